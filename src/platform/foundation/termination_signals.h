@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// Turns SIGTERM and SIGINT into a Qt signal on the main thread (through a self-pipe, the only
+// async-signal-safe way), so that a terminated application still runs its clean-up.
+class TerminationSignals : public QObject {
+  Q_OBJECT
+ public:
+  explicit TerminationSignals(QObject* parent = nullptr);
+  ~TerminationSignals() override;
+
+ signals:
+  void terminationRequested(int signalNumber);
+
+ private:
+  QSocketNotifier* m_notifier = nullptr;
+};

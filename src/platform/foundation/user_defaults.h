@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+
+// A typed key-value store per defaults domain, persisted as one JSON document
+// ($XDG_CONFIG_HOME/quillora/<domain>.json). Each value is stored with its type tag, so a bool
+// stays a bool and data stays data across a reload. Reading a key as the wrong type gives
+// "absent". Registered defaults answer reads of keys that hold no stored value, but are never
+// written to disk.
+//
+// Writes are applied in memory at once and flushed to disk shortly after (coalesced on the
+// owning event loop), by synchronize(), and on destruction. The file is replaced atomically;
+// a file that cannot be read is renamed aside with a timestamp suffix and logged, and the store
+// starts empty; it is never silently overwritten.
+class UserDefaults : public QObject {
+  Q_OBJECT
+ public:
+  enum class Type { Bool, Integer, Double, String, Data, Date, Array, Dictionary };
+
+  // directory empty: the standard configuration folder.
+  explicit UserDefaults(const QString& domain = defaultDomain(), const QString& directory = {},
+                        QObject* parent = nullptr);
+  ~UserDefaults() override;
+
+  static UserDefaults& standard();
+  static QString defaultDomain();
+
+  // A throw-away domain in its own temporary folder (removed with the object); for tests and
+  // for code that needs a private store.
+  static std::unique_ptr<UserDefaults> makeScratch();
+
+  QString domain() const { return m_domain; }
+  QString filePath() const { return m_filePath; }
+
+  // Stored value, else registered default, else invalid.
+  QVariant object(const QString& key) const;
+  bool hasStoredValue(const QString& key) const;
+  QStringList storedKeys() const;
+  QVariantMap dictionaryRepresentation() const;  // stored values merged over registered ones
+  std::optional<Type> storedType(const QString& key) const;
+
+  std::optional<bool> boolValue(const QString& key) const;
+  std::optional<qint64> integerValue(const QString& key) const;  // also an integral double
+  std::optional<double> doubleValue(const QString& key) const;   // also an integer
+  std::optional<QString> stringValue(const QString& key) const;
+  std::optional<QByteArray> dataValue(const QString& key) const;
+  std::optional<QDateTime> dateValue(const QString& key) const;
+  std::optional<QVariantList> arrayValue(const QString& key) const;
+  std::optional<QStringList> stringArrayValue(const QString& key) const;  // every element a string
+  std::optional<QVariantMap> dictionaryValue(const QString& key) const;
+
+  // Convenience reads with a fallback for an absent or mistyped value.
+  bool boolOr(const QString& key, bool fallback) const { return boolValue(key).value_or(fallback); }
+  qint64 integerOr(const QString& key, qint64 fallback) const { return integerValue(key).value_or(fallback); }
+  double doubleOr(const QString& key, double fallback) const { return doubleValue(key).value_or(fallback); }
+  QString stringOr(const QString& key, const QString& fallback) const { return stringValue(key).value_or(fallback); }
+
+  // The type is taken from the QVariant: bool; int/uint/long long → integer; double/float →
+  // double; QString → string; QByteArray → data; QDateTime → date; QVariantList/QStringList →
+  // array; QVariantMap → dictionary. An invalid QVariant removes the key. Other types are
+  // refused with a log line and leave the store unchanged; returns whether it was stored.
+  bool set(const QString& key, const QVariant& value);
+  void remove(const QString& key);
+  void registerDefaults(const QVariantMap& defaults);
+  void removePersistentDomain();  // clears every stored value and the file
+
+  // Writes pending changes now. Returns false (and logs) when the file cannot be written; the
+  // in-memory values stay as they are.
+  bool synchronize();
+
+  // Re-reads the file, dropping unsaved changes (used by tests that simulate a relaunch).
+  void reload();
+
+ signals:
+  void valueChanged(const QString& key);
+
+ private:
+  void load();
+  void scheduleFlush();
+  bool flushLocked();
+  static bool isSupported(const QVariant& value);
+
+  QString m_domain;
+  QString m_filePath;
+  mutable QMutex m_mutex;
+  QVariantMap m_values;  // normalised: the QVariant's own type is the stored type
+  QVariantMap m_registered;
+  bool m_dirty = false;
+  bool m_flushScheduled = false;
+  std::shared_ptr<void> m_scratchDir;  // owns the temporary folder of a scratch domain
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QRectF>
+#include <QString>
+#include <optional>
+
+// Window frames stored as text in the form "{{x, y}, {w, h}}".
+namespace WindowFrameString {
+
+QString encode(const QRectF& frame);
+std::optional<QRectF> decode(const QString& text);
+
+}  // namespace WindowFrameString

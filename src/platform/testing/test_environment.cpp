@@ -1,0 +1,39 @@
+#include "platform/testing/test_environment.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace TestEnvironment {
+
+bool hasSession() {
+  return !qEnvironmentVariableIsEmpty("QUILLORA_TEST_SESSION") && !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+IsolatedHome::IsolatedHome() {
+  const char* names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                         "XDG_RUNTIME_DIR"};
+  for (const char* n : names) m_saved.emplace_back(n, qgetenv(n));
+  const QString root = m_dir.path();
+  QDir(root).mkpath(QStringLiteral(".config"));
+  QDir(root).mkpath(QStringLiteral(".local/share"));
+  QDir(root).mkpath(QStringLiteral(".cache"));
+  QDir(root).mkpath(QStringLiteral(".local/state"));
+  QDir(root).mkpath(QStringLiteral("runtime"));
+  QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  for (const char* sub : {"Pictures", "Videos", "Desktop", "Downloads", "Documents"}) QDir(root).mkpath(QString::fromLatin1(sub));
+  qputenv("HOME", QFile::encodeName(root));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/.config")));
+  qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/.local/share")));
+  qputenv("XDG_CACHE_HOME", QFile::encodeName(root + QStringLiteral("/.cache")));
+  qputenv("XDG_STATE_HOME", QFile::encodeName(root + QStringLiteral("/.local/state")));
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + QStringLiteral("/runtime")));
+}
+
+IsolatedHome::~IsolatedHome() {
+  for (const auto& [name, value] : m_saved) {
+    if (value.isNull()) qunsetenv(name.constData());
+    else qputenv(name.constData(), value);
+  }
+}
+
+}  // namespace TestEnvironment

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// Tests that need the private X11/D-Bus/Pulse session (scripts/test-session) call
+// QUILLORA_REQUIRE_SESSION() first; without the session they skip instead of failing.
+namespace TestEnvironment {
+
+bool hasSession();
+
+// Points HOME and the XDG folders at a fresh temporary tree for the life of the object, so a
+// test never touches the real user's folders; restores the previous values afterwards.
+class IsolatedHome {
+ public:
+  IsolatedHome();
+  ~IsolatedHome();
+  QString path() const { return m_dir.path(); }
+  QString filePath(const QString& relative) const { return m_dir.filePath(relative); }
+
+ private:
+  QTemporaryDir m_dir;
+  std::vector<std::pair<QByteArray, QByteArray>> m_saved;
+};
+
+}  // namespace TestEnvironment
+
+#define QUILLORA_REQUIRE_SESSION()                                                  \
+  do {                                                                              \
+    if (!TestEnvironment::hasSession())                                             \
+      QSKIP("needs the test session (run under scripts/test-session)");            \
+  } while (false)
