@@ -1,0 +1,68 @@
+#include "recording/manager/recording_manager.h"
+
+#include "platform/foundation/log.h"
+#include "platform/foundation/notification_center.h"
+
+RecordingManager::RecordingManager(NotificationCenter& center, QObject* parent)
+    : QObject(parent), m_center(center) {}
+
+RecordingManager& RecordingManager::shared() {
+  static RecordingManager* instance = new RecordingManager(NotificationCenter::defaultCenter());
+  return *instance;
+}
+
+void RecordingManager::setRecording(bool recording) {
+  if (m_isRecording == recording) return;
+  m_isRecording = recording;
+  emit isRecordingChanged(recording);
+  emit stateChanged();
+  m_center.post(QStringLiteral("RecordingStateChanged"), QVariant(recording));
+}
+
+void RecordingManager::setMobilityCoreState(MobilityCoreState state) {
+  if (m_mobilityCoreState == state) return;
+  m_mobilityCoreState = state;
+  emit stateChanged();
+  m_center.post(QStringLiteral("MobilityCoreStateChanged"));
+}
+
+void RecordingManager::setWebRecordingPaused(bool paused) {
+  if (m_isWebRecordingPaused == paused) return;
+  m_isWebRecordingPaused = paused;
+  emit stateChanged();
+  m_center.post(QStringLiteral("WebRecordingStateChanged"));
+}
+
+void RecordingManager::setCameraCoreWindowVisible(bool visible) {
+  if (m_isCameraCoreWindowVisible == visible) return;
+  m_isCameraCoreWindowVisible = visible;
+  emit stateChanged();
+}
+
+void RecordingManager::setCameraCoreState(std::optional<CameraCoreState> state) {
+  if (m_cameraCoreState == state) return;
+  m_cameraCoreState = state;
+  emit stateChanged();
+  m_center.post(QStringLiteral("CameraCoreStateChanged"));
+}
+
+bool RecordingManager::canChangeEngine() const {
+  if (m_isCameraCoreWindowVisible) {
+    qlog(QStringLiteral("🚫 Engine change blocked: CameraCore window is visible"));
+    return false;
+  }
+  if (m_isRecording) {
+    qlog(QStringLiteral("🚫 Engine change blocked: Recording in progress"));
+    return false;
+  }
+  switch (m_mobilityCoreState) {
+    case MobilityCoreState::recording:
+    case MobilityCoreState::paused:
+    case MobilityCoreState::stopping:
+    case MobilityCoreState::finalizing:
+      qlog(QStringLiteral("🚫 Engine change blocked: MobilityCore is ") + mobilityCoreStateName(m_mobilityCoreState));
+      return false;
+    default:
+      return true;
+  }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "recording/engine/mobility_core_state.h"
+
+#include <QObject>
+#include <optional>
+
+class NotificationCenter;
+
+// The recording control centre. Today it publishes the recording state that the rest of the
+// application reads (is anything recording, what the screen engine is doing); the engines and
+// the start/stop orchestration plug into it as they are built.
+class RecordingManager : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
+ public:
+  enum class RecordingSource { menu, hotkey, showCaptureWindow, floatingToolkit };
+  enum class CameraCoreState { idle, preparing, recording, paused, finalizing };
+
+  explicit RecordingManager(NotificationCenter& center, QObject* parent = nullptr);
+  static RecordingManager& shared();
+
+  bool isRecording() const { return m_isRecording; }
+  MobilityCoreState mobilityCoreState() const { return m_mobilityCoreState; }
+  bool isWebRecordingPaused() const { return m_isWebRecordingPaused; }
+  bool isCameraCoreWindowVisible() const { return m_isCameraCoreWindowVisible; }
+  std::optional<CameraCoreState> cameraCoreState() const { return m_cameraCoreState; }
+
+  // Set by the engines and recorders as their state moves; each change is announced.
+  void setRecording(bool recording);                  // posts "RecordingStateChanged" (object: the flag)
+  void setMobilityCoreState(MobilityCoreState state); // posts "MobilityCoreStateChanged"
+  void setWebRecordingPaused(bool paused);            // posts "WebRecordingStateChanged"
+  void setCameraCoreWindowVisible(bool visible);
+  void setCameraCoreState(std::optional<CameraCoreState> state);
+
+  // False, with its log line, while a camera window is up or any capture runs.
+  bool canChangeEngine() const;
+
+ signals:
+  void isRecordingChanged(bool recording);
+  void stateChanged();  // any published field changed
+
+ private:
+  NotificationCenter& m_center;
+  bool m_isRecording = false;
+  MobilityCoreState m_mobilityCoreState = MobilityCoreState::idle;
+  bool m_isWebRecordingPaused = false;
+  bool m_isCameraCoreWindowVisible = false;
+  std::optional<CameraCoreState> m_cameraCoreState;
+};
