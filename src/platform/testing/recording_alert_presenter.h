@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/foundation/alert_presenter.h"
+
+#include <QList>
+
+// Records every alert and answers with a chosen button; installs itself while it lives.
+class RecordingAlertPresenter final : public AlertPresenter {
+ public:
+  explicit RecordingAlertPresenter(int answer = 0) : m_answer(answer) { AlertPresenter::install(this); }
+  ~RecordingAlertPresenter() override { AlertPresenter::install(nullptr); }
+
+  void present(const AlertRequest& request, Completion completion) override {
+    alerts.append(request);
+    if (completion) completion(m_answer);
+  }
+  void setAnswer(int index) { m_answer = index; }
+  QStringList titles() const {
+    QStringList t;
+    for (const auto& a : alerts) t.append(a.title);
+    return t;
+  }
+
+  QList<AlertRequest> alerts;
+
+ private:
+  int m_answer;
+};
