@@ -1,0 +1,184 @@
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/log_capture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class UserDefaultsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void typesSurviveAReload() {
+    QTemporaryDir dir;
+    const QDateTime when = QDateTime::fromString(QStringLiteral("2026-03-04T05:06:07.089Z"), Qt::ISODateWithMs);
+    {
+      UserDefaults d(QStringLiteral("d"), dir.path());
+      d.set("Bool", true);
+      d.set("Int", 42);
+      d.set("Big", qint64(9007199254740993LL));  // past 2^53: must not go through a double
+      d.set("Double", 2.5);
+      d.set("WholeDouble", 3.0);
+      d.set("Data", QByteArray("\x00\x01\xff", 3));
+      d.set("Date", when);
+      d.set("Strings", QStringList{"a", "b"});
+      d.set("Dict", QVariantMap{{"n", 1}, {"s", "x"}, {"nested", QVariantList{true, 1.5}}});
+      QVERIFY(d.synchronize());
+    }
+    UserDefaults d(QStringLiteral("d"), dir.path());
+    QCOMPARE(d.boolValue("Bool"), std::optional<bool>(true));
+    QCOMPARE(d.integerValue("Int"), std::optional<qint64>(42));
+    QCOMPARE(d.integerValue("Big"), std::optional<qint64>(9007199254740993LL));
+    QCOMPARE(d.doubleValue("Double"), std::optional<double>(2.5));
+    QCOMPARE(d.storedType("WholeDouble"), std::optional(UserDefaults::Type::Double));
+    QCOMPARE(d.dataValue("Data"), std::optional<QByteArray>(QByteArray("\x00\x01\xff", 3)));
+    QCOMPARE(d.dateValue("Date")->toMSecsSinceEpoch(), when.toMSecsSinceEpoch());
+    QCOMPARE(d.stringArrayValue("Strings"), std::optional<QStringList>(QStringList{"a", "b"}));
+    const QVariantMap dict = *d.dictionaryValue("Dict");
+    QCOMPARE(dict.value("n").metaType().id(), QMetaType::LongLong);
+    QCOMPARE(dict.value("s").toString(), QStringLiteral("x"));
+    QCOMPARE(dict.value("nested").toList().at(0).metaType().id(), QMetaType::Bool);
+    QCOMPARE(dict.value("nested").toList().at(1).toDouble(), 1.5);
+  }
+
+  void wrongTypeReadsAsAbsent_data() {
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("asBool");
+    QTest::addColumn<bool>("asInteger");
+    QTest::addColumn<bool>("asDouble");
+    QTest::addColumn<bool>("asString");
+    QTest::newRow("string") << QVariant("12") << false << false << false << true;
+    QTest::newRow("bool") << QVariant(true) << true << false << false << false;
+    QTest::newRow("integer") << QVariant(3) << false << true << true << false;
+    QTest::newRow("fractional double") << QVariant(1.5) << false << false << true << false;
+    QTest::newRow("integral double") << QVariant(2.0) << false << true << true << false;
+  }
+  void wrongTypeReadsAsAbsent() {
+    QFETCH(QVariant, stored);
+    QFETCH(bool, asBool);
+    QFETCH(bool, asInteger);
+    QFETCH(bool, asDouble);
+    QFETCH(bool, asString);
+    auto d = UserDefaults::makeScratch();
+    d->set("K", stored);
+    QCOMPARE(d->boolValue("K").has_value(), asBool);
+    QCOMPARE(d->integerValue("K").has_value(), asInteger);
+    QCOMPARE(d->doubleValue("K").has_value(), asDouble);
+    QCOMPARE(d->stringValue("K").has_value(), asString);
+    QVERIFY(!d->dataValue("K").has_value());
+  }
+
+  void registeredDefaultsAnswerButAreNotStored() {
+    QTemporaryDir dir;
+    UserDefaults d(QStringLiteral("d"), dir.path());
+    d.registerDefaults({{"Flag", true}});
+    QCOMPARE(d.boolValue("Flag"), std::optional<bool>(true));
+    QVERIFY(!d.hasStoredValue("Flag"));
+    d.set("Flag", false);
+    QCOMPARE(d.boolValue("Flag"), std::optional<bool>(false));
+    d.remove("Flag");
+    QCOMPARE(d.boolValue("Flag"), std::optional<bool>(true));
+    d.set("Other", QVariant());  // an absent optional removes the key
+    QVERIFY(!d.hasStoredValue("Other"));
+  }
+
+  void unsupportedTypeIsRefusedAndLeavesTheStore() {
+    LogCapture log;
+    auto d = UserDefaults::makeScratch();
+    d->set("K", 1);
+    QVERIFY(!d->set("K", QVariant::fromValue(QPointF(1, 2))));
+    QCOMPARE(d->integerValue("K"), std::optional<qint64>(1));
+    QVERIFY(log.contains("refused to store K"));
+  }
+
+  void damagedFileIsSetAsideNotOverwritten() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("d.json");
+    const QByteArray garbage("{ this is not json");
+    {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(garbage);
+    }
+    LogCapture log;
+    UserDefaults d(QStringLiteral("d"), dir.path());
+    QVERIFY(d.storedKeys().isEmpty());
+    QVERIFY(log.contains("damaged"));
+    const QStringList aside = QDir(dir.path()).entryList({"d.json.damaged-*"});
+    QCOMPARE(aside.size(), 1);
+    QFile f(dir.filePath(aside.first()));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), garbage);
+    d.set("K", 1);
+    QVERIFY(d.synchronize());
+    QCOMPARE(QDir(dir.path()).entryList({"d.json.damaged-*"}).size(), 1);
+  }
+
+  void wellFormedJsonWithABadValueIsAlsoSetAside() {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("d.json"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("{\"version\":1,\"values\":{\"A\":{\"type\":\"bool\",\"value\":\"yes\"}}}");
+    f.close();
+    UserDefaults d(QStringLiteral("d"), dir.path());
+    QVERIFY(!d.hasStoredValue("A"));
+    QCOMPARE(QDir(dir.path()).entryList({"d.json.damaged-*"}).size(), 1);
+  }
+
+  void leftoverTemporaryFileNeverReplacesTheStore() {
+    // A crash between writing the temporary file and the rename leaves the temporary behind;
+    // the store must still read the last complete file.
+    QTemporaryDir dir;
+    {
+      UserDefaults d(QStringLiteral("d"), dir.path());
+      d.set("K", QStringLiteral("complete"));
+      QVERIFY(d.synchronize());
+    }
+    QFile half(dir.filePath("d.json.XyZ123"));
+    QVERIFY(half.open(QIODevice::WriteOnly));
+    half.write("{\"version\":1,\"values\":{\"K\":{\"type\":\"str");
+    half.close();
+    UserDefaults d(QStringLiteral("d"), dir.path());
+    QCOMPARE(d.stringValue("K"), std::optional<QString>(QStringLiteral("complete")));
+  }
+
+  void unwritableFolderKeepsMemoryState() {
+    QTemporaryDir dir;
+    const QString locked = dir.filePath("locked");
+    QDir().mkpath(locked);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(locked).isWritable()) QSKIP("running with privileges that ignore folder permissions");
+    LogCapture log;
+    UserDefaults d(QStringLiteral("d"), locked);
+    d.set("K", 7);
+    QVERIFY(!d.synchronize());
+    QCOMPARE(d.integerValue("K"), std::optional<qint64>(7));
+    QVERIFY(log.contains("could not save"));
+  }
+
+  void removePersistentDomainClearsFileAndValues() {
+    QTemporaryDir dir;
+    UserDefaults d(QStringLiteral("d"), dir.path());
+    d.set("A", 1);
+    QVERIFY(d.synchronize());
+    QSignalSpy changed(&d, &UserDefaults::valueChanged);
+    d.removePersistentDomain();
+    QVERIFY(!QFile::exists(d.filePath()));
+    QVERIFY(!d.hasStoredValue("A"));
+    QCOMPARE(changed.count(), 1);
+  }
+
+  void changesFlushThroughTheEventLoop() {
+    QTemporaryDir dir;
+    UserDefaults d(QStringLiteral("d"), dir.path());
+    d.set("A", 1);
+    QTRY_VERIFY(QFile::exists(d.filePath()));
+    UserDefaults other(QStringLiteral("d"), dir.path());
+    QCOMPARE(other.integerValue("A"), std::optional<qint64>(1));
+  }
+};
+
+QTEST_GUILESS_MAIN(UserDefaultsTest)
+#include "test_user_defaults.moc"
