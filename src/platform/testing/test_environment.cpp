@@ -3,9 +3,21 @@
 #include <QDir>
 #include <QFile>
 
+namespace {
+// Session tests create a QGuiApplication before any test function can skip; without a display
+// that would abort the whole executable. Linked in by every test that asks hasSession().
+const bool platformPrepared = [] {
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  return true;
+}();
+}  // namespace
+
 namespace TestEnvironment {
 
 bool hasSession() {
+  (void)platformPrepared;
   return !qEnvironmentVariableIsEmpty("QUILLORA_TEST_SESSION") && !qEnvironmentVariableIsEmpty("DISPLAY");
 }
 
