@@ -7,7 +7,12 @@ RecordingManager::RecordingManager(NotificationCenter& center, QObject* parent)
     : QObject(parent), m_center(center) {}
 
 RecordingManager& RecordingManager::shared() {
-  static RecordingManager* instance = new RecordingManager(NotificationCenter::defaultCenter());
+  static RecordingManager* instance = [] {
+    auto* manager = new RecordingManager(NotificationCenter::defaultCenter());
+    // The settings store asks the shared manager before it lets the engine change.
+    RecordingActivity::install(manager);
+    return manager;
+  }();
   return *instance;
 }
 

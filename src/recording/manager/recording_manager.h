@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recording/engine/mobility_core_state.h"
+#include "recording/manager/recording_activity.h"
 
 #include <QObject>
 #include <optional>
@@ -10,7 +11,7 @@ class NotificationCenter;
 // The recording control centre. Today it publishes the recording state that the rest of the
 // application reads (is anything recording, what the screen engine is doing); the engines and
 // the start/stop orchestration plug into it as they are built.
-class RecordingManager : public QObject {
+class RecordingManager : public QObject, public RecordingActivity {
   Q_OBJECT
   Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
  public:
@@ -20,7 +21,7 @@ class RecordingManager : public QObject {
   explicit RecordingManager(NotificationCenter& center, QObject* parent = nullptr);
   static RecordingManager& shared();
 
-  bool isRecording() const { return m_isRecording; }
+  bool isRecording() const override { return m_isRecording; }
   MobilityCoreState mobilityCoreState() const { return m_mobilityCoreState; }
   bool isWebRecordingPaused() const { return m_isWebRecordingPaused; }
   bool isCameraCoreWindowVisible() const { return m_isCameraCoreWindowVisible; }
@@ -34,7 +35,7 @@ class RecordingManager : public QObject {
   void setCameraCoreState(std::optional<CameraCoreState> state);
 
   // False, with its log line, while a camera window is up or any capture runs.
-  bool canChangeEngine() const;
+  bool canChangeEngine() const override;
 
  signals:
   void isRecordingChanged(bool recording);
