@@ -60,7 +60,8 @@ function(quillora_add_area target)
       set_tests_properties(${exe} PROPERTIES TIMEOUT 300
         ENVIRONMENT "QUILLORA_TEST_HOST=1")
       if(test_name MATCHES "_session$")
-        set_tests_properties(${exe} PROPERTIES LABELS session)
+        # One shared screen, bus and key grabs: session tests take turns.
+        set_tests_properties(${exe} PROPERTIES LABELS session RESOURCE_LOCK test_session)
       else()
         # Tests outside the session never need a screen; offscreen keeps them display-free.
         set_property(TEST ${exe} APPEND PROPERTY ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
