@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// HEIC (HEVC) and AVIF (AV1) through libheif. Each codec's encoder is a plugin or build option of
+// libheif that a system may lack, so callers ask before offering the format.
+namespace HeifImageWriter {
+
+enum class Codec { hevc, av1 };
+
+bool hasEncoder(Codec codec);
+
+// Writes one image at `path` (quality 0...1, lossy). On failure returns false with `error` set;
+// whatever libheif left at `path` is the caller's to remove.
+bool write(const QImage& image, const QString& path, Codec codec, double quality, QString* error = nullptr);
+
+}  // namespace HeifImageWriter

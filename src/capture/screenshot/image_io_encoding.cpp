@@ -1,0 +1,176 @@
+#include "capture/screenshot/image_io_encoding.h"
+
+#include "capture/screenshot/heif_image_writer.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/no_clobber_file.h"
+#include "platform/foundation/standard_folders.h"
+#include "platform/foundation/uuid.h"
+#include "tools/image_encoder_tools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+
+#include <cmath>
+
+namespace {
+
+// Qt writer plugin names of the formats Qt writes for us.
+QByteArray qtWriterName(ImageFormat format) {
+  switch (format) {
+    case ImageFormat::png: return "png";
+    case ImageFormat::jpeg: return "jpeg";
+    case ImageFormat::tiff: return "tiff";
+    case ImageFormat::bmp: return "bmp";
+    default: return {};
+  }
+}
+
+bool writeWithQt(const QImage& image, const QString& path, ImageFormat format, double quality, QString* error) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  QImageWriter writer(&file, qtWriterName(format));
+  if (format == ImageFormat::jpeg) writer.setQuality(static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100)));
+  const bool ok = writer.write(image) && file.flush();
+  if (!ok && error) *error = writer.errorString();
+  file.close();
+  return ok;
+}
+
+}  // namespace
+
+namespace ImageIOEncoding {
+
+QSet<QString> writableTypeIdentifiers() {
+  QSet<QString> identifiers;
+  const QList<QByteArray> qtFormats = QImageWriter::supportedImageFormats();
+  for (ImageFormat format : {ImageFormat::png, ImageFormat::jpeg, ImageFormat::tiff, ImageFormat::bmp}) {
+    if (qtFormats.contains(qtWriterName(format))) identifiers << format.typeIdentifier();
+  }
+  if (qtFormats.contains("webp")) identifiers << ImageFormat(ImageFormat::webp).typeIdentifier();
+  if (HeifImageWriter::hasEncoder(HeifImageWriter::Codec::hevc))
+    identifiers << ImageFormat(ImageFormat::heic).typeIdentifier();
+  if (HeifImageWriter::hasEncoder(HeifImageWriter::Codec::av1))
+    identifiers << ImageFormat(ImageFormat::avif).typeIdentifier();
+  return identifiers;
+}
+
+bool canWriteAVIF() { return writableTypeIdentifiers().contains(ImageFormat(ImageFormat::avif).typeIdentifier()); }
+
+ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination, ImageFormat format,
+                                 double quality) {
+  ImageSaveResult result;
+  if (format == ImageFormat::webp) {
+    result.error = DisplayCaptureError::imageEncodeFailed(
+        QStringLiteral("WebP is exported with the cwebp tool, not the built-in image encoder."));
+    return result;
+  }
+  const QString uti = format.typeIdentifier();
+  const QString staged = NoClobberFile::stagingPath(destination);
+  const bool canCreate = writableTypeIdentifiers().contains(uti) && QDir(QFileInfo(destination).absolutePath()).exists();
+  if (!canCreate) {
+    qlog(QStringLiteral("Quillora: CGImageDestinationCreateWithURL failed (uti=%1, path=%2)").arg(uti, destination));
+    result.error = DisplayCaptureError::imageEncodeFailed(
+        QStringLiteral("Could not create image encoder for ") + format.displayName() +
+        QStringLiteral(". Image I/O may not support this output type (UTI: ") + uti + QStringLiteral(") on this system."));
+    return result;
+  }
+  QString problem;
+  bool written = false;
+  if (format == ImageFormat::heic || format == ImageFormat::avif) {
+    written = HeifImageWriter::write(image, staged,
+                                     format == ImageFormat::heic ? HeifImageWriter::Codec::hevc : HeifImageWriter::Codec::av1,
+                                     quality, &problem);
+  } else {
+    written = writeWithQt(image, staged, format, quality, &problem);
+  }
+  if (written) {
+    result.path = NoClobberFile::publish(staged, destination, &problem);
+    written = !result.path.isEmpty();
+  }
+  if (!written) {
+    QFile::remove(staged);
+    qlog(QStringLiteral("Quillora: CGImageDestinationFinalize failed (uti=%1, path=%2)").arg(uti, destination));
+    result.path.clear();
+    result.error = DisplayCaptureError::saveFailed();
+  }
+  return result;
+}
+
+int avifencQuality(double quality) {
+  if (quality >= 1.0) return 90;
+  const double scaled = std::round(quality * 100.0);  // halves away from zero
+  if (scaled >= 90) return 90;
+  if (scaled < 2) return 1;
+  return static_cast<int>(scaled);
+}
+
+void removeTemporaryFile(const QString& path) { QFile::remove(path); }
+
+QString makeBridgePath(const QString& prefix) {
+  return QDir(StandardFolders::temporary()).filePath(prefix + Uuid::make() + QStringLiteral(".png"));
+}
+
+bool writeBridgePng(const QImage& image, const QString& path) {
+  return writeWithQt(image, path, ImageFormat::png, 1.0, nullptr);
+}
+
+ImageSaveResult saveImage(const QImage& image, const QString& destination, ImageFormat format, int webPQuality,
+                          double quality) {
+  ImageSaveResult result;
+  if (format == ImageFormat::avif) {
+    if (locateAvifencExecutable()) {
+      const QString bridge = makeBridgePath(QStringLiteral("quillora-avif-bridge-"));
+      if (!writeBridgePng(image, bridge)) {
+        removeTemporaryFile(bridge);
+        result.error = DisplayCaptureError::saveFailed();
+        return result;
+      }
+      AVIFCLIError error;
+      const std::optional<QString> written = encodeAVIFWithAvifenc(bridge, destination, avifencQuality(quality), &error);
+      removeTemporaryFile(bridge);
+      if (!written) {
+        qlog(QStringLiteral("⚠️ AVIF encode via avifenc failed: %1").arg(error.description()));
+        result.error = DisplayCaptureError::imageEncodeFailed(error.description());
+        return result;
+      }
+      result.path = *written;
+      return result;
+    }
+    if (canWriteAVIF()) return writeWithImageIO(image, destination, format, quality);
+    qlog(QStringLiteral("⚠️ AVIF encoding unavailable: bundled avifenc missing and Image I/O has no AVIF encoder"));
+    result.error = DisplayCaptureError::imageEncodeFailed(QStringLiteral(
+        "AVIF encoder not found: the bundled avifenc tool is missing from Quillora and macOS has no built-in AVIF "
+        "encoder. Reinstall Quillora to restore AVIF saving."));
+    return result;
+  }
+  if (format == ImageFormat::webp) {
+    if (locateCwebpExecutable()) {
+      const QString bridge = makeBridgePath(QStringLiteral("quillora-webp-bridge-"));
+      if (!writeBridgePng(image, bridge)) {
+        removeTemporaryFile(bridge);
+        result.error = DisplayCaptureError::saveFailed();
+        return result;
+      }
+      WebPCLIError error;
+      const std::optional<QString> written = encodeWebPWithCwebp(bridge, destination, webPQuality, &error);
+      removeTemporaryFile(bridge);
+      if (!written) {
+        result.error = DisplayCaptureError::imageEncodeFailed(error.description());
+        return result;
+      }
+      result.path = *written;
+      return result;
+    }
+    qlog(QStringLiteral("⚠️ WebP encoding unavailable on this system; cannot save as WebP"));
+    result.error = DisplayCaptureError::imageEncodeFailed(QStringLiteral(
+        "WebP encoding is not available on this Mac. Choose PNG, JPEG, TIFF, HEIC, or AVIF in Settings → Screenshots."));
+    return result;
+  }
+  return writeWithImageIO(image, destination, format, quality);
+}
+
+}  // namespace ImageIOEncoding

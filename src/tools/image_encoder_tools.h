@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The outside still-image encoders (`avifenc`, `cwebp`): finding them and running one encode.
+//
+// Where they are looked for, in order: the folder of the running executable (where a packaged
+// build installs its helpers), then each absolute folder of this process's PATH (relative
+// entries are skipped so that the working directory never decides which program runs). Tests
+// replace the whole list with setSearchFoldersForTesting. Nothing is cached.
+//
+// An encode never replaces or removes an existing file: the encoder writes a hidden staging file
+// beside the output, which is then published under the output's name or, when that is taken,
+// under the first free "name 2.ext". The path actually written is returned. Every run is bounded
+// (kEncoderTimeoutMs) and blocks the calling thread: call from worker threads.
+
+struct AVIFCLIError {
+  enum class Kind { avifencNotFound, encodingFailed };
+  Kind kind = Kind::encodingFailed;
+  QString message;  // the encoder's own message, for encodingFailed
+  QString description() const;
+};
+
+struct WebPCLIError {
+  enum class Kind { cwebpNotFound, encodingFailed };
+  Kind kind = Kind::encodingFailed;
+  QString message;
+  QString description() const;
+};
+
+namespace ImageEncoderTools {
+
+constexpr int kEncoderTimeoutMs = 120000;
+
+// nullopt restores the real search; an empty list finds nothing.
+void setSearchFoldersForTesting(std::optional<QStringList> folders);
+QStringList searchFolders();
+
+std::optional<QString> locateExecutable(const QString& name);
+
+// avifenc from 1.0 on takes "-q 0..100"; older ones (Debian 12 ships 0.11) only take quantizers.
+// Parses "Version: X.Y.Z" of `avifenc --version`; nullopt when it cannot be read.
+std::optional<int> avifencMajorVersion(const QString& executable);
+// The arguments that ask an avifenc of the given major version for `quality` (kept in 0...100).
+QStringList avifencQualityArguments(int quality, std::optional<int> majorVersion);
+
+}  // namespace ImageEncoderTools
+
+std::optional<QString> locateAvifencExecutable();
+std::optional<QString> locateCwebpExecutable();
+
+// Both return the path written, or nullopt with `error` filled.
+std::optional<QString> encodeAVIFWithAvifenc(const QString& input, const QString& output, int quality,
+                                             AVIFCLIError* error = nullptr);
+std::optional<QString> encodeWebPWithCwebp(const QString& input, const QString& output, int quality,
+                                           WebPCLIError* error = nullptr);
