@@ -1,0 +1,112 @@
+// quillora-screencapture: takes a still of the X desktop, a rectangle, one window, one display, or
+// what the user selects interactively, and writes it as PNG or TIFF to a new file.
+//
+// Exit status: 0 when the file was written and also when the user cancelled the selection (then
+// no file exists); 1 on a usage error or when nothing could be captured or written.
+
+#include "capture/screencapture-tool/screen_snapshot.h"
+#include "capture/screencapture-tool/screencapture_options.h"
+#include "capture/screencapture-tool/selection_overlay_window.h"
+#include "capture/screencapture-tool/x11_window_locator.h"
+#include "platform/foundation/atomic_file.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImageWriter>
+#include <QScreen>
+#include <cstdio>
+
+namespace {
+
+int failWith(const QString& message) {
+  std::fprintf(stderr, "quillora-screencapture: %s\n", message.toLocal8Bit().constData());
+  return 1;
+}
+
+// Displays are numbered from 1 with the primary display first, the rest in the server's order.
+std::optional<QRect> displayGeometry(int number) {
+  QList<QScreen*> screens = QGuiApplication::screens();
+  if (QScreen* primary = QGuiApplication::primaryScreen()) {
+    screens.removeAll(primary);
+    screens.prepend(primary);
+  }
+  if (number < 1 || number > screens.size()) return std::nullopt;
+  return screens[number - 1]->geometry();
+}
+
+std::optional<QRect> interactiveSelection(const ScreenSnapshot& snapshot, QApplication& app) {
+  SelectionSession session(snapshot, X11WindowLocator::visibleWindows());
+  SelectionResult result;
+  QObject::connect(&session, &SelectionSession::finished, &app, [&](const SelectionResult& r) {
+    result = r;
+    app.quit();
+  });
+  session.start();
+  app.exec();
+  if (result.kind == SelectionResult::Kind::cancelled) return std::nullopt;
+  return result.area;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  QString error;
+  const auto options = ScreencaptureOptions::parse(arguments, &error);
+  if (!options) {
+    std::fprintf(stderr, "quillora-screencapture: %s\n%s\n", error.toLocal8Bit().constData(),
+                 ScreencaptureOptions::usage().toLocal8Bit().constData());
+    return 1;
+  }
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) return failWith(QStringLiteral("no X display"));
+  // Root pixels and widget coordinates must agree for the selection to be exact.
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  qunsetenv("QT_SCALE_FACTOR");
+  qunsetenv("QT_SCREEN_SCALE_FACTORS");
+
+  QApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);
+  const auto snapshot = ScreenSnapshot::grab();
+  if (!snapshot) return failWith(QStringLiteral("could not read the screen"));
+
+  QRect area = snapshot->bounds();
+  switch (options->mode) {
+    case ScreencaptureOptions::Mode::wholeDesktop:
+      break;
+    case ScreencaptureOptions::Mode::display: {
+      const auto geometry = displayGeometry(options->display);
+      if (!geometry) return failWith(QStringLiteral("no display %1").arg(options->display));
+      area = *geometry;
+      break;
+    }
+    case ScreencaptureOptions::Mode::rectangle:
+      area = options->rectangle;
+      break;
+    case ScreencaptureOptions::Mode::window: {
+      const auto window = X11WindowLocator::window(options->windowId);
+      if (!window) return failWith(QStringLiteral("window %1 is not on screen").arg(options->windowId));
+      area = window->frame;
+      break;
+    }
+    case ScreencaptureOptions::Mode::interactive: {
+      const auto chosen = interactiveSelection(*snapshot, app);
+      if (!chosen) return 0;  // cancelled: no file, as callers expect
+      area = *chosen;
+      break;
+    }
+  }
+
+  const QImage image = snapshot->crop(area);
+  if (image.isNull()) return failWith(QStringLiteral("the area lies outside the screen"));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, options->format.toLatin1());
+  if (!writer.write(image)) return failWith(QStringLiteral("could not encode: %1").arg(writer.errorString()));
+  // Never replace a file: the caller names a fresh one and removes it itself before a retry.
+  if (!AtomicFile::createExclusive(options->outputPath, bytes, &error))
+    return failWith(QStringLiteral("could not write %1: %2").arg(options->outputPath, error));
+  return 0;
+}

@@ -1,0 +1,45 @@
+#include "capture/screencapture-tool/screen_snapshot.h"
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <xcb/xcb.h>
+
+std::optional<ScreenSnapshot> ScreenSnapshot::grab() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return std::nullopt;
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+  if (!screen) return std::nullopt;
+  if (screen->root_depth != 24 && screen->root_depth != 32) return std::nullopt;
+  int bitsPerPixel = 0;
+  for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
+    if (it.data->depth == screen->root_depth) bitsPerPixel = it.data->bits_per_pixel;
+  if (bitsPerPixel != 32 || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return std::nullopt;
+
+  const int width = screen->width_in_pixels;
+  const int height = screen->height_in_pixels;
+  xcb_get_image_cookie_t cookie =
+      xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, uint16_t(width), uint16_t(height), ~0u);
+  xcb_get_image_reply_t* reply = xcb_get_image_reply(connection, cookie, nullptr);
+  if (!reply) return std::nullopt;
+  const int length = xcb_get_image_data_length(reply);
+  if (length < width * height * 4) {
+    std::free(reply);
+    return std::nullopt;
+  }
+  // Little-endian 32-bit pixels are B, G, R, X in memory: QImage's RGB32 layout. The copy frees
+  // the reply and forces the unused byte to opaque.
+  QImage wrapped(xcb_get_image_data(reply), width, height, width * 4, QImage::Format_RGB32);
+  ScreenSnapshot snapshot;
+  snapshot.m_image = wrapped.convertToFormat(QImage::Format_RGB32).copy();
+  std::free(reply);
+  snapshot.m_bounds = QRect(0, 0, width, height);
+  return snapshot;
+}
+
+QImage ScreenSnapshot::crop(const QRect& area) const {
+  const QRect clipped = area.intersected(m_bounds);
+  if (clipped.isEmpty()) return {};
+  return m_image.copy(clipped.translated(-m_bounds.topLeft()));
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <optional>
+
+// One frozen picture of the whole X virtual desktop, taken once when the tool starts so that the
+// user selects on exactly what is saved. Coordinates are X root pixels (the tool runs without
+// Qt's high-DPI scaling, so widget and root coordinates agree).
+class ScreenSnapshot {
+ public:
+  // Reads the root window with one GetImage request. Nothing when there is no X connection or
+  // the server's pixel layout is not one we can read.
+  static std::optional<ScreenSnapshot> grab();
+
+  const QImage& image() const { return m_image; }
+  QRect bounds() const { return m_bounds; }
+  // The part of the snapshot under `area` (root coordinates), clipped to the desktop; a null
+  // image when nothing of `area` lies on the desktop.
+  QImage crop(const QRect& area) const;
+
+ private:
+  QImage m_image;
+  QRect m_bounds;
+};

@@ -1,0 +1,155 @@
+// Runs the built quillora-screencapture against the test session's X server, driving the
+// selection with xdotool the way a user would.
+#include "platform/testing/test_environment.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+const QColor kWindowColour(200, 40, 160);
+
+struct ToolRun {
+  QProcess process;
+  void start(const QStringList& arguments) {
+    process.setProgram(QStringLiteral(QUILLORA_SCREENCAPTURE_TOOL));
+    process.setArguments(arguments);
+    process.start();
+  }
+  int finish() {
+    if (!process.waitForFinished(15000)) {
+      process.kill();
+      process.waitForFinished();
+      return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+  }
+};
+
+int runTool(const QStringList& arguments) {
+  ToolRun run;
+  run.start(arguments);
+  return run.finish();
+}
+
+void xdotool(const QStringList& arguments) {
+  QProcess p;
+  p.start(QStringLiteral("/usr/bin/xdotool"), arguments);
+  QVERIFY(p.waitForFinished(10000));
+}
+
+// Waits until the tool's overlay is on screen, so the pointer events reach it.
+bool waitForOverlay() {
+  for (int i = 0; i < 100; ++i) {
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+             QStringLiteral("quillora-screencapture selection")});
+    p.waitForFinished(5000);
+    if (!p.readAllStandardOutput().trimmed().isEmpty()) return true;
+    QTest::qWait(50);
+  }
+  return false;
+}
+
+class SolidWindow : public QWidget {
+ public:
+  SolidWindow() { setWindowTitle(QStringLiteral("solid test window")); }
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kWindowColour); }
+};
+
+}  // namespace
+
+class ScreencaptureToolSessionTest : public QObject {
+  Q_OBJECT
+ private:
+  QTemporaryDir m_dir;
+  std::unique_ptr<SolidWindow> m_window;
+  QString path(const QString& name) const { return m_dir.filePath(name); }
+
+ private slots:
+  void initTestCase() {
+    QUILLORA_REQUIRE_SESSION();
+    m_window = std::make_unique<SolidWindow>();
+    m_window->setGeometry(600, 300, 400, 300);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTest::qWait(300);
+  }
+
+  void rectangleAndDisplayStills() {
+    const QRect client(m_window->mapToGlobal(QPoint(0, 0)), m_window->size());
+    const QRect inside = client.adjusted(20, 20, -20, -20);
+    QCOMPARE(runTool({"-x", "-R", QStringLiteral("%1,%2,%3,%4").arg(inside.x()).arg(inside.y()).arg(inside.width()).arg(inside.height()),
+                      path("r.png")}), 0);
+    const QImage r(path("r.png"));
+    QCOMPARE(r.size(), inside.size());
+    QCOMPARE(QColor(r.pixel(r.width() / 2, r.height() / 2)), kWindowColour);
+
+    QCOMPARE(runTool({"-D", "2", "-t", "tiff", path("d.tiff")}), 0);
+    QCOMPARE(QImage(path("d.tiff")).size(), QSize(1920, 1080));
+    QCOMPARE(runTool({"-D", "3", path("d3.png")}), 1);
+    QVERIFY(!QFile::exists(path("d3.png")));
+  }
+
+  void oneWindowById() {
+    QCOMPARE(runTool({"-l", QString::number(m_window->winId()), path("l.png")}), 0);
+    const QImage l(path("l.png"));
+    QVERIFY(l.width() >= 400 && l.height() >= 300);
+    QCOMPARE(QColor(l.pixel(l.width() / 2, l.height() / 2)), kWindowColour);
+    QCOMPARE(runTool({"-l", "0x7ffffff", path("none.png")}), 1);
+  }
+
+  void dragSelectsARegionWithItsExactSize() {
+    ToolRun run;
+    run.start({"-i", "-x", "-t", "png", path("drag.png")});
+    QVERIFY(waitForOverlay());
+    // Starts on the first monitor and ends on the second: the selection spans both.
+    xdotool({"mousemove", "1800", "400", "mousedown", "1", "mousemove", "1850", "450", "mousemove", "2000", "600",
+             "mouseup", "1"});
+    QCOMPARE(run.finish(), 0);
+    QCOMPARE(QImage(path("drag.png")).size(), QSize(200, 200));
+  }
+
+  void clickSelectsTheWindowUnderThePointer() {
+    ToolRun run;
+    run.start({"-i", "-x", "-t", "png", path("click.png")});
+    QVERIFY(waitForOverlay());
+    const QPoint centre = m_window->mapToGlobal(m_window->rect().center());
+    xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+    QCOMPARE(run.finish(), 0);
+    const QImage image(path("click.png"));
+    // The window as the user sees it: the client and the window manager's frame around it.
+    QVERIFY2(image.width() >= 400 && image.height() >= 300, qPrintable(QStringLiteral("%1x%2").arg(image.width()).arg(image.height())));
+    QVERIFY(image.width() < 600);
+  }
+
+  void escapeCancelsWithoutAFile() {
+    ToolRun run;
+    run.start({"-i", "-x", "-t", "png", path("esc.png")});
+    QVERIFY(waitForOverlay());
+    xdotool({"key", "Escape"});
+    QCOMPARE(run.finish(), 0);
+    QVERIFY(!QFile::exists(path("esc.png")));
+  }
+
+  void anExistingFileIsNeverReplaced() {
+    QFile existing(path("keep.png"));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("user data");
+    existing.close();
+    QCOMPARE(runTool({"-R", "0,0,50,50", path("keep.png")}), 1);
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), QByteArray("user data"));
+  }
+};
+
+QTEST_MAIN(ScreencaptureToolSessionTest)
+#include "test_screencapture_tool_session.moc"
