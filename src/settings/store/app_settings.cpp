@@ -143,6 +143,15 @@ QVariant readStoredSetting(const UserDefaults& defaults, const QString& key, Set
   return {};
 }
 
+void clearFolderGrantWhenPathCleared(AppSettings& settings, SettingId pathSetting, bool (*clearThroughOwner)(),
+                                     const QString& bookmarkKey, const QString& rePickNoticeKey) {
+  const QVariant path = settings.value(pathSetting);
+  if (path.isValid() && !path.toString().isEmpty()) return;
+  if (clearThroughOwner()) return;
+  settings.defaults().remove(bookmarkKey);
+  if (!rePickNoticeKey.isEmpty()) settings.defaults().set(rePickNoticeKey, false);
+}
+
 AppSettings::AppSettings(UserDefaults& defaults, NotificationCenter& center, Scheduler& scheduler,
                          QObject* parent)
     : QObject(parent), m_defaults(defaults), m_center(center), m_scheduler(scheduler) {

@@ -101,3 +101,19 @@ const SettingDescriptorTable& settingDescriptors();
 QVariant coerceSettingValue(SettingKind kind, const QVariant& value, bool* ok);
 // The stored value of `key` read as `kind`, or invalid when absent or of another type.
 QVariant readStoredSetting(const UserDefaults& defaults, const QString& key, SettingKind kind);
+
+// Hook step of the folder-path settings: when the path is absent or empty, the folder's stored
+// access grant goes too. `clearThroughOwner` asks the component that owns the grant and returns
+// false when that component is not in the process; the grant's keys are then cleared here, so
+// that a grant never outlives its path.
+// clearThroughOwner for a grant owned by a ServiceSlot interface: calls `clear` on the installed
+// instance, if any.
+template <class Owner, void (Owner::*clear)()>
+bool clearGrantThrough() {
+  Owner* owner = Owner::installed();
+  if (owner) (owner->*clear)();
+  return owner != nullptr;
+}
+
+void clearFolderGrantWhenPathCleared(AppSettings& settings, SettingId pathSetting, bool (*clearThroughOwner)(),
+                                     const QString& bookmarkKey, const QString& rePickNoticeKey = {});

@@ -48,26 +48,18 @@ QVariant loadOverlayHeight(AppSettings& s, UserDefaults& d) {
 }
 
 void clearRecordingBookmark(AppSettings& s, const QVariant&) {
-  const QVariant path = s.value(SettingId::recordingOutputDirectoryPath);
-  if (path.isValid() && !path.toString().isEmpty()) return;
-  if (auto* access = RecordingOutputDirectoryAccess::installed()) {
-    access->clearBookmark();
-    return;
-  }
-  // Without the output-folder component in the process, clear the grant's keys here so that a
-  // stale grant never outlives its path.
-  s.defaults().remove(QStringLiteral("RecordingOutputDirectoryBookmark"));
-  s.defaults().set(QStringLiteral("RecordingOutputDirectoryRePickNoticeShown"), false);
+  using Access = RecordingOutputDirectoryAccess;
+  clearFolderGrantWhenPathCleared(s, SettingId::recordingOutputDirectoryPath,
+                                  &clearGrantThrough<Access, &Access::clearBookmark>,
+                                  QStringLiteral("RecordingOutputDirectoryBookmark"),
+                                  QStringLiteral("RecordingOutputDirectoryRePickNoticeShown"));
 }
 
 void clearRecordingPreferredDefaultBookmark(AppSettings& s, const QVariant&) {
-  const QVariant path = s.value(SettingId::recordingPreferredDefaultOutputDirectoryPath);
-  if (path.isValid() && !path.toString().isEmpty()) return;
-  if (auto* access = RecordingOutputDirectoryAccess::installed()) {
-    access->clearPreferredDefaultBookmark();
-    return;
-  }
-  s.defaults().remove(QStringLiteral("RecordingPreferredDefaultOutputDirectoryBookmark"));
+  using Access = RecordingOutputDirectoryAccess;
+  clearFolderGrantWhenPathCleared(s, SettingId::recordingPreferredDefaultOutputDirectoryPath,
+                                  &clearGrantThrough<Access, &Access::clearPreferredDefaultBookmark>,
+                                  QStringLiteral("RecordingPreferredDefaultOutputDirectoryBookmark"));
 }
 
 QVariant loadRecordingEngine(AppSettings&, UserDefaults& defaults) {

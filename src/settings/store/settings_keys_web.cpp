@@ -13,27 +13,19 @@ namespace {
 
 const QString kDefaultBrowserTheme = QStringLiteral("coralReef");
 
-bool isClearedPath(const QVariant& value) { return !value.isValid() || value.toString().isEmpty(); }
-
-// Without the web-capture library in the process, the grant's keys are cleared here so that a
-// stale grant never outlives its path.
 void clearWebCaptureBookmark(AppSettings& s, const QVariant&) {
-  if (!isClearedPath(s.value(SettingId::webCaptureOutputDirectoryPath))) return;
-  if (auto* access = WebCaptureOutputDirectoryAccess::installed()) {
-    access->clearBookmark();
-    return;
-  }
-  s.defaults().remove(QStringLiteral("WebCaptureOutputDirectoryBookmark"));
-  s.defaults().set(QStringLiteral("WebCaptureOutputDirectoryRePickNoticeShown"), false);
+  using Access = WebCaptureOutputDirectoryAccess;
+  clearFolderGrantWhenPathCleared(s, SettingId::webCaptureOutputDirectoryPath,
+                                  &clearGrantThrough<Access, &Access::clearBookmark>,
+                                  QStringLiteral("WebCaptureOutputDirectoryBookmark"),
+                                  QStringLiteral("WebCaptureOutputDirectoryRePickNoticeShown"));
 }
 
 void clearWebCapturePreferredDefaultBookmark(AppSettings& s, const QVariant&) {
-  if (!isClearedPath(s.value(SettingId::webCapturePreferredDefaultOutputDirectoryPath))) return;
-  if (auto* access = WebCaptureOutputDirectoryAccess::installed()) {
-    access->clearPreferredDefaultBookmark();
-    return;
-  }
-  s.defaults().remove(QStringLiteral("WebCapturePreferredDefaultOutputDirectoryBookmark"));
+  using Access = WebCaptureOutputDirectoryAccess;
+  clearFolderGrantWhenPathCleared(s, SettingId::webCapturePreferredDefaultOutputDirectoryPath,
+                                  &clearGrantThrough<Access, &Access::clearPreferredDefaultBookmark>,
+                                  QStringLiteral("WebCapturePreferredDefaultOutputDirectoryBookmark"));
 }
 
 void webCaptureNetworkChanged(AppSettings& s, const QVariant&) {
