@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+class NotificationLogManager;
+class UserNotificationCenter;
+
+// The one way to show a banner: every request is written to the notification log first, then a
+// silent banner is delivered when the desktop's notification service answers.
+class NotificationHelper {
+ public:
+  // The category every banner is filed under; registered at start-up.
+  static const QString categoryIdentifier;
+
+  // log: where requests are recorded; null means the shared log, created at the first banner.
+  NotificationHelper(NotificationLogManager* log, UserNotificationCenter& center);
+  static NotificationHelper& shared();
+
+  // Returns at once; may be called from any thread. Never reports a failure to the caller.
+  void showNotification(const QString& title, const QString& message, bool isFailure);
+
+  // "quillora-" + upper-case UUID + "-" + seconds since 1970: unique per request.
+  static QString makeRequestIdentifier(const QDateTime& now);
+
+ private:
+  NotificationLogManager& log();
+
+  NotificationLogManager* m_log;
+  UserNotificationCenter& m_center;
+};

@@ -1,0 +1,50 @@
+#include "platform/desktop/file_manager_reveal.h"
+
+#include "platform/testing/test_environment.h"
+#include "platform/desktop/tests/support/dbus_mock_calls.h"
+
+#include <QDBusArgument>
+#include <QDBusMetaType>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString kService = QStringLiteral("org.freedesktop.FileManager1");
+const QString kPath = QStringLiteral("/org/freedesktop/FileManager1");
+}  // namespace
+
+class FileManagerRevealSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QUILLORA_REQUIRE_SESSION(); }
+
+  void showsEveryFileInOneShowItemsCall() {
+    clearDBusMockCalls(kService, kPath);
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("Screenshot Display1.png"));
+    const QString second = dir.filePath(QStringLiteral("Screenshot #2.png"));
+    for (const QString& p : {first, second}) {
+      QFile f(p);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    bool folderOpened = false;
+    FileManagerReveal::setFolderOpener([&](const QUrl&) { return folderOpened = true; });
+    std::optional<FileManagerReveal::Outcome> outcome;
+    FileManagerReveal::showItems({first, second}, [&](FileManagerReveal::Outcome o) { outcome = o; });
+    QTRY_VERIFY(outcome.has_value());
+    FileManagerReveal::setFolderOpener({});
+
+    QCOMPARE(*outcome, FileManagerReveal::Outcome::shownInFileManager);
+    QVERIFY(!folderOpened);
+    const auto calls = dbusMockCalls(kService, kPath, QStringLiteral("ShowItems"));
+    QCOMPARE(calls.size(), 1);
+    const QStringList uris = dbusStringList(calls.first().arguments.at(0));
+    QCOMPARE(uris, (QStringList{QUrl::fromLocalFile(first).toString(QUrl::FullyEncoded),
+                                QUrl::fromLocalFile(second).toString(QUrl::FullyEncoded)}));
+  }
+};
+
+QTEST_GUILESS_MAIN(FileManagerRevealSessionTest)
+#include "test_file_manager_reveal_session.moc"

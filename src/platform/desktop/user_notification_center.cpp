@@ -1,0 +1,111 @@
+#include "platform/desktop/user_notification_center.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QMetaObject>
+#include <QThread>
+#include <QVariantMap>
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+
+// Servers that speak body markup would read "<" and "&" in a file name as markup.
+QString escapeMarkup(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    if (c == QLatin1Char('&')) out += QStringLiteral("&amp;");
+    else if (c == QLatin1Char('<')) out += QStringLiteral("&lt;");
+    else if (c == QLatin1Char('>')) out += QStringLiteral("&gt;");
+    else out += c;
+  }
+  return out;
+}
+
+// Runs `task` on the object's thread, never inside the caller.
+template <typename F>
+void later(QObject* object, F&& task) {
+  QMetaObject::invokeMethod(object, std::forward<F>(task), Qt::QueuedConnection);
+}
+
+}  // namespace
+
+UserNotificationCenter& UserNotificationCenter::current() {
+  static FreedesktopNotificationCenter* center = [] {
+    auto* c = new FreedesktopNotificationCenter();
+    if (QCoreApplication::instance()) c->moveToThread(QCoreApplication::instance()->thread());
+    return c;
+  }();
+  return *center;
+}
+
+FreedesktopNotificationCenter::FreedesktopNotificationCenter(QObject* parent) : QObject(parent) {}
+
+void FreedesktopNotificationCenter::getAuthorizationStatus(StatusCompletion completion) {
+  later(this, [this, completion = std::move(completion)] {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+      if (completion) completion(AuthorizationStatus::denied);
+      return;
+    }
+    // Asking for the capabilities both proves that the service answers and says whether it
+    // reads markup in bodies.
+    const QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                             QStringLiteral("GetCapabilities"));
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, callTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, completion](QDBusPendingCallWatcher* w) {
+      w->deleteLater();
+      QDBusPendingReply<QStringList> reply = *w;
+      if (reply.isError()) {
+        if (completion) completion(AuthorizationStatus::denied);
+        return;
+      }
+      m_bodyMarkup = reply.value().contains(QStringLiteral("body-markup"));
+      if (completion) completion(AuthorizationStatus::authorized);
+    });
+  });
+}
+
+void FreedesktopNotificationCenter::add(const QString& requestIdentifier, const UserNotificationContent& content,
+                                        AddCompletion completion) {
+  later(this, [this, requestIdentifier, content, completion = std::move(completion)] {
+    deliver(requestIdentifier, content, completion);
+  });
+}
+
+void FreedesktopNotificationCenter::deliver(const QString& requestIdentifier, const UserNotificationContent& content,
+                                            const AddCompletion& completion) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) {
+    if (completion) completion(QStringLiteral("The session bus is not available."));
+    return;
+  }
+  QVariantMap hints;
+  hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("quillora"));
+  if (content.silent) hints.insert(QStringLiteral("suppress-sound"), true);
+  if (!content.categoryIdentifier.isEmpty())
+    hints.insert(QStringLiteral("x-quillora-category"), content.categoryIdentifier);
+  hints.insert(QStringLiteral("x-quillora-request-id"), requestIdentifier);
+
+  QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+  call << QStringLiteral("Quillora") << quint32(0) << QStringLiteral("quillora") << content.title
+       << (m_bodyMarkup ? escapeMarkup(content.body) : content.body) << QStringList() << hints << qint32(-1);
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, callTimeoutMs), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [completion](QDBusPendingCallWatcher* w) {
+    w->deleteLater();
+    QDBusPendingReply<quint32> reply = *w;
+    if (!completion) return;
+    completion(reply.isError() ? (reply.error().message().isEmpty() ? reply.error().name() : reply.error().message())
+                               : QString());
+  });
+}
+
+void FreedesktopNotificationCenter::setCategories(const QStringList& identifiers) { m_categories = identifiers; }
+
+QStringList FreedesktopNotificationCenter::categories() const { return m_categories; }

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// What one banner says. Banners are silent unless a caller asks otherwise.
+struct UserNotificationContent {
+  QString title;
+  QString body;
+  QString categoryIdentifier;
+  bool silent = true;
+};
+
+// The desktop's notification centre as the application uses it: ask whether banners may be
+// shown, deliver one, register the categories banners are filed under. Completions run on the
+// interface thread, exactly once, and never inside the call that started them.
+class UserNotificationCenter {
+ public:
+  enum class AuthorizationStatus { notDetermined, denied, authorized };
+  using StatusCompletion = std::function<void(AuthorizationStatus)>;
+  // Empty error: the banner was handed to the desktop.
+  using AddCompletion = std::function<void(const QString& error)>;
+
+  virtual ~UserNotificationCenter() = default;
+
+  virtual void getAuthorizationStatus(StatusCompletion completion) = 0;
+  virtual void add(const QString& requestIdentifier, const UserNotificationContent& content,
+                   AddCompletion completion) = 0;
+  virtual void setCategories(const QStringList& identifiers) = 0;
+  virtual QStringList categories() const = 0;
+
+  // The centre of this desktop session (org.freedesktop.Notifications on the session bus).
+  static UserNotificationCenter& current();
+};
+
+// org.freedesktop.Notifications over D-Bus. "Authorised" means the service answers; there is
+// no permission to ask for, so a request for one only reports whether it answers.
+class FreedesktopNotificationCenter final : public QObject, public UserNotificationCenter {
+  Q_OBJECT
+ public:
+  explicit FreedesktopNotificationCenter(QObject* parent = nullptr);
+
+  void getAuthorizationStatus(StatusCompletion completion) override;
+  void add(const QString& requestIdentifier, const UserNotificationContent& content,
+           AddCompletion completion) override;
+  void setCategories(const QStringList& identifiers) override;
+  QStringList categories() const override;
+
+  // Bounded waits for the service, so a hung notification daemon never holds a completion back.
+  static constexpr int callTimeoutMs = 3000;
+
+ private:
+  void deliver(const QString& requestIdentifier, const UserNotificationContent& content,
+               const AddCompletion& completion);
+
+  QStringList m_categories;
+  bool m_bodyMarkup = false;
+};
