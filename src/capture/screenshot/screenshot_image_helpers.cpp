@@ -1,0 +1,121 @@
+#include "capture/screenshot/screenshot_image_helpers.h"
+
+#include "capture/screenshot/image_format.h"
+#include "capture/screenshot/image_io_encoding.h"
+#include "capture/screenshot/window_preview_capture.h"
+#include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/foundation/log.h"
+#include "tools/image_encoder_tools.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace {
+
+QString suffixFor(const QString& label) {
+  return label.isEmpty() ? QString() : QStringLiteral(" (") + label + QLatin1Char(')');
+}
+
+ImageFormat formatFromText(const QString& format) {
+  if (format == QLatin1String("jpg") || format == QLatin1String("jpeg")) return ImageFormat::jpeg;
+  if (format == QLatin1String("tiff")) return ImageFormat::tiff;
+  if (format == QLatin1String("heic")) return ImageFormat::heic;
+  if (format == QLatin1String("bmp")) return ImageFormat::bmp;
+  if (format == QLatin1String("avif")) return ImageFormat::avif;
+  return ImageFormat::png;
+}
+
+}  // namespace
+
+bool ScreenshotImageHelpers::writeScreenshotImage(const QImage& image, const QString& destination,
+                                                  const QString& format, QString* writtenPath) {
+  const ImageSaveResult result = ImageIOEncoding::writeWithImageIO(image, destination, formatFromText(format), 1.0);
+  if (writtenPath) *writtenPath = result.path;
+  return result.ok();
+}
+
+std::optional<QString> ScreenshotImageHelpers::convertToWebPViaPNGBridge(const QImage& image, const QString& destination,
+                                                                         const QString& label) {
+  const QString suffix = suffixFor(label);
+  if (!locateCwebpExecutable()) {
+    qlog(QStringLiteral("❌ WebP encoding unavailable on this system") + suffix);
+    return std::nullopt;
+  }
+  const QString bridge = ImageIOEncoding::makeBridgePath(QStringLiteral("quillora-webp-bridge-"));
+  if (!ImageIOEncoding::writeBridgePng(image, bridge)) {
+    qlog(QStringLiteral("❌ Failed to write PNG bridge for WebP encode") + suffix);
+    removeBridgeFile(bridge);
+    return std::nullopt;
+  }
+  WebPCLIError error;
+  const std::optional<QString> written = encodeWebPWithCwebp(bridge, destination, 100, &error);
+  removeBridgeFile(bridge);
+  if (!written) {
+    qlog(QStringLiteral("❌ Failed to encode screenshot") + suffix + QStringLiteral(" as WebP: ") + error.description());
+    return std::nullopt;
+  }
+  qlog(QStringLiteral("✅ Image saved successfully as WebP") + suffix);
+  return written;
+}
+
+std::optional<QString> ScreenshotImageHelpers::convertToAVIFViaPNGBridge(const QImage& image, const QString& destination,
+                                                                         const QString& label) {
+  const QString suffix = suffixFor(label);
+  const QString bridge = ImageIOEncoding::makeBridgePath(QStringLiteral("quillora-avif-bridge-"));
+  std::optional<QString> result;
+  if (!ImageIOEncoding::writeBridgePng(image, bridge)) {
+    qlog(QStringLiteral("❌ Failed to write PNG bridge for AVIF encode") + suffix);
+  } else {
+    AVIFCLIError error;
+    result = encodeAVIFWithAvifenc(bridge, destination, 90, &error);
+    if (!result) {
+      qlog(QStringLiteral("❌ Failed to encode screenshot") + suffix + QStringLiteral(" as AVIF: ") + error.description());
+      SubsystemDiagnosticsBuffer::screenshot().append(SubsystemDiagnosticsBuffer::Level::error, QStringLiteral("avif"),
+                                                      QStringLiteral("avifenc encode failed"), error.description());
+    } else {
+      qlog(QStringLiteral("✅ Image saved successfully as AVIF") + suffix);
+    }
+  }
+  removeBridgeFile(bridge);
+  return result;
+}
+
+void ScreenshotImageHelpers::removeBridgeFile(const QString& path) { QFile::remove(path); }
+
+bool ScreenshotImageHelpers::isUsableScreenshotFile(const QString& path) {
+  const QFileInfo info(path);
+  return info.exists() && info.isFile() && info.size() > 1024;
+}
+
+std::optional<QImage> ScreenshotImageHelpers::captureWindowImage(quint32 windowID, bool includeShadow) {
+  qlog(QStringLiteral("🎯 Capturing window ") + QString::number(windowID) + QStringLiteral(" with includeShadow: ") +
+       (includeShadow ? QStringLiteral("true") : QStringLiteral("false")));
+  std::optional<QImage> image = captureWindowPreviewImage(windowID);
+  if (!image) qlog(QStringLiteral("❌ All capture paths failed for window ") + QString::number(windowID));
+  return image;
+}
+
+std::optional<QImage> ScreenshotImageHelpers::largestBitmapCGImage(const PlatformImage& image) {
+  const QImage* chosen = nullptr;
+  for (const QImage& representation : image.representations) {
+    if (representation.isNull()) continue;
+    if (!chosen || qint64(representation.width()) * representation.height() >
+                       qint64(chosen->width()) * chosen->height())
+      chosen = &representation;
+  }
+  if (chosen) return *chosen;
+  if (image.draw) {
+    const QImage drawn = image.draw(image.size);
+    if (!drawn.isNull()) return drawn;
+  }
+  if (!image.tiffData.isEmpty()) {
+    QBuffer buffer;
+    buffer.setData(image.tiffData);
+    QImageReader reader(&buffer, "tiff");
+    const QImage decoded = reader.read();
+    if (!decoded.isNull()) return decoded;
+  }
+  return std::nullopt;
+}

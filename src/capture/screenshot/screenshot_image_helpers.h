@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// An image that may hold several bitmap renderings (1x, 2x, ...) and, for vector sources, a way
+// to draw itself; the screenshot service's window images arrive in this form.
+struct PlatformImage {
+  QList<QImage> representations;  // in order; a null entry is a representation that is not a bitmap
+  QSize size;                     // the image's own size
+  std::function<QImage(const QSize&)> draw;  // renders at a size; empty for bitmap-only images
+  QByteArray tiffData;            // the image as TIFF data, when it has one
+};
+
+// The screenshot service's image helpers. Synchronous and stateless; the two conversions block
+// their thread while the outside encoder runs (call them off the interface thread).
+//
+// No file is ever replaced: each helper writes under the destination's name or the next free
+// "name 2.ext" beside it and reports the path it used.
+class ScreenshotImageHelpers {
+ public:
+  ScreenshotImageHelpers() = delete;
+
+  // "jpg"/"jpeg" JPEG, "tiff", "heic", "bmp", "avif"; any other text (also "png" and "webp") PNG.
+  // Lossy formats at full quality. False when the file could not be written.
+  static bool writeScreenshotImage(const QImage& image, const QString& destination, const QString& format,
+                                   QString* writtenPath = nullptr);
+  // Through a temporary PNG "quillora-webp-bridge-"/"quillora-avif-bridge-" + UUID + ".png" in the
+  // temporary folder, removed in every outcome. The path written, or none.
+  static std::optional<QString> convertToWebPViaPNGBridge(const QImage& image, const QString& destination,
+                                                          const QString& label = {});
+  static std::optional<QString> convertToAVIFViaPNGBridge(const QImage& image, const QString& destination,
+                                                          const QString& label = {});
+  static void removeBridgeFile(const QString& path);
+  // More than 1024 bytes.
+  static bool isUsableScreenshotFile(const QString& path);
+  static std::optional<QImage> captureWindowImage(quint32 windowID, bool includeShadow);
+  static std::optional<QImage> largestBitmapCGImage(const PlatformImage& image);
+};

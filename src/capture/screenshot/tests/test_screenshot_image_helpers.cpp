@@ -1,0 +1,205 @@
+#include "capture/screenshot/screenshot_image_helpers.h"
+#include "capture/screenshot/sck_still_capture.h"
+#include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/foundation/standard_folders.h"
+#include "platform/testing/log_capture.h"
+#include "platform/testing/test_environment.h"
+#include "tools/image_encoder_tools.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QImage solid(int w, int h, QColor colour) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(colour);
+  return image;
+}
+
+QByteArray formatOf(const QString& path) {
+  QImageReader reader(path);
+  return reader.format();
+}
+
+QStringList bridgeFiles() {
+  return QDir(StandardFolders::temporary()).entryList({QStringLiteral("quillora-*-bridge-*.png")}, QDir::Files);
+}
+
+void writeScript(const QString& path, const QByteArray& body) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("#!/bin/sh\n" + body);
+  file.close();
+  QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+}
+
+}  // namespace
+
+class TestScreenshotImageHelpers : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    m_home = std::make_unique<TestEnvironment::IsolatedHome>();
+    m_out = m_home->filePath(QStringLiteral("Pictures"));
+  }
+  void cleanup() {
+    ImageEncoderTools::setSearchFoldersForTesting(std::nullopt);
+    m_home.reset();
+  }
+
+  void writesTheFormatNamedByTheText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("jpg") << "jpg" << QByteArray("jpeg");
+    QTest::newRow("jpeg") << "jpeg" << QByteArray("jpeg");
+    QTest::newRow("upper-case JPEG is PNG") << "JPEG" << QByteArray("png");
+    QTest::newRow("tiff") << "tiff" << QByteArray("tiff");
+    QTest::newRow("bmp") << "bmp" << QByteArray("bmp");
+    QTest::newRow("webp is PNG here") << "webp" << QByteArray("png");
+    QTest::newRow("unknown is PNG") << "gif" << QByteArray("png");
+  }
+  void writesTheFormatNamedByTheText() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, written);
+    const QString destination = QDir(m_out).filePath(QStringLiteral("shot"));
+    QString path;
+    QVERIFY(ScreenshotImageHelpers::writeScreenshotImage(solid(40, 30, Qt::red), destination, text, &path));
+    QCOMPARE(path, destination);
+    QCOMPARE(formatOf(path), written);
+  }
+
+  void writingNeverReplacesAFile() {
+    const QString destination = QDir(m_out).filePath(QStringLiteral("Screenshot.png"));
+    QFile old(destination);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("mine");
+    old.close();
+    QString path;
+    QVERIFY(ScreenshotImageHelpers::writeScreenshotImage(solid(8, 8, Qt::red), destination, QStringLiteral("png"), &path));
+    QCOMPARE(path, QDir(m_out).filePath(QStringLiteral("Screenshot 2.png")));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("mine"));
+  }
+
+  void bridgesConvertAndLeaveNoTemporaryFile_data() {
+    QTest::addColumn<bool>("webp");
+    QTest::newRow("webp") << true;
+    QTest::newRow("avif") << false;
+  }
+  void bridgesConvertAndLeaveNoTemporaryFile() {
+    QFETCH(bool, webp);
+    LogCapture log;
+    const QString destination = QDir(m_out).filePath(webp ? QStringLiteral("s.webp") : QStringLiteral("s.avif"));
+    const std::optional<QString> written =
+        webp ? ScreenshotImageHelpers::convertToWebPViaPNGBridge(solid(64, 64, Qt::blue), destination, QStringLiteral("full"))
+             : ScreenshotImageHelpers::convertToAVIFViaPNGBridge(solid(64, 64, Qt::blue), destination, QStringLiteral("full"));
+    QCOMPARE(written, std::optional<QString>(destination));
+    QVERIFY(QFileInfo(destination).size() > 0);
+    QVERIFY(log.hasLine(webp ? QStringLiteral("✅ Image saved successfully as WebP (full)")
+                             : QStringLiteral("✅ Image saved successfully as AVIF (full)")));
+    QCOMPARE(bridgeFiles(), QStringList());
+  }
+
+  void webpBridgeWithoutEncoderTouchesNothing() {
+    QTemporaryDir empty;
+    ImageEncoderTools::setSearchFoldersForTesting(QStringList{empty.path()});
+    const QStringList before = QDir(StandardFolders::temporary()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    LogCapture log;
+    QVERIFY(!ScreenshotImageHelpers::convertToWebPViaPNGBridge(solid(8, 8, Qt::red), QDir(m_out).filePath("x.webp")));
+    QVERIFY(log.hasLine(QStringLiteral("❌ WebP encoding unavailable on this system")));
+    QCOMPARE(QDir(StandardFolders::temporary()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList());
+  }
+
+  void encoderFailuresAreLoggedWithTheLabel() {
+    QTemporaryDir tools;
+    for (const char* name : {"cwebp", "avifenc"})
+      writeScript(QDir(tools.path()).filePath(QString::fromLatin1(name)), "echo 'Version: 1.0.0'\necho 'Error! Cannot write' >&2\nexit 1\n");
+    ImageEncoderTools::setSearchFoldersForTesting(QStringList{tools.path()});
+    SubsystemDiagnosticsBuffer::beginScreenshotCapture();
+    LogCapture log;
+    QVERIFY(!ScreenshotImageHelpers::convertToWebPViaPNGBridge(solid(8, 8, Qt::red), QDir(m_out).filePath("x.webp"),
+                                                               QStringLiteral("window")));
+    QVERIFY(log.hasLine(QStringLiteral("❌ Failed to encode screenshot (window) as WebP: Error! Cannot write")));
+    QVERIFY(!ScreenshotImageHelpers::convertToAVIFViaPNGBridge(solid(8, 8, Qt::red), QDir(m_out).filePath("x.avif")));
+    QVERIFY(log.hasLine(QStringLiteral("❌ Failed to encode screenshot as AVIF: Error! Cannot write")));
+    const QString entries = SubsystemDiagnosticsBuffer::screenshot().lines().join('\n');
+    SubsystemDiagnosticsBuffer::endScreenshotCapture();
+    QVERIFY(entries.contains(QStringLiteral("[error] [avif] avifenc encode failed\n    Error! Cannot write")));
+    QCOMPARE(bridgeFiles(), QStringList());
+    QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList());
+  }
+
+  void usableFilesHoldMoreThan1024Bytes() {
+    const QString path = QDir(m_out).filePath(QStringLiteral("f.png"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1024, 'x'));
+    file.flush();
+    QVERIFY(!ScreenshotImageHelpers::isUsableScreenshotFile(path));
+    file.write("x");
+    file.close();
+    QVERIFY(ScreenshotImageHelpers::isUsableScreenshotFile(path));
+    QVERIFY(!ScreenshotImageHelpers::isUsableScreenshotFile(QDir(m_out).filePath(QStringLiteral("missing.png"))));
+  }
+
+  void picksTheLargestBitmap() {
+    PlatformImage image;
+    image.size = QSize(10, 10);
+    image.representations = {solid(10, 10, Qt::red), QImage(), solid(20, 20, Qt::green), solid(20, 20, Qt::blue)};
+    QCOMPARE(ScreenshotImageHelpers::largestBitmapCGImage(image)->pixelColor(0, 0), QColor(Qt::green));
+
+    PlatformImage vector;
+    vector.size = QSize(12, 7);
+    vector.representations = {QImage()};
+    vector.draw = [](const QSize& size) { return solid(size.width(), size.height(), Qt::yellow); };
+    QCOMPARE(ScreenshotImageHelpers::largestBitmapCGImage(vector)->size(), QSize(12, 7));
+
+    PlatformImage tiffOnly;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "tiff").write(solid(5, 4, Qt::cyan));
+    tiffOnly.tiffData = buffer.data();
+    QCOMPARE(ScreenshotImageHelpers::largestBitmapCGImage(tiffOnly)->size(), QSize(5, 4));
+    QVERIFY(!ScreenshotImageHelpers::largestBitmapCGImage(PlatformImage{}));
+  }
+
+  void stillSizesAreEvenAndFitTheLimit_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("limit");  // -1: none
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("128 limit, wide") << QSize(1600, 900) << 128 << QSize(128, 72);
+    QTest::newRow("128 limit, already small") << QSize(100, 50) << 128 << QSize(100, 50);
+    QTest::newRow("odd sides lose a pixel") << QSize(1001, 601) << -1 << QSize(1000, 600);
+    QTest::newRow("tiny becomes 2") << QSize(1, 1) << -1 << QSize(2, 2);
+    QTest::newRow("3 becomes 2") << QSize(3, 1441) << -1 << QSize(2, 1440);
+    QTest::newRow("zero limit keeps full size") << QSize(301, 200) << 0 << QSize(300, 200);
+  }
+  void stillSizesAreEvenAndFitTheLimit() {
+    QFETCH(QSize, window);
+    QFETCH(int, limit);
+    QFETCH(QSize, expected);
+    QCOMPARE(StillCaptureSizing::windowStillSize(window, limit < 0 ? std::nullopt : std::optional<int>(limit)),
+             std::optional<QSize>(expected));
+  }
+
+  void emptyWindowsGiveNoSize() {
+    QVERIFY(!StillCaptureSizing::windowStillSize(QSize(0, 300), 128));
+    QCOMPARE(StillCaptureSizing::evenPixelDimension(0), 2);
+    QCOMPARE(StillCaptureSizing::evenPixelDimension(2.5), 2);  // 3 after rounding, then even
+  }
+
+ private:
+  std::unique_ptr<TestEnvironment::IsolatedHome> m_home;
+  QString m_out;
+};
+
+QTEST_GUILESS_MAIN(TestScreenshotImageHelpers)
+#include "test_screenshot_image_helpers.moc"
