@@ -15,7 +15,8 @@ set(QUILLORA_PCH_CORE
 set(QUILLORA_PCH_WIDGETS <QtGui/QImage> <QtGui/QPainter> <QtWidgets/QWidget>)
 
 function(quillora_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # Partly initialised aggregates (request structs with defaults) are idiomatic here.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
   if(QUILLORA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
