@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/hardware/system_memory_pressure.h"
+#include "diagnostics/process_memory.h"
+
+#include <QObject>
+#include <QSet>
+#include <functional>
+#include <optional>
+
+class AppleSiliconDetector;
+class MemoryOptimizationManager;
+class NotificationCenter;
+class Scheduler;
+
+// The camera frame-rate throttle the monitor drives; the adaptive frame-rate controller by default.
+struct FrameRateThrottle {
+  std::function<void(double)> beginGradualReduction;
+  std::function<void(double)> reduceFrameRate;
+  std::function<void()> beginGradualRestoration;
+  static FrameRateThrottle adaptiveController();
+};
+
+// Keeps the application-wide memory pressure level from two inputs (the kernel's pressure
+// stall information and this process's share of physical memory), and answers each change:
+// log, "MemoryPressureDidChange", frame-rate throttle and the clean-up of the level.
+class MemoryPressureMonitor : public QObject {
+  Q_OBJECT
+ public:
+  enum class SystemEvent { warning, critical, normal };
+
+  // How often the kernel's pressure file is read for changes while monitoring.
+  static constexpr int kPressureStallPollMs = 2000;
+
+  MemoryPressureMonitor(ProcessMemorySources sources, NotificationCenter& center, Scheduler& scheduler,
+                        AppleSiliconDetector& detector, FrameRateThrottle throttle,
+                        std::function<MemoryOptimizationManager&()> optimizer, QObject* parent = nullptr);
+  static MemoryPressureMonitor& shared();
+
+  SystemMemoryPressure currentPressure() const { return m_currentPressure; }
+  double memoryUsagePercentage() const { return m_memoryUsagePercentage; }
+  bool isMonitoring() const { return m_monitoring; }
+  int pollingIntervalMs() const { return m_pollingIntervalMs; }
+
+  void startMonitoring();
+  void stopMonitoring();
+
+  void handleSystemEvents(const QSet<SystemEvent>& events);
+  void pollMemoryUsage();
+  // Re-reads the workload and re-arms the polling timer ("WorkloadStateChanged").
+  void schedulePolling();
+
+  static SystemMemoryPressure levelForPercentage(double percentage);
+
+ signals:
+  void pressureChanged(SystemMemoryPressure pressure);
+
+ private:
+  void readPressureStall();
+  void announce();
+  void respond();
+
+  ProcessMemorySources m_sources;
+  NotificationCenter& m_center;
+  Scheduler& m_scheduler;
+  FrameRateThrottle m_throttle;
+  std::function<MemoryOptimizationManager&()> m_optimizer;
+
+  SystemMemoryPressure m_currentPressure = SystemMemoryPressure::normal;
+  double m_memoryUsagePercentage = 0;
+  bool m_monitoring = false;
+  quint64 m_timerGeneration = 0;
+  quint64 m_stallGeneration = 0;
+  int m_pollingIntervalMs = 0;
+  quint64 m_workloadObserver = 0;
+  std::optional<SystemMemoryPressure> m_lastStallLevel;
+};
