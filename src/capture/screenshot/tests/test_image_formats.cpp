@@ -196,6 +196,18 @@ class TestImageFormats : public QObject {
     QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden).size(), ImageFormat::availableFormats().size());
   }
 
+  // Selections and windows come in any size; odd sides must survive the codecs that work in blocks.
+  void oddSizesKeepTheirSize() {
+    QImage odd(63, 47, QImage::Format_ARGB32);
+    odd.fill(kColour);
+    for (ImageFormat format : ImageFormat::availableFormats()) {
+      const QString destination = QDir(m_out).filePath(QStringLiteral("odd.") + format.fileExtension());
+      const ImageSaveResult saved = ImageIOEncoding::saveImage(odd, destination, format, 80, 0.8);
+      QVERIFY2(saved.ok(), qPrintable(format.rawValue()));
+      QVERIFY2(decode(saved.path, format, m_home->path()).size == QSize(63, 47), qPrintable(format.rawValue()));
+    }
+  }
+
   void anExistingFileIsNeverReplaced_data() {
     QTest::addColumn<int>("format");
     QTest::newRow("png") << int(ImageFormat::png);

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
 namespace {
 
 class ColourWindow : public QRasterWindow {
@@ -163,6 +165,30 @@ class TestStillCaptureSession : public QObject {
     QVERIFY(thumbnail);
     QCOMPARE(thumbnail->size(), QSize(128, 96));
     QVERIFY(!SCKWindowStillCapture::captureCGImageBlocking(0x1ffffff0u, std::nullopt));
+  }
+
+  // Another client holding the server: the capture gives up after its time limit, the interface
+  // thread stays free, and the late result is dropped once the server is released.
+  void aStuckServerTimesOutOnce() {
+    const quint32 mainDisplay = m_analyzer->orderedDisplays().value(0).displayID;
+    xcb_connection_t* holder = xcb_connect(nullptr, nullptr);
+    QVERIFY(!xcb_connection_has_error(holder));
+    xcb_grab_server(holder);
+    xcb_flush(holder);
+    int calls = 0;
+    std::optional<DisplayStillResult> result;
+    SCKDisplayStillCapture::captureCGImage(mainDisplay, [&](const DisplayStillResult& r) {
+      ++calls;
+      result = r;
+    });
+    QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, SCKDisplayStillCapture::kStillTimeoutMs + 3000));
+    QCOMPARE(result->error->kind, SCKDisplayStillCaptureError::Kind::frameTimedOut);
+    xcb_ungrab_server(holder);
+    xcb_flush(holder);
+    xcb_disconnect(holder);
+    QVERIFY(SCKDisplayStillCapture::captureCGImageBlocking(mainDisplay).ok());  // the worker has caught up
+    QTest::qWait(100);
+    QCOMPARE(calls, 1);
   }
 
   void aDisplayThatIsGoneFails() {
