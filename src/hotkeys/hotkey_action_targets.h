@@ -1,0 +1,98 @@
+#pragma once
+
+#include "recording/engine/mobility_core_state.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+// The calls the hot-key dispatcher makes on the subsystems above this one (screenshots, the
+// recording orchestration, browsers, tools, windows). The application fills them in at
+// start-up; tests install recording fakes. A call left empty is logged as not wired and skipped.
+struct HotkeyActionTargets {
+  template <class... A>
+  using Call = std::function<void(A...)>;
+  using Query = std::function<bool()>;
+
+  // Screenshot service.
+  Query isScreenshotBlocked;  // a recording runs and screenshots during recording are off
+  Call<const QString&> takeScreenshotWithInstructions;  // "selection" or "full"
+  Call<bool> takeWindowScreenshot;                       // includeShadow
+  Call<bool> takeMultiWindowScreenshot;                  // includeShadow
+  Call<> takeFocusDisplayScreenshot;
+  // All displays: refresh the layout and return the displays in capture order; then start the
+  // capture of those displays with the all-displays save flow as its completion.
+  std::function<QList<quint32>()> refreshedOrderedDisplays;
+  Call<const QList<quint32>&> captureDisplays;
+
+  // Browsers.
+  Call<> openWebCapture;
+  Call<> openWebRecording;
+  Query canOpenAnotherWebCaptureWindow;
+  Call<> openNewWebCaptureWindow;
+  Query canOpenAnotherWebRecordingWindow;
+  Call<> openNewRecordingBrowserWindow;
+
+  // Recording orchestration.
+  Query hasRunningWebTabCapture;
+  // Stops the tab recording of the frontmost web-recording window; false when no such window.
+  Query stopWebRecordingInFrontmostWindow;
+  Call<> startScreenRecordingFromHotkey;
+  Call<> stopRecording;
+  Call<> pauseRecording;
+  Call<> resumeRecording;
+  std::function<MobilityCoreState()> screenEngineState;
+  Call<> showAudioOnlyWindow;
+  Call<bool, const QString&> setMobilityCoreCameraEnabled;  // value, reason
+  Call<bool, const QString&> setAppCoreCameraEnabled;
+  Call<> presentMicrophoneStatus;
+
+  // Selections in progress.
+  Query isWindowPickerActive;
+  Call<> dismissWindowPicker;
+  Query isRegionSelectionActive;
+  Call<> cancelRegionSelection;
+
+  // Application windows and tools.
+  Call<> activateApplication;  // brings the application to the front
+  Call<> openSettingsWindow;
+  Call<> toggleFloatingToolkit;
+  Call<> openMediaStudioArchive;
+  Query magnifierAvailable;  // the magnifier is among the enabled tool capabilities
+  Call<> toggleMagnifier;
+  Call<> showMagnifierControls;
+  Call<double> magnifierZoomIn;
+  Call<double> magnifierZoomOut;
+  Call<> magnifierToggleFocusMode;
+  Query isMagnifierEnabled;
+  Call<> magnifierToggleFreeze;  // freeze toggle, then lens placement refresh while enabled
+  Call<> showSettingsPopoutLauncher;
+  Call<> presentSettingsWindowsManager;  // the retained manager window, created when absent
+  Call<> showToolsLauncher;              // the retained tools hub, created when it has no window
+
+  // User notifications about captures.
+  Call<const QString&, const QString&> showCaptureNotification;  // title, body
+};
+
+// The settings the hot-key subsystem reads. The application points these at the shared
+// settings object; the defaults are the settings' factory values.
+struct HotkeySettings {
+  std::function<QString()> recordingEngine = [] { return QStringLiteral("sc"); };
+  std::function<QString()> recordingTarget = [] { return QStringLiteral("main"); };
+  std::function<QString()> displayMode = [] { return QStringLiteral("multi"); };
+  std::function<bool()> webCaptureNetworkEnabled = [] { return true; };
+  std::function<bool()> webRecordingNetworkEnabled = [] { return true; };
+  std::function<bool()> cameraEnabled = [] { return false; };
+  std::function<bool()> appCoreCameraEnabled = [] { return false; };
+  std::function<bool()> showInformationNotes = [] { return true; };
+  std::function<bool()> showSettingsWindowsManagerOnSettingsSections = [] { return false; };
+  std::function<bool()> isAppCoreAudioOnlyCapture = [] { return false; };
+  std::function<bool()> isScreenRecordingEnabled = [] { return true; };
+  // Consulted only while the screenshot service's own guard is not wired.
+  std::function<bool()> allowScreenshotsDuringRecording = [] { return false; };
+  // At least one settings card is parked (read under the parked-cards store's lock).
+  std::function<bool()> hasParkedCards = [] { return false; };
+  // Subscribes to the parked-card list: the handler gets "the list is not empty", at once and
+  // on every change. Empty: nothing to observe.
+  std::function<void(std::function<void(bool)>)> observeParkedCards;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "hotkeys/hotkey_config.h"
+
+#include <QMap>
+#include <QStringList>
+
+// The vocabulary of hot-key actions.
+namespace HotkeyActions {
+
+inline const QString multiWindow = QStringLiteral("screenshot_multi_window");
+inline const QString window = QStringLiteral("screenshot_window");
+
+// The 27 identifiers the dispatcher accepts, in their fixed order.
+const QStringList& all();
+// The display name of an identifier of all(), else empty.
+QString displayName(const QString& action);
+// Identifiers that are no longer actions; a stored table loses them.
+const QStringList& retired();
+// The six screenshot actions that a running recording may block.
+const QStringList& screenshotActions();
+
+}  // namespace HotkeyActions
+
+using HotkeyTable = QMap<QString, HotkeyConfig>;

@@ -1,0 +1,241 @@
+// The one entry that runs a hot-key action by its identifier.
+#include "hotkeys/hotkey_manager.h"
+
+#include "platform/foundation/log.h"
+#include "platform/foundation/log_scrubber.h"
+#include "platform/foundation/scheduler.h"
+#include "recording/manager/recording_manager.h"
+#include "recording/manager/recording_target_catalog.h"
+
+namespace {
+
+// Calls a target when the application wired it; an unwired one is logged so that a missing
+// piece of start-up shows up instead of a silent no-op.
+template <class F, class... A>
+void invoke(const F& f, const char* name, A&&... args) {
+  if (f)
+    f(std::forward<A>(args)...);
+  else
+    qlog(QStringLiteral("⚠️ HotkeyManager: %1 is not available").arg(QLatin1String(name)));
+}
+
+bool ask(const std::function<bool()>& f) { return f && f(); }
+
+QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+}  // namespace
+
+void HotkeyManager::executeAction(const QString& action) {
+  if (!HotkeyActions::all().contains(action)) {
+    qlog(LogScrubber::scrubPaths(QStringLiteral("🚨 SECURITY: Invalid hotkey action: ") + action));
+    return;
+  }
+  qlog(LogScrubber::scrubPaths(QStringLiteral("🎯 Executing hotkey action: ") + action));
+  if (HotkeyActions::screenshotActions().contains(action) && isScreenshotBlocked()) {
+    qlog(QStringLiteral("🚫 Hotkey screenshot blocked: Recording is active"));
+    invoke(m_targets.showCaptureNotification, "showCaptureNotification", QStringLiteral("Screenshot Blocked"),
+           QStringLiteral("Screenshots are disabled while recording is active"));
+    return;
+  }
+  runBranch(action);
+}
+
+bool HotkeyManager::isScreenshotBlocked() const {
+  // Until the screenshot service's guard is wired, the same rule is read here directly.
+  if (m_targets.isScreenshotBlocked) return m_targets.isScreenshotBlocked();
+  return m_recording.isRecording() && !m_settings.allowScreenshotsDuringRecording();
+}
+
+bool HotkeyManager::magnifierGate() const { return ask(m_targets.magnifierAvailable); }
+
+void HotkeyManager::runBranch(const QString& a) {
+  auto& t = m_targets;
+  std::weak_ptr<bool> alive = m_alive;
+  auto later = [this, alive](std::function<void()> task) {
+    m_scheduler.async([alive, task = std::move(task)] {
+      if (alive.lock()) task();
+    });
+  };
+
+  if (a == QLatin1String("screenshot_selection")) {
+    invoke(t.takeScreenshotWithInstructions, "takeScreenshotWithInstructions", QStringLiteral("selection"));
+  } else if (a == QLatin1String("screenshot_fullscreen")) {
+    invoke(t.takeScreenshotWithInstructions, "takeScreenshotWithInstructions", QStringLiteral("full"));
+  } else if (a == QLatin1String("screenshot_window")) {
+    later([this] { invoke(m_targets.takeWindowScreenshot, "takeWindowScreenshot", false); });
+  } else if (a == QLatin1String("screenshot_multi_window")) {
+    later([this] { invoke(m_targets.takeMultiWindowScreenshot, "takeMultiWindowScreenshot", false); });
+  } else if (a == QLatin1String("screenshot_current_display")) {
+    qlog(QStringLiteral("🎯 HOTKEY: Focus Display Screenshot triggered - IMMEDIATE"));
+    invoke(t.takeFocusDisplayScreenshot, "takeFocusDisplayScreenshot");
+  } else if (a == QLatin1String("capture_all_displays")) {
+    captureAllDisplays();
+  } else if (a == QLatin1String("web_capture")) {
+    if (m_settings.webCaptureNetworkEnabled())
+      invoke(t.openWebCapture, "openWebCapture");
+    else
+      qlog(QStringLiteral("🌐 HOTKEY: Web Capture ignored — network access disabled"));
+  } else if (a == QLatin1String("web_capture_new_window")) {
+    if (m_settings.webCaptureNetworkEnabled() && ask(t.canOpenAnotherWebCaptureWindow))
+      invoke(t.openNewWebCaptureWindow, "openNewWebCaptureWindow");
+  } else if (a == QLatin1String("web_recording_new_window")) {
+    if (m_settings.webRecordingNetworkEnabled() && ask(t.canOpenAnotherWebRecordingWindow))
+      invoke(t.openNewRecordingBrowserWindow, "openNewRecordingBrowserWindow");
+  } else if (a == QLatin1String("recording_toggle")) {
+    toggleRecording();
+  } else if (a == QLatin1String("recording_pause_toggle")) {
+    togglePause();
+  } else if (a == QLatin1String("show_microphone_status")) {
+    invoke(t.presentMicrophoneStatus, "presentMicrophoneStatus");
+    qlog(QStringLiteral("🎤 HOTKEY: Show microphone status"));
+  } else if (a == QLatin1String("camera_toggle")) {
+    toggleCamera();
+  } else if (a == QLatin1String("show_settings")) {
+    invoke(t.activateApplication, "activateApplication");
+    later([this] { invoke(m_targets.openSettingsWindow, "openSettingsWindow"); });
+  } else if (a == QLatin1String("cancel_selection")) {
+    cancelSelection();
+  } else if (a == QLatin1String("floating_toolkit_toggle")) {
+    invoke(t.toggleFloatingToolkit, "toggleFloatingToolkit");
+    qlog(QStringLiteral("🧰 HOTKEY: Floating toolkit visibility toggled"));
+  } else if (a == QLatin1String("show_archiver")) {
+    invoke(t.openMediaStudioArchive, "openMediaStudioArchive");
+    qlog(QStringLiteral("📦 HOTKEY: Open Media Studio Archive mode"));
+  } else if (a == QLatin1String("toggle_magnifier")) {
+    if (!magnifierGate()) return;
+    invoke(t.activateApplication, "activateApplication");
+    invoke(t.toggleMagnifier, "toggleMagnifier");
+    qlog(QStringLiteral("🔎 HOTKEY: Toggle Magnifier"));
+  } else if (a == QLatin1String("show_magnifier_controls")) {
+    if (!magnifierGate()) return;
+    invoke(t.showMagnifierControls, "showMagnifierControls");
+    qlog(QStringLiteral("🔎 HOTKEY: Open Magnifier Controls"));
+  } else if (a == QLatin1String("magnifier_zoom_in")) {
+    if (!magnifierGate()) return;
+    invoke(t.magnifierZoomIn, "magnifierZoomIn", 0.25);
+    qlog(QStringLiteral("🔎 HOTKEY: Magnifier zoom in"));
+  } else if (a == QLatin1String("magnifier_zoom_out")) {
+    if (!magnifierGate()) return;
+    invoke(t.magnifierZoomOut, "magnifierZoomOut", 0.25);
+    qlog(QStringLiteral("🔎 HOTKEY: Magnifier zoom out"));
+  } else if (a == QLatin1String("magnifier_toggle_focus_mode")) {
+    if (!magnifierGate()) return;
+    invoke(t.magnifierToggleFocusMode, "magnifierToggleFocusMode");
+    qlog(QStringLiteral("🔎 HOTKEY: Toggle magnifier focus mode"));
+  } else if (a == QLatin1String("magnifier_toggle_freeze")) {
+    if (!magnifierGate() || !ask(t.isMagnifierEnabled)) return;
+    invoke(t.magnifierToggleFreeze, "magnifierToggleFreeze");
+    qlog(QStringLiteral("🔎 HOTKEY: Toggle magnifier freeze"));
+  } else if (a == QLatin1String("show_settings_popout_launcher")) {
+    invoke(t.activateApplication, "activateApplication");
+    invoke(t.showSettingsPopoutLauncher, "showSettingsPopoutLauncher");
+    qlog(QStringLiteral("🪟 HOTKEY: Open Settings Sections hub"));
+  } else if (a == QLatin1String("show_settings_windows_manager")) {
+    if (!m_settings.showSettingsWindowsManagerOnSettingsSections()) return;
+    invoke(t.activateApplication, "activateApplication");
+    invoke(t.presentSettingsWindowsManager, "presentSettingsWindowsManager");
+    qlog(QStringLiteral("🪟 HOTKEY: Open Settings Windows"));
+  } else if (a == QLatin1String("show_parked_settings_cards")) {
+    if (!m_settings.hasParkedCards()) return;
+    invoke(t.activateApplication, "activateApplication");
+    invoke(t.presentSettingsWindowsManager, "presentSettingsWindowsManager");
+    qlog(QStringLiteral("🪟 HOTKEY: Open Settings Windows for parked settings cards"));
+  } else if (a == QLatin1String("show_quillora_tools_launcher")) {
+    invoke(t.activateApplication, "activateApplication");
+    invoke(t.showToolsLauncher, "showToolsLauncher");
+    qlog(QStringLiteral("🧰 HOTKEY: Open Quillora Tools hub"));
+  }
+}
+
+void HotkeyManager::captureAllDisplays() {
+  qlog(QStringLiteral("🎯 HOTKEY TRIGGERED: Capture All Displays hotkey activated - IMMEDIATE"));
+  const QList<quint32> displays = m_targets.refreshedOrderedDisplays ? m_targets.refreshedOrderedDisplays() : QList<quint32>{};
+  qlog(QStringLiteral("📊 HOTKEY: Found %1 displays to capture").arg(displays.size()));
+  if (displays.isEmpty()) {
+    qlog(QStringLiteral("❌ HOTKEY: No displays found"));
+    if (m_settings.showInformationNotes())
+      invoke(m_targets.showCaptureNotification, "showCaptureNotification", QStringLiteral("Capture Failed"),
+             QStringLiteral("No displays detected. Please try again."));
+    return;
+  }
+  qlog(QStringLiteral("🚀 HOTKEY: Starting immediate capture with %1 displays").arg(displays.size()));
+  invoke(m_targets.captureDisplays, "captureDisplays", displays);
+}
+
+void HotkeyManager::toggleRecording() {
+  auto& t = m_targets;
+  const QString engine = m_settings.recordingEngine();
+  if (engine == QLatin1String("sc") && m_settings.recordingTarget() == QLatin1String("webRecording")) {
+    if (ask(t.hasRunningWebTabCapture) && ask(t.stopWebRecordingInFrontmostWindow)) return;
+    if (m_recording.isRecording()) return;
+    if (m_settings.webRecordingNetworkEnabled())
+      invoke(t.openWebRecording, "openWebRecording");
+    else
+      qlog(QStringLiteral("🌐 WebRecording: Browser not offered (network toggle off)"));
+    return;
+  }
+  if (m_settings.isAppCoreAudioOnlyCapture() && !m_recording.isRecording()) {
+    invoke(t.showAudioOnlyWindow, "showAudioOnlyWindow");
+    return;
+  }
+  if (m_recording.isRecording())
+    invoke(t.stopRecording, "stopRecording");
+  else
+    invoke(t.startScreenRecordingFromHotkey, "startScreenRecordingFromHotkey");
+}
+
+void HotkeyManager::togglePause() {
+  const QString engine = m_settings.recordingEngine();
+  if (engine != QLatin1String("sc") && engine != QLatin1String("appcore")) {
+    qlog(QStringLiteral("⏸️ HOTKEY: Pause/Resume ignored for engine '") + engine + QLatin1Char('\''));
+    return;
+  }
+  const MobilityCoreState state =
+      m_targets.screenEngineState ? m_targets.screenEngineState() : m_recording.mobilityCoreState();
+  if (!m_recording.isRecording() && state != MobilityCoreState::recording && state != MobilityCoreState::paused) {
+    qlog(QStringLiteral("⏸️ HOTKEY: Pause/Resume ignored — no active screen recording"));
+    return;
+  }
+  if (state == MobilityCoreState::paused || m_recording.mobilityCoreState() == MobilityCoreState::paused)
+    invoke(m_targets.resumeRecording, "resumeRecording");
+  else
+    invoke(m_targets.pauseRecording, "pauseRecording");
+  qlog(QStringLiteral("⏸️ HOTKEY: Pause/Resume screen recording toggled"));
+}
+
+void HotkeyManager::toggleCamera() {
+  const QString engine = m_settings.recordingEngine();
+  const QString suppressed = QStringLiteral("📹 HOTKEY: Camera toggle ignored — suppressed recording target");
+  const bool selectionTarget = RecordingTargetCatalog::isSelectionTarget(m_settings.recordingTarget());
+  if (engine == QLatin1String("sc")) {
+    if (selectionTarget) {
+      qlog(suppressed);
+      return;
+    }
+    const bool value = !m_settings.cameraEnabled();
+    invoke(m_targets.setMobilityCoreCameraEnabled, "setMobilityCoreCameraEnabled", value, QStringLiteral("Hotkey"));
+    qlog(QStringLiteral("📹 HOTKEY: MobilityCore camera toggled to ") + boolText(value));
+  } else if (engine == QLatin1String("appcore")) {
+    if (selectionTarget || m_settings.isAppCoreAudioOnlyCapture()) {
+      qlog(suppressed);
+      return;
+    }
+    const bool value = !m_settings.appCoreCameraEnabled();
+    invoke(m_targets.setAppCoreCameraEnabled, "setAppCoreCameraEnabled", value, QStringLiteral("Hotkey"));
+    qlog(QStringLiteral("📹 HOTKEY: AppCore camera toggled to ") + boolText(value));
+  } else {
+    qlog(QStringLiteral("📹 HOTKEY: Camera toggle ignored for engine '") + engine + QLatin1Char('\''));
+  }
+}
+
+void HotkeyManager::cancelSelection() {
+  if (ask(m_targets.isWindowPickerActive)) {
+    invoke(m_targets.dismissWindowPicker, "dismissWindowPicker");
+    qlog(QStringLiteral("🎯 HOTKEY: Window Manager overlay cancelled"));
+  } else if (ask(m_targets.isRegionSelectionActive)) {
+    invoke(m_targets.cancelRegionSelection, "cancelRegionSelection");
+    qlog(QStringLiteral("🎯 HOTKEY: Region selection cancelled"));
+  } else {
+    qlog(QStringLiteral("🎯 HOTKEY: No active selection to cancel"));
+  }
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "hotkeys/hotkey_action_targets.h"
+#include "hotkeys/hotkey_actions.h"
+
+#include <QObject>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <optional>
+
+class GlobalHotkeyFacility;
+class GlobalHotkeyRegistration;
+class NotificationCenter;
+class RecordingManager;
+class Scheduler;
+class UserDefaults;
+
+// The one table of hot-key bindings: stored under "CustomHotkeys", registered system-wide, and
+// the dispatcher that turns a used shortcut into one call on the owning subsystem. Main thread.
+class HotkeyManager : public QObject {
+  Q_OBJECT
+ public:
+  // facility may be null (no desktop to register with): registrations then fail and are logged.
+  HotkeyManager(UserDefaults& defaults, NotificationCenter& center, Scheduler& scheduler,
+                GlobalHotkeyFacility* facility, RecordingManager& recording, QObject* parent = nullptr);
+  ~HotkeyManager() override;
+  static HotkeyManager& shared();
+
+  void setActionTargets(HotkeyActionTargets targets) { m_targets = std::move(targets); }
+  void setSettings(HotkeySettings settings) { m_settings = std::move(settings); }
+  const HotkeySettings& settings() const { return m_settings; }
+  const HotkeyActionTargets& actionTargets() const { return m_targets; }
+
+  // --- The table and its storage ---
+  const HotkeyTable& hotkeys() const { return m_hotkeys; }
+  void setHotkeys(const HotkeyTable& table);  // tells observers (hotkeysChanged)
+  static HotkeyTable defaultHotkeys();
+  void loadHotkeys();
+  void saveHotkeys();
+  void publishHotkeysChange();
+  int mergeMissingDefaults();
+  // Clears one action's shortcut. The action keeps its member with an empty key, so the cleared
+  // shortcut stays cleared through later loads and full registrations.
+  void removeHotkey(const QString& action);
+  // Clears every shortcut the same way.
+  void clearAllHotkeys();
+  // Stores a binding for its action, announces and saves it, and registers it when the action is
+  // available (unregisters it otherwise): what a settings row does with a recorded shortcut.
+  void assignHotkey(const QString& action, const HotkeyConfig& config);
+  // The display name of another action bound to the candidate's shortcut, including the
+  // multi-window companion of the window screenshot.
+  std::optional<QString> conflictingActionName(const HotkeyConfig& candidate,
+                                               const std::optional<QString>& editing) const;
+  // Every action (besides the edited one) whose own binding uses the candidate's shortcut.
+  QStringList conflictingActions(const HotkeyConfig& candidate, const std::optional<QString>& editing) const;
+
+  // --- Printable forms ---
+  QString shortcutDisplayString(const QString& action) const;
+  std::optional<QString> savedShortcutDisplayString(const QString& action) const;
+  std::optional<QString> multiWindowCompanionShortcut() const;
+
+  // --- Registration ---
+  void start();
+  void verifyHotkeyRegistration();
+  void registerAllHotkeys();
+  void registerHotkey(const QString& action, const HotkeyConfig& config);
+  void unregisterHotkey(const QString& action);
+  void unregisterAllHotkeys();
+  bool handleModifierlessKeyDown(quint32 keysym, quint8 modifiers);
+  // While a shortcut is being recorded, our own shortcuts are given back to the desktop.
+  void setGrabsSuspended(bool suspended);
+  QStringList registeredActions() const;
+  QList<quint32> modifierlessKeys() const;
+  bool hasModifierlessMonitor() const { return bool(m_modifierlessMonitor); }
+
+  // --- Dispatch ---
+  void executeAction(const QString& action);
+  // The screenshot service's recording guard (the launcher dims its capture rows with it).
+  bool isScreenshotBlocked() const;
+
+  // --- Availability ---
+  bool isActionAvailable(const QString& action) const;
+  void refreshWebCaptureHotkey();
+  void refreshSettingsWindowsManagerHotkey();
+  void refreshParkedCardsHotkey();
+  void observeParkedCards();
+
+ signals:
+  void hotkeysChanged();
+
+ private:
+  void hotkeyTriggered(const QString& action);
+  void registerMultiWindowCompanion(const HotkeyConfig& windowBinding);
+  void installModifierlessMonitors();
+  void removeModifierlessMonitorsIfUnused();
+  int expectedCompanionCount() const;
+  void unregisterOne(const QString& action);
+  void runBranch(const QString& action);
+  void captureAllDisplays();
+  void toggleRecording();
+  void togglePause();
+  void toggleCamera();
+  void cancelSelection();
+  bool magnifierGate() const;
+
+  UserDefaults& m_defaults;
+  NotificationCenter& m_center;
+  Scheduler& m_scheduler;
+  GlobalHotkeyFacility* m_facility;
+  RecordingManager& m_recording;
+  HotkeyActionTargets m_targets;
+  HotkeySettings m_settings;
+
+  HotkeyTable m_hotkeys;
+  std::map<QString, std::unique_ptr<GlobalHotkeyRegistration>> m_registeredHotkeys;
+  std::map<quint32, QString> m_modifierlessKeyCodeToAction;
+  std::map<QString, quint32> m_modifierlessActionToKeyCode;
+  std::unique_ptr<GlobalHotkeyRegistration> m_modifierlessMonitor;
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // handlers hold it weakly
+  bool m_parkedSubscribed = false;
+  bool m_grabsSuspended = false;
+
+  static std::atomic<bool> s_parkedCardsAvailable;
+};
