@@ -13,44 +13,30 @@ std::optional<ImageFormat> ImageFormat::fromRawValue(const QString& rawValue) {
 
 QList<ImageFormat> ImageFormat::allCases() { return {png, jpeg, tiff, heic, bmp, webp, avif}; }
 
-QString ImageFormat::rawValue() const {
-  switch (m_value) {
-    case png: return QStringLiteral("png");
-    case jpeg: return QStringLiteral("jpeg");
-    case tiff: return QStringLiteral("tiff");
-    case heic: return QStringLiteral("heic");
-    case bmp: return QStringLiteral("bmp");
-    case webp: return QStringLiteral("webp");
-    case avif: return QStringLiteral("avif");
-  }
-  return {};
-}
+namespace {
 
-QString ImageFormat::typeIdentifier() const {
-  switch (m_value) {
-    case png: return QStringLiteral("public.png");
-    case jpeg: return QStringLiteral("public.jpeg");
-    case tiff: return QStringLiteral("public.tiff");
-    case heic: return QStringLiteral("public.heic");
-    case bmp: return QStringLiteral("com.microsoft.bmp");
-    case webp: return QStringLiteral("org.webmproject.webp");
-    case avif: return QStringLiteral("public.avif");
-  }
-  return {};
-}
+struct FormatRow {
+  const char* raw;
+  const char* typeIdentifier;
+  const char* displayName;
+};
 
-QString ImageFormat::displayName() const {
-  switch (m_value) {
-    case png: return QStringLiteral("PNG (Lossless)");
-    case jpeg: return QStringLiteral("JPEG (Compressed)");
-    case tiff: return QStringLiteral("TIFF (High Quality)");
-    case heic: return QStringLiteral("HEIC (High Efficiency)");
-    case bmp: return QStringLiteral("BMP (Uncompressed)");
-    case webp: return QStringLiteral("WebP (Efficient)");
-    case avif: return QStringLiteral("AVIF (AV1 Image)");
-  }
-  return {};
-}
+// In declaration order.
+constexpr FormatRow kRows[] = {
+    {"png", "public.png", "PNG (Lossless)"},
+    {"jpeg", "public.jpeg", "JPEG (Compressed)"},
+    {"tiff", "public.tiff", "TIFF (High Quality)"},
+    {"heic", "public.heic", "HEIC (High Efficiency)"},
+    {"bmp", "com.microsoft.bmp", "BMP (Uncompressed)"},
+    {"webp", "org.webmproject.webp", "WebP (Efficient)"},
+    {"avif", "public.avif", "AVIF (AV1 Image)"},
+};
+
+}  // namespace
+
+QString ImageFormat::rawValue() const { return QString::fromLatin1(kRows[m_value].raw); }
+QString ImageFormat::typeIdentifier() const { return QString::fromLatin1(kRows[m_value].typeIdentifier); }
+QString ImageFormat::displayName() const { return QString::fromLatin1(kRows[m_value].displayName); }
 
 QList<ImageFormat> ImageFormat::availableFormats() {
   QList<ImageFormat> formats;

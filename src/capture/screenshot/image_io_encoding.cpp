@@ -12,6 +12,7 @@
 #include <QImageWriter>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -118,27 +119,48 @@ bool writeBridgePng(const QImage& image, const QString& path) {
   return writeWithQt(image, path, ImageFormat::png, 1.0, nullptr);
 }
 
+namespace {
+
+// Writes the image as a bridge PNG, hands it to an outside encoder and removes it in every
+// outcome. `encode` returns the path written or sets its error text.
+ImageSaveResult encodeThroughBridge(const QImage& image, const QString& prefix,
+                                    const std::function<std::optional<QString>(const QString& bridge, QString* error)>& encode,
+                                    const std::function<void(const QString& error)>& onFailure = {}) {
+  ImageSaveResult result;
+  const QString bridge = makeBridgePath(prefix);
+  if (!writeBridgePng(image, bridge)) {
+    removeTemporaryFile(bridge);
+    result.error = DisplayCaptureError::saveFailed();
+    return result;
+  }
+  QString error;
+  const std::optional<QString> written = encode(bridge, &error);
+  removeTemporaryFile(bridge);
+  if (!written) {
+    if (onFailure) onFailure(error);
+    result.error = DisplayCaptureError::imageEncodeFailed(error);
+    return result;
+  }
+  result.path = *written;
+  return result;
+}
+
+}  // namespace
+
 ImageSaveResult saveImage(const QImage& image, const QString& destination, ImageFormat format, int webPQuality,
                           double quality) {
   ImageSaveResult result;
   if (format == ImageFormat::avif) {
     if (locateAvifencExecutable()) {
-      const QString bridge = makeBridgePath(QStringLiteral("quillora-avif-bridge-"));
-      if (!writeBridgePng(image, bridge)) {
-        removeTemporaryFile(bridge);
-        result.error = DisplayCaptureError::saveFailed();
-        return result;
-      }
-      AVIFCLIError error;
-      const std::optional<QString> written = encodeAVIFWithAvifenc(bridge, destination, avifencQuality(quality), &error);
-      removeTemporaryFile(bridge);
-      if (!written) {
-        qlog(QStringLiteral("⚠️ AVIF encode via avifenc failed: %1").arg(error.description()));
-        result.error = DisplayCaptureError::imageEncodeFailed(error.description());
-        return result;
-      }
-      result.path = *written;
-      return result;
+      return encodeThroughBridge(
+          image, QStringLiteral("quillora-avif-bridge-"),
+          [&](const QString& bridge, QString* error) {
+            AVIFCLIError failure;
+            const std::optional<QString> written = encodeAVIFWithAvifenc(bridge, destination, avifencQuality(quality), &failure);
+            if (!written) *error = failure.description();
+            return written;
+          },
+          [](const QString& error) { qlog(QStringLiteral("⚠️ AVIF encode via avifenc failed: %1").arg(error)); });
     }
     if (canWriteAVIF()) return writeWithImageIO(image, destination, format, quality);
     qlog(QStringLiteral("⚠️ AVIF encoding unavailable: bundled avifenc missing and Image I/O has no AVIF encoder"));
@@ -149,21 +171,12 @@ ImageSaveResult saveImage(const QImage& image, const QString& destination, Image
   }
   if (format == ImageFormat::webp) {
     if (locateCwebpExecutable()) {
-      const QString bridge = makeBridgePath(QStringLiteral("quillora-webp-bridge-"));
-      if (!writeBridgePng(image, bridge)) {
-        removeTemporaryFile(bridge);
-        result.error = DisplayCaptureError::saveFailed();
-        return result;
-      }
-      WebPCLIError error;
-      const std::optional<QString> written = encodeWebPWithCwebp(bridge, destination, webPQuality, &error);
-      removeTemporaryFile(bridge);
-      if (!written) {
-        result.error = DisplayCaptureError::imageEncodeFailed(error.description());
-        return result;
-      }
-      result.path = *written;
-      return result;
+      return encodeThroughBridge(image, QStringLiteral("quillora-webp-bridge-"), [&](const QString& bridge, QString* error) {
+        WebPCLIError failure;
+        const std::optional<QString> written = encodeWebPWithCwebp(bridge, destination, webPQuality, &failure);
+        if (!written) *error = failure.description();
+        return written;
+      });
     }
     qlog(QStringLiteral("⚠️ WebP encoding unavailable on this system; cannot save as WebP"));
     result.error = DisplayCaptureError::imageEncodeFailed(QStringLiteral(
