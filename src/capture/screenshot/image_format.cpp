@@ -1,7 +1,7 @@
 #include "capture/screenshot/image_format.h"
 
 #include "capture/screenshot/image_io_encoding.h"
-#include "platform/foundation/user_defaults.h"
+#include "settings/store/app_settings.h"
 #include "tools/image_encoder_tools.h"
 
 std::optional<ImageFormat> ImageFormat::fromRawValue(const QString& rawValue) {
@@ -66,8 +66,6 @@ ImageFormat ImageFormat::screenshotFormatFromSetting(const QString& storedValue)
   return png;
 }
 
-ImageFormat ImageFormat::currentScreenshotFormat(const UserDefaults& defaults) {
-  return screenshotFormatFromSetting(defaults.stringOr(QStringLiteral("ScreenshotFormat"), QStringLiteral("PNG")));
+ImageFormat ImageFormat::currentScreenshotFormat() {
+  return screenshotFormatFromSetting(AppSettings::shared().screenshotFormat());
 }
-
-ImageFormat ImageFormat::currentScreenshotFormat() { return currentScreenshotFormat(UserDefaults::standard()); }

@@ -4,8 +4,6 @@
 #include <QString>
 #include <optional>
 
-class UserDefaults;
-
 // The seven still-image formats, in declaration order; every list of formats keeps this order.
 // Raw value and file extension are the same word ("jpeg", never "jpg").
 class ImageFormat {
@@ -29,10 +27,10 @@ class ImageFormat {
   // writer can produce them. Asked anew on every call.
   static QList<ImageFormat> availableFormats();
 
-  // "ScreenshotFormat" upper-cased: JPEG, TIFF, HEIC, AVIF and WEBP choose their format; "BMP"
-  // and anything else choose png.
+  // The screenshot format setting (AppSettings::screenshotFormat) read now, through
+  // screenshotFormatFromSetting.
   static ImageFormat currentScreenshotFormat();
-  static ImageFormat currentScreenshotFormat(const UserDefaults& defaults);
+  // Upper-cased: JPEG, TIFF, HEIC, AVIF and WEBP choose their format; "BMP" and anything else png.
   static ImageFormat screenshotFormatFromSetting(const QString& storedValue);
 
  private:

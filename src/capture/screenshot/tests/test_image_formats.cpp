@@ -1,7 +1,6 @@
 #include "capture/screenshot/image_format.h"
 #include "capture/screenshot/image_io_encoding.h"
 #include "platform/foundation/standard_folders.h"
-#include "platform/foundation/user_defaults.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/test_environment.h"
 #include "tools/image_encoder_tools.h"
@@ -158,9 +157,7 @@ class TestImageFormats : public QObject {
   void readsTheScreenshotSetting() {
     QFETCH(QString, stored);
     QFETCH(int, expected);
-    auto defaults = UserDefaults::makeScratch();
-    defaults->set(QStringLiteral("ScreenshotFormat"), stored);
-    QCOMPARE(int(ImageFormat::currentScreenshotFormat(*defaults)), expected);
+    QCOMPARE(int(ImageFormat::screenshotFormatFromSetting(stored)), expected);
   }
 
   void availableFormatsFollowTheEncoders() {
