@@ -12,6 +12,9 @@ class XcbStillCapture;
 // its own X connection (platform/capture/still_capture_worker.h). Nothing is kept between calls:
 // each call looks the display or window up afresh.
 //
+// Sizes are X pixels throughout: monitor and window rectangles already come in device pixels, so
+// no backing-scale lookup is needed to size an image.
+//
 // Every wait is bounded by kStillTimeoutMs; on expiry the display capture fails with
 // frameTimedOut and the window capture gives no image, and a late result is dropped.
 

@@ -14,13 +14,19 @@ class TestSecurityManager : public QObject {
  private slots:
   void initTestCase() {
     m_tool = SecurityManager::screenCaptureToolPath();
-    QVERIFY2(!QFileInfo::exists(m_tool), "a real helper sits beside the test executable");
-    QFile script(m_tool);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nfor a in \"$@\"; do printf '<%s>\\n' \"$a\"; done\nprintf 'PATH=%s\\n' \"$PATH\"\n"
-                 "printf 'MARK=%s\\n' \"$QUILLORA_VETTED_MARK\"\n");
-    script.close();
-    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QByteArray script =
+        "#!/bin/sh\nfor a in \"$@\"; do printf '<%s>\\n' \"$a\"; done\nprintf 'PATH=%s\\n' \"$PATH\"\n"
+        "printf 'MARK=%s\\n' \"$QUILLORA_VETTED_MARK\"\n";
+    QFile file(m_tool);
+    if (file.exists()) {  // only our own script, left by an interrupted run, may be replaced
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QVERIFY2(file.readAll() == script, "a real helper sits beside the test executable");
+      file.close();
+    }
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(script);
+    file.close();
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
   }
   void cleanupTestCase() { QFile::remove(m_tool); }
 
