@@ -1,0 +1,168 @@
+// Global shortcuts against a real X server: grabs, release-time dispatch, shortcuts held by
+// another client, bare-key observation and held keys.
+#include "support/hotkey_test_fixture.h"
+
+#include "platform/desktop/x11_global_hotkeys.h"
+#include "platform/testing/log_capture.h"
+#include "platform/testing/test_environment.h"
+
+#include <QProcess>
+#include <QtTest>
+#include <cstdlib>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+namespace {
+
+void xdotool(const QStringList& args) {
+  QProcess p;
+  p.start(QStringLiteral("/usr/bin/xdotool"), args);
+  QVERIFY(p.waitForFinished(10000));
+  QCOMPARE(p.exitCode(), 0);
+}
+
+// Another X client that takes Super+Shift+3 before we do.
+class OtherClientGrab {
+ public:
+  OtherClientGrab() {
+    m_c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+    xcb_key_symbols_t* syms = xcb_key_symbols_alloc(m_c);
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(syms, '3');
+    m_ok = codes && codes[0] != XCB_NO_SYMBOL &&
+           !xcb_request_check(m_c, xcb_grab_key_checked(m_c, 1, root, XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4, codes[0],
+                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    std::free(codes);
+    xcb_key_symbols_free(syms);
+  }
+  ~OtherClientGrab() { xcb_disconnect(m_c); }
+  bool ok() const { return m_ok; }
+
+ private:
+  xcb_connection_t* m_c;
+  bool m_ok = false;
+};
+
+struct SessionFixture : HotkeyFixture {
+  X11GlobalHotkeys x11;
+  HotkeyManager& makeOnX11() {
+    manager.reset();
+    manager = std::make_unique<HotkeyManager>(*defaults, center, scheduler, &x11, recording);
+    manager->setActionTargets(targets.make());
+    return *manager;
+  }
+  bool dispatched(const QString& call) {
+    scheduler.runPending();
+    return targets.calls.contains(call);
+  }
+};
+
+}  // namespace
+
+class HotkeySessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { QUILLORA_REQUIRE_SESSION(); }
+
+  void releasedShortcutRunsItsActionOnce() {
+    SessionFixture f;
+    QVERIFY(f.x11.isConnected());
+    auto& m = f.makeOnX11();
+    LogCapture log;
+    m.start();
+    QVERIFY(log.hasLine(QStringLiteral("🔍 HotkeyManager: 25 Carbon + 0 modifier-less = 25 registered, 25 expected")));
+    QVERIFY(log.hasLine(QStringLiteral("✅ HotkeyManager: Hotkey registration verified successfully")));
+
+    xdotool({QStringLiteral("keydown"), QStringLiteral("super+shift+3")});
+    QTest::qWait(300);
+    f.scheduler.runPending();
+    QVERIFY2(f.targets.calls.isEmpty(), "acts on release, not on press");
+    xdotool({QStringLiteral("keyup"), QStringLiteral("3")});
+    xdotool({QStringLiteral("keyup"), QStringLiteral("super+shift")});
+    QTRY_VERIFY(f.dispatched(QStringLiteral("takeScreenshot:full")));
+    QVERIFY(log.hasLine(QStringLiteral("🎯 Hotkey triggered: screenshot_fullscreen")));
+
+    // The companion of the window shortcut.
+    f.targets.calls.clear();
+    xdotool({QStringLiteral("key"), QStringLiteral("super+alt+shift+5")});
+    QTRY_VERIFY(f.dispatched(QStringLiteral("takeMultiWindowScreenshot:0")));
+    QCOMPARE(f.targets.calls, QStringList{QStringLiteral("takeMultiWindowScreenshot:0")});
+  }
+
+  void aHeldShortcutFiresOnce() {
+    SessionFixture f;
+    auto& m = f.makeOnX11();
+    m.start();
+    // Longer than the server's auto-repeat delay.
+    xdotool({QStringLiteral("keydown"), QStringLiteral("super+shift+4")});
+    QTest::qWait(1200);
+    xdotool({QStringLiteral("keyup"), QStringLiteral("4")});
+    xdotool({QStringLiteral("keyup"), QStringLiteral("super+shift")});
+    QTRY_VERIFY(f.dispatched(QStringLiteral("takeScreenshot:selection")));
+    QTest::qWait(300);
+    f.scheduler.runPending();
+    QCOMPARE(f.targets.calls.count(QStringLiteral("takeScreenshot:selection")), 1);
+  }
+
+  void aShortcutAnotherClientHoldsIsReportedAsFailed() {
+    OtherClientGrab other;
+    QVERIFY(other.ok());
+    SessionFixture f;
+    auto& m = f.makeOnX11();
+    LogCapture log;
+    m.start();
+    QVERIFY(!m.registeredActions().contains(QStringLiteral("screenshot_fullscreen")));
+    QVERIFY(log.hasLine(QStringLiteral("❌ Failed to register hotkey: Shift+Super+3 for Full Screen Screenshot "
+                                       "(another application holds this shortcut)")));
+    QVERIFY(log.hasLine(QStringLiteral("🔍 HotkeyManager: 24 Carbon + 0 modifier-less = 24 registered, 25 expected")));
+    QVERIFY(!log.contains(QStringLiteral("verified successfully")));
+    // The other shortcuts still work.
+    xdotool({QStringLiteral("key"), QStringLiteral("super+shift+4")});
+    QTRY_VERIFY(f.dispatched(QStringLiteral("takeScreenshot:selection")));
+  }
+
+  void oneShortcutDispatchesOneAction() {
+    SessionFixture f;
+    auto& m = f.makeOnX11();
+    m.start();  // both new-window actions hold Shift+Super+N
+    f.targets.yes = {QStringLiteral("canOpenAnotherWebCaptureWindow"), QStringLiteral("canOpenAnotherWebRecordingWindow")};
+    xdotool({QStringLiteral("key"), QStringLiteral("super+shift+n")});
+    QTRY_VERIFY(!(f.scheduler.runPending(), f.targets.calls.isEmpty()));
+    QTest::qWait(300);
+    f.scheduler.runPending();
+    QCOMPARE(f.targets.calls.size(), 1);
+  }
+
+  void aBareKeyIsObservedNotTaken() {
+    SessionFixture f;
+    auto& m = f.makeOnX11();
+    m.assignHotkey(QStringLiteral("cancel_selection"),
+                   HotkeyConfig{QStringLiteral("f5"), {}, QStringLiteral("cancel_selection"), QStringLiteral("Cancel Selection")});
+    QVERIFY(m.hasModifierlessMonitor());
+    LogCapture log;
+    xdotool({QStringLiteral("key"), QStringLiteral("shift+F5")});
+    xdotool({QStringLiteral("key"), QStringLiteral("F5")});
+    QTRY_VERIFY((f.scheduler.runPending(), log.contains(QStringLiteral("🎯 HOTKEY: No active selection to cancel"))));
+    QTest::qWait(300);
+    f.scheduler.runPending();
+    QCOMPARE(log.count(QStringLiteral("🎯 Modifier-less hotkey triggered: keyCode=65474")), 1);
+  }
+
+  void suspendedShortcutsReachOtherClients() {
+    SessionFixture f;
+    auto& m = f.makeOnX11();
+    m.start();
+    m.setGrabsSuspended(true);
+    {
+      OtherClientGrab other;  // free while we are suspended
+      QVERIFY(other.ok());
+    }
+    m.setGrabsSuspended(false);
+    xdotool({QStringLiteral("key"), QStringLiteral("super+shift+3")});
+    QTRY_VERIFY(f.dispatched(QStringLiteral("takeScreenshot:full")));
+  }
+};
+
+QTEST_GUILESS_MAIN(HotkeySessionTest)
+#include "test_hotkey_session.moc"
