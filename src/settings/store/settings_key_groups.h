@@ -26,4 +26,5 @@
   G(Recording)                     \
   G(Camera)                        \
   G(AppCore)                       \
-  G(Interface)
+  G(Interface)                     \
+  G(Loading) /* load steps and legacy load rules (settings_migrations.cpp): keep last */
