@@ -1,3 +1,5 @@
+#include "app/quillora_app.h"
+#include "platform/desktop/widgets_alert_presenter.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/termination_signals.h"
 
@@ -11,14 +13,20 @@ int main(int argc, char** argv) {
   // A tray application: closing its last window is not a reason to quit.
   QApplication::setQuitOnLastWindowClosed(false);
 
+  WidgetsAlertPresenter alerts;
+  AlertPresenter::install(&alerts);
+
+  QuilloraApp quillora(QApplication::arguments().mid(1));
+
+  // SIGTERM at logout and SIGINT from a terminal still run the clean-up (and release the lock).
   TerminationSignals terminationSignals;
-  QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &app, [](int number) {
+  QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &quillora, [&quillora](int number) {
     qlog(QStringLiteral("🛑 Quillora: termination requested (signal %1)").arg(number));
-    QCoreApplication::quit();
+    quillora.terminateNow();
   });
 
-  qlog(QStringLiteral("🚀 Quillora: starting (pid %1)").arg(QCoreApplication::applicationPid()));
-  const int status = app.exec();
+  const int status = quillora.exec();
+  AlertPresenter::install(nullptr);
   qlog(QStringLiteral("👋 Quillora: exited cleanly"));
   return status;
 }

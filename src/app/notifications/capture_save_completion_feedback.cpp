@@ -2,7 +2,7 @@
 
 #include "platform/desktop/file_manager_reveal.h"
 #include "platform/foundation/log.h"
-#include "platform/foundation/user_defaults.h"
+#include "settings/store/app_settings.h"
 
 #include <QFileInfo>
 
@@ -11,7 +11,7 @@ CaptureSaveCompletionFeedback::CaptureSaveCompletionFeedback(RevealSetting revea
 
 CaptureSaveCompletionFeedback& CaptureSaveCompletionFeedback::shared() {
   static CaptureSaveCompletionFeedback feedback(
-      [] { return UserDefaults::standard().boolValue(QStringLiteral("RevealCaptureInFinder")).value_or(true); },
+      [] { return AppSettings::shared().revealCaptureInFinder(); },
       [](const QStringList& paths) { FileManagerReveal::showItems(paths); });
   return feedback;
 }

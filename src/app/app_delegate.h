@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+class Scheduler;
+class SingleInstanceManager;
+struct StartupHooks;
+
+// Finishes the start-up once the event loop runs, answers reopen and quit requests, receives
+// opened URLs and cleans up at termination.
+class AppDelegate : public QObject {
+  Q_OBJECT
+ public:
+  AppDelegate(const StartupHooks& hooks, SingleInstanceManager& singleInstance, Scheduler& scheduler,
+              QObject* parent = nullptr);
+
+  bool isInitialized() const { return m_isInitialized; }
+  bool isFirstInstance() const { return m_isFirstInstance; }
+
+  // `launchUrls`: what this copy was started with; a second copy hands them to the first.
+  void applicationDidFinishLaunching(const QList<QUrl>& launchUrls = {});
+  // Always false: the application opens no window of its own on reopen.
+  bool applicationShouldHandleReopen(bool hasVisibleWindows);
+  bool applicationShouldTerminate();
+  void applicationWillTerminate();
+  void applicationOpenURLs(const QList<QUrl>& urls);
+  void applicationDidBecomeActive();
+  void applicationDidResignActive();
+
+  // A second copy asked this one to come forward.
+  void handleHandOff(const QList<QUrl>& urls);
+
+ signals:
+  // The launch sequence asks the application to quit (a second copy).
+  void terminateRequested();
+
+ private:
+  void hideLaunchWindows();
+  void enforceMenuBarMode();
+  void showLegacyPackageAlert(const QList<QUrl>& packages);
+
+  const StartupHooks& m_hooks;
+  SingleInstanceManager& m_singleInstance;
+  Scheduler& m_scheduler;
+  bool m_isInitialized = false;
+  bool m_isFirstInstance = false;
+};

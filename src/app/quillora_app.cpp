@@ -1,0 +1,74 @@
+#include "app/quillora_app.h"
+
+#include "app/app_initializer.h"
+#include "app/single_instance_manager.h"
+#include "app/startup_wiring.h"
+#include "app/instance_channel.h"
+#include "platform/desktop/user_notification_center.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/scheduler.h"
+#include "settings/store/app_settings.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTimer>
+
+namespace {
+
+QList<QUrl> urlsOf(const QStringList& arguments) {
+  QList<QUrl> urls;
+  for (const QString& text : InstanceChannel::urlsFromArguments(arguments)) urls.append(QUrl(text, QUrl::StrictMode));
+  return urls;
+}
+
+}  // namespace
+
+QuilloraApp::QuilloraApp(const QStringList& arguments, QObject* parent)
+    : QuilloraApp(arguments, makeStartupHooks(), SingleInstanceManager::shared(), Scheduler::main(),
+                  UserNotificationCenter::current(), parent) {}
+
+QuilloraApp::QuilloraApp(const QStringList& arguments, StartupHooks hooks, SingleInstanceManager& singleInstance,
+                         Scheduler& scheduler, UserNotificationCenter& notifications, QObject* parent)
+    : QObject(parent),
+      m_hooks(std::move(hooks)),
+      m_scheduler(scheduler),
+      m_delegate(m_hooks, singleInstance, scheduler, this),
+      m_launchUrls(urlsOf(arguments)) {
+  // First use of the settings loads every preference and runs the one-time migrations.
+  AppSettings::shared();
+  qlog(QStringLiteral("🚀 QuilloraApp init() called"));
+  AppInitializer(m_hooks, scheduler, notifications).initializeApp();
+  qlog(QStringLiteral("✅ App initialization complete in QuilloraApp init()"));
+
+  connect(&m_delegate, &AppDelegate::terminateRequested, this, &QuilloraApp::requestTermination);
+  if (qGuiApp) {
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+      if (state == Qt::ApplicationActive) m_delegate.applicationDidBecomeActive();
+      else if (state == Qt::ApplicationInactive) m_delegate.applicationDidResignActive();
+    });
+  }
+}
+
+int QuilloraApp::exec() {
+  QTimer::singleShot(0, this, &QuilloraApp::finishLaunching);
+  return QCoreApplication::exec();
+}
+
+void QuilloraApp::finishLaunching() {
+  if (m_launched) return;
+  m_launched = true;
+  m_delegate.applicationDidFinishLaunching(m_launchUrls);
+}
+
+void QuilloraApp::requestTermination() {
+  if (m_terminated) return;
+  if (!m_delegate.applicationShouldTerminate()) return;
+  terminateNow();
+}
+
+void QuilloraApp::terminateNow() {
+  if (m_terminated) return;
+  m_terminated = true;
+  m_delegate.applicationWillTerminate();
+  QCoreApplication::exit(0);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/app_delegate.h"
+#include "app/startup_hooks.h"
+
+#include <QObject>
+#include <QStringList>
+
+class Scheduler;
+class SingleInstanceManager;
+class UserNotificationCenter;
+
+// The application object: creating it loads the settings and runs the ordered start-up; exec()
+// finishes the launch once the event loop runs and keeps the process in the tray until it is
+// asked to quit.
+class QuilloraApp : public QObject {
+  Q_OBJECT
+ public:
+  // arguments: the command line without the program name ("quillora:" URLs or files).
+  explicit QuilloraApp(const QStringList& arguments, QObject* parent = nullptr);
+  QuilloraApp(const QStringList& arguments, StartupHooks hooks, SingleInstanceManager& singleInstance,
+              Scheduler& scheduler, UserNotificationCenter& notifications, QObject* parent = nullptr);
+
+  AppDelegate& delegate() { return m_delegate; }
+  const StartupHooks& hooks() const { return m_hooks; }
+
+  // Queues the launch completion and runs the event loop; returns the exit status.
+  int exec();
+  // Finishes the launch now (exec() does this once the event loop runs).
+  void finishLaunching();
+  // A quit request: quit protection may keep the application running.
+  void requestTermination();
+  // Termination that cannot be refused (SIGTERM at logout): clean up and leave the event loop.
+  void terminateNow();
+
+ private:
+  StartupHooks m_hooks;
+  Scheduler& m_scheduler;
+  AppDelegate m_delegate;
+  QList<QUrl> m_launchUrls;
+  bool m_launched = false;
+  bool m_terminated = false;
+};

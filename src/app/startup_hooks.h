@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+// What the start-up and termination sequences call in the other subsystems. The application
+// fills in the subsystems it is built with (startup_wiring.cpp); a step left empty is skipped
+// and named once in the log, so the order of the steps that do run never changes.
+struct StartupHooks {
+  using Step = std::function<void()>;
+
+  // Diagnostics and resource monitors.
+  Step startMemoryMonitoring;
+  Step stopMemoryMonitoring;
+  Step reloadCaptureRunJournal;
+  // Global hot keys.
+  Step initializeHotkeys;
+  Step verifyHotkeyRegistration;
+  // Output folders and capture history, in this order at start-up.
+  Step prepareRecordingOutputAccess;
+  Step prepareWebCaptureOutputAccess;
+  Step runLegacyCaptureFormatMigration;
+  Step finishCaptureHistoryInitialization;
+  Step startCaptureOutputWatcher;
+  Step stopRecordingOutputAccess;
+  Step stopWebCaptureOutputAccess;
+  // The rest of the shell and its neighbours.
+  Step syncLoginLaunch;
+  Step updateAppShortcutParameters;
+  Step initializeMenuBar;
+  Step setupFloatingPanel;
+  Step applyDockVisibility;
+  Step startUpdateChecker;  // starts the automatic update schedule once
+  Step endAccountPresence;
+  Step persistSettingsWindowFrame;  // stores the settings window's frame when it is open
+  std::function<void(const QUrl&)> handleSignInCallback;
+  Step openSettingsWindow;
+  std::function<bool()> shouldTerminate;  // quit protection's decision; empty: quit
+  Step bringWindowsForward;
+
+  // Names of the steps left empty, for the start-up log.
+  QStringList missingSteps() const;
+};

@@ -1,0 +1,176 @@
+#include "platform/testing/test_environment.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+const QString kLockName = QStringLiteral("com.orbitalquarry.Quillora.SingleInstance.lock");
+
+// One `quillora` process with its log lines as they arrive.
+class Quillora {
+ public:
+  explicit Quillora(const QStringList& arguments = {}) {
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral(QUILLORA_EXECUTABLE), arguments);
+  }
+  ~Quillora() {
+    if (m_process.state() != QProcess::NotRunning) {
+      m_process.kill();
+      m_process.waitForFinished(3000);
+    }
+  }
+  qint64 pid() const { return m_process.processId(); }
+
+  bool waitForLine(const QString& fragment, int timeoutMs = 15000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!contains(fragment)) {
+      if (timer.elapsed() > timeoutMs) return false;
+      if (!m_process.waitForReadyRead(100) && m_process.state() == QProcess::NotRunning) {
+        read();
+        return contains(fragment);
+      }
+      read();
+    }
+    return true;
+  }
+  bool contains(const QString& fragment) const {
+    for (const QString& line : m_lines)
+      if (line.contains(fragment)) return true;
+    return false;
+  }
+  bool containsInOrder(const QStringList& fragments) const {
+    qsizetype at = 0;
+    for (const QString& fragment : fragments) {
+      while (at < m_lines.size() && !m_lines.at(at).contains(fragment)) ++at;
+      if (at == m_lines.size()) return false;
+      ++at;
+    }
+    return true;
+  }
+  QString log() const {
+    return m_lines.join(QLatin1Char('\n')) + QStringLiteral("\n[exit status %1, code %2]").arg(int(m_process.exitStatus())).arg(m_process.exitCode());
+  }
+
+  bool waitForExit(int timeoutMs) {
+    const bool done = m_process.waitForFinished(timeoutMs);
+    read();
+    return done;
+  }
+  int exitCode() const { return m_process.exitCode(); }
+  void terminate() { ::kill(pid_t(m_process.processId()), SIGTERM); }
+
+ private:
+  void read() {
+    m_buffer += m_process.readAll();
+    qsizetype newline;
+    while ((newline = m_buffer.indexOf('\n')) >= 0) {
+      m_lines.append(QString::fromUtf8(m_buffer.left(newline)));
+      m_buffer.remove(0, newline + 1);
+    }
+  }
+
+  QProcess m_process;
+  QByteArray m_buffer;
+  QStringList m_lines;
+};
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString lockPath() { return QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(kLockName); }
+
+}  // namespace
+
+class QuilloraProcessSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QUILLORA_REQUIRE_SESSION(); }
+
+  void startsOnceAndHandsLaterCopiesToTheFirst() {
+    TestEnvironment::IsolatedHome home;
+    Quillora first;
+    QVERIFY2(first.waitForLine(QStringLiteral("✅ Dock visibility applied on startup")), qPrintable(first.log()));
+    QVERIFY2(first.containsInOrder({
+                 QStringLiteral("🚀 QuilloraApp init() called"),
+                 QStringLiteral("⚙️ initializeApp() called"),
+                 QStringLiteral("✅ Notification categories configured"),
+                 QStringLiteral("🔧 Starting immediate hotkey initialization"),
+                 QStringLiteral("✅ Quillora initialization complete"),
+                 QStringLiteral("✅ App initialization complete in QuilloraApp init()"),
+                 QStringLiteral("🚀 AppDelegate.applicationDidFinishLaunching called"),
+                 QStringLiteral("✅ Single instance lock acquired successfully"),
+                 QStringLiteral("✅ Single instance check passed"),
+                 QStringLiteral("✅ AppDelegate initialization complete"),
+             }),
+             qPrintable(first.log()));
+    QCOMPARE(readFile(lockPath()), QByteArray::number(first.pid()));
+
+    // A second copy, started with a sign-in URL, hands it over and is gone within 2 s.
+    QElapsedTimer timer;
+    timer.start();
+    Quillora second({QStringLiteral("quillora://signin?code=abc")});
+    QVERIFY(second.waitForExit(2000));
+    QVERIFY(timer.elapsed() < 2000);
+    QVERIFY2(second.containsInOrder({QStringLiteral("🚫 Another instance is already running (PID: ") +
+                                         QString::number(first.pid()) + QStringLiteral(")"),
+                                     QStringLiteral("🚫 Second instance detected, terminating"),
+                                     QStringLiteral("✅ Successfully brought existing instance to front")}),
+             qPrintable(second.log()));
+    QVERIFY(!second.contains(QStringLiteral("Single instance lock released")));
+    QVERIFY2(first.waitForLine(QStringLiteral("📨 SingleInstanceManager: A second copy handed over 1 item(s) (quillora)")),
+             qPrintable(first.log()));
+    QCOMPARE(readFile(lockPath()), QByteArray::number(first.pid()));
+
+    first.terminate();
+    QVERIFY(first.waitForExit(5000));
+    QVERIFY(first.containsInOrder({QStringLiteral("🧹 App: Cleaning up all resources"),
+                                   QStringLiteral("🔓 Single instance lock released")}));
+    QVERIFY(!QFile::exists(lockPath()));
+  }
+
+  void leftoverLockFilesDoNotStopTheStart_data() {
+    QTest::addColumn<QByteArray>("content");  // empty: a link to a file of the user
+    QTest::addColumn<QString>("line");
+    QTest::newRow("garbage") << QByteArray("abc") << QStringLiteral("Took over a lock file no running copy held (it said \"abc\")");
+    QTest::newRow("dead pid") << QByteArray("2147483646")
+                              << QStringLiteral("Took over a lock file no running copy held (it said \"2147483646\")");
+    QTest::newRow("symlink") << QByteArray() << QStringLiteral("⚠️ Failed to acquire lock: the lock file is a symbolic link");
+  }
+  void leftoverLockFilesDoNotStopTheStart() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, line);
+    TestEnvironment::IsolatedHome home;
+    const QString userFile = home.filePath(QStringLiteral("Documents/plan.txt"));
+    if (content.isEmpty()) {
+      QFile f(userFile);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("my plan");
+      f.close();
+      QVERIFY(QFile::link(userFile, lockPath()));
+    } else {
+      QFile f(lockPath());
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(content);
+    }
+    Quillora quillora;
+    QVERIFY2(quillora.waitForLine(QStringLiteral("✅ AppDelegate initialization complete")), qPrintable(quillora.log()));
+    QVERIFY2(quillora.contains(line), qPrintable(quillora.log()));
+    QCOMPARE(readFile(lockPath()), QByteArray::number(quillora.pid()));
+    if (content.isEmpty()) QCOMPARE(readFile(userFile), QByteArray("my plan"));
+    quillora.terminate();
+    QVERIFY(quillora.waitForExit(5000));
+  }
+};
+
+QTEST_GUILESS_MAIN(QuilloraProcessSessionTest)
+#include "test_quillora_process_session.moc"
