@@ -1,0 +1,114 @@
+// Preferences read and written straight through the defaults domain, and the multi-region
+// panel notice.
+
+#include "support/settings_fixture.h"
+
+#include "settings/store/unpublished_settings.h"
+#include "ui/windows/settings_slice_capture_sharing.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+struct SliceSharingDouble final : SettingsSliceCaptureSharing {
+  QList<bool> applied;
+  SliceSharingDouble() { install(this); }
+  ~SliceSharingDouble() override { install(nullptr); }
+  void applySettingsSliceCaptureSharing(bool hidden) override { applied << hidden; }
+};
+
+}  // namespace
+
+class UnpublishedSettingsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void restorableTabs_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("tab");
+    QTest::newRow("first") << 0 << "screenshots";
+    QTest::newRow("notifications") << 5 << "notifications";
+    QTest::newRow("support") << 6 << "support";
+    QTest::newRow("about reopens support") << 7 << "support";
+    QTest::newRow("past the last tab") << 8 << "screenshots";
+    QTest::newRow("far past the last tab") << 200 << "screenshots";
+  }
+  void restorableTabs() {
+    QFETCH(int, index);
+    QFETCH(QString, tab);
+    QCOMPARE(settingsTabRawValue(restorableTab(quint8(index))), tab);
+  }
+
+  void aboutTabIsRememberedAsSupport() {
+    SettingsFixture f;
+    auto settings = f.create();
+    QCOMPARE(storedLastSettingsTab(*f.defaults), std::nullopt);
+    saveLastSettingsTab(*settings, SettingsTab::about);
+    QCOMPARE(f.stored(QStringLiteral("LastSettingsTabRawValue")), QVariant(QStringLiteral("support")));
+    QCOMPARE(storedLastSettingsTab(*f.defaults), std::optional<SettingsTab>(SettingsTab::support));
+    saveLastSettingsTab(*settings, SettingsTab::hotkeys);
+    QCOMPARE(storedLastSettingsTab(*f.defaults), std::optional<SettingsTab>(SettingsTab::hotkeys));
+    f.defaults->set(QStringLiteral("LastSettingsTabRawValue"), QStringLiteral("bogus"));
+    QCOMPARE(storedLastSettingsTab(*f.defaults), std::nullopt);
+  }
+
+  void hidingPoppedOutSlicesAppliesOnlyOnChange() {
+    SettingsFixture f;
+    SliceSharingDouble sharing;
+    auto settings = f.create();
+    QSignalSpy willChange(settings.get(), &AppSettings::objectWillChange);
+    QCOMPARE(hidePoppedOutSettingsSlicesFromCaptures(*settings), false);
+
+    // Absent key: false is stored and the windows are refreshed all the same.
+    setHidePoppedOutSettingsSlicesFromCaptures(*settings, false);
+    QCOMPARE(f.stored(QStringLiteral("HidePoppedOutSettingsSlicesFromCaptures")), QVariant(false));
+    QCOMPARE(sharing.applied, QList<bool>{false});
+    QCOMPARE(willChange.count(), 1);
+
+    setHidePoppedOutSettingsSlicesFromCaptures(*settings, false);
+    QCOMPARE(sharing.applied.size(), 1);
+    QCOMPARE(willChange.count(), 1);
+
+    setHidePoppedOutSettingsSlicesFromCaptures(*settings, true);
+    QCOMPARE(hidePoppedOutSettingsSlicesFromCaptures(*settings), true);
+    QCOMPARE(sharing.applied, (QList<bool>{false, true}));
+    QCOMPARE(willChange.count(), 2);
+  }
+
+  void automaticWebCaptureIsStoredAndAnnouncedEveryTime() {
+    SettingsFixture f;
+    auto settings = f.create();
+    QCOMPARE(isWebCaptureAutomaticCaptureEnabled(*f.defaults), false);
+    f.clearPosted();
+    QSignalSpy willChange(settings.get(), &AppSettings::objectWillChange);
+    setWebCaptureAutomaticCaptureEnabled(*settings, false);
+    setWebCaptureAutomaticCaptureEnabled(*settings, false);
+    QCOMPARE(f.posted, (QStringList{QStringLiteral("AppSettingsChanged"), QStringLiteral("AppSettingsChanged")}));
+    QCOMPARE(f.writtenKeys.count(QStringLiteral("WebCaptureAutomaticCaptureEnabled")), 2);
+    QCOMPARE(willChange.count(), 2);
+    setWebCaptureAutomaticCaptureEnabled(*settings, true);
+    QCOMPARE(isWebCaptureAutomaticCaptureEnabled(*f.defaults), true);
+  }
+
+  void multiRegionPanelNoticeIsPostedOnTheMainThread() {
+    SettingsFixture f;
+    auto settings = f.create();
+    f.clearPosted();
+    postMultiRegionSessionPanelVisibilityChanged(*settings);
+    QCOMPARE(f.posted, QStringList{QStringLiteral("MultiRegionSessionPanelVisibilityChanged")});
+
+    f.clearPosted();
+    QThread* worker = QThread::create([&] { postMultiRegionSessionPanelVisibilityChanged(*settings); });
+    worker->start();
+    QVERIFY(worker->wait(5000));
+    delete worker;
+    QVERIFY(f.posted.isEmpty());
+    f.scheduler.runPending();
+    QCOMPARE(f.posted, QStringList{QStringLiteral("MultiRegionSessionPanelVisibilityChanged")});
+  }
+};
+
+QTEST_GUILESS_MAIN(UnpublishedSettingsTest)
+#include "test_unpublished_settings.moc"
