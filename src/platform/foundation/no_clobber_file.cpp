@@ -34,7 +34,9 @@ namespace NoClobberFile {
 QString stagingPath(const QString& destination) {
   const QFileInfo info(destination);
   const QString suffix = info.suffix();
-  QString name = QStringLiteral(".") + info.completeBaseName() + QLatin1Char('.') + Uuid::make();
+  // Long names drop the base name so that the staging name stays within the 255-byte limit.
+  const QString base = QFile::encodeName(info.completeBaseName()).size() > 180 ? QString() : info.completeBaseName();
+  QString name = QStringLiteral(".") + base + QLatin1Char('.') + Uuid::make();
   if (!suffix.isEmpty()) name += QLatin1Char('.') + suffix;
   return QDir(info.absolutePath()).filePath(name);
 }

@@ -227,6 +227,13 @@ class TestImageFormats : public QObject {
     QCOMPARE(old.readAll(), QByteArray("the user's file"));
   }
 
+  void aNameNearTheLengthLimitSaves() {
+    const QString destination = QDir(m_out).filePath(QString(240, QLatin1Char('n')) + QStringLiteral(".png"));
+    const ImageSaveResult saved = ImageIOEncoding::saveImage(testImage(), destination, ImageFormat::png, 100, 1.0);
+    QVERIFY(saved.ok());
+    QCOMPARE(saved.path, destination);
+  }
+
   void webpWithoutCwebpFailsAndWritesNothing() {
     QTemporaryDir empty;
     ImageEncoderTools::setSearchFoldersForTesting(QStringList{empty.path()});
