@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <malloc.h>
 
 namespace {
 
@@ -58,6 +59,17 @@ QString caseName(SystemMemoryPressure level) {
     case SystemMemoryPressure::emergency: return QStringLiteral("emergency");
   }
   return QStringLiteral("normal");
+}
+
+MemoryOptimizationHooks& sharedHooks() {
+  static MemoryOptimizationHooks hooks;
+  return hooks;
+}
+
+// Hands the allocator's free pages back to the system: the nearest thing to a collection here.
+void encourageGarbageCollection() {
+  malloc_trim(0);
+  qlog(QStringLiteral("♻️ Encouraged garbage collection"));
 }
 
 }  // namespace
@@ -119,16 +131,18 @@ MemoryOptimizationManager::~MemoryOptimizationManager() {
 
 MemoryOptimizationManager& MemoryOptimizationManager::shared() {
   static auto* manager = [] {
-    MemoryOptimizationHooks hooks;
-    hooks.isRecording = [] { return RecordingManager::shared().isRecording(); };
-    hooks.currentPressure = [] { return MemoryPressureMonitor::shared().currentPressure(); };
-    hooks.temporaryFolder = [] { return StandardFolders::temporary(); };
+    MemoryOptimizationHooks hooks = sharedHooks();
+    if (!hooks.isRecording) hooks.isRecording = [] { return RecordingManager::shared().isRecording(); };
+    if (!hooks.currentPressure) hooks.currentPressure = [] { return MemoryPressureMonitor::shared().currentPressure(); };
+    if (!hooks.temporaryFolder) hooks.temporaryFolder = [] { return StandardFolders::temporary(); };
     return new MemoryOptimizationManager(ProcessMemorySources::fromSystem(), UserDefaults::standard(),
                                          NotificationCenter::defaultCenter(), Scheduler::main(),
                                          AppleSiliconDetector::shared(), std::move(hooks));
   }();
   return *manager;
 }
+
+void MemoryOptimizationManager::setSharedHooks(MemoryOptimizationHooks hooks) { sharedHooks() = std::move(hooks); }
 
 bool MemoryOptimizationManager::isSmallMachine() const {
   const auto generation = m_detector.generation();
@@ -244,7 +258,7 @@ void MemoryOptimizationManager::performOptimization() {
   }
   clearTemporaryFiles();
   qlog(QStringLiteral("📊 Optimized data structures"));
-  qlog(QStringLiteral("♻️ Encouraged garbage collection"));
+  encourageGarbageCollection();
   qlog(QStringLiteral("✅ Memory optimization completed"));
 }
 
@@ -265,7 +279,7 @@ void MemoryOptimizationManager::mediumOptimization() {
   }
   clearTemporaryFiles();
   qlog(QStringLiteral("📊 Optimized data structures"));
-  qlog(QStringLiteral("♻️ Encouraged garbage collection"));
+  encourageGarbageCollection();
 }
 
 void MemoryOptimizationManager::emergencyOptimization() {
@@ -277,7 +291,7 @@ void MemoryOptimizationManager::emergencyOptimization() {
   }
   clearTemporaryFiles();
   qlog(QStringLiteral("📊 Optimized data structures"));
-  qlog(QStringLiteral("♻️ Encouraged garbage collection"));
+  encourageGarbageCollection();
   m_memoryHistory.clear();
   emit metricsChanged();
   qlog(QStringLiteral("📈 Cleared memory history"));

@@ -51,6 +51,10 @@ class MemoryOptimizationManager : public QObject {
                             QObject* parent = nullptr);
   ~MemoryOptimizationManager() override;
   static MemoryOptimizationManager& shared();
+  // The hooks the shared manager is created with; set by the application at start-up, before
+  // the first memory pressure creates it. The recording state, monitor level and temporary
+  // folder have defaults; the pools, URL cache and relaunch do nothing until set.
+  static void setSharedHooks(MemoryOptimizationHooks hooks);
 
   std::optional<MemoryMetrics> currentMetrics() const { return m_currentMetrics; }
   const QList<MemoryMetrics>& memoryHistory() const { return m_memoryHistory; }

@@ -162,11 +162,14 @@ void MemoryPressureMonitor::pollMemoryUsage() {
 }
 
 void MemoryPressureMonitor::announce() {
-  m_scheduler.async([this] {
+  QPointer<MemoryPressureMonitor> self(this);
+  m_scheduler.async([self] {
+    if (!self) return;
+    // The values as they are when the announcement goes out, after any later change.
     QVariantMap info;
-    info.insert(QStringLiteral("pressure"), QVariant::fromValue(m_currentPressure));
-    info.insert(QStringLiteral("percentage"), m_memoryUsagePercentage);
-    m_center.post(QStringLiteral("MemoryPressureDidChange"), QVariant::fromValue<QObject*>(this), info);
+    info.insert(QStringLiteral("pressure"), QVariant::fromValue(self->m_currentPressure));
+    info.insert(QStringLiteral("percentage"), self->m_memoryUsagePercentage);
+    self->m_center.post(QStringLiteral("MemoryPressureDidChange"), QVariant::fromValue<QObject*>(self.data()), info);
   });
 }
 

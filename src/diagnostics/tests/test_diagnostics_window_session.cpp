@@ -115,7 +115,7 @@ class TestDiagnosticsWindowSession : public QObject {
     RecordingAlertPresenter alerts;
     DiagnosticsWindowController::setSaveLocationChooser(
         [&](QWidget*, const QString&, std::function<void(const QString&)> done) {
-          done(QDir(target.path()).filePath(QStringLiteral("missing/") + QStringLiteral("x/y.txt")).replace(target.path(), QStringLiteral("/proc/quillora")));
+          done(QStringLiteral("/proc/quillora-cannot-write-here/diagnostics.txt"));
         });
     c->exportDiagnostics();
     QCOMPARE(alerts.titles(), QStringList{QStringLiteral("Couldn\u2019t Export Diagnostics")});
