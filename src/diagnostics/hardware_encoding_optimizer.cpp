@@ -160,6 +160,10 @@ void HardwareEncodingOptimizer::startThermalMonitoring() {
   qlog(QStringLiteral("🌡️ Thermal monitoring started (current: %1)").arg(thermalStateName(thermalState())));
   if (m_monitoring) return;
   m_monitoring = true;
+  scheduleThermalPoll();
+}
+
+void HardwareEncodingOptimizer::scheduleThermalPoll() {
   QPointer<HardwareEncodingOptimizer> self(this);
   m_scheduler.after(
       kThermalPollMs,
@@ -173,13 +177,7 @@ void HardwareEncodingOptimizer::pollThermal() {
   // The kernel announces no thermal changes to applications; noticing one is reading the zones.
   const ThermalState now = m_thermal ? m_thermal() : ThermalState::nominal;
   if (now != thermalState()) thermalStateDidChange();
-  QPointer<HardwareEncodingOptimizer> self(this);
-  m_scheduler.after(
-      kThermalPollMs,
-      [self] {
-        if (self) self->pollThermal();
-      },
-      this);
+  scheduleThermalPoll();
 }
 
 void HardwareEncodingOptimizer::thermalStateDidChange() {

@@ -59,6 +59,7 @@ class HardwareEncodingOptimizer : public QObject {
   void thermalStateDidChange();
 
  private:
+  void scheduleThermalPoll();
   void pollThermal();
 
   AppleSiliconDetector& m_detector;

@@ -243,6 +243,18 @@ void MemoryOptimizationManager::runCheck() {
   scheduleNextCheck();
 }
 
+// The steps every clean-up shares; only the light one keeps temporary files and the heap.
+void MemoryOptimizationManager::releaseCaches(bool thorough) {
+  qlog(QStringLiteral("🖼️ Cleared image caches"));
+  if (isSmallMachine()) {
+    if (m_hooks.flushAllPools) m_hooks.flushAllPools();
+    qlog(QStringLiteral("📦 Flushed all pixel buffer pools (M1/M2 optimization)"));
+  }
+  if (thorough) clearTemporaryFiles();
+  qlog(QStringLiteral("📊 Optimized data structures"));
+  if (thorough) encourageGarbageCollection();
+}
+
 void MemoryOptimizationManager::performOptimization() {
   const QDateTime now = m_scheduler.now();
   if (m_lastOptimizationTime.isValid() && m_lastOptimizationTime.secsTo(now) <= kMinimumOptimizationIntervalSeconds) {
@@ -251,47 +263,21 @@ void MemoryOptimizationManager::performOptimization() {
   }
   qlog(QStringLiteral("🧹 Starting memory optimization..."));
   m_lastOptimizationTime = now;
-  qlog(QStringLiteral("🖼️ Cleared image caches"));
-  if (isSmallMachine()) {
-    if (m_hooks.flushAllPools) m_hooks.flushAllPools();
-    qlog(QStringLiteral("📦 Flushed all pixel buffer pools (M1/M2 optimization)"));
-  }
-  clearTemporaryFiles();
-  qlog(QStringLiteral("📊 Optimized data structures"));
-  encourageGarbageCollection();
+  releaseCaches(true);
   qlog(QStringLiteral("✅ Memory optimization completed"));
 }
 
 void MemoryOptimizationManager::lightOptimization() {
-  qlog(QStringLiteral("🖼️ Cleared image caches"));
-  if (isSmallMachine()) {
-    if (m_hooks.flushAllPools) m_hooks.flushAllPools();
-    qlog(QStringLiteral("📦 Flushed all pixel buffer pools (M1/M2 optimization)"));
-  }
-  qlog(QStringLiteral("📊 Optimized data structures"));
+  releaseCaches(false);
 }
 
 void MemoryOptimizationManager::mediumOptimization() {
-  qlog(QStringLiteral("🖼️ Cleared image caches"));
-  if (isSmallMachine()) {
-    if (m_hooks.flushAllPools) m_hooks.flushAllPools();
-    qlog(QStringLiteral("📦 Flushed all pixel buffer pools (M1/M2 optimization)"));
-  }
-  clearTemporaryFiles();
-  qlog(QStringLiteral("📊 Optimized data structures"));
-  encourageGarbageCollection();
+  releaseCaches(true);
 }
 
 void MemoryOptimizationManager::emergencyOptimization() {
   qlog(QStringLiteral("🚨 EMERGENCY MEMORY OPTIMIZATION ACTIVATED"));
-  qlog(QStringLiteral("🖼️ Cleared image caches"));
-  if (isSmallMachine()) {
-    if (m_hooks.flushAllPools) m_hooks.flushAllPools();
-    qlog(QStringLiteral("📦 Flushed all pixel buffer pools (M1/M2 optimization)"));
-  }
-  clearTemporaryFiles();
-  qlog(QStringLiteral("📊 Optimized data structures"));
-  encourageGarbageCollection();
+  releaseCaches(true);
   m_memoryHistory.clear();
   emit metricsChanged();
   qlog(QStringLiteral("📈 Cleared memory history"));

@@ -88,6 +88,7 @@ class MemoryOptimizationManager : public QObject {
   void scheduleNextCheck();
   void runCheck();
   void record(const MemoryMetrics& metrics);
+  void releaseCaches(bool thorough);
   void clearTemporaryFiles();
   void showHighMemoryAlert();
   WorkloadState workload() const;
