@@ -9,6 +9,7 @@
 #include "settings/store/settings_keys_camera.h"
 #include "settings/store/settings_keys_appcore.h"
 #include "settings/store/settings_keys_interface.h"
+#include "settings/store/settings_keys_game_clients.h"
 
 #define QUILLORA_ALL_SETTINGS(X) \
   QUILLORA_SETTINGS_CAPTURE(X)   \
@@ -16,7 +17,8 @@
   QUILLORA_SETTINGS_RECORDING(X) \
   QUILLORA_SETTINGS_CAMERA(X)    \
   QUILLORA_SETTINGS_APPCORE(X)   \
-  QUILLORA_SETTINGS_INTERFACE(X)
+  QUILLORA_SETTINGS_INTERFACE(X) \
+  QUILLORA_SETTINGS_GAME_CLIENTS(X)
 
 // One entry per group: G(Name) calls describeNameSettings(SettingDescriptorTable&), defined in
 // settings_keys_<name>.cpp, in this order.
@@ -27,4 +29,5 @@
   G(Camera)                        \
   G(AppCore)                       \
   G(Interface)                     \
+  G(GameClients)                   \
   G(Loading) /* load steps and legacy load rules (settings_migrations.cpp): keep last */
