@@ -8,7 +8,8 @@
 
 // The calls the hot-key dispatcher makes on the subsystems above this one (screenshots, the
 // recording orchestration, browsers, tools, windows). The application fills them in at
-// start-up; tests install recording fakes. A call left empty is logged as not wired and skipped.
+// start-up; tests install recording fakes. A call left empty is logged as not wired and skipped;
+// the recording guard and the notification fall back to this area's own implementations.
 struct HotkeyActionTargets {
   template <class... A>
   using Call = std::function<void(A...)>;
@@ -69,8 +70,11 @@ struct HotkeyActionTargets {
   Call<> showSettingsPopoutLauncher;
   Call<> presentSettingsWindowsManager;  // the retained manager window, created when absent
   Call<> showToolsLauncher;              // the retained tools hub, created when it has no window
+  // Before a capture from the Quick Actions launcher: closes the full settings window (logging
+  // "🚨 AGGRESSIVE CANCEL: Closing settings window") and a visible Settings Sections launcher.
+  Call<> closeSettingsWindowsForCapture;
 
-  // User notifications about captures.
+  // User notifications about captures; empty: the application's showCaptureNotification.
   Call<const QString&, const QString&> showCaptureNotification;  // title, body
 };
 

@@ -1,6 +1,7 @@
 // The one entry that runs a hot-key action by its identifier.
 #include "hotkeys/hotkey_manager.h"
 
+#include "hotkeys/capture_notifications.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/log_scrubber.h"
 #include "platform/foundation/scheduler.h"
@@ -21,6 +22,13 @@ void invoke(const F& f, const char* name, A&&... args) {
 
 bool ask(const std::function<bool()>& f) { return f && f(); }
 
+void notify(const HotkeyActionTargets& t, const QString& title, const QString& body) {
+  if (t.showCaptureNotification)
+    t.showCaptureNotification(title, body);
+  else
+    showCaptureNotification(title, body);
+}
+
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 }  // namespace
@@ -33,8 +41,7 @@ void HotkeyManager::executeAction(const QString& action) {
   qlog(LogScrubber::scrubPaths(QStringLiteral("🎯 Executing hotkey action: ") + action));
   if (HotkeyActions::screenshotActions().contains(action) && isScreenshotBlocked()) {
     qlog(QStringLiteral("🚫 Hotkey screenshot blocked: Recording is active"));
-    invoke(m_targets.showCaptureNotification, "showCaptureNotification", QStringLiteral("Screenshot Blocked"),
-           QStringLiteral("Screenshots are disabled while recording is active"));
+    notify(m_targets, QStringLiteral("Screenshot Blocked"), QStringLiteral("Screenshots are disabled while recording is active"));
     return;
   }
   runBranch(action);
@@ -154,8 +161,7 @@ void HotkeyManager::captureAllDisplays() {
   if (displays.isEmpty()) {
     qlog(QStringLiteral("❌ HOTKEY: No displays found"));
     if (m_settings.showInformationNotes())
-      invoke(m_targets.showCaptureNotification, "showCaptureNotification", QStringLiteral("Capture Failed"),
-             QStringLiteral("No displays detected. Please try again."));
+      notify(m_targets, QStringLiteral("Capture Failed"), QStringLiteral("No displays detected. Please try again."));
     return;
   }
   qlog(QStringLiteral("🚀 HOTKEY: Starting immediate capture with %1 displays").arg(displays.size()));

@@ -7,6 +7,7 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/user_defaults.h"
 #include "recording/manager/recording_manager.h"
+#include "settings/store/app_settings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,16 +67,39 @@ HotkeyManager::HotkeyManager(UserDefaults& defaults, NotificationCenter& center,
 
 HotkeyManager::~HotkeyManager() {
   *m_alive = false;
+  if (HotkeyRegistrationControl::installed() == this) HotkeyRegistrationControl::install(nullptr);
   unregisterAllHotkeys();
   m_modifierlessMonitor.reset();
   qlog(QStringLiteral("🧹 HotkeyManager: Cleaned up all resources"));
 }
 
+namespace {
+
+// The settings the hot keys read, from the shared settings object. Settings it does not hold
+// yet keep HotkeySettings' factory values.
+HotkeySettings settingsFrom(AppSettings& a) {
+  HotkeySettings s;
+  s.recordingEngine = [&a] { return a.recordingEngine(); };
+  s.recordingTarget = [&a] { return a.recordingTarget(); };
+  s.displayMode = [&a] { return a.displayMode(); };
+  s.webCaptureNetworkEnabled = [&a] { return a.webCaptureNetworkEnabled(); };
+  s.webRecordingNetworkEnabled = [&a] { return a.webRecordingNetworkEnabled(); };
+  s.cameraEnabled = [&a] { return a.cameraEnabled(); };
+  s.appCoreCameraEnabled = [&a] { return a.appCoreCameraEnabled(); };
+  s.isScreenRecordingEnabled = [&a] { return a.isScreenRecordingEnabled(); };
+  s.allowScreenshotsDuringRecording = [&a] { return a.allowScreenshotsDuringRecording(); };
+  return s;
+}
+
+}  // namespace
+
 HotkeyManager& HotkeyManager::shared() {
   static HotkeyManager* instance = [] {
     auto& x11 = X11GlobalHotkeys::shared();
-    return new HotkeyManager(UserDefaults::standard(), NotificationCenter::defaultCenter(), Scheduler::main(),
-                             x11.isConnected() ? &x11 : nullptr, RecordingManager::shared());
+    auto* manager = new HotkeyManager(UserDefaults::standard(), NotificationCenter::defaultCenter(), Scheduler::main(),
+                                      x11.isConnected() ? &x11 : nullptr, RecordingManager::shared());
+    manager->setSettings(settingsFrom(AppSettings::shared()));
+    return manager;
   }();
   return *instance;
 }

@@ -2,6 +2,7 @@
 
 #include "hotkeys/hotkey_action_targets.h"
 #include "hotkeys/hotkey_actions.h"
+#include "hotkeys/hotkey_registration_control.h"
 
 #include <QObject>
 #include <atomic>
@@ -18,13 +19,15 @@ class UserDefaults;
 
 // The one table of hot-key bindings: stored under "CustomHotkeys", registered system-wide, and
 // the dispatcher that turns a used shortcut into one call on the owning subsystem. Main thread.
-class HotkeyManager : public QObject {
+class HotkeyManager : public QObject, public HotkeyRegistrationControl {
   Q_OBJECT
  public:
   // facility may be null (no desktop to register with): registrations then fail and are logged.
   HotkeyManager(UserDefaults& defaults, NotificationCenter& center, Scheduler& scheduler,
                 GlobalHotkeyFacility* facility, RecordingManager& recording, QObject* parent = nullptr);
   ~HotkeyManager() override;
+  // The application's manager: standard defaults, the X11 shortcuts, and the shared settings.
+  // The action targets are wired by the application at start-up.
   static HotkeyManager& shared();
 
   void setActionTargets(HotkeyActionTargets targets) { m_targets = std::move(targets); }
@@ -81,7 +84,7 @@ class HotkeyManager : public QObject {
 
   // --- Availability ---
   bool isActionAvailable(const QString& action) const;
-  void refreshWebCaptureHotkey();
+  void refreshWebCaptureHotkey() override;
   void refreshSettingsWindowsManagerHotkey();
   void refreshParkedCardsHotkey();
   void observeParkedCards();

@@ -19,6 +19,7 @@ bool onMainThread() {
 
 void HotkeyManager::start() {
   qlog(QStringLiteral("🔥 HotkeyManager: Starting hotkey initialization"));
+  HotkeyRegistrationControl::install(this);
   loadHotkeys();
   registerAllHotkeys();
   observeParkedCards();

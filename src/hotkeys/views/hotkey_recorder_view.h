@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class HotkeyRecorder;
+class HotkeyManager;
+class QPushButton;
+
+// The shortcut field of one action in the Hot Keys settings: shows the current shortcut, a click
+// records a new one (the keyboard is grabbed while recording, so typed keys reach no other
+// control), "Clear" removes it.
+class HotkeyRecorderView : public QWidget {
+  Q_OBJECT
+ public:
+  HotkeyRecorderView(const QString& action, HotkeyManager& manager, QWidget* parent = nullptr);
+  ~HotkeyRecorderView() override;
+
+  HotkeyRecorder& recorder() { return *m_recorder; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  void refresh();
+
+  HotkeyRecorder* m_recorder;
+  QPushButton* m_field;
+  QPushButton* m_clear;
+};
