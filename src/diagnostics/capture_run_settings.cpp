@@ -1,6 +1,9 @@
 #include "diagnostics/capture_run_settings.h"
 
 #include "platform/foundation/standard_folders.h"
+#include "recording/manager/recording_output_directory_access.h"
+#include "settings/store/app_settings.h"
+#include "settings/store/recording_presets_store.h"
 #include "platform/foundation/user_defaults.h"
 
 #include <QDir>
@@ -12,7 +15,7 @@ CaptureRunSettings* g_installed = nullptr;
 
 CaptureRunSettings& CaptureRunSettings::current() {
   if (g_installed) return *g_installed;
-  static UserDefaultsCaptureRunSettings fallback(UserDefaults::standard());
+  static AppSettingsCaptureRunSettings fallback(AppSettings::shared());
   return fallback;
 }
 
@@ -62,4 +65,22 @@ QString UserDefaultsCaptureRunSettings::recordingOutputDirectory() const {
   const QString stored = m_defaults.stringOr(QStringLiteral("RecordingOutputDirectoryPath"), {});
   if (!stored.isEmpty() && QFileInfo(stored).isDir()) return QDir::cleanPath(stored);
   return StandardFolders::movies();
+}
+
+AppSettingsCaptureRunSettings::AppSettingsCaptureRunSettings(AppSettings& settings, QObject* parent)
+    : CaptureRunSettings(parent), m_settings(settings) {
+  connect(&m_settings, &AppSettings::objectWillChange, this, &CaptureRunSettings::changed);
+}
+
+QString AppSettingsCaptureRunSettings::recordingEngine() const { return m_settings.recordingEngine(); }
+QString AppSettingsCaptureRunSettings::recordingTarget() const { return m_settings.recordingTarget(); }
+QString AppSettingsCaptureRunSettings::effectiveRecordingQuality() const {
+  return ::effectiveRecordingQuality(m_settings);
+}
+bool AppSettingsCaptureRunSettings::recordMicrophone() const { return m_settings.recordMicrophone(); }
+bool AppSettingsCaptureRunSettings::appCoreMicrophoneEnabled() const { return m_settings.appCoreMicrophoneEnabled(); }
+bool AppSettingsCaptureRunSettings::cameraEnabled() const { return m_settings.cameraEnabled(); }
+bool AppSettingsCaptureRunSettings::appCoreCameraEnabled() const { return m_settings.appCoreCameraEnabled(); }
+QString AppSettingsCaptureRunSettings::recordingOutputDirectory() const {
+  return RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL();
 }

@@ -3,11 +3,11 @@
 #include <QObject>
 #include <QString>
 
+class AppSettings;
 class UserDefaults;
 
 // The recording settings that capture runs record (the environment snapshot and the live-state
-// lines). The application installs an adapter over its settings object at start-up; until then
-// the values are read from the standard defaults domain under their stored keys.
+// lines): the shared settings object unless another source is installed.
 class CaptureRunSettings : public QObject {
   Q_OBJECT
  public:
@@ -23,7 +23,7 @@ class CaptureRunSettings : public QObject {
   virtual bool appCoreCameraEnabled() const = 0;
   virtual QString recordingOutputDirectory() const = 0;
 
-  // The installed settings, else one reading UserDefaults::standard().
+  // The installed settings, else the shared settings object.
   static CaptureRunSettings& current();
   static void install(CaptureRunSettings* settings);  // not owned; nullptr restores the default
 
@@ -50,4 +50,24 @@ class UserDefaultsCaptureRunSettings final : public CaptureRunSettings {
 
  private:
   UserDefaults& m_defaults;
+};
+
+// The application's settings object and resolved recording folder.
+class AppSettingsCaptureRunSettings final : public CaptureRunSettings {
+  Q_OBJECT
+ public:
+  explicit AppSettingsCaptureRunSettings(AppSettings& settings, QObject* parent = nullptr);
+
+  QString recordingEngine() const override;
+  QString recordingTarget() const override;
+  QString effectiveRecordingQuality() const override;
+  bool recordMicrophone() const override;
+  bool appCoreMicrophoneEnabled() const override;
+  bool cameraCoreAudioEnabled() const override { return true; }  // the camera engine always records sound
+  bool cameraEnabled() const override;
+  bool appCoreCameraEnabled() const override;
+  QString recordingOutputDirectory() const override;
+
+ private:
+  AppSettings& m_settings;
 };

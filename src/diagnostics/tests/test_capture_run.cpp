@@ -8,6 +8,7 @@
 #include "platform/testing/test_environment.h"
 #include "platform/testing/test_scheduler.h"
 #include "recording/manager/recording_manager.h"
+#include "settings/store/app_settings.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -202,6 +203,22 @@ class TestCaptureRun : public QObject {
     QVERIFY(f.observer.isSessionActive());
     QVERIFY(f.observer.activeRunEnvironment().startsWith(QStringLiteral("Quillora environment")));
     QVERIFY(f.observer.transcript().contains(QStringLiteral("[started] Run started")));
+  }
+
+  void appSettingsFeedTheRunSettings() {
+    TestEnvironment::IsolatedHome home;
+    auto defaults = UserDefaults::makeScratch();
+    NotificationCenter center;
+    TestScheduler scheduler;
+    AppSettings app(*defaults, center, scheduler);
+    AppSettingsCaptureRunSettings settings(app);
+    QSignalSpy changed(&settings, &CaptureRunSettings::changed);
+    app.setRecordMicrophone(!app.recordMicrophone());
+    QVERIFY(changed.size() >= 1);
+    QCOMPARE(settings.recordMicrophone(), app.recordMicrophone());
+    QCOMPARE(settings.recordingEngine(), app.recordingEngine());
+    QVERIFY(settings.cameraCoreAudioEnabled());
+    QVERIFY(!settings.recordingOutputDirectory().isEmpty());
   }
 
   void beginWhileOpenJournalsNothingAndResetClears() {
