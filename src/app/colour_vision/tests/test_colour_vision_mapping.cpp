@@ -116,8 +116,9 @@ class ColourVisionMappingTest : public QObject {
   }
 
   void everyColourUnchangedWhileAllOff() {
-    for (const QColor& c : accents() << SC::primary() << SC::brown() << QColor(1, 2, 3))
-      QCOMPARE(colorblindAdjustedColor(c), c);  // no source installed: defaults
+    QList<QColor> colours = accents();  // a named list: the range must outlive the loop
+    colours << SC::primary() << SC::brown() << QColor(1, 2, 3);
+    for (const QColor& c : colours) QCOMPARE(colorblindAdjustedColor(c), c);  // no source installed: defaults
   }
 
   void essentialNeutralisesEveryAccent() {
