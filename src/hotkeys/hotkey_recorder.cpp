@@ -52,6 +52,7 @@ void HotkeyRecorder::toggleRecording() {
 void HotkeyRecorder::startRecording() {
   stopRecording();
   m_isRecording = true;
+  m_commitPending = false;
   m_recordedKey.reset();
   m_recordedModifiers = 0;
   qlog(QStringLiteral("🎯 Starting hotkey recording for action: ") + m_action);
@@ -68,7 +69,8 @@ void HotkeyRecorder::stopRecording() {
 }
 
 void HotkeyRecorder::handleModifiersChanged(quint8 modifiers) {
-  if (!m_isRecording) return;
+  // Once a combination is taken, letting go of its modifiers must not undo it before the commit.
+  if (!m_isRecording || m_commitPending) return;
   modifiers &= KeyModifier::All;
   qlog(QStringLiteral("🔑 Handling key event: type=%1, keyCode=0, modifiers=").arg(int(flagsChanged)) + symbols(modifiers));
   m_recordedModifiers = modifiers;
@@ -76,7 +78,7 @@ void HotkeyRecorder::handleModifiersChanged(quint8 modifiers) {
 }
 
 void HotkeyRecorder::handleKeyDown(quint32 keysym, quint8 modifiers, quint32 nativeCode) {
-  if (!m_isRecording) return;
+  if (!m_isRecording || m_commitPending) return;
   modifiers &= KeyModifier::All;
   qlog(QStringLiteral("🔑 Handling key event: type=%1, keyCode=%2, modifiers=").arg(int(keyDown)).arg(nativeCode) +
        symbols(modifiers));
@@ -89,10 +91,12 @@ void HotkeyRecorder::handleKeyDown(quint32 keysym, quint8 modifiers, quint32 nat
     return;
   }
   qlog(QStringLiteral("✅ Valid hotkey combination detected, committing..."));
+  m_commitPending = true;
   m_scheduler.after(100, [this] { commitRecordedHotkey(false); }, this);
 }
 
 void HotkeyRecorder::commitRecordedHotkey(bool allowConflict) {
+  m_commitPending = false;
   if (!m_recordedKey || m_recordedModifiers == 0) {
     stopRecording();
     return;

@@ -53,6 +53,7 @@ class HotkeyRecorder : public QObject {
   HotkeyManager& m_manager;
   Scheduler& m_scheduler;
   bool m_isRecording = false;
+  bool m_commitPending = false;
   std::optional<QString> m_recordedKey;
   quint8 m_recordedModifiers = 0;
   bool m_showingConflictAlert = false;

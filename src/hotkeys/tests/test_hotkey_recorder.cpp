@@ -73,6 +73,9 @@ class HotkeyRecorderTest : public QObject {
     f.scheduler.advance(500);
     QVERIFY(recorder.isRecording());
     recorder.handleKeyDown('k', KeyModifier::Shift, 45);
+    // Letting go of Shift, or typing on, before the commit does not change what was taken.
+    recorder.handleModifiersChanged(0);
+    recorder.handleKeyDown('x', 0, 53);
     f.scheduler.advance(100);
     QCOMPARE(m.hotkeys().value(QStringLiteral("camera_toggle")).displayString(), QStringLiteral("Shift+K"));
   }

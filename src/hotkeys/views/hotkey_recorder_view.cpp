@@ -51,7 +51,11 @@ quint32 unshiftedKeysym(const QKeyEvent* event) {
 }  // namespace
 
 HotkeyRecorderView::HotkeyRecorderView(const QString& action, HotkeyManager& manager, QWidget* parent)
-    : QWidget(parent), m_recorder(new HotkeyRecorder(action, manager, Scheduler::main(), this)) {
+    : HotkeyRecorderView(action, manager, Scheduler::main(), parent) {}
+
+HotkeyRecorderView::HotkeyRecorderView(const QString& action, HotkeyManager& manager, Scheduler& scheduler,
+                                       QWidget* parent)
+    : QWidget(parent), m_recorder(new HotkeyRecorder(action, manager, scheduler, this)) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);

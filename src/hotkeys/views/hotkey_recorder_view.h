@@ -5,6 +5,7 @@
 class HotkeyRecorder;
 class HotkeyManager;
 class QPushButton;
+class Scheduler;
 
 // The shortcut field of one action in the Hot Keys settings: shows the current shortcut, a click
 // records a new one (the keyboard is grabbed while recording, so typed keys reach no other
@@ -13,6 +14,8 @@ class HotkeyRecorderView : public QWidget {
   Q_OBJECT
  public:
   HotkeyRecorderView(const QString& action, HotkeyManager& manager, QWidget* parent = nullptr);
+  // With the scheduler that runs the recorder's delayed commit (tests pass their own).
+  HotkeyRecorderView(const QString& action, HotkeyManager& manager, Scheduler& scheduler, QWidget* parent = nullptr);
   ~HotkeyRecorderView() override;
 
   HotkeyRecorder& recorder() { return *m_recorder; }
