@@ -7,8 +7,13 @@
 #include "settings/store/settings_keys_web.h"
 #include "settings/store/settings_keys_recording.h"
 #include "settings/store/settings_keys_camera.h"
+#include "settings/store/settings_keys_camera_overlay.h"
+#include "settings/store/settings_keys_camera_core.h"
 #include "settings/store/settings_keys_appcore.h"
+#include "settings/store/settings_keys_displays.h"
 #include "settings/store/settings_keys_interface.h"
+#include "settings/store/settings_keys_appearance.h"
+#include "settings/store/settings_keys_toolkit.h"
 #include "settings/store/settings_keys_game_clients.h"
 
 #define QUILLORA_ALL_SETTINGS(X) \
@@ -16,8 +21,13 @@
   QUILLORA_SETTINGS_WEB(X)       \
   QUILLORA_SETTINGS_RECORDING(X) \
   QUILLORA_SETTINGS_CAMERA(X)    \
+  QUILLORA_SETTINGS_CAMERA_OVERLAY(X) \
+  QUILLORA_SETTINGS_CAMERA_CORE(X) \
   QUILLORA_SETTINGS_APPCORE(X)   \
+  QUILLORA_SETTINGS_DISPLAYS(X)  \
   QUILLORA_SETTINGS_INTERFACE(X) \
+  QUILLORA_SETTINGS_APPEARANCE(X) \
+  QUILLORA_SETTINGS_TOOLKIT(X) \
   QUILLORA_SETTINGS_GAME_CLIENTS(X)
 
 // One entry per group: G(Name) calls describeNameSettings(SettingDescriptorTable&), defined in
@@ -27,7 +37,12 @@
   G(Web)                           \
   G(Recording)                     \
   G(Camera)                        \
+  G(CameraOverlay)                 \
+  G(CameraCore)                    \
   G(AppCore)                       \
+  G(Displays)                      \
   G(Interface)                     \
+  G(Appearance)                    \
+  G(Toolkit)                       \
   G(GameClients)                   \
   G(Loading) /* load steps and legacy load rules (settings_migrations.cpp): keep last */

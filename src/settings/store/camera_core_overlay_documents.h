@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// One overlay document slot of the CameraCore window, stored as a JSON object whose member
+// names are the field names ("bookmarkData" left out when absent, base64 otherwise).
+struct CameraCoreOverlayDocumentSlot {
+  std::optional<QByteArray> bookmarkData;
+  QString displayName;
+  double sizePercent = 0.25;
+  double normalizedX = 0.7;
+  double normalizedY = 0.02;
+  double rotationDegrees = 0;
+  bool flipHorizontal = false;
+
+  bool operator==(const CameraCoreOverlayDocumentSlot&) const = default;
+};
+
+namespace CameraCoreOverlayDocuments {
+constexpr int kSlotCount = 3;
+
+QList<CameraCoreOverlayDocumentSlot> defaultSlots();
+// The first three slots, sizes clamped to [0.15, 0.9], rotations folded into [0, 360), padded
+// with default slots to three.
+QList<CameraCoreOverlayDocumentSlot> normalizedSlots(const QList<CameraCoreOverlayDocumentSlot>& slotList);
+double normalizedRotation(double degrees);
+double clampedSizePercent(double percent);
+
+// JSON array of slots; nothing when a number cannot be written as JSON (not finite).
+std::optional<QByteArray> encode(const QList<CameraCoreOverlayDocumentSlot>& slotList);
+// Nothing when the data is not a JSON array of slot objects.
+std::optional<QList<CameraCoreOverlayDocumentSlot>> decode(const QByteArray& data);
+}  // namespace CameraCoreOverlayDocuments
