@@ -1,0 +1,162 @@
+// The application's real services behind the screenshot flows.
+#include "app/notifications/capture_save_completion_feedback.h"
+#include "capture/screenshot/all_displays_capture.h"
+#include "capture/screenshot/display_capture_engine.h"
+#include "capture/screenshot/display_layout_analyzer.h"
+#include "capture/screenshot/image_io_encoding.h"
+#include "capture/screenshot/sck_still_capture.h"
+#include "capture/screenshot/screenshot_image_helpers.h"
+#include "capture/screenshot/screenshot_manager.h"
+#include "capture/screenshot/security_manager.h"
+#include "capture/screenshot/window_selection_eligibility.h"
+#include "capture/targets/window_manager_overlay_controller.h"
+#include "history/log_manager.h"
+#include "hotkeys/capture_notifications.h"
+#include "platform/capture/screen_descriptions.h"
+#include "platform/desktop/user_notification_center.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/scheduler.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/foundation/uuid.h"
+#include "recording/manager/recording_manager.h"
+#include "recording/manager/recording_output_directory_access.h"
+#include "settings/store/app_settings.h"
+#include "tools/image_encoder_tools.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QUrl>
+#include <QWindow>
+
+namespace {
+
+// The screen that holds the focused window, else the one at the desktop's origin, else the first.
+std::optional<quint32> mainScreenDisplayID() {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  if (screens.isEmpty()) return std::nullopt;
+  int index = -1;
+  if (QWindow* focus = QGuiApplication::focusWindow()) index = int(screens.indexOf(focus->screen()));
+  for (int i = 0; index < 0 && i < screens.size(); ++i)
+    if (screens[i]->geometry().topLeft() == QPoint(0, 0)) index = i;
+  if (index < 0) index = 0;
+  const QList<ScreenDescription> descriptions = ScreenDescriptions::current();
+  if (index >= descriptions.size()) return std::nullopt;
+  return descriptions[index].displayID;
+}
+
+QString focusDisplayLabel(quint32 displayID) {
+  const QList<ScreenDescription> descriptions = ScreenDescriptions::current();
+  for (int i = 0; i < descriptions.size(); ++i) {
+    if (descriptions[i].displayID != displayID) continue;
+    if (!descriptions[i].name.trimmed().isEmpty()) return descriptions[i].name;
+    return QStringLiteral("Display ") + QString::number(i + 1);
+  }
+  return QStringLiteral("Display 1");
+}
+
+QList<PickableWindow> eligibleWindows() {
+  const WindowEligibilityEnvironment environment = WindowSelectionEligibility::environment();
+  QList<PickableWindow> windows;
+  if (!environment.onScreenWindowList) return windows;
+  const qint32 ownPID = qint32(QCoreApplication::applicationPid());
+  for (const WindowListEntry& entry : environment.onScreenWindowList()) {
+    if (!entry.windowNumber) continue;
+    if (!WindowSelectionEligibility::filterWindowInfos(entry, WindowSelectionEligibility::Context::windowCapture,
+                                                       ownPID, true))
+      continue;
+    windows.append({*entry.windowNumber, entry.name.value_or(QString()), entry.ownerName.value_or(QString())});
+  }
+  return windows;
+}
+
+}  // namespace
+
+ScreenshotEnvironment ScreenshotEnvironment::standard() {
+  ScreenshotEnvironment env;
+  env.screenshotFormat = [] { return AppSettings::shared().screenshotFormat(); };
+  env.allowScreenshotsDuringRecording = [] { return AppSettings::shared().allowScreenshotsDuringRecording(); };
+  env.displayMode = [] { return AppSettings::shared().displayMode(); };
+  env.isRecording = [] { return RecordingManager::shared().isRecording(); };
+  env.outputDirectory = [] { return RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL(); };
+  env.showNotification = [](const QString& title, const QString& body) { showCaptureNotification(title, body); };
+  env.showBlockedNotice = [](const QString& title, const QString& body) {
+    UserNotificationContent content;
+    content.title = title;
+    content.body = body;
+    UserNotificationCenter::current().add(Uuid::make(), content, [](const QString& error) {
+      if (!error.isEmpty()) qlog(QStringLiteral("Failed to show screenshot blocked notification: ") + error);
+    });
+  };
+  env.requestNotificationPermission = [](std::function<void(bool, const QString&)> answer) {
+    UserNotificationCenter::current().getAuthorizationStatus([answer](UserNotificationCenter::AuthorizationStatus status) {
+      answer(status == UserNotificationCenter::AuthorizationStatus::authorized,
+             SecurityManager::sanitizeForLog(QStringLiteral("Unknown error")));
+    });
+  };
+  env.revealSavedFiles = [](const QStringList& paths) {
+    QList<QUrl> urls;
+    for (const QString& p : paths) urls.append(QUrl::fromLocalFile(p));
+    CaptureSaveCompletionFeedback::revealSavedFiles(urls);
+  };
+  env.toolPath = SecurityManager::screenCaptureToolPath();
+  env.makeProcess = [](const QString& path, const QStringList& arguments) {
+    return SecurityManager::makeVettedProcess(path, arguments);
+  };
+  env.mainDisplayID = &mainScreenDisplayID;
+  env.captureDisplay = [](quint32 displayID) {
+    const DisplayStillResult result = SCKDisplayStillCapture::captureCGImageBlocking(displayID);
+    return DisplayStill{result.image, result.error ? result.error->description() : QString()};
+  };
+  env.displayLabel = &focusDisplayLabel;
+  env.captureWindowImage = [](quint32 windowID, bool includeShadow) {
+    return ScreenshotImageHelpers::captureWindowImage(windowID, includeShadow);
+  };
+  env.writeImage = [](const QImage& image, const QString& destination, const QString& format, QString* written) {
+    return ScreenshotImageHelpers::writeScreenshotImage(image, destination, format, written);
+  };
+  env.convertToWebP = [](const QImage& image, const QString& destination, const QString& label) {
+    return ScreenshotImageHelpers::convertToWebPViaPNGBridge(image, destination, label);
+  };
+  env.convertToAVIF = [](const QImage& image, const QString& destination, const QString& label) {
+    return ScreenshotImageHelpers::convertToAVIFViaPNGBridge(image, destination, label);
+  };
+  env.avifEncoderAvailable = [] { return locateAvifencExecutable().has_value(); };
+  env.builtInAVIFAvailable = [] { return ImageIOEncoding::canWriteAVIF(); };
+  WindowManagerOverlayController& picker = WindowManagerOverlayController::shared();
+  picker.setWindowSource(&eligibleWindows);
+  env.windowPicker = &picker;
+  env.history = &LogManager::shared();
+  env.center = &NotificationCenter::defaultCenter();
+  env.scheduler = &Scheduler::main();
+  return env;
+}
+
+DisplayCaptureEngine& DisplayCaptureEngine::shared() {
+  static auto* engine = new DisplayCaptureEngine(
+      [](quint32 displayID) {
+        const DisplayStillResult result = SCKDisplayStillCapture::captureCGImageBlocking(displayID);
+        return DisplayStill{result.image, result.error ? result.error->description() : QString()};
+      },
+      [](const QImage& image, const QString& path, ImageFormat format, int webPQuality, double quality, QString* error) {
+        const ImageSaveResult result = ImageIOEncoding::saveImage(image, path, format, webPQuality, quality);
+        if (result.ok()) return result.path;
+        if (error) *error = result.error->description();
+        return QString();
+      },
+      [] { return DisplayLayoutAnalyzer::shared().availableDisplays(); },
+      [] { return RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL(); }, Scheduler::main());
+  return *engine;
+}
+
+AllDisplaysCapture& AllDisplaysCapture::shared() {
+  static auto* flow = new AllDisplaysCapture(
+      ScreenshotManager::shared(), DisplayCaptureEngine::shared(),
+      {[] { DisplayLayoutAnalyzer::shared().refreshDisplays(); },
+       [] { return DisplayLayoutAnalyzer::shared().orderedDisplays(); },
+       [] { return UserDefaults::standard().boolOr(QStringLiteral("ShowInformationNotes"), true); },
+       [] { return ImageFormat::currentScreenshotFormat(); }});
+  return *flow;
+}

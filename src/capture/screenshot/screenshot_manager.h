@@ -1,0 +1,152 @@
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class LogManager;
+class NotificationCenter;
+class QProcess;
+class Scheduler;
+class WindowManagerOverlayController;
+
+// A still image of one display, or why there is none.
+struct DisplayStill {
+  QImage image;
+  QString error;  // the capture's own description of the failure
+  bool ok() const { return error.isEmpty() && !image.isNull(); }
+};
+
+// Everything the screenshot service reaches outside itself. standard() wires the application's
+// real services; tests replace single members.
+struct ScreenshotEnvironment {
+  // Settings, read at the moment they are needed.
+  std::function<QString()> screenshotFormat;  // "ScreenshotFormat" as stored
+  std::function<bool()> allowScreenshotsDuringRecording;
+  std::function<QString()> displayMode;
+  std::function<bool()> isRecording;
+  std::function<QString()> outputDirectory;  // resolved afresh for every request
+
+  // What the user sees.
+  std::function<void(const QString& title, const QString& body)> showNotification;
+  std::function<void(const QString& title, const QString& body)> showBlockedNotice;  // not logged as a capture notice
+  // Asks once whether banners may be shown; the answer (granted, error text) only logs.
+  std::function<void(std::function<void(bool, const QString&)>)> requestNotificationPermission;
+  std::function<void(const QStringList& paths)> revealSavedFiles;
+  std::function<void()> activateApplication;
+
+  // The screenshot tool, always started through the vetted launcher.
+  QString toolPath;
+  std::function<std::unique_ptr<QProcess>(const QString&, const QStringList&)> makeProcess;
+  int toolTimeoutMs = 10 * 60 * 1000;  // a selection nobody finishes is ended after this long
+
+  // Display and window images.
+  std::function<std::optional<quint32>()> mainDisplayID;
+  std::function<DisplayStill(quint32 displayID)> captureDisplay;  // blocking, bounded; worker threads
+  std::function<QString(quint32 displayID)> displayLabel;        // for the focus display's file and notice
+  // Shows the display picker; the completion receives the chosen display or nothing.
+  std::function<void(std::function<void(std::optional<quint32>)>)> presentDisplayPicker;
+  std::function<std::optional<QImage>(quint32 windowID, bool includeShadow)> captureWindowImage;
+
+  // Encoders. Each writes under the destination's name or the next free one and reports the path.
+  std::function<bool(const QImage&, const QString& destination, const QString& format, QString* written)> writeImage;
+  std::function<std::optional<QString>(const QImage&, const QString& destination, const QString& label)> convertToWebP;
+  std::function<std::optional<QString>(const QImage&, const QString& destination, const QString& label)> convertToAVIF;
+  std::function<bool()> avifEncoderAvailable;
+  std::function<bool()> builtInAVIFAvailable;
+
+  WindowManagerOverlayController* windowPicker = nullptr;
+  LogManager* history = nullptr;
+  NotificationCenter* center = nullptr;
+  Scheduler* scheduler = nullptr;
+
+  static ScreenshotEnvironment standard();
+};
+
+// The screenshot service: selection, full screen, focus display, window and multi-window
+// screenshots, with the common save tail (diagnostics, history record, announcement, reveal,
+// notification). Main thread.
+class ScreenshotManager : public QObject {
+  Q_OBJECT
+ public:
+  static ScreenshotManager& shared();
+  explicit ScreenshotManager(ScreenshotEnvironment environment, QObject* parent = nullptr);
+  ~ScreenshotManager() override;
+
+  static const QStringList& allowedScreenshotTypes();
+  static const QString screenshotDidSaveNotification;  // "quilloraScreenshotDidSave"
+
+  void takeScreenshotWithInstructions(const QString& type);
+  void takeFocusDisplayScreenshot();
+  void takeWindowScreenshot(bool includeShadow);
+  void takeMultiWindowScreenshot(bool includeShadow);
+  bool isScreenshotBlocked() const;
+  void showScreenshotBlockedNotification();
+
+  // Ends a pick that is open and the selection tool if it runs.
+  void cancelAllScreenshotOperations();
+  // Stops our own running selection tool: terminate, then kill 0.15 s later if it is still there.
+  void terminateStuckScreencapture();
+
+  static QString sanitizedScreenshotFileName(const QString& name);
+  static QString fileSizeDescription(const QString& path);
+  // The written file's path, or nothing. label names the flow in log lines.
+  std::optional<QString> writeFinalFormat(const QImage& image, const QString& destination, const QString& label);
+  // Screenshots are encoded at maximum quality when written; nothing is re-encoded afterwards.
+  void ensureMaxQuality(const QString& path);
+  void recordSavedScreenshot(const QString& path, bool reveal);
+
+  std::optional<QString> captureWindowScreenshot(quint32 windowID, bool includeShadow,
+                                                 const std::optional<QString>& baseName, bool feedback);
+  void captureMultiWindowScreenshots(const QList<quint32>& windowIDs, bool includeShadow);
+  void captureFocusDisplay(quint32 displayID);
+
+  bool isInteractiveCaptureRunning() const;
+  const ScreenshotEnvironment& environment() const { return m_env; }
+
+ private:
+  struct InteractiveCaptureContext {
+    QString toolOutputPath;
+    std::optional<QString> finalPath;
+    QString fileName;
+    int attemptsLeft = 1;
+    QStringList arguments;
+    quint64 run = 0;
+  };
+  struct DisplayStillRequest {
+    QString format;
+    quint32 displayID = 0;
+    QString filePath;
+    QString label;  // "full" or "focus_display"
+    QString displayLabel;
+  };
+
+  QString formatName() const;
+  QString timestamp() const;
+  QString outputFolder() const;
+  QString freePathFor(const QString& folder, const QString& fileName) const;
+  QString folderName() const;
+  void notify(const QString& title, const QString& body);
+
+  void startInteractiveCapture(const QString& format, const QString& extension, const QString& fileName,
+                               const QString& filePath, const QString& folder, const QString& stamp);
+  bool launchTool(const InteractiveCaptureContext& context);
+  void handleInteractiveCaptureResult(int status, const InteractiveCaptureContext& context);
+  void relaunchInteractiveCapture(const InteractiveCaptureContext& context);
+  void reportInteractiveSave(const QString& path, const InteractiveCaptureContext& context);
+
+  void startDisplayStill(const DisplayStillRequest& request);
+  void finishDisplayStill(const std::optional<QString>& written, const DisplayStillRequest& request);
+
+  ScreenshotEnvironment m_env;
+  std::unique_ptr<QProcess> m_tool;
+  quint64 m_run = 0;
+  static bool s_notificationPermissionRequested;
+};

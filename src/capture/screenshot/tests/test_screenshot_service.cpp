@@ -1,0 +1,231 @@
+#include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/testing/log_capture.h"
+#include "support/screenshot_fixture.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+const QRegularExpression kStampedName(R"(^Screenshot \d{4}-\d{2}-\d{2} at \d{2}\.\d{2}\.\d{2}( \d+)?\.png$)");
+}
+
+class ScreenshotServiceTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void blockedWhileRecordingUnlessAllowed() {
+    ScreenshotFixture f;
+    f.recording = true;
+    LogCapture log;
+    f.service->takeScreenshotWithInstructions("selection");
+    QVERIFY(log.hasLine("🚫 Screenshot blocked: Recording is active"));
+    QCOMPARE(f.blockedNotices, QStringList{"Screenshot Blocked|Screenshots are disabled while recording is active"});
+    const QStringList lines = SubsystemDiagnosticsBuffer::screenshot().lines();
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[1].contains("[warning] [blocked] Screenshot blocked while recording"));
+
+    // Window requests are refused the same way, without opening the picker.
+    f.service->takeWindowScreenshot(false);
+    f.service->takeMultiWindowScreenshot(false);
+    QVERIFY(!f.windowPicker.isSelectionActive());
+    QCOMPARE(f.blockedNotices.size(), 3);
+
+    f.allowDuringRecording = true;
+    f.service->takeScreenshotWithInstructions("full");
+    QTRY_COMPARE(f.files().size(), 1);
+  }
+
+  void invalidTypesAreRefused_data() {
+    QTest::addColumn<QString>("type");
+    QTest::newRow("capitalised") << "Full";
+    QTest::newRow("upper case") << "SELECTION";
+    QTest::newRow("empty") << "";
+  }
+  void invalidTypesAreRefused() {
+    QFETCH(QString, type);
+    ScreenshotFixture f;
+    LogCapture log;
+    f.service->takeScreenshotWithInstructions(type);
+    QVERIFY(log.hasLine("🚨 SECURITY: Invalid screenshot type: " + type));
+    const QStringList lines = SubsystemDiagnosticsBuffer::screenshot().lines();
+    QVERIFY(lines.first().contains("invalid type=" + type));
+    QVERIFY(lines.join('\n').contains("[error] [security] Invalid screenshot type"));
+    QVERIFY(f.notifications.isEmpty());
+    QVERIFY(f.files().isEmpty());
+  }
+
+  void sanitizedNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("nine characters removed") << "a\\b/c:d*e?f\"g<h>i|" << "abcdefghi";
+    QTest::newRow("unchanged") << "Screenshot 2026-12-15 at 14.03.27.png" << "Screenshot 2026-12-15 at 14.03.27.png";
+    QTest::newRow("long") << QString(300, 'x') << QString(255, 'x');
+    // Combined characters count once: 255 of them keep their accents.
+    QTest::newRow("combining marks") << QString("e\u0301").repeated(300) << QString("e\u0301").repeated(255);
+  }
+  void sanitizedNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(ScreenshotManager::sanitizedScreenshotFileName(name), expected);
+  }
+
+  void fullScreenSavesRecordsAnnouncesAndNotifies() {
+    ScreenshotFixture f;
+    QStringList announced;
+    f.center.addObserver(ScreenshotManager::screenshotDidSaveNotification, [&](const Notification& n) {
+      announced << n.userInfo.value("fileURL").toUrl().toLocalFile();
+    });
+    f.service->takeScreenshotWithInstructions("full");
+    QTRY_COMPARE(f.notifications.size(), 1);
+    QCOMPARE(f.notifications.first(), "Screenshot Captured|Saved to Shots");
+    const QStringList files = f.files();
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(kStampedName.match(files.first()).hasMatch(), qPrintable(files.first()));
+    QCOMPARE(f.history.events().size(), 1);
+    QCOMPARE(f.history.events().first().filePath(), f.folder + "/" + files.first());
+    QCOMPARE(announced, QStringList{f.folder + "/" + files.first()});
+    QCOMPARE(f.revealed, announced);
+    const QString buffer = SubsystemDiagnosticsBuffer::screenshot().lines().join('\n');
+    QVERIFY(buffer.contains("full_display SCK format=PNG displayID=7"));
+    QVERIFY(buffer.contains("Full screenshot saved and verified"));
+    QTRY_VERIFY(SubsystemDiagnosticsBuffer::screenshot().lines().last().contains("full_display SCK flow exit"));
+  }
+
+  void shotsInTheSameSecondKeepTheirOwnFiles() {
+    ScreenshotFixture f;
+    for (int i = 0; i < 3; ++i) f.service->takeScreenshotWithInstructions("full");
+    QTRY_COMPARE(f.notifications.size(), 3);
+    const QStringList files = f.files();
+    QCOMPARE(files.size(), 3);
+    QCOMPARE(f.history.events().size(), 3);
+    QSet<QString> recorded;
+    for (const auto& e : f.history.events()) recorded.insert(e.fileName);
+    QCOMPARE(recorded, QSet<QString>(files.begin(), files.end()));
+  }
+
+  void aFailedCaptureOrWriteIsReported() {
+    ScreenshotFixture f;
+    f.captureDisplay = [](quint32) { return DisplayStill{{}, "display 7 not found"}; };
+    LogCapture log;
+    f.service->takeScreenshotWithInstructions("full");
+    QTRY_VERIFY(log.hasLine("❌ SCK full screenshot failed: display 7 not found"));
+    QVERIFY(f.notifications.isEmpty());
+
+    // An output folder that cannot be written (under a plain file, so even root cannot): the
+    // user is told, nothing is recorded.
+    ScreenshotFixture g;
+    QFile blocker(g.home.filePath("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    g.folder = blocker.fileName() + "/Shots";
+    g.service->takeScreenshotWithInstructions("full");
+    QTRY_COMPARE(g.notifications.size(), 1);
+    QCOMPARE(g.notifications.first(), "Screenshot Not Saved|Screenshot was not saved (file missing).");
+    QVERIFY(g.history.events().isEmpty());
+  }
+
+  void finalFormatsAndTheirExtensions_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("jpeg") << "jpeg" << "jpg";
+    QTest::newRow("tiff") << "TIFF" << "tiff";
+    QTest::newRow("unknown name") << "gif" << "png";
+  }
+  void finalFormatsAndTheirExtensions() {
+    QFETCH(QString, format);
+    QFETCH(QString, suffix);
+    ScreenshotFixture f;
+    f.format = format;
+    f.service->takeScreenshotWithInstructions("full");
+    QTRY_COMPARE(f.notifications.size(), 1);
+    QCOMPARE(QFileInfo(f.files().value(0)).suffix(), suffix);
+    QVERIFY(!QImage(f.folder + "/" + f.files().value(0)).isNull());
+  }
+
+  void avifWithoutAnyEncoderWritesNothing() {
+    ScreenshotFixture f;
+    ScreenshotEnvironment env = f.service->environment();
+    env.avifEncoderAvailable = [] { return false; };
+    env.builtInAVIFAvailable = [] { return false; };
+    ScreenshotManager service(env);
+    LogCapture log;
+    QVERIFY(!service.writeFinalFormat(noisyImage(10, 10), f.folder + "/x.avif", "window"));
+    QVERIFY(log.hasLine("❌ AVIF encoder not found (window): bundled avifenc missing and Image I/O has no AVIF encoder"));
+    QVERIFY(f.files().isEmpty());
+  }
+
+  void fileSizeDescription() {
+    ScreenshotFixture f;
+    QCOMPARE(ScreenshotManager::fileSizeDescription(f.folder + "/none"), "size_bytes=unknown");
+    QFile file(f.folder + "/two-k");
+    file.open(QIODevice::WriteOnly);
+    file.write(QByteArray(2048, 'a'));
+    file.close();
+    QCOMPARE(ScreenshotManager::fileSizeDescription(file.fileName()), "size_bytes=2048");
+  }
+
+  void multiWindowSavesTheRestWhenOneFails() {
+    ScreenshotFixture f;
+    f.captureWindow = [](quint32 id, bool) {
+      return id == 202 ? std::nullopt : std::optional<QImage>(noisyImage(120, 80));
+    };
+    f.service->takeMultiWindowScreenshot(false);
+    QVERIFY(f.windowPicker.isSelectionActive());
+    QCOMPARE(f.windowPicker.maxCount(), 10);
+    f.picker->answer(QList<quint32>{101, 202, 303});
+    const QStringList files = f.files();
+    QCOMPARE(files.size(), 2);
+    QVERIFY(files[0].startsWith("Window Screenshot 1 of 3 "));
+    QVERIFY(files[1].startsWith("Window Screenshot 3 of 3 "));
+    QCOMPARE(files[0].mid(25), files[1].mid(25));  // one shared timestamp
+    QCOMPARE(f.history.events().size(), 2);
+    QCOMPARE(f.notifications.size(), 1);
+    QVERIFY(f.notifications.first().startsWith("Multi-Window Screenshot Partially Saved|Saved 2 of 3 to Shots."));
+    QVERIFY(f.notifications.first().endsWith(". Failed slots: 2."));
+    QCOMPARE(f.revealed.size(), 2);
+    QVERIFY(SubsystemDiagnosticsBuffer::screenshot().lines().last().contains("multi-window capture flow exit"));
+  }
+
+  void windowOutcomes() {
+    ScreenshotFixture f;
+    f.service->takeWindowScreenshot(true);
+    QVERIFY(f.windowPicker.includeShadow());
+    f.picker->answer(QList<quint32>{5});
+    QCOMPARE(f.notifications, QStringList{"Window Screenshot Captured|Saved to Shots"});
+    QVERIFY(f.files().value(0).startsWith("Window Screenshot "));
+
+    f.notifications.clear();
+    f.captureWindow = [](quint32, bool) { return std::optional<QImage>(); };
+    f.service->takeWindowScreenshot(false);
+    f.picker->answer(QList<quint32>{6});
+    QCOMPARE(f.notifications, QStringList{"Screenshot Failed|Failed to capture the selected window"});
+
+    f.notifications.clear();
+    f.service->takeMultiWindowScreenshot(false);
+    f.picker->answer(QList<quint32>{6, 7});
+    QCOMPARE(f.notifications, QStringList{"Multi-Window Screenshot Failed|Could not save any of the selected windows."});
+
+    f.notifications.clear();
+    f.captureWindow = [](quint32, bool) { return std::optional<QImage>(noisyImage(50, 50)); };
+    f.service->takeMultiWindowScreenshot(false);
+    f.picker->answer(QList<quint32>{8, 9});
+    QCOMPARE(f.notifications, QStringList{"Multi-Window Screenshot Captured|2 window screenshots saved to Shots"});
+  }
+
+  void cancellationDismissesAnOpenPickWithoutAShot() {
+    ScreenshotFixture f;
+    LogCapture log;
+    f.service->takeWindowScreenshot(false);
+    f.service->cancelAllScreenshotOperations();
+    QVERIFY(log.containsInOrder({"🚨 AGGRESSIVE CANCEL: Cancelling all screenshot operations",
+                                 "✅ All screenshot operations cancelled"}));
+    // The pick closes only after the cancel and its caller have returned.
+    QVERIFY(f.windowPicker.isSelectionActive());
+    QTRY_VERIFY(!f.windowPicker.isSelectionActive());
+    QVERIFY(f.files().isEmpty());
+    QVERIFY(f.notifications.isEmpty());
+  }
+};
+
+QTEST_MAIN(ScreenshotServiceTest)
+#include "test_screenshot_service.moc"
