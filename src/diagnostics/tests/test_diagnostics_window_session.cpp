@@ -1,5 +1,6 @@
 #include "diagnostics/capture_run_journal.h"
 #include "diagnostics/capture_run_observer.h"
+#include "diagnostics/capture_run_settings.h"
 #include "diagnostics/diagnostics_window.h"
 #include "diagnostics/diagnostics_window_model.h"
 #include "platform/foundation/notification_center.h"
@@ -187,6 +188,30 @@ class TestDiagnosticsWindowSession : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(reopened->window()));
     QCOMPARE(reopened->window()->size(), QSize(700, 760));
     QVERIFY(!reopened->session()->isWindowPinned());
+  }
+
+  void environmentSnapshotListsEveryScreen() {
+    TestEnvironment::IsolatedHome home;
+    auto defaults = UserDefaults::makeScratch();
+    defaults->set(QStringLiteral("RecordingEngine"), QStringLiteral("appcore"));
+    UserDefaultsCaptureRunSettings settings(*defaults);
+    const QDateTime now(QDate(2026, 12, 15), QTime(11, 42, 25, 123), Qt::UTC);
+    const QStringList lines = CaptureRunJournal::environmentSnapshot(settings, now).split(QLatin1Char('\n'));
+    QCOMPARE(lines.at(0), QStringLiteral("Quillora environment"));
+    QCOMPARE(lines.at(1), QStringLiteral("Generated: 2026-12-15T11:42:25.123Z"));
+    const int screens = int(QGuiApplication::screens().size());
+    QVERIFY(screens >= 1);
+    const int count = int(lines.indexOf(QStringLiteral("displayCount: %1").arg(screens)));
+    QVERIFY(count > 0);
+    const QRegularExpression display(QStringLiteral(R"(^display \d+: \d+x\d+ points, origin \(-?\d+, -?\d+\), scale \d+\.\d+(, main)?$)"));
+    int mains = 0;
+    for (int i = 1; i <= screens; ++i) {
+      QVERIFY2(display.match(lines.at(count + i)).hasMatch(), qPrintable(lines.at(count + i)));
+      mains += lines.at(count + i).endsWith(QStringLiteral(", main"));
+    }
+    QCOMPARE(mains, 1);
+    QVERIFY(lines.contains(QStringLiteral("engine: appcore")));
+    QCOMPARE(lines.last().left(12), QStringLiteral("outputPath: "));
   }
 
   void exportSheet() {
