@@ -1,4 +1,5 @@
 #include "diagnostics/capture_run.h"
+#include "diagnostics/capture_run_history_reset_service.h"
 #include "diagnostics/capture_run_journal.h"
 #include "diagnostics/capture_run_live_state_listener.h"
 #include "diagnostics/capture_run_observer.h"
@@ -232,6 +233,22 @@ class TestCaptureRun : public QObject {
     QVERIFY(f.observer.activeRunEnvironment().isEmpty());
     f.observer.noteConfiguration(CaptureRunKind::recording, QStringLiteral("dropped"));
     QVERIFY(f.observer.transcript().isEmpty());
+  }
+
+  void factoryResetClearsJournalAndLiveRun() {
+    RunFixture f;
+    f.observer.beginRun(CaptureRunKind::recording);
+    f.observer.completeRun(*f.observer.buffer().endSession());
+    f.observer.beginRun(CaptureRunKind::recording);
+    QCOMPARE(f.journal.records().size(), 1);
+    CaptureRunHistoryResetService reset(&f.journal, &f.observer);
+    reset.removeAllRuns();
+    reset.resetLiveTranscript();
+    QVERIFY(f.journal.records().isEmpty());
+    QVERIFY(!QFileInfo::exists(f.journal.baseDirectory()));
+    QVERIFY(!f.observer.isSessionActive());
+    QVERIFY(f.observer.transcript().isEmpty());
+    QVERIFY(!f.observer.buffer().endSession());  // the open run is gone, not journalled
   }
 };
 
