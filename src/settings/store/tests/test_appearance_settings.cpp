@@ -27,10 +27,10 @@ class AppearanceSettingsTest : public QObject {
 
  private slots:
   void colourVisionModesAreNeverBothOn() {
-    StoreTestRig rig;
-    auto s = rig.create();
+    SettingsFixture rig;
+    auto s = createQuiet(rig);
     s->setRedGreenColorblindModeEnabled(true);
-    rig.clear();
+    rig.clearPosted();
     s->setBlueYellowColorblindModeEnabled(true);
     QVERIFY(s->blueYellowColorblindModeEnabled());
     QVERIFY(!s->redGreenColorblindModeEnabled());
@@ -39,29 +39,29 @@ class AppearanceSettingsTest : public QObject {
     QCOMPARE(rig.posted, (QStringList{"ColorblindModeChanged", "ColorblindModeChanged"}));
 
     // Both stored on (older data): the load leaves them as stored, the first write settles it.
-    StoreTestRig stored;
+    SettingsFixture stored;
     stored.defaults->set("RedGreenColorblindModeEnabled", true);
     stored.defaults->set("BlueYellowColorblindModeEnabled", true);
     stored.defaults->set("UseWhiteMenuIcons", true);
-    auto loaded = stored.create();
+    auto loaded = createQuiet(stored);
     QVERIFY(!loaded->useWhiteMenuIcons());  // white icons never with a colour-vision mode
     QCOMPARE(stored.stored("UseWhiteMenuIcons"), QVariant(false));
   }
 
   void themesWithoutAccentsRefuseColourVision() {
-    StoreTestRig rig;
+    SettingsFixture rig;
     rig.defaults->set("QuilloraUITheme", "highContrast");
-    auto s = rig.create();
+    auto s = createQuiet(rig);
     s->setRedGreenColorblindModeEnabled(true);
     QVERIFY(!s->redGreenColorblindModeEnabled());
     QCOMPARE(rig.stored("RedGreenColorblindModeEnabled"), QVariant(false));
     QCOMPARE(rig.posted, QStringList{"ColorblindModeChanged"});
 
     // Loading under such a theme turns stored modes off.
-    StoreTestRig older;
+    SettingsFixture older;
     older.defaults->set("QuilloraUITheme", "contrast");  // an older name of highContrast
     older.defaults->set("BlueYellowColorblindModeEnabled", true);
-    auto loaded = older.create();
+    auto loaded = createQuiet(older);
     QCOMPARE(loaded->uiTheme(), QStringLiteral("highContrast"));
     QCOMPARE(older.stored("QuilloraUITheme").toString(), QStringLiteral("highContrast"));
     QVERIFY(!loaded->blueYellowColorblindModeEnabled());
@@ -69,13 +69,13 @@ class AppearanceSettingsTest : public QObject {
   }
 
   void essentialThemeOverridesAccentsWithoutStoringThem() {
-    StoreTestRig rig;
-    auto s = rig.create();
+    SettingsFixture rig;
+    auto s = createQuiet(rig);
     const QColor icon(10, 200, 30), highlight(40, 50, 220);
     AppearanceSettings::setIconColor(*s, icon);
     AppearanceSettings::setWindowHighlightColor(*s, highlight);
     s->setRedGreenColorblindModeEnabled(true);
-    rig.clear();
+    rig.clearPosted();
 
     s->setUiTheme("essential");
     QVERIFY(!s->redGreenColorblindModeEnabled());
@@ -91,7 +91,7 @@ class AppearanceSettingsTest : public QObject {
     QVERIFY(isApproximatelyEqual(AppearanceSettings::iconColor(*s), essentialAccentColor(), 0.003));
     QCOMPARE(rig.stored("IconColor").toString(), text(icon));
 
-    rig.clear();
+    rig.clearPosted();
     s->setUiTheme("essential");  // same theme: nothing at all
     QVERIFY(rig.posted.isEmpty() && rig.writtenKeys.isEmpty());
 
@@ -102,52 +102,52 @@ class AppearanceSettingsTest : public QObject {
 
     // Launching in Essential applies the override to the loaded colours.
     rig.defaults->set("QuilloraUITheme", "essential");
-    auto relaunched = rig.create();
+    auto relaunched = createQuiet(rig);
     QVERIFY(isApproximatelyEqual(AppearanceSettings::iconColor(*relaunched), essentialAccentColor(), 0.003));
     QCOMPARE(rig.stored("IconColor").toString(), text(icon));
   }
 
   void brownHighlightBecomesOrange() {
-    StoreTestRig rig;
-    auto s = rig.create();
+    SettingsFixture rig;
+    auto s = createQuiet(rig);
     AppearanceSettings::setWindowHighlightColor(*s, QColor::fromRgbF(0.6f, 0.4f, 0.2f));
     QCOMPARE(AppearanceSettings::windowHighlightColor(*s), SystemColors::orange());
     QCOMPARE(rig.stored("WindowHighlightColor").toString(), text(SystemColors::orange()));
     QCOMPARE(rig.writtenKeys, QStringList{"WindowHighlightColor"});
     QCOMPARE(rig.posted, QStringList{"WindowHighlightColorChanged"});
 
-    StoreTestRig stored;
+    SettingsFixture stored;
     stored.defaults->set("WindowHighlightColor", text(SystemColors::brown()));
-    QCOMPARE(AppearanceSettings::windowHighlightColor(*stored.create()), SystemColors::orange());
+    QCOMPARE(AppearanceSettings::windowHighlightColor(*createQuiet(stored)), SystemColors::orange());
   }
 
   void unreadableStoredColourGivesTheDefaultLoggedOnce() {
     LogCapture log;
-    StoreTestRig rig;
+    SettingsFixture rig;
     rig.defaults->set("IconColor", QByteArray("bplist00\x01archived", 18));  // an object archive
     rig.defaults->set("WindowHighlightColor", "#12345G78");
-    auto s = rig.create();
+    auto s = createQuiet(rig);
     QVERIFY(isApproximatelyEqual(AppearanceSettings::iconColor(*s), essentialAccentColor(), 0.003));
     QVERIFY(isApproximatelyEqual(AppearanceSettings::windowHighlightColor(*s), QColor::fromRgbF(0, 0.6f, 1), 0.003));
-    rig.create();
+    createQuiet(rig);
     QCOMPARE(log.count("Stored IconColor is not a readable colour"), 1);
     QCOMPARE(log.count("Stored WindowHighlightColor is not a readable colour"), 1);
     QCOMPARE(rig.stored("WindowHighlightColor").toString(), QStringLiteral("#12345G78"));  // left in place
   }
 
   void colourTextRoundTrips() {
-    StoreTestRig rig;
-    auto s = rig.create();
+    SettingsFixture rig;
+    auto s = createQuiet(rig);
     const QColor translucent(1, 2, 254, 128);
     AppearanceSettings::setIconColor(*s, translucent);
     QCOMPARE(rig.stored("IconColor").toString(), QStringLiteral("#0102FE80"));
-    QCOMPARE(AppearanceSettings::iconColor(*rig.create()), translucent);
+    QCOMPARE(AppearanceSettings::iconColor(*createQuiet(rig)), translucent);
   }
 
   void showInDockIsHonoured() {
     RecordingTaskbar taskbar;
-    StoreTestRig rig;
-    auto s = rig.create();
+    SettingsFixture rig;
+    auto s = createQuiet(rig);
     s->setHideFromDock(false);
     QVERIFY(taskbar.calls.isEmpty());  // on a later turn of the main queue
     rig.scheduler.runPending();
@@ -159,8 +159,8 @@ class AppearanceSettingsTest : public QObject {
   }
 
   void quitProtectionWindowIDsAreCleaned() {
-    StoreTestRig rig;
-    auto s = rig.create();
+    SettingsFixture rig;
+    auto s = createQuiet(rig);
     s->setSilentSettingsQuitProtectionSelectedWindowIDs(
         {"support:account", "settings", "card:", "support:nothing", "bogus", "settings"});
     QCOMPARE(s->silentSettingsQuitProtectionSelectedWindowIDs(), (QStringList{"settings", "support:account"}));
@@ -170,8 +170,8 @@ class AppearanceSettingsTest : public QObject {
   }
 
   void tabBarStyleAnnouncesBeforeAndAfter() {
-    StoreTestRig rig;
-    auto s = rig.create();
+    SettingsFixture rig;
+    auto s = createQuiet(rig);
     QStringList seen;
     rig.center.addObserver("QuilloraSettingsWindowTabBarStyleWillChange",
                            [&](const Notification&) { seen << "will:" + s->settingsWindowTabBarStyle(); });
@@ -183,25 +183,25 @@ class AppearanceSettingsTest : public QObject {
   }
 
   void enumerationsLoadTheirFirstCase() {
-    StoreTestRig rig;
+    SettingsFixture rig;
     rig.defaults->set("QuilloraSettingsWindowStyle", "Reduced");
     rig.defaults->set("QuilloraBooleanControlStyle", "onOffCircles");
     rig.defaults->set("QuilloraUITheme", "aurora");
-    auto s = rig.create();
+    auto s = createQuiet(rig);
     QCOMPARE(s->settingsWindowStyle(), QStringLiteral("standard"));
     QCOMPARE(s->booleanControlStyle(), QStringLiteral("onOffCircles"));
     QCOMPARE(s->uiTheme(), QStringLiteral("folio"));
   }
 
   void menuPresentationComesFromOlderSwitches() {
-    StoreTestRig rig;
+    SettingsFixture rig;
     rig.defaults->set("ShowFullSettingsInMenuBar", false);
     rig.defaults->set("SettingsPopoutLauncherEnabled", true);
     rig.defaults->set("ShowSettingsPopoutLauncherInMenuBar", true);
-    QCOMPARE(rig.create()->settingsMenuPresentation(), QStringLiteral("settingsSectionsOnly"));
+    QCOMPARE(createQuiet(rig)->settingsMenuPresentation(), QStringLiteral("settingsSectionsOnly"));
     QCOMPARE(rig.stored("QuilloraSettingsMenuPresentation").toString(), QStringLiteral("settingsSectionsOnly"));
-    StoreTestRig empty;
-    QCOMPARE(empty.create()->settingsMenuPresentation(), QStringLiteral("fullSettingsOnly"));
+    SettingsFixture empty;
+    QCOMPARE(createQuiet(empty)->settingsMenuPresentation(), QStringLiteral("fullSettingsOnly"));
   }
 };
 

@@ -56,8 +56,8 @@ class CameraSettingsTest : public QObject {
     QFETCH(int, setting);
     QFETCH(double, written);
     QFETCH(double, kept);
-    StoreTestRig rig;
-    auto settings = rig.create();
+    SettingsFixture rig;
+    auto settings = createQuiet(rig);
     const auto id = SettingId(setting);
     settings->setValue(id, written);
     QCOMPARE(settings->value(id).toDouble(), kept);
@@ -67,18 +67,18 @@ class CameraSettingsTest : public QObject {
   }
 
   void loupeValuesAreClampedAtLoadWithoutWriting() {
-    StoreTestRig rig;
+    SettingsFixture rig;
     rig.defaults->set("CameraCoreVideoLoupeZoom", 9.0);
     rig.defaults->set("CameraCoreVideoLoupeCenterY", "middle");  // not a number: the default
-    auto settings = rig.create();
+    auto settings = createQuiet(rig);
     QCOMPARE(settings->cameraCoreVideoLoupeZoom(), 4.0);
     QCOMPARE(settings->cameraCoreVideoLoupeCenterY(), 0.5);
     QCOMPARE(rig.stored("CameraCoreVideoLoupeZoom").toDouble(), 9.0);
   }
 
   void overlayDocumentSlotsAreNormalisedOnWrite() {
-    StoreTestRig rig;
-    auto settings = rig.create();
+    SettingsFixture rig;
+    auto settings = createQuiet(rig);
     const auto defaults = CameraCoreOverlayDocuments::defaultSlots();
 
     QVERIFY(CameraCoreSettings::setOverlayDocumentSlots(*settings, {slotWith(720)}));
@@ -93,7 +93,7 @@ class CameraSettingsTest : public QObject {
     // Written raw (as an import would), the list is still normalised, with one key write.
     const QList<Slot> five = {slotWith(-90), slotWith(10, 2.0), slotWith(359.9999999995, 0.01), slotWith(1),
                               slotWith(2)};
-    rig.clear();
+    rig.clearPosted();
     settings->setCameraCoreOverlayDocuments(*CameraCoreOverlayDocuments::encode(five));
     stored = CameraCoreSettings::overlayDocumentSlots(*settings);
     QCOMPARE(stored.size(), 3);
@@ -104,7 +104,7 @@ class CameraSettingsTest : public QObject {
     QCOMPARE(rig.writtenKeys, QStringList{"CameraCoreOverlayDocuments"});
 
     // A list that cannot be encoded leaves everything as it was.
-    rig.clear();
+    rig.clearPosted();
     Slot broken = slotWith(0);
     broken.normalizedX = std::numeric_limits<double>::infinity();
     QVERIFY(!CameraCoreSettings::setOverlayDocumentSlots(*settings, {broken}));
@@ -113,12 +113,12 @@ class CameraSettingsTest : public QObject {
   }
 
   void overlayDocumentsLoadFromOlderKeys() {
-    StoreTestRig rig;
+    SettingsFixture rig;
     rig.defaults->set("CameraCoreOverlayDisplayName", "Notes");
     rig.defaults->set("CameraCoreOverlaySizePercent", 2.0);
     rig.defaults->set("CameraCoreOverlayRotationDegrees", -90.0);
     rig.defaults->set("CameraCoreOverlayFlipHorizontal", true);  // ignored until the flag is set
-    auto settings = rig.create();
+    auto settings = createQuiet(rig);
     const auto loaded = CameraCoreSettings::overlayDocumentSlots(*settings);
     QCOMPARE(loaded.size(), 3);
     QCOMPARE(loaded[0].displayName, QStringLiteral("Notes"));
@@ -134,14 +134,14 @@ class CameraSettingsTest : public QObject {
 
     // Next launch: the stored list wins over the older keys.
     rig.defaults->set("CameraCoreOverlayDisplayName", "Other");
-    auto again = rig.create();
+    auto again = createQuiet(rig);
     QCOMPARE(CameraCoreSettings::overlayDocumentSlots(*again), loaded);
   }
 
   void damagedDocumentListLoadsDefaults() {
-    StoreTestRig rig;
+    SettingsFixture rig;
     rig.defaults->set("CameraCoreOverlayDocuments", QByteArray("[{\"displayName\": 3}]"));
-    auto settings = rig.create();
+    auto settings = createQuiet(rig);
     QCOMPARE(CameraCoreSettings::overlayDocumentSlots(*settings), CameraCoreOverlayDocuments::defaultSlots());
   }
 
@@ -171,9 +171,9 @@ class CameraSettingsTest : public QObject {
     QFETCH(QString, key);
     QFETCH(QVariant, storedValue);
     QFETCH(QString, loaded);
-    StoreTestRig rig;
+    SettingsFixture rig;
     rig.defaults->set(key, storedValue);
-    auto settings = rig.create();
+    auto settings = createQuiet(rig);
     QCOMPARE(settings->value(*AppSettings::settingNamed(key)).toString(), loaded);
     // Written back only where the older spelling is put right.
     if (key == QLatin1String("CameraSizePreset")) QCOMPARE(rig.stored(key).toString(), loaded);
@@ -185,8 +185,8 @@ class CameraSettingsTest : public QObject {
   }
 
   void sizePresetWrittenLowerCaseIsStoredAsMedium() {
-    StoreTestRig rig;
-    auto settings = rig.create();
+    SettingsFixture rig;
+    auto settings = createQuiet(rig);
     settings->setCameraSizePreset("medium");
     QCOMPARE(settings->cameraSizePreset(), QStringLiteral("Medium"));
     QCOMPARE(rig.stored("CameraSizePreset").toString(), QStringLiteral("Medium"));
@@ -194,10 +194,10 @@ class CameraSettingsTest : public QObject {
   }
 
   void settingsThatCannotBeTurnedOff() {
-    StoreTestRig rig;
+    SettingsFixture rig;
     rig.defaults->set("CameraMirrorEnabled", false);
     rig.defaults->set("CameraCoreOverlayEnabled", false);
-    auto settings = rig.create();
+    auto settings = createQuiet(rig);
     QVERIFY(settings->cameraMirrorEnabled());
     QCOMPARE(rig.stored("CameraMirrorEnabled"), QVariant(true));
     QCOMPARE(rig.stored("CameraCoreOverlayEnabled"), QVariant(true));
@@ -218,12 +218,12 @@ class CameraSettingsTest : public QObject {
     settings->setCameraCoreOverlayEnabled(false);
     rig.scheduler.runPending();
     QCOMPARE(rig.stored("CameraCoreOverlayEnabled"), QVariant(false));
-    QVERIFY(rig.create()->cameraCoreOverlayEnabled());
+    QVERIFY(createQuiet(rig)->cameraCoreOverlayEnabled());
 
     // A released store is not written to.
     settings->setCameraCoreAudioEnabled(false);
     settings.reset();
-    rig.clear();
+    rig.clearPosted();
     rig.scheduler.runPending();
     QVERIFY(rig.writtenKeys.isEmpty());
   }
@@ -244,15 +244,15 @@ class CameraSettingsTest : public QObject {
     QFETCH(QString, codec);
     std::unique_ptr<FixedGeneration> source;
     if (!generation.isEmpty()) source = std::make_unique<FixedGeneration>(generation);
-    StoreTestRig rig;
-    QCOMPARE(rig.create()->cameraCoreCodec(), codec);
+    SettingsFixture rig;
+    QCOMPARE(createQuiet(rig)->cameraCoreCodec(), codec);
     rig.defaults->set("CameraCoreCodec", "h265");
-    QCOMPARE(rig.create()->cameraCoreCodec(), QStringLiteral("h265"));
+    QCOMPARE(createQuiet(rig)->cameraCoreCodec(), QStringLiteral("h265"));
   }
 
   void overlayWritesPostCameraSettingsChanged() {
-    StoreTestRig rig;
-    auto settings = rig.create();
+    SettingsFixture rig;
+    auto settings = createQuiet(rig);
     settings->setCameraOpacity(1.7);  // not clamped by the store
     settings->setCameraPiPNormalizedX(0.3);
     settings->setCameraCoreRecoveryGracePeriod(9);

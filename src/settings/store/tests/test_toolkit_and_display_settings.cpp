@@ -41,8 +41,8 @@ class ToolkitAndDisplaySettingsTest : public QObject {
     QFETCH(QString, name);
     QFETCH(double, written);
     QFETCH(double, kept);
-    StoreTestRig rig;
-    auto s = rig.create();
+    SettingsFixture rig;
+    auto s = createQuiet(rig);
     const SettingId id = *AppSettings::settingNamed(name);
     s->setValue(id, written);
     QCOMPARE(s->value(id).toDouble(), kept);
@@ -50,7 +50,7 @@ class ToolkitAndDisplaySettingsTest : public QObject {
     QCOMPARE(rig.writtenKeys.size(), 1);
 
     rig.defaults->set(AppSettings::keyOf(id), written);  // clamped at load, not written back
-    QCOMPARE(rig.create()->value(id).toDouble(), kept);
+    QCOMPARE(createQuiet(rig)->value(id).toDouble(), kept);
     QCOMPARE(rig.stored(AppSettings::keyOf(id)).toDouble(), written);
   }
 
@@ -70,30 +70,30 @@ class ToolkitAndDisplaySettingsTest : public QObject {
     QFETCH(QString, name);
     QFETCH(QString, written);
     QFETCH(QString, kept);
-    StoreTestRig rig;
-    auto s = rig.create();
+    SettingsFixture rig;
+    auto s = createQuiet(rig);
     const SettingId id = *AppSettings::settingNamed(name);
     s->setValue(id, written);
     QCOMPARE(s->value(id).toString(), kept);
     QCOMPARE(rig.stored(AppSettings::keyOf(id)).toString(), kept);
     rig.defaults->set(AppSettings::keyOf(id), written);
-    QCOMPARE(rig.create()->value(id).toString(), kept);
+    QCOMPARE(createQuiet(rig)->value(id).toString(), kept);
   }
 
   void followCursorCannotBeTurnedOff() {
-    StoreTestRig rig;
-    auto s = rig.create();
+    SettingsFixture rig;
+    auto s = createQuiet(rig);
     s->setToolkitMagnifierFollowCursorEnabled(false);
     QVERIFY(s->toolkitMagnifierFollowCursorEnabled());
     QCOMPARE(rig.stored("ToolkitMagnifierFollowCursorEnabled"), QVariant(true));
   }
 
   void collapsibleModeExpandsTheToolkitLater() {
-    StoreTestRig rig;
+    SettingsFixture rig;
     rig.defaults->set("FloatingToolkitCollapsed", true);  // without collapsible mode: loads expanded
-    QVERIFY(!rig.create()->floatingToolkitCollapsed());
+    QVERIFY(!createQuiet(rig)->floatingToolkitCollapsed());
 
-    auto s = rig.create();
+    auto s = createQuiet(rig);
     s->setFloatingToolkitCollapsibleModeEnabled(true);
     rig.scheduler.runPending();
     s->setFloatingToolkitCollapsed(true);
@@ -108,8 +108,8 @@ class ToolkitAndDisplaySettingsTest : public QObject {
 
   void launcherAndArchiverFollowTheirSettings() {
     RecordingServices services;
-    StoreTestRig rig;
-    auto s = rig.create();
+    SettingsFixture rig;
+    auto s = createQuiet(rig);
     rig.scheduler.runPending();  // the first launch shows the windows manager, with its hot key
     QCOMPARE(services.calls, QStringList{"hotkey:show_settings_windows_manager"});
     services.calls.clear();
@@ -125,19 +125,19 @@ class ToolkitAndDisplaySettingsTest : public QObject {
   }
 
   void unknownCaptureShapeLoadsAsScreen() {
-    StoreTestRig rig;
+    SettingsFixture rig;
     rig.defaults->set("Quillora.AppCore.CaptureShape", "audioonly");
-    auto s = rig.create();
+    auto s = createQuiet(rig);
     QCOMPARE(s->appCoreCaptureShape(), QStringLiteral("screen"));
     rig.defaults->set("Quillora.AppCore.CaptureShape", "audioOnly");
-    QCOMPARE(rig.create()->appCoreCaptureShape(), QStringLiteral("audioOnly"));
+    QCOMPARE(createQuiet(rig)->appCoreCaptureShape(), QStringLiteral("audioOnly"));
   }
 
   void audioOnlyCaptureTurnsTheMicrophoneOn() {
-    StoreTestRig rig;
+    SettingsFixture rig;
     rig.defaults->set("RecordingEngine", "appcore");
     rig.defaults->set("Quillora.AppCore.CaptureShape", "audioOnly");
-    auto s = rig.create();
+    auto s = createQuiet(rig);
     QVERIFY(isAppCoreAudioOnlyCapture(*s));
     QVERIFY(!s->appCoreMicrophoneEnabled());
     s->setAppCoreAudioOnlySourceSelection("applicationAudio");
@@ -146,8 +146,8 @@ class ToolkitAndDisplaySettingsTest : public QObject {
   }
 
   void displayIDAndDuplicateAudioPostOnlyOnChange() {
-    StoreTestRig rig;
-    auto s = rig.create();
+    SettingsFixture rig;
+    auto s = createQuiet(rig);
     s->setAllDisplaysAudioDisplayID(7u);
     s->setAllDisplaysAudioDisplayID(7u);
     QCOMPARE(rig.posted, QStringList{"RecordingConfigChanged"});
@@ -156,7 +156,7 @@ class ToolkitAndDisplaySettingsTest : public QObject {
     QVERIFY(!rig.defaults->hasStoredValue("AllDisplaysAudioDisplayID"));
     QCOMPARE(rig.posted.size(), 2);
 
-    rig.clear();
+    rig.clearPosted();
     s->setRecordMicrophone(false);
     s->setAllDisplaysDuplicateAudioToAllFiles(true);  // engine "sc" on a fresh domain
     QVERIFY(s->recordMicrophone());
@@ -164,8 +164,8 @@ class ToolkitAndDisplaySettingsTest : public QObject {
   }
 
   void exclusionSetsKeepNoRepeats() {
-    StoreTestRig rig;
-    auto s = rig.create();
+    SettingsFixture rig;
+    auto s = createQuiet(rig);
     s->setExcludedAppsFromWindowCapture({"org.a", "org.b", "org.a"});
     QCOMPARE(rig.stored("ExcludedAppsFromWindowCapture").toStringList(), (QStringList{"org.a", "org.b"}));
     QCOMPARE(rig.posted, QStringList{"WindowCaptureExclusionsChanged"});
