@@ -498,28 +498,22 @@ void ScreenshotManager::finishDisplayStill(const std::optional<QString>& written
 // ---------------------------------------------------------------------------------------------
 // Windows
 
-void ScreenshotManager::takeWindowScreenshot(bool includeShadow) {
-  if (isScreenshotBlocked()) {
-    showScreenshotBlockedNotification();
-    return;
-  }
-  QPointer<ScreenshotManager> weak(this);
-  m_env.windowPicker->presentWindowScreenshotPicker(includeShadow, 0, false,
-                                                    [weak, includeShadow](std::optional<QList<quint32>> ids) {
-    if (weak && ids && !ids->isEmpty()) weak->captureWindowScreenshot(ids->first(), includeShadow, std::nullopt, true);
-  });
-}
+void ScreenshotManager::takeWindowScreenshot(bool includeShadow) { presentWindowPicker(includeShadow, false); }
 
-void ScreenshotManager::takeMultiWindowScreenshot(bool includeShadow) {
+void ScreenshotManager::takeMultiWindowScreenshot(bool includeShadow) { presentWindowPicker(includeShadow, true); }
+
+void ScreenshotManager::presentWindowPicker(bool includeShadow, bool multiple) {
   if (isScreenshotBlocked()) {
     showScreenshotBlockedNotification();
     return;
   }
   QPointer<ScreenshotManager> weak(this);
-  m_env.windowPicker->presentWindowScreenshotPicker(includeShadow, 10, true,
-                                                    [weak, includeShadow](std::optional<QList<quint32>> ids) {
-    if (weak && ids && !ids->isEmpty()) weak->captureMultiWindowScreenshots(*ids, includeShadow);
-  });
+  m_env.windowPicker->presentWindowScreenshotPicker(
+      includeShadow, multiple ? 10 : 0, multiple, [weak, includeShadow, multiple](std::optional<QList<quint32>> ids) {
+        if (!weak || !ids || ids->isEmpty()) return;
+        if (multiple) weak->captureMultiWindowScreenshots(*ids, includeShadow);
+        else weak->captureWindowScreenshot(ids->first(), includeShadow, std::nullopt, true);
+      });
 }
 
 std::optional<QString> ScreenshotManager::captureWindowScreenshot(quint32 windowID, bool includeShadow,

@@ -142,6 +142,7 @@ class ScreenshotManager : public QObject {
   void relaunchInteractiveCapture(const InteractiveCaptureContext& context);
   void reportInteractiveSave(const QString& path, const InteractiveCaptureContext& context);
 
+  void presentWindowPicker(bool includeShadow, bool multiple);
   void startDisplayStill(const DisplayStillRequest& request);
   void finishDisplayStill(const std::optional<QString>& written, const DisplayStillRequest& request);
 
