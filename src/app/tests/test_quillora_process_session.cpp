@@ -103,8 +103,10 @@ class QuilloraProcessSessionTest : public QObject {
     QVERIFY2(first.containsInOrder({
                  QStringLiteral("🚀 QuilloraApp init() called"),
                  QStringLiteral("⚙️ initializeApp() called"),
+                 QStringLiteral("✅ Memory pressure monitoring started"),
                  QStringLiteral("✅ Notification categories configured"),
                  QStringLiteral("🔧 Starting immediate hotkey initialization"),
+                 QStringLiteral("✅ Hotkeys initialized immediately"),
                  QStringLiteral("✅ Quillora initialization complete"),
                  QStringLiteral("✅ App initialization complete in QuilloraApp init()"),
                  QStringLiteral("🚀 AppDelegate.applicationDidFinishLaunching called"),
@@ -113,6 +115,7 @@ class QuilloraProcessSessionTest : public QObject {
                  QStringLiteral("✅ AppDelegate initialization complete"),
              }),
              qPrintable(first.log()));
+    QVERIFY(first.contains(QStringLiteral("✅ Hotkey verification complete")));
     QCOMPARE(readFile(lockPath()), QByteArray::number(first.pid()));
 
     // A second copy, started with a sign-in URL, hands it over and is gone within 2 s.
@@ -133,7 +136,8 @@ class QuilloraProcessSessionTest : public QObject {
 
     first.terminate();
     QVERIFY(first.waitForExit(5000));
-    QVERIFY(first.containsInOrder({QStringLiteral("🧹 App: Cleaning up all resources"),
+    QVERIFY(first.containsInOrder({QStringLiteral("✅ Memory pressure monitoring stopped"),
+                                   QStringLiteral("🧹 App: Cleaning up all resources"),
                                    QStringLiteral("🔓 Single instance lock released")}));
     QVERIFY(!QFile::exists(lockPath()));
   }

@@ -22,6 +22,14 @@ QByteArray read(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A copy already running in `dir`: later managers on the same folder are second copies.
+struct RunningCopy {
+  QTemporaryDir dir;
+  TestScheduler scheduler;
+  SingleInstanceManager first{dir.path(), scheduler};
+  RunningCopy() { first.acquireLock(); }
+};
+
 }  // namespace
 
 class SingleInstanceManagerTest : public QObject {
@@ -41,37 +49,32 @@ class SingleInstanceManagerTest : public QObject {
   }
 
   void secondCopyIsRefusedAndLeavesTheLockAlone() {
-    QTemporaryDir dir;
-    TestScheduler scheduler;
-    SingleInstanceManager first(dir.path(), scheduler);
-    QVERIFY(first.acquireLock());
+    RunningCopy running;
+    QVERIFY(running.first.holdsLock());
     RecordingAlertPresenter alerts(1);
 
-    SingleInstanceManager second(dir.path(), scheduler);
+    SingleInstanceManager second(running.dir.path(), running.scheduler);
     LogCapture log;
     QVERIFY(!second.acquireLock());
     QVERIFY(!second.isFirstInstance());
     QVERIFY(log.hasLine(QStringLiteral("🚫 Another instance is already running (PID: ") + kPid + QStringLiteral(")")));
     QVERIFY(alerts.alerts.isEmpty());  // queued, not shown inside the call
-    scheduler.runPending();
+    running.scheduler.runPending();
     QCOMPARE(alerts.titles(), QStringList{QStringLiteral("Quillora is Already Running")});
     QCOMPARE(alerts.alerts.first().buttons, (QStringList{QStringLiteral("Open Settings"), QStringLiteral("OK")}));
     QCOMPARE(alerts.alerts.first().style, AlertRequest::Style::informational);
 
     second.releaseLock();
-    QCOMPARE(read(first.lockFilePath()), kPid.toUtf8());
+    QCOMPARE(read(running.first.lockFilePath()), kPid.toUtf8());
   }
 
   void aTerminatingCopyDropsItsQueuedAlert() {
-    QTemporaryDir dir;
-    TestScheduler scheduler;
-    SingleInstanceManager first(dir.path(), scheduler);
-    QVERIFY(first.acquireLock());
+    RunningCopy running;
     RecordingAlertPresenter alerts(1);
-    SingleInstanceManager second(dir.path(), scheduler);
+    SingleInstanceManager second(running.dir.path(), running.scheduler);
     QVERIFY(!second.acquireLock());
     second.setTerminating();
-    scheduler.runPending();
+    running.scheduler.runPending();
     QVERIFY(alerts.alerts.isEmpty());
   }
 
@@ -126,11 +129,9 @@ class SingleInstanceManagerTest : public QObject {
   }
 
   void onlyTheHolderRemovesTheLockFile() {
-    QTemporaryDir dir;
-    TestScheduler scheduler;
-    SingleInstanceManager holder(dir.path(), scheduler);
-    QVERIFY(holder.acquireLock());
-    SingleInstanceManager other(dir.path(), scheduler);
+    RunningCopy running;
+    SingleInstanceManager& holder = running.first;
+    SingleInstanceManager other(running.dir.path(), running.scheduler);
     LogCapture log;
     other.releaseLock();
     QVERIFY(QFile::exists(holder.lockFilePath()));
@@ -141,12 +142,9 @@ class SingleInstanceManagerTest : public QObject {
   }
 
   void theHolderHearsASecondCopy() {
-    QTemporaryDir dir;
-    TestScheduler scheduler;
-    SingleInstanceManager holder(dir.path(), scheduler);
-    QVERIFY(holder.acquireLock());
-    QSignalSpy spy(&holder, &SingleInstanceManager::handOffReceived);
-    SingleInstanceManager second(dir.path(), scheduler);
+    RunningCopy running;
+    QSignalSpy spy(&running.first, &SingleInstanceManager::handOffReceived);
+    SingleInstanceManager second(running.dir.path(), running.scheduler);
     QFuture<bool> sent = QtConcurrent::run(
         [&] { return second.bringExistingInstanceToFront({QUrl(QStringLiteral("quillora://signin?code=7"))}); });
     QTRY_COMPARE(spy.size(), 1);

@@ -1,5 +1,7 @@
 #include "platform/desktop/user_notification_center.h"
 
+#include "platform/foundation/log.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -43,6 +45,13 @@ UserNotificationCenter& UserNotificationCenter::current() {
     return c;
   }();
   return *center;
+}
+
+void UserNotificationCenter::requestAuthorization(std::function<void(bool granted)> completion) {
+  qlog(QStringLiteral("ℹ️ Notifications: nothing to request on this desktop; banners show while the notification service answers"));
+  getAuthorizationStatus([completion = std::move(completion)](AuthorizationStatus status) {
+    if (completion) completion(status == AuthorizationStatus::authorized);
+  });
 }
 
 FreedesktopNotificationCenter::FreedesktopNotificationCenter(QObject* parent) : QObject(parent) {}

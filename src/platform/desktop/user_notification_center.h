@@ -31,6 +31,10 @@ class UserNotificationCenter {
   virtual void setCategories(const QStringList& identifiers) = 0;
   virtual QStringList categories() const = 0;
 
+  // The desktop has no permission to ask for: the request is logged and answers whether banners
+  // can be shown now (the service answers). The completion runs once, on the interface thread.
+  virtual void requestAuthorization(std::function<void(bool granted)> completion);
+
   // The centre of this desktop session (org.freedesktop.Notifications on the session bus).
   static UserNotificationCenter& current();
 };

@@ -52,6 +52,15 @@ class NotificationHelperSessionTest : public QObject {
     QTRY_COMPARE(log.entries().size(), 1);
     QCOMPARE(log.entries().first().title, QStringLiteral("Screenshot Captured"));
   }
+
+  void askingForPermissionOnlyChecksTheService() {
+    FreedesktopNotificationCenter center;
+    std::optional<bool> granted;
+    center.requestAuthorization([&](bool answer) { granted = answer; });
+    QVERIFY(!granted.has_value());  // never inside the call
+    QTRY_VERIFY(granted.has_value());
+    QVERIFY(*granted);
+  }
 };
 
 QTEST_GUILESS_MAIN(NotificationHelperSessionTest)
