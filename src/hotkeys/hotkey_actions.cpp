@@ -62,6 +62,13 @@ const QStringList& retired() {
   return ids;
 }
 
+std::optional<HotkeyConfig> multiWindowCompanion(const HotkeyConfig& window) {
+  if (window.modifiers.isEmpty() || !hotKeyKey(window.key)) return std::nullopt;
+  HotkeyConfig companion{window.key, window.modifiers, multiWindow, displayName(multiWindow)};
+  if (!companion.modifiers.contains(QLatin1String("option"))) companion.modifiers.append(QStringLiteral("option"));
+  return companion;
+}
+
 const QStringList& screenshotActions() {
   static const QStringList ids{QStringLiteral("screenshot_selection"), QStringLiteral("screenshot_fullscreen"),
                                QStringLiteral("screenshot_window"), QStringLiteral("screenshot_multi_window"),

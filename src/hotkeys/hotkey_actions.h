@@ -20,6 +20,10 @@ const QStringList& retired();
 // The six screenshot actions that a running recording may block.
 const QStringList& screenshotActions();
 
+// The shortcut that runs the multi-window screenshot for a window binding: the same key with
+// "option" added; none for a binding without modifiers or with a key the mapping does not know.
+std::optional<HotkeyConfig> multiWindowCompanion(const HotkeyConfig& window);
+
 }  // namespace HotkeyActions
 
 using HotkeyTable = QMap<QString, HotkeyConfig>;

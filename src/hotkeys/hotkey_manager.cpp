@@ -182,13 +182,7 @@ void HotkeyManager::loadHotkeys() {
          factory.value(kCancel).displayString());
   }
 
-  int added = 0;
-  for (auto it = factory.cbegin(); it != factory.cend(); ++it) {
-    if (!m_hotkeys.contains(it.key())) {
-      m_hotkeys.insert(it.key(), it.value());
-      ++added;
-    }
-  }
+  const int added = addMissingFactoryRows();
   if (added > 0 || changed) {
     saveHotkeys();
     qlog(QStringLiteral("📥 HotkeyManager: Added %1 new default hotkey(s) to saved preferences").arg(added));
@@ -210,7 +204,7 @@ void HotkeyManager::publishHotkeysChange() {
   m_center.post(kDidChange, QVariant::fromValue<QObject*>(this));
 }
 
-int HotkeyManager::mergeMissingDefaults() {
+int HotkeyManager::addMissingFactoryRows() {
   const HotkeyTable factory = defaultHotkeys();
   int added = 0;
   for (auto it = factory.cbegin(); it != factory.cend(); ++it) {
@@ -219,6 +213,11 @@ int HotkeyManager::mergeMissingDefaults() {
       ++added;
     }
   }
+  return added;
+}
+
+int HotkeyManager::mergeMissingDefaults() {
+  const int added = addMissingFactoryRows();
   if (added > 0) {
     qlog(QStringLiteral("🔥 HotkeyManager: Re-merged %1 missing default hotkey(s) before registration").arg(added));
     publishHotkeysChange();
@@ -267,15 +266,6 @@ bool sameShortcut(const HotkeyConfig& a, const HotkeyConfig& b) {
          hotkeyModifierFlags(a.modifiers) == hotkeyModifierFlags(b.modifiers);
 }
 
-// The shortcut that runs the multi-window screenshot for a window binding, when it has one.
-std::optional<HotkeyConfig> companionOf(const HotkeyConfig& window) {
-  if (window.modifiers.isEmpty() || !hotKeyKey(window.key)) return std::nullopt;
-  HotkeyConfig companion{window.key, window.modifiers, HotkeyActions::multiWindow,
-                         HotkeyActions::displayName(HotkeyActions::multiWindow)};
-  if (!companion.modifiers.contains(QLatin1String("option"))) companion.modifiers.append(QStringLiteral("option"));
-  return companion;
-}
-
 }  // namespace
 
 QStringList HotkeyManager::conflictingActions(const HotkeyConfig& candidate,
@@ -299,10 +289,10 @@ std::optional<QString> HotkeyManager::conflictingActionName(const HotkeyConfig& 
     // The companion is derived, never stored, yet it holds its shortcut just the same.
     const auto window = m_hotkeys.constFind(HotkeyActions::window);
     if (window != m_hotkeys.cend()) {
-      if (const auto companion = companionOf(*window); companion && sameShortcut(candidate, *companion))
+      if (const auto companion = HotkeyActions::multiWindowCompanion(*window); companion && sameShortcut(candidate, *companion))
         return companion->displayName;
     }
-  } else if (const auto companion = companionOf(candidate)) {
+  } else if (const auto companion = HotkeyActions::multiWindowCompanion(candidate)) {
     const QStringList viaCompanion = conflictingActions(*companion, editing);
     if (!viaCompanion.isEmpty()) return m_hotkeys.value(viaCompanion.first()).displayName;
   }
@@ -327,6 +317,6 @@ std::optional<QString> HotkeyManager::savedShortcutDisplayString(const QString& 
 std::optional<QString> HotkeyManager::multiWindowCompanionShortcut() const {
   const auto it = m_hotkeys.constFind(HotkeyActions::window);
   if (it == m_hotkeys.cend()) return std::nullopt;
-  if (const auto companion = companionOf(*it)) return companion->displayString();
+  if (const auto companion = HotkeyActions::multiWindowCompanion(*it)) return companion->displayString();
   return std::nullopt;
 }

@@ -98,6 +98,7 @@ class HotkeyManager : public QObject, public HotkeyRegistrationControl {
   void installModifierlessMonitors();
   void removeModifierlessMonitorsIfUnused();
   int expectedCompanionCount() const;
+  int addMissingFactoryRows();
   void unregisterOne(const QString& action);
   void runBranch(const QString& action);
   void captureAllDisplays();

@@ -78,17 +78,15 @@ void HotkeyManager::registerHotkey(const QString& action, const HotkeyConfig& co
 
 void HotkeyManager::registerMultiWindowCompanion(const HotkeyConfig& window) {
   unregisterHotkey(HotkeyActions::multiWindow);
-  if (window.modifiers.isEmpty()) return;
-  const auto keysym = hotKeyKey(window.key);
-  if (!keysym) return;
-  HotkeyConfig companion{window.key, window.modifiers, HotkeyActions::multiWindow,
-                         HotkeyActions::displayName(HotkeyActions::multiWindow)};
-  if (!companion.modifiers.contains(QLatin1String("option"))) companion.modifiers.append(QStringLiteral("option"));
+  const auto companionBinding = HotkeyActions::multiWindowCompanion(window);
+  if (!companionBinding) return;
+  const HotkeyConfig& companion = *companionBinding;
+  const quint32 keysym = *hotKeyKey(companion.key);
   std::weak_ptr<bool> alive = m_alive;
   // A binding the user gave this shortcut explicitly wins over the derived companion.
   GlobalHotkeyFacility::Result result;
   if (m_facility)
-    result = m_facility->registerHotkey(*keysym, hotkeyModifierFlags(companion.modifiers),
+    result = m_facility->registerHotkey(keysym, hotkeyModifierFlags(companion.modifiers),
                                         GlobalHotkeyFacility::Precedence::fallback, [this, alive] {
                                           if (alive.lock()) hotkeyTriggered(HotkeyActions::multiWindow);
                                         });
@@ -192,7 +190,7 @@ QList<quint32> HotkeyManager::modifierlessKeys() const {
 
 int HotkeyManager::expectedCompanionCount() const {
   const auto it = m_hotkeys.constFind(HotkeyActions::window);
-  return it != m_hotkeys.cend() && !it->modifiers.isEmpty() && hotKeyKey(it->key) ? 1 : 0;
+  return it != m_hotkeys.cend() && HotkeyActions::multiWindowCompanion(*it) ? 1 : 0;
 }
 
 void HotkeyManager::verifyHotkeyRegistration() {
