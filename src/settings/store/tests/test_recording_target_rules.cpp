@@ -147,7 +147,8 @@ class RecordingTargetRulesTest : public QObject {
     SettingsFixture f;
     LogCapture log;
     auto settings = f.create();
-    QCOMPARE(f.posted, QStringList{"RecordingConfigChanged"});
+    // The target correction, then the one-time Settings Windows manager default.
+    QCOMPARE(f.posted, (QStringList{"RecordingConfigChanged", "AppSettingsChanged"}));
     QCOMPARE(f.stored("RecordingTarget"), QVariant("main"));
     QCOMPARE(f.stored("LastMobilityCoreRecordingTarget"), QVariant("main"));
     QVERIFY(log.hasLine("🔧 AppSettings: Post-init - Adjusted recording target to 'main'"));

@@ -16,6 +16,12 @@
 
 namespace {
 
+// Arrays read back as lists of variants; a list of strings compares by its strings.
+bool sameStored(const QVariant& stored, const QVariant& expected) {
+  if (expected.typeId() == QMetaType::QStringList) return stored.isValid() && stored.toStringList() == expected.toStringList();
+  return stored == expected;
+}
+
 void store(UserDefaults& defaults, const QVariantMap& values) {
   for (auto it = values.cbegin(); it != values.cend(); ++it) defaults.set(it.key(), it.value());
 }
@@ -275,7 +281,7 @@ class SettingsLoadingTest : public QObject {
     auto settings = f.create();
     QCOMPARE(settings->value(*id), loaded);
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-      QVERIFY2(f.stored(it.key()) == it.value(), qPrintable(it.key()));
+      QVERIFY2(sameStored(f.stored(it.key()), it.value()), qPrintable(it.key()));
     if (!logLine.isEmpty()) QCOMPARE(log.count(logLine), 1);
 
     // Nothing is left to migrate at the next launch.

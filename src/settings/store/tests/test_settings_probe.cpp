@@ -47,6 +47,7 @@ class SettingsProbeTest : public QObject {
     QCOMPARE(run.lines, QStringList({
                             "loading " + folder.path(),
                             "posted: RecordingConfigChanged",
+                            "posted: AppSettingsChanged",
                             "write: recordingOverlayWidth = \"1000\"",
                             "posted: RecordingOverlaySizeChanged",
                             "stored: RecordingOverlayWidth = 480",
