@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,7 +28,7 @@ void store(UserDefaults& defaults, const QVariantMap& values) {
 // Regenerate with QUILLORA_UPDATE_GOLDEN=1 after a key group is added or changed, and review the
 // difference against the first-launch list of the loading rules.
 QString goldenPath() {
-  return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/fixtures/first_launch_keys.txt");
+  return QStringLiteral(QT_TESTCASE_SOURCEDIR) + QStringLiteral("/tests/fixtures/first_launch_keys.txt");
 }
 
 // Keys that every launch writes again with the same value.
