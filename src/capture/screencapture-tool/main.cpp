@@ -7,7 +7,7 @@
 #include "capture/screencapture-tool/screen_snapshot.h"
 #include "capture/screencapture-tool/screencapture_options.h"
 #include "capture/screencapture-tool/selection_overlay_window.h"
-#include "capture/screencapture-tool/x11_window_locator.h"
+#include "platform/capture/x11_window_locator.h"
 #include "platform/foundation/atomic_file.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/screencapture-tool/x11_window_locator.h"
+#include "platform/capture/x11_window_locator.h"
 
 #include <QObject>
 #include <QRect>

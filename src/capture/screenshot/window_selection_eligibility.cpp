@@ -1,5 +1,7 @@
 #include "capture/screenshot/window_selection_eligibility.h"
 
+#include "platform/capture/x11_window_locator.h"
+
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
 
@@ -109,6 +111,20 @@ bool userRecognized(const std::optional<QString>& bundle, qint32 pid, const QStr
 
 }  // namespace
 
+static WindowListEntry windowListEntry(const LocatedWindow& w) {
+  WindowListEntry entry;
+  if (w.pid > 0) entry.ownerPID = w.pid;
+  entry.alpha = 1.0;
+  entry.ownerName = w.wmClass;
+  entry.windowNumber = w.id;
+  entry.layer = 0;
+  entry.bounds = WindowListEntry::Bounds{double(w.frame.x()), double(w.frame.y()), double(w.frame.width()),
+                                         double(w.frame.height())};
+  entry.name = w.title;
+  if (!w.wmClass.isEmpty()) entry.ownerBundleIdentifier = w.wmClass;
+  return entry;
+}
+
 WindowEligibilityEnvironment WindowEligibilityEnvironment::standard() {
   WindowEligibilityEnvironment e;
   e.runningApplication = [](qint32 pid) -> std::optional<RunningApplication> {
@@ -123,6 +139,18 @@ WindowEligibilityEnvironment WindowEligibilityEnvironment::standard() {
   };
   e.exclusionList = [](const QString& key) {
     return UserDefaults::standard().stringArrayValue(key).value_or(QStringList{});
+  };
+  // The managed windows, top-most first. The owning application is named by its WM_CLASS,
+  // which stands in for a bundle identifier; X11 has no window alpha or layers for clients.
+  e.onScreenWindowList = [] {
+    QList<WindowListEntry> entries;
+    for (const LocatedWindow& w : X11WindowLocator::visibleWindows()) entries << windowListEntry(w);
+    return entries;
+  };
+  e.windowOwnerInfo = [](quint32 windowNumber) -> std::optional<WindowOwner> {
+    const auto w = X11WindowLocator::window(windowNumber);
+    if (!w) return std::nullopt;
+    return WindowOwner{w->wmClass.isEmpty() ? std::nullopt : std::optional<QString>(w->wmClass), w->wmClass};
   };
   return e;
 }

@@ -1,4 +1,4 @@
-#include "capture/screencapture-tool/x11_window_locator.h"
+#include "platform/capture/x11_window_locator.h"
 
 #include <QGuiApplication>
 #include <cstdlib>
@@ -56,6 +56,17 @@ QString windowTitle(xcb_connection_t* c, xcb_window_t window) {
   return {};
 }
 
+// WM_CLASS holds "instance\0class\0"; the class names the application.
+QString windowClass(xcb_connection_t* c, xcb_window_t window) {
+  Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+      c, xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
+  if (!reply || reply->format != 8) return {};
+  const QByteArray raw(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                       xcb_get_property_value_length(reply.get()));
+  const QList<QByteArray> parts = raw.split('\0');
+  return parts.size() >= 2 ? QString::fromLocal8Bit(parts.at(1)) : QString();
+}
+
 std::optional<LocatedWindow> describe(xcb_connection_t* c, xcb_window_t root, xcb_window_t window,
                                       bool skipOverrideRedirect) {
   Reply<xcb_get_window_attributes_reply_t> attributes(
@@ -73,7 +84,11 @@ std::optional<LocatedWindow> describe(xcb_connection_t* c, xcb_window_t root, xc
   if (extents.size() == 4)
     frame.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
   if (frame.isEmpty()) return std::nullopt;
-  return LocatedWindow{window, frame, windowTitle(c, window)};
+  LocatedWindow located{window, frame, windowTitle(c, window)};
+  const auto pid = cardinalList(c, window, atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
+  if (!pid.empty()) located.pid = qint32(pid.front());
+  located.wmClass = windowClass(c, window);
+  return located;
 }
 
 }  // namespace

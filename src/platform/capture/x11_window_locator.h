@@ -12,6 +12,8 @@ struct LocatedWindow {
   quint32 id = 0;
   QRect frame;
   QString title;
+  qint32 pid = 0;       // _NET_WM_PID; 0 when the client does not say
+  QString wmClass;      // the class part of WM_CLASS (what the application calls itself)
 };
 
 namespace X11WindowLocator {
