@@ -22,6 +22,19 @@ function(quillora_warnings target)
   endif()
 endfunction()
 
+# Registers a test executable with CTest: tests named *_session need the private test session
+# and take turns on it; the others run display-free.
+function(quillora_register_test exe test_name)
+  add_test(NAME ${exe} COMMAND ${exe})
+  set_tests_properties(${exe} PROPERTIES TIMEOUT 300 ENVIRONMENT "QUILLORA_TEST_HOST=1")
+  if(test_name MATCHES "_session$")
+    # One shared screen, bus and key grabs: session tests take turns.
+    set_tests_properties(${exe} PROPERTIES LABELS session RESOURCE_LOCK test_session)
+  else()
+    set_property(TEST ${exe} APPEND PROPERTY ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+endfunction()
+
 function(quillora_add_area target)
   cmake_parse_arguments(A "PCH_WIDGETS" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
@@ -57,16 +70,7 @@ function(quillora_add_area target)
       target_link_libraries(${exe} PRIVATE ${target} quillora_testing Qt6::Test)
       target_include_directories(${exe} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
       quillora_warnings(${exe})
-      add_test(NAME ${exe} COMMAND ${exe})
-      set_tests_properties(${exe} PROPERTIES TIMEOUT 300
-        ENVIRONMENT "QUILLORA_TEST_HOST=1")
-      if(test_name MATCHES "_session$")
-        # One shared screen, bus and key grabs: session tests take turns.
-        set_tests_properties(${exe} PROPERTIES LABELS session RESOURCE_LOCK test_session)
-      else()
-        # Tests outside the session never need a screen; offscreen keeps them display-free.
-        set_property(TEST ${exe} APPEND PROPERTY ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-      endif()
+      quillora_register_test(${exe} ${test_name})
     endforeach()
   endif()
 endfunction()
