@@ -14,6 +14,11 @@
 
 #include <libheif/heif.h>
 
+#include "support/image_test_files.h"
+
+using ImageTestFiles::bridgeFiles;
+using ImageTestFiles::writeScript;
+
 namespace {
 
 const QColor kColour(0x33, 0x66, 0xCC);
@@ -85,18 +90,6 @@ Decoded decode(const QString& path, ImageFormat format, const QString& scratch) 
 bool closeTo(const QColor& a, const QColor& b, int tolerance) {
   return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
          qAbs(a.blue() - b.blue()) <= tolerance;
-}
-
-QStringList bridgeFiles() {
-  return QDir(StandardFolders::temporary()).entryList({QStringLiteral("quillora-*-bridge-*.png")}, QDir::Files | QDir::Hidden);
-}
-
-void writeScript(const QString& path, const QByteArray& body) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write("#!/bin/sh\n" + body);
-  file.close();
-  QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 }
 
 }  // namespace

@@ -14,6 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/image_test_files.h"
+
+using ImageTestFiles::bridgeFiles;
+using ImageTestFiles::writeScript;
+
 namespace {
 
 QImage solid(int w, int h, QColor colour) {
@@ -25,18 +30,6 @@ QImage solid(int w, int h, QColor colour) {
 QByteArray formatOf(const QString& path) {
   QImageReader reader(path);
   return reader.format();
-}
-
-QStringList bridgeFiles() {
-  return QDir(StandardFolders::temporary()).entryList({QStringLiteral("quillora-*-bridge-*.png")}, QDir::Files);
-}
-
-void writeScript(const QString& path, const QByteArray& body) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write("#!/bin/sh\n" + body);
-  file.close();
-  QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 }
 
 }  // namespace
