@@ -1,5 +1,6 @@
 # One static library per area folder, sources picked up from the folder itself so that adding a
-# file never means touching a shared list; tests/test_*.cpp each become one CTest executable.
+# file never means touching a shared list. An area's tests/test_*.cpp all link into one executable
+# (<target>_tests); each file is still its own CTest test, run by naming it on the command line.
 #
 #   quillora_add_area(<target> [LIBS <deps...>] [PCH_WIDGETS])
 #
@@ -24,15 +25,31 @@ endfunction()
 
 # Registers a test executable with CTest: tests named *_session need the private test session
 # and take turns on it; the others run display-free.
-function(quillora_register_test exe test_name)
-  add_test(NAME ${exe} COMMAND ${exe})
-  set_tests_properties(${exe} PROPERTIES TIMEOUT 300 ENVIRONMENT "QUILLORA_TEST_HOST=1")
+function(quillora_register_test test exe test_name)
+  add_test(NAME ${test} COMMAND ${exe} ${test_name})
+  set_tests_properties(${test} PROPERTIES TIMEOUT 300 ENVIRONMENT "QUILLORA_TEST_HOST=1")
   if(test_name MATCHES "_session$")
     # One shared screen, bus and key grabs: session tests take turns.
-    set_tests_properties(${exe} PROPERTIES LABELS session RESOURCE_LOCK test_session)
+    set_tests_properties(${test} PROPERTIES LABELS session RESOURCE_LOCK test_session)
   else()
-    set_property(TEST ${exe} APPEND PROPERTY ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
+endfunction()
+
+# One executable for the given test sources (each registers itself with QUILLORA_TEST_MAIN) and one
+# CTest test per source file, named <target>_<file>.
+function(quillora_add_tests target exe)
+  cmake_parse_arguments(T "" "" "SOURCES;SUPPORT;LIBS" ${ARGN})
+  if(NOT T_SOURCES)
+    return()
+  endif()
+  add_executable(${exe} ${T_SOURCES} ${T_SUPPORT} $<TARGET_OBJECTS:quillora_test_main>)
+  target_link_libraries(${exe} PRIVATE ${T_LIBS} quillora_testing Qt6::Test)
+  quillora_warnings(${exe})
+  foreach(test_source IN LISTS T_SOURCES)
+    get_filename_component(test_name "${test_source}" NAME_WE)
+    quillora_register_test(${target}_${test_name} ${exe} ${test_name})
+  endforeach()
 endfunction()
 
 function(quillora_add_area target)
@@ -53,6 +70,10 @@ function(quillora_add_area target)
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${target} PUBLIC ${A_LIBS})
   quillora_warnings(${target})
+  # Batches of sources compile as one translation unit: each Qt header is parsed once per batch
+  # instead of once per file. Names local to a source file must therefore be unique in its area
+  # (prefer a named detail namespace or distinct names over same-named helpers in anonymous ones).
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   if(A_PCH_WIDGETS)
     target_precompile_headers(${target} PRIVATE ${QUILLORA_PCH_CORE} ${QUILLORA_PCH_WIDGETS})
   else()
@@ -63,14 +84,9 @@ function(quillora_add_area target)
     file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/test_*.cpp")
     file(GLOB test_support CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp"
                                              "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.h")
-    foreach(test_source IN LISTS test_sources)
-      get_filename_component(test_name "${test_source}" NAME_WE)
-      set(exe "${target}_${test_name}")
-      add_executable(${exe} "${test_source}" ${test_support})
-      target_link_libraries(${exe} PRIVATE ${target} quillora_testing Qt6::Test)
-      target_include_directories(${exe} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
-      quillora_warnings(${exe})
-      quillora_register_test(${exe} ${test_name})
-    endforeach()
+    quillora_add_tests(${target} ${target}_tests SOURCES ${test_sources} SUPPORT ${test_support} LIBS ${target})
+    if(TARGET ${target}_tests)
+      target_include_directories(${target}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+    endif()
   endif()
 endfunction()

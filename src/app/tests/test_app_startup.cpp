@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "app/quillora_app.h"
 
 #include "app/single_instance_manager.h"
@@ -245,5 +246,5 @@ class AppStartupTest : public QObject {
   }
 };
 
-QTEST_MAIN(AppStartupTest)
+QUILLORA_TEST_MAIN(AppStartupTest)
 #include "test_app_startup.moc"

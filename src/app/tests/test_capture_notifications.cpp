@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "hotkeys/capture_notifications.h"
 
 #include "app/notifications/notification_log_manager.h"
@@ -39,5 +40,5 @@ class CaptureNotificationsTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(CaptureNotificationsTest)
+QUILLORA_TEST_MAIN(CaptureNotificationsTest)
 #include "test_capture_notifications.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "app/instance_channel.h"
 
 #include <QDir>
@@ -75,5 +76,5 @@ class InstanceChannelTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(InstanceChannelTest)
+QUILLORA_TEST_MAIN(InstanceChannelTest)
 #include "test_instance_channel.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "platform/testing/test_environment.h"
 
 #include <QDir>
@@ -176,5 +177,5 @@ class QuilloraProcessSessionTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(QuilloraProcessSessionTest)
+QUILLORA_TEST_MAIN(QuilloraProcessSessionTest)
 #include "test_quillora_process_session.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "app/single_instance_manager.h"
 
 #include "app/instance_channel.h"
@@ -154,5 +155,5 @@ class SingleInstanceManagerTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(SingleInstanceManagerTest)
+QUILLORA_TEST_MAIN(SingleInstanceManagerTest)
 #include "test_single_instance_manager.moc"

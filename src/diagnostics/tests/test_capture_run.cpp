@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "diagnostics/capture_run.h"
 #include "diagnostics/capture_run_history_reset_service.h"
 #include "diagnostics/capture_run_journal.h"
@@ -252,5 +253,5 @@ class TestCaptureRun : public QObject {
   }
 };
 
-QTEST_MAIN(TestCaptureRun)
+QUILLORA_TEST_MAIN(TestCaptureRun)
 #include "test_capture_run.moc"

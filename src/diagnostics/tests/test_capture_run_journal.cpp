@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "diagnostics/capture_run_journal.h"
 #include "platform/foundation/standard_folders.h"
 #include "platform/foundation/uuid.h"
@@ -189,5 +190,5 @@ class TestCaptureRunJournal : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestCaptureRunJournal)
+QUILLORA_TEST_MAIN(TestCaptureRunJournal)
 #include "test_capture_run_journal.moc"

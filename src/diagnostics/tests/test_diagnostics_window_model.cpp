@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "diagnostics/diagnostics_window_model.h"
 
 #include <QtTest>
@@ -70,5 +71,5 @@ class TestDiagnosticsWindowModel : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestDiagnosticsWindowModel)
+QUILLORA_TEST_MAIN(TestDiagnosticsWindowModel)
 #include "test_diagnostics_window_model.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "diagnostics/capture_run_journal.h"
 #include "diagnostics/capture_run_observer.h"
 #include "diagnostics/capture_run_settings.h"
@@ -224,5 +225,5 @@ class TestDiagnosticsWindowSession : public QObject {
   }
 };
 
-QTEST_MAIN(TestDiagnosticsWindowSession)
+QUILLORA_TEST_MAIN(TestDiagnosticsWindowSession)
 #include "test_diagnostics_window_session.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "app/hardware/hardware_detector.h"
 #include "diagnostics/game_mode_detector.h"
 #include "diagnostics/hardware_encoding_optimizer.h"
@@ -141,5 +142,5 @@ class TestHardwareEncoding : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestHardwareEncoding)
+QUILLORA_TEST_MAIN(TestHardwareEncoding)
 #include "test_hardware_encoding.moc"

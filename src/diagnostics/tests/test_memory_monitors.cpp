@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "app/hardware/hardware_detector.h"
 #include "diagnostics/memory_optimization_manager.h"
 #include "diagnostics/memory_pressure_monitor.h"
@@ -330,5 +331,5 @@ class TestMemoryMonitors : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestMemoryMonitors)
+QUILLORA_TEST_MAIN(TestMemoryMonitors)
 #include "test_memory_monitors.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "diagnostics/subsystem_diagnostics_buffer.h"
 
 #include <QRegularExpression>
@@ -176,5 +177,5 @@ class TestSubsystemDiagnosticsBuffer : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestSubsystemDiagnosticsBuffer)
+QUILLORA_TEST_MAIN(TestSubsystemDiagnosticsBuffer)
 #include "test_subsystem_diagnostics_buffer.moc"

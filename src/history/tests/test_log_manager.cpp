@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "history/log_manager.h"
 #include "history/screenshot_file_extension.h"
 #include "platform/testing/log_capture.h"
@@ -109,5 +110,5 @@ class LogManagerTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(LogManagerTest)
+QUILLORA_TEST_MAIN(LogManagerTest)
 #include "test_log_manager.moc"

@@ -1,4 +1,5 @@
 // The dispatcher: the allow-list, the recording guard and the branch of each action.
+#include "platform/testing/test_registry.h"
 #include "support/hotkey_test_fixture.h"
 
 #include "platform/testing/log_capture.h"
@@ -219,5 +220,5 @@ class HotkeyDispatchTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(HotkeyDispatchTest)
+QUILLORA_TEST_MAIN(HotkeyDispatchTest)
 #include "test_hotkey_dispatch.moc"

@@ -1,4 +1,5 @@
 // The shortcut recorder: what it stores for a combination, refusals, conflicts and clearing.
+#include "platform/testing/test_registry.h"
 #include "support/hotkey_test_fixture.h"
 
 #include "hotkeys/hotkey_recorder.h"
@@ -152,5 +153,5 @@ class HotkeyRecorderTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(HotkeyRecorderTest)
+QUILLORA_TEST_MAIN(HotkeyRecorderTest)
 #include "test_hotkey_recorder.moc"

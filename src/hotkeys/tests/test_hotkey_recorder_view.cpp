@@ -1,5 +1,6 @@
 // The recorder widget: a click starts recording, the pressed combination is stored, typed keys
 // reach no other control meanwhile.
+#include "platform/testing/test_registry.h"
 #include "support/hotkey_test_fixture.h"
 
 #include "hotkeys/hotkey_recorder.h"
@@ -44,5 +45,5 @@ class HotkeyRecorderViewTest : public QObject {
   }
 };
 
-QTEST_MAIN(HotkeyRecorderViewTest)
+QUILLORA_TEST_MAIN(HotkeyRecorderViewTest)
 #include "test_hotkey_recorder_view.moc"

@@ -1,4 +1,5 @@
 // Registration of the table with the desktop, verification, bare-key bindings and availability.
+#include "platform/testing/test_registry.h"
 #include "support/hotkey_test_fixture.h"
 
 #include "platform/testing/log_capture.h"
@@ -235,5 +236,5 @@ class HotkeyRegistrationTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(HotkeyRegistrationTest)
+QUILLORA_TEST_MAIN(HotkeyRegistrationTest)
 #include "test_hotkey_registration.moc"

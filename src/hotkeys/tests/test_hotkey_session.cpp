@@ -1,5 +1,6 @@
 // Global shortcuts against a real X server: grabs, release-time dispatch, shortcuts held by
 // another client, bare-key observation and held keys.
+#include "platform/testing/test_registry.h"
 #include "support/hotkey_test_fixture.h"
 
 #include "platform/desktop/x11_global_hotkeys.h"
@@ -164,5 +165,5 @@ class HotkeySessionTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(HotkeySessionTest)
+QUILLORA_TEST_MAIN(HotkeySessionTest)
 #include "test_hotkey_session.moc"

@@ -1,4 +1,5 @@
 // The binding table: factory rows, storage, printable forms, key mapping and conflicts.
+#include "platform/testing/test_registry.h"
 #include "support/hotkey_test_fixture.h"
 
 #include "platform/testing/log_capture.h"
@@ -235,5 +236,5 @@ class HotkeyTableTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(HotkeyTableTest)
+QUILLORA_TEST_MAIN(HotkeyTableTest)
 #include "test_hotkey_table.moc"

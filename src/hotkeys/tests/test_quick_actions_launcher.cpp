@@ -1,4 +1,5 @@
 // The Quick Actions launcher: which rows it lists, how they read, and how a row runs.
+#include "platform/testing/test_registry.h"
 #include "support/hotkey_test_fixture.h"
 
 #include "hotkeys/quick_actions_launcher.h"
@@ -126,5 +127,5 @@ class QuickActionsLauncherTest : public QObject {
   }
 };
 
-QTEST_MAIN(QuickActionsLauncherTest)
+QUILLORA_TEST_MAIN(QuickActionsLauncherTest)
 #include "test_quick_actions_launcher.moc"

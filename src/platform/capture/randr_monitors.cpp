@@ -1,4 +1,5 @@
 #include "platform/capture/randr_monitors.h"
+#include "platform/capture/xcb_reply.h"
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
@@ -8,11 +9,7 @@
 
 namespace {
 
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using quillora::xcb::Reply;
 
 QString atomName(xcb_connection_t* connection, xcb_atom_t atom) {
   Reply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atom), nullptr));

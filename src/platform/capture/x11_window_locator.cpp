@@ -1,4 +1,5 @@
 #include "platform/capture/x11_window_locator.h"
+#include "platform/capture/xcb_reply.h"
 
 #include <QGuiApplication>
 #include <cstdlib>
@@ -8,11 +9,7 @@
 
 namespace {
 
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using quillora::xcb::Reply;
 
 xcb_connection_t* connection() {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;

@@ -1,4 +1,5 @@
 #include "platform/capture/xcb_still_capture.h"
+#include "platform/capture/xcb_reply.h"
 
 #include <QPainter>
 #include <QRegion>
@@ -17,11 +18,7 @@
 
 namespace {
 
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using quillora::xcb::Reply;
 
 // 32-bit ZPixmap pixels in the server's byte order match QImage's native 32-bit formats on
 // little-endian clients talking to little-endian servers; anything else is refused.

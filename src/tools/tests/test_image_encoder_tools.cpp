@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "tools/image_encoder_tools.h"
 
 #include <QDir>
@@ -123,5 +124,5 @@ class TestImageEncoderTools : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestImageEncoderTools)
+QUILLORA_TEST_MAIN(TestImageEncoderTools)
 #include "test_image_encoder_tools.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "app/colour_vision/colour_vision_mapping.h"
 
 #include <QDir>
@@ -229,5 +230,5 @@ class ColourVisionMappingTest : public QObject {
   }
 };
 
-QTEST_MAIN(ColourVisionMappingTest)
+QUILLORA_TEST_MAIN(ColourVisionMappingTest)
 #include "test_colour_vision_mapping.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "app/colour_vision/colour_vision_settings.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
@@ -43,5 +44,5 @@ class ColourVisionSettingsTest : public QObject {
   }
 };
 
-QTEST_MAIN(ColourVisionSettingsTest)
+QUILLORA_TEST_MAIN(ColourVisionSettingsTest)
 #include "test_colour_vision_settings.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "app/hardware/adaptive_camera_frame_rate_controller.h"
 #include "app/hardware/hardware_detector.h"
 #include "app/hardware/system_memory_pressure.h"
@@ -250,5 +251,5 @@ class AdaptiveFrameRateControllerTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(AdaptiveFrameRateControllerTest)
+QUILLORA_TEST_MAIN(AdaptiveFrameRateControllerTest)
 #include "test_adaptive_camera_frame_rate_controller.moc"

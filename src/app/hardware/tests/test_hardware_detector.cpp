@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "app/hardware/hardware_detector.h"
 #include "platform/testing/log_capture.h"
 
@@ -168,5 +169,5 @@ class HardwareDetectorTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(HardwareDetectorTest)
+QUILLORA_TEST_MAIN(HardwareDetectorTest)
 #include "test_hardware_detector.moc"

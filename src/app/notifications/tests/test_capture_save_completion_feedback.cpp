@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "app/notifications/capture_save_completion_feedback.h"
 
 #include "platform/testing/log_capture.h"
@@ -67,5 +68,5 @@ class CaptureSaveCompletionFeedbackTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(CaptureSaveCompletionFeedbackTest)
+QUILLORA_TEST_MAIN(CaptureSaveCompletionFeedbackTest)
 #include "test_capture_save_completion_feedback.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "app/notifications/notification_helper.h"
 
 #include "app/notifications/notification_log_manager.h"
@@ -103,5 +104,5 @@ class NotificationHelperTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(NotificationHelperTest)
+QUILLORA_TEST_MAIN(NotificationHelperTest)
 #include "test_notification_helper.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "app/notifications/notification_helper.h"
 
 #include "app/notifications/notification_log_manager.h"
@@ -63,5 +64,5 @@ class NotificationHelperSessionTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(NotificationHelperSessionTest)
+QUILLORA_TEST_MAIN(NotificationHelperSessionTest)
 #include "test_notification_helper_session.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "app/notifications/notification_log_manager.h"
 
 #include "platform/foundation/scheduler.h"
@@ -242,5 +243,5 @@ class NotificationLogManagerTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(NotificationLogManagerTest)
+QUILLORA_TEST_MAIN(NotificationLogManagerTest)
 #include "test_notification_log_manager.moc"

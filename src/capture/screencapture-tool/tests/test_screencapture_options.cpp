@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "capture/screencapture-tool/screencapture_options.h"
 
 #include <QTest>
@@ -64,5 +65,5 @@ class ScreencaptureOptionsTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(ScreencaptureOptionsTest)
+QUILLORA_TEST_MAIN(ScreencaptureOptionsTest)
 #include "test_screencapture_options.moc"

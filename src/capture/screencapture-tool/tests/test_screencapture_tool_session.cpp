@@ -1,5 +1,6 @@
 // Runs the built quillora-screencapture against the test session's X server, driving the
 // selection with xdotool the way a user would.
+#include "platform/testing/test_registry.h"
 #include "platform/testing/test_environment.h"
 
 #include <QApplication>
@@ -151,5 +152,5 @@ class ScreencaptureToolSessionTest : public QObject {
   }
 };
 
-QTEST_MAIN(ScreencaptureToolSessionTest)
+QUILLORA_TEST_MAIN(ScreencaptureToolSessionTest)
 #include "test_screencapture_tool_session.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "capture/screenshot/all_displays_capture.h"
 #include "capture/screenshot/display_capture_engine.h"
 #include "capture/screenshot/image_io_encoding.h"
@@ -173,5 +174,5 @@ class DisplayCaptureEngineTest : public QObject {
   }
 };
 
-QTEST_MAIN(DisplayCaptureEngineTest)
+QUILLORA_TEST_MAIN(DisplayCaptureEngineTest)
 #include "test_display_capture_engine.moc"

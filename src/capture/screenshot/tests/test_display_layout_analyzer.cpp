@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "capture/screenshot/display_layout_analyzer.h"
 #include "platform/testing/log_capture.h"
 
@@ -128,5 +129,5 @@ class TestDisplayLayoutAnalyzer : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestDisplayLayoutAnalyzer)
+QUILLORA_TEST_MAIN(TestDisplayLayoutAnalyzer)
 #include "test_display_layout_analyzer.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "capture/screenshot/image_format.h"
 #include "capture/screenshot/image_io_encoding.h"
 #include "platform/foundation/standard_folders.h"
@@ -308,5 +309,5 @@ class TestImageFormats : public QObject {
   QString m_out;
 };
 
-QTEST_GUILESS_MAIN(TestImageFormats)
+QUILLORA_TEST_MAIN(TestImageFormats)
 #include "test_image_formats.moc"

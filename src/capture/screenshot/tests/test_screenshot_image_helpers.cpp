@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "capture/screenshot/screenshot_image_helpers.h"
 #include "capture/screenshot/sck_still_capture.h"
 #include "diagnostics/subsystem_diagnostics_buffer.h"
@@ -194,5 +195,5 @@ class TestScreenshotImageHelpers : public QObject {
   QString m_out;
 };
 
-QTEST_GUILESS_MAIN(TestScreenshotImageHelpers)
+QUILLORA_TEST_MAIN(TestScreenshotImageHelpers)
 #include "test_screenshot_image_helpers.moc"

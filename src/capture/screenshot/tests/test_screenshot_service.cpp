@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "diagnostics/subsystem_diagnostics_buffer.h"
 #include "platform/testing/log_capture.h"
 #include "support/screenshot_fixture.h"
@@ -227,5 +228,5 @@ class ScreenshotServiceTest : public QObject {
   }
 };
 
-QTEST_MAIN(ScreenshotServiceTest)
+QUILLORA_TEST_MAIN(ScreenshotServiceTest)
 #include "test_screenshot_service.moc"

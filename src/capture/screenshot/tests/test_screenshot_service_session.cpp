@@ -1,5 +1,6 @@
 // The selection screenshot end to end: the service starts the real quillora-screencapture through
 // the vetted launcher, and xdotool plays the user.
+#include "platform/testing/test_registry.h"
 #include "diagnostics/subsystem_diagnostics_buffer.h"
 #include "platform/testing/log_capture.h"
 #include "support/screenshot_fixture.h"
@@ -182,5 +183,5 @@ class ScreenshotServiceSessionTest : public QObject {
   }
 };
 
-QTEST_MAIN(ScreenshotServiceSessionTest)
+QUILLORA_TEST_MAIN(ScreenshotServiceSessionTest)
 #include "test_screenshot_service_session.moc"

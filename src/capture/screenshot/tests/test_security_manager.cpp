@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "capture/screenshot/security_manager.h"
 #include "platform/testing/log_capture.h"
 
@@ -103,5 +104,5 @@ class TestSecurityManager : public QObject {
   QString m_tool;
 };
 
-QTEST_GUILESS_MAIN(TestSecurityManager)
+QUILLORA_TEST_MAIN(TestSecurityManager)
 #include "test_security_manager.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "capture/screenshot/display_layout_analyzer.h"
 #include "capture/screenshot/sck_still_capture.h"
 #include "platform/capture/capture_exclusion_registry.h"
@@ -203,5 +204,5 @@ class TestStillCaptureSession : public QObject {
   std::unique_ptr<DisplayLayoutAnalyzer> m_analyzer;
 };
 
-QTEST_MAIN(TestStillCaptureSession)
+QUILLORA_TEST_MAIN(TestStillCaptureSession)
 #include "test_still_capture_session.moc"

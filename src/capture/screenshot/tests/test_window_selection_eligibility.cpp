@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "capture/screenshot/window_selection_eligibility.h"
 
 #include <QHash>
@@ -244,5 +245,5 @@ class TestWindowSelectionEligibility : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestWindowSelectionEligibility)
+QUILLORA_TEST_MAIN(TestWindowSelectionEligibility)
 #include "test_window_selection_eligibility.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "capture/targets/window_manager_overlay_controller.h"
 #include "scripted_window_picker.h"
 
@@ -67,5 +68,5 @@ class WindowManagerOverlayControllerTest : public QObject {
   }
 };
 
-QTEST_MAIN(WindowManagerOverlayControllerTest)
+QUILLORA_TEST_MAIN(WindowManagerOverlayControllerTest)
 #include "test_window_manager_overlay_controller.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "platform/capture/display_helpers.h"
 
 #include "platform/capture/randr_monitors.h"
@@ -43,5 +44,5 @@ class DisplayHelpersSessionTest : public QObject {
   }
 };
 
-QTEST_MAIN(DisplayHelpersSessionTest)
+QUILLORA_TEST_MAIN(DisplayHelpersSessionTest)
 #include "test_display_helpers_session.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "platform/desktop/file_manager_reveal.h"
 
 #include <QtTest>
@@ -25,5 +26,5 @@ class FileManagerRevealTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(FileManagerRevealTest)
+QUILLORA_TEST_MAIN(FileManagerRevealTest)
 #include "test_file_manager_reveal.moc"

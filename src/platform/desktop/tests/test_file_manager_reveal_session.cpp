@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "platform/desktop/file_manager_reveal.h"
 
 #include "platform/testing/test_environment.h"
@@ -46,5 +47,5 @@ class FileManagerRevealSessionTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(FileManagerRevealSessionTest)
+QUILLORA_TEST_MAIN(FileManagerRevealSessionTest)
 #include "test_file_manager_reveal_session.moc"

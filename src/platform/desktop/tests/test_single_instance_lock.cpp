@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "platform/desktop/single_instance_lock.h"
 
 #include <QCoreApplication>
@@ -110,5 +111,5 @@ class SingleInstanceLockTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(SingleInstanceLockTest)
+QUILLORA_TEST_MAIN(SingleInstanceLockTest)
 #include "test_single_instance_lock.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "platform/desktop/widgets_alert_presenter.h"
 
 #include <QAbstractButton>
@@ -63,5 +64,5 @@ class WidgetsAlertPresenterTest : public QObject {
   }
 };
 
-QTEST_MAIN(WidgetsAlertPresenterTest)
+QUILLORA_TEST_MAIN(WidgetsAlertPresenterTest)
 #include "test_widgets_alert_presenter.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "platform/foundation/capture_file_checks.h"
 
 #include <QFile>
@@ -39,5 +40,5 @@ class CaptureFileChecksTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(CaptureFileChecksTest)
+QUILLORA_TEST_MAIN(CaptureFileChecksTest)
 #include "test_capture_file_checks.moc"

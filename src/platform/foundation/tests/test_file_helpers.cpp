@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "platform/foundation/atomic_file.h"
 #include "platform/foundation/folder_bookmark.h"
 #include "platform/foundation/iso8601.h"
@@ -148,5 +149,5 @@ class FileHelpersTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(FileHelpersTest)
+QUILLORA_TEST_MAIN(FileHelpersTest)
 #include "test_file_helpers.moc"

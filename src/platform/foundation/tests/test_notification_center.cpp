@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "platform/foundation/notification_center.h"
 
 #include <QThread>
@@ -77,5 +78,5 @@ class NotificationCenterTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(NotificationCenterTest)
+QUILLORA_TEST_MAIN(NotificationCenterTest)
 #include "test_notification_center.moc"

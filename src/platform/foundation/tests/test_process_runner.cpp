@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "platform/foundation/process_runner.h"
 
 #include <QElapsedTimer>
@@ -120,5 +121,5 @@ class ProcessRunnerTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(ProcessRunnerTest)
+QUILLORA_TEST_MAIN(ProcessRunnerTest)
 #include "test_process_runner.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/testing/test_scheduler.h"
 
@@ -78,5 +79,5 @@ class SchedulingTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(SchedulingTest)
+QUILLORA_TEST_MAIN(SchedulingTest)
 #include "test_scheduling.moc"

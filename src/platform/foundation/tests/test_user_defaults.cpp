@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/log_capture.h"
 
@@ -180,5 +181,5 @@ class UserDefaultsTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(UserDefaultsTest)
+QUILLORA_TEST_MAIN(UserDefaultsTest)
 #include "test_user_defaults.moc"

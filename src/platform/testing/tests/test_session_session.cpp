@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "platform/testing/test_environment.h"
 
 #include <QGuiApplication>
@@ -39,5 +40,5 @@ class TestSessionTest : public QObject {
   }
 };
 
-QTEST_MAIN(TestSessionTest)
+QUILLORA_TEST_MAIN(TestSessionTest)
 #include "test_session_session.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "recording/manager/recording_output_directory_access.h"
 
 #include "platform/foundation/folder_bookmark.h"
@@ -43,5 +44,5 @@ class RecordingOutputDirectoryAccessTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(RecordingOutputDirectoryAccessTest)
+QUILLORA_TEST_MAIN(RecordingOutputDirectoryAccessTest)
 #include "test_recording_output_directory_access.moc"

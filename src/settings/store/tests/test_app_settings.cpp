@@ -1,6 +1,7 @@
 // The write sequence, normalising hooks, folder paths, preset rule, web networking clean-ups and
 // loading of the capture, web and recording keys.
 
+#include "platform/testing/test_registry.h"
 #include "support/settings_fixture.h"
 
 #include "hotkeys/hotkey_registration_control.h"
@@ -412,5 +413,5 @@ class AppSettingsTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(AppSettingsTest)
+QUILLORA_TEST_MAIN(AppSettingsTest)
 #include "test_app_settings.moc"

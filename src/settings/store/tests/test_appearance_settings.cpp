@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "platform/testing/log_capture.h"
 #include "settings/store/appearance_settings.h"
 #include "settings/store/system_colors.h"
@@ -205,5 +206,5 @@ class AppearanceSettingsTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(AppearanceSettingsTest)
+QUILLORA_TEST_MAIN(AppearanceSettingsTest)
 #include "test_appearance_settings.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "settings/store/camera_core_settings.h"
 #include "settings/store/hardware_generation_source.h"
 #include "store_test_rig.h"
@@ -262,5 +263,5 @@ class CameraSettingsTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(CameraSettingsTest)
+QUILLORA_TEST_MAIN(CameraSettingsTest)
 #include "test_camera_settings.moc"

@@ -1,6 +1,7 @@
 // Recognised game clients: adding launchers and game windows, removing, and reading a stored
 // list that is partly or wholly unreadable without losing the user's entries.
 
+#include "platform/testing/test_registry.h"
 #include "support/settings_fixture.h"
 
 #include "platform/testing/log_capture.h"
@@ -139,5 +140,5 @@ class GameClientListTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(GameClientListTest)
+QUILLORA_TEST_MAIN(GameClientListTest)
 #include "test_game_client_list.moc"

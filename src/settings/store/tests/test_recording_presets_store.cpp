@@ -1,5 +1,6 @@
 // Remembered preset identifiers, the quality of the current engine and camera size presets.
 
+#include "platform/testing/test_registry.h"
 #include "support/settings_fixture.h"
 
 #include "settings/store/recording_presets_store.h"
@@ -122,5 +123,5 @@ class RecordingPresetsStoreTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(RecordingPresetsStoreTest)
+QUILLORA_TEST_MAIN(RecordingPresetsStoreTest)
 #include "test_recording_presets_store.moc"

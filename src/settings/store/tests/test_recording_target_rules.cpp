@@ -2,6 +2,7 @@
 // correction after it, engine changes (accepted and refused), the target's own checks and the
 // adjustments after display-mode and audio-mode changes.
 
+#include "platform/testing/test_registry.h"
 #include "support/settings_fixture.h"
 
 #include "camera/camera_power_control.h"
@@ -346,5 +347,5 @@ class RecordingTargetRulesTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(RecordingTargetRulesTest)
+QUILLORA_TEST_MAIN(RecordingTargetRulesTest)
 #include "test_recording_target_rules.moc"

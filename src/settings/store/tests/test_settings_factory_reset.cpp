@@ -1,6 +1,7 @@
 // The factory reset: refused during a capture; otherwise every setting back to what a first
 // launch loads, the kept keys untouched and the other components reset in their order.
 
+#include "platform/testing/test_registry.h"
 #include "support/settings_fixture.h"
 
 #include "app/menu_bar_icon_colour.h"
@@ -215,5 +216,5 @@ class SettingsFactoryResetTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(SettingsFactoryResetTest)
+QUILLORA_TEST_MAIN(SettingsFactoryResetTest)
 #include "test_settings_factory_reset.moc"

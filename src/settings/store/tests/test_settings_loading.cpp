@@ -1,6 +1,7 @@
 // Creating the settings object: one-time migrations, retired keys, legacy load rules, the first
 // and the second launch, and a damaged defaults file.
 
+#include "platform/testing/test_registry.h"
 #include "support/settings_fixture.h"
 
 #include "platform/testing/log_capture.h"
@@ -336,5 +337,5 @@ class SettingsLoadingTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(SettingsLoadingTest)
+QUILLORA_TEST_MAIN(SettingsLoadingTest)
 #include "test_settings_loading.moc"

@@ -1,6 +1,7 @@
 // The command-line probe end to end: a real settings file in a folder, writes from the command
 // line, notifications read back from its output.
 
+#include "platform/testing/test_registry.h"
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,5 +86,5 @@ class SettingsProbeTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(SettingsProbeTest)
+QUILLORA_TEST_MAIN(SettingsProbeTest)
 #include "test_settings_probe.moc"

@@ -1,3 +1,4 @@
+#include "platform/testing/test_registry.h"
 #include "settings/store/settings_keys_displays.h"
 #include "settings/store/toolkit_services.h"
 #include "store_test_rig.h"
@@ -172,5 +173,5 @@ class ToolkitAndDisplaySettingsTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(ToolkitAndDisplaySettingsTest)
+QUILLORA_TEST_MAIN(ToolkitAndDisplaySettingsTest)
 #include "test_toolkit_and_display_settings.moc"

@@ -1,6 +1,7 @@
 // Preferences read and written straight through the defaults domain, and the multi-region
 // panel notice.
 
+#include "platform/testing/test_registry.h"
 #include "support/settings_fixture.h"
 
 #include "settings/store/unpublished_settings.h"
@@ -110,5 +111,5 @@ class UnpublishedSettingsTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(UnpublishedSettingsTest)
+QUILLORA_TEST_MAIN(UnpublishedSettingsTest)
 #include "test_unpublished_settings.moc"

@@ -1,0 +1,3 @@
+#include "platform/testing/test_registry.h"
+
+int main(int argc, char** argv) { return quillora::testing::runRegisteredTests(argc, argv); }
