@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int kDotsPerMeterAt72Dpi = 2835;  // 72 / 0.0254
+constexpr qreal kUnwrappedLineWidth = 1e6;
 
 QImage& seventyTwoDpiImage() {
   static QImage image = [] {
@@ -43,7 +44,8 @@ QSizeF layOut(QTextLayout& layout, std::optional<qreal> wrapWidth) {
     QTextLine line = layout.createLine();
     if (!line.isValid()) break;
     line.setLeadingIncluded(true);
-    if (wrapWidth) line.setLineWidth(std::max<qreal>(0, *wrapWidth));
+    // Unwrapped lines still need a width to be laid out; only the text's own breaks end them.
+    line.setLineWidth(wrapWidth ? std::max<qreal>(0, *wrapWidth) : kUnwrappedLineWidth);
     line.setPosition(QPointF(0, y));
     y += line.height();
     width = std::max(width, line.naturalTextWidth());

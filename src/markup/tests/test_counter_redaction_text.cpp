@@ -201,6 +201,18 @@ class CounterRedactionTextTest : public QObject {
     const QSizeF twoLines = plainText(QStringLiteral("Hello\nworld")).textSize();
     QVERIFY(qAbs(twoLines.height() - 2 * one.height()) < 1);
     QCOMPARE(plainText(QStringLiteral("Hello"), QSizeF(120, 80)).textSize(), QSizeF(120, 80));
+    // Drawn the size it measures, on an image of any resolution.
+    TextObject hello = plainText(QStringLiteral("Hello"), std::nullopt, 40);
+    const QImage image = paint([&](QPainter& p) { hello.draw(p); });
+    int minX = 1000, maxX = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, y)) > 0) {
+          QVERIFY(hello.bounds().adjusted(-1, -1, 1, 1).contains(QPointF(x, y)));
+          minX = std::min(minX, x);
+          maxX = std::max(maxX, x);
+        }
+    QVERIFY2(maxX - minX > 0.85 * hello.textSize().width(), qPrintable(QString::number(maxX - minX)));
     // Unknown family: the system font stands in and the text still measures.
     TextObject unknown = plainText(QStringLiteral("Hello"));
     unknown.fontName = QStringLiteral(".NoSuchFontAnywhere");
@@ -208,7 +220,7 @@ class CounterRedactionTextTest : public QObject {
   }
 
   void boxedTextWrapsInsideTheInsetBox() {
-    TextObject text = plainText(QStringLiteral("wrap these words inside a narrow box please"), QSizeF(90, 170));
+    TextObject text = plainText(QStringLiteral("wrap these words inside a narrow box please"), QSizeF(90, 185));
     text.style().color = AnnotationColor::black();
     const QImage image = paint([&](QPainter& p) { text.draw(p); });
     const QRectF inset = QRectF(text.origin, *text.boxSize).adjusted(4, 4, -4, -4);

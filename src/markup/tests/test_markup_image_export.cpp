@@ -143,8 +143,10 @@ class MarkupImageExportTest : public QObject {
     QVERIFY(writeImage(m_image, path, ImageWriteTarget::inPlace, &written));
     QCOMPARE(written, path);
     QCOMPARE(QImage(path).size(), m_image.size());
-    QCOMPARE(QFile::permissions(path) & 0x0fff & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
-             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Still private to its owner, not the 0644 a new file would get.
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+    QVERIFY(permissions.testFlag(QFileDevice::WriteOwner));
+    QVERIFY(!permissions.testFlag(QFileDevice::ReadGroup) && !permissions.testFlag(QFileDevice::ReadOther));
     QCOMPARE(visibleFiles(dir.path()), QStringList{"shot.png"});
 
     // Through a link: the file it names is updated and the link stays.

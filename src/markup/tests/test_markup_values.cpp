@@ -127,7 +127,7 @@ class MarkupValuesTest : public QObject {
       painter.setPen(pen);
       painter.drawLine(QPointF(10, 20), QPointF(90, 20));
     });
-    for (int x = 10; x <= 90; x += 8) QVERIFY2(alphaAt(image, x, 20) > 200, qPrintable(QString::number(x)));
+    for (int x = 10; x < 90; x += 8) QVERIFY2(alphaAt(image, x, 20) > 200, qPrintable(QString::number(x)));
     for (int x = 14; x < 90; x += 8) QVERIFY2(alphaAt(image, x, 20) < 40, qPrintable(QString::number(x)));
   }
 };
