@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -27,25 +28,60 @@ std::array<int, 3> boxWidthsForSigma(qreal sigma) {
   return widths;
 }
 
-// One box pass along a line of `count` pixels `stride` apart (in pixels), edges repeated.
-void boxLine(const quint32* in, quint32* out, int count, qsizetype stride, int radius) {
-  if (radius <= 0 || count <= 0) {
-    for (int i = 0; i < count; ++i) out[i * stride] = in[i * stride];
-    return;
+// Rounded division by the window width as a multiply: exact for every sum a box can reach.
+struct BoxDivider {
+  explicit BoxDivider(int window)
+      : half(quint32(window / 2)), multiplier((quint64(1) << 32) / quint64(window) + 1) {}
+  uchar operator()(quint32 sum) const { return uchar(((quint64(sum) + half) * multiplier) >> 32); }
+  quint32 half;
+  quint64 multiplier;
+};
+
+// One horizontal box pass of every row, edges repeated. The four bytes of a pixel are blurred
+// alike, whatever their order: premultiplied values stay premultiplied.
+void horizontalBoxPass(const QImage& from, QImage& to, int radius, std::vector<uchar>& padded) {
+  const int width = from.width();
+  const BoxDivider divide(2 * radius + 1);
+  padded.resize(std::size_t(width + 2 * radius + 1) * 4);
+  for (int y = 0; y < from.height(); ++y) {
+    // The row with its edge pixels repeated radius times on each side (and one more on the
+    // right for the last step's look-ahead): the sliding window then needs no bounds checks.
+    const uchar* in = from.constScanLine(y);
+    for (int i = 0; i < radius; ++i) std::memcpy(&padded[std::size_t(i) * 4], in, 4);
+    std::memcpy(&padded[std::size_t(radius) * 4], in, std::size_t(width) * 4);
+    for (int i = radius + width; i < width + 2 * radius + 1; ++i) std::memcpy(&padded[std::size_t(i) * 4], in + (width - 1) * 4, 4);
+    uchar* out = to.scanLine(y);
+    quint32 sum[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 2 * radius + 1; ++i)
+      for (int c = 0; c < 4; ++c) sum[c] += padded[std::size_t(i) * 4 + c];
+    for (int x = 0; x < width; ++x) {
+      const uchar* incoming = &padded[std::size_t(x + 2 * radius + 1) * 4];
+      const uchar* outgoing = &padded[std::size_t(x) * 4];
+      for (int c = 0; c < 4; ++c) {
+        out[x * 4 + c] = divide(sum[c]);
+        sum[c] += quint32(incoming[c]) - quint32(outgoing[c]);
+      }
+    }
   }
-  const auto at = [&](int index) { return in[qsizetype(std::clamp(index, 0, count - 1)) * stride]; };
-  const int window = 2 * radius + 1;
-  quint32 sums[4] = {0, 0, 0, 0};
+}
+
+// One vertical box pass, a whole row at a time so that memory is read in order.
+void verticalBoxPass(const QImage& from, QImage& to, int radius, std::vector<quint32>& sums) {
+  const int height = from.height();
+  const qsizetype bytes = qsizetype(from.width()) * 4;
+  const BoxDivider divide(2 * radius + 1);
+  const auto row = [&](int y) { return from.constScanLine(std::clamp(y, 0, height - 1)); };
+  std::fill(sums.begin(), sums.end(), 0);
   for (int i = -radius; i <= radius; ++i) {
-    const quint32 pixel = at(i);
-    for (int c = 0; c < 4; ++c) sums[c] += (pixel >> (8 * c)) & 0xff;
+    const uchar* in = row(i);
+    for (qsizetype b = 0; b < bytes; ++b) sums[b] += in[b];
   }
-  for (int i = 0; i < count; ++i) {
-    quint32 value = 0;
-    for (int c = 0; c < 4; ++c) value |= ((sums[c] + window / 2) / window) << (8 * c);
-    out[qsizetype(i) * stride] = value;
-    const quint32 incoming = at(i + radius + 1), outgoing = at(i - radius);
-    for (int c = 0; c < 4; ++c) sums[c] += ((incoming >> (8 * c)) & 0xff) - ((outgoing >> (8 * c)) & 0xff);
+  for (int y = 0; y < height; ++y) {
+    uchar* out = to.scanLine(y);
+    for (qsizetype b = 0; b < bytes; ++b) out[b] = divide(sums[b]);
+    const uchar* incoming = row(y + radius + 1);
+    const uchar* outgoing = row(y - radius);
+    for (qsizetype b = 0; b < bytes; ++b) sums[b] += quint32(incoming[b]) - quint32(outgoing[b]);
   }
 }
 
@@ -77,20 +113,16 @@ QImage mosaic(const QImage& image, qreal blockSize) {
 QImage gaussianBlur(const QImage& image, qreal sigma) {
   if (g_redactionEffectsFail || image.isNull()) return {};
   QImage work = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  if (work.isNull()) return {};
-  const int width = work.width(), height = work.height();
-  std::vector<quint32> a(qsizetype(width) * height), b(a.size());
-  for (int y = 0; y < height; ++y) {
-    const auto* line = reinterpret_cast<const quint32*>(work.constScanLine(y));
-    std::copy(line, line + width, a.begin() + qsizetype(y) * width);
-  }
+  QImage spare(work.size(), QImage::Format_ARGB32_Premultiplied);
+  if (work.isNull() || spare.isNull()) return {};
+  work.detach();
+  std::vector<quint32> sums(std::size_t(work.width()) * 4);
+  std::vector<uchar> padded;
   for (int boxWidth : boxWidthsForSigma(std::max<qreal>(sigma, 0))) {
     const int radius = (boxWidth - 1) / 2;
-    for (int y = 0; y < height; ++y) boxLine(a.data() + qsizetype(y) * width, b.data() + qsizetype(y) * width, width, 1, radius);
-    for (int x = 0; x < width; ++x) boxLine(b.data() + x, a.data() + x, height, width, radius);
-  }
-  for (int y = 0; y < height; ++y) {
-    std::copy(a.begin() + qsizetype(y) * width, a.begin() + qsizetype(y + 1) * width, reinterpret_cast<quint32*>(work.scanLine(y)));
+    if (radius <= 0) continue;
+    horizontalBoxPass(work, spare, radius, padded);
+    verticalBoxPass(spare, work, radius, sums);
   }
   return work;
 }
