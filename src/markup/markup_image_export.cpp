@@ -52,8 +52,10 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
 
   // In place: write a hidden file beside the original, then rename it over the original in one
   // step. A link is followed so that the file it names is updated and the link stays a link.
-  QFileInfo destination(path);
-  const QString finalPath = destination.isSymLink() ? destination.symLinkTarget() : destination.absoluteFilePath();
+  const QFileInfo destination(path);
+  const QString finalPath = destination.exists()      ? destination.canonicalFilePath()
+                            : destination.isSymLink() ? destination.symLinkTarget()
+                                                      : destination.absoluteFilePath();
   const ImageSaveResult staged =
       ImageIOEncoding::writeWithImageIO(image, NoClobberFile::stagingPath(finalPath), format, kLossyQuality);
   if (!staged.ok()) return false;

@@ -1,4 +1,5 @@
 #include "platform/testing/test_registry.h"
+#include "capture/screenshot/image_io_encoding.h"
 #include "markup/markup_image_export.h"
 #include "markup_test_support.h"
 
@@ -28,12 +29,12 @@ QByteArray contents(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// What ImageMagick's identify makes of the file (its own reading, not Qt's).
+// What ImageMagick's identify makes of the file (its own reading, not Qt's): "PNG 64x48".
 QString identifiedFormat(const QString& path) {
   const QString identify = QStandardPaths::findExecutable(QStringLiteral("identify"));
   if (identify.isEmpty()) return {};
   QProcess process;
-  process.start(identify, {QStringLiteral("-format"), QStringLiteral("%m"), path});
+  process.start(identify, {QStringLiteral("-format"), QStringLiteral("%m %wx%h"), path});
   process.waitForFinished(30000);
   return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
@@ -107,10 +108,14 @@ class MarkupImageExportTest : public QObject {
     QTest::newRow("png") << "shot-edited.png" << "PNG";
     QTest::newRow("tiff") << "scan-edited.tif" << "TIFF";
     QTest::newRow("gif holds PNG") << "anim.gif" << "PNG";
+    QTest::newRow("heic") << "shot-edited.heic" << "HEIC";
   }
   void writesTheExtensionsType() {
     QFETCH(QString, name);
     QFETCH(QString, identified);
+    if (identified == QLatin1String("HEIC") &&
+        !ImageIOEncoding::writableTypeIdentifiers().contains(ImageFormat(ImageFormat::heic).typeIdentifier()))
+      QSKIP("libheif has no HEVC encoder here");
     QTemporaryDir dir;
     QString written;
     QVERIFY(writeImage(m_image, dir.filePath(name), ImageWriteTarget::newCopy, &written));
@@ -118,8 +123,7 @@ class MarkupImageExportTest : public QObject {
     QCOMPARE(visibleFiles(dir.path()), QStringList{name});  // no staging file left behind
     const QString format = identifiedFormat(written);
     if (format.isEmpty()) QSKIP("identify is not installed");
-    QCOMPARE(format, identified);
-    QCOMPARE(QImage(written).size(), m_image.size());
+    QCOMPARE(format, identified + QStringLiteral(" 64x48"));
   }
 
   void aCopyNeverReplacesAFileThatAppearedMeanwhile() {
