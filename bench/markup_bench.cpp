@@ -1,0 +1,230 @@
+// Markup rendering and undo cost on a busy document.
+//
+//   quillora_bench_markup [RUNS]
+//
+// A 3840 × 2160 photo-like image under 200 objects of every kind (30 redactions, 20 texts with a
+// glyph outline, 30 freehand strokes of 200 points, the rest arrows, lines, boxes, ellipses and
+// counters). Prints the median AnnotationRenderer::render time beside plain QPainter drawing the
+// same primitives onto the same image in the same run (mosaics and blurs made ahead, so the
+// baseline is the drawing floor), their ratio, and the memory 1,000 undo steps hold.
+// bench/markup builds and runs it.
+#include "markup/annotation_document.h"
+#include "markup/annotation_renderer.h"
+#include "markup/arrow_object.h"
+#include "markup/counter_object.h"
+#include "markup/ellipse_object.h"
+#include "markup/freehand_object.h"
+#include "markup/line_object.h"
+#include "markup/pixelate_object.h"
+#include "markup/rectangle_object.h"
+#include "markup/redaction_effects.h"
+#include "markup/text_object.h"
+#include "platform/foundation/log.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 3840, kHeight = 2160;
+
+// Smooth gradients, soft blobs and grain: what a photo or a busy screen gives the blur and mosaic.
+QImage photoLikeImage() {
+  QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&image);
+  QLinearGradient sky(0, 0, 0, kHeight);
+  sky.setColorAt(0, QColor(70, 130, 200));
+  sky.setColorAt(1, QColor(230, 190, 120));
+  painter.fillRect(image.rect(), sky);
+  QRandomGenerator random(11);
+  painter.setPen(Qt::NoPen);
+  for (int i = 0; i < 300; ++i) {
+    const QPointF centre(random.bounded(kWidth), random.bounded(kHeight));
+    const qreal radius = 20 + random.bounded(300);
+    QRadialGradient blob(centre, radius);
+    blob.setColorAt(0, QColor::fromRgb(random.generate() | 0xff000000));
+    blob.setColorAt(1, Qt::transparent);
+    painter.setBrush(blob);
+    painter.drawEllipse(centre, radius, radius);
+  }
+  painter.end();
+  for (int y = 0; y < kHeight; ++y) {
+    auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+    for (int x = 0; x < kWidth; ++x) {
+      const int grain = int(random.bounded(9)) - 4;
+      const auto channel = [&](int shift) { return quint32(std::clamp(int((line[x] >> shift) & 0xff) + grain, 0, 255)) << shift; };
+      line[x] = 0xff000000u | channel(16) | channel(8) | channel(0);
+    }
+  }
+  return image;
+}
+
+MarkupStrokeStyle styleFor(QRandomGenerator& random, qreal width) {
+  MarkupStrokeStyle style;
+  style.color = AnnotationColor::allCases().at(random.bounded(8));
+  style.lineWidth = width;
+  return style;
+}
+
+QList<AnnotationObjectPtr> busyDocument() {
+  QRandomGenerator random(5);
+  const auto point = [&] { return QPointF(random.bounded(kWidth), random.bounded(kHeight)); };
+  QList<AnnotationObjectPtr> objects;
+  for (int i = 0; i < 30; ++i) {
+    const QRectF rect(point(), QSizeF(150 + random.bounded(450), 80 + random.bounded(250)));
+    objects << std::make_shared<PixelateObject>(rect, 12 + random.bounded(12), RedactionMode(i % 3));
+  }
+  for (int i = 0; i < 20; ++i) {
+    objects << std::make_shared<TextObject>(QStringLiteral("Quarterly figures %1\nplease check").arg(i), point(), std::nullopt,
+                                            24 + random.bounded(40), QString(), AnnotationColor::yellow(), std::nullopt,
+                                            AnnotationColor::black(), styleFor(random, 3));
+  }
+  for (int i = 0; i < 30; ++i) {
+    QList<QPointF> points;
+    QPointF at = point();
+    for (int k = 0; k < 200; ++k) {
+      at += QPointF(random.bounded(21) - 10, random.bounded(21) - 10);
+      points << at;
+    }
+    MarkupStrokeStyle style = styleFor(random, 6 + random.bounded(20));
+    if (i % 2) style.opacity = 0.35;  // highlighter strokes
+    objects << std::make_shared<FreehandObject>(points, style);
+  }
+  for (int i = 0; objects.size() < 200; ++i) {
+    const MarkupStrokeStyle style = styleFor(random, 2 + random.bounded(10));
+    switch (i % 5) {
+      case 0: objects << std::make_shared<ArrowObject>(point(), point(), style); break;
+      case 1: objects << std::make_shared<LineObject>(point(), point(), style); break;
+      case 2: objects << std::make_shared<RectangleObject>(QRectF(point(), QSizeF(300, 200)), style); break;
+      case 3: objects << std::make_shared<EllipseObject>(QRectF(point(), QSizeF(300, 200)), style); break;
+      default: objects << std::make_shared<CounterObject>(point(), point(), i, 24, style); break;
+    }
+  }
+  return objects;
+}
+
+// The floor: the same primitives straight through QPainter, redactions drawn from ready images.
+struct Baseline {
+  QList<AnnotationObjectPtr> objects;
+  std::vector<std::pair<QRect, QImage>> readyRedactions;
+
+  QImage draw(const QImage& source) const {
+    QImage bitmap = source.copy();
+    QPainter painter(&bitmap);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    size_t redaction = 0;
+    for (const AnnotationObjectPtr& object : objects) {
+      const QPen pen(object->style().color.color(), object->style().lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+      if (dynamic_cast<PixelateObject*>(object.get())) {
+        const auto& [rect, image] = readyRedactions.at(redaction++);
+        if (!image.isNull()) painter.drawImage(rect, image);
+      } else if (auto* text = dynamic_cast<TextObject*>(object.get())) {
+        painter.setPen(pen);
+        painter.setFont(text->textAttributes().font);
+        painter.drawText(text->bounds(), text->text);
+      } else if (auto* freehand = dynamic_cast<FreehandObject*>(object.get())) {
+        painter.strokePath(freehand->smoothedPath(), pen);
+      } else if (auto* path = dynamic_cast<PathEditableAnnotation*>(object.get())) {
+        painter.setPen(pen);
+        painter.drawLine(path->start, path->end);
+      } else if (auto* rectangle = dynamic_cast<RectangleObject*>(object.get())) {
+        painter.strokePath([&] { QPainterPath p; p.addRect(rectangle->rect); return p; }(), pen);
+      } else if (auto* ellipse = dynamic_cast<EllipseObject*>(object.get())) {
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(ellipse->rect);
+      } else if (auto* counter = dynamic_cast<CounterObject*>(object.get())) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(pen.color());
+        painter.drawEllipse(counter->center, counter->radius, counter->radius);
+        painter.setPen(Qt::white);
+        painter.drawText(counter->bounds(), Qt::AlignCenter, QString::number(counter->number));
+      }
+    }
+    return bitmap;
+  }
+};
+
+template <typename Work>
+double timeMs(Work&& work) {
+  QElapsedTimer timer;
+  timer.start();
+  work();
+  return timer.nsecsElapsed() / 1e6;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.at(values.size() / 2);
+}
+
+// Resident memory now, in MiB.
+double residentMiB() {
+  long pages = 0, resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return resident * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  Log::setStderrEnabled(false);
+  const int runs = std::max(1, app.arguments().value(1, QStringLiteral("7")).toInt());
+
+  const QImage source = photoLikeImage();
+  const QList<AnnotationObjectPtr> objects = busyDocument();
+  Baseline baseline{objects, {}};
+  for (const AnnotationObjectPtr& object : objects) {
+    if (auto* redaction = dynamic_cast<PixelateObject*>(object.get())) {
+      const QRect pixels = redaction->rect.toAlignedRect() & source.rect();
+      const QImage cut = source.copy(pixels);
+      QImage ready = redaction->mode == RedactionMode::pixelate ? RedactionEffects::mosaic(cut, redaction->blockSize)
+                     : redaction->mode == RedactionMode::blur   ? RedactionEffects::gaussianBlur(cut, redaction->blurRadius())
+                                                                : QImage();
+      if (redaction->mode == RedactionMode::solid) {
+        ready = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        ready.fill(redaction->style().color.color());
+      }
+      baseline.readyRedactions.emplace_back(pixels, ready);
+    }
+  }
+
+  // Warm caches (fonts, glyphs, smoothed paths) before timing either side.
+  (void)AnnotationRenderer::render(source, objects, std::nullopt);
+  (void)baseline.draw(source);
+  // Interleaved so both sides see the same machine load.
+  std::vector<double> ours, plain;
+  for (int i = 0; i < runs; ++i) {
+    ours.push_back(timeMs([&] { (void)AnnotationRenderer::render(source, objects, std::nullopt); }));
+    plain.push_back(timeMs([&] { (void)baseline.draw(source); }));
+  }
+  const double oursMs = median(ours), plainMs = median(plain);
+
+  AnnotationDocument document(QSizeF(kWidth, kHeight));
+  for (const AnnotationObjectPtr& object : objects) document.add(object->duplicate());
+  // Entries are whole snapshots of duplicates: this is what an hour of editing can hold.
+  const double before = residentMiB();
+  for (int i = 0; i < 1000; ++i) {
+    document.pushUndo();
+    document.objects().at(i % document.objects().size())->translate(1, 1);
+  }
+  const double undoMiB = residentMiB() - before;
+
+  std::printf("render ms %.1f\nplain QPainter ms %.1f\nratio %.2f\nundo 1000 steps MiB %.1f\n", oursMs, plainMs,
+              oursMs / plainMs, undoMiB);
+  return 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "capture/screenshot/image_format.h"
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+// Writing an edited image: in place over its source, or as a free "-edited" copy beside it.
+
+// PNG, JPEG, TIFF or HEIC by the lower-cased extension ("jpg"/"jpeg", "tif"/"tiff"); none for
+// anything else.
+std::optional<ImageFormat> imageTypeForExtension(const QString& extension);
+
+// "Shot.png" → "Shot-edited.png", or the first free "Shot-edited 2.png", "Shot-edited 3.png", ...
+// The source's extension is kept as spelled when it names a writable type, else "png". Only looks:
+// the name may be taken before it is written, which writeImage allows for.
+QString editedCopyURL(const QString& sourcePath);
+
+enum class ImageWriteTarget {
+  // Over the file the image was opened from: replaced atomically, never left half-written.
+  inPlace,
+  // A new file: never replaces anything; when the name was taken meanwhile the copy is published
+  // under the first free "name N.ext" beside it.
+  newCopy,
+};
+
+// Encodes the image as the extension's type (PNG when it names none; JPEG and HEIC at quality
+// 0.92). True when the file was completely written; `writtenPath` then holds the path written,
+// which for a copy may differ from `path`. On false nothing was written.
+bool writeImage(const QImage& image, const QString& path, ImageWriteTarget target, QString* writtenPath = nullptr);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "markup/annotation_object.h"
+#include "markup/redaction_mode.h"
+
+class QImage;
+
+// A rectangle that hides the source pixels beneath it by mosaic, blur or an opaque fill.
+class PixelateObject : public AnnotationObject {
+ public:
+  PixelateObject(const QRectF& rect, qreal blockSize, RedactionMode mode)
+      : AnnotationObject(MarkupStrokeStyle{}), rect(rect), blockSize(blockSize), mode(mode) {}
+
+  QRectF rect;
+  qreal blockSize = 12;
+  RedactionMode mode;
+
+  // The larger of 0.9 × blockSize and 4.
+  qreal blurRadius() const;
+
+  QRectF bounds() const override;
+  bool hitTest(QPointF point, qreal tolerance) const override;
+  // The placeholder shown where the source image is not at hand.
+  void draw(QPainter& painter) const override;
+  // The redaction made from the unedited source image (in image units, one per pixel). Where the
+  // mosaic or blur cannot be made, the part inside the image is filled opaque in the style colour
+  // so the source never shows through.
+  void render(QPainter& painter, const QImage& source) const;
+  void translate(qreal dx, qreal dy) override;
+  AnnotationObjectPtr duplicate() const override;
+
+ protected:
+  PixelateObject(const PixelateObject&) = default;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <functional>
+
+// Small helpers the markup tests share: blank and noise canvases and pixel probes.
+namespace MarkupTestSupport {
+
+inline QImage blankCanvas(int width = 200, int height = 200) {
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  return image;
+}
+
+// Opaque random pixels: no mosaic, blur or drawn mark can coincide with it by chance.
+inline QImage noiseImage(int width, int height, quint32 seed = 7) {
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  QRandomGenerator random(seed);
+  for (int y = 0; y < height; ++y) {
+    auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) line[x] = random.generate() | 0xff000000u;
+  }
+  return image;
+}
+
+inline QImage paint(const std::function<void(QPainter&)>& draw, int width = 200, int height = 200) {
+  QImage image = blankCanvas(width, height);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  draw(painter);
+  return image;
+}
+
+inline int alphaAt(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)); }
+
+inline int countPixels(const QImage& image, const std::function<bool(QRgb)>& predicate) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (predicate(image.pixel(x, y))) ++count;
+  return count;
+}
+
+}  // namespace MarkupTestSupport

@@ -1,0 +1,191 @@
+#include "platform/testing/test_registry.h"
+#include "capture/screenshot/image_io_encoding.h"
+#include "markup/markup_image_export.h"
+#include "markup_test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/fsuid.h>
+#include <unistd.h>
+
+using namespace MarkupTestSupport;
+
+namespace {
+
+void touch(const QString& path, const QByteArray& bytes = "x") {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+QByteArray contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What ImageMagick's identify makes of the file (its own reading, not Qt's): "PNG 64x48".
+QString identifiedFormat(const QString& path) {
+  const QString identify = QStandardPaths::findExecutable(QStringLiteral("identify"));
+  if (identify.isEmpty()) return {};
+  QProcess process;
+  process.start(identify, {QStringLiteral("-format"), QStringLiteral("%m %wx%h"), path});
+  process.waitForFinished(30000);
+  return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Root ignores folder permissions. For the life of this object the calling thread checks file
+// access as "nobody" instead (the file-system user id is per thread and drops the override
+// capabilities), so a read-only folder is read-only for the writer under test as well.
+class UnprivilegedFileAccess {
+ public:
+  UnprivilegedFileAccess() : m_wasRoot(::geteuid() == 0) {
+    if (m_wasRoot) ::setfsuid(65534);
+  }
+  ~UnprivilegedFileAccess() {
+    if (m_wasRoot) ::setfsuid(0);
+  }
+
+ private:
+  bool m_wasRoot;
+};
+
+QStringList visibleFiles(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+}  // namespace
+
+class MarkupImageExportTest : public QObject {
+  Q_OBJECT
+  const QImage m_image = noiseImage(64, 48);
+
+ private slots:
+  void typesByExtension_data() {
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<int>("format");  // -1: none
+    QTest::newRow("png") << "png" << int(ImageFormat::png);
+    QTest::newRow("JPG") << "JPG" << int(ImageFormat::jpeg);
+    QTest::newRow("jpeg") << "jpeg" << int(ImageFormat::jpeg);
+    QTest::newRow("tif") << "tif" << int(ImageFormat::tiff);
+    QTest::newRow("TIFF") << "TIFF" << int(ImageFormat::tiff);
+    QTest::newRow("heic") << "heic" << int(ImageFormat::heic);
+    QTest::newRow("webp") << "webp" << -1;
+    QTest::newRow("gif") << "gif" << -1;
+    QTest::newRow("none") << "" << -1;
+  }
+  void typesByExtension() {
+    QFETCH(QString, extension);
+    QFETCH(int, format);
+    const std::optional<ImageFormat> type = imageTypeForExtension(extension);
+    QCOMPARE(type.has_value(), format >= 0);
+    if (type) QCOMPARE(int(*type), format);
+  }
+
+  void editedCopyNames() {
+    QTemporaryDir dir;
+    QCOMPARE(editedCopyURL(dir.filePath("photo.JPG")), dir.filePath("photo-edited.JPG"));
+    QCOMPARE(editedCopyURL(dir.filePath("page.webp")), dir.filePath("page-edited.png"));
+    QCOMPARE(editedCopyURL(dir.filePath("notes")), dir.filePath("notes-edited.png"));
+    touch(dir.filePath("a-edited.png"));
+    touch(dir.filePath("a-edited 2.png"));
+    QCOMPARE(editedCopyURL(dir.filePath("a.png")), dir.filePath("a-edited 3.png"));
+    // A dangling link occupies its name too.
+    QVERIFY(QFile::link(dir.filePath("gone"), dir.filePath("b-edited.png")));
+    QCOMPARE(editedCopyURL(dir.filePath("b.png")), dir.filePath("b-edited 2.png"));
+    QCOMPARE(visibleFiles(dir.path()).size(), 3);  // it only looked
+  }
+
+  void writesTheExtensionsType_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("identified");
+    QTest::newRow("JPG") << "photo-edited.JPG" << "JPEG";
+    QTest::newRow("png") << "shot-edited.png" << "PNG";
+    QTest::newRow("tiff") << "scan-edited.tif" << "TIFF";
+    QTest::newRow("gif holds PNG") << "anim.gif" << "PNG";
+    QTest::newRow("heic") << "shot-edited.heic" << "HEIC";
+  }
+  void writesTheExtensionsType() {
+    QFETCH(QString, name);
+    QFETCH(QString, identified);
+    if (identified == QLatin1String("HEIC") &&
+        !ImageIOEncoding::writableTypeIdentifiers().contains(ImageFormat(ImageFormat::heic).typeIdentifier()))
+      QSKIP("libheif has no HEVC encoder here");
+    QTemporaryDir dir;
+    QString written;
+    QVERIFY(writeImage(m_image, dir.filePath(name), ImageWriteTarget::newCopy, &written));
+    QCOMPARE(written, dir.filePath(name));
+    QCOMPARE(visibleFiles(dir.path()), QStringList{name});  // no staging file left behind
+    const QString format = identifiedFormat(written);
+    if (format.isEmpty()) QSKIP("identify is not installed");
+    QCOMPARE(format, identified + QStringLiteral(" 64x48"));
+  }
+
+  void aCopyNeverReplacesAFileThatAppearedMeanwhile() {
+    QTemporaryDir dir;
+    const QString copy = editedCopyURL(dir.filePath("a.png"));
+    touch(copy, "someone else's file");  // taken between choosing the name and writing
+    QString written;
+    QVERIFY(writeImage(m_image, copy, ImageWriteTarget::newCopy, &written));
+    QCOMPARE(contents(copy), QByteArray("someone else's file"));
+    QVERIFY(written != copy);
+    QCOMPARE(QFileInfo(written).absolutePath(), QFileInfo(copy).absolutePath());
+    QCOMPARE(QImage(written).size(), m_image.size());
+  }
+
+  void inPlaceReplacesAtomicallyAndKeepsPermissions() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shot.png");
+    touch(path, "old");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QString written;
+    QVERIFY(writeImage(m_image, path, ImageWriteTarget::inPlace, &written));
+    QCOMPARE(written, path);
+    QCOMPARE(QImage(path).size(), m_image.size());
+    // Still private to its owner, not the 0644 a new file would get.
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+    QVERIFY(permissions.testFlag(QFileDevice::WriteOwner));
+    QVERIFY(!permissions.testFlag(QFileDevice::ReadGroup) && !permissions.testFlag(QFileDevice::ReadOther));
+    QCOMPARE(visibleFiles(dir.path()), QStringList{"shot.png"});
+
+    // Through a link: the file it names is updated and the link stays.
+    QDir(dir.path()).mkdir("real");
+    touch(dir.filePath("real/target.png"), "old");
+    QVERIFY(QFile::link(dir.filePath("real/target.png"), dir.filePath("link.png")));
+    QVERIFY(writeImage(m_image, dir.filePath("link.png"), ImageWriteTarget::inPlace));
+    QVERIFY(QFileInfo(dir.filePath("link.png")).isSymLink());
+    QCOMPARE(QImage(dir.filePath("real/target.png")).size(), m_image.size());
+  }
+
+  void unwritableFolderWritesNothing() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("locked");
+    QDir().mkdir(folder);
+    touch(folder + "/shot.png", "old");
+    const auto readAndEnter = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                              QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup;
+    QFile::setPermissions(dir.path(), readAndEnter | QFileDevice::WriteOwner);
+    QFile::setPermissions(folder, readAndEnter);
+    QFile::setPermissions(folder + "/shot.png", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
+                                                    QFileDevice::WriteOther);
+    {
+      UnprivilegedFileAccess unprivileged;
+      QVERIFY(!writeImage(m_image, folder + "/shot-edited.png", ImageWriteTarget::newCopy));
+      // The file itself is writable, but an in-place save needs its folder for the atomic swap.
+      QVERIFY(!writeImage(m_image, folder + "/shot.png", ImageWriteTarget::inPlace));
+    }
+    QCOMPARE(visibleFiles(folder), QStringList{"shot.png"});
+    QCOMPARE(contents(folder + "/shot.png"), QByteArray("old"));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(!writeImage(m_image, dir.filePath("missing/x.png"), ImageWriteTarget::newCopy));
+    QVERIFY(!writeImage(QImage(), dir.filePath("x.png"), ImageWriteTarget::newCopy));
+  }
+};
+
+QUILLORA_TEST_MAIN(MarkupImageExportTest)
+#include "test_markup_image_export.moc"
