@@ -19,8 +19,13 @@
 // reused. The flag stays raised: a run handed a cancelled token never starts its tool.
 class ProcessCancelToken {
  public:
+  ProcessCancelToken() = default;
+  // Also counts as cancelled whenever `alsoCancelledWhen` answers true (a caller's own stop
+  // query, asked from the waiting thread; it must be safe to call from any thread).
+  explicit ProcessCancelToken(std::function<bool()> alsoCancelledWhen) : m_query(std::move(alsoCancelledWhen)) {}
+
   void cancel() { m_cancelled.store(true, std::memory_order_release); }
-  bool isCancelled() const { return m_cancelled.load(std::memory_order_acquire); }
+  bool isCancelled() const { return m_cancelled.load(std::memory_order_acquire) || (m_query && m_query()); }
   // The PID of the child a run is waiting for, 0 before it starts and once it has been reaped.
   qint64 runningPid() const { return m_pid.load(std::memory_order_acquire); }
 
@@ -28,6 +33,7 @@ class ProcessCancelToken {
   friend class ProcessRunner;
   void setRunningPid(qint64 pid) { m_pid.store(pid, std::memory_order_release); }
 
+  const std::function<bool()> m_query;
   std::atomic<bool> m_cancelled{false};
   std::atomic<qint64> m_pid{0};
 };

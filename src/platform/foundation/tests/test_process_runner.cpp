@@ -193,6 +193,22 @@ class ProcessRunnerTest : public QObject {
     QTest::qWait(100);
     QVERIFY(!QFileInfo::exists(marker));
 
+    // A stop query raised while the child runs silently ends it too.
+    std::atomic<bool> stop{false};
+    ProcessRequest silent{"/bin/sleep", {"1000"}};
+    silent.cancelToken = std::make_shared<ProcessCancelToken>([&stop] { return stop.load(); });
+    std::thread raiser([&stop] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      stop = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const ProcessResult stopped = ProcessRunner::runAndWait(silent);
+    raiser.join();
+    QCOMPARE(stopped.outcome, ProcessResult::Outcome::Cancelled);
+    QVERIFY(clock.elapsed() < 1500);
+    QVERIFY(!alive(stopped.pid));
+
     // The same request with a fresh token runs: the wrapper itself works.
     request.cancelToken = std::make_shared<ProcessCancelToken>();
     QVERIFY(ProcessRunner::runAndWait(request).succeeded());
