@@ -83,6 +83,21 @@ void SevenZipLocator::setCustomPath(const QString& path) {
   m_customPath = path;
 }
 
+void SevenZipLocator::setCustomPathSource(std::function<QString()> source) {
+  QMutexLocker locker(&m_lock);
+  m_customPathSource = std::move(source);
+}
+
+void SevenZipLocator::refreshCustomPath() {
+  if (!onInterfaceThread()) return;
+  std::function<QString()> source;
+  {
+    QMutexLocker locker(&m_lock);
+    source = m_customPathSource;
+  }
+  if (source) setCustomPath(source());
+}
+
 void SevenZipLocator::resetSevenZipExecutableLookup() {
   QMutexLocker locker(&m_lock);
   m_lookupDone = false;
@@ -96,6 +111,7 @@ QString SevenZipLocator::homeFolder() const {
 }
 
 std::optional<QString> SevenZipLocator::locateSevenZipTool() {
+  refreshCustomPath();
   QString custom;
   {
     QMutexLocker locker(&m_lock);

@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,9 +40,13 @@ class SevenZipLocator {
   // Blocks for at most the shell's time limit plus the grace period.
   std::optional<QString> sevenZipShellLookup() const;
 
-  // The settings value "SevenZipExecutableCustomPath" as it stands; the application keeps it
-  // current. Only an absolute path naming an executable file is ever used.
+  // The settings value "SevenZipExecutableCustomPath". Only an absolute path naming an
+  // executable file is ever used. The source is read on the interface thread only (the settings
+  // live there): by every lookup made there and by refreshCustomPath(); other threads use the
+  // value it last gave.
   void setCustomPath(const QString& path);
+  void setCustomPathSource(std::function<QString()> source);
+  void refreshCustomPath();
   // Forgets the login shell's answer, so the next lookup asks the shell again.
   void resetSevenZipExecutableLookup();
   // For tests and shutdown: waits until no background lookup runs. True when none does.
@@ -54,6 +59,7 @@ class SevenZipLocator {
   const SevenZipLocatorPlaces m_places;
   mutable QMutex m_lock;
   QString m_customPath;
+  std::function<QString()> m_customPathSource;
   bool m_lookupDone = false;
   std::optional<QString> m_cachedTool;
   bool m_lookupScheduled = false;

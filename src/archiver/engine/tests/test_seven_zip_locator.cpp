@@ -64,6 +64,19 @@ class SevenZipLocatorTest : public QObject {
     locator.setCustomPath(" " + path("custom/t/7zz") + "\n");
     QCOMPARE(locator.locateSevenZipTool(), path("custom/t/7zz"));
 
+    // The settings source is read by interface-thread lookups; a worker uses what it last gave.
+    QString setting = path("custom/app/7zz");
+    locator.setCustomPathSource([&setting] { return setting; });
+    QCOMPARE(locator.locateSevenZipTool(), path("custom/app/7zz"));
+    setting = path("custom/t/7zz");
+    std::optional<QString> fromWorker;
+    std::thread([&] { fromWorker = locator.locateSevenZipTool(); }).join();
+    QCOMPARE(fromWorker, path("custom/app/7zz"));
+    locator.refreshCustomPath();
+    std::thread([&] { fromWorker = locator.locateSevenZipTool(); }).join();
+    QCOMPARE(fromWorker, path("custom/t/7zz"));
+    locator.setCustomPathSource({});
+
     QFile plain(path("custom/t/plain"));
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
