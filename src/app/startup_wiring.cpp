@@ -1,5 +1,6 @@
 #include "app/startup_wiring.h"
 
+#include "app/toolkit_setting_services_bridge.h"
 #include "capture/screenshot/all_displays_capture.h"
 #include "capture/screenshot/display_layout_analyzer.h"
 #include "capture/screenshot/screenshot_manager.h"
@@ -69,6 +70,7 @@ QList<PickableWindow> pickableWindows() {
 }  // namespace
 
 StartupHooks makeStartupHooks() {
+  installToolkitSettingServices();
   StartupHooks hooks;
   hooks.startMemoryMonitoring = [] { MemoryPressureMonitor::shared().startMonitoring(); };
   hooks.stopMemoryMonitoring = [] { MemoryPressureMonitor::shared().stopMonitoring(); };

@@ -113,6 +113,11 @@ bool isDarkMenuBarAppearance() {
   return palette.color(QPalette::Window).lightnessF() < palette.color(QPalette::WindowText).lightnessF();
 }
 
+bool isEffectiveAppearanceDark() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+  return QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
+}
+
 QColor menuSymbolTint(const QColor& color, const ColorVisionSettings& settings, bool darkAppearance) {
   if (settings.useWhiteMenuIcons && darkAppearance) return SystemColors::white();
   return colorblindAdjustedColor(color, settings);

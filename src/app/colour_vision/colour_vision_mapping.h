@@ -44,6 +44,9 @@ QColor colorblindAdjustedPaletteColor(const QColor& base, ColorVisionHue hue);
 
 // Whether the tray menu is drawn dark: the application palette's window is darker than its text.
 bool isDarkMenuBarAppearance();
+// Whether the application's own appearance is dark: its palette's window colour is dark. False
+// without a GUI application.
+bool isEffectiveAppearanceDark();
 
 // The tint of a status-menu symbol of the given colour: the mapped colour, or white when white
 // menu icons are on and the menu is dark.

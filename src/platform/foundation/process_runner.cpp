@@ -9,11 +9,21 @@ namespace {
 void configure(QProcess& process, const ProcessRequest& request) {
   process.setProgram(request.program);
   process.setArguments(request.arguments);
-  process.setStandardInputFile(QProcess::nullDevice());
+  if (!request.standardInput) process.setStandardInputFile(QProcess::nullDevice());
   process.setProcessChannelMode(QProcess::SeparateChannels);
   process.setProcessEnvironment(request.environment.isEmpty() ? ProcessRunner::fixedEnvironment()
                                                               : request.environment);
   if (!request.workingDirectory.isEmpty()) process.setWorkingDirectory(request.workingDirectory);
+}
+
+// SIGTERM to the child alone, SIGKILL when it outlives the grace period; output keeps being read
+// into the process's buffers meanwhile, so a chatty child cannot block on a full pipe.
+void endChildAndWait(QProcess& process, int graceMs) {
+  process.terminate();
+  if (!process.waitForFinished(graceMs)) {
+    process.kill();
+    process.waitForFinished(5000);
+  }
 }
 
 QString checkProgram(const QString& program) {
@@ -159,42 +169,68 @@ ProcessResult ProcessRunner::runAndWait(const ProcessRequest& request) {
     result.errorString = problem;
     return result;
   }
+  ProcessCancelToken* token = request.cancelToken.get();
+  if (token && token->isCancelled()) {
+    result.outcome = ProcessResult::Outcome::Cancelled;
+    result.errorString = QStringLiteral("cancelled before the start");
+    return result;
+  }
   QProcess process;
   configure(process, request);
-  process.start(QIODevice::ReadOnly);
+  process.start(request.standardInput ? QIODevice::ReadWrite : QIODevice::ReadOnly);
   if (!process.waitForStarted(10000)) {
     result.errorString = process.errorString();
     return result;
   }
   result.pid = process.processId();
+  if (token) token->setRunningPid(result.pid);
+  if (request.standardInput) {
+    process.write(*request.standardInput);
+    process.closeWriteChannel();  // sent once everything is written
+  }
   QDeadlineTimer deadline = request.timeoutMs > 0 ? QDeadlineTimer(request.timeoutMs) : QDeadlineTimer::Forever;
   bool timedOut = false;
-  auto drain = [&] {
-    const QByteArray out = process.readAllStandardOutput();
-    const QByteArray err = process.readAllStandardError();
-    result.standardOutput += out;
-    result.standardError += err;
-    if (!out.isEmpty() && request.onStandardOutput) request.onStandardOutput(out);
-    if (!err.isEmpty() && request.onStandardError) request.onStandardError(err);
+  bool cancelled = false;
+  auto drainChannel = [&](QProcess::ProcessChannel channel, int pieceBytes, bool keep, QByteArray& kept,
+                          const std::function<void(const QByteArray&)>& handler) {
+    process.setReadChannel(channel);
+    for (;;) {
+      const QByteArray piece = pieceBytes > 0 ? process.read(pieceBytes) : process.readAll();
+      if (piece.isEmpty()) return;
+      if (cancelled) continue;  // the caller has stopped listening
+      if (keep) kept += piece;
+      if (handler) handler(piece);
+    }
   };
+  auto drain = [&] {
+    drainChannel(QProcess::StandardOutput, request.standardOutputPieceBytes, request.keepStandardOutput,
+                 result.standardOutput, request.onStandardOutput);
+    drainChannel(QProcess::StandardError, request.standardErrorPieceBytes, true, result.standardError,
+                 request.onStandardError);
+  };
+  // A token is looked at every 20 ms; without one the wait only wakes to hand on output.
+  const qint64 wakeMs = token ? 20 : 200;
   while (process.state() != QProcess::NotRunning) {
-    if (deadline.hasExpired()) {
-      timedOut = true;
-      process.terminate();
-      if (!process.waitForFinished(request.terminateGraceMs)) {
-        process.kill();
-        process.waitForFinished(5000);
-      }
+    if (token && token->isCancelled()) {
+      cancelled = true;
+      endChildAndWait(process, request.terminateGraceMs);
       break;
     }
-    const qint64 left = deadline.isForever() ? 200 : qBound<qint64>(qint64(1), deadline.remainingTime(), qint64(200));
+    if (deadline.hasExpired()) {
+      timedOut = true;
+      endChildAndWait(process, request.terminateGraceMs);
+      break;
+    }
+    const qint64 left = deadline.isForever() ? wakeMs : qBound<qint64>(qint64(1), deadline.remainingTime(), wakeMs);
     const bool finished = process.waitForFinished(int(left));
     drain();
     if (finished) break;
   }
   drain();
+  if (token) token->setRunningPid(0);  // reaped: nobody may signal this PID any more
   result.exitCode = process.exitCode();
-  if (timedOut) result.outcome = ProcessResult::Outcome::TimedOut;
+  if (cancelled) result.outcome = ProcessResult::Outcome::Cancelled;
+  else if (timedOut) result.outcome = ProcessResult::Outcome::TimedOut;
   else if (process.exitStatus() == QProcess::CrashExit) result.outcome = ProcessResult::Outcome::Crashed;
   else result.outcome = ProcessResult::Outcome::Finished;
   return result;

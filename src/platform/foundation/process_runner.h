@@ -8,7 +8,35 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <optional>
+
+// Stops a child that runAndWait is waiting for, from any thread. Cancelling only raises the flag:
+// the waiting thread notices it within about 20 ms and ends its own child (SIGTERM, then SIGKILL
+// after the grace period), so no other thread ever signals a PID that may already be reaped and
+// reused. The flag stays raised: a run handed a cancelled token never starts its tool.
+class ProcessCancelToken {
+ public:
+  ProcessCancelToken() = default;
+  // Also counts as cancelled whenever `alsoCancelledWhen` answers true (a caller's own stop
+  // query, asked from the waiting thread; it must be safe to call from any thread).
+  explicit ProcessCancelToken(std::function<bool()> alsoCancelledWhen) : m_query(std::move(alsoCancelledWhen)) {}
+
+  void cancel() { m_cancelled.store(true, std::memory_order_release); }
+  bool isCancelled() const { return m_cancelled.load(std::memory_order_acquire) || (m_query && m_query()); }
+  // The PID of the child a run is waiting for, 0 before it starts and once it has been reaped.
+  qint64 runningPid() const { return m_pid.load(std::memory_order_acquire); }
+
+ private:
+  friend class ProcessRunner;
+  void setRunningPid(qint64 pid) { m_pid.store(pid, std::memory_order_release); }
+
+  const std::function<bool()> m_query;
+  std::atomic<bool> m_cancelled{false};
+  std::atomic<qint64> m_pid{0};
+};
 
 // How one outside tool is run: an explicit executable path and argument list (never a shell
 // string), standard input from /dev/null, output and errors captured, an explicit environment.
@@ -23,6 +51,19 @@ struct ProcessRequest {
   // the whole output is also in the result.
   std::function<void(const QByteArray&)> onStandardOutput;
   std::function<void(const QByteArray&)> onStandardError;
+
+  // For runAndWait only: a token another thread may cancel (the child is ended and the result is
+  // Cancelled; nothing reaches the handlers after that).
+  std::shared_ptr<ProcessCancelToken> cancelToken;
+  // For runAndWait only: bytes written to the child's standard input, which is then closed;
+  // absent: /dev/null.
+  std::optional<QByteArray> standardInput;
+  // For runAndWait only: the largest piece handed to each handler at once (0: what was read).
+  int standardOutputPieceBytes = 0;
+  int standardErrorPieceBytes = 0;
+  // For runAndWait only: false leaves standard output to the handler alone, so a tool that
+  // prints a very long listing costs no memory here.
+  bool keepStandardOutput = true;
 };
 
 struct ProcessResult {

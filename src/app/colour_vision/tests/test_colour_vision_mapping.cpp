@@ -188,9 +188,11 @@ class ColourVisionMappingTest : public QObject {
     setColorVisionSettingsSource([white] { return white; });
     setAppearance(false);
     QVERIFY(!isDarkMenuBarAppearance());
+    QVERIFY(!isEffectiveAppearanceDark());
     QCOMPARE(menuIconTint(), SC::gray());  // in no table
     setAppearance(true);
     QVERIFY(isDarkMenuBarAppearance());
+    QVERIFY(isEffectiveAppearanceDark());
     QCOMPARE(menuIconTint(), SC::white());
   }
 

@@ -2,7 +2,10 @@
 #include "platform/foundation/process_runner.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <thread>
 
 #include <csignal>
 
@@ -107,6 +110,109 @@ class ProcessRunnerTest : public QObject {
     QVERIFY(!result.succeeded());
     QCOMPARE(streamed, QByteArray("one\n"));
     QCOMPARE(result.standardError, QByteArray("two\n"));
+  }
+
+  void piecesKeepTheirCapsAndBothPipesDrain() {
+    // 4 MiB on standard output and 1 MiB on standard error: far more than a pipe holds, so a
+    // reader that waits on one stream alone would deadlock.
+    ProcessRequest request{"/bin/sh", {"-c", "head -c 1048576 /dev/zero >&2 & head -c 4194304 /dev/zero; wait"}};
+    request.standardOutputPieceBytes = 65536;
+    request.standardErrorPieceBytes = 16384;
+    request.timeoutMs = 60000;
+    qint64 outBytes = 0, errBytes = 0;
+    int largestOut = 0, largestErr = 0;
+    request.onStandardOutput = [&](const QByteArray& piece) {
+      outBytes += piece.size();
+      largestOut = std::max(largestOut, int(piece.size()));
+    };
+    request.onStandardError = [&](const QByteArray& piece) {
+      errBytes += piece.size();
+      largestErr = std::max(largestErr, int(piece.size()));
+    };
+    request.keepStandardOutput = false;
+    const ProcessResult r = ProcessRunner::runAndWait(request);
+    QVERIFY(r.succeeded());
+    QCOMPARE(outBytes, qint64(4194304));
+    QCOMPARE(errBytes, qint64(1048576));
+    QVERIFY(largestOut > 0 && largestOut <= 65536);
+    QVERIFY(largestErr > 0 && largestErr <= 16384);
+    QVERIFY(r.standardOutput.isEmpty());  // left to the handler
+    QCOMPARE(r.standardError.size(), 1048576);
+  }
+
+  void standardInputBytesReachTheChild() {
+    QByteArray input(3 * 1024 * 1024, 'q');  // larger than a pipe: written while the child reads
+    input.append("end\n");
+    ProcessRequest request{"/bin/cat", {}};
+    request.standardInput = input;
+    request.timeoutMs = 30000;
+    const ProcessResult r = ProcessRunner::runAndWait(request);
+    QVERIFY(r.succeeded());
+    QCOMPARE(r.standardOutput, input);
+  }
+
+  void cancelTokenEndsTheChildFromAnotherThread() {
+    auto token = std::make_shared<ProcessCancelToken>();
+    ProcessRequest request{"/bin/sh", {"-c", "echo started; exec sleep 1000"}};
+    request.cancelToken = token;
+    int piecesAfterCancel = 0;
+    request.onStandardOutput = [&](const QByteArray&) {
+      if (token->isCancelled()) ++piecesAfterCancel;
+    };
+    qint64 seenPid = 0;
+    QElapsedTimer sinceCancel;
+    std::thread canceller([&] {
+      QDeadlineTimer patience(5000);
+      while (token->runningPid() == 0 && !patience.hasExpired()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      seenPid = token->runningPid();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      sinceCancel.start();
+      token->cancel();
+    });
+    const ProcessResult r = ProcessRunner::runAndWait(request);
+    const qint64 stoppedAfter = sinceCancel.elapsed();
+    canceller.join();
+    QCOMPARE(r.outcome, ProcessResult::Outcome::Cancelled);
+    QCOMPARE(seenPid, r.pid);
+    QVERIFY2(stoppedAfter < 1000, qPrintable(QString::number(stoppedAfter)));
+    QVERIFY(!alive(r.pid));
+    QCOMPARE(token->runningPid(), qint64(0));  // a late cancel finds nothing to signal
+    QCOMPARE(piecesAfterCancel, 0);
+  }
+
+  void cancelledTokenNeverStartsTheTool() {
+    QTemporaryDir dir;
+    const QString marker = dir.filePath("started");
+    auto token = std::make_shared<ProcessCancelToken>();
+    token->cancel();
+    ProcessRequest request{"/bin/sh", {"-c", "touch \"$0\"", marker}};
+    request.cancelToken = token;
+    const ProcessResult r = ProcessRunner::runAndWait(request);
+    QCOMPARE(r.outcome, ProcessResult::Outcome::Cancelled);
+    QCOMPARE(r.pid, qint64(0));
+    QTest::qWait(100);
+    QVERIFY(!QFileInfo::exists(marker));
+
+    // A stop query raised while the child runs silently ends it too.
+    std::atomic<bool> stop{false};
+    ProcessRequest silent{"/bin/sleep", {"1000"}};
+    silent.cancelToken = std::make_shared<ProcessCancelToken>([&stop] { return stop.load(); });
+    std::thread raiser([&stop] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      stop = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const ProcessResult stopped = ProcessRunner::runAndWait(silent);
+    raiser.join();
+    QCOMPARE(stopped.outcome, ProcessResult::Outcome::Cancelled);
+    QVERIFY(clock.elapsed() < 1500);
+    QVERIFY(!alive(stopped.pid));
+
+    // The same request with a fresh token runs: the wrapper itself works.
+    request.cancelToken = std::make_shared<ProcessCancelToken>();
+    QVERIFY(ProcessRunner::runAndWait(request).succeeded());
+    QVERIFY(QFileInfo::exists(marker));
   }
 
   void destroyingTheRunnerEndsTheChild() {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/foundation/process_runner.h"
+
+#include <QMutex>
+#include <memory>
+
+// The handle through which the coordinator stops whatever tool its current operation runs. Each
+// tool run registers its own cancel token here before it starts (replacing the one before);
+// terminate() takes the registration out and cancels it. The waiting thread then ends its own
+// child: nothing ever signals a process that has already been reaped.
+class ArchiverListProbeToken {
+ public:
+  void registerRun(std::shared_ptr<ProcessCancelToken> run) {
+    QMutexLocker locker(&m_lock);
+    m_process = std::move(run);
+  }
+
+  void terminate() {
+    std::shared_ptr<ProcessCancelToken> run;
+    {
+      QMutexLocker locker(&m_lock);
+      run = std::move(m_process);
+      m_process.reset();
+    }
+    if (run) run->cancel();  // a run not started yet never starts; a finished one is unaffected
+  }
+
+  // The PID of the registered run's live child; 0 when none runs.
+  qint64 runningPid() const {
+    QMutexLocker locker(&m_lock);
+    return m_process ? m_process->runningPid() : 0;
+  }
+
+ private:
+  mutable QMutex m_lock;
+  std::shared_ptr<ProcessCancelToken> m_process;
+};

@@ -1,0 +1,114 @@
+#include "archiver/engine/archiver_tool_run.h"
+
+#include <QStringDecoder>
+
+namespace {
+
+QString lossyUtf8(const QByteArray& bytes) {
+  QStringDecoder decoder(QStringDecoder::Utf8);  // invalid sequences become U+FFFD
+  return decoder.decode(bytes);
+}
+
+// Decodes one stream piece by piece: a multi-byte character cut at the end of a piece is kept
+// back and completed by the next one.
+std::function<void(const QByteArray&)> textPieces(const std::function<void(const QString&)>& handler,
+                                                  const std::shared_ptr<ProcessCancelToken>& run) {
+  if (!handler) return {};
+  auto decoder = std::make_shared<QStringDecoder>(QStringDecoder::Utf8);
+  return [handler, decoder, run](const QByteArray& piece) {
+    if (run->isCancelled()) return;
+    const QString text = decoder->decode(piece);
+    if (!text.isEmpty()) handler(text);
+  };
+}
+
+ArchiverToolRun fromProcessResult(const ProcessResult& result, bool keptOutput) {
+  ArchiverToolRun run;
+  switch (result.outcome) {
+    case ProcessResult::Outcome::FailedToStart:
+      run.outcome = ArchiverToolRun::Outcome::launchFailed;
+      run.launchError = result.errorString;
+      return run;
+    case ProcessResult::Outcome::Cancelled: run.outcome = ArchiverToolRun::Outcome::cancelled; break;
+    case ProcessResult::Outcome::Crashed:
+    case ProcessResult::Outcome::TimedOut:
+    case ProcessResult::Outcome::Finished: run.outcome = ArchiverToolRun::Outcome::finished; break;
+  }
+  run.exitStatus = result.exitCode;
+  // A tool killed by a signal never counts as a success.
+  if (result.outcome != ProcessResult::Outcome::Finished && run.exitStatus == 0) run.exitStatus = -1;
+  if (keptOutput) run.outputText = lossyUtf8(result.standardOutput);
+  run.errorText = lossyUtf8(result.standardError);
+  return run;
+}
+
+ProcessRequest archiverProcessRequest(const QString& executable, const QStringList& arguments,
+                                      const std::optional<QProcessEnvironment>& environment) {
+  ProcessRequest request;
+  request.program = executable;
+  request.arguments = arguments;
+  if (environment) request.environment = *environment;
+  request.terminateGraceMs = kArchiverToolTerminateGraceMs;
+  return request;
+}
+
+}  // namespace
+
+QProcessEnvironment archiverParsedOutputEnvironment() {
+  QProcessEnvironment env = ProcessRunner::fixedEnvironment();
+  env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+  env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+  return env;
+}
+
+ArchiverToolRun runCapturedTool(const QString& executable, const QStringList& arguments,
+                                const std::optional<QProcessEnvironment>& environment) {
+  return fromProcessResult(ProcessRunner::runAndWait(archiverProcessRequest(executable, arguments, environment)), true);
+}
+
+ArchiverToolRun runStreamingTool(const ArchiverStreamingToolRequest& request) {
+  const std::function<bool()> query = request.isCancelled ? request.isCancelled : [] { return false; };
+  if (query()) {
+    ArchiverToolRun cancelled;
+    cancelled.outcome = ArchiverToolRun::Outcome::cancelled;
+    return cancelled;
+  }
+  auto run = std::make_shared<ProcessCancelToken>(query);
+  if (request.token) request.token->registerRun(run);
+
+  ProcessRequest process = archiverProcessRequest(request.executable, request.arguments, request.environment);
+  process.cancelToken = run;
+  process.standardOutputPieceBytes = 65536;
+  process.standardErrorPieceBytes = 16384;
+  process.onStandardOutput = textPieces(request.onOutputText, run);
+  process.onStandardError = textPieces(request.onErrorText, run);
+  ArchiverToolRun result = fromProcessResult(ProcessRunner::runAndWait(process), true);
+  if (result.outcome != ArchiverToolRun::Outcome::launchFailed && query())
+    result.outcome = ArchiverToolRun::Outcome::cancelled;
+  return result;
+}
+
+ArchiverToolRun runListingTool(const QString& executable, const QStringList& arguments,
+                               const std::optional<QProcessEnvironment>& environment,
+                               const std::function<void(const QByteArray&)>& onChunk,
+                               const std::function<bool()>& shouldStop, std::shared_ptr<ArchiverListProbeToken> token) {
+  const std::function<bool()> query = shouldStop ? shouldStop : [] { return false; };
+  if (query()) {
+    ArchiverToolRun cancelled;
+    cancelled.outcome = ArchiverToolRun::Outcome::cancelled;
+    return cancelled;
+  }
+  if (!token) token = std::make_shared<ArchiverListProbeToken>();
+  auto run = std::make_shared<ProcessCancelToken>(query);
+  token->registerRun(run);
+
+  ProcessRequest process = archiverProcessRequest(executable, arguments, environment);
+  process.cancelToken = run;
+  process.standardOutputPieceBytes = 32768;
+  process.keepStandardOutput = false;
+  process.onStandardOutput = [&onChunk, run](const QByteArray& piece) {
+    if (run->isCancelled() || !onChunk) return;  // nothing after the stop, not even what was read
+    onChunk(piece);
+  };
+  return fromProcessResult(ProcessRunner::runAndWait(process), false);
+}

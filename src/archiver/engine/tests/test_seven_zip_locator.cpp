@@ -1,0 +1,208 @@
+#include "platform/testing/test_registry.h"
+#include "archiver/engine/archive_file_helpers.h"
+#include "archiver/engine/seven_zip_locator.h"
+#include "platform/testing/test_environment.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <thread>
+
+namespace {
+
+void writeExecutable(const QString& path, const QByteArray& script = "#!/bin/sh\nexit 0\n") {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(script);
+  file.close();
+  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+int countLines(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return 0;
+  return int(file.readAll().count('\n'));
+}
+
+}  // namespace
+
+class SevenZipLocatorTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_dir;
+
+  QString path(const QString& relative) const { return m_dir.filePath(relative); }
+
+  // Only the test's own folders: nothing of this machine's real tools or home.
+  SevenZipLocatorPlaces isolatedPlaces(const QString& name) const {
+    SevenZipLocatorPlaces places;
+    places.homeFolder = path(name + "/home");
+    places.loginShell = "/bin/false";
+    return places;
+  }
+
+  // A login shell that knows a 7z the folders do not hold; it counts its runs.
+  QString fakeShell(const QString& name, const QByteArray& body) {
+    const QString shell = path(name + "/shell");
+    writeExecutable(shell, "#!/bin/sh\necho run >> '" + QFile::encodeName(path(name + "/runs")) + "'\n" +
+                               "[ \"$1\" = -lc ] || exit 3\n" + body);
+    return shell;
+  }
+
+ private slots:
+  void customPathWinsAndBadOnesArePassedOver() {
+    writeExecutable(path("custom/t/7zz"));
+    SevenZipLocatorPlaces places = isolatedPlaces("custom");
+    places.candidateFolders = {"/usr/bin"};
+    writeExecutable(path("custom/app/7zz"));
+    places.applicationFolders = {path("custom/app")};
+    SevenZipLocator locator(places);
+
+    locator.setCustomPath(" " + path("custom/t/7zz") + "\n");
+    QCOMPARE(locator.locateSevenZipTool(), path("custom/t/7zz"));
+
+    // The settings source is read by interface-thread lookups; a worker uses what it last gave.
+    QString setting = path("custom/app/7zz");
+    locator.setCustomPathSource([&setting] { return setting; });
+    QCOMPARE(locator.locateSevenZipTool(), path("custom/app/7zz"));
+    setting = path("custom/t/7zz");
+    std::optional<QString> fromWorker;
+    std::thread([&] { fromWorker = locator.locateSevenZipTool(); }).join();
+    QCOMPARE(fromWorker, path("custom/app/7zz"));
+    locator.refreshCustomPath();
+    std::thread([&] { fromWorker = locator.locateSevenZipTool(); }).join();
+    QCOMPARE(fromWorker, path("custom/t/7zz"));
+    locator.setCustomPathSource({});
+
+    QFile plain(path("custom/t/plain"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    for (const QString& bad : {path("custom/t/plain"), path("custom/t/missing"), path("custom/t"), QString("t/7zz"),
+                               QString("~/7zz"), QString()}) {
+      locator.setCustomPath(bad);
+      QCOMPARE(locator.locateSevenZipTool(), path("custom/app/7zz"));  // the shipped tool comes next
+    }
+  }
+
+  void foldersComeBeforeNamesAndHomeBinAfterThem() {
+    SevenZipLocatorPlaces places = isolatedPlaces("folders");
+    places.candidateFolders = {path("folders/a"), path("folders/b")};
+    writeExecutable(path("folders/a/7zz"));
+    writeExecutable(path("folders/b/7z"));
+    writeExecutable(path("folders/home/.local/bin/7za"));
+    SevenZipLocator locator(places);
+    QCOMPARE(locator.locateSevenZipTool(), path("folders/a/7zz"));
+
+    places.candidateFolders = {path("folders/empty")};
+    SevenZipLocator homeOnly(places);
+    QCOMPARE(homeOnly.locateSevenZipTool(), path("folders/home/.local/bin/7za"));
+  }
+
+  void realToolIsFoundInTheStandardPlaces() {
+    SevenZipLocatorPlaces places = SevenZipLocator::standardPlaces();
+    QCOMPARE(places.candidateFolders, (QStringList{"/usr/local/bin", "/usr/bin"}));
+    QVERIFY(QFileInfo(places.loginShell).isExecutable());
+    SevenZipLocator locator(places);
+    const auto found = locator.locateSevenZipTool();
+    QVERIFY(found);
+    QVERIFY(QFileInfo(*found).isExecutable());
+  }
+
+  void interfaceThreadSchedulesOneShellLookup() {
+    SevenZipLocatorPlaces places = isolatedPlaces("shell");
+    writeExecutable(path("shell/user/bin/7z"));
+    places.loginShell = fakeShell("shell", "sleep 0.3\nPATH='" + QFile::encodeName(path("shell/user/bin")) +
+                                               "':$PATH exec /bin/sh -c \"$2\"\n");
+    SevenZipLocator locator(places);
+
+    QCOMPARE(locator.locateSevenZipTool(), std::nullopt);  // never waits for the shell here
+    QCOMPARE(locator.locateSevenZipTool(), std::nullopt);
+    QVERIFY(locator.waitForBackgroundLookup(10000));
+    QCOMPARE(locator.locateSevenZipTool(), path("shell/user/bin/7z"));
+    QCOMPARE(locator.locateSevenZipTool(), path("shell/user/bin/7z"));
+    QCOMPARE(countLines(path("shell/runs")), 1);
+
+    // A new custom path forgets the shell's answer: the next lookup asks again.
+    locator.resetSevenZipExecutableLookup();
+    QCOMPARE(locator.locateSevenZipTool(), std::nullopt);
+    QVERIFY(locator.waitForBackgroundLookup(10000));
+    QCOMPARE(locator.locateSevenZipTool(), path("shell/user/bin/7z"));
+    QCOMPARE(countLines(path("shell/runs")), 2);
+
+    // A worker asks the shell itself and waits for its answer.
+    SevenZipLocator fresh(places);
+    std::optional<QString> fromWorker;
+    std::thread worker([&] { fromWorker = fresh.locateSevenZipTool(); });
+    worker.join();
+    QCOMPARE(fromWorker, path("shell/user/bin/7z"));
+    QCOMPARE(fresh.locateSevenZipTool(), path("shell/user/bin/7z"));  // cached
+    QCOMPARE(countLines(path("shell/runs")), 3);
+  }
+
+  void shellAnswersThatAreNotToolsGiveNothing_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("alias") << QByteArray("echo \"alias 7z='/usr/bin/7zz'\"\n");
+    QTest::newRow("function") << QByteArray("echo 7z\n");
+    QTest::newRow("failure") << QByteArray("echo /usr/bin/7zz; exit 1\n");
+    QFile plain(path("plain-7z"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QTest::newRow("not executable") << QByteArray("echo '" + QFile::encodeName(plain.fileName()) + "'\n");
+    QTest::newRow("nothing") << QByteArray("exit 0\n");
+  }
+  void shellAnswersThatAreNotToolsGiveNothing() {
+    QFETCH(QByteArray, body);
+    SevenZipLocatorPlaces places = isolatedPlaces(QTest::currentDataTag());
+    places.loginShell = fakeShell(QTest::currentDataTag(), body);
+    SevenZipLocator locator(places);
+    QCOMPARE(locator.sevenZipShellLookup(), std::nullopt);
+    QCOMPARE(countLines(path(QString(QTest::currentDataTag()) + "/runs")), 1);
+  }
+
+  void hangingShellIsEndedWithinItsTimeLimit() {
+    SevenZipLocatorPlaces places = isolatedPlaces("hang");
+    places.loginShell = fakeShell("hang", "trap '' TERM\nsleep 20\necho /usr/bin/7zz\n");
+    SevenZipLocator locator(places);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(locator.sevenZipShellLookup(), std::nullopt);
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took >= 5500 && took < 8000, qPrintable(QString::number(took)));  // 5 s, then 1 s of grace
+  }
+
+  void itemByteSizeCountsRegularFilesOnly() {
+    const QString folder = path("sizes/folder");
+    QVERIFY(QDir().mkpath(folder + "/inner/.hidden"));
+    QFile ten(folder + "/ten.bin");
+    QVERIFY(ten.open(QIODevice::WriteOnly));
+    ten.write(QByteArray(10, 'x'));
+    ten.close();
+    QFile big(path("sizes/big.bin"));  // sparse: 1 GB without the disk space
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    QVERIFY(big.resize(qint64(1) << 30));
+    big.close();
+    QVERIFY(QFile::link(path("sizes/big.bin"), folder + "/link-to-big"));
+    QVERIFY(QFile::link(path("sizes"), folder + "/inner/link-to-parent"));  // a loop if followed
+    QCOMPARE(itemByteSize(folder), qint64(10));
+
+    QFile hidden(folder + "/inner/.hidden/h");
+    QVERIFY(hidden.open(QIODevice::WriteOnly));
+    hidden.write("abc");
+    hidden.close();
+    QCOMPARE(itemByteSize(folder), qint64(13));
+    QCOMPARE(itemByteSize(folder + "/ten.bin"), qint64(10));
+    QCOMPARE(itemByteSize(path("sizes/missing")), qint64(0));
+    QCOMPARE(itemByteSize(QString()), qint64(0));
+  }
+
+  void desktopIsTheXdgFolder() {
+    TestEnvironment::IsolatedHome home;
+    QCOMPARE(userDesktopDirectory(), home.filePath("Desktop"));
+  }
+};
+
+QUILLORA_TEST_MAIN(SevenZipLocatorTest)
+#include "test_seven_zip_locator.moc"
