@@ -119,7 +119,7 @@ void InformationalCardContainer::leaveEvent(QEvent* event) {
 
 bool InformationalCardContainer::event(QEvent* event) {
   if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::Polish) refresh();
-  if (event->type() == QEvent::ChildAdded || event->type() == QEvent::LayoutRequest) m_outline->raise();
+  if (m_outline && (event->type() == QEvent::ChildAdded || event->type() == QEvent::LayoutRequest)) m_outline->raise();
   return QWidget::event(event);
 }
 

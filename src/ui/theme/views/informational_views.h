@@ -42,7 +42,7 @@ class InformationalCardContainer : public QWidget {
   double m_scale = 1;
   QVariantAnimation m_hoverAnimation;
   QVBoxLayout* m_layout;
-  QWidget* m_outline;
+  QWidget* m_outline = nullptr;
 };
 
 // The symbol at the start of a notice, bare or on its theme's badge.
