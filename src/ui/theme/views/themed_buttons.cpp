@@ -73,13 +73,13 @@ void GlassyButton::setCompact(bool compact) {
   update();
 }
 
-GlassyButtonArgs GlassyButton::args() const {
-  return {m_color.isValid() ? m_color : ThemeEnvironment::context(this).k.accent, m_prominent, m_compact, text(),
-          font()};
+GlassyButtonArgs GlassyButton::args(const ThemeContext& ctx) const {
+  return {m_color.isValid() ? m_color : ctx.k.accent, m_prominent, m_compact, text(), font()};
 }
 
 QSize GlassyButton::sizeHint() const {
-  return GlassyButtonStyle::size(ThemeEnvironment::context(this), args()).toSize() + QSize(2, 2);
+  const ThemeContext ctx = ThemeEnvironment::context(this);
+  return GlassyButtonStyle::size(ctx, args(ctx)).toSize() + QSize(2, 2);
 }
 
 void GlassyButton::paintEvent(QPaintEvent*) {
@@ -88,7 +88,7 @@ void GlassyButton::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   ControlState state = controlState();
   if (!GlassyButtonStyle::tracksHover(ctx)) state.hovered = false;
-  GlassyButtonStyle::paint(p, QRectF(rect()).adjusted(1, 1, -1, -1), ctx, args(), state);
+  GlassyButtonStyle::paint(p, QRectF(rect()).adjusted(1, 1, -1, -1), ctx, args(ctx), state);
 }
 
 SelectableOptionButton::SelectableOptionButton(const QString& text, QWidget* parent) : ThemedButtonBase(parent) {

@@ -44,7 +44,7 @@ class GlassyButton : public ThemedButtonBase {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  GlassyButtonArgs args() const;
+  GlassyButtonArgs args(const ThemeContext& ctx) const;
   QColor m_color;
   bool m_prominent = false;
   bool m_compact = false;

@@ -34,8 +34,9 @@ ThemedToggle::ThemedToggle(const QString& label, QWidget* parent) : QAbstractBut
   connect(this, &QAbstractButton::toggled, this, &ThemedToggle::animateTo);
 }
 
-bool ThemedToggle::showsOnOffCircles() const {
-  const AppSettings* settings = ThemeEnvironment::settings(this);
+bool ThemedToggle::showsOnOffCircles() const { return circlesChosen(ThemeEnvironment::settings(this)); }
+
+bool ThemedToggle::circlesChosen(const AppSettings* settings) const {
   return settings && settings->booleanControlStyle() == QLatin1String("onOffCircles");
 }
 
@@ -50,8 +51,10 @@ QSize ThemedToggle::sizeHint() const {
           std::max(metrics.height(), int(std::ceil(control.height()))) + 2};
 }
 
-QRectF ThemedToggle::switchRect() const {
-  const QSizeF track = switchGeometry(switchBody()).track;
+QRectF ThemedToggle::switchRect() const { return switchRectFor(switchBody()); }
+
+QRectF ThemedToggle::switchRectFor(SwitchBody body) const {
+  const QSizeF track = switchGeometry(body).track;
   const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
   return {r.right() - track.width(), r.center().y() - track.height() / 2, track.width(), track.height()};
 }
@@ -138,7 +141,9 @@ bool ThemedToggle::event(QEvent* event) {
 }
 
 void ThemedToggle::paintEvent(QPaintEvent*) {
-  const ThemeContext ctx = ThemeEnvironment::context(this);
+  // One definition and one set of semantic colours per paint.
+  const ThemedRoot* root = ThemedRoot::of(this);
+  const ThemeContext ctx = root ? ThemeContext::make(root->theme(), root->colorScheme()) : ThemeEnvironment::context(this);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   if (!text().isEmpty()) {
@@ -146,7 +151,7 @@ void ThemedToggle::paintEvent(QPaintEvent*) {
     p.setFont(font());
     p.drawText(QRectF(rect()).adjusted(1, 0, 0, 0), Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, text());
   }
-  if (showsOnOffCircles()) {
+  if (circlesChosen(root ? &root->settings() : nullptr)) {
     // Two option buttons of the theme, "Off" outlined when chosen and "On" filled with green.
     const QColor green = colorblindAdjustedColor(SystemColors::green());
     for (bool on : {false, true}) {
@@ -167,5 +172,6 @@ void ThemedToggle::paintEvent(QPaintEvent*) {
     }
     return;
   }
-  paintSwitch(p, switchRect(), ctx, ThemedToggleStyleBody::switchBody(ctx), isChecked(), m_thumb, m_track, isEnabled());
+  const SwitchBody body = ThemedToggleStyleBody::switchBody(ctx);
+  paintSwitch(p, switchRectFor(body), ctx, body, isChecked(), m_thumb, m_track, isEnabled());
 }

@@ -3,6 +3,8 @@
 #include "ui/theme/themed_control_bodies.h"
 
 #include <QAbstractButton>
+
+class AppSettings;
 #include <QVariantAnimation>
 
 // An on/off switch in the current theme's look: label at the leading edge, switch at the
@@ -32,6 +34,8 @@ class ThemedToggle : public QAbstractButton {
 
  private:
   void animateTo(bool on);
+  QRectF switchRectFor(SwitchBody body) const;
+  bool circlesChosen(const AppSettings* settings) const;
   void settle();
 
   QVariantAnimation m_thumbAnimation;
