@@ -187,6 +187,18 @@ class InformationalViewsTest : public QObject {
     }
   }
 
+  void rootsFollowTheDesktopScheme() {
+    ThemeTestRig rig(QStringLiteral("folio"));
+    QCOMPARE(rig.root()->colorScheme(), ColorScheme::light);
+    QCOMPARE(rig.window->palette().color(QPalette::Window), folioPaperColor(ColorScheme::light));
+    {
+      DesktopScheme dark(ColorScheme::dark);
+      QTRY_COMPARE(rig.root()->colorScheme(), ColorScheme::dark);
+      QCOMPARE(rig.window->palette().color(QPalette::Window), folioPaperColor(ColorScheme::dark));
+    }
+    QTRY_COMPARE(rig.root()->colorScheme(), ColorScheme::light);
+  }
+
   void unknownStoredThemeIsModernInEveryRoot() {
     ThemeTestRig rig(QStringLiteral("neon"));
     QWidget second;

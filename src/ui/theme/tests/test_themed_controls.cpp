@@ -77,6 +77,17 @@ class ThemedControlsTest : public QObject {
     QCOMPARE_COLOUR(pixelAt(on, r.center() - QPointF(r.width() / 2 - 5, 0)), over(ctx.k.toggleOn, ctx.d.colors.windowBackground), 6);
   }
 
+  void controlStyleChangeReachesShownToggles() {
+    ThemeTestRig rig(QStringLiteral("modern"));
+    auto* toggle = rig.add(new ThemedToggle(QStringLiteral("Sound")));
+    rig.show();
+    const QSize switchSize = toggle->sizeHint();
+    rig.settings->setBooleanControlStyle(QStringLiteral("onOffCircles"));
+    QVERIFY(toggle->showsOnOffCircles());
+    QTRY_VERIFY(toggle->height() >= 44);
+    QVERIFY(toggle->sizeHint().width() > switchSize.width());
+  }
+
   void labelIsNoTapTarget() {
     ThemeTestRig rig(QStringLiteral("classic"));
     auto* toggle = rig.add(new ThemedToggle(QStringLiteral("A long label")));
@@ -208,6 +219,40 @@ class ThemedControlsTest : public QObject {
     const QImage b = render(plain);
     // Unselected: one point of the separator, which only half covers pixel 0.
     QVERIFY(colourDistance(pixelAt(b, QPointF(0.5, 22)), window) < colourDistance(pixelAt(a, QPointF(0.5, 22)), window));
+  }
+  void highContrastOptionAndIconButtons() {
+    ThemeTestRig rig(QStringLiteral("highContrast"));
+    auto* selected = rig.add(new SelectableOptionButton(QStringLiteral("MP4")));
+    selected->setSelected(true);
+    selected->setShowsAccentFill(false);
+    selected->setFixedSize(100, 44);
+    auto* plain = rig.add(new SelectableOptionButton(QStringLiteral("MOV")));
+    plain->setFixedSize(100, 44);
+    auto* filled = rig.add(new SelectableOptionButton(QStringLiteral("GIF")));
+    filled->setSelected(true);
+    filled->setAccentColor(SystemColors::red());
+    filled->setFixedSize(100, 44);
+    auto* circle = rig.add(new SelectableOptionButton(QStringLiteral("On")));
+    circle->setSelected(true);
+    circle->setOptionLayout(SelectableOptionButtonLayout::circle);
+    circle->setAccentColor(SystemColors::green());
+    auto* icon = rig.add(new SelectorIconButton(QStringLiteral("gearshape")));
+    icon->setFixedSize(40, 30);
+    rig.show(QSize(300, 400));
+    const ThemeContext ctx = ThemeEnvironment::context(selected);
+    // Selected without fill: the strong border, 3 points; unselected: the border, 2 points.
+    QCOMPARE_COLOUR(pixelAt(render(selected), QPointF(1.5, 22)), ctx.k.borderStrong, 3);
+    QCOMPARE_COLOUR(pixelAt(render(plain), QPointF(1.5, 22)), ctx.k.border, 3);
+    QCOMPARE_COLOUR(pixelAt(render(plain), QPointF(4.5, 22)), ctx.k.surface2, 3);
+    // A filled segment shows the theme accent whatever its maker's colour; a filled circle keeps it.
+    QCOMPARE_COLOUR(pixelAt(render(filled), QPointF(6.5, 22)), ctx.k.accent, 3);
+    QCOMPARE_COLOUR(pixelAt(render(circle), QPointF(circle->width() / 2.0, circle->height() / 2.0 + 15)),
+                    SystemColors::green(), 3);
+    QCOMPARE(circle->sizeHint(), QSize(46, 46));
+    // The icon button has no background at rest and the hover surface under the pointer.
+    QCOMPARE_COLOUR(pixelAt(render(icon), QPointF(3.5, 15)), ctx.d.colors.windowBackground, 2);
+    sendEnter(icon);
+    QCOMPARE_COLOUR(pixelAt(render(icon), QPointF(3.5, 15)), ctx.k.hoverSurface, 2);
   }
 };
 

@@ -123,6 +123,11 @@ void SelectableOptionButton::setOptionLayout(SelectableOptionButtonLayout layout
   updateGeometry();
   update();
 }
+void SelectableOptionButton::setAlwaysHighContrast(bool always) {
+  m_alwaysHighContrast = always;
+  updateGeometry();
+  update();
+}
 void SelectableOptionButton::setShowsAccentFill(bool shows) {
   m_args.showsAccentFill = shows;
   update();
@@ -132,6 +137,10 @@ QSize SelectableOptionButton::sizeHint() const {
   SelectableOptionButtonArgs a = m_args;
   a.label = text();
   a.font = font();
+  if (m_alwaysHighContrast) {
+    if (a.layoutMetrics) a.cornerRadius = a.layoutMetrics->cornerRadius;
+    return optionButtonSize(a, HighContrastThemeControls::optionButtonLayout(a)).toSize() + QSize(2, 2);
+  }
   return SelectableOptionButtonStyle::size(ThemeEnvironment::context(this), a).toSize() + QSize(2, 2);
 }
 
@@ -152,8 +161,14 @@ void SelectableOptionButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   ControlState state = controlState();
+  const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
+  if (m_alwaysHighContrast) {
+    if (a.layoutMetrics) a.cornerRadius = a.layoutMetrics->cornerRadius;
+    HighContrastThemeControls::paintOptionButton(p, bounds, ctx, a, state);
+    return;
+  }
   if (!SelectableOptionButtonStyle::tracksHover(ctx)) state.hovered = false;
-  SelectableOptionButtonStyle::paint(p, QRectF(rect()).adjusted(1, 1, -1, -1), ctx, a, state);
+  SelectableOptionButtonStyle::paint(p, bounds, ctx, a, state);
 }
 
 SelectorIconButton::SelectorIconButton(const QString& symbol, QWidget* parent)
@@ -170,6 +185,11 @@ void SelectorIconButton::setCornerRadius(double radius) {
   update();
 }
 
+void SelectorIconButton::setAlwaysHighContrast(bool always) {
+  m_alwaysHighContrast = always;
+  update();
+}
+
 QSize SelectorIconButton::sizeHint() const { return {int(m_symbolSize + 12), int(m_symbolSize + 8)}; }
 
 void SelectorIconButton::paintEvent(QPaintEvent*) {
@@ -177,6 +197,12 @@ void SelectorIconButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const ControlState state = controlState();
+  if (m_alwaysHighContrast) {
+    HighContrastThemeControls::paintIconButtonBackground(p, rect(), ctx, m_cornerRadius, state);
+    ThemeSymbol::paint(p, QRectF(rect()).adjusted(6, 4, -6, -4), m_symbol, m_symbolSize,
+                       HighContrastThemeControls::iconButtonForeground(ctx, state));
+    return;
+  }
   QuilloraSelectorIconButtonStyle::paintBackground(p, rect(), ctx, m_cornerRadius, state);
   ThemeSymbol::paint(p, QRectF(rect()).adjusted(6, 4, -6, -4), m_symbol, m_symbolSize,
                      QuilloraSelectorIconButtonStyle::foreground(ctx, state));

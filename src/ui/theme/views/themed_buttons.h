@@ -63,6 +63,8 @@ class SelectableOptionButton : public ThemedButtonBase {
   void setLayoutMetrics(const std::optional<SegmentLayoutMetrics>& metrics);
   void setOptionLayout(SelectableOptionButtonLayout layout);
   void setShowsAccentFill(bool shows);
+  // The stand-alone high-contrast option style: the high-contrast body whatever the theme.
+  void setAlwaysHighContrast(bool always);
   QSize sizeHint() const override;
 
  protected:
@@ -71,6 +73,7 @@ class SelectableOptionButton : public ThemedButtonBase {
 
  private:
   SelectableOptionButtonArgs m_args;
+  bool m_alwaysHighContrast = false;
 };
 
 // The selector icon button: a symbol padded 6 × 4 on a hover and pressed shade.
@@ -80,12 +83,15 @@ class SelectorIconButton : public ThemedButtonBase {
   explicit SelectorIconButton(const QString& symbol = {}, QWidget* parent = nullptr);
   void setSymbol(const QString& symbol);
   void setCornerRadius(double radius);
+  // The stand-alone high-contrast icon style: the high-contrast body whatever the theme.
+  void setAlwaysHighContrast(bool always);
   QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  bool m_alwaysHighContrast = false;
   QString m_symbol;
   double m_cornerRadius = 6;
   double m_symbolSize = 16;

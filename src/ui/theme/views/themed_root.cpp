@@ -68,6 +68,10 @@ ThemedRoot::ThemedRoot(QWidget* widget, AppSettings& settings)
   widget->setProperty(kRootProperty, QVariant::fromValue<QObject*>(this));
   // The theme itself and the five colour-vision settings (the observer covers both).
   colorVisionChangeObserver(settings, this, [this] { apply(); });
+  // Switches and on/off circles trade places in every themed window.
+  connect(&settings, &AppSettings::settingChanged, this, [this](SettingId id) {
+    if (id == SettingId::booleanControlStyle) apply();
+  });
   widget->installEventFilter(this);
   apply();
 }
