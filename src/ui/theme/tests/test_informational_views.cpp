@@ -5,11 +5,13 @@
 #include "support/theme_test_rig.h"
 #include "ui/theme/informational_card_container_body.h"
 #include "ui/theme/qv_semantic_color_palette.h"
+#include "ui/theme/themed_surfaces.h"
 #include "ui/theme/views/informational_views.h"
 
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QtTest>
 
 namespace {
@@ -197,6 +199,53 @@ class InformationalViewsTest : public QObject {
       QCOMPARE(rig.window->palette().color(QPalette::Window), folioPaperColor(ColorScheme::dark));
     }
     QTRY_COMPARE(rig.root()->colorScheme(), ColorScheme::light);
+  }
+
+  void folioPaperHasTwentyFourRules() {
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+      QImage image(200, 800, QImage::Format_RGB32);
+      QPainter p(&image);
+      FolioThemedWindowBackdrop::paint(p, image.rect(), scheme);
+      p.end();
+      int rules = 0;
+      for (int y = 0; y < image.height(); ++y)
+        if (image.pixelColor(100, y).rgb() != folioPaperColor(scheme).rgb()) {
+          QCOMPARE((y - 48) % 29, 0);
+          ++rules;
+        }
+      QCOMPARE(rules, 24);
+      const double alpha = scheme == ColorScheme::dark ? 0.22 : 0.35;
+      QCOMPARE_COLOUR(image.pixelColor(100, 48), over(atPercent(folioRuleColor(scheme), alpha * 100), folioPaperColor(scheme)), 1);
+      // A negative brightness delta darkens paper and rules alike.
+      QImage darker(200, 800, QImage::Format_RGB32);
+      QPainter q(&darker);
+      FolioThemedWindowBackdrop::paint(q, darker.rect(), scheme, -0.05);
+      q.end();
+      QVERIFY(darker.pixelColor(100, 10).lightness() < image.pixelColor(100, 10).lightness());
+      QVERIFY(darker.pixelColor(100, 48).lightness() < image.pixelColor(100, 48).lightness());
+    }
+    QImage hc(50, 50, QImage::Format_RGB32);
+    QPainter p(&hc);
+    HighContrastThemedWindowBackdrop::paint(p, hc.rect(), ColorScheme::light);
+    p.end();
+    QCOMPARE(hc.pixelColor(25, 25), QColor("#0B0D0F"));
+  }
+
+  void groupBoxPlacesTheThemesSurfaces() {
+    for (const char* theme : {"folio", "highContrast"}) {
+      ThemeTestRig rig(QString::fromLatin1(theme));
+      auto* box = rig.add(new ModernGroupBox);
+      box->setMinimumSize(200, 100);
+      rig.show(QSize(300, 200));
+      const ThemeContext ctx = ThemeEnvironment::context(box);
+      QCOMPARE(box->cornerRadius(), ctx.d.spacing.cardRadius);
+      const QImage image = renderWindow(rig.window.get());
+      QCOMPARE_COLOUR(pixelAt(image, inWindow(box, QPointF(box->width() / 2.0, box->height() / 2.0))),
+                      ctx.d.colors.cardBackground, 2);
+      if (QByteArray(theme) == "highContrast")
+        QCOMPARE_COLOUR(pixelAt(image, inWindow(box, QPointF(box->width() / 2.0, 4.5))),
+                        QVSemanticColorPalette::highContrast().borderSubtle, 3);
+    }
   }
 
   void unknownStoredThemeIsModernInEveryRoot() {
