@@ -1,7 +1,6 @@
 #include "ui/theme/theme_paint.h"
 
 #include <QCache>
-#include <QDataStream>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QtMath>
@@ -138,12 +137,12 @@ void shadow(QPainter& p, const QPainterPath& shape, const QColor& color, double 
   // Keyed by the shape relative to its bounds, the blur and the colour: moving a control or
   // repainting it composites the cached image.
   const QPainterPath local = shape.translated(-bounds.topLeft());
-  QByteArray key;
-  {
-    QDataStream out(&key, QIODevice::WriteOnly);
-    out << local << radius << dpr << color.rgba();
+  size_t key = qHashMulti(0, radius, dpr, color.rgba(), local.elementCount());
+  for (int i = 0; i < local.elementCount(); ++i) {
+    const QPainterPath::Element e = local.elementAt(i);
+    key = qHashMulti(key, e.x, e.y, int(e.type));
   }
-  static QCache<QByteArray, QImage> cache(64 * 1024 * 1024 / 1024);  // in KiB of image data
+  static QCache<size_t, QImage> cache(64 * 1024);  // in KiB of image data
   QImage* mask = cache.object(key);
   if (!mask) {
     const QSize size(int(std::ceil((bounds.width() + 2 * margin) * dpr)),
