@@ -134,13 +134,14 @@ void shadow(QPainter& p, const QPainterPath& shape, const QColor& color, double 
   }
   const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
   const int margin = int(std::ceil(radius * 2));
-  // Keyed by the shape relative to its bounds, the blur and the colour: moving a control or
+  // Keyed by the shape relative to its bounds (to 1/64 of a pixel, so that the rounding of where
+  // a control happens to stand does not miss), the blur and the colour: moving a control or
   // repainting it composites the cached image.
   const QPainterPath local = shape.translated(-bounds.topLeft());
   size_t key = qHashMulti(0, radius, dpr, color.rgba(), local.elementCount());
   for (int i = 0; i < local.elementCount(); ++i) {
     const QPainterPath::Element e = local.elementAt(i);
-    key = qHashMulti(key, e.x, e.y, int(e.type));
+    key = qHashMulti(key, qRound64(e.x * 64), qRound64(e.y * 64), int(e.type));
   }
   static QCache<size_t, QImage> cache(64 * 1024);  // in KiB of image data
   QImage* mask = cache.object(key);
@@ -168,7 +169,9 @@ void shadow(QPainter& p, const QPainterPath& shape, const QColor& color, double 
     const int cost = std::max(1, int(image->sizeInBytes() / 1024));
     cache.insert(key, image.release(), cost);
   }
-  p.drawImage(QPointF(bounds.left() - margin + dx, bounds.top() - margin + dy), *mask);
+  // Whole pixels: a blurred shadow gains nothing from a fractional position, and a whole-pixel
+  // image blit is far cheaper than a resampled one.
+  p.drawImage(QPoint(qRound(bounds.left() - margin + dx), qRound(bounds.top() - margin + dy)), *mask);
 }
 
 void label(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QBrush& brush) {
