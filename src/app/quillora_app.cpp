@@ -36,6 +36,7 @@ QuilloraApp::QuilloraApp(const QStringList& arguments, StartupHooks hooks, Singl
       m_launchUrls(urlsOf(arguments)) {
   // First use of the settings loads every preference and runs the one-time migrations.
   AppSettings::shared();
+  installInterfaceTheme();
   qlog(QStringLiteral("🚀 QuilloraApp init() called"));
   AppInitializer(m_hooks, scheduler, notifications).initializeApp();
   qlog(QStringLiteral("✅ App initialization complete in QuilloraApp init()"));

@@ -10,7 +10,11 @@
 #include "diagnostics/memory_pressure_monitor.h"
 #include "history/log_manager.h"
 #include "hotkeys/hotkey_manager.h"
+#include "app/colour_vision/colour_vision_settings.h"
+#include "settings/store/app_settings.h"
+#include "ui/theme/views/themed_root.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWindow>
@@ -89,4 +93,10 @@ StartupHooks makeStartupHooks() {
 
   hooks.bringWindowsForward = bringWindowsForward;
   return hooks;
+}
+
+void installInterfaceTheme() {
+  AppSettings& settings = AppSettings::shared();
+  useSettingsForColorVision(settings);
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) ThemedRoot::installOnEveryWindow(settings);
 }

@@ -4,3 +4,7 @@
 
 // The start-up and termination steps of the subsystems this build contains.
 StartupHooks makeStartupHooks();
+
+// Points the colour-vision mapping at the shared settings and gives every window of the
+// application a themed root, so that the interface follows the chosen theme from the first frame.
+void installInterfaceTheme();

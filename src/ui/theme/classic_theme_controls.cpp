@@ -1,0 +1,73 @@
+#include "ui/theme/themed_control_bodies.h"
+
+#include "ui/theme/theme_paint.h"
+#include "ui/theme/theme_system_colors.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace ClassicThemeControls {
+
+QSizeF glassyButtonSize(const GlassyButtonArgs& args) {
+  const QFontMetricsF m(args.font);
+  const double h = args.isCompact ? 10 : 16, v = args.isCompact ? 5 : 8;
+  return {std::ceil(m.horizontalAdvance(args.label) + 2 * h), std::ceil(m.height() + 2 * v)};
+}
+
+void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const GlassyButtonArgs& args,
+                       const ControlState& state) {
+  const bool c = args.isCompact;
+  p.save();
+  if (state.pressed) {
+    // Scaled at once, not animated.
+    p.translate(bounds.center());
+    p.scale(0.95, 0.95);
+    p.translate(-bounds.center());
+  }
+  const QPainterPath shape = ThemePaint::roundedRect(bounds, c ? 12 : 16);
+  ThemePaint::shadow(p, shape, QColor(0, 0, 0, ctx.dark() ? 51 : 31), c ? 4 : 6, 0, c ? 2 : 3);
+  const QColor base = args.isProminent ? atPercent(args.color, 80) : ThemeSystemColors::controlBackground(ctx.scheme);
+  ThemePaint::fill(p, shape, ThemePaint::brightened(base, 0.03));
+  ThemePaint::stroke(p, shape, atPercent(ThemeSystemColors::primary(ctx.scheme), 50), 3);
+  ThemePaint::label(p, bounds, args.label, args.font,
+                    args.isProminent ? QColor(Qt::white) : ThemeSystemColors::primary(ctx.scheme));
+  p.restore();
+}
+
+OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args) {
+  const auto& m = args.layoutMetrics;
+  const bool circle = args.layout == SelectableOptionButtonLayout::circle;
+  return {themedFont(args.font, m ? m->fontSize : (circle ? 11 : 14), QFont::DemiBold),
+          m ? m->verticalPadding : 12, m ? m->horizontalPadding : 10};
+}
+
+void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
+                       const SelectableOptionButtonArgs& args, const ControlState& state) {
+  const bool f = args.isSelected && args.showsAccentFill;
+  const QColor x = f ? args.accentColor : ctx.k.surface2;
+  QColor border;
+  if (args.isSelected && args.showsAccentFill) border = atPercent(args.accentColor, 30);
+  else if (args.isSelected) border = atPercent(ThemeSystemColors::primary(ctx.scheme), ctx.dark() ? 65 : 45);
+  else if (!ctx.dark()) border = ThemeSystemColors::separator(ctx.scheme);
+  else border = atPercent(ThemeSystemColors::secondary(ctx.scheme), 38);
+  const double width = args.isSelected && !args.showsAccentFill ? 2 : 1;
+
+  p.save();
+  p.setOpacity(p.opacity() * (1.0 - 0.1 * state.pressedAmount));
+  const QPainterPath shape = optionButtonShape(bounds, args);
+  if (f) ThemePaint::shadow(p, shape, atPercent(args.accentColor, 20), 3, 0, 1);
+  else ThemePaint::shadow(p, shape, QColor(0, 0, 0, 13), 1, 0, 1);
+  ThemePaint::fill(p, shape, ThemePaint::diagonalGradient(shape.boundingRect(), {x, atPercent(x, 80)}));
+  ThemePaint::stroke(p, shape, border, width);
+  const QFont font = optionButtonLayout(args).font;
+  if (f) {
+    p.save();
+    p.translate(0, 1);
+    paintOptionLabel(p, bounds, args, font, QColor(0, 0, 0, 64));
+    p.restore();
+  }
+  paintOptionLabel(p, bounds, args, font, f ? QColor(Qt::white) : ctx.k.textPrimary);
+  p.restore();
+}
+
+}  // namespace ClassicThemeControls

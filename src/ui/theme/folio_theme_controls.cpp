@@ -1,0 +1,60 @@
+#include "ui/theme/themed_control_bodies.h"
+
+#include "ui/theme/theme_paint.h"
+#include "ui/theme/theme_system_colors.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace FolioThemeControls {
+
+QSizeF glassyButtonSize(const GlassyButtonArgs& args) {
+  const QFont font = themedFont(args.font, args.isCompact ? 12 : 14, QFont::DemiBold);
+  const QFontMetricsF m(font);
+  const double h = args.isCompact ? 10 : 16, v = args.isCompact ? 5 : 8;
+  return {std::ceil(m.horizontalAdvance(args.label) + 2 * h), std::ceil(m.height() + 2 * v)};
+}
+
+void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const GlassyButtonArgs& args,
+                       const ControlState& state) {
+  const bool c = args.isCompact;
+  p.save();
+  if (state.pressed) p.setOpacity(p.opacity() * 0.88);
+  const QPainterPath shape = ThemePaint::roundedRect(bounds, c ? 2 : 3);
+  ThemePaint::fill(p, shape, args.isProminent ? args.color : ctx.d.colors.cardBackground);
+  ThemePaint::stroke(p, shape, args.isProminent ? atPercent(args.color, 85) : ctx.d.colors.border,
+                     ctx.d.borders.controlStrokeWidth);
+  ThemePaint::label(p, bounds, args.label, themedFont(args.font, c ? 12 : 14, QFont::DemiBold),
+                    args.isProminent ? ctx.k.primaryButtonText : ctx.k.textPrimary);
+  p.restore();
+}
+
+OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args) {
+  const auto& m = args.layoutMetrics;
+  const bool circle = args.layout == SelectableOptionButtonLayout::circle;
+  return {themedFont(args.font, m ? m->fontSize : (circle ? 11 : 14), QFont::DemiBold),
+          m ? m->verticalPadding : 12, m ? m->horizontalPadding : 10};
+}
+
+void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
+                       const SelectableOptionButtonArgs& args, const ControlState& state) {
+  const bool f = args.isSelected && args.showsAccentFill;
+  const double cw = ctx.d.borders.controlStrokeWidth;
+  QColor border = ctx.d.colors.border;
+  double width = cw;
+  if (f) {
+    border = args.accentColor;
+  } else if (args.isSelected) {
+    border = atPercent(ThemeSystemColors::primary(ctx.scheme), ctx.dark() ? 65 : 45);
+    width = std::max(2.0, cw + 1);
+  }
+  p.save();
+  if (state.pressed) p.setOpacity(p.opacity() * 0.9);
+  const QPainterPath shape = optionButtonShape(bounds, args);
+  ThemePaint::fill(p, shape, f ? args.accentColor : ctx.d.colors.cardBackground);
+  ThemePaint::stroke(p, shape, border, width);
+  paintOptionLabel(p, bounds, args, optionButtonLayout(args).font, f ? ctx.k.primaryButtonText : ctx.k.textPrimary);
+  p.restore();
+}
+
+}  // namespace FolioThemeControls

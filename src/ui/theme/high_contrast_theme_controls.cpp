@@ -1,0 +1,71 @@
+#include "ui/theme/themed_control_bodies.h"
+
+#include "ui/theme/theme_paint.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace HighContrastThemeControls {
+
+QSizeF glassyButtonSize(const GlassyButtonArgs& args) {
+  const QFontMetricsF m(args.font);
+  const double h = args.isCompact ? 10 : 16, v = args.isCompact ? 5 : 8;
+  return {std::ceil(m.horizontalAdvance(args.label) + 2 * h), std::ceil(m.height() + 2 * v)};
+}
+
+void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const GlassyButtonArgs& args,
+                       const ControlState& state) {
+  const QuilloraSemanticThemeColors& k = ctx.k;
+  // The button's own colour never shows: a prominent button always takes the theme accent.
+  QColor fill;
+  if (args.isProminent) fill = state.pressed ? k.accentActive : state.hovered ? k.accentHover : k.accent;
+  else fill = state.pressed ? k.activeSurface : state.hovered ? k.hoverSurface : k.surface2;
+  const QPainterPath shape = ThemePaint::roundedRect(bounds, 4);
+  ThemePaint::fill(p, shape, fill);
+  ThemePaint::stroke(p, shape, args.isProminent ? k.accentActive : k.border, ctx.d.borders.controlStrokeWidth);
+  ThemePaint::label(p, bounds, args.label, args.font, args.isProminent ? k.primaryButtonText : k.textPrimary);
+}
+
+OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args) {
+  const auto& m = args.layoutMetrics;
+  const bool circle = args.layout == SelectableOptionButtonLayout::circle;
+  const double size = m ? m->fontSize : circle ? 11 : args.isCompact ? 12 : 14;
+  if (m) return {themedFont(args.font, size, QFont::DemiBold), m->verticalPadding, m->horizontalPadding};
+  return {themedFont(args.font, size, QFont::DemiBold), args.isCompact ? 6.0 : 12.0, args.isCompact ? 8.0 : 10.0};
+}
+
+void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
+                       const SelectableOptionButtonArgs& args, const ControlState& state) {
+  const QuilloraSemanticThemeColors& k = ctx.k;
+  const double cw = ctx.d.borders.controlStrokeWidth;
+  const bool f = args.isSelected && args.showsAccentFill;
+  QColor fill, border;
+  double width = cw;
+  if (f && args.layout == SelectableOptionButtonLayout::circle) {
+    fill = border = args.accentColor;  // a filled circle keeps its maker's colour
+  } else if (f) {
+    fill = k.accent;
+    border = k.accentActive;
+  } else {
+    fill = state.pressed ? k.activeSurface : state.hovered ? k.hoverSurface : k.surface2;
+    border = args.isSelected ? k.borderStrong : k.border;
+    width = args.isSelected ? std::max(2.0, cw + 1) : cw;
+  }
+  const QPainterPath shape = optionButtonShape(bounds, args);
+  ThemePaint::fill(p, shape, fill);
+  ThemePaint::stroke(p, shape, border, width);
+  paintOptionLabel(p, bounds, args, optionButtonLayout(args).font, f ? k.primaryButtonText : k.textPrimary);
+}
+
+QColor iconButtonForeground(const ThemeContext& ctx, const ControlState& state) {
+  return state.hovered || state.pressed ? ctx.k.iconHover : ctx.k.iconDefault;
+}
+
+void paintIconButtonBackground(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, double cornerRadius,
+                               const ControlState& state) {
+  if (!state.pressed && !state.hovered) return;
+  ThemePaint::fill(p, ThemePaint::roundedRect(bounds, cornerRadius),
+                   state.pressed ? ctx.k.activeSurface : ctx.k.hoverSurface);
+}
+
+}  // namespace HighContrastThemeControls

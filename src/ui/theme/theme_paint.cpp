@@ -1,0 +1,186 @@
+#include "ui/theme/theme_paint.h"
+
+#include <QCache>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QtMath>
+#include <algorithm>
+
+namespace ThemePaint {
+namespace {
+
+// Corner extent per unit radius, and where the control points sit (fraction of the extent from
+// the corner) so that the curve's midpoint is the circle's 45° point.
+constexpr double kCornerExtent = 1.28;
+constexpr double kControlFraction = 0.2769;
+
+QBrush gradient(const QPointF& from, const QPointF& to, const QList<QColor>& colors) {
+  QLinearGradient g(from, to);
+  const int n = int(colors.size());
+  for (int i = 0; i < n; ++i) g.setColorAt(n == 1 ? 0.0 : double(i) / (n - 1), colors[i]);
+  return QBrush(g);
+}
+
+QPen strokePen(const QBrush& brush, double width) {
+  QPen pen(brush, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+  pen.setMiterLimit(10);
+  return pen;
+}
+
+// Three box blurs approximate a Gaussian; applied to the alpha of a premultiplied mask.
+void boxBlurAlpha(QImage& image, int radius) {
+  if (radius < 1) return;
+  const int w = image.width(), h = image.height();
+  std::vector<int> line(size_t(std::max(w, h)));
+  auto pass = [&](bool horizontal) {
+    const int outer = horizontal ? h : w, inner = horizontal ? w : h;
+    for (int o = 0; o < outer; ++o) {
+      auto at = [&](int i) -> uchar& {
+        return horizontal ? image.scanLine(o)[i * 4 + 3] : image.scanLine(i)[o * 4 + 3];
+      };
+      for (int i = 0; i < inner; ++i) line[size_t(i)] = at(i);
+      int sum = 0;
+      const int window = 2 * radius + 1;
+      for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < inner) ? line[size_t(i)] : 0;
+      for (int i = 0; i < inner; ++i) {
+        at(i) = uchar(sum / window);
+        const int add = i + radius + 1, drop = i - radius;
+        if (add < inner) sum += line[size_t(add)];
+        if (drop >= 0) sum -= line[size_t(drop)];
+      }
+    }
+  };
+  for (int i = 0; i < 3; ++i) {
+    pass(true);
+    pass(false);
+  }
+}
+
+}  // namespace
+
+QPainterPath roundedRect(const QRectF& rect, double radius) {
+  QPainterPath path;
+  const double limit = std::min(rect.width(), rect.height()) / 2;
+  if (radius <= 0 || limit <= 0) {
+    path.addRect(rect);
+    return path;
+  }
+  if (radius * kCornerExtent > limit) {
+    // No room for the continuous corner: the nearest circular rounding.
+    path.addRoundedRect(rect, std::min(radius, limit), std::min(radius, limit));
+    return path;
+  }
+  const double e = radius * kCornerExtent;
+  const double c = e * kControlFraction;
+  const double l = rect.left(), t = rect.top(), r = rect.right(), b = rect.bottom();
+  path.moveTo(l + e, t);
+  path.lineTo(r - e, t);
+  path.cubicTo(r - c, t, r, t + c, r, t + e);
+  path.lineTo(r, b - e);
+  path.cubicTo(r, b - c, r - c, b, r - e, b);
+  path.lineTo(l + e, b);
+  path.cubicTo(l + c, b, l, b - c, l, b - e);
+  path.lineTo(l, t + e);
+  path.cubicTo(l, t + c, l + c, t, l + e, t);
+  path.closeSubpath();
+  return path;
+}
+
+QPainterPath capsule(const QRectF& rect) {
+  QPainterPath path;
+  const double r = std::min(rect.width(), rect.height()) / 2;
+  path.addRoundedRect(rect, r, r);
+  return path;
+}
+
+void fill(QPainter& p, const QPainterPath& path, const QBrush& brush) { p.fillPath(path, brush); }
+
+void stroke(QPainter& p, const QPainterPath& path, const QBrush& brush, double width) {
+  if (width <= 0) return;
+  p.strokePath(path, strokePen(brush, width));
+}
+
+void innerStroke(QPainter& p, const QRectF& rect, double radius, const QBrush& brush, double width) {
+  if (width <= 0) return;
+  const double h = width / 2;
+  stroke(p, roundedRect(rect.adjusted(h, h, -h, -h), std::max(radius - h, 0.0)), brush, width);
+}
+
+QBrush diagonalGradient(const QRectF& rect, const QList<QColor>& colors) {
+  return gradient(rect.topLeft(), rect.bottomRight(), colors);
+}
+QBrush horizontalGradient(const QRectF& rect, const QList<QColor>& colors) {
+  return gradient(QPointF(rect.left(), rect.center().y()), QPointF(rect.right(), rect.center().y()), colors);
+}
+QBrush verticalGradient(const QRectF& rect, const QList<QColor>& colors) {
+  return gradient(QPointF(rect.center().x(), rect.top()), QPointF(rect.center().x(), rect.bottom()), colors);
+}
+
+QColor brightened(const QColor& color, double delta) {
+  const QColor c = color.toRgb();
+  auto up = [delta](float v) { return float(std::clamp(double(v) + delta, 0.0, 1.0)); };
+  return QColor::fromRgbF(up(c.redF()), up(c.greenF()), up(c.blueF()), c.alphaF());
+}
+
+void shadow(QPainter& p, const QPainterPath& shape, const QColor& color, double radius, double dx, double dy) {
+  if (color.alpha() == 0) return;
+  const QRectF bounds = shape.boundingRect();
+  if (radius <= 0) {
+    p.save();
+    p.translate(dx, dy);
+    p.fillPath(shape, color);
+    p.restore();
+    return;
+  }
+  const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const int margin = int(std::ceil(radius * 2));
+  // Keyed by the shape relative to its bounds (to 1/64 of a pixel, so that the rounding of where
+  // a control happens to stand does not miss), the blur and the colour: moving a control or
+  // repainting it composites the cached image.
+  const QPainterPath local = shape.translated(-bounds.topLeft());
+  size_t key = qHashMulti(0, radius, dpr, color.rgba(), local.elementCount());
+  for (int i = 0; i < local.elementCount(); ++i) {
+    const QPainterPath::Element e = local.elementAt(i);
+    key = qHashMulti(key, qRound64(e.x * 64), qRound64(e.y * 64), int(e.type));
+  }
+  static QCache<size_t, QImage> cache(64 * 1024);  // in KiB of image data
+  QImage* mask = cache.object(key);
+  if (!mask) {
+    const QSize size(int(std::ceil((bounds.width() + 2 * margin) * dpr)),
+                     int(std::ceil((bounds.height() + 2 * margin) * dpr)));
+    auto image = std::make_unique<QImage>(size, QImage::Format_ARGB32_Premultiplied);
+    image->fill(Qt::transparent);
+    {
+      QPainter mp(image.get());
+      mp.setRenderHint(QPainter::Antialiasing);
+      mp.scale(dpr, dpr);
+      mp.translate(margin, margin);
+      mp.fillPath(local, Qt::black);
+    }
+    // Blur standard deviation radius/2, as three box passes of about that spread.
+    boxBlurAlpha(*image, std::max(1, int(std::lround(radius / 2 * dpr * 0.8))));
+    {
+      QPainter tp(image.get());
+      tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+      tp.fillRect(image->rect(), color);
+    }
+    image->setDevicePixelRatio(dpr);
+    mask = image.get();
+    const int cost = std::max(1, int(image->sizeInBytes() / 1024));
+    cache.insert(key, image.release(), cost);
+  }
+  // Whole pixels: a blurred shadow gains nothing from a fractional position, and a whole-pixel
+  // image blit is far cheaper than a resampled one.
+  p.drawImage(QPoint(qRound(bounds.left() - margin + dx), qRound(bounds.top() - margin + dy)), *mask);
+}
+
+void label(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QBrush& brush) {
+  if (text.isEmpty()) return;
+  p.save();
+  p.setFont(font);
+  p.setPen(QPen(brush, 1));
+  p.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
+  p.restore();
+}
+
+}  // namespace ThemePaint

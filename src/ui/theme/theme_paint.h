@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QBrush>
+#include <QColor>
+#include <QImage>
+#include <QPainterPath>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+// Drawing primitives every themed body shares. RR(r) is a rounded rectangle with continuous
+// corners; strokes are centred on the edge (butt caps, miter joins, miter limit 10) and inner
+// strokes lie wholly inside it (the shape inset by half the width).
+namespace ThemePaint {
+
+// One path for every rounded rectangle: each corner one cubic that starts 1.28 r along each
+// edge and passes through the circular corner's 45° point, so corners blend into the edges.
+// The radius is clamped to what the rectangle can hold; r ≤ 0 is a plain rectangle.
+QPainterPath roundedRect(const QRectF& rect, double radius);
+QPainterPath capsule(const QRectF& rect);
+
+void fill(QPainter& p, const QPainterPath& path, const QBrush& brush);
+void stroke(QPainter& p, const QPainterPath& path, const QBrush& brush, double width);
+// The rounded rectangle inset by width/2 with its radius reduced by width/2, stroked.
+void innerStroke(QPainter& p, const QRectF& rect, double radius, const QBrush& brush, double width);
+
+// Linear gradient of the colours, equally spaced, from the top-leading to the bottom-trailing
+// corner (diagonal), from the leading to the trailing edge (horizontal) or top to bottom.
+QBrush diagonalGradient(const QRectF& rect, const QList<QColor>& colors);
+QBrush horizontalGradient(const QRectF& rect, const QList<QColor>& colors);
+QBrush verticalGradient(const QRectF& rect, const QList<QColor>& colors);
+
+// Every RGB component raised by delta (negative darkens), clamped; alpha kept.
+QColor brightened(const QColor& color, double delta);
+
+// A shadow of `shape` in `color`, blurred by `radius` and moved by (dx, dy). Blurred masks are
+// cached by shape size and radius, so repeated paints only composite an image.
+void shadow(QPainter& p, const QPainterPath& shape, const QColor& color, double radius, double dx, double dy);
+
+// Label text centred in `rect`.
+void label(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QBrush& brush);
+
+}  // namespace ThemePaint

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "ui/theme/theme_context.h"
+
+#include <QRectF>
+#include <QSizeF>
+
+class QPainter;
+
+// The per-theme bodies of buttons, option buttons and switches: each paints the whole control
+// into `bounds` (label included). Views never call them directly; the generic styles
+// (themed_control_styles.h) pick the body by chrome profile or toggle presentation.
+
+// Shared by the option-button bodies: the label font and paddings after metrics and defaults.
+struct OptionButtonLayout {
+  QFont font;
+  double verticalPadding = 12;
+  double horizontalPadding = 10;
+};
+QSizeF optionButtonSize(const SelectableOptionButtonArgs& args, const OptionButtonLayout& layout);
+// Shape S of an option button: a 44 × 44 circle centred in bounds, or RR(cornerRadius).
+QPainterPath optionButtonShape(const QRectF& bounds, const SelectableOptionButtonArgs& args);
+// The label, one line; in a circle it shrinks to at most 65 % of its size to fit 44 points.
+void paintOptionLabel(QPainter& p, const QRectF& bounds, const SelectableOptionButtonArgs& args, QFont font,
+                      const QBrush& brush);
+
+namespace ClassicThemeControls {
+QSizeF glassyButtonSize(const GlassyButtonArgs& args);
+void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const GlassyButtonArgs& args,
+                       const ControlState& state);
+OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args);
+void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
+                       const SelectableOptionButtonArgs& args, const ControlState& state);
+}  // namespace ClassicThemeControls
+
+namespace FolioThemeControls {
+QSizeF glassyButtonSize(const GlassyButtonArgs& args);
+void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const GlassyButtonArgs& args,
+                       const ControlState& state);
+OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args);
+void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
+                       const SelectableOptionButtonArgs& args, const ControlState& state);
+}  // namespace FolioThemeControls
+
+namespace HighContrastThemeControls {
+QSizeF glassyButtonSize(const GlassyButtonArgs& args);
+void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const GlassyButtonArgs& args,
+                       const ControlState& state);
+OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args);
+void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
+                       const SelectableOptionButtonArgs& args, const ControlState& state);
+// Icon button: label (an icon drawn by the caller in `iconColor`) padded 6 × 4.
+QColor iconButtonForeground(const ThemeContext& ctx, const ControlState& state);
+void paintIconButtonBackground(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, double cornerRadius,
+                               const ControlState& state);
+}  // namespace HighContrastThemeControls
+
+// The flat themes' button (performance, essential) and the bodies the other themes leave to a
+// later, fuller form: a plain modern button and option button, and the terrace button.
+namespace FlatThemeControls {
+QSizeF glassyButtonSize(const GlassyButtonArgs& args);
+void paintLowGPUFlatButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const GlassyButtonArgs& args,
+                           const ControlState& state);
+}  // namespace FlatThemeControls
+
+namespace PlainThemeControls {
+void paintModernGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
+                             const GlassyButtonArgs& args, const ControlState& state);
+void paintTerraceGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
+                              const GlassyButtonArgs& args, const ControlState& state);
+OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args);
+void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
+                       const SelectableOptionButtonArgs& args, const ControlState& state);
+}  // namespace PlainThemeControls
+
+// Switches. `thumbPosition` runs from 0 (off) to 1 (on), `trackOn` likewise for the track fill;
+// both equal the value when nothing animates.
+enum class SwitchBody { modernPill, flatPill, classicPill, folioPill, borderedSwitch, rectTrack };
+struct SwitchGeometry {
+  QSizeF track;
+  double trackRadius;
+  QSizeF thumb;
+  double thumbRadius;  // a circle when thumbRadius is half the thumb
+  double travel;       // thumb offset from the centre, ±
+};
+SwitchGeometry switchGeometry(SwitchBody body);
+void paintSwitch(QPainter& p, const QRectF& trackRect, const ThemeContext& ctx, SwitchBody body, bool isOn,
+                 double thumbPosition, double trackOn, bool enabled);

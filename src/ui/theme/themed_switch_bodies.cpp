@@ -1,0 +1,65 @@
+#include "ui/theme/themed_control_bodies.h"
+
+#include "ui/theme/theme_paint.h"
+
+#include <QPainter>
+
+namespace {
+
+QColor mixColors(const QColor& a, const QColor& b, double t) {
+  if (t <= 0) return a;
+  if (t >= 1) return b;
+  const QColor x = a.toRgb(), y = b.toRgb();
+  auto lerp = [t](float u, float v) { return float(u + (v - u) * t); };
+  return QColor::fromRgbF(lerp(x.redF(), y.redF()), lerp(x.greenF(), y.greenF()), lerp(x.blueF(), y.blueF()),
+                          lerp(x.alphaF(), y.alphaF()));
+}
+
+}  // namespace
+
+SwitchGeometry switchGeometry(SwitchBody body) {
+  switch (body) {
+    case SwitchBody::modernPill:
+    case SwitchBody::flatPill:
+    case SwitchBody::classicPill: return {{56, 32}, 20, {28, 28}, 14, 12};
+    case SwitchBody::folioPill: return {{52, 28}, 3, {22, 22}, 1, 10};
+    case SwitchBody::borderedSwitch: return {{60, 32}, 4, {24, 24}, 2, 14};
+    case SwitchBody::rectTrack: return {{56, 30}, 6, {24, 24}, 4, 13};
+  }
+  return {{56, 32}, 20, {28, 28}, 14, 12};
+}
+
+void paintSwitch(QPainter& p, const QRectF& trackRect, const ThemeContext& ctx, SwitchBody body, bool isOn,
+                 double thumbPosition, double trackOn, bool enabled) {
+  const SwitchGeometry g = switchGeometry(body);
+  const QuilloraSemanticThemeColors& k = ctx.k;
+  const QPainterPath track = ThemePaint::roundedRect(trackRect, g.trackRadius);
+
+  p.save();
+  if (body == SwitchBody::borderedSwitch && !enabled) p.setOpacity(p.opacity() * 0.5);  // the track only
+  ThemePaint::fill(p, track, mixColors(k.toggleOff, k.toggleOn, trackOn));
+  switch (body) {
+    case SwitchBody::borderedSwitch: ThemePaint::stroke(p, track, k.border, ctx.d.borders.controlStrokeWidth); break;
+    case SwitchBody::rectTrack:
+      if (trackOn < 1) ThemePaint::stroke(p, track, atPercent(ctx.d.colors.border, 100 * (1 - trackOn)), 1);
+      break;
+    default: ThemePaint::stroke(p, track, ctx.d.colors.border, ctx.d.borders.controlStrokeWidth); break;
+  }
+  p.restore();
+
+  const double offset = -g.travel + 2 * g.travel * thumbPosition;
+  const QRectF thumb(trackRect.center() + QPointF(offset - g.thumb.width() / 2, -g.thumb.height() / 2), g.thumb);
+  QPainterPath thumbPath;
+  if (g.thumbRadius * 2 >= g.thumb.width()) thumbPath.addEllipse(thumb);
+  else thumbPath = ThemePaint::roundedRect(thumb, g.thumbRadius);
+
+  QColor thumbFill;
+  switch (body) {
+    case SwitchBody::borderedSwitch: thumbFill = isOn ? k.toggleThumbOnAccent : k.toggleThumb; break;
+    case SwitchBody::folioPill: thumbFill = isOn ? k.toggleThumb : k.textPrimary; break;
+    case SwitchBody::rectTrack: thumbFill = isOn ? k.toggleThumb : ctx.d.colors.primaryText; break;
+    default: thumbFill = isOn ? k.toggleThumb : ctx.d.colors.primaryText; break;
+  }
+  if (body == SwitchBody::modernPill) ThemePaint::shadow(p, thumbPath, QColor(0, 0, 0, 26), 2, 0, 1);
+  ThemePaint::fill(p, thumbPath, thumbFill);
+}

@@ -1,0 +1,305 @@
+#include "ui/theme/views/informational_views.h"
+
+#include "ui/theme/informational_card_container_body.h"
+#include "ui/theme/informational_notice_bodies.h"
+#include "ui/theme/themed_surfaces.h"
+#include "ui/theme/theme_context.h"
+#include "ui/theme/theme_paint.h"
+#include "ui/theme/views/themed_root.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace informational_views_detail {
+
+InformationalCardThemeContext cardContext(const QWidget* widget) {
+  return InformationalCardThemeContext::make(ThemeEnvironment::theme(widget), ThemeEnvironment::colorScheme(widget));
+}
+
+// A child that paints over its siblings: the outline layers laid over a card's content.
+class OverlayPainter final : public QWidget {
+ public:
+  OverlayPainter(QWidget* parent, std::function<void(QPainter&)> paint) : QWidget(parent), m_paint(std::move(paint)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    m_paint(p);
+  }
+
+ private:
+  std::function<void(QPainter&)> m_paint;
+};
+
+}  // namespace informational_views_detail
+
+using informational_views_detail::cardContext;
+using informational_views_detail::OverlayPainter;
+
+// --- card container ---------------------------------------------------------------------------
+
+InformationalCardContainer::InformationalCardContainer(QWidget* parent) : QWidget(parent) {
+  m_layout = new QVBoxLayout(this);
+  m_outline = new OverlayPainter(this, [this](QPainter& p) {
+    InformationalCardContainer::paintOutlineInto(p);
+  });
+  m_hoverAnimation.setDuration(300);
+  QEasingCurve spring(QEasingCurve::OutBack);
+  spring.setOvershoot(0.8);
+  m_hoverAnimation.setEasingCurve(spring);
+  connect(&m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    m_scale = v.toDouble();
+    update();
+    m_outline->update();
+  });
+  refresh();
+}
+
+InformationalCardThemeContext InformationalCardContainer::context() const { return cardContext(this); }
+
+void InformationalCardContainer::setBorderColor(const QColor& color) {
+  m_borderColor = color;
+  update();
+  m_outline->update();
+}
+
+void InformationalCardContainer::setCornerRadius(double radius) {
+  m_cornerRadius = radius;
+  update();
+  m_outline->update();
+}
+
+void InformationalCardContainer::refresh() {
+  // The shadows need room outside the card; the content sits inside it.
+  const int margin = int(InformationalCardContainerModifier::shadowMargin(context()));
+  m_layout->setContentsMargins(margin, margin, margin, margin);
+  m_hoverAnimation.stop();
+  m_scale = InformationalCardContainerModifier::hoverScale(context(), m_hovered);
+  update();
+  m_outline->update();
+}
+
+QRectF InformationalCardContainer::cardRect() const {
+  const double margin = InformationalCardContainerModifier::shadowMargin(context());
+  const QRectF card = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
+  const QPointF c = card.center();
+  return {c.x() - card.width() * m_scale / 2, c.y() - card.height() * m_scale / 2, card.width() * m_scale,
+          card.height() * m_scale};
+}
+
+void InformationalCardContainer::setHovered(bool hovered) {
+  if (m_hovered == hovered) return;
+  m_hovered = hovered;
+  const double target = InformationalCardContainerModifier::hoverScale(context(), hovered);
+  m_hoverAnimation.stop();
+  if (!context().definition.effects.usesAnimations) {
+    m_scale = target;
+    return;
+  }
+  m_hoverAnimation.setStartValue(m_scale);
+  m_hoverAnimation.setEndValue(target);
+  m_hoverAnimation.start();
+}
+
+void InformationalCardContainer::enterEvent(QEnterEvent* event) {
+  setHovered(true);
+  QWidget::enterEvent(event);
+}
+
+void InformationalCardContainer::leaveEvent(QEvent* event) {
+  setHovered(false);
+  QWidget::leaveEvent(event);
+}
+
+bool InformationalCardContainer::event(QEvent* event) {
+  if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::Polish) refresh();
+  if (m_outline && (event->type() == QEvent::ChildAdded || event->type() == QEvent::LayoutRequest)) m_outline->raise();
+  return QWidget::event(event);
+}
+
+void InformationalCardContainer::resizeEvent(QResizeEvent* event) {
+  m_outline->setGeometry(rect());
+  m_outline->raise();
+  QWidget::resizeEvent(event);
+}
+
+void InformationalCardContainer::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor border = m_borderColor.isValid() ? m_borderColor : ThemeEnvironment::context(this).k.accent;
+  InformationalCardContainerModifier::paintBackground(p, cardRect(), context(), border, m_cornerRadius);
+}
+
+void InformationalCardContainer::paintOutlineInto(QPainter& p) const {
+  const QColor border = m_borderColor.isValid() ? m_borderColor : ThemeEnvironment::context(this).k.accent;
+  InformationalCardContainerModifier::paintOutline(p, cardRect(), context(), border, m_cornerRadius);
+}
+
+// --- notices ----------------------------------------------------------------------------------
+
+InformationalNoticeIcon::InformationalNoticeIcon(const QString& systemName, const QColor& accentColor, QWidget* parent)
+    : QWidget(parent), m_systemName(systemName), m_accent(accentColor) {
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize InformationalNoticeIcon::sizeHint() const { return InformationalNotice::noticeIconSize(cardContext(this)).toSize(); }
+
+bool InformationalNoticeIcon::event(QEvent* event) {
+  if (event->type() == ThemedRoot::themeChangeEventType()) updateGeometry();
+  return QWidget::event(event);
+}
+
+void InformationalNoticeIcon::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  InformationalNotice::paintNoticeIcon(p, rect(), cardContext(this), m_systemName, m_accent);
+}
+
+InformationalNoticeBanner::InformationalNoticeBanner(const QColor& accentColor, QWidget* parent)
+    : QWidget(parent), m_accent(accentColor) {
+  m_layout = new QHBoxLayout(this);
+  m_layout->setSpacing(int(InformationalNotice::kRowSpacing));
+  refresh();
+}
+
+void InformationalNoticeBanner::refresh() {
+  // 16 around the content, plus the room a shadow needs.
+  const int pad = int(InformationalNotice::kBannerPadding + InformationalNotice::bannerShadowReach(cardContext(this)));
+  m_layout->setContentsMargins(pad, pad, pad, pad);
+  update();
+}
+
+bool InformationalNoticeBanner::event(QEvent* event) {
+  if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::Polish) refresh();
+  return QWidget::event(event);
+}
+
+void InformationalNoticeBanner::paintEvent(QPaintEvent*) {
+  const InformationalCardThemeContext ctx = cardContext(this);
+  const double reach = InformationalNotice::bannerShadowReach(ctx);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  InformationalNotice::paintBanner(p, QRectF(rect()).adjusted(reach, reach, -reach, -reach), ctx, m_accent);
+}
+
+InformationalNoticeRow::InformationalNoticeRow(const QString& text, const QColor& accentColor, QWidget* parent)
+    : InformationalNoticeBanner(accentColor, parent) {
+  auto* icon = new InformationalNoticeIcon(QStringLiteral("info.circle.fill"), accentColor, this);
+  m_text = new QLabel(text, this);
+  m_text->setTextFormat(Qt::PlainText);
+  m_text->setWordWrap(true);
+  m_text->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+  m_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  contentLayout()->addWidget(icon, 0, Qt::AlignVCenter);
+  contentLayout()->addWidget(m_text, 1);
+  refreshText();
+}
+
+void InformationalNoticeRow::refreshText() {
+  QFont font = m_text->font();
+  font.setPixelSize(13);
+  font.setWeight(QFont::Medium);
+  m_text->setFont(font);
+  QPalette palette = m_text->palette();
+  palette.setColor(QPalette::WindowText, InformationalNotice::rowTextColor(cardContext(this)));
+  m_text->setPalette(palette);
+}
+
+bool InformationalNoticeRow::event(QEvent* event) {
+  if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::Polish) refreshText();
+  return InformationalNoticeBanner::event(event);
+}
+
+SettingsTabHeaderIcon::SettingsTabHeaderIcon(const QString& systemName, const QColor& color, QWidget* parent)
+    : QWidget(parent), m_systemName(systemName), m_color(color) {
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize SettingsTabHeaderIcon::sizeHint() const {
+  return InformationalNotice::tabHeaderIconSize(cardContext(this)).toSize();
+}
+
+bool SettingsTabHeaderIcon::event(QEvent* event) {
+  if (event->type() == ThemedRoot::themeChangeEventType()) updateGeometry();
+  return QWidget::event(event);
+}
+
+void SettingsTabHeaderIcon::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  InformationalNotice::paintTabHeaderIcon(p, rect(), cardContext(this), m_systemName, m_color);
+}
+
+// --- settings card chrome ---------------------------------------------------------------------
+
+ModernGroupBox::ModernGroupBox(QWidget* parent) : QWidget(parent) {
+  m_layout = new QVBoxLayout(this);
+  m_layout->setContentsMargins(16, 16, 16, 16);
+  m_overlay = new OverlayPainter(this, [this](QPainter& p) {
+    const ThemeContext ctx = ThemeEnvironment::context(this);
+    if (ctx.profile() == QuilloraUIThemeChromeProfile::highContrast)
+      HighContrastThemeStyle::HighContrastCardOverlay::paint(p, rect(), cornerRadius(), ctx.d);
+  });
+}
+
+void ModernGroupBox::setCornerRadius(std::optional<double> radius) {
+  m_cornerRadius = radius;
+  update();
+  m_overlay->update();
+}
+
+double ModernGroupBox::cornerRadius() const {
+  return m_cornerRadius.value_or(ThemeEnvironment::context(this).d.spacing.cardRadius);
+}
+
+void ModernGroupBox::resizeEvent(QResizeEvent* event) {
+  m_overlay->setGeometry(rect());
+  m_overlay->raise();
+  QWidget::resizeEvent(event);
+}
+
+void ModernGroupBox::paintEvent(QPaintEvent*) {
+  const ThemeContext ctx = ThemeEnvironment::context(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double r = cornerRadius();
+  switch (ctx.theme) {
+    case QuilloraUITheme::folio: FolioThemedCardBackground::paint(p, rect(), ctx.d, r); break;
+    case QuilloraUITheme::highContrast: HighContrastThemedCardBackground::paint(p, rect(), ctx.d, r); break;
+    default: {
+      const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+      ThemePaint::fill(p, ThemePaint::roundedRect(card, r), ctx.k.surface2);
+      ThemePaint::stroke(p, ThemePaint::roundedRect(card, r), ctx.k.border, 1);
+      break;
+    }
+  }
+  if (ctx.theme == QuilloraUITheme::folio) {
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    ThemePaint::stroke(p, ThemePaint::roundedRect(card, r), ctx.d.colors.border, ctx.d.borders.cardStrokeWidth);
+  }
+}
+
+// --- backdrop ---------------------------------------------------------------------------------
+
+ThemedWindowBackdrop::ThemedWindowBackdrop(QWidget* parent) : QWidget(parent) {}
+
+void ThemedWindowBackdrop::setBrightnessDelta(std::optional<double> delta) {
+  m_delta = delta;
+  update();
+}
+
+void ThemedWindowBackdrop::paintEvent(QPaintEvent*) {
+  const ThemeContext ctx = ThemeEnvironment::context(this);
+  QPainter p(this);
+  switch (ctx.theme) {
+    case QuilloraUITheme::folio: FolioThemedWindowBackdrop::paint(p, rect(), ctx.scheme, m_delta); break;
+    case QuilloraUITheme::highContrast: HighContrastThemedWindowBackdrop::paint(p, rect(), ctx.scheme, m_delta); break;
+    default: InformationalSheetBackground::paint(p, rect(), ctx.d); break;
+  }
+}

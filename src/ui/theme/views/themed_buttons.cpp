@@ -1,0 +1,209 @@
+#include "ui/theme/views/themed_buttons.h"
+
+#include "ui/theme/theme_symbol.h"
+#include "ui/theme/themed_control_styles.h"
+#include "ui/theme/views/themed_root.h"
+
+#include <QEnterEvent>
+#include <QPainter>
+
+ControlState ThemedButtonBase::controlState() const {
+  ControlState s;
+  s.pressed = isDown();
+  s.hovered = m_hovered;
+  s.enabled = isEnabled();
+  s.pressedAmount = m_pressEasingMs > 0 ? m_pressedAmount : (isDown() ? 1 : 0);
+  return s;
+}
+
+void ThemedButtonBase::enterEvent(QEnterEvent* event) {
+  m_hovered = true;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void ThemedButtonBase::leaveEvent(QEvent* event) {
+  m_hovered = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
+void ThemedButtonBase::setPressEasing(int ms) {
+  if (m_pressEasingMs == ms) return;
+  m_pressEasingMs = ms;
+  if (ms > 0 && !m_pressConnected) {
+    m_pressConnected = true;
+    m_press.setEasingCurve(QEasingCurve::OutQuad);
+    connect(&m_press, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+      m_pressedAmount = v.toDouble();
+      update();
+    });
+  }
+}
+
+bool ThemedButtonBase::event(QEvent* event) {
+  const bool result = QAbstractButton::event(event);
+  if (m_pressEasingMs > 0 && isDown() != m_wasDown) {
+    m_wasDown = isDown();
+    m_press.stop();
+    m_press.setStartValue(m_pressedAmount);
+    m_press.setEndValue(m_wasDown ? 1.0 : 0.0);
+    m_press.setDuration(m_pressEasingMs);
+    m_press.start();
+  }
+  return result;
+}
+
+GlassyButton::GlassyButton(const QString& text, QWidget* parent) : ThemedButtonBase(parent) {
+  setText(text);
+  setAttribute(Qt::WA_Hover);
+}
+
+void GlassyButton::setColor(const QColor& color) {
+  m_color = color;
+  update();
+}
+void GlassyButton::setProminent(bool prominent) {
+  m_prominent = prominent;
+  update();
+}
+void GlassyButton::setCompact(bool compact) {
+  m_compact = compact;
+  updateGeometry();
+  update();
+}
+
+GlassyButtonArgs GlassyButton::args(const ThemeContext& ctx) const {
+  return {m_color.isValid() ? m_color : ctx.k.accent, m_prominent, m_compact, text(), font()};
+}
+
+QSize GlassyButton::sizeHint() const {
+  const ThemeContext ctx = ThemeEnvironment::context(this);
+  return GlassyButtonStyle::size(ctx, args(ctx)).toSize() + QSize(2, 2);
+}
+
+void GlassyButton::paintEvent(QPaintEvent*) {
+  const ThemeContext ctx = ThemeEnvironment::context(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  ControlState state = controlState();
+  if (!GlassyButtonStyle::tracksHover(ctx)) state.hovered = false;
+  GlassyButtonStyle::paint(p, QRectF(rect()).adjusted(1, 1, -1, -1), ctx, args(ctx), state);
+}
+
+SelectableOptionButton::SelectableOptionButton(const QString& text, QWidget* parent) : ThemedButtonBase(parent) {
+  setText(text);
+  setAttribute(Qt::WA_Hover);
+}
+
+void SelectableOptionButton::setSelected(bool selected) {
+  m_args.isSelected = selected;
+  update();
+}
+void SelectableOptionButton::setAccentColor(const QColor& color) {
+  m_args.accentColor = color;
+  update();
+}
+void SelectableOptionButton::setCornerRadius(double radius) {
+  m_args.cornerRadius = radius;
+  update();
+}
+void SelectableOptionButton::setCompact(bool compact) {
+  m_args.isCompact = compact;
+  updateGeometry();
+  update();
+}
+void SelectableOptionButton::setLayoutMetrics(const std::optional<SegmentLayoutMetrics>& metrics) {
+  m_args.layoutMetrics = metrics;
+  updateGeometry();
+  update();
+}
+void SelectableOptionButton::setOptionLayout(SelectableOptionButtonLayout layout) {
+  m_args.layout = layout;
+  updateGeometry();
+  update();
+}
+void SelectableOptionButton::setAlwaysHighContrast(bool always) {
+  m_alwaysHighContrast = always;
+  updateGeometry();
+  update();
+}
+void SelectableOptionButton::setShowsAccentFill(bool shows) {
+  m_args.showsAccentFill = shows;
+  update();
+}
+
+QSize SelectableOptionButton::sizeHint() const {
+  SelectableOptionButtonArgs a = m_args;
+  a.label = text();
+  a.font = font();
+  if (m_alwaysHighContrast) {
+    if (a.layoutMetrics) a.cornerRadius = a.layoutMetrics->cornerRadius;
+    return optionButtonSize(a, HighContrastThemeControls::optionButtonLayout(a)).toSize() + QSize(2, 2);
+  }
+  return SelectableOptionButtonStyle::size(ThemeEnvironment::context(this), a).toSize() + QSize(2, 2);
+}
+
+bool SelectableOptionButton::event(QEvent* event) {
+  if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::Polish) {
+    setPressEasing(SelectableOptionButtonStyle::easesPress(ThemeEnvironment::context(this)) ? 120 : 0);
+    updateGeometry();
+  }
+  return ThemedButtonBase::event(event);
+}
+
+void SelectableOptionButton::paintEvent(QPaintEvent*) {
+  const ThemeContext ctx = ThemeEnvironment::context(this);
+  SelectableOptionButtonArgs a = m_args;
+  a.label = text();
+  a.font = font();
+  if (!a.accentColor.isValid()) a.accentColor = ctx.k.accent;
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  ControlState state = controlState();
+  const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
+  if (m_alwaysHighContrast) {
+    if (a.layoutMetrics) a.cornerRadius = a.layoutMetrics->cornerRadius;
+    HighContrastThemeControls::paintOptionButton(p, bounds, ctx, a, state);
+    return;
+  }
+  if (!SelectableOptionButtonStyle::tracksHover(ctx)) state.hovered = false;
+  SelectableOptionButtonStyle::paint(p, bounds, ctx, a, state);
+}
+
+SelectorIconButton::SelectorIconButton(const QString& symbol, QWidget* parent)
+    : ThemedButtonBase(parent), m_symbol(symbol) {
+  setAttribute(Qt::WA_Hover);
+}
+
+void SelectorIconButton::setSymbol(const QString& symbol) {
+  m_symbol = symbol;
+  update();
+}
+void SelectorIconButton::setCornerRadius(double radius) {
+  m_cornerRadius = radius;
+  update();
+}
+
+void SelectorIconButton::setAlwaysHighContrast(bool always) {
+  m_alwaysHighContrast = always;
+  update();
+}
+
+QSize SelectorIconButton::sizeHint() const { return {int(m_symbolSize + 12), int(m_symbolSize + 8)}; }
+
+void SelectorIconButton::paintEvent(QPaintEvent*) {
+  const ThemeContext ctx = ThemeEnvironment::context(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const ControlState state = controlState();
+  if (m_alwaysHighContrast) {
+    HighContrastThemeControls::paintIconButtonBackground(p, rect(), ctx, m_cornerRadius, state);
+    ThemeSymbol::paint(p, QRectF(rect()).adjusted(6, 4, -6, -4), m_symbol, m_symbolSize,
+                       HighContrastThemeControls::iconButtonForeground(ctx, state));
+    return;
+  }
+  QuilloraSelectorIconButtonStyle::paintBackground(p, rect(), ctx, m_cornerRadius, state);
+  ThemeSymbol::paint(p, QRectF(rect()).adjusted(6, 4, -6, -4), m_symbol, m_symbolSize,
+                     QuilloraSelectorIconButtonStyle::foreground(ctx, state));
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "ui/theme/theme_context.h"
+
+#include <QAbstractButton>
+#include <QVariantAnimation>
+
+// Buttons drawn by the current theme's body. They track the pointer only where a body shows it.
+class ThemedButtonBase : public QAbstractButton {
+  Q_OBJECT
+ public:
+  using QAbstractButton::QAbstractButton;
+  bool isHovered() const { return m_hovered; }
+  ControlState controlState() const;
+
+ protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
+  // Eases the pressed look (0 → 1) over `ms`, or jumps when 0.
+  void setPressEasing(int ms);
+
+ private:
+  bool m_hovered = false;
+  double m_pressedAmount = 0;
+  int m_pressEasingMs = 0;
+  bool m_wasDown = false;
+  bool m_pressConnected = false;
+  QVariantAnimation m_press;
+};
+
+// The glassy push button style: the modern, classic, folio, high-contrast, terrace or flat body.
+class GlassyButton : public ThemedButtonBase {
+  Q_OBJECT
+ public:
+  explicit GlassyButton(const QString& text = {}, QWidget* parent = nullptr);
+  void setColor(const QColor& color);
+  void setProminent(bool prominent);
+  void setCompact(bool compact);
+  QColor color() const { return m_color; }
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  GlassyButtonArgs args(const ThemeContext& ctx) const;
+  QColor m_color;
+  bool m_prominent = false;
+  bool m_compact = false;
+};
+
+// A selectable option (segment or circle cell).
+class SelectableOptionButton : public ThemedButtonBase {
+  Q_OBJECT
+ public:
+  explicit SelectableOptionButton(const QString& text = {}, QWidget* parent = nullptr);
+  void setSelected(bool selected);
+  bool isSelected() const { return m_args.isSelected; }
+  void setAccentColor(const QColor& color);
+  void setCornerRadius(double radius);
+  void setCompact(bool compact);
+  void setLayoutMetrics(const std::optional<SegmentLayoutMetrics>& metrics);
+  void setOptionLayout(SelectableOptionButtonLayout layout);
+  void setShowsAccentFill(bool shows);
+  // The stand-alone high-contrast option style: the high-contrast body whatever the theme.
+  void setAlwaysHighContrast(bool always);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  SelectableOptionButtonArgs m_args;
+  bool m_alwaysHighContrast = false;
+};
+
+// The selector icon button: a symbol padded 6 × 4 on a hover and pressed shade.
+class SelectorIconButton : public ThemedButtonBase {
+  Q_OBJECT
+ public:
+  explicit SelectorIconButton(const QString& symbol = {}, QWidget* parent = nullptr);
+  void setSymbol(const QString& symbol);
+  void setCornerRadius(double radius);
+  // The stand-alone high-contrast icon style: the high-contrast body whatever the theme.
+  void setAlwaysHighContrast(bool always);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  bool m_alwaysHighContrast = false;
+  QString m_symbol;
+  double m_cornerRadius = 6;
+  double m_symbolSize = 16;
+};

@@ -1,0 +1,152 @@
+#include "ui/theme/views/themed_root.h"
+
+#include "app/colour_vision/colour_vision_settings.h"
+#include "settings/store/app_settings.h"
+#include "ui/theme/theme_system_colors.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QWidget>
+
+namespace {
+
+const char* const kRootProperty = "quilloraThemedRootObject";
+
+// Installs roots on windows as they are polished.
+class ThemedRootInstaller final : public QObject {
+ public:
+  explicit ThemedRootInstaller(AppSettings& settings) : QObject(qApp), m_settings(&settings) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Polish || !m_settings) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !widget->isWindow() || ThemedRoot::of(widget)) return false;
+    const QVariant optIn = widget->property("quilloraThemedRoot");
+    const Qt::WindowType type = widget->windowType();
+    const bool popup = type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop || qobject_cast<QMenu*>(widget);
+    if (optIn.isValid() ? !optIn.toBool() : popup) return false;
+    ThemedRoot::install(widget, *m_settings);
+    return false;
+  }
+
+ private:
+  QPointer<AppSettings> m_settings;
+};
+
+}  // namespace
+
+QEvent::Type ThemedRoot::themeChangeEventType() {
+  static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+  return type;
+}
+
+ThemedRoot* ThemedRoot::install(QWidget* widget, AppSettings& settings) {
+  if (!widget) return nullptr;
+  if (auto* existing = qobject_cast<ThemedRoot*>(widget->property(kRootProperty).value<QObject*>())) return existing;
+  return new ThemedRoot(widget, settings);
+}
+
+ThemedRoot* ThemedRoot::of(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget())
+    if (auto* root = qobject_cast<ThemedRoot*>(w->property(kRootProperty).value<QObject*>())) return root;
+  return nullptr;
+}
+
+void ThemedRoot::installOnEveryWindow(AppSettings& settings) {
+  static QPointer<ThemedRootInstaller> installer;
+  if (installer || !qApp) return;
+  installer = new ThemedRootInstaller(settings);
+  qApp->installEventFilter(installer);
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    QEvent polish(QEvent::Polish);
+    installer->eventFilter(window, &polish);
+  }
+}
+
+ThemedRoot::ThemedRoot(QWidget* widget, AppSettings& settings)
+    : QObject(widget), m_widget(widget), m_settings(&settings) {
+  widget->setProperty(kRootProperty, QVariant::fromValue<QObject*>(this));
+  // The theme itself and the five colour-vision settings (the observer covers both).
+  colorVisionChangeObserver(settings, this, [this] { apply(); });
+  // Switches and on/off circles trade places in every themed window.
+  connect(&settings, &AppSettings::settingChanged, this, [this](SettingId id) {
+    if (id == SettingId::booleanControlStyle) apply();
+  });
+  widget->installEventFilter(this);
+  apply();
+}
+
+bool ThemedRoot::eventFilter(QObject* watched, QEvent* event) {
+  // The desktop switched between light and dark.
+  if (watched == m_widget && event->type() == QEvent::ApplicationPaletteChange && !m_applying) apply();
+  return QObject::eventFilter(watched, event);
+}
+
+void ThemedRoot::apply() {
+  if (!m_widget || !m_settings || m_applying) return;
+  m_applying = true;
+  m_theme = QuilloraUIThemes::fromStoredValue(m_settings->uiTheme());
+  m_scheme = m_theme == QuilloraUITheme::highContrast ? ColorScheme::dark : ThemeSystemColors::systemScheme();
+  m_widget->setPalette(themedPalette(ThemeContext::make(m_theme, m_scheme)));
+  QEvent change(themeChangeEventType());
+  QCoreApplication::sendEvent(m_widget, &change);
+  m_widget->update();
+  for (QWidget* child : m_widget->findChildren<QWidget*>()) {
+    QCoreApplication::sendEvent(child, &change);
+    child->update();
+  }
+  m_applying = false;
+  emit themeChanged();
+}
+
+QPalette themedPalette(const ThemeContext& ctx) {
+  const QuilloraUIThemeColors& c = ctx.d.colors;
+  QPalette palette;
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Window, c.windowBackground);
+    palette.setColor(group, QPalette::WindowText, c.primaryText);
+    palette.setColor(group, QPalette::Base, c.cardBackground);
+    palette.setColor(group, QPalette::AlternateBase, c.sidebarBackground);
+    palette.setColor(group, QPalette::Text, c.primaryText);
+    palette.setColor(group, QPalette::Button, c.cardBackground);
+    palette.setColor(group, QPalette::ButtonText, c.primaryText);
+    palette.setColor(group, QPalette::ToolTipBase, c.cardBackground);
+    palette.setColor(group, QPalette::ToolTipText, c.primaryText);
+    palette.setColor(group, QPalette::PlaceholderText, c.secondaryText);
+    palette.setColor(group, QPalette::Highlight, ctx.k.accent);
+    palette.setColor(group, QPalette::HighlightedText, ctx.k.primaryButtonText);
+    palette.setColor(group, QPalette::Link, ctx.k.accent);
+    palette.setColor(group, QPalette::Mid, c.border);
+    palette.setColor(group, QPalette::Dark, c.border);
+    palette.setColor(group, QPalette::Light, c.sidebarBackground);
+    palette.setColor(group, QPalette::Midlight, c.sidebarBackground);
+    palette.setColor(group, QPalette::Shadow, QColor(0, 0, 0, 90));
+  }
+  palette.setColor(QPalette::Disabled, QPalette::Window, c.windowBackground);
+  palette.setColor(QPalette::Disabled, QPalette::Base, c.cardBackground);
+  palette.setColor(QPalette::Disabled, QPalette::Button, c.cardBackground);
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    palette.setColor(QPalette::Disabled, role, ctx.k.textDisabled);
+  return palette;
+}
+
+namespace ThemeEnvironment {
+
+QuilloraUITheme theme(const QWidget* widget) {
+  const ThemedRoot* root = ThemedRoot::of(widget);
+  return root ? root->theme() : QuilloraUITheme::modern;
+}
+
+ColorScheme colorScheme(const QWidget* widget) {
+  const ThemedRoot* root = ThemedRoot::of(widget);
+  return root ? root->colorScheme() : ThemeSystemColors::systemScheme();
+}
+
+ThemeContext context(const QWidget* widget) { return ThemeContext::make(theme(widget), colorScheme(widget)); }
+
+AppSettings* settings(const QWidget* widget) {
+  const ThemedRoot* root = ThemedRoot::of(widget);
+  return root ? &root->settings() : nullptr;
+}
+
+}  // namespace ThemeEnvironment
