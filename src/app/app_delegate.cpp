@@ -151,6 +151,7 @@ void AppDelegate::showLegacyPackageAlert(const QList<QUrl>& packages) {
                                  "from Application Support if you no longer need them.");
   alert.style = AlertRequest::Style::informational;
   alert.buttons = {QStringLiteral("Open Settings"), QStringLiteral("OK")};
+  alert.cancelButton = 1;
   const StartupHooks& hooks = m_hooks;
   AlertPresenter::current().present(alert, [&hooks](int button) {
     if (button == 0 && hooks.openSettingsWindow) hooks.openSettingsWindow();

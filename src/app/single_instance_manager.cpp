@@ -114,6 +114,7 @@ void SingleInstanceManager::showAlreadyRunningAlert() {
         "bar, or open the settings window from there.");
     alert.style = AlertRequest::Style::informational;
     alert.buttons = {QStringLiteral("Open Settings"), QStringLiteral("OK")};
+    alert.cancelButton = 1;
     AlertPresenter::current().present(alert, [self](int button) {
       if (self && button == 0) self->bringExistingInstanceToFront();
     });
