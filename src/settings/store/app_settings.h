@@ -24,6 +24,7 @@
 #include "settings/store/settings_key_groups.h"
 
 #include <QObject>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -32,6 +33,7 @@
 #include <vector>
 
 class NotificationCenter;
+enum class SettingsTab : quint8;
 class Scheduler;
 class UserDefaults;
 class SettingDescriptorTable;
@@ -107,6 +109,18 @@ class AppSettings : public QObject {
   // By property name ("recordingEngine") or user-defaults key ("RecordingEngine").
   static std::optional<SettingId> settingNamed(const QString& propertyOrKey);
 
+  // The tab the settings window opens on when no tab is asked for: the remembered one when
+  // the window is being created, the Settings Sections launcher is not on screen and
+  // restoreLastSettingsTabOnOpen is on (About comes back as Support); else screenshots.
+  SettingsTab restoredSettingsTab(bool windowIsBeingCreated, bool sectionsLauncherNotVisible) const;
+
+  // The floating toolkit's size as it last measured itself; in memory only, zero at launch.
+  QSizeF floatingToolkitMeasuredSize() const { return m_floatingToolkitMeasuredSize; }
+  // Called by the toolkit whenever it measures itself. Sizes of 1 or less on either side are
+  // ignored; a change of more than 0.5 on either side is taken on a later turn of the main
+  // queue (if it still differs then). Nothing is stored or posted; observers see the change.
+  void updateFloatingToolkitMeasuredSize(double width, double height);
+
   // Engine and target rules.
   void handleRecordingEngineChange(const QString& previousEngine);
   void adjustRecordingTargetAfterInit();
@@ -136,6 +150,8 @@ class AppSettings : public QObject {
   void settingWillChange(SettingId id, const QVariant& newValue);
   // After the write (hook included) returned.
   void settingChanged(SettingId id);
+  // The in-memory measured toolkit size changed.
+  void floatingToolkitMeasuredSizeChanged(QSizeF size);
 
  private:
   bool readBool(SettingId id) const;
@@ -166,4 +182,5 @@ class AppSettings : public QObject {
   std::vector<QVariant> m_values;
   QString m_lastMobilityCoreRecordingTarget;
   QString m_lastAppCoreRecordingTarget;
+  QSizeF m_floatingToolkitMeasuredSize{0, 0};
 };
