@@ -182,7 +182,7 @@ void AppDelegate::showLegacyPackageAlert(const QList<QUrl>& packages) {
   alert.title = QStringLiteral("Legacy package files are not supported");
   alert.message = QStringLiteral("Quillora no longer installs “") + names.join(QStringLiteral(", ")) +
                   QStringLiteral("”. Magnifier and Text to Speech are built into the app. You can remove legacy files "
-                                 "from Application Support if you no longer need them.");
+                                 "from the data folder if you no longer need them.");
   alert.style = AlertRequest::Style::informational;
   alert.buttons = {QStringLiteral("Open Settings"), QStringLiteral("OK")};
   alert.cancelButton = 1;

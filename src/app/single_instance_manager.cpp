@@ -113,8 +113,8 @@ void SingleInstanceManager::showAlreadyRunningAlert(std::function<void()> openSe
     AlertRequest alert;
     alert.title = QStringLiteral("Quillora is Already Running");
     alert.message = QStringLiteral(
-        "Quillora is already running in the menu bar. You can access it by clicking the camera icon in your menu "
-        "bar, or open the settings window from there.");
+        "Quillora is already running in the system tray. You can access it by clicking the camera icon in your "
+        "system tray, or open the settings window from there.");
     alert.style = AlertRequest::Style::informational;
     alert.buttons = {QStringLiteral("Open Settings"), QStringLiteral("OK")};
     alert.cancelButton = 1;

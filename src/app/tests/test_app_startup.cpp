@@ -223,7 +223,7 @@ class AppStartupTest : public QObject {
     QCOMPARE(alerts.titles(), QStringList{QStringLiteral("Legacy package files are not supported")});
     QCOMPARE(alerts.alerts.first().message,
              QStringLiteral("Quillora no longer installs “Old Magnifier.QVE, speech.qve”. Magnifier and Text to Speech "
-                            "are built into the app. You can remove legacy files from Application Support if you no "
+                            "are built into the app. You can remove legacy files from the data folder if you no "
                             "longer need them."));
     QCOMPARE(f.recorder.calls, QStringList{QStringLiteral("openSettingsWindow")});
   }

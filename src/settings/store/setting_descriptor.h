@@ -13,10 +13,12 @@
 
 class UserDefaults;
 
-// Write hook of a published setting, in this order: (normalise: when `normalizer` gives another
-// value, write that instead and stop) → write the key, or remove it for an absent optional →
+// A write first normalises the value (`normalizer`, unless `hook` handles everything), so that
+// observers, "only on change" and the hooks all see the value actually kept. Write hook of a
+// published setting, in this order: write the key, or remove it for an absent optional →
 // synchronise → afterPersist → preset rule → post `notifications` in order. `hook` replaces all
-// of it. The hook runs on every write unless reactsOnlyOnChange and the value is unchanged.
+// of it. The hook runs on every write unless reactsOnlyOnChange and the (normalised) value is
+// unchanged.
 struct SettingDescriptor {
   using Normalizer = QVariant (*)(const QVariant& value);
   using DerivedDefault = QVariant (*)(const AppSettings& settings);

@@ -105,6 +105,37 @@ class AppSettingsTest : public QObject {
     QCOMPARE(f.stored("AllowScreenshotsDuringRecording"), QVariant(true));
   }
 
+  // An older theme name written over the theme it stands for changes nothing; written over
+  // another theme, the hooks see the theme that was really there before.
+  void normalisedWritesCompareAndReportTheKeptValue() {
+    SettingsFixture f;
+    auto settings = f.create();
+    settings->setUiTheme(QStringLiteral("folio"));
+    f.clearPosted();
+    QList<QVariant> willChange;
+    connect(settings.get(), &AppSettings::settingWillChange, [&](SettingId id, const QVariant& v) {
+      if (id == SettingId::uiTheme) willChange << v;
+    });
+    settings->setUiTheme(QStringLiteral("aurora"));  // the older name of "folio"
+    QVERIFY(!f.posted.contains(QStringLiteral("QuilloraUIThemeChanged")));
+    QCOMPARE(settings->uiTheme(), QStringLiteral("folio"));
+    QCOMPARE(willChange, QList<QVariant>{QStringLiteral("folio")});
+
+    settings->setUiTheme(QStringLiteral("essential"));
+    f.clearPosted();
+    settings->setUiTheme(QStringLiteral("aurora"));  // leaving Essential restores the accents
+    QCOMPARE(settings->uiTheme(), QStringLiteral("folio"));
+    QCOMPARE(f.posted.count(QStringLiteral("QuilloraUIThemeChanged")), 1);
+    QCOMPARE(f.stored("QuilloraUITheme"), QVariant(QStringLiteral("folio")));
+
+    // An unknown tab-bar style over the style it falls back to announces no change either.
+    f.clearPosted();
+    settings->setSettingsWindowTabBarStyle(QStringLiteral("bogus"));
+    QCOMPARE(settings->settingsWindowTabBarStyle(), QStringLiteral("standard"));
+    QVERIFY(!f.posted.contains(QStringLiteral("QuilloraSettingsWindowTabBarStyleWillChange")));
+    QVERIFY(!f.posted.contains(QStringLiteral("QuilloraSettingsWindowTabBarStyleChanged")));
+  }
+
   void writeOrderIsWillChangeStoreHookChanged() {
     SettingsFixture f;
     auto settings = f.create();
