@@ -21,6 +21,7 @@
 // declaration order (no hook runs and nothing is posted for a loaded value), then the
 // afterReads steps (ordinary writes: hooks run and post), then the afterCreation steps.
 
+#include "settings/store/setting_enums.h"
 #include "settings/store/settings_key_groups.h"
 
 #include <QObject>
@@ -85,6 +86,13 @@ class AppSettings : public QObject {
   void set##Name(const QuilloraSettingType_##Kind& value) { write##Kind(SettingId::name, value); }
   QUILLORA_ALL_SETTINGS(QUILLORA_SETTING_ACCESSORS)
 #undef QUILLORA_SETTING_ACCESSORS
+
+  // Typed access to the enumerated settings (setting_enums.h): uiThemeCase(), setUiTheme(case).
+#define QUILLORA_ENUM_SETTING_ACCESSORS(name, Name, Enumeration)                     \
+  Enumeration name##Case() const { return caseNamedOrFirst<Enumeration>(name()); }   \
+  void set##Name(Enumeration value) { set##Name(caseName(value)); }
+  QUILLORA_ENUM_SETTINGS(QUILLORA_ENUM_SETTING_ACCESSORS)
+#undef QUILLORA_ENUM_SETTING_ACCESSORS
 
   // Guard flags: set by an operation that writes several settings so that their hooks leave out
   // their own reactions; the operation clears its flag before it returns.
