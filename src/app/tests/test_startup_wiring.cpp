@@ -8,6 +8,7 @@
 #include "diagnostics/capture_run_journal.h"
 #include "diagnostics/capture_run_settings.h"
 #include "hotkeys/hotkey_manager.h"
+#include "platform/desktop/x11_taskbar_presence.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
@@ -71,6 +72,18 @@ class StartupWiringTest : public QObject {
     QCOMPARE(source->generationName(), generation);
     const bool older = generation == QLatin1String("m1") || generation == QLatin1String("m2");
     QCOMPARE(AppSettings::shared().cameraCoreCodec(), older ? QStringLiteral("h264") : QStringLiteral("h265"));
+  }
+
+  // "Show in Dock" decides whether our windows show in the taskbar.
+  void theTaskbarPresenceFollowsShowInDock() {
+    AppSettings& settings = AppSettings::shared();
+    settings.setHideFromDock(true);
+    QTRY_VERIFY(!X11TaskbarPresence::shared().isShownInTaskbar());
+    settings.setHideFromDock(false);
+    QTRY_VERIFY(X11TaskbarPresence::shared().isShownInTaskbar());
+    m_hooks.applyDockVisibility();
+    settings.setHideFromDock(true);
+    QTRY_VERIFY(!X11TaskbarPresence::shared().isShownInTaskbar());
   }
 
   void diagnosticsNameThisBuild() {

@@ -167,7 +167,16 @@ struct LiveStores {
 LiveStores& liveStores() {
   static LiveStores* stores = [] {
     auto* s = new LiveStores;  // never destroyed: the exit handler below still needs it
-    std::atexit([] { UserDefaults::synchronizeAll(); });
+    // A process that ends through exit() still writes what is pending. A store whose home is
+    // gone altogether (a test's temporary tree) is not brought back to life for it.
+    std::atexit([] {
+      LiveStores& live = liveStores();
+      QMutexLocker lock(&live.mutex);
+      for (UserDefaults* store : std::as_const(live.stores)) {
+        const QString folder = QFileInfo(store->filePath()).absolutePath();
+        if (QFileInfo::exists(QFileInfo(folder).absolutePath())) store->synchronize();
+      }
+    });
     return s;
   }();
   return *stores;

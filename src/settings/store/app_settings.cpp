@@ -228,9 +228,12 @@ void AppSettings::post(const QString& name, const QVariantMap& userInfo) { m_cen
 
 void AppSettings::write(SettingId id, const QVariant& written) {
   const SettingDescriptor& d = descriptorOf(id);
-  // An older or unknown name is brought to the value it stands for before anything sees it:
-  // "only on change" compares that value, and the hooks get the true previous value.
-  const QVariant value = d.normalizer && !d.hook ? d.normalizer(written) : written;
+  // A setting that reacts only to a change compares what it will keep: an older or unknown name
+  // is brought to the value it stands for before anything sees it, so that writing "aurora" over
+  // "folio" changes nothing and the hooks get the true previous value. Other normalised
+  // settings store the written value and then write the normalised one (two announcements).
+  const bool normaliseFirst = d.normalizer && !d.hook && d.reactsOnlyOnChange;
+  const QVariant value = normaliseFirst ? d.normalizer(written) : written;
   if (d.willStore) d.willStore(*this, value);
   emit objectWillChange();
   emit settingWillChange(id, value);
@@ -246,6 +249,13 @@ void AppSettings::runWriteHook(const SettingDescriptor& d, const QVariant& previ
   }
   const QVariant current = m_values[std::size_t(d.id)];
   if (d.reactsOnlyOnChange && previous == current) return;
+  if (d.normalizer) {
+    const QVariant normal = d.normalizer(current);
+    if (normal != current) {
+      write(d.id, normal);
+      return;
+    }
+  }
   persist(d);
   if (d.synchronize) m_defaults.synchronize();
   if (d.afterPersist) d.afterPersist(*this, previous);

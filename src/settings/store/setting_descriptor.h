@@ -13,12 +13,12 @@
 
 class UserDefaults;
 
-// A write first normalises the value (`normalizer`, unless `hook` handles everything), so that
-// observers, "only on change" and the hooks all see the value actually kept. Write hook of a
-// published setting, in this order: write the key, or remove it for an absent optional →
+// Write hook of a published setting, in this order: (normalise: when `normalizer` gives another
+// value, write that instead and stop) → write the key, or remove it for an absent optional →
 // synchronise → afterPersist → preset rule → post `notifications` in order. `hook` replaces all
-// of it. The hook runs on every write unless reactsOnlyOnChange and the (normalised) value is
-// unchanged.
+// of it. The hook runs on every write unless reactsOnlyOnChange and the value is unchanged; such
+// a setting normalises the written value before anything else, so that it compares (and its
+// hooks and observers see) the value it will keep.
 struct SettingDescriptor {
   using Normalizer = QVariant (*)(const QVariant& value);
   using DerivedDefault = QVariant (*)(const AppSettings& settings);
