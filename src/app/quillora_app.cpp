@@ -34,6 +34,7 @@ QuilloraApp::QuilloraApp(const QStringList& arguments, StartupHooks hooks, Singl
       m_scheduler(scheduler),
       m_delegate(m_hooks, singleInstance, scheduler, this),
       m_launchUrls(urlsOf(arguments)) {
+  connect(&m_delegate, &AppDelegate::terminateRequested, this, &QuilloraApp::requestTermination);
   // A second copy knows it is one before it reads or writes a setting, grabs a key or starts a
   // monitor: all of those belong to the copy that runs.
   if (!m_delegate.claimSingleInstance()) return;
@@ -44,7 +45,6 @@ QuilloraApp::QuilloraApp(const QStringList& arguments, StartupHooks hooks, Singl
   AppInitializer(m_hooks, scheduler, notifications).initializeApp();
   qlog(QStringLiteral("✅ App initialization complete in QuilloraApp init()"));
 
-  connect(&m_delegate, &AppDelegate::terminateRequested, this, &QuilloraApp::requestTermination);
   if (qGuiApp) {
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
       if (state == Qt::ApplicationActive) m_delegate.applicationDidBecomeActive();

@@ -91,6 +91,7 @@ class AppStartupTest : public QObject {
                           QStringLiteral("startCaptureOutputWatcher")}));
     QCOMPARE(f.notifications.categories(), QStringList{QStringLiteral("com.quillora.notification")});
     QVERIFY(log.containsInOrder({
+        QStringLiteral("✅ Single instance lock acquired successfully"),  // before anything else
         QStringLiteral("🚀 QuilloraApp init() called"),
         QStringLiteral("⚙️ initializeApp() called"),
         QStringLiteral("✅ Memory pressure monitoring started"),
@@ -132,7 +133,6 @@ class AppStartupTest : public QObject {
                                             QStringLiteral("initializeMenuBar"), QStringLiteral("startUpdateChecker")}));
     QVERIFY(log.containsInOrder({
         QStringLiteral("🚀 AppDelegate.applicationDidFinishLaunching called"),
-        QStringLiteral("✅ Single instance lock acquired successfully"),
         QStringLiteral("✅ Single instance check passed"),
         QStringLiteral("✅ App Shortcuts parameters refreshed"),
         QStringLiteral("✅ AppDelegate initialization complete"),

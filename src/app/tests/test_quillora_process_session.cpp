@@ -125,6 +125,7 @@ class QuilloraProcessSessionTest : public QObject {
     Quillora first;
     QVERIFY2(first.waitForLine(QStringLiteral("✅ Dock visibility applied on startup")), qPrintable(first.log()));
     QVERIFY2(first.containsInOrder({
+                 QStringLiteral("✅ Single instance lock acquired successfully"),
                  QStringLiteral("🚀 QuilloraApp init() called"),
                  QStringLiteral("⚙️ initializeApp() called"),
                  QStringLiteral("✅ Memory pressure monitoring started"),
@@ -134,7 +135,6 @@ class QuilloraProcessSessionTest : public QObject {
                  QStringLiteral("✅ Quillora initialization complete"),
                  QStringLiteral("✅ App initialization complete in QuilloraApp init()"),
                  QStringLiteral("🚀 AppDelegate.applicationDidFinishLaunching called"),
-                 QStringLiteral("✅ Single instance lock acquired successfully"),
                  QStringLiteral("✅ Single instance check passed"),
                  QStringLiteral("✅ AppDelegate initialization complete"),
              }),
