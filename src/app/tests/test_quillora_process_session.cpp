@@ -1,4 +1,5 @@
 #include "platform/testing/test_registry.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_environment.h"
 
 #include <QDir>
@@ -122,6 +123,12 @@ class QuilloraProcessSessionTest : public QObject {
 
   void startsOnceAndHandsLaterCopiesToTheFirst() {
     TestEnvironment::IsolatedHome home;
+    {
+      // A user who has settings already.
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"), QFileInfo(settingsPath()).absolutePath());
+      seed.set(QStringLiteral("ShowInformationNotes"), false);
+      QVERIFY(seed.synchronize());
+    }
     Quillora first;
     QVERIFY2(first.waitForLine(QStringLiteral("✅ Dock visibility applied on startup")), qPrintable(first.log()));
     QVERIFY2(first.containsInOrder({
@@ -146,6 +153,7 @@ class QuilloraProcessSessionTest : public QObject {
     // touching the settings, grabbing a key or starting anything.
     QTest::qWait(1000);  // the first copy's own start-up writes are behind it
     const FileState settingsBefore = stateOf(settingsPath());
+    QVERIFY(settingsBefore.exists);
     QElapsedTimer timer;
     timer.start();
     Quillora second({QStringLiteral("quillora://signin?code=abc")});
