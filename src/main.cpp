@@ -1,3 +1,4 @@
+#include "app/build_identity.h"
 #include "app/quillora_app.h"
 #include "platform/desktop/widgets_alert_presenter.h"
 #include "platform/foundation/log.h"
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Quillora"));
   QApplication::setOrganizationDomain(QStringLiteral("quillora.com"));
   QApplication::setDesktopFileName(QStringLiteral("quillora"));
+  BuildIdentity::install();
   // A tray application: closing its last window is not a reason to quit.
   QApplication::setQuitOnLastWindowClosed(false);
 

@@ -5,6 +5,7 @@
 #include "platform/foundation/alert_presenter.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
+#include "platform/foundation/user_defaults.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -17,6 +18,11 @@ AppDelegate::AppDelegate(const StartupHooks& hooks, SingleInstanceManager& singl
   connect(&m_singleInstance, &SingleInstanceManager::handOffReceived, this, &AppDelegate::handleHandOff);
 }
 
+bool AppDelegate::claimSingleInstance() {
+  if (!m_claimed) m_claimed = m_singleInstance.acquireLock();
+  return *m_claimed;
+}
+
 void AppDelegate::applicationDidFinishLaunching(const QList<QUrl>& launchUrls) {
   qlog(QStringLiteral("🚀 AppDelegate.applicationDidFinishLaunching called"));
   QPointer<AppDelegate> self(this);
@@ -24,7 +30,7 @@ void AppDelegate::applicationDidFinishLaunching(const QList<QUrl>& launchUrls) {
     if (self) self->hideLaunchWindows();
   });
 
-  if (!m_singleInstance.acquireLock()) {
+  if (!claimSingleInstance()) {
     qlog(QStringLiteral("🚫 Second instance detected, terminating"));
     m_singleInstance.bringExistingInstanceToFront(launchUrls);
     emit terminateRequested();
@@ -43,14 +49,22 @@ void AppDelegate::applicationDidFinishLaunching(const QList<QUrl>& launchUrls) {
     if (hooks.setupFloatingPanel) hooks.setupFloatingPanel();
   }, this);
   m_scheduler.after(500, [&hooks] {
-    // Without a Dock there is nothing to hide; the settings store still applies its policy.
-    if (hooks.applyDockVisibility) hooks.applyDockVisibility();
+    // On Linux the "Dock" is the taskbar: the setting decides whether our windows show there.
+    if (!hooks.applyDockVisibility) return;
+    hooks.applyDockVisibility();
     qlog(QStringLiteral("✅ Dock visibility applied on startup - dock icon should be hidden by default"));
   }, this);
   m_isInitialized = true;
   if (m_hooks.startUpdateChecker) m_hooks.startUpdateChecker();
   qlog(QStringLiteral("✅ AppDelegate initialization complete"));
   if (!launchUrls.isEmpty()) applicationOpenURLs(launchUrls);
+}
+
+bool AppDelegate::hasVisibleWindows() const {
+  if (m_hasVisibleWindows) return m_hasVisibleWindows();
+  for (QWindow* window : QGuiApplication::topLevelWindows())
+    if (window->isVisible()) return true;
+  return false;
 }
 
 void AppDelegate::hideLaunchWindows() {
@@ -80,7 +94,19 @@ void AppDelegate::handleHandOff(const QList<QUrl>& urls) {
            .arg(schemes.isEmpty() ? QString() : QStringLiteral(" (") + schemes.join(QStringLiteral(", ")) + QStringLiteral(")")));
   applicationShouldHandleReopen(false);
   if (m_hooks.bringWindowsForward) m_hooks.bringWindowsForward();
-  if (!urls.isEmpty()) applicationOpenURLs(urls);
+  if (!urls.isEmpty()) {
+    applicationOpenURLs(urls);
+    return;
+  }
+  // Started again with nothing to open: the user is looking for us. With no window to raise,
+  // say where the running copy lives (the later copy has already gone, so it cannot).
+  if (!hasVisibleWindows()) {
+    const StartupHooks& hooks = m_hooks;
+    m_singleInstance.showAlreadyRunningAlert([&hooks] {
+      if (hooks.openSettingsWindow) hooks.openSettingsWindow();
+      else if (hooks.bringWindowsForward) hooks.bringWindowsForward();
+    });
+  }
 }
 
 void AppDelegate::applicationDidBecomeActive() {
@@ -110,6 +136,11 @@ bool AppDelegate::applicationShouldTerminate() {
 
 void AppDelegate::applicationWillTerminate() {
   m_singleInstance.setTerminating();
+  if (isSecondCopy()) {
+    // Nothing was started and nothing of the running copy's may be touched.
+    qlog(QStringLiteral("🧹 App: Cleaning up all resources"));
+    return;
+  }
   if (m_hooks.endAccountPresence) m_hooks.endAccountPresence();
   if (m_hooks.persistSettingsWindowFrame) m_hooks.persistSettingsWindowFrame();
   if (m_hooks.stopRecordingOutputAccess) m_hooks.stopRecordingOutputAccess();
@@ -120,6 +151,9 @@ void AppDelegate::applicationWillTerminate() {
   }
   qlog(QStringLiteral("🧹 App: Cleaning up all resources"));
   if (m_isFirstInstance) m_singleInstance.releaseLock();
+  // Last: whatever the steps above (or anything before them) set reaches disk before the
+  // process ends.
+  UserDefaults::synchronizeAll();
 }
 
 void AppDelegate::applicationOpenURLs(const QList<QUrl>& urls) {
@@ -148,9 +182,10 @@ void AppDelegate::showLegacyPackageAlert(const QList<QUrl>& packages) {
   alert.title = QStringLiteral("Legacy package files are not supported");
   alert.message = QStringLiteral("Quillora no longer installs “") + names.join(QStringLiteral(", ")) +
                   QStringLiteral("”. Magnifier and Text to Speech are built into the app. You can remove legacy files "
-                                 "from Application Support if you no longer need them.");
+                                 "from the data folder if you no longer need them.");
   alert.style = AlertRequest::Style::informational;
   alert.buttons = {QStringLiteral("Open Settings"), QStringLiteral("OK")};
+  alert.cancelButton = 1;
   const StartupHooks& hooks = m_hooks;
   AlertPresenter::current().present(alert, [&hooks](int button) {
     if (button == 0 && hooks.openSettingsWindow) hooks.openSettingsWindow();

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QObject>
 #include <QUrl>
+#include <functional>
+#include <optional>
 
 class Scheduler;
 class SingleInstanceManager;
@@ -18,6 +20,10 @@ class AppDelegate : public QObject {
 
   bool isInitialized() const { return m_isInitialized; }
   bool isFirstInstance() const { return m_isFirstInstance; }
+  // Takes the single-instance lock before anything else of the start-up runs; false when
+  // another copy holds it. The launch completion then reuses this answer.
+  bool claimSingleInstance();
+  bool isSecondCopy() const { return m_claimed && !*m_claimed; }
 
   // `launchUrls`: what this copy was started with; a second copy hands them to the first.
   void applicationDidFinishLaunching(const QList<QUrl>& launchUrls = {});
@@ -31,6 +37,8 @@ class AppDelegate : public QObject {
 
   // A second copy asked this one to come forward.
   void handleHandOff(const QList<QUrl>& urls);
+  // Whether the application shows a window; the visible top-level windows unless a test says.
+  void setVisibleWindowsProbe(std::function<bool()> probe) { m_hasVisibleWindows = std::move(probe); }
 
  signals:
   // The launch sequence asks the application to quit (a second copy).
@@ -38,12 +46,15 @@ class AppDelegate : public QObject {
 
  private:
   void hideLaunchWindows();
+  bool hasVisibleWindows() const;
   void enforceMenuBarMode();
   void showLegacyPackageAlert(const QList<QUrl>& packages);
 
   const StartupHooks& m_hooks;
   SingleInstanceManager& m_singleInstance;
   Scheduler& m_scheduler;
+  std::function<bool()> m_hasVisibleWindows;
+  std::optional<bool> m_claimed;
   bool m_isInitialized = false;
   bool m_isFirstInstance = false;
 };

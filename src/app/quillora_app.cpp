@@ -34,6 +34,11 @@ QuilloraApp::QuilloraApp(const QStringList& arguments, StartupHooks hooks, Singl
       m_scheduler(scheduler),
       m_delegate(m_hooks, singleInstance, scheduler, this),
       m_launchUrls(urlsOf(arguments)) {
+  connect(&m_delegate, &AppDelegate::terminateRequested, this, &QuilloraApp::requestTermination);
+  // A second copy knows it is one before it reads or writes a setting, grabs a key or starts a
+  // monitor: all of those belong to the copy that runs.
+  if (!m_delegate.claimSingleInstance()) return;
+  if (m_hooks.installServices) m_hooks.installServices();
   // First use of the settings loads every preference and runs the one-time migrations.
   AppSettings::shared();
   installInterfaceTheme();
@@ -41,7 +46,6 @@ QuilloraApp::QuilloraApp(const QStringList& arguments, StartupHooks hooks, Singl
   AppInitializer(m_hooks, scheduler, notifications).initializeApp();
   qlog(QStringLiteral("✅ App initialization complete in QuilloraApp init()"));
 
-  connect(&m_delegate, &AppDelegate::terminateRequested, this, &QuilloraApp::requestTermination);
   if (qGuiApp) {
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
       if (state == Qt::ApplicationActive) m_delegate.applicationDidBecomeActive();
@@ -51,6 +55,11 @@ QuilloraApp::QuilloraApp(const QStringList& arguments, StartupHooks hooks, Singl
 }
 
 int QuilloraApp::exec() {
+  if (m_delegate.isSecondCopy()) {
+    // Hand over and leave; there is nothing of ours to run an event loop for.
+    finishLaunching();
+    return 0;
+  }
   QTimer::singleShot(0, this, &QuilloraApp::finishLaunching);
   return QCoreApplication::exec();
 }
@@ -63,7 +72,8 @@ void QuilloraApp::finishLaunching() {
 
 void QuilloraApp::requestTermination() {
   if (m_terminated) return;
-  if (!m_delegate.applicationShouldTerminate()) return;
+  // Quit protection guards the running copy's work; a second copy has none.
+  if (!m_delegate.isSecondCopy() && !m_delegate.applicationShouldTerminate()) return;
   terminateNow();
 }
 

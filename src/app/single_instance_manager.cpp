@@ -52,6 +52,9 @@ void SingleInstanceManager::refuse(const QString& owner) {
 
 bool SingleInstanceManager::acquireLock() {
   if (m_lock->isHeld()) return true;
+  // A missing folder is no sign of another copy: make it (private), then look at the lock.
+  if (!QDir(m_folder).exists() && QDir().mkpath(m_folder))
+    QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   if (const auto owner = checkExistingInstance()) {
     refuse(*owner);
     return false;
@@ -103,19 +106,22 @@ bool SingleInstanceManager::finishAcquire(const QString& previousContent, const 
   return true;
 }
 
-void SingleInstanceManager::showAlreadyRunningAlert() {
+void SingleInstanceManager::showAlreadyRunningAlert(std::function<void()> openSettings) {
   QPointer<SingleInstanceManager> self(this);
-  m_scheduler.async([self] {
+  m_scheduler.async([self, openSettings] {
     if (!self || self->m_terminating) return;
     AlertRequest alert;
     alert.title = QStringLiteral("Quillora is Already Running");
     alert.message = QStringLiteral(
-        "Quillora is already running in the menu bar. You can access it by clicking the camera icon in your menu "
-        "bar, or open the settings window from there.");
+        "Quillora is already running in the system tray. You can access it by clicking the camera icon in your "
+        "system tray, or open the settings window from there.");
     alert.style = AlertRequest::Style::informational;
     alert.buttons = {QStringLiteral("Open Settings"), QStringLiteral("OK")};
-    AlertPresenter::current().present(alert, [self](int button) {
-      if (self && button == 0) self->bringExistingInstanceToFront();
+    alert.cancelButton = 1;
+    AlertPresenter::current().present(alert, [self, openSettings](int button) {
+      if (!self || button != 0) return;
+      if (openSettings) openSettings();
+      else self->bringExistingInstanceToFront();
     });
   });
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,8 +35,9 @@ class SingleInstanceManager : public QObject {
   bool acquireLock();
   // The lock file's text while another copy holds the lock, else none.
   std::optional<QString> checkExistingInstance() const;
-  // Queues the alert offering to bring the running copy forward.
-  void showAlreadyRunningAlert();
+  // Queues the alert offering to bring the running copy forward. In the running copy itself
+  // (a later copy handed over to it) `openSettings` is what "Open Settings" does.
+  void showAlreadyRunningAlert(std::function<void()> openSettings = {});
   // Asks the running copy to come forward and hands it `urls`; waits at most 1.5 s. For a copy
   // that is about to quit.
   bool bringExistingInstanceToFront(const QList<QUrl>& urls = {});

@@ -12,6 +12,10 @@
 struct StartupHooks {
   using Step = std::function<void()>;
 
+  // Before the settings are first loaded: the services the settings store and the shared
+  // helpers read (hardware generation, colour vision, taskbar presence).
+  Step installServices;
+
   // Diagnostics and resource monitors.
   Step startMemoryMonitoring;
   Step stopMemoryMonitoring;

@@ -1,6 +1,12 @@
 #include "app/startup_wiring.h"
 
 #include "app/toolkit_setting_services_bridge.h"
+#include "app/colour_vision/colour_vision_settings.h"
+#include "app/hardware/hardware_detector.h"
+#include "platform/desktop/x11_taskbar_presence.h"
+#include "settings/store/app_settings.h"
+#include "settings/store/appearance_settings.h"
+#include "settings/store/hardware_generation_source.h"
 #include "capture/screenshot/all_displays_capture.h"
 #include "capture/screenshot/display_layout_analyzer.h"
 #include "capture/screenshot/screenshot_manager.h"
@@ -10,8 +16,6 @@
 #include "diagnostics/memory_pressure_monitor.h"
 #include "history/log_manager.h"
 #include "hotkeys/hotkey_manager.h"
-#include "app/colour_vision/colour_vision_settings.h"
-#include "settings/store/app_settings.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QApplication>
@@ -71,11 +75,37 @@ QList<PickableWindow> pickableWindows() {
   return windows;
 }
 
+// The detector's chip generation, for the store's codec default.
+class DetectorHardwareGeneration final : public HardwareGenerationSource {
+ public:
+  QString generationName() const override {
+    return appleSiliconGenerationName(AppleSiliconDetector::shared().generation());
+  }
+};
+
+// "Show in Dock" on Linux: whether our windows appear in the taskbar.
+class WindowTaskbarPresence final : public TaskbarPresenceControl {
+ public:
+  void setShownInTaskbar(bool shown) override { X11TaskbarPresence::shared().setShownInTaskbar(shown); }
+};
+
+void installSettingsServices() {
+  static DetectorHardwareGeneration hardware;
+  static WindowTaskbarPresence taskbar;
+  HardwareGenerationSource::install(&hardware);
+  TaskbarPresenceControl::install(&taskbar);
+  // The colour mapping reads the shared settings from here on (loading them, with the
+  // hardware generation already known).
+  useSettingsForColorVision(AppSettings::shared());
+}
+
 }  // namespace
 
 StartupHooks makeStartupHooks() {
   installToolkitSettingServices();
   StartupHooks hooks;
+  hooks.installServices = installSettingsServices;
+  hooks.applyDockVisibility = [] { AppearanceSettings::applyDockVisibility(AppSettings::shared()); };
   hooks.startMemoryMonitoring = [] { MemoryPressureMonitor::shared().startMonitoring(); };
   hooks.stopMemoryMonitoring = [] { MemoryPressureMonitor::shared().stopMonitoring(); };
   hooks.reloadCaptureRunJournal = [] { CaptureRunJournal::shared().reload(); };
@@ -96,7 +126,7 @@ StartupHooks makeStartupHooks() {
 }
 
 void installInterfaceTheme() {
+  // The colour-vision mapping already reads the shared settings (installSettingsServices).
   AppSettings& settings = AppSettings::shared();
-  useSettingsForColorVision(settings);
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) ThemedRoot::installOnEveryWindow(settings);
 }

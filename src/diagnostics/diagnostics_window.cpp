@@ -280,6 +280,9 @@ void DiagnosticsWindowController::deleteDiagnostics() {
   confirm.title = QStringLiteral("Delete diagnostics?");
   confirm.message = QStringLiteral("The diagnostic log will be permanently deleted and cannot be restored.");
   confirm.buttons = {QStringLiteral("Cancel"), QStringLiteral("Delete diagnostics")};
+  confirm.cancelButton = 0;
+  confirm.defaultButton = 0;
+  confirm.destructiveButton = 1;
   confirm.style = AlertRequest::Style::warning;
   QPointer<DiagnosticsWindowController> self(this);
   CaptureRunJournal* journal = m_deps.journal;

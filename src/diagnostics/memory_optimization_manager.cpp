@@ -352,6 +352,7 @@ void MemoryOptimizationManager::showHighMemoryAlert() {
   // Restarting would end the recording in progress, so it is offered only when none runs.
   request.buttons = recording ? QStringList{QStringLiteral("Continue")}
                               : QStringList{QStringLiteral("Restart Now"), QStringLiteral("Continue")};
+  request.cancelButton = int(request.buttons.size()) - 1;  // "Continue"
   QPointer<MemoryOptimizationManager> self(this);
   AlertPresenter::current().present(request, [self, recording](int index) {
     if (!self) return;

@@ -8,6 +8,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
+#include "settings/store/settings_keys_displays.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -75,8 +76,7 @@ HotkeyManager::~HotkeyManager() {
 
 namespace {
 
-// The settings the hot keys read, from the shared settings object. Settings it does not hold
-// yet keep HotkeySettings' factory values.
+// The settings the hot keys read, from the shared settings object.
 HotkeySettings settingsFrom(AppSettings& a) {
   HotkeySettings s;
   s.recordingEngine = [&a] { return a.recordingEngine(); };
@@ -88,6 +88,9 @@ HotkeySettings settingsFrom(AppSettings& a) {
   s.appCoreCameraEnabled = [&a] { return a.appCoreCameraEnabled(); };
   s.isScreenRecordingEnabled = [&a] { return a.isScreenRecordingEnabled(); };
   s.allowScreenshotsDuringRecording = [&a] { return a.allowScreenshotsDuringRecording(); };
+  s.showInformationNotes = [&a] { return a.showInformationNotes(); };
+  s.showSettingsWindowsManagerOnSettingsSections = [&a] { return a.showSettingsWindowsManagerOnSettingsSections(); };
+  s.isAppCoreAudioOnlyCapture = [&a] { return ::isAppCoreAudioOnlyCapture(a); };
   return s;
 }
 

@@ -126,6 +126,9 @@ void HotkeyRecorder::showConflictAlert() {
   request.message = QStringLiteral("This hotkey is already assigned to \"") + m_conflictingActionName +
                     QStringLiteral("\". Do you want to replace it?");
   request.buttons = {QStringLiteral("Cancel"), QStringLiteral("Replace")};
+  request.cancelButton = 0;
+  request.defaultButton = 0;
+  request.destructiveButton = 1;
   QPointer<HotkeyRecorder> self(this);
   AlertPresenter::current().present(request, [self](int button) {
     if (!self) return;

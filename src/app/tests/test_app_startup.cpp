@@ -3,6 +3,7 @@
 
 #include "app/single_instance_manager.h"
 #include "platform/desktop/user_notification_center.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/recording_alert_presenter.h"
 #include "platform/testing/test_environment.h"
@@ -33,6 +34,8 @@ struct Recorder {
   StartupHooks hooks() {
     StartupHooks h;
     auto step = [this](const char* name) { return [this, name] { calls.append(QString::fromLatin1(name)); }; };
+    h.installServices = step("installServices");
+    h.bringWindowsForward = step("bringWindowsForward");
     h.startMemoryMonitoring = step("startMemoryMonitoring");
     h.stopMemoryMonitoring = step("stopMemoryMonitoring");
     h.reloadCaptureRunJournal = step("reloadCaptureRunJournal");
@@ -80,13 +83,15 @@ class AppStartupTest : public QObject {
     QuilloraApp app({}, f.recorder.hooks(), f.singleInstance, f.scheduler, f.notifications);
 
     QCOMPARE(f.recorder.calls,
-             (QStringList{QStringLiteral("startMemoryMonitoring"), QStringLiteral("initializeHotkeys"),
+             (QStringList{QStringLiteral("installServices"), QStringLiteral("startMemoryMonitoring"),
+                          QStringLiteral("initializeHotkeys"),
                           QStringLiteral("prepareRecordingOutputAccess"), QStringLiteral("prepareWebCaptureOutputAccess"),
                           QStringLiteral("runLegacyCaptureFormatMigration"),
                           QStringLiteral("finishCaptureHistoryInitialization"),
                           QStringLiteral("startCaptureOutputWatcher")}));
     QCOMPARE(f.notifications.categories(), QStringList{QStringLiteral("com.quillora.notification")});
     QVERIFY(log.containsInOrder({
+        QStringLiteral("✅ Single instance lock acquired successfully"),  // before anything else
         QStringLiteral("🚀 QuilloraApp init() called"),
         QStringLiteral("⚙️ initializeApp() called"),
         QStringLiteral("✅ Memory pressure monitoring started"),
@@ -128,7 +133,6 @@ class AppStartupTest : public QObject {
                                             QStringLiteral("initializeMenuBar"), QStringLiteral("startUpdateChecker")}));
     QVERIFY(log.containsInOrder({
         QStringLiteral("🚀 AppDelegate.applicationDidFinishLaunching called"),
-        QStringLiteral("✅ Single instance lock acquired successfully"),
         QStringLiteral("✅ Single instance check passed"),
         QStringLiteral("✅ App Shortcuts parameters refreshed"),
         QStringLiteral("✅ AppDelegate initialization complete"),
@@ -167,9 +171,12 @@ class AppStartupTest : public QObject {
       return file.readAll();
     }();
     RecordingAlertPresenter alerts;
-    QuilloraApp app({}, f.recorder.hooks(), f.singleInstance, f.scheduler, f.notifications);
-    f.recorder.calls.clear();
     LogCapture log;
+    QuilloraApp app({}, f.recorder.hooks(), f.singleInstance, f.scheduler, f.notifications);
+    // It knows before anything starts: no monitor, no hot key, no settings, no start-up log.
+    QVERIFY(app.delegate().isSecondCopy());
+    QVERIFY(f.recorder.calls.isEmpty());
+    QVERIFY(!log.contains(QStringLiteral("QuilloraApp init() called")));
 
     app.finishLaunching();
     QVERIFY(!app.delegate().isFirstInstance());
@@ -177,7 +184,7 @@ class AppStartupTest : public QObject {
     QVERIFY(log.containsInOrder({QStringLiteral("🚫 Another instance is already running (PID: "),
                                  QStringLiteral("🚫 Second instance detected, terminating"),
                                  QStringLiteral("🧹 App: Cleaning up all resources")}));
-    QVERIFY(!f.recorder.calls.contains(QStringLiteral("initializeMenuBar")));
+    QVERIFY(f.recorder.calls.isEmpty());  // neither start-up nor clean-up steps
     QVERIFY(!log.contains(QStringLiteral("🔓 Single instance lock released")));
     f.scheduler.advance(1000);
     QVERIFY(alerts.alerts.isEmpty());  // the process ends before its queued alert
@@ -216,7 +223,7 @@ class AppStartupTest : public QObject {
     QCOMPARE(alerts.titles(), QStringList{QStringLiteral("Legacy package files are not supported")});
     QCOMPARE(alerts.alerts.first().message,
              QStringLiteral("Quillora no longer installs “Old Magnifier.QVE, speech.qve”. Magnifier and Text to Speech "
-                            "are built into the app. You can remove legacy files from Application Support if you no "
+                            "are built into the app. You can remove legacy files from the data folder if you no "
                             "longer need them."));
     QCOMPARE(f.recorder.calls, QStringList{QStringLiteral("openSettingsWindow")});
   }
@@ -232,6 +239,44 @@ class AppStartupTest : public QObject {
     QVERIFY(!log.contains(QStringLiteral("secret")));
     f.scheduler.runPending();
     QCOMPARE(f.recorder.signIns, QList<QUrl>{QUrl(QStringLiteral("quillora://signin?code=secret"))});
+  }
+
+  // Started again with nothing to open and no window to raise, the running copy says it is there.
+  void aBareHandOffShowsTheRunningCopy() {
+    Fixture f;
+    RecordingAlertPresenter alerts(0);  // "Open Settings"
+    QuilloraApp app({}, f.recorder.hooks(), f.singleInstance, f.scheduler, f.notifications);
+    app.delegate().setVisibleWindowsProbe([] { return false; });
+    app.finishLaunching();
+    f.scheduler.advance(600);
+    f.recorder.calls.clear();
+    emit f.singleInstance.handOffReceived({});
+    f.scheduler.runPending();
+    QCOMPARE(alerts.titles(), QStringList{QStringLiteral("Quillora is Already Running")});
+    QCOMPARE(alerts.alerts.first().resolvedCancelButton(), 1);
+    QCOMPARE(f.recorder.calls, (QStringList{QStringLiteral("bringWindowsForward"), QStringLiteral("openSettingsWindow")}));
+
+    // A window on screen is raised instead.
+    app.delegate().setVisibleWindowsProbe([] { return true; });
+    emit f.singleInstance.handOffReceived({});
+    f.scheduler.runPending();
+    QCOMPARE(alerts.alerts.size(), 1);
+  }
+
+  // Termination ends by writing every settings domain: a value set just before is on disk even
+  // though the event loop never ran again.
+  void terminationWritesPendingSettings() {
+    Fixture f;
+    QuilloraApp app({}, f.recorder.hooks(), f.singleInstance, f.scheduler, f.notifications);
+    app.finishLaunching();
+    UserDefaults defaults(QStringLiteral("termination"), f.home.filePath(QStringLiteral("config")));
+    defaults.set(QStringLiteral("LastWrite"), QStringLiteral("kept"));
+    QVERIFY(!QFile::exists(defaults.filePath()));
+    app.terminateNow();
+    QVERIFY(QFile::exists(defaults.filePath()));
+    QCOMPARE(UserDefaults(QStringLiteral("termination"), f.home.filePath(QStringLiteral("config"))).stringValue(
+                 QStringLiteral("LastWrite")),
+             std::optional<QString>(QStringLiteral("kept")));
   }
 
   void missingSubsystemsAreNamedOnce() {

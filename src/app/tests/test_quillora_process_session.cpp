@@ -1,13 +1,19 @@
 #include "platform/testing/test_registry.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_environment.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -16,7 +22,9 @@ const QString kLockName = QStringLiteral("com.orbitalquarry.Quillora.SingleInsta
 // One `quillora` process with its log lines as they arrive.
 class Quillora {
  public:
-  explicit Quillora(const QStringList& arguments = {}) {
+  explicit Quillora(const QStringList& arguments = {},
+                    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral(QUILLORA_EXECUTABLE), arguments);
   }
@@ -89,6 +97,22 @@ QByteArray readFile(const QString& path) {
 
 QString lockPath() { return QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(kLockName); }
 
+QString settingsPath() {
+  return QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("quillora/com.orbitalquarry.Quillora.json"));
+}
+
+// What a later copy must leave exactly as it was.
+struct FileState {
+  bool exists = false;
+  QDateTime modified;
+  QByteArray bytes;
+  bool operator==(const FileState&) const = default;
+};
+FileState stateOf(const QString& path) {
+  const QFileInfo info(path);
+  return {info.exists(), info.exists() ? info.lastModified() : QDateTime(), readFile(path)};
+}
+
 }  // namespace
 
 class QuilloraProcessSessionTest : public QObject {
@@ -99,9 +123,16 @@ class QuilloraProcessSessionTest : public QObject {
 
   void startsOnceAndHandsLaterCopiesToTheFirst() {
     TestEnvironment::IsolatedHome home;
+    {
+      // A user who has settings already.
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"), QFileInfo(settingsPath()).absolutePath());
+      seed.set(QStringLiteral("ShowInformationNotes"), false);
+      QVERIFY(seed.synchronize());
+    }
     Quillora first;
     QVERIFY2(first.waitForLine(QStringLiteral("✅ Dock visibility applied on startup")), qPrintable(first.log()));
     QVERIFY2(first.containsInOrder({
+                 QStringLiteral("✅ Single instance lock acquired successfully"),
                  QStringLiteral("🚀 QuilloraApp init() called"),
                  QStringLiteral("⚙️ initializeApp() called"),
                  QStringLiteral("✅ Memory pressure monitoring started"),
@@ -111,7 +142,6 @@ class QuilloraProcessSessionTest : public QObject {
                  QStringLiteral("✅ Quillora initialization complete"),
                  QStringLiteral("✅ App initialization complete in QuilloraApp init()"),
                  QStringLiteral("🚀 AppDelegate.applicationDidFinishLaunching called"),
-                 QStringLiteral("✅ Single instance lock acquired successfully"),
                  QStringLiteral("✅ Single instance check passed"),
                  QStringLiteral("✅ AppDelegate initialization complete"),
              }),
@@ -119,7 +149,11 @@ class QuilloraProcessSessionTest : public QObject {
     QVERIFY(first.contains(QStringLiteral("✅ Hotkey verification complete")));
     QCOMPARE(readFile(lockPath()), QByteArray::number(first.pid()));
 
-    // A second copy, started with a sign-in URL, hands it over and is gone within 2 s.
+    // A second copy, started with a sign-in URL, hands it over and is gone within 2 s, without
+    // touching the settings, grabbing a key or starting anything.
+    QTest::qWait(1000);  // the first copy's own start-up writes are behind it
+    const FileState settingsBefore = stateOf(settingsPath());
+    QVERIFY(settingsBefore.exists);
     QElapsedTimer timer;
     timer.start();
     Quillora second({QStringLiteral("quillora://signin?code=abc")});
@@ -131,6 +165,10 @@ class QuilloraProcessSessionTest : public QObject {
                                      QStringLiteral("✅ Successfully brought existing instance to front")}),
              qPrintable(second.log()));
     QVERIFY(!second.contains(QStringLiteral("Single instance lock released")));
+    for (const QString& line : {QStringLiteral("QuilloraApp init() called"), QStringLiteral("hotkey"),
+                                QStringLiteral("Hotkey"), QStringLiteral("Memory pressure monitoring")})
+      QVERIFY2(!second.contains(line), qPrintable(second.log()));
+    QVERIFY(stateOf(settingsPath()) == settingsBefore);
     QVERIFY2(first.waitForLine(QStringLiteral("📨 SingleInstanceManager: A second copy handed over 1 item(s) (quillora)")),
              qPrintable(first.log()));
     QCOMPARE(readFile(lockPath()), QByteArray::number(first.pid()));
@@ -141,6 +179,30 @@ class QuilloraProcessSessionTest : public QObject {
                                    QStringLiteral("🧹 App: Cleaning up all resources"),
                                    QStringLiteral("🔓 Single instance lock released")}));
     QVERIFY(!QFile::exists(lockPath()));
+  }
+
+  // No $XDG_RUNTIME_DIR, and our name in the temporary folder belongs to someone else: the copy
+  // makes a private folder of its own and starts; it does not take itself for a second copy.
+  void startsWithoutARuntimeFolder() {
+    TestEnvironment::IsolatedHome home;
+    QTemporaryDir tmp;
+    const QString taken = QDir(tmp.path()).filePath(QStringLiteral("quillora-%1").arg(::getuid()));
+    if (::getuid() == 0) {
+      QVERIFY(QDir().mkpath(taken));
+      QCOMPARE(::chown(QFile::encodeName(taken).constData(), 65534, 65534), 0);
+    } else {
+      QVERIFY(QFile::link(home.path(), taken));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), tmp.path());
+    Quillora quillora({}, environment);
+    QVERIFY2(quillora.waitForLine(QStringLiteral("✅ AppDelegate initialization complete")), qPrintable(quillora.log()));
+    QVERIFY(!quillora.contains(QStringLiteral("Second instance detected")));
+    const QString lock = home.filePath(QStringLiteral(".cache/quillora/runtime/")) + kLockName;
+    QCOMPARE(readFile(lock), QByteArray::number(quillora.pid()));
+    quillora.terminate();
+    QVERIFY(quillora.waitForExit(5000));
   }
 
   void leftoverLockFilesDoNotStopTheStart_data() {

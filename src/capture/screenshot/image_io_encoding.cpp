@@ -165,8 +165,8 @@ ImageSaveResult saveImage(const QImage& image, const QString& destination, Image
     if (canWriteAVIF()) return writeWithImageIO(image, destination, format, quality);
     qlog(QStringLiteral("⚠️ AVIF encoding unavailable: bundled avifenc missing and Image I/O has no AVIF encoder"));
     result.error = DisplayCaptureError::imageEncodeFailed(QStringLiteral(
-        "AVIF encoder not found: the bundled avifenc tool is missing from Quillora and macOS has no built-in AVIF "
-        "encoder. Reinstall Quillora to restore AVIF saving."));
+        "AVIF encoder not found: the avifenc tool is missing and Linux has no built-in AVIF encoder. Install "
+        "avifenc (the libavif-bin package) to restore AVIF saving."));
     return result;
   }
   if (format == ImageFormat::webp) {
@@ -180,7 +180,7 @@ ImageSaveResult saveImage(const QImage& image, const QString& destination, Image
     }
     qlog(QStringLiteral("⚠️ WebP encoding unavailable on this system; cannot save as WebP"));
     result.error = DisplayCaptureError::imageEncodeFailed(QStringLiteral(
-        "WebP encoding is not available on this Mac. Choose PNG, JPEG, TIFF, HEIC, or AVIF in Settings → Screenshots."));
+        "WebP encoding is not available on this computer. Choose PNG, JPEG, TIFF, HEIC, or AVIF in Settings → Screenshots."));
     return result;
   }
   return writeWithImageIO(image, destination, format, quality);

@@ -7,6 +7,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/window_frame_string.h"
+#include "platform/desktop/widgets_alert_presenter.h"
 #include "platform/testing/recording_alert_presenter.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/test_scheduler.h"
@@ -15,6 +16,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -121,6 +123,30 @@ class TestDiagnosticsWindowSession : public QObject {
         });
     c->exportDiagnostics();
     QCOMPARE(alerts.titles(), QStringList{QStringLiteral("Couldn\u2019t Export Diagnostics")});
+  }
+
+  // Through the real message box: Escape is Cancel, and Cancel is what Return chooses too.
+  void escapeOnTheDeleteQuestionKeepsTheJournal() {
+    WindowFixture f;
+    f.finishRun(QStringLiteral("kept"));
+    DiagnosticsWindowController* c = f.open();
+    WidgetsAlertPresenter presenter;
+    AlertPresenter::install(&presenter);
+    child<QPushButton>(c, "deleteButton")->click();
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = [] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) return b;
+      return static_cast<QMessageBox*>(nullptr);
+    }()));
+    QCOMPARE(box->text(), QStringLiteral("Delete diagnostics?"));
+    QCOMPARE(box->defaultButton()->text(), QStringLiteral("Cancel"));
+    QPointer<QMessageBox> guard(box);
+    QTest::keyClick(box, Qt::Key_Escape);
+    QTRY_VERIFY(guard.isNull());
+    AlertPresenter::install(nullptr);
+    QCOMPARE(f.journal.records().size(), 1);
+    QVERIFY(QFileInfo::exists(f.journal.baseDirectory()));
   }
 
   void deleteAfterConfirmationEmptiesTheJournal() {

@@ -4,7 +4,13 @@
 
 #include "hotkeys/hotkey_recorder.h"
 #include "platform/testing/log_capture.h"
+#include "platform/desktop/widgets_alert_presenter.h"
 #include "platform/testing/recording_alert_presenter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -109,6 +115,32 @@ class HotkeyRecorderTest : public QObject {
         QVERIFY(m.registeredActions().contains(QStringLiteral("camera_toggle")));
       }
     }
+  }
+
+  // Through the real message box: Escape on "Hotkey Conflict" leaves both bindings as they were.
+  void escapeOnTheConflictReplacesNothing() {
+    HotkeyFixture f;
+    WidgetsAlertPresenter presenter;
+    AlertPresenter::install(&presenter);
+    auto& m = f.make();
+    m.start();
+    HotkeyRecorder recorder(QStringLiteral("camera_toggle"), m, f.scheduler);
+    recorder.startRecording();
+    recorder.handleKeyDown('r', KeyModifier::Super | KeyModifier::Shift, 27);
+    f.scheduler.advance(100);
+    QMessageBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("Hotkey Conflict"));
+    QCOMPARE(box->defaultButton()->text(), QStringLiteral("Cancel"));
+    QPointer<QMessageBox> guard(box);
+    QTest::keyClick(box, Qt::Key_Escape);
+    QTRY_VERIFY(guard.isNull());
+    AlertPresenter::install(nullptr);
+    QCOMPARE(m.hotkeys().value(QStringLiteral("camera_toggle")).displayString(), QStringLiteral("Shift+Super+C"));
+    QCOMPARE(m.hotkeys().value(QStringLiteral("recording_toggle")).displayString(), QStringLiteral("Shift+Super+R"));
+    QVERIFY(m.registeredActions().contains(QStringLiteral("recording_toggle")));
   }
 
   void companionShortcutIsAConflictToo() {

@@ -8,6 +8,8 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <memory>
+#include <utility>
 
 namespace FileManagerReveal {
 
@@ -18,11 +20,27 @@ FolderOpener& folderOpener() {
   return opener;
 }
 
-void finish(const Completion& completion, Outcome outcome) {
-  if (completion) completion(outcome);
-}
+// The caller's completion, run exactly once: a request dropped before it could run (the
+// application quitting with it still queued, the reply never coming) ends as `failed`.
+class OnceCompletion {
+ public:
+  explicit OnceCompletion(Completion completion) : m_completion(std::move(completion)) {}
+  ~OnceCompletion() { (*this)(Outcome::failed); }
+  OnceCompletion(const OnceCompletion&) = delete;
+  OnceCompletion& operator=(const OnceCompletion&) = delete;
+  void operator()(Outcome outcome) {
+    Completion completion = std::exchange(m_completion, nullptr);
+    if (completion) completion(outcome);
+  }
 
-void openFolderOf(const QString& path, const Completion& completion) {
+ private:
+  Completion m_completion;
+};
+using SharedCompletion = std::shared_ptr<OnceCompletion>;
+
+void finish(const SharedCompletion& completion, Outcome outcome) { (*completion)(outcome); }
+
+void openFolderOf(const QString& path, const SharedCompletion& completion) {
   const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
   const FolderOpener& custom = folderOpener();
   const bool opened = custom ? custom(folder) : QDesktopServices::openUrl(folder);
@@ -34,11 +52,15 @@ void openFolderOf(const QString& path, const Completion& completion) {
 void setFolderOpener(FolderOpener opener) { folderOpener() = std::move(opener); }
 
 void showItems(const QStringList& paths, Completion completion) {
+  auto once = std::make_shared<OnceCompletion>(std::move(completion));
   QCoreApplication* app = QCoreApplication::instance();
-  if (!app) return;
+  if (!app) {
+    finish(once, Outcome::failed);
+    return;
+  }
   QMetaObject::invokeMethod(
       app,
-      [paths, completion = std::move(completion)] {
+      [paths, completion = std::move(once)] {
         if (paths.isEmpty()) {
           finish(completion, Outcome::failed);
           return;

@@ -14,7 +14,8 @@ enum class Outcome { shownInFileManager, openedFolder, failed };
 using Completion = std::function<void(Outcome)>;
 
 // Called on the interface thread; returns at once. The completion (optional) runs exactly once,
-// later, on the interface thread.
+// later, on the interface thread; a request that cannot run (no application object, or dropped
+// at quit before it ran) completes with `failed`.
 void showItems(const QStringList& paths, Completion completion = {});
 
 // How a folder is opened when no file manager answers; the desktop's URL handler by default.

@@ -2,10 +2,31 @@
 
 #include "platform/foundation/alert_presenter.h"
 
-// Alerts as Qt message boxes, opened without blocking (QMessageBox::open). The completion runs
-// exactly once: with the chosen button, or with the last button when the box goes away unanswered
-// (Escape, the window's close button, the application quitting).
+#include <QList>
+#include <QPointer>
+#include <functional>
+
+class QMessageBox;
+
+// Alerts as Qt message boxes, opened without blocking (QMessageBox::open), their texts shown as
+// plain text. The completion runs exactly once: with the chosen button, or with the request's
+// cancel button when the box goes away unanswered (Escape, the window's close button, the
+// application quitting, this presenter going away).
 class WidgetsAlertPresenter final : public AlertPresenter {
  public:
+  WidgetsAlertPresenter() = default;
+  ~WidgetsAlertPresenter() override;
+  WidgetsAlertPresenter(const WidgetsAlertPresenter&) = delete;
+  WidgetsAlertPresenter& operator=(const WidgetsAlertPresenter&) = delete;
+
   void present(const AlertRequest& request, Completion completion) override;
+  // Answers every open box with its cancel button and closes it.
+  void dismissAll();
+
+ private:
+  struct OpenBox {
+    QPointer<QMessageBox> box;
+    std::function<void()> cancel;
+  };
+  QList<OpenBox> m_open;
 };

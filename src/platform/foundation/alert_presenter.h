@@ -7,13 +7,26 @@
 // Modal questions and notices to the user ("Cannot Change Engine", "Replace?", "Delete?").
 // Logic asks through this interface; the application installs the real (Qt Widgets) presenter
 // at start-up and tests install a recording double. Without one installed, an alert is logged
-// and answered with its first button, so nothing waits forever.
+// and answered with its cancel button, so nothing waits forever and nothing is destroyed.
+//
+// Title and message are plain text: a file name with angle brackets shows its brackets.
 struct AlertRequest {
   enum class Style { informational, warning, critical };
   QString title;
   QString message;
-  QStringList buttons;  // first is the default; empty means a single "OK"
+  QStringList buttons;  // empty means a single "OK"
   Style style = Style::warning;
+  // Return chooses the default button; Escape, the window's close button and a box still open
+  // when the application quits answer the cancel button. -1 for the cancel button means the one
+  // titled "Cancel", else the last. A destructive button (deletes, replaces) is never the
+  // default: when the two meet, the default becomes the cancel button.
+  int defaultButton = 0;
+  int cancelButton = -1;
+  int destructiveButton = -1;
+
+  QStringList buttonTitles() const { return buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons; }
+  int resolvedCancelButton() const;
+  int resolvedDefaultButton() const;
 };
 
 class AlertPresenter {

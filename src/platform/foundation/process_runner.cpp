@@ -59,14 +59,16 @@ ProcessRunner::ProcessRunner(QObject* parent) : QObject(parent) {}
 
 ProcessRunner::~ProcessRunner() {
   if (m_process && m_process->state() != QProcess::NotRunning) {
-    m_completion = nullptr;  // the owner is gone; nobody to tell
     m_process->disconnect(this);
     m_process->terminate();
     if (!m_process->waitForFinished(m_request.terminateGraceMs)) {
       m_process->kill();
       m_process->waitForFinished(1000);
     }
+    m_result.exitCode = m_process->exitCode();
   }
+  // Going away is a cancellation: a caller still waiting hears so, once.
+  if (m_completion) finish(ProcessResult::Outcome::Cancelled);
 }
 
 bool ProcessRunner::start(const ProcessRequest& request, Completion completion) {

@@ -79,9 +79,10 @@ struct ProcessResult {
 };
 
 // Runs one child at a time. The completion is called exactly once, on the thread that owns the
-// runner: when the child ends, fails to start, times out or is cancelled. Cancelling or
-// destroying the runner terminates the child (by its own PID only), then kills it after the
-// grace period.
+// runner: when the child ends, fails to start, times out or is cancelled; destroying the runner
+// with a child still running counts as cancelling it (the completion runs from the destructor,
+// so it must not reach into an owner that is already gone). Cancelling or destroying the runner
+// terminates the child (by its own PID only), then kills it after the grace period.
 class ProcessRunner : public QObject {
   Q_OBJECT
  public:

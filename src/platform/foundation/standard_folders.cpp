@@ -38,6 +38,13 @@ QString userDir(const char* key, const QString& fallback) {
   return QDir(StandardFolders::home()).filePath(fallback);
 }
 
+// A real folder (not a link) of this user that nobody else may enter.
+bool isPrivateFolder(const QString& path) {
+  struct stat st{};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+         (st.st_mode & 077) == 0;
+}
+
 }  // namespace
 
 namespace StandardFolders {
@@ -62,11 +69,13 @@ QString temporary() {
   // No runtime folder: a folder only this user can enter, never a shared name in /tmp directly.
   const QString own = QDir(QDir::tempPath()).filePath(QStringLiteral("quillora-%1").arg(::getuid()));
   ::mkdir(QFile::encodeName(own).constData(), 0700);
-  struct stat st{};
-  if (::lstat(QFile::encodeName(own).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-      st.st_uid == ::getuid() && (st.st_mode & 077) == 0)
-    return own;
-  return caches();  // someone else owns that name: fall back to our cache folder
+  if (isPrivateFolder(own)) return own;
+  // Someone else holds that name: a private folder under our own cache folder, made here, so
+  // that lock files and sockets always have a home (and every copy of ours finds the same one).
+  const QString fallback = QDir(caches()).filePath(QStringLiteral("runtime"));
+  QDir().mkpath(fallback);
+  ::chmod(QFile::encodeName(fallback).constData(), 0700);
+  return fallback;
 }
 
 QString runtime() { return temporary(); }

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -156,6 +158,30 @@ std::optional<QVariant> decode(const QJsonValue& j) {
   return std::nullopt;
 }
 
+// Every live store, so that termination can write them all.
+struct LiveStores {
+  QMutex mutex;
+  QList<UserDefaults*> stores;
+};
+
+LiveStores& liveStores() {
+  static LiveStores* stores = [] {
+    auto* s = new LiveStores;  // never destroyed: the exit handler below still needs it
+    // A process that ends through exit() still writes what is pending. A store whose home is
+    // gone altogether (a test's temporary tree) is not brought back to life for it.
+    std::atexit([] {
+      LiveStores& live = liveStores();
+      QMutexLocker lock(&live.mutex);
+      for (UserDefaults* store : std::as_const(live.stores)) {
+        const QString folder = QFileInfo(store->filePath()).absolutePath();
+        if (QFileInfo::exists(QFileInfo(folder).absolutePath())) store->synchronize();
+      }
+    });
+    return s;
+  }();
+  return *stores;
+}
+
 }  // namespace
 
 UserDefaults::UserDefaults(const QString& domain, const QString& directory, QObject* parent)
@@ -163,19 +189,62 @@ UserDefaults::UserDefaults(const QString& domain, const QString& directory, QObj
   const QString dir = directory.isEmpty() ? StandardFolders::configuration() : directory;
   m_filePath = QDir(dir).filePath(domain + QStringLiteral(".json"));
   load();
+  LiveStores& live = liveStores();
+  QMutexLocker lock(&live.mutex);
+  live.stores.append(this);
 }
 
 UserDefaults::~UserDefaults() {
+  {
+    LiveStores& live = liveStores();
+    QMutexLocker lock(&live.mutex);
+    live.stores.removeAll(this);
+  }
   QMutexLocker lock(&m_mutex);
   if (m_dirty) flushLocked();
 }
 
 UserDefaults& UserDefaults::standard() {
-  static UserDefaults* instance = new UserDefaults();  // lives until exit; flushed by synchronize
+  static UserDefaults* instance = [] {
+    auto* defaults = new UserDefaults();  // lives until exit; flushed by synchronize
+    defaults->adoptLegacyDomain(legacyDomain());
+    return defaults;
+  }();
   return *instance;
 }
 
-QString UserDefaults::defaultDomain() { return QStringLiteral("com.quillora.Quillora"); }
+QString UserDefaults::defaultDomain() { return QStringLiteral("com.orbitalquarry.Quillora"); }
+QString UserDefaults::legacyDomain() { return QStringLiteral("com.quillora.Quillora"); }
+
+void UserDefaults::synchronizeAll() {
+  LiveStores& live = liveStores();
+  QMutexLocker lock(&live.mutex);
+  for (UserDefaults* store : std::as_const(live.stores)) store->synchronize();
+}
+
+bool UserDefaults::adoptLegacyDomain(const QString& legacy) {
+  const QString legacyPath = QFileInfo(m_filePath).dir().filePath(legacy + QStringLiteral(".json"));
+  {
+    QMutexLocker lock(&m_mutex);
+    if (QFileInfo::exists(m_filePath) || !m_values.isEmpty() || !QFileInfo::exists(legacyPath)) return false;
+  }
+  // Read through a store of the old domain: a damaged old file is set aside the same way.
+  UserDefaults old(legacy, QFileInfo(legacyPath).absolutePath());
+  const QStringList keys = old.storedKeys();
+  {
+    LiveStores& live = liveStores();
+    QMutexLocker liveLock(&live.mutex);
+    live.stores.removeAll(&old);  // read only: the old file is left exactly as it was
+  }
+  {
+    QMutexLocker lock(&m_mutex);
+    for (const QString& key : keys) m_values.insert(key, old.object(key));
+    m_dirty = true;
+    if (!flushLocked()) return false;
+  }
+  qlog(QStringLiteral("🔄 UserDefaults: took over %1 value(s) from %2").arg(keys.size()).arg(legacyPath));
+  return true;
+}
 
 std::unique_ptr<UserDefaults> UserDefaults::makeScratch() {
   auto dir = std::make_shared<QTemporaryDir>();

@@ -30,8 +30,15 @@ class UserDefaults : public QObject {
                         QObject* parent = nullptr);
   ~UserDefaults() override;
 
+  // The application's own domain; on first use it takes over the values of the domain earlier
+  // versions used (legacyDomain()), once, when it has no file of its own yet.
   static UserDefaults& standard();
-  static QString defaultDomain();
+  static QString defaultDomain();  // "com.orbitalquarry.Quillora"
+  static QString legacyDomain();   // "com.quillora.Quillora"
+
+  // Writes the pending changes of every live store now: the last step of termination, so that a
+  // value set just before the process ends reaches disk. Also runs when the process exits.
+  static void synchronizeAll();
 
   // A throw-away domain in its own temporary folder (removed with the object); for tests and
   // for code that needs a private store.
@@ -84,6 +91,7 @@ class UserDefaults : public QObject {
 
  private:
   void load();
+  bool adoptLegacyDomain(const QString& legacyDomain);
   void scheduleFlush();
   bool flushLocked();
   static bool isSupported(const QVariant& value);

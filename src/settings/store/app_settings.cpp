@@ -226,8 +226,14 @@ std::optional<SettingId> AppSettings::settingNamed(const QString& propertyOrKey)
 
 void AppSettings::post(const QString& name, const QVariantMap& userInfo) { m_center.post(name, {}, userInfo); }
 
-void AppSettings::write(SettingId id, const QVariant& value) {
+void AppSettings::write(SettingId id, const QVariant& written) {
   const SettingDescriptor& d = descriptorOf(id);
+  // A setting that reacts only to a change compares what it will keep: an older or unknown name
+  // is brought to the value it stands for before anything sees it, so that writing "aurora" over
+  // "folio" changes nothing and the hooks get the true previous value. Other normalised
+  // settings store the written value and then write the normalised one (two announcements).
+  const bool normaliseFirst = d.normalizer && !d.hook && d.reactsOnlyOnChange;
+  const QVariant value = normaliseFirst ? d.normalizer(written) : written;
   if (d.willStore) d.willStore(*this, value);
   emit objectWillChange();
   emit settingWillChange(id, value);

@@ -21,9 +21,11 @@
 // declaration order (no hook runs and nothing is posted for a loaded value), then the
 // afterReads steps (ordinary writes: hooks run and post), then the afterCreation steps.
 
+#include "settings/store/setting_enums.h"
 #include "settings/store/settings_key_groups.h"
 
 #include <QObject>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -32,6 +34,7 @@
 #include <vector>
 
 class NotificationCenter;
+enum class SettingsTab : quint8;
 class Scheduler;
 class UserDefaults;
 class SettingDescriptorTable;
@@ -84,6 +87,13 @@ class AppSettings : public QObject {
   QUILLORA_ALL_SETTINGS(QUILLORA_SETTING_ACCESSORS)
 #undef QUILLORA_SETTING_ACCESSORS
 
+  // Typed access to the enumerated settings (setting_enums.h): uiThemeCase(), setUiTheme(case).
+#define QUILLORA_ENUM_SETTING_ACCESSORS(name, Name, Enumeration)                     \
+  Enumeration name##Case() const { return caseNamedOrFirst<Enumeration>(name()); }   \
+  void set##Name(Enumeration value) { set##Name(caseName(value)); }
+  QUILLORA_ENUM_SETTINGS(QUILLORA_ENUM_SETTING_ACCESSORS)
+#undef QUILLORA_ENUM_SETTING_ACCESSORS
+
   // Guard flags: set by an operation that writes several settings so that their hooks leave out
   // their own reactions; the operation clears its flag before it returns.
   bool isApplyingEssentialAccentOverride = false;
@@ -106,6 +116,18 @@ class AppSettings : public QObject {
   static SettingKind kindOf(SettingId id);
   // By property name ("recordingEngine") or user-defaults key ("RecordingEngine").
   static std::optional<SettingId> settingNamed(const QString& propertyOrKey);
+
+  // The tab the settings window opens on when no tab is asked for: the remembered one when
+  // the window is being created, the Settings Sections launcher is not on screen and
+  // restoreLastSettingsTabOnOpen is on (About comes back as Support); else screenshots.
+  SettingsTab restoredSettingsTab(bool windowIsBeingCreated, bool sectionsLauncherNotVisible) const;
+
+  // The floating toolkit's size as it last measured itself; in memory only, zero at launch.
+  QSizeF floatingToolkitMeasuredSize() const { return m_floatingToolkitMeasuredSize; }
+  // Called by the toolkit whenever it measures itself. Sizes of 1 or less on either side are
+  // ignored; a change of more than 0.5 on either side is taken on a later turn of the main
+  // queue (if it still differs then). Nothing is stored or posted; observers see the change.
+  void updateFloatingToolkitMeasuredSize(double width, double height);
 
   // Engine and target rules.
   void handleRecordingEngineChange(const QString& previousEngine);
@@ -136,6 +158,8 @@ class AppSettings : public QObject {
   void settingWillChange(SettingId id, const QVariant& newValue);
   // After the write (hook included) returned.
   void settingChanged(SettingId id);
+  // The in-memory measured toolkit size changed.
+  void floatingToolkitMeasuredSizeChanged(QSizeF size);
 
  private:
   bool readBool(SettingId id) const;
@@ -166,4 +190,5 @@ class AppSettings : public QObject {
   std::vector<QVariant> m_values;
   QString m_lastMobilityCoreRecordingTarget;
   QString m_lastAppCoreRecordingTarget;
+  QSizeF m_floatingToolkitMeasuredSize{0, 0};
 };

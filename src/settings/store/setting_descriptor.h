@@ -16,7 +16,9 @@ class UserDefaults;
 // Write hook of a published setting, in this order: (normalise: when `normalizer` gives another
 // value, write that instead and stop) → write the key, or remove it for an absent optional →
 // synchronise → afterPersist → preset rule → post `notifications` in order. `hook` replaces all
-// of it. The hook runs on every write unless reactsOnlyOnChange and the value is unchanged.
+// of it. The hook runs on every write unless reactsOnlyOnChange and the value is unchanged; such
+// a setting normalises the written value before anything else, so that it compares (and its
+// hooks and observers see) the value it will keep.
 struct SettingDescriptor {
   using Normalizer = QVariant (*)(const QVariant& value);
   using DerivedDefault = QVariant (*)(const AppSettings& settings);

@@ -128,7 +128,7 @@ const std::vector<ResetStep>& resetSteps() {
       set("cameraSafeMargin", 16.0),
       set("cameraPositionPreset", str("bottomRight")),
       // The key table's spelling, the one a first launch loads and the size lookup expects.
-      set("cameraSizePreset", str("Medium")),
+      set("cameraSizePreset", str("medium")),
       set("cameraCustomWidth", 320.0),
       set("cameraCustomHeight", 180.0),
       // CameraCore.

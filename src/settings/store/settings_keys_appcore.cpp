@@ -4,8 +4,7 @@
 namespace {
 
 QVariant normalizeAudioCaptureMode(const QVariant& value) {
-  return value.toString() == QLatin1String("perAppAudio") ? QStringLiteral("perAppAudio")
-                                                           : QStringLiteral("fullSystemAudio");
+  return caseName(caseNamedOrFirst<AppCoreAudioCaptureMode>(value.toString()));
 }
 
 QVariant loadAudioCaptureMode(AppSettings&, UserDefaults& defaults) {

@@ -18,7 +18,6 @@ const QString kUISettingsChanged = QStringLiteral("UISettingsChanged");
 const QString kColorblindModeChanged = QStringLiteral("ColorblindModeChanged");
 constexpr double kColorTolerance = 0.001;
 
-const char* const kThemes[] = {"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"};
 
 QString essentialText() { return SettingRules::colorText(essentialAccentColor()); }
 
@@ -121,16 +120,16 @@ void afterThemeChange(AppSettings& s, const QVariant& previous) {
 }
 
 QVariant normalizeWindowStyle(const QVariant& v) {
-  return SettingRules::caseOrFirst(v.toString(), {"standard", "reduced", "light", "open"});
+  return SettingRules::caseOrFirst<QuilloraSettingsWindowStyle>(v.toString());
 }
 QVariant normalizeTabBarStyle(const QVariant& v) {
-  return SettingRules::caseOrFirst(v.toString(), {"standard", "glassy", "balanced", "light", "underline"});
+  return SettingRules::caseOrFirst<QuilloraSettingsWindowTabBarStyle>(v.toString());
 }
 QVariant normalizeBooleanControlStyle(const QVariant& v) {
-  return SettingRules::caseOrFirst(v.toString(), {"switchTrack", "onOffCircles"});
+  return SettingRules::caseOrFirst<QuilloraBooleanControlStyle>(v.toString());
 }
 QVariant normalizeMenuPresentation(const QVariant& v) {
-  return SettingRules::caseOrFirst(v.toString(), {"fullSettingsOnly", "settingsSectionsOnly", "both", "none"});
+  return SettingRules::caseOrFirst<SettingsMenuPresentation>(v.toString());
 }
 QVariant loadWindowStyle(AppSettings&, UserDefaults& d) {
   return normalizeWindowStyle(d.stringOr(QStringLiteral("QuilloraSettingsWindowStyle"), {}));
@@ -188,8 +187,7 @@ void colourFixupsAfterLoad(AppSettings& s) {
 namespace AppearanceSettings {
 
 QString themeFromStoredValue(const QString& stored) {
-  for (const char* theme : kThemes)
-    if (stored == QLatin1String(theme)) return stored;
+  if (caseNamed<QuilloraUITheme>(stored)) return stored;
   static const QHash<QString, QString> older = {
       {"clarity", "terrace"},     {"enclave", "terrace"},     {"aurora", "folio"},
       {"contrast", "highContrast"}, {"lite", "performance"},  {"mono", "performance"},

@@ -24,7 +24,7 @@ QVariant defaultCodec(const AppSettings&) {
 }
 
 QVariant normalizeCaptureMode(const QVariant& value) {
-  return SettingRules::caseOrFirst(value.toString(), {"single", "multi"});
+  return SettingRules::caseOrFirst<CameraCoreCaptureMode>(value.toString());
 }
 QVariant loadCaptureMode(AppSettings&, UserDefaults& defaults) {
   return normalizeCaptureMode(defaults.stringOr(QStringLiteral("CameraCoreCaptureMode"), {}));
@@ -83,10 +83,7 @@ QVariant loadOverlayDocuments(AppSettings&, UserDefaults& defaults) {
 namespace CameraCoreSettings {
 
 const QStringList& filterIDs() {
-  static const QStringList ids = {QStringLiteral("none"),  QStringLiteral("grayscale"),    QStringLiteral("sepia"),
-                                  QStringLiteral("vintage"), QStringLiteral("highContrast"), QStringLiteral("cool"),
-                                  QStringLiteral("warm"),  QStringLiteral("vivid"),        QStringLiteral("noir")};
-  return ids;
+  return SettingEnum<CameraCoreFilterID>::caseNames();
 }
 
 QList<CameraCoreOverlayDocumentSlot> overlayDocumentSlots(const AppSettings& settings) {

@@ -5,21 +5,24 @@ namespace {
 
 constexpr char kCameraSettingsChanged[] = "CameraSettingsChanged";
 
+// The size table's own names ("extra small" … "extra large", lower case) are the one spelling:
+// the camera overlay sizes itself from them exactly. Older versions stored the default as
+// "Medium"; any of the table's names in another case is put right. Other text is kept as it is
+// (the overlay gives it the medium size).
 QVariant normalizeCameraSizePreset(const QVariant& value) {
-  return value.toString() == QLatin1String("medium") ? QStringLiteral("Medium") : value.toString();
+  static const QStringList names = {"extra small", "small", "medium", "large", "extra large"};
+  const QString text = value.toString();
+  const QString lower = text.toLower();
+  return names.contains(lower) ? lower : text;
 }
 
-// "Medium" is the spelling of the key table and of every reader; an older reset stored
-// "medium", which is put right (and stored right) at load.
 QVariant loadCameraSizePreset(AppSettings&, UserDefaults& defaults) {
   const QString key = QStringLiteral("CameraSizePreset");
   const auto stored = defaults.stringValue(key);
-  if (!stored) return QStringLiteral("Medium");
-  if (*stored == QLatin1String("medium")) {
-    defaults.set(key, QStringLiteral("Medium"));
-    return QStringLiteral("Medium");
-  }
-  return *stored;
+  if (!stored) return QStringLiteral("medium");
+  const QString normal = normalizeCameraSizePreset(*stored).toString();
+  if (normal != *stored) defaults.set(key, normal);
+  return normal;
 }
 
 }  // namespace
@@ -43,7 +46,7 @@ void describeCameraOverlaySettings(SettingDescriptorTable& t) {
   t[SettingId::cameraSafeMargin].defaults(16.0).posts(changed);
   t[SettingId::cameraPositionPreset].defaults(QStringLiteral("bottomRight")).posts(changed);
   t[SettingId::cameraSizePreset]
-      .defaults(QStringLiteral("Medium"))
+      .defaults(QStringLiteral("medium"))
       .loadWith(&loadCameraSizePreset)
       .normalizeWith(&normalizeCameraSizePreset)
       .posts(changed);

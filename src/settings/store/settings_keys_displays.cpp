@@ -9,7 +9,7 @@ namespace {
 const QString kRecordingConfigChanged = QStringLiteral("RecordingConfigChanged");
 
 QVariant normalizeCaptureShape(const QVariant& value) {
-  return SettingRules::caseOrFirst(value.toString(), {"screen", "audioOnly"});
+  return SettingRules::caseOrFirst<AppCoreCaptureShape>(value.toString());
 }
 QVariant loadCaptureShape(AppSettings&, UserDefaults& defaults) {
   return normalizeCaptureShape(defaults.stringOr(QStringLiteral("Quillora.AppCore.CaptureShape"), {}));

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/user_defaults.h"
 #include "settings/store/setting_descriptor.h"
+#include "settings/store/setting_enums.h"
 
 #include <QColor>
 #include <QString>
@@ -42,6 +43,11 @@ QVariant loadClamped(AppSettings&, UserDefaults& defaults) {
 
 // The text when it is one of the cases, else the first case.
 QString caseOrFirst(const QString& text, std::initializer_list<const char*> cases);
+// The same over an enumeration's cases (setting_enums.h).
+template <class Enumeration>
+QString caseOrFirst(const QString& text) {
+  return caseName(caseNamedOrFirst<Enumeration>(text));
+}
 
 // Colours are kept as "#RRGGBBAA" text, in memory and in user defaults.
 QString colorText(const QColor& color);

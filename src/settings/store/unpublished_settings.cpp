@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
+#include <cmath>
 
 namespace {
 
@@ -35,6 +36,27 @@ std::optional<SettingsTab> storedLastSettingsTab(const UserDefaults& defaults) {
   for (int i = 0; i < kTabCount; ++i)
     if (*stored == QLatin1String(kTabNames[i])) return restorableTab(quint8(i));
   return std::nullopt;
+}
+
+SettingsTab AppSettings::restoredSettingsTab(bool windowIsBeingCreated, bool sectionsLauncherNotVisible) const {
+  if (!windowIsBeingCreated || !sectionsLauncherNotVisible || !restoreLastSettingsTabOnOpen())
+    return SettingsTab::screenshots;
+  return storedLastSettingsTab(m_defaults).value_or(SettingsTab::screenshots);
+}
+
+void AppSettings::updateFloatingToolkitMeasuredSize(double width, double height) {
+  if (!(width > 1 && height > 1)) return;
+  auto differs = [width, height](QSizeF current) {
+    return std::abs(current.width() - width) > 0.5 || std::abs(current.height() - height) > 0.5;
+  };
+  if (!differs(m_floatingToolkitMeasuredSize)) return;
+  QPointer<AppSettings> weak(this);
+  m_scheduler.async([weak, width, height, differs] {
+    if (!weak || !differs(weak->m_floatingToolkitMeasuredSize)) return;
+    emit weak->objectWillChange();
+    weak->m_floatingToolkitMeasuredSize = QSizeF(width, height);
+    emit weak->floatingToolkitMeasuredSizeChanged(weak->m_floatingToolkitMeasuredSize);
+  });
 }
 
 void saveLastSettingsTab(AppSettings& settings, SettingsTab tab) {

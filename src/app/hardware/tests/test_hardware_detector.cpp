@@ -24,8 +24,8 @@ class HardwareDetectorTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // Generation, tier and their log lines for brand texts of this platform and of the original
-  // chip family, through the whole detection path.
+  // Generation, tier and their log lines for the processor brand texts the detector knows,
+  // through the whole detection path.
   void classifiesAndLogs_data() {
     QTest::addColumn<QString>("brand");
     QTest::addColumn<int>("cores");

@@ -236,7 +236,7 @@ class TestImageFormats : public QObject {
         testImage(), QDir(m_out).filePath(QStringLiteral("shot.webp")), ImageFormat::webp, 100, 1.0);
     QVERIFY(!saved.ok());
     QCOMPARE(saved.error->description(),
-             QStringLiteral("WebP encoding is not available on this Mac. Choose PNG, JPEG, TIFF, HEIC, or AVIF in "
+             QStringLiteral("WebP encoding is not available on this computer. Choose PNG, JPEG, TIFF, HEIC, or AVIF in "
                             "Settings → Screenshots."));
     QVERIFY(log.hasLine(QStringLiteral("⚠️ WebP encoding unavailable on this system; cannot save as WebP")));
     QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList());

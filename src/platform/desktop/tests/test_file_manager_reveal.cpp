@@ -24,6 +24,18 @@ class FileManagerRevealTest : public QObject {
     QCOMPARE(*outcome, FileManagerReveal::Outcome::openedFolder);
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/srv/captures"))});
   }
+
+  // A request that never gets to run (the application quits with it still queued) still
+  // completes, once, as failed.
+  void aRequestThatCannotRunCompletesOnceAsFailed() {
+    QList<FileManagerReveal::Outcome> outcomes;
+    FileManagerReveal::showItems({QStringLiteral("/srv/captures/one.png")},
+                                 [&](FileManagerReveal::Outcome o) { outcomes.append(o); });
+    QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    QCOMPARE(outcomes, QList<FileManagerReveal::Outcome>{FileManagerReveal::Outcome::failed});
+    QTest::qWait(50);
+    QCOMPARE(outcomes.size(), 1);
+  }
 };
 
 QUILLORA_TEST_MAIN(FileManagerRevealTest)

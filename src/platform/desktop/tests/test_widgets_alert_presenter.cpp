@@ -3,8 +3,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -13,6 +15,20 @@ QMessageBox* openBox() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
   return nullptr;
+}
+
+QAbstractButton* buttonTitled(QMessageBox* box, const QString& title) {
+  for (QAbstractButton* b : box->buttons())
+    if (b->text() == title) return b;
+  return nullptr;
+}
+
+AlertRequest deleteRequest() {
+  AlertRequest request{QStringLiteral("Delete?"), QStringLiteral("It cannot be restored."),
+                       {QStringLiteral("Cancel"), QStringLiteral("Delete")}};
+  request.cancelButton = 0;
+  request.destructiveButton = 1;
+  return request;
 }
 
 }  // namespace
@@ -34,33 +50,84 @@ class WidgetsAlertPresenterTest : public QObject {
     QCOMPARE(box->text(), QStringLiteral("Replace?"));
     QCOMPARE(box->informativeText(), QStringLiteral("A file of that name exists."));
     QPointer<QMessageBox> guard(box);
-    box->buttons();
-    QAbstractButton* keepBoth = nullptr;
-    for (QAbstractButton* b : box->buttons())
-      if (b->text() == QStringLiteral("Keep Both")) keepBoth = b;
+    QAbstractButton* keepBoth = buttonTitled(box, QStringLiteral("Keep Both"));
     QVERIFY(keepBoth);
     keepBoth->click();
     QTRY_VERIFY(guard.isNull());
     QCOMPARE(answers, QList<int>{1});
   }
 
-  void goingAwayUnansweredCountsAsTheLastButton() {
+  // Escape, the close button and a box destroyed unanswered all mean Cancel, never the last
+  // button; the destructive button is never the default.
+  void unansweredMeansCancel_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("escape") << QStringLiteral("escape");
+    QTest::newRow("close button") << QStringLiteral("close");
+    QTest::newRow("destroyed") << QStringLiteral("destroy");
+  }
+  void unansweredMeansCancel() {
+    QFETCH(QString, how);
     WidgetsAlertPresenter presenter;
     QList<int> answers;
-    presenter.present({QStringLiteral("Delete?"), QString(), {QStringLiteral("Delete"), QStringLiteral("Cancel")}},
-                      [&](int index) { answers.append(index); });
+    presenter.present(deleteRequest(), [&](int index) { answers.append(index); });
     QMessageBox* box = openBox();
     QVERIFY(box);
+    QCOMPARE(box->defaultButton()->text(), QStringLiteral("Cancel"));
     QPointer<QMessageBox> guard(box);
-    box->reject();
+    if (how == QLatin1String("escape")) QTest::keyClick(box, Qt::Key_Escape);
+    else if (how == QLatin1String("close")) box->close();
+    else delete box;
     QTRY_VERIFY(guard.isNull());
-    QCOMPARE(answers, QList<int>{1});
+    QCOMPARE(answers, QList<int>{0});
+  }
 
-    presenter.present({QStringLiteral("Quit?"), QString(), {}}, [&](int index) { answers.append(index); });
-    box = openBox();
+  void aDestructiveDefaultFallsBackToCancel() {
+    WidgetsAlertPresenter presenter;
+    AlertRequest request = deleteRequest();
+    request.buttons = {QStringLiteral("Delete"), QStringLiteral("Cancel")};
+    request.cancelButton = 1;
+    request.destructiveButton = 0;
+    request.defaultButton = 0;
+    QList<int> answers;
+    presenter.present(request, [&](int index) { answers.append(index); });
+    QMessageBox* box = openBox();
     QVERIFY(box);
+    QCOMPARE(box->defaultButton()->text(), QStringLiteral("Cancel"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_COMPARE(answers, QList<int>{1});
+  }
+
+  void markupIsShownLiterally() {
+    WidgetsAlertPresenter presenter;
+    presenter.present({QStringLiteral("<b>Open</b> failed"), QStringLiteral("<h1>x</h1>.qve"), {}}, [](int) {});
+    QMessageBox* box = openBox();
+    QVERIFY(box);
+    QStringList shown;
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+      if (label->text().isEmpty()) continue;
+      QCOMPARE(label->textFormat(), Qt::PlainText);
+      shown << label->text();
+    }
+    QVERIFY(shown.contains(QStringLiteral("<h1>x</h1>.qve")));
+    QVERIFY(shown.contains(QStringLiteral("<b>Open</b> failed")));
     delete box;
-    QCOMPARE(answers, (QList<int>{1, 0}));
+  }
+
+  void boxesOpenAtQuitCompleteOnceWithCancel() {
+    QList<int> answers;
+    {
+      WidgetsAlertPresenter presenter;
+      presenter.present(deleteRequest(), [&](int index) { answers.append(index); });
+      QVERIFY(openBox());
+      // The application quitting: the signal QCoreApplication::exec sends on its way out.
+      QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+      QCOMPARE(answers, QList<int>{0});
+      presenter.present({QStringLiteral("Quit?"), QString(), {QStringLiteral("Quit"), QStringLiteral("Stay")}},
+                        [&](int index) { answers.append(index); });
+    }  // the presenter goes away with a box still open
+    QCOMPARE(answers, (QList<int>{0, 1}));
+    QTRY_VERIFY(!openBox());
+    QCOMPARE(answers, (QList<int>{0, 1}));
   }
 };
 

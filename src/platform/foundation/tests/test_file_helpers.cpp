@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 class FileHelpersTest : public QObject {
   Q_OBJECT
 
@@ -98,6 +101,31 @@ class FileHelpersTest : public QObject {
     writeFile(home.filePath(".config/user-dirs.dirs"), "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
     QCOMPARE(StandardFolders::pictures(), home.filePath("Bilder"));
     QCOMPARE(StandardFolders::movies(), home.filePath("Videos"));
+  }
+
+  // No $XDG_RUNTIME_DIR and our name in the temporary folder taken by someone else: a private
+  // folder of our own, the same one every time.
+  void runtimeFolderFallsBackToAPrivateFolderOfOurOwn() {
+    TestEnvironment::IsolatedHome home;
+    QTemporaryDir tmp;
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString taken = QDir(tmp.path()).filePath(QStringLiteral("quillora-%1").arg(::getuid()));
+    if (::getuid() == 0) {
+      QVERIFY(QDir().mkpath(taken));
+      QCOMPARE(::chown(QFile::encodeName(taken).constData(), 65534, 65534), 0);  // another user's
+    } else {
+      QVERIFY(QFile::link(home.path(), taken));  // a link is never taken as our folder
+    }
+    const QString folder = StandardFolders::runtime();
+    if (savedTmp.isEmpty()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", savedTmp);
+    QCOMPARE(folder, home.filePath(".cache/quillora/runtime"));
+    struct stat st{};
+    QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+    QVERIFY(S_ISDIR(st.st_mode));
+    QCOMPARE(int(st.st_mode & 0777), 0700);
   }
 
   void folderBookmarkResolvesAndNoticesReplacement() {

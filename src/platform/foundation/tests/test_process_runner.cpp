@@ -215,15 +215,19 @@ class ProcessRunnerTest : public QObject {
     QVERIFY(QFileInfo::exists(marker));
   }
 
-  void destroyingTheRunnerEndsTheChild() {
+  void destroyingTheRunnerEndsTheChildAndCompletesOnce() {
     qint64 pid = 0;
+    QList<ProcessResult::Outcome> outcomes;
     {
       ProcessRunner runner;
-      runner.start({"/bin/sleep", {"1000"}}, [](const ProcessResult&) {});
+      runner.start({"/bin/sleep", {"1000"}}, [&](const ProcessResult& r) { outcomes.append(r.outcome); });
       pid = runner.pid();
       QVERIFY(alive(pid));
     }
+    QCOMPARE(outcomes, QList<ProcessResult::Outcome>{ProcessResult::Outcome::Cancelled});
     QTRY_VERIFY(!alive(pid));
+    QTest::qWait(50);
+    QCOMPARE(outcomes.size(), 1);
   }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/testing/test_registry.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/log_capture.h"
+#include "platform/testing/test_environment.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,6 +179,51 @@ class UserDefaultsTest : public QObject {
     QTRY_VERIFY(QFile::exists(d.filePath()));
     UserDefaults other(QStringLiteral("d"), dir.path());
     QCOMPARE(other.integerValue("A"), std::optional<qint64>(1));
+  }
+
+  // Termination writes every store at once, without waiting for the event loop.
+  void synchronizeAllWritesPendingChangesOfEveryStore() {
+    QTemporaryDir dir;
+    UserDefaults a(QStringLiteral("a"), dir.path());
+    UserDefaults b(QStringLiteral("b"), dir.path());
+    a.set("A", true);
+    b.set("B", QStringLiteral("kept"));
+    UserDefaults::synchronizeAll();
+    QCOMPARE(UserDefaults(QStringLiteral("a"), dir.path()).boolValue("A"), std::optional<bool>(true));
+    QCOMPARE(UserDefaults(QStringLiteral("b"), dir.path()).stringValue("B"), std::optional<QString>("kept"));
+  }
+
+  // The standard domain takes over the older domain's file once and leaves that file as it was.
+  void theStandardDomainTakesOverTheOlderDomainOnce() {
+    TestEnvironment::IsolatedHome home;
+    QTemporaryDir scratch;
+    {
+      UserDefaults old(UserDefaults::legacyDomain(), scratch.path());
+      old.set("UITheme", QStringLiteral("dark"));
+      old.set("ShowInformationNotes", false);
+      QVERIFY(old.synchronize());
+    }
+    const QString configFolder = home.filePath(QStringLiteral(".config/quillora"));
+    QVERIFY(QDir().mkpath(configFolder));
+    const QString oldPath = QDir(configFolder).filePath(QStringLiteral("com.quillora.Quillora.json"));
+    QVERIFY(QFile::copy(QDir(scratch.path()).filePath(QStringLiteral("com.quillora.Quillora.json")), oldPath));
+    QFile oldFile(oldPath);
+    QVERIFY(oldFile.open(QIODevice::ReadOnly));
+    const QByteArray oldBytes = oldFile.readAll();
+
+    UserDefaults& standard = UserDefaults::standard();
+    QCOMPARE(standard.domain(), QStringLiteral("com.orbitalquarry.Quillora"));
+    QCOMPARE(standard.filePath(), QDir(configFolder).filePath(QStringLiteral("com.orbitalquarry.Quillora.json")));
+    QVERIFY(QFile::exists(standard.filePath()));
+    QCOMPARE(standard.stringValue("UITheme"), std::optional<QString>("dark"));
+    QCOMPARE(standard.boolValue("ShowInformationNotes"), std::optional<bool>(false));
+    QFile after(oldPath);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), oldBytes);
+
+    // Once the new file exists, the old one is not read again.
+    UserDefaults reopened(UserDefaults::defaultDomain(), configFolder);
+    QCOMPARE(reopened.stringValue("UITheme"), std::optional<QString>("dark"));
   }
 };
 

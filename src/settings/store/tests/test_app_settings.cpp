@@ -105,6 +105,66 @@ class AppSettingsTest : public QObject {
     QCOMPARE(f.stored("AllowScreenshotsDuringRecording"), QVariant(true));
   }
 
+  // An older theme name written over the theme it stands for changes nothing; written over
+  // another theme, the hooks see the theme that was really there before.
+  void normalisedWritesCompareAndReportTheKeptValue() {
+    SettingsFixture f;
+    auto settings = f.create();
+    settings->setUiTheme(QStringLiteral("folio"));
+    f.clearPosted();
+    QList<QVariant> willChange;
+    connect(settings.get(), &AppSettings::settingWillChange, [&](SettingId id, const QVariant& v) {
+      if (id == SettingId::uiTheme) willChange << v;
+    });
+    settings->setUiTheme(QStringLiteral("aurora"));  // the older name of "folio"
+    QVERIFY(!f.posted.contains(QStringLiteral("QuilloraUIThemeChanged")));
+    QCOMPARE(settings->uiTheme(), QStringLiteral("folio"));
+    QCOMPARE(willChange, QList<QVariant>{QStringLiteral("folio")});
+
+    settings->setUiTheme(QStringLiteral("essential"));
+    f.clearPosted();
+    settings->setUiTheme(QStringLiteral("aurora"));  // leaving Essential restores the accents
+    QCOMPARE(settings->uiTheme(), QStringLiteral("folio"));
+    QCOMPARE(f.posted.count(QStringLiteral("QuilloraUIThemeChanged")), 1);
+    QCOMPARE(f.stored("QuilloraUITheme"), QVariant(QStringLiteral("folio")));
+
+    // An unknown tab-bar style over the style it falls back to announces no change either.
+    f.clearPosted();
+    settings->setSettingsWindowTabBarStyle(QStringLiteral("bogus"));
+    QCOMPARE(settings->settingsWindowTabBarStyle(), QStringLiteral("standard"));
+    QVERIFY(!f.posted.contains(QStringLiteral("QuilloraSettingsWindowTabBarStyleWillChange")));
+    QVERIFY(!f.posted.contains(QStringLiteral("QuilloraSettingsWindowTabBarStyleChanged")));
+  }
+
+  // Every enumerated setting takes each of its cases through the typed setter, keeps the case
+  // name as its text, and reads unknown text as its first case.
+  void enumeratedSettingsRoundTripTheirCases() {
+    SettingsFixture f;
+    auto settings = f.create();
+    auto check = [&](auto firstCase, auto write, auto readCase, auto readText, const char* name) {
+      using Enumeration = decltype(firstCase);
+      const QStringList names = SettingEnum<Enumeration>::caseNames();
+      QVERIFY2(!names.isEmpty(), name);
+      for (int i = names.size() - 1; i >= 0; --i) {
+        write(Enumeration(i));
+        if ((*settings.*readText)() != names.at(i)) continue;  // a rule of the setting put it right
+        QCOMPARE((*settings.*readCase)(), Enumeration(i));
+      }
+      QCOMPARE(caseNamedOrFirst<Enumeration>(QStringLiteral("no such case")), Enumeration{});
+    };
+#define QUILLORA_CHECK_ENUM_SETTING(name, Name, Enumeration)                                                   \
+    check(Enumeration{}, [&](Enumeration v) { settings->set##Name(v); }, &AppSettings::name##Case, &AppSettings::name, \
+          #name);
+    QUILLORA_ENUM_SETTINGS(QUILLORA_CHECK_ENUM_SETTING)
+#undef QUILLORA_CHECK_ENUM_SETTING
+    settings->setUiTheme(QuilloraUITheme::terrace);
+    QCOMPARE(settings->uiTheme(), QStringLiteral("terrace"));
+    QCOMPARE(f.stored("QuilloraUITheme"), QVariant(QStringLiteral("terrace")));
+    settings->setCameraCoreCaptureMode(CameraCoreCaptureMode::multi);
+    QCOMPARE(settings->cameraCoreCaptureModeCase(), CameraCoreCaptureMode::multi);
+    QCOMPARE(f.stored("CameraCoreCaptureMode"), QVariant(QStringLiteral("multi")));
+  }
+
   void writeOrderIsWillChangeStoreHookChanged() {
     SettingsFixture f;
     auto settings = f.create();

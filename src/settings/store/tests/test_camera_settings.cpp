@@ -3,6 +3,8 @@
 #include "settings/store/hardware_generation_source.h"
 #include "store_test_rig.h"
 
+#include "settings/store/recording_presets_store.h"
+
 #include <QtTest>
 #include <cmath>
 #include <limits>
@@ -164,8 +166,9 @@ class CameraSettingsTest : public QObject {
     QTest::newRow("filter not text") << "CameraCoreFilterID" << QVariant(3) << "none";
     QTest::newRow("capture multi") << "CameraCoreCaptureMode" << QVariant("multi") << "multi";
     QTest::newRow("capture Multi") << "CameraCoreCaptureMode" << QVariant("Multi") << "single";
-    QTest::newRow("size preset medium") << "CameraSizePreset" << QVariant("medium") << "Medium";
-    QTest::newRow("size preset Large") << "CameraSizePreset" << QVariant("Large") << "Large";
+    QTest::newRow("size preset Medium") << "CameraSizePreset" << QVariant("Medium") << "medium";
+    QTest::newRow("size preset Extra Large") << "CameraSizePreset" << QVariant("Extra Large") << "extra large";
+    QTest::newRow("size preset medium") << "CameraSizePreset" << QVariant("medium") << "medium";
   }
 
   void enumerationsLoadTheirFallback() {
@@ -185,12 +188,15 @@ class CameraSettingsTest : public QObject {
       QCOMPARE(rig.stored(key).toString(), key == QLatin1String("CameraCoreFilterID") ? "none" : "single");
   }
 
-  void sizePresetWrittenLowerCaseIsStoredAsMedium() {
+  // One spelling, the size table's: what is stored is what the overlay sizes itself by.
+  void sizePresetIsStoredInTheSizeTablesSpelling() {
     SettingsFixture rig;
     auto settings = createQuiet(rig);
-    settings->setCameraSizePreset("medium");
-    QCOMPARE(settings->cameraSizePreset(), QStringLiteral("Medium"));
-    QCOMPARE(rig.stored("CameraSizePreset").toString(), QStringLiteral("Medium"));
+    QCOMPARE(settings->cameraSizePreset(), QStringLiteral("medium"));
+    settings->setCameraSizePreset("Large");
+    QCOMPARE(settings->cameraSizePreset(), QStringLiteral("large"));
+    QCOMPARE(rig.stored("CameraSizePreset").toString(), QStringLiteral("large"));
+    QCOMPARE(cameraSize(settings->cameraSizePreset()), QSizeF(480, 270));
     QCOMPARE(rig.posted, QStringList{"CameraSettingsChanged"});
   }
 

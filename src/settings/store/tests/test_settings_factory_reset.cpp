@@ -164,7 +164,7 @@ class SettingsFactoryResetTest : public QObject {
     QCOMPARE(f.stored(QStringLiteral("WebCaptureAutomaticCaptureEnabled")), QVariant(false));
     QCOMPARE(f.stored(QStringLiteral("NotificationsTab.section.quilloraTools.expanded")), QVariant(false));
     if (auto id = declaredSetting(QStringLiteral("cameraSizePreset")))
-      QCOMPARE(settings->value(*id), QVariant(QStringLiteral("Medium")));
+      QCOMPARE(settings->value(*id), QVariant(QStringLiteral("medium")));
 
     // And the store loads as a first launch does.
     auto relaunched = f.create();

@@ -55,6 +55,55 @@ class UnpublishedSettingsTest : public QObject {
     QCOMPARE(storedLastSettingsTab(*f.defaults), std::nullopt);
   }
 
+  void restoredSettingsTab_data() {
+    QTest::addColumn<bool>("restoreOn");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("isNew");
+    QTest::addColumn<bool>("launcherHidden");
+    QTest::addColumn<QString>("tab");
+    QTest::newRow("about comes back as support") << true << "about" << true << true << "support";
+    QTest::newRow("remembered tab") << true << "hotkeys" << true << true << "hotkeys";
+    QTest::newRow("setting off") << false << "hotkeys" << true << true << "screenshots";
+    QTest::newRow("window exists") << true << "hotkeys" << false << true << "screenshots";
+    QTest::newRow("launcher visible") << true << "hotkeys" << true << false << "screenshots";
+    QTest::newRow("names no tab") << true << "bogus" << true << true << "screenshots";
+    QTest::newRow("nothing stored") << true << "" << true << true << "screenshots";
+  }
+  void restoredSettingsTab() {
+    QFETCH(bool, restoreOn);
+    QFETCH(QString, stored);
+    QFETCH(bool, isNew);
+    QFETCH(bool, launcherHidden);
+    QFETCH(QString, tab);
+    SettingsFixture f;
+    auto settings = f.create();
+    settings->setRestoreLastSettingsTabOnOpen(restoreOn);
+    if (!stored.isEmpty()) f.defaults->set(QStringLiteral("LastSettingsTabRawValue"), stored);
+    QCOMPARE(settingsTabRawValue(settings->restoredSettingsTab(isNew, launcherHidden)), tab);
+  }
+
+  void measuredToolkitSizeLivesInMemoryAndIgnoresSmallChanges() {
+    SettingsFixture f;
+    auto settings = f.create();
+    QSignalSpy changed(settings.get(), &AppSettings::floatingToolkitMeasuredSizeChanged);
+    QCOMPARE(settings->floatingToolkitMeasuredSize(), QSizeF(0, 0));
+    settings->updateFloatingToolkitMeasuredSize(1, 300);  // too small: ignored
+    f.scheduler.runPending();
+    QCOMPARE(settings->floatingToolkitMeasuredSize(), QSizeF(0, 0));
+    settings->updateFloatingToolkitMeasuredSize(320, 48);
+    QCOMPARE(settings->floatingToolkitMeasuredSize(), QSizeF(0, 0));  // taken on a later turn
+    f.scheduler.runPending();
+    QCOMPARE(settings->floatingToolkitMeasuredSize(), QSizeF(320, 48));
+    settings->updateFloatingToolkitMeasuredSize(320.4, 48.4);
+    f.scheduler.runPending();
+    QCOMPARE(settings->floatingToolkitMeasuredSize(), QSizeF(320, 48));
+    settings->updateFloatingToolkitMeasuredSize(320, 48.6);
+    f.scheduler.runPending();
+    QCOMPARE(settings->floatingToolkitMeasuredSize(), QSizeF(320, 48.6));
+    QCOMPARE(changed.count(), 2);
+    QVERIFY(f.defaults->storedKeys().filter(QStringLiteral("Measured")).isEmpty());
+  }
+
   void hidingPoppedOutSlicesAppliesOnlyOnChange() {
     SettingsFixture f;
     SliceSharingDouble sharing;

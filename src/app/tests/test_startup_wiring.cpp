@@ -1,0 +1,107 @@
+// What the real start-up wiring connects: the shared settings reach the hot keys, the colour
+// mapping and the codec default; the build's identity reaches diagnostics.
+#include "platform/testing/test_registry.h"
+#include "app/build_identity.h"
+#include "app/colour_vision/colour_vision_mapping.h"
+#include "app/hardware/hardware_detector.h"
+#include "app/startup_wiring.h"
+#include "diagnostics/capture_run_journal.h"
+#include "diagnostics/capture_run_settings.h"
+#include "hotkeys/hotkey_manager.h"
+#include "platform/desktop/x11_taskbar_presence.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/test_environment.h"
+#include "settings/store/app_settings.h"
+#include "settings/store/hardware_generation_source.h"
+
+#include <QCoreApplication>
+#include <QtTest>
+#include <memory>
+
+class StartupWiringTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    // The shared settings live for the whole process: one private home for all of it.
+    m_home = std::make_unique<TestEnvironment::IsolatedHome>();
+    m_hooks = makeStartupHooks();
+    QVERIFY(m_hooks.installServices);
+    m_hooks.installServices();
+  }
+  void cleanupTestCase() {
+    UserDefaults::synchronizeAll();
+    m_home.reset();
+  }
+
+  void everyStepOfThisBuildIsWired() {
+    const QStringList missing = m_hooks.missingSteps();
+    for (const char* wired : {"settings services", "memory pressure monitoring", "hot keys", "hot-key verification",
+                              "capture-run journal", "capture history", "taskbar presence", "bringing windows forward"})
+      QVERIFY2(!missing.contains(QString::fromLatin1(wired)), wired);
+  }
+
+  void hotKeysReadTheirSettingsFromTheStore() {
+    AppSettings& settings = AppSettings::shared();
+    const HotkeySettings& read = HotkeyManager::shared().settings();
+    for (bool value : {false, true}) {
+      settings.setShowInformationNotes(value);
+      QCOMPARE(read.showInformationNotes(), value);
+      settings.setShowSettingsWindowsManagerOnSettingsSections(value);
+      QCOMPARE(read.showSettingsWindowsManagerOnSettingsSections(), value);
+    }
+    settings.setRecordingEngine(QStringLiteral("appcore"));
+    settings.setAppCoreCaptureShape(QStringLiteral("audioOnly"));
+    QVERIFY(read.isAppCoreAudioOnlyCapture());
+    settings.setAppCoreCaptureShape(QStringLiteral("screen"));
+    QVERIFY(!read.isAppCoreAudioOnlyCapture());
+  }
+
+  void theColourMappingReadsTheSharedSettings() {
+    AppSettings& settings = AppSettings::shared();
+    settings.setRedGreenColorblindModeEnabled(true);
+    QVERIFY(currentColorVisionSettings().redGreenColorblindModeEnabled);
+    settings.setRedGreenColorblindModeEnabled(false);
+    QVERIFY(!currentColorVisionSettings().redGreenColorblindModeEnabled);
+  }
+
+  void theCodecDefaultKnowsTheHardware() {
+    const HardwareGenerationSource* source = HardwareGenerationSource::installed();
+    QVERIFY(source);
+    const QString generation = appleSiliconGenerationName(AppleSiliconDetector::shared().generation());
+    QCOMPARE(source->generationName(), generation);
+    const bool older = generation == QLatin1String("m1") || generation == QLatin1String("m2");
+    QCOMPARE(AppSettings::shared().cameraCoreCodec(), older ? QStringLiteral("h264") : QStringLiteral("h265"));
+  }
+
+  // "Show in Dock" decides whether our windows show in the taskbar.
+  void theTaskbarPresenceFollowsShowInDock() {
+    AppSettings& settings = AppSettings::shared();
+    settings.setHideFromDock(true);
+    QTRY_VERIFY(!X11TaskbarPresence::shared().isShownInTaskbar());
+    settings.setHideFromDock(false);
+    QTRY_VERIFY(X11TaskbarPresence::shared().isShownInTaskbar());
+    m_hooks.applyDockVisibility();
+    settings.setHideFromDock(true);
+    QTRY_VERIFY(!X11TaskbarPresence::shared().isShownInTaskbar());
+  }
+
+  void diagnosticsNameThisBuild() {
+    BuildIdentity::install();
+    UserDefaultsCaptureRunSettings settings(UserDefaults::standard());
+    const QString text = CaptureRunJournal::environmentSnapshot(settings, QDateTime::currentDateTimeUtc());
+    QVERIFY2(text.contains(QStringLiteral("appVersion: ") + BuildIdentity::version()), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("appBuild: ") + BuildIdentity::buildId()), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("appVersion: unknown")));
+    QVERIFY(!text.contains(QStringLiteral("appBuild: unknown")));
+    QVERIFY(!BuildIdentity::version().isEmpty());
+    QVERIFY(!BuildIdentity::buildId().isEmpty());
+  }
+
+ private:
+  std::unique_ptr<TestEnvironment::IsolatedHome> m_home;
+  StartupHooks m_hooks;
+};
+
+QUILLORA_TEST_MAIN(StartupWiringTest)
+#include "test_startup_wiring.moc"

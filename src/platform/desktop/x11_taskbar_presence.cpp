@@ -1,0 +1,127 @@
+#include "platform/desktop/x11_taskbar_presence.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace taskbar_presence_detail {
+
+xcb_connection_t* connection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+  const xcb_atom_t result = reply ? reply->atom : XCB_NONE;
+  std::free(reply);
+  return result;
+}
+
+struct Atoms {
+  xcb_atom_t state = XCB_NONE;
+  xcb_atom_t skipTaskbar = XCB_NONE;
+};
+
+// Interned once per process: the names never change.
+const Atoms& atoms(xcb_connection_t* c) {
+  static const Atoms interned{atom(c, "_NET_WM_STATE"), atom(c, "_NET_WM_STATE_SKIP_TASKBAR")};
+  return interned;
+}
+
+std::vector<xcb_atom_t> stateOf(xcb_connection_t* c, xcb_window_t window, const Atoms& a) {
+  std::vector<xcb_atom_t> states;
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window, a.state, XCB_ATOM_ATOM, 0, 1024), nullptr);
+  if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+    const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    states.assign(data, data + xcb_get_property_value_length(reply) / 4);
+  }
+  std::free(reply);
+  return states;
+}
+
+bool managedWindow(const QWindow* window) {
+  if (!window || window->parent() || !window->handle()) return false;
+  const Qt::WindowType type = window->type();
+  return type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
+}
+
+}  // namespace taskbar_presence_detail
+
+using namespace taskbar_presence_detail;
+
+X11TaskbarPresence::X11TaskbarPresence(QObject* parent) : QObject(parent) {}
+
+X11TaskbarPresence& X11TaskbarPresence::shared() {
+  static X11TaskbarPresence* instance = new X11TaskbarPresence;
+  return *instance;
+}
+
+void X11TaskbarPresence::setShownInTaskbar(bool shown) {
+  m_shown = shown;
+  if (!m_filtering && qGuiApp) {
+    qGuiApp->installEventFilter(this);
+    m_filtering = true;
+  }
+  if (!qGuiApp) return;
+  for (QWindow* window : QGuiApplication::topLevelWindows())
+    if (managedWindow(window)) apply(window, window->isVisible());
+}
+
+bool X11TaskbarPresence::eventFilter(QObject* watched, QEvent* event) {
+  // The show event comes after the native window exists and before it is mapped: the hint
+  // written now is what the window manager reads when it maps the window.
+  if (event->type() == QEvent::Show && watched->isWindowType()) {
+    auto* window = static_cast<QWindow*>(watched);
+    if (managedWindow(window)) apply(window, false);
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void X11TaskbarPresence::apply(QWindow* window, bool mapped) {
+  xcb_connection_t* c = connection();
+  if (!c) return;
+  const Atoms& a = atoms(c);
+  if (a.state == XCB_NONE || a.skipTaskbar == XCB_NONE) return;
+  const auto id = xcb_window_t(window->winId());
+  const bool skip = !m_shown;
+  if (mapped) {
+    // A mapped window's state belongs to the window manager: ask it.
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = a.state;
+    message.data.data32[0] = skip ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
+    message.data.data32[1] = a.skipTaskbar;
+    message.data.data32[3] = 1;  // from an ordinary application
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+  } else {
+    std::vector<xcb_atom_t> states = stateOf(c, id, a);
+    const auto at = std::find(states.begin(), states.end(), a.skipTaskbar);
+    if (skip == (at != states.end())) return;
+    if (skip) states.push_back(a.skipTaskbar);
+    else states.erase(at);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, a.state, XCB_ATOM_ATOM, 32, uint32_t(states.size()),
+                        states.data());
+  }
+  xcb_flush(c);
+}
+
+bool X11TaskbarPresence::windowSkipsTaskbar(QWindow* window) {
+  xcb_connection_t* c = connection();
+  if (!c || !window) return false;
+  const Atoms& a = atoms(c);
+  const std::vector<xcb_atom_t> states = stateOf(c, xcb_window_t(window->winId()), a);
+  return std::find(states.begin(), states.end(), a.skipTaskbar) != states.end();
+}
