@@ -187,16 +187,9 @@ QList<QuilloraUITheme> allCases() {
           QuilloraUITheme::highContrast};
 }
 
-QString rawValue(QuilloraUITheme theme) {
-  static const char* names[] = {"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"};
-  return QString::fromLatin1(names[int(theme)]);
-}
+QString rawValue(QuilloraUITheme theme) { return caseName(theme); }
 
-std::optional<QuilloraUITheme> fromRawValue(const QString& raw) {
-  for (QuilloraUITheme theme : allCases())
-    if (rawValue(theme) == raw) return theme;
-  return std::nullopt;
-}
+std::optional<QuilloraUITheme> fromRawValue(const QString& raw) { return caseNamed<QuilloraUITheme>(raw); }
 
 QuilloraUITheme fromStoredValue(const QString& stored) {
   return fromRawValue(AppearanceSettings::themeFromStoredValue(stored)).value_or(QuilloraUITheme::modern);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/store/setting_enums.h"  // QuilloraUITheme, the stored setting
 #include "ui/theme/quillora_ui_theme_definition.h"
 
 #include <QList>
@@ -7,7 +8,6 @@
 #include <optional>
 
 // The seven interface themes, in declaration order (also the order of allCases()).
-enum class QuilloraUITheme { modern, classic, folio, performance, essential, terrace, highContrast };
 
 namespace QuilloraUIThemes {
 
