@@ -34,6 +34,9 @@ class ScreenshotServiceTest : public QObject {
     f.allowDuringRecording = true;
     f.service->takeScreenshotWithInstructions("full");
     QTRY_COMPARE(f.files().size(), 1);
+    // The flow ends its diagnostics session after the file is written; let it, so that it does
+    // not end the next test's session.
+    QTRY_VERIFY(SubsystemDiagnosticsBuffer::screenshot().lines().last().contains("full_display SCK flow exit"));
   }
 
   void invalidTypesAreRefused_data() {
@@ -110,6 +113,7 @@ class ScreenshotServiceTest : public QObject {
     LogCapture log;
     f.service->takeScreenshotWithInstructions("full");
     QTRY_VERIFY(log.hasLine("❌ SCK full screenshot failed: display 7 not found"));
+    QTRY_VERIFY(SubsystemDiagnosticsBuffer::screenshot().lines().last().contains("full_display SCK flow exit"));
     QVERIFY(f.notifications.isEmpty());
 
     // An output folder that cannot be written (under a plain file, so even root cannot): the
