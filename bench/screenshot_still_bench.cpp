@@ -1,7 +1,9 @@
 // Full-display still: capture + PNG encode + write, as the application does it.
 //
-//   quillora_bench_screenshot_still fill            shows a busy full-screen picture until killed
-//   quillora_bench_screenshot_still measure RUNS DIR  prints one line: "ms <median> <min> <max>"
+//   quillora_bench_screenshot_still fill [PICTURE]  shows a busy full-screen picture (or the given
+//                                                    picture file) until killed
+//   quillora_bench_screenshot_still measure RUNS DIR  prints one line: "ms <median> <min> <max> bytes <size>"
+//                                                    (the last still stays in DIR as still.png)
 //
 // Driven by bench/screenshot-still, which runs it on private X servers of each size.
 #include "capture/screenshot/image_io_encoding.h"
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
@@ -27,9 +30,16 @@ namespace {
 
 // Gradients, panels and text: closer to a desktop than noise or a flat colour.
 class BusyWindow : public QRasterWindow {
+ public:
+  explicit BusyWindow(QImage picture = {}) : m_picture(std::move(picture)) {}
+
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
+    if (!m_picture.isNull()) {
+      painter.drawImage(QPoint(0, 0), m_picture);
+      return;
+    }
     QLinearGradient gradient(0, 0, width(), height());
     gradient.setColorAt(0, QColor(30, 60, 120));
     gradient.setColorAt(1, QColor(200, 120, 40));
@@ -44,6 +54,9 @@ class BusyWindow : public QRasterWindow {
                        QStringLiteral("Quarterly report — draft %1. The quick brown fox jumps over the lazy dog.").arg(i));
     }
   }
+
+ private:
+  QImage m_picture;
 };
 
 }  // namespace
@@ -53,7 +66,7 @@ int main(int argc, char** argv) {
   Log::setStderrEnabled(false);
   const QStringList args = app.arguments();
   if (args.value(1) == QLatin1String("fill")) {
-    BusyWindow window;
+    BusyWindow window(args.size() > 2 ? QImage(args.value(2)) : QImage());
     window.setFlag(Qt::FramelessWindowHint);
     window.setGeometry(app.primaryScreen()->geometry());
     window.show();
@@ -63,7 +76,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s fill | measure RUNS DIR\n", argv[0]);
     return 2;
   }
-  const int runs = args.value(2).toInt();
+  const int runs = std::max(1, args.value(2).toInt());
   const QString folder = args.value(3);
   XcbStillCapture connection;
   const std::vector<RandrMonitor> monitors = connection.monitors();
@@ -72,6 +85,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<double> times;
+  qint64 bytes = 0;
   for (int i = 0; i < runs; ++i) {
     const QString destination = QDir(folder).filePath(QStringLiteral("still.png"));
     QElapsedTimer timer;
@@ -87,9 +101,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.error->description()));
       return 1;
     }
-    QFile::remove(saved.path);
+    bytes = QFileInfo(saved.path).size();
+    if (i + 1 < runs) QFile::remove(saved.path);
   }
   std::sort(times.begin(), times.end());
-  std::printf("ms %.1f %.1f %.1f\n", times[times.size() / 2], times.front(), times.back());
+  std::printf("ms %.1f %.1f %.1f bytes %lld\n", times[times.size() / 2], times.front(), times.back(),
+              static_cast<long long>(bytes));
   return 0;
 }

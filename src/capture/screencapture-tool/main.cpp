@@ -14,7 +14,9 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QScreen>
+#include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -50,6 +52,9 @@ std::optional<QRect> interactiveSelection(const ScreenSnapshot& snapshot, QAppli
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A selection left open by a parent that died would hold the keyboard and cover the screen:
+  // the kernel ends us when our parent goes away.
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   QString error;
@@ -105,7 +110,8 @@ int main(int argc, char** argv) {
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, options->format.toLatin1());
   if (!writer.write(image)) return failWith(QStringLiteral("could not encode: %1").arg(writer.errorString()));
-  // Never replace a file: the caller names a fresh one and removes it itself before a retry.
+  // Never replace a file: the caller names a fresh one (a private staging name) and removes it
+  // itself before a retry.
   if (!AtomicFile::createExclusive(options->outputPath, bytes, &error))
     return failWith(QStringLiteral("could not write %1: %2").arg(options->outputPath, error));
   return 0;

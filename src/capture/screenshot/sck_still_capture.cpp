@@ -163,3 +163,7 @@ std::optional<QImage> SCKWindowStillCapture::captureCGImageBlocking(quint32 wind
       },
       timeoutMs, std::nullopt);
 }
+
+void SCKWindowStillCapture::prepareWindowCapture() {
+  StillCaptureWorker::shared().post([](XcbStillCapture& connection) { connection.prepareForWindowStills(); });
+}

@@ -68,4 +68,7 @@ class SCKWindowStillCapture {
                                                       int timeoutMs = SCKDisplayStillCapture::kStillTimeoutMs);
   static std::optional<QImage> captureOn(XcbStillCapture& connection, quint32 windowID,
                                          std::optional<int> maxPixelDimension);
+  // Has the worker redirect the windows now, so that a window picked a moment later has its own
+  // pixels ready (what lies over it never shows in its still). Returns at once.
+  static void prepareWindowCapture();
 };

@@ -17,6 +17,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
+#include "platform/foundation/standard_folders.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/uuid.h"
 #include "recording/manager/recording_manager.h"
@@ -111,6 +112,8 @@ ScreenshotEnvironment ScreenshotEnvironment::standard() {
     return DisplayStill{result.image, result.error ? result.error->description() : QString()};
   };
   env.displayLabel = &focusDisplayLabel;
+  env.prepareWindowCapture = [] { SCKWindowStillCapture::prepareWindowCapture(); };
+  env.stagingFolder = [] { return StandardFolders::runtime(); };
   env.captureWindowImage = [](quint32 windowID, bool includeShadow) {
     return ScreenshotImageHelpers::captureWindowImage(windowID, includeShadow);
   };

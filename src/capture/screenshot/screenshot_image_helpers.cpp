@@ -84,9 +84,15 @@ std::optional<QString> ScreenshotImageHelpers::convertToAVIFViaPNGBridge(const Q
 
 void ScreenshotImageHelpers::removeBridgeFile(const QString& path) { QFile::remove(path); }
 
-bool ScreenshotImageHelpers::isUsableScreenshotFile(const QString& path) {
-  const QFileInfo info(path);
-  return info.exists() && info.isFile() && info.size() > 1024;
+bool ScreenshotImageHelpers::isUsableScreenshotFile(const QString& path) { return readUsableScreenshot(path).has_value(); }
+
+std::optional<QImage> ScreenshotImageHelpers::readUsableScreenshot(const QString& path) {
+  if (!QFileInfo(path).isFile()) return std::nullopt;
+  QImageReader reader(path);
+  reader.setDecideFormatFromContent(true);
+  QImage image = reader.read();
+  if (image.isNull() || image.width() <= 0 || image.height() <= 0) return std::nullopt;
+  return image;
 }
 
 std::optional<QImage> ScreenshotImageHelpers::captureWindowImage(quint32 windowID, bool includeShadow) {

@@ -36,8 +36,11 @@ class ScreenshotImageHelpers {
   static std::optional<QString> convertToAVIFViaPNGBridge(const QImage& image, const QString& destination,
                                                           const QString& label = {});
   static void removeBridgeFile(const QString& path);
-  // More than 1024 bytes.
+  // A still is usable when it decodes to an image of non-zero size, whatever its byte count: a
+  // plain area compresses to far under 1 KB. (Recordings keep their byte rule.)
   static bool isUsableScreenshotFile(const QString& path);
+  // The decoded image of a usable still; none when the file is missing or does not decode.
+  static std::optional<QImage> readUsableScreenshot(const QString& path);
   static std::optional<QImage> captureWindowImage(quint32 windowID, bool includeShadow);
   static std::optional<QImage> largestBitmapCGImage(const PlatformImage& image);
 };

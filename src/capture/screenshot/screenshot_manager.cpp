@@ -1,5 +1,7 @@
 #include "capture/screenshot/screenshot_manager.h"
 
+#include "capture/screenshot/screenshot_flow_support.h"
+
 #include "capture/targets/window_manager_overlay_controller.h"
 #include "diagnostics/subsystem_diagnostics_buffer.h"
 #include "history/log_manager.h"
@@ -10,47 +12,18 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/uuid.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
-#include <QProcess>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QUrl>
 
-#include <csignal>
-#include <signal.h>
-#include <sys/types.h>
 
-using Level = SubsystemDiagnosticsBuffer::Level;
-
-namespace {
-
-void entry(Level level, const QString& event, const QString& message, const QString& details = {}) {
-  SubsystemDiagnosticsBuffer::screenshot().append(level, event, message, details);
-}
-
-QString yesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-
-// A file that exists and holds at least one byte.
-bool hasContent(const QString& path) {
-  const QFileInfo info(path);
-  return info.isFile() && info.size() > 0;
-}
-
-bool usableScreenshotFile(const QString& path) {
-  const QFileInfo info(path);
-  return info.isFile() && info.size() > 1024;
-}
-
-const QString kNotSavedTitle = QStringLiteral("Screenshot Not Saved");
-const QString kFileMissingBody = QStringLiteral("Screenshot was not saved (file missing).");
-const QString kConversionFailedBody = QStringLiteral("Screenshot was not saved (conversion failed).");
-
-}  // namespace
+using namespace ScreenshotFlow;
 
 const QString ScreenshotManager::screenshotDidSaveNotification = QStringLiteral("quilloraScreenshotDidSave");
 bool ScreenshotManager::s_notificationPermissionRequested = false;
@@ -61,7 +34,13 @@ ScreenshotManager& ScreenshotManager::shared() {
 }
 
 ScreenshotManager::ScreenshotManager(ScreenshotEnvironment environment, QObject* parent)
-    : QObject(parent), m_env(std::move(environment)) {}
+    : QObject(parent), m_env(std::move(environment)) {
+  // Our selection tool never outlives the application: it is stopped by its PID when we quit
+  // (and the kernel ends it should we be killed outright, see SecurityManager).
+  if (QCoreApplication::instance())
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &ScreenshotManager::terminateStuckScreencapture);
+}
 
 ScreenshotManager::~ScreenshotManager() {
   // A tool still running belongs to us: it must not outlive the service.
@@ -127,15 +106,15 @@ QString ScreenshotManager::fileSizeDescription(const QString& path) {
   return QStringLiteral("size_bytes=") + QString::number(info.size());
 }
 
-std::optional<QString> ScreenshotManager::writeFinalFormat(const QImage& image, const QString& destination,
-                                                           const QString& label) {
+std::optional<QString> ScreenshotFlow::encodeFinalFormat(const ScreenshotEnvironment& env, const QImage& image,
+                                                         const QString& destination, const QString& label) {
   const QString extension = QFileInfo(destination).suffix().toLower();
-  if (extension == QLatin1String("webp")) return m_env.convertToWebP(image, destination, label);
+  if (extension == QLatin1String("webp")) return env.convertToWebP(image, destination, label);
   if (extension == QLatin1String("avif")) {
-    if (m_env.avifEncoderAvailable()) return m_env.convertToAVIF(image, destination, label);
-    if (m_env.builtInAVIFAvailable()) {
+    if (env.avifEncoderAvailable()) return env.convertToAVIF(image, destination, label);
+    if (env.builtInAVIFAvailable()) {
       QString written;
-      if (m_env.writeImage(image, destination, QStringLiteral("avif"), &written)) return written;
+      if (env.writeImage(image, destination, QStringLiteral("avif"), &written)) return written;
       return std::nullopt;
     }
     qlog(QStringLiteral("❌ AVIF encoder not found (") + label +
@@ -145,8 +124,13 @@ std::optional<QString> ScreenshotManager::writeFinalFormat(const QImage& image, 
     return std::nullopt;
   }
   QString written;
-  if (m_env.writeImage(image, destination, extension, &written)) return written.isEmpty() ? destination : written;
+  if (env.writeImage(image, destination, extension, &written)) return written.isEmpty() ? destination : written;
   return std::nullopt;
+}
+
+std::optional<QString> ScreenshotManager::writeFinalFormat(const QImage& image, const QString& destination,
+                                                           const QString& label) {
+  return encodeFinalFormat(m_env, image, destination, label);
 }
 
 void ScreenshotManager::ensureMaxQuality(const QString& path) {
@@ -216,192 +200,6 @@ void ScreenshotManager::takeScreenshotWithInstructions(const QString& type) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Interactive selection through the screenshot tool
-
-bool ScreenshotManager::isInteractiveCaptureRunning() const {
-  return m_tool && m_tool->state() != QProcess::NotRunning;
-}
-
-void ScreenshotManager::startInteractiveCapture(const QString& format, const QString& extension,
-                                                const QString& fileName, const QString& filePath,
-                                                const QString& folder, const QString& stamp) {
-  const bool bridge = screenshotFormatNeedsPNGBridge(format);
-  InteractiveCaptureContext context;
-  context.fileName = fileName;
-  QString toolFormat = extension;
-  if (bridge) {
-    toolFormat = QStringLiteral("png");
-    context.toolOutputPath = QDir(folder).filePath(sanitizedScreenshotFileName(
-        QStringLiteral("Screenshot ") + stamp + QStringLiteral(".interactive.") + Uuid::make().left(8) +
-        QStringLiteral(".png")));
-    context.finalPath = filePath;
-  } else {
-    context.toolOutputPath = filePath;
-  }
-  context.arguments = {QStringLiteral("-i"), QStringLiteral("-x"), QStringLiteral("-t"), toolFormat,
-                       context.toolOutputPath};
-  terminateStuckScreencapture();
-  context.run = ++m_run;
-  SubsystemDiagnosticsBuffer::beginScreenshotCapture(QStringLiteral("interactive screencapture format=") + format +
-                                                     QStringLiteral(" bridge_png=") + yesNo(bridge));
-  launchTool(context);
-}
-
-bool ScreenshotManager::launchTool(const InteractiveCaptureContext& context) {
-  std::unique_ptr<QProcess> process = m_env.makeProcess(m_env.toolPath, context.arguments);
-  if (!process) {
-    qlog(QStringLiteral("❌ Failed to create secure process for screencapture"));
-    entry(Level::error, QStringLiteral("screencapture.process"),
-          QStringLiteral("Failed to create secure process for screencapture"));
-    SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("process create failed"));
-    return false;
-  }
-  QProcess* raw = process.get();
-  // The exit is handled on the main queue, after whatever the main thread is doing now.
-  QPointer<ScreenshotManager> self(this);
-  connect(raw, &QProcess::finished, this, [self, raw, context](int exitCode, QProcess::ExitStatus) {
-    const int status = exitCode;
-    self->m_env.scheduler->async([self, raw, status, context] {
-      if (!self) return;
-      if (self->m_tool.get() == raw) self->m_tool.release()->deleteLater();
-      self->handleInteractiveCaptureResult(status, context);
-    });
-  });
-  raw->start();
-  if (!raw->waitForStarted(5000)) {
-    const QString error = raw->errorString();
-    raw->disconnect(this);
-    qlog(QStringLiteral("❌ Failed to start screenshot: ") + error);
-    entry(Level::error, QStringLiteral("screencapture.launch"), QStringLiteral("Failed to start screencapture process"),
-          error);
-    SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("launch failed"));
-    return false;
-  }
-  m_tool = std::move(process);
-  // A selection nobody finishes is ended like a cancelled one, so the service is never held.
-  if (m_env.toolTimeoutMs > 0) {
-    QPointer<QProcess> watched(raw);
-    QTimer::singleShot(m_env.toolTimeoutMs, this, [this, watched] {
-      if (watched && m_tool.get() == watched.data() && isInteractiveCaptureRunning()) {
-        qlog(QStringLiteral("⚠️ Screenshot selection timed out; stopping the screenshot tool"));
-        terminateStuckScreencapture();
-      }
-    });
-  }
-  qlog(QStringLiteral("🚀 HOTKEY: screencapture started (interactive=yes)"));
-  entry(Level::info, QStringLiteral("screencapture.run"), QStringLiteral("Launched screencapture"),
-        context.arguments.join(QLatin1Char(' ')));
-  return true;
-}
-
-void ScreenshotManager::terminateStuckScreencapture() {
-  if (!isInteractiveCaptureRunning()) return;
-  // Only our own child, by its PID: never other programs of the same name.
-  const qint64 pid = m_tool->processId();
-  if (pid > 0) ::kill(pid_t(pid), SIGTERM);
-  if (!m_tool->waitForFinished(150) && m_tool->state() != QProcess::NotRunning) {
-    m_tool->kill();
-    m_tool->waitForFinished(1000);
-  }
-}
-
-void ScreenshotManager::handleInteractiveCaptureResult(int status, const InteractiveCaptureContext& context) {
-  const bool exists = QFileInfo::exists(context.toolOutputPath);
-  if (context.run != m_run) {
-    // A run replaced by a newer request: its session is gone, only its leftovers are cleaned.
-    qlog(QStringLiteral("🛑 Screenshot canceled by user (interactive, status=") + QString::number(status) +
-         QStringLiteral(")"));
-    if (exists && context.finalPath) QFile::remove(context.toolOutputPath);
-    return;
-  }
-  const bool succeeded = status == 0 && usableScreenshotFile(context.toolOutputPath);
-  if (succeeded && !context.finalPath) {
-    reportInteractiveSave(context.toolOutputPath, context);
-    return;
-  }
-  if (succeeded) {
-    QImageReader reader(context.toolOutputPath);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-      qlog(QStringLiteral("❌ Could not read PNG from interactive capture for format conversion"));
-      entry(Level::error, QStringLiteral("convert"), QStringLiteral("Could not read PNG bridge"), context.toolOutputPath);
-      QFile::remove(context.toolOutputPath);
-      notify(kNotSavedTitle, kConversionFailedBody);
-      SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("conversion read failed"));
-      return;
-    }
-    const auto written = writeFinalFormat(image, *context.finalPath, QStringLiteral("selection"));
-    QFile::remove(context.toolOutputPath);
-    if (!written) {
-      qlog(QStringLiteral("❌ Failed to encode interactive screenshot as ") +
-           QFileInfo(*context.finalPath).suffix().toLower());
-      entry(Level::error, QStringLiteral("convert"), QStringLiteral("writeImage failed for final format"),
-            *context.finalPath);
-      notify(kNotSavedTitle, kConversionFailedBody);
-      SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("conversion write failed"));
-      return;
-    }
-    reportInteractiveSave(*written, context);
-    return;
-  }
-  if (!exists) {
-    qlog(QStringLiteral("🛑 Screenshot canceled by user (interactive, status=") + QString::number(status) +
-         QStringLiteral(")"));
-    entry(Level::info, QStringLiteral("screencapture.cancel"), QStringLiteral("User cancelled interactive capture"),
-          QStringLiteral("status=") + QString::number(status));
-    SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("user cancelled"));
-    return;
-  }
-  if (context.attemptsLeft > 0) {
-    qlog(QStringLiteral("🔁 Screenshot produced invalid/empty output (status=") + QString::number(status) +
-         QStringLiteral("). Retrying once..."));
-    entry(Level::warning, QStringLiteral("screencapture.retry"), QStringLiteral("Invalid output; retrying"),
-          QStringLiteral("status=") + QString::number(status));
-    QFile::remove(context.toolOutputPath);
-    terminateStuckScreencapture();
-    if (m_env.activateApplication) m_env.activateApplication();
-    QPointer<ScreenshotManager> weak(this);
-    m_env.scheduler->after(250, [weak, context] {
-      if (weak) weak->relaunchInteractiveCapture(context);
-    });
-    return;
-  }
-  qlog(QStringLiteral("❌ Screenshot failed or empty output (status=") + QString::number(status) + QStringLiteral(")"));
-  entry(Level::error, QStringLiteral("screencapture.fail"), QStringLiteral("Screenshot failed or invalid output"),
-        QStringLiteral("status=") + QString::number(status) + QStringLiteral(" path=") + context.toolOutputPath +
-            QStringLiteral(" exists=") + yesNo(exists));
-  const bool usable = usableScreenshotFile(context.toolOutputPath);
-  if (!usable) {
-    // A temporary bridge file that is not worth keeping is ours to remove; the user is told.
-    if (context.finalPath) QFile::remove(context.toolOutputPath);
-    notify(kNotSavedTitle, kFileMissingBody);
-  } else if (context.finalPath) {
-    QFile::remove(context.toolOutputPath);
-    notify(kNotSavedTitle, kFileMissingBody);
-  }
-  SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("failed"));
-}
-
-void ScreenshotManager::relaunchInteractiveCapture(const InteractiveCaptureContext& context) {
-  if (context.run != m_run) return;  // a newer request took over meanwhile
-  InteractiveCaptureContext retry = context;
-  retry.attemptsLeft = context.attemptsLeft - 1;
-  launchTool(retry);
-}
-
-void ScreenshotManager::reportInteractiveSave(const QString& path, const InteractiveCaptureContext& context) {
-  qlog(QStringLiteral("✅ Screenshot saved: ") + QFileInfo(path).fileName());
-  const QString size = fileSizeDescription(path);
-  entry(Level::info, QStringLiteral("screencapture.ok"), QStringLiteral("Interactive screenshot saved"),
-        path + QLatin1Char('\n') + size);
-  ensureMaxQuality(path);
-  recordSavedScreenshot(path, true);
-  notify(QStringLiteral("Screenshot Captured"), QStringLiteral("Saved to ") + folderName());
-  qlog(QStringLiteral("📸 Screenshot logged: ") + context.fileName);
-  SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("interactive success"));
-}
-
-// ---------------------------------------------------------------------------------------------
 // Display stills
 
 void ScreenshotManager::takeFocusDisplayScreenshot() {
@@ -446,11 +244,10 @@ void ScreenshotManager::startDisplayStill(const DisplayStillRequest& request) {
       request.format + QStringLiteral(" displayID=") + QString::number(request.displayID));
   const QString exitDetail = full ? QStringLiteral("full_display SCK flow exit") : QStringLiteral("focus_display SCK flow exit");
   QPointer<ScreenshotManager> self(this);
-  auto capture = m_env.captureDisplay;
-  Scheduler* scheduler = m_env.scheduler;
+  const ScreenshotEnvironment env = m_env;
   // Capturing and encoding block; they run on a worker, the finishing step on the main thread.
-  QThreadPool::globalInstance()->start([self, capture, scheduler, request, full, exitDetail] {
-    const DisplayStill still = capture(request.displayID);
+  runOffInterfaceThread([self, env, request, full, exitDetail] {
+    const DisplayStill still = env.captureDisplay(request.displayID);
     if (!still.ok()) {
       const QString description = still.error.isEmpty() ? QStringLiteral("no image") : still.error;
       qlog((full ? QStringLiteral("❌ SCK full screenshot failed: ") : QStringLiteral("❌ SCK Focus Display capture failed: ")) +
@@ -460,10 +257,9 @@ void ScreenshotManager::startDisplayStill(const DisplayStillRequest& request) {
       SubsystemDiagnosticsBuffer::endScreenshotCapture(exitDetail);
       return;
     }
-    scheduler->async([self, still, request, exitDetail] {
-      if (!self) return;
-      const auto written = self->writeFinalFormat(still.image, request.filePath, request.label);
-      self->finishDisplayStill(written, request);
+    const std::optional<QString> written = encodeFinalFormat(env, still.image, request.filePath, request.label);
+    env.scheduler->async([self, written, request, exitDetail] {
+      if (self) self->finishDisplayStill(written, request);
       SubsystemDiagnosticsBuffer::endScreenshotCapture(exitDetail);
     });
   });
@@ -492,97 +288,7 @@ void ScreenshotManager::finishDisplayStill(const std::optional<QString>& written
   entry(Level::error, QStringLiteral("write.fail"),
         full ? QStringLiteral("Write failed or verification failed") : QStringLiteral("Write or verification failed"),
         request.filePath);
-  notify(kNotSavedTitle, kFileMissingBody);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Windows
-
-void ScreenshotManager::takeWindowScreenshot(bool includeShadow) { presentWindowPicker(includeShadow, false); }
-
-void ScreenshotManager::takeMultiWindowScreenshot(bool includeShadow) { presentWindowPicker(includeShadow, true); }
-
-void ScreenshotManager::presentWindowPicker(bool includeShadow, bool multiple) {
-  if (isScreenshotBlocked()) {
-    showScreenshotBlockedNotification();
-    return;
-  }
-  QPointer<ScreenshotManager> weak(this);
-  m_env.windowPicker->presentWindowScreenshotPicker(
-      includeShadow, multiple ? 10 : 0, multiple, [weak, includeShadow, multiple](std::optional<QList<quint32>> ids) {
-        if (!weak || !ids || ids->isEmpty()) return;
-        if (multiple) weak->captureMultiWindowScreenshots(*ids, includeShadow);
-        else weak->captureWindowScreenshot(ids->first(), includeShadow, std::nullopt, true);
-      });
-}
-
-std::optional<QString> ScreenshotManager::captureWindowScreenshot(quint32 windowID, bool includeShadow,
-                                                                  const std::optional<QString>& baseName, bool feedback) {
-  const QString id = QString::number(windowID);
-  if (!baseName)
-    SubsystemDiagnosticsBuffer::beginScreenshotCapture(QStringLiteral("window windowID=") + id +
-                                                       QStringLiteral(" shadow=") + yesNo(includeShadow));
-  std::optional<QString> result;
-  const QString folder = outputFolder();
-  const QString base = baseName.value_or(QStringLiteral("Window Screenshot ") + timestamp());
-  const QString filePath = freePathFor(folder, base + QLatin1Char('.') + screenshotFileExtension(formatName()));
-  const std::optional<QImage> image = m_env.captureWindowImage(windowID, includeShadow);
-  if (!image || image->isNull()) {
-    qlog(QStringLiteral("❌ Failed to capture window ") + id);
-    entry(Level::error, QStringLiteral("window.capture.fail"), QStringLiteral("captureWindowImage returned nil"),
-          QStringLiteral("windowID=") + id);
-    if (feedback) notify(QStringLiteral("Screenshot Failed"), QStringLiteral("Failed to capture the selected window"));
-  } else {
-    const auto written = writeFinalFormat(*image, filePath, QStringLiteral("window"));
-    if (written) ensureMaxQuality(*written);
-    if (written && hasContent((*written))) {
-      qlog(QStringLiteral("✅ Window screenshot saved: ") + QFileInfo(*written).fileName());
-      entry(Level::info, QStringLiteral("window.save.ok"), QStringLiteral("Window screenshot saved"),
-            *written + QLatin1Char('\n') + fileSizeDescription(*written));
-      recordSavedScreenshot(*written, feedback);
-      if (feedback) notify(QStringLiteral("Window Screenshot Captured"), QStringLiteral("Saved to ") + folderName());
-      result = written;
-    } else {
-      qlog(QStringLiteral("❌ Window screenshot save failed or file missing on disk"));
-      entry(Level::error, QStringLiteral("window.save.fail"), QStringLiteral("Save failed or verification failed"),
-            filePath);
-      if (feedback) notify(kNotSavedTitle, kFileMissingBody);
-    }
-  }
-  if (!baseName) SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("window capture flow exit"));
-  return result;
-}
-
-void ScreenshotManager::captureMultiWindowScreenshots(const QList<quint32>& windowIDs, bool includeShadow) {
-  if (windowIDs.isEmpty()) return;
-  const int n = int(windowIDs.size());
-  SubsystemDiagnosticsBuffer::beginScreenshotCapture(QStringLiteral("multi-window count=") + QString::number(n) +
-                                                     QStringLiteral(" shadow=") + yesNo(includeShadow));
-  const QString stamp = timestamp();
-  QStringList saved;
-  QStringList failedSlots;
-  for (int i = 1; i <= n; ++i) {
-    const QString base = QStringLiteral("Window Screenshot %1 of %2 ").arg(i).arg(n) + stamp;
-    if (auto path = captureWindowScreenshot(windowIDs[i - 1], includeShadow, base, false)) saved.append(*path);
-    else failedSlots.append(QString::number(i));
-  }
-  const QString folder = folderName();
-  if (!saved.isEmpty()) {
-    m_env.revealSavedFiles(saved);
-    if (!failedSlots.isEmpty()) {
-      notify(QStringLiteral("Multi-Window Screenshot Partially Saved"),
-             QStringLiteral("Saved %1 of %2 to %3. Failed slots: %4.").arg(saved.size()).arg(n).arg(folder,
-                                                                                                  failedSlots.join(QStringLiteral(", "))));
-    } else if (saved.size() == 1) {
-      notify(QStringLiteral("Multi-Window Screenshot Captured"), QStringLiteral("Saved to ") + folder);
-    } else {
-      notify(QStringLiteral("Multi-Window Screenshot Captured"),
-             QStringLiteral("%1 window screenshots saved to %2").arg(saved.size()).arg(folder));
-    }
-  } else {
-    notify(QStringLiteral("Multi-Window Screenshot Failed"), QStringLiteral("Could not save any of the selected windows."));
-  }
-  SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("multi-window capture flow exit"));
+  notify(notSavedTitle(), fileMissingBody());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -596,5 +302,6 @@ void ScreenshotManager::cancelAllScreenshotOperations() {
     if (picker && picker->isSelectionActive()) picker->dismissPicker();
   });
   terminateStuckScreencapture();
+  m_stoppedRun = m_run;  // a selection waiting to be retried is cancelled as well
   qlog(QStringLiteral("✅ All screenshot operations cancelled"));
 }

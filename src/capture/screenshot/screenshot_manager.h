@@ -53,9 +53,17 @@ struct ScreenshotEnvironment {
   std::function<QString(quint32 displayID)> displayLabel;        // for the focus display's file and notice
   // Shows the display picker; the completion receives the chosen display or nothing.
   std::function<void(std::function<void(std::optional<quint32>)>)> presentDisplayPicker;
-  std::function<std::optional<QImage>(quint32 windowID, bool includeShadow)> captureWindowImage;
+  std::function<std::optional<QImage>(quint32 windowID, bool includeShadow)> captureWindowImage;  // any thread
+  // Called as the window picker opens, so that window stills hold only the window's own pixels
+  // by the time one is picked.
+  std::function<void()> prepareWindowCapture;
+
+  // Where the screenshot tool writes before the result is checked and published: a folder only
+  // this user can enter (our runtime folder).
+  std::function<QString()> stagingFolder;
 
   // Encoders. Each writes under the destination's name or the next free one and reports the path.
+  // They are called on worker threads.
   std::function<bool(const QImage&, const QString& destination, const QString& format, QString* written)> writeImage;
   std::function<std::optional<QString>(const QImage&, const QString& destination, const QString& label)> convertToWebP;
   std::function<std::optional<QString>(const QImage&, const QString& destination, const QString& label)> convertToAVIF;
@@ -72,7 +80,12 @@ struct ScreenshotEnvironment {
 
 // The screenshot service: selection, full screen, focus display, window and multi-window
 // screenshots, with the common save tail (diagnostics, history record, announcement, reveal,
-// notification). Main thread.
+// notification). Entered on the main thread; capturing, decoding and encoding run on worker
+// threads, and the save tail follows on the main thread once the file is verified.
+//
+// No flow ever replaces or removes a file it did not write: names are chosen free when the
+// request starts, and a result is published under that name, or the next free one if someone
+// took it meanwhile.
 class ScreenshotManager : public QObject {
   Q_OBJECT
  public:
@@ -93,18 +106,23 @@ class ScreenshotManager : public QObject {
   // Ends a pick that is open and the selection tool if it runs.
   void cancelAllScreenshotOperations();
   // Stops our own running selection tool: terminate, then kill 0.15 s later if it is still there.
+  // A selection stopped this way ends as cancelled. Also run when the application quits.
   void terminateStuckScreencapture();
 
   static QString sanitizedScreenshotFileName(const QString& name);
   static QString fileSizeDescription(const QString& path);
-  // The written file's path, or nothing. label names the flow in log lines.
+  // The written file's path, or nothing. label names the flow in log lines. Blocks while an
+  // encoder runs: the flows call it on worker threads.
   std::optional<QString> writeFinalFormat(const QImage& image, const QString& destination, const QString& label);
   // Screenshots are encoded at maximum quality when written; nothing is re-encoded afterwards.
   void ensureMaxQuality(const QString& path);
   void recordSavedScreenshot(const QString& path, bool reveal);
 
-  std::optional<QString> captureWindowScreenshot(quint32 windowID, bool includeShadow,
-                                                 const std::optional<QString>& baseName, bool feedback);
+  // The window is captured and written on a worker; `done` receives the saved file's path, or
+  // nothing, on the main thread.
+  void captureWindowScreenshot(quint32 windowID, bool includeShadow, const std::optional<QString>& baseName,
+                               bool feedback, std::function<void(std::optional<QString>)> done = {});
+  // The windows one after the other, then one report for all.
   void captureMultiWindowScreenshots(const QList<quint32>& windowIDs, bool includeShadow);
   void captureFocusDisplay(quint32 displayID);
 
@@ -113,8 +131,9 @@ class ScreenshotManager : public QObject {
 
  private:
   struct InteractiveCaptureContext {
-    QString toolOutputPath;
-    std::optional<QString> finalPath;
+    QString toolOutputPath;  // the tool's private staging file in our runtime folder
+    QString finalPath;       // the free name chosen at the request
+    bool bridge = false;     // the tool writes PNG, which is converted to the final format
     QString fileName;
     int attemptsLeft = 1;
     QStringList arguments;
@@ -138,16 +157,28 @@ class ScreenshotManager : public QObject {
   void startInteractiveCapture(const QString& format, const QString& extension, const QString& fileName,
                                const QString& filePath, const QString& folder, const QString& stamp);
   bool launchTool(const InteractiveCaptureContext& context);
-  void handleInteractiveCaptureResult(int status, const InteractiveCaptureContext& context);
+  struct InteractiveOutcome {
+    enum class Kind { saved, invalid, conversionFailed, publishFailed };
+    Kind kind = Kind::invalid;
+    QString path;   // saved: the published file
+    QString error;  // publishFailed: why
+  };
+  void handleInteractiveCaptureResult(int status, bool crashed, const InteractiveCaptureContext& context);
+  void finishInteractiveCapture(int status, const InteractiveOutcome& outcome, const InteractiveCaptureContext& context);
+  void failInteractiveCapture(int status, bool exists, const InteractiveCaptureContext& context);
   void relaunchInteractiveCapture(const InteractiveCaptureContext& context);
   void reportInteractiveSave(const QString& path, const InteractiveCaptureContext& context);
 
   void presentWindowPicker(bool includeShadow, bool multiple);
   void startDisplayStill(const DisplayStillRequest& request);
   void finishDisplayStill(const std::optional<QString>& written, const DisplayStillRequest& request);
+  void finishWindowScreenshot(quint32 windowID, bool captured, const std::optional<QString>& written,
+                              const QString& filePath, const std::optional<QString>& baseName, bool feedback,
+                              const std::function<void(std::optional<QString>)>& done);
 
   ScreenshotEnvironment m_env;
   std::unique_ptr<QProcess> m_tool;
   quint64 m_run = 0;
+  quint64 m_stoppedRun = 0;  // the run whose tool we stopped ourselves: it ends as cancelled
   static bool s_notificationPermissionRequested;
 };

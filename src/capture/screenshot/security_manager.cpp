@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 QString SecurityManager::screenCaptureToolPath() {
   const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
   return QFileInfo(exe).absolutePath() + QStringLiteral("/quillora-screencapture");
@@ -33,6 +37,14 @@ std::unique_ptr<QProcess> SecurityManager::makeVettedProcess(const QString& exec
   process->setProcessEnvironment(environment);
   process->setInputChannelMode(QProcess::ForwardedInputChannel);
   process->setProcessChannelMode(QProcess::ForwardedChannels);
+  // The helper must never outlive us, also when we are killed outright: the kernel ends it when
+  // the thread that started it dies. A parent that is already gone by the time the child runs
+  // would go unnoticed, so the child checks and gives up at once.
+  const pid_t parent = ::getpid();
+  process->setChildProcessModifier([parent] {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(127);
+  });
   return process;
 }
 

@@ -22,8 +22,9 @@ class SecurityManager {
 
   // A configured, unstarted process for an allowed path: the arguments unchanged, element for
   // element; this process's environment with PATH set to vettedSearchPath(); standard input,
-  // output and error shared with this process; working directory inherited. The caller connects
-  // its finished handler and starts it. A refused path logs
+  // output and error shared with this process; working directory inherited; the child is ended
+  // by the kernel (SIGTERM) when the thread that starts it dies. Start it from the main thread.
+  // The caller connects its finished handler and starts it. A refused path logs
   // "🚨 SECURITY: Invalid process path: <path>" and gives nullptr.
   static std::unique_ptr<QProcess> makeVettedProcess(const QString& executablePath, const QStringList& arguments);
 

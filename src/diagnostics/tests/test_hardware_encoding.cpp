@@ -122,6 +122,32 @@ class TestHardwareEncoding : public QObject {
     QCOMPARE(LinuxThermal::readState(root.path()), ThermalState::critical);
   }
 
+  void gamesOnLinux() {
+    // A desktop entry in the Game category, or a process Steam started for a game.
+    QHash<QString, QStringList> categories{{"org.example.Racer", {"Game", "RacingGame"}},
+                                           {"org.example.Puzzle", {"ArcadeGame"}},
+                                           {"org.example.GameDevKit", {"Development", "IDE"}},
+                                           {"org.gimp.GIMP", {"Graphics"}}};
+    QHash<qint64, QStringList> environments{{101, {"PATH", "SteamAppId"}}, {102, {"SteamGameId"}}, {103, {"PATH"}}};
+    GameModeDetector detector(
+        [] {
+          return QList<GameModeDetector::RunningApplication>{
+              {"steam_app_570", "Dota 2", 101}, {"steam_proton", "", 102}, {"org.gimp.GIMP", "GIMP", 103}};
+        },
+        [&](const QString& id) { return categories.value(id); }, [&](qint64 pid) { return environments.value(pid); });
+    LogCapture log;
+    QVERIFY(detector.isGame("org.example.Racer"));
+    QVERIFY(log.hasLine(QStringLiteral("🎮 GameModeDetector: game detected by its desktop entry: org.example.Racer")));
+    QVERIFY(detector.isGame("org.example.Puzzle"));
+    QVERIFY(detector.isGame("steam_app_570"));
+    QVERIFY(log.hasLine(QStringLiteral("🎮 GameModeDetector: Steam game detected: steam_app_570")));
+    QVERIFY(detector.isGame("steam_proton"));
+    QVERIFY(!detector.isGame("org.example.GameDevKit"));
+    QVERIFY(!detector.isGame("org.gimp.GIMP"));
+    QVERIFY(!detector.isGame("not.running"));
+    QVERIFY(!detector.isGame(""));
+  }
+
   void gameDetection() {
     LogCapture log;
     GameModeDetector detector([] {

@@ -16,7 +16,8 @@ QList<ScreenDescription> current() {
   for (QScreen* screen : QGuiApplication::screens()) {
     ScreenDescription description;
     description.frame = QRectF(screen->geometry());
-    description.name = screen->name();
+    description.connectorName = screen->name();
+    description.name = monitorName(screen->manufacturer(), screen->model(), screen->name());
     description.scale = screen->devicePixelRatio();
     const QSize pixels(qRound(screen->geometry().width() * description.scale),
                        qRound(screen->geometry().height() * description.scale));
@@ -39,6 +40,17 @@ QList<ScreenDescription> current() {
     result << description;
   }
   return result;
+}
+
+QString monitorName(const QString& manufacturer, const QString& model, const QString& connector) {
+  const QString maker = manufacturer.simplified();
+  const QString product = model.simplified();
+  if (product.isEmpty()) return maker.isEmpty() ? connector : maker;
+  if (maker.isEmpty()) return product;
+  // "Dell Inc." / "DELL U2720Q": the model already says who made it.
+  const QString makerWord = maker.section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(',')).remove(QLatin1Char('.'));
+  if (!makerWord.isEmpty() && product.contains(makerWord, Qt::CaseInsensitive)) return product;
+  return maker + QLatin1Char(' ') + product;
 }
 
 }  // namespace ScreenDescriptions

@@ -11,15 +11,21 @@
 struct ScreenDescription {
   std::optional<quint32> displayID;  // the RandR monitor's identifier; none when no monitor matches
   QRectF frame;
-  QString name;
+  QString name;           // the monitor's own name (its maker and model), else the connector's
+  QString connectorName;  // "HDMI-1", "DP-2", ... as the X server names the output
   qreal scale = 1.0;                 // device pixels per device-independent pixel
   QColorSpace colorSpace;            // invalid: the screen reports none
 };
 
 namespace ScreenDescriptions {
 
-// QGuiApplication's screens matched to the RandR monitors: by name, else by position and pixel
-// size. Main thread only (QScreen is a GUI object).
+// QGuiApplication's screens matched to the RandR monitors: by connector name, else by position
+// and pixel size. Main thread only (QScreen is a GUI object).
 QList<ScreenDescription> current();
+
+// What users call a monitor: its maker and model as its EDID gives them ("Dell Inc." and
+// "DELL U2720Q" make "DELL U2720Q": a model that already names its maker stands alone), or the
+// connector name when the monitor tells neither.
+QString monitorName(const QString& manufacturer, const QString& model, const QString& connector);
 
 }  // namespace ScreenDescriptions

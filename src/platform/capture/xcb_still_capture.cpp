@@ -1,7 +1,9 @@
 #include "platform/capture/xcb_still_capture.h"
 #include "platform/capture/xcb_reply.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
+#include <QThread>
 #include <QRegion>
 
 #include <xcb/composite.h>
@@ -19,6 +21,9 @@
 namespace {
 
 using quillora::xcb::Reply;
+
+// How long clients get to repaint what the redirect newly exposed before a window is read.
+constexpr qint64 kRepaintGraceMs = 150;
 
 // 32-bit ZPixmap pixels in the server's byte order match QImage's native 32-bit formats on
 // little-endian clients talking to little-endian servers; anything else is refused.
@@ -44,6 +49,7 @@ struct XcbStillCapture::Private {
   bool hasComposite = false;
   bool hasXfixes = false;
   bool redirected = false;
+  QElapsedTimer redirectClock;  // since the redirect
   // One shared-memory segment, grown as needed and reused across grabs.
   int shmId = -1;
   void* shmAddress = nullptr;
@@ -235,6 +241,7 @@ struct XcbStillCapture::Private {
     Reply<xcb_generic_error_t> error(xcb_request_check(
         connection, xcb_composite_redirect_subwindows_checked(connection, screen->root, XCB_COMPOSITE_REDIRECT_AUTOMATIC)));
     redirected = !error;
+    if (redirected) redirectClock.start();
   }
 };
 
@@ -296,6 +303,18 @@ QImage XcbStillCapture::grabWindow(quint32 window, QString* error) {
     return {};
   }
   const QRect own(0, 0, geometry->width, geometry->height);
+  if (d->hasComposite) {
+    d->prepareRedirect();
+    // Parts that were hidden under other windows reach the new pixmaps only once their clients
+    // have answered the exposures the redirect caused: give them a moment after a fresh
+    // redirect (this is the capture worker's thread, never the interface thread).
+    const qint64 sinceRedirect = d->redirectClock.isValid() ? d->redirectClock.elapsed() : kRepaintGraceMs;
+    if (sinceRedirect < kRepaintGraceMs) {
+      Reply<xcb_get_input_focus_reply_t> roundTrip(
+          xcb_get_input_focus_reply(d->connection, xcb_get_input_focus(d->connection), nullptr));
+      QThread::msleep(static_cast<unsigned long>(kRepaintGraceMs - sinceRedirect));
+    }
+  }
   if (d->hasComposite) {
     // The window itself, or the top-level frame that holds it, may be redirected.
     const xcb_window_t top = d->topLevelOf(window);

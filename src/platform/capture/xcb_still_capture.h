@@ -30,12 +30,17 @@ class XcbStillCapture {
   // `rect` in root pixels, clipped to the screen. Null image with `error` set on failure.
   QImage grabScreenRect(const QRect& rect, bool includeCursor, const QList<quint32>& excludedWindows,
                         QString* error = nullptr);
-  // The window's own pixels: its Composite pixmap (or its frame's, cropped) when the window is
-  // redirected, else GetImage of the window. Null image when the window is gone or unmapped.
+  // The window's own pixels, never those of a window over it: the windows are redirected first
+  // (see prepareForWindowStills) and the window's Composite pixmap (or its frame's, cropped) is
+  // read; only a server without Composite falls back to GetImage of the window. Null image when
+  // the window is gone or unmapped.
   QImage grabWindow(quint32 window, QString* error = nullptr);
 
-  // Redirects the root's children (automatic), so that exclusions can be painted over later.
+  // Redirects the root's children (automatic), so that exclusions can be painted over later and
+  // window stills hold only the window's own pixels. Windows repaint what was hidden under
+  // others after the redirect, so do it ahead of the grab where possible.
   void prepareForExclusions();
+  void prepareForWindowStills() { prepareForExclusions(); }
 
  private:
   struct Private;

@@ -4,6 +4,8 @@
 #include "platform/testing/test_environment.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -11,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+
+#include <csignal>
 
 namespace {
 
@@ -65,6 +69,47 @@ class SolidWindow : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kWindowColour); }
 };
+
+// The process state letter of /proc/<pid>/stat; 0 when the process is gone.
+char processState(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray line = stat.readAll();
+  const qsizetype close = line.lastIndexOf(')');
+  return close > 0 && close + 2 < line.size() ? line.at(close + 2) : 0;
+}
+
+// Ended: gone, or a zombie nobody has reaped yet.
+bool waitForEnd(qint64 pid, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() <= timeoutMs) {
+    const char state = processState(pid);
+    if (state == 0 || state == 'Z' || state == 'X') return true;
+    QTest::qWait(10);
+  }
+  return false;
+}
+
+// The screenshot tool that `parent` started, if any.
+qint64 toolChildOf(qint64 parent) {
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool numeric = false;
+    const qint64 pid = entry.toLongLong(&numeric);
+    if (!numeric) continue;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray line = stat.readAll();
+    const qsizetype open = line.indexOf('(');
+    const qsizetype close = line.lastIndexOf(')');
+    if (open < 0 || close < open) continue;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    if (line.mid(open + 1, close - open - 1).startsWith("quillora-screen") && fields.size() > 1 &&
+        fields.at(1).toLongLong() == parent)
+      return pid;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -149,6 +194,53 @@ class ScreencaptureToolSessionTest : public QObject {
     QCOMPARE(runTool({"-R", "0,0,50,50", path("keep.png")}), 1);
     QVERIFY(existing.open(QIODevice::ReadOnly));
     QCOMPARE(existing.readAll(), QByteArray("user data"));
+  }
+
+  // A selection must never outlive whoever started it: killed outright, the parent takes the
+  // tool with it within a second.
+  void theToolEndsWithTheShellThatStartedIt() {
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("'%1' -i '%2' & echo $!; wait")
+                                           .arg(QStringLiteral(QUILLORA_SCREENCAPTURE_TOOL), path("orphan.png"))});
+    QVERIFY(shell.waitForReadyRead(10000));
+    const qint64 tool = shell.readLine().trimmed().toLongLong();
+    QVERIFY(tool > 0);
+    QVERIFY(waitForOverlay());
+    ::kill(pid_t(shell.processId()), SIGKILL);
+    QVERIFY(waitForEnd(tool, 1000));
+    shell.waitForFinished(3000);
+    QVERIFY(!QFile::exists(path("orphan.png")));
+  }
+
+  void quilloraKilledDuringASelectionEndsTheTool() {
+    TestEnvironment::IsolatedHome home;
+    QProcess quillora;
+    quillora.setProcessChannelMode(QProcess::MergedChannels);
+    quillora.start(QStringLiteral(QUILLORA_EXECUTABLE));
+    QByteArray log;
+    QElapsedTimer started;
+    started.start();
+    while (!log.contains("Hotkeys initialized") && started.elapsed() < 20000) {
+      quillora.waitForReadyRead(200);
+      log += quillora.readAll();
+    }
+    QVERIFY2(log.contains("Hotkeys initialized"), log.constData());
+    QTest::qWait(500);
+    qint64 tool = 0;
+    for (int attempt = 0; attempt < 3 && !tool; ++attempt) {
+      xdotool({QStringLiteral("key"), QStringLiteral("super+shift+4")});
+      for (int i = 0; i < 100 && !tool; ++i) {
+        tool = toolChildOf(quillora.processId());
+        if (!tool) QTest::qWait(50);
+      }
+    }
+    log += quillora.readAll();
+    QVERIFY2(tool > 0, log.constData());
+    QVERIFY(waitForOverlay());
+    ::kill(pid_t(quillora.processId()), SIGKILL);
+    QVERIFY(waitForEnd(tool, 1000));
+    quillora.waitForFinished(3000);
   }
 };
 

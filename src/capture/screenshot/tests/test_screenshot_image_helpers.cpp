@@ -131,16 +131,30 @@ class TestScreenshotImageHelpers : public QObject {
     QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList());
   }
 
-  void usableFilesHoldMoreThan1024Bytes() {
-    const QString path = QDir(m_out).filePath(QStringLiteral("f.png"));
-    QFile file(path);
+  void aStillIsUsableWhenItDecodesWhateverItsSize() {
+    // A solid black 400×300 area is a PNG of a few hundred bytes, and a perfectly good screenshot.
+    const QString plain = QDir(m_out).filePath(QStringLiteral("plain.png"));
+    QVERIFY(solid(400, 300, Qt::black).save(plain, "PNG"));
+    QVERIFY(QFileInfo(plain).size() < 1024);
+    QVERIFY(ScreenshotImageHelpers::isUsableScreenshotFile(plain));
+    QCOMPARE(ScreenshotImageHelpers::readUsableScreenshot(plain)->size(), QSize(400, 300));
+
+    // Bytes that are no image, however many, and a cut-off PNG are not usable; nor is nothing.
+    const QString junk = QDir(m_out).filePath(QStringLiteral("junk.png"));
+    QFile file(junk);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(1024, 'x'));
-    file.flush();
-    QVERIFY(!ScreenshotImageHelpers::isUsableScreenshotFile(path));
-    file.write("x");
+    file.write(QByteArray(4096, 'x'));
     file.close();
-    QVERIFY(ScreenshotImageHelpers::isUsableScreenshotFile(path));
+    QVERIFY(!ScreenshotImageHelpers::isUsableScreenshotFile(junk));
+    QFile whole(plain);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const QString cut = QDir(m_out).filePath(QStringLiteral("cut.png"));
+    QFile truncated(cut);
+    QVERIFY(truncated.open(QIODevice::WriteOnly));
+    truncated.write(bytes.left(40));
+    truncated.close();
+    QVERIFY(!ScreenshotImageHelpers::isUsableScreenshotFile(cut));
     QVERIFY(!ScreenshotImageHelpers::isUsableScreenshotFile(QDir(m_out).filePath(QStringLiteral("missing.png"))));
   }
 

@@ -34,6 +34,9 @@ class ScreenshotServiceTest : public QObject {
     f.allowDuringRecording = true;
     f.service->takeScreenshotWithInstructions("full");
     QTRY_COMPARE(f.files().size(), 1);
+    // The flow ends its diagnostics session after the file is written; let it, so that it does
+    // not end the next test's session.
+    QTRY_VERIFY(SubsystemDiagnosticsBuffer::screenshot().lines().last().contains("full_display SCK flow exit"));
   }
 
   void invalidTypesAreRefused_data() {
@@ -110,6 +113,7 @@ class ScreenshotServiceTest : public QObject {
     LogCapture log;
     f.service->takeScreenshotWithInstructions("full");
     QTRY_VERIFY(log.hasLine("❌ SCK full screenshot failed: display 7 not found"));
+    QTRY_VERIFY(SubsystemDiagnosticsBuffer::screenshot().lines().last().contains("full_display SCK flow exit"));
     QVERIFY(f.notifications.isEmpty());
 
     // An output folder that cannot be written (under a plain file, so even root cannot): the
@@ -174,6 +178,7 @@ class ScreenshotServiceTest : public QObject {
     QVERIFY(f.windowPicker.isSelectionActive());
     QCOMPARE(f.windowPicker.maxCount(), 10);
     f.picker->answer(QList<quint32>{101, 202, 303});
+    QTRY_COMPARE(f.notifications.size(), 1);
     const QStringList files = f.files();
     QCOMPARE(files.size(), 2);
     QVERIFY(files[0].startsWith("Window Screenshot 1 of 3 "));
@@ -191,26 +196,27 @@ class ScreenshotServiceTest : public QObject {
     ScreenshotFixture f;
     f.service->takeWindowScreenshot(true);
     QVERIFY(f.windowPicker.includeShadow());
+    QCOMPARE(f.windowCapturePreparations, 1);  // windows are redirected while the user picks
     f.picker->answer(QList<quint32>{5});
-    QCOMPARE(f.notifications, QStringList{"Window Screenshot Captured|Saved to Shots"});
+    QTRY_COMPARE(f.notifications, QStringList{"Window Screenshot Captured|Saved to Shots"});
     QVERIFY(f.files().value(0).startsWith("Window Screenshot "));
 
     f.notifications.clear();
     f.captureWindow = [](quint32, bool) { return std::optional<QImage>(); };
     f.service->takeWindowScreenshot(false);
     f.picker->answer(QList<quint32>{6});
-    QCOMPARE(f.notifications, QStringList{"Screenshot Failed|Failed to capture the selected window"});
+    QTRY_COMPARE(f.notifications, QStringList{"Screenshot Failed|Failed to capture the selected window"});
 
     f.notifications.clear();
     f.service->takeMultiWindowScreenshot(false);
     f.picker->answer(QList<quint32>{6, 7});
-    QCOMPARE(f.notifications, QStringList{"Multi-Window Screenshot Failed|Could not save any of the selected windows."});
+    QTRY_COMPARE(f.notifications, QStringList{"Multi-Window Screenshot Failed|Could not save any of the selected windows."});
 
     f.notifications.clear();
     f.captureWindow = [](quint32, bool) { return std::optional<QImage>(noisyImage(50, 50)); };
     f.service->takeMultiWindowScreenshot(false);
     f.picker->answer(QList<quint32>{8, 9});
-    QCOMPARE(f.notifications, QStringList{"Multi-Window Screenshot Captured|2 window screenshots saved to Shots"});
+    QTRY_COMPARE(f.notifications, QStringList{"Multi-Window Screenshot Captured|2 window screenshots saved to Shots"});
   }
 
   void cancellationDismissesAnOpenPickWithoutAShot() {

@@ -2,10 +2,13 @@
 // the vetted launcher, and xdotool plays the user.
 #include "platform/testing/test_registry.h"
 #include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/foundation/standard_folders.h"
 #include "platform/testing/log_capture.h"
 #include "support/screenshot_fixture.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
@@ -46,11 +49,31 @@ class NoiseWindow : public QWidget {
   void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, noisyImage(width(), height())); }
 };
 
+class PlainWindow : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::black); }
+};
+
+QString writeScript(const QString& path, const QByteArray& body) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return {};
+  file.write("#!/bin/sh\n" + body);
+  file.close();
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return path;
+}
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 }  // namespace
 
 class ScreenshotServiceSessionTest : public QObject {
   Q_OBJECT
   std::unique_ptr<NoiseWindow> m_window;
+  std::unique_ptr<PlainWindow> m_plain;
 
  private slots:
   void initTestCase() {
@@ -60,6 +83,10 @@ class ScreenshotServiceSessionTest : public QObject {
     m_window->setGeometry(100, 100, 600, 400);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_plain = std::make_unique<PlainWindow>();
+    m_plain->setGeometry(800, 100, 600, 400);
+    m_plain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_plain.get()));
     QTest::qWait(300);
   }
   void init() { installTool(builtTool()); }
@@ -127,46 +154,107 @@ class ScreenshotServiceSessionTest : public QObject {
     QVERIFY(f.notifications.isEmpty());
   }
 
-  void anEmptyResultIsRetriedOnceThenReported() {
+  void aPlainAreaIsAValidScreenshot() {
     ScreenshotFixture f;
-    // A tool that always writes 10 bytes and notes when it ran.
+    LogCapture log;
+    f.service->takeScreenshotWithInstructions("selection");
+    QVERIFY(waitForOverlay());
+    xdotool({"mousemove", "850", "150", "mousedown", "1", "mousemove", "900", "200", "mousemove", "1250", "450",
+             "mouseup", "1"});
+    QTRY_COMPARE_WITH_TIMEOUT(f.notifications.size(), 1, 15000);
+    QTest::qWait(300);  // nothing else follows
+    QCOMPARE(f.notifications, QStringList{"Screenshot Captured|Saved to Shots"});
+    QVERIFY(!log.contains("🔁"));
+    const QStringList files = f.files();
+    QCOMPARE(files.size(), 1);
+    const QString saved = f.folder + "/" + files.first();
+    QVERIFY(QFileInfo(saved).size() < 1024);  // a plain area compresses to almost nothing
+    const QImage image(saved);
+    QCOMPARE(image.size(), QSize(400, 300));
+    QCOMPARE(image.pixelColor(200, 150), QColor(Qt::black));
+    // The tool wrote in our private runtime folder, which is left clean.
+    const QStringList lines = SubsystemDiagnosticsBuffer::screenshot().lines();
+    QVERIFY(lines.join('\n').contains(StandardFolders::runtime() + "/Screenshot "));
+    QVERIFY(QDir(StandardFolders::runtime()).entryList({"*.interactive.*"}, QDir::Files | QDir::Hidden).isEmpty());
+  }
+
+  void aFileTakingTheChosenNameMeanwhileIsUntouched() {
+    ScreenshotFixture f;
+    const QDateTime asked = QDateTime::currentDateTime();
+    f.service->takeScreenshotWithInstructions("selection");
+    QVERIFY(waitForOverlay());
+    // Someone saves files under every name the request may have chosen while the user selects.
+    QStringList theirs;
+    for (int s = -2; s <= 2; ++s) {
+      const QString name = "Screenshot " + asked.addSecs(s).toString("yyyy-MM-dd 'at' HH.mm.ss") + ".png";
+      QFile file(f.folder + "/" + name);
+      QVERIFY(file.open(QIODevice::NewOnly));
+      file.write("someone else's file " + name.toUtf8());
+      theirs << name;
+    }
+    xdotool({"mousemove", "200", "200", "mousedown", "1", "mousemove", "260", "260", "mousemove", "300", "280",
+             "mouseup", "1"});
+    QTRY_COMPARE_WITH_TIMEOUT(f.notifications.size(), 1, 15000);
+    QCOMPARE(f.notifications.first(), "Screenshot Captured|Saved to Shots");
+    for (const QString& name : theirs) QCOMPARE(readAll(f.folder + "/" + name), "someone else's file " + name.toUtf8());
+    QStringList ours = f.files();
+    for (const QString& name : theirs) ours.removeAll(name);
+    QCOMPARE(ours.size(), 1);
+    QVERIFY2(ours.first().endsWith(" 2.png"), qPrintable(ours.first()));
+    QCOMPARE(QImage(f.folder + "/" + ours.first()).size(), QSize(100, 80));
+    QCOMPARE(f.history.events().first().filePath(), f.folder + "/" + ours.first());
+  }
+
+  void aFailedWriteIsAnnounced() {
+    ScreenshotFixture f;
+    QFile blocker(f.home.filePath("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    f.folder = blocker.fileName() + "/Shots";  // cannot exist: a plain file is in the way
+    LogCapture log;
+    f.service->takeScreenshotWithInstructions("selection");
+    QVERIFY(waitForOverlay());
+    xdotool({"mousemove", "200", "200", "mousedown", "1", "mousemove", "260", "260", "mousemove", "300", "280",
+             "mouseup", "1"});
+    QTRY_COMPARE_WITH_TIMEOUT(f.notifications.size(), 1, 15000);
+    QCOMPARE(f.notifications.first(), "Screenshot Not Saved|Screenshot was not saved (file missing).");
+    QVERIFY(log.contains("❌ Could not write screenshot "));
+    QVERIFY(f.history.events().isEmpty());
+    QVERIFY(SubsystemDiagnosticsBuffer::screenshot().lines().last().contains("failed"));
+  }
+
+  void anUnreadableResultIsRetriedOnceThenReported() {
+    ScreenshotFixture f;
+    // A tool that always writes ten bytes that are no image, and notes when it ran.
     const QString runs = f.home.filePath("runs.txt");
-    const QString script = f.home.filePath("fake-tool.sh");
-    QFile file(script);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("#!/bin/sh\ndate +%s.%N >> '%1'\nfor last; do :; done\nprintf 0123456789 > \"$last\"\n")
-                   .arg(runs)
-                   .toUtf8());
-    file.close();
-    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    installTool(script);
+    installTool(writeScript(f.home.filePath("fake-tool.sh"),
+                            QStringLiteral("date +%s.%N >> '%1'\nfor last; do :; done\nprintf 0123456789 > \"$last\"\n")
+                                .arg(runs)
+                                .toUtf8()));
     LogCapture log;
     f.service->takeScreenshotWithInstructions("selection");
     QTRY_COMPARE_WITH_TIMEOUT(f.notifications.size(), 1, 15000);
     QCOMPARE(f.notifications.first(), "Screenshot Not Saved|Screenshot was not saved (file missing).");
     QVERIFY(log.contains("🔁 Screenshot produced invalid/empty output (status=0). Retrying once..."));
     QVERIFY(log.contains("❌ Screenshot failed or empty output (status=0)"));
-    QFile runLog(runs);
-    QVERIFY(runLog.open(QIODevice::ReadOnly));
-    const QList<QByteArray> times = runLog.readAll().trimmed().split('\n');
+    const QList<QByteArray> times = readAll(runs).trimmed().split('\n');
     QCOMPARE(times.size(), 2);
     QVERIFY(times[1].toDouble() - times[0].toDouble() >= 0.2);
     QVERIFY(f.history.events().isEmpty());
+    QVERIFY(f.files().isEmpty());
   }
 
-  void aFailedBridgeRunLeavesNoTemporaryFile() {
+  void aToolThatCannotWriteIsAFailureNotACancel() {
     ScreenshotFixture f;
     f.format = "WEBP";
-    const QString script = f.home.filePath("fake-tool.sh");
-    QFile file(script);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\nfor last; do :; done\nprintf 0123456789 > \"$last\"\nexit 1\n");
-    file.close();
-    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    installTool(script);
+    installTool(writeScript(f.home.filePath("fake-tool.sh"), "echo 'cannot write' >&2\nexit 1\n"));
+    LogCapture log;
     f.service->takeScreenshotWithInstructions("selection");
     QTRY_COMPARE_WITH_TIMEOUT(f.notifications.size(), 1, 15000);
     QCOMPARE(f.notifications.first(), "Screenshot Not Saved|Screenshot was not saved (file missing).");
+    QVERIFY(log.contains("❌ Screenshot failed or empty output (status=1)"));
+    QVERIFY(!log.contains("🛑"));
+    QVERIFY(SubsystemDiagnosticsBuffer::screenshot().lines().join('\n').contains("exists=false"));
     QVERIFY(f.files().isEmpty());
   }
 

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <cstdlib>
 #include <xcb/xcb.h>
 
 namespace {
@@ -173,9 +174,20 @@ class TestStillCaptureSession : public QObject {
   void aStuckServerTimesOutOnce() {
     const quint32 mainDisplay = m_analyzer->orderedDisplays().value(0).displayID;
     xcb_connection_t* holder = xcb_connect(nullptr, nullptr);
+    // Whatever happens below, the server is released again: a test that stops early must not
+    // leave the whole session frozen.
+    struct Release {
+      xcb_connection_t* connection;
+      ~Release() {
+        xcb_ungrab_server(connection);
+        xcb_flush(connection);
+        xcb_disconnect(connection);
+      }
+    } release{holder};
     QVERIFY(!xcb_connection_has_error(holder));
     xcb_grab_server(holder);
-    xcb_flush(holder);
+    // A round trip: the grab is in force before the capture asks anything.
+    std::free(xcb_get_input_focus_reply(holder, xcb_get_input_focus(holder), nullptr));
     int calls = 0;
     std::optional<DisplayStillResult> result;
     SCKDisplayStillCapture::captureCGImage(mainDisplay, [&](const DisplayStillResult& r) {
@@ -186,7 +198,6 @@ class TestStillCaptureSession : public QObject {
     QCOMPARE(result->error->kind, SCKDisplayStillCaptureError::Kind::frameTimedOut);
     xcb_ungrab_server(holder);
     xcb_flush(holder);
-    xcb_disconnect(holder);
     QVERIFY(SCKDisplayStillCapture::captureCGImageBlocking(mainDisplay).ok());  // the worker has caught up
     QTest::qWait(100);
     QCOMPARE(calls, 1);

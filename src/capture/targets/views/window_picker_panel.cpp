@@ -45,8 +45,10 @@ void WindowPickerPanelPresenter::present(const QList<PickableWindow>& windows, b
       const bool chosen = multiple ? item->checkState() == Qt::Checked : item->isSelected();
       if (chosen && ids.size() < maxCount) ids.append(item->data(Qt::UserRole).toUInt());
     }
-    report(ids.isEmpty() ? std::nullopt : std::optional<QList<quint32>>(ids));
+    // The picker leaves the screen before the choice is reported, so that it is never captured.
+    QObject::disconnect(dialog, &QDialog::finished, nullptr, nullptr);
     dialog->close();
+    report(ids.isEmpty() ? std::nullopt : std::optional<QList<quint32>>(ids));
   });
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, [=] { dialog->close(); });
   QObject::connect(dialog, &QDialog::finished, dialog, [=] { report(std::nullopt); });

@@ -1,4 +1,5 @@
 #include "platform/testing/test_registry.h"
+#include "platform/capture/screen_descriptions.h"
 #include "platform/capture/display_helpers.h"
 
 #include "platform/capture/randr_monitors.h"
@@ -33,6 +34,20 @@ class DisplayHelpersSessionTest : public QObject {
       seen.append(id);
     }
     QCOMPARE(seen.size(), 2);
+  }
+
+  void screensAreNamedAfterTheirMonitors() {
+    // The virtual monitors of the test session carry no EDID: their names are the connectors'.
+    const QList<ScreenDescription> descriptions = ScreenDescriptions::current();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QCOMPARE(descriptions.size(), screens.size());
+    for (int i = 0; i < screens.size(); ++i) {
+      QCOMPARE(descriptions[i].connectorName, screens[i]->name());
+      QCOMPARE(descriptions[i].name, ScreenDescriptions::monitorName(screens[i]->manufacturer(), screens[i]->model(),
+                                                                      screens[i]->name()));
+      QVERIFY(!descriptions[i].name.trimmed().isEmpty());
+      QVERIFY(descriptions[i].displayID.has_value());
+    }
   }
 
   void noScreenMeansTheMainDisplay() {

@@ -45,11 +45,13 @@ struct ScreenshotFixture {
   QStringList notifications;  // "title|body"
   QStringList blockedNotices;
   QStringList revealed;
+  int windowCapturePreparations = 0;
   NotificationCenter center;
   LogManager history{home.filePath("history/activity.json")};
   ScriptedPicker* picker = new ScriptedPicker;
   WindowManagerOverlayController windowPicker{std::unique_ptr<WindowPickerPresenter>(picker), {}};
   std::function<DisplayStill(quint32)> captureDisplay = [](quint32) { return DisplayStill{noisyImage(320, 200), {}}; };
+  // Called on a worker thread.
   std::function<std::optional<QImage>(quint32, bool)> captureWindow = [](quint32, bool) {
     return std::optional<QImage>(noisyImage(120, 80));
   };
@@ -72,6 +74,7 @@ struct ScreenshotFixture {
     env.captureDisplay = [this](quint32 id) { return captureDisplay(id); };
     env.displayLabel = [](quint32) { return QStringLiteral("Left: Monitor"); };
     env.captureWindowImage = [this](quint32 id, bool shadow) { return captureWindow(id, shadow); };
+    env.prepareWindowCapture = [this] { ++windowCapturePreparations; };
     env.windowPicker = &windowPicker;
     env.history = &history;
     env.center = &center;

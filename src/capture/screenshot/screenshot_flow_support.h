@@ -1,0 +1,43 @@
+#pragma once
+
+// Small pieces every screenshot flow of ScreenshotManager shares (the flows live in several files).
+
+#include "capture/screenshot/screenshot_manager.h"
+#include "diagnostics/subsystem_diagnostics_buffer.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QString>
+#include <QThreadPool>
+#include <functional>
+#include <optional>
+
+namespace ScreenshotFlow {
+
+using Level = SubsystemDiagnosticsBuffer::Level;
+
+inline void entry(Level level, const QString& event, const QString& message, const QString& details = {}) {
+  SubsystemDiagnosticsBuffer::screenshot().append(level, event, message, details);
+}
+
+inline QString yesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+// A file that exists and holds at least one byte.
+inline bool hasContent(const QString& path) {
+  const QFileInfo info(path);
+  return info.isFile() && info.size() > 0;
+}
+
+inline QString notSavedTitle() { return QStringLiteral("Screenshot Not Saved"); }
+inline QString fileMissingBody() { return QStringLiteral("Screenshot was not saved (file missing)."); }
+inline QString conversionFailedBody() { return QStringLiteral("Screenshot was not saved (conversion failed)."); }
+
+// Capturing, decoding and encoding never run on the interface thread: they go to the shared
+// worker pool and come back through the environment's scheduler.
+inline void runOffInterfaceThread(std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); }
+
+// The final-format writer over an environment's encoders; safe on any thread.
+std::optional<QString> encodeFinalFormat(const ScreenshotEnvironment& environment, const QImage& image,
+                                         const QString& destination, const QString& label);
+
+}  // namespace ScreenshotFlow

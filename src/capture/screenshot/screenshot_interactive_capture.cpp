@@ -1,0 +1,265 @@
+// The selection screenshot: our screenshot tool lets the user drag a region or click a window.
+//
+// The tool writes to a private staging file in our runtime folder. Only a result that decodes to
+// an image is published, under the free name chosen at the request (or the next free one, should
+// someone have taken it meanwhile); nothing in the user's folder is ever removed or replaced.
+#include "capture/screenshot/screenshot_manager.h"
+
+#include "capture/screenshot/screenshot_flow_support.h"
+#include "capture/screenshot/screenshot_image_helpers.h"
+#include "history/screenshot_file_extension.h"
+#include "platform/foundation/atomic_file.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/no_clobber_file.h"
+#include "platform/foundation/scheduler.h"
+#include "platform/foundation/standard_folders.h"
+#include "platform/foundation/uuid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace ScreenshotFlow;
+
+namespace {
+
+// Copies the tool's staged file (on another file system, usually) into a hidden file beside the
+// destination and publishes that without replacing anything. The path written, or empty.
+QString publishStagedCopy(const QString& staged, const QString& destination, QString* error) {
+  QFile source(staged);
+  if (!source.open(QIODevice::ReadOnly)) {
+    *error = source.errorString();
+    return {};
+  }
+  const QByteArray bytes = source.readAll();
+  source.close();
+  const QString beside = NoClobberFile::stagingPath(destination);
+  if (!AtomicFile::createExclusive(beside, bytes, error)) return {};  // it removes what it created
+  const QString published = NoClobberFile::publish(beside, destination, error);
+  if (published.isEmpty()) QFile::remove(beside);
+  return published;
+}
+
+}  // namespace
+
+bool ScreenshotManager::isInteractiveCaptureRunning() const {
+  return m_tool && m_tool->state() != QProcess::NotRunning;
+}
+
+void ScreenshotManager::startInteractiveCapture(const QString& format, const QString& extension,
+                                                const QString& fileName, const QString& filePath,
+                                                const QString& /*folder*/, const QString& stamp) {
+  const bool bridge = screenshotFormatNeedsPNGBridge(format);
+  InteractiveCaptureContext context;
+  context.fileName = fileName;
+  context.bridge = bridge;
+  context.finalPath = filePath;
+  const QString toolFormat = bridge ? QStringLiteral("png") : extension;
+  const QString staging = m_env.stagingFolder ? m_env.stagingFolder() : StandardFolders::runtime();
+  context.toolOutputPath = QDir(staging).filePath(sanitizedScreenshotFileName(
+      QStringLiteral("Screenshot ") + stamp + QStringLiteral(".interactive.") + Uuid::make().left(8) +
+      QLatin1Char('.') + toolFormat));
+  context.arguments = {QStringLiteral("-i"), QStringLiteral("-x"), QStringLiteral("-t"), toolFormat,
+                       context.toolOutputPath};
+  terminateStuckScreencapture();
+  context.run = ++m_run;
+  SubsystemDiagnosticsBuffer::beginScreenshotCapture(QStringLiteral("interactive screencapture format=") + format +
+                                                     QStringLiteral(" bridge_png=") + yesNo(bridge));
+  launchTool(context);
+}
+
+bool ScreenshotManager::launchTool(const InteractiveCaptureContext& context) {
+  std::unique_ptr<QProcess> process = m_env.makeProcess(m_env.toolPath, context.arguments);
+  if (!process) {
+    qlog(QStringLiteral("❌ Failed to create secure process for screencapture"));
+    entry(Level::error, QStringLiteral("screencapture.process"),
+          QStringLiteral("Failed to create secure process for screencapture"));
+    SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("process create failed"));
+    return false;
+  }
+  QProcess* raw = process.get();
+  // The exit is handled on the main queue, after whatever the main thread is doing now.
+  QPointer<ScreenshotManager> self(this);
+  connect(raw, &QProcess::finished, this, [self, raw, context](int exitCode, QProcess::ExitStatus exitStatus) {
+    const bool crashed = exitStatus == QProcess::CrashExit;
+    self->m_env.scheduler->async([self, raw, exitCode, crashed, context] {
+      if (!self) return;
+      if (self->m_tool.get() == raw) self->m_tool.release()->deleteLater();
+      self->handleInteractiveCaptureResult(exitCode, crashed, context);
+    });
+  });
+  raw->start();
+  if (!raw->waitForStarted(5000)) {
+    const QString error = raw->errorString();
+    raw->disconnect(this);
+    qlog(QStringLiteral("❌ Failed to start screenshot: ") + error);
+    entry(Level::error, QStringLiteral("screencapture.launch"), QStringLiteral("Failed to start screencapture process"),
+          error);
+    SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("launch failed"));
+    return false;
+  }
+  m_tool = std::move(process);
+  // A selection nobody finishes is ended like a cancelled one, so the service is never held.
+  if (m_env.toolTimeoutMs > 0) {
+    QPointer<QProcess> watched(raw);
+    QTimer::singleShot(m_env.toolTimeoutMs, this, [this, watched] {
+      if (watched && m_tool.get() == watched.data() && isInteractiveCaptureRunning()) {
+        qlog(QStringLiteral("⚠️ Screenshot selection timed out; stopping the screenshot tool"));
+        terminateStuckScreencapture();
+      }
+    });
+  }
+  qlog(QStringLiteral("🚀 HOTKEY: screencapture started (interactive=yes)"));
+  entry(Level::info, QStringLiteral("screencapture.run"), QStringLiteral("Launched screencapture"),
+        context.arguments.join(QLatin1Char(' ')));
+  return true;
+}
+
+void ScreenshotManager::terminateStuckScreencapture() {
+  if (!isInteractiveCaptureRunning()) return;
+  m_stoppedRun = m_run;
+  // Only our own child, by its PID: never other programs of the same name.
+  const qint64 pid = m_tool->processId();
+  if (pid > 0) ::kill(pid_t(pid), SIGTERM);
+  if (!m_tool->waitForFinished(150) && m_tool->state() != QProcess::NotRunning) {
+    m_tool->kill();
+    m_tool->waitForFinished(1000);
+  }
+}
+
+void ScreenshotManager::handleInteractiveCaptureResult(int status, bool crashed, const InteractiveCaptureContext& context) {
+  const bool exists = QFileInfo::exists(context.toolOutputPath);
+  const bool stoppedByUs = m_stoppedRun == context.run;
+  if (context.run != m_run || stoppedByUs) {
+    // Replaced by a newer request, or stopped by a cancel or a time-out: a cancelled selection.
+    // The staged file, if any, is ours alone.
+    qlog(QStringLiteral("🛑 Screenshot canceled by user (interactive, status=") + QString::number(status) +
+         QStringLiteral(")"));
+    if (exists) QFile::remove(context.toolOutputPath);
+    if (context.run != m_run) return;
+    entry(Level::info, QStringLiteral("screencapture.cancel"), QStringLiteral("User cancelled interactive capture"),
+          QStringLiteral("status=") + QString::number(status));
+    SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("user cancelled"));
+    return;
+  }
+  const bool toolSucceeded = status == 0 && !crashed;
+  if (!exists) {
+    if (toolSucceeded) {
+      // The tool ends without a file when the user cancels.
+      qlog(QStringLiteral("🛑 Screenshot canceled by user (interactive, status=") + QString::number(status) +
+           QStringLiteral(")"));
+      entry(Level::info, QStringLiteral("screencapture.cancel"), QStringLiteral("User cancelled interactive capture"),
+            QStringLiteral("status=") + QString::number(status));
+      SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("user cancelled"));
+    } else {
+      // A tool that failed (it could not capture or write) is a failure the user hears about.
+      failInteractiveCapture(status, false, context);
+    }
+    return;
+  }
+  // Decoding, converting and publishing happen on a worker.
+  QPointer<ScreenshotManager> self(this);
+  const ScreenshotEnvironment env = m_env;
+  runOffInterfaceThread([self, env, status, toolSucceeded, context] {
+    InteractiveOutcome outcome;
+    const std::optional<QImage> image =
+        toolSucceeded ? ScreenshotImageHelpers::readUsableScreenshot(context.toolOutputPath) : std::nullopt;
+    if (!image) {
+      outcome.kind = InteractiveOutcome::Kind::invalid;
+    } else if (!context.bridge) {
+      outcome.path = publishStagedCopy(context.toolOutputPath, context.finalPath, &outcome.error);
+      outcome.kind = outcome.path.isEmpty() ? InteractiveOutcome::Kind::publishFailed : InteractiveOutcome::Kind::saved;
+    } else if (const std::optional<QString> written =
+                   encodeFinalFormat(env, *image, context.finalPath, QStringLiteral("selection"))) {
+      outcome.kind = InteractiveOutcome::Kind::saved;
+      outcome.path = *written;
+    } else {
+      outcome.kind = InteractiveOutcome::Kind::conversionFailed;
+    }
+    QFile::remove(context.toolOutputPath);
+    env.scheduler->async([self, status, outcome, context] {
+      if (self) self->finishInteractiveCapture(status, outcome, context);
+    });
+  });
+}
+
+void ScreenshotManager::finishInteractiveCapture(int status, const InteractiveOutcome& outcome,
+                                                 const InteractiveCaptureContext& context) {
+  if (context.run != m_run) return;  // a newer request took over meanwhile
+  switch (outcome.kind) {
+    case InteractiveOutcome::Kind::saved:
+      reportInteractiveSave(outcome.path, context);
+      return;
+    case InteractiveOutcome::Kind::conversionFailed:
+      qlog(QStringLiteral("❌ Failed to encode interactive screenshot as ") + QFileInfo(context.finalPath).suffix().toLower());
+      entry(Level::error, QStringLiteral("convert"), QStringLiteral("writeImage failed for final format"),
+            context.finalPath);
+      notify(notSavedTitle(), conversionFailedBody());
+      SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("conversion write failed"));
+      return;
+    case InteractiveOutcome::Kind::publishFailed:
+      qlog(QStringLiteral("❌ Could not write screenshot ") + QFileInfo(context.finalPath).fileName() +
+           QStringLiteral(": ") + outcome.error);
+      entry(Level::error, QStringLiteral("write.fail"), QStringLiteral("Write failed or verification failed"),
+            context.finalPath);
+      notify(notSavedTitle(), fileMissingBody());
+      SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("failed"));
+      return;
+    case InteractiveOutcome::Kind::invalid:
+      break;
+  }
+  if (context.attemptsLeft > 0) {
+    qlog(QStringLiteral("🔁 Screenshot produced invalid/empty output (status=") + QString::number(status) +
+         QStringLiteral("). Retrying once..."));
+    entry(Level::warning, QStringLiteral("screencapture.retry"), QStringLiteral("Invalid output; retrying"),
+          QStringLiteral("status=") + QString::number(status));
+    terminateStuckScreencapture();
+    if (m_env.activateApplication) m_env.activateApplication();
+    QPointer<ScreenshotManager> weak(this);
+    m_env.scheduler->after(250, [weak, context] {
+      if (weak) weak->relaunchInteractiveCapture(context);
+    });
+    return;
+  }
+  failInteractiveCapture(status, true, context);
+}
+
+void ScreenshotManager::failInteractiveCapture(int status, bool exists, const InteractiveCaptureContext& context) {
+  qlog(QStringLiteral("❌ Screenshot failed or empty output (status=") + QString::number(status) + QStringLiteral(")"));
+  entry(Level::error, QStringLiteral("screencapture.fail"), QStringLiteral("Screenshot failed or invalid output"),
+        QStringLiteral("status=") + QString::number(status) + QStringLiteral(" path=") + context.toolOutputPath +
+            QStringLiteral(" exists=") + yesNo(exists));
+  notify(notSavedTitle(), fileMissingBody());
+  SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("failed"));
+}
+
+void ScreenshotManager::relaunchInteractiveCapture(const InteractiveCaptureContext& context) {
+  if (context.run != m_run) return;  // a newer request took over meanwhile
+  if (m_stoppedRun == context.run) {  // cancelled while waiting to retry
+    qlog(QStringLiteral("🛑 Screenshot canceled by user (interactive, retry)"));
+    entry(Level::info, QStringLiteral("screencapture.cancel"), QStringLiteral("User cancelled interactive capture"));
+    SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("user cancelled"));
+    return;
+  }
+  InteractiveCaptureContext retry = context;
+  retry.attemptsLeft = context.attemptsLeft - 1;
+  launchTool(retry);
+}
+
+void ScreenshotManager::reportInteractiveSave(const QString& path, const InteractiveCaptureContext& context) {
+  qlog(QStringLiteral("✅ Screenshot saved: ") + QFileInfo(path).fileName());
+  const QString size = fileSizeDescription(path);
+  entry(Level::info, QStringLiteral("screencapture.ok"), QStringLiteral("Interactive screenshot saved"),
+        path + QLatin1Char('\n') + size);
+  ensureMaxQuality(path);
+  recordSavedScreenshot(path, true);
+  notify(QStringLiteral("Screenshot Captured"), QStringLiteral("Saved to ") + folderName());
+  qlog(QStringLiteral("📸 Screenshot logged: ") + context.fileName);
+  SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("interactive success"));
+}

@@ -1,0 +1,134 @@
+#include "platform/desktop/desktop_entries.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+QString dataHome() {
+  const QString value = qEnvironmentVariable("XDG_DATA_HOME");
+  if (!value.isEmpty() && QDir::isAbsolutePath(value)) return QDir::cleanPath(value);
+  const QString home = qEnvironmentVariable("HOME");
+  return QDir(home.isEmpty() ? QDir::homePath() : home).filePath(QStringLiteral(".local/share"));
+}
+
+// A desktop-file id never holds a path: no separators, no leading dot, nothing empty.
+bool isPlainId(const QString& id) {
+  return !id.isEmpty() && !id.contains(QLatin1Char('/')) && !id.startsWith(QLatin1Char('.')) &&
+         !id.contains(QLatin1Char('\0'));
+}
+
+QString withoutSuffix(const QString& name) {
+  return name.endsWith(QLatin1String(".desktop")) ? name.chopped(8) : name;
+}
+
+std::optional<DesktopEntry> readEntry(const QString& path, const QString& id) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  return DesktopEntries::parse(file.read(256 * 1024), id);
+}
+
+}  // namespace
+
+namespace DesktopEntries {
+
+QStringList applicationFolders() {
+  QStringList folders{QDir(dataHome()).filePath(QStringLiteral("applications"))};
+  QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
+  if (dirs.isEmpty()) dirs = QStringLiteral("/usr/local/share:/usr/share");
+  for (const QString& entry : dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+    if (!QDir::isAbsolutePath(entry)) continue;
+    const QString folder = QDir(QDir::cleanPath(entry)).filePath(QStringLiteral("applications"));
+    if (!folders.contains(folder)) folders << folder;
+  }
+  return folders;
+}
+
+std::optional<DesktopEntry> find(const QString& id) {
+  const QString plain = withoutSuffix(id);
+  if (!isPlainId(plain)) return std::nullopt;
+  for (const QString& folder : applicationFolders()) {
+    const QString path = QDir(folder).filePath(plain + QStringLiteral(".desktop"));
+    if (!QFileInfo(path).isFile()) continue;
+    return readEntry(path, plain);  // the first one found decides, also when it is Hidden
+  }
+  return std::nullopt;
+}
+
+QList<DesktopEntry> all() {
+  QList<DesktopEntry> entries;
+  QSet<QString> seen;
+  for (const QString& folder : applicationFolders()) {
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
+    for (const QFileInfo& file : files) {
+      const QString id = withoutSuffix(file.fileName());
+      if (seen.contains(id)) continue;
+      seen.insert(id);
+      if (auto entry = readEntry(file.filePath(), id)) entries << *entry;
+    }
+  }
+  return entries;
+}
+
+std::optional<DesktopEntry> forWindowClass(const QString& windowClass, const QList<DesktopEntry>* entries) {
+  if (windowClass.isEmpty()) return std::nullopt;
+  if (auto entry = find(windowClass)) return entry;
+  if (windowClass.toLower() != windowClass)
+    if (auto entry = find(windowClass.toLower())) return entry;
+  QList<DesktopEntry> loaded;
+  if (!entries) {
+    loaded = all();
+    entries = &loaded;
+  }
+  for (const DesktopEntry& entry : *entries)
+    if (!entry.startupWMClass.isEmpty() && entry.startupWMClass.compare(windowClass, Qt::CaseInsensitive) == 0)
+      return entry;
+  return std::nullopt;
+}
+
+std::optional<DesktopEntry> parse(const QByteArray& contents, const QString& id) {
+  DesktopEntry entry;
+  entry.id = id;
+  bool inMainGroup = false;
+  bool hidden = false;
+  for (const QByteArray& rawLine : contents.split('\n')) {
+    const QByteArray line = rawLine.trimmed();
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    if (line.startsWith('[')) {
+      inMainGroup = line == "[Desktop Entry]";
+      continue;
+    }
+    if (!inMainGroup) continue;
+    const qsizetype equals = line.indexOf('=');
+    if (equals <= 0) continue;
+    const QByteArray key = line.left(equals).trimmed();
+    const QString value = QString::fromUtf8(line.mid(equals + 1).trimmed());
+    if (key == "Name") entry.name = value;
+    else if (key == "Categories") entry.categories = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    else if (key == "StartupWMClass") entry.startupWMClass = value;
+    else if (key == "Hidden") hidden = value == QLatin1String("true");
+  }
+  if (hidden) return std::nullopt;
+  return entry;
+}
+
+}  // namespace DesktopEntries
+
+namespace ProcessEnvironment {
+
+QStringList variableNames(qint64 pid) {
+  QStringList names;
+  if (pid <= 0) return names;
+  QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
+  if (!file.open(QIODevice::ReadOnly)) return names;
+  const QByteArray contents = file.read(1024 * 1024);
+  for (const QByteArray& variable : contents.split('\0')) {
+    const qsizetype equals = variable.indexOf('=');
+    if (equals > 0) names << QString::fromLocal8Bit(variable.left(equals));
+  }
+  return names;
+}
+
+}  // namespace ProcessEnvironment

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Installed applications as the freedesktop desktop-entry files describe them. An application's
+// identifier is its desktop-file id ("org.gnome.Nautilus" for org.gnome.Nautilus.desktop).
+struct DesktopEntry {
+  QString id;              // without ".desktop"
+  QString name;            // Name= (the unlocalised one)
+  QStringList categories;  // Categories=, split at ';'
+  QString startupWMClass;  // StartupWMClass=
+};
+
+namespace DesktopEntries {
+
+// $XDG_DATA_HOME/applications, then <each of $XDG_DATA_DIRS>/applications ("/usr/local/share"
+// and "/usr/share" when unset), read at call time; earlier folders win.
+QStringList applicationFolders();
+
+// The entry of a desktop-file id (".desktop" may be given). None when no folder has it, when the
+// first one found is Hidden (which removes the application), or when the id could name a path.
+std::optional<DesktopEntry> find(const QString& id);
+
+// Every visible entry of every folder, each id once (the earlier folder wins).
+QList<DesktopEntry> all();
+
+// The entry of an application that names its windows' WM_CLASS `windowClass`: the entry whose id
+// is the class (as given, then in lower case), else the one whose StartupWMClass is the class.
+// `entries` is a list from all() for callers that look up many classes at once.
+std::optional<DesktopEntry> forWindowClass(const QString& windowClass, const QList<DesktopEntry>* entries = nullptr);
+
+// Reads the [Desktop Entry] group of a file's contents. None for a Hidden entry.
+std::optional<DesktopEntry> parse(const QByteArray& contents, const QString& id);
+
+}  // namespace DesktopEntries
+
+namespace ProcessEnvironment {
+
+// The names of a process's environment variables (/proc/<pid>/environ); empty when it cannot
+// be read (another user's process, a process that is gone).
+QStringList variableNames(qint64 pid);
+
+}  // namespace ProcessEnvironment
