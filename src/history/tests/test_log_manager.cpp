@@ -102,9 +102,9 @@ class LogManagerTest : public QObject {
 
   void badRecordsAreSkippedAndTheFileKeptAside() {
     HistoryFixture f;
-    const QString a = f.write("a.png");
+    f.write("a.png");
     const QString b = f.write("b.png");
-    const QString c = f.write("c.png");
+    f.write("c.png");
     LogManager::LogEvent ea{"E621E1F8-C36C-495A-93FC-0C247A3E6E5F", Type::screenshot, "a.png", f.captures,
                             QDateTime::currentDateTimeUtc(), 7, {}};
     LogManager::LogEvent eb = ea, ec = ea;
@@ -149,8 +149,6 @@ class LogManagerTest : public QObject {
     const QStringList junkAside = QDir(QFileInfo(g.store).absolutePath()).entryList({"activity.json.damaged-*"});
     QCOMPARE(junkAside.size(), 1);
     QCOMPARE(HistoryFixture::read(QFileInfo(g.store).absolutePath() + "/" + junkAside.first()), QByteArray("{not json"));
-    Q_UNUSED(a);
-    Q_UNUSED(c);
   }
 
   void privatePathsAreNeverProbed() {

@@ -59,13 +59,11 @@ class LogManagerReconcileTest : public QObject {
     QCOMPARE(stored[0].toObject()["fileName"].toString(), "Renamed.png");
 
     // Nothing moved since: the next run changes nothing and writes nothing.
-    const QByteArray written = HistoryFixture::read(f.store);
     QFile::remove(f.store);
     manager.requestReconcile(true);
     QVERIFY(waitForRun(manager, finished, 4));
     QVERIFY(log.hasLine("[QuilloraTCC] LogManager.reconcileEvents end kept=2 changed=false"));
     QVERIFY(!QFile::exists(f.store));
-    Q_UNUSED(written);
   }
 
   void grownFilesAndRecordsWithoutBookmark() {
@@ -136,7 +134,7 @@ class LogManagerReconcileTest : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return entered->tryAcquire(); }, 5000));
 
     const QString c = f.write("c.png");
-    manager.addEvent(c, Type::recording);  // also drops a's record itself, and rewrites b's? no
+    manager.addEvent(c, Type::recording);  // prunes a's record too, on the main thread
     const QString bRenamed = f.captures + "/b2.png";
     QVERIFY(QFile::rename(b, bRenamed));
     const LogManager::LogEvent bRecord = manager.events()[0];
