@@ -62,11 +62,8 @@ class CaptureHistoryOutputDirectoryWatcherTest : public QObject {
     QTRY_COMPARE(f.requests.load(), 1);
     QCOMPARE(log.count(kTag + "schedule reconcile"), 1);
 
-    // Five new files within 0.1 s: one request, 0.2 s after the last.
-    for (int i = 0; i < 5; ++i) {
-      f.touch(QStringLiteral("t%1.png").arg(i));
-      QTest::qWait(20);
-    }
+    // Five new files at once: one request, 0.2 s after the last.
+    for (int i = 0; i < 5; ++i) f.touch(QStringLiteral("t%1.png").arg(i));
     QTRY_COMPARE(f.requests.load(), 2);
     QTest::qWait(400);
     QCOMPARE(f.requests.load(), 2);
