@@ -9,6 +9,8 @@
 #include "support/history_fixture.h"
 
 #include <QBuffer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -77,6 +79,22 @@ class TRUVFormatMigrationTest : public QObject {
     } else {
       QCOMPARE(int(*result.error), error);
     }
+  }
+
+  // Qt reads neither HEIC nor AVIF here; an embedded AVIF image still migrates.
+  void anEmbeddedAVIFImageIsRead() {
+    const QString avifenc = QStandardPaths::findExecutable("avifenc");
+    if (avifenc.isEmpty()) QSKIP("avifenc is not installed");
+    HistoryFixture f;
+    const QString png = f.write("source.png", pngOf(6, 5));
+    QProcess encoder;
+    encoder.start(avifenc, {png, f.captures + "/source.avif"});
+    QVERIFY(encoder.waitForFinished(60000));
+    QCOMPARE(encoder.exitCode(), 0);
+    const QByteArray avif = HistoryFixture::read(f.captures + "/source.avif");
+    const auto result = LegacyTRUVReader::readImage(container("TRUV", 2, avif));
+    QVERIFY2(result.ok(), qPrintable(result.description()));
+    QCOMPARE(result.image.size(), QSize(6, 5));
   }
 
   void migratesOnceBesideExistingFiles() {
