@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTest>
+#include <QWindow>
 #include <atomic>
 
 namespace {
@@ -112,6 +114,25 @@ class CaptureHistoryOutputDirectoryWatcherTest : public QObject {
     f.center.post("RecordingConfigChanged");
     QTRY_VERIFY(log.hasLine(kTag + "not watching (missing, not a directory, or no access) path=" + f.output));
     QCOMPARE(watcher.watchedPath(), QString());
+  }
+
+  // Coming back to the application asks for one reconciliation, whatever the folder did.
+  void becomingActiveAsksForAReconciliation() {
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive)
+      QSKIP("the application is active already: no window of this test may have been activated before");
+    WatcherFixture f;
+    CaptureHistoryOutputDirectoryWatcher watcher(f.environment());
+    watcher.start();
+    QTRY_COMPARE(watcher.watchedPath(), f.folder);
+    QTest::qWait(300);
+    QCOMPARE(f.requests.load(), 0);
+    QWindow window;
+    window.show();
+    window.requestActivate();
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive, 3000);
+    QTRY_COMPARE(f.requests.load(), 1);
+    QTest::qWait(300);
+    QCOMPARE(f.requests.load(), 1);
   }
 
   void aFolderThatCannotBeWatchedIsNotRetried() {
