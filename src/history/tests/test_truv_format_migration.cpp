@@ -145,6 +145,23 @@ class TRUVFormatMigrationTest : public QObject {
     QCOMPARE(QImage(f.captures + "/shot 1.png").size(), QSize(2, 3));
   }
 
+  // The record moves first; when it cannot, the new PNG goes and the old file stays named.
+  void aFailedRecordUpdateRemovesTheNewFile() {
+    HistoryFixture f;
+    const QString legacy = f.write("a.truv", container("TRUV", 0, pngOf(2, 2)));
+    auto defaults = UserDefaults::makeScratch();
+    LogManager history(f.store, f.access(), Scheduler::main());
+    history.addEvent(legacy, LogManager::EventType::screenshot);
+    f.privateFolders->insert(f.captures + "/a.png");  // the record may not point there
+    LogCapture log;
+    TRUVFormatMigration::run(history, *defaults);
+    QVERIFY(log.contains("TRUVFormatMigration: failed for " + legacy + ": The file could not be found on disk."));
+    QVERIFY(!log.contains("migrated"));
+    QVERIFY(QFile::exists(legacy));
+    QVERIFY(!QFile::exists(f.captures + "/a.png"));
+    QCOMPARE(history.events()[0].fileName, "a.truv");
+  }
+
   void uniqueDestinations() {
     HistoryFixture f;
     QCOMPARE(uniquePNGDestination(f.captures + "/a.png"), f.captures + "/a.png");
