@@ -14,9 +14,15 @@
 #include "capture/targets/window_manager_overlay_controller.h"
 #include "diagnostics/capture_run_journal.h"
 #include "diagnostics/memory_pressure_monitor.h"
+#include "history/capture_history_output_directory_watcher.h"
 #include "history/log_manager.h"
+#include "history/truv_format_migration.h"
 #include "hotkeys/hotkey_manager.h"
+<<<<<<< HEAD
 #include "ui/theme/views/themed_root.h"
+=======
+#include "recording/manager/recording_output_directory_access.h"
+>>>>>>> history
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -118,8 +124,12 @@ StartupHooks makeStartupHooks() {
   };
   hooks.verifyHotkeyRegistration = [] { HotkeyManager::shared().verifyHotkeyRegistration(); };
 
-  // The history store reads its file on first use; output-folder access is ready by now.
-  hooks.finishCaptureHistoryInitialization = [] { LogManager::shared(); };
+  // Output-folder access first; the migration's reading of the history creates the store, which
+  // then reconciles once and is kept in step by the watcher.
+  hooks.prepareRecordingOutputAccess = [] { RecordingOutputDirectoryAccess::prepareAtLaunch(); };
+  hooks.runLegacyCaptureFormatMigration = [] { TRUVFormatMigration::run(); };
+  hooks.finishCaptureHistoryInitialization = [] { LogManager::shared().finishInitializationAfterOutputAccess(); };
+  hooks.startCaptureOutputWatcher = [] { CaptureHistoryOutputDirectoryWatcher::shared().start(); };
 
   hooks.bringWindowsForward = bringWindowsForward;
   return hooks;

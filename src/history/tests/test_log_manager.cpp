@@ -1,89 +1,256 @@
 #include "platform/testing/test_registry.h"
+#include "history/log_event_codec.h"
 #include "history/log_manager.h"
 #include "history/screenshot_file_extension.h"
+#include "platform/foundation/scheduler.h"
+#include "platform/foundation/trash.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/test_environment.h"
+#include "support/history_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-QString writeFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  f.open(QIODevice::WriteOnly);
-  f.write(bytes);
-  return path;
+using Type = LogManager::EventType;
+
+QJsonArray storedArray(const QString& path) { return QJsonDocument::fromJson(HistoryFixture::read(path)).array(); }
+
+QStringList fileNames(const QList<LogManager::LogEvent>& events) {
+  QStringList names;
+  for (const auto& e : events) names << e.fileName;
+  return names;
 }
 }  // namespace
 
 class LogManagerTest : public QObject {
   Q_OBJECT
-  QTemporaryDir m_dir;
-
  private slots:
-  void recordsPersistAndReloadWithTheirOwnFiles() {
-    const QString store = m_dir.filePath("logs/activity.json");
-    const QString a = writeFile(m_dir.filePath("Screenshot 2026-12-15 at 14.03.27.png"), QByteArray(2048, 'x'));
-    const QString b = writeFile(m_dir.filePath("Screenshot 2026-12-15 at 14.03.27 2.png"), QByteArray(10, 'y'));
+  void aSavedCaptureIsStoredInTheFileFormat() {
+    HistoryFixture f;
+    const QString a = f.write("Screenshot 2026-12-15 at 14.03.27.png", QByteArray(2048, 'x'));
+    LogCapture log;
     {
-      LogManager manager(store);
+      LogManager manager(f.store, f.access(), Scheduler::main());
       QSignalSpy changed(&manager, &LogManager::eventsChanged);
-      manager.addEvent(a, LogManager::EventType::screenshot);
-      manager.addEvent(b, LogManager::EventType::screenshot);
-      manager.addEvent(a, LogManager::EventType::screenshot);  // the same file again: dropped
+      manager.addEvent(a, Type::screenshot);
+      manager.addEvent(a, Type::recording);  // the same file again: a second record
+      manager.addEvent(f.captures + "/gone.png", Type::screenshot);  // no file: nothing, no line
       QCOMPARE(changed.count(), 2);
     }
-    LogManager reloaded(store);
+    QVERIFY(!log.contains("gone.png"));
+    const QByteArray bytes = HistoryFixture::read(f.store);
+    QVERIFY(!bytes.contains('\n'));
+    QVERIFY(bytes.contains("\\/Captures\""));
+    const QJsonArray array = storedArray(f.store);
+    QCOMPARE(array.size(), 2);
+    const QJsonObject first = array[0].toObject();
+    QVERIFY(QRegularExpression("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$").match(first["id"].toString()).hasMatch());
+    QCOMPARE(first["type"].toString(), "screenshot");
+    QCOMPARE(first["fileName"].toString(), "Screenshot 2026-12-15 at 14.03.27.png");
+    QCOMPARE(first["saveLocation"].toString(), f.captures);
+    const double expected = double(QDateTime::currentSecsSinceEpoch() - 978307200);
+    QVERIFY(qAbs(first["date"].toDouble() - expected) < 5);
+    QCOMPARE(first["fileSize"].toInteger(), 2048);
+    const auto bookmark = QByteArray::fromBase64Encoding(first["bookmarkData"].toString().toLatin1(),
+                                                         QByteArray::AbortOnBase64DecodingErrors);
+    QVERIFY(bookmark && !bookmark.decoded.isEmpty());
+    QCOMPARE(array[1].toObject()["type"].toString(), "recording");
+    QVERIFY(first["id"] != array[1].toObject()["id"]);
+
+    LogManager reloaded(f.store, f.access(), Scheduler::main());
     QCOMPARE(reloaded.events().size(), 2);
-    const auto& first = reloaded.events()[0];
-    QCOMPARE(first.filePath(), a);
-    QCOMPARE(first.fileSize, 2048);
-    QCOMPARE(first.type, LogManager::EventType::screenshot);
-    QCOMPARE(reloaded.events()[1].filePath(), b);
-    QVERIFY(first.id != reloaded.events()[1].id);
-    QVERIFY(!first.bookmarkData.isEmpty());
-    QVERIFY(qAbs(first.date.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+    QCOMPARE(reloaded.events()[0].filePath(), a);
+    QCOMPARE(reloaded.events()[0].fileSize, 2048);
+    QVERIFY(qAbs(reloaded.events()[0].date.secsTo(QDateTime::currentDateTimeUtc())) < 5);
   }
 
-  void missingFilesAreNotRecorded() {
-    LogManager manager(m_dir.filePath("missing/activity.json"));
-    manager.addEvent(m_dir.filePath("nope.png"), LogManager::EventType::screenshot);
-    manager.addEvent(m_dir.filePath("no-folder/nope.png"), LogManager::EventType::screenshot);
-    QVERIFY(manager.events().isEmpty());
-    QVERIFY(!QFile::exists(m_dir.filePath("missing/activity.json")));
+  void recordsRoundTripWithAndWithoutBookmarkAndFirstBuildDates() {
+    LogManager::LogEvent plain{"E621E1F8-C36C-495A-93FC-0C247A3E6E5F", Type::recording, "a.mov", "/x/y",
+                               QDateTime::fromMSecsSinceEpoch(978307200500, Qt::UTC), 12, {}};
+    LogManager::LogEvent marked = plain;
+    marked.id = "A621E1F8-C36C-495A-93FC-0C247A3E6E5F";
+    marked.bookmarkData = "ref";
+    const QByteArray bytes = LogEventCodec::encode({plain, marked});
+    QVERIFY(bytes.startsWith("[{\""));
+    QCOMPARE(QJsonDocument::fromJson(bytes).array()[0].toObject().contains("bookmarkData"), false);
+    QCOMPARE(QJsonDocument::fromJson(bytes).array()[0].toObject()["date"].toDouble(), 0.5);
+    const auto decoded = LogEventCodec::decode(bytes);
+    QVERIFY(decoded.errors.isEmpty());
+    QCOMPARE(decoded.events, (QList<LogManager::LogEvent>{plain, marked}));
+
+    // The first builds wrote ISO dates and lower-case ids.
+    const auto legacy = LogEventCodec::decode(
+        QJsonDocument(QJsonArray{QJsonObject{{"id", "e621e1f8-c36c-495a-93fc-0c247a3e6e5f"},
+                                             {"type", "screenshot"},
+                                             {"fileName", "a.png"},
+                                             {"saveLocation", "/x"},
+                                             {"date", "2026-12-15T14:03:27Z"},
+                                             {"fileSize", 3},
+                                             {"extra", true}}})
+            .toJson());
+    QVERIFY(legacy.errors.isEmpty());
+    QCOMPARE(legacy.events[0].id, plain.id);
+    QCOMPARE(legacy.events[0].date, QDateTime(QDate(2026, 12, 15), QTime(14, 3, 27), Qt::UTC));
   }
 
-  void aDamagedHistoryIsSetAsideNotOverwritten() {
-    QDir(m_dir.path()).mkpath("damaged");
-    const QString store = writeFile(m_dir.filePath("damaged/activity.json"), "{not json");
+  void badRecordsAreSkippedAndTheFileKeptAside() {
+    HistoryFixture f;
+    f.write("a.png");
+    const QString b = f.write("b.png");
+    f.write("c.png");
+    LogManager::LogEvent ea{"E621E1F8-C36C-495A-93FC-0C247A3E6E5F", Type::screenshot, "a.png", f.captures,
+                            QDateTime::currentDateTimeUtc(), 7, {}};
+    LogManager::LogEvent eb = ea, ec = ea;
+    eb.id = "B621E1F8-C36C-495A-93FC-0C247A3E6E5F";
+    eb.fileName = "b.png";
+    ec.id = "C621E1F8-C36C-495A-93FC-0C247A3E6E5F";
+    ec.fileName = "c.png";
+    QJsonArray array = QJsonDocument::fromJson(LogEventCodec::encode({ea, eb, ec})).array();
+    QJsonObject broken = array[1].toObject();
+    broken.remove("fileSize");
+    array[1] = broken;
+    const QByteArray original = QJsonDocument(array).toJson(QJsonDocument::Indented);
+    QDir().mkpath(QFileInfo(f.store).absolutePath());
+    QFile file(f.store);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(original);
+    file.close();
+
     LogCapture log;
-    LogManager manager(store);
-    QVERIFY(manager.events().isEmpty());
-    QVERIFY(log.contains("Damaged capture history set aside"));
-    const QStringList aside = QDir(m_dir.filePath("damaged")).entryList({"activity.json.damaged-*"});
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    QCOMPARE(fileNames(manager.events()), (QStringList{"a.png", "c.png"}));
+    QVERIFY(log.contains("Failed to load log events: record 2 of 3: “fileSize” is missing"));
+    QCOMPARE(HistoryFixture::read(f.store), original);  // untouched until the next save
+
+    manager.addEvent(b, Type::screenshot);
+    const QStringList aside = QDir(QFileInfo(f.store).absolutePath()).entryList({"activity.json.damaged-*"});
     QCOMPARE(aside.size(), 1);
-    QFile kept(m_dir.filePath("damaged/" + aside.first()));
-    QVERIFY(kept.open(QIODevice::ReadOnly));
-    QCOMPARE(kept.readAll(), QByteArray("{not json"));
+    QCOMPARE(HistoryFixture::read(QFileInfo(f.store).absolutePath() + "/" + aside.first()), original);
+    QCOMPARE(storedArray(f.store).size(), 3);
+
+    // A file that is not JSON at all: nothing loads, and it too is kept aside at the next save.
+    HistoryFixture g;
+    QDir().mkpath(QFileInfo(g.store).absolutePath());
+    QFile junk(g.store);
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("{not json");
+    junk.close();
+    LogManager fresh(g.store, g.access(), Scheduler::main());
+    QVERIFY(fresh.events().isEmpty());
+    fresh.clearAll();
+    QCOMPARE(HistoryFixture::read(g.store), QByteArray("[]"));
+    const QStringList junkAside = QDir(QFileInfo(g.store).absolutePath()).entryList({"activity.json.damaged-*"});
+    QCOMPARE(junkAside.size(), 1);
+    QCOMPARE(HistoryFixture::read(QFileInfo(g.store).absolutePath() + "/" + junkAside.first()), QByteArray("{not json"));
+  }
+
+  void privatePathsAreNeverProbed() {
+    HistoryFixture f;
+    const QString secret = f.home.filePath("Documents");
+    const QString inside = f.write("s.png", "x", secret);
+    f.privateFolders->insert(secret);
+    LogCapture log;
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    manager.addEvent(inside, Type::screenshot);
+    QVERIFY(manager.events().isEmpty());
+    QVERIFY(log.hasLine("[QuilloraTCC] LogManager skip protected without scope path=" + inside));
+    const auto missing = manager.updateEntry(inside, "X", Type::screenshot, QDateTime::currentDateTimeUtc());
+    QVERIFY(missing && missing->kind == CaptureHistoryFileRenamerError::Kind::fileNotFound);
+  }
+
+  // A record is dropped only when its folder can be read and the file is not found there; a
+  // folder that is away (an unmounted disk, a moved folder) keeps its records until it is back.
+  void recordsOfAFolderThatIsAwaySurviveUntilItIsBack() {
+    HistoryFixture f;
+    const QString away = f.home.filePath("External");
+    const QString kept = f.write("kept.png", "k", away);
+    const QString deleted = f.write("deleted.png");
+    const QString later = f.write("later.png");
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    manager.addEvent(kept, Type::screenshot);
+    manager.addEvent(deleted, Type::screenshot);
+    QVERIFY(QDir().rename(away, away + "-unmounted"));
+    QVERIFY(QFile::remove(deleted));
+    manager.addEvent(later, Type::screenshot);
+    QCOMPARE(fileNames(manager.events()), (QStringList{"kept.png", "later.png"}));
+    QCOMPARE(fileNames(manager.availableEvents()), (QStringList{"later.png"}));
+    QVERIFY(QDir().rename(away + "-unmounted", away));
+    manager.addEvent(later, Type::recording);
+    QCOMPARE(manager.availableEvents().size(), 3);
+  }
+
+  void availabilityOrderAndTheTrash() {
+    HistoryFixture f;
+    const QString shot = f.write("shot.png");
+    const QString movie = f.write("movie.mov");
+    const QString trashed = f.write("trashed.png");
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    manager.addEvent(shot, Type::screenshot);
+    manager.addEvent(movie, Type::recording);
+    manager.addEvent(trashed, Type::screenshot);
+    // Dates decide the list order, not the stored order.
+    const LogManager::LogEvent first = manager.events()[0];
+    const LogManager::LogEvent second = manager.events()[1];
+    QVERIFY(!manager.updateEntry(shot, first.id, first.type, first.date.addSecs(60)));
+    QVERIFY(!manager.updateEntry(movie, second.id, second.type, second.date.addSecs(-60)));
+    QCOMPARE(fileNames(manager.availableEvents()), (QStringList{"shot.png", "trashed.png", "movie.mov"}));
+    QCOMPARE(manager.availableScreenshots(), (QStringList{shot, trashed}));
+    QCOMPARE(manager.availableRecordings(), (QStringList{movie}));
+
+    QString inTrash;
+    QVERIFY(Trash::moveToTrash(trashed, &inTrash));
+    QVERIFY(inTrash.startsWith(Trash::homeTrashFolder() + "/files/"));
+    const QString movieId = manager.events()[1].id;
+    manager.updateEntry(movie, movieId, Type::recording, manager.events()[1].date);  // empties the caches
+    const LogManager::LogEvent record = manager.events()[2];
+    QCOMPARE(manager.resolvedFileURL(record), std::optional<QString>(inTrash));
+    QVERIFY(!manager.isFileAvailable(record));
+    QCOMPARE(manager.availableScreenshots(), (QStringList{shot}));
+    const auto error = manager.moveToTrash(record);
+    QVERIFY(error);
+    QCOMPARE(error->description(), "The file could not be found on disk.");
+  }
+
+  void updateEntryAndClearAll() {
+    HistoryFixture f;
+    const QString a = f.write("a.png", "12345");
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    manager.addEvent(a, Type::screenshot);
+    const LogManager::LogEvent before = manager.events()[0];
+    QVERIFY(manager.updateEntry(a, "00000000-0000-0000-0000-000000000000", Type::screenshot, before.date));
+    QCOMPARE(manager.events()[0], before);
+
+    const QString b = f.write("b.png", "123");
+    QVERIFY(!manager.updateEntry(b, before.id, Type::screenshot, before.date));
+    QCOMPARE(manager.events()[0].id, before.id);
+    QCOMPARE(manager.events()[0].date, before.date);
+    QCOMPARE(manager.events()[0].fileName, "b.png");
+    QCOMPARE(manager.events()[0].fileSize, 3);
+
+    manager.clearAll();
+    QVERIFY(manager.events().isEmpty());
+    QCOMPARE(HistoryFixture::read(f.store), QByteArray("[]"));
   }
 
   void anUnwritableStoreIsLogged() {
-    const QString a = writeFile(m_dir.filePath("c.png"), "data");
-    // The store's folder is a file: nothing can be written under it.
-    writeFile(m_dir.filePath("blocker"), "x");
+    HistoryFixture f;
+    const QString a = f.write("c.png", "data");
+    const QString blocker = f.write("blocker", "x", f.home.path());  // a file where the folder should be
     LogCapture log;
-    LogManager manager(m_dir.filePath("blocker/activity.json"));
-    manager.addEvent(a, LogManager::EventType::screenshot);
+    LogManager manager(blocker + "/activity.json", f.access(), Scheduler::main());
+    manager.addEvent(a, Type::screenshot);
     QVERIFY(log.contains("Failed to save log events: "));
     QCOMPARE(manager.events().size(), 1);
   }
 
-  void defaultStoreLivesInApplicationSupport() {
+  void defaultStoreLivesInTheDataFolder() {
     TestEnvironment::IsolatedHome home;
     QCOMPARE(LogManager::defaultStorePath(), home.filePath(".local/share/QuilloraLogs/activity.json"));
   }

@@ -1,19 +1,75 @@
 #include "platform/foundation/folder_bookmark.h"
 
+#include "platform/foundation/trash.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
-std::optional<quint64> inodeOf(const QString& path) {
-  struct stat st{};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
-  return quint64(st.st_ino);
+
+struct ItemIdentity {
+  quint64 device = 0;
+  quint64 inode = 0;
+  std::optional<qint64> birthNs;  // absent where the file system keeps no birth time
+};
+
+std::optional<ItemIdentity> identityOf(const QString& path) {
+  struct statx stx{};
+  const QByteArray native = QFile::encodeName(path);
+  if (::statx(AT_FDCWD, native.constData(), 0, STATX_INO | STATX_BTIME, &stx) != 0) return std::nullopt;
+  ItemIdentity id;
+  id.device = quint64(makedev(stx.stx_dev_major, stx.stx_dev_minor));
+  id.inode = quint64(stx.stx_ino);
+  if (stx.stx_mask & STATX_BTIME) id.birthNs = qint64(stx.stx_btime.tv_sec) * 1000000000LL + stx.stx_btime.tv_nsec;
+  return id;
 }
+
+struct StoredReference {
+  QString path;
+  std::optional<quint64> inode;
+  std::optional<quint64> device;
+  std::optional<qint64> birthNs;
+};
+
+std::optional<quint64> unsignedField(const QJsonObject& o, const char* key) {
+  bool ok = false;
+  const quint64 value = o.value(QLatin1String(key)).toString().toULongLong(&ok);
+  return ok ? std::optional<quint64>(value) : std::nullopt;
+}
+
+std::optional<StoredReference> decodeReference(const QByteArray& data) {
+  const QJsonDocument doc = QJsonDocument::fromJson(data);
+  if (!doc.isObject()) return std::nullopt;
+  const QJsonObject o = doc.object();
+  StoredReference ref;
+  ref.path = o.value("path").toString();
+  if (o.value("kind").toString() != QLatin1String("quillora.folder-reference") || !QDir::isAbsolutePath(ref.path))
+    return std::nullopt;
+  ref.inode = unsignedField(o, "inode");
+  ref.device = unsignedField(o, "dev");
+  bool ok = false;
+  const qint64 birth = o.value("birth").toString().toLongLong(&ok);
+  if (ok) ref.birthNs = birth;
+  return ref;
+}
+
+// The same item: same inode and, where both sides know them, the same device and birth time (an
+// inode number freed and reused by a new file has a later birth).
+bool sameItem(const StoredReference& ref, const ItemIdentity& id) {
+  if (!ref.inode || *ref.inode != id.inode) return false;
+  if (ref.device && *ref.device != id.device) return false;
+  if (ref.birthNs && id.birthNs && *ref.birthNs != *id.birthNs) return false;
+  return true;
+}
+
 }  // namespace
 
 namespace FolderBookmark {
@@ -23,23 +79,22 @@ QByteArray create(const QString& path) {
   QJsonObject o;
   o["kind"] = "quillora.folder-reference";
   o["path"] = absolute;
-  if (auto inode = inodeOf(absolute)) o["inode"] = QString::number(*inode);
+  if (auto id = identityOf(absolute)) {
+    o["inode"] = QString::number(id->inode);
+    o["dev"] = QString::number(id->device);
+    if (id->birthNs) o["birth"] = QString::number(*id->birthNs);
+  }
   return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
 std::optional<Resolved> resolve(const QByteArray& data) {
-  const QJsonDocument doc = QJsonDocument::fromJson(data);
-  if (!doc.isObject()) return std::nullopt;
-  const QJsonObject o = doc.object();
-  const QString path = o.value("path").toString();
-  if (o.value("kind").toString() != QLatin1String("quillora.folder-reference") || !QDir::isAbsolutePath(path))
-    return std::nullopt;
+  const auto ref = decodeReference(data);
+  if (!ref) return std::nullopt;
   Resolved r;
-  r.path = path;
-  const QString storedInode = o.value("inode").toString();
-  if (!storedInode.isEmpty()) {
-    const auto inode = inodeOf(path);
-    r.stale = !inode || QString::number(*inode) != storedInode;
+  r.path = ref->path;
+  if (ref->inode) {
+    const auto id = identityOf(ref->path);
+    r.stale = !id || !sameItem(*ref, *id);
   }
   return r;
 }
@@ -48,6 +103,61 @@ bool canAccess(const QString& path, bool needWrite) {
   const QByteArray native = QFile::encodeName(path);
   if (!QFileInfo(path).isDir()) return false;
   return ::access(native.constData(), needWrite ? (R_OK | W_OK | X_OK) : (R_OK | X_OK)) == 0;
+}
+
+FileResolver::FileResolver(std::function<bool(const QString&)> mayProbe) : m_mayProbe(std::move(mayProbe)) {}
+
+const QHash<quint64, QStringList>& FileResolver::indexOf(const QString& folder) {
+  auto it = m_indexes.find(folder);
+  if (it != m_indexes.end()) return *it;
+  QHash<quint64, QStringList> index;
+  if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const char* name = entry->d_name;
+      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+      index[quint64(entry->d_ino)].append(QFile::decodeName(name));
+    }
+    ::closedir(dir);
+  }
+  return *m_indexes.insert(folder, index);
+}
+
+std::optional<Resolved> FileResolver::resolve(const QByteArray& data,
+                                              const std::function<QStringList()>& extraFolders) {
+  const auto ref = decodeReference(data);
+  if (!ref) return std::nullopt;
+  const auto allowed = [this](const QString& path) { return !m_mayProbe || m_mayProbe(path); };
+  if (!ref->inode) {
+    // An old reference without identity: only the path itself.
+    if (!allowed(ref->path) || !QFileInfo::exists(ref->path)) return std::nullopt;
+    return Resolved{ref->path, false};
+  }
+  if (allowed(ref->path)) {
+    if (const auto id = identityOf(ref->path); id && sameItem(*ref, *id)) return Resolved{ref->path, false};
+  }
+
+  QStringList folders{QFileInfo(ref->path).absolutePath()};
+  if (extraFolders)
+    for (const QString& folder : extraFolders())
+      if (!folder.isEmpty()) folders.append(QDir::cleanPath(folder));
+  const quint64 device = ref->device.value_or(0);
+  auto trash = m_trashFoldersByDevice.find(device);
+  if (trash == m_trashFoldersByDevice.end())
+    trash = m_trashFoldersByDevice.insert(device, Trash::filesFolders(QFileInfo(ref->path).absolutePath()));
+  folders.append(*trash);
+  folders.removeDuplicates();
+
+  for (const QString& folder : folders) {
+    if (!allowed(folder)) continue;
+    const auto& index = indexOf(folder);
+    const auto hit = index.constFind(*ref->inode);
+    if (hit == index.constEnd()) continue;
+    for (const QString& name : *hit) {
+      const QString candidate = QDir(folder).filePath(name);
+      if (const auto id = identityOf(candidate); id && sameItem(*ref, *id)) return Resolved{candidate, true};
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace FolderBookmark

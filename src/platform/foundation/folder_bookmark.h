@@ -1,23 +1,48 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 
-// The stand-in for a security-scoped bookmark: the stored data names the folder's absolute path
-// (and its inode, to tell a moved or replaced folder). "Accessing" a folder is checking that it
-// still exists and that we may use it.
+// The stand-in for a bookmark of a folder or a file: the stored data names the item's absolute
+// path and its identity (device, inode and, where the file system keeps one, the birth time), so
+// that a moved, renamed or replaced item can be told apart. "Accessing" a folder is checking that
+// it still exists and that we may use it; there is no sandbox scope to start or stop.
 namespace FolderBookmark {
 
 QByteArray create(const QString& path);
 
 struct Resolved {
   QString path;
-  bool stale = false;  // the folder at that path is not the one bookmarked (replaced)
+  bool stale = false;  // the item at the stored path is not the one bookmarked (moved or replaced)
 };
+// Folders: the stored path, marked stale when the item there is not the bookmarked one.
 std::optional<Resolved> resolve(const QByteArray& data);
 
 // True when the folder exists and can be read (and written, when asked).
 bool canAccess(const QString& path, bool needWrite = true);
+
+// Files are followed by identity: at the stored path when the same file is still there (not
+// stale), else (stale) to the entry with that identity in the stored folder, one of the extra
+// folders the caller names, or a Trash "files" folder of the file's volume. Files moved anywhere
+// else are not followed. Each folder is listed at most once per resolver, so one resolver serves
+// one pass over many bookmarks; use it on one thread.
+class FileResolver {
+ public:
+  // A folder is listed or tested only when `mayProbe` allows it (empty: every folder).
+  explicit FileResolver(std::function<bool(const QString& path)> mayProbe = {});
+  // `extraFolders` is asked only when the file is no longer at its stored path.
+  std::optional<Resolved> resolve(const QByteArray& data, const std::function<QStringList()>& extraFolders = {});
+
+ private:
+  const QHash<quint64, QStringList>& indexOf(const QString& folder);
+
+  std::function<bool(const QString&)> m_mayProbe;
+  QHash<QString, QHash<quint64, QStringList>> m_indexes;  // folder -> inode -> entry names
+  QHash<quint64, QStringList> m_trashFoldersByDevice;
+};
 
 }  // namespace FolderBookmark

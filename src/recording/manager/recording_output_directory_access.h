@@ -3,7 +3,9 @@
 #include "platform/foundation/service_slot.h"
 
 #include <QString>
+#include <optional>
 
+class NotificationCenter;
 class UserDefaults;
 
 // The recording output folder's stored access grants. The settings store clears a grant when
@@ -24,4 +26,33 @@ class RecordingOutputDirectoryAccess : public ServiceSlot<RecordingOutputDirecto
   // user's Movies folder (created when missing). Fallbacks log under "[QuilloraTCC] ".
   static QString resolvedOutputDirectoryURL();
   static QString resolvedOutputDirectoryURL(const UserDefaults& defaults);
+
+  // Probe safety. There is no sandbox here, but the user's Downloads, Desktop and Documents folders
+  // are still treated as private: a path in them is only tested or read while the access of the
+  // output folder (or of the preferred default folder) that contains it is held. Any thread.
+  static bool isProtectedPath(const QString& path);
+  static bool isProbeSafePath(const QString& path);
+  static bool isOutputDirectoryScopeActive();
+  // isProbeSafePath of the configured "RecordingOutputDirectoryPath", else of the Movies fallback.
+  static bool isConfiguredOutputDirectoryProbeSafe();
+  static bool isConfiguredOutputDirectoryProbeSafe(const UserDefaults& defaults);
+
+  // Launch: takes the access of the bookmarked output folders that still resolve, are the same
+  // folders and can be used, then marks the access ready and posts
+  // "RecordingOutputDirectoryAccessDidBecomeReady" (once per process).
+  static void prepareAtLaunch();
+  static void prepareAtLaunch(const UserDefaults& defaults, NotificationCenter& center);
+  static bool isAccessReady();
+
+  // The folder whose watch could not be opened; not tried again until this is cleared.
+  static std::optional<QString> failedWatchPath();
+  static void clearFailedWatchPath();
+  static void noteWatchOpenFailure(const QString& path);
+
+  // Tests: the held accesses (empty: none) and the launch state, set directly.
+  static void setHeldAccessForTesting(const QString& outputFolder, const QString& preferredDefaultFolder = {});
+  static void resetLaunchStateForTesting();
 };
+
+inline const QString kRecordingOutputDirectoryAccessDidBecomeReady =
+    QStringLiteral("RecordingOutputDirectoryAccessDidBecomeReady");

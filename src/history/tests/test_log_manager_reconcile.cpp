@@ -1,0 +1,228 @@
+#include "platform/testing/test_registry.h"
+#include "history/log_manager.h"
+#include "platform/foundation/scheduler.h"
+#include "platform/foundation/trash.h"
+#include "platform/testing/log_capture.h"
+#include "platform/testing/test_scheduler.h"
+#include "support/history_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+using Type = LogManager::EventType;
+
+// Waits for the next applied run (the result comes back through the main event loop).
+bool waitForRun(LogManager& manager, QSignalSpy& finished, int runs = 1) {
+  return QTest::qWaitFor([&] { return finished.count() >= runs && !manager.isReconcilingCaptureHistory(); }, 5000);
+}
+}  // namespace
+
+class LogManagerReconcileTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void followsRenamesTrashAndDeletion() {
+    HistoryFixture f;
+    const QString a = f.write("a.png", "aaaa");
+    const QString b = f.write("b.png", "bb");
+    const QString c = f.write("c.png", "c");
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    for (const QString& path : {a, b, c}) manager.addEvent(path, Type::screenshot);
+    const QList<LogManager::LogEvent> before = manager.events();
+    QSignalSpy finished(&manager, &LogManager::isReconcilingCaptureHistoryChanged);
+
+    QVERIFY(QFile::rename(a, f.captures + "/Renamed.png"));
+    QString trashed;
+    QVERIFY(Trash::moveToTrash(b, &trashed));
+    QVERIFY(QFile::remove(c));
+    LogCapture log;
+    manager.finishInitializationAfterOutputAccess();
+    QVERIFY(log.hasLine("[QuilloraTCC] LogManager.finishInitializationAfterOutputAccess eventCount=3"));
+    QVERIFY(waitForRun(manager, finished, 2));
+    QVERIFY(log.hasLine("[QuilloraTCC] LogManager.reconcileEvents begin count=3"));
+    QVERIFY(log.hasLine("[QuilloraTCC] LogManager.reconcileEvents end kept=2 changed=true"));
+
+    QCOMPARE(manager.events().size(), 2);
+    const LogManager::LogEvent renamed = manager.events()[0];
+    QCOMPARE(renamed.id, before[0].id);
+    QCOMPARE(renamed.date, before[0].date);
+    QCOMPARE(renamed.fileName, "Renamed.png");
+    const LogManager::LogEvent inTrash = manager.events()[1];
+    QCOMPARE(inTrash.saveLocation, QFileInfo(trashed).absolutePath());
+    QVERIFY(!manager.isFileAvailable(inTrash));
+    const QJsonArray stored = QJsonDocument::fromJson(HistoryFixture::read(f.store)).array();
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored[0].toObject()["fileName"].toString(), "Renamed.png");
+
+    // Nothing moved since: the next run changes nothing and writes nothing.
+    QFile::remove(f.store);
+    manager.requestReconcile(true);
+    QVERIFY(waitForRun(manager, finished, 4));
+    QVERIFY(log.hasLine("[QuilloraTCC] LogManager.reconcileEvents end kept=2 changed=false"));
+    QVERIFY(!QFile::exists(f.store));
+  }
+
+  void grownFilesAndRecordsWithoutBookmark() {
+    HistoryFixture f;
+    const QString a = f.write("a.png", "a");
+    const QString b = f.write("b.png", "b");
+    // b's record has no bookmark, as records of files that could not be referenced.
+    LogManager::LogEvent plain{"B621E1F8-C36C-495A-93FC-0C247A3E6E5F", Type::screenshot, "b.png", f.captures,
+                               QDateTime::currentDateTimeUtc(), 1, {}};
+    const LogManager::ReconcileResult unchanged = LogManager::reconcileEvents({plain}, f.access(), f.captures);
+    QVERIFY(!unchanged.changed);
+    QCOMPARE(unchanged.outcomes[0].result, std::optional<LogManager::LogEvent>(plain));
+
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    manager.addEvent(a, Type::screenshot);
+    QFile grow(a);
+    QVERIFY(grow.open(QIODevice::Append));
+    grow.write("more");
+    grow.close();
+    const auto grown = LogManager::reconcileEvents(manager.events(), f.access(), f.captures);
+    QVERIFY(grown.changed);
+    QCOMPARE(grown.outcomes[0].result->fileSize, 5);
+
+    // Without a bookmark a moved file is not followed: dropped.
+    QVERIFY(QDir().mkpath(f.captures + "/sub"));
+    QVERIFY(QFile::rename(b, f.captures + "/sub/b.png"));
+    const auto moved = LogManager::reconcileEvents({plain}, f.access(), f.captures);
+    QVERIFY(moved.changed);
+    QVERIFY(!moved.outcomes[0].result);
+  }
+
+  void privateAndMissingFoldersKeepTheirRecords() {
+    HistoryFixture f;
+    const QString secretFolder = f.home.filePath("Documents");
+    const QString secret = f.write("s.png", "s", secretFolder);
+    const QString away = f.write("x.png", "x", f.home.filePath("External"));
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    manager.addEvent(secret, Type::screenshot);
+    manager.addEvent(away, Type::screenshot);
+    f.privateFolders->insert(secretFolder);
+    QVERIFY(QDir(f.home.filePath("External")).removeRecursively());
+    LogCapture log;
+    const auto result = LogManager::reconcileEvents(manager.events(), f.access(), f.captures);
+    QVERIFY(!result.changed);
+    QCOMPARE(result.outcomes.size(), 2);
+    QVERIFY(result.outcomes[0].result && result.outcomes[1].result);
+    QVERIFY(log.hasLine("[QuilloraTCC] LogManager skip capture history entry in protected folder without scope path=" +
+                        secret));
+  }
+
+  // A record added while a run checks its copy, and one rewritten meanwhile, survive the apply.
+  void changesDuringARunSurviveItsApply() {
+    HistoryFixture f;
+    const QString a = f.write("a.png");
+    const QString b = f.write("b.png");
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    manager.addEvent(a, Type::screenshot);
+    manager.addEvent(b, Type::screenshot);
+    QVERIFY(QFile::remove(a));  // the run will drop a's record
+    auto entered = std::make_shared<QSemaphore>();
+    auto release = std::make_shared<QSemaphore>();
+    manager.setBeforeReconcileHookForTesting([entered, release] {
+      entered->release();
+      release->acquire();
+    });
+    QSignalSpy finished(&manager, &LogManager::isReconcilingCaptureHistoryChanged);
+    manager.finishInitializationAfterOutputAccess();
+    QVERIFY(QTest::qWaitFor([&] { return entered->tryAcquire(); }, 5000));
+
+    const QString c = f.write("c.png");
+    manager.addEvent(c, Type::recording);  // prunes a's record too, on the main thread
+    const QString bRenamed = f.captures + "/b2.png";
+    QVERIFY(QFile::rename(b, bRenamed));
+    const LogManager::LogEvent bRecord = manager.events()[0];
+    QVERIFY(!manager.updateEntry(bRenamed, bRecord.id, bRecord.type, bRecord.date));
+    release->release();
+    QVERIFY(waitForRun(manager, finished, 2));
+
+    QStringList names;
+    for (const auto& e : manager.events()) names << e.fileName;
+    QCOMPARE(names, (QStringList{"b2.png", "c.png"}));
+  }
+
+  void requestsAreThrottledAndFolded() {
+    HistoryFixture f;
+    f.write("a.png");
+    TestScheduler scheduler;
+    LogManager manager(f.store, f.access(), scheduler);
+    manager.addEvent(f.captures + "/a.png", Type::screenshot);
+    QSignalSpy finished(&manager, &LogManager::isReconcilingCaptureHistoryChanged);
+    LogCapture log;
+    const auto runs = [&] { return log.count("LogManager.reconcileEvents end"); };
+
+    // Before start-up finishes only forced requests run.
+    manager.requestReconcile(false);
+    scheduler.runPending();
+    QCOMPARE(finished.count(), 0);
+    manager.requestReconcile(true);
+    scheduler.runPending();
+    QVERIFY(waitForRun(manager, finished, 2));
+    QCOMPARE(runs(), 1);
+
+    // Three forced requests during a run: exactly one more run after it.
+    manager.setBeforeReconcileHookForTesting([] { QThread::msleep(100); });
+    manager.requestReconcile(true);
+    scheduler.runPending();
+    for (int i = 0; i < 3; ++i) manager.requestReconcile(true);
+    scheduler.runPending();
+    QTRY_COMPARE_WITH_TIMEOUT(runs(), 3, 5000);
+    QVERIFY(waitForRun(manager, finished, 4));
+    QTest::qWait(300);
+    QCOMPARE(runs(), 3);
+    manager.setBeforeReconcileHookForTesting({});
+
+    // Unforced: dropped 10 s after the last run, honoured 30 s after it (start-up wait still on).
+    manager.finishInitializationAfterOutputAccess();
+    scheduler.runPending();
+    QTRY_COMPARE_WITH_TIMEOUT(runs(), 4, 5000);
+    QVERIFY(QTest::qWaitFor([&] { return !manager.isReconcilingCaptureHistory(); }, 5000));
+    scheduler.advance(10000);
+    manager.requestReconcile(false);
+    scheduler.runPending();
+    QTest::qWait(100);
+    QCOMPARE(runs(), 4);
+    scheduler.advance(20000);
+    manager.requestReconcile(false);
+    scheduler.runPending();
+    QTRY_COMPARE_WITH_TIMEOUT(runs(), 5, 5000);
+  }
+
+  void storeRenameAndTrash() {
+    HistoryFixture f;
+    const QString a = f.write("a.png");
+    const QString b = f.write("b.png");
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    manager.addEvent(a, Type::screenshot);
+    manager.addEvent(b, Type::screenshot);
+    const LogManager::LogEvent record = manager.events()[0];
+    const auto clash = manager.rename(record, "b");
+    QVERIFY(!clash.ok());
+    QCOMPARE(clash.error->description(), "A file named “b.png” already exists in this folder.");
+    QVERIFY(QFile::exists(a));
+
+    const auto renamed = manager.rename(record, "x/a:b");
+    QVERIFY(renamed.ok());
+    QCOMPARE(renamed.path, f.captures + "/a-b.png");
+    QCOMPARE(manager.events()[0].fileName, "a-b.png");
+    QCOMPARE(manager.events()[0].id, record.id);
+
+    QSignalSpy finished(&manager, &LogManager::isReconcilingCaptureHistoryChanged);
+    QVERIFY(!manager.moveToTrash(manager.events()[1]));
+    QVERIFY(!QFile::exists(b));
+    QVERIFY(waitForRun(manager, finished, 2));
+    QVERIFY(Trash::isPathInTrash(manager.events()[1].saveLocation));
+    const auto twice = manager.moveToTrash(manager.events()[1]);
+    QVERIFY(twice);
+    QCOMPARE(twice->description(), "The file could not be found on disk.");
+  }
+};
+
+QUILLORA_TEST_MAIN(LogManagerReconcileTest)
+#include "test_log_manager_reconcile.moc"
