@@ -18,11 +18,8 @@
 #include "history/log_manager.h"
 #include "history/truv_format_migration.h"
 #include "hotkeys/hotkey_manager.h"
-<<<<<<< HEAD
-#include "ui/theme/views/themed_root.h"
-=======
 #include "recording/manager/recording_output_directory_access.h"
->>>>>>> history
+#include "ui/theme/views/themed_root.h"
 
 #include <QApplication>
 #include <QCoreApplication>
