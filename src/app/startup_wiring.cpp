@@ -1,5 +1,6 @@
 #include "app/startup_wiring.h"
 
+#include "app/menu_bar/menu_bar_manager.h"
 #include "capture/screenshot/all_displays_capture.h"
 #include "capture/screenshot/display_layout_analyzer.h"
 #include "capture/screenshot/screenshot_manager.h"
@@ -85,6 +86,7 @@ StartupHooks makeStartupHooks() {
   // The history store reads its file on first use; output-folder access is ready by now.
   hooks.finishCaptureHistoryInitialization = [] { LogManager::shared(); };
 
+  hooks.initializeMenuBar = [] { MenuBarManager::shared().initializeImmediate(); };
   hooks.bringWindowsForward = bringWindowsForward;
   return hooks;
 }
