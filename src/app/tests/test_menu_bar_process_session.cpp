@@ -8,7 +8,10 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QWidget>
 #include <QtTest>
 
 namespace {
@@ -60,7 +63,8 @@ class TrayApp {
       if (line.contains(fragment)) ++n;
     return n;
   }
-  QString log() const { return m_lines.join(QLatin1Char('\n')); }
+  // The latest lines, for failure messages.
+  QString log() const { return m_lines.mid(std::max<qsizetype>(0, m_lines.size() - 40)).join(QLatin1Char('\n')); }
 
  private:
   QProcess m_process;
@@ -79,7 +83,7 @@ bool run(const QString& program, const QStringList& arguments, QString* output =
 
 // Our icon in trayer's panel: the window whose class is Quillora's, and its place on screen.
 std::optional<QPoint> iconCentre() {
-  static const QRegularExpression line(QStringLiteral(R"(^\s*(0x[0-9a-f]+) .*\("[^"]*" "Quillora"\))"),
+  static const QRegularExpression line(QStringLiteral("^\\s*(0x[0-9a-f]+) .*\\(\"[^\"]*\" \"Quillora\"\\)"),
                                        QRegularExpression::MultilineOption);
   const QRegularExpressionMatch match = line.match(TrayHost::panelTree());
   if (!match.hasMatch()) return std::nullopt;
@@ -121,6 +125,18 @@ void chooseScreenshotSelection(const QPoint& icon) {
               {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));
 }
 
+// Something to capture: a blank screen gives an image the screenshot service rightly refuses.
+class BusyWindow : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    QRandomGenerator random(7);
+    for (int y = 0; y < height(); y += 8)
+      for (int x = 0; x < width(); x += 8)
+        painter.fillRect(x, y, 8, 8, QColor::fromRgb(random.generate() | 0xff000000u));
+  }
+};
+
 }  // namespace
 
 class MenuBarProcessSessionTest : public QObject {
@@ -134,6 +150,10 @@ class MenuBarProcessSessionTest : public QObject {
 
   void theIconDocksAndItsMenuTakesASelection() {
     TestEnvironment::IsolatedHome home;
+    BusyWindow busy;
+    busy.setGeometry(200, 200, 500, 400);
+    busy.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&busy));
     TrayHost tray;
     QVERIFY(tray.start());
     dbusMockCalls(kNotifications, kNotificationsPath);

@@ -21,10 +21,10 @@ QString runXwininfo(const QStringList& arguments) {
   return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
-// The id of trayer's panel window: the line whose class is "trayer".
+// The id of trayer's panel window, the one icons dock into: instance "panel", class "trayer".
 QString trayerWindow() {
-  static const QRegularExpression line(QStringLiteral(R"(^\s*(0x[0-9a-f]+) .*\("trayer" "[^"]*"\))"),
-                                       QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression line(QStringLiteral("^\\s*(0x[0-9a-f]+) .*\\(\"panel\" \"trayer\"\\)"),
+                                       QRegularExpression::MultilineOption);
   const QRegularExpressionMatch match = line.match(TrayHost::windowTree());
   return match.hasMatch() ? match.captured(1) : QString();
 }
