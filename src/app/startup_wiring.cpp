@@ -1,5 +1,6 @@
 #include "app/startup_wiring.h"
 
+#include "app/menu_bar/menu_bar_manager.h"
 #include "app/toolkit_setting_services_bridge.h"
 #include "app/colour_vision/colour_vision_settings.h"
 #include "app/hardware/hardware_detector.h"
@@ -128,6 +129,7 @@ StartupHooks makeStartupHooks() {
   hooks.finishCaptureHistoryInitialization = [] { LogManager::shared().finishInitializationAfterOutputAccess(); };
   hooks.startCaptureOutputWatcher = [] { CaptureHistoryOutputDirectoryWatcher::shared().start(); };
 
+  hooks.initializeMenuBar = [] { MenuBarManager::shared().initializeImmediate(); };
   hooks.bringWindowsForward = bringWindowsForward;
   return hooks;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
+#include "settings/store/app_settings.h"
 
 RecordingManager::RecordingManager(NotificationCenter& center, QObject* parent)
     : QObject(parent), m_center(center) {}
@@ -70,4 +71,46 @@ bool RecordingManager::canChangeEngine() const {
     default:
       return true;
   }
+}
+
+bool RecordingManager::isCurrentRecordingPaused() const {
+  if (!m_isRecording) return false;
+  const AppSettings& settings = m_settings ? *m_settings : AppSettings::shared();
+  const QString engine = settings.recordingEngine();
+  if (engine == QLatin1String("sc")) {
+    if (settings.recordingTarget() == QLatin1String("webRecording")) return m_isWebRecordingPaused;
+    return m_mobilityCoreState == MobilityCoreState::paused;
+  }
+  if (engine == QLatin1String("appcore")) return m_mobilityCoreState == MobilityCoreState::paused;
+  // "cameracore": the camera window's own flag; no camera window is part of this build.
+  return false;
+}
+
+namespace {
+QString recordingSourceName(RecordingManager::RecordingSource source) {
+  switch (source) {
+    case RecordingManager::RecordingSource::menu: return QStringLiteral("menu");
+    case RecordingManager::RecordingSource::hotkey: return QStringLiteral("hotkey");
+    case RecordingManager::RecordingSource::showCaptureWindow: return QStringLiteral("showCaptureWindow");
+    case RecordingManager::RecordingSource::floatingToolkit: return QStringLiteral("floatingToolkit");
+  }
+  return QStringLiteral("unknown");
+}
+}  // namespace
+
+void RecordingManager::startScreenRecording(RecordingSource source) {
+  qlog(QStringLiteral("🚫 RecordingManager: Screen recording from %1 not started: the recording engines are not part of this build")
+           .arg(recordingSourceName(source)));
+}
+
+void RecordingManager::stopRecording() {
+  qlog(QStringLiteral("🚫 RecordingManager: Stop ignored: the recording engines are not part of this build"));
+}
+
+void RecordingManager::pauseRecording() {
+  qlog(QStringLiteral("🚫 RecordingManager: Pause ignored: the recording engines are not part of this build"));
+}
+
+void RecordingManager::resumeRecording() {
+  qlog(QStringLiteral("🚫 RecordingManager: Resume ignored: the recording engines are not part of this build"));
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <optional>
 
+class AppSettings;
 class NotificationCenter;
 
 // The recording control centre. Today it publishes the recording state that the rest of the
@@ -37,12 +38,28 @@ class RecordingManager : public QObject, public RecordingActivity {
   // False, with its log line, while a camera window is up or any capture runs.
   bool canChangeEngine() const override;
 
+  // Whether the running recording is paused, by the engine and target settings: a web-tab
+  // recording by its own flag, the screen engine by its state, a camera recording by its window
+  // (none open: not paused). False while nothing records.
+  bool isCurrentRecordingPaused() const;
+
+  // The orchestration the menu and the hot keys call. The recording engines are not part of
+  // this build yet: each refuses with a log line and changes nothing.
+  void startScreenRecording(RecordingSource source);
+  void stopRecording();
+  void pauseRecording();
+  void resumeRecording();
+
+  // Where the engine and target settings are read; null: the shared settings.
+  void setSettings(AppSettings* settings) { m_settings = settings; }
+
  signals:
   void isRecordingChanged(bool recording);
   void stateChanged();  // any published field changed
 
  private:
   NotificationCenter& m_center;
+  AppSettings* m_settings = nullptr;
   bool m_isRecording = false;
   MobilityCoreState m_mobilityCoreState = MobilityCoreState::idle;
   bool m_isWebRecordingPaused = false;

@@ -1,0 +1,241 @@
+#include "app/menu_bar/menu_bar_manager.h"
+
+#include "app/colour_vision/colour_vision_mapping.h"
+#include "app/menu_bar/menu_symbol_theme.h"
+#include "app/menu_bar/status_item_badge.h"
+#include "app/menu_bar/views/status_menu_builder.h"
+#include "platform/desktop/global_hotkey_facility.h"
+#include "platform/desktop/status_item.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/scheduler.h"
+#include "platform/foundation/user_defaults.h"
+#include "recording/manager/recording_manager.h"
+#include "settings/store/app_settings.h"
+
+#include <QIcon>
+#include <QMenu>
+#include <QPointer>
+
+const QString MenuBarManager::autosaveName = QStringLiteral("com.orbitalquarry.Quillora.menu");
+const QString MenuBarManager::iconColorKey = QStringLiteral("QuilloraIconColor");
+const QString MenuBarManager::idleToolTip = QStringLiteral(
+    "Quillora - Screenshots & Recording\n\n📸 Full Screen: Captures main display only\n📸 Focus Display: Choose a "
+    "display to capture\n🔴 Recording: Starts screen recording");
+const QString MenuBarManager::iconDescription = QStringLiteral("Quillora Screenshots and Recording");
+
+namespace {
+
+const QString kRecordingDescription = QStringLiteral("Quillora — recording in progress");
+const QString kPausedDescription = QStringLiteral("Quillora — recording paused");
+constexpr int kBadgeIntervalMs = 2000;
+const QSize kStatusSymbolSize(18, 16);
+constexpr qreal kStatusSymbolScale = 2.0;  // drawn sharp on high-density trays
+
+bool isRecognisedEngine(const QString& engine) {
+  return engine == QLatin1String("sc") || engine == QLatin1String("cameracore") || engine == QLatin1String("appcore");
+}
+
+}  // namespace
+
+QColor MenuBarManager::defaultIconColor() { return QColor::fromRgbF(1.0f, 0.98f, 0.98f, 1.0f); }
+
+MenuBarManager::MenuBarManager(MenuBarServices services, QObject* parent)
+    : QObject(parent),
+      m_services(std::move(services)),
+      m_lastRecreationTime(m_services.scheduler->now()),
+      m_observers(*m_services.center),
+      m_statusItemObservers(*m_services.center) {
+  useQuilloraSymbolTheme();
+  // No invisible key window: on X11 it would take the keyboard focus from the user's window.
+  QPointer<MenuBarManager> self(this);
+  if (m_services.observeParkedCards) {
+    m_services.observeParkedCards(this, [self] {
+      if (self && self->m_statusItem && self->m_menu) self->rebuildStatusMenu(self->m_menu);
+    });
+  }
+  m_observers.add(QStringLiteral("IconColorChanged"), [self](const Notification&) {
+    if (!self) return;
+    if (self->m_services.settings->uiTheme() != QLatin1String("essential")) self->loadIconColor();
+    self->applyIconColor();
+  });
+  loadIconColor();
+  MenuBarIconColour::install(this);
+}
+
+MenuBarManager::~MenuBarManager() {
+  if (MenuBarIconColour::installed() == this) MenuBarIconColour::install(nullptr);
+  m_globalEscapeMonitor.reset();
+  m_localEscapeMonitor.reset();
+  m_statusItemObservers.clear();
+  m_observers.clear();
+  m_statusItem.reset();
+  if (m_menu) delete m_menu.data();
+}
+
+MenuBarManager& MenuBarManager::shared() {
+  static MenuBarManager* instance = new MenuBarManager(MenuBarServices::standard());
+  return *instance;
+}
+
+// --- The status menu -----------------------------------------------------------------------
+
+QMenu* MenuBarManager::statusMenu() const { return m_statusItem ? m_statusItem->menu() : nullptr; }
+
+StatusMenuContext MenuBarManager::menuContext() {
+  StatusMenuContext context;
+  context.settings = m_services.settings;
+  context.recording = m_services.recording;
+  context.hotkey = m_services.hotkey;
+  context.multiWindowCompanionShortcut = m_services.multiWindowCompanionShortcut;
+  context.isScreenshotBlockedByRecording = m_services.isScreenshotBlockedByRecording;
+  context.target = this;
+  return context;
+}
+
+void MenuBarManager::rebuildStatusMenu(QMenu* menu) {
+  if (!menu) return;
+  StatusMenuBuilder(menuContext()).rebuildStatusMenu(menu);
+  refreshUpdateMenuItem();
+}
+
+void MenuBarManager::installMenu(QMenu* menu) {
+  QMenu* old = m_menu.data();
+  m_menu = menu;
+  QPointer<QMenu> weakMenu(menu);
+  connect(menu, &QMenu::aboutToShow, this, [this, weakMenu] { menuWillOpen(weakMenu); });
+  connect(menu, &QMenu::aboutToHide, this, [this, weakMenu] { menuDidClose(weakMenu); });
+  if (m_statusItem) m_statusItem->setMenu(menu);
+  if (old && old != menu) {
+    // Never destroyed inside one of its own signals, nor while shown.
+    old->disconnect(this);
+    if (old->isVisible()) old->hide();
+    old->deleteLater();
+  }
+}
+
+void MenuBarManager::menuWillOpen(QMenu* menu) {
+  m_isStatusMenuOpen = true;
+  rebuildStatusMenu(menu);
+}
+
+void MenuBarManager::menuDidClose(QMenu*) {
+  m_isStatusMenuOpen = false;
+  if (m_hasPendingItemRecreation) {
+    m_hasPendingItemRecreation = false;
+    m_hasPendingStatusMenuRebuild = false;
+    QPointer<MenuBarManager> self(this);
+    m_services.scheduler->async([self] {
+      if (self) self->forceRecreateMenuBar();
+    });
+    return;
+  }
+  if (!m_hasPendingStatusMenuRebuild) return;
+  m_hasPendingStatusMenuRebuild = false;
+  QPointer<MenuBarManager> self(this);
+  m_services.scheduler->async([self] {
+    if (!self || !self->statusMenu()) return;
+    if (self->m_isStatusMenuOpen) {
+      self->m_hasPendingStatusMenuRebuild = true;
+      return;
+    }
+    self->m_hasPendingStatusMenuRebuild = false;
+    self->recreateMenuForDisplayMode();
+  });
+}
+
+void MenuBarManager::requestMenuRecreation() {
+  if (m_isStatusMenuOpen) {
+    m_hasPendingStatusMenuRebuild = true;
+    return;
+  }
+  m_hasPendingStatusMenuRebuild = false;
+  recreateMenuForDisplayMode();
+}
+
+// --- Badge and tooltip ---------------------------------------------------------------------
+
+QImage MenuBarManager::baseStatusSymbol() const {
+  const QIcon icon = QIcon::fromTheme(QStringLiteral("camera.fill"));
+  if (icon.isNull()) return {};
+  QImage image = icon.pixmap(kStatusSymbolSize, kStatusSymbolScale).toImage();
+  if (image.isNull()) return {};
+  image.setDevicePixelRatio(kStatusSymbolScale);
+  return image;
+}
+
+bool MenuBarManager::recordingBadgeApplies() const {
+  return isRecognisedEngine(m_services.settings->recordingEngine()) && m_services.recording->isRecording();
+}
+
+void MenuBarManager::updateStatusItemBadge() {
+  if (!m_statusItem) return;
+  if (!recordingBadgeApplies()) {
+    m_statusItem->setToolTip(idleToolTip);
+    applyIconColor();
+    return;
+  }
+  const bool paused = m_services.recording->isCurrentRecordingPaused();
+  const QImage symbol = baseStatusSymbol();
+  if (symbol.isNull()) return;
+  const QImage base = tintedStatusSymbol(symbol, Qt::white);
+  const QColor fill = colorblindAdjustedNSColor(paused ? SystemColors::orange() : SystemColors::red());
+  m_statusItem->setImage(drawStatusBadge(base, paused, fill), paused ? kPausedDescription : kRecordingDescription);
+  m_statusItem->setToolTip(paused ? QStringLiteral("Recording paused") : QStringLiteral("Recording in progress"));
+}
+
+void MenuBarManager::startBadgeRefreshTimer() {
+  const quint64 generation = ++m_nextBadgeTimer;
+  m_badgeTimerGeneration = generation;
+  scheduleBadgeTick(generation);
+}
+
+void MenuBarManager::scheduleBadgeTick(quint64 generation) {
+  QPointer<MenuBarManager> self(this);
+  m_services.scheduler->after(kBadgeIntervalMs, [self, generation] {
+    if (!self || self->m_badgeTimerGeneration != generation) return;
+    if (!self->m_services.recording->isRecording()) {
+      self->m_badgeTimerGeneration = 0;
+      return;
+    }
+    self->updateStatusItemBadge();
+    self->scheduleBadgeTick(generation);
+  }, this);
+}
+
+void MenuBarManager::stopBadgeRefreshTimer() { m_badgeTimerGeneration = 0; }
+
+// --- Icon colour ---------------------------------------------------------------------------
+
+std::optional<QImage> MenuBarManager::makeColoredStatusIcon() const {
+  const QImage symbol = baseStatusSymbol();
+  if (symbol.isNull()) return std::nullopt;
+  const bool essential = m_services.settings->uiTheme() == QLatin1String("essential");
+  const std::optional<QColor> fill = essential ? std::optional<QColor>(defaultIconColor()) : m_selectedIconColor;
+  if (!fill) return std::nullopt;
+  return tintedStatusSymbol(symbol, colorblindAdjustedNSColor(*fill));
+}
+
+void MenuBarManager::applyIconColor() {
+  if (!m_statusItem) {
+    qlog(QStringLiteral("❌ Cannot apply color - status item button not available"));
+    return;
+  }
+  if (recordingBadgeApplies()) {
+    updateStatusItemBadge();
+    return;
+  }
+  if (const std::optional<QImage> coloured = makeColoredStatusIcon()) {
+    m_statusItem->setImage(*coloured, iconDescription);
+  } else {
+    m_statusItem->setImage(baseStatusSymbol(), iconDescription);
+    qlog(QStringLiteral("⚠️ Failed to create colored icon, using default"));
+  }
+  m_statusItem->setVisible(true);
+}
+
+void MenuBarManager::applyCustomIconColor(const QColor& color) {
+  if (m_services.settings->uiTheme() == QLatin1String("essential")) return;
+  m_selectedIconColor = color;
+  saveIconColor();
+  applyIconColor();
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "app/menu_bar/menu_bar_services.h"
+#include "app/menu_bar_icon_colour.h"
+#include "platform/foundation/notification_center.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+class GlobalHotkeyRegistration;
+class QMenu;
+class StatusItem;
+struct StatusMenuContext;
+
+// Owner of the tray item, its status menu and (later) the settings window: creates the item
+// shortly after launch, verifies and repairs it, keeps its icon, badge and tooltip current,
+// rebuilds the menu as it opens and carries out the menu's commands. Main thread only.
+class MenuBarManager : public QObject, public MenuBarIconColour {
+  Q_OBJECT
+ public:
+  static const QString autosaveName;      // "com.orbitalquarry.Quillora.menu"
+  static const QString iconColorKey;      // "QuilloraIconColor"
+  static const QString idleToolTip;
+  static const QString iconDescription;   // "Quillora Screenshots and Recording"
+  static QColor defaultIconColor();
+
+  explicit MenuBarManager(MenuBarServices services, QObject* parent = nullptr);
+  ~MenuBarManager() override;
+  static MenuBarManager& shared();
+
+  const MenuBarServices& services() const { return m_services; }
+
+  // --- Start-up and the tray item ---
+  void initializeImmediate();
+  void setupMenuBar();
+  void verifyMenuBarCreation();
+  void forceRecreateMenuBar();
+  void recreateMenuForDisplayMode();
+  // Recreates the menu now, or once the open menu has closed.
+  void requestMenuRecreation();
+  void checkMenuBarIntegrity();
+  bool hasPopulatedStatusMenu() const;
+  void handleAppActivation();
+  void handleAppDeactivation();
+
+  // --- Icon, badge and tooltip ---
+  void loadIconColor();
+  void saveIconColor();
+  void applyIconColor();
+  std::optional<QImage> makeColoredStatusIcon() const;
+  void updateStatusItemBadge();
+  void startBadgeRefreshTimer();
+  void stopBadgeRefreshTimer();
+  void applyCustomIconColor(const QColor& color) override;
+
+  // --- Escape ---
+  void handleEscapeKey();
+
+  // --- The status menu ---
+  QMenu* statusMenu() const;
+  void rebuildStatusMenu(QMenu* menu);
+  void menuWillOpen(QMenu* menu);
+  void menuDidClose(QMenu* menu);
+  void refreshUpdateMenuItem();
+
+  // --- State, for the views and for tests ---
+  StatusItem* statusItem() const { return m_statusItem.get(); }
+  bool isMenuBarValid() const { return m_isMenuBarValid; }
+  bool isStatusMenuOpen() const { return m_isStatusMenuOpen; }
+  bool hasPendingStatusMenuRebuild() const { return m_hasPendingStatusMenuRebuild; }
+  bool didClearStatusItemPositions() const { return m_didClearStatusItemPositions; }
+  bool hasBadgeRefreshTimer() const { return m_badgeTimerGeneration != 0; }
+  std::optional<QColor> selectedIconColor() const { return m_selectedIconColor; }
+  QDateTime lastRecreationTime() const { return m_lastRecreationTime; }
+
+ public slots:
+  // Commands of the status menu and the tray item.
+  void screenshotButtonClicked();
+  void screenshotFullScreen();
+  void screenshotSelection();
+  void screenshotWindow();
+  void screenshotMultipleWindows();
+  void screenshotCurrentDisplay();
+  void captureAllDisplays();
+  void startRecording();
+  void stopRecording();
+  void togglePauseResumeRecording();
+  void bringRecordingWindowToFront();
+  void bringCaptureWindowToFront();
+  void openWebCapture();
+  void openNewWebCaptureWindow();
+  void openSettings();
+  void openAppearance();
+  void checkForUpdates();
+
+ private:
+  void performMenuBarInitialization();
+  void retryStatusItemPlacement();
+  void setupGlobalEscapeMonitoring();
+  void registerStatusItemObservers();
+  void installMenu(QMenu* menu);
+  void dropMenu();
+  bool gateScreenshot();
+  void closeMenuThenLater(std::function<void()> step);
+  bool recordingBadgeApplies() const;
+  QImage baseStatusSymbol() const;
+  void scheduleBadgeTick(quint64 generation);
+  StatusMenuContext menuContext();
+  void refreshOnApplicationActivation();
+
+  MenuBarServices m_services;
+  std::unique_ptr<StatusItem> m_statusItem;
+  QPointer<QMenu> m_menu;
+  bool m_isMenuBarValid = false;
+  bool m_isStatusMenuOpen = false;
+  bool m_hasPendingStatusMenuRebuild = false;
+  bool m_hasPendingItemRecreation = false;  // asked for while the menu was open
+  QDateTime m_lastRecreationTime;
+  bool m_didClearStatusItemPositions = false;
+  std::optional<QColor> m_selectedIconColor;
+  std::unique_ptr<GlobalHotkeyRegistration> m_globalEscapeMonitor;
+  std::unique_ptr<QObject> m_localEscapeMonitor;
+  qint64 m_lastEscapeHandledMs = -1;
+  quint64 m_badgeTimerGeneration = 0;  // 0: no timer
+  quint64 m_nextBadgeTimer = 0;
+  NotificationObserverSet m_observers;
+  NotificationObserverSet m_statusItemObservers;
+  bool m_activationObserved = false;
+  bool m_initializationScheduled = false;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "hotkeys/hotkey_config.h"
+#include "recording/engine/mobility_core_state.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppSettings;
+class GlobalHotkeyRegistration;
+class NotificationCenter;
+class RecordingManager;
+class Scheduler;
+class StatusItem;
+class UserDefaults;
+
+// Everything the menu-bar manager reaches outside itself. standard() wires the application's
+// real services; tests build their own with doubles.
+struct MenuBarServices {
+  AppSettings* settings = nullptr;
+  UserDefaults* defaults = nullptr;  // icon colour, cached item positions
+  NotificationCenter* center = nullptr;
+  Scheduler* scheduler = nullptr;
+  RecordingManager* recording = nullptr;
+
+  std::function<std::unique_ptr<StatusItem>()> makeStatusItem;
+
+  // Hot-key registry: the record of an action, and the multi-window companion's display text.
+  std::function<std::optional<HotkeyConfig>(const QString& action)> hotkey;
+  std::function<std::optional<QString>()> multiWindowCompanionShortcut;
+
+  // Screenshot service.
+  std::function<bool()> isScreenshotBlockedByRecording;
+  std::function<void(const QString& kind)> takeScreenshotWithInstructions;  // "full", "selection"
+  std::function<void()> takeFocusDisplayScreenshot;
+  std::function<void(bool includeShadow)> startWindowScreenshot;
+  std::function<void(bool includeShadow)> startMultiWindowScreenshot;
+  std::function<void()> captureAllDisplays;
+  // Our selection helper or our window pick is running.
+  std::function<bool()> isScreenshotOperationRunning;
+  // Ends our pick and stops our own helper by its PID.
+  std::function<void()> cancelAllScreenshotOperations;
+  std::function<void(const QString& title, const QString& body)> showCaptureNotification;
+
+  // The screen engine's state (paused means a paused recording).
+  std::function<MobilityCoreState()> screenEngineState;
+  // Brings the application's windows forward.
+  std::function<void()> activateApplication;
+  // Opens the settings window, on a tab when one is named.
+  std::function<void(const std::optional<QString>& tab)> openSettingsWindow;
+
+  // Escape pressed anywhere on the desktop, observed without taking it away; null when the
+  // desktop offers no way.
+  std::function<std::unique_ptr<GlobalHotkeyRegistration>(std::function<void()> onEscape)> addGlobalEscapeMonitor;
+  // Escape pressed in one of our own windows; the key still reaches the window. Lives as long as
+  // the returned object.
+  std::function<std::unique_ptr<QObject>(std::function<void()> onEscape)> addLocalEscapeMonitor;
+  // The application became active (true) or stopped being active (false).
+  std::function<void(QObject* context, std::function<void(bool active)> handler)> observeApplicationActivation;
+  // The list of parked settings cards changed; empty until the settings cards are built.
+  std::function<void(QObject* context, std::function<void()> handler)> observeParkedCards;
+  // The autostart entry exists (the start may be a login start).
+  std::function<bool()> isLoginLaunch;
+
+  static MenuBarServices standard();
+};

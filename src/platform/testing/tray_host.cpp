@@ -1,0 +1,76 @@
+#include "platform/testing/tray_host.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+
+namespace {
+
+QString runXwininfo(const QStringList& arguments) {
+  QProcess p;
+  p.setStandardInputFile(QProcess::nullDevice());
+  p.start(QStringLiteral("/usr/bin/xwininfo"), arguments);
+  if (!p.waitForFinished(5000)) {
+    p.kill();
+    p.waitForFinished(1000);
+    return {};
+  }
+  return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// The id of trayer's panel window, the one icons dock into: instance "panel", class "trayer".
+QString trayerWindow() {
+  static const QRegularExpression line(QStringLiteral("^\\s*(0x[0-9a-f]+) .*\\(\"panel\" \"trayer\"\\)"),
+                                       QRegularExpression::MultilineOption);
+  const QRegularExpressionMatch match = line.match(TrayHost::windowTree());
+  return match.hasMatch() ? match.captured(1) : QString();
+}
+
+}  // namespace
+
+QString TrayHost::executable() {
+  const QString path = QStringLiteral("/usr/bin/trayer");
+  return QFileInfo(path).isExecutable() ? path : QString();
+}
+
+bool TrayHost::start(int timeoutMs) {
+  if (isRunning()) return true;
+  const QString program = executable();
+  if (program.isEmpty()) return false;
+  m_process.setStandardInputFile(QProcess::nullDevice());
+  m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  m_process.setStandardOutputFile(QProcess::nullDevice());
+  m_process.start(program, {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                            QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                            QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--SetDockType"),
+                            QStringLiteral("true"), QStringLiteral("--transparent"), QStringLiteral("false")});
+  if (!m_process.waitForStarted(5000)) return false;
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < timeoutMs) {
+    if (!trayerWindow().isEmpty()) return true;
+    QThread::msleep(100);
+  }
+  return false;
+}
+
+void TrayHost::stop() {
+  if (!isRunning()) return;
+  // Our own child, by its PID.
+  m_process.terminate();
+  if (!m_process.waitForFinished(3000)) {
+    m_process.kill();
+    m_process.waitForFinished(3000);
+  }
+}
+
+QString TrayHost::panelTree() {
+  const QString panel = trayerWindow();
+  if (panel.isEmpty()) return {};
+  return runXwininfo({QStringLiteral("-tree"), QStringLiteral("-id"), panel});
+}
+
+QString TrayHost::windowTree() { return runXwininfo({QStringLiteral("-root"), QStringLiteral("-tree")}); }
