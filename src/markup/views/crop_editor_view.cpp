@@ -1,0 +1,242 @@
+#include "markup/views/crop_editor_view.h"
+
+#include "markup/views/crop_area_view.h"
+#include "markup/views/crop_toolbar.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace crop_editor_view_detail {
+
+// The image stretched to the zoomed frame; the crop area lies over it as a child.
+class CropImageLayer : public QWidget {
+ public:
+  CropImageLayer(const CropEditorModel& model, QWidget* parent) : QWidget(parent), m_model(model) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect(), m_model.displayImage());
+  }
+
+ private:
+  const CropEditorModel& m_model;
+};
+
+QFrame* horizontalDivider(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(QFrame::HLine);
+  return line;
+}
+
+QLineEdit* outputField(const QString& help, QWidget* parent) {
+  auto* field = new QLineEdit(parent);
+  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  mono.setPixelSize(12);
+  field->setFont(mono);
+  field->setAlignment(Qt::AlignCenter);
+  field->setFixedWidth(62);
+  field->setToolTip(help);
+  field->setAccessibleName(help);
+  return field;
+}
+
+QLabel* hintLabel(const QString& text, int pixelSize, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  QFont font = label->font();
+  font.setPixelSize(pixelSize);
+  label->setFont(font);
+  label->setForegroundRole(QPalette::PlaceholderText);
+  return label;
+}
+
+}  // namespace crop_editor_view_detail
+
+using crop_editor_view_detail::CropImageLayer;
+using crop_editor_view_detail::hintLabel;
+using crop_editor_view_detail::horizontalDivider;
+using crop_editor_view_detail::outputField;
+
+CropEditorView::CropEditorView(const QImage& sourceImage, std::optional<QRectF> initialCropRect,
+                               std::optional<QSizeF> initialOutputSize, bool canTransformImage,
+                               UserDefaults& defaults, Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent),
+      m_model(new CropEditorModel(sourceImage, initialCropRect, initialOutputSize, defaults, scheduler, this)) {
+  setObjectName(QStringLiteral("cropEditor"));
+  setFocusPolicy(Qt::StrongFocus);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  m_toolbar = new CropToolbar(defaults, this);
+  m_toolbar->setCanTransformImage(canTransformImage);
+  column->addWidget(m_toolbar);
+  column->addWidget(horizontalDivider(this));
+
+  m_scroll = new QScrollArea(this);
+  m_scroll->setAlignment(Qt::AlignCenter);
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->setWidgetResizable(false);
+  QPalette dark = m_scroll->palette();
+  dark.setColor(QPalette::Window, QColor::fromRgbF(0.12f, 0.12f, 0.12f));
+  m_scroll->setPalette(dark);
+  m_scroll->viewport()->setBackgroundRole(QPalette::Window);
+  m_scroll->viewport()->setAutoFillBackground(true);
+  m_imageLayer = new CropImageLayer(*m_model, nullptr);
+  m_cropArea = new CropAreaView(scheduler, m_imageLayer);
+  m_scroll->setWidget(m_imageLayer);
+  column->addWidget(m_scroll, 1);
+  column->addWidget(horizontalDivider(this));
+
+  auto* bar = new QWidget(this);
+  bar->setBackgroundRole(QPalette::Button);
+  bar->setAutoFillBackground(true);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(12, 6, 12, 6);
+  row->setSpacing(12);
+  m_zoomLabel = hintLabel({}, 11, bar);
+  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  mono.setPixelSize(11);
+  m_zoomLabel->setFont(mono);
+  m_zoomLabel->setFixedWidth(44);
+  row->addWidget(m_zoomLabel);
+  m_snap = new QCheckBox(tr("Snap handles to image edges"), bar);
+  m_snap->setToolTip(tr("When dragging a crop handle near the image boundary, snap it exactly to that edge. "
+                        "Hold Ctrl while dragging to temporarily disable."));
+  row->addWidget(m_snap);
+  row->addWidget(hintLabel(tr("Hold Ctrl while dragging to disable temporarily."), 11, bar));
+  row->addStretch();
+
+  m_resizeOutput = new QCheckBox(tr("Resize output"), bar);
+  row->addWidget(m_resizeOutput);
+  m_outputWidth = outputField(tr("Output width in pixels"), bar);
+  m_outputWidth->setObjectName(QStringLiteral("outputWidthField"));
+  m_times = hintLabel(QStringLiteral("×"), 12, bar);
+  m_outputHeight = outputField(tr("Output height in pixels"), bar);
+  m_outputHeight->setObjectName(QStringLiteral("outputHeightField"));
+  m_px = hintLabel(tr("px"), 11, bar);
+  m_lock = new QToolButton(bar);
+  m_lock->setAutoRaise(true);
+  m_lock->setFixedSize(20, 20);
+  for (QWidget* w : {static_cast<QWidget*>(m_outputWidth), static_cast<QWidget*>(m_times),
+                     static_cast<QWidget*>(m_outputHeight), static_cast<QWidget*>(m_px), static_cast<QWidget*>(m_lock)}) {
+    row->addWidget(w);
+  }
+  auto* divider = new QFrame(bar);
+  divider->setFrameShape(QFrame::VLine);
+  divider->setFixedHeight(18);
+  row->addWidget(divider);
+  m_revert = new QPushButton(tr("Revert to Original"), bar);
+  m_revert->setAutoDefault(false);
+  row->addWidget(m_revert);
+  column->addWidget(bar);
+
+  // The crop area reports a turn later; the model ignores a rectangle it already holds.
+  connect(m_cropArea, &CropAreaView::cropRectChanged, m_model, &CropEditorModel::setCropRect);
+  connect(m_cropArea, &CropAreaView::dragEnded, m_model, &CropEditorModel::dragEnded);
+  connect(m_toolbar, &CropToolbar::presetChosen, m_model, &CropEditorModel::setPreset);
+  connect(m_toolbar, &CropToolbar::customChosen, m_model, &CropEditorModel::setSelectedCustom);
+  connect(m_toolbar, &CropToolbar::cropRectEdited, m_model, &CropEditorModel::setCropRect);
+  connect(m_toolbar, &CropToolbar::rotateRequested, m_model, &CropEditorModel::rotateCounterClockwise);
+  connect(m_toolbar, &CropToolbar::flipRequested, m_model, &CropEditorModel::flipHorizontal);
+  connect(m_toolbar, &CropToolbar::cancelRequested, this, &CropEditorView::cancelled);
+  connect(m_toolbar, &CropToolbar::commitRequested, this, &CropEditorView::commit);
+  connect(m_snap, &QCheckBox::toggled, m_model, &CropEditorModel::setSnapEnabled);
+  connect(m_resizeOutput, &QCheckBox::toggled, m_model, &CropEditorModel::setResizeOutputEnabled);
+  connect(m_lock, &QToolButton::clicked, m_model, [this] { m_model->setOutputAspectLocked(!m_model->outputAspectLocked()); });
+  connect(m_revert, &QPushButton::clicked, m_model, &CropEditorModel::revertToOriginal);
+  const auto draftsEdited = [this] { m_model->setOutputDrafts(m_outputWidth->text(), m_outputHeight->text()); };
+  connect(m_outputWidth, &QLineEdit::textChanged, this, draftsEdited);
+  connect(m_outputHeight, &QLineEdit::textChanged, this, draftsEdited);
+  connect(m_outputWidth, &QLineEdit::editingFinished, m_model,
+          [this] { m_model->normalizeOutputDrafts(CropEditorModel::OutputField::width); });
+  connect(m_outputHeight, &QLineEdit::editingFinished, m_model,
+          [this] { m_model->normalizeOutputDrafts(CropEditorModel::OutputField::height); });
+  connect(m_model, &CropEditorModel::changed, this, &CropEditorView::refresh);
+  refresh();
+}
+
+void CropEditorView::refresh() {
+  const CropEditorModel& m = *m_model;
+  m_toolbar->setImageSize(m.imageSize());
+  m_toolbar->setState(m.preset(), m.selectedCustom(), m.cropRect());
+  const QSize frame = (m.imageSize() * m.zoomScale()).toSize();
+  if (m_imageLayer->size() != frame) m_imageLayer->resize(frame);
+  m_cropArea->setGeometry(QRect(QPoint(0, 0), frame));
+  m_cropArea->setImageSize(m.imageSize());
+  m_cropArea->setZoomScale(m.zoomScale());
+  m_cropArea->setAspectRatio(m.effectiveAspectRatio());
+  m_cropArea->setSnapEnabled(m.snapEnabled());
+  m_cropArea->setCropRect(m.cropRect());
+  m_imageLayer->update();
+  m_zoomLabel->setText(QString::number(qint64(std::trunc(m.zoomScale() * 100))) + '%');
+  const QSignalBlocker blockSnap(m_snap);
+  m_snap->setChecked(m.snapEnabled());
+  const QSignalBlocker blockResize(m_resizeOutput);
+  m_resizeOutput->setChecked(m.resizeOutputEnabled());
+  for (QWidget* w : {static_cast<QWidget*>(m_outputWidth), static_cast<QWidget*>(m_times),
+                     static_cast<QWidget*>(m_outputHeight), static_cast<QWidget*>(m_px), static_cast<QWidget*>(m_lock)}) {
+    w->setVisible(m.resizeOutputEnabled());
+  }
+  const QSignalBlocker blockWidth(m_outputWidth);
+  const QSignalBlocker blockHeight(m_outputHeight);
+  if (m_outputWidth->text() != m.outputWidthDraft()) m_outputWidth->setText(m.outputWidthDraft());
+  if (m_outputHeight->text() != m.outputHeightDraft()) m_outputHeight->setText(m.outputHeightDraft());
+  m_lock->setText(m.outputAspectLocked() ? QStringLiteral("🔒") : QStringLiteral("🔓"));
+  m_lock->setToolTip(m.outputAspectLocked() ? tr("Keep crop aspect ratio") : tr("Allow custom output ratio"));
+  m_revert->setVisible(!m.isFullImage());
+}
+
+void CropEditorView::commit() { emit committed(m_model->result()); }
+
+void CropEditorView::keyPressEvent(QKeyEvent* event) {
+  const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+  const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+  if (event->key() == Qt::Key_Z && ctrl) {
+    shift ? m_model->redo() : m_model->undo();
+    return;
+  }
+  if (event->key() == Qt::Key_R && !ctrl) {
+    m_model->cyclePreset(!shift);
+    return;
+  }
+  if (event->key() >= Qt::Key_1 && event->key() <= Qt::Key_6 && !ctrl) {
+    m_model->selectPreset(event->text());
+    return;
+  }
+  if (event->key() == Qt::Key_Escape) {
+    emit cancelled();
+    return;
+  }
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    const QWidget* focus = focusWidget();
+    if (qobject_cast<const QLineEdit*>(focus) == nullptr) {
+      commit();
+      return;
+    }
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void CropEditorView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  m_model->fitZoom(QSizeF(m_scroll->size()));
+}
+
+void CropEditorView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  m_model->fitZoom(QSizeF(m_scroll->size()));
+}
