@@ -36,7 +36,12 @@ bool MovieTrackEncoder::sendAndWrite(AVFrame* frame) {
     preparePacket(m_packet);
     av_packet_rescale_ts(m_packet, m_codec->time_base, m_stream->time_base);
     m_packet->stream_index = m_stream->index;
-    rc = av_write_frame(m_format, m_packet);
+    if (m_muxLock) {
+      std::lock_guard lock(*m_muxLock);
+      rc = av_write_frame(m_format, m_packet);
+    } else {
+      rc = av_write_frame(m_format, m_packet);
+    }
     av_packet_unref(m_packet);
     if (rc < 0) {
       m_error = QStringLiteral("writing failed: ") + errorText(rc);
@@ -83,6 +88,8 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
   m_codec->bit_rate = s.averageBitRate;
   m_codec->gop_size = keyInterval;
   m_codec->thread_count = 0;
+  // No reordered frames: a fragment then ends exactly at a key frame and timestamps stay simple.
+  m_codec->max_b_frames = 0;
   if (format->oformat->flags & AVFMT_GLOBALHEADER) m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   av_opt_set(m_codec->priv_data, "preset", "veryfast", 0);
   if (s.codec == VideoCodec::h264) {
@@ -273,10 +280,16 @@ bool MovieAudioEncoder::encode(const AudioSampleBuffer& buffer) {
   if (pts.isValid()) {
     const int64_t target = std::max<int64_t>(0, pts.convertScale(rate).value());
     const int64_t gap = target - m_queuedSamples;
-    // Silence before the first buffer keeps the tracks in step; later, only a real gap (lost
-    // buffers) is filled, so that clock jitter never stretches the sound. At most 10 s at once.
-    if ((!m_started && gap > 0) || gap > 2 * m_frame->nb_samples) {
+    // Silence before the first buffer keeps the tracks in step. After that the samples follow
+    // one another while they stay within 0.2 s of their timestamps: capture clocks jitter, and
+    // following every small excursion would crackle. Beyond that the track is put back in step:
+    // a gap (lost buffers) becomes silence, a buffer wholly in the past is dropped.
+    const int64_t tolerance = rate / 5;
+    if ((!m_started && gap > 0) || gap > tolerance) {
       if (!pushSilence(std::min<int64_t>(gap, int64_t(rate) * 10))) return false;
+    } else if (m_started && gap < -tolerance) {
+      const int64_t frames = int64_t(double(buffer.frameCount()) * rate / buffer.sampleRate());
+      if (target + frames <= m_queuedSamples) return true;
     }
   }
   m_started = true;

@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include <QString>
+#include <mutex>
 
 struct SwsContext;
 struct SwrContext;
@@ -24,6 +25,8 @@ class MovieTrackEncoder {
   AVCodecContext* codec() const { return m_codec; }
   int64_t packetsWritten() const { return m_packets; }
   QString lastError() const { return m_error; }
+  // Tracks encode on their own threads; writing into the one muxer goes through this lock.
+  void setMuxLock(std::mutex* lock) { m_muxLock = lock; }
 
  protected:
   // Sends `frame` (nullptr: drain) and writes every packet that comes out.
@@ -31,6 +34,7 @@ class MovieTrackEncoder {
   virtual void preparePacket(AVPacket*) {}
 
   AVFormatContext* m_format = nullptr;
+  std::mutex* m_muxLock = nullptr;
   AVStream* m_stream = nullptr;
   AVCodecContext* m_codec = nullptr;
   AVPacket* m_packet = nullptr;

@@ -27,6 +27,7 @@ void applyMetadata(AVFormatContext* format, const MovieMetadata& m) {
   set("creation_time", m.creationDate);
   // The muxer stamps its own name while initialising; ours replaces it afterwards.
   set("encoder", m.software);
+  set("encoding_tool", m.software);  // MP4's item list reads the software name from this key
 }
 
 namespace {
@@ -106,6 +107,8 @@ bool finishFragmentedMovie(const QString& source, const QString& staging, MovieF
     applyMetadata(out, metadata);
     rc = avformat_write_header(out, nullptr);
     if (rc < 0) { fail(QStringLiteral("cannot write the movie header"), rc); break; }
+    // The header proper is written at the end; the muxer's own name must not win over ours.
+    applyMetadata(out, metadata);
     AVPacket* packet = av_packet_alloc();
     bool copyOk = true;
     while ((rc = av_read_frame(in.ctx, packet)) >= 0) {

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -20,6 +21,7 @@
 
 extern "C" {
 #include <libavutil/dict.h>
+#include <libavutil/log.h>
 }
 
 namespace {
@@ -51,12 +53,12 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
   ~MovieWriterEngine() { closeOutput(); }
 
   bool start(const std::vector<std::shared_ptr<MovieWriterInput>>& inputs, const MovieMetadata& metadata);
-  void wake() {
+  void wake(MovieWriterInput::MediaType type) {
     {
       std::lock_guard lock(m_mutex);
-      m_workPending = true;
+      m_workPending[int(type)] = true;
     }
-    m_cv.notify_one();
+    m_cv.notify_all();
   }
   void requestFinish(std::function<void()> completion) {
     {
@@ -65,14 +67,14 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
       m_finishRequested = true;
       m_completion = std::move(completion);
     }
-    m_cv.notify_one();
+    m_cv.notify_all();
   }
   void cancel() {
     {
       std::lock_guard lock(m_mutex);
       m_cancelled = true;
     }
-    m_cv.notify_one();
+    m_cv.notify_all();
     joinThread();
     stopAccepting();
     closeOutput();
@@ -80,9 +82,11 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
     m_status = MovieWriter::Status::cancelled;
   }
   void joinThread() {
-    if (!m_thread.joinable()) return;
-    if (m_thread.get_id() == std::this_thread::get_id()) m_thread.detach();
-    else m_thread.join();
+    for (auto& thread : m_threads) {
+      if (!thread.joinable()) continue;
+      if (thread.get_id() == std::this_thread::get_id()) thread.detach();
+      else thread.join();
+    }
   }
   bool threadStarted() const { return m_threadStarted; }
   bool finishRequested() {
@@ -109,9 +113,11 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
   }
 
  private:
-  void run();
-  bool encodeNext();
-  void pumpReadiness();
+  using MediaType = MovieWriterInput::MediaType;
+  void run(MediaType type);
+  bool encodeNext(MediaType type);
+  void pumpReadiness(MediaType type);
+  void flush(MediaType type);
   void finish();
   void stopAccepting() {
     for (auto& s : m_states) {
@@ -143,10 +149,12 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
   std::vector<std::shared_ptr<MovieWriterInput::State>> m_states;
   std::vector<std::unique_ptr<MovieTrackEncoder>> m_encoders;
   std::vector<MovieWriterInput::MediaType> m_types;
-  std::thread m_thread;
+  std::vector<std::thread> m_threads;
+  std::mutex m_muxMutex;
+  int m_runningLoops = 0;  // under m_mutex
   std::mutex m_mutex;
   std::condition_variable m_cv;
-  bool m_workPending = false;
+  bool m_workPending[2] = {false, false};
   std::atomic<bool> m_threadStarted{false};
   bool m_finishRequested = false;
   bool m_cancelled = false;
@@ -156,6 +164,12 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
 };
 
 bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput>>& inputs, const MovieMetadata& metadata) {
+  // FFmpeg's chatter (encoder statistics) is not ours to print; failures come back as errors.
+  static const bool quiet = [] {
+    av_log_set_level(AV_LOG_ERROR);
+    return true;
+  }();
+  (void)quiet;
   m_metadata = metadata;
   int rc = avformat_alloc_output_context2(&m_format, nullptr, MovieRemux::muxerName(m_type), nullptr);
   if (rc < 0 || !m_format) {
@@ -217,49 +231,63 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
     s->engine = weak_from_this();
     s->accepting = !s->finished;
   }
+  for (auto& encoder : m_encoders) encoder->setMuxLock(&m_muxMutex);
+  // Video and sound encode on threads of their own, so that a slow video frame never holds up
+  // the sound queues.
   m_threadStarted = true;
-  m_thread = std::thread([self = shared_from_this()] { self->run(); });
+  std::vector<MediaType> loops;
+  for (MediaType type : {MediaType::video, MediaType::audio})
+    if (std::find(m_types.begin(), m_types.end(), type) != m_types.end()) loops.push_back(type);
+  m_runningLoops = int(loops.size());
+  for (MediaType type : loops) m_threads.emplace_back([self = shared_from_this(), type] { self->run(type); });
   return true;
 }
 
-void MovieWriterEngine::run() {
+void MovieWriterEngine::run(MediaType type) {
   for (;;) {
     {
       std::unique_lock lock(m_mutex);
-      m_cv.wait_for(lock, kPumpInterval, [this] { return m_cancelled || m_workPending || m_finishRequested; });
+      m_cv.wait_for(lock, kPumpInterval,
+                    [this, type] { return m_cancelled || m_workPending[int(type)] || m_finishRequested; });
       if (m_cancelled) return;
-      m_workPending = false;
+      m_workPending[int(type)] = false;
     }
-    while (encodeNext()) {
-    }
-    pumpReadiness();
+    // Readiness is offered after every item, so producers hear of room as soon as there is some.
+    pumpReadiness(type);
+    while (encodeNext(type)) pumpReadiness(type);
     bool finishing;
     {
       std::lock_guard lock(m_mutex);
       finishing = m_finishRequested;
     }
-    if (finishing) {
-      for (auto& s : m_states) {
-        std::lock_guard lock(s->mutex);
-        s->accepting = false;
-      }
-      while (encodeNext()) {
-      }
-      finish();
-      return;
+    if (!finishing) continue;
+    for (size_t i = 0; i < m_states.size(); ++i) {
+      if (m_types[i] != type) continue;
+      std::lock_guard lock(m_states[i]->mutex);
+      m_states[i]->accepting = false;
     }
+    while (encodeNext(type)) {
+    }
+    flush(type);
+    bool last;
+    {
+      std::lock_guard lock(m_mutex);
+      last = --m_runningLoops == 0;
+    }
+    if (last) finish();
+    return;
   }
 }
 
-// Encodes the queued item with the earliest time across all tracks; false when none is queued.
-bool MovieWriterEngine::encodeNext() {
+// Encodes the earliest queued item of one kind; false when none is queued.
+bool MovieWriterEngine::encodeNext(MediaType type) {
   int best = -1;
   MediaTime bestTime;
   for (size_t i = 0; i < m_states.size(); ++i) {
+    if (m_types[i] != type) continue;
     std::lock_guard lock(m_states[i]->mutex);
     if (m_states[i]->items.empty()) continue;
-    const auto& head = m_states[i]->items.front();
-    const MediaTime t = m_types[i] == MovieWriterInput::MediaType::video ? head.time : head.audio.presentationTime();
+    const MediaTime t = m_states[i]->items.front().time;
     if (best < 0 || t < bestTime) {
       best = int(i);
       bestTime = t;
@@ -274,7 +302,7 @@ bool MovieWriterEngine::encodeNext() {
   }
   if (m_status != MovieWriter::Status::writing) return true;
   bool ok;
-  if (m_types[best] == MovieWriterInput::MediaType::video) {
+  if (type == MediaType::video) {
     auto* encoder = static_cast<MovieVideoEncoder*>(m_encoders[best].get());
     const MediaTime relative = item.time - m_sessionStart;
     ok = encoder->encode(item.pixels, std::max<int64_t>(0, relative.convertScale(600).value()));
@@ -292,8 +320,10 @@ bool MovieWriterEngine::encodeNext() {
   return true;
 }
 
-void MovieWriterEngine::pumpReadiness() {
-  for (auto& s : m_states) {
+void MovieWriterEngine::pumpReadiness(MediaType type) {
+  for (size_t i = 0; i < m_states.size(); ++i) {
+    if (m_types[i] != type) continue;
+    auto& s = m_states[i];
     SerialQueue* queue = nullptr;
     std::function<void()> block;
     std::shared_ptr<std::atomic<bool>> inFlight;
@@ -313,18 +343,21 @@ void MovieWriterEngine::pumpReadiness() {
   }
 }
 
-void MovieWriterEngine::finish() {
-  if (m_status == MovieWriter::Status::writing) {
-    for (auto& encoder : m_encoders) {
-      bool ok = true;
-      if (auto* v = dynamic_cast<MovieVideoEncoder*>(encoder.get())) ok = v->flush();
-      else if (auto* a = dynamic_cast<MovieAudioEncoder*>(encoder.get())) ok = a->flush();
-      if (!ok) {
-        fail(encoder->lastError());
-        break;
-      }
+void MovieWriterEngine::flush(MediaType type) {
+  if (m_status != MovieWriter::Status::writing) return;
+  for (size_t i = 0; i < m_encoders.size(); ++i) {
+    if (m_types[i] != type) continue;
+    bool ok = true;
+    if (auto* v = dynamic_cast<MovieVideoEncoder*>(m_encoders[i].get())) ok = v->flush();
+    else if (auto* a = dynamic_cast<MovieAudioEncoder*>(m_encoders[i].get())) ok = a->flush();
+    if (!ok) {
+      fail(m_encoders[i]->lastError());
+      return;
     }
   }
+}
+
+void MovieWriterEngine::finish() {
   if (m_format && m_status == MovieWriter::Status::writing) {
     const int rc = av_write_trailer(m_format);
     if (rc < 0) fail(QStringLiteral("cannot finish the movie: ") + FFmpegSupport::errorText(rc));
@@ -392,7 +425,7 @@ bool MovieWriterInput::appendPixelBuffer(const PixelBuffer& pixels, MediaTime pr
     m_state->items.push_back(State::Item{pixels, presentationTime, {}});
     engine = m_state->engine.lock();
   }
-  if (engine) engine->wake();
+  if (engine) engine->wake(MediaType::video);
   return true;
 }
 
@@ -405,7 +438,7 @@ bool MovieWriterInput::appendAudio(const AudioSampleBuffer& buffer) {
     m_state->items.push_back(State::Item{{}, buffer.presentationTime(), buffer});
     engine = m_state->engine.lock();
   }
-  if (engine) engine->wake();
+  if (engine) engine->wake(MediaType::audio);
   return true;
 }
 

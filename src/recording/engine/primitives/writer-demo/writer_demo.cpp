@@ -102,10 +102,14 @@ int main(int argc, char** argv) {
   for (auto& feeder : {systemFeeder, micFeeder})
     if (feeder) feeder->start();
 
-  auto retimeInto = [&timeline, anchor](const std::shared_ptr<MCAudioFeeder>& feeder) {
-    return [&timeline, anchor, feeder](const AudioSampleBuffer& buffer) {
+  // Sound captured after the recording's last frame is not part of it.
+  const MediaTime end = MediaTime::fromSeconds(seconds, 600);
+  auto retimeInto = [&timeline, anchor, end](const std::shared_ptr<MCAudioFeeder>& feeder) {
+    return [&timeline, anchor, end, feeder](const AudioSampleBuffer& buffer) {
       if (timeline.isPaused()) return;
-      feeder->enqueue(retimedSampleBuffer(buffer, anchor, timeline.totalPausedHost()));
+      const AudioSampleBuffer timed = retimedSampleBuffer(buffer, anchor, timeline.totalPausedHost());
+      if (timed.presentationTime() >= end) return;
+      feeder->enqueue(timed);
     };
   };
 
