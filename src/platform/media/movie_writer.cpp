@@ -185,7 +185,6 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
   m_format->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_FLUSH_PACKETS;
   m_format->url = av_strdup(("file:" + QFile::encodeName(m_path)).constData());
 
-  bool hasVideo = false;
   for (const auto& input : inputs) {
     QString error;
     if (input->mediaType() == MovieWriterInput::MediaType::video) {
@@ -195,7 +194,6 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
         return false;
       }
       m_encoders.push_back(std::move(encoder));
-      hasVideo = true;
     } else {
       auto encoder = std::make_unique<MovieAudioEncoder>();
       if (!encoder->open(m_format, input->audioSettings(), &error)) {
@@ -210,8 +208,9 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
 
   AVDictionary* options = nullptr;
   // Fragments while recording: a killed process loses only the fragment still open.
+  // A fragment ends at every key frame and after at most a second, whichever comes first.
   av_dict_set(&options, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
-  if (!hasVideo) av_dict_set(&options, "frag_duration", "1000000", 0);
+  av_dict_set(&options, "frag_duration", "1000000", 0);
   if (m_type == MovieFileType::appleM4A) av_dict_set(&options, "brand", "M4A ", 0);
   rc = avformat_init_output(m_format, &options);
   av_dict_free(&options);

@@ -18,6 +18,7 @@ struct PulseAudioCapture::Private {
   QString requestedSource;
   QString currentSource;
   uint32_t currentSourceIndex = PA_INVALID_INDEX;
+  int64_t nextStartNs = -1;  // where the next buffer continues the last one
   std::atomic<bool> streaming{false};
   std::atomic<uint64_t> streamGeneration{0};
 
@@ -126,8 +127,15 @@ void PulseAudioCapture::Private::emitBuffers(size_t) {
   const int64_t endNs = now.value() - int64_t(latency) * 1000;
   int64_t framesBefore = int64_t(pending.size() / 2);
   size_t offset = 0;
+  const int64_t bufferNs = int64_t(kFramesPerBuffer) * 1000000000LL / int64_t(sampleRate);
   while (pending.size() - offset >= bufferValues) {
-    const int64_t startNs = endNs - framesBefore * 1000000000LL / int64_t(sampleRate);
+    const int64_t estimateNs = endNs - framesBefore * 1000000000LL / int64_t(sampleRate);
+    // Buffers follow one another on the sample clock; the latency estimate only re-anchors them
+    // after a real gap (later by 100 ms) or when it runs far ahead of them (a second), so that
+    // the first readings, taken before the server knows its latency, never make time run back.
+    int64_t startNs = nextStartNs;
+    if (startNs < 0 || estimateNs > startNs + 100000000LL || estimateNs < startNs - 1000000000LL) startNs = estimateNs;
+    nextStartNs = startNs + bufferNs;
     std::vector<float> samples(pending.begin() + long(offset), pending.begin() + long(offset + bufferValues));
     AudioSampleBuffer buffer(std::move(samples), 2, sampleRate, MediaTime(startNs, MediaTime::kHostTimescale));
     offset += bufferValues;
@@ -146,6 +154,7 @@ void PulseAudioCapture::Private::disconnectStreamLocked() {
   pa_stream_unref(stream);
   stream = nullptr;
   pending.clear();
+  nextStartNs = -1;
   currentSourceIndex = PA_INVALID_INDEX;
 }
 
