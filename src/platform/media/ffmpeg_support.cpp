@@ -1,8 +1,10 @@
 #include "platform/media/ffmpeg_support.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 extern "C" {
@@ -81,6 +83,13 @@ void closeFdIo(AVIOContext** io) {
   av_free((*io)->opaque);
   av_freep(&(*io)->buffer);
   avio_context_free(io);
+}
+
+int availableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return 1;
 }
 
 int createExclusive(const QString& path) {

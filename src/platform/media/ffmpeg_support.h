@@ -21,4 +21,7 @@ void closeFdIo(AVIOContext** io);
 // Returns the descriptor, or -1 with errno set.
 int createExclusive(const QString& path);
 
+// Cores this process may run on (its affinity mask), for encoder and scaler threads.
+int availableCores();
+
 }  // namespace FFmpegSupport

@@ -87,7 +87,7 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
   m_codec->framerate = AVRational{fps, 1};
   m_codec->bit_rate = s.averageBitRate;
   m_codec->gop_size = keyInterval;
-  m_codec->thread_count = 0;
+  m_codec->thread_count = FFmpegSupport::availableCores();
   // No reordered frames: a fragment then ends exactly at a key frame and timestamps stay simple.
   m_codec->max_b_frames = 0;
   if (format->oformat->flags & AVFMT_GLOBALHEADER) m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -137,7 +137,7 @@ bool MovieVideoEncoder::ensureScaler(const PixelBuffer& pixels) {
   av_opt_set_int(m_sws, "dsth", m_codec->height, 0);
   av_opt_set_int(m_sws, "dst_format", m_codec->pix_fmt, 0);
   av_opt_set_int(m_sws, "sws_flags", SWS_BILINEAR, 0);
-  av_opt_set_int(m_sws, "threads", std::clamp<int>(int(std::thread::hardware_concurrency()), 1, 4), 0);
+  av_opt_set_int(m_sws, "threads", std::clamp(FFmpegSupport::availableCores(), 1, 4), 0);
   if (sws_init_context(m_sws, nullptr, nullptr) < 0) {
     sws_freeContext(m_sws);
     m_sws = nullptr;

@@ -23,23 +23,22 @@
 
 namespace {
 
-void paintFrame(PixelBuffer& pixels, int index, int fps) {
+// A horizontal gradient with a bar that moves 16 pixels a frame: cheap to paint, and never
+// the same two frames in a row.
+void paintFrame(PixelBuffer& pixels, int index) {
   const int w = pixels.width();
   const int h = pixels.height();
-  const int stride = pixels.bytesPerRow();
-  uint8_t* base = pixels.data();
-  const int bar = (index * 16) % std::max(1, w);
-  for (int y = 0; y < h; ++y) {
-    uint8_t* row = base + size_t(y) * stride;
-    for (int x = 0; x < w; ++x) {
-      uint8_t* p = row + x * 4;
-      const bool onBar = x >= bar && x < bar + 64;
-      p[0] = onBar ? 255 : uint8_t((x * 255) / std::max(1, w));
-      p[1] = onBar ? 255 : uint8_t((y * 255) / std::max(1, h));
-      p[2] = uint8_t((index * 255) / std::max(1, fps * 4));
-      p[3] = 255;
-    }
+  std::vector<uint8_t> row(size_t(w) * 4);
+  for (int x = 0; x < w; ++x) {
+    row[size_t(x) * 4 + 0] = uint8_t((x * 255) / std::max(1, w));
+    row[size_t(x) * 4 + 1] = uint8_t(index * 3);
+    row[size_t(x) * 4 + 2] = 64;
+    row[size_t(x) * 4 + 3] = 255;
   }
+  const int bar = (index * 16) % std::max(1, w);
+  const int barWidth = std::min(64, w - bar);
+  for (int x = bar; x < bar + barWidth; ++x) std::memset(row.data() + size_t(x) * 4, 255, 4);
+  for (int y = 0; y < h; ++y) std::memcpy(pixels.data() + size_t(y) * pixels.bytesPerRow(), row.data(), row.size());
 }
 
 }  // namespace
@@ -151,7 +150,7 @@ int main(int argc, char** argv) {
       pixels = bundle->videoAdaptor->pixelBufferPool().create();
       if (pixels.isNull()) QThread::usleep(1000);
     }
-    paintFrame(pixels, i, fps);
+    paintFrame(pixels, i);
     VideoSampleBuffer sample{pixels, {SampleTiming{MediaTime(1, fps), stamp, MediaTime()}}};
     const VideoSampleBuffer timed = retimedSampleBuffer(sample, anchor, timeline.totalPausedHost());
     bool appended = false;
