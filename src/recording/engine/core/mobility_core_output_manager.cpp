@@ -15,7 +15,7 @@ std::optional<EngineFailure> verifyOutputDirectoryWritable(const QUrl& folder) {
   const QFileInfo info(path);
   if (info.exists() && !info.isDir()) return EngineFailure(MobilityCoreError::make(MobilityCoreError::Kind::outputDirectoryInaccessible));
   if (!info.exists() && !QDir().mkpath(path)) {
-    return EngineFailure(PlatformError{QStringLiteral("NSCocoaErrorDomain"), 513,
+    return EngineFailure(PlatformError{QStringLiteral("QuilloraFileSystem"), errno,
                                        QStringLiteral("The folder “%1” could not be created.").arg(info.fileName())});
   }
   const QString probe = QDir(path).filePath(QStringLiteral(".quillora_probe"));
@@ -30,7 +30,7 @@ EngineResult<std::optional<qint64>> availableCapacity(const QUrl& url) {
   struct statvfs fs {};
   if (::statvfs(QFile::encodeName(url.toLocalFile()).constData(), &fs) != 0) {
     const int error = errno;
-    return PlatformError{QStringLiteral("NSPOSIXErrorDomain"), error, QString::fromLocal8Bit(strerror(error))};
+    return PlatformError{QStringLiteral("POSIX"), error, QString::fromLocal8Bit(strerror(error))};
   }
   if (fs.f_frsize == 0) return std::optional<qint64>();
   return std::optional<qint64>(qint64(fs.f_bavail) * qint64(fs.f_frsize));

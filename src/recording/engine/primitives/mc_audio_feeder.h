@@ -55,5 +55,5 @@ class MCAudioFeeder : public std::enable_shared_from_this<MCAudioFeeder> {
   int m_buffersIn = 0;
 };
 
-// Swift-style default text of a double: "48000.0", "22050.5".
+// A double as the log lines print it: always with a fraction, "48000.0", "22050.5".
 QString mcDefaultDoubleText(double value);

@@ -70,7 +70,7 @@ MovieAudioSettings mcAudioSettings(double sampleRate, qint64 audioBitrate) {
 EngineResult<std::shared_ptr<MovieWriter>> makeAssetWriter(const QUrl& url, MovieFileType fileType) {
   QString error;
   std::unique_ptr<MovieWriter> writer = MovieWriter::create(url.toLocalFile(), fileType, &error);
-  if (!writer) return PlatformError{QStringLiteral("AVFoundationErrorDomain"), -11800, error};
+  if (!writer) return PlatformError{QStringLiteral("QuilloraMovieWriter"), -1, error};
   return std::shared_ptr<MovieWriter>(std::move(writer));
 }
 
