@@ -93,6 +93,10 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
   if (format->oformat->flags & AVFMT_GLOBALHEADER) m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   av_opt_set(m_codec->priv_data, "preset", "veryfast", 0);
   if (s.codec == VideoCodec::h264) {
+    // Frames reach the file (and survive a crash) sooner; the rate-control lookahead stays.
+    av_opt_set(m_codec->priv_data, "x264-params", "sync-lookahead=0", 0);
+  }
+  if (s.codec == VideoCodec::h264) {
     if (s.highProfile) av_opt_set(m_codec->priv_data, "profile", "high", 0);
   } else {
     av_opt_set(m_codec->priv_data, "x265-params", "log-level=error", 0);

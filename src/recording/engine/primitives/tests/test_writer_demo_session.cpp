@@ -98,7 +98,9 @@ class WriterDemoSessionTest : public QObject {
     const QString path = dir.filePath(QStringLiteral("killed.mp4"));
     QProcess p;
     p.setStandardInputFile(QProcess::nullDevice());
-    p.start(demo(), {"--output", path, "--seconds", "10", "--mic", "quillora_sine"});
+    // A smaller picture keeps the encoder in real time on a loaded test machine: what is
+    // checked here is how much of the recording survives, not encoding speed.
+    p.start(demo(), {"--output", path, "--seconds", "10", "--width", "640", "--height", "360", "--mic", "quillora_sine"});
     QVERIFY(p.waitForStarted());
     QVERIFY(p.waitForReadyRead(20000));  // the file is open and recording begins
     QTest::qWait(4000);
