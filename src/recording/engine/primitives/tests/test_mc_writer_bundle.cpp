@@ -184,6 +184,26 @@ class MCWriterBundleTest : public QObject {
     QVERIFY(log.hasLine(QStringLiteral("⚠️ MobilityCore: Writer never started, skipping markAsFinished()")));
   }
 
+  void aFailedWriterIsReportedNotTouched() {
+    QTemporaryDir dir;
+    // 4:2:0 video needs even sizes: the encoder refuses to open, the writer fails at start.
+    auto made = makeWriterBundle(QUrl::fromLocalFile(dir.filePath("odd.mov")), false, 3, 3, 30, VideoCodec::h264, 48000, 3,
+                                 256000, false, false, std::nullopt);
+    QVERIFY(made);
+    auto bundle = made.value();
+    bundle->startIfNeeded();
+    QVERIFY(bundle->didStart);
+    QCOMPARE(bundle->writer->status(), MovieWriter::Status::failed);
+    LogCapture log;
+    bundle->markInputsFinished();
+    QVERIFY(log.hasLine(QStringLiteral("⚠️ MobilityCore: Writer status is 3, cannot mark inputs as finished")));
+    QVERIFY(log.contains(QStringLiteral("⚠️ MobilityCore: Writer error: ")));
+    QVERIFY(!bundle->videoInput->isFinished());
+    QSemaphore done;
+    bundle->finishAsync([&] { done.release(); });
+    QVERIFY(done.tryAcquire(1, 10000));  // the completion still comes, once
+  }
+
   void aTakenNameGetsTheNextFreeNumber() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Rec.mp4"));
