@@ -95,7 +95,14 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
   }
 
   std::atomic<MovieWriter::Status> m_status{MovieWriter::Status::unknown};
-  MediaTime m_sessionStart = MediaTime::zero();
+  void setSessionStart(MediaTime start) {
+    std::lock_guard lock(m_mutex);
+    m_sessionStart = start;
+  }
+  MediaTime sessionStart() {
+    std::lock_guard lock(m_mutex);
+    return m_sessionStart;
+  }
   std::atomic<double> m_finishSeconds{0};
 
   QString error() const {
@@ -158,6 +165,7 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
   std::atomic<bool> m_threadStarted{false};
   bool m_finishRequested = false;
   bool m_cancelled = false;
+  MediaTime m_sessionStart = MediaTime::zero();
   std::function<void()> m_completion;
   mutable std::mutex m_errorMutex;
   QString m_error;
@@ -300,17 +308,18 @@ bool MovieWriterEngine::encodeNext(MediaType type) {
     m_states[best]->items.pop_front();
   }
   if (m_status != MovieWriter::Status::writing) return true;
+  const MediaTime sessionStartTime = sessionStart();
   bool ok;
   if (type == MediaType::video) {
     auto* encoder = static_cast<MovieVideoEncoder*>(m_encoders[best].get());
-    const MediaTime relative = item.time - m_sessionStart;
+    const MediaTime relative = item.time - sessionStartTime;
     ok = encoder->encode(item.pixels, std::max<int64_t>(0, relative.convertScale(600).value()));
   } else {
     auto* encoder = static_cast<MovieAudioEncoder*>(m_encoders[best].get());
     AudioSampleBuffer buffer = item.audio;
-    if (m_sessionStart != MediaTime::zero()) {
+    if (sessionStartTime != MediaTime::zero()) {
       std::vector<SampleTiming> timings = buffer.timingEntries();
-      for (auto& t : timings) t.presentationTime = t.presentationTime - m_sessionStart;
+      for (auto& t : timings) t.presentationTime = t.presentationTime - sessionStartTime;
       buffer = buffer.withTimings(std::move(timings));
     }
     ok = encoder->encode(buffer);
@@ -524,7 +533,7 @@ bool MovieWriter::startWriting() {
 }
 
 void MovieWriter::startSession(MediaTime start) {
-  if (start.isValid()) m_engine->m_sessionStart = start;
+  if (start.isValid()) m_engine->setSessionStart(start);
 }
 
 MovieWriter::Status MovieWriter::status() const { return m_engine->m_status; }

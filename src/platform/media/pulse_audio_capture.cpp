@@ -119,10 +119,16 @@ void PulseAudioCapture::Private::onStreamRead(pa_stream* s, size_t, void* userda
 void PulseAudioCapture::Private::emitBuffers(size_t) {
   const size_t bufferValues = size_t(kFramesPerBuffer) * 2;
   if (pending.size() < bufferValues) return;
-  // The newest sample read was captured `latency` ago; earlier samples lie before it.
+  // The newest sample read was captured `latency` ago; earlier samples lie before it. Until the
+  // server has reported its timing (a few milliseconds after the start) the data waits, unless
+  // half a second has piled up.
   pa_usec_t latency = 0;
   int negative = 0;
-  if (pa_stream_get_latency(stream, &latency, &negative) < 0 || negative) latency = 0;
+  if (pa_stream_get_latency(stream, &latency, &negative) < 0) {
+    if (pending.size() < size_t(sampleRate) + bufferValues) return;
+    latency = 0;
+  }
+  if (negative) latency = 0;
   const MediaTime now = MediaTime::hostNow();
   const int64_t endNs = now.value() - int64_t(latency) * 1000;
   int64_t framesBefore = int64_t(pending.size() / 2);
@@ -130,11 +136,11 @@ void PulseAudioCapture::Private::emitBuffers(size_t) {
   const int64_t bufferNs = int64_t(kFramesPerBuffer) * 1000000000LL / int64_t(sampleRate);
   while (pending.size() - offset >= bufferValues) {
     const int64_t estimateNs = endNs - framesBefore * 1000000000LL / int64_t(sampleRate);
-    // Buffers follow one another on the sample clock; the latency estimate only re-anchors them
-    // after a real gap (later by 100 ms) or when it runs far ahead of them (a second), so that
-    // the first readings, taken before the server knows its latency, never make time run back.
+    // Buffers follow one another on the sample clock, so time never runs back; the latency
+    // estimate re-anchors them only after a real gap (later by 100 ms: lost data, a stalled
+    // server).
     int64_t startNs = nextStartNs;
-    if (startNs < 0 || estimateNs > startNs + 100000000LL || estimateNs < startNs - 1000000000LL) startNs = estimateNs;
+    if (startNs < 0 || estimateNs > startNs + 100000000LL) startNs = estimateNs;
     nextStartNs = startNs + bufferNs;
     std::vector<float> samples(pending.begin() + long(offset), pending.begin() + long(offset + bufferValues));
     AudioSampleBuffer buffer(std::move(samples), 2, sampleRate, MediaTime(startNs, MediaTime::kHostTimescale));
