@@ -281,23 +281,24 @@ bool MovieAudioEncoder::encode(const AudioSampleBuffer& buffer) {
   if (!ensureResampler(buffer)) return false;
   const int rate = m_codec->sample_rate;
   const MediaTime pts = buffer.presentationTime();
+  int64_t skipFrames = 0;
   if (pts.isValid()) {
     const int64_t target = std::max<int64_t>(0, pts.convertScale(rate).value());
     const int64_t gap = target - m_queuedSamples;
     // Silence before the first buffer keeps the tracks in step. After that the samples follow
-    // one another while they stay within 0.2 s of their timestamps: capture clocks jitter, and
-    // following every small excursion would crackle. Beyond that the track is put back in step:
-    // a gap (lost buffers) becomes silence, a buffer wholly in the past is dropped.
-    const int64_t tolerance = rate / 5;
+    // one another while they stay within 50 ms of their timestamps (sources stamp on a steady
+    // sample clock; this absorbs rounding and small re-anchoring). Beyond that the track is put
+    // back in step: a gap (lost buffers) becomes silence, samples already in the past are cut.
+    const int64_t tolerance = rate / 20;
     if ((!m_started && gap > 0) || gap > tolerance) {
       if (!pushSilence(std::min<int64_t>(gap, int64_t(rate) * 10))) return false;
     } else if (m_started && gap < -tolerance) {
-      const int64_t frames = int64_t(double(buffer.frameCount()) * rate / buffer.sampleRate());
-      if (target + frames <= m_queuedSamples) return true;
+      skipFrames = int64_t(double(-gap) * buffer.sampleRate() / rate);
+      if (skipFrames >= buffer.frameCount()) return true;
     }
   }
   m_started = true;
-  const int64_t inFrames = buffer.frameCount();
+  const int64_t inFrames = buffer.frameCount() - skipFrames;
   const int outCapacity = swr_get_out_samples(m_swr, int(inFrames));
   if (outCapacity <= 0) return true;
   uint8_t** converted = nullptr;
@@ -307,7 +308,7 @@ bool MovieAudioEncoder::encode(const AudioSampleBuffer& buffer) {
     m_error = errorText(rc);
     return false;
   }
-  const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(buffer.samples().data())};
+  const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(buffer.samples().data() + skipFrames * buffer.channels())};
   const int got = swr_convert(m_swr, converted, outCapacity, in, int(inFrames));
   bool ok = got >= 0;
   if (ok && got > 0) {
