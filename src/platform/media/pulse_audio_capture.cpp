@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -19,6 +20,7 @@ struct PulseAudioCapture::Private {
   QString currentSource;
   uint32_t currentSourceIndex = PA_INVALID_INDEX;
   int64_t nextStartNs = -1;  // where the next buffer continues the last one
+  int64_t lastStartNs = -1;
   std::atomic<bool> streaming{false};
   std::atomic<uint64_t> streamGeneration{0};
 
@@ -136,11 +138,14 @@ void PulseAudioCapture::Private::emitBuffers(size_t) {
   const int64_t bufferNs = int64_t(kFramesPerBuffer) * 1000000000LL / int64_t(sampleRate);
   while (pending.size() - offset >= bufferValues) {
     const int64_t estimateNs = endNs - framesBefore * 1000000000LL / int64_t(sampleRate);
-    // Buffers follow one another on the sample clock, so time never runs back; the latency
-    // estimate re-anchors them only after a real gap (later by 100 ms: lost data, a stalled
-    // server).
+    // Buffers follow one another on the sample clock. The latency estimate re-anchors them when
+    // they drift from it by more than 100 ms: later after lost data or a stalled server, earlier
+    // after a burst of late data, but never before the previous buffer, so time never runs back
+    // (the writer cuts what overlaps).
     int64_t startNs = nextStartNs;
     if (startNs < 0 || estimateNs > startNs + 100000000LL) startNs = estimateNs;
+    else if (estimateNs < startNs - 100000000LL) startNs = std::max(estimateNs, lastStartNs + 1);
+    lastStartNs = startNs;
     nextStartNs = startNs + bufferNs;
     std::vector<float> samples(pending.begin() + long(offset), pending.begin() + long(offset + bufferValues));
     AudioSampleBuffer buffer(std::move(samples), 2, sampleRate, MediaTime(startNs, MediaTime::kHostTimescale));
@@ -161,6 +166,7 @@ void PulseAudioCapture::Private::disconnectStreamLocked() {
   stream = nullptr;
   pending.clear();
   nextStartNs = -1;
+  lastStartNs = -1;
   currentSourceIndex = PA_INVALID_INDEX;
 }
 
