@@ -1,0 +1,367 @@
+#include "platform/media/movie_encoders.h"
+
+#include "platform/media/ffmpeg_support.h"
+
+extern "C" {
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <thread>
+
+using FFmpegSupport::errorText;
+
+MovieTrackEncoder::~MovieTrackEncoder() {
+  avcodec_free_context(&m_codec);
+  av_packet_free(&m_packet);
+}
+
+bool MovieTrackEncoder::sendAndWrite(AVFrame* frame) {
+  int rc = avcodec_send_frame(m_codec, frame);
+  if (rc < 0 && rc != AVERROR_EOF) {
+    m_error = QStringLiteral("encoder refused a frame: ") + errorText(rc);
+    return false;
+  }
+  for (;;) {
+    rc = avcodec_receive_packet(m_codec, m_packet);
+    if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+    if (rc < 0) {
+      m_error = QStringLiteral("encoder failed: ") + errorText(rc);
+      return false;
+    }
+    preparePacket(m_packet);
+    av_packet_rescale_ts(m_packet, m_codec->time_base, m_stream->time_base);
+    m_packet->stream_index = m_stream->index;
+    if (m_muxLock) {
+      std::lock_guard lock(*m_muxLock);
+      rc = av_write_frame(m_format, m_packet);
+    } else {
+      rc = av_write_frame(m_format, m_packet);
+    }
+    av_packet_unref(m_packet);
+    if (rc < 0) {
+      m_error = QStringLiteral("writing failed: ") + errorText(rc);
+      return false;
+    }
+    ++m_packets;
+  }
+}
+
+// --- video ---------------------------------------------------------------------------------
+
+MovieVideoEncoder::~MovieVideoEncoder() {
+  sws_freeContext(m_sws);
+  av_frame_free(&m_frame);
+}
+
+bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& s, QString* error) {
+  m_format = format;
+  const char* name = s.codec == VideoCodec::hevc ? "libx265" : "libx264";
+  const AVCodec* codec = avcodec_find_encoder_by_name(name);
+  if (!codec) {
+    *error = QStringLiteral("encoder %1 is not available").arg(QLatin1String(name));
+    return false;
+  }
+  m_stream = avformat_new_stream(format, nullptr);
+  m_codec = avcodec_alloc_context3(codec);
+  m_packet = av_packet_alloc();
+  m_frame = av_frame_alloc();
+  if (!m_stream || !m_codec || !m_packet || !m_frame) {
+    *error = QStringLiteral("out of memory");
+    return false;
+  }
+  const int fps = std::clamp(s.expectedFrameRate, 1, 600);
+  m_frameDuration = std::max<int64_t>(1, (600 + fps / 2) / fps);
+  // A key frame at least every two seconds: a crash loses at most the open fragment.
+  int keyInterval = 2 * fps;
+  if (s.maxKeyFrameInterval) keyInterval = std::min(keyInterval, std::max(1, *s.maxKeyFrameInterval));
+
+  m_codec->width = s.width;
+  m_codec->height = s.height;
+  m_codec->pix_fmt = AV_PIX_FMT_YUV420P;
+  m_codec->time_base = AVRational{1, 600};
+  m_codec->framerate = AVRational{fps, 1};
+  m_codec->bit_rate = s.averageBitRate;
+  m_codec->gop_size = keyInterval;
+  m_codec->thread_count = FFmpegSupport::availableCores();
+  // No reordered frames: a fragment then ends exactly at a key frame and timestamps stay simple.
+  m_codec->max_b_frames = 0;
+  if (format->oformat->flags & AVFMT_GLOBALHEADER) m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  av_opt_set(m_codec->priv_data, "preset", "veryfast", 0);
+  if (s.codec == VideoCodec::h264) {
+    // Frames reach the file (and survive a crash) sooner; the rate-control lookahead stays.
+    av_opt_set(m_codec->priv_data, "x264-params", "sync-lookahead=0", 0);
+  }
+  if (s.codec == VideoCodec::h264) {
+    if (s.highProfile) av_opt_set(m_codec->priv_data, "profile", "high", 0);
+  } else {
+    av_opt_set(m_codec->priv_data, "x265-params", "log-level=error", 0);
+    m_codec->codec_tag = MKTAG('h', 'v', 'c', '1');
+  }
+  int rc = avcodec_open2(m_codec, codec, nullptr);
+  if (rc < 0) {
+    *error = QStringLiteral("cannot open %1: %2").arg(QLatin1String(name), errorText(rc));
+    return false;
+  }
+  rc = avcodec_parameters_from_context(m_stream->codecpar, m_codec);
+  if (rc < 0) {
+    *error = errorText(rc);
+    return false;
+  }
+  if (s.codec == VideoCodec::hevc) m_stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+  m_stream->time_base = AVRational{1, 600};
+  m_stream->avg_frame_rate = AVRational{fps, 1};
+
+  m_frame->format = m_codec->pix_fmt;
+  m_frame->width = s.width;
+  m_frame->height = s.height;
+  rc = av_frame_get_buffer(m_frame, 0);
+  if (rc < 0) {
+    *error = errorText(rc);
+    return false;
+  }
+  return true;
+}
+
+bool MovieVideoEncoder::ensureScaler(const PixelBuffer& pixels) {
+  if (m_sws && pixels.width() == m_srcWidth && pixels.height() == m_srcHeight && pixels.format() == m_srcFormat)
+    return true;
+  sws_freeContext(m_sws);
+  m_sws = sws_alloc_context();
+  if (!m_sws) return false;
+  const AVPixelFormat src = pixels.format() == PixelBuffer::Format::bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_NV12;
+  av_opt_set_int(m_sws, "srcw", pixels.width(), 0);
+  av_opt_set_int(m_sws, "srch", pixels.height(), 0);
+  av_opt_set_int(m_sws, "src_format", src, 0);
+  av_opt_set_int(m_sws, "dstw", m_codec->width, 0);
+  av_opt_set_int(m_sws, "dsth", m_codec->height, 0);
+  av_opt_set_int(m_sws, "dst_format", m_codec->pix_fmt, 0);
+  av_opt_set_int(m_sws, "sws_flags", SWS_BILINEAR, 0);
+  av_opt_set_int(m_sws, "threads", std::clamp(FFmpegSupport::availableCores(), 1, 4), 0);
+  if (sws_init_context(m_sws, nullptr, nullptr) < 0) {
+    sws_freeContext(m_sws);
+    m_sws = nullptr;
+    return false;
+  }
+  m_srcWidth = pixels.width();
+  m_srcHeight = pixels.height();
+  m_srcFormat = pixels.format();
+  return true;
+}
+
+bool MovieVideoEncoder::encode(const PixelBuffer& pixels, int64_t pts600) {
+  if (pixels.isNull()) return true;
+  if (!ensureScaler(pixels)) {
+    m_error = QStringLiteral("cannot convert %1x%2 frames").arg(pixels.width()).arg(pixels.height());
+    return false;
+  }
+  int rc = av_frame_make_writable(m_frame);
+  if (rc < 0) {
+    m_error = errorText(rc);
+    return false;
+  }
+  AVFrame* src = av_frame_alloc();
+  src->format = pixels.format() == PixelBuffer::Format::bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_NV12;
+  src->width = pixels.width();
+  src->height = pixels.height();
+  for (int p = 0; p < pixels.planeCount(); ++p) {
+    src->data[p] = pixels.data(p);
+    src->linesize[p] = pixels.bytesPerRow(p);
+  }
+  rc = sws_scale_frame(m_sws, m_frame, src);
+  av_frame_free(&src);
+  if (rc < 0) {
+    m_error = QStringLiteral("conversion failed: ") + errorText(rc);
+    return false;
+  }
+  if (pts600 <= m_lastPts) pts600 = m_lastPts + 1;
+  m_lastPts = pts600;
+  m_frame->pts = pts600;
+  return sendAndWrite(m_frame);
+}
+
+void MovieVideoEncoder::preparePacket(AVPacket* packet) {
+  if (packet->duration <= 0) packet->duration = m_frameDuration;
+}
+
+bool MovieVideoEncoder::flush() { return sendAndWrite(nullptr); }
+
+// --- audio ---------------------------------------------------------------------------------
+
+MovieAudioEncoder::~MovieAudioEncoder() {
+  swr_free(&m_swr);
+  if (m_fifo) av_audio_fifo_free(m_fifo);
+  av_frame_free(&m_frame);
+}
+
+bool MovieAudioEncoder::open(AVFormatContext* format, const MovieAudioSettings& s, QString* error) {
+  m_format = format;
+  const AVCodec* codec = avcodec_find_encoder_by_name("aac");
+  if (!codec) {
+    *error = QStringLiteral("encoder aac is not available");
+    return false;
+  }
+  m_stream = avformat_new_stream(format, nullptr);
+  m_codec = avcodec_alloc_context3(codec);
+  m_packet = av_packet_alloc();
+  m_frame = av_frame_alloc();
+  if (!m_stream || !m_codec || !m_packet || !m_frame) {
+    *error = QStringLiteral("out of memory");
+    return false;
+  }
+  const int rate = int(s.sampleRate + 0.5);
+  m_codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
+  m_codec->sample_rate = rate;
+  av_channel_layout_default(&m_codec->ch_layout, std::clamp(s.channels, 1, 2));
+  m_codec->bit_rate = s.bitRate;
+  m_codec->time_base = AVRational{1, rate};
+  if (format->oformat->flags & AVFMT_GLOBALHEADER) m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  int rc = avcodec_open2(m_codec, codec, nullptr);
+  if (rc < 0) {
+    *error = QStringLiteral("cannot open aac: ") + errorText(rc);
+    return false;
+  }
+  rc = avcodec_parameters_from_context(m_stream->codecpar, m_codec);
+  if (rc < 0) {
+    *error = errorText(rc);
+    return false;
+  }
+  m_stream->time_base = AVRational{1, rate};
+  m_fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, m_codec->ch_layout.nb_channels, 4096);
+  m_frame->format = AV_SAMPLE_FMT_FLTP;
+  m_frame->nb_samples = m_codec->frame_size > 0 ? m_codec->frame_size : 1024;
+  av_channel_layout_copy(&m_frame->ch_layout, &m_codec->ch_layout);
+  m_frame->sample_rate = rate;
+  if (!m_fifo || av_frame_get_buffer(m_frame, 0) < 0) {
+    *error = QStringLiteral("out of memory");
+    return false;
+  }
+  return true;
+}
+
+bool MovieAudioEncoder::ensureResampler(const AudioSampleBuffer& buffer) {
+  if (m_swr && buffer.sampleRate() == m_inRate && buffer.channels() == m_inChannels) return true;
+  swr_free(&m_swr);
+  AVChannelLayout inLayout;
+  av_channel_layout_default(&inLayout, buffer.channels());
+  int rc = swr_alloc_set_opts2(&m_swr, &m_codec->ch_layout, AV_SAMPLE_FMT_FLTP, m_codec->sample_rate, &inLayout,
+                               AV_SAMPLE_FMT_FLT, int(buffer.sampleRate() + 0.5), 0, nullptr);
+  av_channel_layout_uninit(&inLayout);
+  if (rc < 0 || swr_init(m_swr) < 0) {
+    swr_free(&m_swr);
+    m_error = QStringLiteral("cannot convert audio at %1 Hz, %2 channels").arg(buffer.sampleRate()).arg(buffer.channels());
+    return false;
+  }
+  m_inRate = buffer.sampleRate();
+  m_inChannels = buffer.channels();
+  return true;
+}
+
+bool MovieAudioEncoder::pushSilence(int64_t samples) {
+  const int channels = m_codec->ch_layout.nb_channels;
+  std::vector<float> zeros(4096, 0.0f);
+  void* planes[2] = {zeros.data(), zeros.data()};
+  while (samples > 0) {
+    const int n = int(std::min<int64_t>(samples, 4096));
+    if (av_audio_fifo_write(m_fifo, planes, n) < n) return false;
+    samples -= n;
+    m_queuedSamples += n;
+    if (!encodeFullFrames(false)) return false;
+  }
+  (void)channels;
+  return true;
+}
+
+bool MovieAudioEncoder::encode(const AudioSampleBuffer& buffer) {
+  if (!buffer.isValid() || buffer.frameCount() <= 0) return true;
+  if (!ensureResampler(buffer)) return false;
+  const int rate = m_codec->sample_rate;
+  const MediaTime pts = buffer.presentationTime();
+  int64_t skipFrames = 0;
+  if (pts.isValid()) {
+    const int64_t target = std::max<int64_t>(0, pts.convertScale(rate).value());
+    const int64_t gap = target - m_queuedSamples;
+    // Silence before the first buffer keeps the tracks in step. After that the samples follow
+    // one another while they stay within 50 ms of their timestamps (sources stamp on a steady
+    // sample clock; this absorbs rounding and small re-anchoring). Beyond that the track is put
+    // back in step: a gap (lost buffers) becomes silence, samples already in the past are cut.
+    const int64_t tolerance = rate / 20;
+    if ((!m_started && gap > 0) || gap > tolerance) {
+      if (!pushSilence(std::min<int64_t>(gap, int64_t(rate) * 10))) return false;
+    } else if (m_started && gap < -tolerance) {
+      skipFrames = int64_t(double(-gap) * buffer.sampleRate() / rate);
+      if (skipFrames >= buffer.frameCount()) return true;
+    }
+  }
+  m_started = true;
+  const int64_t inFrames = buffer.frameCount() - skipFrames;
+  const int outCapacity = swr_get_out_samples(m_swr, int(inFrames));
+  if (outCapacity <= 0) return true;
+  uint8_t** converted = nullptr;
+  int rc = av_samples_alloc_array_and_samples(&converted, nullptr, m_codec->ch_layout.nb_channels, outCapacity,
+                                              AV_SAMPLE_FMT_FLTP, 0);
+  if (rc < 0) {
+    m_error = errorText(rc);
+    return false;
+  }
+  const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(buffer.samples().data() + skipFrames * buffer.channels())};
+  const int got = swr_convert(m_swr, converted, outCapacity, in, int(inFrames));
+  bool ok = got >= 0;
+  if (ok && got > 0) {
+    ok = av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(converted), got) == got;
+    m_queuedSamples += got;
+  }
+  av_freep(&converted[0]);
+  av_freep(&converted);
+  if (!ok) {
+    m_error = QStringLiteral("audio conversion failed");
+    return false;
+  }
+  return encodeFullFrames(false);
+}
+
+bool MovieAudioEncoder::encodeFullFrames(bool includePartial) {
+  const int frameSize = m_frame->nb_samples;
+  while (av_audio_fifo_size(m_fifo) >= frameSize || (includePartial && av_audio_fifo_size(m_fifo) > 0)) {
+    const int n = std::min(frameSize, av_audio_fifo_size(m_fifo));
+    AVFrame* frame = av_frame_alloc();
+    frame->format = AV_SAMPLE_FMT_FLTP;
+    frame->nb_samples = n;
+    frame->sample_rate = m_codec->sample_rate;
+    av_channel_layout_copy(&frame->ch_layout, &m_codec->ch_layout);
+    if (av_frame_get_buffer(frame, 0) < 0 ||
+        av_audio_fifo_read(m_fifo, reinterpret_cast<void**>(frame->data), n) < n) {
+      av_frame_free(&frame);
+      m_error = QStringLiteral("out of memory");
+      return false;
+    }
+    frame->pts = m_encodedSamples;
+    m_encodedSamples += n;
+    const bool ok = sendAndWrite(frame);
+    av_frame_free(&frame);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool MovieAudioEncoder::flush() {
+  if (m_swr) {
+    const int capacity = swr_get_out_samples(m_swr, 0);
+    if (capacity > 0) {
+      uint8_t** converted = nullptr;
+      if (av_samples_alloc_array_and_samples(&converted, nullptr, m_codec->ch_layout.nb_channels, capacity,
+                                             AV_SAMPLE_FMT_FLTP, 0) >= 0) {
+        const int got = swr_convert(m_swr, converted, capacity, nullptr, 0);
+        if (got > 0) av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(converted), got);
+        av_freep(&converted[0]);
+        av_freep(&converted);
+      }
+    }
+  }
+  if (!encodeFullFrames(true)) return false;
+  return sendAndWrite(nullptr);
+}

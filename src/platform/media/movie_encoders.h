@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/media/audio_sample_buffer.h"
+#include "platform/media/movie_writer.h"
+#include "platform/media/pixel_buffer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <QString>
+#include <mutex>
+
+struct SwsContext;
+struct SwrContext;
+struct AVAudioFifo;
+
+// The encoder of one track; packets go straight to the muxer (the fragmented movie keeps each
+// track's samples until the fragment is written, so tracks need no interleaving here).
+class MovieTrackEncoder {
+ public:
+  virtual ~MovieTrackEncoder();
+  AVStream* stream() const { return m_stream; }
+  AVCodecContext* codec() const { return m_codec; }
+  int64_t packetsWritten() const { return m_packets; }
+  QString lastError() const { return m_error; }
+  // Tracks encode on their own threads; writing into the one muxer goes through this lock.
+  void setMuxLock(std::mutex* lock) { m_muxLock = lock; }
+
+ protected:
+  // Sends `frame` (nullptr: drain) and writes every packet that comes out.
+  bool sendAndWrite(AVFrame* frame);
+  virtual void preparePacket(AVPacket*) {}
+
+  AVFormatContext* m_format = nullptr;
+  std::mutex* m_muxLock = nullptr;
+  AVStream* m_stream = nullptr;
+  AVCodecContext* m_codec = nullptr;
+  AVPacket* m_packet = nullptr;
+  int64_t m_packets = 0;
+  QString m_error;
+};
+
+class MovieVideoEncoder : public MovieTrackEncoder {
+ public:
+  ~MovieVideoEncoder() override;
+  bool open(AVFormatContext* format, const MovieVideoSettings& settings, QString* error);
+  // `pts600`: the frame's time in 1/600 s; a time not after the previous one is moved just past it.
+  bool encode(const PixelBuffer& pixels, int64_t pts600);
+  bool flush();
+
+ private:
+  void preparePacket(AVPacket* packet) override;
+  bool ensureScaler(const PixelBuffer& pixels);
+  SwsContext* m_sws = nullptr;
+  AVFrame* m_frame = nullptr;
+  int m_srcWidth = 0, m_srcHeight = 0;
+  PixelBuffer::Format m_srcFormat = PixelBuffer::Format::bgra;
+  int64_t m_lastPts = -1;
+  int64_t m_frameDuration = 20;
+};
+
+class MovieAudioEncoder : public MovieTrackEncoder {
+ public:
+  ~MovieAudioEncoder() override;
+  bool open(AVFormatContext* format, const MovieAudioSettings& settings, QString* error);
+  // Places the samples at the buffer's time: the first buffer after silence from zero, later ones
+  // continuously, with silence filling a gap of more than two encoder frames.
+  bool encode(const AudioSampleBuffer& buffer);
+  bool flush();
+
+ private:
+  bool ensureResampler(const AudioSampleBuffer& buffer);
+  bool pushSilence(int64_t samples);
+  bool encodeFullFrames(bool includePartial);
+  SwrContext* m_swr = nullptr;
+  AVAudioFifo* m_fifo = nullptr;
+  AVFrame* m_frame = nullptr;
+  double m_inRate = 0;
+  int m_inChannels = 0;
+  int64_t m_queuedSamples = 0;   // samples placed on the timeline so far (output rate)
+  int64_t m_encodedSamples = 0;  // pts of the next encoder frame
+  bool m_started = false;
+};

@@ -1,0 +1,154 @@
+#include "platform/media/movie_remux.h"
+
+#include "platform/media/ffmpeg_support.h"
+
+#include <QFile>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+}
+
+using FFmpegSupport::errorText;
+
+namespace MovieRemux {
+
+const char* muxerName(MovieFileType type) { return type == MovieFileType::quickTimeMovie ? "mov" : "mp4"; }
+
+void applyMetadata(AVFormatContext* format, const MovieMetadata& m) {
+  auto set = [format](const char* key, const QString& value) {
+    if (!value.isEmpty()) av_dict_set(&format->metadata, key, value.toUtf8().constData(), 0);
+  };
+  set("title", m.title);
+  set("comment", m.comment);
+  set("creation_time", m.creationDate);
+  // The muxer stamps its own name while initialising; ours replaces it afterwards.
+  set("encoder", m.software);
+  set("encoding_tool", m.software);  // MP4's item list reads the software name from this key
+}
+
+namespace {
+
+struct InputCloser {
+  AVFormatContext* ctx = nullptr;
+  ~InputCloser() { avformat_close_input(&ctx); }
+};
+
+// Packets per stream of a movie, or an empty list when it cannot be read.
+std::vector<int64_t> countPackets(const QString& path) {
+  InputCloser in;
+  const QByteArray url = "file:" + QFile::encodeName(path);
+  if (avformat_open_input(&in.ctx, url.constData(), nullptr, nullptr) < 0) return {};
+  if (avformat_find_stream_info(in.ctx, nullptr) < 0) return {};
+  std::vector<int64_t> counts(in.ctx->nb_streams, 0);
+  AVPacket* packet = av_packet_alloc();
+  int rc;
+  while ((rc = av_read_frame(in.ctx, packet)) >= 0) {
+    if (packet->stream_index >= 0 && unsigned(packet->stream_index) < counts.size()) ++counts[packet->stream_index];
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  if (rc != AVERROR_EOF) return {};
+  return counts;
+}
+
+}  // namespace
+
+bool finishFragmentedMovie(const QString& source, const QString& staging, MovieFileType type,
+                           const MovieMetadata& metadata, QString* error) {
+  InputCloser in;
+  const QByteArray sourceUrl = "file:" + QFile::encodeName(source);
+  int rc = avformat_open_input(&in.ctx, sourceUrl.constData(), nullptr, nullptr);
+  if (rc < 0 || (rc = avformat_find_stream_info(in.ctx, nullptr)) < 0) {
+    *error = QStringLiteral("cannot read the recording: ") + errorText(rc);
+    return false;
+  }
+
+  const int fd = FFmpegSupport::createExclusive(staging);
+  if (fd < 0) {
+    *error = QStringLiteral("cannot create the staging file: ") + QString::fromLocal8Bit(strerror(errno));
+    return false;
+  }
+  AVFormatContext* out = nullptr;
+  AVIOContext* io = nullptr;
+  std::vector<int64_t> copied(in.ctx->nb_streams, 0);
+  bool ok = false;
+  auto fail = [&](const QString& what, int code) {
+    *error = what + QStringLiteral(": ") + errorText(code);
+  };
+  do {
+    rc = avformat_alloc_output_context2(&out, nullptr, muxerName(type), nullptr);
+    if (rc < 0 || !out) { fail(QStringLiteral("cannot create the movie"), rc); break; }
+    io = FFmpegSupport::openFdIo(fd);
+    if (!io) { *error = QStringLiteral("out of memory"); break; }
+    out->pb = io;
+    out->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // Moving the header to the front reads the file back by its name.
+    out->url = av_strdup(("file:" + QFile::encodeName(staging)).constData());
+    bool streamsOk = true;
+    for (unsigned i = 0; i < in.ctx->nb_streams; ++i) {
+      AVStream* src = in.ctx->streams[i];
+      AVStream* dst = avformat_new_stream(out, nullptr);
+      if (!dst || avcodec_parameters_copy(dst->codecpar, src->codecpar) < 0) { streamsOk = false; break; }
+      dst->time_base = src->time_base;
+      dst->avg_frame_rate = src->avg_frame_rate;
+      av_dict_copy(&dst->metadata, src->metadata, 0);
+    }
+    if (!streamsOk) { *error = QStringLiteral("cannot copy the tracks"); break; }
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movflags", "+faststart", 0);
+    if (type == MovieFileType::appleM4A) av_dict_set(&options, "brand", "M4A ", 0);
+    rc = avformat_init_output(out, &options);
+    av_dict_free(&options);
+    if (rc < 0) { fail(QStringLiteral("cannot start the movie"), rc); break; }
+    applyMetadata(out, metadata);
+    rc = avformat_write_header(out, nullptr);
+    if (rc < 0) { fail(QStringLiteral("cannot write the movie header"), rc); break; }
+    // The header proper is written at the end; the muxer's own name must not win over ours.
+    applyMetadata(out, metadata);
+    AVPacket* packet = av_packet_alloc();
+    bool copyOk = true;
+    while ((rc = av_read_frame(in.ctx, packet)) >= 0) {
+      const int index = packet->stream_index;
+      if (index < 0 || unsigned(index) >= in.ctx->nb_streams) { av_packet_unref(packet); continue; }
+      av_packet_rescale_ts(packet, in.ctx->streams[index]->time_base, out->streams[index]->time_base);
+      packet->pos = -1;
+      const int w = av_interleaved_write_frame(out, packet);
+      if (w < 0) { fail(QStringLiteral("cannot copy a packet"), w); copyOk = false; break; }
+      ++copied[index];
+    }
+    av_packet_free(&packet);
+    if (!copyOk) break;
+    if (rc != AVERROR_EOF) { fail(QStringLiteral("cannot read the recording"), rc); break; }
+    rc = av_write_trailer(out);
+    if (rc < 0) { fail(QStringLiteral("cannot finish the movie"), rc); break; }
+    ok = true;
+  } while (false);
+
+  FFmpegSupport::closeFdIo(&io);
+  if (out) {
+    out->pb = nullptr;
+    avformat_free_context(out);
+  }
+  if (ok && ::fsync(fd) != 0) {
+    *error = QStringLiteral("cannot flush the movie: ") + QString::fromLocal8Bit(strerror(errno));
+    ok = false;
+  }
+  ::close(fd);
+  const QByteArray stagingNative = QFile::encodeName(staging);
+  if (ok && countPackets(staging) != copied) {
+    *error = QStringLiteral("the finished movie does not read back complete");
+    ok = false;
+  }
+  if (ok && ::rename(stagingNative.constData(), QFile::encodeName(source).constData()) != 0) {
+    *error = QStringLiteral("cannot replace the fragmented recording: ") + QString::fromLocal8Bit(strerror(errno));
+    ok = false;
+  }
+  if (!ok) ::unlink(stagingNative.constData());
+  return ok;
+}
+
+}  // namespace MovieRemux

@@ -1,0 +1,563 @@
+#include "platform/media/movie_writer.h"
+
+#include "platform/foundation/log.h"
+#include "platform/foundation/no_clobber_file.h"
+#include "platform/foundation/scheduler.h"
+#include "platform/media/ffmpeg_support.h"
+#include "platform/media/movie_encoders.h"
+#include "platform/media/movie_remux.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <fcntl.h>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+extern "C" {
+#include <libavutil/dict.h>
+#include <libavutil/log.h>
+}
+
+namespace {
+constexpr int kVideoQueueCapacity = 6;
+constexpr int kAudioQueueCapacity = 24;
+constexpr auto kPumpInterval = std::chrono::milliseconds(10);
+}  // namespace
+
+struct MovieWriterInput::State {
+  struct Item {
+    PixelBuffer pixels;
+    MediaTime time;
+    AudioSampleBuffer audio;
+  };
+  std::mutex mutex;
+  std::deque<Item> items;
+  int capacity = 0;
+  bool accepting = false;  // attached to a writer that is writing
+  bool finished = false;
+  SerialQueue* readyQueue = nullptr;
+  std::function<void()> readyBlock;
+  std::shared_ptr<std::atomic<bool>> blockInFlight = std::make_shared<std::atomic<bool>>(false);
+  std::weak_ptr<MovieWriterEngine> engine;
+};
+
+class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine> {
+ public:
+  MovieWriterEngine(QString path, MovieFileType type, int fd) : m_path(std::move(path)), m_type(type), m_fd(fd) {}
+  ~MovieWriterEngine() { closeOutput(); }
+
+  bool start(const std::vector<std::shared_ptr<MovieWriterInput>>& inputs, const MovieMetadata& metadata);
+  void wake(MovieWriterInput::MediaType type) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_workPending[int(type)] = true;
+    }
+    m_cv.notify_all();
+  }
+  void requestFinish(std::function<void()> completion) {
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_finishRequested) return;
+      m_finishRequested = true;
+      m_completion = std::move(completion);
+    }
+    m_cv.notify_all();
+  }
+  void cancel() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_cancelled = true;
+    }
+    m_cv.notify_all();
+    joinThread();
+    stopAccepting();
+    closeOutput();
+    ::unlink(QFile::encodeName(m_path).constData());
+    m_status = MovieWriter::Status::cancelled;
+  }
+  void joinThread() {
+    for (auto& thread : m_threads) {
+      if (!thread.joinable()) continue;
+      if (thread.get_id() == std::this_thread::get_id()) thread.detach();
+      else thread.join();
+    }
+  }
+  bool threadStarted() const { return m_threadStarted; }
+  bool finishRequested() {
+    std::lock_guard lock(m_mutex);
+    return m_finishRequested;
+  }
+
+  std::atomic<MovieWriter::Status> m_status{MovieWriter::Status::unknown};
+  void setSessionStart(MediaTime start) {
+    std::lock_guard lock(m_mutex);
+    m_sessionStart = start;
+  }
+  MediaTime sessionStart() {
+    std::lock_guard lock(m_mutex);
+    return m_sessionStart;
+  }
+  std::atomic<double> m_finishSeconds{0};
+
+  QString error() const {
+    std::lock_guard lock(m_errorMutex);
+    return m_error;
+  }
+  void fail(const QString& text) {
+    {
+      std::lock_guard lock(m_errorMutex);
+      if (m_error.isEmpty()) m_error = text;
+    }
+    m_status = MovieWriter::Status::failed;
+    stopAccepting();
+    qlog(QStringLiteral("❌ MovieWriter: ") + text);
+  }
+
+ private:
+  using MediaType = MovieWriterInput::MediaType;
+  void run(MediaType type);
+  bool encodeNext(MediaType type);
+  void pumpReadiness(MediaType type);
+  void flush(MediaType type);
+  void finish();
+  void stopAccepting() {
+    for (auto& s : m_states) {
+      std::lock_guard lock(s->mutex);
+      s->accepting = false;
+      s->items.clear();
+    }
+  }
+  void closeOutput() {
+    m_encoders.clear();
+    FFmpegSupport::closeFdIo(&m_io);
+    if (m_format) {
+      m_format->pb = nullptr;
+      avformat_free_context(m_format);
+      m_format = nullptr;
+    }
+    if (m_fd >= 0) {
+      ::close(m_fd);
+      m_fd = -1;
+    }
+  }
+
+  QString m_path;
+  MovieFileType m_type;
+  int m_fd = -1;
+  MovieMetadata m_metadata;
+  AVFormatContext* m_format = nullptr;
+  AVIOContext* m_io = nullptr;
+  std::vector<std::shared_ptr<MovieWriterInput::State>> m_states;
+  std::vector<std::unique_ptr<MovieTrackEncoder>> m_encoders;
+  std::vector<MovieWriterInput::MediaType> m_types;
+  std::vector<std::thread> m_threads;
+  std::mutex m_muxMutex;
+  int m_runningLoops = 0;  // under m_mutex
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  bool m_workPending[2] = {false, false};
+  std::atomic<bool> m_threadStarted{false};
+  bool m_finishRequested = false;
+  bool m_cancelled = false;
+  MediaTime m_sessionStart = MediaTime::zero();
+  std::function<void()> m_completion;
+  mutable std::mutex m_errorMutex;
+  QString m_error;
+};
+
+bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput>>& inputs, const MovieMetadata& metadata) {
+  // FFmpeg's chatter (encoder statistics) is not ours to print; failures come back as errors.
+  static const bool quiet = [] {
+    av_log_set_level(AV_LOG_ERROR);
+    return true;
+  }();
+  (void)quiet;
+  m_metadata = metadata;
+  int rc = avformat_alloc_output_context2(&m_format, nullptr, MovieRemux::muxerName(m_type), nullptr);
+  if (rc < 0 || !m_format) {
+    fail(QStringLiteral("cannot create the movie: ") + FFmpegSupport::errorText(rc));
+    return false;
+  }
+  m_io = FFmpegSupport::openFdIo(m_fd);
+  if (!m_io) {
+    fail(QStringLiteral("out of memory"));
+    return false;
+  }
+  m_format->pb = m_io;
+  m_format->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_FLUSH_PACKETS;
+  m_format->url = av_strdup(("file:" + QFile::encodeName(m_path)).constData());
+
+  for (const auto& input : inputs) {
+    QString error;
+    if (input->mediaType() == MovieWriterInput::MediaType::video) {
+      auto encoder = std::make_unique<MovieVideoEncoder>();
+      if (!encoder->open(m_format, input->videoSettings(), &error)) {
+        fail(QStringLiteral("video track: ") + error);
+        return false;
+      }
+      m_encoders.push_back(std::move(encoder));
+    } else {
+      auto encoder = std::make_unique<MovieAudioEncoder>();
+      if (!encoder->open(m_format, input->audioSettings(), &error)) {
+        fail(QStringLiteral("audio track: ") + error);
+        return false;
+      }
+      m_encoders.push_back(std::move(encoder));
+    }
+    m_types.push_back(input->mediaType());
+    m_states.push_back(input->m_state);
+  }
+
+  AVDictionary* options = nullptr;
+  // Fragments while recording: a killed process loses only the fragment still open.
+  // A fragment ends at every key frame and after at most a second, whichever comes first.
+  av_dict_set(&options, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
+  av_dict_set(&options, "frag_duration", "1000000", 0);
+  if (m_type == MovieFileType::appleM4A) av_dict_set(&options, "brand", "M4A ", 0);
+  rc = avformat_init_output(m_format, &options);
+  av_dict_free(&options);
+  if (rc < 0) {
+    fail(QStringLiteral("cannot start the movie: ") + FFmpegSupport::errorText(rc));
+    return false;
+  }
+  MovieRemux::applyMetadata(m_format, m_metadata);
+  rc = avformat_write_header(m_format, nullptr);
+  if (rc < 0) {
+    fail(QStringLiteral("cannot write the movie header: ") + FFmpegSupport::errorText(rc));
+    return false;
+  }
+  m_status = MovieWriter::Status::writing;
+  for (auto& s : m_states) {
+    std::lock_guard lock(s->mutex);
+    s->engine = weak_from_this();
+    s->accepting = !s->finished;
+  }
+  for (auto& encoder : m_encoders) encoder->setMuxLock(&m_muxMutex);
+  // Video and sound encode on threads of their own, so that a slow video frame never holds up
+  // the sound queues.
+  m_threadStarted = true;
+  std::vector<MediaType> loops;
+  for (MediaType type : {MediaType::video, MediaType::audio})
+    if (std::find(m_types.begin(), m_types.end(), type) != m_types.end()) loops.push_back(type);
+  m_runningLoops = int(loops.size());
+  for (MediaType type : loops) m_threads.emplace_back([self = shared_from_this(), type] { self->run(type); });
+  return true;
+}
+
+void MovieWriterEngine::run(MediaType type) {
+  for (;;) {
+    {
+      std::unique_lock lock(m_mutex);
+      m_cv.wait_for(lock, kPumpInterval,
+                    [this, type] { return m_cancelled || m_workPending[int(type)] || m_finishRequested; });
+      if (m_cancelled) return;
+      m_workPending[int(type)] = false;
+    }
+    // Readiness is offered after every item, so producers hear of room as soon as there is some.
+    pumpReadiness(type);
+    while (encodeNext(type)) pumpReadiness(type);
+    bool finishing;
+    {
+      std::lock_guard lock(m_mutex);
+      finishing = m_finishRequested;
+    }
+    if (!finishing) continue;
+    for (size_t i = 0; i < m_states.size(); ++i) {
+      if (m_types[i] != type) continue;
+      std::lock_guard lock(m_states[i]->mutex);
+      m_states[i]->accepting = false;
+    }
+    while (encodeNext(type)) {
+    }
+    flush(type);
+    bool last;
+    {
+      std::lock_guard lock(m_mutex);
+      last = --m_runningLoops == 0;
+    }
+    if (last) finish();
+    return;
+  }
+}
+
+// Encodes the earliest queued item of one kind; false when none is queued.
+bool MovieWriterEngine::encodeNext(MediaType type) {
+  int best = -1;
+  MediaTime bestTime;
+  for (size_t i = 0; i < m_states.size(); ++i) {
+    if (m_types[i] != type) continue;
+    std::lock_guard lock(m_states[i]->mutex);
+    if (m_states[i]->items.empty()) continue;
+    const MediaTime t = m_states[i]->items.front().time;
+    if (best < 0 || t < bestTime) {
+      best = int(i);
+      bestTime = t;
+    }
+  }
+  if (best < 0) return false;
+  MovieWriterInput::State::Item item;
+  {
+    std::lock_guard lock(m_states[best]->mutex);
+    item = std::move(m_states[best]->items.front());
+    m_states[best]->items.pop_front();
+  }
+  if (m_status != MovieWriter::Status::writing) return true;
+  const MediaTime sessionStartTime = sessionStart();
+  bool ok;
+  if (type == MediaType::video) {
+    auto* encoder = static_cast<MovieVideoEncoder*>(m_encoders[best].get());
+    const MediaTime relative = item.time - sessionStartTime;
+    ok = encoder->encode(item.pixels, std::max<int64_t>(0, relative.convertScale(600).value()));
+  } else {
+    auto* encoder = static_cast<MovieAudioEncoder*>(m_encoders[best].get());
+    AudioSampleBuffer buffer = item.audio;
+    if (sessionStartTime != MediaTime::zero()) {
+      std::vector<SampleTiming> timings = buffer.timingEntries();
+      for (auto& t : timings) t.presentationTime = t.presentationTime - sessionStartTime;
+      buffer = buffer.withTimings(std::move(timings));
+    }
+    ok = encoder->encode(buffer);
+  }
+  if (!ok) fail(m_encoders[best]->lastError());
+  return true;
+}
+
+void MovieWriterEngine::pumpReadiness(MediaType type) {
+  for (size_t i = 0; i < m_states.size(); ++i) {
+    if (m_types[i] != type) continue;
+    auto& s = m_states[i];
+    SerialQueue* queue = nullptr;
+    std::function<void()> block;
+    std::shared_ptr<std::atomic<bool>> inFlight;
+    {
+      std::lock_guard lock(s->mutex);
+      if (!s->readyBlock || !s->readyQueue || !s->accepting || s->finished) continue;
+      if (int(s->items.size()) >= s->capacity) continue;
+      if (s->blockInFlight->exchange(true)) continue;
+      queue = s->readyQueue;
+      block = s->readyBlock;
+      inFlight = s->blockInFlight;
+    }
+    queue->async([block, inFlight] {
+      block();
+      inFlight->store(false);
+    });
+  }
+}
+
+void MovieWriterEngine::flush(MediaType type) {
+  if (m_status != MovieWriter::Status::writing) return;
+  for (size_t i = 0; i < m_encoders.size(); ++i) {
+    if (m_types[i] != type) continue;
+    bool ok = true;
+    if (auto* v = dynamic_cast<MovieVideoEncoder*>(m_encoders[i].get())) ok = v->flush();
+    else if (auto* a = dynamic_cast<MovieAudioEncoder*>(m_encoders[i].get())) ok = a->flush();
+    if (!ok) {
+      fail(m_encoders[i]->lastError());
+      return;
+    }
+  }
+}
+
+void MovieWriterEngine::finish() {
+  if (m_format && m_status == MovieWriter::Status::writing) {
+    const int rc = av_write_trailer(m_format);
+    if (rc < 0) fail(QStringLiteral("cannot finish the movie: ") + FFmpegSupport::errorText(rc));
+  }
+  const bool wrote = m_status == MovieWriter::Status::writing;
+  if (m_fd >= 0 && wrote) ::fsync(m_fd);
+  closeOutput();
+  if (wrote) {
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    const QString staging = NoClobberFile::stagingPath(m_path);
+    if (!MovieRemux::finishFragmentedMovie(m_path, staging, m_type, m_metadata, &error)) {
+      qlog(QStringLiteral("⚠️ MovieWriter: Kept the fragmented movie, the final rewrite failed (") + error +
+           QStringLiteral(")"));
+    }
+    m_finishSeconds = timer.nsecsElapsed() / 1e9;
+    m_status = MovieWriter::Status::completed;
+  }
+  std::function<void()> completion;
+  {
+    std::lock_guard lock(m_mutex);
+    completion = std::move(m_completion);
+  }
+  if (completion) completion();
+}
+
+// --- input ---------------------------------------------------------------------------------
+
+MovieWriterInput::MovieWriterInput(MediaType type) : m_type(type), m_state(std::make_shared<State>()) {
+  m_state->capacity = type == MediaType::video ? kVideoQueueCapacity : kAudioQueueCapacity;
+}
+
+MovieWriterInput::~MovieWriterInput() = default;
+
+std::shared_ptr<MovieWriterInput> MovieWriterInput::video(const MovieVideoSettings& settings) {
+  std::shared_ptr<MovieWriterInput> input(new MovieWriterInput(MediaType::video));
+  input->m_video = settings;
+  return input;
+}
+
+std::shared_ptr<MovieWriterInput> MovieWriterInput::audio(const MovieAudioSettings& settings) {
+  std::shared_ptr<MovieWriterInput> input(new MovieWriterInput(MediaType::audio));
+  input->m_audio = settings;
+  return input;
+}
+
+bool MovieWriterInput::isReadyForMoreMediaData() const {
+  std::lock_guard lock(m_state->mutex);
+  return m_state->accepting && !m_state->finished && int(m_state->items.size()) < m_state->capacity;
+}
+
+void MovieWriterInput::requestMediaDataWhenReady(SerialQueue* queue, std::function<void()> block) {
+  std::lock_guard lock(m_state->mutex);
+  m_state->readyQueue = queue;
+  m_state->readyBlock = std::move(block);
+}
+
+bool MovieWriterInput::appendPixelBuffer(const PixelBuffer& pixels, MediaTime presentationTime) {
+  if (m_type != MediaType::video || pixels.isNull() || !presentationTime.isValid()) return false;
+  std::shared_ptr<MovieWriterEngine> engine;
+  {
+    std::lock_guard lock(m_state->mutex);
+    if (!m_state->accepting || m_state->finished || int(m_state->items.size()) >= m_state->capacity) return false;
+    m_state->items.push_back(State::Item{pixels, presentationTime, {}});
+    engine = m_state->engine.lock();
+  }
+  if (engine) engine->wake(MediaType::video);
+  return true;
+}
+
+bool MovieWriterInput::appendAudio(const AudioSampleBuffer& buffer) {
+  if (m_type != MediaType::audio || !buffer.isValid()) return false;
+  std::shared_ptr<MovieWriterEngine> engine;
+  {
+    std::lock_guard lock(m_state->mutex);
+    if (!m_state->accepting || m_state->finished || int(m_state->items.size()) >= m_state->capacity) return false;
+    m_state->items.push_back(State::Item{{}, buffer.presentationTime(), buffer});
+    engine = m_state->engine.lock();
+  }
+  if (engine) engine->wake(MediaType::audio);
+  return true;
+}
+
+void MovieWriterInput::markAsFinished() {
+  std::lock_guard lock(m_state->mutex);
+  m_state->finished = true;
+  m_state->accepting = false;
+}
+
+bool MovieWriterInput::isFinished() const {
+  std::lock_guard lock(m_state->mutex);
+  return m_state->finished;
+}
+
+// --- writer --------------------------------------------------------------------------------
+
+QString movieWriterNumberedPath(const QString& path, int n) {
+  const QFileInfo info(path);
+  const QString suffix = info.completeSuffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+  QString base = info.fileName();
+  if (!suffix.isEmpty()) base.chop(suffix.size());
+  return info.dir().filePath(base + QStringLiteral("_%1").arg(n) + suffix);
+}
+
+std::unique_ptr<MovieWriter> MovieWriter::create(const QString& path, MovieFileType fileType, QString* error) {
+  for (int n = 1; n < 10000; ++n) {
+    const QString candidate = n == 1 ? path : movieWriterNumberedPath(path, n);
+    const int fd = FFmpegSupport::createExclusive(candidate);
+    if (fd >= 0) return std::unique_ptr<MovieWriter>(new MovieWriter(candidate, fileType, fd));
+    if (errno != EEXIST) {
+      if (error) *error = QStringLiteral("Cannot create %1: %2").arg(candidate, QString::fromLocal8Bit(strerror(errno)));
+      return nullptr;
+    }
+  }
+  if (error) *error = QStringLiteral("No free file name beside %1").arg(path);
+  return nullptr;
+}
+
+MovieWriter::MovieWriter(QString path, MovieFileType type, int fd)
+    : m_path(std::move(path)), m_fileType(type), m_engine(std::make_shared<MovieWriterEngine>(m_path, type, fd)) {}
+
+MovieWriter::~MovieWriter() {
+  const Status status = m_engine->m_status;
+  if ((status == Status::writing || status == Status::failed) && !m_engine->finishRequested()) {
+    // Dropped without a finish: keep what was recorded rather than lose it.
+    m_engine->requestFinish({});
+  }
+  if (m_engine->m_status == Status::unknown) {
+    // Never started: the empty file we created is ours to remove.
+    m_engine->cancel();
+    return;
+  }
+  m_engine->joinThread();
+}
+
+bool MovieWriter::canAddInput(const std::shared_ptr<MovieWriterInput>& input) const {
+  if (!input || m_engine->m_status != Status::unknown) return false;
+  for (const auto& existing : m_inputs)
+    if (existing == input) return false;
+  if (input->mediaType() == MovieWriterInput::MediaType::video) {
+    if (m_fileType == MovieFileType::appleM4A) return false;
+    const auto& v = input->videoSettings();
+    if (v.width <= 0 || v.height <= 0) return false;
+    for (const auto& existing : m_inputs)
+      if (existing->mediaType() == MovieWriterInput::MediaType::video) return false;
+  } else {
+    const auto& a = input->audioSettings();
+    if (a.sampleRate < 8000 || a.sampleRate > 96000 || a.channels < 1 || a.channels > 2) return false;
+  }
+  return true;
+}
+
+void MovieWriter::addInput(const std::shared_ptr<MovieWriterInput>& input) {
+  if (canAddInput(input)) m_inputs.push_back(input);
+}
+
+bool MovieWriter::startWriting() {
+  if (m_engine->m_status != Status::unknown) return false;
+  if (m_inputs.empty()) {
+    m_engine->fail(QStringLiteral("a movie needs at least one track"));
+    return false;
+  }
+  return m_engine->start(m_inputs, m_metadata);
+}
+
+void MovieWriter::startSession(MediaTime start) {
+  if (start.isValid()) m_engine->setSessionStart(start);
+}
+
+MovieWriter::Status MovieWriter::status() const { return m_engine->m_status; }
+
+QString MovieWriter::errorText() const { return m_engine->error(); }
+
+void MovieWriter::finishWriting(std::function<void()> completion) {
+  const Status status = m_engine->m_status;
+  const bool running = status == Status::writing || (status == Status::failed && m_engine->threadStarted());
+  if (!running || m_engine->finishRequested()) {
+    if (completion) completion();
+    return;
+  }
+  m_engine->requestFinish(std::move(completion));
+}
+
+void MovieWriter::cancelWriting() {
+  if (m_engine->m_status == Status::completed || m_engine->m_status == Status::cancelled) return;
+  m_engine->cancel();
+}
+
+double MovieWriter::lastFinishSeconds() const { return m_engine->m_finishSeconds; }
+
+PixelBufferAdaptor::PixelBufferAdaptor(std::shared_ptr<MovieWriterInput> input)
+    : m_input(std::move(input)),
+      m_pool(std::make_shared<PixelBufferPool>(m_input->videoSettings().width, m_input->videoSettings().height,
+                                               PixelBuffer::Format::bgra, 12)) {}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "platform/media/audio_sample_buffer.h"
+#include "platform/media/media_time.h"
+#include "platform/media/pixel_buffer.h"
+#include "platform/media/video_codec.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class SerialQueue;
+class MovieWriterEngine;
+
+enum class MovieFileType { quickTimeMovie, mpeg4, appleM4A };
+
+struct MovieVideoSettings {
+  VideoCodec codec = VideoCodec::h264;
+  int width = 0;
+  int height = 0;
+  int64_t averageBitRate = 6000000;
+  bool highProfile = false;                 // H.264 High, level chosen by the encoder
+  std::optional<int> maxKeyFrameInterval;   // frames
+  int expectedFrameRate = 30;               // rate-control hint and default key-frame spacing
+};
+
+struct MovieAudioSettings {
+  int channels = 2;
+  double sampleRate = 48000.0;
+  int64_t bitRate = 256000;
+};
+
+struct MovieMetadata {
+  QString title;
+  QString software;
+  QString comment;
+  QString creationDate;  // ISO 8601
+};
+
+// One track of a movie being written. Appends go into a small bounded queue that the writer's
+// own thread encodes from; `isReadyForMoreMediaData` is false while that queue is full, and an
+// append made then is refused. Any thread may append; one producer per input.
+class MovieWriterInput {
+ public:
+  enum class MediaType { video, audio };
+
+  static std::shared_ptr<MovieWriterInput> video(const MovieVideoSettings& settings);
+  static std::shared_ptr<MovieWriterInput> audio(const MovieAudioSettings& settings);
+  ~MovieWriterInput();
+
+  MediaType mediaType() const { return m_type; }
+  const MovieVideoSettings& videoSettings() const { return m_video; }
+  const MovieAudioSettings& audioSettings() const { return m_audio; }
+  bool expectsMediaDataInRealTime = true;
+
+  bool isReadyForMoreMediaData() const;
+  // While the input is attached and not finished, `block` runs on `queue` whenever the input is
+  // ready for more (again and again while it stays ready, one run at a time).
+  void requestMediaDataWhenReady(SerialQueue* queue, std::function<void()> block);
+  // Video inputs: one frame at its presentation time (after the session start).
+  bool appendPixelBuffer(const PixelBuffer& pixels, MediaTime presentationTime);
+  // Audio inputs: float interleaved samples at the buffer's presentation time.
+  bool appendAudio(const AudioSampleBuffer& buffer);
+  void markAsFinished();
+  bool isFinished() const;
+
+  struct State;
+
+ private:
+  friend class MovieWriter;
+  friend class MovieWriterEngine;
+  MovieWriterInput(MediaType type);
+  MediaType m_type;
+  MovieVideoSettings m_video;
+  MovieAudioSettings m_audio;
+  std::shared_ptr<State> m_state;
+};
+
+// Writes one movie file with FFmpeg. While recording the file is a fragmented movie that stays
+// playable up to its last fragment if the process dies; a clean finish rewrites it on the
+// writer's thread into a plain movie with its header first (stream copy into a hidden staging
+// file beside it, checked, then renamed over the fragmented file). If that step fails the
+// fragmented file stays, which plays too.
+class MovieWriter {
+ public:
+  enum class Status { unknown = 0, writing = 1, completed = 2, failed = 3, cancelled = 4 };
+
+  // Creates the file exclusively. A taken name gets the first free "_2", "_3", ... before the
+  // extension; path() tells the name used. Never removes or replaces anything.
+  static std::unique_ptr<MovieWriter> create(const QString& path, MovieFileType fileType, QString* error);
+  ~MovieWriter();  // cancels a writer that was started and never finished
+
+  QString path() const { return m_path; }
+  MovieFileType fileType() const { return m_fileType; }
+
+  bool canAddInput(const std::shared_ptr<MovieWriterInput>& input) const;
+  void addInput(const std::shared_ptr<MovieWriterInput>& input);
+  const std::vector<std::shared_ptr<MovieWriterInput>>& inputs() const { return m_inputs; }
+
+  void setMetadata(const MovieMetadata& metadata) { m_metadata = metadata; }
+  const MovieMetadata& metadata() const { return m_metadata; }
+
+  // Opens the encoders and writes the movie header. False (status failed, error set) on failure.
+  bool startWriting();
+  // Presentation times at `start` become time zero of the file.
+  void startSession(MediaTime start);
+  Status status() const;
+  QString errorText() const;  // empty when there is none
+
+  // Encodes what is queued, flushes the encoders, closes the fragmented file and turns it into
+  // the finished movie; `completion` then runs once on the writer's thread.
+  void finishWriting(std::function<void()> completion);
+  // Stops at once and removes the file this writer created.
+  void cancelWriting();
+
+  // Seconds the last clean-finish rewrite took (bench and logs).
+  double lastFinishSeconds() const;
+
+ private:
+  MovieWriter(QString path, MovieFileType type, int fd);
+  QString m_path;
+  MovieFileType m_fileType;
+  MovieMetadata m_metadata;
+  std::vector<std::shared_ptr<MovieWriterInput>> m_inputs;
+  std::shared_ptr<MovieWriterEngine> m_engine;
+};
+
+// "Name_2.ext", "Name_3.ext", ... for the n-th try at `path` (n ≥ 2).
+QString movieWriterNumberedPath(const QString& path, int n);
+
+// Appends BGRA frames to a video input and hands out pooled frames of the input's size.
+class PixelBufferAdaptor {
+ public:
+  explicit PixelBufferAdaptor(std::shared_ptr<MovieWriterInput> input);
+  const std::shared_ptr<MovieWriterInput>& input() const { return m_input; }
+  PixelBufferPool& pixelBufferPool() { return *m_pool; }
+  PixelBuffer::Format sourcePixelFormat() const { return PixelBuffer::Format::bgra; }
+  bool appendPixelBuffer(const PixelBuffer& pixels, MediaTime presentationTime) {
+    return m_input->appendPixelBuffer(pixels, presentationTime);
+  }
+
+ private:
+  std::shared_ptr<MovieWriterInput> m_input;
+  std::shared_ptr<PixelBufferPool> m_pool;
+};

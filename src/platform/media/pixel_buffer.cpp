@@ -1,0 +1,70 @@
+#include "platform/media/pixel_buffer.h"
+
+namespace {
+int paddedRow(int bytes) { return (bytes + 63) & ~63; }
+}  // namespace
+
+void PixelBuffer::layout(PixelBuffer& b, int width, int height, Format format) {
+  b.m_width = width;
+  b.m_height = height;
+  b.m_format = format;
+  if (format == Format::bgra) {
+    b.m_stride[0] = paddedRow(width * 4);
+    b.m_offset[0] = 0;
+  } else {
+    b.m_stride[0] = paddedRow(width);
+    b.m_stride[1] = paddedRow(((width + 1) / 2) * 2);
+    b.m_offset[0] = 0;
+    b.m_offset[1] = size_t(b.m_stride[0]) * height;
+  }
+}
+
+namespace {
+size_t pixelBufferBytes(int width, int height, PixelBuffer::Format format) {
+  if (format == PixelBuffer::Format::bgra) return size_t(paddedRow(width * 4)) * height;
+  return size_t(paddedRow(width)) * height + size_t(paddedRow(((width + 1) / 2) * 2)) * ((height + 1) / 2);
+}
+}  // namespace
+
+PixelBuffer PixelBuffer::make(int width, int height, Format format) {
+  PixelBuffer b;
+  if (width <= 0 || height <= 0) return b;
+  layout(b, width, height, format);
+  b.m_storage = std::make_shared<Storage>();
+  b.m_storage->bytes.resize(pixelBufferBytes(width, height, format));
+  return b;
+}
+
+uint8_t* PixelBuffer::data(int plane) const {
+  if (!m_storage || plane < 0 || plane >= planeCount()) return nullptr;
+  return m_storage->bytes.data() + m_offset[plane];
+}
+
+int PixelBuffer::bytesPerRow(int plane) const {
+  return (plane >= 0 && plane < planeCount()) ? m_stride[plane] : 0;
+}
+
+PixelBufferPool::PixelBufferPool(int width, int height, PixelBuffer::Format format, int maxBuffers)
+    : m_width(width), m_height(height), m_format(format), m_maxBuffers(maxBuffers) {}
+
+PixelBuffer PixelBufferPool::create() {
+  PixelBuffer b;
+  if (m_width <= 0 || m_height <= 0) return b;
+  QMutexLocker lock(&m_mutex);
+  for (const auto& storage : m_storages) {
+    if (storage.use_count() == 1) {
+      PixelBuffer::layout(b, m_width, m_height, m_format);
+      b.m_storage = storage;
+      return b;
+    }
+  }
+  if (int(m_storages.size()) >= m_maxBuffers) return b;
+  b = PixelBuffer::make(m_width, m_height, m_format);
+  m_storages.push_back(b.m_storage);
+  return b;
+}
+
+int PixelBufferPool::allocatedCount() const {
+  QMutexLocker lock(&m_mutex);
+  return int(m_storages.size());
+}

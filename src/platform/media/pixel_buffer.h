@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/media/media_time.h"
+
+#include <QMutex>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// One video frame's pixels. Copies share the pixels (they are never written once handed on);
+// a buffer from a pool returns its memory to the pool when the last copy goes.
+class PixelBuffer {
+ public:
+  enum class Format { bgra, nv12 };
+
+  PixelBuffer() = default;
+  // A fresh, unpooled buffer (rows padded to 64 bytes).
+  static PixelBuffer make(int width, int height, Format format);
+
+  bool isNull() const { return !m_storage; }
+  int width() const { return m_width; }
+  int height() const { return m_height; }
+  Format format() const { return m_format; }
+  int planeCount() const { return m_format == Format::bgra ? 1 : 2; }
+  uint8_t* data(int plane = 0) const;
+  int bytesPerRow(int plane = 0) const;
+
+ private:
+  friend class PixelBufferPool;
+  struct Storage {
+    std::vector<uint8_t> bytes;
+  };
+  std::shared_ptr<Storage> m_storage;
+  int m_width = 0;
+  int m_height = 0;
+  Format m_format = Format::bgra;
+  int m_stride[2] = {0, 0};
+  size_t m_offset[2] = {0, 0};
+
+  static void layout(PixelBuffer& buffer, int width, int height, Format format);
+};
+
+// Hands out buffers of one size and format, reusing those no longer referenced elsewhere.
+class PixelBufferPool {
+ public:
+  PixelBufferPool(int width, int height, PixelBuffer::Format format, int maxBuffers = 8);
+  int width() const { return m_width; }
+  int height() const { return m_height; }
+  PixelBuffer::Format format() const { return m_format; }
+  // A buffer whose memory nobody else holds; a new one while fewer than maxBuffers exist, else a
+  // null buffer (the caller drops the frame rather than growing memory without bound).
+  PixelBuffer create();
+  int allocatedCount() const;
+
+ private:
+  int m_width;
+  int m_height;
+  PixelBuffer::Format m_format;
+  int m_maxBuffers;
+  mutable QMutex m_mutex;
+  std::vector<std::shared_ptr<PixelBuffer::Storage>> m_storages;
+};
+
+// A frame with its timing, as a capture source delivers it and a writer takes it.
+struct VideoSampleBuffer {
+  PixelBuffer pixels;
+  std::vector<SampleTiming> timings;
+
+  std::vector<SampleTiming> timingEntries() const { return timings; }
+  VideoSampleBuffer withTimings(std::vector<SampleTiming> t) const { return VideoSampleBuffer{pixels, std::move(t)}; }
+  MediaTime presentationTime() const { return timings.empty() ? MediaTime::invalid() : timings.front().presentationTime; }
+};

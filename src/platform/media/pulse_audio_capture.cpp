@@ -1,0 +1,326 @@
+#include "platform/media/pulse_audio_capture.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+struct PulseAudioCapture::Private {
+  double sampleRate = 48000;
+  Callbacks callbacks;
+  pa_threaded_mainloop* mainloop = nullptr;
+  pa_context* context = nullptr;
+  pa_stream* stream = nullptr;
+  // Touched on the PulseAudio thread, or under the mainloop lock.
+  std::vector<float> pending;
+  QString requestedSource;
+  QString currentSource;
+  uint32_t currentSourceIndex = PA_INVALID_INDEX;
+  int64_t nextStartNs = -1;  // where the next buffer continues the last one
+  int64_t lastStartNs = -1;
+  std::atomic<bool> streaming{false};
+  std::atomic<uint64_t> streamGeneration{0};
+
+  struct Lock {
+    pa_threaded_mainloop* m;
+    explicit Lock(pa_threaded_mainloop* m) : m(m) { pa_threaded_mainloop_lock(m); }
+    ~Lock() { pa_threaded_mainloop_unlock(m); }
+  };
+
+  // Runs `op` (which starts an operation) and waits, bounded, for it to complete.
+  bool waitFor(pa_operation* op, int timeoutMs = 3000) {
+    if (!op) return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) {
+      if (timer.elapsed() > timeoutMs) {
+        pa_operation_cancel(op);
+        pa_operation_unref(op);
+        return false;
+      }
+      pa_threaded_mainloop_unlock(mainloop);
+      QThread::usleep(2000);
+      pa_threaded_mainloop_lock(mainloop);
+    }
+    pa_operation_unref(op);
+    return true;
+  }
+
+  static void onSubscription(pa_context* c, pa_subscription_event_type_t t, uint32_t index, void* userdata);
+  static void onStreamState(pa_stream* s, void* userdata);
+  static void onStreamRead(pa_stream* s, size_t bytes, void* userdata);
+  void emitBuffers(size_t newFrames);
+  void disconnectStreamLocked();
+};
+
+void PulseAudioCapture::Private::onSubscription(pa_context* c, pa_subscription_event_type_t t, uint32_t index,
+                                                void* userdata) {
+  auto* d = static_cast<Private*>(userdata);
+  if ((t & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SOURCE) return;
+  const int kind = t & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+  if (kind == PA_SUBSCRIPTION_EVENT_REMOVE) {
+    if (index == d->currentSourceIndex && d->callbacks.onSourceRemoved) d->callbacks.onSourceRemoved(d->currentSource);
+  } else if (kind == PA_SUBSCRIPTION_EVENT_NEW && d->callbacks.onSourceAdded) {
+    pa_operation* op = pa_context_get_source_info_by_index(
+        c, index,
+        [](pa_context*, const pa_source_info* info, int eol, void* userdata) {
+          auto* d = static_cast<Private*>(userdata);
+          if (eol || !info || !d->callbacks.onSourceAdded) return;
+          d->callbacks.onSourceAdded(QString::fromUtf8(info->name), QString::fromUtf8(info->description));
+        },
+        d);
+    if (op) pa_operation_unref(op);
+  }
+}
+
+void PulseAudioCapture::Private::onStreamState(pa_stream* s, void* userdata) {
+  auto* d = static_cast<Private*>(userdata);
+  if (s != d->stream) return;
+  switch (pa_stream_get_state(s)) {
+    case PA_STREAM_READY: {
+      d->currentSourceIndex = pa_stream_get_device_index(s);
+      if (const char* name = pa_stream_get_device_name(s)) d->currentSource = QString::fromUtf8(name);
+      d->streaming = true;
+      break;
+    }
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED: {
+      const bool wasStreaming = d->streaming.exchange(false);
+      if (wasStreaming && d->callbacks.onStreamFailed) {
+        d->callbacks.onStreamFailed(QString::fromUtf8(pa_strerror(pa_context_errno(d->context))));
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+void PulseAudioCapture::Private::onStreamRead(pa_stream* s, size_t, void* userdata) {
+  auto* d = static_cast<Private*>(userdata);
+  size_t newFrames = 0;
+  for (;;) {
+    const void* data = nullptr;
+    size_t length = 0;
+    if (pa_stream_peek(s, &data, &length) < 0 || length == 0) break;
+    const size_t values = length / sizeof(float);
+    if (data) {
+      const float* samples = static_cast<const float*>(data);
+      d->pending.insert(d->pending.end(), samples, samples + values);
+    } else {
+      d->pending.insert(d->pending.end(), values, 0.0f);  // a hole: silence
+    }
+    newFrames += values / 2;
+    pa_stream_drop(s);
+  }
+  if (newFrames) d->emitBuffers(newFrames);
+}
+
+void PulseAudioCapture::Private::emitBuffers(size_t) {
+  const size_t bufferValues = size_t(kFramesPerBuffer) * 2;
+  if (pending.size() < bufferValues) return;
+  // The newest sample read was captured `latency` ago; earlier samples lie before it. Until the
+  // server has reported its timing (a few milliseconds after the start) the data waits, unless
+  // half a second has piled up.
+  pa_usec_t latency = 0;
+  int negative = 0;
+  if (pa_stream_get_latency(stream, &latency, &negative) < 0) {
+    if (pending.size() < size_t(sampleRate) + bufferValues) return;
+    latency = 0;
+  }
+  if (negative) latency = 0;
+  const MediaTime now = MediaTime::hostNow();
+  const int64_t endNs = now.value() - int64_t(latency) * 1000;
+  int64_t framesBefore = int64_t(pending.size() / 2);
+  size_t offset = 0;
+  const int64_t bufferNs = int64_t(kFramesPerBuffer) * 1000000000LL / int64_t(sampleRate);
+  while (pending.size() - offset >= bufferValues) {
+    const int64_t estimateNs = endNs - framesBefore * 1000000000LL / int64_t(sampleRate);
+    // Buffers follow one another on the sample clock. The latency estimate re-anchors them when
+    // they drift from it by more than 100 ms: later after lost data or a stalled server, earlier
+    // after a burst of late data, but never before the previous buffer, so time never runs back
+    // (the writer cuts what overlaps).
+    int64_t startNs = nextStartNs;
+    if (startNs < 0 || estimateNs > startNs + 100000000LL) startNs = estimateNs;
+    else if (estimateNs < startNs - 100000000LL) startNs = std::max(estimateNs, lastStartNs + 1);
+    lastStartNs = startNs;
+    nextStartNs = startNs + bufferNs;
+    std::vector<float> samples(pending.begin() + long(offset), pending.begin() + long(offset + bufferValues));
+    AudioSampleBuffer buffer(std::move(samples), 2, sampleRate, MediaTime(startNs, MediaTime::kHostTimescale));
+    offset += bufferValues;
+    framesBefore -= kFramesPerBuffer;
+    if (callbacks.onBuffer) callbacks.onBuffer(buffer);
+  }
+  pending.erase(pending.begin(), pending.begin() + long(offset));
+}
+
+void PulseAudioCapture::Private::disconnectStreamLocked() {
+  if (!stream) return;
+  streaming = false;
+  pa_stream_set_state_callback(stream, nullptr, nullptr);
+  pa_stream_set_read_callback(stream, nullptr, nullptr);
+  pa_stream_disconnect(stream);
+  pa_stream_unref(stream);
+  stream = nullptr;
+  pending.clear();
+  nextStartNs = -1;
+  lastStartNs = -1;
+  currentSourceIndex = PA_INVALID_INDEX;
+}
+
+PulseAudioCapture::PulseAudioCapture(double sampleRate, Callbacks callbacks) : d(std::make_unique<Private>()) {
+  d->sampleRate = sampleRate;
+  d->callbacks = std::move(callbacks);
+}
+
+PulseAudioCapture::~PulseAudioCapture() {
+  if (d->mainloop) {
+    {
+      Private::Lock lock(d->mainloop);
+      d->disconnectStreamLocked();
+      if (d->context) {
+        pa_context_set_subscribe_callback(d->context, nullptr, nullptr);
+        pa_context_disconnect(d->context);
+        pa_context_unref(d->context);
+        d->context = nullptr;
+      }
+    }
+    pa_threaded_mainloop_stop(d->mainloop);
+    pa_threaded_mainloop_free(d->mainloop);
+  }
+}
+
+bool PulseAudioCapture::connect(QString* error, int timeoutMs) {
+  if (d->context) return true;
+  d->mainloop = pa_threaded_mainloop_new();
+  if (!d->mainloop) {
+    if (error) *error = QStringLiteral("cannot create the PulseAudio main loop");
+    return false;
+  }
+  pa_proplist* props = pa_proplist_new();
+  pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Quillora");
+  pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "com.quillora.Quillora");
+  d->context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(d->mainloop), "Quillora", props);
+  pa_proplist_free(props);
+  if (!d->context || pa_context_connect(d->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+      pa_threaded_mainloop_start(d->mainloop) < 0) {
+    if (error) *error = QStringLiteral("cannot reach the sound server");
+    return false;
+  }
+  QElapsedTimer timer;
+  timer.start();
+  Private::Lock lock(d->mainloop);
+  for (;;) {
+    const pa_context_state_t state = pa_context_get_state(d->context);
+    if (state == PA_CONTEXT_READY) break;
+    if (!PA_CONTEXT_IS_GOOD(state) || timer.elapsed() > timeoutMs) {
+      if (error) *error = QStringLiteral("cannot reach the sound server (") +
+                          QString::fromUtf8(pa_strerror(pa_context_errno(d->context))) + QStringLiteral(")");
+      return false;
+    }
+    pa_threaded_mainloop_unlock(d->mainloop);
+    QThread::usleep(2000);
+    pa_threaded_mainloop_lock(d->mainloop);
+  }
+  pa_context_set_subscribe_callback(d->context, &Private::onSubscription, d.get());
+  d->waitFor(pa_context_subscribe(d->context, PA_SUBSCRIPTION_MASK_SOURCE, nullptr, nullptr));
+  return true;
+}
+
+QString PulseAudioCapture::defaultSourceName() {
+  if (!d->context) return {};
+  Private::Lock lock(d->mainloop);
+  QString name;
+  d->waitFor(pa_context_get_server_info(
+      d->context,
+      [](pa_context*, const pa_server_info* info, void* userdata) {
+        if (info && info->default_source_name) *static_cast<QString*>(userdata) = QString::fromUtf8(info->default_source_name);
+      },
+      &name));
+  return name;
+}
+
+std::vector<PulseAudioCapture::SourceInfo> PulseAudioCapture::sources() {
+  std::vector<SourceInfo> list;
+  if (!d->context) return list;
+  Private::Lock lock(d->mainloop);
+  d->waitFor(pa_context_get_source_info_list(
+      d->context,
+      [](pa_context*, const pa_source_info* info, int eol, void* userdata) {
+        if (eol || !info) return;
+        static_cast<std::vector<SourceInfo>*>(userdata)->push_back(
+            SourceInfo{QString::fromUtf8(info->name), QString::fromUtf8(info->description),
+                       info->monitor_of_sink != PA_INVALID_INDEX});
+      },
+      &list));
+  return list;
+}
+
+std::optional<PulseAudioCapture::SourceInfo> PulseAudioCapture::source(const QString& name) {
+  for (const auto& s : sources())
+    if (s.name == name) return s;
+  return std::nullopt;
+}
+
+bool PulseAudioCapture::startStream(const QString& sourceName, QString* error) {
+  if (!d->context) {
+    if (error) *error = QStringLiteral("not connected to the sound server");
+    return false;
+  }
+  Private::Lock lock(d->mainloop);
+  d->disconnectStreamLocked();
+  pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(d->sampleRate + 0.5), 2};
+  d->stream = pa_stream_new(d->context, "Quillora recording", &spec, nullptr);
+  if (!d->stream) {
+    if (error) *error = QString::fromUtf8(pa_strerror(pa_context_errno(d->context)));
+    return false;
+  }
+  pa_stream_set_state_callback(d->stream, &Private::onStreamState, d.get());
+  pa_stream_set_read_callback(d->stream, &Private::onStreamRead, d.get());
+  pa_buffer_attr attr;
+  std::memset(&attr, 0xff, sizeof attr);
+  attr.fragsize = uint32_t(kFramesPerBuffer * 2 * sizeof(float));
+  d->requestedSource = sourceName;
+  const QByteArray device = sourceName.toUtf8();
+  const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
+                                       PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_DONT_MOVE);
+  if (pa_stream_connect_record(d->stream, sourceName.isEmpty() ? nullptr : device.constData(), &attr, flags) < 0) {
+    if (error) *error = QString::fromUtf8(pa_strerror(pa_context_errno(d->context)));
+    d->disconnectStreamLocked();
+    return false;
+  }
+  QElapsedTimer timer;
+  timer.start();
+  for (;;) {
+    const pa_stream_state_t state = pa_stream_get_state(d->stream);
+    if (state == PA_STREAM_READY) break;
+    if (!PA_STREAM_IS_GOOD(state) || timer.elapsed() > 3000) {
+      if (error) *error = QStringLiteral("cannot record from ") +
+                          (sourceName.isEmpty() ? QStringLiteral("the default source") : sourceName) +
+                          QStringLiteral(" (") + QString::fromUtf8(pa_strerror(pa_context_errno(d->context))) +
+                          QStringLiteral(")");
+      d->disconnectStreamLocked();
+      return false;
+    }
+    pa_threaded_mainloop_unlock(d->mainloop);
+    QThread::usleep(2000);
+    pa_threaded_mainloop_lock(d->mainloop);
+  }
+  return true;
+}
+
+void PulseAudioCapture::stopStream() {
+  if (!d->mainloop) return;
+  Private::Lock lock(d->mainloop);
+  d->disconnectStreamLocked();
+}
+
+bool PulseAudioCapture::isStreaming() const { return d->streaming; }
+
+QString PulseAudioCapture::currentSourceName() const {
+  if (!d->mainloop) return {};
+  Private::Lock lock(d->mainloop);
+  return d->currentSource;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/media/audio_sample_buffer.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+struct pa_threaded_mainloop;
+struct pa_context;
+struct pa_stream;
+
+// Records one PulseAudio source (a microphone, or a sink's monitor for system audio) as float
+// stereo at the asked rate, in buffers of 1024 frames stamped on CLOCK_MONOTONIC (now minus the
+// stream's latency). Works against PipeWire's Pulse server as well.
+//
+// The callbacks run on PulseAudio's own thread and must not call back into this object;
+// hand the work to a queue of your own.
+class PulseAudioCapture {
+ public:
+  struct Callbacks {
+    std::function<void(const AudioSampleBuffer&)> onBuffer;
+    std::function<void(const QString& sourceName)> onSourceRemoved;
+    std::function<void(const QString& sourceName, const QString& description)> onSourceAdded;
+    std::function<void(const QString& message)> onStreamFailed;
+  };
+  struct SourceInfo {
+    QString name;
+    QString description;
+    bool isMonitor = false;
+  };
+
+  static constexpr int kFramesPerBuffer = 1024;
+
+  PulseAudioCapture(double sampleRate, Callbacks callbacks);
+  ~PulseAudioCapture();
+  PulseAudioCapture(const PulseAudioCapture&) = delete;
+  PulseAudioCapture& operator=(const PulseAudioCapture&) = delete;
+
+  // Connects to the server, waiting at most `timeoutMs`. False, with `error`, without a server.
+  bool connect(QString* error, int timeoutMs = 5000);
+  // Server queries, each bounded: the default source's name (empty when none), one source.
+  QString defaultSourceName();
+  std::optional<SourceInfo> source(const QString& name);
+  std::vector<SourceInfo> sources();
+
+  // Records from `sourceName` (empty: the server's default). Replaces a running stream.
+  bool startStream(const QString& sourceName, QString* error);
+  void stopStream();
+  bool isStreaming() const;
+  // The source the stream reads (resolved once the stream runs).
+  QString currentSourceName() const;
+
+  struct Private;
+
+ private:
+  std::unique_ptr<Private> d;
+};

@@ -1,0 +1,47 @@
+#include "recording/engine/core/mobility_core_output_manager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+#include <sys/statvfs.h>
+
+namespace MobilityCoreOutputManager {
+
+std::optional<EngineFailure> verifyOutputDirectoryWritable(const QUrl& folder) {
+  const QString path = folder.toLocalFile();
+  const QFileInfo info(path);
+  if (info.exists() && !info.isDir()) return EngineFailure(MobilityCoreError::make(MobilityCoreError::Kind::outputDirectoryInaccessible));
+  if (!info.exists() && !QDir().mkpath(path)) {
+    return EngineFailure(PlatformError{QStringLiteral("QuilloraFileSystem"), errno,
+                                       QStringLiteral("The folder “%1” could not be created.").arg(info.fileName())});
+  }
+  const QString probe = QDir(path).filePath(QStringLiteral(".quillora_probe"));
+  QSaveFile file(probe);
+  const bool written = file.open(QIODevice::WriteOnly) && file.write("ok") == 2 && file.commit();
+  if (!written || !QFile::remove(probe))
+    return EngineFailure(MobilityCoreError::make(MobilityCoreError::Kind::outputDirectoryInaccessible));
+  return std::nullopt;
+}
+
+EngineResult<std::optional<qint64>> availableCapacity(const QUrl& url) {
+  struct statvfs fs {};
+  if (::statvfs(QFile::encodeName(url.toLocalFile()).constData(), &fs) != 0) {
+    const int error = errno;
+    return PlatformError{QStringLiteral("POSIX"), error, QString::fromLocal8Bit(strerror(error))};
+  }
+  if (fs.f_frsize == 0) return std::optional<qint64>();
+  return std::optional<qint64>(qint64(fs.f_bavail) * qint64(fs.f_frsize));
+}
+
+std::optional<EngineFailure> ensureFreeSpace(const QUrl& url, qint64 requiredBytes) {
+  auto capacity = availableCapacity(url);
+  if (!capacity) return capacity.failure();
+  const qint64 available = capacity.value().value_or(0);
+  if (available < requiredBytes) return EngineFailure(MobilityCoreError::diskSpaceInsufficient(requiredBytes, available));
+  return std::nullopt;
+}
+
+}  // namespace MobilityCoreOutputManager

@@ -1,0 +1,147 @@
+#include "recording/engine/primitives/mc_mic_capture.h"
+
+#include "platform/foundation/log.h"
+#include "platform/foundation/scheduler.h"
+
+namespace {
+
+// Sound-server events are handled here, off PulseAudio's thread. Never destroyed: a task may
+// hold the last reference to a capture, whose destructor must not wait on the queue it runs on.
+SerialQueue& micControlQueue() {
+  static SerialQueue* queue = new SerialQueue(QStringLiteral("mc.mic.control"));
+  return *queue;
+}
+
+}  // namespace
+
+MCMicCapture::MCMicCapture(SerialQueue* audioQ, SampleHandler onSample, double sampleRate)
+    : m_audioQ(audioQ), m_onSample(std::move(onSample)), m_sampleRate(sampleRate) {}
+
+MCMicCapture::~MCMicCapture() {
+  m_running = false;
+  ++m_generation;
+  m_pulse.reset();
+}
+
+EngineResult<std::shared_ptr<MCMicCapture>> MCMicCapture::make(SerialQueue* audioQ, std::optional<QString> deviceUniqueID,
+                                                               SampleHandler onSample, double sampleRate) {
+  std::shared_ptr<MCMicCapture> capture(new MCMicCapture(audioQ, std::move(onSample), sampleRate));
+  std::weak_ptr<MCMicCapture> weak = capture;
+  PulseAudioCapture::Callbacks callbacks;
+  callbacks.onBuffer = [weak](const AudioSampleBuffer& buffer) {
+    auto self = weak.lock();
+    if (!self) return;
+    const uint64_t generation = self->m_generation;
+    self->m_audioQ->async([weak, buffer, generation] {
+      if (auto s = weak.lock()) s->handleSampleBuffer(buffer, generation);
+    });
+  };
+  callbacks.onSourceRemoved = [weak](const QString& name) {
+    micControlQueue().async([weak, name] {
+      if (auto s = weak.lock()) s->handleDeviceDisconnected(name);
+    });
+  };
+  callbacks.onSourceAdded = [weak](const QString& name, const QString& description) {
+    micControlQueue().async([weak, name, description] {
+      if (auto s = weak.lock()) s->handleDeviceConnected(name, description, true);
+    });
+  };
+  callbacks.onStreamFailed = [weak](const QString& message) {
+    micControlQueue().async([weak, message] {
+      if (auto s = weak.lock()) s->handleRuntimeError(message);
+    });
+  };
+  capture->m_pulse = std::make_unique<PulseAudioCapture>(sampleRate, std::move(callbacks));
+  QString error;
+  if (!capture->m_pulse->connect(&error)) {
+    qlog(QStringLiteral("⚠️ MCMicCapture: ") + error);
+    return MobilityCoreError::make(MobilityCoreError::Kind::micDeviceUnavailable);
+  }
+  QString device;
+  if (deviceUniqueID && !deviceUniqueID->isEmpty()) {
+    if (capture->m_pulse->source(*deviceUniqueID)) device = *deviceUniqueID;
+    else qlog(QStringLiteral("⚠️ MCMicCapture: Device ") + *deviceUniqueID + QStringLiteral(" not found, using the default"));
+  }
+  if (device.isEmpty()) device = capture->m_pulse->defaultSourceName();
+  if (device.isEmpty() || !capture->m_pulse->source(device))
+    return MobilityCoreError::make(MobilityCoreError::Kind::micDeviceUnavailable);
+  capture->setDeviceUniqueID(device);
+  return capture;
+}
+
+QString MCMicCapture::deviceUniqueID() const {
+  QMutexLocker lock(&m_deviceMutex);
+  return m_deviceUniqueID;
+}
+
+void MCMicCapture::setDeviceUniqueID(const QString& id) {
+  QMutexLocker lock(&m_deviceMutex);
+  m_deviceUniqueID = id;
+}
+
+void MCMicCapture::start() {
+  // The stream is not running yet and stale buffers carry an older generation, so the shaper
+  // can be re-armed here even off the audio queue.
+  m_shaper.restart();
+  ++m_generation;
+  m_running = true;
+  QString error;
+  if (!m_pulse->startStream(deviceUniqueID(), &error))
+    qlog(QStringLiteral("⚠️ MCMicCapture: Could not start capture - ") + error);
+}
+
+void MCMicCapture::stop() {
+  m_running = false;
+  ++m_generation;
+  m_pulse->stopStream();
+  m_audioQ->sync([] {});
+}
+
+void MCMicCapture::handleSampleBuffer(const AudioSampleBuffer& buffer, uint64_t generation) {
+  if (generation != m_generation || !m_running) return;
+  if (auto shaped = m_shaper.shape(buffer)) {
+    if (m_onSample) m_onSample(*shaped);
+  }
+}
+
+void MCMicCapture::handleRuntimeError(const std::optional<QString>& message) {
+  if (message) qlog(QStringLiteral("⚠️ MCMicCapture: Runtime error - ") + *message);
+  if (!m_running) return;
+  const QString device = deviceUniqueID();
+  if (!m_pulse->source(device)) {
+    // The stream ended because its source went away.
+    switchToDefaultDevice();
+    return;
+  }
+  m_pulse->stopStream();
+  QString error;
+  if (!m_pulse->startStream(device, &error)) qlog(QStringLiteral("⚠️ MCMicCapture: Restart failed - ") + error);
+  qlog(QStringLiteral("🔄 MCMicCapture: Session restarted after error"));
+}
+
+void MCMicCapture::handleDeviceDisconnected(const QString& id) {
+  const QString current = deviceUniqueID();
+  if (current.isEmpty() || id != current) return;
+  switchToDefaultDevice();
+}
+
+void MCMicCapture::switchToDefaultDevice() {
+  qlog(QStringLiteral("🔄 MCMicCapture: Switching to default audio device"));
+  m_pulse->stopStream();
+  const QString name = m_pulse->defaultSourceName();
+  const auto info = name.isEmpty() ? std::nullopt : m_pulse->source(name);
+  if (!info) return;  // no default source: stays without input until the owner stops
+  if (m_running) {
+    QString error;
+    if (!m_pulse->startStream(name, &error)) {
+      qlog(QStringLiteral("⚠️ MCMicCapture: Could not start capture - ") + error);
+      return;
+    }
+  }
+  setDeviceUniqueID(name);
+  qlog(QStringLiteral("🎤 MCMicCapture: Switched to device - ") + info->description);
+}
+
+void MCMicCapture::handleDeviceConnected(const QString&, const QString& name, bool hasAudio) {
+  if (hasAudio) qlog(QStringLiteral("🎤 MCMicCapture: Audio device connected - ") + name);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/media/pulse_audio_capture.h"
+#include "recording/engine/core/engine_failure.h"
+#include "recording/engine/primitives/mc_mic_sample_shaper.h"
+
+#include <QMutex>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class SerialQueue;
+
+// Captures one microphone (a PulseAudio source, named by its source name) for a recording and
+// hands each usable buffer to its owner on the owner's audio queue: warm-up buffers discarded,
+// the start faded in, a failed stream restarted, and the loss of the source in use answered by
+// moving to the default source.
+class MCMicCapture : public std::enable_shared_from_this<MCMicCapture> {
+ public:
+  using SampleHandler = std::function<void(const AudioSampleBuffer&)>;
+
+  // Connects and resolves the device (the given source, else the default source); does not start.
+  // micDeviceUnavailable when there is no sound server or no source at all.
+  static EngineResult<std::shared_ptr<MCMicCapture>> make(SerialQueue* audioQ, std::optional<QString> deviceUniqueID,
+                                                          SampleHandler onSample, double sampleRate);
+  ~MCMicCapture();
+
+  // Re-arms the warm-up and the fade-in, then starts recording.
+  void start();
+  // Stops recording and waits for buffers already queued on the audio queue; after it returns
+  // the handler is not called again for this start. Never call it on the audio queue.
+  void stop();
+
+  QString deviceUniqueID() const;
+
+  // Entries for the sound server's events (also driven by tests).
+  void handleRuntimeError(const std::optional<QString>& message);
+  void handleDeviceDisconnected(const QString& deviceUniqueID);
+  void handleDeviceConnected(const QString& deviceUniqueID, const QString& name, bool hasAudio);
+
+ private:
+  MCMicCapture(SerialQueue* audioQ, SampleHandler onSample, double sampleRate);
+  void handleSampleBuffer(const AudioSampleBuffer& buffer, uint64_t generation);
+  void switchToDefaultDevice();
+  void setDeviceUniqueID(const QString& id);
+
+  SerialQueue* m_audioQ;
+  SampleHandler m_onSample;
+  double m_sampleRate;
+  std::unique_ptr<PulseAudioCapture> m_pulse;
+  MCMicSampleShaper m_shaper;  // audio queue only
+  std::atomic<uint64_t> m_generation{0};
+  std::atomic<bool> m_running{false};
+  mutable QMutex m_deviceMutex;
+  QString m_deviceUniqueID;
+};

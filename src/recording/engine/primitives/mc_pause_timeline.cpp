@@ -1,0 +1,48 @@
+#include "recording/engine/primitives/mc_pause_timeline.h"
+
+void MCPauseTimeline::reset() {
+  QMutexLocker lock(&m_mutex);
+  m_isPaused = false;
+  m_totalPausedHost = MediaTime::zero();
+  m_pauseStartedHost.reset();
+}
+
+bool MCPauseTimeline::pause(MediaTime now) {
+  QMutexLocker lock(&m_mutex);
+  if (m_isPaused) return false;
+  m_isPaused = true;
+  m_pauseStartedHost = now;
+  return true;
+}
+
+bool MCPauseTimeline::resume(MediaTime now) {
+  QMutexLocker lock(&m_mutex);
+  if (!m_isPaused || !m_pauseStartedHost) return false;
+  const MediaTime length = now - *m_pauseStartedHost;
+  if (length.isValid() && length.value() > 0) m_totalPausedHost = m_totalPausedHost + length;
+  m_pauseStartedHost.reset();
+  m_isPaused = false;
+  return true;
+}
+
+bool MCPauseTimeline::isPaused() const {
+  QMutexLocker lock(&m_mutex);
+  return m_isPaused;
+}
+
+MediaTime MCPauseTimeline::totalPausedHost() const {
+  QMutexLocker lock(&m_mutex);
+  return m_totalPausedHost;
+}
+
+std::optional<MediaTime> MCPauseTimeline::pauseStartedHost() const {
+  QMutexLocker lock(&m_mutex);
+  return m_pauseStartedHost;
+}
+
+MediaTime mcRetimedTime(MediaTime time, MediaTime anchor, MediaTime paused) {
+  MediaTime t = time - anchor;
+  if (paused.isValid() && paused.value() > 0) t = t - paused;
+  if (t.isValid() && t.value() < 0) t = MediaTime(0, t.timescale());
+  return t.convertScale(600);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/media/media_time.h"
+
+#include <QMutex>
+#include <optional>
+#include <vector>
+
+// The pause bookkeeping of one recording in host-clock time. Control code pauses and resumes;
+// capture queues read the state for every buffer, so the three fields sit behind one lock.
+class MCPauseTimeline {
+ public:
+  void reset();
+  bool pause(MediaTime now);   // false when a pause is already in progress
+  bool resume(MediaTime now);  // false when none is
+
+  bool isPaused() const;
+  MediaTime totalPausedHost() const;
+  std::optional<MediaTime> pauseStartedHost() const;
+
+ private:
+  mutable QMutex m_mutex;
+  bool m_isPaused = false;
+  MediaTime m_totalPausedHost = MediaTime::zero();
+  std::optional<MediaTime> m_pauseStartedHost;
+};
+
+// One timing entry moved onto the recording's own clock: minus the anchor and the completed
+// pauses, never below zero, at timescale 600 rounded half away from zero.
+MediaTime mcRetimedTime(MediaTime time, MediaTime anchor, MediaTime paused);
+
+// A copy of `buffer` with every timing entry retimed (durations kept, an invalid decode time
+// stays invalid); a buffer without timing entries comes back as it is.
+template <class Buffer>
+Buffer retimedSampleBuffer(const Buffer& buffer, MediaTime anchor, MediaTime paused) {
+  const auto& entries = buffer.timingEntries();
+  if (entries.empty()) return buffer;
+  std::vector<SampleTiming> timings(entries.begin(), entries.end());
+  for (auto& t : timings) {
+    t.presentationTime = mcRetimedTime(t.presentationTime, anchor, paused);
+    if (t.decodeTime.isValid()) t.decodeTime = mcRetimedTime(t.decodeTime, anchor, paused);
+  }
+  return buffer.withTimings(std::move(timings));
+}

@@ -1,0 +1,173 @@
+#include "recording/engine/primitives/mc_writer_bundle.h"
+
+#include "platform/foundation/iso8601.h"
+#include "platform/foundation/log.h"
+
+#include <QDateTime>
+#include <limits>
+
+std::vector<std::shared_ptr<MovieWriterInput>> MCWriterBundle::allAudioInputs() const {
+  std::vector<std::shared_ptr<MovieWriterInput>> inputs;
+  if (audioInput) inputs.push_back(audioInput);
+  if (appAudioInput && appAudioInput != audioInput) inputs.push_back(appAudioInput);
+  if (micAudioInput && micAudioInput != audioInput && micAudioInput != appAudioInput) inputs.push_back(micAudioInput);
+  return inputs;
+}
+
+void MCWriterBundle::startIfNeeded() {
+  if (didStart) return;
+  writer->startWriting();
+  writer->startSession(MediaTime::zero());
+  didStart = true;
+}
+
+void MCWriterBundle::markInputsFinished() {
+  if (!didStart) {
+    qlog(QStringLiteral("⚠️ MobilityCore: Writer never started, skipping markAsFinished()"));
+    return;
+  }
+  if (writer->status() == MovieWriter::Status::writing) {
+    if (videoInput) videoInput->markAsFinished();
+    for (const auto& input : allAudioInputs()) input->markAsFinished();
+    return;
+  }
+  qlog(QStringLiteral("⚠️ MobilityCore: Writer status is %1, cannot mark inputs as finished").arg(int(writer->status())));
+  const QString error = writer->errorText();
+  if (!error.isEmpty()) qlog(QStringLiteral("⚠️ MobilityCore: Writer error: ") + error);
+}
+
+void MCWriterBundle::finishAsync(std::function<void()> completion) { writer->finishWriting(std::move(completion)); }
+
+qint64 mcVideoBitRate(qint64 width, qint64 height, qint64 bitsPerPixel) {
+  qint64 pixels = 0;
+  qint64 product = 0;
+  if (__builtin_mul_overflow(width, height, &pixels) || __builtin_mul_overflow(pixels, bitsPerPixel, &product))
+    product = std::numeric_limits<qint64>::max();
+  return std::max<qint64>(product, 6000000);
+}
+
+MovieVideoSettings mcVideoSettings(VideoCodec codec, qint64 width, qint64 height, qint64 fps, qint64 bitsPerPixel,
+                                   std::optional<qint64> maxKeyFrameInterval) {
+  MovieVideoSettings s;
+  s.codec = codec;
+  s.width = int(width);
+  s.height = int(height);
+  s.averageBitRate = mcVideoBitRate(width, height, bitsPerPixel);
+  s.highProfile = codec == VideoCodec::h264;
+  if (maxKeyFrameInterval) s.maxKeyFrameInterval = int(std::clamp<qint64>(*maxKeyFrameInterval, 1, 100000));
+  s.expectedFrameRate = int(std::clamp<qint64>(fps, 1, 120));
+  return s;
+}
+
+MovieAudioSettings mcAudioSettings(double sampleRate, qint64 audioBitrate) {
+  MovieAudioSettings s;
+  s.channels = 2;
+  s.sampleRate = sampleRate;
+  s.bitRate = audioBitrate;
+  return s;
+}
+
+EngineResult<std::shared_ptr<MovieWriter>> makeAssetWriter(const QUrl& url, MovieFileType fileType) {
+  QString error;
+  std::unique_ptr<MovieWriter> writer = MovieWriter::create(url.toLocalFile(), fileType, &error);
+  if (!writer) return PlatformError{QStringLiteral("QuilloraMovieWriter"), -1, error};
+  return std::shared_ptr<MovieWriter>(std::move(writer));
+}
+
+void makeWriterMetadata(MovieWriter& writer) {
+  MovieMetadata m;
+  m.title = QStringLiteral("Quillora Capture");
+  m.software = QStringLiteral("Quillora 2.0 Beta 4");
+  m.comment = QStringLiteral("Recorded with Quillora");
+  m.creationDate = Iso8601::format(QDateTime::currentDateTimeUtc());
+  writer.setMetadata(m);
+}
+
+namespace {
+
+MobilityCoreError invalidWriterSetting(const QString& message) {
+  return MobilityCoreError::writerInitializationFailed(MobilityCoreError::engineError(message));
+}
+
+bool addAudioInput(MovieWriter& writer, const std::shared_ptr<MovieWriterInput>& input) {
+  input->expectsMediaDataInRealTime = true;
+  if (!writer.canAddInput(input)) return false;
+  writer.addInput(input);
+  return true;
+}
+
+}  // namespace
+
+EngineResult<std::shared_ptr<MCWriterBundle>> makeWriterBundle(const QUrl& url, bool useMP4, qint64 width, qint64 height,
+                                                              qint64 fps, VideoCodec codec, double audioSampleRate,
+                                                              qint64 bitsPerPixel, qint64 audioBitrate, bool includeAudio,
+                                                              bool includeMicrophone,
+                                                              std::optional<qint64> maxKeyFrameInterval) {
+  // Everything is checked before any file is touched; the file is then created, never replaced.
+  if (width < 1 || height < 1) return invalidWriterSetting(QStringLiteral("Invalid dimensions: %1x%2").arg(width).arg(height));
+  if (fps < 1 || fps > 120) return invalidWriterSetting(QStringLiteral("Invalid FPS: %1").arg(fps));
+  if (bitsPerPixel < 1) return invalidWriterSetting(QStringLiteral("Invalid bitrate per pixel: %1").arg(bitsPerPixel));
+
+  auto created = makeAssetWriter(url, useMP4 ? MovieFileType::mpeg4 : MovieFileType::quickTimeMovie);
+  if (!created) return created.failure();
+  std::shared_ptr<MovieWriter> writer = created.value();
+  makeWriterMetadata(*writer);
+
+  auto bundle = std::make_shared<MCWriterBundle>();
+  bundle->url = QUrl::fromLocalFile(writer->path());
+  bundle->writer = writer;
+  bundle->videoInput = MovieWriterInput::video(mcVideoSettings(codec, width, height, fps, bitsPerPixel, maxKeyFrameInterval));
+  bundle->videoInput->expectsMediaDataInRealTime = true;
+  bundle->videoAdaptor = std::make_shared<PixelBufferAdaptor>(bundle->videoInput);
+  auto refuse = [&]() -> EngineResult<std::shared_ptr<MCWriterBundle>> {
+    writer->cancelWriting();  // removes only the empty file this call created
+    return MobilityCoreError::writerInitializationFailed();
+  };
+  if (!writer->canAddInput(bundle->videoInput)) return refuse();
+  writer->addInput(bundle->videoInput);
+  if (!includeAudio) return bundle;
+
+  const MovieAudioSettings audio = mcAudioSettings(audioSampleRate, audioBitrate);
+  auto first = MovieWriterInput::audio(audio);
+  if (!addAudioInput(*writer, first)) return refuse();
+  bundle->audioInput = first;
+  if (!includeMicrophone) return bundle;
+  auto mic = MovieWriterInput::audio(audio);
+  if (!addAudioInput(*writer, mic)) return refuse();
+  bundle->appAudioInput = first;
+  bundle->micAudioInput = mic;
+  return bundle;
+}
+
+EngineResult<std::shared_ptr<MCWriterBundle>> makeAudioOnlyWriterBundle(const QUrl& url, qint64 audioBitrate,
+                                                                       bool includeMicrophone, double audioSampleRate) {
+  auto created = makeAssetWriter(url, MovieFileType::appleM4A);
+  if (!created) return created.failure();
+  std::shared_ptr<MovieWriter> writer = created.value();
+  makeWriterMetadata(*writer);
+  auto bundle = std::make_shared<MCWriterBundle>();
+  bundle->url = QUrl::fromLocalFile(writer->path());
+  bundle->writer = writer;
+  const MovieAudioSettings audio = mcAudioSettings(audioSampleRate, audioBitrate);
+  auto first = MovieWriterInput::audio(audio);
+  if (!addAudioInput(*writer, first)) {
+    writer->cancelWriting();
+    return MobilityCoreError::writerInitializationFailed();
+  }
+  bundle->audioInput = first;
+  MovieVideoSettings placeholder;
+  placeholder.codec = VideoCodec::h264;
+  placeholder.width = 2;
+  placeholder.height = 2;
+  bundle->videoInput = MovieWriterInput::video(placeholder);
+  if (includeMicrophone) {
+    auto mic = MovieWriterInput::audio(audio);
+    if (!addAudioInput(*writer, mic)) {
+      writer->cancelWriting();
+      return MobilityCoreError::writerInitializationFailed();
+    }
+    bundle->appAudioInput = first;
+    bundle->micAudioInput = mic;
+  }
+  return bundle;
+}

@@ -1,0 +1,78 @@
+#include "platform/testing/test_registry.h"
+#include "platform/media/audio_sample_buffer.h"
+#include "platform/media/pixel_buffer.h"
+#include "recording/engine/primitives/mc_pause_timeline.h"
+
+#include <QtTest>
+
+namespace {
+MediaTime sec(double s) { return MediaTime::fromSeconds(s, MediaTime::kHostTimescale); }
+}  // namespace
+
+class MCPauseTimelineTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void retiming_data() {
+    QTest::addColumn<double>("anchor");
+    QTest::addColumn<double>("paused");  // negative: an invalid paused total
+    QTest::addColumn<double>("stamp");
+    QTest::addColumn<qint64>("written");  // at timescale 600
+    QTest::newRow("no pause") << 100.0 << 0.0 << 102.5 << qint64(1500);
+    QTest::newRow("one pause of 3 s") << 100.0 << 3.0 << 110.0 << qint64(4200);
+    QTest::newRow("before the anchor") << 100.0 << 0.0 << 99.0 << qint64(0);
+    QTest::newRow("invalid paused total") << 100.0 << -1.0 << 101.0 << qint64(600);
+  }
+  void retiming() {
+    QFETCH(double, anchor);
+    QFETCH(double, paused);
+    QFETCH(double, stamp);
+    QFETCH(qint64, written);
+    const MediaTime pausedTotal = paused < 0 ? MediaTime::invalid() : sec(paused);
+    AudioSampleBuffer buffer(std::vector<float>(2048, 0.5f), 2, 48000, sec(stamp));
+    const AudioSampleBuffer out = retimedSampleBuffer(buffer, sec(anchor), pausedTotal);
+    QCOMPARE(out.presentationTime().timescale(), 600);
+    QCOMPARE(out.presentationTime().value(), written);
+    QCOMPARE(out.timingEntries().front().duration, buffer.timingEntries().front().duration);
+    QVERIFY(!out.timingEntries().front().decodeTime.isValid());
+    QCOMPARE(&out.samples(), &buffer.samples());  // the samples are shared, not copied
+  }
+
+  void halfTicksRoundAwayFromZero() {
+    QCOMPARE(mcRetimedTime(MediaTime(3, 1200), MediaTime::zero(), MediaTime::invalid()), MediaTime(2, 600));
+    QCOMPARE(MediaTime(-3, 1200).convertScale(600), MediaTime(-2, 600));
+    QCOMPARE(MediaTime(1, 1800).convertScale(600), MediaTime(0, 600));
+  }
+
+  void decodeTimesAndEmptyTimings() {
+    VideoSampleBuffer frame{PixelBuffer::make(4, 4, PixelBuffer::Format::bgra),
+                            {SampleTiming{MediaTime(1, 30), sec(105), sec(104.5)}}};
+    const VideoSampleBuffer out = retimedSampleBuffer(frame, sec(100), sec(1));
+    QCOMPARE(out.timings.front().presentationTime, MediaTime(2400, 600));
+    QCOMPARE(out.timings.front().decodeTime, MediaTime(2100, 600));
+    VideoSampleBuffer untimed{frame.pixels, {}};
+    QVERIFY(retimedSampleBuffer(untimed, sec(100), sec(1)).timings.empty());
+  }
+
+  void pauseAndResume() {
+    MCPauseTimeline t;
+    QVERIFY(t.pause(sec(10)));
+    QVERIFY(!t.pause(sec(11)));  // keeps the first start
+    QCOMPARE(*t.pauseStartedHost(), sec(10));
+    QVERIFY(t.resume(sec(13)));
+    QCOMPARE(t.totalPausedHost(), sec(3));
+    QVERIFY(!t.resume(sec(14)));
+    QCOMPARE(t.totalPausedHost(), sec(3));
+    QVERIFY(t.pause(sec(20)));
+    QVERIFY(t.resume(sec(20)));  // ends the pause, adds nothing
+    QCOMPARE(t.totalPausedHost(), sec(3));
+    QVERIFY(!t.isPaused() && !t.pauseStartedHost());
+    t.pause(sec(30));
+    t.reset();
+    QVERIFY(!t.isPaused());
+    QCOMPARE(t.totalPausedHost(), MediaTime::zero());
+  }
+};
+
+QUILLORA_TEST_MAIN(MCPauseTimelineTest)
+#include "test_mc_pause_timeline.moc"
