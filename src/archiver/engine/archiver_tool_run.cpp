@@ -62,8 +62,11 @@ QProcessEnvironment archiverParsedOutputEnvironment() {
 }
 
 ArchiverToolRun runCapturedTool(const QString& executable, const QStringList& arguments,
-                                const std::optional<QProcessEnvironment>& environment) {
-  return fromProcessResult(ProcessRunner::runAndWait(archiverProcessRequest(executable, arguments, environment)), true);
+                                const std::optional<QProcessEnvironment>& environment,
+                                const std::optional<QByteArray>& standardInput) {
+  ProcessRequest process = archiverProcessRequest(executable, arguments, environment);
+  process.standardInput = standardInput;
+  return fromProcessResult(ProcessRunner::runAndWait(process), true);
 }
 
 ArchiverToolRun runStreamingTool(const ArchiverStreamingToolRequest& request) {
@@ -79,7 +82,9 @@ ArchiverToolRun runStreamingTool(const ArchiverStreamingToolRequest& request) {
   ProcessRequest process = archiverProcessRequest(request.executable, request.arguments, request.environment);
   process.cancelToken = run;
   process.standardOutputPieceBytes = 65536;
-  process.standardErrorPieceBytes = 16384;
+  process.standardErrorPieceBytes = request.errorPieceBytes;
+  process.standardInput = request.standardInput;
+  process.workingDirectory = request.workingDirectory;
   process.onStandardOutput = textPieces(request.onOutputText, run);
   process.onStandardError = textPieces(request.onErrorText, run);
   ArchiverToolRun result = fromProcessResult(ProcessRunner::runAndWait(process), true);
@@ -91,7 +96,8 @@ ArchiverToolRun runStreamingTool(const ArchiverStreamingToolRequest& request) {
 ArchiverToolRun runListingTool(const QString& executable, const QStringList& arguments,
                                const std::optional<QProcessEnvironment>& environment,
                                const std::function<void(const QByteArray&)>& onChunk,
-                               const std::function<bool()>& shouldStop, std::shared_ptr<ArchiverListProbeToken> token) {
+                               const std::function<bool()>& shouldStop, std::shared_ptr<ArchiverListProbeToken> token,
+                               const std::optional<QByteArray>& standardInput) {
   const std::function<bool()> query = shouldStop ? shouldStop : [] { return false; };
   if (query()) {
     ArchiverToolRun cancelled;
@@ -106,6 +112,7 @@ ArchiverToolRun runListingTool(const QString& executable, const QStringList& arg
   process.cancelToken = run;
   process.standardOutputPieceBytes = 32768;
   process.keepStandardOutput = false;
+  process.standardInput = standardInput;
   process.onStandardOutput = [&onChunk, run](const QByteArray& piece) {
     if (run->isCancelled() || !onChunk) return;  // nothing after the stop, not even what was read
     onChunk(piece);

@@ -38,8 +38,10 @@ QProcessEnvironment archiverParsedOutputEnvironment();
 
 // Runs the tool to its end and gives both streams whole. Without an environment the tool gets
 // ProcessRunner::fixedEnvironment(). Blocks: worker threads only.
+// `standardInput`, when given, is written to the tool and closed (a password the tool asks for).
 ArchiverToolRun runCapturedTool(const QString& executable, const QStringList& arguments,
-                                const std::optional<QProcessEnvironment>& environment = std::nullopt);
+                                const std::optional<QProcessEnvironment>& environment = std::nullopt,
+                                const std::optional<QByteArray>& standardInput = std::nullopt);
 
 struct ArchiverStreamingToolRequest {
   QString executable;
@@ -52,6 +54,9 @@ struct ArchiverStreamingToolRequest {
   // handed on whole with the later piece.
   std::function<void(const QString&)> onOutputText;
   std::function<void(const QString&)> onErrorText;
+  std::optional<QByteArray> standardInput;  // written to the tool, then closed; absent: /dev/null
+  QString workingDirectory;                 // empty: inherited
+  int errorPieceBytes = 16384;
 };
 
 // Runs the tool while handing its output on. A query that is already true never starts the
@@ -66,4 +71,5 @@ ArchiverToolRun runListingTool(const QString& executable, const QStringList& arg
                                const std::optional<QProcessEnvironment>& environment,
                                const std::function<void(const QByteArray&)>& onChunk,
                                const std::function<bool()>& shouldStop,
-                               std::shared_ptr<ArchiverListProbeToken> token = nullptr);
+                               std::shared_ptr<ArchiverListProbeToken> token = nullptr,
+                               const std::optional<QByteArray>& standardInput = std::nullopt);

@@ -1,0 +1,152 @@
+#include "archiver/engine/tar_archive_extractor.h"
+
+#include "archiver/engine/archiver_partial_output.h"
+#include "archiver/engine/archiver_tool_run.h"
+#include "archiver/engine/tar_listing_parsers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+using TarError = TarArchiveExtractorError;
+using TarKind = TarArchiveExtractorError::Kind;
+
+}  // namespace
+
+QString TarArchiveExtractorError::errorDescription() const {
+  switch (kind) {
+    case TarKind::listFailed:
+      return message.isEmpty() ? QStringLiteral("Could not read archive contents (exit code %1).").arg(exitCode) : message;
+    case TarKind::extractFailed:
+      return message.isEmpty() ? QStringLiteral("Could not extract archive (exit code %1).").arg(exitCode) : message;
+    case TarKind::tarBinaryMissing: return QStringLiteral("The tar tool was not found at /usr/bin/tar.");
+    case TarKind::cancelled: return QStringLiteral("Cancelled.");
+  }
+  return {};
+}
+
+namespace TarArchiveExtractor {
+
+QStringList extractArguments(const ExtractRequest& request) {
+  QStringList arguments{QStringLiteral("-xf"), QFileInfo(request.archivePath).absoluteFilePath(), QStringLiteral("-C"),
+                        QFileInfo(request.destinationFolder).absoluteFilePath()};
+  // GNU tar's "-k" fails the run on the first existing file; this keeps them and goes on.
+  if (!request.replaceExistingFiles) arguments << QStringLiteral("--skip-old-files");
+  // Member names are names: no wildcards, no escapes, never switches.
+  arguments << QStringLiteral("--no-wildcards") << QStringLiteral("--no-unquote") << QStringLiteral("--");
+  arguments += archiverRequestedMembers(request.memberPaths);
+  return arguments;
+}
+
+QStringList createArguments(const CreateRequest& request) {
+  QStringList arguments{QStringLiteral("-cvf"), QFileInfo(request.destinationPath).absoluteFilePath()};
+  if (const std::optional<QString> level = gzipEnvironmentValue(request.level))
+    arguments << QStringLiteral("-I") << QStringLiteral("gzip ") + *level;
+  arguments << QStringLiteral("--no-unquote");
+  for (const QString& item : request.itemPaths) {
+    const QFileInfo info(QDir::cleanPath(QFileInfo(item).absoluteFilePath()));
+    const QString name = info.fileName();
+    // A name tar could take for a switch is given as "./name".
+    arguments << QStringLiteral("-C") << info.absolutePath() << (name.startsWith('-') ? QStringLiteral("./") + name : name);
+  }
+  return arguments;
+}
+
+ArchiverResult<QList<ArchiveMemberPreview>, TarArchiveExtractorError> listMembers(const QString& archivePath,
+                                                                                 const ArchiverToolTable& tools) {
+  if (!archiverToolIsExecutable(tools.tar)) return TarError{TarKind::tarBinaryMissing};
+  const QString path = QFileInfo(archivePath).absoluteFilePath();
+  const ArchiverToolRun verbose = runCapturedTool(
+      tools.tar, {QStringLiteral("-tvf"), path, QStringLiteral("--full-time")}, archiverSystemToolEnvironment());
+  if (verbose.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{verbose.launchError};
+  if (verbose.exitStatus == 0) {
+    QList<ArchiveMemberPreview> members;
+    QSet<QString> seen;
+    for (const QString& line : verbose.outputText.split('\n')) {
+      const std::optional<ArchiveMemberPreview> member = TarListingParsers::readVerboseLine(line);
+      if (!member || seen.contains(member->path)) continue;
+      seen.insert(member->path);
+      members.append(*member);
+    }
+    if (!members.isEmpty()) return members;
+  }
+
+  if (!archiverToolIsExecutable(tools.tar)) return TarError{TarKind::tarBinaryMissing};
+  const ArchiverToolRun plain = runCapturedTool(tools.tar, {QStringLiteral("-tf"), path}, archiverSystemToolEnvironment());
+  if (plain.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{plain.launchError};
+  if (plain.exitStatus != 0) return TarError{TarKind::listFailed, plain.exitStatus, plain.errorText.trimmed()};
+  QList<ArchiveMemberPreview> members;
+  for (const QString& member : TarListingParsers::readPlainListing(plain.outputText))
+    members.append({member, std::nullopt, std::nullopt});
+  return members;
+}
+
+ArchiverStatus<TarArchiveExtractorError> extract(const ExtractRequest& request, const ArchiverToolTable& tools) {
+  if (!archiverToolIsExecutable(tools.tar)) return TarError{TarKind::tarBinaryMissing};
+  bool created = false;
+  const QString folderProblem = archiverPrepareDestination(request.destinationFolder, &created);
+  if (!folderProblem.isEmpty()) return ArchiverSystemError{folderProblem};
+  const ArchiverPartialOutput partial = ArchiverPartialOutput::forFolder(request.destinationFolder, created);
+  const std::function<bool()> cancelled = request.isCancelled ? request.isCancelled : [] { return false; };
+  if (cancelled()) {
+    partial.discard();
+    return TarError{TarKind::cancelled};
+  }
+
+  ArchiverStreamingToolRequest run;
+  run.executable = tools.tar;
+  run.arguments = extractArguments(request);
+  run.environment = archiverSystemToolEnvironment();
+  run.token = request.token;
+  run.isCancelled = cancelled;
+  run.onErrorText = request.onOutputText;
+  run.errorPieceBytes = 8192;
+  const ArchiverToolRun result = runStreamingTool(run);
+  if (result.outcome == ArchiverToolRun::Outcome::launchFailed) {
+    partial.discard();
+    return ArchiverSystemError{result.launchError};
+  }
+  if (result.outcome == ArchiverToolRun::Outcome::cancelled || cancelled()) {
+    partial.discard();
+    return TarError{TarKind::cancelled};
+  }
+  if (result.exitStatus == 0) return std::monostate();
+  partial.discard();
+  return TarError{TarKind::extractFailed, result.exitStatus, result.errorText.trimmed()};
+}
+
+ArchiverStatus<ArchiverEngineError> createArchive(const CreateRequest& request, const ArchiverToolTable& tools) {
+  if (request.itemPaths.isEmpty()) return ArchiverEngineError::emptyItems();
+  if (!archiverToolIsExecutable(tools.tar)) return ArchiverEngineError::binaryMissing(QStringLiteral("tar"));
+  const std::function<bool()> cancelled = request.isCancelled ? request.isCancelled : [] { return false; };
+  if (cancelled()) return ArchiverEngineError::cancelled();
+  const ArchiverPartialOutput partial = ArchiverPartialOutput::forArchive(request.destinationPath);
+
+  ArchiverStreamingToolRequest run;
+  run.executable = tools.tar;
+  run.arguments = createArguments(request);
+  run.environment = archiverSystemToolEnvironment();
+  run.token = request.token;
+  run.isCancelled = cancelled;
+  run.onOutputText = request.onOutputText;  // GNU tar lists what it adds on standard output
+  const ArchiverToolRun result = runStreamingTool(run);
+  if (result.outcome == ArchiverToolRun::Outcome::finished && result.exitStatus == 0 && !cancelled())
+    return std::monostate();
+  partial.discard();
+  if (result.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{result.launchError};
+  if (result.outcome == ArchiverToolRun::Outcome::cancelled || cancelled()) return ArchiverEngineError::cancelled();
+  return ArchiverEngineError::operationFailed(result.exitStatus, result.errorText.trimmed());
+}
+
+ArchiverStatus<ArchiverEngineError> testArchive(const QString& archivePath, const ArchiverToolTable& tools) {
+  if (!archiverToolIsExecutable(tools.tar)) return ArchiverEngineError::binaryMissing(QStringLiteral("tar"));
+  const ArchiverToolRun result = runCapturedTool(
+      tools.tar, {QStringLiteral("-tf"), QFileInfo(archivePath).absoluteFilePath()}, archiverSystemToolEnvironment());
+  if (result.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{result.launchError};
+  if (result.exitStatus != 0) return ArchiverEngineError::operationFailed(result.exitStatus, result.errorText.trimmed());
+  return std::monostate();
+}
+
+}  // namespace TarArchiveExtractor

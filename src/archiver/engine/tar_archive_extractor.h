@@ -1,0 +1,69 @@
+#pragma once
+
+#include "archiver/archive_member_preview.h"
+#include "archiver/engine/archive_format.h"
+#include "archiver/engine/archiver_engine_error.h"
+#include "archiver/engine/archiver_list_probe_token.h"
+#include "archiver/engine/archiver_runner_result.h"
+#include "archiver/engine/archiver_tool_table.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The tar runner's error for listing and extraction; its text is what the user reads.
+struct TarArchiveExtractorError {
+  enum class Kind { listFailed, extractFailed, tarBinaryMissing, cancelled };
+  Kind kind = Kind::listFailed;
+  qint32 exitCode = 0;  // the failure cases only
+  QString message;
+
+  QString errorDescription() const;
+  bool operator==(const TarArchiveExtractorError&) const = default;
+};
+
+// Tar archives (plain and gzip-compressed) through GNU tar. Every operation blocks its calling
+// thread while the tool runs: worker threads only.
+namespace TarArchiveExtractor {
+
+using Handler = std::function<void(const QString&)>;
+
+// The verbose listing first; when it fails or reads nothing, the plain listing (paths only).
+ArchiverResult<QList<ArchiveMemberPreview>, TarArchiveExtractorError> listMembers(
+    const QString& archivePath, const ArchiverToolTable& tools = ArchiverToolTable::system());
+
+struct ExtractRequest {
+  QString archivePath;
+  QString destinationFolder;
+  std::optional<QStringList> memberPaths;  // absent or empty: everything
+  bool replaceExistingFiles = false;
+  std::shared_ptr<ArchiverListProbeToken> token;
+  std::function<bool()> isCancelled;
+  Handler onOutputText;  // tar's messages
+};
+ArchiverStatus<TarArchiveExtractorError> extract(const ExtractRequest& request,
+                                                 const ArchiverToolTable& tools = ArchiverToolTable::system());
+
+struct CreateRequest {
+  QStringList itemPaths;
+  QString destinationPath;
+  ArchiveCompressionLevel level = ArchiveCompressionLevel::medium;  // none: a plain tar
+  std::shared_ptr<ArchiverListProbeToken> token;
+  std::function<bool()> isCancelled;
+  Handler onOutputText;  // the verbose list of entries as tar adds them
+};
+ArchiverStatus<ArchiverEngineError> createArchive(const CreateRequest& request,
+                                                  const ArchiverToolTable& tools = ArchiverToolTable::system());
+
+// Succeeds when tar can list the whole archive.
+ArchiverStatus<ArchiverEngineError> testArchive(const QString& archivePath,
+                                                const ArchiverToolTable& tools = ArchiverToolTable::system());
+
+QStringList extractArguments(const ExtractRequest& request);
+// Each item is stored under its own name: "-C" its folder, then the name.
+QStringList createArguments(const CreateRequest& request);
+
+}  // namespace TarArchiveExtractor

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "archiver/engine/archiver_tool_run.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
+// Small helpers the runner tests share: files on disk, crafted archives made by python3, and
+// the real tools run directly.
+namespace ArchiverRunnerFixtures {
+
+inline void writeFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+}
+
+inline QByteArray readFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void writeExecutable(const QString& path, const QByteArray& script) {
+  writeFile(path, script);
+  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+}
+
+// Runs a python3 script with the given arguments (sys.argv[1:]); true when it succeeds.
+inline bool runPython(const QString& script, const QStringList& arguments) {
+  return runCapturedTool(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + arguments)
+      .succeeded();
+}
+
+// A ZIP whose members are the given names, each holding its own name as bytes.
+inline bool craftZip(const QString& archivePath, const QStringList& names) {
+  return runPython(QStringLiteral("import sys, zipfile\n"
+                                  "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                  "    for n in sys.argv[2:]: z.writestr(n, n)\n"),
+                   QStringList{archivePath} + names);
+}
+
+// A tar whose members are the given names, each holding its own name as bytes.
+inline bool craftTar(const QString& archivePath, const QStringList& names) {
+  return runPython(QStringLiteral("import io, sys, tarfile\n"
+                                  "with tarfile.open(sys.argv[1], 'w', format=tarfile.GNU_FORMAT) as t:\n"
+                                  "    for n in sys.argv[2:]:\n"
+                                  "        data = n.encode('utf-8', 'surrogateescape')\n"
+                                  "        info = tarfile.TarInfo(n); info.size = len(data); info.mtime = 1700000000\n"
+                                  "        t.addfile(info, io.BytesIO(data))\n"),
+                   QStringList{archivePath} + names);
+}
+
+inline QString toolOutput(const QString& tool, const QStringList& arguments) {
+  return runCapturedTool(tool, arguments).outputText;
+}
+
+// The entries of a folder (recursively, relative paths), sorted.
+inline QStringList folderEntries(const QString& folder) {
+  QStringList entries;
+  const QDir root(folder);
+  QList<QString> pending{folder};
+  while (!pending.isEmpty()) {
+    const QDir dir(pending.takeFirst());
+    for (const QFileInfo& info : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+      entries << root.relativeFilePath(info.filePath());
+      if (info.isDir() && !info.isSymLink()) pending << info.filePath();
+    }
+  }
+  entries.sort();
+  return entries;
+}
+
+}  // namespace ArchiverRunnerFixtures

@@ -1,0 +1,179 @@
+#include "archiver/engine/zip_archive_extractor.h"
+
+#include "archiver/engine/archiver_partial_output.h"
+#include "archiver/engine/archiver_tool_run.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+using ZipError = ZipArchiveExtractorError;
+using ZipKind = ZipArchiveExtractorError::Kind;
+
+bool zipPasswordUsable(const std::optional<QString>& password) { return password && !password->isEmpty(); }
+
+QString compressionSwitch(ArchiveCompressionLevel level) {
+  switch (level) {
+    case ArchiveCompressionLevel::none: return QStringLiteral("-0");
+    case ArchiveCompressionLevel::low: return QStringLiteral("-1");
+    case ArchiveCompressionLevel::medium: return QStringLiteral("-6");
+    case ArchiveCompressionLevel::high: return QStringLiteral("-9");
+  }
+  return QStringLiteral("-6");
+}
+
+bool containsWrongPasswordMarker(const QString& lowered) {
+  return lowered.contains(QLatin1String("password incorrect")) || lowered.contains(QLatin1String("incorrect password"));
+}
+
+// The items grouped by their folder, in the order the folders first appear, so each zip run can
+// store its items under their own names.
+QList<std::pair<QString, QStringList>> itemsByParent(const QStringList& itemPaths) {
+  QList<std::pair<QString, QStringList>> groups;
+  for (const QString& item : itemPaths) {
+    const QFileInfo info(QDir::cleanPath(QFileInfo(item).absoluteFilePath()));
+    const QString parent = info.absolutePath();
+    auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& entry) { return entry.first == parent; });
+    if (group == groups.end()) groups.append({parent, {info.fileName()}});
+    else group->second.append(info.fileName());
+  }
+  return groups;
+}
+
+}  // namespace
+
+QString ZipArchiveExtractorError::errorDescription() const {
+  switch (kind) {
+    case ZipKind::listFailed:
+      return message.isEmpty() ? QStringLiteral("Could not read the zip (exit code %1).").arg(exitCode) : message;
+    case ZipKind::extractFailed:
+      return message.isEmpty() ? QStringLiteral("Extraction failed (exit code %1).").arg(exitCode) : message;
+    case ZipKind::unzipBinaryMissing: return QStringLiteral("The unzip tool was not found at /usr/bin/unzip.");
+    case ZipKind::requiresPassword:
+      return QStringLiteral("This archive appears encrypted. Enter the password to view its contents.");
+    case ZipKind::wrongPassword: return QStringLiteral("Wrong password. Try again.");
+    case ZipKind::cancelled: return QStringLiteral("Cancelled.");
+  }
+  return {};
+}
+
+namespace ZipArchiveExtractor {
+
+QStringList createArguments(const CreateRequest& request, const QStringList& relativeNames) {
+  QStringList arguments{QStringLiteral("-r")};
+  if (request.storeSymlinksAsLinks) arguments << QStringLiteral("-y");
+  arguments << compressionSwitch(request.level);
+  if (zipPasswordUsable(request.password)) arguments << QStringLiteral("-P") << *request.password;
+  // Names are file names, never wildcards or switches.
+  arguments << QStringLiteral("-nw") << QFileInfo(request.destinationPath).absoluteFilePath() << QStringLiteral("--");
+  arguments += relativeNames;
+  return arguments;
+}
+
+QString unzipLiteralPattern(const QString& memberPath) {
+  QString pattern;
+  for (qsizetype i = 0; i < memberPath.size(); ++i) {
+    const QChar c = memberPath[i];
+    if (c == '[' || c == '*' || c == '?' || (i == 0 && c == '-')) pattern += '[' + QString(c) + ']';
+    else pattern += c;
+  }
+  return pattern;
+}
+
+QStringList extractArguments(const ExtractRequest& request) {
+  // Without "-o" unzip would ask about each existing file; "-n" keeps them without asking.
+  QStringList arguments{request.replaceExistingFiles ? QStringLiteral("-o") : QStringLiteral("-n")};
+  if (zipPasswordUsable(request.password)) arguments << QStringLiteral("-P") << *request.password;
+  arguments << QFileInfo(request.archivePath).absoluteFilePath();
+  for (const QString& member : archiverRequestedMembers(request.memberPaths)) arguments << unzipLiteralPattern(member);
+  arguments << QStringLiteral("-d") << QFileInfo(request.destinationFolder).absoluteFilePath();
+  return arguments;
+}
+
+ArchiverStatus<ArchiverEngineError> createArchive(const CreateRequest& request, const ArchiverToolTable& tools) {
+  if (request.itemPaths.isEmpty()) return ArchiverEngineError::emptyItems();
+  if (!archiverToolIsExecutable(tools.zip)) return ArchiverEngineError::binaryMissing(QStringLiteral("zip"));
+  const std::function<bool()> cancelled = request.isCancelled ? request.isCancelled : [] { return false; };
+  if (cancelled()) return ArchiverEngineError::cancelled();
+  const ArchiverPartialOutput partial = ArchiverPartialOutput::forArchive(request.destinationPath);
+
+  // One run per folder, each adding its items by their own names to the same archive.
+  for (const auto& [parent, names] : itemsByParent(request.itemPaths)) {
+    ArchiverStreamingToolRequest run;
+    run.executable = tools.zip;
+    run.arguments = createArguments(request, names);
+    run.environment = archiverSystemToolEnvironment();
+    run.workingDirectory = parent;
+    run.token = request.token;
+    run.isCancelled = cancelled;
+    run.onOutputText = request.onOutputText;
+    run.onErrorText = request.onOutputText;
+    const ArchiverToolRun result = runStreamingTool(run);
+    if (result.outcome == ArchiverToolRun::Outcome::launchFailed) {
+      partial.discard();
+      return ArchiverSystemError{result.launchError};
+    }
+    if (result.outcome == ArchiverToolRun::Outcome::cancelled || cancelled()) {
+      partial.discard();
+      return ArchiverEngineError::cancelled();
+    }
+    if (result.exitStatus != 0) {
+      partial.discard();
+      return ArchiverEngineError::operationFailed(result.exitStatus, result.errorText.trimmed());
+    }
+  }
+  return std::monostate();
+}
+
+ArchiverStatus<ZipArchiveExtractorError> extract(const ExtractRequest& request, const ArchiverToolTable& tools) {
+  if (!archiverToolIsExecutable(tools.unzip)) return ZipError{ZipKind::unzipBinaryMissing};
+  bool created = false;
+  const QString folderProblem = archiverPrepareDestination(request.destinationFolder, &created);
+  if (!folderProblem.isEmpty()) return ArchiverSystemError{folderProblem};
+  const ArchiverPartialOutput partial = ArchiverPartialOutput::forFolder(request.destinationFolder, created);
+  const std::function<bool()> cancelled = request.isCancelled ? request.isCancelled : [] { return false; };
+  if (cancelled()) {
+    partial.discard();
+    return ZipError{ZipKind::cancelled};
+  }
+
+  ArchiverStreamingToolRequest run;
+  run.executable = tools.unzip;
+  run.arguments = extractArguments(request);
+  run.environment = archiverSystemToolEnvironment();
+  run.token = request.token;
+  run.isCancelled = cancelled;
+  run.onOutputText = request.onOutputText;
+  run.onErrorText = request.onOutputText;
+  run.errorPieceBytes = 8192;
+  const ArchiverToolRun result = runStreamingTool(run);
+  if (result.outcome == ArchiverToolRun::Outcome::launchFailed) {
+    partial.discard();
+    return ArchiverSystemError{result.launchError};
+  }
+  if (result.outcome == ArchiverToolRun::Outcome::cancelled || cancelled()) {
+    partial.discard();
+    return ZipError{ZipKind::cancelled};
+  }
+  if (result.exitStatus == 0) return std::monostate();
+  partial.discard();
+  const QString combined = result.errorText + '\n' + result.outputText;
+  if (zipPasswordUsable(request.password) && containsWrongPasswordMarker(combined.toLower()))
+    return ZipError{ZipKind::wrongPassword};
+  return ZipError{ZipKind::extractFailed, result.exitStatus, combined.trimmed()};
+}
+
+ArchiverStatus<ArchiverEngineError> testArchive(const QString& archivePath, const std::optional<QString>& password,
+                                                const ArchiverToolTable& tools) {
+  if (!archiverToolIsExecutable(tools.unzip)) return ArchiverEngineError::binaryMissing(QStringLiteral("unzip"));
+  QStringList arguments{QStringLiteral("-t"), QStringLiteral("-q")};
+  if (zipPasswordUsable(password)) arguments << QStringLiteral("-P") << *password;
+  arguments << QFileInfo(archivePath).absoluteFilePath();
+  const ArchiverToolRun result = runCapturedTool(tools.unzip, arguments, archiverSystemToolEnvironment());
+  if (result.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{result.launchError};
+  if (result.exitStatus != 0) return ArchiverEngineError::operationFailed(result.exitStatus, QStringLiteral("Archive test failed."));
+  return std::monostate();
+}
+
+}  // namespace ZipArchiveExtractor

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "archiver/archive_member_preview.h"
+#include "archiver/engine/archive_format.h"
+#include "archiver/engine/archiver_engine_error.h"
+#include "archiver/engine/archiver_list_probe_token.h"
+#include "archiver/engine/archiver_runner_result.h"
+#include "archiver/engine/archiver_tool_table.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The ZIP runner's error for extraction and listing; its text is what the user reads.
+struct ZipArchiveExtractorError {
+  enum class Kind { listFailed, extractFailed, unzipBinaryMissing, requiresPassword, wrongPassword, cancelled };
+  Kind kind = Kind::listFailed;
+  qint32 exitCode = 0;  // the failure cases only
+  QString message;
+
+  QString errorDescription() const;
+  bool operator==(const ZipArchiveExtractorError&) const = default;
+};
+
+// ZIP archives through the system's Info-ZIP tools: zip creates, unzip extracts and tests,
+// zipinfo (or unzip) lists. Info-ZIP takes a password only as "-P" on its command line, so a
+// password given here is visible in the process list while the tool runs. Every operation blocks
+// its calling thread while the tool runs: worker threads only.
+namespace ZipArchiveExtractor {
+
+using Handler = std::function<void(const QString&)>;
+
+struct CreateRequest {
+  QStringList itemPaths;
+  QString destinationPath;
+  ArchiveCompressionLevel level = ArchiveCompressionLevel::medium;
+  std::optional<QString> password;  // ZipCrypto, the only method zip writes
+  bool storeSymlinksAsLinks = false;
+  std::shared_ptr<ArchiverListProbeToken> token;
+  std::function<bool()> isCancelled;
+  Handler onOutputText;  // both streams
+};
+ArchiverStatus<ArchiverEngineError> createArchive(const CreateRequest& request,
+                                                  const ArchiverToolTable& tools = ArchiverToolTable::system());
+
+struct ExtractRequest {
+  QString archivePath;
+  QString destinationFolder;
+  std::optional<QString> password;
+  std::optional<QStringList> memberPaths;  // absent or empty: everything
+  bool replaceExistingFiles = false;
+  std::shared_ptr<ArchiverListProbeToken> token;
+  std::function<bool()> isCancelled;
+  Handler onOutputText;  // both streams
+};
+ArchiverStatus<ZipArchiveExtractorError> extract(const ExtractRequest& request,
+                                                 const ArchiverToolTable& tools = ArchiverToolTable::system());
+
+ArchiverStatus<ArchiverEngineError> testArchive(const QString& archivePath, const std::optional<QString>& password,
+                                                const ArchiverToolTable& tools = ArchiverToolTable::system());
+
+// Every member with its size and date where the tools tell them; an encrypted archive listed
+// without a password asks for one.
+ArchiverResult<QList<ArchiveMemberPreview>, ZipArchiveExtractorError> listMembers(
+    const QString& archivePath, const std::optional<QString>& password,
+    const ArchiverToolTable& tools = ArchiverToolTable::system());
+
+// The argument lists. zip gets the item names relative to their folder (it runs there).
+QStringList createArguments(const CreateRequest& request, const QStringList& relativeNames);
+QStringList extractArguments(const ExtractRequest& request);
+// A member name as unzip matches it literally: "[", "*" and "?" and a leading "-" are bracketed.
+QString unzipLiteralPattern(const QString& memberPath);
+
+// The readers of the listing tools' outputs.
+QStringList readZipinfoNames(const QString& output);
+struct ZipDetail {
+  qint64 size = 0;
+  std::optional<QDateTime> modified;
+};
+QHash<QString, ZipDetail> readZipinfoDetails(const QString& output);
+QStringList readUnzipShortListing(const QString& output);
+bool zipinfoReportsEncryption(const QString& output);
+
+}  // namespace ZipArchiveExtractor
