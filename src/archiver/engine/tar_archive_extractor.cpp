@@ -1,5 +1,6 @@
 #include "archiver/engine/tar_archive_extractor.h"
 
+#include "archiver/engine/archiver_folder_extraction.h"
 #include "archiver/engine/archiver_partial_output.h"
 #include "archiver/engine/archiver_tool_run.h"
 #include "archiver/engine/tar_listing_parsers.h"
@@ -85,36 +86,22 @@ ArchiverResult<QList<ArchiveMemberPreview>, TarArchiveExtractorError> listMember
 
 ArchiverStatus<TarArchiveExtractorError> extract(const ExtractRequest& request, const ArchiverToolTable& tools) {
   if (!archiverToolIsExecutable(tools.tar)) return TarError{TarKind::tarBinaryMissing};
-  bool created = false;
-  const QString folderProblem = archiverPrepareDestination(request.destinationFolder, &created);
-  if (!folderProblem.isEmpty()) return ArchiverSystemError{folderProblem};
-  const ArchiverPartialOutput partial = ArchiverPartialOutput::forFolder(request.destinationFolder, created);
-  const std::function<bool()> cancelled = request.isCancelled ? request.isCancelled : [] { return false; };
-  if (cancelled()) {
-    partial.discard();
-    return TarError{TarKind::cancelled};
-  }
-
   ArchiverStreamingToolRequest run;
   run.executable = tools.tar;
   run.arguments = extractArguments(request);
   run.environment = archiverSystemToolEnvironment();
   run.token = request.token;
-  run.isCancelled = cancelled;
   run.onErrorText = request.onOutputText;
   run.errorPieceBytes = 8192;
-  const ArchiverToolRun result = runStreamingTool(run);
-  if (result.outcome == ArchiverToolRun::Outcome::launchFailed) {
-    partial.discard();
-    return ArchiverSystemError{result.launchError};
+  const ArchiverFolderExtraction done = runFolderExtraction(request.destinationFolder, request.isCancelled, run);
+  switch (done.outcome) {
+    case ArchiverFolderExtraction::Outcome::extracted: return std::monostate();
+    case ArchiverFolderExtraction::Outcome::folderProblem:
+    case ArchiverFolderExtraction::Outcome::launchFailed: return ArchiverSystemError{done.systemProblem};
+    case ArchiverFolderExtraction::Outcome::cancelled: return TarError{TarKind::cancelled};
+    case ArchiverFolderExtraction::Outcome::toolFailed: break;
   }
-  if (result.outcome == ArchiverToolRun::Outcome::cancelled || cancelled()) {
-    partial.discard();
-    return TarError{TarKind::cancelled};
-  }
-  if (result.exitStatus == 0) return std::monostate();
-  partial.discard();
-  return TarError{TarKind::extractFailed, result.exitStatus, result.errorText.trimmed()};
+  return TarError{TarKind::extractFailed, done.run.exitStatus, done.run.errorText.trimmed()};
 }
 
 ArchiverStatus<ArchiverEngineError> createArchive(const CreateRequest& request, const ArchiverToolTable& tools) {

@@ -1,5 +1,6 @@
 #include "archiver/engine/zip_archive_extractor.h"
 
+#include "archiver/engine/archiver_folder_extraction.h"
 #include "archiver/engine/archiver_partial_output.h"
 #include "archiver/engine/archiver_tool_run.h"
 
@@ -128,36 +129,23 @@ ArchiverStatus<ArchiverEngineError> createArchive(const CreateRequest& request, 
 
 ArchiverStatus<ZipArchiveExtractorError> extract(const ExtractRequest& request, const ArchiverToolTable& tools) {
   if (!archiverToolIsExecutable(tools.unzip)) return ZipError{ZipKind::unzipBinaryMissing};
-  bool created = false;
-  const QString folderProblem = archiverPrepareDestination(request.destinationFolder, &created);
-  if (!folderProblem.isEmpty()) return ArchiverSystemError{folderProblem};
-  const ArchiverPartialOutput partial = ArchiverPartialOutput::forFolder(request.destinationFolder, created);
-  const std::function<bool()> cancelled = request.isCancelled ? request.isCancelled : [] { return false; };
-  if (cancelled()) {
-    partial.discard();
-    return ZipError{ZipKind::cancelled};
-  }
-
   ArchiverStreamingToolRequest run;
   run.executable = tools.unzip;
   run.arguments = extractArguments(request);
   run.environment = archiverSystemToolEnvironment();
   run.token = request.token;
-  run.isCancelled = cancelled;
   run.onOutputText = request.onOutputText;
   run.onErrorText = request.onOutputText;
   run.errorPieceBytes = 8192;
-  const ArchiverToolRun result = runStreamingTool(run);
-  if (result.outcome == ArchiverToolRun::Outcome::launchFailed) {
-    partial.discard();
-    return ArchiverSystemError{result.launchError};
+  const ArchiverFolderExtraction done = runFolderExtraction(request.destinationFolder, request.isCancelled, run);
+  switch (done.outcome) {
+    case ArchiverFolderExtraction::Outcome::extracted: return std::monostate();
+    case ArchiverFolderExtraction::Outcome::folderProblem:
+    case ArchiverFolderExtraction::Outcome::launchFailed: return ArchiverSystemError{done.systemProblem};
+    case ArchiverFolderExtraction::Outcome::cancelled: return ZipError{ZipKind::cancelled};
+    case ArchiverFolderExtraction::Outcome::toolFailed: break;
   }
-  if (result.outcome == ArchiverToolRun::Outcome::cancelled || cancelled()) {
-    partial.discard();
-    return ZipError{ZipKind::cancelled};
-  }
-  if (result.exitStatus == 0) return std::monostate();
-  partial.discard();
+  const ArchiverToolRun& result = done.run;
   const QString combined = result.errorText + '\n' + result.outputText;
   if (zipPasswordUsable(request.password) && containsWrongPasswordMarker(combined.toLower()))
     return ZipError{ZipKind::wrongPassword};

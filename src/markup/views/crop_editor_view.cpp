@@ -1,6 +1,7 @@
 #include "markup/views/crop_editor_view.h"
 
 #include "markup/views/crop_area_view.h"
+#include "markup/views/crop_size_widgets.h"
 #include "markup/views/crop_toolbar.h"
 
 #include <QCheckBox>
@@ -41,34 +42,10 @@ QFrame* horizontalDivider(QWidget* parent) {
   return line;
 }
 
-QLineEdit* outputField(const QString& help, QWidget* parent) {
-  auto* field = new QLineEdit(parent);
-  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  mono.setPixelSize(12);
-  field->setFont(mono);
-  field->setAlignment(Qt::AlignCenter);
-  field->setFixedWidth(62);
-  field->setToolTip(help);
-  field->setAccessibleName(help);
-  return field;
-}
-
-QLabel* hintLabel(const QString& text, int pixelSize, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  QFont font = label->font();
-  font.setPixelSize(pixelSize);
-  label->setFont(font);
-  label->setForegroundRole(QPalette::PlaceholderText);
-  return label;
-}
-
 }  // namespace crop_editor_view_detail
 
 using crop_editor_view_detail::CropImageLayer;
-using crop_editor_view_detail::hintLabel;
 using crop_editor_view_detail::horizontalDivider;
-using crop_editor_view_detail::outputField;
 
 CropEditorView::CropEditorView(const QImage& sourceImage, std::optional<QRectF> initialCropRect,
                                std::optional<QSizeF> initialOutputSize, bool canTransformImage,
@@ -107,7 +84,7 @@ CropEditorView::CropEditorView(const QImage& sourceImage, std::optional<QRectF> 
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(12, 6, 12, 6);
   row->setSpacing(12);
-  m_zoomLabel = hintLabel({}, 11, bar);
+  m_zoomLabel = makeCropHintLabel({}, 11, bar);
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   mono.setPixelSize(11);
   m_zoomLabel->setFont(mono);
@@ -117,17 +94,17 @@ CropEditorView::CropEditorView(const QImage& sourceImage, std::optional<QRectF> 
   m_snap->setToolTip(tr("When dragging a crop handle near the image boundary, snap it exactly to that edge. "
                         "Hold Ctrl while dragging to temporarily disable."));
   row->addWidget(m_snap);
-  row->addWidget(hintLabel(tr("Hold Ctrl while dragging to disable temporarily."), 11, bar));
+  row->addWidget(makeCropHintLabel(tr("Hold Ctrl while dragging to disable temporarily."), 11, bar));
   row->addStretch();
 
   m_resizeOutput = new QCheckBox(tr("Resize output"), bar);
   row->addWidget(m_resizeOutput);
-  m_outputWidth = outputField(tr("Output width in pixels"), bar);
+  m_outputWidth = makeCropSizeField(tr("Output width in pixels"), 62, bar);
   m_outputWidth->setObjectName(QStringLiteral("outputWidthField"));
-  m_times = hintLabel(QStringLiteral("×"), 12, bar);
-  m_outputHeight = outputField(tr("Output height in pixels"), bar);
+  m_times = makeCropHintLabel(QStringLiteral("×"), 12, bar);
+  m_outputHeight = makeCropSizeField(tr("Output height in pixels"), 62, bar);
   m_outputHeight->setObjectName(QStringLiteral("outputHeightField"));
-  m_px = hintLabel(tr("px"), 11, bar);
+  m_px = makeCropHintLabel(tr("px"), 11, bar);
   m_lock = new QToolButton(bar);
   m_lock->setAutoRaise(true);
   m_lock->setFixedSize(20, 20);

@@ -1,8 +1,8 @@
 #include "markup/views/crop_toolbar.h"
 
 #include "markup/views/add_custom_crop_ratio_sheet.h"
+#include "markup/views/crop_size_widgets.h"
 
-#include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,35 +12,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
-
-namespace crop_toolbar_detail {
-
-QLineEdit* makeSizeField(const QString& help, QWidget* parent) {
-  auto* field = new QLineEdit(parent);
-  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  mono.setPixelSize(12);
-  field->setFont(mono);
-  field->setAlignment(Qt::AlignCenter);
-  field->setFixedWidth(60);
-  field->setToolTip(help);
-  field->setAccessibleName(help);
-  return field;
-}
-
-QLabel* secondaryLabel(const QString& text, int pixelSize, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  QFont font = label->font();
-  font.setPixelSize(pixelSize);
-  label->setFont(font);
-  label->setForegroundRole(QPalette::PlaceholderText);
-  return label;
-}
-
-}  // namespace crop_toolbar_detail
-
-using crop_toolbar_detail::makeSizeField;
-using crop_toolbar_detail::secondaryLabel;
 
 CropToolbar::CropToolbar(UserDefaults& defaults, QWidget* parent)
     : QWidget(parent), m_defaults(defaults), m_customRatios(CustomCropRatioList::load(defaults)) {
@@ -67,14 +38,14 @@ CropToolbar::CropToolbar(UserDefaults& defaults, QWidget* parent)
   connect(m_menu, &QMenu::aboutToShow, this, &CropToolbar::rebuildMenu);
   row->addWidget(m_presetButton);
 
-  m_widthField = makeSizeField(tr("Width in pixels"), this);
+  m_widthField = makeCropSizeField(tr("Width in pixels"), 60, this);
   m_widthField->setObjectName(QStringLiteral("cropWidthField"));
-  m_heightField = makeSizeField(tr("Height in pixels"), this);
+  m_heightField = makeCropSizeField(tr("Height in pixels"), 60, this);
   m_heightField->setObjectName(QStringLiteral("cropHeightField"));
   row->addWidget(m_widthField);
-  row->addWidget(secondaryLabel(QStringLiteral("×"), 12, this));
+  row->addWidget(makeCropHintLabel(QStringLiteral("×"), 12, this));
   row->addWidget(m_heightField);
-  row->addWidget(secondaryLabel(tr("px"), 11, this));
+  row->addWidget(makeCropHintLabel(tr("px"), 11, this));
   // Return and leaving the field both apply what was typed.
   connect(m_widthField, &QLineEdit::editingFinished, this, [this] { commitDraft(CropSizeDraft::Field::width); });
   connect(m_heightField, &QLineEdit::editingFinished, this, [this] { commitDraft(CropSizeDraft::Field::height); });

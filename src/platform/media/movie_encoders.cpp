@@ -20,6 +20,39 @@ MovieTrackEncoder::~MovieTrackEncoder() {
   av_packet_free(&m_packet);
 }
 
+const AVCodec* MovieTrackEncoder::allocateTrack(AVFormatContext* format, const char* encoderName, AVFrame** frame,
+                                                QString* error) {
+  m_format = format;
+  const AVCodec* codec = avcodec_find_encoder_by_name(encoderName);
+  if (!codec) {
+    *error = QStringLiteral("encoder %1 is not available").arg(QLatin1String(encoderName));
+    return nullptr;
+  }
+  m_stream = avformat_new_stream(format, nullptr);
+  m_codec = avcodec_alloc_context3(codec);
+  m_packet = av_packet_alloc();
+  *frame = av_frame_alloc();
+  if (!m_stream || !m_codec || !m_packet || !*frame) {
+    *error = QStringLiteral("out of memory");
+    return nullptr;
+  }
+  return codec;
+}
+
+bool MovieTrackEncoder::openTrack(const AVCodec* codec, const char* encoderName, QString* error) {
+  int rc = avcodec_open2(m_codec, codec, nullptr);
+  if (rc < 0) {
+    *error = QStringLiteral("cannot open %1: %2").arg(QLatin1String(encoderName), errorText(rc));
+    return false;
+  }
+  rc = avcodec_parameters_from_context(m_stream->codecpar, m_codec);
+  if (rc < 0) {
+    *error = errorText(rc);
+    return false;
+  }
+  return true;
+}
+
 bool MovieTrackEncoder::sendAndWrite(AVFrame* frame) {
   int rc = avcodec_send_frame(m_codec, frame);
   if (rc < 0 && rc != AVERROR_EOF) {
@@ -59,21 +92,9 @@ MovieVideoEncoder::~MovieVideoEncoder() {
 }
 
 bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& s, QString* error) {
-  m_format = format;
   const char* name = s.codec == VideoCodec::hevc ? "libx265" : "libx264";
-  const AVCodec* codec = avcodec_find_encoder_by_name(name);
-  if (!codec) {
-    *error = QStringLiteral("encoder %1 is not available").arg(QLatin1String(name));
-    return false;
-  }
-  m_stream = avformat_new_stream(format, nullptr);
-  m_codec = avcodec_alloc_context3(codec);
-  m_packet = av_packet_alloc();
-  m_frame = av_frame_alloc();
-  if (!m_stream || !m_codec || !m_packet || !m_frame) {
-    *error = QStringLiteral("out of memory");
-    return false;
-  }
+  const AVCodec* codec = allocateTrack(format, name, &m_frame, error);
+  if (!codec) return false;
   const int fps = std::clamp(s.expectedFrameRate, 1, 600);
   m_frameDuration = std::max<int64_t>(1, (600 + fps / 2) / fps);
   // A key frame at least every two seconds: a crash loses at most the open fragment.
@@ -102,16 +123,7 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
     av_opt_set(m_codec->priv_data, "x265-params", "log-level=error", 0);
     m_codec->codec_tag = MKTAG('h', 'v', 'c', '1');
   }
-  int rc = avcodec_open2(m_codec, codec, nullptr);
-  if (rc < 0) {
-    *error = QStringLiteral("cannot open %1: %2").arg(QLatin1String(name), errorText(rc));
-    return false;
-  }
-  rc = avcodec_parameters_from_context(m_stream->codecpar, m_codec);
-  if (rc < 0) {
-    *error = errorText(rc);
-    return false;
-  }
+  if (!openTrack(codec, name, error)) return false;
   if (s.codec == VideoCodec::hevc) m_stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
   m_stream->time_base = AVRational{1, 600};
   m_stream->avg_frame_rate = AVRational{fps, 1};
@@ -119,7 +131,7 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
   m_frame->format = m_codec->pix_fmt;
   m_frame->width = s.width;
   m_frame->height = s.height;
-  rc = av_frame_get_buffer(m_frame, 0);
+  const int rc = av_frame_get_buffer(m_frame, 0);
   if (rc < 0) {
     *error = errorText(rc);
     return false;
@@ -199,20 +211,8 @@ MovieAudioEncoder::~MovieAudioEncoder() {
 }
 
 bool MovieAudioEncoder::open(AVFormatContext* format, const MovieAudioSettings& s, QString* error) {
-  m_format = format;
-  const AVCodec* codec = avcodec_find_encoder_by_name("aac");
-  if (!codec) {
-    *error = QStringLiteral("encoder aac is not available");
-    return false;
-  }
-  m_stream = avformat_new_stream(format, nullptr);
-  m_codec = avcodec_alloc_context3(codec);
-  m_packet = av_packet_alloc();
-  m_frame = av_frame_alloc();
-  if (!m_stream || !m_codec || !m_packet || !m_frame) {
-    *error = QStringLiteral("out of memory");
-    return false;
-  }
+  const AVCodec* codec = allocateTrack(format, "aac", &m_frame, error);
+  if (!codec) return false;
   const int rate = int(s.sampleRate + 0.5);
   m_codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
   m_codec->sample_rate = rate;
@@ -220,16 +220,7 @@ bool MovieAudioEncoder::open(AVFormatContext* format, const MovieAudioSettings& 
   m_codec->bit_rate = s.bitRate;
   m_codec->time_base = AVRational{1, rate};
   if (format->oformat->flags & AVFMT_GLOBALHEADER) m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  int rc = avcodec_open2(m_codec, codec, nullptr);
-  if (rc < 0) {
-    *error = QStringLiteral("cannot open aac: ") + errorText(rc);
-    return false;
-  }
-  rc = avcodec_parameters_from_context(m_stream->codecpar, m_codec);
-  if (rc < 0) {
-    *error = errorText(rc);
-    return false;
-  }
+  if (!openTrack(codec, "aac", error)) return false;
   m_stream->time_base = AVRational{1, rate};
   m_fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, m_codec->ch_layout.nb_channels, 4096);
   m_frame->format = AV_SAMPLE_FMT_FLTP;

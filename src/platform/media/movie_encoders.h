@@ -12,6 +12,7 @@ extern "C" {
 #include <QString>
 #include <mutex>
 
+struct AVCodec;
 struct SwsContext;
 struct SwrContext;
 struct AVAudioFifo;
@@ -32,6 +33,11 @@ class MovieTrackEncoder {
   // Sends `frame` (nullptr: drain) and writes every packet that comes out.
   bool sendAndWrite(AVFrame* frame);
   virtual void preparePacket(AVPacket*) {}
+  // Finds the named encoder and allocates the track's stream, context, packet and `frame`;
+  // nullptr with `error` set when the encoder is missing or memory runs out.
+  const AVCodec* allocateTrack(AVFormatContext* format, const char* encoderName, AVFrame** frame, QString* error);
+  // Opens the configured context and hands its parameters to the stream.
+  bool openTrack(const AVCodec* codec, const char* encoderName, QString* error);
 
   AVFormatContext* m_format = nullptr;
   std::mutex* m_muxLock = nullptr;

@@ -3,15 +3,12 @@
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/theme_system_colors.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 
 namespace ClassicThemeControls {
 
 QSizeF glassyButtonSize(const GlassyButtonArgs& args) {
-  const QFontMetricsF m(args.font);
-  const double h = args.isCompact ? 10 : 16, v = args.isCompact ? 5 : 8;
-  return {std::ceil(m.horizontalAdvance(args.label) + 2 * h), std::ceil(m.height() + 2 * v)};
+  return glassyButtonLabelSize(args.font, args);
 }
 
 void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const GlassyButtonArgs& args,
@@ -35,10 +32,7 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
 }
 
 OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args) {
-  const auto& m = args.layoutMetrics;
-  const bool circle = args.layout == SelectableOptionButtonLayout::circle;
-  return {themedFont(args.font, m ? m->fontSize : (circle ? 11 : 14), QFont::DemiBold),
-          m ? m->verticalPadding : 12, m ? m->horizontalPadding : 10};
+  return standardOptionButtonLayout(args);
 }
 
 void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,

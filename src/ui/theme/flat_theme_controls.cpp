@@ -2,15 +2,12 @@
 
 #include "ui/theme/theme_paint.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 
 namespace FlatThemeControls {
 
 QSizeF glassyButtonSize(const GlassyButtonArgs& args) {
-  const QFontMetricsF m(args.font);
-  const double h = args.isCompact ? 10 : 16, v = args.isCompact ? 5 : 8;
-  return {std::ceil(m.horizontalAdvance(args.label) + 2 * h), std::ceil(m.height() + 2 * v)};
+  return glassyButtonLabelSize(args.font, args);
 }
 
 void paintLowGPUFlatButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const GlassyButtonArgs& args,
@@ -65,11 +62,7 @@ void paintTerraceGlassyButton(QPainter& p, const QRectF& bounds, const ThemeCont
 }
 
 OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args) {
-  const auto& m = args.layoutMetrics;
-  const bool circle = args.layout == SelectableOptionButtonLayout::circle;
-  const double size = m ? m->fontSize : circle ? 11 : args.isCompact ? 12 : 14;
-  if (m) return {themedFont(args.font, size, QFont::DemiBold), m->verticalPadding, m->horizontalPadding};
-  return {themedFont(args.font, size, QFont::DemiBold), args.isCompact ? 6.0 : 12.0, args.isCompact ? 8.0 : 10.0};
+  return compactAwareOptionButtonLayout(args);
 }
 
 void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,

@@ -17,6 +17,27 @@ QSizeF optionButtonSize(const SelectableOptionButtonArgs& args, const OptionButt
           std::ceil(metrics.height() + 2 * layout.verticalPadding)};
 }
 
+OptionButtonLayout standardOptionButtonLayout(const SelectableOptionButtonArgs& args) {
+  const auto& m = args.layoutMetrics;
+  const bool circle = args.layout == SelectableOptionButtonLayout::circle;
+  return {themedFont(args.font, m ? m->fontSize : (circle ? 11 : 14), QFont::DemiBold),
+          m ? m->verticalPadding : 12, m ? m->horizontalPadding : 10};
+}
+
+OptionButtonLayout compactAwareOptionButtonLayout(const SelectableOptionButtonArgs& args) {
+  const auto& m = args.layoutMetrics;
+  const bool circle = args.layout == SelectableOptionButtonLayout::circle;
+  const double size = m ? m->fontSize : circle ? 11 : args.isCompact ? 12 : 14;
+  if (m) return {themedFont(args.font, size, QFont::DemiBold), m->verticalPadding, m->horizontalPadding};
+  return {themedFont(args.font, size, QFont::DemiBold), args.isCompact ? 6.0 : 12.0, args.isCompact ? 8.0 : 10.0};
+}
+
+QSizeF glassyButtonLabelSize(const QFont& font, const GlassyButtonArgs& args) {
+  const QFontMetricsF m(font);
+  const double h = args.isCompact ? 10 : 16, v = args.isCompact ? 5 : 8;
+  return {std::ceil(m.horizontalAdvance(args.label) + 2 * h), std::ceil(m.height() + 2 * v)};
+}
+
 QPainterPath optionButtonShape(const QRectF& bounds, const SelectableOptionButtonArgs& args) {
   if (args.layout == SelectableOptionButtonLayout::circle) {
     QPainterPath path;

@@ -18,6 +18,12 @@ struct OptionButtonLayout {
   double horizontalPadding = 10;
 };
 QSizeF optionButtonSize(const SelectableOptionButtonArgs& args, const OptionButtonLayout& layout);
+// The demi-bold label at its metrics or 14 (11 in a circle), padded 12 × 10 unless metrics say.
+OptionButtonLayout standardOptionButtonLayout(const SelectableOptionButtonArgs& args);
+// As the standard layout, but a compact button takes 12 and is padded 6 × 8.
+OptionButtonLayout compactAwareOptionButtonLayout(const SelectableOptionButtonArgs& args);
+// A button's size around its label in `font`: padded 16 × 8, or 10 × 5 when compact.
+QSizeF glassyButtonLabelSize(const QFont& font, const GlassyButtonArgs& args);
 // Shape S of an option button: a 44 × 44 circle centred in bounds, or RR(cornerRadius).
 QPainterPath optionButtonShape(const QRectF& bounds, const SelectableOptionButtonArgs& args);
 // The label, one line; in a circle it shrinks to at most 65 % of its size to fit 44 points.

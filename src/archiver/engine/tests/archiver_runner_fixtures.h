@@ -24,6 +24,14 @@ inline QByteArray readFile(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Bytes that compress poorly, so that compressing many of them keeps a tool busy long enough
+// to be cancelled mid-run.
+inline QByteArray noiseBytes(qsizetype size) {
+  QByteArray noise(size, Qt::Uninitialized);
+  for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919) ^ (i >> 9));
+  return noise;
+}
+
 inline void writeExecutable(const QString& path, const QByteArray& script) {
   writeFile(path, script);
   QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);

@@ -259,8 +259,7 @@ class SevenZipArchiveReaderTest : public QObject {
     QCOMPARE(readFile(occupied), QByteArray("not an archive"));
 
     // A cancel while the tool writes removes the half-written archive.
-    QByteArray noise(24 * 1024 * 1024, Qt::Uninitialized);
-    for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919) ^ (i >> 9));
+    const QByteArray noise = noiseBytes(24 * 1024 * 1024);
     writeFile(path("fail/big/noise.bin"), noise);
     auto flag = std::make_shared<std::atomic<bool>>(false);
     create.itemPaths = {path("fail/big")};

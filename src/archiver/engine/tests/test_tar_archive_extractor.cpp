@@ -165,8 +165,7 @@ class TarArchiveExtractorTest : public QObject {
   }
 
   void cancelledOrFailedCreationLeavesOnlyWhatWasThere() {
-    QByteArray noise(16 * 1024 * 1024, Qt::Uninitialized);
-    for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919) ^ (i >> 9));
+    const QByteArray noise = noiseBytes(16 * 1024 * 1024);
     for (int i = 0; i < 4; ++i) writeFile(path(QString("cancel/in/n%1.bin").arg(i)), noise);
     auto flag = std::make_shared<std::atomic<bool>>(false);
     Tar::CreateRequest create;

@@ -32,6 +32,21 @@ void sendEnter(QWidget* w) {
   QCoreApplication::sendEvent(w, &enter);
 }
 
+// A selected option without accent fill ("MP4") and an unselected one ("MOV"), both 100 × 44.
+struct SelectedAndPlainOptions {
+  SelectableOptionButton* selected;
+  SelectableOptionButton* plain;
+};
+SelectedAndPlainOptions addSelectedAndPlainOptions(ThemeTestRig& rig) {
+  auto* selected = rig.add(new SelectableOptionButton(QStringLiteral("MP4")));
+  selected->setSelected(true);
+  selected->setShowsAccentFill(false);
+  selected->setFixedSize(100, 44);
+  auto* plain = rig.add(new SelectableOptionButton(QStringLiteral("MOV")));
+  plain->setFixedSize(100, 44);
+  return {selected, plain};
+}
+
 }  // namespace
 
 class ThemedControlsTest : public QObject {
@@ -202,12 +217,7 @@ class ThemedControlsTest : public QObject {
 
   void selectedClassicOptionWithoutFillHasTwoPointBorder() {
     ThemeTestRig rig(QStringLiteral("classic"));
-    auto* selected = rig.add(new SelectableOptionButton(QStringLiteral("MP4")));
-    selected->setSelected(true);
-    selected->setShowsAccentFill(false);
-    selected->setFixedSize(100, 44);
-    auto* plain = rig.add(new SelectableOptionButton(QStringLiteral("MOV")));
-    plain->setFixedSize(100, 44);
+    const auto [selected, plain] = addSelectedAndPlainOptions(rig);
     rig.show();
     const ThemeContext ctx = ThemeEnvironment::context(selected);
     const QColor window = ctx.d.colors.windowBackground;
@@ -222,12 +232,7 @@ class ThemedControlsTest : public QObject {
   }
   void highContrastOptionAndIconButtons() {
     ThemeTestRig rig(QStringLiteral("highContrast"));
-    auto* selected = rig.add(new SelectableOptionButton(QStringLiteral("MP4")));
-    selected->setSelected(true);
-    selected->setShowsAccentFill(false);
-    selected->setFixedSize(100, 44);
-    auto* plain = rig.add(new SelectableOptionButton(QStringLiteral("MOV")));
-    plain->setFixedSize(100, 44);
+    const auto [selected, plain] = addSelectedAndPlainOptions(rig);
     auto* filled = rig.add(new SelectableOptionButton(QStringLiteral("GIF")));
     filled->setSelected(true);
     filled->setAccentColor(SystemColors::red());
