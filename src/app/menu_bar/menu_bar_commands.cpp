@@ -54,26 +54,23 @@ void MenuBarManager::screenshotSelection() {
   });
 }
 
-void MenuBarManager::screenshotWindow() {
-  if (gateScreenshot()) return;
-  auto start = m_services.startWindowScreenshot;
+void MenuBarManager::startPickerAfterMenuCloses(std::function<void(bool)> start) {
   Scheduler* scheduler = m_services.scheduler;
-  closeMenuThenLater([start, scheduler] {
+  closeMenuThenLater([start = std::move(start), scheduler] {
     scheduler->async([start] {
       if (start) start(false);
     });
   });
 }
 
+void MenuBarManager::screenshotWindow() {
+  if (gateScreenshot()) return;
+  startPickerAfterMenuCloses(m_services.startWindowScreenshot);
+}
+
 void MenuBarManager::screenshotMultipleWindows() {
   if (gateScreenshot()) return;
-  auto start = m_services.startMultiWindowScreenshot;
-  Scheduler* scheduler = m_services.scheduler;
-  closeMenuThenLater([start, scheduler] {
-    scheduler->async([start] {
-      if (start) start(false);
-    });
-  });
+  startPickerAfterMenuCloses(m_services.startMultiWindowScreenshot);
 }
 
 void MenuBarManager::screenshotCurrentDisplay() {

@@ -107,6 +107,8 @@ class MenuBarManager : public QObject, public MenuBarIconColour {
   void dropMenu();
   bool gateScreenshot();
   void closeMenuThenLater(std::function<void()> step);
+  // Window pickers start on a later turn, after the menu has closed, so they open over a clean screen.
+  void startPickerAfterMenuCloses(std::function<void(bool)> start);
   bool recordingBadgeApplies() const;
   QImage baseStatusSymbol() const;
   void scheduleBadgeTick(quint64 generation);
