@@ -134,6 +134,9 @@ class AppSettings : public QObject {
   void adjustRecordingTargetAfterInit();
   bool isAllDisplaysRecordingMode() const;
   bool isMicrophoneEnabledForCurrentEngine() const;
+  // AppCore with per-application audio routing; with the window target as well for the second.
+  bool isAppCoreOptionActive() const;
+  bool isAppCoreWindowTargetAllowed() const;
   // Allowed targets of the current engine, display mode and AppCore audio mode.
   QStringList allowedRecordingTargets(bool admitWebTarget) const;
   // The same with the web target admitted exactly when web recording networking is on.

@@ -57,6 +57,14 @@ bool AppSettings::isMicrophoneEnabledForCurrentEngine() const {
   return false;
 }
 
+bool AppSettings::isAppCoreOptionActive() const {
+  return recordingEngine() == kAppCore && appCoreAudioCaptureMode() == QLatin1String("perAppAudio");
+}
+
+bool AppSettings::isAppCoreWindowTargetAllowed() const {
+  return isAppCoreOptionActive() && recordingTarget() == QLatin1String("window");
+}
+
 void AppSettings::adjustRecordingTargetAfterInit() {
   const QString target = normalizedRecordingTarget(recordingTarget());
   if (target == recordingTarget()) return;

@@ -345,6 +345,32 @@ class RecordingTargetRulesTest : public QObject {
     settings->setRecordingEngine("cameracore");
     QVERIFY(!settings->isMicrophoneEnabledForCurrentEngine());
   }
+
+  void appCoreOptionAndWindowTarget_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("audioMode");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("optionActive");
+    QTest::addColumn<bool>("windowAllowed");
+    QTest::newRow("per-app window") << "appcore" << "perAppAudio" << "window" << true << true;
+    QTest::newRow("per-app main") << "appcore" << "perAppAudio" << "main" << true << false;
+    QTest::newRow("full system audio") << "appcore" << "fullSystemAudio" << "main" << false << false;
+    QTest::newRow("other engine keeps stored mode") << "sc" << "perAppAudio" << "window" << false << false;
+  }
+
+  void appCoreOptionAndWindowTarget() {
+    QFETCH(QString, engine);
+    QFETCH(QString, audioMode);
+    QFETCH(QString, target);
+    SettingsFixture f;
+    auto settings = createWith(f, {{"RecordingEngine", engine},
+                                   {"Quillora.AppCore.AudioCaptureMode", audioMode},
+                                   {engine == "appcore" ? "LastAppCoreRecordingTarget" : "LastMobilityCoreRecordingTarget",
+                                    target}});
+    QCOMPARE(settings->recordingTarget(), target);
+    QTEST(settings->isAppCoreOptionActive(), "optionActive");
+    QTEST(settings->isAppCoreWindowTargetAllowed(), "windowAllowed");
+  }
 };
 
 QUILLORA_TEST_MAIN(RecordingTargetRulesTest)
