@@ -1,0 +1,20 @@
+#include "settings/ui/presets/recording_preset_catalog.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+bool connectedDisplayIsAtLeast4K(const QList<ConnectedScreenSize>& screens) {
+  for (const ConnectedScreenSize& screen : screens) {
+    const double factor = screen.devicePixelRatio > 1 ? 2 : 1;
+    if (screen.size.width() * factor >= 3840 && screen.size.height() * factor >= 2160) return true;
+  }
+  return false;
+}
+
+bool connectedDisplayIsAtLeast4K() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+  QList<ConnectedScreenSize> screens;
+  for (const QScreen* screen : QGuiApplication::screens())
+    screens << ConnectedScreenSize{QSizeF(screen->geometry().size()), screen->devicePixelRatio()};
+  return connectedDisplayIsAtLeast4K(screens);
+}
