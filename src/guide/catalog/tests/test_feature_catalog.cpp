@@ -286,6 +286,34 @@ class FeatureCatalogTest : public QObject {
         "section."));
   }
 
+  void recordingShortcutTextFollowsEngineAndTarget_data() {
+    QTest::addColumn<QVariantMap>("changes");
+    QTest::addColumn<QString>("phrase");
+    const QVariantMap web{{"WebRecordingNetworkEnabled", true}, {"LastMobilityCoreRecordingTarget", "webRecording"},
+                          {"LastAppCoreRecordingTarget", "webRecording"}};
+    QTest::newRow("sc, web recording") << web << " toggles Web Recording—when idle it opens the Recording Browser;";
+    QVariantMap appCoreWeb = web;
+    appCoreWeb.insert("RecordingEngine", "appcore");
+    QTest::newRow("appcore, same target") << appCoreWeb << " toggles Start/Stop Recording for MobilityCore and AppCore.";
+    QTest::newRow("appcore, audio only")
+        << QVariantMap{{"RecordingEngine", "appcore"}, {"Quillora.AppCore.AudioCaptureMode", "perAppAudio"},
+                       {"Quillora.AppCore.CaptureShape", "audioOnly"}}
+        << " toggles Audio Capture—when idle it opens the Audio Capture window;";
+  }
+  void recordingShortcutTextFollowsEngineAndTarget() {
+    QFETCH(QVariantMap, changes);
+    QFETCH(QString, phrase);
+    CatalogRig rig(plainSettings(changes));
+    const QString text = findItem(rig.sections(), "hotkeys.recordingCamera")->howItWorks;
+    QVERIFY2(text.startsWith(rig.hotkeys->shortcutDisplayString("recording_toggle") + phrase), qPrintable(text));
+  }
+
+  void screenRecordingOffNotesTheMicrophoneStatus() {
+    CatalogRig rig(plainSettings({{"ScreenRecordingEnabled", false}}));
+    QCOMPARE(noteOf(rig.sections(), "hotkeys.showMicrophoneStatus"),
+             std::optional(QStringLiteral("The Recording Shortcuts card is shown when screen recording is enabled.")));
+  }
+
   void parkedCardsAndManagerJoinTheGeneralText() {
     CatalogRig rig(plainSettings({{"ShowSettingsWindowsManagerOnSettingsSections", true}}));
     rig.environment.hasParkedCards = [] { return true; };
