@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <deque>
 
 CameraFrameRateRange CameraFrameRateRange::fixed(MediaTime duration) {
   const double rate = duration.seconds() > 0 ? 1.0 / duration.seconds() : 0.0;
@@ -73,29 +74,42 @@ bool isGone(const PlatformError& e) {
 }  // namespace CameraDeviceErrors
 
 struct CameraDevice::Consumer {
+  // Frames waiting for a queue that is behind: the oldest give way to the newest, so a short
+  // stall of the queue's thread loses nothing and a slow consumer always gets recent pictures.
+  static constexpr size_t kMaxWaiting = 4;
+
   Token token = 0;
   SerialQueue* queue = nullptr;
   FrameHandler onFrame;
   ErrorHandler onError;
   std::atomic<bool> active{true};
   QMutex mutex;
-  std::optional<VideoSampleBuffer> pending;  // the newest frame not yet handed over
+  std::deque<VideoSampleBuffer> waiting;
   bool scheduled = false;
 
   void post(const VideoSampleBuffer& frame, const std::shared_ptr<Consumer>& self) {
     QMutexLocker lock(&mutex);
-    pending = frame;
+    waiting.push_back(frame);
+    while (waiting.size() > kMaxWaiting) waiting.pop_front();
     if (scheduled) return;
     scheduled = true;
-    queue->async([self] {
-      std::optional<VideoSampleBuffer> taken;
-      {
-        QMutexLocker inner(&self->mutex);
-        taken.swap(self->pending);
-        self->scheduled = false;
+    queue->async([self] { self->handOver(self); });
+  }
+
+  void handOver(const std::shared_ptr<Consumer>& self) {
+    std::optional<VideoSampleBuffer> taken;
+    {
+      QMutexLocker lock(&mutex);
+      if (!waiting.empty()) {
+        taken = std::move(waiting.front());
+        waiting.pop_front();
       }
-      if (taken && self->active && self->onFrame) self->onFrame(*taken);
-    });
+      if (waiting.empty())
+        scheduled = false;
+      else
+        queue->async([self] { self->handOver(self); });
+    }
+    if (taken && active && onFrame) onFrame(*taken);
   }
 
   void postError(const PlatformError& error, const std::shared_ptr<Consumer>& self) {

@@ -76,7 +76,7 @@ class CameraStreamBackend {
 // One camera, shared by every session that uses it: its formats, its configuration (active
 // format and frame duration, set under the configuration lock) and its single stream, whose
 // frames it fans out to every consumer. Each consumer gets frames on its own serial queue; when
-// the queue falls behind, the newest frame replaces the one still waiting.
+// the queue falls behind, the newest frames replace those still waiting (at most four wait).
 class CameraDevice {
  public:
   using FrameHandler = std::function<void(const VideoSampleBuffer&)>;

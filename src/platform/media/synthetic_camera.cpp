@@ -104,6 +104,10 @@ class SyntheticStreamBackend final : public CameraStreamBackend {
         std::unique_lock lock(m_mutex);
         if (m_wake.wait_until(lock, next, [this] { return m_stopping; })) return;
       }
+      // Stamped with the instant the picture was due, as a camera stamps its capture time, even
+      // when this thread was late to draw it (steady_clock is CLOCK_MONOTONIC here).
+      const MediaTime stamp(std::chrono::duration_cast<std::chrono::nanoseconds>(next.time_since_epoch()).count(),
+                            MediaTime::kHostTimescale);
       next += period;
       if (const int code = m_control->failWithErrno.exchange(0)) {
         onError(CameraDeviceErrors::fromErrno(code, m_name));
@@ -115,7 +119,7 @@ class SyntheticStreamBackend final : public CameraStreamBackend {
       if (background.empty()) drawBackground(background, format.width, format.height, frame.bytesPerRow());
       drawFrame(frame, background, number);
       ++number;
-      onFrame(VideoSampleBuffer{frame, {SampleTiming{duration, MediaTime::hostNow(), MediaTime::invalid()}}});
+      onFrame(VideoSampleBuffer{frame, {SampleTiming{duration, stamp, MediaTime::invalid()}}});
     }
   }
 
