@@ -49,7 +49,9 @@ bool CameraFrameConverter::convertWithScaler(uint32_t fourcc, const uint8_t* dat
   } else {
     return false;
   }
-  m_sws = sws_getCachedContext(m_sws, width, height, source, width, height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr,
+  // libswscale's vector code wants aligned rows: a camera's mmap buffers are page-aligned, and
+  // so are the pooled targets' rows (padded to 64 bytes).
+  m_sws = sws_getCachedContext(m_sws, width, height, source, width, height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr,
                                nullptr, nullptr);
   if (!m_sws) return false;
   uint8_t* out[4] = {target.data(), nullptr, nullptr, nullptr};
