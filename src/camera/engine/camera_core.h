@@ -77,6 +77,7 @@ class CameraCore {
   void stopSession();  // returns at once
 
   bool isSessionRunning();
+  bool isPrimarySessionRunning() { return isSessionRunning(); }  // the controller's name for it
   bool isSecondarySessionRunning();
   bool isDualCameraActive();
   CameraCoreFilterID activeFilterID();
