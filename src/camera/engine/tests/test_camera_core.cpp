@@ -1,0 +1,232 @@
+#include "platform/testing/test_registry.h"
+#include "camera/engine/camera_core.h"
+#include "platform/media/camera_device_registry.h"
+#include "platform/media/synthetic_camera.h"
+#include "platform/testing/log_capture.h"
+
+#include <QtTest>
+
+#include <atomic>
+
+namespace {
+
+// A registry of synthetic cameras only, plugged in by the test.
+struct CameraRig {
+  CameraDeviceRegistry registry{{QStringLiteral("/nonexistent"), QString(), false}};
+  std::map<QString, std::shared_ptr<SyntheticCamera::Control>> controls;
+
+  std::shared_ptr<CameraDevice> plug(const QString& name, const QStringList& formats) {
+    SyntheticCamera::Description description{QStringLiteral("synthetic:") + name, name, {}};
+    for (const QString& text : formats) description.formats.push_back(*SyntheticCamera::parseFormat(text));
+    auto control = std::make_shared<SyntheticCamera::Control>();
+    controls[name] = control;
+    auto device = SyntheticCamera::make(description, control);
+    registry.plug(device);
+    return device;
+  }
+};
+
+// Camera 1's processed frames as the engine hands them on.
+struct FrameCounter {
+  std::atomic<int> primary{0};
+  std::atomic<int> secondary{0};
+  std::atomic<int> width{0};
+  std::atomic<int> height{0};
+  std::atomic<qint64> lastCounter{-2};
+
+  void attach(CameraCore& core) {
+    core.onProcessedFrame = [this](CameraCoreCameraSlot slot, const PixelBuffer& frame, MediaTime) {
+      if (slot == CameraCoreCameraSlot::secondary) {
+        ++secondary;
+        return;
+      }
+      ++primary;
+      width = frame.width();
+      height = frame.height();
+      lastCounter = SyntheticCamera::frameCounter(frame);
+    };
+  }
+};
+
+CameraCoreOutcome configureCore(CameraCore& core, std::optional<QString> camera1, std::optional<QString> camera2 = {},
+                                CameraCoreResolution resolution = CameraCoreResolution::p720,
+                                CameraCoreFrameRate rate = CameraCoreFrameRate::fps30) {
+  return core.configure(true, resolution, rate, camera1, camera2, std::nullopt, CameraCoreCodec::h264,
+                        CameraCoreEncodingTier::medium);
+}
+
+const QString kA = QStringLiteral("synthetic:A");
+const QString kB = QStringLiteral("synthetic:B");
+
+}  // namespace
+
+class CameraCoreTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void withoutACameraNothingStarts() {
+    CameraRig rig;
+    CameraCore core(rig.registry);
+    auto failure = core.startSession();
+    QVERIFY(failure && failure->is(CameraCoreError::Kind::notConfigured));
+
+    failure = configureCore(core, std::nullopt);
+    QVERIFY(failure && failure->is(CameraCoreError::Kind::notConfigured));
+    QCOMPARE(failure->description(),
+             QStringLiteral("No camera available. Connect a camera or choose one in the camera settings."));
+    QCOMPARE(core.captureStatusSnapshot().primaryAvailability, CameraCoreDeviceAvailability::noneFound);
+
+    failure = configureCore(core, kA);
+    QVERIFY(failure && failure->is(CameraCoreError::Kind::noCameraDevice));
+    QCOMPARE(failure->description(),
+             QStringLiteral("Selected camera is unavailable. Connect a camera or choose one in the camera settings."));
+    QCOMPARE(core.captureStatusSnapshot().primaryAvailability, CameraCoreDeviceAvailability::disconnected);
+    QVERIFY(core.startSession());  // still not configured
+  }
+
+  // Camera 1 is the user's choice when connected (not merely the first camera), else the first.
+  void cameraOneFollowsTheChoice() {
+    CameraRig rig;
+    rig.plug(QStringLiteral("A"), {QStringLiteral("1280x720@30")});
+    rig.plug(QStringLiteral("B"), {QStringLiteral("1280x720@30")});
+    CameraCore core(rig.registry);
+    LogCapture log;
+    QVERIFY(!configureCore(core, kB));
+    QVERIFY(log.hasLine(QStringLiteral("📹 CameraCore: Using Camera 1: B")));
+    QCOMPARE(core.configuredCameraName(), std::optional<QString>(QStringLiteral("B")));
+
+    CameraCore other(rig.registry);
+    QVERIFY(!configureCore(other, QStringLiteral("synthetic:gone")));
+    QCOMPARE(other.configuredCameraName(), std::optional<QString>(QStringLiteral("A")));
+
+    // Choosing another camera while idle rebuilds; changing only the quality does not.
+    log.clear();
+    QVERIFY(!configureCore(core, kA));
+    QVERIFY(log.hasLine(QStringLiteral("CameraCore: Rebuilding session graph (camera or full reset).")));
+    QCOMPARE(core.configuredCameraName(), std::optional<QString>(QStringLiteral("A")));
+    log.clear();
+    QVERIFY(!configureCore(core, kA, std::nullopt, CameraCoreResolution::p1080));
+    QVERIFY(!log.contains(QStringLiteral("Rebuilding")));
+    QVERIFY(log.hasLine(QStringLiteral("🎬 CameraCore: Configured A @ 1080p 30.0fps")));
+  }
+
+  void sessionsDeliverFramesAtTheNegotiatedSize() {
+    CameraRig rig;
+    rig.plug(QStringLiteral("A"), {QStringLiteral("1280x720@30")});
+    CameraCore core(rig.registry);
+    FrameCounter frames;
+    frames.attach(core);
+    LogCapture log;
+    QVERIFY(!configureCore(core, std::nullopt));
+    QVERIFY(!core.startSession());
+    QVERIFY(log.containsInOrder({QStringLiteral("📹 CameraCore: Using Camera 1: A"),
+                                 QStringLiteral("Configured Camera 1 capture graph (A)."),
+                                 QStringLiteral("Configured capture session graph (Camera 1 + MCMicCapture)."),
+                                 QStringLiteral("Camera 1 session startRunning()")}));
+    QVERIFY(core.isSessionRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(frames.primary >= 10, 3000);
+    QCOMPARE(frames.width.load(), 1280);
+    QCOMPARE(frames.height.load(), 720);
+    QCOMPARE(core.lastOverlayVideoFrameSize(), QSize(1280, 720));
+    // Mirrored by default: the counter row reads backwards; unmirrored it reads again.
+    QCOMPARE(frames.lastCounter.load(), qint64(-1));
+    core.setMirror(false);
+    QTRY_VERIFY_WITH_TIMEOUT(frames.lastCounter >= 0, 2000);
+    // Starting again only checks; stopping stops.
+    log.clear();
+    QVERIFY(!core.startSession());
+    QVERIFY(!log.contains(QStringLiteral("startRunning")));
+    core.stopSession();
+    QVERIFY(!core.isSessionRunning());
+    QVERIFY(log.hasLine(QStringLiteral("Camera 1 session stopRunning()")));
+    QCOMPARE(core.captureStatusSnapshot().primaryAvailability, CameraCoreDeviceAvailability::available);
+  }
+
+  void cameraTwoRunsBesideCameraOne() {
+    CameraRig rig;
+    rig.plug(QStringLiteral("A"), {QStringLiteral("1280x720@30")});
+    rig.plug(QStringLiteral("B"), {QStringLiteral("1920x1080@30")});
+    CameraCore core(rig.registry);
+    FrameCounter frames;
+    frames.attach(core);
+
+    // The same camera twice is one camera.
+    QVERIFY(!configureCore(core, kB, kB));
+    QVERIFY(!core.isDualCameraActive());
+    QCOMPARE(core.captureStatusSnapshot().secondaryAvailability, CameraCoreDeviceAvailability::available);
+
+    LogCapture log;
+    QVERIFY(!configureCore(core, kB, kA));
+    QVERIFY(core.isDualCameraActive());
+    QVERIFY(!core.startSession());
+    QVERIFY(core.isSecondarySessionRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(frames.primary >= 5 && frames.secondary >= 5, 3000);
+    QVERIFY(log.hasLine(QStringLiteral("📹 CameraCore: Using Camera 2: A")));
+
+    // A Camera 2 that is not connected leaves Camera 1 running and the configuration successful.
+    QVERIFY(!configureCore(core, kB, QStringLiteral("synthetic:gone")));
+    QVERIFY(!core.isDualCameraActive());
+    QVERIFY(core.isSessionRunning());
+    core.stopSession();
+  }
+
+  void refusedAndBusyCameras() {
+    CameraRig rig;
+    rig.plug(QStringLiteral("A"), {QStringLiteral("1280x720@30")});
+    CameraCore core(rig.registry);
+    rig.controls[QStringLiteral("A")]->accessDenied = true;
+    auto failure = configureCore(core, kA);
+    QVERIFY(failure);
+    QCOMPARE(failure->description(), QStringLiteral("Camera permission denied."));
+    auto snapshot = core.captureStatusSnapshot();
+    QCOMPARE(snapshot.cameraAuthorization, CameraCoreMediaAuthorization::denied);
+    QCOMPARE(snapshot.primaryAvailability, CameraCoreDeviceAvailability::permissionDenied);
+    QCOMPARE(snapshot.primaryStatusText(), std::optional<QString>(QStringLiteral("Camera permission denied.")));
+    bool granted = true;
+    bool answered = false;
+    CameraCore::requestAccess(CameraCoreMediaType::video, [&](bool value) {
+      granted = value;
+      answered = true;
+    });
+    QTRY_VERIFY(answered);
+    QVERIFY(!granted);
+
+    rig.controls[QStringLiteral("A")]->accessDenied = false;
+    rig.controls[QStringLiteral("A")]->busy = true;
+    QVERIFY(!configureCore(core, kA));
+    QCOMPARE(core.captureStatusSnapshot().cameraAuthorization, CameraCoreMediaAuthorization::authorized);
+    LogCapture log;
+    QVERIFY(!core.startSession());
+    QVERIFY(!core.isSessionRunning());
+    QVERIFY(log.hasLine(QStringLiteral("⚠️ CameraCore: Camera 1 session could not start: Camera is in use by another app.")));
+  }
+
+  void filterChangesAreLoggedAndReported() {
+    CameraRig rig;
+    CameraCore core(rig.registry);
+    std::optional<CameraCoreFilterID> reported;
+    core.onFilterChange = [&](CameraCoreFilterID filter) {
+      QCOMPARE(QThread::currentThread(), qApp->thread());
+      reported = filter;
+    };
+    LogCapture log;
+    core.setFilter(CameraCoreFilterID::highContrast);
+    QCOMPARE(core.activeFilterID(), CameraCoreFilterID::highContrast);
+    QVERIFY(log.hasLine(QStringLiteral("Filter set to highContrast")));
+    QTRY_COMPARE(reported, std::optional<CameraCoreFilterID>(CameraCoreFilterID::highContrast));
+  }
+
+  void devicesComingAndGoingAreReported() {
+    CameraRig rig;
+    rig.plug(QStringLiteral("A"), {QStringLiteral("1280x720@30")});
+    CameraCore core(rig.registry);
+    std::atomic<int> changes{0};
+    core.onDeviceAvailabilityChange = [&] { ++changes; };
+    QVERIFY(!configureCore(core, kA));
+    rig.plug(QStringLiteral("B"), {QStringLiteral("1280x720@30")});
+    QTRY_COMPARE(changes.load(), 1);
+  }
+};
+
+QUILLORA_TEST_MAIN(CameraCoreTest)
+#include "test_camera_core.moc"

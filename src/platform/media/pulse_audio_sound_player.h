@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Short feedback sounds through the sound server's default output.
+namespace PulseAudioSoundPlayer {
+
+struct PcmSound {
+  int sampleRate = 0;
+  int channels = 0;
+  QByteArray samples;  // signed 16-bit little-endian, interleaved
+};
+
+// The PCM of a RIFF/WAVE file holding 16-bit PCM; none for anything else.
+std::optional<PcmSound> decodeWav(const QByteArray& wav);
+
+// Plays the sound at `volume` (0…1) on a worker thread; returns at once, false when the data is
+// no playable WAV. A missing sound server only logs.
+bool play(const QByteArray& wav, double volume, const QString& name);
+
+}  // namespace PulseAudioSoundPlayer
