@@ -34,7 +34,7 @@ void paintLowGPUFlatButton(QPainter& p, const QRectF& bounds, const ThemeContext
 
 }  // namespace FlatThemeControls
 
-// The modern and terrace buttons and the option button of the remaining profiles in their plain
+// The modern button and the option button of the remaining profiles in their plain
 // form: the theme's control radius, surface, border and accent, without their decoration.
 namespace PlainThemeControls {
 
@@ -46,17 +46,6 @@ void paintModernGlassyButton(QPainter& p, const QRectF& bounds, const ThemeConte
   const QPainterPath shape = ThemePaint::roundedRect(bounds, radius);
   ThemePaint::fill(p, shape, args.isProminent ? atPercent(args.color, 85) : ctx.k.surface2);
   ThemePaint::stroke(p, shape, args.isProminent ? atPercent(args.color, 60) : ctx.k.border, 1);
-  ThemePaint::label(p, bounds, args.label, args.font, args.isProminent ? ctx.k.primaryButtonText : ctx.k.textPrimary);
-  p.restore();
-}
-
-void paintTerraceGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
-                              const GlassyButtonArgs& args, const ControlState& state) {
-  p.save();
-  if (state.pressed) p.setOpacity(p.opacity() * 0.9);
-  const QPainterPath shape = ThemePaint::roundedRect(bounds, ctx.d.spacing.controlRadius);
-  ThemePaint::fill(p, shape, args.isProminent ? args.color : ctx.d.colors.cardBackground);
-  ThemePaint::stroke(p, shape, args.isProminent ? args.color : ctx.d.colors.border, ctx.d.borders.controlStrokeWidth);
   ThemePaint::label(p, bounds, args.label, args.font, args.isProminent ? ctx.k.primaryButtonText : ctx.k.textPrimary);
   p.restore();
 }

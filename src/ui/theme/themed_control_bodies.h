@@ -61,6 +61,18 @@ void paintIconButtonBackground(QPainter& p, const QRectF& bounds, const ThemeCon
                                const ControlState& state);
 }  // namespace HighContrastThemeControls
 
+// The terrace theme's button (14-point label padded 16 × 10, compact 12 padded 10 × 6, radius 8)
+// and option button (the standard layout; isCompact does not apply).
+namespace TerraceThemeControls {
+QFont glassyButtonFont(const GlassyButtonArgs& args);
+QSizeF glassyButtonSize(const GlassyButtonArgs& args);
+void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const GlassyButtonArgs& args,
+                       const ControlState& state);
+OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args);
+void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
+                       const SelectableOptionButtonArgs& args, const ControlState& state);
+}  // namespace TerraceThemeControls
+
 // The flat themes' button (performance, essential) and the bodies the other themes leave to a
 // later, fuller form: a plain modern button and option button, and the terrace button.
 namespace FlatThemeControls {
@@ -72,8 +84,6 @@ void paintLowGPUFlatButton(QPainter& p, const QRectF& bounds, const ThemeContext
 namespace PlainThemeControls {
 void paintModernGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
                              const GlassyButtonArgs& args, const ControlState& state);
-void paintTerraceGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
-                              const GlassyButtonArgs& args, const ControlState& state);
 OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args);
 void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
                        const SelectableOptionButtonArgs& args, const ControlState& state);

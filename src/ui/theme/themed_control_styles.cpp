@@ -11,6 +11,7 @@ QSizeF size(const ThemeContext& ctx, const GlassyButtonArgs& args) {
     case Profile::classicDecorated: return ClassicThemeControls::glassyButtonSize(args);
     case Profile::folioEditorial: return FolioThemeControls::glassyButtonSize(args);
     case Profile::highContrast: return HighContrastThemeControls::glassyButtonSize(args);
+    case Profile::terraceLayered: return TerraceThemeControls::glassyButtonSize(args);
     default: return FlatThemeControls::glassyButtonSize(args);
   }
 }
@@ -22,7 +23,7 @@ void paint(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const Gla
     case Profile::classicDecorated: ClassicThemeControls::paintGlassyButton(p, bounds, ctx, args, state); return;
     case Profile::folioEditorial: FolioThemeControls::paintGlassyButton(p, bounds, ctx, args, state); return;
     case Profile::highContrast: HighContrastThemeControls::paintGlassyButton(p, bounds, ctx, args, state); return;
-    case Profile::terraceLayered: PlainThemeControls::paintTerraceGlassyButton(p, bounds, ctx, args, state); return;
+    case Profile::terraceLayered: TerraceThemeControls::paintGlassyButton(p, bounds, ctx, args, state); return;
     case Profile::flatAccent:
     case Profile::essentialOutline: FlatThemeControls::paintLowGPUFlatButton(p, bounds, ctx, args, state); return;
   }
@@ -39,6 +40,7 @@ OptionButtonLayout layoutFor(const ThemeContext& ctx, const SelectableOptionButt
     case Profile::classicDecorated: return ClassicThemeControls::optionButtonLayout(args);
     case Profile::folioEditorial: return FolioThemeControls::optionButtonLayout(args);
     case Profile::highContrast: return HighContrastThemeControls::optionButtonLayout(args);
+    case Profile::terraceLayered: return TerraceThemeControls::optionButtonLayout(args);
     default: return PlainThemeControls::optionButtonLayout(args);
   }
 }
@@ -62,6 +64,7 @@ void paint(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const Sel
     case Profile::classicDecorated: ClassicThemeControls::paintOptionButton(p, bounds, ctx, a, state); return;
     case Profile::folioEditorial: FolioThemeControls::paintOptionButton(p, bounds, ctx, a, state); return;
     case Profile::highContrast: HighContrastThemeControls::paintOptionButton(p, bounds, ctx, a, state); return;
+    case Profile::terraceLayered: TerraceThemeControls::paintOptionButton(p, bounds, ctx, a, state); return;
     default: PlainThemeControls::paintOptionButton(p, bounds, ctx, a, state); return;
   }
 }
