@@ -97,9 +97,14 @@ void ThemedRoot::applyUITheme(QuilloraUITheme theme) {
   QEvent change(themeChangeEventType());
   QCoreApplication::sendEvent(m_widget, &change);
   m_widget->update();
-  for (QWidget* child : m_widget->findChildren<QWidget*>()) {
+  // A widget may replace its children on the event (a slider trading its platform form for the
+  // custom one): only those still alive get it.
+  QList<QPointer<QWidget>> children;
+  for (QWidget* child : m_widget->findChildren<QWidget*>()) children << child;
+  for (const QPointer<QWidget>& child : children) {
+    if (!child) continue;
     QCoreApplication::sendEvent(child, &change);
-    child->update();
+    if (child) child->update();
   }
   m_applying = false;
   emit themeChanged();
