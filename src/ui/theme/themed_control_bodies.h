@@ -84,10 +84,21 @@ void paintLowGPUFlatButton(QPainter& p, const QRectF& bounds, const ThemeContext
 namespace PlainThemeControls {
 void paintModernGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
                              const GlassyButtonArgs& args, const ControlState& state);
-OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args);
+}  // namespace PlainThemeControls
+
+// The modern option button: gradient fill, hairline or 2-point outline, a soft outer shadow and a
+// pressed look eased over 0.12 s (`state.pressedAmount`). Sized by the style's size rules.
+namespace ModernThemeControls {
 void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
                        const SelectableOptionButtonArgs& args, const ControlState& state);
-}  // namespace PlainThemeControls
+}
+
+// The option button of the flat-accent and essential-outline profiles: flat fills, the theme's
+// own accent under the essential theme. Sized by the style's size rules.
+namespace FlatThemeControls {
+void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
+                       const SelectableOptionButtonArgs& args, const ControlState& state);
+}
 
 // Switches. `thumbPosition` runs from 0 (off) to 1 (on), `trackOn` likewise for the track fill;
 // both equal the value when nothing animates.

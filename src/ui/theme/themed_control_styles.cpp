@@ -41,7 +41,7 @@ OptionButtonLayout layoutFor(const ThemeContext& ctx, const SelectableOptionButt
     case Profile::folioEditorial: return FolioThemeControls::optionButtonLayout(args);
     case Profile::highContrast: return HighContrastThemeControls::optionButtonLayout(args);
     case Profile::terraceLayered: return TerraceThemeControls::optionButtonLayout(args);
-    default: return PlainThemeControls::optionButtonLayout(args);
+    default: return effectiveLayout(args);
   }
 }
 // The style hands the metrics' corner radius to the body when metrics are given.
@@ -65,12 +65,18 @@ void paint(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const Sel
     case Profile::folioEditorial: FolioThemeControls::paintOptionButton(p, bounds, ctx, a, state); return;
     case Profile::highContrast: HighContrastThemeControls::paintOptionButton(p, bounds, ctx, a, state); return;
     case Profile::terraceLayered: TerraceThemeControls::paintOptionButton(p, bounds, ctx, a, state); return;
-    default: PlainThemeControls::paintOptionButton(p, bounds, ctx, a, state); return;
+    case Profile::modernDecorated: ModernThemeControls::paintOptionButton(p, bounds, ctx, a, state); return;
+    case Profile::flatAccent:
+    case Profile::essentialOutline: FlatThemeControls::paintOptionButton(p, bounds, ctx, a, state); return;
   }
 }
 
 bool tracksHover(const ThemeContext& ctx) { return ctx.profile() == Profile::highContrast; }
-bool easesPress(const ThemeContext& ctx) { return ctx.profile() == Profile::classicDecorated; }
+bool easesPress(const ThemeContext& ctx) {
+  return ctx.profile() == Profile::classicDecorated || ctx.profile() == Profile::modernDecorated;
+}
+
+OptionButtonLayout effectiveLayout(const SelectableOptionButtonArgs& args) { return compactAwareOptionButtonLayout(args); }
 
 }  // namespace SelectableOptionButtonStyle
 

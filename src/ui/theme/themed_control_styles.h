@@ -17,8 +17,11 @@ QSizeF size(const ThemeContext& ctx, const SelectableOptionButtonArgs& args);
 void paint(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const SelectableOptionButtonArgs& args,
            const ControlState& state);
 bool tracksHover(const ThemeContext& ctx);
-// The classic body eases its pressed opacity out over 0.12 s.
+// The classic and modern bodies ease their pressed opacity out over 0.12 s.
 bool easesPress(const ThemeContext& ctx);
+// The size rules: the metrics' font size and paddings when given; else 14 (11 in a circle) padded
+// 12 × 10, or compact 12 (11 in a circle) padded 6 × 8.
+OptionButtonLayout effectiveLayout(const SelectableOptionButtonArgs& args);
 }  // namespace SelectableOptionButtonStyle
 
 namespace ThemedToggleStyleBody {

@@ -14,18 +14,6 @@
 #include <QFontMetricsF>
 #include <QtTest>
 
-namespace {
-
-// How many pixels wide a stroke of `stroke` (over white) is along row y between x0 and x1: each
-// pixel counts by how far it has moved from white toward the stroke, in the red channel.
-double strokeWidthAlongRow(const QImage& image, int y, int x0, int x1, const QColor& stroke) {
-  const double full = 255.0 - over(stroke, Qt::white).red();
-  double sum = 0;
-  for (int x = x0; x <= x1; ++x) sum += std::clamp((255.0 - image.pixelColor(x, y).red()) / full, 0.0, 1.0);
-  return sum;
-}
-
-}  // namespace
 
 class TerraceThemeTest : public QObject {
   Q_OBJECT

@@ -94,6 +94,8 @@ void GlassyButton::paintEvent(QPaintEvent*) {
 SelectableOptionButton::SelectableOptionButton(const QString& text, QWidget* parent) : ThemedButtonBase(parent) {
   setText(text);
   setAttribute(Qt::WA_Hover);
+  // A rounded option takes the width its row gives it; a circle keeps its 44 points.
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void SelectableOptionButton::setSelected(bool selected) {
@@ -120,6 +122,8 @@ void SelectableOptionButton::setLayoutMetrics(const std::optional<SegmentLayoutM
 }
 void SelectableOptionButton::setOptionLayout(SelectableOptionButtonLayout layout) {
   m_args.layout = layout;
+  setSizePolicy(layout == SelectableOptionButtonLayout::circle ? QSizePolicy::Fixed : QSizePolicy::Expanding,
+                QSizePolicy::Fixed);
   updateGeometry();
   update();
 }
