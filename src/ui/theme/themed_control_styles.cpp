@@ -98,21 +98,46 @@ SwitchBody switchBody(const ThemeContext& ctx) {
 }  // namespace ThemedToggleStyleBody
 
 namespace QuilloraSelectorIconButtonStyle {
+namespace {
+bool usesTileGradient(const ThemeContext& ctx) {
+  return ctx.d.effects.usesGradients &&
+         (ctx.profile() == Profile::modernDecorated || ctx.profile() == Profile::classicDecorated);
+}
+QColor tileAccent(const ThemeContext& ctx, const IconButtonArgs& args) {
+  return ctx.d.effects.settingsIconMode == QuilloraSettingsIconMode::essential ? ctx.d.colors.accent : args.accent;
+}
+}  // namespace
 
-QColor foreground(const ThemeContext& ctx, const ControlState& state) {
+QColor iconColor(const ThemeContext& ctx, const IconButtonArgs& args, const ControlState& state) {
   if (ctx.profile() == Profile::highContrast) return HighContrastThemeControls::iconButtonForeground(ctx, state);
-  return state.hovered || state.pressed ? ctx.k.iconHover : ctx.k.iconDefault;
+  return args.isProminent ? QColor(Qt::white) : ctx.d.colors.primaryText;
 }
 
-void paintBackground(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, double cornerRadius,
-                     const ControlState& state) {
+double tileStrokeWidth(const ThemeContext& ctx, const IconButtonArgs& args) {
+  if (ctx.profile() == Profile::classicDecorated) return args.isProminent ? 1.5 : 1.25;
+  return ctx.d.borders.controlStrokeWidth;
+}
+
+double opacity(const ControlState& state) { return state.pressed || !state.enabled ? 0.9 : 1.0; }
+
+void paintTile(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const IconButtonArgs& args,
+               const ControlState& state) {
   if (ctx.profile() == Profile::highContrast) {
-    HighContrastThemeControls::paintIconButtonBackground(p, bounds, ctx, cornerRadius, state);
+    HighContrastThemeControls::paintIconButtonBackground(p, bounds, ctx, args.cornerRadius, state);
     return;
   }
-  if (state.pressed || state.hovered)
-    ThemePaint::fill(p, ThemePaint::roundedRect(bounds, cornerRadius),
-                     state.pressed ? ctx.k.activeSurface : ctx.k.hoverSurface);
+  const bool g = usesTileGradient(ctx);
+  const QColor a = tileAccent(ctx, args);
+  const QRectF tile(bounds.center() - QPointF(args.width / 2, args.height / 2), QSizeF(args.width, args.height));
+  const QPainterPath shape = ThemePaint::roundedRect(tile, args.cornerRadius);
+  const QColor base = args.isProminent ? a : ctx.d.colors.cardBackground;
+  if (!ctx.d.shadows.layers.isEmpty()) {
+    if (args.isProminent) ThemePaint::shadow(p, shape, atPercent(a, 20), 3, 0, 1);
+    else ThemePaint::shadow(p, shape, atPercent(Qt::black, 5), 1, 0, 1);
+  }
+  ThemePaint::fill(p, shape, g ? ThemePaint::diagonalGradient(tile, {base, atPercent(base, 80)}) : QBrush(base));
+  const QColor stroke = args.isProminent ? (g ? atPercent(a, 30) : a) : ctx.d.colors.border;
+  ThemePaint::stroke(p, shape, stroke, tileStrokeWidth(ctx, args));
 }
 
 }  // namespace QuilloraSelectorIconButtonStyle
