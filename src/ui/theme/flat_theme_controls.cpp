@@ -1,6 +1,7 @@
 #include "ui/theme/themed_control_bodies.h"
 
 #include "ui/theme/theme_paint.h"
+#include "ui/theme/theme_system_colors.h"
 
 #include <QPainter>
 
@@ -34,8 +35,8 @@ void paintLowGPUFlatButton(QPainter& p, const QRectF& bounds, const ThemeContext
 
 }  // namespace FlatThemeControls
 
-// The modern and terrace buttons and the option button of the remaining profiles in their plain
-// form: the theme's control radius, surface, border and accent, without their decoration.
+// The modern button in its plain form: the theme's control radius, surface, border and accent,
+// without its decoration.
 namespace PlainThemeControls {
 
 void paintModernGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
@@ -50,33 +51,36 @@ void paintModernGlassyButton(QPainter& p, const QRectF& bounds, const ThemeConte
   p.restore();
 }
 
-void paintTerraceGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
-                              const GlassyButtonArgs& args, const ControlState& state) {
-  p.save();
-  if (state.pressed) p.setOpacity(p.opacity() * 0.9);
-  const QPainterPath shape = ThemePaint::roundedRect(bounds, ctx.d.spacing.controlRadius);
-  ThemePaint::fill(p, shape, args.isProminent ? args.color : ctx.d.colors.cardBackground);
-  ThemePaint::stroke(p, shape, args.isProminent ? args.color : ctx.d.colors.border, ctx.d.borders.controlStrokeWidth);
-  ThemePaint::label(p, bounds, args.label, args.font, args.isProminent ? ctx.k.primaryButtonText : ctx.k.textPrimary);
-  p.restore();
-}
+}  // namespace PlainThemeControls
 
-OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args) {
-  return compactAwareOptionButtonLayout(args);
-}
+namespace FlatThemeControls {
 
 void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
                        const SelectableOptionButtonArgs& args, const ControlState& state) {
-  const bool f = args.isSelected && args.showsAccentFill;
+  const bool essential = ctx.d.effects.settingsIconMode == QuilloraSettingsIconMode::essential;
+  const QColor option = essential ? ctx.k.accent : args.accentColor;
+  const double c = ctx.d.borders.controlStrokeWidth;
+  const bool filled = args.isSelected && args.showsAccentFill;
+  QColor fill = ctx.k.surface2, stroke = ctx.k.border, label = ctx.k.textPrimary;
+  double width = c;
+  if (filled && args.layout == SelectableOptionButtonLayout::circle) {
+    fill = stroke = args.accentColor;
+    label = essential ? ctx.k.background : QColor(Qt::white);
+  } else if (filled) {
+    fill = ctx.k.selectedFill;
+    stroke = label = option;
+  } else if (args.isSelected) {
+    stroke = atPercent(ThemeSystemColors::primary(ctx.scheme), ctx.dark() ? 65 : 45);
+    width = std::max(2.0, c + 1);
+    label = option;
+  }
   p.save();
   if (state.pressed) p.setOpacity(p.opacity() * 0.9);
   const QPainterPath shape = optionButtonShape(bounds, args);
-  QColor fill = f ? args.accentColor : state.hovered ? ctx.k.hoverSurface : ctx.k.surface2;
-  QColor border = args.isSelected ? (f ? args.accentColor : ctx.k.textPrimary) : ctx.k.border;
   ThemePaint::fill(p, shape, fill);
-  ThemePaint::stroke(p, shape, border, args.isSelected && !f ? 2 : ctx.d.borders.controlStrokeWidth);
-  paintOptionLabel(p, bounds, args, optionButtonLayout(args).font, f ? ctx.k.primaryButtonText : ctx.k.textPrimary);
+  ThemePaint::stroke(p, shape, stroke, width);
+  paintOptionLabel(p, bounds, args, compactAwareOptionButtonLayout(args).font, label);
   p.restore();
 }
 
-}  // namespace PlainThemeControls
+}  // namespace FlatThemeControls

@@ -4,6 +4,7 @@
 #include "settings/store/appearance_settings.h"
 #include "settings/store/system_colors.h"
 #include "ui/theme/qv_semantic_color_palette.h"
+#include "ui/theme/terrace_theme_colors.h"
 #include "ui/theme/theme_system_colors.h"
 
 namespace {
@@ -55,9 +56,9 @@ QList<QuilloraUIThemeShadowLayer> shadowsOf(QuilloraUITheme theme, ColorScheme s
     case QuilloraUITheme::terrace: return {{0.10, 6, 0, 3, false}};
     case QuilloraUITheme::highContrast: return {{0.35, 2, 0, 1, false}, {0.45, 18, 0, 6, false}};
     case QuilloraUITheme::performance:
-    case QuilloraUITheme::essential: return {};
+    case QuilloraUITheme::essential: return emptyShadowLayers();
   }
-  return {};
+  return emptyShadowLayers();
 }
 
 QColor adjusted(const QColor& c) { return colorblindAdjustedColor(c); }
@@ -147,22 +148,7 @@ QuilloraUIThemeColors colorsOf(QuilloraUITheme theme, ColorScheme s) {
       c.sidebarSelectionText = b;
       return c;
     }
-    case QuilloraUITheme::terrace: {
-      QuilloraUIThemeColors c =
-          dark ? fixedColorSet({srgb(0.071, 0.067, 0.063), srgb(0.082, 0.078, 0.074), srgb(0.165, 0.157, 0.149),
-                                srgb(0.93, 0.91, 0.88), srgb(0.60, 0.57, 0.53), srgb(0.227, 0.220, 0.208),
-                                srgb(0.227, 0.220, 0.208)})
-               : fixedColorSet({srgb(0.898, 0.886, 0.863), srgb(0.906, 0.894, 0.871), srgb(0.992, 0.988, 0.980),
-                                srgb(0.14, 0.13, 0.12), srgb(0.45, 0.43, 0.40), srgb(0.784, 0.769, 0.737),
-                                srgb(0.784, 0.769, 0.737)});
-      const QColor a = adjusted(SystemColors::purple());
-      c.accent = a;
-      c.toggleOn = adjusted(SystemColors::green());
-      c.sidebarSelectionFill = a;
-      c.sidebarSelectionText = SystemColors::white();
-      c.sectionHeaderForeground = c.primaryText;
-      return c;
-    }
+    case QuilloraUITheme::terrace: return terraceThemeColors(s, adjusted(SystemColors::purple()));
     case QuilloraUITheme::highContrast: {
       const QVSemanticColorPalette p = QVSemanticColorPalette::highContrast();
       QuilloraUIThemeColors c = fixedColorSet({p.background, p.surface1, p.surface2, p.textPrimary, p.textSecondary,

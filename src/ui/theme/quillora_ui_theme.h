@@ -25,6 +25,8 @@ QuilloraUIThemeDefinition definition(QuilloraUITheme theme, ColorScheme scheme);
 bool supportsColorblindMode(QuilloraUITheme theme);
 
 QString rawValue(QuilloraUIThemeChromeProfile profile);
+// Exactly one of the seven case names (case-sensitive); nothing for any other text.
+std::optional<QuilloraUIThemeChromeProfile> chromeProfileFromRawValue(const QString& raw);
 QString rawValue(QuilloraUIThemeTogglePresentation presentation);
 QString rawValue(QuilloraSettingsIconMode mode);
 QString rawValue(ColorScheme scheme);

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QString>
 #include <optional>
 
 // A theme's look for one colour scheme: plain values, compared field by field, rebuilt on every
@@ -104,6 +105,17 @@ inline QColor atPercent(const QColor& color, double percent) {
   c.setAlphaF(float(color.alphaF() * percent / 100.0));
   return c;
 }
+
+// The opaque sRGB colour of a hexadecimal text: characters that are not letters or digits are
+// trimmed from both ends ("#0b0d0f" reads as 0B0D0F), only the low 24 bits count, and a text
+// that is no hexadecimal number gives black.
+QColor colorFromHex(const QString& text);
+
+// The one empty shadow list every shadowless theme shares.
+const QList<QuilloraUIThemeShadowLayer>& emptyShadowLayers();
+
+// A chrome profile hashes as its raw value (the case name).
+size_t qHash(QuilloraUIThemeChromeProfile profile, size_t seed = 0) noexcept;
 
 // sRGB components 0…1 at full opacity.
 inline QColor srgb(double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b), 1.0f); }

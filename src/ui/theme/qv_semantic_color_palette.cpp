@@ -1,30 +1,52 @@
 #include "ui/theme/qv_semantic_color_palette.h"
 
 #include "app/colour_vision/colour_vision_mapping.h"
+#include "ui/theme/terrace_theme_colors.h"
 #include "ui/theme/theme_system_colors.h"
 
+namespace {
+// Each parsed once, on first use.
+struct HighContrastHexColors {
+  QColor background = colorFromHex("0B0D0F"), surface1 = colorFromHex("12161A"), surface2 = colorFromHex("171D22"),
+         surface3 = colorFromHex("1D232A"), textPrimary = colorFromHex("F4F7FA"),
+         textSecondary = colorFromHex("B7C2CF"), textMuted = colorFromHex("7E8A99"),
+         textDisabled = colorFromHex("5C6673"), green = colorFromHex("22C55E"), border = colorFromHex("2A333B"),
+         borderSubtle = colorFromHex("202830"), borderStrong = colorFromHex("313C46"),
+         surfaceHover = colorFromHex("1A2127"), surfaceActive = colorFromHex("0F1418"), red = colorFromHex("FF4D4F"),
+         orange = colorFromHex("FF6B4A");
+};
+const HighContrastHexColors& hexColors() {
+  static const HighContrastHexColors colors;
+  return colors;
+}
+}  // namespace
+
 QVSemanticColorPalette QVSemanticColorPalette::highContrast() {
+  const HighContrastHexColors& h = hexColors();
+  const ColorVisionSettings vision = currentColorVisionSettings();
+  // Blue-yellow vision loses the green accent to red; teal stays apart from the error colour.
+  const ColorVisionHue accentHue = vision.blueYellowColorblindModeEnabled && !vision.keepGreenAsGreenInBlueYellowMode
+                                       ? ColorVisionHue::teal
+                                       : ColorVisionHue::green;
   QVSemanticColorPalette p;
-  p.background = QColor(0x0B, 0x0D, 0x0F);
-  p.surface1 = QColor(0x12, 0x16, 0x1A);
-  p.surface2 = QColor(0x17, 0x1D, 0x22);
-  p.surface3 = QColor(0x1D, 0x23, 0x2A);
-  p.textPrimary = QColor(0xF4, 0xF7, 0xFA);
-  p.textSecondary = QColor(0xB7, 0xC2, 0xCF);
-  p.textMuted = QColor(0x7E, 0x8A, 0x99);
-  p.textDisabled = QColor(0x5C, 0x66, 0x73);
-  p.accent = colorblindAdjustedPaletteColor(QColor(0x22, 0xC5, 0x5E), ColorVisionHue::green);
-  p.accentHover = p.accent;
-  p.accentActive = p.accent;
-  p.border = QColor(0x2A, 0x33, 0x3B);
-  p.borderSubtle = QColor(0x20, 0x28, 0x30);
-  p.borderStrong = QColor(0x31, 0x3C, 0x46);
-  p.surfaceHover = QColor(0x1A, 0x21, 0x27);
-  p.surfaceActive = QColor(0x0F, 0x14, 0x18);
-  p.success = colorblindAdjustedPaletteColor(QColor(0x22, 0xC5, 0x5E), ColorVisionHue::green);
-  p.error = colorblindAdjustedPaletteColor(QColor(0xFF, 0x4D, 0x4F), ColorVisionHue::red);
-  p.warning = colorblindAdjustedPaletteColor(QColor(0xFF, 0x6B, 0x4A), ColorVisionHue::orange);
-  p.divider = QColor(0x20, 0x28, 0x30);
+  p.background = h.background;
+  p.surface1 = h.surface1;
+  p.surface2 = h.surface2;
+  p.surface3 = h.surface3;
+  p.textPrimary = h.textPrimary;
+  p.textSecondary = h.textSecondary;
+  p.textMuted = h.textMuted;
+  p.textDisabled = h.textDisabled;
+  p.accent = p.accentHover = p.accentActive = colorblindAdjustedPaletteColor(h.green, accentHue, vision);
+  p.border = h.border;
+  p.borderSubtle = h.borderSubtle;
+  p.borderStrong = h.borderStrong;
+  p.surfaceHover = h.surfaceHover;
+  p.surfaceActive = h.surfaceActive;
+  p.success = colorblindAdjustedPaletteColor(h.green, ColorVisionHue::green, vision);
+  p.error = colorblindAdjustedPaletteColor(h.red, ColorVisionHue::red, vision);
+  p.warning = colorblindAdjustedPaletteColor(h.orange, ColorVisionHue::orange, vision);
+  p.divider = h.borderSubtle;
   return p;
 }
 
@@ -44,19 +66,10 @@ QVSemanticColorPalette QVSemanticColorPalette::essential(ColorScheme scheme) {
   return p;
 }
 
-QColor highContrastBadgeForeground() {
-  static const QColor color(0x0B, 0x0D, 0x0F);
-  return color;
-}
+QColor highContrastBackground() { return hexColors().background; }
 
-QColor terraceCardFill(ColorScheme scheme) {
-  static const QColor light = srgb(0.929, 0.918, 0.894);
-  static const QColor dark = srgb(0.11, 0.106, 0.098);
-  return scheme == ColorScheme::dark ? dark : light;
-}
+QColor highContrastBadgeForeground() { return highContrastBackground(); }
 
-QColor terraceCardStroke(ColorScheme scheme) {
-  static const QColor light = srgb(0.784, 0.769, 0.737);
-  static const QColor dark = srgb(0.227, 0.22, 0.208);
-  return scheme == ColorScheme::dark ? dark : light;
-}
+QColor terraceCardFill(ColorScheme scheme) { return TerraceThemeColor::insetSurface(scheme); }
+
+QColor terraceCardStroke(ColorScheme scheme) { return TerraceThemeColor::border(scheme); }

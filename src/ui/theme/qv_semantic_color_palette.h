@@ -21,8 +21,9 @@ struct QVSemanticColorPalette {
   static QVSemanticColorPalette essential(ColorScheme scheme);
 };
 
-// The symbol colour on high-contrast badges and the high-contrast window backdrop: #0B0D0F.
+// The high-contrast background #0B0D0F, parsed once; also the symbol colour on its badges.
+QColor highContrastBackground();
 QColor highContrastBadgeForeground();
-// The terrace theme's informational card and notice fill and outline.
+// The terrace theme's informational card and notice fill and outline: its inset surface and border.
 QColor terraceCardFill(ColorScheme scheme);
 QColor terraceCardStroke(ColorScheme scheme);

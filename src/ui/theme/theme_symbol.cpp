@@ -2,6 +2,7 @@
 
 #include "platform/foundation/log.h"
 
+#include <QFile>
 #include <QIcon>
 #include <QMutex>
 #include <QPainter>
@@ -21,10 +22,18 @@ void reportMissingOnce(const QString& name) {
 
 }  // namespace
 
-bool exists(const QString& name) { return !name.isEmpty() && QIcon::hasThemeIcon(name); }
+bool exists(const QString& name) {
+  return !name.isEmpty() && (QIcon::hasThemeIcon(name) ||
+                             QFile::exists(QStringLiteral(":/icons/quillora-symbols/scalable/%1.svg").arg(name)));
+}
 
 bool paint(QPainter& p, const QRectF& rect, const QString& name, double pointSize, const QColor& color) {
-  const QIcon icon = name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
+  QIcon icon = name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
+  // The application's own symbols, also where no icon theme names them.
+  if (icon.isNull() && !name.isEmpty()) {
+    const QString own = QStringLiteral(":/icons/quillora-symbols/scalable/%1.svg").arg(name);
+    if (QFile::exists(own)) icon = QIcon(own);
+  }
   if (icon.isNull()) {
     reportMissingOnce(name);
     return false;

@@ -2,6 +2,7 @@
 
 #include "ui/theme/theme_context.h"
 
+#include <QPainterPath>
 #include <QRectF>
 #include <QSizeF>
 
@@ -61,6 +62,18 @@ void paintIconButtonBackground(QPainter& p, const QRectF& bounds, const ThemeCon
                                const ControlState& state);
 }  // namespace HighContrastThemeControls
 
+// The terrace theme's button (14-point label padded 16 × 10, compact 12 padded 10 × 6, radius 8)
+// and option button (the standard layout; isCompact does not apply).
+namespace TerraceThemeControls {
+QFont glassyButtonFont(const GlassyButtonArgs& args);
+QSizeF glassyButtonSize(const GlassyButtonArgs& args);
+void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const GlassyButtonArgs& args,
+                       const ControlState& state);
+OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args);
+void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
+                       const SelectableOptionButtonArgs& args, const ControlState& state);
+}  // namespace TerraceThemeControls
+
 // The flat themes' button (performance, essential) and the bodies the other themes leave to a
 // later, fuller form: a plain modern button and option button, and the terrace button.
 namespace FlatThemeControls {
@@ -72,12 +85,21 @@ void paintLowGPUFlatButton(QPainter& p, const QRectF& bounds, const ThemeContext
 namespace PlainThemeControls {
 void paintModernGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
                              const GlassyButtonArgs& args, const ControlState& state);
-void paintTerraceGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
-                              const GlassyButtonArgs& args, const ControlState& state);
-OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args);
+}  // namespace PlainThemeControls
+
+// The modern option button: gradient fill, hairline or 2-point outline, a soft outer shadow and a
+// pressed look eased over 0.12 s (`state.pressedAmount`). Sized by the style's size rules.
+namespace ModernThemeControls {
 void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
                        const SelectableOptionButtonArgs& args, const ControlState& state);
-}  // namespace PlainThemeControls
+}
+
+// The option button of the flat-accent and essential-outline profiles: flat fills, the theme's
+// own accent under the essential theme. Sized by the style's size rules.
+namespace FlatThemeControls {
+void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
+                       const SelectableOptionButtonArgs& args, const ControlState& state);
+}
 
 // Switches. `thumbPosition` runs from 0 (off) to 1 (on), `trackOn` likewise for the track fill;
 // both equal the value when nothing animates.

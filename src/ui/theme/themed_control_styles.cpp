@@ -11,6 +11,7 @@ QSizeF size(const ThemeContext& ctx, const GlassyButtonArgs& args) {
     case Profile::classicDecorated: return ClassicThemeControls::glassyButtonSize(args);
     case Profile::folioEditorial: return FolioThemeControls::glassyButtonSize(args);
     case Profile::highContrast: return HighContrastThemeControls::glassyButtonSize(args);
+    case Profile::terraceLayered: return TerraceThemeControls::glassyButtonSize(args);
     default: return FlatThemeControls::glassyButtonSize(args);
   }
 }
@@ -22,7 +23,7 @@ void paint(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const Gla
     case Profile::classicDecorated: ClassicThemeControls::paintGlassyButton(p, bounds, ctx, args, state); return;
     case Profile::folioEditorial: FolioThemeControls::paintGlassyButton(p, bounds, ctx, args, state); return;
     case Profile::highContrast: HighContrastThemeControls::paintGlassyButton(p, bounds, ctx, args, state); return;
-    case Profile::terraceLayered: PlainThemeControls::paintTerraceGlassyButton(p, bounds, ctx, args, state); return;
+    case Profile::terraceLayered: TerraceThemeControls::paintGlassyButton(p, bounds, ctx, args, state); return;
     case Profile::flatAccent:
     case Profile::essentialOutline: FlatThemeControls::paintLowGPUFlatButton(p, bounds, ctx, args, state); return;
   }
@@ -39,7 +40,8 @@ OptionButtonLayout layoutFor(const ThemeContext& ctx, const SelectableOptionButt
     case Profile::classicDecorated: return ClassicThemeControls::optionButtonLayout(args);
     case Profile::folioEditorial: return FolioThemeControls::optionButtonLayout(args);
     case Profile::highContrast: return HighContrastThemeControls::optionButtonLayout(args);
-    default: return PlainThemeControls::optionButtonLayout(args);
+    case Profile::terraceLayered: return TerraceThemeControls::optionButtonLayout(args);
+    default: return effectiveLayout(args);
   }
 }
 // The style hands the metrics' corner radius to the body when metrics are given.
@@ -62,12 +64,19 @@ void paint(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const Sel
     case Profile::classicDecorated: ClassicThemeControls::paintOptionButton(p, bounds, ctx, a, state); return;
     case Profile::folioEditorial: FolioThemeControls::paintOptionButton(p, bounds, ctx, a, state); return;
     case Profile::highContrast: HighContrastThemeControls::paintOptionButton(p, bounds, ctx, a, state); return;
-    default: PlainThemeControls::paintOptionButton(p, bounds, ctx, a, state); return;
+    case Profile::terraceLayered: TerraceThemeControls::paintOptionButton(p, bounds, ctx, a, state); return;
+    case Profile::modernDecorated: ModernThemeControls::paintOptionButton(p, bounds, ctx, a, state); return;
+    case Profile::flatAccent:
+    case Profile::essentialOutline: FlatThemeControls::paintOptionButton(p, bounds, ctx, a, state); return;
   }
 }
 
 bool tracksHover(const ThemeContext& ctx) { return ctx.profile() == Profile::highContrast; }
-bool easesPress(const ThemeContext& ctx) { return ctx.profile() == Profile::classicDecorated; }
+bool easesPress(const ThemeContext& ctx) {
+  return ctx.profile() == Profile::classicDecorated || ctx.profile() == Profile::modernDecorated;
+}
+
+OptionButtonLayout effectiveLayout(const SelectableOptionButtonArgs& args) { return compactAwareOptionButtonLayout(args); }
 
 }  // namespace SelectableOptionButtonStyle
 
@@ -89,21 +98,46 @@ SwitchBody switchBody(const ThemeContext& ctx) {
 }  // namespace ThemedToggleStyleBody
 
 namespace QuilloraSelectorIconButtonStyle {
+namespace {
+bool usesTileGradient(const ThemeContext& ctx) {
+  return ctx.d.effects.usesGradients &&
+         (ctx.profile() == Profile::modernDecorated || ctx.profile() == Profile::classicDecorated);
+}
+QColor tileAccent(const ThemeContext& ctx, const IconButtonArgs& args) {
+  return ctx.d.effects.settingsIconMode == QuilloraSettingsIconMode::essential ? ctx.d.colors.accent : args.accent;
+}
+}  // namespace
 
-QColor foreground(const ThemeContext& ctx, const ControlState& state) {
+QColor iconColor(const ThemeContext& ctx, const IconButtonArgs& args, const ControlState& state) {
   if (ctx.profile() == Profile::highContrast) return HighContrastThemeControls::iconButtonForeground(ctx, state);
-  return state.hovered || state.pressed ? ctx.k.iconHover : ctx.k.iconDefault;
+  return args.isProminent ? QColor(Qt::white) : ctx.d.colors.primaryText;
 }
 
-void paintBackground(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, double cornerRadius,
-                     const ControlState& state) {
+double tileStrokeWidth(const ThemeContext& ctx, const IconButtonArgs& args) {
+  if (ctx.profile() == Profile::classicDecorated) return args.isProminent ? 1.5 : 1.25;
+  return ctx.d.borders.controlStrokeWidth;
+}
+
+double opacity(const ControlState& state) { return state.pressed || !state.enabled ? 0.9 : 1.0; }
+
+void paintTile(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const IconButtonArgs& args,
+               const ControlState& state) {
   if (ctx.profile() == Profile::highContrast) {
-    HighContrastThemeControls::paintIconButtonBackground(p, bounds, ctx, cornerRadius, state);
+    HighContrastThemeControls::paintIconButtonBackground(p, bounds, ctx, args.cornerRadius, state);
     return;
   }
-  if (state.pressed || state.hovered)
-    ThemePaint::fill(p, ThemePaint::roundedRect(bounds, cornerRadius),
-                     state.pressed ? ctx.k.activeSurface : ctx.k.hoverSurface);
+  const bool g = usesTileGradient(ctx);
+  const QColor a = tileAccent(ctx, args);
+  const QRectF tile(bounds.center() - QPointF(args.width / 2, args.height / 2), QSizeF(args.width, args.height));
+  const QPainterPath shape = ThemePaint::roundedRect(tile, args.cornerRadius);
+  const QColor base = args.isProminent ? a : ctx.d.colors.cardBackground;
+  if (!ctx.d.shadows.layers.isEmpty()) {
+    if (args.isProminent) ThemePaint::shadow(p, shape, atPercent(a, 20), 3, 0, 1);
+    else ThemePaint::shadow(p, shape, atPercent(Qt::black, 5), 1, 0, 1);
+  }
+  ThemePaint::fill(p, shape, g ? ThemePaint::diagonalGradient(tile, {base, atPercent(base, 80)}) : QBrush(base));
+  const QColor stroke = args.isProminent ? (g ? atPercent(a, 30) : a) : ctx.d.colors.border;
+  ThemePaint::stroke(p, shape, stroke, tileStrokeWidth(ctx, args));
 }
 
 }  // namespace QuilloraSelectorIconButtonStyle

@@ -17,8 +17,11 @@ QSizeF size(const ThemeContext& ctx, const SelectableOptionButtonArgs& args);
 void paint(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const SelectableOptionButtonArgs& args,
            const ControlState& state);
 bool tracksHover(const ThemeContext& ctx);
-// The classic body eases its pressed opacity out over 0.12 s.
+// The classic and modern bodies ease their pressed opacity out over 0.12 s.
 bool easesPress(const ThemeContext& ctx);
+// The size rules: the metrics' font size and paddings when given; else 14 (11 in a circle) padded
+// 12 × 10, or compact 12 (11 in a circle) padded 6 × 8.
+OptionButtonLayout effectiveLayout(const SelectableOptionButtonArgs& args);
 }  // namespace SelectableOptionButtonStyle
 
 namespace ThemedToggleStyleBody {
@@ -26,8 +29,26 @@ namespace ThemedToggleStyleBody {
 SwitchBody switchBody(const ThemeContext& ctx);
 }  // namespace ThemedToggleStyleBody
 
+struct IconButtonArgs {
+  bool isProminent = false;
+  QColor accent;
+  double cornerRadius = 6;
+  double width = 28;
+  double height = 24;
+  double iconPointSize = 16;
+};
+
+// The small square icon button beside selectors and in rows: the icon on a themed tile of a fixed
+// size, plain or accent-filled. Under high contrast its own body draws it (the prominence, accent
+// and sizes do not apply there).
 namespace QuilloraSelectorIconButtonStyle {
-QColor foreground(const ThemeContext& ctx, const ControlState& state);
-void paintBackground(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, double cornerRadius,
-                     const ControlState& state);
+QColor iconColor(const ThemeContext& ctx, const IconButtonArgs& args, const ControlState& state);
+// The tile (and for high contrast its hover and pressed shades) in `bounds`, the icon's colour
+// returned for the caller to draw the symbol in.
+void paintTile(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const IconButtonArgs& args,
+               const ControlState& state);
+// The stroke width of the regular tile: 1.5 / 1.25 under the classic profile, else the theme's.
+double tileStrokeWidth(const ThemeContext& ctx, const IconButtonArgs& args);
+// Pressed, or disabled at rest: 0.9.
+double opacity(const ControlState& state);
 }  // namespace QuilloraSelectorIconButtonStyle

@@ -1,6 +1,7 @@
 #include "ui/theme/themed_surfaces.h"
 
 #include "ui/theme/qv_semantic_color_palette.h"
+#include "ui/theme/terrace_theme_colors.h"
 #include "ui/theme/theme_paint.h"
 
 #include <QPainter>
@@ -47,11 +48,27 @@ void paint(QPainter& p, const QRectF& rect, double r, const QuilloraUIThemeDefin
 }
 }  // namespace HighContrastThemeStyle::HighContrastCardOverlay
 
-namespace TerraceThemedInformationalCardBackground {
-void paint(QPainter& p, const QRectF& rect, const QuilloraUIThemeDefinition&, double radius, ColorScheme scheme) {
-  ThemePaint::fill(p, ThemePaint::roundedRect(rect, radius), terraceCardFill(scheme));
+namespace TerraceOptionalBrightnessModifier {
+QColor apply(const QColor& color, std::optional<double> delta) {
+  return delta ? ThemePaint::brightened(color, *delta) : color;
 }
-}  // namespace TerraceThemedInformationalCardBackground
+}  // namespace TerraceOptionalBrightnessModifier
+
+namespace TerraceThemedWindowBackdrop {
+void paint(QPainter& p, const QRectF& rect, ColorScheme scheme, std::optional<double> delta) {
+  p.fillRect(rect, TerraceOptionalBrightnessModifier::apply(TerraceThemeColor::windowBackground(scheme), delta));
+}
+}  // namespace TerraceThemedWindowBackdrop
+
+namespace TerraceThemedCardBackground {
+void paint(QPainter& p, const QRectF& rect, const QuilloraUIThemeDefinition&, double r, ColorScheme scheme) {
+  const QPainterPath card = ThemePaint::roundedRect(rect, r);
+  ThemePaint::fill(p, card, TerraceThemeColor::cardBackground(scheme));
+  QPainterPath band;
+  band.addRect(QRectF(rect.left(), rect.top(), rect.width(), std::min(kHeaderBandHeight, rect.height())));
+  ThemePaint::fill(p, card.intersected(band), TerraceThemeColor::windowBackground(scheme));
+}
+}  // namespace TerraceThemedCardBackground
 
 namespace InformationalSheetBackground {
 void paint(QPainter& p, const QRectF& rect, const QuilloraUIThemeDefinition& d) {

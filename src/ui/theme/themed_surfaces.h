@@ -48,11 +48,27 @@ namespace HighContrastThemeStyle::HighContrastCardOverlay {
 void paint(QPainter& p, const QRectF& rect, double cornerRadius, const QuilloraUIThemeDefinition& definition);
 }
 
-// The terrace card surface in its plain form: RR(r) in the scheme's terrace card fill.
-namespace TerraceThemedInformationalCardBackground {
+// The terrace window: its window background, shifted by the brightness delta when one is given.
+namespace TerraceOptionalBrightnessModifier {
+QColor apply(const QColor& color, std::optional<double> brightnessDelta);
+}
+namespace TerraceThemedWindowBackdrop {
+void paint(QPainter& p, const QRectF& rect, ColorScheme scheme, std::optional<double> brightnessDelta = {});
+}
+
+// The terrace card: RR(r) in the card background with a 40-point header band in the window
+// colour across its top (top corners following the card's, bottom edge straight). The outline
+// is the card border overlay's. Informational cards draw the same surface.
+namespace TerraceThemedCardBackground {
+constexpr double kHeaderBandHeight = 40;
 void paint(QPainter& p, const QRectF& rect, const QuilloraUIThemeDefinition& definition, double cornerRadius,
            ColorScheme scheme);
 }
+namespace TerraceThemedInformationalCardBackground {
+inline void paint(QPainter& p, const QRectF& r, const QuilloraUIThemeDefinition& d, double radius, ColorScheme s) {
+  TerraceThemedCardBackground::paint(p, r, d, radius, s);
+}
+}  // namespace TerraceThemedInformationalCardBackground
 
 // The theme's window background behind a sheet or a standalone informational window.
 namespace InformationalSheetBackground {

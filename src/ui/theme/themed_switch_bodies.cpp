@@ -1,5 +1,6 @@
 #include "ui/theme/themed_control_bodies.h"
 
+#include "ui/theme/terrace_theme_colors.h"
 #include "ui/theme/theme_paint.h"
 
 #include <QPainter>
@@ -24,7 +25,7 @@ SwitchGeometry switchGeometry(SwitchBody body) {
     case SwitchBody::classicPill: return {{56, 32}, 20, {28, 28}, 14, 12};
     case SwitchBody::folioPill: return {{52, 28}, 3, {22, 22}, 1, 10};
     case SwitchBody::borderedSwitch: return {{60, 32}, 4, {24, 24}, 2, 14};
-    case SwitchBody::rectTrack: return {{56, 30}, 6, {24, 24}, 4, 13};
+    case SwitchBody::rectTrack: return {{56, 30}, 8, {24, 24}, 6, 13};
   }
   return {{56, 32}, 20, {28, 28}, 14, 12};
 }
@@ -37,11 +38,13 @@ void paintSwitch(QPainter& p, const QRectF& trackRect, const ThemeContext& ctx, 
 
   p.save();
   if (body == SwitchBody::borderedSwitch && !enabled) p.setOpacity(p.opacity() * 0.5);  // the track only
-  ThemePaint::fill(p, track, mixColors(k.toggleOff, k.toggleOn, trackOn));
+  const QColor offFill = body == SwitchBody::rectTrack ? TerraceThemeColor::insetSurface(ctx.scheme) : k.toggleOff;
+  ThemePaint::fill(p, track, mixColors(offFill, k.toggleOn, trackOn));
   switch (body) {
     case SwitchBody::borderedSwitch: ThemePaint::stroke(p, track, k.border, ctx.d.borders.controlStrokeWidth); break;
     case SwitchBody::rectTrack:
-      if (trackOn < 1) ThemePaint::stroke(p, track, atPercent(ctx.d.colors.border, 100 * (1 - trackOn)), 1);
+      // No border at all while on.
+      if (!isOn) ThemePaint::stroke(p, track, TerraceThemeColor::border(ctx.scheme), ctx.d.borders.controlStrokeWidth);
       break;
     default: ThemePaint::stroke(p, track, ctx.d.colors.border, ctx.d.borders.controlStrokeWidth); break;
   }
@@ -57,9 +60,10 @@ void paintSwitch(QPainter& p, const QRectF& trackRect, const ThemeContext& ctx, 
   switch (body) {
     case SwitchBody::borderedSwitch: thumbFill = isOn ? k.toggleThumbOnAccent : k.toggleThumb; break;
     case SwitchBody::folioPill: thumbFill = isOn ? k.toggleThumb : k.textPrimary; break;
-    case SwitchBody::rectTrack: thumbFill = isOn ? k.toggleThumb : ctx.d.colors.primaryText; break;
+    case SwitchBody::rectTrack: thumbFill = k.toggleThumb; break;
     default: thumbFill = isOn ? k.toggleThumb : ctx.d.colors.primaryText; break;
   }
   if (body == SwitchBody::modernPill) ThemePaint::shadow(p, thumbPath, QColor(0, 0, 0, 26), 2, 0, 1);
+  if (body == SwitchBody::rectTrack && isOn) ThemePaint::shadow(p, thumbPath, atPercent(Qt::black, 12), 1, 0, 1);
   ThemePaint::fill(p, thumbPath, thumbFill);
 }

@@ -7,6 +7,7 @@
 #include "ui/theme/qv_semantic_color_palette.h"
 #include "ui/theme/themed_surfaces.h"
 #include "ui/theme/views/informational_views.h"
+#include "ui/theme/views/modern_group_box.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -234,16 +235,17 @@ class InformationalViewsTest : public QObject {
   void groupBoxPlacesTheThemesSurfaces() {
     for (const char* theme : {"folio", "highContrast"}) {
       ThemeTestRig rig(QString::fromLatin1(theme));
-      auto* box = rig.add(new ModernGroupBox);
-      box->setMinimumSize(200, 100);
-      rig.show(QSize(300, 200));
+      auto* box = rig.add(new ModernGroupBox(QStringLiteral("Capture"), QStringLiteral("camera.fill"), Qt::blue, nullptr));
+      box->setMinimumSize(200, 140);
+      rig.show(QSize(300, 240));
       const ThemeContext ctx = ThemeEnvironment::context(box);
       QCOMPARE(box->cornerRadius(), ctx.d.spacing.cardRadius);
       const QImage image = renderWindow(rig.window.get());
-      QCOMPARE_COLOUR(pixelAt(image, inWindow(box, QPointF(box->width() / 2.0, box->height() / 2.0))),
+      const QRectF card = box->cardRect();
+      QCOMPARE_COLOUR(pixelAt(image, inWindow(box, QPointF(card.center().x(), card.bottom() - 10))),
                       ctx.d.colors.cardBackground, 2);
       if (QByteArray(theme) == "highContrast")
-        QCOMPARE_COLOUR(pixelAt(image, inWindow(box, QPointF(box->width() / 2.0, 4.5))),
+        QCOMPARE_COLOUR(pixelAt(image, inWindow(box, QPointF(card.center().x(), card.top() + 4.5))),
                         QVSemanticColorPalette::highContrast().borderSubtle, 3);
     }
   }

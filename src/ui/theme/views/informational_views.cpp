@@ -236,55 +236,6 @@ void SettingsTabHeaderIcon::paintEvent(QPaintEvent*) {
   InformationalNotice::paintTabHeaderIcon(p, rect(), cardContext(this), m_systemName, m_color);
 }
 
-// --- settings card chrome ---------------------------------------------------------------------
-
-ModernGroupBox::ModernGroupBox(QWidget* parent) : QWidget(parent) {
-  m_layout = new QVBoxLayout(this);
-  m_layout->setContentsMargins(16, 16, 16, 16);
-  m_overlay = new OverlayPainter(this, [this](QPainter& p) {
-    const ThemeContext ctx = ThemeEnvironment::context(this);
-    if (ctx.profile() == QuilloraUIThemeChromeProfile::highContrast)
-      HighContrastThemeStyle::HighContrastCardOverlay::paint(p, rect(), cornerRadius(), ctx.d);
-  });
-}
-
-void ModernGroupBox::setCornerRadius(std::optional<double> radius) {
-  m_cornerRadius = radius;
-  update();
-  m_overlay->update();
-}
-
-double ModernGroupBox::cornerRadius() const {
-  return m_cornerRadius.value_or(ThemeEnvironment::context(this).d.spacing.cardRadius);
-}
-
-void ModernGroupBox::resizeEvent(QResizeEvent* event) {
-  m_overlay->setGeometry(rect());
-  m_overlay->raise();
-  QWidget::resizeEvent(event);
-}
-
-void ModernGroupBox::paintEvent(QPaintEvent*) {
-  const ThemeContext ctx = ThemeEnvironment::context(this);
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const double r = cornerRadius();
-  switch (ctx.theme) {
-    case QuilloraUITheme::folio: FolioThemedCardBackground::paint(p, rect(), ctx.d, r); break;
-    case QuilloraUITheme::highContrast: HighContrastThemedCardBackground::paint(p, rect(), ctx.d, r); break;
-    default: {
-      const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-      ThemePaint::fill(p, ThemePaint::roundedRect(card, r), ctx.k.surface2);
-      ThemePaint::stroke(p, ThemePaint::roundedRect(card, r), ctx.k.border, 1);
-      break;
-    }
-  }
-  if (ctx.theme == QuilloraUITheme::folio) {
-    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    ThemePaint::stroke(p, ThemePaint::roundedRect(card, r), ctx.d.colors.border, ctx.d.borders.cardStrokeWidth);
-  }
-}
-
 // --- backdrop ---------------------------------------------------------------------------------
 
 ThemedWindowBackdrop::ThemedWindowBackdrop(QWidget* parent) : QWidget(parent) {}

@@ -110,27 +110,6 @@ class SettingsTabHeaderIcon : public QWidget {
   QColor m_color;
 };
 
-// The settings card chrome in its plain form: the folio and high-contrast surfaces behind the
-// card, the high-contrast double outline over it, and a plain card elsewhere.
-class ModernGroupBox : public QWidget {
-  Q_OBJECT
- public:
-  explicit ModernGroupBox(QWidget* parent = nullptr);
-  QVBoxLayout* contentLayout() const { return m_layout; }
-  // The card's corner radius: the definition's cardRadius unless set.
-  void setCornerRadius(std::optional<double> radius);
-  double cornerRadius() const;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  std::optional<double> m_cornerRadius;
-  QVBoxLayout* m_layout;
-  QWidget* m_overlay;
-};
-
 // A window backdrop: the folio ruled paper, the high-contrast near-black, or the theme's window
 // background behind a sheet.
 class ThemedWindowBackdrop : public QWidget {

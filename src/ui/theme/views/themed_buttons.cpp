@@ -94,6 +94,8 @@ void GlassyButton::paintEvent(QPaintEvent*) {
 SelectableOptionButton::SelectableOptionButton(const QString& text, QWidget* parent) : ThemedButtonBase(parent) {
   setText(text);
   setAttribute(Qt::WA_Hover);
+  // A rounded option takes the width its row gives it; a circle keeps its 44 points.
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void SelectableOptionButton::setSelected(bool selected) {
@@ -120,6 +122,8 @@ void SelectableOptionButton::setLayoutMetrics(const std::optional<SegmentLayoutM
 }
 void SelectableOptionButton::setOptionLayout(SelectableOptionButtonLayout layout) {
   m_args.layout = layout;
+  setSizePolicy(layout == SelectableOptionButtonLayout::circle ? QSizePolicy::Fixed : QSizePolicy::Expanding,
+                QSizePolicy::Fixed);
   updateGeometry();
   update();
 }
@@ -174,6 +178,7 @@ void SelectableOptionButton::paintEvent(QPaintEvent*) {
 SelectorIconButton::SelectorIconButton(const QString& symbol, QWidget* parent)
     : ThemedButtonBase(parent), m_symbol(symbol) {
   setAttribute(Qt::WA_Hover);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void SelectorIconButton::setSymbol(const QString& symbol) {
@@ -181,7 +186,25 @@ void SelectorIconButton::setSymbol(const QString& symbol) {
   update();
 }
 void SelectorIconButton::setCornerRadius(double radius) {
-  m_cornerRadius = radius;
+  m_args.cornerRadius = radius;
+  update();
+}
+void SelectorIconButton::setProminent(bool prominent) {
+  m_args.isProminent = prominent;
+  update();
+}
+void SelectorIconButton::setAccent(const QColor& accent) {
+  m_args.accent = accent;
+  update();
+}
+void SelectorIconButton::setTileSize(double width, double height) {
+  m_args.width = width;
+  m_args.height = height;
+  updateGeometry();
+  update();
+}
+void SelectorIconButton::setIconPointSize(double pointSize) {
+  m_args.iconPointSize = pointSize;
   update();
 }
 
@@ -190,20 +213,26 @@ void SelectorIconButton::setAlwaysHighContrast(bool always) {
   update();
 }
 
-QSize SelectorIconButton::sizeHint() const { return {int(m_symbolSize + 12), int(m_symbolSize + 8)}; }
+// A pixel of room around the tile for its stroke and shadow.
+QSize SelectorIconButton::sizeHint() const {
+  return {int(std::ceil(m_args.width)) + 4, int(std::ceil(m_args.height)) + 4};
+}
 
 void SelectorIconButton::paintEvent(QPaintEvent*) {
-  const ThemeContext ctx = ThemeEnvironment::context(this);
+  ThemeContext ctx = ThemeEnvironment::context(this);
+  IconButtonArgs args = m_args;
+  if (!args.accent.isValid()) args.accent = ctx.k.accent;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const ControlState state = controlState();
-  if (m_alwaysHighContrast) {
-    HighContrastThemeControls::paintIconButtonBackground(p, rect(), ctx, m_cornerRadius, state);
-    ThemeSymbol::paint(p, QRectF(rect()).adjusted(6, 4, -6, -4), m_symbol, m_symbolSize,
+  if (m_alwaysHighContrast || ctx.profile() == QuilloraUIThemeChromeProfile::highContrast) {
+    // The high-contrast body: hover and pressed shades over the whole button, the symbol padded.
+    HighContrastThemeControls::paintIconButtonBackground(p, rect(), ctx, args.cornerRadius, state);
+    ThemeSymbol::paint(p, QRectF(rect()).adjusted(6, 4, -6, -4), m_symbol, args.iconPointSize,
                        HighContrastThemeControls::iconButtonForeground(ctx, state));
     return;
   }
-  QuilloraSelectorIconButtonStyle::paintBackground(p, rect(), ctx, m_cornerRadius, state);
-  ThemeSymbol::paint(p, QRectF(rect()).adjusted(6, 4, -6, -4), m_symbol, m_symbolSize,
-                     QuilloraSelectorIconButtonStyle::foreground(ctx, state));
+  p.setOpacity(QuilloraSelectorIconButtonStyle::opacity(state));
+  QuilloraSelectorIconButtonStyle::paintTile(p, rect(), ctx, args, state);
+  ThemeSymbol::paint(p, rect(), m_symbol, args.iconPointSize, QuilloraSelectorIconButtonStyle::iconColor(ctx, args, state));
 }

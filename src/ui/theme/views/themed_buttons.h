@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/theme/theme_context.h"
+#include "ui/theme/themed_control_styles.h"
 
 #include <QAbstractButton>
 #include <QVariantAnimation>
@@ -76,13 +77,18 @@ class SelectableOptionButton : public ThemedButtonBase {
   bool m_alwaysHighContrast = false;
 };
 
-// The selector icon button: a symbol padded 6 × 4 on a hover and pressed shade.
+// The selector icon button: a symbol on a themed tile of a fixed size (28 × 24 unless set).
 class SelectorIconButton : public ThemedButtonBase {
   Q_OBJECT
  public:
   explicit SelectorIconButton(const QString& symbol = {}, QWidget* parent = nullptr);
   void setSymbol(const QString& symbol);
   void setCornerRadius(double radius);
+  void setProminent(bool prominent);
+  void setAccent(const QColor& accent);
+  void setTileSize(double width, double height);
+  void setIconPointSize(double pointSize);
+  const IconButtonArgs& iconArgs() const { return m_args; }
   // The stand-alone high-contrast icon style: the high-contrast body whatever the theme.
   void setAlwaysHighContrast(bool always);
   QSize sizeHint() const override;
@@ -93,6 +99,5 @@ class SelectorIconButton : public ThemedButtonBase {
  private:
   bool m_alwaysHighContrast = false;
   QString m_symbol;
-  double m_cornerRadius = 6;
-  double m_symbolSize = 16;
+  IconButtonArgs m_args;
 };

@@ -78,22 +78,33 @@ ThemedRoot::ThemedRoot(QWidget* widget, AppSettings& settings)
 
 bool ThemedRoot::eventFilter(QObject* watched, QEvent* event) {
   // The desktop switched between light and dark.
-  if (watched == m_widget && event->type() == QEvent::ApplicationPaletteChange && !m_applying) apply();
+  if (watched == m_widget && event->type() == QEvent::ApplicationPaletteChange && !m_applying) applyUITheme(m_theme);
   return QObject::eventFilter(watched, event);
 }
 
 void ThemedRoot::apply() {
-  if (!m_widget || !m_settings || m_applying) return;
+  if (!m_settings) return;
+  applyUITheme(QuilloraUIThemes::fromStoredValue(m_settings->uiTheme()));
+}
+
+void ThemedRoot::applyUITheme(QuilloraUITheme theme) {
+  if (!m_widget || m_applying) return;
   m_applying = true;
-  m_theme = QuilloraUIThemes::fromStoredValue(m_settings->uiTheme());
-  m_scheme = m_theme == QuilloraUITheme::highContrast ? ColorScheme::dark : ThemeSystemColors::systemScheme();
+  m_theme = theme;
+  m_scheme = theme == QuilloraUITheme::highContrast ? ColorScheme::dark : ThemeSystemColors::systemScheme();
   m_widget->setPalette(themedPalette(ThemeContext::make(m_theme, m_scheme)));
+  // Themed widgets end their animations on this event, so the switch itself never animates.
   QEvent change(themeChangeEventType());
   QCoreApplication::sendEvent(m_widget, &change);
   m_widget->update();
-  for (QWidget* child : m_widget->findChildren<QWidget*>()) {
+  // A widget may replace its children on the event (a slider trading its platform form for the
+  // custom one): only those still alive get it.
+  QList<QPointer<QWidget>> children;
+  for (QWidget* child : m_widget->findChildren<QWidget*>()) children << child;
+  for (const QPointer<QWidget>& child : children) {
+    if (!child) continue;
     QCoreApplication::sendEvent(child, &change);
-    child->update();
+    if (child) child->update();
   }
   m_applying = false;
   emit themeChanged();

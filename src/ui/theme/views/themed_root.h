@@ -24,6 +24,10 @@ class ThemedRoot : public QObject {
   // and other popups excepted unless they set the property "quilloraThemedRoot" to true).
   static void installOnEveryWindow(AppSettings& settings);
 
+  // Installs `theme` on the subtree: high contrast gives it the dark scheme and palette, every
+  // other theme follows the desktop's scheme. Widgets switch at once, nothing animates.
+  void applyUITheme(QuilloraUITheme theme);
+
   QuilloraUITheme theme() const { return m_theme; }
   ColorScheme colorScheme() const { return m_scheme; }
   AppSettings& settings() const { return *m_settings; }

@@ -1,0 +1,59 @@
+#include "ui/theme/terrace_theme_colors.h"
+#include "ui/theme/theme_paint.h"
+#include "ui/theme/theme_system_colors.h"
+#include "ui/theme/themed_control_bodies.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace TerraceThemeControls {
+
+QFont glassyButtonFont(const GlassyButtonArgs& args) {
+  return themedFont(args.font, args.isCompact ? 12 : 14, QFont::DemiBold);
+}
+
+QSizeF glassyButtonSize(const GlassyButtonArgs& args) {
+  const QFontMetricsF m(glassyButtonFont(args));
+  const double h = args.isCompact ? 10 : 16, v = args.isCompact ? 6 : 10;
+  return {std::ceil(m.horizontalAdvance(args.label) + 2 * h), std::ceil(m.height() + 2 * v)};
+}
+
+void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const GlassyButtonArgs& args,
+                       const ControlState& state) {
+  p.save();
+  if (state.pressed) p.setOpacity(p.opacity() * 0.92);
+  const QPainterPath shape = ThemePaint::roundedRect(bounds, 8);
+  ThemePaint::fill(p, shape, args.isProminent ? args.color : TerraceThemeColor::cardBackground(ctx.scheme));
+  ThemePaint::stroke(p, shape, args.isProminent ? args.color : TerraceThemeColor::border(ctx.scheme),
+                     ctx.d.borders.controlStrokeWidth);
+  ThemePaint::label(p, bounds, args.label, glassyButtonFont(args),
+                    args.isProminent ? ctx.k.primaryButtonText : ctx.k.textPrimary);
+  p.restore();
+}
+
+OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args) {
+  return standardOptionButtonLayout(args);
+}
+
+void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
+                       const SelectableOptionButtonArgs& args, const ControlState& state) {
+  const bool filled = args.isSelected && args.showsAccentFill;
+  const double c = ctx.d.borders.controlStrokeWidth;
+  QColor strokeColor = TerraceThemeColor::border(ctx.scheme);
+  double width = c;
+  if (filled) {
+    strokeColor = args.accentColor;
+  } else if (args.isSelected) {
+    strokeColor = atPercent(ThemeSystemColors::primary(ctx.scheme), ctx.dark() ? 65 : 45);
+    width = std::max(2.0, c + 1);
+  }
+  p.save();
+  if (state.pressed) p.setOpacity(p.opacity() * 0.92);
+  const QPainterPath shape = optionButtonShape(bounds, args);
+  ThemePaint::fill(p, shape, filled ? args.accentColor : TerraceThemeColor::cardBackground(ctx.scheme));
+  ThemePaint::stroke(p, shape, strokeColor, width);
+  paintOptionLabel(p, bounds, args, optionButtonLayout(args).font, filled ? ctx.k.primaryButtonText : ctx.k.textPrimary);
+  p.restore();
+}
+
+}  // namespace TerraceThemeControls

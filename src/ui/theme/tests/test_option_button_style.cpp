@@ -1,0 +1,146 @@
+#include "platform/testing/test_registry.h"
+
+#include "support/render_probe.h"
+#include "support/theme_test_rig.h"
+#include "ui/theme/theme_system_colors.h"
+#include "ui/theme/themed_control_styles.h"
+#include "ui/theme/views/themed_buttons.h"
+
+#include <QHBoxLayout>
+#include <QtTest>
+
+namespace {
+
+QImage paintOption(const QString& name, const ThemeContext& ctx, const SelectableOptionButtonArgs& args,
+                   ControlState state = {}) {
+  return paintedImage(name, {140, 64}, Qt::white, [&](QPainter& p) {
+    const QRectF bounds = args.layout == SelectableOptionButtonLayout::circle ? QRectF(48, 10, 44, 44)
+                                                                             : QRectF(20, 12, 100, 40);
+    SelectableOptionButtonStyle::paint(p, bounds, ctx, args, state);
+  });
+}
+
+}  // namespace
+
+class OptionButtonStyleTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void sizeRules_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<bool>("compact");
+    QTest::addColumn<bool>("circle");
+    QTest::addColumn<bool>("metrics");
+    QTest::addColumn<int>("font");
+    QTest::addColumn<double>("vertical");
+    QTest::addColumn<double>("horizontal");
+    QTest::newRow("modern") << "modern" << false << false << false << 14 << 12.0 << 10.0;
+    QTest::newRow("modern compact") << "modern" << true << false << false << 12 << 6.0 << 8.0;
+    QTest::newRow("flat compact") << "performance" << true << false << false << 12 << 6.0 << 8.0;
+    QTest::newRow("essential circle") << "essential" << true << true << false << 11 << 6.0 << 8.0;
+    QTest::newRow("modern circle") << "modern" << false << true << false << 11 << 12.0 << 10.0;
+    QTest::newRow("metrics beat compact") << "modern" << true << false << true << 13 << 5.0 << 7.0;
+    QTest::newRow("metrics, flat") << "performance" << true << true << true << 13 << 5.0 << 7.0;
+  }
+  void sizeRules() {
+    QFETCH(QString, theme);
+    QFETCH(bool, compact);
+    QFETCH(bool, circle);
+    QFETCH(bool, metrics);
+    QFETCH(int, font);
+    QFETCH(double, vertical);
+    QFETCH(double, horizontal);
+    const ThemeContext ctx = ThemeContext::make(*QuilloraUIThemes::fromRawValue(theme), ColorScheme::light);
+    SelectableOptionButtonArgs args;
+    args.isCompact = compact;
+    args.layout = circle ? SelectableOptionButtonLayout::circle : SelectableOptionButtonLayout::roundedRect;
+    if (metrics) args.layoutMetrics = SegmentLayoutMetrics{13, 5, 7, 4};
+    args.label = QStringLiteral("MP4");
+    const OptionButtonLayout layout = SelectableOptionButtonStyle::effectiveLayout(args);
+    QCOMPARE(layout.font.pixelSize(), font);
+    QCOMPARE(layout.font.weight(), QFont::DemiBold);
+    QCOMPARE(layout.verticalPadding, vertical);
+    QCOMPARE(layout.horizontalPadding, horizontal);
+    const QSizeF size = SelectableOptionButtonStyle::size(ctx, args);
+    if (circle) {
+      QCOMPARE(size, QSizeF(44, 44));
+    } else {
+      const QFontMetricsF m(layout.font);
+      QCOMPARE(size, QSizeF(std::ceil(m.horizontalAdvance(args.label) + 2 * horizontal),
+                            std::ceil(m.height() + 2 * vertical)));
+    }
+  }
+
+  // Selected without accent fill: a 2-point stroke of primary at 0.45, over the unselected fill.
+  void modernSelectedWithoutFill() {
+    const ThemeContext ctx = ThemeContext::make(QuilloraUITheme::modern, ColorScheme::light);
+    SelectableOptionButtonArgs args;
+    args.isSelected = true;
+    args.showsAccentFill = false;
+    args.accentColor = QColor(0, 122, 255);
+    args.cornerRadius = 10;
+    const QImage selected = paintOption("option-modern-selected-plain", ctx, args);
+    const QColor primary = atPercent(ThemeSystemColors::primary(ColorScheme::light), 45);
+    QVERIFY(std::abs(strokeWidthAlongRow(selected, 32, 14, 26, primary) - 2.0) < 0.4);
+    QCOMPARE_COLOUR(selected.pixelColor(30, 20), over(ctx.k.surface2, Qt::white), 4);  // gradient starts at surface2
+    args.isSelected = false;
+    const QImage plain = paintOption("option-modern-plain", ctx, args);
+    QVERIFY(std::abs(strokeWidthAlongRow(plain, 32, 14, 26, ThemeSystemColors::separator(ColorScheme::light)) - 1.0) < 0.4);
+    // Filled: the accent, a white label.
+    args.isSelected = true;
+    args.showsAccentFill = true;
+    const QImage filled = paintOption("option-modern-filled", ctx, args);
+    QCOMPARE_COLOUR(filled.pixelColor(26, 18), args.accentColor, 6);
+    // Pressed: 0.9 of itself over what lies behind.
+    ControlState pressed;
+    pressed.pressed = true;
+    pressed.pressedAmount = 1;
+    const QImage dimmed = paintOption("option-modern-filled-pressed", ctx, args, pressed);
+    QCOMPARE_COLOUR(dimmed.pixelColor(26, 18), over(atPercent(filled.pixelColor(26, 18), 90), Qt::white), 6);
+  }
+
+  // The essential theme draws with its own accent; a filled circle keeps the caller's.
+  void essentialOptionColours() {
+    const ThemeContext ctx = ThemeContext::make(QuilloraUITheme::essential, ColorScheme::light);
+    SelectableOptionButtonArgs args;
+    args.isSelected = true;
+    args.accentColor = QColor(0, 160, 0);
+    args.cornerRadius = 8;
+    const QImage rounded = paintOption("option-essential-filled", ctx, args);
+    QCOMPARE_COLOUR(rounded.pixelColor(20, 32), over(ctx.k.accent, Qt::white), 60);  // stroke in the theme's grey…
+    QVERIFY(colourDistance(rounded.pixelColor(20, 32), args.accentColor) > 80);  // …not the green
+    QCOMPARE_COLOUR(rounded.pixelColor(70, 16), over(ctx.k.selectedFill, Qt::white), 3);
+    args.layout = SelectableOptionButtonLayout::circle;
+    const QImage circle = paintOption("option-essential-circle", ctx, args);
+    QCOMPARE_COLOUR(circle.pixelColor(56, 32), args.accentColor, 3);
+    // Flat bodies dim at once when pressed.
+    ControlState pressed;
+    pressed.pressed = true;
+    const QImage dimmed = paintOption("option-essential-circle-pressed", ctx, args, pressed);
+    QCOMPARE_COLOUR(dimmed.pixelColor(56, 32), over(atPercent(args.accentColor, 90), Qt::white), 3);
+  }
+
+  void roundedOptionsShareTheRowCirclesDoNot() {
+    ThemeTestRig rig(QStringLiteral("modern"));
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* a = new SelectableOptionButton(QStringLiteral("System"));
+    auto* b = new SelectableOptionButton(QStringLiteral("App"));
+    auto* c = new SelectableOptionButton(QStringLiteral("On"));
+    c->setOptionLayout(SelectableOptionButtonLayout::circle);
+    layout->addWidget(a);
+    layout->addWidget(b);
+    layout->addWidget(c);
+    rig.add(row);
+    rig.show(QSize(600, 120));
+    QCoreApplication::processEvents();
+    QVERIFY(a->width() > 150);
+    QCOMPARE(a->width(), b->width());
+    QCOMPARE(c->sizeHint().width(), 46);  // the 44-point cell and its pixel of room each side
+    QVERIFY(c->width() <= 46);
+  }
+};
+
+QUILLORA_TEST_MAIN(OptionButtonStyleTest)
+#include "test_option_button_style.moc"
