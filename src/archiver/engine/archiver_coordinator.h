@@ -6,6 +6,7 @@
 #include "archiver/engine/archiver_progress.h"
 #include "archiver/engine/archiver_progress_pipeline.h"
 #include "archiver/engine/archiver_split_file_support.h"
+#include "archiver/engine/archiver_supported_archive.h"
 #include "archiver/engine/archiver_tool_table.h"
 
 #include <QMutex>
@@ -99,6 +100,10 @@ class ArchiverCoordinator {
   std::shared_ptr<ArchiverUserCancelFlag> m_cancelFlag;
   std::shared_ptr<ArchiverProgressPipeline> m_progressPipeline;
 };
+
+// Whether a tar archive goes to the system tar rather than 7-Zip: plain and gzip tars always, the
+// other compressed tars when 7-Zip is installed (without it they are left to 7-Zip's absence).
+bool archiverUsesTarTool(std::optional<ArchiverSupportedArchive::Kind> kind, bool sevenZipFound);
 
 // Joins the parts in order into a new file beside `outputPath` (never over an existing file: the
 // joined file takes the first free name), copying 4 MiB at a time and asking the cancellation

@@ -47,6 +47,15 @@ bool combineWriteAll(int fd, const char* data, qint64 length) {
 
 }  // namespace
 
+bool archiverUsesTarTool(std::optional<ArchiverSupportedArchive::Kind> kind, bool sevenZipFound) {
+  using Kind = ArchiverSupportedArchive::Kind;
+  if (!kind) return false;
+  if (*kind == Kind::tarPlain || *kind == Kind::tarGzip) return true;
+  // 7-Zip opens only the outer compression layer of a compressed tar and would hand the user a
+  // bare .tar; GNU tar reads the whole archive (its compressors are part of the system).
+  return sevenZipFound && (*kind == Kind::tarBzip2 || *kind == Kind::tarXz || *kind == Kind::tarZstd);
+}
+
 ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchive(const ArchiverExtractJob& job,
                                                                                 const ProgressHandler& onProgress) {
   using Stage = ArchiverProgress::Stage;
@@ -66,7 +75,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
 
   const bool sevenZipFound = m_locator.locateSevenZipTool().has_value();
   const std::optional<Kind> kind = ArchiverSupportedArchive::kind(job.archiveURL);
-  const bool tar = kind && (*kind == Kind::tarPlain || *kind == Kind::tarGzip);
+  const bool tar = archiverUsesTarTool(kind, sevenZipFound);
   const bool zip = kind && *kind == Kind::zip;
   if (!sevenZipFound && !tar && !zip) return ArchiverEngineError::binaryMissing(QStringLiteral("7-Zip"));
 
@@ -77,7 +86,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
   if (!staging) return ArchiverOperationError(ArchiverSystemError{prepareError});
 
   std::optional<ArchiverOperationError> failure;
-  if (sevenZipFound) {
+  if (sevenZipFound && !tar) {
     SevenZipArchiveReader::ExtractRequest request;
     request.archivePath = job.archiveURL;
     request.destinationFolder = staging->stagingPath();
@@ -150,7 +159,8 @@ ArchiverOutcome<ArchiverArchiveInfo> ArchiverCoordinator::runInspectArchive(cons
   info.kind = *kind;
   info.byteCount = itemByteSize(archivePath);
 
-  if (m_locator.locateSevenZipTool()) {
+  const bool sevenZipFound = m_locator.locateSevenZipTool().has_value();
+  if (sevenZipFound && !archiverUsesTarTool(kind, true)) {
     SevenZipArchiveReader::ListRequest request;
     request.archivePath = archivePath;
     request.password = password;
@@ -174,7 +184,7 @@ ArchiverOutcome<ArchiverArchiveInfo> ArchiverCoordinator::runInspectArchive(cons
     return info;
   }
 
-  if (*kind == Kind::tarPlain || *kind == Kind::tarGzip) {
+  if (archiverUsesTarTool(kind, sevenZipFound)) {
     const auto listing = TarArchiveExtractor::listMembers(archivePath, m_tools);
     if (!listing.ok()) {
       if (listing.error()) return ArchiverOperationError(*listing.error());
