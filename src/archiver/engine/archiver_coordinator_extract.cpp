@@ -109,11 +109,11 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
     request.token = operation.token;
     request.isCancelled = isCancelled;
     // tar tells nothing of its progress: the bar stands half-way while it works.
+    pipeline->reportImmediately(Stage::processing, QStringLiteral("Extracting…"), kTarExtractionFraction);
     std::weak_ptr<ArchiverProgressPipeline> weak = pipeline;
     request.onOutputText = [weak](const QString&) {
       if (auto live = weak.lock()) live->report(Stage::processing, std::nullopt, kTarExtractionFraction);
     };
-    request.onOutputText(QString());
     qlog(QStringLiteral("📦 Archiver: extracting with tar: ") +
          archiverLoggedCommand(m_tools.tar, TarArchiveExtractor::extractArguments(request)));
     failure = ArchiverOperationError::from(TarArchiveExtractor::extract(request, m_tools));
@@ -136,7 +136,11 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
   // What the tool wrote is placed also when it failed or was cancelled, as extracting in place
   // would have left it.
   const ArchiverExtractionStaging::Placement placement = staging->place(job.replaceExistingFiles);
+  const bool destinationIsNew = staging->createdDestination();
   staging.reset();
+  // A destination made for a run that failed before giving anything goes again (when empty).
+  if (failure && destinationIsNew && placement.placed == 0)
+    QDir().rmdir(QDir::cleanPath(QDir(job.destinationDirectory).absolutePath()));
   if (!placement.kept.isEmpty())
     qlog(QStringLiteral("📦 Archiver: %1 existing item(s) kept in the destination").arg(placement.kept.size()));
   if (failure) return *failure;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -155,6 +156,7 @@ class StagingPlacer {
 
 std::unique_ptr<ArchiverExtractionStaging> ArchiverExtractionStaging::prepare(const QString& destination, QString* error) {
   const QString folder = QDir::cleanPath(QDir(destination).absolutePath());
+  const bool existed = QFileInfo::exists(folder);
   if (!QDir().mkpath(folder)) {
     if (error) *error = QStringLiteral("Could not create the folder %1.").arg(folder);
     return nullptr;
@@ -181,7 +183,7 @@ std::unique_ptr<ArchiverExtractionStaging> ArchiverExtractionStaging::prepare(co
     return nullptr;
   }
   return std::unique_ptr<ArchiverExtractionStaging>(
-      new ArchiverExtractionStaging(QFile::decodeName(pattern), destinationFd, stagingFd));
+      new ArchiverExtractionStaging(QFile::decodeName(pattern), destinationFd, stagingFd, !existed));
 }
 
 ArchiverExtractionStaging::~ArchiverExtractionStaging() {

@@ -26,15 +26,21 @@ class ArchiverExtractionStaging {
   ArchiverExtractionStaging& operator=(const ArchiverExtractionStaging&) = delete;
 
   QString stagingPath() const { return m_stagingPath; }
+  // True when the destination did not exist before prepare().
+  bool createdDestination() const { return m_createdDestination; }
   // Moves everything extracted into the destination. With `replaceExistingFiles` an extracted
   // file or link takes the place of an existing regular file; otherwise existing entries stay.
   Placement place(bool replaceExistingFiles);
 
  private:
-  ArchiverExtractionStaging(QString stagingPath, int destinationFd, int stagingFd)
-      : m_stagingPath(std::move(stagingPath)), m_destinationFd(destinationFd), m_stagingFd(stagingFd) {}
+  ArchiverExtractionStaging(QString stagingPath, int destinationFd, int stagingFd, bool createdDestination)
+      : m_stagingPath(std::move(stagingPath)),
+        m_destinationFd(destinationFd),
+        m_stagingFd(stagingFd),
+        m_createdDestination(createdDestination) {}
 
   QString m_stagingPath;
   int m_destinationFd = -1;
   int m_stagingFd = -1;
+  bool m_createdDestination = false;
 };

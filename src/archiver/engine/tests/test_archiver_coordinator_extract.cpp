@@ -105,7 +105,18 @@ class ArchiverCoordinatorExtractTest : public QObject {
     QCOMPARE(done.completions, 1);
     QVERIFY(reportsRunForward(done.reports, "Extracting…", "Extraction complete"));
     QCOMPARE(treeContents(root + "/out"), treeContents(root + "/src"));
-    QVERIFY(done.reports.size() >= 2);
+    if (format == ArchiveFormat::tar && !sevenZip)
+      QVERIFY(std::any_of(done.reports.begin(), done.reports.end() - 1,
+                          [](const ArchiverProgress& report) { return report.fraction == 0.475; }));
+
+    if (!password.isEmpty()) {
+      job.password = QStringLiteral("not it");
+      job.destinationDirectory = root + "/wrong";
+      const auto refused = extract(*coordinator, job);
+      QVERIFY(refused.outcome && !refused.outcome->ok());
+      QVERIFY(refused.outcome->error()->isWrongPassword());
+      QVERIFY(!QFileInfo::exists(root + "/wrong"));
+    }
   }
 
   void hostileArchivesStayInside_data() {
