@@ -14,6 +14,7 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/trash.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QThreadPool>
@@ -41,7 +42,12 @@ QStringList itemFileNames(const QStringList& items) {
 }  // namespace
 
 ArchiverCoordinator& ArchiverCoordinator::shared() {
-  static ArchiverCoordinator* instance = new ArchiverCoordinator();  // lives as long as the process
+  static ArchiverCoordinator* instance = [] {
+    auto* coordinator = new ArchiverCoordinator();  // lives as long as the process
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QObject::connect(app, &QCoreApplication::aboutToQuit, app, [coordinator] { coordinator->shutDown(3000); });
+    return coordinator;
+  }();
   return *instance;
 }
 
@@ -57,6 +63,11 @@ ArchiverCoordinator::ArchiverCoordinator(Collaborators collaborators)
     m_moveToTrash = [](const QString& path, QString* error) { return Trash::moveToTrash(path, nullptr, error); };
   m_pool->setMaxThreadCount(4);
   m_pool->setObjectName(QStringLiteral("ArchiverCoordinator"));
+}
+
+bool ArchiverCoordinator::shutDown(int timeoutMs) {
+  cancel();
+  return m_pool->waitForDone(timeoutMs);
 }
 
 ArchiverCoordinator::~ArchiverCoordinator() {

@@ -58,6 +58,9 @@ class ArchiverCoordinator {
                          Completion<QString> completion);
   // Stops the registered operation: raises its flag and ends its tool. Any thread, returns at once.
   void cancel();
+  // At quit: cancels and waits (at most `timeoutMs`) for the running work to end and clean up, so
+  // no tool outlives the application and no partial archive is left behind.
+  bool shutDown(int timeoutMs);
 
   // The same operations on the calling thread (a worker thread, or the command-line tool's).
   // Progress still reaches its handler through the scheduler.
