@@ -34,7 +34,7 @@ std::optional<QDateTime> readHistoryDate(const QJsonValue& value) {
   return date;
 }
 
-std::optional<QString> requiredString(const QJsonObject& object, const char* key) {
+std::optional<QString> historyRequiredString(const QJsonObject& object, const char* key) {
   const QJsonValue value = object.value(QLatin1String(key));
   if (!value.isString()) return std::nullopt;
   return value.toString();
@@ -42,7 +42,7 @@ std::optional<QString> requiredString(const QJsonObject& object, const char* key
 
 // An optional key: absent (or null) is no value; present with the wrong type spoils the record.
 template <class T, class Read>
-bool readOptional(const QJsonObject& object, const char* key, std::optional<T>& into, Read read) {
+bool historyReadOptional(const QJsonObject& object, const char* key, std::optional<T>& into, Read read) {
   const QJsonValue value = object.value(QLatin1String(key));
   if (value.isUndefined() || value.isNull()) return true;
   std::optional<T> read_ = read(value);
@@ -55,10 +55,10 @@ std::optional<ArchiveHistoryEntry> readHistoryEntry(const QJsonValue& value) {
   if (!value.isObject()) return std::nullopt;
   const QJsonObject object = value.toObject();
   ArchiveHistoryEntry entry;
-  const auto id = requiredString(object, "id");
-  const auto name = requiredString(object, "archiveName");
-  const auto operation = requiredString(object, "operation");
-  const auto destination = requiredString(object, "destinationPath");
+  const auto id = historyRequiredString(object, "id");
+  const auto name = historyRequiredString(object, "archiveName");
+  const auto operation = historyRequiredString(object, "operation");
+  const auto destination = historyRequiredString(object, "destinationPath");
   const auto date = readHistoryDate(object.value(QLatin1String("date")));
   if (!id || !Uuid::isValid(id->toUpper()) || !name || !operation || !destination || !date) return std::nullopt;
   const auto kind = fromRawValue<ArchiveOperation>(*operation);
@@ -69,14 +69,14 @@ std::optional<ArchiveHistoryEntry> readHistoryEntry(const QJsonValue& value) {
   entry.date = *date;
   entry.destinationPath = *destination;
   const bool optionalsRead =
-      readOptional<QString>(object, "archivePath", entry.archivePath,
+      historyReadOptional<QString>(object, "archivePath", entry.archivePath,
                             [](const QJsonValue& v) { return v.isString() ? std::optional(v.toString()) : std::nullopt; }) &&
-      readOptional<qint64>(object, "byteCount", entry.byteCount,
+      historyReadOptional<qint64>(object, "byteCount", entry.byteCount,
                            [](const QJsonValue& v) -> std::optional<qint64> {
                              if (!v.isDouble() || v.toDouble() != double(qint64(v.toDouble()))) return std::nullopt;
                              return qint64(v.toDouble());
                            }) &&
-      readOptional<QStringList>(object, "sourceItemPaths", entry.sourceItemPaths,
+      historyReadOptional<QStringList>(object, "sourceItemPaths", entry.sourceItemPaths,
                                 [](const QJsonValue& v) -> std::optional<QStringList> {
                                   if (!v.isArray()) return std::nullopt;
                                   QStringList paths;

@@ -23,7 +23,7 @@ namespace {
 
 bool creationPasswordUsable(const std::optional<QString>& password) { return password && !password->isEmpty(); }
 
-QString formatLabel(ArchiveFormat format) {
+QString creationFormatLabel(ArchiveFormat format) {
   switch (format) {
     case ArchiveFormat::zip: return QStringLiteral("ZIP");
     case ArchiveFormat::sevenZip: return QStringLiteral("7Z");
@@ -239,7 +239,7 @@ ArchiverOutcome<QString> ArchiverCoordinator::runCreateArchive(const ArchiverCre
     request.isCancelled = isCancelled;
     request.onOutputText = archiverSevenZipFeed(pipeline);
     request.onErrorText = archiverSevenZipFeed(pipeline);
-    qlog(QStringLiteral("📦 Archiver: creating %1 with 7-Zip: ").arg(formatLabel(job.format)) +
+    qlog(QStringLiteral("📦 Archiver: creating %1 with 7-Zip: ").arg(creationFormatLabel(job.format)) +
          archiverLoggedCommand(QStringLiteral("7-Zip"), SevenZipArchiveReader::createArguments(request)));
     failure = ArchiverOperationError::from(SevenZipArchiveReader::createArchive(request, m_locator));
   }

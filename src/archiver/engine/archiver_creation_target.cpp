@@ -27,12 +27,12 @@ int moveNoReplace(const QString& from, const QString& to) {
   return errno;
 }
 
-QString volumeName(const QString& base, int index) { return base + QStringLiteral(".%1").arg(index, 3, 10, QLatin1Char('0')); }
+QString creationVolumeName(const QString& base, int index) { return base + QStringLiteral(".%1").arg(index, 3, 10, QLatin1Char('0')); }
 
 // The numbered volumes the tool wrote, in order; stops at the first gap.
 QStringList writtenVolumes(const QString& partialPath) {
   QStringList volumes;
-  for (int index = 1; creationPathTaken(volumeName(partialPath, index)); ++index) volumes.append(volumeName(partialPath, index));
+  for (int index = 1; creationPathTaken(creationVolumeName(partialPath, index)); ++index) volumes.append(creationVolumeName(partialPath, index));
   return volumes;
 }
 
@@ -80,7 +80,7 @@ bool ArchiverCreationTarget::wroteVolumes() const {
 }
 
 QString ArchiverCreationTarget::writtenArchivePath() const {
-  return wroteVolumes() ? volumeName(partialArchivePath(), 1) : partialArchivePath();
+  return wroteVolumes() ? creationVolumeName(partialArchivePath(), 1) : partialArchivePath();
 }
 
 QString ArchiverCreationTarget::place(QString* error) {
@@ -96,7 +96,7 @@ QString ArchiverCreationTarget::place(QString* error) {
     QStringList moved;
     int failure = 0;
     for (int index = 0; index < parts.size(); ++index) {
-      const QString target = volumes ? volumeName(candidate, index + 1) : candidate;
+      const QString target = volumes ? creationVolumeName(candidate, index + 1) : candidate;
       failure = moveNoReplace(parts[index], target);
       if (failure != 0) break;
       moved.append(target);

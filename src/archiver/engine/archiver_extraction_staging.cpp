@@ -37,21 +37,21 @@ QList<QByteArray> stagingEntryNames(int folderFd) {
   return names;
 }
 
-int openFolderAt(int parentFd, const QByteArray& name) {
+int stagingOpenFolderAt(int parentFd, const QByteArray& name) {
   return ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 // Removes everything beneath a folder we own, making read-only folders writable first (an
 // archive may carry such modes); links are removed, never followed.
-void removeContents(int folderFd) {
+void stagingRemoveContents(int folderFd) {
   for (const QByteArray& name : stagingEntryNames(folderFd)) {
     struct stat info {};
     if (::fstatat(folderFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISDIR(info.st_mode)) {
-      const int child = openFolderAt(folderFd, name);
+      const int child = stagingOpenFolderAt(folderFd, name);
       if (child >= 0) {
         ::fchmod(child, (info.st_mode & 07777) | S_IRWXU);
-        removeContents(child);
+        stagingRemoveContents(child);
         ::close(child);
       }
       ::unlinkat(folderFd, name.constData(), AT_REMOVEDIR);
@@ -61,7 +61,7 @@ void removeContents(int folderFd) {
   }
 }
 
-QString joinRelative(const QString& parent, const QByteArray& name) {
+QString stagingJoinRelative(const QString& parent, const QByteArray& name) {
   const QString decoded = QFile::decodeName(name);
   return parent.isEmpty() ? decoded : parent + QLatin1Char('/') + decoded;
 }
@@ -71,7 +71,7 @@ class StagingPlacer {
   StagingPlacer(bool replace, ArchiverExtractionStaging::Placement& result) : m_replace(replace), m_result(result) {}
 
   void placeFolder(int fromFd, int toFd, const QString& relative) {
-    for (const QByteArray& name : stagingEntryNames(fromFd)) placeEntry(fromFd, toFd, name, joinRelative(relative, name));
+    for (const QByteArray& name : stagingEntryNames(fromFd)) placeEntry(fromFd, toFd, name, stagingJoinRelative(relative, name));
   }
 
  private:
@@ -83,7 +83,7 @@ class StagingPlacer {
     // read-only folder gets it for the move and its own mode back afterwards.
     int sourceFolderFd = -1;
     if (sourceIsFolder) {
-      sourceFolderFd = openFolderAt(fromFd, name);
+      sourceFolderFd = stagingOpenFolderAt(fromFd, name);
       if (sourceFolderFd >= 0 && (source.st_mode & S_IRWXU) != S_IRWXU) ::fchmod(sourceFolderFd, (source.st_mode & 07777) | S_IRWXU);
     }
     const auto restoreMode = [&] {
@@ -114,7 +114,7 @@ class StagingPlacer {
     if (sourceIsFolder && S_ISDIR(existing.st_mode)) {
       // Both are real folders: merge entry by entry. The existing folder is opened without
       // following a link, so a link swapped in meanwhile is refused, not followed.
-      const int targetFd = openFolderAt(toFd, name);
+      const int targetFd = stagingOpenFolderAt(toFd, name);
       if (targetFd < 0 || sourceFolderFd < 0) {
         if (targetFd >= 0) ::close(targetFd);
         restoreMode();
@@ -175,7 +175,7 @@ std::unique_ptr<ArchiverExtractionStaging> ArchiverExtractionStaging::prepare(co
     return nullptr;
   }
   const QByteArray stagingName = pattern.mid(pattern.lastIndexOf('/') + 1);
-  const int stagingFd = openFolderAt(destinationFd, stagingName);
+  const int stagingFd = stagingOpenFolderAt(destinationFd, stagingName);
   if (stagingFd < 0) {
     if (error) *error = QStringLiteral("Could not prepare %1: %2").arg(folder, stagingErrno(errno));
     ::unlinkat(destinationFd, stagingName.constData(), AT_REMOVEDIR);
@@ -188,7 +188,7 @@ std::unique_ptr<ArchiverExtractionStaging> ArchiverExtractionStaging::prepare(co
 
 ArchiverExtractionStaging::~ArchiverExtractionStaging() {
   if (m_stagingFd >= 0) {
-    removeContents(m_stagingFd);
+    stagingRemoveContents(m_stagingFd);
     ::close(m_stagingFd);
   }
   if (m_destinationFd >= 0) {
