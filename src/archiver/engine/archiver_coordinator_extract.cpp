@@ -1,0 +1,296 @@
+// Extraction, inspection and joining of split files: the coordinator's operations that read
+// archives.
+#include "archiver/engine/archiver_coordinator.h"
+
+#include "archiver/engine/archive_file_helpers.h"
+#include "archiver/engine/archiver_extraction_staging.h"
+#include "archiver/engine/archiver_line_accumulators.h"
+#include "archiver/engine/archiver_masked_arguments.h"
+#include "archiver/engine/archiver_supported_archive.h"
+#include "archiver/engine/seven_zip_archive_reader.h"
+#include "archiver/engine/seven_zip_locator.h"
+#include "archiver/engine/tar_archive_extractor.h"
+#include "archiver/engine/zip_archive_extractor.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/no_clobber_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kInspectionMemberLimit = 500;
+constexpr double kTarExtractionFraction = 0.475;
+constexpr qint64 kCombineChunkBytes = 4 * 1024 * 1024;
+
+QString combineErrno(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Writes all of `length` bytes; false with errno set on failure.
+bool combineWriteAll(int fd, const char* data, qint64 length) {
+  while (length > 0) {
+    const ssize_t written = ::write(fd, data, size_t(length));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    length -= written;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool archiverUsesTarTool(std::optional<ArchiverSupportedArchive::Kind> kind, bool sevenZipFound) {
+  using Kind = ArchiverSupportedArchive::Kind;
+  if (!kind) return false;
+  if (*kind == Kind::tarPlain || *kind == Kind::tarGzip) return true;
+  // 7-Zip opens only the outer compression layer of a compressed tar and would hand the user a
+  // bare .tar; GNU tar reads the whole archive (its compressors are part of the system).
+  return sevenZipFound && (*kind == Kind::tarBzip2 || *kind == Kind::tarXz || *kind == Kind::tarZstd);
+}
+
+ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchive(const ArchiverExtractJob& job,
+                                                                                const ProgressHandler& onProgress) {
+  using Stage = ArchiverProgress::Stage;
+  using Kind = ArchiverSupportedArchive::Kind;
+  const Registration operation = beginOperation();
+  const std::function<bool()> isCancelled = ArchiverUserCancelFlag::query(operation.flag);
+  struct ClearOnExit {
+    ArchiverCoordinator* coordinator;
+    std::shared_ptr<ArchiverListProbeToken> token;
+    ~ClearOnExit() { coordinator->clearActiveOperation(token); }
+  } clearOnExit{this, operation.token};
+
+  const std::shared_ptr<ArchiverProgressPipeline> pipeline =
+      makePipeline(ArchiveOperation::extract, itemByteSize(job.archiveURL), onProgress);
+  registerActiveOperation(operation.token, operation.flag, pipeline);
+  pipeline->reportImmediately(Stage::processing, QStringLiteral("Extracting…"), 0);
+
+  const bool sevenZipFound = m_locator.locateSevenZipTool().has_value();
+  const std::optional<Kind> kind = ArchiverSupportedArchive::kind(job.archiveURL);
+  const bool tar = archiverUsesTarTool(kind, sevenZipFound);
+  const bool zip = kind && *kind == Kind::zip;
+  if (!sevenZipFound && !tar && !zip) return ArchiverEngineError::binaryMissing(QStringLiteral("7-Zip"));
+
+  // The tool extracts into an empty private folder; the entries are placed from there.
+  QString prepareError;
+  std::unique_ptr<ArchiverExtractionStaging> staging =
+      ArchiverExtractionStaging::prepare(job.destinationDirectory, &prepareError);
+  if (!staging) return ArchiverOperationError(ArchiverSystemError{prepareError});
+
+  std::optional<ArchiverOperationError> failure;
+  if (sevenZipFound && !tar) {
+    SevenZipArchiveReader::ExtractRequest request;
+    request.archivePath = job.archiveURL;
+    request.destinationFolder = staging->stagingPath();
+    request.password = job.password;
+    request.memberPaths = job.memberPaths;
+    request.replaceExistingFiles = job.replaceExistingFiles;
+    request.token = operation.token;
+    request.isCancelled = isCancelled;
+    request.onOutputText = archiverSevenZipFeed(pipeline);
+    request.onErrorText = archiverSevenZipFeed(pipeline);
+    qlog(QStringLiteral("📦 Archiver: extracting with 7-Zip: ") +
+         archiverLoggedCommand(QStringLiteral("7-Zip"), SevenZipArchiveReader::extractArguments(request)));
+    failure = ArchiverOperationError::from(SevenZipArchiveReader::extract(request, m_locator));
+  } else if (tar) {
+    TarArchiveExtractor::ExtractRequest request;
+    request.archivePath = job.archiveURL;
+    request.destinationFolder = staging->stagingPath();
+    request.memberPaths = job.memberPaths;
+    request.replaceExistingFiles = job.replaceExistingFiles;
+    request.token = operation.token;
+    request.isCancelled = isCancelled;
+    // tar tells nothing of its progress: the bar stands half-way while it works.
+    pipeline->reportImmediately(Stage::processing, QStringLiteral("Extracting…"), kTarExtractionFraction);
+    std::weak_ptr<ArchiverProgressPipeline> weak = pipeline;
+    request.onOutputText = [weak](const QString&) {
+      if (auto live = weak.lock()) live->report(Stage::processing, std::nullopt, kTarExtractionFraction);
+    };
+    qlog(QStringLiteral("📦 Archiver: extracting with tar: ") +
+         archiverLoggedCommand(m_tools.tar, TarArchiveExtractor::extractArguments(request)));
+    failure = ArchiverOperationError::from(TarArchiveExtractor::extract(request, m_tools));
+  } else {
+    ZipArchiveExtractor::ExtractRequest request;
+    request.archivePath = job.archiveURL;
+    request.destinationFolder = staging->stagingPath();
+    request.password = job.password;
+    request.memberPaths = job.memberPaths;
+    request.replaceExistingFiles = job.replaceExistingFiles;
+    request.token = operation.token;
+    request.isCancelled = isCancelled;
+    request.onOutputText = archiverAccumulatorFeed(
+        std::make_shared<ZipLineByteAccumulator>(pipeline->totalBytes(), QHash<QString, qint64>()), pipeline);
+    qlog(QStringLiteral("📦 Archiver: extracting with unzip: ") +
+         archiverLoggedCommand(m_tools.unzip, ZipArchiveExtractor::extractArguments(request)));
+    failure = ArchiverOperationError::from(ZipArchiveExtractor::extract(request, m_tools));
+  }
+
+  // What the tool wrote is placed also when it failed or was cancelled, as extracting in place
+  // would have left it.
+  const ArchiverExtractionStaging::Placement placement = staging->place(job.replaceExistingFiles);
+  const bool destinationIsNew = staging->createdDestination();
+  staging.reset();
+  // A destination made for a run that failed before giving anything goes again (when empty).
+  if (failure && destinationIsNew && placement.placed == 0)
+    QDir().rmdir(QDir::cleanPath(QDir(job.destinationDirectory).absolutePath()));
+  if (!placement.kept.isEmpty())
+    qlog(QStringLiteral("📦 Archiver: %1 existing item(s) kept in the destination").arg(placement.kept.size()));
+  if (failure) return *failure;
+  if (!placement.failed.isEmpty())
+    return ArchiverEngineError::operationFailed(
+        -1, QStringLiteral("Some extracted items could not be placed in the destination folder: %1")
+                .arg(placement.failed.first()));
+  pipeline->reportImmediately(Stage::finalizing, QStringLiteral("Extraction complete"), 1.0);
+  return Done();
+}
+
+ArchiverOutcome<ArchiverArchiveInfo> ArchiverCoordinator::runInspectArchive(const QString& archivePath,
+                                                                            const std::optional<QString>& password) {
+  using Kind = ArchiverSupportedArchive::Kind;
+  const std::optional<Kind> kind = ArchiverSupportedArchive::kind(archivePath);
+  if (!kind) return ArchiverEngineError::operationFailed(-1, QStringLiteral("Unsupported archive format."));
+
+  ArchiverArchiveInfo info;
+  info.archiveURL = archivePath;
+  info.kind = *kind;
+  info.byteCount = itemByteSize(archivePath);
+
+  const bool sevenZipFound = m_locator.locateSevenZipTool().has_value();
+  if (sevenZipFound && !archiverUsesTarTool(kind, true)) {
+    SevenZipArchiveReader::ListRequest request;
+    request.archivePath = archivePath;
+    request.password = password;
+    request.memberLimit = kInspectionMemberLimit;
+    const auto listing = SevenZipArchiveReader::listMembers(request, m_locator);
+    if (listing.ok()) {
+      info.members = listing.value().members;
+      info.memberCount = int(info.members.size());
+      if (listing.value().truncated) info.warningMessage = QStringLiteral("Listing truncated for display.");
+      return info;
+    }
+    const std::optional<ArchiverOperationError> error =
+        listing.error() ? std::optional<ArchiverOperationError>(*listing.error()) : std::nullopt;
+    if (error && error->isPasswordRequired()) {
+      info.needsPassword = true;
+      return info;
+    }
+    if (error && error->isWrongPassword()) return *error;
+    qlog(QStringLiteral("📦 Archiver: listing failed, shown as unverified: ") + listing.errorDescription());
+    info.warningMessage = QStringLiteral("This archive could not be fully verified. You can still try extracting it.");
+    return info;
+  }
+
+  if (archiverUsesTarTool(kind, sevenZipFound)) {
+    const auto listing = TarArchiveExtractor::listMembers(archivePath, m_tools);
+    if (!listing.ok()) {
+      if (listing.error()) return ArchiverOperationError(*listing.error());
+      return ArchiverOperationError(*listing.systemError());
+    }
+    info.members = listing.value();
+    info.memberCount = int(info.members.size());
+    return info;
+  }
+  if (*kind == Kind::zip) {
+    const auto listing = ZipArchiveExtractor::listMembers(archivePath, password, m_tools);
+    if (!listing.ok()) {
+      if (listing.error() && listing.error()->kind == ZipArchiveExtractorError::Kind::requiresPassword) {
+        info.needsPassword = true;
+        return info;
+      }
+      if (listing.error()) return ArchiverOperationError(*listing.error());
+      return ArchiverOperationError(*listing.systemError());
+    }
+    info.members = listing.value();
+    info.memberCount = int(info.members.size());
+    return info;
+  }
+  return ArchiverEngineError::binaryMissing(QStringLiteral("7-Zip"));
+}
+
+ArchiverOutcome<QString> ArchiverCoordinator::runCombineSplitFiles(const ArchiverSplitFileSupport::SplitFileSet& set,
+                                                                   const QString& outputPath,
+                                                                   const ProgressHandler& onProgress) {
+  using Stage = ArchiverProgress::Stage;
+  const Registration operation = beginOperation();
+  const std::function<bool()> isCancelled = ArchiverUserCancelFlag::query(operation.flag);
+  struct ClearOnExit {
+    ArchiverCoordinator* coordinator;
+    std::shared_ptr<ArchiverListProbeToken> token;
+    ~ClearOnExit() { coordinator->clearActiveOperation(token); }
+  } clearOnExit{this, operation.token};
+
+  qint64 total = 0;
+  for (const QString& part : set.partURLs) total += itemByteSize(part);
+  const std::shared_ptr<ArchiverProgressPipeline> pipeline = makePipeline(ArchiveOperation::extract, total, onProgress);
+  registerActiveOperation(operation.token, operation.flag, pipeline);
+  pipeline->reportImmediately(Stage::processing, QStringLiteral("Combining split files…"), 0);
+
+  const ArchiverOutcome<QString> joined = archiverCombineParts(set.partURLs, outputPath, total, isCancelled,
+                                                               [&pipeline](double fraction) {
+                                                                 pipeline->report(Stage::processing, std::nullopt, fraction);
+                                                               });
+  if (!joined.ok()) return joined;
+  pipeline->reportImmediately(Stage::finalizing, QStringLiteral("Combine complete"), 1.0);
+  return joined;
+}
+
+ArchiverOutcome<QString> archiverCombineParts(const QStringList& partPaths, const QString& outputPath, qint64 totalBytes,
+                                              const std::function<bool()>& isCancelled,
+                                              const std::function<void(double)>& onFraction) {
+  const QString output = QDir::cleanPath(QFileInfo(outputPath).absoluteFilePath());
+  if (!QDir().mkpath(QFileInfo(output).absolutePath()))
+    return ArchiverOperationError(
+        ArchiverSystemError{QStringLiteral("Could not create the folder %1.").arg(QFileInfo(output).absolutePath())});
+  // The parts are joined under a hidden name and published only whole, never over a file.
+  const QString staged = NoClobberFile::stagingPath(output);
+  const int fd = ::open(QFile::encodeName(staged).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return ArchiverEngineError::operationFailed(-1, QStringLiteral("Could not create output file."));
+  const auto abandon = [&](ArchiverOperationError error) -> ArchiverOutcome<QString> {
+    ::close(fd);
+    ::unlink(QFile::encodeName(staged).constData());
+    return error;
+  };
+
+  QByteArray buffer(kCombineChunkBytes, Qt::Uninitialized);
+  qint64 written = 0;
+  const double total = double(std::max<qint64>(totalBytes, 1));
+  for (const QString& part : partPaths) {
+    if (isCancelled && isCancelled()) return abandon(ArchiverEngineError::cancelled());
+    QFile input(part);
+    if (!input.open(QIODevice::ReadOnly))
+      return abandon(ArchiverSystemError{QStringLiteral("Could not read %1: %2").arg(QFileInfo(part).fileName(), input.errorString())});
+    for (;;) {
+      const qint64 length = input.read(buffer.data(), buffer.size());
+      if (length < 0)
+        return abandon(ArchiverSystemError{QStringLiteral("Could not read %1: %2").arg(QFileInfo(part).fileName(), input.errorString())});
+      if (length == 0) break;
+      if (!combineWriteAll(fd, buffer.constData(), length))
+        return abandon(ArchiverSystemError{QStringLiteral("Could not write %1: %2").arg(QFileInfo(output).fileName(), combineErrno(errno))});
+      written += length;
+      if (onFraction) onFraction(std::clamp(double(written) / total, 0.0, 1.0) * ArchiverProgressPipeline::kToolShare);
+      if (isCancelled && isCancelled()) return abandon(ArchiverEngineError::cancelled());
+    }
+  }
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(QFile::encodeName(staged).constData());
+    return ArchiverOperationError(ArchiverSystemError{QStringLiteral("Could not write %1: %2").arg(QFileInfo(output).fileName(), combineErrno(error))});
+  }
+  QString publishError;
+  const QString published = NoClobberFile::publish(staged, output, &publishError);
+  if (published.isEmpty()) {
+    ::unlink(QFile::encodeName(staged).constData());
+    return ArchiverOperationError(ArchiverSystemError{publishError});
+  }
+  if (published != output)
+    qlog(QStringLiteral("📦 Archiver: %1 exists; the joined file is %2").arg(QFileInfo(output).fileName(), QFileInfo(published).fileName()));
+  return published;
+}
