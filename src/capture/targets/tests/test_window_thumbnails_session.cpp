@@ -6,6 +6,7 @@
 #include "capture/targets/window_picker_thumbnail_loader.h"
 #include "platform/capture/randr_monitors.h"
 #include "platform/capture/x11_window_list.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/foundation/standard_folders.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/test_scheduler.h"
@@ -74,6 +75,10 @@ class WindowThumbnailsSessionTest : public QObject {
   }
 
   void ownWindowsOnTheSecondDisplayAndTheirRegion() {
+    OwnWindowViews::installVisibilityNotices();
+    int notices = 0;
+    const auto token = NotificationCenter::defaultCenter().addObserver(
+        Resolver::kOwnWindowsVisibilityChanged, [&notices](const Notification&) { ++notices; });
     const std::vector<RandrMonitor> monitors = RandrMonitors::current();
     QVERIFY(monitors.size() >= 2);
     const RandrMonitor second = monitors[1];
@@ -90,6 +95,8 @@ class WindowThumbnailsSessionTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&tiny));
     QTest::qWait(300);
 
+    QCOMPARE(notices, 2);  // each window announced itself as it was shown
+    NotificationCenter::defaultCenter().removeObserver(token);
     const quint32 id = quint32(own.winId());
     const QList<CapturableWindowItem> items = Resolver::ownAppWindows(false, {});
     const auto found = std::find_if(items.begin(), items.end(), [id](const auto& i) { return i.id == id; });

@@ -32,7 +32,9 @@ class OwnWindowVisibilityFilter final : public QObject {
     const QEvent::Type type = event->type();
     if (type == QEvent::Show || type == QEvent::Hide) {
       auto* widget = qobject_cast<QWidget*>(watched);
-      if (widget && widget->isWindow() && !event->spontaneous()) {
+      // Menus and tool tips are never windows a user picks.
+      const bool transient = widget && (widget->windowType() == Qt::Popup || widget->windowType() == Qt::ToolTip);
+      if (widget && widget->isWindow() && !transient && !event->spontaneous()) {
         X11WindowList::invalidateRecent();
         NotificationCenter::defaultCenter().post(QuilloraOwnWindowRecordingResolver::kOwnWindowsVisibilityChanged);
       }
