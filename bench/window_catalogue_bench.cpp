@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -37,6 +38,17 @@ int main(int argc, char** argv) {
   if (!windows.start(specs)) {
     std::fprintf(stderr, "helper windows did not come up\n");
     return 1;
+  }
+  // The window manager takes its time to manage thirty windows on a busy machine.
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 15000) {
+    const auto result = CapturableWindowCatalog::loadNow(WindowSelectionEligibility::Context::windowCapture, true, false, {});
+    int shown = 0;
+    for (const auto& item : result.items)
+      for (const auto& w : windows.windows) shown += item.id == w.id;
+    if (shown == int(windows.windows.size())) break;
+    QThread::msleep(100);
   }
   std::printf("windows");
   for (const auto& w : windows.windows) std::printf(" %u", w.id);
