@@ -23,7 +23,7 @@ CapturableWindowCatalogResult loadCatalogue() {
   std::optional<CapturableWindowCatalogResult> result;
   CapturableWindowCatalog::load(Context::windowCapture, true, false, {},
                                 [&](CapturableWindowCatalogResult r) { result = std::move(r); });
-  QTest::qWaitFor([&] { return result.has_value(); }, 10000);
+  if (!QTest::qWaitFor([&] { return result.has_value(); }, 10000)) return {};
   return result.value_or(CapturableWindowCatalogResult{});
 }
 
