@@ -11,7 +11,8 @@
 #include "capture/screenshot/all_displays_capture.h"
 #include "capture/screenshot/display_layout_analyzer.h"
 #include "capture/screenshot/screenshot_manager.h"
-#include "capture/screenshot/window_selection_eligibility.h"
+#include "capture/targets/capture_targets_startup.h"
+#include "capture/targets/views/own_window_views.h"
 #include "capture/targets/window_manager_overlay_controller.h"
 #include "diagnostics/capture_run_journal.h"
 #include "diagnostics/memory_pressure_monitor.h"
@@ -63,22 +64,6 @@ HotkeyActionTargets hotkeyActionTargets() {
   return targets;
 }
 
-// The window picker lists the windows the eligibility rules admit for a window capture.
-QList<PickableWindow> pickableWindows() {
-  QList<PickableWindow> windows;
-  const auto environment = WindowSelectionEligibility::environment();
-  if (!environment.onScreenWindowList) return windows;
-  const qint32 ownPid = qint32(QCoreApplication::applicationPid());
-  for (const WindowListEntry& entry : environment.onScreenWindowList()) {
-    if (!entry.windowNumber) continue;
-    if (!WindowSelectionEligibility::filterWindowInfos(entry, WindowSelectionEligibility::Context::windowCapture,
-                                                       ownPid, true))
-      continue;
-    windows << PickableWindow{*entry.windowNumber, entry.name.value_or(QString()), entry.ownerName.value_or(QString())};
-  }
-  return windows;
-}
-
 // The detector's chip generation, for the store's codec default.
 class DetectorHardwareGeneration final : public HardwareGenerationSource {
  public:
@@ -93,7 +78,22 @@ class WindowTaskbarPresence final : public TaskbarPresenceControl {
   void setShownInTaskbar(bool shown) override { X11TaskbarPresence::shared().setShownInTaskbar(shown); }
 };
 
+// The screenshot service sits below the capture targets and reaches their picker through this.
+void installWindowPicker() {
+  ScreenshotEnvironment::installWindowPicker(
+      {[](bool includeShadow, int maxCount, bool multiple, ScreenshotEnvironment::WindowPickCompletion completion) {
+         WindowManagerOverlayController::shared().presentWindowScreenshotPicker(includeShadow, maxCount, multiple,
+                                                                                std::move(completion));
+       },
+       [] { return WindowManagerOverlayController::shared().isSelectionActive(); },
+       [] { WindowManagerOverlayController::shared().dismissPicker(); }});
+}
+
 void installSettingsServices() {
+  installWindowPicker();
+  CaptureTargetsStartup::installGameClientRules();
+  OwnWindowViews::installOwnWindowRenderer();
+  OwnWindowViews::installVisibilityNotices();
   static DetectorHardwareGeneration hardware;
   static WindowTaskbarPresence taskbar;
   HardwareGenerationSource::install(&hardware);
@@ -115,7 +115,7 @@ StartupHooks makeStartupHooks() {
   hooks.reloadCaptureRunJournal = [] { CaptureRunJournal::shared().reload(); };
 
   hooks.initializeHotkeys = [] {
-    WindowManagerOverlayController::shared().setWindowSource(pickableWindows);
+    CaptureTargetsStartup::installWindowPickerSource();
     HotkeyManager& hotkeys = HotkeyManager::shared();
     hotkeys.setActionTargets(hotkeyActionTargets());
     hotkeys.start();

@@ -9,7 +9,6 @@
 #include "capture/screenshot/screenshot_manager.h"
 #include "capture/screenshot/security_manager.h"
 #include "capture/screenshot/window_selection_eligibility.h"
-#include "capture/targets/window_manager_overlay_controller.h"
 #include "history/log_manager.h"
 #include "hotkeys/capture_notifications.h"
 #include "platform/capture/screen_descriptions.h"
@@ -26,6 +25,7 @@
 #include "tools/image_encoder_tools.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -58,19 +58,12 @@ QString focusDisplayLabel(quint32 displayID) {
   return QStringLiteral("Display 1");
 }
 
-QList<PickableWindow> eligibleWindows() {
-  const WindowEligibilityEnvironment environment = WindowSelectionEligibility::environment();
-  QList<PickableWindow> windows;
-  if (!environment.onScreenWindowList) return windows;
-  const qint32 ownPID = qint32(QCoreApplication::applicationPid());
-  for (const WindowListEntry& entry : environment.onScreenWindowList()) {
-    if (!entry.windowNumber) continue;
-    if (!WindowSelectionEligibility::filterWindowInfos(entry, WindowSelectionEligibility::Context::windowCapture,
-                                                       ownPID, true))
-      continue;
-    windows.append({*entry.windowNumber, entry.name.value_or(QString()), entry.ownerName.value_or(QString())});
-  }
-  return windows;
+QMutex g_windowPickerLock;
+ScreenshotEnvironment::WindowPicker g_installedWindowPicker;
+
+ScreenshotEnvironment::WindowPicker installedWindowPicker() {
+  QMutexLocker lock(&g_windowPickerLock);
+  return g_installedWindowPicker;
 }
 
 }  // namespace
@@ -128,13 +121,28 @@ ScreenshotEnvironment ScreenshotEnvironment::standard() {
   };
   env.avifEncoderAvailable = [] { return locateAvifencExecutable().has_value(); };
   env.builtInAVIFAvailable = [] { return ImageIOEncoding::canWriteAVIF(); };
-  WindowManagerOverlayController& picker = WindowManagerOverlayController::shared();
-  picker.setWindowSource(&eligibleWindows);
-  env.windowPicker = &picker;
+  env.windowPicker.present = [](bool includeShadow, int maxCount, bool multiple, WindowPickCompletion completion) {
+    const WindowPicker picker = installedWindowPicker();
+    if (picker.present) picker.present(includeShadow, maxCount, multiple, std::move(completion));
+    else qlog(QStringLiteral("⚠️ Window screenshot: no window picker installed"));
+  };
+  env.windowPicker.isSelectionActive = [] {
+    const WindowPicker picker = installedWindowPicker();
+    return picker.isSelectionActive && picker.isSelectionActive();
+  };
+  env.windowPicker.dismiss = [] {
+    const WindowPicker picker = installedWindowPicker();
+    if (picker.dismiss) picker.dismiss();
+  };
   env.history = &LogManager::shared();
   env.center = &NotificationCenter::defaultCenter();
   env.scheduler = &Scheduler::main();
   return env;
+}
+
+void ScreenshotEnvironment::installWindowPicker(WindowPicker picker) {
+  QMutexLocker lock(&g_windowPickerLock);
+  g_installedWindowPicker = std::move(picker);
 }
 
 DisplayCaptureEngine& DisplayCaptureEngine::shared() {

@@ -2,7 +2,6 @@
 
 #include "capture/screenshot/screenshot_flow_support.h"
 
-#include "capture/targets/window_manager_overlay_controller.h"
 #include "diagnostics/subsystem_diagnostics_buffer.h"
 #include "history/log_manager.h"
 #include "history/screenshot_file_extension.h"
@@ -297,9 +296,9 @@ void ScreenshotManager::finishDisplayStill(const std::optional<QString>& written
 void ScreenshotManager::cancelAllScreenshotOperations() {
   qlog(QStringLiteral("🚨 AGGRESSIVE CANCEL: Cancelling all screenshot operations"));
   // The picker is dismissed after this call and its caller have returned: the tool stops first.
-  QPointer<WindowManagerOverlayController> picker(m_env.windowPicker);
+  const ScreenshotEnvironment::WindowPicker picker = m_env.windowPicker;
   m_env.scheduler->async([picker] {
-    if (picker && picker->isSelectionActive()) picker->dismissPicker();
+    if (picker.isSelectionActive && picker.isSelectionActive() && picker.dismiss) picker.dismiss();
   });
   terminateStuckScreencapture();
   m_stoppedRun = m_run;  // a selection waiting to be retried is cancelled as well

@@ -15,7 +15,6 @@ class LogManager;
 class NotificationCenter;
 class QProcess;
 class Scheduler;
-class WindowManagerOverlayController;
 
 // A still image of one display, or why there is none.
 struct DisplayStill {
@@ -70,12 +69,24 @@ struct ScreenshotEnvironment {
   std::function<bool()> avifEncoderAvailable;
   std::function<bool()> builtInAVIFAvailable;
 
-  WindowManagerOverlayController* windowPicker = nullptr;
+  // The window picker of the capture-target area, which sits above this one: the application
+  // installs it at start-up (ScreenshotEnvironment::installWindowPicker). present shows a pick of
+  // one window (multiple false) or up to maxCount windows; the completion receives the chosen ids
+  // in order, or nothing when the pick is dismissed.
+  using WindowPickCompletion = std::function<void(std::optional<QList<quint32>>)>;
+  struct WindowPicker {
+    std::function<void(bool includeShadow, int maxCount, bool multiple, WindowPickCompletion)> present;
+    std::function<bool()> isSelectionActive;
+    std::function<void()> dismiss;
+  };
+  WindowPicker windowPicker;
   LogManager* history = nullptr;
   NotificationCenter* center = nullptr;
   Scheduler* scheduler = nullptr;
 
   static ScreenshotEnvironment standard();
+  // The picker standard() environments reach, looked up at each call.
+  static void installWindowPicker(WindowPicker picker);
 };
 
 // The screenshot service: selection, full screen, focus display, window and multi-window

@@ -2,7 +2,6 @@
 #include "capture/screenshot/screenshot_manager.h"
 
 #include "capture/screenshot/screenshot_flow_support.h"
-#include "capture/targets/window_manager_overlay_controller.h"
 #include "history/screenshot_file_extension.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
@@ -26,7 +25,11 @@ void ScreenshotManager::presentWindowPicker(bool includeShadow, bool multiple) {
   // (the picker included) is not in its still.
   if (m_env.prepareWindowCapture) m_env.prepareWindowCapture();
   QPointer<ScreenshotManager> weak(this);
-  m_env.windowPicker->presentWindowScreenshotPicker(
+  if (!m_env.windowPicker.present) {
+    qlog(QStringLiteral("⚠️ Window screenshot: no window picker installed"));
+    return;
+  }
+  m_env.windowPicker.present(
       includeShadow, multiple ? 10 : 0, multiple, [weak, includeShadow, multiple](std::optional<QList<quint32>> ids) {
         if (!weak || !ids || ids->isEmpty()) return;
         if (multiple) weak->captureMultiWindowScreenshots(*ids, includeShadow);

@@ -1,6 +1,6 @@
 #include "capture/screenshot/window_selection_eligibility.h"
 
-#include "platform/capture/x11_window_locator.h"
+#include "platform/capture/x11_window_list.h"
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
@@ -95,15 +95,6 @@ bool isUserExcluded(const std::optional<QString>& resolved, const QString& owner
   return false;
 }
 
-bool processHasVisibleWindow(qint32 pid) {
-  const WindowEligibilityEnvironment e = env();
-  if (!e.onScreenWindowList) return false;
-  for (const WindowListEntry& entry : e.onScreenWindowList()) {
-    if (entry.ownerPID.value_or(0) == pid) return WindowInfoRules::isVisibleNormalWindowInfo(entry, true);
-  }
-  return false;
-}
-
 bool userRecognized(const std::optional<QString>& bundle, qint32 pid, const QString& ownerName) {
   const WindowEligibilityEnvironment e = env();
   return e.isUserRecognizedGameClient && e.isUserRecognizedGameClient(bundle, pid, ownerName);
@@ -111,25 +102,31 @@ bool userRecognized(const std::optional<QString>& bundle, qint32 pid, const QStr
 
 }  // namespace
 
-static WindowListEntry windowListEntry(const LocatedWindow& w) {
+WindowListEntry WindowListEntry::from(const WindowServerWindow& w) {
   WindowListEntry entry;
   if (w.pid > 0) entry.ownerPID = w.pid;
-  entry.alpha = 1.0;
-  entry.ownerName = w.wmClass;
+  entry.alpha = w.alpha;
+  entry.ownerName = w.ownerName;
   entry.windowNumber = w.id;
-  entry.layer = 0;
+  entry.layer = w.layer;
   entry.bounds = WindowListEntry::Bounds{double(w.frame.x()), double(w.frame.y()), double(w.frame.width()),
                                          double(w.frame.height())};
   entry.name = w.title;
-  if (!w.wmClass.isEmpty()) entry.ownerBundleIdentifier = w.wmClass;
+  entry.ownerBundleIdentifier = w.ownerBundleIdentifier;
   return entry;
 }
 
 WindowEligibilityEnvironment WindowEligibilityEnvironment::standard() {
   WindowEligibilityEnvironment e;
   e.runningApplication = [](qint32 pid) -> std::optional<RunningApplication> {
-    if (pid <= 0 || !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid))) return std::nullopt;
-    return RunningApplication{};
+    if (pid <= 0) return std::nullopt;
+    const auto snapshot = X11WindowList::recent();
+    const ::RunningApplication* app = snapshot->application(pid);
+    if (!app) return std::nullopt;
+    const auto policy = app->activationPolicy == ::RunningApplication::ActivationPolicy::regular     ? ActivationPolicy::regular
+                        : app->activationPolicy == ::RunningApplication::ActivationPolicy::accessory ? ActivationPolicy::accessory
+                                                                                                   : ActivationPolicy::prohibited;
+    return RunningApplication{app->bundleIdentifier, policy};
   };
   e.screenFrames = [] {
     QList<QRectF> frames;
@@ -140,17 +137,24 @@ WindowEligibilityEnvironment WindowEligibilityEnvironment::standard() {
   e.exclusionList = [](const QString& key) {
     return UserDefaults::standard().stringArrayValue(key).value_or(QStringList{});
   };
-  // The managed windows, top-most first. The owning application is named by its WM_CLASS,
-  // which stands in for a bundle identifier; X11 has no window alpha or layers for clients.
+  // The window server's on-screen windows, top-most first, read at most every quarter second.
   e.onScreenWindowList = [] {
     QList<WindowListEntry> entries;
-    for (const LocatedWindow& w : X11WindowLocator::visibleWindows()) entries << windowListEntry(w);
+    for (const WindowServerWindow& w : X11WindowList::recent()->windows)
+      if (w.onScreen) entries << WindowListEntry::from(w);
     return entries;
   };
-  e.windowOwnerInfo = [](quint32 windowNumber) -> std::optional<WindowOwner> {
-    const auto w = X11WindowLocator::window(windowNumber);
+  e.windowDescription = [](quint32 windowNumber) -> std::optional<WindowListEntry> {
+    const auto snapshot = X11WindowList::recent();
+    const WindowServerWindow* w = snapshot->window(windowNumber);
     if (!w) return std::nullopt;
-    return WindowOwner{w->wmClass.isEmpty() ? std::nullopt : std::optional<QString>(w->wmClass), w->wmClass};
+    return WindowListEntry::from(*w);
+  };
+  e.windowOwnerInfo = [](quint32 windowNumber) -> std::optional<WindowOwner> {
+    const auto snapshot = X11WindowList::recent();
+    const WindowServerWindow* w = snapshot->window(windowNumber);
+    if (!w) return std::nullopt;
+    return WindowOwner{w->ownerBundleIdentifier, w->ownerName};
   };
   return e;
 }
@@ -343,14 +347,44 @@ bool isFinderDesktopWindowInfo(const WindowListEntry& info) {
   if (info.layer && *info.layer < 0) return true;
   if (!info.bounds || !info.bounds->x || !info.bounds->y || !info.bounds->width || !info.bounds->height) return false;
   if (!windowInfoTitle(info).isEmpty()) return false;
+  return isScreenSizedFrame(*info.bounds->x, *info.bounds->y, *info.bounds->width, *info.bounds->height);
+}
+
+bool isScreenSizedFrame(double x, double y, double width, double height) {
   const WindowEligibilityEnvironment e = env();
   const QList<QRectF> screens = e.screenFrames ? e.screenFrames() : QList<QRectF>{};
   for (const QRectF& screen : screens) {
-    if (qAbs(screen.x() - *info.bounds->x) <= 48 && qAbs(screen.y() - *info.bounds->y) <= 48 &&
-        qAbs(screen.width() - *info.bounds->width) <= 48 && qAbs(screen.height() - *info.bounds->height) <= 48)
+    if (qAbs(screen.x() - x) <= 48 && qAbs(screen.y() - y) <= 48 && qAbs(screen.width() - width) <= 48 &&
+        qAbs(screen.height() - height) <= 48)
       return true;
   }
   return false;
+}
+
+bool hasVisibleNormalWindow(qint32 pid, bool allowElevatedLayers) {
+  const WindowEligibilityEnvironment e = env();
+  if (!e.onScreenWindowList) return false;
+  for (const WindowListEntry& entry : e.onScreenWindowList())
+    if (entry.ownerPID.value_or(0) == pid && isVisibleNormalWindowInfo(entry, allowElevatedLayers)) return true;
+  return false;
+}
+
+bool isBackgroundOnlyAppWindow(const std::optional<QString>& bundleID, const QString& ownerName, qint32 pid) {
+  const std::optional<QString> resolved = resolvedWindowOwnerBundleID(bundleID, ownerName, pid);
+  if (!nonEmpty(resolved)) return false;
+  if (*resolved == kFinder || ownerName == QLatin1String("Finder")) return false;
+  const WindowEligibilityEnvironment e = env();
+  const auto app = e.runningApplication ? e.runningApplication(pid) : std::nullopt;
+  return app && app->activationPolicy == WindowEligibilityEnvironment::ActivationPolicy::prohibited;
+}
+
+bool isBackgroundOnlyAppWindowID(quint32 windowNumber) {
+  const WindowEligibilityEnvironment e = env();
+  const std::optional<WindowListEntry> entry = e.windowDescription ? e.windowDescription(windowNumber) : std::nullopt;
+  if (!entry) return false;
+  const QString owner = entry->ownerName.value_or(QString());
+  const qint32 pid = entry->ownerPID.value_or(0);
+  return isBackgroundOnlyAppWindow(resolvedWindowOwnerBundleID(entry->ownerBundleIdentifier, owner, pid), owner, pid);
 }
 
 bool isUntitledFinderWindow(const std::optional<QString>& bundleID, const QString& ownerName, const QString& title) {
@@ -368,7 +402,7 @@ bool isVisibleNormalWindowInfo(const WindowListEntry& info, bool allowElevatedLa
 bool isRecognizedGameClientWindow(const std::optional<QString>& bundleID, qint32 pid, const QString& ownerName) {
   if ((bundleID && *bundleID == kFinder) || ownerName == QLatin1String("Finder")) return false;
   if (WindowSelectionEligibility::isBuiltInExcluded(bundleID, ownerName) || pid == 0) return false;
-  if (userRecognized(bundleID, pid, ownerName)) return processHasVisibleWindow(pid);
+  if (userRecognized(bundleID, pid, ownerName)) return hasVisibleNormalWindow(pid, true);
   const std::optional<QString> resolved = resolvedWindowOwnerBundleID(bundleID, ownerName, pid);
   if (!nonEmpty(resolved) || builtInExcludedBundleIDs().contains(*resolved) ||
       builtInExcludedOwnerNames().contains(*resolved))
@@ -378,7 +412,7 @@ bool isRecognizedGameClientWindow(const std::optional<QString>& bundleID, qint32
   if (!app) return false;
   const bool candidate = app->activationPolicy == WindowEligibilityEnvironment::ActivationPolicy::prohibited ||
                          (e.isKnownGameClient && e.isKnownGameClient(*resolved));
-  return candidate && processHasVisibleWindow(pid);
+  return candidate && hasVisibleNormalWindow(pid, true);
 }
 
 bool isWindowOnScreenAndVisible(quint32 windowNumber) {

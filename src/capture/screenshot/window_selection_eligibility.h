@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+struct WindowServerWindow;
+
 // One entry of the window server's window list, as the capture-target catalogue builds it from
 // the EWMH client list. Absent fields are the keys the entry does not carry.
 struct WindowListEntry {
@@ -21,6 +23,10 @@ struct WindowListEntry {
   std::optional<Bounds> bounds;
   std::optional<QString> name;                   // the window title
   std::optional<QString> ownerBundleIdentifier;  // desktop-file id, else WM_CLASS
+
+  // The entry of one window of the window server's list; every key present except an alpha the
+  // window does not set and an owner without pid or identifier.
+  static WindowListEntry from(const WindowServerWindow& window);
 };
 
 // A capturable window as the capture layer lists it (the counterpart of a shareable window).
@@ -54,6 +60,8 @@ struct WindowEligibilityEnvironment {
   std::function<std::optional<RunningApplication>(qint32 pid)> runningApplication;
   std::function<QList<QRectF>()> screenFrames;
   std::function<QList<WindowListEntry>()> onScreenWindowList;
+  // The description of exactly that window, on screen or not (the single-window query).
+  std::function<std::optional<WindowListEntry>(quint32 windowNumber)> windowDescription;
   std::function<std::optional<WindowOwner>(quint32 windowNumber)> windowOwnerInfo;
   std::function<bool(const std::optional<QString>& bundleID, qint32 pid, const QString& ownerName)> isUserRecognizedGameClient;
   std::function<bool(const QString& bundleID)> isKnownGameClient;
@@ -106,6 +114,15 @@ bool isUntitledFinderWindow(const std::optional<QString>& bundleID, const QStrin
 bool isVisibleNormalWindowInfo(const WindowListEntry& info, bool allowElevatedLayers);
 bool isRecognizedGameClientWindow(const std::optional<QString>& bundleID, qint32 pid, const QString& ownerName);
 bool isWindowOnScreenAndVisible(quint32 windowNumber);
+inline QString trimmedWindowTitle(const WindowListEntry& info) { return windowInfoTitle(info); }
+inline bool isVisibleNormalWindowID(quint32 windowNumber) { return isWindowOnScreenAndVisible(windowNumber); }
+// Within 48 of some screen's frame on each of x, y, width and height.
+bool isScreenSizedFrame(double x, double y, double width, double height);
+// Some on-screen window of the process passes isVisibleNormalWindowInfo.
+bool hasVisibleNormalWindow(qint32 pid, bool allowElevatedLayers);
+// The owner runs only windows the window manager does not manage (a background-only process).
+bool isBackgroundOnlyAppWindow(const std::optional<QString>& bundleID, const QString& ownerName, qint32 pid);
+bool isBackgroundOnlyAppWindowID(quint32 windowNumber);
 // An excluded application also covers its helper processes ("<id>.helper", ".Helper", "-Helper").
 bool matchesExcludedBundleID(const QString& bundleID, const QStringList& excluded);
 }  // namespace WindowInfoRules

@@ -3,6 +3,8 @@
 #include "capture/targets/views/window_picker_panel.h"
 #include "platform/foundation/log.h"
 
+#include <QPointer>
+
 WindowManagerOverlayController& WindowManagerOverlayController::shared() {
   static auto* instance =
       new WindowManagerOverlayController(std::make_unique<WindowPickerPanelPresenter>(), WindowSource());
@@ -26,8 +28,18 @@ void WindowManagerOverlayController::presentWindowScreenshotPicker(bool includeS
   m_maxCount = maxCount;
   m_screenshotCompletion = std::move(completion);
   const quint64 generation = ++m_generation;
-  const QList<PickableWindow> windows = m_windows ? m_windows() : QList<PickableWindow>();
-  m_presenter->present(windows, multiple, multiple ? maxCount : 1, [this, generation](std::optional<QList<quint32>> picked) {
+  if (!m_windows) {
+    show({}, multiple, generation);
+    return;
+  }
+  QPointer<WindowManagerOverlayController> self(this);
+  m_windows([self, multiple, generation](QList<PickableWindow> windows) {
+    if (self && generation == self->m_generation && self->isSelectionActive()) self->show(windows, multiple, generation);
+  });
+}
+
+void WindowManagerOverlayController::show(const QList<PickableWindow>& windows, bool multiple, quint64 generation) {
+  m_presenter->present(windows, multiple, multiple ? m_maxCount : 1, [this, generation](std::optional<QList<quint32>> picked) {
     // A report from a pick that was dismissed or replaced meanwhile is stale.
     if (generation == m_generation && isSelectionActive()) finish(std::move(picked));
   });

@@ -23,6 +23,8 @@ class WindowPickerPresenter {
   virtual void present(const QList<PickableWindow>& windows, bool multiple, int maxCount, Done done) = 0;
   // Closes what is shown without reporting.
   virtual void close() = 0;
+  // The X window of what is shown, while it is shown: it is never offered as a window to pick.
+  virtual std::optional<quint32> windowID() const { return std::nullopt; }
 };
 
 // The shared window picker for screenshots. Main thread only.
@@ -31,18 +33,22 @@ class WindowManagerOverlayController : public QObject {
  public:
   enum class Session { none, singleScreenshot, multiScreenshot };
   using ScreenshotCompletion = std::function<void(std::optional<QList<quint32>>)>;
-  using WindowSource = std::function<QList<PickableWindow>()>;
+  // Delivers the windows to offer, at once or later on the main thread (the catalogue loads off
+  // the interface thread).
+  using WindowSource = std::function<void(std::function<void(QList<PickableWindow>)> deliver)>;
 
   static WindowManagerOverlayController& shared();
   WindowManagerOverlayController(std::unique_ptr<WindowPickerPresenter> presenter, WindowSource windows,
                                  QObject* parent = nullptr);
   ~WindowManagerOverlayController() override;
 
-  // The eligible windows come from the source the application installs (the screenshot area's
-  // eligibility rules); without one the picker shows an empty list.
+  // The windows come from the source the application installs (the window catalogue); without
+  // one the picker shows an empty list. A delivery for a pick that was dismissed or replaced
+  // meanwhile is dropped.
   void setWindowSource(WindowSource windows) { m_windows = std::move(windows); }
 
   bool isSelectionActive() const { return m_session != Session::none; }
+  std::optional<quint32> panelWindowID() const { return m_presenter ? m_presenter->windowID() : std::nullopt; }
   Session session() const { return m_session; }
   bool includeShadow() const { return m_includeShadow; }
   int maxCount() const { return m_maxCount; }
@@ -54,6 +60,7 @@ class WindowManagerOverlayController : public QObject {
   void dismissPicker();
 
  private:
+  void show(const QList<PickableWindow>& windows, bool multiple, quint64 generation);
   void finish(std::optional<QList<quint32>> picked);
 
   std::unique_ptr<WindowPickerPresenter> m_presenter;

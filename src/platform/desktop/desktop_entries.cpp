@@ -108,6 +108,7 @@ std::optional<DesktopEntry> parse(const QByteArray& contents, const QString& id)
     if (key == "Name") entry.name = value;
     else if (key == "Categories") entry.categories = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     else if (key == "StartupWMClass") entry.startupWMClass = value;
+    else if (key == "Icon") entry.icon = value;
     else if (key == "Hidden") hidden = value == QLatin1String("true");
   }
   if (hidden) return std::nullopt;
@@ -129,6 +130,16 @@ QStringList variableNames(qint64 pid) {
     if (equals > 0) names << QString::fromLocal8Bit(variable.left(equals));
   }
   return names;
+}
+
+std::optional<QString> value(qint64 pid, const QString& name) {
+  if (pid <= 0 || name.isEmpty()) return std::nullopt;
+  QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray prefix = name.toLocal8Bit() + '=';
+  for (const QByteArray& variable : file.read(1024 * 1024).split('\0'))
+    if (variable.startsWith(prefix)) return QString::fromLocal8Bit(variable.mid(prefix.size()));
+  return std::nullopt;
 }
 
 }  // namespace ProcessEnvironment

@@ -12,6 +12,7 @@ struct DesktopEntry {
   QString name;            // Name= (the unlocalised one)
   QStringList categories;  // Categories=, split at ';'
   QString startupWMClass;  // StartupWMClass=
+  QString icon;            // Icon= (a theme icon name or an absolute path)
 };
 
 namespace DesktopEntries {
@@ -42,5 +43,7 @@ namespace ProcessEnvironment {
 // The names of a process's environment variables (/proc/<pid>/environ); empty when it cannot
 // be read (another user's process, a process that is gone).
 QStringList variableNames(qint64 pid);
+// One variable's value; none when the process does not have it or cannot be read.
+std::optional<QString> value(qint64 pid, const QString& name);
 
 }  // namespace ProcessEnvironment

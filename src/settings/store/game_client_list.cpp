@@ -41,16 +41,24 @@ std::optional<UserRecognizedGameClientEntry> decodeEntry(const QJsonValue& eleme
     return std::nullopt;
   }
   entry.id = uuid.toString(QUuid::WithoutBraces).toUpper();
-  if (!o.value(QStringLiteral("ownerName")).isString() || !o.value(QStringLiteral("enableChildProcesses")).isBool()) {
-    *problem = QStringLiteral("missing ownerName or enableChildProcesses");
+  if (!o.value(QStringLiteral("ownerName")).isString()) {
+    *problem = QStringLiteral("no ownerName");
     return std::nullopt;
   }
-  entry.ownerName = o.value(QStringLiteral("ownerName")).toString();
-  entry.enableChildProcesses = o.value(QStringLiteral("enableChildProcesses")).toBool();
-  const QString role = o.value(QStringLiteral("role")).toString();
-  if (role == QLatin1String("launcher")) {
+  entry.ownerName = o.value(QStringLiteral("ownerName")).toString().trimmed();
+  const QJsonValue children = o.value(QStringLiteral("enableChildProcesses"));
+  if (children.isUndefined() || children.isNull()) {
+    entry.enableChildProcesses = true;
+  } else if (children.isBool()) {
+    entry.enableChildProcesses = children.toBool();
+  } else {
+    *problem = QStringLiteral("enableChildProcesses is not true or false");
+    return std::nullopt;
+  }
+  const QJsonValue role = o.value(QStringLiteral("role"));
+  if (role.isUndefined() || role.isNull() || role.toString() == QLatin1String("launcher")) {
     entry.role = UserRecognizedGameClientRole::launcher;
-  } else if (role == QLatin1String("gameWindow")) {
+  } else if (role.toString() == QLatin1String("gameWindow")) {
     entry.role = UserRecognizedGameClientRole::gameWindow;
   } else {
     *problem = QStringLiteral("unknown role");
@@ -60,6 +68,10 @@ std::optional<UserRecognizedGameClientEntry> decodeEntry(const QJsonValue& eleme
       !readOptionalText(o, QStringLiteral("label"), entry.label)) {
     *problem = QStringLiteral("bundleID or label is not text");
     return std::nullopt;
+  }
+  if (entry.bundleID) {
+    entry.bundleID = entry.bundleID->trimmed();
+    if (entry.bundleID->isEmpty()) entry.bundleID.reset();
   }
   return entry;
 }
@@ -106,21 +118,34 @@ QList<UserRecognizedGameClientEntry> UserRecognizedGameClientEntry::decodeAll(co
 
 QList<UserRecognizedGameClientEntry> UserRecognizedGameClientEntry::loadAll(UserDefaults& defaults) {
   if (const auto data = defaults.dataValue(kKey)) return decodeAll(*data);
+  if (defaults.hasStoredValue(kKey)) return {};  // something else is stored there: never migrate over it
   const std::optional<QStringList> older = defaults.stringArrayValue(kOlderBundleIDsKey);
-  if (!older) return {};
+  if (!older || older->isEmpty()) return {};
+  // Every identifier becomes a launcher, a blank one too (it then matches no window).
   QList<UserRecognizedGameClientEntry> entries;
-  QStringList seen;
   for (const QString& raw : *older) {
-    const QString bundleID = raw.trimmed();
-    if (bundleID.isEmpty() || seen.contains(bundleID)) continue;
-    seen << bundleID;
-    entries.append(makeLauncher(bundleID));
+    UserRecognizedGameClientEntry entry = makeLauncher(raw.trimmed());
+    if (entry.bundleID->isEmpty()) entry.bundleID.reset();
+    entries.append(entry);
   }
   saveAll(defaults, entries);
   defaults.remove(kOlderBundleIDsKey);
-  qlog(QStringLiteral("🔄 UserRecognizedGameClients: Migrated %1 game bundle identifiers to recognised game clients")
-           .arg(entries.size()));
+  qlog(QStringLiteral("🎮 Migrated %1 legacy UserRecognizedGameBundleIDs to UserRecognizedGameClients").arg(entries.size()));
   return entries;
+}
+
+QString UserRecognizedGameClientEntry::displayName() const {
+  if (label && !label->isEmpty()) return *label;
+  if (!ownerName.isEmpty()) return ownerName;
+  if (bundleID) return *bundleID;
+  return QStringLiteral("Game client");
+}
+
+QSet<QString> UserRecognizedGameClientEntry::bundleIDSet(const QList<UserRecognizedGameClientEntry>& entries) {
+  QSet<QString> ids;
+  for (const auto& e : entries)
+    if (e.bundleID && !e.bundleID->isEmpty()) ids.insert(*e.bundleID);
+  return ids;
 }
 
 void UserRecognizedGameClientEntry::saveAll(UserDefaults& defaults, const QList<UserRecognizedGameClientEntry>& entries) {

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -29,15 +30,24 @@ struct UserRecognizedGameClientEntry {
   // JSON array with the members "id", "bundleID", "ownerName", "label", "enableChildProcesses"
   // and "role" ("launcher" or "gameWindow"); absent optionals are left out.
   static QByteArray encodeAll(const QList<UserRecognizedGameClientEntry>& entries);
-  // Entry by entry: an element that cannot be read is left out and logged, the others are kept.
-  // Data that is no JSON array at all gives the empty list, also logged.
+  // Entry by entry: an element that cannot be read (no id or owner name, a value of the wrong
+  // type, a role other than the two) is left out with one log line, the others are kept. Absent
+  // "enableChildProcesses" reads as true, absent "role" as launcher; the owner name and bundle
+  // identifier are trimmed, a blank identifier reads as none. Data that is no JSON array at all
+  // gives the empty list, also logged.
   static QList<UserRecognizedGameClientEntry> decodeAll(const QByteArray& data);
 
   // The stored list. When nothing is stored under "UserRecognizedGameClients" and the older
-  // "UserRecognizedGameBundleIDs" holds identifiers, they become launcher entries, stored, and
-  // the older key is removed. A stored value that cannot be read is left as it is.
+  // "UserRecognizedGameBundleIDs" holds identifiers, each becomes a launcher entry (trimmed; a
+  // blank one without identifier), the list is stored and the older key removed. A stored value
+  // that cannot be read is left as it is.
   static QList<UserRecognizedGameClientEntry> loadAll(UserDefaults& defaults);
   static void saveAll(UserDefaults& defaults, const QList<UserRecognizedGameClientEntry>& entries);
+
+  // The label, else the owner name, else the bundle identifier, else "Game client".
+  QString displayName() const;
+  // The non-empty bundle identifiers of the entries, whatever their role.
+  static QSet<QString> bundleIDSet(const QList<UserRecognizedGameClientEntry>& entries);
 };
 
 QList<UserRecognizedGameClientEntry> userRecognizedGameClients(const AppSettings& settings);

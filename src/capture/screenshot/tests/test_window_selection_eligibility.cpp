@@ -236,6 +236,47 @@ class TestWindowSelectionEligibility : public QObject {
     if (expected >= 0) QCOMPARE(int(*WindowSelectionEligibility::lastRejection()), expected);
   }
 
+  // A background-only process counts as a game client while it shows a normal-sized window (any
+  // of its windows, not only the first listed); Finder never does.
+  void backgroundOnlyOwnersAndGameClients() {
+    Desktop desktop;
+    WindowEligibilityEnvironment e = desktop.make();
+    QList<WindowListEntry> shown;
+    e.onScreenWindowList = [&shown] { return shown; };
+    e.windowDescription = [&shown](quint32 number) -> std::optional<WindowListEntry> {
+      for (const WindowListEntry& w : shown)
+        if (w.windowNumber == number) return w;
+      return std::nullopt;
+    };
+    WindowSelectionEligibility::setEnvironment(e);
+    WindowListEntry tiny = entry(kDaemonPID, QStringLiteral("daemon"), QStringLiteral("org.example.daemon"));
+    tiny.bounds = WindowListEntry::Bounds{0, 0, 40, 40};
+    tiny.windowNumber = 41;
+    WindowListEntry floating = tiny;
+    floating.bounds = WindowListEntry::Bounds{0, 0, 60, 60};
+    floating.layer = 20;
+    floating.windowNumber = 42;
+    const auto daemonBundle = std::optional<QString>(QStringLiteral("org.example.daemon"));
+
+    shown = {tiny};
+    QVERIFY(!WindowInfoRules::isRecognizedGameClientWindow(daemonBundle, kDaemonPID, QStringLiteral("daemon")));
+    QVERIFY(!WindowInfoRules::hasVisibleNormalWindow(kDaemonPID, true));
+    shown = {tiny, floating};
+    QVERIFY(WindowInfoRules::isRecognizedGameClientWindow(daemonBundle, kDaemonPID, QStringLiteral("daemon")));
+    QVERIFY(!WindowInfoRules::hasVisibleNormalWindow(kDaemonPID, false));  // layer 20 needs raised layers
+    QVERIFY(!WindowInfoRules::isRecognizedGameClientWindow(std::nullopt, kFinderPID, QStringLiteral("Finder")));
+
+    QVERIFY(WindowInfoRules::isBackgroundOnlyAppWindowID(42));
+    QVERIFY(!WindowInfoRules::isBackgroundOnlyAppWindowID(4711));  // gone
+    shown << editor();
+    QVERIFY(!WindowInfoRules::isBackgroundOnlyAppWindowID(editor().windowNumber.value()));
+    QVERIFY(!WindowInfoRules::isBackgroundOnlyAppWindow(std::nullopt, QStringLiteral("Finder"), kFinderPID));
+    QVERIFY(!WindowInfoRules::isBackgroundOnlyAppWindow(QString(), QStringLiteral("daemon"), kDaemonPID));
+
+    QVERIFY(WindowInfoRules::isScreenSizedFrame(1920 + 48, -48, 1920 - 48, 1080 + 48));
+    QVERIFY(!WindowInfoRules::isScreenSizedFrame(1920 + 49, 0, 1920, 1080));
+  }
+
   void throttleKeepsTheLastAllowedTime() {
     QVERIFY(WindowSelectionEligibility::throttleAllows(QStringLiteral("batchConverter"), 0.1, 1.0));
     QVERIFY(!WindowSelectionEligibility::throttleAllows(QStringLiteral("batchConverter"), 0.1, 1.05));

@@ -7,9 +7,10 @@
 namespace {
 struct Fixture {
   ScriptedWindowPicker* picker = new ScriptedWindowPicker;
-  WindowManagerOverlayController controller{std::unique_ptr<WindowPickerPresenter>(picker), [] {
-    return QList<PickableWindow>{{11, "Editor", "editor"}, {12, "Terminal", "term"}};
-  }};
+  WindowManagerOverlayController controller{std::unique_ptr<WindowPickerPresenter>(picker),
+                                            [](std::function<void(QList<PickableWindow>)> deliver) {
+                                              deliver({{11, "Editor", "editor"}, {12, "Terminal", "term"}});
+                                            }};
   int calls = 0;
   std::optional<QList<quint32>> received;
   WindowManagerOverlayController::ScreenshotCompletion completion() {

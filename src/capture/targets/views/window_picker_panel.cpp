@@ -9,6 +9,11 @@
 
 WindowPickerPanelPresenter::~WindowPickerPanelPresenter() { close(); }
 
+std::optional<quint32> WindowPickerPanelPresenter::windowID() const {
+  if (!m_dialog || !m_dialog->isVisible()) return std::nullopt;
+  return quint32(m_dialog->winId());
+}
+
 void WindowPickerPanelPresenter::present(const QList<PickableWindow>& windows, bool multiple, int maxCount, Done done) {
   close();
   auto* dialog = new QDialog(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);

@@ -13,6 +13,7 @@ class WindowPickerPanelPresenter final : public WindowPickerPresenter {
   ~WindowPickerPanelPresenter() override;
   void present(const QList<PickableWindow>& windows, bool multiple, int maxCount, Done done) override;
   void close() override;
+  std::optional<quint32> windowID() const override;
 
  private:
   QPointer<QDialog> m_dialog;

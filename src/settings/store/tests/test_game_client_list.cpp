@@ -128,15 +128,72 @@ class GameClientListTest : public QObject {
 
   void olderBundleIdentifierListBecomesLaunchers() {
     SettingsFixture f;
-    f.defaults->set(QStringLiteral("UserRecognizedGameBundleIDs"),
-                    QStringList{QStringLiteral(" org.one "), QString(), QStringLiteral("org.two"), QStringLiteral("org.one")});
+    f.defaults->set(QStringLiteral("UserRecognizedGameBundleIDs"), QStringList{QStringLiteral(" org.a "), QStringLiteral("org.b")});
+    LogCapture log;
     auto settings = f.create();
     const auto entries = userRecognizedGameClients(*settings);
     QCOMPARE(entries.size(), 2);
-    QCOMPARE(entries[0].bundleID, std::optional<QString>(QStringLiteral("org.one")));
-    QCOMPARE(entries[1].role, UserRecognizedGameClientRole::launcher);
+    QCOMPARE(entries[0].bundleID, std::optional<QString>(QStringLiteral("org.a")));
+    QCOMPARE(entries[1].bundleID, std::optional<QString>(QStringLiteral("org.b")));
+    for (const auto& e : entries) {
+      QCOMPARE(e.role, UserRecognizedGameClientRole::launcher);
+      QVERIFY(e.enableChildProcesses);
+      QCOMPARE(e.ownerName, QString());
+    }
     QVERIFY(!f.defaults->hasStoredValue(QStringLiteral("UserRecognizedGameBundleIDs")));
     QCOMPARE(UserRecognizedGameClientEntry::decodeAll(f.stored(kKey).toByteArray()), entries);
+    QCOMPARE(log.count(QStringLiteral("🎮 Migrated 2 legacy UserRecognizedGameBundleIDs to UserRecognizedGameClients")), 1);
+    QCOMPARE(log.count(QStringLiteral("Migrated")), 1);
+  }
+
+  void migrationKeepsBlankIdentifiersAndNeverOverwritesTheNewList() {
+    {
+      SettingsFixture f;
+      f.defaults->set(QStringLiteral("UserRecognizedGameBundleIDs"), QStringList{QStringLiteral("  "), QStringLiteral("org.a")});
+      auto settings = f.create();
+      const auto entries = userRecognizedGameClients(*settings);
+      QCOMPARE(entries.size(), 2);
+      QCOMPARE(entries[0].bundleID, std::nullopt);
+      QCOMPARE(entries[0].displayName(), QStringLiteral("Game client"));
+    }
+    {
+      SettingsFixture f;
+      const QByteArray stored = "[" + entryJson(kIdA, "launcher") + "]";
+      f.defaults->set(kKey, stored);
+      f.defaults->set(QStringLiteral("UserRecognizedGameBundleIDs"), QStringList{QStringLiteral("org.a")});
+      LogCapture log;
+      auto settings = f.create();
+      QCOMPARE(userRecognizedGameClients(*settings).size(), 1);
+      QVERIFY(f.defaults->hasStoredValue(QStringLiteral("UserRecognizedGameBundleIDs")));
+      QCOMPARE(log.count(QStringLiteral("Migrated")), 0);
+    }
+  }
+
+  void elementsReadWithDefaultsAndTrimming() {
+    const QByteArray stored = QByteArray("[{\"id\":\"") + kIdA +
+                              "\",\"ownerName\":\"  Owner \",\"bundleID\":\"   \",\"label\":\" L \"},"
+                              "{\"id\":\"" + kIdB + "\",\"ownerName\":\"\",\"bundleID\":\" org.x \",\"role\":\"boss\"}]";
+    LogCapture log;
+    const auto entries = UserRecognizedGameClientEntry::decodeAll(stored);
+    QCOMPARE(entries.size(), 1);  // the "boss" costs only itself
+    QCOMPARE(log.count(QStringLiteral("UserRecognizedGameClients")), 1);
+    const auto& e = entries.first();
+    QCOMPARE(e.role, UserRecognizedGameClientRole::launcher);
+    QVERIFY(e.enableChildProcesses);
+    QCOMPARE(e.ownerName, QStringLiteral("Owner"));
+    QCOMPARE(e.bundleID, std::nullopt);
+    QCOMPARE(e.label, std::optional<QString>(QStringLiteral(" L ")));
+    QCOMPARE(e.displayName(), QStringLiteral(" L "));
+
+    // Saving leaves absent optionals out.
+    UserRecognizedGameClientEntry bare{QString::fromLatin1(kIdB), std::nullopt, QString(), std::nullopt, false,
+                                       UserRecognizedGameClientRole::gameWindow};
+    const QByteArray saved = UserRecognizedGameClientEntry::encodeAll({bare});
+    QVERIFY(!saved.contains("bundleID"));
+    QVERIFY(!saved.contains("label"));
+    bare.bundleID = QStringLiteral("org.y");
+    QCOMPARE(bare.displayName(), QStringLiteral("org.y"));
+    QCOMPARE(UserRecognizedGameClientEntry::bundleIDSet({bare, e}), QSet<QString>{QStringLiteral("org.y")});
   }
 };
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "capture/screenshot/screenshot_manager.h"
-#include "capture/targets/window_manager_overlay_controller.h"
 #include "history/log_manager.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/testing/test_environment.h"
@@ -12,17 +11,33 @@
 #include <QStringList>
 #include <memory>
 
-// Answers a window pick the way the user would in a test.
-class ScriptedPicker final : public WindowPickerPresenter {
+// Stands for the window picker and answers a pick the way the user would in a test.
+class ScriptedPicker {
  public:
-  void present(const QList<PickableWindow>&, bool, int, Done done) override { pending = std::move(done); }
-  void close() override { pending = nullptr; }
+  using Done = ScreenshotEnvironment::WindowPickCompletion;
+  ScreenshotEnvironment::WindowPicker hooks() {
+    return {[this](bool shadow, int max, bool, Done done) {
+              if (pending) dismiss();
+              m_includeShadow = shadow;
+              m_maxCount = max;
+              pending = std::move(done);
+            },
+            [this] { return isSelectionActive(); }, [this] { dismiss(); }};
+  }
+  bool isSelectionActive() const { return bool(pending); }
+  bool includeShadow() const { return m_includeShadow; }
+  int maxCount() const { return m_maxCount; }
+  void dismiss() { answer(std::nullopt); }
   void answer(std::optional<QList<quint32>> ids) {
     auto done = std::move(pending);
     pending = nullptr;
     if (done) done(std::move(ids));
   }
   Done pending;
+
+ private:
+  bool m_includeShadow = false;
+  int m_maxCount = 0;
 };
 
 // A picture that compresses poorly, so its files are comfortably over 1024 bytes.
@@ -48,8 +63,8 @@ struct ScreenshotFixture {
   int windowCapturePreparations = 0;
   NotificationCenter center;
   LogManager history{home.filePath("history/activity.json")};
-  ScriptedPicker* picker = new ScriptedPicker;
-  WindowManagerOverlayController windowPicker{std::unique_ptr<WindowPickerPresenter>(picker), {}};
+  ScriptedPicker windowPicker;
+  ScriptedPicker* picker = &windowPicker;
   std::function<DisplayStill(quint32)> captureDisplay = [](quint32) { return DisplayStill{noisyImage(320, 200), {}}; };
   // Called on a worker thread.
   std::function<std::optional<QImage>(quint32, bool)> captureWindow = [](quint32, bool) {
@@ -75,7 +90,7 @@ struct ScreenshotFixture {
     env.displayLabel = [](quint32) { return QStringLiteral("Left: Monitor"); };
     env.captureWindowImage = [this](quint32 id, bool shadow) { return captureWindow(id, shadow); };
     env.prepareWindowCapture = [this] { ++windowCapturePreparations; };
-    env.windowPicker = &windowPicker;
+    env.windowPicker = windowPicker.hooks();
     env.history = &history;
     env.center = &center;
     service = std::make_unique<ScreenshotManager>(env);
