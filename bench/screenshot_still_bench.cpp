@@ -2,8 +2,11 @@
 //
 //   quillora_bench_screenshot_still fill [PICTURE]  shows a busy full-screen picture (or the given
 //                                                    picture file) until killed
-//   quillora_bench_screenshot_still measure RUNS DIR  prints one line: "ms <median> <min> <max> bytes <size>"
-//                                                    (the last still stays in DIR as still.png)
+//   quillora_bench_screenshot_still measure RUNS DIR [FORMAT]
+//       prints one line: "ms <median> <min> <max> bytes <size> cpu <median CPU ms>" (the last still
+//       stays in DIR as still.<ext>). FORMAT is png (the default), jpeg, webp, avif or heic, saved
+//       as the display engine saves them (quality 1.0, WebP quality 100); CPU time counts the
+//       outside encoders the formats run.
 //
 // Driven by bench/screenshot-still, which runs it on private X servers of each size.
 #include "capture/screenshot/image_io_encoding.h"
@@ -24,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -59,6 +63,22 @@ class BusyWindow : public QRasterWindow {
   QImage m_picture;
 };
 
+// CPU time of this process and its finished children (the outside encoders), in milliseconds.
+double cpuMilliseconds() {
+  double total = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage usage{};
+    getrusage(who, &usage);
+    total += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+  }
+  return total;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,11 +93,16 @@ int main(int argc, char** argv) {
     return app.exec();
   }
   if (args.value(1) != QLatin1String("measure") || args.size() < 4) {
-    std::fprintf(stderr, "usage: %s fill | measure RUNS DIR\n", argv[0]);
+    std::fprintf(stderr, "usage: %s fill | measure RUNS DIR [FORMAT]\n", argv[0]);
     return 2;
   }
   const int runs = std::max(1, args.value(2).toInt());
   const QString folder = args.value(3);
+  const std::optional<ImageFormat> format = ImageFormat::fromRawValue(args.value(4, QStringLiteral("png")));
+  if (!format) {
+    std::fprintf(stderr, "unknown format %s\n", qPrintable(args.value(4)));
+    return 2;
+  }
   XcbStillCapture connection;
   const std::vector<RandrMonitor> monitors = connection.monitors();
   if (monitors.empty()) {
@@ -85,18 +110,21 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<double> times;
+  std::vector<double> cpu;
   qint64 bytes = 0;
   for (int i = 0; i < runs; ++i) {
-    const QString destination = QDir(folder).filePath(QStringLiteral("still.png"));
+    const QString destination = QDir(folder).filePath(QStringLiteral("still.") + format->fileExtension());
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = cpuMilliseconds();
     const DisplayStillResult still = SCKDisplayStillCapture::captureOn(connection, monitors.front().displayID);
     if (!still.ok()) {
       std::fprintf(stderr, "capture failed: %s\n", qPrintable(still.error->description()));
       return 1;
     }
-    const ImageSaveResult saved = ImageIOEncoding::saveImage(still.image, destination, ImageFormat::png, 100, 1.0);
+    const ImageSaveResult saved = ImageIOEncoding::saveImage(still.image, destination, *format, 100, 1.0);
     times.push_back(timer.nsecsElapsed() / 1e6);
+    cpu.push_back(cpuMilliseconds() - cpuStart);
     if (!saved.ok()) {
       std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.error->description()));
       return 1;
@@ -104,8 +132,9 @@ int main(int argc, char** argv) {
     bytes = QFileInfo(saved.path).size();
     if (i + 1 < runs) QFile::remove(saved.path);
   }
+  const double middle = median(times);
   std::sort(times.begin(), times.end());
-  std::printf("ms %.1f %.1f %.1f bytes %lld\n", times[times.size() / 2], times.front(), times.back(),
-              static_cast<long long>(bytes));
+  std::printf("ms %.1f %.1f %.1f bytes %lld cpu %.1f\n", middle, times.front(), times.back(),
+              static_cast<long long>(bytes), median(cpu));
   return 0;
 }

@@ -7,8 +7,11 @@
 #include "capture/screencapture-tool/screen_snapshot.h"
 #include "capture/screencapture-tool/screencapture_options.h"
 #include "capture/screencapture-tool/selection_overlay_window.h"
+#include "platform/capture/png_encoder.h"
 #include "platform/capture/x11_window_locator.h"
+#include "platform/capture/xcb_still_capture.h"
 #include "platform/foundation/atomic_file.h"
+#include "platform/foundation/no_clobber_file.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -49,6 +52,41 @@ std::optional<QRect> interactiveSelection(const ScreenSnapshot& snapshot, QAppli
   return result.area;
 }
 
+// Never replaces a file: the caller names a fresh one (a private staging name) and removes it
+// itself before a retry. A failed write leaves nothing behind.
+int writeImage(const QImage& image, const ScreencaptureOptions& options) {
+  QString error;
+  if (options.format == QLatin1String("png") && PngEncoder::handles(image)) {
+    const bool written = NoClobberFile::createExclusive(
+        options.outputPath,
+        [&](int fd, QString* problem) { return PngEncoder::writeTo(fd, image, PngEncoder::Compression::fast, problem); },
+        &error);
+    if (!written) return failWith(QStringLiteral("could not write %1: %2").arg(options.outputPath, error));
+    return 0;
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, options.format.toLatin1());
+  if (!writer.write(image)) return failWith(QStringLiteral("could not encode: %1").arg(writer.errorString()));
+  if (!AtomicFile::createExclusive(options.outputPath, bytes, &error))
+    return failWith(QStringLiteral("could not write %1: %2").arg(options.outputPath, error));
+  return 0;
+}
+
+// A rectangle or the whole desktop needs no toolkit: one shared-memory GetImage of just that
+// area on a connection of our own, then the file. This is the path a caller waits on.
+int captureAreaDirectly(const ScreencaptureOptions& options) {
+  XcbStillCapture capture;
+  if (!capture.isConnected()) return failWith(QStringLiteral("could not read the screen"));
+  const QRect area = options.mode == ScreencaptureOptions::Mode::rectangle ? options.rectangle
+                                                                           : QRect(0, 0, 1 << 16, 1 << 16);
+  QString error;
+  const QImage image = capture.grabScreenRect(area, false, {}, &error);
+  if (image.isNull()) return failWith(error.isEmpty() ? QStringLiteral("could not read the screen") : error);
+  return writeImage(image, options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +103,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (qEnvironmentVariableIsEmpty("DISPLAY")) return failWith(QStringLiteral("no X display"));
+  if (options->mode == ScreencaptureOptions::Mode::rectangle || options->mode == ScreencaptureOptions::Mode::wholeDesktop)
+    return captureAreaDirectly(*options);
   // Root pixels and widget coordinates must agree for the selection to be exact.
   qputenv("QT_QPA_PLATFORM", "xcb");
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
@@ -105,14 +145,5 @@ int main(int argc, char** argv) {
 
   const QImage image = snapshot->crop(area);
   if (image.isNull()) return failWith(QStringLiteral("the area lies outside the screen"));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, options->format.toLatin1());
-  if (!writer.write(image)) return failWith(QStringLiteral("could not encode: %1").arg(writer.errorString()));
-  // Never replace a file: the caller names a fresh one (a private staging name) and removes it
-  // itself before a retry.
-  if (!AtomicFile::createExclusive(options->outputPath, bytes, &error))
-    return failWith(QStringLiteral("could not write %1: %2").arg(options->outputPath, error));
-  return 0;
+  return writeImage(image, *options);
 }

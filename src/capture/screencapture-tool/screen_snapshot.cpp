@@ -41,5 +41,8 @@ std::optional<ScreenSnapshot> ScreenSnapshot::grab() {
 QImage ScreenSnapshot::crop(const QRect& area) const {
   const QRect clipped = area.intersected(m_bounds);
   if (clipped.isEmpty()) return {};
-  return m_image.copy(clipped.translated(-m_bounds.topLeft()));
+  const QPoint origin = clipped.topLeft() - m_bounds.topLeft();
+  // A view of the snapshot's own pixels: no copy of what may be a whole 4K desktop.
+  return QImage(m_image.constScanLine(origin.y()) + size_t(origin.x()) * 4, clipped.width(), clipped.height(),
+                m_image.bytesPerLine(), m_image.format());
 }

@@ -16,7 +16,8 @@ class ScreenSnapshot {
   const QImage& image() const { return m_image; }
   QRect bounds() const { return m_bounds; }
   // The part of the snapshot under `area` (root coordinates), clipped to the desktop; a null
-  // image when nothing of `area` lies on the desktop.
+  // image when nothing of `area` lies on the desktop. The image shares the snapshot's pixels:
+  // it is valid while the snapshot lives.
   QImage crop(const QRect& area) const;
 
  private:

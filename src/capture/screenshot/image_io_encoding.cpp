@@ -1,12 +1,14 @@
 #include "capture/screenshot/image_io_encoding.h"
 
 #include "capture/screenshot/heif_image_writer.h"
+#include "platform/capture/png_encoder.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/no_clobber_file.h"
 #include "platform/foundation/standard_folders.h"
 #include "platform/foundation/uuid.h"
 #include "tools/image_encoder_tools.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
@@ -28,15 +30,25 @@ QByteArray qtWriterName(ImageFormat format) {
 }
 
 bool writeWithQt(const QImage& image, const QString& path, ImageFormat format, double quality, QString* error) {
+  // Encoded in memory first: some of Qt's writers (TIFF) seek while writing, which clears a
+  // file's error state, and report success when a full disk refused their bytes. Written in one
+  // go, the file's write says for certain whether everything arrived.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, qtWriterName(format));
+  if (format == ImageFormat::jpeg) writer.setQuality(static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100)));
+  if (!writer.write(image)) {
+    if (error) *error = writer.errorString();
+    return false;
+  }
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
     if (error) *error = file.errorString();
     return false;
   }
-  QImageWriter writer(&file, qtWriterName(format));
-  if (format == ImageFormat::jpeg) writer.setQuality(static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100)));
-  const bool ok = writer.write(image) && file.flush();
-  if (!ok && error) *error = writer.errorString();
+  const bool ok = file.write(bytes) == bytes.size();
+  if (!ok && error) *error = file.errorString();
   file.close();
   return ok;
 }
@@ -70,6 +82,11 @@ ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination
     return result;
   }
   const QString uti = format.typeIdentifier();
+  if (image.isNull()) {
+    qlog(QStringLiteral("Quillora: CGImageDestinationFinalize failed (uti=%1, path=%2)").arg(uti, destination));
+    result.error = DisplayCaptureError::saveFailed();
+    return result;
+  }
   const QString staged = NoClobberFile::stagingPath(destination);
   const bool canCreate = writableTypeIdentifiers().contains(uti) && QDir(QFileInfo(destination).absolutePath()).exists();
   if (!canCreate) {
@@ -80,6 +97,18 @@ ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination
     return result;
   }
   QString problem;
+  if (format == ImageFormat::png && PngEncoder::handles(image)) {
+    // Our own PNG writer fills the file in one go: it is created straight under the free name
+    // (exclusively), and removed again should the write fail.
+    result.path = NoClobberFile::createAtFreeName(
+        destination, [&](int fd, QString* error) { return PngEncoder::writeTo(fd, image, PngEncoder::Compression::fast, error); },
+        &problem);
+    if (result.path.isEmpty()) {
+      qlog(QStringLiteral("Quillora: CGImageDestinationFinalize failed (uti=%1, path=%2)").arg(uti, destination));
+      result.error = DisplayCaptureError::saveFailed();
+    }
+    return result;
+  }
   bool written = false;
   if (format == ImageFormat::heic || format == ImageFormat::avif) {
     written = HeifImageWriter::write(image, staged,
@@ -116,7 +145,11 @@ QString makeBridgePath(const QString& prefix) {
 }
 
 bool writeBridgePng(const QImage& image, const QString& path) {
-  return writeWithQt(image, path, ImageFormat::png, 1.0, nullptr);
+  if (!PngEncoder::handles(image)) return writeWithQt(image, path, ImageFormat::png, 1.0, nullptr);
+  // Read once by the outside encoder and removed: stored, not compressed.
+  return NoClobberFile::createExclusive(path, [&](int fd, QString* error) {
+    return PngEncoder::writeTo(fd, image, PngEncoder::Compression::none, error);
+  });
 }
 
 namespace {

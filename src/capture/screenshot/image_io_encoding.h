@@ -8,15 +8,17 @@
 #include <QString>
 #include <optional>
 
-// The one writer of a still image in any of the seven formats. PNG, JPEG, TIFF and BMP are
-// written by Qt's image writers, HEIC (and AVIF when avifenc is missing) by libheif; together they
-// are the "built-in writer". WebP is written only by cwebp and AVIF by avifenc when it is found,
+// The one writer of a still image in any of the seven formats. PNG is written by our own parallel
+// writer (platform/capture/png_encoder.h; Qt's for 16-bit images), JPEG, TIFF and BMP by Qt's
+// image writers, HEIC (and AVIF when avifenc is missing) by libheif; together they are the
+// "built-in writer". WebP is written only by cwebp and AVIF by avifenc when it is found,
 // each from a temporary PNG "quillora-webp-bridge-"/"quillora-avif-bridge-" + UUID + ".png" in
 // the temporary folder, removed in every outcome.
 //
 // A file already at the destination is never replaced or removed: the image is published under
 // the destination's name or the first free "name 2.ext" beside it, and the result says which.
-// A failed write leaves nothing under the user's name. Synchronous, stateless, any thread; the
+// A failed write leaves nothing under the user's name. PNG goes straight into a file created
+// exclusively under the free name; the other writers stage beside it and publish by renaming. Synchronous, stateless, any thread; the
 // outside encoders block the calling thread.
 struct ImageSaveResult {
   QString path;  // the file written
@@ -41,7 +43,8 @@ void removeTemporaryFile(const QString& path);
 
 // A new bridge path in the temporary folder: prefix + UUID + ".png".
 QString makeBridgePath(const QString& prefix);
-// Writes the image as PNG at `path`, creating the file exclusively. False when it cannot.
+// Writes the image as PNG at `path` (stored, not compressed: the bridge is read once and removed),
+// creating the file exclusively. False when it cannot; nothing is left then.
 bool writeBridgePng(const QImage& image, const QString& path);
 
 }  // namespace ImageIOEncoding

@@ -50,46 +50,42 @@ struct XcbStillCapture::Private {
   bool hasXfixes = false;
   bool redirected = false;
   QElapsedTimer redirectClock;  // since the redirect
-  // One shared-memory segment, grown as needed and reused across grabs.
-  int shmId = -1;
-  void* shmAddress = nullptr;
-  size_t shmSize = 0;
-  xcb_shm_seg_t shmSeg = 0;
 
   ~Private() {
-    releaseShm();
     if (connection) xcb_disconnect(connection);
   }
 
-  void releaseShm() {
-    if (shmSeg && connection) xcb_shm_detach(connection, shmSeg);
-    if (shmAddress) shmdt(shmAddress);
-    shmSeg = 0;
-    shmAddress = nullptr;
-    shmId = -1;
-    shmSize = 0;
-  }
-
-  bool ensureShm(size_t bytes) {
-    if (shmAddress && shmSize >= bytes) return true;
-    releaseShm();
-    shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (shmId < 0) return false;
-    shmAddress = shmat(shmId, nullptr, 0);
-    shmctl(shmId, IPC_RMID, nullptr);  // freed once both sides detach
-    if (shmAddress == reinterpret_cast<void*>(-1)) {
-      shmAddress = nullptr;
-      return false;
+  // A still read straight into a fresh shared-memory segment that the image then owns (it is
+  // detached when the last copy of the image goes): the pixels are never copied on our side.
+  // A null image when the server cannot do it; the caller falls back to a plain GetImage.
+  QImage getImageThroughShm(xcb_drawable_t drawable, uint8_t depth, const QRect& rect) {
+    const size_t bytes = size_t(rect.width()) * size_t(rect.height()) * 4;
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0) return {};
+    void* address = shmat(id, nullptr, 0);
+    shmctl(id, IPC_RMID, nullptr);  // freed once both sides detach
+    if (address == reinterpret_cast<void*>(-1)) return {};
+    const xcb_shm_seg_t segment = xcb_generate_id(connection);
+    Reply<xcb_generic_error_t> attachError(xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, id, 0)));
+    if (attachError) {
+      shmdt(address);
+      return {};
     }
-    shmSeg = xcb_generate_id(connection);
-    Reply<xcb_generic_error_t> error(xcb_request_check(connection, xcb_shm_attach_checked(connection, shmSeg, shmId, 0)));
-    if (error) {
-      shmSeg = 0;
-      releaseShm();
-      return false;
+    xcb_generic_error_t* raw = nullptr;
+    Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+        connection,
+        xcb_shm_get_image(connection, drawable, rect.x(), rect.y(), rect.width(), rect.height(), ~0u,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
+        &raw));
+    Reply<xcb_generic_error_t> failure(raw);
+    xcb_shm_detach(connection, segment);
+    xcb_flush(connection);
+    if (!reply || failure) {
+      shmdt(address);
+      return {};
     }
-    shmSize = bytes;
-    return true;
+    return QImage(static_cast<uchar*>(address), rect.width(), rect.height(), rect.width() * 4, qtFormatFor(depth),
+                  [](void* pixels) { shmdt(pixels); }, address);
   }
 
   // Pixels of a drawable's rectangle (drawable coordinates) as a QImage of the drawable's depth.
@@ -100,22 +96,11 @@ struct XcbStillCapture::Private {
       return {};
     }
     const size_t bytes = size_t(rect.width()) * size_t(rect.height()) * 4;
-    QImage image(rect.size(), qtFormatFor(depth));
-    if (hasShm && ensureShm(bytes)) {
-      xcb_generic_error_t* raw = nullptr;
-      Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-          connection,
-          xcb_shm_get_image(connection, drawable, rect.x(), rect.y(), rect.width(), rect.height(), ~0u,
-                            XCB_IMAGE_FORMAT_Z_PIXMAP, shmSeg, 0),
-          &raw));
-      Reply<xcb_generic_error_t> failure(raw);
-      if (reply && !failure) {
-        const auto* source = static_cast<const uchar*>(shmAddress);
-        for (int y = 0; y < rect.height(); ++y)
-          std::memcpy(image.scanLine(y), source + size_t(y) * rect.width() * 4, size_t(rect.width()) * 4);
-        return image;
-      }
+    if (hasShm) {
+      QImage image = getImageThroughShm(drawable, depth, rect);
+      if (!image.isNull()) return image;
     }
+    QImage image(rect.size(), qtFormatFor(depth));
     xcb_generic_error_t* raw = nullptr;
     Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
         connection,

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +26,34 @@ int moveWithoutReplacing(const QByteArray& from, const QByteArray& to) {
   if (::link(from.constData(), to.constData()) != 0) return errno;
   ::unlink(from.constData());
   return 0;
+}
+
+// 0: created and filled; EEXIST: the name is taken (nothing touched); else a failure, with
+// `error` set and nothing left behind.
+int createAndFill(const QString& path, const std::function<bool(int fd, QString* error)>& fill, QString* error) {
+  const QByteArray name = QFile::encodeName(path);
+  const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int failure = errno;
+    if (failure != EEXIST && error) *error = QString::fromLocal8Bit(std::strerror(failure));
+    return failure == EEXIST ? EEXIST : -1;
+  }
+  QString problem;
+  bool ok = fill(fd, &problem);
+  struct stat created {};
+  const bool known = ::fstat(fd, &created) == 0;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    problem = QString::fromLocal8Bit(std::strerror(errno));
+  }
+  if (ok) return 0;
+  // Only the file this call made: should another writer have renamed a file over the name
+  // meanwhile, that file stays.
+  struct stat now {};
+  if (known && ::lstat(name.constData(), &now) == 0 && now.st_dev == created.st_dev && now.st_ino == created.st_ino)
+    ::unlink(name.constData());
+  if (error) *error = problem.isEmpty() ? QStringLiteral("the file could not be written") : problem;
+  return -1;
 }
 
 }  // namespace
@@ -53,6 +82,26 @@ QString publish(const QString& staged, const QString& destination, QString* erro
       if (error) *error = QString::fromLocal8Bit(std::strerror(result));
       return {};
     }
+    candidate = QDir(folder).filePath(AtomicFile::freeFileName(folder, target.fileName()));
+  }
+  if (error) *error = QStringLiteral("no free file name beside %1").arg(destination);
+  return {};
+}
+
+bool createExclusive(const QString& path, const std::function<bool(int fd, QString* error)>& fill, QString* error) {
+  return createAndFill(path, fill, error) == 0;
+}
+
+QString createAtFreeName(const QString& destination, const std::function<bool(int fd, QString* error)>& fill,
+                         QString* error) {
+  const QFileInfo target(destination);
+  const QString folder = target.absolutePath();
+  QString candidate = target.absoluteFilePath();
+  // Another writer may take each free name between our look and our create; keep looking.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const int result = createAndFill(candidate, fill, error);
+    if (result == 0) return candidate;
+    if (result != EEXIST) return {};
     candidate = QDir(folder).filePath(AtomicFile::freeFileName(folder, target.fileName()));
   }
   if (error) *error = QStringLiteral("no free file name beside %1").arg(destination);

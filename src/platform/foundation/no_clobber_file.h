@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Writers that produce a user's file in several steps (an outside encoder, an image writer) write
 // into a hidden staging file beside the destination and then publish it under the destination's
 // name, or under the first free "name 2.ext", "name 3.ext", ... when that name is taken. An
@@ -17,5 +19,16 @@ QString stagingPath(const QString& destination);
 // ever replacing a file (renameat2 RENAME_NOREPLACE, else link + unlink). Returns the path the
 // file now has; empty on failure, with `error` set and the staged file left where it was.
 QString publish(const QString& staged, const QString& destination, QString* error = nullptr);
+
+// For writers that can fill a file in one go: creates the destination, or the first free counter-
+// suffixed name beside it, exclusively (O_EXCL, no symlink followed) and lets `fill` write the
+// contents into the open descriptor. When `fill` or closing fails, the file this call created is
+// removed again, so a failed write (a full disk) leaves nothing under any name. Returns the path
+// written; empty on failure, with `error` set.
+QString createAtFreeName(const QString& destination, const std::function<bool(int fd, QString* error)>& fill,
+                         QString* error = nullptr);
+// The same at exactly `path`: false when a file is already there (it is left alone).
+bool createExclusive(const QString& path, const std::function<bool(int fd, QString* error)>& fill,
+                     QString* error = nullptr);
 
 }  // namespace NoClobberFile

@@ -10,11 +10,13 @@
 #include <QFile>
 #include <QImageReader>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <libheif/heif.h>
 
+#include "support/full_disk.h"
 #include "support/image_test_files.h"
 
 using ImageTestFiles::bridgeFiles;
@@ -27,6 +29,17 @@ const QColor kColour(0x33, 0x66, 0xCC);
 QImage testImage() {
   QImage image(64, 64, QImage::Format_RGB32);
   image.fill(kColour);
+  return image;
+}
+
+// Noise compresses to about its own size: enough bytes to fill a small disk.
+QImage noisyTestImage(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  QRandomGenerator random(11);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) row[x] = random.generate() | 0xff000000u;
+  }
   return image;
 }
 
@@ -219,6 +232,43 @@ class TestImageFormats : public QObject {
     QCOMPARE(saved.path, QDir(m_out).filePath(QStringLiteral("Screenshot 2.") + f.fileExtension()));
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("the user's file"));
+  }
+
+  // A still that cannot be written leaves nothing behind, under the user's name or a hidden
+  // one, and the user's own file of that name stays as it was.
+  void aFailedWriteLeavesNothing_data() {
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("diskFull");
+    QTest::newRow("png, 0 wide") << QImage(0, 10, QImage::Format_RGB32) << int(ImageFormat::png) << false;
+    QTest::newRow("png, 0 high") << QImage(10, 0, QImage::Format_RGB32) << int(ImageFormat::png) << false;
+    QTest::newRow("jpeg, 0 wide") << QImage(0, 10, QImage::Format_RGB32) << int(ImageFormat::jpeg) << false;
+    QTest::newRow("png, full disk") << noisyTestImage(1000, 700) << int(ImageFormat::png) << true;
+    QTest::newRow("tiff, full disk") << noisyTestImage(1000, 700) << int(ImageFormat::tiff) << true;
+    QTest::newRow("webp, full disk") << noisyTestImage(1000, 700) << int(ImageFormat::webp) << true;
+  }
+  void aFailedWriteLeavesNothing() {
+    QFETCH(QImage, image);
+    QFETCH(int, format);
+    QFETCH(bool, diskFull);
+    const ImageFormat f(static_cast<ImageFormat::Value>(format));
+    const QString destination = QDir(m_out).filePath(QStringLiteral("Screenshot.") + f.fileExtension());
+    QFile old(destination);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("the user's file");
+    old.close();
+    ImageSaveResult saved;
+    {
+      std::optional<FullDisk> full;
+      if (diskFull) full.emplace(256 * 1024);
+      saved = ImageIOEncoding::saveImage(image, destination, f, 100, 1.0);
+    }
+    QVERIFY(!saved.ok());
+    QCOMPARE(saved.error->description(), QStringLiteral("Failed to save captured image"));
+    QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(destination).fileName()});
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("the user's file"));
+    QCOMPARE(bridgeFiles(), QStringList());
   }
 
   void aNameNearTheLengthLimitSaves() {

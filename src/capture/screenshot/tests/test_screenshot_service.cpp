@@ -1,6 +1,7 @@
 #include "platform/testing/test_registry.h"
 #include "diagnostics/subsystem_diagnostics_buffer.h"
 #include "platform/testing/log_capture.h"
+#include "support/full_disk.h"
 #include "support/screenshot_fixture.h"
 
 #include <QFile>
@@ -127,6 +128,20 @@ class ScreenshotServiceTest : public QObject {
     QTRY_COMPARE(g.notifications.size(), 1);
     QCOMPARE(g.notifications.first(), "Screenshot Not Saved|Screenshot was not saved (file missing).");
     QVERIFY(g.history.events().isEmpty());
+  }
+
+  void aFullDiskLeavesNoPartialFile() {
+    ScreenshotFixture f;
+    f.captureDisplay = [](quint32) { return DisplayStill{noisyImage(1000, 700), {}}; };
+    {
+      FullDisk full(256 * 1024);
+      f.service->takeScreenshotWithInstructions("full");
+      QTRY_COMPARE(f.notifications.size(), 1);
+    }
+    QCOMPARE(f.notifications.first(), "Screenshot Not Saved|Screenshot was not saved (file missing).");
+    QCOMPARE(QDir(f.folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(f.history.events().isEmpty());
+    QTRY_VERIFY(SubsystemDiagnosticsBuffer::screenshot().lines().last().contains("full_display SCK flow exit"));
   }
 
   void finalFormatsAndTheirExtensions_data() {

@@ -168,7 +168,8 @@ class ScreenshotServiceSessionTest : public QObject {
     const QStringList files = f.files();
     QCOMPARE(files.size(), 1);
     const QString saved = f.folder + "/" + files.first();
-    QVERIFY(QFileInfo(saved).size() < 1024);  // a plain area compresses to almost nothing
+    // A plain area compresses to almost nothing: about a kilobyte out of 360 KB of pixels.
+    QVERIFY(QFileInfo(saved).size() < 2048);
     const QImage image(saved);
     QCOMPARE(image.size(), QSize(400, 300));
     QCOMPARE(image.pixelColor(200, 150), QColor(Qt::black));
