@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/capture/shareable_content.h"
+
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -21,20 +23,6 @@ struct WindowListEntry {
   std::optional<Bounds> bounds;
   std::optional<QString> name;                   // the window title
   std::optional<QString> ownerBundleIdentifier;  // desktop-file id, else WM_CLASS
-};
-
-// A capturable window as the capture layer lists it (the counterpart of a shareable window).
-struct ShareableWindow {
-  struct Owner {
-    qint32 processID = 0;
-    QString applicationName;
-    std::optional<QString> bundleIdentifier;
-  };
-  quint32 windowID = 0;
-  QRectF frame;
-  std::optional<QString> title;
-  bool isOnScreen = false;
-  std::optional<Owner> owningApplication;
 };
 
 // What the rules ask of the desktop, injectable for tests. Defaults: running applications from
@@ -106,6 +94,6 @@ bool isUntitledFinderWindow(const std::optional<QString>& bundleID, const QStrin
 bool isVisibleNormalWindowInfo(const WindowListEntry& info, bool allowElevatedLayers);
 bool isRecognizedGameClientWindow(const std::optional<QString>& bundleID, qint32 pid, const QString& ownerName);
 bool isWindowOnScreenAndVisible(quint32 windowNumber);
-// An excluded application also covers its helper processes ("<id>.helper", ".Helper", "-Helper").
+// An excluded application also covers its helper processes (the capture exclusions' rule).
 bool matchesExcludedBundleID(const QString& bundleID, const QStringList& excluded);
 }  // namespace WindowInfoRules
