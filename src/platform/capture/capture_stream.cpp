@@ -127,7 +127,7 @@ class StreamRunner {
   bool refreshWindowGeometry();
   std::shared_ptr<XcbCaptureConnection::ShmSegment> freeSlot(size_t bytes);
   void deliver(const CaptureFrame& frame);
-  void finish(const QString& endError);
+  CaptureStream::Completion finish();
 
   std::shared_ptr<CaptureStream::State> m_state;
   std::unique_ptr<XcbCaptureConnection> m_x;
@@ -210,10 +210,12 @@ QString StreamRunner::prepare() {
 void StreamRunner::run(CaptureStream::Completion startCompletion) {
   const QString error = prepare();
   if (!error.isEmpty()) {
-    finish(QString());
-    m_state->post([state = m_state, startCompletion, error] {
+    // A stop asked for while the start was still under way is answered too, after the start.
+    const CaptureStream::Completion stopCompletion = finish();
+    m_state->post([state = m_state, startCompletion, stopCompletion, error] {
       state->reap();
       if (startCompletion) startCompletion(error);
+      if (stopCompletion) stopCompletion(QStringLiteral("the stream did not start: ") + error);
     });
     return;
   }
@@ -232,17 +234,14 @@ void StreamRunner::run(CaptureStream::Completion startCompletion) {
   CaptureFrame stopped;
   stopped.status = CaptureFrame::Status::stopped;
   CaptureStream::FrameHandler handler;
-  CaptureStream::Completion stopCompletion;
   CaptureStream::Completion onError;
   {
     std::lock_guard lock(m_state->mutex);
     handler = m_state->handler;
-    stopCompletion = std::move(m_state->stopCompletion);
-    m_state->stopCompletion = nullptr;
     onError = m_state->onStoppedWithError;
   }
   const QString endError = m_endError;
-  finish(endError);
+  const CaptureStream::Completion stopCompletion = finish();
   m_state->post([handler, stopped, stopCompletion, onError, endError] {
     if (handler) handler(stopped);
     if (stopCompletion) stopCompletion(QString());
@@ -250,15 +249,20 @@ void StreamRunner::run(CaptureStream::Completion startCompletion) {
   });
 }
 
-void StreamRunner::finish(const QString&) {
+// Ends the thread's use of the connection and says so; returns the stop request to answer (taken
+// in the same hold of the lock, so that a stop can never slip in unanswered).
+CaptureStream::Completion StreamRunner::finish() {
   if (m_pixmap != XCB_NONE && m_x && m_x->isConnected()) xcb_free_pixmap(m_x->connection(), m_pixmap);
   m_pixmap = XCB_NONE;
   std::lock_guard lock(m_state->mutex);
+  CaptureStream::Completion stopCompletion = std::move(m_state->stopCompletion);
+  m_state->stopCompletion = nullptr;
   m_state->socket = -1;
   m_x.reset();  // buffers still with the consumer keep their memory
   m_state->running = false;
   m_state->threadFinished = true;
   m_state->ended.notify_all();
+  return stopCompletion;
 }
 
 void StreamRunner::loop() {
@@ -551,7 +555,16 @@ void CaptureStream::stopCapture(Completion completion) {
     });
     return;
   }
-  m_state->stopCompletion = std::move(completion);
+  if (m_state->stopCompletion && completion) {
+    // A second stop while the first is under way: both are answered.
+    m_state->stopCompletion = [first = std::move(m_state->stopCompletion), second = std::move(completion)](
+                                  const QString& error) {
+      first(error);
+      second(error);
+    };
+  } else if (completion) {
+    m_state->stopCompletion = std::move(completion);
+  }
   m_state->stopRequested = true;
 }
 

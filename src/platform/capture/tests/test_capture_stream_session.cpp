@@ -291,6 +291,18 @@ class CaptureStreamSessionTest : public QObject {
       QTRY_COMPARE(threadCount(), before);
       QCOMPARE(log.count(), 0);
     }
+
+    // A stop asked for while the doomed start is under way is answered once, after the start.
+    CaptureStream stream(CaptureContentFilter::forWindow(missing), configuration);
+    stream.addStreamOutput(&queue, [](const CaptureFrame&) {});
+    QStringList answers;
+    stream.startCapture([&](const QString& error) { answers << QStringLiteral("start: ") + error; });
+    stream.stopCapture([&](const QString& error) { answers << QStringLiteral("stop: ") + error; });
+    QTRY_COMPARE(answers.size(), 2);
+    QVERIFY(answers[0].startsWith(QStringLiteral("start: window")));
+    QVERIFY(answers[1].startsWith(QStringLiteral("stop: the stream")));  // did not start, or no longer runs
+    QTest::qWait(100);
+    QCOMPARE(answers.size(), 2);
   }
 
  private:
