@@ -277,9 +277,10 @@ void StreamRunner::loop() {
     tick();
     if (!m_endError.isEmpty()) break;
     deadline += interval;
-    // A tick whose moment has long passed is skipped, not bunched up behind the others.
+    // A tick is taken late while its period lasts; one whose whole period has passed is skipped
+    // and counted, never bunched up behind the others.
     const int64_t after = monotonicNs();
-    while (after - deadline > interval / 2) {
+    while (after >= deadline + interval) {
       m_state->late.fetch_add(1);
       deadline += interval;
     }
