@@ -1,4 +1,5 @@
 #include "capture/screenshot/window_selection_eligibility.h"
+#include "recording/engine/core/mobility_core_window_exclusion_helper.h"
 
 #include "platform/capture/x11_window_list.h"
 
@@ -428,17 +429,7 @@ bool isWindowOnScreenAndVisible(quint32 windowNumber) {
 }
 
 bool matchesExcludedBundleID(const QString& bundleID, const QStringList& excluded) {
-  for (const QString& entry : excluded) {
-    if (entry.isEmpty()) continue;
-    if (bundleID == entry) return true;
-    if (bundleID.startsWith(entry)) {
-      const QString rest = bundleID.mid(entry.size());
-      if (rest.startsWith(QLatin1String(".helper")) || rest.startsWith(QLatin1String(".Helper")) ||
-          rest.startsWith(QLatin1String("-Helper")))
-        return true;
-    }
-  }
-  return false;
+  return MobilityCoreWindowExclusionHelper::matchesExcludedBundleID(bundleID, excluded);
 }
 
 }  // namespace WindowInfoRules

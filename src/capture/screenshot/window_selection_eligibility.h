@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/capture/shareable_content.h"
+
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -27,20 +29,6 @@ struct WindowListEntry {
   // The entry of one window of the window server's list; every key present except an alpha the
   // window does not set and an owner without pid or identifier.
   static WindowListEntry from(const WindowServerWindow& window);
-};
-
-// A capturable window as the capture layer lists it (the counterpart of a shareable window).
-struct ShareableWindow {
-  struct Owner {
-    qint32 processID = 0;
-    QString applicationName;
-    std::optional<QString> bundleIdentifier;
-  };
-  quint32 windowID = 0;
-  QRectF frame;
-  std::optional<QString> title;
-  bool isOnScreen = false;
-  std::optional<Owner> owningApplication;
 };
 
 // What the rules ask of the desktop, injectable for tests. Defaults: running applications from
@@ -123,6 +111,6 @@ bool hasVisibleNormalWindow(qint32 pid, bool allowElevatedLayers);
 // The owner runs only windows the window manager does not manage (a background-only process).
 bool isBackgroundOnlyAppWindow(const std::optional<QString>& bundleID, const QString& ownerName, qint32 pid);
 bool isBackgroundOnlyAppWindowID(quint32 windowNumber);
-// An excluded application also covers its helper processes ("<id>.helper", ".Helper", "-Helper").
+// An excluded application also covers its helper processes (the capture exclusions' rule).
 bool matchesExcludedBundleID(const QString& bundleID, const QStringList& excluded);
 }  // namespace WindowInfoRules

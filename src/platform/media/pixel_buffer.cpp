@@ -1,5 +1,7 @@
 #include "platform/media/pixel_buffer.h"
 
+#include <algorithm>
+
 namespace {
 int paddedRow(int bytes) { return (bytes + 63) & ~63; }
 }  // namespace
@@ -35,9 +37,24 @@ PixelBuffer PixelBuffer::make(int width, int height, Format format) {
   return b;
 }
 
+PixelBuffer PixelBuffer::wrapBGRA(uint8_t* pixels, int width, int height, int bytesPerRow,
+                                  std::shared_ptr<void> owner) {
+  PixelBuffer b;
+  if (!pixels || width <= 0 || height <= 0 || bytesPerRow < width * 4) return b;
+  b.m_width = width;
+  b.m_height = height;
+  b.m_format = Format::bgra;
+  b.m_stride[0] = bytesPerRow;
+  b.m_offset[0] = 0;
+  b.m_storage = std::make_shared<Storage>();
+  b.m_storage->external = pixels;
+  b.m_storage->owner = std::move(owner);
+  return b;
+}
+
 uint8_t* PixelBuffer::data(int plane) const {
   if (!m_storage || plane < 0 || plane >= planeCount()) return nullptr;
-  return m_storage->bytes.data() + m_offset[plane];
+  return m_storage->base() + m_offset[plane];
 }
 
 int PixelBuffer::bytesPerRow(int plane) const {
@@ -67,4 +84,11 @@ PixelBuffer PixelBufferPool::create() {
 int PixelBufferPool::allocatedCount() const {
   QMutexLocker lock(&m_mutex);
   return int(m_storages.size());
+}
+
+void PixelBufferPool::flush() {
+  QMutexLocker lock(&m_mutex);
+  m_storages.erase(std::remove_if(m_storages.begin(), m_storages.end(),
+                                  [](const std::shared_ptr<PixelBuffer::Storage>& s) { return s.use_count() == 1; }),
+                   m_storages.end());
 }

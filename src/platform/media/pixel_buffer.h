@@ -16,6 +16,9 @@ class PixelBuffer {
   PixelBuffer() = default;
   // A fresh, unpooled buffer (rows padded to 64 bytes).
   static PixelBuffer make(int width, int height, Format format);
+  // BGRA pixels in memory someone else owns (a capture's shared-memory segment): `owner` keeps
+  // that memory alive for as long as any copy of the buffer exists. Null for unusable sizes.
+  static PixelBuffer wrapBGRA(uint8_t* pixels, int width, int height, int bytesPerRow, std::shared_ptr<void> owner);
 
   bool isNull() const { return !m_storage; }
   int width() const { return m_width; }
@@ -29,6 +32,9 @@ class PixelBuffer {
   friend class PixelBufferPool;
   struct Storage {
     std::vector<uint8_t> bytes;
+    uint8_t* external = nullptr;  // wrapped memory, kept alive by `owner`
+    std::shared_ptr<void> owner;
+    uint8_t* base() { return external ? external : bytes.data(); }
   };
   std::shared_ptr<Storage> m_storage;
   int m_width = 0;
@@ -51,6 +57,8 @@ class PixelBufferPool {
   // null buffer (the caller drops the frame rather than growing memory without bound).
   PixelBuffer create();
   int allocatedCount() const;
+  // Lets go of the buffers nobody holds; those still in use return to the pool as before.
+  void flush();
 
  private:
   int m_width;

@@ -1,0 +1,110 @@
+// The display capture stream under load, for bench/capture-stream.
+//
+//   quillora_bench_capture_stream [--seconds 30] [--fps 60]      streams the display at the origin
+//   quillora_bench_capture_stream --pattern SECONDS               shows a moving pattern to capture
+//
+// The stream's frames go to a serial queue that only counts them (as a sink that writes would
+// first look at them), so what is measured is the capture itself. Prints one line:
+//   delivered N late N exhausted N
+#include "platform/capture/capture_stream.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/scheduler.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A full-screen window the server repaints 60 times a second: moving bars, drawn by the X server
+// (so the pattern costs this process almost nothing).
+int runPattern(int seconds) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) return 1;
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const xcb_window_t window = xcb_generate_id(c);
+  const uint32_t values[] = {screen->black_pixel, 1};
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1920, 1080, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+  xcb_map_window(c, window);
+  const xcb_gcontext_t gc = xcb_generate_id(c);
+  xcb_create_gc(c, gc, window, 0, nullptr);
+  QElapsedTimer clock;
+  clock.start();
+  for (int frame = 0; clock.elapsed() < qint64(seconds) * 1000; ++frame) {
+    const uint32_t black[] = {screen->black_pixel};
+    xcb_change_gc(c, gc, XCB_GC_FOREGROUND, black);
+    xcb_rectangle_t all{0, 0, 1920, 1080};
+    xcb_poly_fill_rectangle(c, window, gc, 1, &all);
+    for (int bar = 0; bar < 8; ++bar) {
+      const uint32_t colour[] = {uint32_t(0x204060 + bar * 0x181010 + frame * 0x010203) & 0xffffff};
+      xcb_change_gc(c, gc, XCB_GC_FOREGROUND, colour);
+      xcb_rectangle_t r{int16_t((frame * 12 + bar * 240) % 1920), int16_t(bar * 135), 200, 120};
+      xcb_poly_fill_rectangle(c, window, gc, 1, &r);
+    }
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    QThread::usleep(16'667);
+  }
+  xcb_disconnect(c);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  Log::setStderrEnabled(false);
+  int seconds = 30, fps = 60;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--pattern")) return runPattern(std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--seconds")) seconds = std::atoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--fps")) fps = std::atoi(argv[i + 1]);
+  }
+  const auto content = ShareableContent::fetchBlocking();
+  if (!content) {
+    std::fprintf(stderr, "capture-stream: no X server\n");
+    return 1;
+  }
+  ShareableDisplay origin;
+  for (const ShareableDisplay& display : content->displays)
+    if (display.frame.topLeft() == QPoint(0, 0)) origin = display;
+  CaptureStreamConfiguration configuration;
+  configuration.fps = fps;
+  SerialQueue queue(QStringLiteral("bench.capture.video"));
+  std::atomic<int64_t> seen{0};
+  CaptureStream stream(CaptureContentFilter::forDisplay(origin), configuration);
+  stream.addStreamOutput(&queue, [&](const CaptureFrame& frame) {
+    if (frame.sample.pixels.isNull()) return;
+    volatile uint8_t first = frame.sample.pixels.data()[0];  // the consumer looks at the pixels
+    (void)first;
+    ++seen;
+  });
+  std::atomic<bool> started{false};
+  QString error;
+  stream.startCapture([&](const QString& e) {
+    error = e;
+    started = true;
+  });
+  QElapsedTimer wait;
+  wait.start();
+  while (!started && wait.elapsed() < 5000) QThread::msleep(5);
+  if (!error.isEmpty() || !started) {
+    std::fprintf(stderr, "capture-stream: %s\n", qPrintable(error));
+    return 1;
+  }
+  QThread::sleep(static_cast<unsigned long>(seconds));
+  std::atomic<bool> stopped{false};
+  stream.stopCapture([&](const QString&) { stopped = true; });
+  wait.restart();
+  while (!stopped && wait.elapsed() < 5000) QThread::msleep(5);
+  std::printf("delivered %lld late %lld exhausted %lld\n", static_cast<long long>(stream.deliveredFrames()),
+              static_cast<long long>(stream.lateTicks()), static_cast<long long>(stream.poolExhaustedTicks()));
+  return 0;
+}

@@ -1,0 +1,583 @@
+#include "platform/capture/capture_stream.h"
+#include "platform/capture/capture_exclusion_registry.h"
+#include "platform/capture/capture_stream_exclusions.h"
+#include "platform/capture/xcb_capture_connection.h"
+#include "platform/capture/xcb_reply.h"
+#include "platform/foundation/scheduler.h"
+
+#include <xcb/composite.h>
+#include <xcb/xcb.h>
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using quillora::xcb::Reply;
+
+// How long clients get to repaint what the redirect newly exposed before a window is read.
+constexpr int kStreamRepaintGraceMs = 150;
+// The capture thread looks at the stop request at least this often while it waits for a tick.
+constexpr int64_t kStopCheckNs = 20'000'000;
+// Bounded teardown: how long a stream's end may take before its connection is cut.
+constexpr int kTeardownWaitMs = 2000;
+
+int64_t monotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void sleepUntilNs(int64_t deadline) {
+  timespec at{};
+  at.tv_sec = time_t(deadline / 1'000'000'000);
+  at.tv_nsec = long(deadline % 1'000'000'000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
+}
+
+QString rectText(const QRectF& r) {
+  return QStringLiteral("(%1, %2, %3×%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+}  // namespace
+
+CaptureContentFilter CaptureContentFilter::forDisplay(const ShareableDisplay& display,
+                                                      const QList<ShareableApplication>& excludedApplications,
+                                                      const QList<quint32>& excludedWindows) {
+  CaptureContentFilter filter;
+  filter.kind = Kind::display;
+  filter.display = display;
+  filter.excludedApplications = excludedApplications;
+  filter.excludedWindows = excludedWindows;
+  return filter;
+}
+
+CaptureContentFilter CaptureContentFilter::forWindow(const ShareableWindow& window) {
+  CaptureContentFilter filter;
+  filter.kind = Kind::window;
+  filter.window = window;
+  return filter;
+}
+
+struct CaptureStream::State {
+  std::mutex mutex;
+  std::condition_variable ended;
+  CaptureContentFilter filter;
+  bool filterChanged = true;
+  CaptureStreamConfiguration configuration;
+  SerialQueue* queue = nullptr;
+  CaptureStream::FrameHandler handler;
+  Completion onStoppedWithError;
+  Completion stopCompletion;
+  std::thread thread;
+  bool threadFinished = true;
+  int socket = -1;  // the capture connection's, while it is open
+
+  std::atomic<bool> stopRequested{false};
+  std::atomic<bool> running{false};
+  std::atomic<bool> exclusionsDirty{true};
+  std::atomic<int64_t> delivered{0};
+  std::atomic<int64_t> late{0};
+  std::atomic<int64_t> exhausted{0};
+
+  void post(std::function<void()> task) {
+    if (queue) queue->async(std::move(task));
+    else Scheduler::main().async(std::move(task));
+  }
+
+  // Joins a capture thread that has said it is done; true when no thread is left.
+  bool reap() {
+    std::unique_lock lock(mutex);
+    if (!thread.joinable()) return true;
+    if (!threadFinished) return false;
+    std::thread finished = std::move(thread);
+    lock.unlock();
+    finished.join();
+    return true;
+  }
+};
+
+namespace {
+
+// Everything the capture thread keeps between ticks.
+class StreamRunner {
+ public:
+  StreamRunner(std::shared_ptr<CaptureStream::State> state) : m_state(std::move(state)) {}
+
+  void run(CaptureStream::Completion startCompletion);
+
+ private:
+  QString prepare();
+  void loop();
+  void tick();
+  bool captureDisplay(int64_t& grabNs, QSize& size, std::shared_ptr<XcbCaptureConnection::ShmSegment>& used,
+                      PixelBuffer& fallback);
+  bool captureWindow(int64_t& grabNs, QSize& size, std::shared_ptr<XcbCaptureConnection::ShmSegment>& used,
+                     PixelBuffer& fallback);
+  void drainEvents();
+  bool refreshWindowGeometry();
+  std::shared_ptr<XcbCaptureConnection::ShmSegment> freeSlot(size_t bytes);
+  void deliver(const CaptureFrame& frame);
+  CaptureStream::Completion finish();
+
+  std::shared_ptr<CaptureStream::State> m_state;
+  std::unique_ptr<XcbCaptureConnection> m_x;
+  CaptureContentFilter m_filter;
+  CaptureStreamConfiguration m_configuration;
+  QRect m_captureRect;  // display streams: root pixels
+  std::vector<std::shared_ptr<XcbCaptureConnection::ShmSegment>> m_slots;
+  std::unique_ptr<PixelBufferPool> m_fallbackPool;
+  StreamExclusions m_exclusions;
+  int m_registryToken = 0;
+  QString m_endError;
+
+  // Window streams.
+  xcb_window_t m_client = XCB_WINDOW_NONE;
+  xcb_window_t m_frame = XCB_WINDOW_NONE;
+  xcb_pixmap_t m_pixmap = XCB_NONE;
+  uint8_t m_pixmapDepth = 0;
+  QRect m_crop;            // the client within the frame's pixmap
+  QPoint m_clientOrigin;   // the client's top-left in root coordinates
+  bool m_geometryDirty = true;
+  bool m_windowViewable = true;
+};
+
+QString StreamRunner::prepare() {
+  m_x = std::make_unique<XcbCaptureConnection>();
+  if (!m_x->isConnected()) return QStringLiteral("no connection to the X server");
+  {
+    std::lock_guard lock(m_state->mutex);
+    m_state->socket = xcb_get_file_descriptor(m_x->connection());
+    m_filter = m_state->filter;
+    m_state->filterChanged = false;
+    m_configuration = m_state->configuration;
+  }
+  if (m_configuration.fps < 1 || m_configuration.fps > 120)
+    return QStringLiteral("invalid frame rate %1 (1…120)").arg(m_configuration.fps);
+  m_configuration.queueDepth = std::clamp(m_configuration.queueDepth, 1, 16);
+  m_slots.resize(size_t(m_configuration.queueDepth));
+  xcb_connection_t* c = m_x->connection();
+
+  if (m_filter.kind == CaptureContentFilter::Kind::display) {
+    const QRect display = m_filter.display.frame.intersected(m_x->screenRect());
+    if (display.isEmpty())
+      return QStringLiteral("display %1 is not on the screen").arg(m_filter.display.displayID);
+    QRect rect = display;
+    if (m_configuration.sourceRect) {
+      const QRectF local = *m_configuration.sourceRect;
+      rect = local.translated(display.topLeft()).toAlignedRect().intersected(display);
+      if (local.isEmpty() || rect.isEmpty())
+        return QStringLiteral("the region %1 lies outside display %2")
+            .arg(rectText(local))
+            .arg(m_filter.display.displayID);
+    }
+    m_captureRect = rect;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, m_x->root(), XCB_CW_EVENT_MASK, &mask);
+    return {};
+  }
+
+  m_client = m_filter.window.windowID;
+  Reply<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, m_client), nullptr));
+  if (!attributes || m_client == XCB_WINDOW_NONE)
+    return QStringLiteral("window %1 does not exist").arg(m_filter.window.windowID);
+  if (attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+    return QStringLiteral("window %1 is not on screen").arg(m_filter.window.windowID);
+  if (!m_x->hasComposite()) return QStringLiteral("the X server has no Composite extension");
+  m_x->prepareRedirect();
+  if (!m_x->isRedirected()) return QStringLiteral("the windows cannot be redirected for capture");
+  const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+  xcb_change_window_attributes(c, m_client, XCB_CW_EVENT_MASK, &mask);
+  // What was hidden under other windows reaches the pixmaps once their clients have repainted.
+  Reply<xcb_get_input_focus_reply_t> roundTrip(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  const qint64 since = m_x->msSinceRedirect();
+  if (since >= 0 && since < kStreamRepaintGraceMs)
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStreamRepaintGraceMs - since));
+  if (!refreshWindowGeometry()) return QStringLiteral("window %1 cannot be captured").arg(m_filter.window.windowID);
+  return {};
+}
+
+void StreamRunner::run(CaptureStream::Completion startCompletion) {
+  const QString error = prepare();
+  if (!error.isEmpty()) {
+    // A stop asked for while the start was still under way is answered too, after the start.
+    const CaptureStream::Completion stopCompletion = finish();
+    m_state->post([state = m_state, startCompletion, stopCompletion, error] {
+      state->reap();
+      if (startCompletion) startCompletion(error);
+      if (stopCompletion) stopCompletion(QStringLiteral("the stream did not start: ") + error);
+    });
+    return;
+  }
+  std::weak_ptr<CaptureStream::State> weak = m_state;
+  m_registryToken = CaptureExclusionRegistry::shared().addObserver([weak] {
+    if (auto state = weak.lock()) state->exclusionsDirty = true;
+  });
+  m_state->running = true;
+  m_state->post([startCompletion] {
+    if (startCompletion) startCompletion(QString());
+  });
+  loop();
+  CaptureExclusionRegistry::shared().removeObserver(m_registryToken);
+
+  // The stopped-status frame, then whoever asked for the stop (or the stop handler).
+  CaptureFrame stopped;
+  stopped.status = CaptureFrame::Status::stopped;
+  CaptureStream::FrameHandler handler;
+  CaptureStream::Completion onError;
+  {
+    std::lock_guard lock(m_state->mutex);
+    handler = m_state->handler;
+    onError = m_state->onStoppedWithError;
+  }
+  const QString endError = m_endError;
+  const CaptureStream::Completion stopCompletion = finish();
+  m_state->post([handler, stopped, stopCompletion, onError, endError] {
+    if (handler) handler(stopped);
+    if (stopCompletion) stopCompletion(QString());
+    else if (!endError.isEmpty() && onError) onError(endError);
+  });
+}
+
+// Ends the thread's use of the connection and says so; returns the stop request to answer (taken
+// in the same hold of the lock, so that a stop can never slip in unanswered).
+CaptureStream::Completion StreamRunner::finish() {
+  if (m_pixmap != XCB_NONE && m_x && m_x->isConnected()) xcb_free_pixmap(m_x->connection(), m_pixmap);
+  m_pixmap = XCB_NONE;
+  std::lock_guard lock(m_state->mutex);
+  CaptureStream::Completion stopCompletion = std::move(m_state->stopCompletion);
+  m_state->stopCompletion = nullptr;
+  m_state->socket = -1;
+  m_x.reset();  // buffers still with the consumer keep their memory
+  m_state->running = false;
+  m_state->threadFinished = true;
+  m_state->ended.notify_all();
+  return stopCompletion;
+}
+
+void StreamRunner::loop() {
+  const int64_t interval = 1'000'000'000 / m_configuration.fps;
+  int64_t deadline = monotonicNs();
+  while (!m_state->stopRequested) {
+    const int64_t now = monotonicNs();
+    if (now < deadline) {
+      sleepUntilNs(std::min(deadline, now + kStopCheckNs));
+      continue;
+    }
+    tick();
+    if (!m_endError.isEmpty()) break;
+    deadline += interval;
+    // A tick is taken late while its period lasts; one whose whole period has passed is skipped
+    // and counted, never bunched up behind the others.
+    const int64_t after = monotonicNs();
+    while (after >= deadline + interval) {
+      m_state->late.fetch_add(1);
+      deadline += interval;
+    }
+  }
+}
+
+void StreamRunner::drainEvents() {
+  xcb_connection_t* c = m_x->connection();
+  while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+    const uint8_t type = event->response_type & 0x7f;
+    if (m_filter.kind == CaptureContentFilter::Kind::display) {
+      switch (type) {
+        case XCB_CREATE_NOTIFY:
+        case XCB_DESTROY_NOTIFY:
+        case XCB_MAP_NOTIFY:
+        case XCB_UNMAP_NOTIFY:
+        case XCB_CONFIGURE_NOTIFY:
+        case XCB_REPARENT_NOTIFY:
+        case XCB_CIRCULATE_NOTIFY:
+          m_state->exclusionsDirty = true;
+          break;
+        default:
+          break;
+      }
+    } else {
+      switch (type) {
+        case XCB_DESTROY_NOTIFY:
+          if (reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == m_client)
+            m_endError = QStringLiteral("window %1 was closed").arg(m_client);
+          break;
+        case XCB_UNMAP_NOTIFY:
+          if (reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window == m_client) m_windowViewable = false;
+          m_geometryDirty = true;
+          break;
+        case XCB_MAP_NOTIFY:
+          if (reinterpret_cast<xcb_map_notify_event_t*>(event)->window == m_client) m_windowViewable = true;
+          m_geometryDirty = true;
+          break;
+        case XCB_CONFIGURE_NOTIFY:
+        case XCB_REPARENT_NOTIFY:
+          m_geometryDirty = true;
+          break;
+        default:
+          break;
+      }
+    }
+    std::free(event);
+  }
+}
+
+// Names the frame's pixmap again and finds the client in it: after a move, a resize or a new
+// frame the old pixmap no longer shows the window.
+bool StreamRunner::refreshWindowGeometry() {
+  xcb_connection_t* c = m_x->connection();
+  if (m_pixmap != XCB_NONE) xcb_free_pixmap(c, m_pixmap);
+  m_pixmap = XCB_NONE;
+  m_geometryDirty = false;
+  const xcb_window_t frame = m_x->topLevelOf(m_client);
+  if (frame == XCB_WINDOW_NONE) return false;
+  if (frame != m_frame && frame != m_client) {
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, frame, XCB_CW_EVENT_MASK, &mask);
+  }
+  m_frame = frame;
+  const auto clientGeometryCookie = xcb_get_geometry(c, m_client);
+  const auto frameGeometryCookie = xcb_get_geometry(c, frame);
+  const auto offsetCookie = xcb_translate_coordinates(c, m_client, frame, 0, 0);
+  const auto originCookie = xcb_translate_coordinates(c, m_client, m_x->root(), 0, 0);
+  Reply<xcb_get_geometry_reply_t> clientGeometry(xcb_get_geometry_reply(c, clientGeometryCookie, nullptr));
+  Reply<xcb_get_geometry_reply_t> frameGeometry(xcb_get_geometry_reply(c, frameGeometryCookie, nullptr));
+  Reply<xcb_translate_coordinates_reply_t> offset(xcb_translate_coordinates_reply(c, offsetCookie, nullptr));
+  Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(c, originCookie, nullptr));
+  if (!clientGeometry || !frameGeometry || !origin) return false;
+  const int border = frameGeometry->border_width;
+  m_crop = QRect(0, 0, clientGeometry->width, clientGeometry->height);
+  if (frame != m_client && offset) m_crop.translate(offset->dst_x + border, offset->dst_y + border);
+  m_clientOrigin = QPoint(origin->dst_x, origin->dst_y);
+  const xcb_pixmap_t pixmap = xcb_generate_id(c);
+  Reply<xcb_generic_error_t> failure(
+      xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, frame, pixmap)));
+  if (failure) return false;  // not viewable just now; a later map names it again
+  m_pixmap = pixmap;
+  m_pixmapDepth = frameGeometry->depth;
+  m_crop = m_crop.intersected(QRect(0, 0, frameGeometry->width + 2 * border, frameGeometry->height + 2 * border));
+  return !m_crop.isEmpty();
+}
+
+std::shared_ptr<XcbCaptureConnection::ShmSegment> StreamRunner::freeSlot(size_t bytes) {
+  for (auto& slot : m_slots) {
+    if (slot && slot.use_count() > 1) continue;  // still with the consumer
+    if (!slot || slot->size < bytes) slot = m_x->createShmSegment(bytes);
+    return slot;
+  }
+  return nullptr;
+}
+
+bool StreamRunner::captureDisplay(int64_t& grabNs, QSize& size, std::shared_ptr<XcbCaptureConnection::ShmSegment>& used,
+                                  PixelBuffer& fallback) {
+  if (m_state->exclusionsDirty.exchange(false)) {
+    QList<quint32> windows = CaptureExclusionRegistry::shared().windows();
+    windows += m_filter.excludedWindows;
+    m_exclusions.refresh(*m_x, windows, m_filter.excludedApplications);
+  }
+  size = m_captureRect.size();
+  const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
+  const bool viaShm = m_x->hasShm() && m_x->usableDepth(m_x->screen()->root_depth);
+  if (viaShm) {
+    used = freeSlot(bytes);
+    if (!used) {
+      m_state->exhausted.fetch_add(1);
+      return false;
+    }
+  }
+  grabNs = monotonicNs();
+  QImage image;
+  if (viaShm) {
+    if (!m_x->readInto(m_x->root(), m_captureRect, *used)) return false;
+    image = QImage(static_cast<uchar*>(used->address), size.width(), size.height(), size.width() * 4,
+                   QImage::Format_RGB32);
+  } else {
+    if (!m_fallbackPool || m_fallbackPool->width() != size.width() || m_fallbackPool->height() != size.height())
+      m_fallbackPool = std::make_unique<PixelBufferPool>(size.width(), size.height(), PixelBuffer::Format::bgra,
+                                                         m_configuration.queueDepth);
+    fallback = m_fallbackPool->create();
+    if (fallback.isNull()) {
+      m_state->exhausted.fetch_add(1);
+      return false;
+    }
+    const QImage read = m_x->getImage(m_x->root(), m_x->screen()->root_depth, m_captureRect);
+    if (read.isNull()) return false;
+    image = QImage(fallback.data(), size.width(), size.height(), fallback.bytesPerRow(), QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) std::memcpy(image.scanLine(y), read.constScanLine(y), size_t(size.width()) * 4);
+  }
+  if (m_exclusions.meets(m_captureRect)) m_x->paintOver(image, m_captureRect, m_exclusions.stack(), m_exclusions.tops());
+  if (m_configuration.showsCursor) m_x->drawCursor(image, m_captureRect.topLeft());
+  return true;
+}
+
+bool StreamRunner::captureWindow(int64_t& grabNs, QSize& size, std::shared_ptr<XcbCaptureConnection::ShmSegment>& used,
+                                 PixelBuffer&) {
+  if (!m_windowViewable) return false;
+  if ((m_geometryDirty || m_pixmap == XCB_NONE) && !refreshWindowGeometry()) return false;
+  if (!m_x->usableDepth(m_pixmapDepth) || !m_x->hasShm()) return false;
+  size = m_crop.size();
+  used = freeSlot(size_t(size.width()) * size_t(size.height()) * 4);
+  if (!used) {
+    m_state->exhausted.fetch_add(1);
+    return false;
+  }
+  grabNs = monotonicNs();
+  if (!m_x->readInto(m_pixmap, m_crop, *used)) {
+    m_geometryDirty = true;  // the pixmap went stale under us
+    return false;
+  }
+  if (m_configuration.showsCursor) {
+    QImage image(static_cast<uchar*>(used->address), size.width(), size.height(), size.width() * 4,
+                 QImage::Format_RGB32);
+    m_x->drawCursor(image, m_clientOrigin);
+  }
+  return true;
+}
+
+void StreamRunner::tick() {
+  drainEvents();
+  if (!m_endError.isEmpty()) return;
+  {
+    std::lock_guard lock(m_state->mutex);
+    if (m_state->filterChanged) {
+      // The target stays; what the stream leaves out follows the new filter.
+      m_filter.excludedApplications = m_state->filter.excludedApplications;
+      m_filter.excludedWindows = m_state->filter.excludedWindows;
+      m_filter.includeMenuBar = m_state->filter.includeMenuBar;
+      m_state->filterChanged = false;
+      m_state->exclusionsDirty = true;
+    }
+  }
+  int64_t grabNs = 0;
+  QSize size;
+  std::shared_ptr<XcbCaptureConnection::ShmSegment> used;
+  PixelBuffer fallback;
+  const bool captured = m_filter.kind == CaptureContentFilter::Kind::display
+                            ? captureDisplay(grabNs, size, used, fallback)
+                            : captureWindow(grabNs, size, used, fallback);
+  if (xcb_connection_has_error(m_x->connection())) {
+    m_endError = QStringLiteral("the connection to the X server was lost");
+    return;
+  }
+  if (!captured) return;
+  CaptureFrame frame;
+  frame.sample.pixels = used ? PixelBuffer::wrapBGRA(static_cast<uint8_t*>(used->address), size.width(),
+                                                     size.height(), size.width() * 4, used)
+                             : fallback;
+  used.reset();
+  frame.sample.timings = {SampleTiming{MediaTime::invalid(), MediaTime(grabNs, MediaTime::kHostTimescale),
+                                       MediaTime::invalid()}};
+  frame.contentRect = QRectF(0, 0, size.width(), size.height());
+  frame.scaleFactor = 1.0;
+  deliver(frame);
+}
+
+void StreamRunner::deliver(const CaptureFrame& frame) {
+  CaptureStream::FrameHandler handler;
+  {
+    std::lock_guard lock(m_state->mutex);
+    handler = m_state->handler;
+  }
+  if (!handler) return;
+  m_state->delivered.fetch_add(1);
+  m_state->post([handler, frame] { handler(frame); });
+}
+
+}  // namespace
+
+CaptureStream::CaptureStream(const CaptureContentFilter& filter, const CaptureStreamConfiguration& configuration)
+    : m_state(std::make_shared<State>()) {
+  m_state->filter = filter;
+  m_state->configuration = configuration;
+}
+
+CaptureStream::~CaptureStream() {
+  m_state->stopRequested = true;
+  std::unique_lock lock(m_state->mutex);
+  m_state->stopCompletion = nullptr;
+  m_state->handler = nullptr;
+  m_state->onStoppedWithError = nullptr;
+  if (!m_state->ended.wait_for(lock, std::chrono::milliseconds(kTeardownWaitMs), [&] { return m_state->threadFinished; })) {
+    // Stuck in a round trip (a grabbed server): cut the connection so that it fails at once.
+    if (m_state->socket >= 0) ::shutdown(m_state->socket, SHUT_RDWR);
+    m_state->ended.wait_for(lock, std::chrono::milliseconds(kTeardownWaitMs), [&] { return m_state->threadFinished; });
+  }
+  if (!m_state->threadFinished && m_state->thread.joinable()) {
+    m_state->thread.detach();  // it holds its own state and ends once its connection fails
+    return;
+  }
+  lock.unlock();
+  m_state->reap();
+}
+
+void CaptureStream::addStreamOutput(SerialQueue* queue, FrameHandler handler) {
+  std::lock_guard lock(m_state->mutex);
+  m_state->queue = queue;
+  m_state->handler = std::move(handler);
+}
+
+void CaptureStream::setStopHandler(Completion onStoppedWithError) {
+  std::lock_guard lock(m_state->mutex);
+  m_state->onStoppedWithError = std::move(onStoppedWithError);
+}
+
+void CaptureStream::startCapture(Completion completion) {
+  m_state->reap();
+  std::unique_lock lock(m_state->mutex);
+  if (m_state->thread.joinable() || !m_state->threadFinished) {
+    lock.unlock();
+    m_state->post([completion] {
+      if (completion) completion(QStringLiteral("the stream is already running"));
+    });
+    return;
+  }
+  m_state->stopRequested = false;
+  m_state->threadFinished = false;
+  m_state->exclusionsDirty = true;
+  auto state = m_state;
+  m_state->thread = std::thread([state, completion] { StreamRunner(state).run(completion); });
+}
+
+void CaptureStream::stopCapture(Completion completion) {
+  std::unique_lock lock(m_state->mutex);
+  if (m_state->threadFinished) {
+    lock.unlock();
+    m_state->post([completion] {
+      if (completion) completion(QStringLiteral("the stream is not running"));
+    });
+    return;
+  }
+  if (m_state->stopCompletion && completion) {
+    // A second stop while the first is under way: both are answered.
+    m_state->stopCompletion = [first = std::move(m_state->stopCompletion), second = std::move(completion)](
+                                  const QString& error) {
+      first(error);
+      second(error);
+    };
+  } else if (completion) {
+    m_state->stopCompletion = std::move(completion);
+  }
+  m_state->stopRequested = true;
+}
+
+void CaptureStream::updateContentFilter(const CaptureContentFilter& filter) {
+  std::lock_guard lock(m_state->mutex);
+  m_state->filter.excludedApplications = filter.excludedApplications;
+  m_state->filter.excludedWindows = filter.excludedWindows;
+  m_state->filter.includeMenuBar = filter.includeMenuBar;
+  m_state->filterChanged = true;
+}
+
+bool CaptureStream::isRunning() const { return m_state->running; }
+int64_t CaptureStream::deliveredFrames() const { return m_state->delivered; }
+int64_t CaptureStream::lateTicks() const { return m_state->late; }
+int64_t CaptureStream::poolExhaustedTicks() const { return m_state->exhausted; }

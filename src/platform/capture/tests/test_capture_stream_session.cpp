@@ -1,0 +1,325 @@
+#include "platform/testing/test_registry.h"
+#include "platform/capture/capture_exclusion_registry.h"
+#include "platform/capture/capture_stream.h"
+#include "platform/capture/shareable_content.h"
+#include "platform/foundation/scheduler.h"
+#include "platform/testing/colour_window_process.h"
+#include "platform/testing/test_environment.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QPainter>
+#include <QProcess>
+#include <QRasterWindow>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Frames as the consumer's queue receives them.
+struct FrameLog {
+  QMutex mutex;
+  QList<CaptureFrame> frames;
+  QList<CaptureFrame> taken() {
+    QMutexLocker lock(&mutex);
+    return frames;
+  }
+  int count() {
+    QMutexLocker lock(&mutex);
+    return frames.size();
+  }
+  // Keeps only the newest frames' pixels so that the stream never runs out of buffers.
+  void add(const CaptureFrame& frame) {
+    QMutexLocker lock(&mutex);
+    frames.append(frame);
+    for (int i = 0; i + 2 < frames.size(); ++i) frames[i].sample.pixels = PixelBuffer();
+  }
+};
+
+QImage imageOf(const PixelBuffer& pixels) {
+  return QImage(pixels.data(), pixels.width(), pixels.height(), pixels.bytesPerRow(), QImage::Format_RGB32).copy();
+}
+
+class InProcessWindow : public QRasterWindow {
+ public:
+  explicit InProcessWindow(QColor colour) : m_colour(colour) { setFlag(Qt::FramelessWindowHint); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(QRect(QPoint(0, 0), size()), m_colour);
+  }
+
+ private:
+  QColor m_colour;
+};
+
+std::optional<ShareableContent> content() {
+  std::optional<ShareableContent> result;
+  bool done = false;
+  ShareableContent::fetch([&](std::optional<ShareableContent> c, QString) {
+    result = std::move(c);
+    done = true;
+  });
+  (void)QTest::qWaitFor([&] { return done; }, 5000);
+  return result;
+}
+
+ShareableDisplay displayNamed(const ShareableContent& content, const QString& name) {
+  for (const ShareableDisplay& display : content.displays)
+    if (display.name == name) return display;
+  return {};
+}
+
+// Starts a stream into `log` and waits for the start to complete; returns the start's error.
+QString startInto(CaptureStream& stream, SerialQueue& queue, FrameLog& log) {
+  stream.addStreamOutput(&queue, [&log](const CaptureFrame& frame) { log.add(frame); });
+  std::optional<QString> result;
+  stream.startCapture([&](const QString& error) { result = error; });
+  (void)QTest::qWaitFor([&] { return result.has_value(); }, 5000);
+  return result.value_or(QStringLiteral("no answer"));
+}
+
+bool stopAndWait(CaptureStream& stream) {
+  bool stopped = false;
+  stream.stopCapture([&](const QString&) { stopped = true; });
+  return QTest::qWaitFor([&] { return stopped; }, 5000);
+}
+
+QImage latestImage(FrameLog& log) {
+  const QList<CaptureFrame> frames = log.taken();
+  for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+    if (!it->sample.pixels.isNull()) return imageOf(it->sample.pixels);
+  return {};
+}
+
+int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+
+}  // namespace
+
+class CaptureStreamSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QUILLORA_REQUIRE_SESSION();
+    const auto c = content();
+    QVERIFY(c);
+    m_content = *c;
+    QCOMPARE(m_content.displays.size(), 2);
+  }
+
+  void shareableContentListsTheOtherApplicationsWindows() {
+    ColourWindowProcess helper(QStringLiteral(QUILLORA_COLOUR_WINDOW), QColor(200, 40, 40), QRect(300, 300, 200, 150),
+                               QStringLiteral("QuilloraListedHelper"));
+    QVERIFY(helper.waitUntilShown());
+    const auto c = content();
+    QVERIFY(c);
+    const ShareableWindow* window = c->window(helper.windowID());
+    QVERIFY(window);
+    QVERIFY(window->isOnScreen);
+    QVERIFY(window->owningApplication);
+    QCOMPARE(window->owningApplication->processID, qint32(helper.processID()));
+    QCOMPARE(window->owningApplication->bundleIdentifier.value_or(QString()), QStringLiteral("QuilloraListedHelper"));
+    bool listed = false;
+    for (const ShareableApplication& application : c->applications)
+      listed |= application.processID == qint32(helper.processID()) &&
+                application.bundleIdentifier == QStringLiteral("QuilloraListedHelper");
+    QVERIFY(listed);
+    const X11WindowOwner owner = windowOwnerOf(helper.windowID());
+    QCOMPARE(owner.bundleIdentifier.value_or(QString()), QStringLiteral("QuilloraListedHelper"));
+    QCOMPARE(windowOwnerOf(0x1ffffff0u).ownerName, QStringLiteral("Unknown"));
+  }
+
+  void displayStreamDeliversTimedFrames() {
+    SerialQueue queue(QStringLiteral("test.stream.display"));
+    FrameLog log;
+    CaptureStreamConfiguration configuration;
+    configuration.fps = 30;
+    CaptureStream stream(CaptureContentFilter::forDisplay(displayNamed(m_content, QStringLiteral("M-2"))), configuration);
+    QCOMPARE(startInto(stream, queue, log), QString());
+    QTest::qWait(2000);
+    QVERIFY(stopAndWait(stream));
+    const QList<CaptureFrame> frames = log.taken();
+    // Every tick of the two seconds is accounted for: delivered, or skipped as late (never
+    // bunched up). On a quiet machine that is at least 50 frames; a starved one (a loaded CI host)
+    // shows its shortfall as late ticks, and says so.
+    const QString counts = QStringLiteral("%1 frames, %2 late ticks, %3 pool-exhausted ticks")
+                               .arg(frames.size())
+                               .arg(stream.lateTicks())
+                               .arg(stream.poolExhaustedTicks());
+    QVERIFY2(frames.size() - 1 + stream.lateTicks() >= 58, qPrintable(counts));
+    QCOMPARE(stream.poolExhaustedTicks(), int64_t(0));
+    if (frames.size() < 50) {
+      QVERIFY2(frames.size() >= 25, qPrintable(counts));
+      qWarning("capture stream starved by the machine's load: %s", qPrintable(counts));
+    }
+    QCOMPARE(frames.last().status, CaptureFrame::Status::stopped);
+    MediaTime previous;
+    for (int i = 0; i + 1 < frames.size(); ++i) {
+      QCOMPARE(frames[i].status, CaptureFrame::Status::complete);
+      QCOMPARE(frames[i].contentRect, QRectF(0, 0, 1920, 1080));
+      QVERIFY(frames[i].sample.presentationTime() > previous);
+      previous = frames[i].sample.presentationTime();
+    }
+    QCOMPARE(latestImage(log).size(), QSize(1920, 1080));
+    QCOMPARE(stream.deliveredFrames(), int64_t(frames.size() - 1));
+    QVERIFY(!stream.isRunning());
+  }
+
+  void regionStreamShowsTheRegionAndTheCursorOnlyWhenAsked() {
+    const QColor colour(20, 120, 220);
+    ColourWindowProcess helper(QStringLiteral(QUILLORA_COLOUR_WINDOW), colour, QRect(40, 60, 800, 500),
+                               QStringLiteral("QuilloraRegionHelper"));
+    QVERIFY(helper.waitUntilShown());
+    QProcess::execute(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("mousemove"), QStringLiteral("420"), QStringLiteral("280")});
+    QTest::qWait(200);
+    auto solidShare = [&](const QImage& image) {
+      int solid = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) solid += image.pixelColor(x, y) == colour;
+      return double(solid) / double(image.width() * image.height());
+    };
+    for (const bool cursor : {false, true}) {
+      SerialQueue queue(QStringLiteral("test.stream.region"));
+      FrameLog log;
+      CaptureStreamConfiguration configuration;
+      configuration.fps = 20;
+      configuration.showsCursor = cursor;
+      configuration.sourceRect = QRectF(100, 100, 640, 360);
+      CaptureStream stream(CaptureContentFilter::forDisplay(displayNamed(m_content, QStringLiteral("M-1"))), configuration);
+      QCOMPARE(startInto(stream, queue, log), QString());
+      QTRY_VERIFY(log.count() >= 3);
+      QVERIFY(stopAndWait(stream));
+      const QImage image = latestImage(log);
+      QCOMPARE(image.size(), QSize(640, 360));
+      if (cursor) {
+        QVERIFY(solidShare(image) < 1.0);
+        QVERIFY(solidShare(image) > 0.95);
+      } else {
+        QCOMPARE(solidShare(image), 1.0);
+      }
+    }
+  }
+
+  void windowStreamShowsTheWindowsOwnPixelsAndFollowsItsSize() {
+    ColourWindowProcess window(QStringLiteral(QUILLORA_COLOUR_WINDOW), QColor(30, 200, 60), QRect(1000, 200, 400, 300),
+                               QStringLiteral("QuilloraWindowHelper"));
+    QVERIFY(window.waitUntilShown());
+    ColourWindowProcess cover(QStringLiteral(QUILLORA_COLOUR_WINDOW), QColor(220, 30, 30), QRect(1200, 150, 500, 500),
+                              QStringLiteral("QuilloraCoverHelper"));
+    QVERIFY(cover.waitUntilShown());
+    const auto c = content();
+    QVERIFY(c && c->window(window.windowID()));
+    SerialQueue queue(QStringLiteral("test.stream.window"));
+    FrameLog log;
+    CaptureStreamConfiguration configuration;
+    configuration.fps = 20;
+    configuration.showsCursor = false;
+    CaptureStream stream(CaptureContentFilter::forWindow(*c->window(window.windowID())), configuration);
+    QCOMPARE(startInto(stream, queue, log), QString());
+    QTRY_VERIFY(log.count() >= 3);
+    QImage image = latestImage(log);
+    QCOMPARE(image.size(), QSize(400, 300));
+    QCOMPARE(image.pixelColor(350, 150), QColor(30, 200, 60));  // under the cover on screen
+    QCOMPARE(image.pixelColor(50, 150), QColor(30, 200, 60));
+
+    QProcess::execute(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("windowsize"), QString::number(window.windowID()),
+                                                             QStringLiteral("500"), QStringLiteral("260")});
+    QTRY_COMPARE(latestImage(log).size(), QSize(500, 260));
+    QCOMPARE(latestImage(log).pixelColor(450, 200), QColor(30, 200, 60));
+    QVERIFY(stopAndWait(stream));
+  }
+
+  void excludedWindowsAndApplicationsAreLeftOut() {
+    const QColor beneath(240, 200, 0);
+    ColourWindowProcess background(QStringLiteral(QUILLORA_COLOUR_WINDOW), beneath, QRect(100, 100, 900, 600),
+                                   QStringLiteral("QuilloraBackgroundHelper"));
+    QVERIFY(background.waitUntilShown());
+    ColourWindowProcess excludedApp(QStringLiteral(QUILLORA_COLOUR_WINDOW), QColor(200, 0, 200), QRect(200, 200, 200, 150),
+                                    QStringLiteral("QuilloraExcludedHelper"));
+    QVERIFY(excludedApp.waitUntilShown());
+    InProcessWindow own(QColor(0, 0, 255));
+    own.setGeometry(QRect(600, 300, 200, 150));
+    CaptureExclusionRegistry::shared().registerWindow(quint32(own.winId()));
+    own.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&own));
+    QTest::qWait(400);
+
+    const auto c = content();
+    QVERIFY(c);
+    QList<ShareableApplication> excluded;
+    for (const ShareableApplication& application : c->applications)
+      if (application.bundleIdentifier == QStringLiteral("QuilloraExcludedHelper")) excluded << application;
+    QCOMPARE(excluded.size(), 1);
+
+    SerialQueue queue(QStringLiteral("test.stream.exclusions"));
+    FrameLog log;
+    CaptureStreamConfiguration configuration;
+    configuration.fps = 20;
+    configuration.showsCursor = false;
+    CaptureStream stream(CaptureContentFilter::forDisplay(displayNamed(*c, QStringLiteral("M-1"))), configuration);
+    QCOMPARE(startInto(stream, queue, log), QString());
+    QTRY_VERIFY(log.count() >= 3);
+    QImage image = latestImage(log);
+    QCOMPARE(image.pixelColor(700, 375), beneath);                 // the registered own window
+    QCOMPARE(image.pixelColor(300, 275), QColor(200, 0, 200));     // not excluded yet
+
+    CaptureContentFilter filter = CaptureContentFilter::forDisplay(displayNamed(*c, QStringLiteral("M-1")), excluded);
+    stream.updateContentFilter(filter);
+    QTRY_COMPARE(latestImage(log).pixelColor(300, 275), beneath);
+
+    CaptureExclusionRegistry::shared().unregisterWindow(quint32(own.winId()));
+    QTRY_COMPARE(latestImage(log).pixelColor(700, 375), QColor(0, 0, 255));
+    QVERIFY(stopAndWait(stream));
+  }
+
+  void badTargetsFailTheStartWithoutLeavingAThread() {
+    SerialQueue queue(QStringLiteral("test.stream.bad"));
+    queue.sync([] {});
+    const int before = threadCount();
+    CaptureStreamConfiguration configuration;
+    ShareableWindow missing;
+    missing.windowID = 0x1ffffff0u;
+    struct Case {
+      CaptureContentFilter filter;
+      std::optional<QRectF> region;
+      QString expected;
+    };
+    const QList<Case> cases = {
+        {CaptureContentFilter::forWindow(missing), std::nullopt, QStringLiteral("window 536870896 does not exist")},
+        {CaptureContentFilter::forDisplay(displayNamed(m_content, QStringLiteral("M-1"))), QRectF(2500, 100, 640, 360),
+         QStringLiteral("lies outside display")},
+    };
+    for (const Case& test : cases) {
+      FrameLog log;
+      configuration.sourceRect = test.region;
+      CaptureStream stream(test.filter, configuration);
+      const QString error = startInto(stream, queue, log);
+      QVERIFY2(error.contains(test.expected), qPrintable(error));
+      QVERIFY(!stream.isRunning());
+      QTRY_COMPARE(threadCount(), before);
+      QCOMPARE(log.count(), 0);
+    }
+
+    // A stop asked for while the doomed start is under way is answered once, after the start.
+    CaptureStream stream(CaptureContentFilter::forWindow(missing), configuration);
+    stream.addStreamOutput(&queue, [](const CaptureFrame&) {});
+    QStringList answers;
+    stream.startCapture([&](const QString& error) { answers << QStringLiteral("start: ") + error; });
+    stream.stopCapture([&](const QString& error) { answers << QStringLiteral("stop: ") + error; });
+    QTRY_COMPARE(answers.size(), 2);
+    QVERIFY(answers[0].startsWith(QStringLiteral("start: window")));
+    QVERIFY(answers[1].startsWith(QStringLiteral("stop: the stream")));  // did not start, or no longer runs
+    QTest::qWait(100);
+    QCOMPARE(answers.size(), 2);
+  }
+
+ private:
+  ShareableContent m_content;
+};
+
+QUILLORA_TEST_MAIN(CaptureStreamSessionTest)
+#include "test_capture_stream_session.moc"

@@ -1,0 +1,273 @@
+#include "platform/capture/xcb_capture_connection.h"
+#include "platform/capture/xcb_reply.h"
+
+#include <QPainter>
+#include <QRegion>
+
+#include <xcb/composite.h>
+#include <xcb/shm.h>
+#include <xcb/xfixes.h>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstring>
+
+namespace {
+
+using quillora::xcb::Reply;
+
+QImage::Format qtFormatForDepth(uint8_t depth) {
+  return depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+}
+
+}  // namespace
+
+XcbCaptureConnection::ShmSegment::~ShmSegment() {
+  if (address) shmdt(address);
+}
+
+XcbCaptureConnection::XcbCaptureConnection() {
+  m_connection = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(m_connection)) return;
+  m_setup = xcb_get_setup(m_connection);
+  m_screen = xcb_setup_roots_iterator(m_setup).data;
+  // Ask all three at once: one round trip instead of three.
+  const auto shmCookie = xcb_shm_query_version(m_connection);
+  const auto compositeCookie = xcb_composite_query_version(m_connection, 0, 4);
+  const auto xfixesCookie = xcb_xfixes_query_version(m_connection, 4, 0);
+  Reply<xcb_shm_query_version_reply_t> shm(xcb_shm_query_version_reply(m_connection, shmCookie, nullptr));
+  m_hasShm = shm != nullptr;
+  Reply<xcb_composite_query_version_reply_t> composite(
+      xcb_composite_query_version_reply(m_connection, compositeCookie, nullptr));
+  m_hasComposite = composite && (composite->major_version > 0 || composite->minor_version >= 2);
+  Reply<xcb_xfixes_query_version_reply_t> xfixes(xcb_xfixes_query_version_reply(m_connection, xfixesCookie, nullptr));
+  m_hasXfixes = xfixes && xfixes->major_version >= 1;
+}
+
+XcbCaptureConnection::~XcbCaptureConnection() {
+  if (m_connection) xcb_disconnect(m_connection);
+}
+
+bool XcbCaptureConnection::isConnected() const {
+  return m_connection && !xcb_connection_has_error(m_connection) && m_screen;
+}
+
+QRect XcbCaptureConnection::screenRect() const {
+  return m_screen ? QRect(0, 0, m_screen->width_in_pixels, m_screen->height_in_pixels) : QRect();
+}
+
+qint64 XcbCaptureConnection::msSinceRedirect() const {
+  return m_redirectClock.isValid() ? m_redirectClock.elapsed() : -1;
+}
+
+// 32-bit ZPixmap pixels in the server's byte order match QImage's native 32-bit formats (and
+// BGRA in memory) on little-endian clients talking to little-endian servers; anything else is
+// refused.
+bool XcbCaptureConnection::usableDepth(uint8_t depth) const {
+  if (!m_setup || m_setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
+  for (auto it = xcb_setup_pixmap_formats_iterator(m_setup); it.rem; xcb_format_next(&it)) {
+    if (it.data->depth == depth) return it.data->bits_per_pixel == 32;
+  }
+  return false;
+}
+
+std::shared_ptr<XcbCaptureConnection::ShmSegment> XcbCaptureConnection::createShmSegment(size_t bytes) {
+  if (!m_hasShm || !isConnected() || bytes == 0) return nullptr;
+  auto segment = std::make_shared<ShmSegment>();
+  segment->id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (segment->id < 0) return nullptr;
+  void* address = shmat(segment->id, nullptr, 0);
+  shmctl(segment->id, IPC_RMID, nullptr);  // freed once both sides detach
+  if (address == reinterpret_cast<void*>(-1)) return nullptr;
+  segment->address = address;
+  segment->seg = xcb_generate_id(m_connection);
+  Reply<xcb_generic_error_t> error(
+      xcb_request_check(m_connection, xcb_shm_attach_checked(m_connection, segment->seg, segment->id, 0)));
+  if (error) return nullptr;
+  segment->size = bytes;
+  return segment;
+}
+
+bool XcbCaptureConnection::readInto(xcb_drawable_t drawable, const QRect& rect, ShmSegment& segment, QString* error) {
+  if (rect.isEmpty() || size_t(rect.width()) * size_t(rect.height()) * 4 > segment.size) {
+    if (error) *error = QStringLiteral("the buffer does not fit the area");
+    return false;
+  }
+  xcb_generic_error_t* raw = nullptr;
+  Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+      m_connection,
+      xcb_shm_get_image(m_connection, drawable, int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
+                        uint16_t(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment.seg, 0),
+      &raw));
+  Reply<xcb_generic_error_t> failure(raw);
+  if (!reply || failure) {
+    if (error) *error = QStringLiteral("ShmGetImage failed (X error %1)").arg(failure ? failure->error_code : 0);
+    return false;
+  }
+  return true;
+}
+
+QImage XcbCaptureConnection::getImage(xcb_drawable_t drawable, uint8_t depth, const QRect& rect, QString* error) {
+  if (rect.isEmpty()) return {};
+  if (!usableDepth(depth)) {
+    if (error) *error = QStringLiteral("unsupported X pixel format (depth %1)").arg(depth);
+    return {};
+  }
+  const size_t bytes = size_t(rect.width()) * size_t(rect.height()) * 4;
+  if (m_hasShm) {
+    // Read into a fresh segment that the image then owns (our side detaches when its last copy
+    // goes): a still's pixels are never copied on our side.
+    if (auto segment = createShmSegment(bytes)) {
+      const bool read = readInto(drawable, rect, *segment);
+      xcb_shm_detach(m_connection, segment->seg);
+      xcb_flush(m_connection);
+      if (read) {
+        auto* owner = new std::shared_ptr<ShmSegment>(std::move(segment));
+        return QImage(static_cast<uchar*>((*owner)->address), rect.width(), rect.height(), rect.width() * 4,
+                      qtFormatForDepth(depth),
+                      [](void* held) { delete static_cast<std::shared_ptr<ShmSegment>*>(held); }, owner);
+      }
+    }
+  }
+  QImage image(rect.size(), qtFormatForDepth(depth));
+  xcb_generic_error_t* raw = nullptr;
+  Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+      m_connection,
+      xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(rect.x()), int16_t(rect.y()),
+                    uint16_t(rect.width()), uint16_t(rect.height()), ~0u),
+      &raw));
+  Reply<xcb_generic_error_t> failure(raw);
+  if (!reply || failure) {
+    if (error) *error = QStringLiteral("GetImage failed (X error %1)").arg(failure ? failure->error_code : 0);
+    return {};
+  }
+  const auto* source = xcb_get_image_data(reply.get());
+  if (xcb_get_image_data_length(reply.get()) < int(bytes)) {
+    if (error) *error = QStringLiteral("GetImage returned too little data");
+    return {};
+  }
+  for (int y = 0; y < rect.height(); ++y)
+    std::memcpy(image.scanLine(y), source + size_t(y) * rect.width() * 4, size_t(rect.width()) * 4);
+  return image;
+}
+
+xcb_window_t XcbCaptureConnection::topLevelOf(xcb_window_t window) {
+  xcb_window_t current = window;
+  for (int depth = 0; depth < 64; ++depth) {
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, current), nullptr));
+    if (!tree) return XCB_WINDOW_NONE;
+    if (tree->parent == root() || tree->parent == XCB_WINDOW_NONE) return current;
+    current = tree->parent;
+  }
+  return XCB_WINDOW_NONE;
+}
+
+std::vector<XcbCaptureConnection::StackedWindow> XcbCaptureConnection::viewableTopLevels() {
+  std::vector<StackedWindow> stack;
+  Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root()), nullptr));
+  if (!tree) return stack;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  const int count = xcb_query_tree_children_length(tree.get());
+  // Every request first, then every reply: one round trip for the whole stack.
+  std::vector<xcb_get_window_attributes_cookie_t> attributeCookies(static_cast<size_t>(count));
+  std::vector<xcb_get_geometry_cookie_t> geometryCookies(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    attributeCookies[size_t(i)] = xcb_get_window_attributes(m_connection, children[i]);
+    geometryCookies[size_t(i)] = xcb_get_geometry(m_connection, children[i]);
+  }
+  for (int i = 0; i < count; ++i) {
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(m_connection, attributeCookies[size_t(i)], nullptr));
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, geometryCookies[size_t(i)], nullptr));
+    if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+        attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+      continue;
+    stack.push_back({children[i],
+                     QRect(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                           geometry->height + 2 * geometry->border_width),
+                     geometry->depth});
+  }
+  return stack;
+}
+
+void XcbCaptureConnection::drawCursor(QImage& image, const QPoint& origin) {
+  if (!m_hasXfixes) return;
+  Reply<xcb_xfixes_get_cursor_image_reply_t> cursor(
+      xcb_xfixes_get_cursor_image_reply(m_connection, xcb_xfixes_get_cursor_image(m_connection), nullptr));
+  if (!cursor || cursor->width == 0 || cursor->height == 0) return;
+  if (m_cursorSprite.isNull() || cursor->cursor_serial != m_cursorSerial ||
+      m_cursorSprite.size() != QSize(cursor->width, cursor->height)) {
+    const uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(cursor.get());
+    QImage sprite(cursor->width, cursor->height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < cursor->height; ++y)
+      std::memcpy(sprite.scanLine(y), pixels + size_t(y) * cursor->width, size_t(cursor->width) * 4);
+    m_cursorSprite = sprite;
+    m_cursorSerial = cursor->cursor_serial;
+  }
+  const QPoint at(cursor->x - cursor->xhot - origin.x(), cursor->y - cursor->yhot - origin.y());
+  if (!QRect(at, m_cursorSprite.size()).intersects(image.rect())) return;
+  QPainter painter(&image);
+  painter.drawImage(at, m_cursorSprite);
+}
+
+xcb_atom_t XcbCaptureConnection::rootPixmapAtom() {
+  if (m_rootPixmapAtomKnown) return m_rootPixmapAtom;
+  const char name[] = "_XROOTPMAP_ID";
+  Reply<xcb_intern_atom_reply_t> atom(
+      xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 1, sizeof(name) - 1, name), nullptr));
+  m_rootPixmapAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+  m_rootPixmapAtomKnown = true;
+  return m_rootPixmapAtom;
+}
+
+QImage XcbCaptureConnection::rootBackground(const QRect& rect) {
+  QImage background(rect.size(), QImage::Format_RGB32);
+  background.fill(Qt::black);
+  const xcb_atom_t atom = rootPixmapAtom();
+  if (atom == XCB_ATOM_NONE) return background;
+  Reply<xcb_get_property_reply_t> property(xcb_get_property_reply(
+      m_connection, xcb_get_property(m_connection, 0, root(), atom, XCB_ATOM_PIXMAP, 0, 1), nullptr));
+  if (!property || xcb_get_property_value_length(property.get()) < 4) return background;
+  const xcb_pixmap_t pixmap = *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(property.get()));
+  const QImage pixels = getImage(pixmap, m_screen->root_depth, rect, nullptr);
+  return pixels.isNull() ? background : pixels;
+}
+
+void XcbCaptureConnection::paintOver(QImage& image, const QRect& rect, const std::vector<StackedWindow>& stack,
+                                     const QList<xcb_window_t>& excludedTops) {
+  if (excludedTops.isEmpty()) return;
+  QRegion hole;
+  for (const StackedWindow& top : stack)
+    if (excludedTops.contains(top.window)) hole += top.outer.intersected(rect);
+  if (hole.isEmpty()) return;
+  prepareRedirect();
+  if (!m_redirected) return;  // without pixmaps there is nothing to paint over with
+
+  QImage beneath = rootBackground(rect);
+  QPainter painter(&beneath);
+  for (const StackedWindow& top : stack) {
+    if (excludedTops.contains(top.window)) continue;
+    const QRect part = top.outer.intersected(rect);
+    if (part.isEmpty() || !hole.intersects(part)) continue;
+    const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+    Reply<xcb_generic_error_t> error(
+        xcb_request_check(m_connection, xcb_composite_name_window_pixmap_checked(m_connection, top.window, pixmap)));
+    if (error) continue;
+    const QImage pixels = getImage(pixmap, top.depth, part.translated(-top.outer.topLeft()), nullptr);
+    xcb_free_pixmap(m_connection, pixmap);
+    if (!pixels.isNull()) painter.drawImage(part.topLeft() - rect.topLeft(), pixels);
+  }
+  painter.end();
+  QPainter out(&image);
+  out.setClipRegion(hole.translated(-rect.topLeft()));
+  out.drawImage(0, 0, beneath);
+}
+
+void XcbCaptureConnection::prepareRedirect() {
+  if (m_redirected || !m_hasComposite || !isConnected()) return;
+  Reply<xcb_generic_error_t> error(xcb_request_check(
+      m_connection, xcb_composite_redirect_subwindows_checked(m_connection, root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC)));
+  m_redirected = !error;
+  if (m_redirected) m_redirectClock.start();
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+// One X connection as the still capture and the capture streams use it: shared-memory reads of
+// drawables, the cursor sprite, and painting the capture-excluded windows over with what lies
+// beneath them (CaptureExclusionRegistry describes the method). Not thread-safe: one object per
+// thread.
+class XcbCaptureConnection {
+ public:
+  // A System V shared-memory segment attached to the server. The client side detaches when the
+  // last holder lets go (buffers handed to consumers hold it); the server side goes with the
+  // connection.
+  struct ShmSegment {
+    int id = -1;
+    void* address = nullptr;
+    size_t size = 0;
+    uint32_t seg = 0;
+    ~ShmSegment();
+  };
+
+  // A viewable top-level window (a child of the root), bottom to top as the server stacks them.
+  struct StackedWindow {
+    xcb_window_t window = XCB_WINDOW_NONE;
+    QRect outer;  // root coordinates, border included
+    uint8_t depth = 0;
+  };
+
+  XcbCaptureConnection();  // connects to $DISPLAY
+  ~XcbCaptureConnection();
+  XcbCaptureConnection(const XcbCaptureConnection&) = delete;
+  XcbCaptureConnection& operator=(const XcbCaptureConnection&) = delete;
+
+  bool isConnected() const;
+  xcb_connection_t* connection() const { return m_connection; }
+  xcb_screen_t* screen() const { return m_screen; }
+  xcb_window_t root() const { return m_screen ? m_screen->root : xcb_window_t(XCB_WINDOW_NONE); }
+  QRect screenRect() const;
+  bool hasShm() const { return m_hasShm; }
+  bool hasComposite() const { return m_hasComposite; }
+  bool isRedirected() const { return m_redirected; }
+  qint64 msSinceRedirect() const;
+
+  // Whether 32-bit pixels of this depth come in the layout QImage and BGRA buffers use.
+  bool usableDepth(uint8_t depth) const;
+
+  // A new segment of at least `bytes`, attached to the server; null when shared memory is missing.
+  std::shared_ptr<ShmSegment> createShmSegment(size_t bytes);
+  // Reads a drawable's rectangle into the segment, rows packed (width × 4 bytes).
+  bool readInto(xcb_drawable_t drawable, const QRect& rect, ShmSegment& segment, QString* error = nullptr);
+  // A drawable's rectangle as a QImage of the drawable's depth (shared memory, else GetImage).
+  QImage getImage(xcb_drawable_t drawable, uint8_t depth, const QRect& rect, QString* error = nullptr);
+
+  xcb_window_t topLevelOf(xcb_window_t window);
+  std::vector<StackedWindow> viewableTopLevels();
+
+  // Draws the pointer's sprite into `image`, whose top-left is `origin` in root coordinates. The
+  // converted sprite is kept until the server reports another cursor.
+  void drawCursor(QImage& image, const QPoint& origin);
+
+  // Paints the excluded top-level windows' parts of `image` (showing `rect` of the root) over
+  // with what lies beneath them. `stack` is the server's stacking, `excludedTops` the top-levels
+  // to leave out. Nothing happens when none of them meets the rectangle.
+  void paintOver(QImage& image, const QRect& rect, const std::vector<StackedWindow>& stack,
+                 const QList<xcb_window_t>& excludedTops);
+
+  // Redirects the root's children (automatic redirection), once.
+  void prepareRedirect();
+
+ private:
+  QImage rootBackground(const QRect& rect);
+  xcb_atom_t rootPixmapAtom();
+
+  xcb_connection_t* m_connection = nullptr;
+  const xcb_setup_t* m_setup = nullptr;
+  xcb_screen_t* m_screen = nullptr;
+  bool m_hasShm = false;
+  bool m_hasComposite = false;
+  bool m_hasXfixes = false;
+  bool m_redirected = false;
+  QElapsedTimer m_redirectClock;
+  xcb_atom_t m_rootPixmapAtom = XCB_ATOM_NONE;
+  bool m_rootPixmapAtomKnown = false;
+  uint32_t m_cursorSerial = 0;
+  QImage m_cursorSprite;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/media/pixel_buffer.h"
+
+struct SwsContext;
+class PixelBufferPoolManager;
+
+// Where corrected frames are drawn: a libswscale context kept between frames (a stream's frames
+// keep their size, so the scaler is set up once) and the pool cache the new buffers come from.
+// One per frame queue; not thread-safe.
+class FrameImageContext {
+ public:
+  // Buffers from the shared pool cache unless another is given (tests).
+  explicit FrameImageContext(PixelBufferPoolManager* pools = nullptr);
+  ~FrameImageContext();
+  FrameImageContext(const FrameImageContext&) = delete;
+  FrameImageContext& operator=(const FrameImageContext&) = delete;
+
+  PixelBufferPoolManager& pools();
+  // Stretches all of `source` over all of `destination` (a BGRA buffer). False when the scaler
+  // refuses the sizes.
+  bool stretch(const PixelBuffer& source, PixelBuffer& destination);
+
+ private:
+  PixelBufferPoolManager* m_pools;
+  SwsContext* m_scaler = nullptr;
+};

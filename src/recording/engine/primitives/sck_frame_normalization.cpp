@@ -1,0 +1,71 @@
+#include "recording/engine/primitives/sck_frame_normalization.h"
+
+#include "platform/foundation/log.h"
+#include "recording/engine/primitives/frame_image_context.h"
+#include "recording/engine/primitives/pixel_buffer_pool_manager.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <cstring>
+
+SCKFrameNormalization normalizeSCKFrame(const CaptureFrame& frame, const PixelBuffer& pixels, int width, int height,
+                                        FrameImageContext& context) {
+  // A stopped stream's last frame carries no picture: it is a stop, not a broken frame.
+  if (frame.status == CaptureFrame::Status::stopped) return SCKFrameNormalization::dropped(SCKFrameDropReason::streamStopped);
+  if (pixels.height() < 1 || pixels.width() < 1 || height < 2 || width < 2)
+    return SCKFrameNormalization::dropped(SCKFrameDropReason::uncorrectable);
+  // Every format a PixelBuffer holds (BGRA, NV12) is one the writer takes: only the size decides.
+  if (pixels.width() == width && pixels.height() == height) return SCKFrameNormalization::unchanged(pixels);
+  if (std::optional<PixelBuffer> rendered = renderFrameImage(pixels, width, height, context))
+    return SCKFrameNormalization::corrected(*rendered);
+  return SCKFrameNormalization::dropped(SCKFrameDropReason::uncorrectable);
+}
+
+std::optional<PixelBuffer> renderFrameImage(const PixelBuffer& image, int width, int height, FrameImageContext& context) {
+  if (image.isNull() || image.width() <= 1 || image.height() <= 1) return std::nullopt;
+  const double sx = double(width) / double(image.width());
+  const double sy = double(height) / double(image.height());
+  if (!std::isfinite(sx) || !std::isfinite(sy) || sx <= 0 || sy <= 0) return std::nullopt;
+  PixelBuffer target = context.pools().makePixelBuffer(width, height, PixelBuffer::Format::bgra);
+  if (target.isNull()) return std::nullopt;
+  if (!context.stretch(image, target)) return std::nullopt;
+  return target;
+}
+
+std::optional<PixelBuffer> writableFramePixelBuffer(const PixelBuffer& pixels, FrameImageContext& context) {
+  if (pixels.isNull()) return std::nullopt;
+  if (pixels.format() == PixelBuffer::Format::bgra || pixels.format() == PixelBuffer::Format::nv12) return pixels;
+  if (pixels.width() < 2 || pixels.height() < 2) return std::nullopt;
+  return renderFrameImage(pixels, pixels.width(), pixels.height(), context);
+}
+
+std::optional<PixelBuffer> copyBGRAPixelBuffer(const PixelBuffer& pixels) {
+  if (pixels.isNull() || pixels.width() <= 1 || pixels.height() <= 1 || pixels.format() != PixelBuffer::Format::bgra)
+    return std::nullopt;
+  PixelBuffer copy = PixelBuffer::make(pixels.width(), pixels.height(), PixelBuffer::Format::bgra);
+  if (copy.isNull() || !pixels.data() || !copy.data()) return std::nullopt;
+  const int row = std::min({pixels.width() * 4, pixels.bytesPerRow(), copy.bytesPerRow()});
+  if (row <= 0) return std::nullopt;
+  for (int y = 0; y < pixels.height(); ++y)
+    std::memcpy(copy.data() + size_t(y) * copy.bytesPerRow(), pixels.data() + size_t(y) * pixels.bytesPerRow(),
+                size_t(row));
+  return copy;
+}
+
+QString pixelFormatName(uint32_t code) {
+  const char bytes[4] = {char((code >> 24) & 0xff), char((code >> 16) & 0xff), char((code >> 8) & 0xff),
+                         char(code & 0xff)};
+  for (char c : bytes)
+    if (uchar(c) < 0x20 || uchar(c) > 0x7e) return QString::number(code);
+  return QString::fromLatin1(bytes, 4);
+}
+
+void removeRejectedRecordingFile(const QString& path) {
+  QFile file(path);
+  if (!file.exists()) return;
+  if (!file.remove())
+    qlog(QStringLiteral("❌ SCK frame normalization: Could not remove rejected recording ") + QFileInfo(path).fileName() +
+         QStringLiteral(" — ") + file.errorString());
+}
