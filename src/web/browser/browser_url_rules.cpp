@@ -16,7 +16,11 @@ bool isBrowsableURL(const QUrl& url) {
   if (url.isEmpty() || url.scheme().isEmpty()) return false;
   const QString scheme = url.scheme().toLower();
   if (!browsableSchemes().contains(scheme)) return false;
-  if (scheme == QLatin1String("about")) return true;
+  if (scheme == QLatin1String("about")) {
+    // Other about: names are Chromium's own internal pages, never a page of ours.
+    const QString path = url.path().toLower();
+    return path.isEmpty() || path == QLatin1String("blank") || path == QLatin1String("srcdoc");
+  }
   return !url.host().isEmpty();
 }
 

@@ -18,6 +18,8 @@ class TestBrowserUrlRules : public QObject {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("browsable");
     QTest::newRow("about:blank") << "about:blank" << true;
+    QTest::newRow("about:srcdoc") << "about:srcdoc" << true;
+    QTest::newRow("about:gpu") << "about:gpu" << false;
     QTest::newRow("https with host") << "https://example.com/a" << true;
     QTest::newRow("scheme in capitals") << "HTTPS://a.b" << true;
     QTest::newRow("https without host") << "https://" << false;
