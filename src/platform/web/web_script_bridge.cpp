@@ -25,17 +25,23 @@ class WebScriptCall final : public QObject {
   std::function<void(const WebScriptReply&)> m_completion;
 };
 
+const QString kScriptValueKey = QStringLiteral("value");
+
+// Every answer of the wrapped script is an object; anything else is what Qt WebEngine hands the
+// pending callbacks of a page that is being destroyed.
 WebScriptReply replyFromResult(const QVariant& result) {
   WebScriptReply reply;
-  if (result.typeId() == QMetaType::QVariantMap) {
-    const QVariantMap map = result.toMap();
-    if (map.size() == 1 && map.contains(kScriptErrorKey)) {
-      reply.status = WebScriptReply::Status::scriptError;
-      reply.message = map.value(kScriptErrorKey).toString();
-      return reply;
-    }
+  if (result.typeId() != QMetaType::QVariantMap) {
+    reply.status = WebScriptReply::Status::pageGone;
+    return reply;
   }
-  reply.value = result;
+  const QVariantMap map = result.toMap();
+  if (map.contains(kScriptErrorKey)) {
+    reply.status = WebScriptReply::Status::scriptError;
+    reply.message = map.value(kScriptErrorKey).toString();
+    return reply;
+  }
+  reply.value = map.value(kScriptValueKey);
   return reply;
 }
 
@@ -56,9 +62,9 @@ void evaluateWebScript(QWebEnginePage* page, const QString& expression,
     if (guard) guard->finish({WebScriptReply::Status::timedOut, {}, {}});
   }, call);
   const QString wrapped = QStringLiteral(
-                              "(function () { try { return (%1); } catch (e) { "
-                              "return { %2: String((e && e.message) || e) }; } })()")
-                              .arg(expression, kScriptErrorKey);
+                              "(function () { try { return { %2: (%1) }; } catch (e) { "
+                              "return { %3: String((e && e.message) || e) }; } })()")
+                              .arg(expression, kScriptValueKey, kScriptErrorKey);
   page->runJavaScript(wrapped, QWebEngineScript::MainWorld, [guard](const QVariant& result) {
     if (guard) guard->finish(replyFromResult(result));
   });

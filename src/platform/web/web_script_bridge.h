@@ -11,7 +11,7 @@ class QWebEnginePage;
 // What came back from a script evaluated in a page's main world.
 struct WebScriptReply {
   enum class Status {
-    value,        // the expression's value (QVariantMap, QVariantList, double, bool, QString or null)
+    value,        // the expression's value (QVariantMap, QVariantList, double, bool, QString; invalid for null)
     scriptError,  // the script threw; `message` is what it threw
     pageGone,     // the page was destroyed before it answered
     timedOut,     // no answer within the bound

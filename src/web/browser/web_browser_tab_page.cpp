@@ -3,6 +3,7 @@
 #include "web/browser/web_browser_download_gate.h"
 
 #include <QTimer>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
@@ -28,7 +29,7 @@ WebBrowserTabPage::WebBrowserTabPage(QWebEngineProfile* profile, QObject* parent
   connect(this, &QWebEnginePage::titleChanged, m_loadTimeout, &QTimer::stop);
   // Nothing a page offers for download is ever written.
   connect(profile, &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest* download) {
-    WebBrowserDownloadGate::adopt(download, url());
+    WebBrowserDownloadGate::adopt(download, download->url());
   });
 }
 
