@@ -81,6 +81,25 @@ class TestWebCaptureEngineSession : public QObject {
     QVERIFY(changes > 0);
     QCOMPARE(f.server.requestCount(QStringLiteral("/page")), 1);
 
+    // The page itself refuses a file dragged over it, and lets other drags through.
+    const QString dragOver = QStringLiteral(
+        "(function (withFile) { var dt = new DataTransfer();"
+        " if (withFile) dt.items.add(new File(['x'], 'a.txt')); else dt.setData('text/uri-list', 'https://example.com');"
+        " var e = new DragEvent('dragover', {dataTransfer: dt, bubbles: true, cancelable: true});"
+        " document.body.dispatchEvent(e); return e.defaultPrevented; })(%1)");
+    const auto prevented = [view](const QString& script) {
+      std::optional<bool> answer;
+      view->page()->runJavaScript(script, [&answer](const QVariant& v) { answer = v.toBool(); });
+      return QTest::qWaitFor([&] { return answer.has_value(); }, 5000) ? answer : std::nullopt;
+    };
+    QCOMPARE(prevented(dragOver.arg(QStringLiteral("true"))), std::optional<bool>(true));
+    QCOMPARE(prevented(dragOver.arg(QStringLiteral("false"))), std::optional<bool>(false));
+
+    // A theme change recolours what open tabs show beyond the page.
+    const auto& ocean = WebCaptureBrowserTheme::themeForID(QStringLiteral("oceanWave"));
+    engine.applyTheme(ocean);
+    QCOMPARE(view->page()->backgroundColor(), ocean.underPageBackgroundColor.toColor());
+
     // A blank tab reads as blank although its view still shows the earlier page.
     QCOMPARE(engine.resetToNewTab(tab), std::nullopt);
     QCOMPARE(engine.navigationState(tab)->url, QUrl());

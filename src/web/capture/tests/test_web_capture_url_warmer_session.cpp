@@ -132,6 +132,25 @@ class TestWebCaptureUrlWarmerSession : public QObject {
     QCOMPARE(f.server.totalRequestCount(), 0);
   }
 
+  // Adoption with networking switched off meanwhile drops the warm view; the tab stays blank.
+  void adoptionWithNetworkOffDropsTheView() {
+    WebCaptureFixture f;
+    f.server.routeHtml(QStringLiteral("/w"), WebCaptureFixture::page(QStringLiteral("W"), QStringLiteral("w")));
+    WebCaptureEngine engine(*f.settings, *f.defaults);
+    WebCaptureBackgroundURLWarmer warmer(*f.settings, f.scheduler);
+    const QUuid tab = engine.createTab();
+    WebBrowserDropBlockingWebView* tabView = engine.webView(tab);
+    const QString text = f.server.url(QStringLiteral("/w")).toString();
+    warmer.addressChanged(text, {});
+    f.scheduler.advance(500);
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.requestCount(QStringLiteral("/w")), 1, kLoadTimeoutMs);
+    f.settings->setWebCaptureNetworkEnabled(false);
+    QCOMPARE(warmer.go(text, tab, engine), std::nullopt);
+    QVERIFY(!warmer.warmWebView());
+    QCOMPARE(engine.webView(tab), tabView);
+    QCOMPARE(engine.tab(tab)->url, QUrl());
+  }
+
   void refusedTextPassesItsError() {
     WebCaptureFixture f;
     WebCaptureEngine engine(*f.settings, *f.defaults);
