@@ -3,7 +3,8 @@
 //
 //   quillora_bench_web_warm_load [RUNS]   prints "warm <median ms> cold <median ms> ratio <warm/cold>"
 //
-// Driven by bench/web-warm-load inside the private test session.
+// Driven by bench/web-warm-load inside the private test session. QUILLORA_BENCH_TRACE=1 prints
+// each request's arrival (ms) on stderr; QUILLORA_BENCH_IMAGE_DELAY_MS changes the image delay.
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/user_defaults.h"
@@ -11,11 +12,13 @@
 #include "platform/web/web_rendering.h"
 #include "settings/store/app_settings.h"
 #include "web/capture/web_capture_background_url_warmer.h"
+#include "web/capture/web_capture_document_readiness.h"
 #include "web/capture/web_capture_engine.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -42,7 +45,9 @@ void servePage(LoopbackHttpServer& server, const QString& path) {
     LoopbackHttpServer::Response response;
     response.contentType = "image/svg+xml";
     response.body = "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'><rect width='64' height='64' fill='#3a6'/></svg>";
-    response.delayMs = kImageDelayMs;
+    response.delayMs = qEnvironmentVariableIntValue("QUILLORA_BENCH_IMAGE_DELAY_MS") > 0
+                           ? qEnvironmentVariableIntValue("QUILLORA_BENCH_IMAGE_DELAY_MS")
+                           : kImageDelayMs;
     server.route(image, response);
     body += QStringLiteral("<img src=\"%1\" width=\"64\" height=\"64\">").arg(image);
   }
@@ -73,8 +78,13 @@ double coldRun(LoopbackHttpServer& server, const QString& path) {
   QWebEngineView view;
   view.setPage(page);
   view.resize(1280, 900);
+  // Ready as the engine counts it: loaded, and the readiness script answered "complete".
   bool finished = false;
-  QObject::connect(page, &QWebEnginePage::loadFinished, [&](bool) { finished = true; });
+  QObject::connect(page, &QWebEnginePage::loadFinished, [&](bool) {
+    evaluateDocumentReadiness(page, QUuid(), [&](const WebCaptureResult<WebCaptureDocumentReadiness>& result) {
+      finished = result.ok() && result.value().readyState == QLatin1String("complete");
+    });
+  });
   QElapsedTimer timer;
   timer.start();
   view.load(server.url(path));
@@ -98,26 +108,44 @@ int main(int argc, char** argv) {
   AppSettings settings(*defaults, center, Scheduler::main());
   settings.setWebCaptureNetworkEnabled(true);
   LoopbackHttpServer server;
+  QElapsedTimer clock;
+  clock.start();
+  if (qEnvironmentVariableIsSet("QUILLORA_BENCH_TRACE"))
+    QObject::connect(&server, &LoopbackHttpServer::requestReceived, [&clock](const QString& path) {
+      std::fprintf(stderr, "%6lld %s\n", clock.elapsed(), qPrintable(path));
+    });
 
-  // One load of each kind first, so that neither side pays Chromium's start-up.
+  // Every page is routed before the server moves to a thread of its own: it answers like a
+  // separate web server, not starved by the interface thread that Chromium's UI side shares.
   servePage(server, QStringLiteral("/prime"));
+  for (int i = 0; i < runs; ++i) {
+    servePage(server, QStringLiteral("/warm%1").arg(i));
+    servePage(server, QStringLiteral("/cold%1").arg(i));
+  }
+  QThread serverThread;
+  server.moveToThread(&serverThread);
+  serverThread.start();
+
+  // One load first, so that neither side pays Chromium's start-up.
   coldRun(server, QStringLiteral("/prime"));
 
   std::vector<double> warm, cold;
   for (int i = 0; i < runs; ++i) {
     const QString warmPath = QStringLiteral("/warm%1").arg(i);
     const QString coldPath = QStringLiteral("/cold%1").arg(i);
-    servePage(server, warmPath);
-    servePage(server, coldPath);
     const double w = warmRun(settings, server, warmPath);
     const double c = coldRun(server, coldPath);
     if (w < 0 || c < 0) {
       std::fprintf(stderr, "a load did not finish within %d ms\n", kTimeoutMs);
+      serverThread.quit();
+      serverThread.wait();
       return 1;
     }
     warm.push_back(w);
     cold.push_back(c);
   }
+  serverThread.quit();
+  serverThread.wait();
   const double w = median(warm), c = median(cold);
   std::printf("warm %.1f cold %.1f ratio %.3f\n", w, c, c > 0 ? w / c : 0.0);
   return 0;
