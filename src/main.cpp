@@ -3,10 +3,12 @@
 #include "platform/desktop/widgets_alert_presenter.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/termination_signals.h"
+#include "platform/web/web_rendering.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+  configureWebRendering();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillora"));
   QApplication::setOrganizationDomain(QStringLiteral("quillora.com"));

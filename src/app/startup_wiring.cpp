@@ -22,6 +22,7 @@
 #include "hotkeys/hotkey_manager.h"
 #include "recording/manager/recording_output_directory_access.h"
 #include "ui/theme/views/themed_root.h"
+#include "web/capture/web_capture_browser_service_provider.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -98,6 +99,8 @@ void installSettingsServices() {
   static WindowTaskbarPresence taskbar;
   HardwareGenerationSource::install(&hardware);
   TaskbarPresenceControl::install(&taskbar);
+  // The browser-theme catalogue checks the stored theme id as the settings load.
+  WebCaptureBrowserServices::install(&WebCaptureBrowserServiceProvider::shared());
   // The colour mapping reads the shared settings from here on (loading them, with the
   // hardware generation already known).
   useSettingsForColorVision(AppSettings::shared());

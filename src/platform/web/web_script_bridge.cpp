@@ -1,0 +1,71 @@
+#include "platform/web/web_script_bridge.h"
+
+#include <QPointer>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+
+namespace {
+
+const QString kScriptErrorKey = QStringLiteral("__quilloraError");
+
+// Completes the call once, whichever of reply, page destruction and time-out comes first.
+class WebScriptCall final : public QObject {
+ public:
+  explicit WebScriptCall(std::function<void(const WebScriptReply&)> completion) : m_completion(std::move(completion)) {}
+
+  void finish(const WebScriptReply& reply) {
+    if (!m_completion) return;
+    auto completion = std::move(m_completion);
+    m_completion = nullptr;
+    deleteLater();
+    completion(reply);
+  }
+
+ private:
+  std::function<void(const WebScriptReply&)> m_completion;
+};
+
+const QString kScriptValueKey = QStringLiteral("value");
+
+// Every answer of the wrapped script is an object; anything else is what Qt WebEngine hands the
+// pending callbacks of a page that is being destroyed.
+WebScriptReply replyFromResult(const QVariant& result) {
+  WebScriptReply reply;
+  if (result.typeId() != QMetaType::QVariantMap) {
+    reply.status = WebScriptReply::Status::pageGone;
+    return reply;
+  }
+  const QVariantMap map = result.toMap();
+  if (map.contains(kScriptErrorKey)) {
+    reply.status = WebScriptReply::Status::scriptError;
+    reply.message = map.value(kScriptErrorKey).toString();
+    return reply;
+  }
+  reply.value = map.value(kScriptValueKey);
+  return reply;
+}
+
+}  // namespace
+
+void evaluateWebScript(QWebEnginePage* page, const QString& expression,
+                       std::function<void(const WebScriptReply&)> completion, int timeoutMs, Scheduler& scheduler) {
+  auto* call = new WebScriptCall(std::move(completion));
+  if (!page) {
+    call->finish({WebScriptReply::Status::pageGone, {}, {}});
+    return;
+  }
+  QPointer<WebScriptCall> guard(call);
+  QObject::connect(page, &QObject::destroyed, call, [guard] {
+    if (guard) guard->finish({WebScriptReply::Status::pageGone, {}, {}});
+  });
+  scheduler.after(timeoutMs, [guard] {
+    if (guard) guard->finish({WebScriptReply::Status::timedOut, {}, {}});
+  }, call);
+  const QString wrapped = QStringLiteral(
+                              "(function () { try { return { %2: (%1) }; } catch (e) { "
+                              "return { %3: String((e && e.message) || e) }; } })()")
+                              .arg(expression, kScriptValueKey, kScriptErrorKey);
+  page->runJavaScript(wrapped, QWebEngineScript::MainWorld, [guard](const QVariant& result) {
+    if (guard) guard->finish(replyFromResult(result));
+  });
+}

@@ -1,0 +1,82 @@
+#include "web/browser/web_browser_tab_page.h"
+
+#include "web/browser/web_browser_download_gate.h"
+
+#include <QTimer>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
+
+namespace {
+
+// Chromium's net::ERR_ABORTED: a load stopped or replaced by another navigation.
+constexpr int kChromiumAbortedCode = -3;
+
+}  // namespace
+
+WebBrowserTabPage::WebBrowserTabPage(QWebEngineProfile* profile, QObject* parent)
+    : QWebEnginePage(profile, parent), m_loadTimeout(new QTimer(this)) {
+  m_loadTimeout->setSingleShot(true);
+  m_loadTimeout->setInterval(kLoadTimeoutMs);
+  connect(m_loadTimeout, &QTimer::timeout, this, &WebBrowserTabPage::onLoadTimedOut);
+  connect(this, &QWebEnginePage::loadingChanged, this, &WebBrowserTabPage::onLoadingChanged);
+  connect(this, &QWebEnginePage::newWindowRequested, this, &WebBrowserTabPage::onNewWindowRequested);
+  connect(this, &QWebEnginePage::urlChanged, this, &WebBrowserTabPage::onCommitted);
+  connect(this, &QWebEnginePage::titleChanged, this, &WebBrowserTabPage::onCommitted);
+  // A laid-out document is the sign that the load committed; the bound then no longer applies.
+  connect(this, &QWebEnginePage::contentsSizeChanged, m_loadTimeout, &QTimer::stop);
+  connect(this, &QWebEnginePage::titleChanged, m_loadTimeout, &QTimer::stop);
+  // Nothing a page offers for download is ever written.
+  connect(profile, &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest* download) {
+    WebBrowserDownloadGate::adopt(download, download->url());
+  });
+}
+
+bool WebBrowserTabPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+  if (!m_delegate) return false;
+  if (type == NavigationTypeRedirect) return m_delegate->decideNavigationResponse(*this, url);
+  return m_delegate->decideNavigationAction(*this, {url, isMainFrame, true});
+}
+
+void WebBrowserTabPage::onNewWindowRequested(QWebEngineNewWindowRequest& request) {
+  // Not opened anywhere: Qt WebEngine then creates no window.
+  if (m_delegate) m_delegate->decideNavigationAction(*this, {request.requestedUrl(), true, false});
+}
+
+void WebBrowserTabPage::onCommitted() {
+  if (m_delegate) m_delegate->navigationCommitted(*this);
+}
+
+void WebBrowserTabPage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
+  switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+      m_timedOut = false;
+      m_loadTimeout->start();
+      if (m_delegate) m_delegate->navigationStarted(*this);
+      return;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+      m_loadTimeout->stop();
+      if (m_delegate) m_delegate->navigationFinished(*this);
+      return;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+    case QWebEngineLoadingInfo::LoadFailedStatus: {
+      m_loadTimeout->stop();
+      WebBrowserNavigationError error{info.errorString(), info.errorCode(), false};
+      if (m_timedOut) {
+        error = {QStringLiteral("The request timed out."), info.errorCode(), false};
+      } else {
+        error.isCancelled = info.status() == QWebEngineLoadingInfo::LoadStoppedStatus ||
+                            info.errorCode() == kChromiumAbortedCode;
+      }
+      m_timedOut = false;
+      if (m_delegate) m_delegate->navigationFailed(*this, error);
+      return;
+    }
+  }
+}
+
+void WebBrowserTabPage::onLoadTimedOut() {
+  m_timedOut = true;
+  triggerAction(QWebEnginePage::Stop);
+}

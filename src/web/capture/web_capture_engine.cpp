@@ -1,0 +1,307 @@
+#include "web/capture/web_capture_engine.h"
+
+#include "platform/foundation/user_defaults.h"
+#include "settings/store/app_settings.h"
+#include "web/browser/browser_url_rules.h"
+#include "web/browser/web_browser_drop_blocking_web_view.h"
+#include "web/browser/web_browser_tab_page.h"
+#include "web/browser/web_capture_browser_theme.h"
+#include "web/capture/tab_navigation_handler.h"
+#include "web/capture/web_capture_document_readiness.h"
+#include "web/capture/web_capture_snapshot_service.h"
+
+#include <QWebEngineHistory>
+
+namespace {
+
+const QString kNewTabTitle = QStringLiteral("New Tab");
+
+}  // namespace
+
+WebCaptureEngine::WebCaptureEngine(QObject* parent)
+    : WebCaptureEngine(AppSettings::shared(), UserDefaults::standard(), parent) {}
+
+WebCaptureEngine::WebCaptureEngine(AppSettings& settings, UserDefaults& defaults, QObject* parent)
+    : QObject(parent),
+      m_settings(settings),
+      m_defaults(defaults),
+      m_tabConfiguration([&settings] { return settings.webCaptureBrowserThemeID(); }) {
+  runOneTimeCleanups();
+}
+
+WebCaptureEngine::~WebCaptureEngine() {
+  for (TabRecord& record : m_records) {
+    if (record.webView) {
+      record.webView->tabPage()->setNavigationDelegate(nullptr);
+      delete record.webView.data();
+    }
+  }
+}
+
+void WebCaptureEngine::runOneTimeCleanups() {
+  // Stores of features that no longer exist, removed once.
+  const QString exclusionsPurged = QStringLiteral("WebCaptureElementExclusionsPurged");
+  if (!m_defaults.boolOr(exclusionsPurged, false)) {
+    m_defaults.remove(QStringLiteral("Quillora.WebCapture.ElementExclusions.v1"));
+    m_defaults.remove(QStringLiteral("Quillora.WebCapture.ElementExclusions.v2"));
+    m_defaults.set(exclusionsPurged, true);
+  }
+  const QString scrollHostsPurged = QStringLiteral("WebCaptureManualScrollHostsPurged");
+  if (!m_defaults.boolOr(scrollHostsPurged, false)) {
+    m_defaults.remove(QStringLiteral("WebCaptureManualScrollHosts"));
+    m_defaults.set(scrollHostsPurged, true);
+  }
+}
+
+bool WebCaptureEngine::isNetworkEnabled() const { return m_settings.webCaptureNetworkEnabled(); }
+
+void WebCaptureEngine::tabsChanged() {
+  if (onTabsChanged) onTabsChanged();
+}
+
+void WebCaptureEngine::detachWebView(WebBrowserDropBlockingWebView* view) {
+  if (!view) return;
+  view->tabPage()->setNavigationDelegate(nullptr);
+  view->stop();
+  view->deleteLater();
+}
+
+QUuid WebCaptureEngine::createTab() {
+  const QUuid id = QUuid::createUuid();
+  auto* handler = new TabNavigationHandler(id, this);
+  handler->setParent(this);
+  TabRecord record;
+  record.tab = {id, QUrl(), kNewTabTitle, false};
+  record.webView = m_tabConfiguration.makeWebView(handler);
+  record.navigationHandler = handler;
+  m_records.insert(id, record);
+  m_tabOrder.append(id);
+  tabsChanged();
+  return id;
+}
+
+std::optional<WebCaptureError> WebCaptureEngine::load(const QUrl& url, const QUuid& tabID) {
+  if (!isNetworkEnabled()) return std::nullopt;
+  if (!isBrowsableURL(url)) return WebCaptureError::invalidURL(url.toString());
+  auto it = m_records.find(tabID);
+  if (it == m_records.end()) return WebCaptureError::tabNotFound(tabID);
+  if (it->webView) it->webView->load(url);
+  it->tab.url = url;
+  tabsChanged();
+  setLoading(true, tabID);
+  return std::nullopt;
+}
+
+std::optional<WebCaptureError> WebCaptureEngine::reload(const QUuid& tabID) {
+  auto it = m_records.find(tabID);
+  if (it == m_records.end()) return WebCaptureError::tabNotFound(tabID);
+  if (it->webView) it->webView->reload();
+  setLoading(true, tabID);
+  return std::nullopt;
+}
+
+std::optional<WebCaptureError> WebCaptureEngine::goBack(const QUuid& tabID) {
+  auto it = m_records.find(tabID);
+  if (it == m_records.end()) return WebCaptureError::tabNotFound(tabID);
+  if (it->webView && it->webView->history()->canGoBack()) it->webView->back();
+  return std::nullopt;
+}
+
+std::optional<WebCaptureError> WebCaptureEngine::goForward(const QUuid& tabID) {
+  auto it = m_records.find(tabID);
+  if (it == m_records.end()) return WebCaptureError::tabNotFound(tabID);
+  if (it->webView && it->webView->history()->canGoForward()) it->webView->forward();
+  return std::nullopt;
+}
+
+std::optional<WebCaptureError> WebCaptureEngine::resetToNewTab(const QUuid& tabID) {
+  auto it = m_records.find(tabID);
+  if (it == m_records.end()) return WebCaptureError::tabNotFound(tabID);
+  if (it->webView) it->webView->stop();
+  it->tab = {tabID, QUrl(), kNewTabTitle, false};
+  tabsChanged();
+  clearDocumentReadiness(tabID);
+  setLoading(false, tabID);
+  return std::nullopt;
+}
+
+void WebCaptureEngine::closeTab(const QUuid& tabID) {
+  auto it = m_records.find(tabID);
+  if (it == m_records.end()) return;
+  const TabRecord record = *it;
+  m_records.erase(it);
+  detachWebView(record.webView);
+  if (record.navigationHandler) record.navigationHandler->deleteLater();
+  m_tabOrder.removeAll(tabID);
+  tabsChanged();
+}
+
+QList<WebCaptureTab> WebCaptureEngine::tabs() const {
+  QList<WebCaptureTab> list;
+  for (const QUuid& id : m_tabOrder) {
+    auto it = m_records.constFind(id);
+    if (it != m_records.constEnd()) list.append(it->tab);
+  }
+  return list;
+}
+
+std::optional<WebCaptureTab> WebCaptureEngine::tab(const QUuid& tabID) const {
+  auto it = m_records.constFind(tabID);
+  if (it == m_records.constEnd()) return std::nullopt;
+  return it->tab;
+}
+
+WebBrowserDropBlockingWebView* WebCaptureEngine::webView(const QUuid& tabID) const {
+  auto it = m_records.constFind(tabID);
+  return it == m_records.constEnd() ? nullptr : it->webView.data();
+}
+
+bool WebCaptureEngine::isCapturing(const QUuid& tabID) const {
+  auto it = m_records.constFind(tabID);
+  return it != m_records.constEnd() && it->tab.isCapturing;
+}
+
+void WebCaptureEngine::setCapturing(bool capturing, const QUuid& tabID) {
+  auto it = m_records.find(tabID);
+  if (it == m_records.end()) return;
+  it->tab.isCapturing = capturing;
+  tabsChanged();
+}
+
+void WebCaptureEngine::setLoading(bool loading, const QUuid& tabID) {
+  auto it = m_records.find(tabID);
+  if (it == m_records.end()) return;
+  it->isLoading = loading;
+  tabsChanged();
+}
+
+void WebCaptureEngine::clearDocumentReadiness(const QUuid& tabID) {
+  auto it = m_records.find(tabID);
+  if (it == m_records.end() || !it->documentReadiness) return;
+  it->documentReadiness.reset();
+  tabsChanged();
+}
+
+std::optional<WebCaptureNavigationState> WebCaptureEngine::navigationState(const QUuid& tabID) const {
+  auto it = m_records.constFind(tabID);
+  if (it == m_records.constEnd()) return std::nullopt;
+  const TabRecord& record = *it;
+  WebCaptureNavigationState state;
+  WebBrowserDropBlockingWebView* view = record.webView;
+  if (view) {
+    state.canGoBack = view->history()->canGoBack();
+    state.canGoForward = view->history()->canGoForward();
+  }
+  state.isLoading = record.isLoading || (view && view->page()->isLoading());
+  if (isBlankPageURL(record.tab.url)) {
+    state.title = kNewTabTitle;
+  } else {
+    const QUrl viewURL = view ? view->url() : QUrl();
+    state.url = viewURL.isEmpty() ? record.tab.url : viewURL;
+    const QString viewTitle = view ? view->title() : QString();
+    state.title = viewTitle.isEmpty() ? record.tab.title : viewTitle;
+  }
+  if (record.documentReadiness) {
+    const WebCaptureDocumentReadiness& r = *record.documentReadiness;
+    state.documentSize = QSizeF(r.scrollWidth, r.scrollHeight);
+    state.isDocumentReady = r.readyState == QLatin1String("complete") && r.scrollWidth > 0 && r.scrollHeight > 0;
+  }
+  return state;
+}
+
+WebCaptureSnapshotService& WebCaptureEngine::snapshotService() {
+  if (!m_snapshotService) m_snapshotService = std::make_unique<WebCaptureSnapshotService>(this);
+  return *m_snapshotService;
+}
+
+void WebCaptureEngine::documentReadiness(const QUuid& tabID, ReadinessCompletion completion) {
+  WebBrowserDropBlockingWebView* view = webView(tabID);
+  if (!view) {
+    if (completion) completion(WebCaptureError::tabNotFound(tabID));
+    return;
+  }
+  QPointer<WebCaptureEngine> self(this);
+  evaluateDocumentReadiness(view->page(), tabID,
+                            [self, tabID, completion = std::move(completion)](
+                                const WebCaptureResult<WebCaptureDocumentReadiness>& result) {
+                              if (self && result.ok()) {
+                                auto it = self->m_records.find(tabID);
+                                if (it != self->m_records.end()) {
+                                  it->documentReadiness = result.value();
+                                  self->tabsChanged();
+                                }
+                              }
+                              if (completion) completion(result);
+                            });
+}
+
+void WebCaptureEngine::refreshReadinessLater(const QUuid& tabID) {
+  documentReadiness(tabID, nullptr);
+}
+
+void WebCaptureEngine::applyTheme(const WebCaptureBrowserTheme& theme) {
+  const QColor colour = theme.underPageBackgroundColor.toColor();
+  for (const QUuid& id : m_tabOrder) {
+    auto it = m_records.constFind(id);
+    if (it != m_records.constEnd() && it->webView) it->webView->page()->setBackgroundColor(colour);
+  }
+}
+
+void WebCaptureEngine::adoptWarmWebView(WebBrowserDropBlockingWebView* view, const QUrl& url, bool isLoading,
+                                        const QUuid& tabID) {
+  auto it = m_records.find(tabID);
+  if (!isNetworkEnabled() || it == m_records.end()) {
+    detachWebView(view);
+    return;
+  }
+  if (it->webView != view) detachWebView(it->webView);
+  view->tabPage()->setNavigationDelegate(it->navigationHandler);
+  it->tab.url = url;
+  if (!isLoading) {
+    const QString title = view->title();
+    if (!title.isEmpty()) it->tab.title = title;
+    else if (!url.host().isEmpty()) it->tab.title = url.host();
+  }
+  it->webView = view;
+  it->isLoading = isLoading;
+  it->documentReadiness.reset();
+  tabsChanged();
+  if (!isLoading) refreshReadinessLater(tabID);
+}
+
+void WebCaptureEngine::navigationCommitted(const QUuid& tabID) {
+  auto it = m_records.find(tabID);
+  if (it == m_records.end()) return;
+  if (isBlankPageURL(it->tab.url)) {
+    it->tab.title = kNewTabTitle;
+  } else if (it->webView) {
+    const QUrl viewURL = it->webView->url();
+    if (!viewURL.isEmpty()) it->tab.url = viewURL;
+    const QString title = it->webView->title();
+    if (!title.isEmpty()) it->tab.title = title;
+  }
+  tabsChanged();
+}
+
+void WebCaptureEngine::navigationFinished(const QUuid& tabID) {
+  auto it = m_records.find(tabID);
+  if (it == m_records.end()) return;
+  const QUrl viewURL = it->webView ? it->webView->url() : QUrl();
+  if (isBlankPageURL(it->tab.url) || isBlankPageURL(viewURL)) {
+    it->tab.url = QUrl();
+    it->tab.title = kNewTabTitle;
+  } else {
+    it->tab.url = viewURL;
+    const QString title = it->webView->title();
+    if (!title.isEmpty()) it->tab.title = title;
+  }
+  tabsChanged();
+  setLoading(false, tabID);
+  refreshReadinessLater(tabID);
+}
+
+void WebCaptureEngine::navigationFailed(const QUuid& tabID, const QString& message) {
+  setLoading(false, tabID);
+  clearDocumentReadiness(tabID);
+  if (onNavigationFailed) onNavigationFailed(tabID, message);
+}
