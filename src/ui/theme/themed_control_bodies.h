@@ -2,6 +2,7 @@
 
 #include "ui/theme/theme_context.h"
 
+#include <QPainterPath>
 #include <QRectF>
 #include <QSizeF>
 
