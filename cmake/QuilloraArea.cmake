@@ -2,22 +2,17 @@
 # file never means touching a shared list. An area's tests/test_*.cpp all link into one executable
 # (<target>_tests); each file is still its own CTest test, run by naming it on the command line.
 #
-#   quillora_add_area(<target> [LIBS <deps...>] [PCH_WIDGETS])
+#   quillora_add_area(<target> [LIBS <deps...>])
 #
 # Tests whose file name ends in "_session.cpp" need the private X11/D-Bus/Pulse test session and
 # get the CTest label "session"; they skip themselves when the session is absent.
 
-set(QUILLORA_PCH_CORE
-  <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QVariantMap>
-  <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QHash> <QtCore/QList> <QtCore/QDir>
-  <QtCore/QFile> <QtCore/QFileInfo> <QtCore/QJsonObject> <QtCore/QJsonArray>
-  <QtCore/QJsonDocument> <QtCore/QMutex> <QtCore/QTimer> <QtCore/QUuid> <functional> <memory>
-  <optional> <vector>)
-set(QUILLORA_PCH_WIDGETS <QtGui/QImage> <QtGui/QPainter> <QtWidgets/QWidget>)
-
 function(quillora_warnings target)
   # Partly initialised aggregates (request structs with defaults) are idiomatic here.
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  # Unity batches include .cpp files, so GCC takes every class defined in one for a header class
+  # and flags its anonymous-namespace members (subobject-linkage); in a source file that is fine.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers
+                                           -Wno-subobject-linkage)
   if(QUILLORA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -44,6 +39,8 @@ function(quillora_add_tests target exe)
     return()
   endif()
   add_executable(${exe} ${T_SOURCES} ${T_SUPPORT} $<TARGET_OBJECTS:quillora_test_main>)
+  # Test files are unity-built like the areas: QtTest and the widget headers parse once per batch.
+  set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_link_libraries(${exe} PRIVATE ${T_LIBS} quillora_testing Qt6::Test)
   quillora_warnings(${exe})
   foreach(test_source IN LISTS T_SOURCES)
@@ -53,7 +50,7 @@ function(quillora_add_tests target exe)
 endfunction()
 
 function(quillora_add_area target)
-  cmake_parse_arguments(A "PCH_WIDGETS" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
     "${CMAKE_CURRENT_SOURCE_DIR}/views/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/views/*.h")
@@ -73,12 +70,9 @@ function(quillora_add_area target)
   # Batches of sources compile as one translation unit: each Qt header is parsed once per batch
   # instead of once per file. Names local to a source file must therefore be unique in its area
   # (prefer a named detail namespace or distinct names over same-named helpers in anonymous ones).
+  # No precompiled headers: with batches this large they cost more to write and load (150 MB each)
+  # than they save, and they crowd every other entry out of ccache.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  if(A_PCH_WIDGETS)
-    target_precompile_headers(${target} PRIVATE ${QUILLORA_PCH_CORE} ${QUILLORA_PCH_WIDGETS})
-  else()
-    target_precompile_headers(${target} PRIVATE ${QUILLORA_PCH_CORE})
-  endif()
 
   if(QUILLORA_BUILD_TESTS AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tests")
     file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/test_*.cpp")

@@ -11,7 +11,7 @@ namespace {
 constexpr quint8 kShiftSuper = KeyModifier::Shift | KeyModifier::Super;
 constexpr quint32 kF5 = 0xffc2;
 
-HotkeyConfig binding(const QString& key, const QStringList& modifiers, const QString& action) {
+HotkeyConfig namedBinding(const QString& key, const QStringList& modifiers, const QString& action) {
   return HotkeyConfig{key, modifiers, action, HotkeyActions::displayName(action)};
 }
 
@@ -90,7 +90,7 @@ class HotkeyRegistrationTest : public QObject {
     m.start();
     // The user gives the companion's shortcut to the camera ("Replace" in the recorder).
     m.assignHotkey(QStringLiteral("camera_toggle"),
-                   binding(QStringLiteral("5"), {"shift", "command", "option"}, QStringLiteral("camera_toggle")));
+                   namedBinding(QStringLiteral("5"), {"shift", "command", "option"}, QStringLiteral("camera_toggle")));
     m.registerHotkey(QStringLiteral("screenshot_window"), m.hotkeys().value(QStringLiteral("screenshot_window")));
     QVERIFY(f.facility.release('5', kShiftSuper | KeyModifier::Alt));
     f.scheduler.runPending();
@@ -102,9 +102,9 @@ class HotkeyRegistrationTest : public QObject {
     auto& m = f.make();
     LogCapture log;
     m.registerHotkey(QStringLiteral("screenshot_window"),
-                     binding(QStringLiteral("5"), {"option", "shift", "command"}, QStringLiteral("screenshot_window")));
+                     namedBinding(QStringLiteral("5"), {"option", "shift", "command"}, QStringLiteral("screenshot_window")));
     QVERIFY(log.hasLine(QStringLiteral("🔥 Registered companion hotkey: Alt+Shift+Super+5 for Multi-Window Screenshot")));
-    m.registerHotkey(QStringLiteral("screenshot_window"), binding(QStringLiteral("f5"), {}, QStringLiteral("screenshot_window")));
+    m.registerHotkey(QStringLiteral("screenshot_window"), namedBinding(QStringLiteral("f5"), {}, QStringLiteral("screenshot_window")));
     QCOMPARE(m.registeredActions(), QStringList{});
     QCOMPARE(m.modifierlessKeys(), QList<quint32>{kF5});
   }
@@ -113,7 +113,7 @@ class HotkeyRegistrationTest : public QObject {
     HotkeyFixture f;
     auto& m = f.make();
     LogCapture log;
-    m.registerHotkey(QStringLiteral("cancel_selection"), binding(QStringLiteral("escape"), {}, QStringLiteral("cancel_selection")));
+    m.registerHotkey(QStringLiteral("cancel_selection"), namedBinding(QStringLiteral("escape"), {}, QStringLiteral("cancel_selection")));
     QVERIFY(m.hasModifierlessMonitor());
     QCOMPARE(f.facility.monitors.size(), size_t(1));
     auto& monitor = f.facility.monitors.begin()->second;
@@ -128,7 +128,7 @@ class HotkeyRegistrationTest : public QObject {
     QVERIFY(log.hasLine(QStringLiteral("🎯 HOTKEY: No active selection to cancel")));
 
     // Unregistering a binding with modifiers leaves the monitor; the last bare binding removes it.
-    m.registerHotkey(QStringLiteral("camera_toggle"), binding(QStringLiteral("c"), {"command"}, QStringLiteral("camera_toggle")));
+    m.registerHotkey(QStringLiteral("camera_toggle"), namedBinding(QStringLiteral("c"), {"command"}, QStringLiteral("camera_toggle")));
     m.unregisterHotkey(QStringLiteral("camera_toggle"));
     QVERIFY(m.hasModifierlessMonitor());
     m.unregisterHotkey(QStringLiteral("cancel_selection"));
@@ -139,8 +139,8 @@ class HotkeyRegistrationTest : public QObject {
   void aBareKeyTakenOverStaysWithItsNewAction() {
     HotkeyFixture f;
     auto& m = f.make();
-    m.registerHotkey(QStringLiteral("cancel_selection"), binding(QStringLiteral("f5"), {}, QStringLiteral("cancel_selection")));
-    m.registerHotkey(QStringLiteral("camera_toggle"), binding(QStringLiteral("f5"), {}, QStringLiteral("camera_toggle")));
+    m.registerHotkey(QStringLiteral("cancel_selection"), namedBinding(QStringLiteral("f5"), {}, QStringLiteral("cancel_selection")));
+    m.registerHotkey(QStringLiteral("camera_toggle"), namedBinding(QStringLiteral("f5"), {}, QStringLiteral("camera_toggle")));
     m.unregisterHotkey(QStringLiteral("cancel_selection"));
     QVERIFY(m.handleModifierlessKeyDown(kF5, 0));
   }
@@ -217,7 +217,7 @@ class HotkeyRegistrationTest : public QObject {
   void suspendingGivesShortcutsBackAndIgnoresBareKeys() {
     HotkeyFixture f;
     auto& m = f.make();
-    m.registerHotkey(QStringLiteral("cancel_selection"), binding(QStringLiteral("escape"), {}, QStringLiteral("cancel_selection")));
+    m.registerHotkey(QStringLiteral("cancel_selection"), namedBinding(QStringLiteral("escape"), {}, QStringLiteral("cancel_selection")));
     m.setGrabsSuspended(true);
     QVERIFY(f.facility.suspended);
     QVERIFY(!m.handleModifierlessKeyDown(0xff1b, 0));

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QColor>
+#include <QMetaType>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
 
 #include <functional>
+#include <optional>
+
+// Data-driven crop tests pass optional ratios; declared once for every file of the batch.
+Q_DECLARE_METATYPE(std::optional<double>)
 
 // Small helpers the markup tests share: blank and noise canvases and pixel probes.
 namespace MarkupTestSupport {

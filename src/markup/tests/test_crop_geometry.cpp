@@ -3,6 +3,7 @@
 #include "markup/crop_area_geometry.h"
 #include "markup/crop_preset.h"
 #include "markup/crop_snap.h"
+#include "markup/tests/markup_test_support.h"
 #include "platform/foundation/user_defaults.h"
 
 #include <QTest>
@@ -11,7 +12,6 @@
 
 using CropAreaGeometry::Handle;
 Q_DECLARE_METATYPE(Handle)
-Q_DECLARE_METATYPE(std::optional<double>)
 
 class CropGeometryTest : public QObject {
   Q_OBJECT

@@ -10,7 +10,6 @@
 
 using CropSizeDraft::Field;
 Q_DECLARE_METATYPE(Field)
-Q_DECLARE_METATYPE(std::optional<double>)
 
 class CropToolbarRulesTest : public QObject {
   Q_OBJECT

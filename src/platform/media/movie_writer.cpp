@@ -7,6 +7,7 @@
 #include "platform/media/movie_encoders.h"
 #include "platform/media/movie_remux.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>

@@ -18,8 +18,11 @@ int runRegisteredTests(int argc, char** argv);
 
 }  // namespace quillora::testing
 
+// Test executables are unity-built, so each registration needs a name of its own in the batch.
+#define QUILLORA_TEST_JOIN_(a, b) a##b
+#define QUILLORA_TEST_JOIN(a, b) QUILLORA_TEST_JOIN_(a, b)
 #define QUILLORA_TEST_MAIN(Class)                                                           \
   namespace {                                                                               \
-  const bool quilloraTestRegistered =                                                       \
+  const bool QUILLORA_TEST_JOIN(quilloraTestRegistered, __COUNTER__) =                      \
       ::quillora::testing::registerTestClass(__FILE__, []() -> QObject* { return new Class; }); \
   }

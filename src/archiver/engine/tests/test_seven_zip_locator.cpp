@@ -12,7 +12,7 @@
 
 namespace {
 
-void writeExecutable(const QString& path, const QByteArray& script = "#!/bin/sh\nexit 0\n") {
+void writeLocatorStub(const QString& path, const QByteArray& script = "#!/bin/sh\nexit 0\n") {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
@@ -47,17 +47,17 @@ class SevenZipLocatorTest : public QObject {
   // A login shell that knows a 7z the folders do not hold; it counts its runs.
   QString fakeShell(const QString& name, const QByteArray& body) {
     const QString shell = path(name + "/shell");
-    writeExecutable(shell, "#!/bin/sh\necho run >> '" + QFile::encodeName(path(name + "/runs")) + "'\n" +
+    writeLocatorStub(shell, "#!/bin/sh\necho run >> '" + QFile::encodeName(path(name + "/runs")) + "'\n" +
                                "[ \"$1\" = -lc ] || exit 3\n" + body);
     return shell;
   }
 
  private slots:
   void customPathWinsAndBadOnesArePassedOver() {
-    writeExecutable(path("custom/t/7zz"));
+    writeLocatorStub(path("custom/t/7zz"));
     SevenZipLocatorPlaces places = isolatedPlaces("custom");
     places.candidateFolders = {"/usr/bin"};
-    writeExecutable(path("custom/app/7zz"));
+    writeLocatorStub(path("custom/app/7zz"));
     places.applicationFolders = {path("custom/app")};
     SevenZipLocator locator(places);
 
@@ -90,9 +90,9 @@ class SevenZipLocatorTest : public QObject {
   void foldersComeBeforeNamesAndHomeBinAfterThem() {
     SevenZipLocatorPlaces places = isolatedPlaces("folders");
     places.candidateFolders = {path("folders/a"), path("folders/b")};
-    writeExecutable(path("folders/a/7zz"));
-    writeExecutable(path("folders/b/7z"));
-    writeExecutable(path("folders/home/.local/bin/7za"));
+    writeLocatorStub(path("folders/a/7zz"));
+    writeLocatorStub(path("folders/b/7z"));
+    writeLocatorStub(path("folders/home/.local/bin/7za"));
     SevenZipLocator locator(places);
     QCOMPARE(locator.locateSevenZipTool(), path("folders/a/7zz"));
 
@@ -113,7 +113,7 @@ class SevenZipLocatorTest : public QObject {
 
   void interfaceThreadSchedulesOneShellLookup() {
     SevenZipLocatorPlaces places = isolatedPlaces("shell");
-    writeExecutable(path("shell/user/bin/7z"));
+    writeLocatorStub(path("shell/user/bin/7z"));
     places.loginShell = fakeShell("shell", "sleep 0.3\nPATH='" + QFile::encodeName(path("shell/user/bin")) +
                                                "':$PATH exec /bin/sh -c \"$2\"\n");
     SevenZipLocator locator(places);

@@ -54,7 +54,7 @@ class PlainWindow : public QWidget {
   void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::black); }
 };
 
-QString writeScript(const QString& path, const QByteArray& body) {
+QString writeToolScript(const QString& path, const QByteArray& body) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return {};
   file.write("#!/bin/sh\n" + body);
@@ -228,7 +228,7 @@ class ScreenshotServiceSessionTest : public QObject {
     ScreenshotFixture f;
     // A tool that always writes ten bytes that are no image, and notes when it ran.
     const QString runs = f.home.filePath("runs.txt");
-    installTool(writeScript(f.home.filePath("fake-tool.sh"),
+    installTool(writeToolScript(f.home.filePath("fake-tool.sh"),
                             QStringLiteral("date +%s.%N >> '%1'\nfor last; do :; done\nprintf 0123456789 > \"$last\"\n")
                                 .arg(runs)
                                 .toUtf8()));
@@ -248,7 +248,7 @@ class ScreenshotServiceSessionTest : public QObject {
   void aToolThatCannotWriteIsAFailureNotACancel() {
     ScreenshotFixture f;
     f.format = "WEBP";
-    installTool(writeScript(f.home.filePath("fake-tool.sh"), "echo 'cannot write' >&2\nexit 1\n"));
+    installTool(writeToolScript(f.home.filePath("fake-tool.sh"), "echo 'cannot write' >&2\nexit 1\n"));
     LogCapture log;
     f.service->takeScreenshotWithInstructions("selection");
     QTRY_COMPARE_WITH_TIMEOUT(f.notifications.size(), 1, 15000);

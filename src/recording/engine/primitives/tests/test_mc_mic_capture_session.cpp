@@ -1,4 +1,5 @@
 #include "platform/testing/test_registry.h"
+#include "platform/testing/media_tools.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/test_environment.h"
@@ -10,15 +11,6 @@
 #include <cmath>
 
 namespace {
-
-bool pactl(const QStringList& args, QString* out = nullptr) {
-  QProcess p;
-  p.setStandardInputFile(QProcess::nullDevice());
-  p.start(QStringLiteral("/usr/bin/pactl"), args);
-  if (!p.waitForFinished(10000)) return false;
-  if (out) *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-  return p.exitCode() == 0;
-}
 
 // Counts buffers and how loud they are, from the audio queue.
 struct Sink {
@@ -71,7 +63,7 @@ class MCMicCaptureSessionTest : public QObject {
 
   void losingTheDeviceMovesToTheDefault() {
     QString module;
-    QVERIFY(pactl({"load-module", "module-sine-source", "source_name=quillora_pref", "frequency=880"}, &module));
+    QVERIFY(MediaTools::pactl({"load-module", "module-sine-source", "source_name=quillora_pref", "frequency=880"}, &module));
     SerialQueue audioQ(QStringLiteral("test.mic.audio"));
     Sink sink;
     LogCapture log;
@@ -81,7 +73,7 @@ class MCMicCaptureSessionTest : public QObject {
     QCOMPARE(mic->deviceUniqueID(), QStringLiteral("quillora_pref"));
     mic->start();
     QTRY_VERIFY_WITH_TIMEOUT(sink.buffers >= 20, 10000);
-    QVERIFY(pactl({"unload-module", module}));
+    QVERIFY(MediaTools::pactl({"unload-module", module}));
     QTRY_VERIFY_WITH_TIMEOUT(log.hasLine(QStringLiteral("🔄 MCMicCapture: Switching to default audio device")), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(mic->deviceUniqueID(), QStringLiteral("quillora_sine"), 10000);
     const int atSwitch = sink.buffers;
@@ -99,9 +91,9 @@ class MCMicCaptureSessionTest : public QObject {
     auto mic = made.value();
     mic->start();
     QString module;
-    QVERIFY(pactl({"load-module", "module-sine-source", "source_name=quillora_other"}, &module));
+    QVERIFY(MediaTools::pactl({"load-module", "module-sine-source", "source_name=quillora_other"}, &module));
     QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("🎤 MCMicCapture: Audio device connected - ")), 10000);
-    QVERIFY(pactl({"unload-module", module}));
+    QVERIFY(MediaTools::pactl({"unload-module", module}));
     QTest::qWait(300);
     QCOMPARE(mic->deviceUniqueID(), QStringLiteral("quillora_sine"));
     QVERIFY(!log.contains(QStringLiteral("Switching to default")));

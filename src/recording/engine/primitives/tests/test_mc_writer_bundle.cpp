@@ -1,4 +1,5 @@
 #include "platform/testing/test_registry.h"
+#include "platform/testing/media_tools.h"
 #include "platform/testing/log_capture.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
 
@@ -15,15 +16,6 @@
 #include <cmath>
 
 namespace {
-
-QJsonObject ffprobe(const QString& path) {
-  QProcess p;
-  p.setStandardInputFile(QProcess::nullDevice());
-  p.start(QStringLiteral("/usr/bin/ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
-                                              QStringLiteral("json"), QStringLiteral("-show_format"), QStringLiteral("-show_streams"), path});
-  p.waitForFinished(30000);
-  return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
 
 // Top-level atoms of an ISO media file, in order.
 QStringList topLevelAtoms(const QString& path) {
@@ -239,7 +231,7 @@ class MCWriterBundleTest : public QObject {
     QVERIFY2(!atoms.contains(QStringLiteral("moof")), qPrintable(atoms.join(',')));
     QVERIFY2(atoms.indexOf(QStringLiteral("moov")) >= 0 && atoms.indexOf(QStringLiteral("moov")) < atoms.indexOf(QStringLiteral("mdat")),
              qPrintable(atoms.join(',')));
-    const QJsonObject probe = ffprobe(path);
+    const QJsonObject probe = MediaTools::ffprobe(path);
     const QJsonArray streams = probe[QStringLiteral("streams")].toArray();
     QCOMPARE(streams.size(), 3);
     QCOMPARE(streams[0].toObject()[QStringLiteral("profile")].toString(), QStringLiteral("High"));
@@ -264,7 +256,7 @@ class MCWriterBundleTest : public QObject {
     QVERIFY(made);
     QVERIFY(!made.value()->videoAdaptor && made.value()->videoInput);
     record(*made.value(), 1.0);
-    const QJsonObject probe = ffprobe(path);
+    const QJsonObject probe = MediaTools::ffprobe(path);
     QCOMPARE(probe[QStringLiteral("streams")].toArray().size(), 2);
     const QJsonObject format = probe[QStringLiteral("format")].toObject();
     QCOMPARE(format[QStringLiteral("tags")].toObject()[QStringLiteral("major_brand")].toString(), QStringLiteral("M4A "));

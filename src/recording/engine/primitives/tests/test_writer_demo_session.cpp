@@ -1,4 +1,5 @@
 #include "platform/testing/test_registry.h"
+#include "platform/testing/media_tools.h"
 #include "platform/testing/test_environment.h"
 
 #include <QJsonArray>
@@ -34,11 +35,6 @@ Run run(const QString& program, const QStringList& args, int timeoutMs = 120000)
   return r;
 }
 
-QJsonObject ffprobe(const QString& path) {
-  const Run r = run(QStringLiteral("/usr/bin/ffprobe"), {"-v", "error", "-print_format", "json", "-show_format", "-show_streams", path});
-  return QJsonDocument::fromJson(r.out.toUtf8()).object();
-}
-
 // Mean volume (dB) of one audio track, optionally through a band-pass around `hz`.
 double meanVolume(const QString& path, int track, int hz = 0) {
   QString filter = QStringLiteral("volumedetect");
@@ -47,12 +43,6 @@ double meanVolume(const QString& path, int track, int hz = 0) {
                     {"-hide_banner", "-nostats", "-i", path, "-map", QStringLiteral("0:a:%1").arg(track), "-af", filter, "-f", "null", "-"});
   const auto m = QRegularExpression(QStringLiteral("mean_volume: (-?[0-9.]+) dB")).match(r.err);
   return m.hasMatch() ? m.captured(1).toDouble() : -200.0;
-}
-
-bool pactl(const QStringList& args, QString* out = nullptr) {
-  const Run r = run(QStringLiteral("/usr/bin/pactl"), args, 10000);
-  if (out) *out = r.out.trimmed();
-  return r.exitCode == 0;
 }
 
 }  // namespace
@@ -71,7 +61,7 @@ class WriterDemoSessionTest : public QObject {
     const Run r = run(demo(), {"--output", path, "--width", "1280", "--height", "720", "--fps", "30", "--seconds", "3", "--mic",
                                "quillora_sine", "--container", "mp4"});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    const QJsonObject probe = ffprobe(path);
+    const QJsonObject probe = MediaTools::ffprobe(path);
     const QJsonArray streams = probe["streams"].toArray();
     QCOMPARE(streams.size(), 2);
     const QJsonObject video = streams[0].toObject();
@@ -116,14 +106,14 @@ class WriterDemoSessionTest : public QObject {
 
   void systemAudioAndMicrophoneOnTwoTracks() {
     QString module;
-    QVERIFY(pactl({"load-module", "module-sine", "sink=quillora_null", "frequency=1000"}, &module));
+    QVERIFY(MediaTools::pactl({"load-module", "module-sine", "sink=quillora_null", "frequency=1000"}, &module));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("two.mov"));
     const Run r = run(demo(), {"--output", path, "--seconds", "3", "--container", "mov", "--system-audio",
                                "quillora_null.monitor", "--mic", "quillora_sine"});
-    pactl({"unload-module", module});
+    MediaTools::pactl({"unload-module", module});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QCOMPARE(ffprobe(path)["streams"].toArray().size(), 3);
+    QCOMPARE(MediaTools::ffprobe(path)["streams"].toArray().size(), 3);
     // Track 0 is the system audio (1 kHz), track 1 the microphone (440 Hz).
     QVERIFY(meanVolume(path, 0, 1000) > meanVolume(path, 0, 440) + 10);
     QVERIFY(meanVolume(path, 1, 440) > meanVolume(path, 1, 1000) + 10);
