@@ -5,6 +5,7 @@
 #include "platform/media/pulse_audio_sound_player.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 const QString& CameraCorePowerChanged() {

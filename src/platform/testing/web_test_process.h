@@ -3,6 +3,7 @@
 // For test files that drive real web views: Chromium without its sandbox (tests may run as
 // root) and without GPU, and the application's rendering choice, all before the application
 // object exists. Use QUILLORA_WEB_TEST_PROCESS() once at file scope.
+#include "platform/testing/test_registry.h"
 #include "platform/web/web_rendering.h"
 
 #include <QtGlobal>
@@ -20,5 +21,6 @@ inline bool prepare() {
 
 #define QUILLORA_WEB_TEST_PROCESS()                                        \
   namespace {                                                              \
-  [[maybe_unused]] const bool quilloraWebProcessPrepared = TestWebProcess::prepare(); \
+  [[maybe_unused]] const bool QUILLORA_TEST_JOIN(quilloraWebProcessPrepared, __COUNTER__) = \
+      TestWebProcess::prepare();                                          \
   }

@@ -8,8 +8,12 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QList>
+#include <QMetaType>
 #include <memory>
 #include <optional>
+
+// Data-driven coordinator tests pass formats; declared once for every file of the batch.
+Q_DECLARE_METATYPE(ArchiveFormat)
 
 // What the coordinator tests share: coordinators with or without 7-Zip, and operations run to
 // their completion on the interface thread with every progress report kept.

@@ -15,7 +15,6 @@
 using namespace ArchiverRunnerFixtures;
 using namespace ArchiverCoordinatorFixtures;
 
-Q_DECLARE_METATYPE(ArchiveFormat)
 Q_DECLARE_METATYPE(ArchiveCompressionLevel)
 
 class ArchiverCoordinatorCreateTest : public QObject {

@@ -8,8 +8,6 @@
 using namespace ArchiverRunnerFixtures;
 using namespace ArchiverCoordinatorFixtures;
 
-Q_DECLARE_METATYPE(ArchiveFormat)
-
 namespace {
 
 // An archive that tries every way out of its folder: a parent path, an absolute path, a link to

@@ -18,7 +18,7 @@ QUILLORA_WEB_TEST_PROCESS()
 
 namespace {
 
-constexpr int kLoadTimeoutMs = 30000;
+constexpr int kWarmLoadTimeoutMs = 30000;
 using Phase = WebCaptureURLWarmSession::Phase;
 
 }  // namespace
@@ -43,10 +43,10 @@ class TestWebCaptureUrlWarmerSession : public QObject {
     QVERIFY(warmer.warmWebView());
     QCOMPARE(warmer.warmWebView()->size(), QSize(1280, 900));
     QVERIFY(!warmer.warmWebView()->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(f.server.requestCount(QStringLiteral("/w")), 1, kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.requestCount(QStringLiteral("/w")), 1, kWarmLoadTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(!warmer.warmWebView()->page()->isLoading() &&
                                  warmer.warmWebView()->title() == QLatin1String("Warm page"),
-                             kLoadTimeoutMs);
+                             kWarmLoadTimeoutMs);
 
     WebBrowserDropBlockingWebView* warmView = warmer.warmWebView();
     warmer.addressChanged(text + QLatin1Char(' '), {});  // the same target: nothing restarts
@@ -57,7 +57,7 @@ class TestWebCaptureUrlWarmerSession : public QObject {
     QCOMPARE(engine.tab(tab)->title, QStringLiteral("Warm page"));
     QCOMPARE(engine.tab(tab)->url, QUrl(text));
     QCOMPARE(warmer.session.phase, Phase::idle());
-    QTRY_VERIFY_WITH_TIMEOUT(engine.navigationState(tab)->isDocumentReady, kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(engine.navigationState(tab)->isDocumentReady, kWarmLoadTimeoutMs);
     QTest::qWait(300);
     QCOMPARE(f.server.requestCount(QStringLiteral("/w")), 1);
   }
@@ -74,7 +74,7 @@ class TestWebCaptureUrlWarmerSession : public QObject {
     QVERIFY(!warmer.warmWebView());
     f.scheduler.advance(200);
     QVERIFY(warmer.warmWebView());
-    QTRY_COMPARE_WITH_TIMEOUT(f.server.requestCount(QStringLiteral("/ab")), 1, kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.requestCount(QStringLiteral("/ab")), 1, kWarmLoadTimeoutMs);
     QTest::qWait(300);
     QCOMPARE(f.server.requestCount(QStringLiteral("/a")), 0);
   }
@@ -91,7 +91,7 @@ class TestWebCaptureUrlWarmerSession : public QObject {
     QCOMPARE(warmer.go(text, tab, engine), std::nullopt);
     f.scheduler.advance(1000);
     QVERIFY(!warmer.warmWebView());
-    QTRY_COMPARE_WITH_TIMEOUT(engine.tab(tab)->title, QStringLiteral("P"), kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.tab(tab)->title, QStringLiteral("P"), kWarmLoadTimeoutMs);
     QCOMPARE(f.server.requestCount(QStringLiteral("/p")), 1);
   }
 
@@ -108,7 +108,7 @@ class TestWebCaptureUrlWarmerSession : public QObject {
     warmer.addressChanged(text, {});
     f.scheduler.advance(500);
     QCOMPARE(warmer.session.phase, Phase::warming(QUrl(text)));
-    QTRY_VERIFY_WITH_TIMEOUT(!warmer.warmWebView(), kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!warmer.warmWebView(), kWarmLoadTimeoutMs);
     QCOMPARE(warmer.session.phase, Phase::idle());
 
     QStringList failures;
@@ -116,7 +116,7 @@ class TestWebCaptureUrlWarmerSession : public QObject {
     QCOMPARE(warmer.go(text, tab, engine), std::nullopt);
     QCOMPARE(engine.tab(tab)->url, QUrl(text));
     QVERIFY(engine.navigationState(tab)->isLoading);
-    QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, kWarmLoadTimeoutMs);
   }
 
   void networkOffAtThePauseLoadsNothing() {
@@ -143,7 +143,7 @@ class TestWebCaptureUrlWarmerSession : public QObject {
     const QString text = f.server.url(QStringLiteral("/w")).toString();
     warmer.addressChanged(text, {});
     f.scheduler.advance(500);
-    QTRY_COMPARE_WITH_TIMEOUT(f.server.requestCount(QStringLiteral("/w")), 1, kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.requestCount(QStringLiteral("/w")), 1, kWarmLoadTimeoutMs);
     f.settings->setWebCaptureNetworkEnabled(false);
     QCOMPARE(warmer.go(text, tab, engine), std::nullopt);
     QVERIFY(!warmer.warmWebView());
