@@ -156,11 +156,14 @@ void ArchiverCoordinator::cancel() {
   if (pipeline) pipeline->cancelPendingReport();
 }
 
-ArchiverCoordinator::Registration ArchiverCoordinator::beginOperation() {
-  Registration registration{std::make_shared<ArchiverListProbeToken>(), std::make_shared<ArchiverUserCancelFlag>()};
-  registerActiveOperation(registration.token, registration.flag, nullptr);
-  return registration;
+ArchiverCoordinator::Registration::Registration(ArchiverCoordinator* coordinator)
+    : token(std::make_shared<ArchiverListProbeToken>()),
+      flag(std::make_shared<ArchiverUserCancelFlag>()),
+      m_coordinator(coordinator) {
+  m_coordinator->registerActiveOperation(token, flag, nullptr);
 }
+
+ArchiverCoordinator::Registration::~Registration() { m_coordinator->clearActiveOperation(token); }
 
 std::shared_ptr<ArchiverProgressPipeline> ArchiverCoordinator::makePipeline(ArchiveOperation operation, qint64 total,
                                                                            const ProgressHandler& onProgress) {
@@ -172,12 +175,6 @@ ArchiverOutcome<QString> ArchiverCoordinator::runCreateArchive(const ArchiverCre
   using Stage = ArchiverProgress::Stage;
   const Registration operation = beginOperation();
   const std::function<bool()> isCancelled = ArchiverUserCancelFlag::query(operation.flag);
-  // Every way out clears the registration, unless a newer operation holds it by then.
-  struct ClearOnExit {
-    ArchiverCoordinator* coordinator;
-    std::shared_ptr<ArchiverListProbeToken> token;
-    ~ClearOnExit() { coordinator->clearActiveOperation(token); }
-  } clearOnExit{this, operation.token};
 
   const std::optional<ArchiveItemScanResult> scan = scanArchiveItems(job.itemURLs, isCancelled);
   if (!scan || isCancelled()) return ArchiverEngineError::cancelled();

@@ -79,11 +79,21 @@ class ArchiverCoordinator {
   qint64 activeToolPid() const;
 
  private:
-  struct Registration {
-    std::shared_ptr<ArchiverListProbeToken> token;
-    std::shared_ptr<ArchiverUserCancelFlag> flag;
+  // A running operation's registration: every way out of its scope clears it, unless a newer
+  // operation holds the registration by then.
+  class Registration {
+   public:
+    explicit Registration(ArchiverCoordinator* coordinator);
+    ~Registration();
+    Registration(const Registration&) = delete;
+    Registration& operator=(const Registration&) = delete;
+    const std::shared_ptr<ArchiverListProbeToken> token;
+    const std::shared_ptr<ArchiverUserCancelFlag> flag;
+
+   private:
+    ArchiverCoordinator* m_coordinator;
   };
-  Registration beginOperation();
+  Registration beginOperation() { return Registration(this); }
   std::optional<ArchiverOperationError> testArchive(const QString& archivePath, const QString& namedAs,
                                                     ArchiveFormat format, const std::optional<QString>& password);
   std::optional<ArchiverOperationError> moveItemsToTrash(const QStringList& items);

@@ -62,11 +62,6 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
   using Kind = ArchiverSupportedArchive::Kind;
   const Registration operation = beginOperation();
   const std::function<bool()> isCancelled = ArchiverUserCancelFlag::query(operation.flag);
-  struct ClearOnExit {
-    ArchiverCoordinator* coordinator;
-    std::shared_ptr<ArchiverListProbeToken> token;
-    ~ClearOnExit() { coordinator->clearActiveOperation(token); }
-  } clearOnExit{this, operation.token};
 
   const std::shared_ptr<ArchiverProgressPipeline> pipeline =
       makePipeline(ArchiveOperation::extract, itemByteSize(job.archiveURL), onProgress);
@@ -221,11 +216,6 @@ ArchiverOutcome<QString> ArchiverCoordinator::runCombineSplitFiles(const Archive
   using Stage = ArchiverProgress::Stage;
   const Registration operation = beginOperation();
   const std::function<bool()> isCancelled = ArchiverUserCancelFlag::query(operation.flag);
-  struct ClearOnExit {
-    ArchiverCoordinator* coordinator;
-    std::shared_ptr<ArchiverListProbeToken> token;
-    ~ClearOnExit() { coordinator->clearActiveOperation(token); }
-  } clearOnExit{this, operation.token};
 
   qint64 total = 0;
   for (const QString& part : set.partURLs) total += itemByteSize(part);

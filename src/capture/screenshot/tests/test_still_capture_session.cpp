@@ -1,4 +1,5 @@
 #include "platform/testing/test_registry.h"
+#include "platform/testing/solid_colour_window.h"
 #include "capture/screenshot/display_layout_analyzer.h"
 #include "capture/screenshot/sck_still_capture.h"
 #include "platform/capture/capture_exclusion_registry.h"
@@ -19,34 +20,20 @@
 
 namespace {
 
-class ColourWindow : public QRasterWindow {
- public:
-  explicit ColourWindow(QColor colour) : m_colour(colour) { setFlag(Qt::FramelessWindowHint); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(QRect(QPoint(0, 0), size()), m_colour);
-  }
-
- private:
-  QColor m_colour;
-};
-
-std::unique_ptr<ColourWindow> makeWindow(QColor colour, const QRect& geometry) {
-  auto window = std::make_unique<ColourWindow>(colour);
+std::unique_ptr<SolidColourWindow> makeWindow(QColor colour, const QRect& geometry) {
+  auto window = std::make_unique<SolidColourWindow>(colour);
   window->setGeometry(geometry);
   return window;
 }
 
-bool showAndSettle(ColourWindow& window) {
+bool showAndSettle(SolidColourWindow& window) {
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) return false;
   QTest::qWait(400);  // let the window manager place it and the first paint reach the screen
   return true;
 }
 
-QPoint centreOf(const ColourWindow& window) { return window.mapToGlobal(QPoint(window.width() / 2, window.height() / 2)); }
+QPoint centreOf(const SolidColourWindow& window) { return window.mapToGlobal(QPoint(window.width() / 2, window.height() / 2)); }
 
 // The asynchronous form, as the interface thread uses it: the result arrives on the main thread.
 DisplayStillResult captureAsync(quint32 displayID) {

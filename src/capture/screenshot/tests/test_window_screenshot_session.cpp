@@ -1,6 +1,7 @@
 // The window screenshot against the test session's X server: the real window capture, with the
 // picker answered the way a user would.
 #include "platform/testing/test_registry.h"
+#include "platform/testing/solid_colour_window.h"
 #include "capture/screenshot/screenshot_image_helpers.h"
 #include "capture/screenshot/sck_still_capture.h"
 #include "support/screenshot_fixture.h"
@@ -10,17 +11,6 @@
 #include <QTest>
 
 namespace {
-
-class PaintedWindow : public QRasterWindow {
- public:
-  explicit PaintedWindow(QColor colour) : m_colour(colour) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(0, 0), size()), m_colour); }
-
- private:
-  QColor m_colour;
-};
 
 int countColour(const QImage& image, QColor colour) {
   int count = 0;
@@ -39,11 +29,11 @@ class WindowScreenshotSessionTest : public QObject {
   void aWindowOverTheTargetIsNotInItsStill() {
     const QColor green(20, 180, 60);
     const QColor red(255, 0, 0);
-    PaintedWindow target(green);
+    SolidColourWindow target(green, SolidColourWindow::Frame::decorated);
     target.setGeometry(300, 300, 500, 360);
     target.show();
     QVERIFY(QTest::qWaitForWindowExposed(&target));
-    PaintedWindow cover(red);
+    SolidColourWindow cover(red, SolidColourWindow::Frame::decorated);
     cover.setGeometry(450, 400, 300, 200);  // over the middle of the target
     cover.show();
     QVERIFY(QTest::qWaitForWindowExposed(&cover));

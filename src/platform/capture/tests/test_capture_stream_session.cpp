@@ -1,4 +1,5 @@
 #include "platform/testing/test_registry.h"
+#include "platform/testing/solid_colour_window.h"
 #include "platform/capture/capture_exclusion_registry.h"
 #include "platform/capture/capture_stream.h"
 #include "platform/capture/shareable_content.h"
@@ -41,20 +42,6 @@ struct FrameLog {
 QImage imageOf(const PixelBuffer& pixels) {
   return QImage(pixels.data(), pixels.width(), pixels.height(), pixels.bytesPerRow(), QImage::Format_RGB32).copy();
 }
-
-class InProcessWindow : public QRasterWindow {
- public:
-  explicit InProcessWindow(QColor colour) : m_colour(colour) { setFlag(Qt::FramelessWindowHint); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(QRect(QPoint(0, 0), size()), m_colour);
-  }
-
- private:
-  QColor m_colour;
-};
 
 std::optional<ShareableContent> content() {
   std::optional<ShareableContent> result;
@@ -241,7 +228,7 @@ class CaptureStreamSessionTest : public QObject {
     ColourWindowProcess excludedApp(QStringLiteral(QUILLORA_COLOUR_WINDOW), QColor(200, 0, 200), QRect(200, 200, 200, 150),
                                     QStringLiteral("QuilloraExcludedHelper"));
     QVERIFY(excludedApp.waitUntilShown());
-    InProcessWindow own(QColor(0, 0, 255));
+    SolidColourWindow own(QColor(0, 0, 255));
     own.setGeometry(QRect(600, 300, 200, 150));
     CaptureExclusionRegistry::shared().registerWindow(quint32(own.winId()));
     own.show();

@@ -1,4 +1,5 @@
 #include "platform/testing/test_registry.h"
+#include "platform/testing/solid_colour_window.h"
 #include "recording/engine/core/mobility_core_window_exclusion_helper.h"
 
 #include "platform/capture/capture_exclusion_registry.h"
@@ -12,18 +13,6 @@
 #include <QPainter>
 #include <QRasterWindow>
 #include <QtTest>
-
-namespace {
-
-class OwnWindow : public QRasterWindow {
- public:
-  OwnWindow() { setFlag(Qt::FramelessWindowHint); }
-
- protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(0, 0), size()), QColor(0, 0, 255)); }
-};
-
-}  // namespace
 
 // What a display recording built from the user's settings leaves out, on the real screen.
 class RecordingExclusionsSessionTest : public QObject {
@@ -40,7 +29,7 @@ class RecordingExclusionsSessionTest : public QObject {
     ColourWindowProcess listed(helperPath, QColor(200, 0, 200), QRect(200, 200, 200, 150),
                                QStringLiteral("QuilloraListedApp"));
     QVERIFY(listed.waitUntilShown());
-    OwnWindow own;
+    SolidColourWindow own(QColor(0, 0, 255));
     own.setGeometry(QRect(600, 300, 200, 150));
     own.show();
     QVERIFY(QTest::qWaitForWindowExposed(&own));
