@@ -371,7 +371,10 @@ bool StreamRunner::refreshWindowGeometry() {
 std::shared_ptr<XcbCaptureConnection::ShmSegment> StreamRunner::freeSlot(size_t bytes) {
   for (auto& slot : m_slots) {
     if (slot && slot.use_count() > 1) continue;  // still with the consumer
-    if (!slot || slot->size < bytes) slot = m_x->createShmSegment(bytes);
+    if (!slot || slot->size < bytes) {
+      if (slot) m_x->detachShmSegment(*slot);  // a size change must not leave the old one on the server
+      slot = m_x->createShmSegment(bytes);
+    }
     return slot;
   }
   return nullptr;

@@ -89,6 +89,12 @@ std::shared_ptr<XcbCaptureConnection::ShmSegment> XcbCaptureConnection::createSh
   return segment;
 }
 
+void XcbCaptureConnection::detachShmSegment(const ShmSegment& segment) {
+  if (!isConnected() || !segment.seg) return;
+  xcb_shm_detach(m_connection, segment.seg);
+  xcb_flush(m_connection);
+}
+
 bool XcbCaptureConnection::readInto(xcb_drawable_t drawable, const QRect& rect, ShmSegment& segment, QString* error) {
   if (rect.isEmpty() || size_t(rect.width()) * size_t(rect.height()) * 4 > segment.size) {
     if (error) *error = QStringLiteral("the buffer does not fit the area");
@@ -120,8 +126,7 @@ QImage XcbCaptureConnection::getImage(xcb_drawable_t drawable, uint8_t depth, co
     // goes): a still's pixels are never copied on our side.
     if (auto segment = createShmSegment(bytes)) {
       const bool read = readInto(drawable, rect, *segment);
-      xcb_shm_detach(m_connection, segment->seg);
-      xcb_flush(m_connection);
+      detachShmSegment(*segment);
       if (read) {
         auto* owner = new std::shared_ptr<ShmSegment>(std::move(segment));
         return QImage(static_cast<uchar*>((*owner)->address), rect.width(), rect.height(), rect.width() * 4,

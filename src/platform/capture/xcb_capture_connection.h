@@ -55,6 +55,9 @@ class XcbCaptureConnection {
 
   // A new segment of at least `bytes`, attached to the server; null when shared memory is missing.
   std::shared_ptr<ShmSegment> createShmSegment(size_t bytes);
+  // The server lets go of a segment we no longer read into (else it stays attached, and its
+  // memory held, until the connection closes).
+  void detachShmSegment(const ShmSegment& segment);
   // Reads a drawable's rectangle into the segment, rows packed (width × 4 bytes).
   bool readInto(xcb_drawable_t drawable, const QRect& rect, ShmSegment& segment, QString* error = nullptr);
   // A drawable's rectangle as a QImage of the drawable's depth (shared memory, else GetImage).
