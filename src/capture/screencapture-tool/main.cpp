@@ -1,149 +1,71 @@
 // quillora-screencapture: takes a still of the X desktop, a rectangle, one window, one display, or
 // what the user selects interactively, and writes it as PNG or TIFF to a new file.
 //
+// This front end links no toolkit: a rectangle or the whole desktop as PNG (what a caller waits
+// on) is captured and written right here. Everything else replaces this process with the toolkit
+// helper beside it (same process, same arguments), so callers see one tool and one process id.
+//
 // Exit status: 0 when the file was written and also when the user cancelled the selection (then
 // no file exists); 1 on a usage error or when nothing could be captured or written.
 
-#include "capture/screencapture-tool/screen_snapshot.h"
+#include "capture/screencapture-tool/direct_capture.h"
 #include "capture/screencapture-tool/screencapture_options.h"
-#include "capture/screencapture-tool/selection_overlay_window.h"
-#include "platform/capture/png_encoder.h"
-#include "platform/capture/x11_window_locator.h"
-#include "platform/capture/xcb_still_capture.h"
-#include "platform/foundation/atomic_file.h"
-#include "platform/foundation/no_clobber_file.h"
 
-#include <QApplication>
-#include <QBuffer>
-#include <QImageWriter>
-#include <QScreen>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <sys/prctl.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
-int failWith(const QString& message) {
-  std::fprintf(stderr, "quillora-screencapture: %s\n", message.toLocal8Bit().constData());
+int failWith(const std::string& message) {
+  std::fprintf(stderr, "quillora-screencapture: %s\n", message.c_str());
   return 1;
 }
 
-// Displays are numbered from 1 with the primary display first, the rest in the server's order.
-std::optional<QRect> displayGeometry(int number) {
-  QList<QScreen*> screens = QGuiApplication::screens();
-  if (QScreen* primary = QGuiApplication::primaryScreen()) {
-    screens.removeAll(primary);
-    screens.prepend(primary);
-  }
-  if (number < 1 || number > screens.size()) return std::nullopt;
-  return screens[number - 1]->geometry();
-}
-
-std::optional<QRect> interactiveSelection(const ScreenSnapshot& snapshot, QApplication& app) {
-  SelectionSession session(snapshot, X11WindowLocator::visibleWindows());
-  SelectionResult result;
-  QObject::connect(&session, &SelectionSession::finished, &app, [&](const SelectionResult& r) {
-    result = r;
-    app.quit();
-  });
-  session.start();
-  app.exec();
-  if (result.kind == SelectionResult::Kind::cancelled) return std::nullopt;
-  return result.area;
-}
-
-// Never replaces a file: the caller names a fresh one (a private staging name) and removes it
-// itself before a retry. A failed write leaves nothing behind.
-int writeImage(const QImage& image, const ScreencaptureOptions& options) {
-  QString error;
-  if (options.format == QLatin1String("png") && PngEncoder::handles(image)) {
-    const bool written = NoClobberFile::createExclusive(
-        options.outputPath,
-        [&](int fd, QString* problem) { return PngEncoder::writeTo(fd, image, PngEncoder::Compression::fast, problem); },
-        &error);
-    if (!written) return failWith(QStringLiteral("could not write %1: %2").arg(options.outputPath, error));
-    return 0;
-  }
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, options.format.toLatin1());
-  if (!writer.write(image)) return failWith(QStringLiteral("could not encode: %1").arg(writer.errorString()));
-  if (!AtomicFile::createExclusive(options.outputPath, bytes, &error))
-    return failWith(QStringLiteral("could not write %1: %2").arg(options.outputPath, error));
-  return 0;
-}
-
-// A rectangle or the whole desktop needs no toolkit: one shared-memory GetImage of just that
-// area on a connection of our own, then the file. This is the path a caller waits on.
-int captureAreaDirectly(const ScreencaptureOptions& options) {
-  XcbStillCapture capture;
-  if (!capture.isConnected()) return failWith(QStringLiteral("could not read the screen"));
-  const QRect area = options.mode == ScreencaptureOptions::Mode::rectangle ? options.rectangle
-                                                                           : QRect(0, 0, 1 << 16, 1 << 16);
-  QString error;
-  const QImage image = capture.grabScreenRect(area, false, {}, &error);
-  if (image.isNull()) return failWith(error.isEmpty() ? QStringLiteral("could not read the screen") : error);
-  return writeImage(image, options);
+// The toolkit helper installed beside this executable (its real path, symbolic links resolved).
+std::string toolkitHelperPath() {
+  std::vector<char> buffer(4096);
+  const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (length <= 0) return {};
+  std::string self(buffer.data(), size_t(length));
+  const size_t slash = self.rfind('/');
+  if (slash == std::string::npos) return {};
+  return self.substr(0, slash + 1) + "quillora-screencapture-gui";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   // A selection left open by a parent that died would hold the keyboard and cover the screen:
-  // the kernel ends us when our parent goes away.
+  // the kernel ends us when our parent goes away (the setting survives the exec below).
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-  QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  QString error;
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::string error;
   const auto options = ScreencaptureOptions::parse(arguments, &error);
   if (!options) {
-    std::fprintf(stderr, "quillora-screencapture: %s\n%s\n", error.toLocal8Bit().constData(),
-                 ScreencaptureOptions::usage().toLocal8Bit().constData());
+    std::fprintf(stderr, "quillora-screencapture: %s\n%s\n", error.c_str(), ScreencaptureOptions::usage().c_str());
     return 1;
   }
-  if (qEnvironmentVariableIsEmpty("DISPLAY")) return failWith(QStringLiteral("no X display"));
-  if (options->mode == ScreencaptureOptions::Mode::rectangle || options->mode == ScreencaptureOptions::Mode::wholeDesktop)
-    return captureAreaDirectly(*options);
-  // Root pixels and widget coordinates must agree for the selection to be exact.
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-  qunsetenv("QT_SCALE_FACTOR");
-  qunsetenv("QT_SCREEN_SCALE_FACTORS");
-
-  QApplication app(argc, argv);
-  app.setQuitOnLastWindowClosed(false);
-  const auto snapshot = ScreenSnapshot::grab();
-  if (!snapshot) return failWith(QStringLiteral("could not read the screen"));
-
-  QRect area = snapshot->bounds();
-  switch (options->mode) {
-    case ScreencaptureOptions::Mode::wholeDesktop:
-      break;
-    case ScreencaptureOptions::Mode::display: {
-      const auto geometry = displayGeometry(options->display);
-      if (!geometry) return failWith(QStringLiteral("no display %1").arg(options->display));
-      area = *geometry;
-      break;
-    }
-    case ScreencaptureOptions::Mode::rectangle:
-      area = options->rectangle;
-      break;
-    case ScreencaptureOptions::Mode::window: {
-      const auto window = X11WindowLocator::window(options->windowId);
-      if (!window) return failWith(QStringLiteral("window %1 is not on screen").arg(options->windowId));
-      area = window->frame;
-      break;
-    }
-    case ScreencaptureOptions::Mode::interactive: {
-      const auto chosen = interactiveSelection(*snapshot, app);
-      if (!chosen) return 0;  // cancelled: no file, as callers expect
-      area = *chosen;
-      break;
+  const bool direct = (options->mode == ScreencaptureOptions::Mode::rectangle ||
+                       options->mode == ScreencaptureOptions::Mode::wholeDesktop) &&
+                      options->format == "png";
+  if (direct) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return failWith("no X display");
+    switch (DirectCapture::run(*options, &error)) {
+      case DirectCapture::Outcome::written: return 0;
+      case DirectCapture::Outcome::failed: return failWith(error);
+      case DirectCapture::Outcome::needsToolkit: break;
     }
   }
-
-  const QImage image = snapshot->crop(area);
-  if (image.isNull()) return failWith(QStringLiteral("the area lies outside the screen"));
-  return writeImage(image, *options);
+  const std::string helper = toolkitHelperPath();
+  if (helper.empty()) return failWith("could not find the toolkit helper");
+  ::execv(helper.c_str(), argv);
+  return failWith("could not start " + helper + ": " + std::strerror(errno));
 }

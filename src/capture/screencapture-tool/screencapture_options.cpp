@@ -1,94 +1,123 @@
 #include "capture/screencapture-tool/screencapture_options.h"
 
+#include <cctype>
+#include <charconv>
+
 namespace {
 
-std::optional<QRect> parseRectangle(const QString& text) {
-  const QStringList parts = text.split(QLatin1Char(','));
-  if (parts.size() != 4) return std::nullopt;
-  int values[4];
-  for (int i = 0; i < 4; ++i) {
-    bool ok = false;
-    values[i] = parts[i].trimmed().toInt(&ok);
-    if (!ok) return std::nullopt;
-  }
-  if (values[2] <= 0 || values[3] <= 0) return std::nullopt;
-  return QRect(values[0], values[1], values[2], values[3]);
+std::string trimmed(const std::string& text) {
+  size_t first = 0, last = text.size();
+  while (first < last && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
+  while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
+  return text.substr(first, last - first);
 }
 
-std::optional<quint32> parseWindowId(const QString& text) {
-  bool ok = false;
-  // Window ids are printed in decimal by most tools and in hex ("0x…") by xwininfo and xprop.
-  const quint32 value = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toUInt(&ok, 16)
-                                                                                   : text.toUInt(&ok, 10);
-  if (!ok || value == 0) return std::nullopt;
+// The whole text as a number in `base` (an optional sign for signed types); nothing else.
+template <typename Number>
+std::optional<Number> parseNumber(const std::string& text, int base = 10) {
+  std::string digits = text;
+  const bool plus = !digits.empty() && digits[0] == '+';
+  if (plus) digits.erase(0, 1);
+  if (digits.empty() || (plus && (digits[0] == '+' || digits[0] == '-'))) return std::nullopt;
+  Number value{};
+  const char* end = digits.data() + digits.size();
+  const auto [at, failure] = std::from_chars(digits.data(), end, value, base);
+  if (failure != std::errc() || at != end) return std::nullopt;
   return value;
+}
+
+std::optional<ScreencaptureOptions::Rectangle> parseRectangle(const std::string& text) {
+  int values[4];
+  size_t start = 0;
+  for (int i = 0; i < 4; ++i) {
+    const size_t comma = text.find(',', start);
+    if ((comma == std::string::npos) != (i == 3)) return std::nullopt;
+    const auto value = parseNumber<int>(trimmed(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+    if (!value) return std::nullopt;
+    values[i] = *value;
+    start = comma + 1;
+  }
+  if (values[2] <= 0 || values[3] <= 0) return std::nullopt;
+  return ScreencaptureOptions::Rectangle{values[0], values[1], values[2], values[3]};
+}
+
+std::optional<uint32_t> parseWindowId(const std::string& text) {
+  // Window ids are printed in decimal by most tools and in hex ("0x…") by xwininfo and xprop.
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const auto value = hex ? parseNumber<uint32_t>(text.substr(2), 16) : parseNumber<uint32_t>(text);
+  if (!value || *value == 0) return std::nullopt;
+  return value;
+}
+
+std::string lowered(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
 }
 
 }  // namespace
 
-QString ScreencaptureOptions::usage() {
-  return QStringLiteral(
-      "usage: quillora-screencapture [-i] [-x] [-t png|tiff] [-l windowid] [-R x,y,w,h] [-D display] file");
+std::string ScreencaptureOptions::usage() {
+  return "usage: quillora-screencapture [-i] [-x] [-t png|tiff] [-l windowid] [-R x,y,w,h] [-D display] file";
 }
 
-std::optional<ScreencaptureOptions> ScreencaptureOptions::parse(const QStringList& arguments, QString* error) {
+std::optional<ScreencaptureOptions> ScreencaptureOptions::parse(const std::vector<std::string>& arguments,
+                                                                std::string* error) {
   ScreencaptureOptions options;
-  auto fail = [error](const QString& why) -> std::optional<ScreencaptureOptions> {
+  auto fail = [error](const std::string& why) -> std::optional<ScreencaptureOptions> {
     if (error) *error = why;
     return std::nullopt;
   };
   int modes = 0;
   bool displayChosen = false;
-  for (int i = 0; i < arguments.size(); ++i) {
-    const QString& arg = arguments[i];
-    auto value = [&](QString* out) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& arg = arguments[i];
+    auto value = [&](std::string* out) {
       if (i + 1 >= arguments.size()) return false;
       *out = arguments[++i];
       return true;
     };
-    QString v;
-    if (arg == QLatin1String("-i")) {
+    std::string v;
+    if (arg == "-i") {
       options.mode = Mode::interactive;
       ++modes;
-    } else if (arg == QLatin1String("-x")) {
+    } else if (arg == "-x") {
       options.silent = true;
-    } else if (arg == QLatin1String("-t")) {
-      if (!value(&v)) return fail(QStringLiteral("-t needs a format"));
-      v = v.toLower();
-      if (v == QLatin1String("tif")) v = QStringLiteral("tiff");
-      if (v != QLatin1String("png") && v != QLatin1String("tiff"))
-        return fail(QStringLiteral("unsupported format: %1 (png or tiff)").arg(v));
+    } else if (arg == "-t") {
+      if (!value(&v)) return fail("-t needs a format");
+      v = lowered(v);
+      if (v == "tif") v = "tiff";
+      if (v != "png" && v != "tiff") return fail("unsupported format: " + v + " (png or tiff)");
       options.format = v;
-    } else if (arg == QLatin1String("-l")) {
-      if (!value(&v)) return fail(QStringLiteral("-l needs a window id"));
+    } else if (arg == "-l") {
+      if (!value(&v)) return fail("-l needs a window id");
       const auto id = parseWindowId(v);
-      if (!id) return fail(QStringLiteral("invalid window id: %1").arg(v));
+      if (!id) return fail("invalid window id: " + v);
       options.windowId = *id;
       options.mode = Mode::window;
       ++modes;
-    } else if (arg == QLatin1String("-R")) {
-      if (!value(&v)) return fail(QStringLiteral("-R needs x,y,w,h"));
+    } else if (arg == "-R") {
+      if (!value(&v)) return fail("-R needs x,y,w,h");
       const auto rect = parseRectangle(v);
-      if (!rect) return fail(QStringLiteral("invalid rectangle: %1 (x,y,w,h with w and h above 0)").arg(v));
+      if (!rect) return fail("invalid rectangle: " + v + " (x,y,w,h with w and h above 0)");
       options.rectangle = *rect;
       options.mode = Mode::rectangle;
       ++modes;
-    } else if (arg == QLatin1String("-D")) {
-      if (!value(&v)) return fail(QStringLiteral("-D needs a display number"));
-      bool ok = false;
-      options.display = v.toInt(&ok);
-      if (!ok || options.display < 1) return fail(QStringLiteral("invalid display: %1").arg(v));
+    } else if (arg == "-D") {
+      if (!value(&v)) return fail("-D needs a display number");
+      const auto display = parseNumber<int>(v);
+      if (!display || *display < 1) return fail("invalid display: " + v);
+      options.display = *display;
       displayChosen = true;
-    } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-      return fail(QStringLiteral("unknown option: %1").arg(arg));
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return fail("unknown option: " + arg);
     } else {
-      if (!options.outputPath.isEmpty()) return fail(QStringLiteral("only one output file may be given"));
+      if (!options.outputPath.empty()) return fail("only one output file may be given");
       options.outputPath = arg;
     }
   }
-  if (modes > 1) return fail(QStringLiteral("-i, -l and -R exclude each other"));
+  if (modes > 1) return fail("-i, -l and -R exclude each other");
   if (displayChosen && modes == 0) options.mode = Mode::display;
-  if (displayChosen && modes > 0) return fail(QStringLiteral("-D goes without -i, -l and -R"));
-  if (options.outputPath.isEmpty()) return fail(QStringLiteral("no output file given"));
+  if (displayChosen && modes > 0) return fail("-D goes without -i, -l and -R");
+  if (options.outputPath.empty()) return fail("no output file given");
   return options;
 }

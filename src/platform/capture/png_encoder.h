@@ -4,15 +4,10 @@
 #include <QImage>
 #include <QString>
 
-// PNG written fast, for stills that a user waits for.
-//
-// The rows are cut into horizontal strips that are filtered and compressed at the same time on a
-// pool of threads (the calling thread works as well, so a busy pool never stalls it); the strips
-// are joined into one zlib stream with one Adler-32, each strip in an IDAT chunk of its own. Each
-// row takes the cheapest of the Sub, Up and Average filters (the smallest sum of residuals), and
-// pixels are converted from the image's own layout as the rows are filtered, so the image is
-// never copied or converted as a whole. Opaque images are written as RGB, others as RGBA
-// (straight alpha); 8-bit formats other than Qt's 32-bit ones are converted once.
+// PNG written fast, for stills that a user waits for: the toolkit-free strip writer
+// (platform/toolkit_free/png_strip_writer.h, which says how) over a QImage, its helper threads
+// from a pool of their own. Qt's 32-bit and 8-bit RGB formats are read as they are; other 8-bit
+// formats are converted once, and premultiplied pixels that are not all opaque are made straight.
 //
 // Stateless and safe on any thread.
 namespace PngEncoder {

@@ -8,8 +8,6 @@
 #include <xcb/shm.h>
 #include <xcb/xfixes.h>
 
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <cstring>
 
@@ -22,10 +20,6 @@ QImage::Format qtFormatForDepth(uint8_t depth) {
 }
 
 }  // namespace
-
-XcbCaptureConnection::ShmSegment::~ShmSegment() {
-  if (address) shmdt(address);
-}
 
 XcbCaptureConnection::XcbCaptureConnection() {
   m_connection = xcb_connect(nullptr, nullptr);
@@ -61,57 +55,23 @@ qint64 XcbCaptureConnection::msSinceRedirect() const {
   return m_redirectClock.isValid() ? m_redirectClock.elapsed() : -1;
 }
 
-// 32-bit ZPixmap pixels in the server's byte order match QImage's native 32-bit formats (and
-// BGRA in memory) on little-endian clients talking to little-endian servers; anything else is
-// refused.
-bool XcbCaptureConnection::usableDepth(uint8_t depth) const {
-  if (!m_setup || m_setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
-  for (auto it = xcb_setup_pixmap_formats_iterator(m_setup); it.rem; xcb_format_next(&it)) {
-    if (it.data->depth == depth) return it.data->bits_per_pixel == 32;
-  }
-  return false;
-}
+bool XcbCaptureConnection::usableDepth(uint8_t depth) const { return XcbPixels::usableDepth(m_setup, depth); }
 
 std::shared_ptr<XcbCaptureConnection::ShmSegment> XcbCaptureConnection::createShmSegment(size_t bytes) {
-  if (!m_hasShm || !isConnected() || bytes == 0) return nullptr;
-  auto segment = std::make_shared<ShmSegment>();
-  segment->id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-  if (segment->id < 0) return nullptr;
-  void* address = shmat(segment->id, nullptr, 0);
-  shmctl(segment->id, IPC_RMID, nullptr);  // freed once both sides detach
-  if (address == reinterpret_cast<void*>(-1)) return nullptr;
-  segment->address = address;
-  segment->seg = xcb_generate_id(m_connection);
-  Reply<xcb_generic_error_t> error(
-      xcb_request_check(m_connection, xcb_shm_attach_checked(m_connection, segment->seg, segment->id, 0)));
-  if (error) return nullptr;
-  segment->size = bytes;
-  return segment;
+  if (!m_hasShm || !isConnected()) return nullptr;
+  return XcbPixels::createShmSegment(m_connection, bytes);
 }
 
 void XcbCaptureConnection::detachShmSegment(const ShmSegment& segment) {
-  if (!isConnected() || !segment.seg) return;
-  xcb_shm_detach(m_connection, segment.seg);
-  xcb_flush(m_connection);
+  if (isConnected()) XcbPixels::detachShmSegment(m_connection, segment);
 }
 
 bool XcbCaptureConnection::readInto(xcb_drawable_t drawable, const QRect& rect, ShmSegment& segment, QString* error) {
-  if (rect.isEmpty() || size_t(rect.width()) * size_t(rect.height()) * 4 > segment.size) {
-    if (error) *error = QStringLiteral("the buffer does not fit the area");
-    return false;
-  }
-  xcb_generic_error_t* raw = nullptr;
-  Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-      m_connection,
-      xcb_shm_get_image(m_connection, drawable, int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
-                        uint16_t(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment.seg, 0),
-      &raw));
-  Reply<xcb_generic_error_t> failure(raw);
-  if (!reply || failure) {
-    if (error) *error = QStringLiteral("ShmGetImage failed (X error %1)").arg(failure ? failure->error_code : 0);
-    return false;
-  }
-  return true;
+  std::string problem;
+  if (XcbPixels::readShm(m_connection, drawable, rect.x(), rect.y(), rect.width(), rect.height(), segment, &problem))
+    return true;
+  if (error) *error = QString::fromStdString(problem);
+  return false;
 }
 
 QImage XcbCaptureConnection::getImage(xcb_drawable_t drawable, uint8_t depth, const QRect& rect, QString* error) {
@@ -136,24 +96,12 @@ QImage XcbCaptureConnection::getImage(xcb_drawable_t drawable, uint8_t depth, co
     }
   }
   QImage image(rect.size(), qtFormatForDepth(depth));
-  xcb_generic_error_t* raw = nullptr;
-  Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
-      m_connection,
-      xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(rect.x()), int16_t(rect.y()),
-                    uint16_t(rect.width()), uint16_t(rect.height()), ~0u),
-      &raw));
-  Reply<xcb_generic_error_t> failure(raw);
-  if (!reply || failure) {
-    if (error) *error = QStringLiteral("GetImage failed (X error %1)").arg(failure ? failure->error_code : 0);
+  std::string problem;
+  if (!XcbPixels::readPlain(m_connection, drawable, rect.x(), rect.y(), rect.width(), rect.height(), image.bits(),
+                            size_t(image.bytesPerLine()), &problem)) {
+    if (error) *error = QString::fromStdString(problem);
     return {};
   }
-  const auto* source = xcb_get_image_data(reply.get());
-  if (xcb_get_image_data_length(reply.get()) < int(bytes)) {
-    if (error) *error = QStringLiteral("GetImage returned too little data");
-    return {};
-  }
-  for (int y = 0; y < rect.height(); ++y)
-    std::memcpy(image.scanLine(y), source + size_t(y) * rect.width() * 4, size_t(rect.width()) * 4);
   return image;
 }
 

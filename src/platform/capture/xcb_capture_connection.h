@@ -11,22 +11,16 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/toolkit_free/xcb_pixels.h"
+
 // One X connection as the still capture and the capture streams use it: shared-memory reads of
 // drawables, the cursor sprite, and painting the capture-excluded windows over with what lies
 // beneath them (CaptureExclusionRegistry describes the method). Not thread-safe: one object per
 // thread.
 class XcbCaptureConnection {
  public:
-  // A System V shared-memory segment attached to the server. The client side detaches when the
-  // last holder lets go (buffers handed to consumers hold it); the server side goes with the
-  // connection.
-  struct ShmSegment {
-    int id = -1;
-    void* address = nullptr;
-    size_t size = 0;
-    uint32_t seg = 0;
-    ~ShmSegment();
-  };
+  // A shared-memory segment attached to the server (see XcbPixels::ShmSegment).
+  using ShmSegment = XcbPixels::ShmSegment;
 
   // A viewable top-level window (a child of the root), bottom to top as the server stacks them.
   struct StackedWindow {

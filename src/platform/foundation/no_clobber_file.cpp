@@ -2,6 +2,7 @@
 
 #include "platform/foundation/atomic_file.h"
 #include "platform/foundation/uuid.h"
+#include "platform/toolkit_free/exclusive_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,29 +31,18 @@ int moveWithoutReplacing(const QByteArray& from, const QByteArray& to) {
 // 0: created and filled; EEXIST: the name is taken (nothing touched); else a failure, with
 // `error` set and nothing left behind.
 int createAndFill(const QString& path, const std::function<bool(int fd, QString* error)>& fill, QString* error) {
-  const QByteArray name = QFile::encodeName(path);
-  const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    const int failure = errno;
-    if (failure != EEXIST && error) *error = QString::fromLocal8Bit(std::strerror(failure));
-    return failure == EEXIST ? EEXIST : -1;
-  }
-  QString problem;
-  bool ok = fill(fd, &problem);
-  struct stat created {};
-  const bool known = ::fstat(fd, &created) == 0;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    problem = QString::fromLocal8Bit(std::strerror(errno));
-  }
-  if (ok) return 0;
-  // Only the file this call made: should another writer have renamed a file over the name
-  // meanwhile, that file stays.
-  struct stat now {};
-  if (known && ::lstat(name.constData(), &now) == 0 && now.st_dev == created.st_dev && now.st_ino == created.st_ino)
-    ::unlink(name.constData());
-  if (error) *error = problem.isEmpty() ? QStringLiteral("the file could not be written") : problem;
-  return -1;
+  std::string problem;
+  const int result = ExclusiveFile::createAndFill(
+      QFile::encodeName(path).toStdString(),
+      [&](int fd, std::string* fillError) {
+        QString why;
+        const bool ok = fill(fd, &why);
+        if (!ok && fillError) *fillError = why.toStdString();
+        return ok;
+      },
+      &problem);
+  if (result == -1 && error) *error = QString::fromStdString(problem);
+  return result;
 }
 
 }  // namespace

@@ -3,6 +3,16 @@
 
 #include <QTest>
 
+namespace {
+
+std::vector<std::string> toArguments(const QStringList& list) {
+  std::vector<std::string> arguments;
+  for (const QString& item : list) arguments.push_back(item.toStdString());
+  return arguments;
+}
+
+}  // namespace
+
 class ScreencaptureOptionsTest : public QObject {
   Q_OBJECT
  private slots:
@@ -25,19 +35,20 @@ class ScreencaptureOptionsTest : public QObject {
     QFETCH(int, mode);
     QFETCH(QString, format);
     QFETCH(QString, path);
-    QString error;
-    const auto options = ScreencaptureOptions::parse(arguments, &error);
-    QVERIFY2(options, qPrintable(error));
+    std::string error;
+    const auto options = ScreencaptureOptions::parse(toArguments(arguments), &error);
+    QVERIFY2(options, error.c_str());
     QCOMPARE(int(options->mode), mode);
-    QCOMPARE(options->format, format);
-    QCOMPARE(options->outputPath, path);
+    QCOMPARE(QString::fromStdString(options->format), format);
+    QCOMPARE(QString::fromStdString(options->outputPath), path);
   }
 
   void parsedValues() {
     auto options = ScreencaptureOptions::parse({"-l", "0x400006", "w.png"}, nullptr);
     QCOMPARE(options->windowId, 0x400006u);
-    options = ScreencaptureOptions::parse({"-R", "-10,20,300,200", "r.png"}, nullptr);
-    QCOMPARE(options->rectangle, QRect(-10, 20, 300, 200));
+    options = ScreencaptureOptions::parse({"-R", "-10, +20,300,200", "r.png"}, nullptr);
+    const auto& r = options->rectangle;
+    QCOMPARE(QRect(r.x, r.y, r.width, r.height), QRect(-10, 20, 300, 200));
     options = ScreencaptureOptions::parse({"-D", "2", "d.png"}, nullptr);
     QCOMPARE(options->display, 2);
   }
@@ -56,12 +67,16 @@ class ScreencaptureOptionsTest : public QObject {
     QTest::newRow("display zero") << QStringList{"-D", "0", "a.png"};
     QTest::newRow("interactive and window") << QStringList{"-i", "-l", "5", "a.png"};
     QTest::newRow("display with rectangle") << QStringList{"-D", "1", "-R", "0,0,5,5", "a.png"};
+    QTest::newRow("rectangle with five numbers") << QStringList{"-R", "0,0,5,5,5", "a.png"};
+    QTest::newRow("rectangle with trailing text") << QStringList{"-R", "0,0,5,5px", "a.png"};
+    QTest::newRow("window id beyond 32 bits") << QStringList{"-l", "0x100000000", "a.png"};
+    QTest::newRow("display with two signs") << QStringList{"-D", "+-2", "a.png"};
   }
   void usageErrors() {
     QFETCH(QStringList, arguments);
-    QString error;
-    QVERIFY(!ScreencaptureOptions::parse(arguments, &error));
-    QVERIFY(!error.isEmpty());
+    std::string error;
+    QVERIFY(!ScreencaptureOptions::parse(toArguments(arguments), &error));
+    QVERIFY(!error.empty());
   }
 };
 

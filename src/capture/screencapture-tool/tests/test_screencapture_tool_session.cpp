@@ -145,6 +145,26 @@ class ScreencaptureToolSessionTest : public QObject {
     QVERIFY(!QFile::exists(path("d3.png")));
   }
 
+  // PNG rectangles and the whole desktop are written by the toolkit-free front end, TIFF by the
+  // toolkit helper it hands over to: both read the same pixels and clip the same way.
+  void directAndToolkitPathsAgree() {
+    const QPoint corner = m_window->mapToGlobal(QPoint(0, 0));
+    const QString straddling = QStringLiteral("%1,%2,300,200").arg(corner.x() - 150).arg(corner.y() - 100);
+    QCOMPARE(runTool({"-R", straddling, path("direct.png")}), 0);
+    QCOMPARE(runTool({"-R", straddling, "-t", "tiff", path("toolkit.tiff")}), 0);
+    const QImage direct = QImage(path("direct.png")).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(direct.size(), QSize(300, 200));
+    QCOMPARE(direct, QImage(path("toolkit.tiff")).convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(QColor(direct.pixel(250, 150)), kWindowColour);
+
+    QCOMPARE(runTool({"-R", "-10,-20,30,50", path("clipped.png")}), 0);
+    QCOMPARE(QImage(path("clipped.png")).size(), QSize(20, 30));
+    QCOMPARE(runTool({path("desktop.png")}), 0);
+    QCOMPARE(QImage(path("desktop.png")).size(), QSize(3840, 1080));
+    QCOMPARE(runTool({"-R", "5000,0,10,10", path("outside.png")}), 1);
+    QVERIFY(!QFile::exists(path("outside.png")));
+  }
+
   void oneWindowById() {
     QCOMPARE(runTool({"-l", QString::number(m_window->winId()), path("l.png")}), 0);
     const QImage l(path("l.png"));

@@ -1,4 +1,4 @@
-#include "platform/capture/deflate_stream_end.h"
+#include "platform/toolkit_free/deflate_stream_end.h"
 
 #include <algorithm>
 #include <array>
