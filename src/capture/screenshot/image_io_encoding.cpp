@@ -1,6 +1,7 @@
 #include "capture/screenshot/image_io_encoding.h"
 
 #include "capture/screenshot/heif_image_writer.h"
+#include "platform/capture/jpeg_encoder.h"
 #include "platform/capture/png_encoder.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/no_clobber_file.h"
@@ -34,13 +35,19 @@ bool writeWithQt(const QImage& image, const QString& path, ImageFormat format, d
   // file's error state, and report success when a full disk refused their bytes. Written in one
   // go, the file's write says for certain whether everything arrived.
   QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, qtWriterName(format));
-  if (format == ImageFormat::jpeg) writer.setQuality(static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100)));
-  if (!writer.write(image)) {
-    if (error) *error = writer.errorString();
-    return false;
+  const int jpegQuality = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
+  if (format == ImageFormat::jpeg && JpegEncoder::handles(image)) {
+    bytes = JpegEncoder::encode(image, jpegQuality, error);
+    if (bytes.isEmpty()) return false;
+  } else {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, qtWriterName(format));
+    if (format == ImageFormat::jpeg) writer.setQuality(jpegQuality);
+    if (!writer.write(image)) {
+      if (error) *error = writer.errorString();
+      return false;
+    }
   }
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {

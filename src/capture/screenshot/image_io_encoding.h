@@ -9,8 +9,9 @@
 #include <optional>
 
 // The one writer of a still image in any of the seven formats. PNG is written by our own parallel
-// writer (platform/capture/png_encoder.h; Qt's for 16-bit images), JPEG, TIFF and BMP by Qt's
-// image writers, HEIC (and AVIF when avifenc is missing) by libheif; together they are the
+// writer (platform/capture/png_encoder.h; Qt's for 16-bit images), JPEG of opaque 8-bit RGB by
+// TurboJPEG (platform/capture/jpeg_encoder.h), other JPEG, TIFF and BMP by Qt's image writers,
+// HEIC (and AVIF when avifenc is missing) by libheif; together they are the
 // "built-in writer". WebP is written only by cwebp and AVIF by avifenc when it is found,
 // each from a temporary PNG "quillora-webp-bridge-"/"quillora-avif-bridge-" + UUID + ".png" in
 // the temporary folder, removed in every outcome.
