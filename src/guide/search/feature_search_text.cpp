@@ -44,6 +44,7 @@ QString searchSnippet(const QString& text) {
   line.replace(QStringLiteral("  "), QStringLiteral(" "));
   if (line.size() <= kSnippetLimit) return line;
   QString head = line.left(kSnippetLimit);
+  if (head.back().isHighSurrogate()) head.chop(1);  // never half a character
   const qsizetype lastSpace = head.lastIndexOf(QLatin1Char(' '));
   if (lastSpace >= 0) head.truncate(lastSpace);
   return head + QChar(0x2026);

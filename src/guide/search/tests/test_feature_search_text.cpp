@@ -57,6 +57,9 @@ class FeatureSearchTextTest : public QObject {
     const QString unbroken = QString(130, QLatin1Char('a'));
     QCOMPARE(searchSnippet(unbroken), QString(120, QLatin1Char('a')) + QChar(0x2026));
 
+    const QString emoji = QString(119, QLatin1Char('a')) + QString::fromUtf8("🎥") + QStringLiteral("bbbb");
+    QCOMPARE(searchSnippet(emoji), QString(119, QLatin1Char('a')) + QChar(0x2026));
+
     QCOMPARE(searchSnippet(QStringLiteral("  One\ntwo   three  ")), QStringLiteral("One two  three"));
   }
 
