@@ -1,6 +1,7 @@
-// guide-dump: the feature catalogue for a settings tree, as JSON on standard output.
+// guide-dump: the feature catalogue for a settings tree, as JSON on standard output; with
+// --search, the feature search's answers to the queries instead, one response each, in order.
 //
-//   guide-dump [--parked] [--without-capability RAW]... [SETTINGS.json]
+//   guide-dump [--parked] [--without-capability RAW]... [--search QUERY]... [SETTINGS.json]
 //
 // SETTINGS.json is one JSON object of user-defaults keys and values, loaded as the settings
 // store loads them; "CustomHotkeys" holds the hot-key table as stored (an object). Without a
@@ -8,6 +9,8 @@
 // parked; --without-capability leaves a toolkit host capability out ("magnifier_host_ui").
 #include "guide/catalog/feature_catalog_json.h"
 #include "guide/catalog/quillora_feature_catalog.h"
+#include "guide/search/feature_search_json.h"
+#include "guide/search/feature_search_service.h"
 #include "hotkeys/hotkey_manager.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
@@ -22,6 +25,7 @@
 #include <QSet>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -49,6 +53,7 @@ int main(int argc, char** argv) {
   bool parked = false;
   QSet<ToolkitHostCapability> withheld;
   QString path;
+  QStringList queries;
   while (!args.isEmpty()) {
     const QString arg = args.takeFirst();
     if (arg == QLatin1String("--parked")) {
@@ -58,6 +63,9 @@ int main(int argc, char** argv) {
       const auto capability = ToolkitHostCapabilities::fromRawValue(args.takeFirst());
       if (!capability) return failDump(QStringLiteral("unknown capability"));
       withheld.insert(*capability);
+    } else if (arg == QLatin1String("--search")) {
+      if (args.isEmpty()) return failDump(QStringLiteral("--search needs a query"));
+      queries << args.takeFirst();
     } else if (path.isEmpty() && !arg.startsWith(QLatin1String("--"))) {
       path = arg;
     } else {
@@ -91,7 +99,14 @@ int main(int argc, char** argv) {
   environment.isSupported = [withheld](ToolkitHostCapability c) {
     return !withheld.contains(c) && ToolkitHostCapabilities::isSupported(c);
   };
-  const QJsonArray json = featureCatalogJson(QuilloraFeatureCatalog::sections(settings, environment));
+  QJsonArray json;
+  if (!queries.isEmpty()) {
+    const FeatureSearchService service(
+        std::make_shared<FeatureSearchIndexBuilder>([environment] { return environment; }));
+    for (const QString& query : queries) json.append(featureSearchResponseJson(service.search(query, settings)));
+  } else {
+    json = featureCatalogJson(QuilloraFeatureCatalog::sections(settings, environment));
+  }
   const QByteArray out = QJsonDocument(json).toJson(QJsonDocument::Indented);
   std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
   return 0;

@@ -1,0 +1,272 @@
+#include "guide/search/feature_search_service.h"
+
+#include "guide/search/feature_search_text.h"
+
+#include <QSet>
+
+namespace {
+
+struct VocabularyRow {
+  const char* key;
+  const char* phrases;  // "; " between phrases
+};
+
+// What a cleaned phrase also means, in the order a query tries them.
+const VocabularyRow kPhraseExpansionRows[] = {
+    {"multi screen", "multi display; multi-display; multiple displays"},
+    {"dual monitor", "multi display; second monitor; multiple displays; focus display"},
+    {"dual monitors", "multi display; multiple displays; all displays"},
+    {"second monitor", "multi display; focus display; active display"},
+    {"window mode", "window recording; window screenshot; window manager; per-app window"},
+    {"window recording", "single window; record one window; window mode"},
+    {"region", "region recording; rectangle; crop; partial screen"},
+    {"region recording", "region; crop; rectangle; part of the screen"},
+    {"per app audio", "application audio; per-app audio; appcore window"},
+    {"application audio", "per-app audio; app audio; system sound; appcore"},
+    {"picture in picture", "camera pip; pip; camera overlay; enable camera"},
+    {"pip", "picture in picture; camera overlay; camera pip"},
+    {"screenshot availability", "screenshot formats; display mode; capture options"},
+    {"remove quillora", "uninstall; remove the app; delete quillora"},
+    {"open settings sections", "settings sections; hub; settings hub"},
+    {"record microphone", "microphone; mic; voice; narration"},
+    {"show cursor", "mouse cursor; mouse pointer; cursor"},
+    {"floating toolbar", "floating toolkit; on-screen toolkit; toolbar"},
+    {"floating toolkit", "on-screen toolkit; floating toolbar; toolbar"},
+    {"settings slices", "settings sections; slice window; cards"},
+    {"settings sections", "settings slices; hub; cards"},
+    {"hub", "settings sections hub; settings sections"},
+    {"quick setup", "preset; one-click; recording preset; wand"},
+    {"recording target", "recording targets; what to record; target"},
+    {"web recording", "recording browser; web page; browser recording"},
+    {"recording browser", "web recording; browser recording; web page"},
+    {"web capture", "full page capture; browser capture; scroll stitch; png web page"},
+    {"audio only", "audio recording; sound only; appcore audio"},
+    {"selection pane", "window manager; side panel; window picker"},
+    {"recognized game", "game; game launcher; game window"},
+    {"live filters", "camera filters; grayscale; sepia; webcam effects"},
+    {"all displays", "all screens; every display; multi display"},
+    {"active display", "active display recording; cursor following; follow the mouse"},
+    {"mobilitycore", "mobility core; screen recorder; primary engine"},
+    {"appcore", "app core; application audio; per-app audio"},
+    {"cameracore", "camera core; webcam; camera recording"},
+    {"camera core", "cameracore; webcam; camera recording"},
+    {"exclusions", "exclude; hide app; recording exclusions; application exclusions"},
+    {"hotkey", "keyboard shortcut; shortcut; hot key"},
+    {"keyboard shortcut", "hotkey; shortcut; key combination"},
+    {"save location", "output folder; save folder; where files are saved"},
+    {"recent captures", "capture history; history; recent files"},
+    {"media studio", "convert; batch converter; archive"},
+    {"batch converter", "batch convert; media studio; convert"},
+    {"archiver", "zip; 7-zip; tar; archive; extract; quillora archive"},
+    {"tar", "archiver; archive; 7-zip; zip; tar.gz"},
+    {"7z", "7-zip; archiver; zip"},
+    {"magnifier", "zoom; screen magnifier; focus mode"},
+    {"text to speech", "read aloud; speech; speak; voice"},
+    {"overlay", "recording overlays; on-screen controls; control bar"},
+    {"pop in", "pop-in; parked card; dock the card"},
+    {"pop out", "park; undock; slice window"},
+    {"undock", "pop out; park"},
+    {"park", "pop out; parked card; parked settings cards"},
+    {"parked", "parked settings cards; parked cards"},
+    {"pop in all", "parked settings cards; pop in"},
+    {"open parked settings cards", "parked settings cards; parked cards hotkey"},
+    {"parked settings cards hotkey", "open parked settings cards; parked settings cards"},
+    {"quick actions parked", "quick actions; parked settings cards"},
+    {"settings windows", "settings windows manager; bring all to front"},
+    {"bring to front", "bring all to front; settings windows"},
+    {"bring all to front", "bring to front; settings windows manager"},
+    {"colorblind", "color vision; colour vision; color blind"},
+    {"display setup", "single display; multi-display mode; display mode"},
+    {"display picker", "focus display picker; monitor picker; choose a screen"},
+    {"monitor picker", "display picker; focus display picker"},
+    {"magnifier controls", "magnifier; zoom; lens"},
+    {"fullscreen preview", "full screen preview; zoom screenshot; preview"},
+    {"zoom screenshot", "fullscreen preview; pinch to zoom"},
+    {"search features", "keyword search; search"},
+    {"explore features", "features guide; quillora features"},
+    {"open source licenses", "licenses; open source; attribution"},
+    {"licenses", "open source licenses; open source"},
+    {"get help", "support; help; contact support"},
+    {"knowledge base", "get help; help articles; support"},
+    {"about quillora", "version; application; about"},
+    {"vulnerability disclosure", "security; vulnerability; get help"},
+    {"privacy policy", "legal; privacy"},
+    {"show me where", "navigation diagram; step by step"},
+    {"settings hints", "tips and guidance; hints; tooltips"},
+    {"settings access", "opening the settings window; settings window"},
+    {"dropdown style", "menu dropdown; settings access"},
+    {"recording workflow", "how capture starts; recording display options"},
+    {"how capture starts", "recording workflow; quick setup chooser"},
+    {"quil lora tools", "quillora tools"},
+    {"quillora tools", "tools hub; tool launcher; built-in tools"},
+    {"information display", "settings hints; tips and guidance"},
+    {"quick actions", "quick actions launcher; clickable shortcuts"},
+    {"factory defaults", "reset to defaults; factory reset; restore defaults"},
+    {"toggle", "switch; boolean controls"},
+    {"switch", "toggle; boolean controls"},
+    {"on off", "toggle; boolean controls"},
+    {"circles", "boolean controls; toggle style"},
+    {"boolean controls", "toggle; switch; on off"},
+    {"document options", "cameracore documents; documents; video loupe"},
+    {"video loupe", "loupe; cameracore documents; zoom"},
+    {"web capture network", "in-app browser; web capture; full page capture"},
+    {"pause", "pause recording; pause and resume"},
+    {"resume", "resume recording; pause and resume"},
+    {"pause recording", "pause; resume recording"},
+    {"resume recording", "resume; pause recording"},
+    {"cameracore pause", "cameracore pause resume; pause recording"},
+    {"cameracore resume", "cameracore pause resume; resume recording"},
+};
+
+// The words people use for a catalogue item. A phrase written "=..." is taken exactly as it
+// stands: "window mode" means a particular window feature in those rows, so the expansions it
+// has elsewhere would only blur them. Text to Speech has a row so that "read aloud" finds it.
+const VocabularyRow kItemPhraseRows[] = {
+    {"display-setup", "multi-screen; dual monitor; display setup"},
+    {"recording-targets", "what to record; record whole screen; recording target; choose what to record"},
+    {"web-recording", "record a web page; browser recording; recording browser; web recording"},
+    {"web-capture", "web capture; full page screenshot; web page screenshot; capture a website"},
+    {"active-display-recording", "active display; follow my mouse; second screen; record the screen i am on"},
+    {"appcore-audio-capture", "audio only; record audio; sound recording; audio recording"},
+    {"recognized-game-apps", "recognized game; record a game; game recording"},
+    {"cameracore-filters", "live filters; camera filters; black and white; webcam effects"},
+    {"window-manager", "selection pane; window list; pick windows; window picker"},
+    {"cameracore-documents", "document options; video loupe; show a document; document camera"},
+    {"screen-recording-pause-resume", "pause; resume; pause recording; resume recording; take a break"},
+    {"inAppBrowserInternetAccess", "in-app browser; web capture network; web capture"},
+    {"factoryDefaults", "factory defaults; reset settings; start fresh; reset everything"},
+    {"support.application", "about quillora; version number; explore features"},
+    {"support.getHelp", "get help; knowledge base; vulnerability disclosure; contact support; report a bug"},
+    {"support.legal", "privacy policy; terms of use; legal"},
+    {"support.openSourceLicenses", "open source licenses; licenses; support"},
+    {"hotkeys.quickActions", "quick actions; shortcut list; clickable shortcuts"},
+    {"hotkeys.webCapture", "web capture shortcut; web capture hotkey; web capture"},
+    {"hotkeys.generalUtilities", "tool shortcuts; magnifier shortcut; toolkit shortcut; archive shortcut"},
+    {"hotkeys.cameracoreRecording", "webcam shortcut; camera recording shortcut; cameracore hotkey"},
+    {"hotkeys.multiDisplayCapture", "all displays shortcut; multi display hotkey; second screen shortcut"},
+    {"screenshot-current-display", "screenshot of this screen; current display screenshot; second screen screenshot; focus display"},
+    {"screenshot-all-displays", "screenshot every screen; all displays; all monitors screenshot; dual monitors"},
+    {"menuBar.multiDisplayScreenshots", "tray menu display rows; multi display screenshot; all displays"},
+    {"window-recording", "window recording; record one window; record an app window"},
+    {"region-recording", "region recording; record part of the screen; record an area; region"},
+    {"multi-window-recording", "multiple windows; side by side; =window mode"},
+    {"multi-region-recording", "multiple regions; multi region; parallel regions; =region mode"},
+    {"appcore-per-app-window", "per app audio; app window with sound; game window"},
+    {"all-displays-audio", "audio routing; all displays; one file per display"},
+    {"toolkit-all-displays-audio", "toolbar audio route; all displays; audio routing"},
+    {"quick-setup", "quick setup; recording preset; presets"},
+    {"mobilitycore-camera-pip", "picture in picture; webcam overlay; camera bubble; pip"},
+    {"appcore-camera-pip", "picture in picture; webcam overlay; pip"},
+    {"hotkeys.recordingCamera", "start recording shortcut; stop recording hotkey; camera toggle shortcut"},
+    {"hotkeys.multiWindowCompanion", "multi window; option window; =window mode"},
+    {"slices.hub", "settings sections; settings slices; open settings sections; cards; parked settings cards; settings windows"},
+    {"slices.popoutWindows", "pop out; resizable slices; slice window; settings slices"},
+    {"slices.parkCard", "park; pop out; undock; keep a card open"},
+    {"slices.parkedCardsList", "parked; pop in all; pop in; open parked settings cards"},
+    {"hotkeys.parkedSettingsCards", "open parked settings cards; parked settings cards hotkey; quick actions parked"},
+    {"slices.settingsWindows", "settings windows; bring all to front; bring to front; window list"},
+    {"onScreenToolkit", "floating toolbar; floating toolkit; toolbar on screen"},
+    {"toolkit-master", "floating toolbar; floating toolkit; show toolkit; hide toolkit"},
+    {"quitProtection", "quit protection; stop accidental quit; confirm quit"},
+    {"settingsWindowStyle", "settings window look; dropdown style; tab strip; title bar"},
+    {"colorVision", "colorblind; color blind; colour vision; accessible colours"},
+    {"booleanControls", "toggle; switch; on off; circles; checkboxes"},
+    {"interfaceTheme", "dark mode; light mode; theme; look and feel"},
+    {"focus-display-picker", "display picker; monitor picker; choose a screen; second screen"},
+    {"tool-magnifier", "magnifier; zoom lens; zoom in on the screen; screen magnifier"},
+    {"tool-media-studio", "media studio; batch converter; convert videos; convert files"},
+    {"tool-archive", "archiver; zip files; 7z; tar; compress files; unzip"},
+    {"tool-magnifier-controls", "magnifier controls; zoom; focus mode"},
+    {"screenshot-availability", "screenshot availability; which screenshots; screenshot options"},
+    {"slices.removeQuillora", "remove quillora; uninstall quillora; uninstall the app"},
+    {"quitProtectionOverlay", "quit protection overlay; quit warning; overlay"},
+    {"hideSliceWindowOnPopIn", "pop in; slice window; keep the slice window closed"},
+    {"askBeforePoppingParkedCardIn", "pop in; confirm pop in; ask before pop in"},
+    {"dontPopInParkedCardWhilePinned", "pop in; pinned card; keep pinned"},
+    {"showSettingsWindowsManagerOnSettingsSections", "settings windows; settings windows button; hub title bar"},
+    {"showSettingsWindowsManagerInMenuBar", "settings windows; settings windows in the tray; tray menu settings windows"},
+    {"application-audio-capture", "application audio; per app audio; system sound; record app sound; audio only"},
+    {"record-microphone", "record microphone; record my voice; mic; voice over; narration"},
+    {"show-cursor", "show cursor; hide cursor; mouse pointer; show the mouse"},
+    {"new-web-capture-window", "web capture; new browser window; open web capture"},
+    {"new-recording-browser-window", "recording browser; web recording; new recording browser"},
+    {"hotkeys.magnifierControls", "magnifier controls; magnifier shortcut"},
+    {"recentCaptures.fullscreenPreview", "fullscreen preview; zoom screenshot; full screen preview"},
+    {"guide.keywordSearch", "search features; find a feature; search this guide"},
+    {"appBehaviorLayout", "app behavior; app behaviour; general settings"},
+    {"settingsHints", "settings hints; information display; tips; tooltips"},
+    {"settingsAccess", "settings access; dropdown style; open settings; settings window"},
+    {"recordingDisplayOptions", "recording workflow; how capture starts; start recording"},
+    {"revealInFinder", "show in file manager; reveal file; open folder after saving; file manager"},
+    {"tool-quillora-tools-hub", "quil lora tools; quillora tools"},
+    {"tool-quillora-tools-show-in", "quillora tools; tray menu; show in toolkit"},
+    {"silentSettingsQuitProtection", "quit protection; silent quit protection; settings quit"},
+    {"hotkeys.showMicrophoneStatus", "microphone status; mic status; is my mic on"},
+    {"hide-popped-out-settings-slices", "hide settings slices; hide slices while recording; settings slices"},
+    {"multiRegionSessionPanel", "multi region panel; region session panel; region"},
+    {"tool-archive-password", "encrypt with password; archive password; aes-256; zipcrypto"},
+    {"tool-archive-volume-split", "split archive; archive volumes; split zip; 7z"},
+    {"tool-archive-destinations-history", "archive history; archive destinations; archiver"},
+    {"cameracore", "cameracore; webcam recording; record webcam; camera core; usb camera"},
+    {"cameracore-pause-resume", "pause recording; resume recording; cameracore pause; cameracore resume"},
+    {"tool-text-to-speech", "text to speech; read aloud; speak text; speak selection"},
+};
+
+QStringList vocabularyPhrases(const char* text) {
+  return QString::fromUtf8(text).split(QStringLiteral("; "), Qt::SkipEmptyParts);
+}
+
+void appendDistinctPhrase(QStringList& list, QSet<QString>& seen, const QString& phrase) {
+  if (!seen.contains(phrase)) {
+    seen.insert(phrase);
+    list << phrase;
+  }
+}
+
+// Cleans and expands every phrase, except, in the item rows, those marked to be taken as they
+// stand.
+QStringList expandItemPhrases(const QStringList& phrases, bool honourMarks) {
+  QStringList result;
+  QSet<QString> seen;
+  for (const QString& phrase : phrases) {
+    if (honourMarks && phrase.startsWith(QLatin1Char('='))) {
+      appendDistinctPhrase(result, seen, phrase.mid(1));
+      continue;
+    }
+    const QString cleaned = normalizedSearchText(phrase);
+    if (cleaned.isEmpty()) continue;
+    appendDistinctPhrase(result, seen, cleaned);
+    for (const QString& expansion : FeatureSearchService::phraseExpansions().value(cleaned))
+      appendDistinctPhrase(result, seen, expansion);
+  }
+  return result;
+}
+
+}  // namespace
+
+const QHash<QString, QStringList>& FeatureSearchService::phraseExpansions() {
+  static const QHash<QString, QStringList> table = [] {
+    QHash<QString, QStringList> rows;
+    for (const VocabularyRow& row : kPhraseExpansionRows) rows.insert(QString::fromUtf8(row.key), vocabularyPhrases(row.phrases));
+    return rows;
+  }();
+  return table;
+}
+
+QStringList FeatureSearchService::expansions(const QString& phrase) {
+  return phraseExpansions().value(normalizedSearchText(phrase));
+}
+
+QStringList FeatureSearchService::expandedPhrases(const QStringList& phrases) {
+  return expandItemPhrases(phrases, false);
+}
+
+const QHash<QString, QStringList>& FeatureSearchService::itemSearchPhrases() {
+  static const QHash<QString, QStringList> table = [] {
+    QHash<QString, QStringList> rows;
+    for (const VocabularyRow& row : kItemPhraseRows)
+      rows.insert(QString::fromUtf8(row.key), expandItemPhrases(vocabularyPhrases(row.phrases), true));
+    return rows;
+  }();
+  return table;
+}

@@ -1,0 +1,103 @@
+// What people actually type: each everyday query finds the feature it means among the first
+// three results, over the real catalogue and vocabulary.
+#include "platform/testing/test_registry.h"
+#include "support/search_rig.h"
+
+#include <QTest>
+
+class FeatureSearchEverydayQueriesTest : public QObject {
+  Q_OBJECT
+ private slots:
+  // Two displays with every display recorded, web capture and recording on: every item the
+  // table names is in the catalogue.
+  void initTestCase() {
+    QVariantMap settings = allDisplaysSearchSettings();
+    settings.insert("WebCaptureNetworkEnabled", true);
+    settings.insert("WebRecordingNetworkEnabled", true);
+    m_rig = std::make_unique<SearchRig>(settings);
+  }
+  void cleanupTestCase() { m_rig.reset(); }
+
+  void findsTheMeantFeature_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("expected");
+    const QList<QPair<const char*, const char*>> rows{
+        {"record my voice", "record-microphone"},
+        {"microphone", "record-microphone"},
+        {"zoom lens", "tool-magnifier"},
+        {"magnifier", "tool-magnifier"},
+        {"read aloud", "tool-text-to-speech"},
+        {"text to speech", "tool-text-to-speech"},
+        {"zip files", "tool-archive"},
+        {"unzip", "tool-archive"},
+        {"7z", "tool-archive"},
+        {"archive password", "tool-archive-password"},
+        {"split archive", "tool-archive-volume-split"},
+        {"webcam", "cameracore"},
+        {"webcam effects", "cameracore-filters"},
+        {"picture in picture", "appcore-camera-pip"},
+        {"camera bubble", "mobilitycore-camera-pip"},
+        {"tray icon", "menuBarIcon"},
+        {"tray menu", "menuBar.dropdown"},
+        {"file manager", "revealInFinder"},
+        {"show in file manager", "revealInFinder"},
+        {"second screen", "focus-display-picker"},
+        {"display setup", "display-setup"},
+        {"all displays audio", "relatedGuide.allDisplaysAudio"},
+        {"full screen screenshot", "screenshot-fullscreen"},
+        {"screenshot of a window", "screenshot-window"},
+        {"screenshot formats", "screenshot-formats"},
+        {"capture a website", "web-capture"},
+        {"record a web page", "web-recording"},
+        {"record one window", "window-recording"},
+        {"record part of the screen", "region-recording"},
+        {"multiple windows", "multi-window-recording"},
+        {"multiple regions", "multi-region-recording"},
+        {"follow my mouse", "active-display-recording"},
+        {"pause recording", "screen-recording-pause-resume"},
+        {"show cursor", "show-cursor"},
+        {"mouse pointer", "show-cursor"},
+        {"recording quality", "recording-quality"},
+        {"quick setup", "quick-setup"},
+        {"hide app from recording", "recording-exclusions"},
+        {"global shortcuts", "hotkeys.customize"},
+        {"quick actions", "hotkeys.quickActions"},
+        {"save location", "saveLocation.outputFolder"},
+        {"capture history", "recentCaptures.history"},
+        {"batch convert", "recentCaptures.batchConvert"},
+        {"media studio", "tool-media-studio"},
+        {"floating toolbar", "onScreenToolkit"},
+        {"dark mode", "interfaceTheme"},
+        {"colorblind", "colorVision"},
+        {"toggle switch", "booleanControls"},
+        {"quit protection", "quitProtection"},
+        {"tips and guidance", "settingsHints"},
+        {"settings sections hub", "slices.hub"},
+        {"park a card", "slices.parkCard"},
+        {"settings windows", "showSettingsWindowsManagerOnSettingsSections"},
+        {"uninstall", "slices.removeQuillora"},
+        {"factory reset", "factoryDefaults"},
+        {"get help", "support.getHelp"},
+        {"licenses", "support.openSourceLicenses"},
+        {"legal", "support.legal"},
+        {"no telemetry", "noTelemetry"},
+        {"keyword search", "guide.keywordSearch"},
+    };
+    for (const auto& row : rows) QTest::newRow(row.first) << QString::fromUtf8(row.first) << QString::fromUtf8(row.second);
+  }
+  void findsTheMeantFeature() {
+    QFETCH(QString, query);
+    QFETCH(QString, expected);
+    QStringList firstThree;
+    for (const FeatureSearchCluster& cluster : m_rig->search(query).clusters)
+      for (const FeatureSearchEntry& entry : cluster.entries)
+        if (firstThree.size() < 3) firstThree << entry.catalogItemId.value_or(entry.id);
+    QVERIFY2(firstThree.contains(expected), qPrintable(QStringLiteral("got: ") + firstThree.join(", ")));
+  }
+
+ private:
+  std::unique_ptr<SearchRig> m_rig;
+};
+
+QUILLORA_TEST_MAIN(FeatureSearchEverydayQueriesTest)
+#include "test_feature_search_everyday_queries.moc"
