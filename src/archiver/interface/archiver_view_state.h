@@ -85,6 +85,3 @@ class ArchiverDropViewState {
 
   Value m_value;
 };
-
-// For test messages and logs: "composing(create, review)", "operating(0.40 Creating archive…)".
-QString describeArchiverViewState(const ArchiverDropViewState& state);
