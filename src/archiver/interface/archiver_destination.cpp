@@ -8,8 +8,7 @@
 std::optional<QString> ArchiverDestination::resolvedURL() const {
   const QString trimmed = path.trimmed();
   if (trimmed.isEmpty()) return std::nullopt;
-  const QFileInfo info(trimmed);
-  if (!info.exists() && !info.isSymLink()) return std::nullopt;
+  if (!QFileInfo::exists(trimmed)) return std::nullopt;
   return trimmed;
 }
 
