@@ -87,14 +87,14 @@ void ArchiverCoordinator::runOnWorker(std::function<ArchiverOutcome<T>()> work, 
 }
 
 void ArchiverCoordinator::createArchive(ArchiverCreateJob job, ProgressHandler onProgress, Completion<QString> completion) {
-  runOnWorker<QString>([this, job = std::move(job), onProgress = std::move(onProgress)] {
-    return runCreateArchive(job, onProgress);
+  runOnWorker<QString>([this, job = std::move(job), onProgress = std::move(onProgress), claim = claimOperation()] {
+    return runCreateArchive(job, onProgress, claim);
   }, std::move(completion));
 }
 
 void ArchiverCoordinator::extractArchive(ArchiverExtractJob job, ProgressHandler onProgress, Completion<Done> completion) {
-  runOnWorker<Done>([this, job = std::move(job), onProgress = std::move(onProgress)] {
-    return runExtractArchive(job, onProgress);
+  runOnWorker<Done>([this, job = std::move(job), onProgress = std::move(onProgress), claim = claimOperation()] {
+    return runExtractArchive(job, onProgress, claim);
   }, std::move(completion));
 }
 
@@ -107,8 +107,9 @@ void ArchiverCoordinator::inspectArchive(QString archivePath, std::optional<QStr
 
 void ArchiverCoordinator::combineSplitFiles(ArchiverSplitFileSupport::SplitFileSet set, QString outputPath,
                                             ProgressHandler onProgress, Completion<QString> completion) {
-  runOnWorker<QString>([this, set = std::move(set), outputPath = std::move(outputPath), onProgress = std::move(onProgress)] {
-    return runCombineSplitFiles(set, outputPath, onProgress);
+  runOnWorker<QString>([this, set = std::move(set), outputPath = std::move(outputPath), onProgress = std::move(onProgress),
+                        claim = claimOperation()] {
+    return runCombineSplitFiles(set, outputPath, onProgress, claim);
   }, std::move(completion));
 }
 
@@ -156,11 +157,18 @@ void ArchiverCoordinator::cancel() {
   if (pipeline) pipeline->cancelPendingReport();
 }
 
-ArchiverCoordinator::Registration::Registration(ArchiverCoordinator* coordinator)
-    : token(std::make_shared<ArchiverListProbeToken>()),
-      flag(std::make_shared<ArchiverUserCancelFlag>()),
+ArchiverCoordinator::Claim ArchiverCoordinator::claimOperation() {
+  Claim claim{std::make_shared<ArchiverListProbeToken>(), std::make_shared<ArchiverUserCancelFlag>()};
+  registerActiveOperation(claim.token, claim.flag, nullptr);
+  return claim;
+}
+
+ArchiverCoordinator::Registration::Registration(ArchiverCoordinator* coordinator, const Claim& claim)
+    : token(claim.token ? claim.token : std::make_shared<ArchiverListProbeToken>()),
+      flag(claim.flag ? claim.flag : std::make_shared<ArchiverUserCancelFlag>()),
       m_coordinator(coordinator) {
-  m_coordinator->registerActiveOperation(token, flag, nullptr);
+  // A claim cancelled before its worker started stays cancelled: it is not registered again.
+  if (!flag->cancelled()) m_coordinator->registerActiveOperation(token, flag, nullptr);
 }
 
 ArchiverCoordinator::Registration::~Registration() { m_coordinator->clearActiveOperation(token); }
@@ -171,9 +179,9 @@ std::shared_ptr<ArchiverProgressPipeline> ArchiverCoordinator::makePipeline(Arch
 }
 
 ArchiverOutcome<QString> ArchiverCoordinator::runCreateArchive(const ArchiverCreateJob& job,
-                                                               const ProgressHandler& onProgress) {
+                                                               const ProgressHandler& onProgress, const Claim& claim) {
   using Stage = ArchiverProgress::Stage;
-  const Registration operation = beginOperation();
+  const Registration operation = beginOperation(claim);
   const std::function<bool()> isCancelled = ArchiverUserCancelFlag::query(operation.flag);
 
   const std::optional<ArchiveItemScanResult> scan = scanArchiveItems(job.itemURLs, isCancelled);

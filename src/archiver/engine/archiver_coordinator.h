@@ -62,13 +62,25 @@ class ArchiverCoordinator {
   // no tool outlives the application and no partial archive is left behind.
   bool shutDown(int timeoutMs);
 
+  // An operation's registration made when it is asked for, before its worker starts, so that a
+  // cancel() in between still reaches it: the operation then ends as cancelled before it begins.
+  struct Claim {
+    std::shared_ptr<ArchiverListProbeToken> token;
+    std::shared_ptr<ArchiverUserCancelFlag> flag;
+  };
+  Claim claimOperation();
+
   // The same operations on the calling thread (a worker thread, or the command-line tool's).
-  // Progress still reaches its handler through the scheduler.
-  ArchiverOutcome<QString> runCreateArchive(const ArchiverCreateJob& job, const ProgressHandler& onProgress);
-  ArchiverOutcome<Done> runExtractArchive(const ArchiverExtractJob& job, const ProgressHandler& onProgress);
+  // Progress still reaches its handler through the scheduler. The asynchronous calls pass the
+  // claim they made; without one the operation registers itself when it begins.
+  ArchiverOutcome<QString> runCreateArchive(const ArchiverCreateJob& job, const ProgressHandler& onProgress,
+                                            const Claim& claim = {});
+  ArchiverOutcome<Done> runExtractArchive(const ArchiverExtractJob& job, const ProgressHandler& onProgress,
+                                          const Claim& claim = {});
   ArchiverOutcome<ArchiverArchiveInfo> runInspectArchive(const QString& archivePath, const std::optional<QString>& password);
   ArchiverOutcome<QString> runCombineSplitFiles(const ArchiverSplitFileSupport::SplitFileSet& set,
-                                                const QString& outputPath, const ProgressHandler& onProgress);
+                                                const QString& outputPath, const ProgressHandler& onProgress,
+                                                const Claim& claim = {});
 
   void registerActiveOperation(std::shared_ptr<ArchiverListProbeToken> token,
                                std::shared_ptr<ArchiverUserCancelFlag> flag,
@@ -83,7 +95,7 @@ class ArchiverCoordinator {
   // operation holds the registration by then.
   class Registration {
    public:
-    explicit Registration(ArchiverCoordinator* coordinator);
+    Registration(ArchiverCoordinator* coordinator, const Claim& claim);
     ~Registration();
     Registration(const Registration&) = delete;
     Registration& operator=(const Registration&) = delete;
@@ -93,7 +105,7 @@ class ArchiverCoordinator {
    private:
     ArchiverCoordinator* m_coordinator;
   };
-  Registration beginOperation() { return Registration(this); }
+  Registration beginOperation(const Claim& claim) { return Registration(this, claim); }
   std::optional<ArchiverOperationError> testArchive(const QString& archivePath, const QString& namedAs,
                                                     ArchiveFormat format, const std::optional<QString>& password);
   std::optional<ArchiverOperationError> moveItemsToTrash(const QStringList& items);

@@ -57,11 +57,13 @@ bool archiverUsesTarTool(std::optional<ArchiverSupportedArchive::Kind> kind, boo
 }
 
 ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchive(const ArchiverExtractJob& job,
-                                                                                const ProgressHandler& onProgress) {
+                                                                                const ProgressHandler& onProgress,
+                                                                                const Claim& claim) {
   using Stage = ArchiverProgress::Stage;
   using Kind = ArchiverSupportedArchive::Kind;
-  const Registration operation = beginOperation();
+  const Registration operation = beginOperation(claim);
   const std::function<bool()> isCancelled = ArchiverUserCancelFlag::query(operation.flag);
+  if (isCancelled()) return ArchiverEngineError::cancelled();  // cancelled before its worker started
 
   const std::shared_ptr<ArchiverProgressPipeline> pipeline =
       makePipeline(ArchiveOperation::extract, itemByteSize(job.archiveURL), onProgress);
@@ -212,10 +214,12 @@ ArchiverOutcome<ArchiverArchiveInfo> ArchiverCoordinator::runInspectArchive(cons
 
 ArchiverOutcome<QString> ArchiverCoordinator::runCombineSplitFiles(const ArchiverSplitFileSupport::SplitFileSet& set,
                                                                    const QString& outputPath,
-                                                                   const ProgressHandler& onProgress) {
+                                                                   const ProgressHandler& onProgress,
+                                                                   const Claim& claim) {
   using Stage = ArchiverProgress::Stage;
-  const Registration operation = beginOperation();
+  const Registration operation = beginOperation(claim);
   const std::function<bool()> isCancelled = ArchiverUserCancelFlag::query(operation.flag);
+  if (isCancelled()) return ArchiverEngineError::cancelled();  // cancelled before its worker started
 
   qint64 total = 0;
   for (const QString& part : set.partURLs) total += itemByteSize(part);

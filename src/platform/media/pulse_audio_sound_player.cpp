@@ -18,17 +18,20 @@ namespace {
 
 // Plays on the calling (worker) thread with a private main loop. Never starts a sound server of
 // its own, and gives up when the server does not answer in time.
-QString playBlocking(const PulseAudioSoundPlayer::PcmSound& sound, const QString& name) {
+QString playBlocking(const PulseAudioSoundPlayer::PcmSound& sound, const QString& name,
+                     const PulseAudioSoundPlayer::StopFlag& stop) {
   pa_mainloop* loop = pa_mainloop_new();
   pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "Quillora");
   pa_stream* stream = nullptr;
   QElapsedTimer clock;
   clock.start();
   const qint64 limitMs = 3000 + qint64(sound.samples.size()) * 1000 / (2 * sound.channels * sound.sampleRate);
+  auto stopped = [&] { return stop && stop->load(std::memory_order_acquire); };
+  // False once the time is up or the sound was stopped; the caller then gives up.
   auto pump = [&] {
     pa_mainloop_iterate(loop, 0, nullptr);
     QThread::usleep(2000);
-    return clock.elapsed() < limitMs;
+    return clock.elapsed() < limitMs && !stopped();
   };
   QString error;
   auto finish = [&](const QString& why) {
@@ -60,7 +63,7 @@ QString playBlocking(const PulseAudioSoundPlayer::PcmSound& sound, const QString
   }
   size_t offset = 0;
   const size_t total = size_t(sound.samples.size());
-  while (offset < total) {
+  while (offset < total && !stopped()) {
     const size_t writable = pa_stream_writable_size(stream);
     if (writable == 0 || writable == size_t(-1)) {
       if (!pump()) return finish(QStringLiteral("timed out"));
@@ -71,6 +74,7 @@ QString playBlocking(const PulseAudioSoundPlayer::PcmSound& sound, const QString
       return finish(QString::fromUtf8(pa_strerror(pa_context_errno(context))));
     offset += chunk;
   }
+  if (stopped()) return finish({});  // disconnecting drops what the server still holds
   if (pa_operation* drain = pa_stream_drain(stream, nullptr, nullptr)) {
     while (pa_operation_get_state(drain) == PA_OPERATION_RUNNING && pump()) {
     }
@@ -110,15 +114,16 @@ std::optional<PcmSound> decodeWav(const QByteArray& wav) {
   return std::nullopt;
 }
 
-bool play(const QByteArray& wav, double volume, const QString& name) {
+bool play(const QByteArray& wav, double volume, const QString& name, StopFlag stop) {
   auto sound = decodeWav(wav);
   if (!sound) return false;
   const double gain = std::clamp(volume, 0.0, 1.0);
   auto* samples = reinterpret_cast<int16_t*>(sound->samples.data());
   for (qsizetype i = 0; i < sound->samples.size() / 2; ++i)
     samples[i] = int16_t(std::lround(qFromLittleEndian<int16_t>(samples + i) * gain));
-  QThreadPool::globalInstance()->start([sound = std::move(*sound), name] {
-    if (const QString error = playBlocking(sound, name); !error.isEmpty())
+  QThreadPool::globalInstance()->start([sound = std::move(*sound), name, stop = std::move(stop)] {
+    const QString error = playBlocking(sound, name, stop);
+    if (!error.isEmpty() && !(stop && stop->load(std::memory_order_acquire)))
       qlog(QStringLiteral("⚠️ Sound: cannot play %1: %2").arg(name, error));
   });
   return true;

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 // Short feedback sounds through the sound server's default output.
@@ -16,8 +18,11 @@ struct PcmSound {
 // The PCM of a RIFF/WAVE file holding 16-bit PCM; none for anything else.
 std::optional<PcmSound> decodeWav(const QByteArray& wav);
 
+// Raised to cut a sound short: playback stops within a few milliseconds, silently.
+using StopFlag = std::shared_ptr<const std::atomic<bool>>;
+
 // Plays the sound at `volume` (0…1) on a worker thread; returns at once, false when the data is
 // no playable WAV. A missing sound server only logs.
-bool play(const QByteArray& wav, double volume, const QString& name);
+bool play(const QByteArray& wav, double volume, const QString& name, StopFlag stop = {});
 
 }  // namespace PulseAudioSoundPlayer

@@ -224,6 +224,42 @@ class ArchiverCoordinatorCreateTest : public QObject {
     QCOMPARE(coordinator->activeToolPid(), 0);
   }
 
+  void aCancelBeforeTheWorkerStartsStillCancels() {
+    auto locator = makeLocator(path("early/home"), true);
+    auto coordinator = makeCoordinator(*locator);
+    ArchiverCreateJob job;
+    job.itemURLs = makeItems("early");
+    job.destinationURL = path("early/o.zip");
+
+    // Asked for and cancelled at once, whether or not its worker has started by then.
+    const Finished<QString> asked = runToEnd<QString>([&](auto onProgress, auto completion) {
+      coordinator->createArchive(job, onProgress, completion);
+      coordinator->cancel();
+    });
+    QVERIFY(asked.outcome && !asked.outcome->ok());
+    QVERIFY(asked.outcome->error()->isCancelled());
+    QVERIFY(!QFileInfo::exists(job.destinationURL));
+
+    // A claim cancelled before the operation begins: it ends at once, writing nothing.
+    ArchiverCoordinator::Claim claim = coordinator->claimOperation();
+    coordinator->cancel();
+    const auto created = coordinator->runCreateArchive(job, {}, claim);
+    QVERIFY(!created.ok() && created.error()->isCancelled());
+    QVERIFY(!QFileInfo::exists(job.destinationURL));
+    QCOMPARE(coordinator->activeToolPid(), 0);
+
+    const auto made = coordinator->runCreateArchive(job, {});
+    QVERIFY2(made.ok(), qPrintable(made.errorDescription()));
+    ArchiverExtractJob extract;
+    extract.archiveURL = made.value();
+    extract.destinationDirectory = path("early/out");
+    claim = coordinator->claimOperation();
+    coordinator->cancel();
+    const auto extracted = coordinator->runExtractArchive(extract, {}, claim);
+    QVERIFY(!extracted.ok() && extracted.error()->isCancelled());
+    QVERIFY(!QFileInfo::exists(extract.destinationDirectory));
+  }
+
   void cancelAfterTheToolKeepsSources() {
     auto locator = makeLocator(path("late/home"), true);
     InlineScheduler inline_;
