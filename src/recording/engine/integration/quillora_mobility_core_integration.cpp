@@ -223,6 +223,9 @@ void QuilloraMobilityCoreIntegration::captureEngineStateDidChange(MobilityCoreCa
 }
 
 void QuilloraMobilityCoreIntegration::postStateChanged(MobilityCoreState state) {
+  // One announcement per change: the second report of the same state is not news.
+  if (state == m_lastPostedState) return;
+  m_lastPostedState = state;
   m_center.post(QStringLiteral("MobilityCoreStateChanged"), QVariant::fromValue(state));
 }
 

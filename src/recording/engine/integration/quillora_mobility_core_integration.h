@@ -122,6 +122,7 @@ class QuilloraMobilityCoreIntegration final : public MobilityCoreCaptureEngineDe
   QList<QUrl> m_recordedFiles;
   std::optional<MobilityCoreError> m_currentError;
   bool m_manualStopRequested = false;
-  bool m_stopFinalized = false;  // the stop asked for has been answered: a repeated idle is ignored
+  bool m_stopFinalized = false;
+  MobilityCoreState m_lastPostedState = MobilityCoreState::idle;  // the engine and the facade may both report a change  // the stop asked for has been answered: a repeated idle is ignored
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
