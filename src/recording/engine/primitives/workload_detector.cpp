@@ -5,16 +5,6 @@
 
 #include <QGuiApplication>
 
-QString workloadStateName(WorkloadState state) {
-  switch (state) {
-    case WorkloadState::idle: return QStringLiteral("Idle");
-    case WorkloadState::light: return QStringLiteral("Light");
-    case WorkloadState::heavy: return QStringLiteral("Heavy");
-    case WorkloadState::backgrounded: return QStringLiteral("Backgrounded");
-  }
-  return QStringLiteral("Idle");
-}
-
 WorkloadDetector::WorkloadDetector(RecordingManager& recording, NotificationCenter& center, ActiveQuery isActive,
                                    QObject* parent)
     : QObject(parent), m_recording(recording), m_center(center), m_isActive(std::move(isActive)), m_observers(center) {
@@ -56,8 +46,8 @@ WorkloadState WorkloadDetector::detectWorkload() const {
 WorkloadState WorkloadDetector::updateWorkload() {
   const WorkloadState next = detectWorkload();
   if (next != m_currentWorkload) {
-    qlog(QStringLiteral("📊 Workload changed: ") + workloadStateName(m_currentWorkload) + QStringLiteral(" → ") +
-         workloadStateName(next));
+    qlog(QStringLiteral("📊 Workload changed: ") + workloadStateTitle(m_currentWorkload) + QStringLiteral(" → ") +
+         workloadStateTitle(next));
     m_currentWorkload = next;
     m_center.post(QStringLiteral("WorkloadStateChanged"), QVariant::fromValue(next));
   }

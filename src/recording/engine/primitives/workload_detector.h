@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diagnostics/process_memory.h"
 #include "platform/foundation/notification_center.h"
 
 #include <QDateTime>
@@ -10,10 +11,8 @@
 
 class RecordingManager;
 
-enum class WorkloadState { idle, light, heavy, backgrounded };
+// "WorkloadStateChanged" carries the new state (diagnostics' WorkloadState) as its object.
 Q_DECLARE_METATYPE(WorkloadState)
-
-QString workloadStateName(WorkloadState state);  // "Idle", "Light", "Heavy", "Backgrounded"
 
 // What the application is doing, in one of four states, re-evaluated whenever recording, the
 // camera or the application's activation changes, and announced as "WorkloadStateChanged"
