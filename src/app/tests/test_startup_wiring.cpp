@@ -12,7 +12,7 @@
 #include "platform/foundation/notification_center.h"
 #include "recording/engine/core/mobility_core_capture_engine.h"
 #include "recording/engine/primitives/workload_detector.h"
-#include "recording/manager/recording_integration_bridge.h"
+#include "recording/engine/core/recording_integration_bridge.h"
 #include "recording/manager/recording_manager.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_environment.h"

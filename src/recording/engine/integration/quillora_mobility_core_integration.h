@@ -4,7 +4,7 @@
 #include "recording/engine/core/mobility_core_capture_engine.h"
 #include "recording/engine/core/mobility_core_capture_engine_delegate.h"
 #include "recording/engine/core/recording_completions.h"
-#include "recording/manager/recording_integration_bridge.h"
+#include "recording/engine/core/recording_integration_bridge.h"
 
 #include <QList>
 #include <QRectF>
@@ -67,12 +67,12 @@ class QuilloraMobilityCoreIntegration final : public MobilityCoreCaptureEngineDe
                                                    const QList<ScreenDescription>& screens, quint32 mainDisplayID);
 
   // The pickers' choices for the next start, kept in the orchestrator's pending targets.
-  void setPendingWindowID(quint32 windowID);
-  void setPendingRegion(const QRectF& rect, quint32 displayID);
-  void setPendingMultiWindowIDs(const std::vector<quint32>& windowIDs, int micSlot);
-  void setPendingMultiRegionTargets(const std::vector<RegionTarget>& regions, int micSlot);
-  void setPendingDisplay(quint32 displayID, const std::optional<QString>& fileNameSegment);
-  void clearPendingTargets();
+  void setPendingWindowID(quint32 windowID) override;
+  void setPendingRegion(const QRectF& rect, quint32 displayID) override;
+  void setPendingMultiWindowIDs(const std::vector<quint32>& windowIDs, int micSlot) override;
+  void setPendingMultiRegionTargets(const std::vector<RegionTarget>& regions, int micSlot) override;
+  void setPendingDisplay(quint32 displayID, const std::optional<QString>& fileNameSegment) override;
+  void clearPendingTargets() override;
 
   // Asks the facade to stop; answered once the engine is back at idle (at once when nothing runs).
   void stop(RecordingStopCompletion completion) override;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "recording/engine/core/recording_completions.h"
-#include "recording/manager/recording_integration_bridge.h"
+#include "recording/engine/core/recording_integration_bridge.h"
 
 #include <QList>
 #include <QUrl>

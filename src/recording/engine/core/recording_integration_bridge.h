@@ -4,14 +4,17 @@
 #include "recording/engine/core/mobility_core_options.h"
 #include "recording/engine/core/recording_completions.h"
 
+#include <QRectF>
 #include <QString>
 #include <functional>
+#include <optional>
+#include <vector>
 
 class MobilityCoreCaptureEngine;
 
-// The recording integration as the orchestration reaches it: the integration sits above this
-// area, implements this and installs itself when it is created. With nothing installed, no
-// recording can start.
+// The recording integration as the recording manager, the orchestration and the pickers reach
+// it: the integration sits above them, implements this and installs itself when it is created
+// (at start-up). With nothing installed, no recording can start.
 class RecordingIntegrationBridge : public ServiceSlot<RecordingIntegrationBridge> {
  public:
   virtual ~RecordingIntegrationBridge() = default;
@@ -29,9 +32,17 @@ class RecordingIntegrationBridge : public ServiceSlot<RecordingIntegrationBridge
   virtual void stop(RecordingStopCompletion completion) = 0;
   // A file of the last recording is still being written.
   virtual bool hasFinalizingWork() const = 0;
+
+  // The pickers' choices for the next start (kept in the orchestrator's pending targets).
+  virtual void setPendingWindowID(quint32 windowID) = 0;
+  virtual void setPendingRegion(const QRectF& rect, quint32 displayID) = 0;
+  virtual void setPendingMultiWindowIDs(const std::vector<quint32>& windowIDs, int micSlot) = 0;
+  virtual void setPendingMultiRegionTargets(const std::vector<RegionTarget>& regions, int micSlot) = 0;
+  virtual void setPendingDisplay(quint32 displayID, const std::optional<QString>& fileNameSegment) = 0;
+  virtual void clearPendingTargets() = 0;
 };
 
-// The screen recording door of the recording manager: the engine adapter above this area
+// The screen recording door of the recording manager: the engine adapter (in the integration)
 // implements it and installs itself at start-up.
 class ScreenRecordingEngineService : public ServiceSlot<ScreenRecordingEngineService> {
  public:
