@@ -20,9 +20,14 @@
 #include "history/log_manager.h"
 #include "history/truv_format_migration.h"
 #include "hotkeys/hotkey_manager.h"
+#include "recording/appcore/mobility_core_app_core_engine.h"
+#include "recording/engine/integration/quillora_mobility_core_integration.h"
+#include "recording/engine/integration/screen_capture_kit_recording_engine.h"
+#include "recording/engine/primitives/workload_detector.h"
 #include "recording/manager/recording_output_directory_access.h"
 #include "ui/theme/views/themed_root.h"
 #include "web/capture/web_capture_browser_service_provider.h"
+#include "web/recording/web_recording_capture_engine.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -106,6 +111,16 @@ void installSettingsServices() {
   useSettingsForColorVision(AppSettings::shared());
 }
 
+// The capture facade's engines, the integration the orchestration reaches and the screen engine
+// the recording manager reaches; the workload announcements start with them.
+void installRecordingEngines() {
+  MobilityCoreAppCoreEngine::installFactory();
+  WebRecordingCaptureEngine::installFactory();
+  QuilloraMobilityCoreIntegration::shared();
+  ScreenCaptureKitRecordingEngine::shared();
+  WorkloadDetector::shared();
+}
+
 }  // namespace
 
 StartupHooks makeStartupHooks() {
@@ -127,7 +142,11 @@ StartupHooks makeStartupHooks() {
 
   // Output-folder access first; the migration's reading of the history creates the store, which
   // then reconciles once and is kept in step by the watcher.
-  hooks.prepareRecordingOutputAccess = [] { RecordingOutputDirectoryAccess::prepareAtLaunch(); };
+  // The recording engines resolve their output folder once its access is ready.
+  hooks.prepareRecordingOutputAccess = [] {
+    RecordingOutputDirectoryAccess::prepareAtLaunch();
+    installRecordingEngines();
+  };
   hooks.runLegacyCaptureFormatMigration = [] { TRUVFormatMigration::run(); };
   hooks.finishCaptureHistoryInitialization = [] { LogManager::shared().finishInitializationAfterOutputAccess(); };
   hooks.startCaptureOutputWatcher = [] { CaptureHistoryOutputDirectoryWatcher::shared().start(); };

@@ -9,6 +9,11 @@
 #include "diagnostics/capture_run_settings.h"
 #include "hotkeys/hotkey_manager.h"
 #include "platform/desktop/x11_taskbar_presence.h"
+#include "platform/foundation/notification_center.h"
+#include "recording/engine/core/mobility_core_capture_engine.h"
+#include "recording/engine/primitives/workload_detector.h"
+#include "recording/engine/core/recording_integration_bridge.h"
+#include "recording/manager/recording_manager.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
@@ -96,6 +101,47 @@ class StartupWiringTest : public QObject {
     QVERIFY(!text.contains(QStringLiteral("appBuild: unknown")));
     QVERIFY(!BuildIdentity::version().isEmpty());
     QVERIFY(!BuildIdentity::buildId().isEmpty());
+  }
+
+  // The recording manager's door reaches the capture facade and its engines: an AppCore region
+  // start is refused by the AppCore engine itself, and the facade lets the lock go.
+  void screenRecordingsReachTheCaptureFacade() {
+    qputenv("XDG_RUNTIME_DIR", m_home->path().toUtf8());
+    QVERIFY(m_hooks.prepareRecordingOutputAccess);
+    m_hooks.prepareRecordingOutputAccess();
+    ScreenRecordingEngineService* door = ScreenRecordingEngineService::installed();
+    QVERIFY(door);
+    QVERIFY(RecordingIntegrationBridge::installed());
+
+    AppSettings& settings = AppSettings::shared();
+    settings.setRecordingEngine(QStringLiteral("appcore"));
+    settings.setRecordingTarget(QStringLiteral("main"));
+    std::optional<EngineFailure> failure;
+    int answers = 0;
+    door->startRecording(QStringLiteral("high"), true, [&](const std::optional<EngineFailure>& f) {
+      ++answers;
+      failure = f;
+    });
+    QTRY_COMPARE(answers, 1);
+    QVERIFY(failure);
+    QCOMPARE(failure->description(), QStringLiteral("Unknown error: The AppCore engine is not part of this build"));
+    MobilityCoreCaptureEngine& facade = RecordingIntegrationBridge::installed()->engine();
+    QTRY_VERIFY(!facade.holdsLock());
+    QCOMPARE(facade.state(), MobilityCoreState::idle);
+
+    // The engine state the integration announces reaches the recording manager.
+    NotificationCenter::defaultCenter().post(QStringLiteral("MobilityCoreStateChanged"),
+                                             QVariant::fromValue(MobilityCoreState::paused));
+    QCOMPARE(RecordingManager::shared().mobilityCoreState(), MobilityCoreState::paused);
+    NotificationCenter::defaultCenter().post(QStringLiteral("MobilityCoreStateChanged"),
+                                             QVariant::fromValue(MobilityCoreState::idle));
+
+    // The workload detector re-evaluates on the recording manager's changes from start-up on.
+    const QDateTime checked = WorkloadDetector::shared().lastWorkloadCheck();
+    QTest::qWait(5);
+    RecordingManager::shared().setRecording(true);
+    QVERIFY(WorkloadDetector::shared().lastWorkloadCheck() > checked);
+    RecordingManager::shared().setRecording(false);
   }
 
  private:

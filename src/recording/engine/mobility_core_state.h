@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 // What the screen engine is doing; the recording manager publishes it.
@@ -16,3 +17,6 @@ inline QString mobilityCoreStateName(MobilityCoreState state) {
   }
   return QStringLiteral("idle");
 }
+
+// "MobilityCoreStateChanged" carries the new state as its object.
+Q_DECLARE_METATYPE(MobilityCoreState)

@@ -5,7 +5,12 @@
 #include "settings/store/app_settings.h"
 
 RecordingManager::RecordingManager(NotificationCenter& center, QObject* parent)
-    : QObject(parent), m_center(center) {}
+    : QObject(parent), m_center(center), m_observers(center) {
+  m_observers.add(QStringLiteral("MobilityCoreStateChanged"), [this](const Notification& notification) {
+    if (notification.object.metaType() == QMetaType::fromType<MobilityCoreState>())
+      setMobilityCoreState(notification.object.value<MobilityCoreState>());
+  });
+}
 
 RecordingManager& RecordingManager::shared() {
   static RecordingManager* instance = [] {
@@ -29,7 +34,6 @@ void RecordingManager::setMobilityCoreState(MobilityCoreState state) {
   if (m_mobilityCoreState == state) return;
   m_mobilityCoreState = state;
   emit stateChanged();
-  m_center.post(QStringLiteral("MobilityCoreStateChanged"));
 }
 
 void RecordingManager::setWebRecordingPaused(bool paused) {

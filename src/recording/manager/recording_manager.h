@@ -3,11 +3,12 @@
 #include "recording/engine/mobility_core_state.h"
 #include "recording/manager/recording_activity.h"
 
+#include "platform/foundation/notification_center.h"
+
 #include <QObject>
 #include <optional>
 
 class AppSettings;
-class NotificationCenter;
 
 // The recording control centre. Today it publishes the recording state that the rest of the
 // application reads (is anything recording, what the screen engine is doing); the engines and
@@ -30,7 +31,9 @@ class RecordingManager : public QObject, public RecordingActivity {
 
   // Set by the engines and recorders as their state moves; each change is announced.
   void setRecording(bool recording);                  // posts "RecordingStateChanged" (object: the flag)
-  void setMobilityCoreState(MobilityCoreState state); // posts "MobilityCoreStateChanged"
+  // The screen engine's state follows the integration's "MobilityCoreStateChanged" (object: the
+  // state); this only records it and tells the observers of this object.
+  void setMobilityCoreState(MobilityCoreState state);
   void setWebRecordingPaused(bool paused);            // posts "WebRecordingStateChanged"
   void setCameraCoreWindowVisible(bool visible);
   void setCameraCoreState(std::optional<CameraCoreState> state);
@@ -59,6 +62,7 @@ class RecordingManager : public QObject, public RecordingActivity {
 
  private:
   NotificationCenter& m_center;
+  NotificationObserverSet m_observers;
   AppSettings* m_settings = nullptr;
   bool m_isRecording = false;
   MobilityCoreState m_mobilityCoreState = MobilityCoreState::idle;

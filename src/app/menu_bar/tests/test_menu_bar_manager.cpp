@@ -237,13 +237,13 @@ class MenuBarManagerTest : public QObject {
     QVERIFY(badgeHasHue(item->image(), SystemColors::red().hsvHue()));
     QVERIFY(s.manager->hasBadgeRefreshTimer());
 
-    s.f.recording.setMobilityCoreState(MobilityCoreState::paused);
+    s.f.center.post(QStringLiteral("MobilityCoreStateChanged"), QVariant::fromValue(MobilityCoreState::paused));
     s.f.scheduler.runPending();
     QCOMPARE(item->toolTip(), QStringLiteral("Recording paused"));
     QCOMPARE(item->accessibleDescription(), QStringLiteral("Quillora — recording paused"));
     QVERIFY(badgeHasHue(item->image(), SystemColors::orange().hsvHue()));
 
-    s.f.recording.setMobilityCoreState(MobilityCoreState::recording);
+    s.f.center.post(QStringLiteral("MobilityCoreStateChanged"), QVariant::fromValue(MobilityCoreState::recording));
     s.f.scheduler.runPending();
     QCOMPARE(item->toolTip(), QStringLiteral("Recording in progress"));
 
@@ -436,7 +436,7 @@ class MenuBarManagerTest : public QObject {
     s.manager->togglePauseResumeRecording();
     s.f.scheduler.runPending();
     QVERIFY(log.contains("Pause ignored"));
-    s.f.recording.setMobilityCoreState(MobilityCoreState::paused);
+    s.f.center.post(QStringLiteral("MobilityCoreStateChanged"), QVariant::fromValue(MobilityCoreState::paused));
     s.manager->togglePauseResumeRecording();
     s.f.scheduler.runPending();
     QVERIFY(log.contains("Resume ignored"));

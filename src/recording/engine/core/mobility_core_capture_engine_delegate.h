@@ -1,0 +1,23 @@
+#pragma once
+
+#include "recording/engine/core/mobility_core_error.h"
+#include "recording/engine/mobility_core_state.h"
+
+#include <QUrl>
+#include <optional>
+
+class MobilityCoreCaptureEngine;
+
+// The four reports of every recording engine, in this order. The engines and the facade call it
+// on the main thread and name the facade that started them (MobilityCoreCaptureEngine::shared());
+// an implementation must still accept calls from any thread.
+class MobilityCoreCaptureEngineDelegate {
+ public:
+  virtual ~MobilityCoreCaptureEngineDelegate() = default;
+
+  virtual void captureEngineStateDidChange(MobilityCoreCaptureEngine* engine, MobilityCoreState state) = 0;
+  virtual void captureEngineDidStartFile(MobilityCoreCaptureEngine* engine, const QUrl& url, quint32 displayID) = 0;
+  virtual void captureEngineDidFinalizeFile(MobilityCoreCaptureEngine* engine, const QUrl& url, bool success,
+                                            const std::optional<MobilityCoreError>& error) = 0;
+  virtual void captureEngineDidFail(MobilityCoreCaptureEngine* engine, const MobilityCoreError& error) = 0;
+};
