@@ -21,6 +21,9 @@
 #include "history/truv_format_migration.h"
 #include "hotkeys/hotkey_manager.h"
 #include "recording/manager/recording_output_directory_access.h"
+#include "tools/magnifier/toolkit_magnifier_overlay_controller.h"
+#include "tools/magnifier/toolkit_magnifier_state.h"
+#include "tools/toolkit_host_capability.h"
 #include "ui/theme/views/themed_root.h"
 #include "web/capture/web_capture_browser_service_provider.h"
 
@@ -62,6 +65,18 @@ HotkeyActionTargets hotkeyActionTargets() {
   targets.captureDisplays = [](const QList<quint32>& ids) { AllDisplaysCapture::shared().captureDisplaysFromHotkey(ids); };
   targets.isWindowPickerActive = [] { return WindowManagerOverlayController::shared().isSelectionActive(); };
   targets.dismissWindowPicker = [] { WindowManagerOverlayController::shared().dismissPicker(); };
+
+  targets.magnifierAvailable = [] { return ToolkitHostCapabilities::isSupported(ToolkitHostCapability::magnifierHostUI); };
+  targets.toggleMagnifier = toggleToolkitMagnifier;
+  targets.magnifierZoomIn = [](double step) { ToolkitMagnifierState::shared().zoomIn(step); };
+  targets.magnifierZoomOut = [](double step) { ToolkitMagnifierState::shared().zoomOut(step); };
+  targets.magnifierToggleFocusMode = [] { ToolkitMagnifierState::shared().toggleFocusMode(); };
+  targets.isMagnifierEnabled = [] { return ToolkitMagnifierState::shared().isEnabled(); };
+  targets.magnifierToggleFreeze = [] {
+    toggleToolkitMagnifierFreeze();
+    ToolkitMagnifierOverlayController& magnifier = ToolkitMagnifierOverlayController::shared();
+    if (magnifier.state().isEnabled()) magnifier.updateOverlay(magnifier.lastImage());
+  };
   return targets;
 }
 

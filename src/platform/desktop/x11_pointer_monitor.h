@@ -13,7 +13,8 @@
 // the X server per frame.
 //
 // XInput 2 raw motion on the root only marks the position stale; the thread then asks the
-// server for it (QueryPointer) at most once per interval and publishes it atomically. Raw button
+// server for it (QueryPointer) at most once per interval and publishes it atomically. A warped
+// pointer sends no raw motion, so a resting pointer is also looked at four times a second. Raw button
 // presses are reported without grabbing anything: buttons 1 to 3 and 8 up as clicks, 4 to 7 as
 // scroll-wheel notches. The compositing manager is the owner of the "_NET_WM_CM_S<n>" selection,
 // watched through XFixes. Callbacks run on the main thread (Scheduler::main()), never after

@@ -2,6 +2,7 @@
 
 #include "tools/magnifier/toolkit_magnifier_render_request.h"
 #include "tools/magnifier/toolkit_magnifier_renderer.h"
+#include "tools/magnifier/toolkit_magnifier_screens.h"
 
 #include <QImage>
 #include <QObject>
@@ -12,7 +13,6 @@
 
 class Scheduler;
 class ToolkitMagnifierOverlayWindowManager;
-class ToolkitMagnifierScreens;
 class ToolkitMagnifierState;
 class X11PointerMonitor;
 

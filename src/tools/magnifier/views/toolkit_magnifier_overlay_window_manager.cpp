@@ -78,10 +78,9 @@ void ToolkitMagnifierOverlayWindowManager::hideAll() {
 }
 
 void ToolkitMagnifierOverlayWindowManager::setCompositingAvailable(bool available) {
-  if (!available && m_compositing != false) {
-    static bool told = false;
-    if (!told) qlog(QStringLiteral("🔎 Magnifier: focus dimming needs a compositing manager"));
-    told = true;
+  if (!available && !m_toldNoCompositing) {
+    qlog(QStringLiteral("🔎 Magnifier: focus dimming needs a compositing manager"));
+    m_toldNoCompositing = true;  // once a run: the application has one manager
   }
   m_compositing = available;
   for (ToolkitMagnifierOverlayWindow* window : std::as_const(m_surfaces)) {

@@ -48,4 +48,5 @@ class ToolkitMagnifierOverlayWindowManager : public QObject {
   bool m_visible = false;
   std::optional<bool> m_compositing;  // none until the desktop has told
   QList<quint32> m_registered;
+  bool m_toldNoCompositing = false;
 };
