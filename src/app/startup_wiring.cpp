@@ -36,7 +36,8 @@ namespace {
 
 void bringWindowsForward() {
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
-    if (!window->isVisible()) continue;
+    // Overlays that never take the focus (the magnifier's) stay out of it.
+    if (!window->isVisible() || window->flags().testFlag(Qt::WindowDoesNotAcceptFocus)) continue;
     window->raise();
     window->requestActivate();
   }

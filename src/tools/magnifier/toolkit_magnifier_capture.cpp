@@ -68,6 +68,10 @@ QRectF displayLocalSourceRect(const ToolkitMagnifierRenderRequest& request) {
 
 void dropContentCache() { g_monitorsStale = true; }
 
+void releaseWindowWatch() {
+  StillCaptureWorker::shared().post([](XcbStillCapture&) { workerSide().composer.reset(); });
+}
+
 void capture(const ToolkitMagnifierRenderRequest& request, std::function<void(const QImage&)> completion) {
   const QRectF local = displayLocalSourceRect(request);
   const std::optional<double> scale = scaleOfScreenAt(request.screenFrame);

@@ -21,6 +21,9 @@ namespace ToolkitMagnifierCapture {
 void capture(const ToolkitMagnifierRenderRequest& request, std::function<void(const QImage&)> completion);
 // Forgets the kept monitor list: the next grab asks the server again.
 void dropContentCache();
+// Lets go of the window watch (its connection and the stacking it keeps from the root's events)
+// once the magnifier is off, so that no events pile up unread; the next grab starts anew.
+void releaseWindowWatch();
 
 // The region in display-local points (origin at the display's top-left, y down).
 QRectF displayLocalSourceRect(const ToolkitMagnifierRenderRequest& request);

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/x11_pointer_monitor.h"
 #include "platform/foundation/scheduler.h"
+#include "tools/magnifier/toolkit_magnifier_capture.h"
 #include "tools/magnifier/toolkit_magnifier_screens.h"
 #include "tools/magnifier/toolkit_magnifier_state.h"
 #include "tools/magnifier/views/toolkit_magnifier_overlay_window_manager.h"
@@ -24,6 +25,7 @@ ToolkitMagnifierOverlayController::ToolkitMagnifierOverlayController(ToolkitMagn
     : QObject(parent),
       m_state(state),
       m_scheduler(scheduler),
+      m_releaseWindowWatch(!grab),
       m_screens(screens ? std::move(screens) : std::make_unique<ToolkitMagnifierScreens>()),
       m_windowManager(std::make_unique<ToolkitMagnifierOverlayWindowManager>(*m_screens, state.appSettings())),
       m_renderer(std::make_unique<ToolkitMagnifierRenderer>(scheduler, std::move(grab))),
@@ -96,6 +98,7 @@ void ToolkitMagnifierOverlayController::deactivate() {
   m_active = false;
   m_pointerMonitor->stop();
   m_renderer->stop();
+  if (m_releaseWindowWatch) ToolkitMagnifierCapture::releaseWindowWatch();
   m_windowManager->hideAll();
   m_lastImage = QImage();
   m_state.setTrackingMode(ToolkitMagnifierTrackingMode::followingCursor());

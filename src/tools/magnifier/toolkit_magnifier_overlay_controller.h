@@ -61,6 +61,7 @@ class ToolkitMagnifierOverlayController : public QObject {
 
   ToolkitMagnifierState& m_state;
   Scheduler& m_scheduler;
+  bool m_releaseWindowWatch;  // the real grab's, when it is the one in use
   std::unique_ptr<ToolkitMagnifierScreens> m_screens;
   std::unique_ptr<ToolkitMagnifierOverlayWindowManager> m_windowManager;
   std::unique_ptr<ToolkitMagnifierRenderer> m_renderer;

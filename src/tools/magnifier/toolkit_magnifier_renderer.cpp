@@ -16,12 +16,19 @@ ToolkitMagnifierRenderer::ToolkitMagnifierRenderer(Scheduler& scheduler, Grab gr
       m_dropContentCache(dropContentCache ? std::move(dropContentCache)
                                           : std::function<void()>(&ToolkitMagnifierCapture::dropContentCache)) {
   m_timer.setTimerType(Qt::PreciseTimer);
-  m_timer.setInterval(17);
-  connect(&m_timer, &QTimer::timeout, this, &ToolkitMagnifierRenderer::tick);
+  m_timer.setSingleShot(true);
+  connect(&m_timer, &QTimer::timeout, this, &ToolkitMagnifierRenderer::timerFired);
 }
 
-void ToolkitMagnifierRenderer::setTickInterval(double intervalMs) {
-  m_timer.setInterval(std::max(1, int(std::lround(intervalMs))));
+void ToolkitMagnifierRenderer::setTickInterval(double intervalMs) { m_intervalMs = std::max(1.0, intervalMs); }
+
+void ToolkitMagnifierRenderer::timerFired() {
+  if (!m_running) return;
+  ++m_ticks;
+  const double due = m_ticks * m_intervalMs - double(m_clock.elapsed());
+  if (due < -m_intervalMs) m_ticks = qint64(double(m_clock.elapsed()) / m_intervalMs);  // fell behind: skip
+  m_timer.start(std::max(0, int(std::lround((m_ticks + 1) * m_intervalMs - double(m_clock.elapsed())))));
+  tick();
 }
 
 double ToolkitMagnifierRenderer::effectiveZoom(double zoomLevel) {
@@ -44,10 +51,14 @@ bool ToolkitMagnifierRenderer::mayReuse(const ToolkitMagnifierRenderRequest& las
 
 void ToolkitMagnifierRenderer::start() {
   stop();
-  m_timer.start();
+  m_running = true;
+  m_ticks = 0;
+  m_clock.start();
+  m_timer.start(int(std::lround(m_intervalMs)));
 }
 
 void ToolkitMagnifierRenderer::stop() {
+  m_running = false;
   m_timer.stop();
   m_inFlight = false;
   m_lastRequest.reset();

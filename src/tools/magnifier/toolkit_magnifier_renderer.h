@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -33,7 +34,7 @@ class ToolkitMagnifierRenderer : public QObject {
   void setTickInterval(double intervalMs);
   void start();  // restarts from a clean state when running
   void stop();
-  bool isRunning() const { return m_timer.isActive(); }
+  bool isRunning() const { return m_running; }
   void tick();
   // The content is moving (a scroll): every tick grabs anew for `seconds` from now.
   void noteContentActivity(double seconds);
@@ -52,12 +53,19 @@ class ToolkitMagnifierRenderer : public QObject {
 
  private:
   bool activelyRefreshing();
+  void timerFired();
   void complete(qint64 epoch, const ToolkitMagnifierRenderRequest& request, const QImage& image);
 
   Scheduler& m_scheduler;
   Grab m_grab;
   std::function<void()> m_dropContentCache;
+  // Single shots aimed at whole multiples of the interval, so that 16⅔ ms ticks come 60 times a
+  // second although a timer counts whole milliseconds.
   QTimer m_timer;
+  QElapsedTimer m_clock;
+  double m_intervalMs = 1000.0 / 60;
+  qint64 m_ticks = 0;
+  bool m_running = false;
   bool m_inFlight = false;
   std::optional<ToolkitMagnifierRenderRequest> m_lastRequest;
   QImage m_lastImage;

@@ -185,8 +185,13 @@ class ToolkitMagnifierOverlaySessionTest : public QObject {
     const QList<int> outside = redRuns(screen, 500, 900, 1100);
     for (int run : outside) QCOMPARE(run, 4);
 
+    // At rest the last image is reused; a click anywhere forces a fresh one.
+    const qint64 resting = m.controller->lastImage().cacheKey();
+    QTest::qWait(300);
+    QCOMPARE(m.controller->lastImage().cacheKey(), resting);
     QVERIFY(runTool("xdotool", {"click", "1"}));
     QTRY_COMPARE(stripes.presses, 1);
+    QTRY_VERIFY(m.controller->lastImage().cacheKey() != resting);
     for (quint32 id : m.windows().surfaceIDs()) QVERIFY(!m.windows().surface(id)->isActiveWindow());
     QCOMPARE(QGuiApplication::focusWindow(), focusBefore);
   }
