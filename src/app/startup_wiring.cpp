@@ -25,6 +25,9 @@
 #include "recording/engine/integration/screen_capture_kit_recording_engine.h"
 #include "recording/engine/primitives/workload_detector.h"
 #include "recording/manager/recording_output_directory_access.h"
+#include "tools/magnifier/toolkit_magnifier_overlay_controller.h"
+#include "tools/magnifier/toolkit_magnifier_state.h"
+#include "tools/toolkit_host_capability.h"
 #include "ui/theme/views/themed_root.h"
 #include "web/capture/web_capture_browser_service_provider.h"
 #include "web/recording/web_recording_capture_engine.h"
@@ -38,7 +41,8 @@ namespace {
 
 void bringWindowsForward() {
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
-    if (!window->isVisible()) continue;
+    // Overlays that never take the focus (the magnifier's) stay out of it.
+    if (!window->isVisible() || window->flags().testFlag(Qt::WindowDoesNotAcceptFocus)) continue;
     window->raise();
     window->requestActivate();
   }
@@ -67,6 +71,18 @@ HotkeyActionTargets hotkeyActionTargets() {
   targets.captureDisplays = [](const QList<quint32>& ids) { AllDisplaysCapture::shared().captureDisplaysFromHotkey(ids); };
   targets.isWindowPickerActive = [] { return WindowManagerOverlayController::shared().isSelectionActive(); };
   targets.dismissWindowPicker = [] { WindowManagerOverlayController::shared().dismissPicker(); };
+
+  targets.magnifierAvailable = [] { return ToolkitHostCapabilities::isSupported(ToolkitHostCapability::magnifierHostUI); };
+  targets.toggleMagnifier = toggleToolkitMagnifier;
+  targets.magnifierZoomIn = [](double step) { ToolkitMagnifierState::shared().zoomIn(step); };
+  targets.magnifierZoomOut = [](double step) { ToolkitMagnifierState::shared().zoomOut(step); };
+  targets.magnifierToggleFocusMode = [] { ToolkitMagnifierState::shared().toggleFocusMode(); };
+  targets.isMagnifierEnabled = [] { return ToolkitMagnifierState::shared().isEnabled(); };
+  targets.magnifierToggleFreeze = [] {
+    toggleToolkitMagnifierFreeze();
+    ToolkitMagnifierOverlayController& magnifier = ToolkitMagnifierOverlayController::shared();
+    if (magnifier.state().isEnabled()) magnifier.updateOverlay(magnifier.lastImage());
+  };
   return targets;
 }
 

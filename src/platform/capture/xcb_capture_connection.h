@@ -73,8 +73,10 @@ class XcbCaptureConnection {
   // Redirects the root's children (automatic redirection), once.
   void prepareRedirect();
 
- private:
+  // The root's background pixmap (_XROOTPMAP_ID) in the rectangle; black where there is none.
   QImage rootBackground(const QRect& rect);
+
+ private:
   xcb_atom_t rootPixmapAtom();
 
   xcb_connection_t* m_connection = nullptr;
