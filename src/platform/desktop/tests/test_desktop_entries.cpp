@@ -88,8 +88,9 @@ class DesktopEntriesTest : public QObject {
     child.setProcessEnvironment(environment);
     child.start("/bin/sleep", {"30"});
     QVERIFY(child.waitForStarted());
-    const QStringList names = ProcessEnvironment::variableNames(child.processId());
-    QVERIFY(names.contains("SteamAppId"));
+    // The child may be reported started before its exec has replaced the parent's environment.
+    QStringList names;
+    QTRY_VERIFY_WITH_TIMEOUT((names = ProcessEnvironment::variableNames(child.processId())).contains("SteamAppId"), 5000);
     QVERIFY(names.contains("LANG"));
     QVERIFY(!names.contains("HOME"));
     child.kill();
