@@ -22,6 +22,7 @@
 #include "hotkeys/hotkey_manager.h"
 #include "recording/manager/recording_output_directory_access.h"
 #include "ui/theme/views/themed_root.h"
+#include "ui/windows/views/quillora_borderless_window_movement_controller.h"
 #include "web/capture/web_capture_browser_service_provider.h"
 
 #include <QApplication>
@@ -99,6 +100,8 @@ void installSettingsServices() {
   static WindowTaskbarPresence taskbar;
   HardwareGenerationSource::install(&hardware);
   TaskbarPresenceControl::install(&taskbar);
+  // The store tells the window mover when popped-out settings windows change capture visibility.
+  SettingsSliceCaptureSharing::install(&QuilloraBorderlessWindowMovementController::shared());
   // The browser-theme catalogue checks the stored theme id as the settings load.
   WebCaptureBrowserServices::install(&WebCaptureBrowserServiceProvider::shared());
   // The colour mapping reads the shared settings from here on (loading them, with the
