@@ -1,8 +1,6 @@
 #include "platform/desktop/x11_all_workspaces.h"
 
-#include <QEvent>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QWindow>
 
 #include <algorithm>
@@ -79,36 +77,14 @@ void writeBeforeMapping(xcb_connection_t* c, xcb_window_t id, const WorkspaceAto
   }
 }
 
-// Writes the properties again at each show: the show event comes after the native window
-// exists and before it is mapped, after Qt has written its own window state.
-class ShowWatcher : public QObject {
- public:
-  explicit ShowWatcher(QWindow* window) : QObject(window) { window->installEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show) {
-      xcb_connection_t* c = connection();
-      const WorkspaceAtoms* a = c ? &workspaceAtoms(c) : nullptr;
-      if (a && a->valid()) {
-        writeBeforeMapping(c, xcb_window_t(static_cast<QWindow*>(watched)->winId()), *a);
-        xcb_flush(c);
-      }
-    }
-    return QObject::eventFilter(watched, event);
-  }
-};
-
 }  // namespace all_workspaces_detail
 
 namespace X11AllWorkspaces {
 
 void showOnAllWorkspaces(QWindow* window) {
   using namespace all_workspaces_detail;
-  if (!window) return;
-  if (!window->findChild<ShowWatcher*>(QString(), Qt::FindDirectChildrenOnly)) new ShowWatcher(window);
   xcb_connection_t* c = connection();
-  if (!c || !window->handle()) return;
+  if (!c || !window || !window->handle()) return;
   const WorkspaceAtoms& a = workspaceAtoms(c);
   if (!a.valid()) return;
   const auto id = xcb_window_t(window->winId());
