@@ -36,6 +36,22 @@ inline void drag(QPoint from, const QList<QPoint>& steps) {
   xdotool(args);
 }
 
+// The same drag with the event loop running between its steps, for what answers the press
+// while the button is still down (the window manager's own move).
+inline void liveDrag(QPoint from, const QList<QPoint>& steps) {
+  xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()), QStringLiteral("mousedown"),
+           QStringLiteral("1")});
+  QTest::qWait(200);
+  QPoint at = from;
+  for (const QPoint& step : steps) {
+    at += step;
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    QTest::qWait(100);
+  }
+  xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+  QTest::qWait(200);
+}
+
 // The window's outer position as the X server has it (xwininfo's absolute upper-left).
 inline QPoint serverPosition(quint32 id) {
   const QString info = run(QStringLiteral("/usr/bin/xwininfo"), {QStringLiteral("-id"), QString::number(id)});
