@@ -2,6 +2,7 @@
 
 #include "app/colour_vision/colour_vision_mapping.h"
 #include "app/colour_vision/colour_vision_settings.h"
+#include "platform/capture/capture_exclusion_registry.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_environment.h"
@@ -9,6 +10,7 @@
 #include "settings/store/app_settings.h"
 #include "settings/store/system_colors.h"
 #include "ui/windows/views/immersive_window_style.h"
+#include "ui/windows/views/quillora_borderless_window_movement_controller.h"
 #include "ui/windows/views/quillora_immersive_window_chrome.h"
 #include "ui/windows/views/quillora_toolkit_window_pin_session.h"
 #include "ui/windows/views/quillora_window_pin_control.h"
@@ -19,6 +21,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -144,6 +147,34 @@ class ImmersiveChromeTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     close->click();
     QVERIFY(!w.window.isVisible());
+  }
+
+  void inlineHeaderBarDragsAroundItsCentreAndPinsWithoutAccent() {
+    ChromeSettings s;
+    QuilloraImmersiveBarOptions options;
+    options.title = QStringLiteral("Library");
+    options.pinAccent = SystemColors::green();
+    options.onPinToggle = [] {};
+    auto* center = new QPushButton(QStringLiteral("Centre"));
+    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    window.resize(600, 38);
+    auto* bar = new QuilloraImmersiveInlineHeaderBar(options, center, s.settings, &window);
+    bar->resize(600, 38);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(bar->accessibleName(), QStringLiteral("Library window"));
+    QVERIFY(bar->pinControl());
+    QCOMPARE(bar->pinControl()->effectiveAccent(), SystemColors::blue());  // the inline bar's pin has no accent
+    QVERIFY(std::abs(center->geometry().center().x() - bar->width() / 2) <= 1);
+
+    CaptureExclusionRegistry registry;
+    QuilloraBorderlessWindowMovementController mover([] { return false; }, registry);
+    mover.registerWindow(&window, false);
+    using Kind = QuilloraBorderlessWindowMovementController::DragKind;
+    const int emptyX = (center->geometry().right() + bar->pinControl()->x()) / 2;
+    QCOMPARE(mover.dragKind(&window, bar->mapToGlobal(QPoint(emptyX, 19))), Kind::exclusive);
+    QCOMPARE(mover.dragKind(&window, center->mapToGlobal(center->rect().center())), Kind::none);
+    QCOMPARE(mover.dragKind(&window, bar->pinControl()->mapToGlobal(QPoint(5, 5))), Kind::none);
   }
 
   void pinControlFollowsStateAndColourVision() {
