@@ -29,6 +29,7 @@
 #include "tools/magnifier/toolkit_magnifier_state.h"
 #include "tools/toolkit_host_capability.h"
 #include "ui/theme/views/themed_root.h"
+#include "ui/windows/views/quillora_borderless_window_movement_controller.h"
 #include "web/capture/web_capture_browser_service_provider.h"
 #include "web/recording/web_recording_capture_engine.h"
 
@@ -120,6 +121,8 @@ void installSettingsServices() {
   static WindowTaskbarPresence taskbar;
   HardwareGenerationSource::install(&hardware);
   TaskbarPresenceControl::install(&taskbar);
+  // The store tells the window mover when popped-out settings windows change capture visibility.
+  SettingsSliceCaptureSharing::install(&QuilloraBorderlessWindowMovementController::shared());
   // The browser-theme catalogue checks the stored theme id as the settings load.
   WebCaptureBrowserServices::install(&WebCaptureBrowserServiceProvider::shared());
   // The colour mapping reads the shared settings from here on (loading them, with the

@@ -3,6 +3,7 @@
 #include "diagnostics/capture_run_journal.h"
 #include "diagnostics/capture_run_observer.h"
 #include "diagnostics/diagnostics_window_model.h"
+#include "ui/windows/views/quillora_toolkit_window_pin_session.h"
 #include "platform/foundation/alert_presenter.h"
 #include "platform/foundation/atomic_file.h"
 #include "platform/foundation/notification_center.h"
@@ -84,7 +85,10 @@ DiagnosticsWindowController::Dependencies DiagnosticsWindowController::Dependenc
 }
 
 DiagnosticsWindowController::DiagnosticsWindowController(const Dependencies& dependencies, QObject* parent)
-    : QObject(parent), m_deps(dependencies), m_session(new DiagnosticsWindowSession(this)) {
+    : QObject(parent),
+      m_deps(dependencies),
+      m_session(new DiagnosticsWindowSession(this)),
+      m_pinSession(new QuilloraToolkitWindowPinSession(this)) {
   buildWindow();
   m_session->controller = this;
   connect(m_deps.observer, &CaptureRunObserver::stateChanged, this, [this] {
@@ -236,14 +240,9 @@ void DiagnosticsWindowController::windowShown() {
 
 void DiagnosticsWindowController::setPinned(bool pinned) {
   m_session->setWindowPinned(pinned);
+  m_pinSession->window = m_window.data();
+  m_pinSession->setPinned(pinned);
   if (m_window) {
-    const bool visible = m_window->isVisible();
-    m_window->setWindowFlag(Qt::WindowStaysOnTopHint, pinned);
-    if (visible) m_window->show();  // changing the flags hides the window
-    if (pinned) {
-      m_window->raise();
-      m_window->activateWindow();
-    }
     m_pin->setChecked(pinned);
     m_pin->setText(pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"));
   }

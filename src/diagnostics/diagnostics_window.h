@@ -14,6 +14,7 @@ class NotificationCenter;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QuilloraToolkitWindowPinSession;
 class UserDefaults;
 
 // Per-window state the views observe.
@@ -84,6 +85,7 @@ class DiagnosticsWindowController : public QObject {
 
   Dependencies m_deps;
   DiagnosticsWindowSession* m_session;
+  QuilloraToolkitWindowPinSession* m_pinSession;
   QPointer<DiagnosticsWindow> m_window;
   QLabel* m_status = nullptr;
   QPlainTextEdit* m_text = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/foundation/window_frame_string.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
+#include "ui/windows/views/quillora_toolkit_window_pin_session.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -63,7 +64,7 @@ QuickActionsLauncherWindow* QuickActionsLauncherWindow::show(HotkeyManager& mana
 }
 
 QuickActionsLauncherWindow::QuickActionsLauncherWindow(HotkeyManager& manager)
-    : QWidget(nullptr, Qt::Window), m_manager(manager) {
+    : QWidget(nullptr, Qt::Window), m_manager(manager), m_pinSession(new QuilloraToolkitWindowPinSession(this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Quick Actions"));
   setMinimumSize(360, 320);
@@ -163,7 +164,7 @@ void QuickActionsLauncherWindow::refresh() {
 void QuickActionsLauncherWindow::setPinned(bool pinned) {
   m_pinned = pinned;
   applyPinState();
-  if (pinned) {
+  if (pinned && !isVisible()) {
     QWidget::show();
     raise();
   }
@@ -171,10 +172,9 @@ void QuickActionsLauncherWindow::setPinned(bool pinned) {
 }
 
 void QuickActionsLauncherWindow::applyPinState() {
-  const bool visible = isVisible();
-  setWindowFlag(Qt::WindowStaysOnTopHint, m_pinned);
+  m_pinSession->window = this;
+  m_pinSession->setPinned(m_pinned);
   m_pin->setChecked(m_pinned);
-  if (visible) QWidget::show();  // changing window flags hides a window
 }
 
 bool QuickActionsLauncherWindow::restoreSavedFrame() {

@@ -5,6 +5,7 @@
 class HotkeyManager;
 class QVBoxLayout;
 class QPushButton;
+class QuilloraToolkitWindowPinSession;
 
 // The Quick Actions tool window: the actions usable under the current settings, grouped, each
 // row running its action through the hot-key dispatcher. One window at a time (show() reuses
@@ -35,6 +36,7 @@ class QuickActionsLauncherWindow : public QWidget {
 
   HotkeyManager& m_manager;
   QVBoxLayout* m_content = nullptr;
+  QuilloraToolkitWindowPinSession* m_pinSession;
   QPushButton* m_pin = nullptr;
   bool m_pinned = false;
   bool m_restoring = false;
