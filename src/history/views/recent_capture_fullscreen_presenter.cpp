@@ -17,6 +17,10 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
+
 namespace {
 
 QWidget* makeTopBar(const QColor& accent, double height, const std::function<void()>& onClose, QWidget* parent) {
@@ -49,6 +53,22 @@ QPalette blackPalette(const QPalette& base) {
   return pal;
 }
 
+// On every workspace: the EWMH desktop "all" (0xFFFFFFFF), written before the window is mapped,
+// where the window manager reads it. Nothing without an X11 connection.
+void makeSticky(QWidget* window) {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return;
+  static const char kName[] = "_NET_WM_DESKTOP";
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(kName)), kName), nullptr);
+  if (!reply) return;
+  const uint32_t allDesktops = 0xFFFFFFFF;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), reply->atom, XCB_ATOM_CARDINAL, 32, 1,
+                      &allDesktops);
+  std::free(reply);
+  xcb_flush(c);
+}
+
 struct FullscreenSlots {
   QPointer<QWidget> playerWindow;
   QPointer<RecentCapturePlaybackSession> playerSession;
@@ -74,6 +94,7 @@ QWidget* makeFullscreenWindow(QScreen* screen, QWidget* root) {
   if (window->windowHandle()) window->windowHandle()->setScreen(screen);
   window->setGeometry(frame);
   window->setFixedSize(frame.size());
+  makeSticky(window);
   return window;
 }
 

@@ -34,6 +34,16 @@ QRect serverGeometry(QWidget* window) {
   return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
 }
 
+// The window's _NET_WM_DESKTOP as xprop prints it.
+QString windowDesktop(QWidget* window) {
+  QProcess p;
+  p.start(QStringLiteral("/usr/bin/xprop"), {"-id", QString::number(window->winId()), "_NET_WM_DESKTOP"});
+  if (!p.waitForFinished(10000)) return {};
+  const QString out = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+  const qlonglong value = out.section('=', 1).trimmed().toLongLong();
+  return QStringLiteral("0x") + QString::number(quint32(value), 16);
+}
+
 QScreen* secondScreen() {
   const auto screens = QGuiApplication::screens();
   for (QScreen* s : screens)
@@ -122,6 +132,7 @@ class RecentCaptureFullscreenSessionTest : public QObject {
     QTRY_COMPARE(serverGeometry(window), second->availableGeometry());
     QVERIFY(window->windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(windowDesktop(window), "0xffffffff");  // on every workspace
 
     // The full-screen player shows the same session: playing there is playing here.
     session.play();
