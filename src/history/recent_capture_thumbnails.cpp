@@ -33,7 +33,11 @@ QImage makeImageThumbnail(const QImage& image) {
 }
 
 std::optional<QImage> makeVideoThumbnail(const QString& path) {
-  return VideoFrameGrabber::frame(path, {0.5, 0.05, 0.0}, QSize(kSide, kSide));
+  const auto frame = VideoFrameGrabber::frame(path, {0.5, 0.05, 0.0}, QSize(kSide, kSide));
+  if (!frame) return std::nullopt;
+  const QImage view(reinterpret_cast<const uchar*>(frame->pixels.constData()), frame->size.width(),
+                    frame->size.height(), frame->size.width() * 4, QImage::Format_RGB32);
+  return view.copy();  // owns its pixels beyond the frame
 }
 
 std::optional<QImage> makeThumbnail(const QString& path, bool isScreenshotLike) {

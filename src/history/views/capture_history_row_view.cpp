@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTime>
+#include <cmath>
 
 namespace CaptureHistoryRowLayout {
 

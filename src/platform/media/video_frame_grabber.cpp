@@ -1,7 +1,8 @@
 #include "platform/media/video_frame_grabber.h"
 
 #include <QFile>
-#include <QTransform>
+#include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 
@@ -100,33 +101,54 @@ std::unique_ptr<AVFrame, FrameFree> frameAt(GrabberInput& in, double seconds) {
   return decodeFrom(in, target);
 }
 
-QImage toImage(const AVFrame* frame, const AVRational sampleAspect, int rotation, const QSize& maxSize) {
+// The frame turned clockwise by `rotation` (0, 90, 180, 270), 32-bit pixels.
+Frame rotated(const Frame& in, int rotation) {
+  if (rotation == 0) return in;
+  const int w = in.size.width(), h = in.size.height();
+  const bool quarter = rotation == 90 || rotation == 270;
+  Frame out{quarter ? QSize(h, w) : in.size, QByteArray(in.pixels.size(), Qt::Uninitialized)};
+  const auto* src = reinterpret_cast<const uint32_t*>(in.pixels.constData());
+  auto* dst = reinterpret_cast<uint32_t*>(out.pixels.data());
+  const int ow = out.size.width();
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      int nx = x, ny = y;
+      if (rotation == 90) nx = h - 1 - y, ny = x;
+      else if (rotation == 180) nx = w - 1 - x, ny = h - 1 - y;
+      else if (rotation == 270) nx = y, ny = w - 1 - x;
+      dst[ny * ow + nx] = src[y * w + x];
+    }
+  }
+  return out;
+}
+
+std::optional<Frame> toFrame(const AVFrame* frame, const AVRational sampleAspect, int rotation, const QSize& maxSize) {
   double displayWidth = frame->width;
   if (sampleAspect.num > 0 && sampleAspect.den > 0) displayWidth *= av_q2d(sampleAspect);
   const bool quarterTurn = rotation == 90 || rotation == 270;
-  const QSizeF upright = quarterTurn ? QSizeF(frame->height, displayWidth) : QSizeF(displayWidth, frame->height);
-  const double scale = std::min({1.0, maxSize.width() / upright.width(), maxSize.height() / upright.height()});
-  const QSize target(std::max(1, int(std::lround(upright.width() * scale))),
-                     std::max(1, int(std::lround(upright.height() * scale))));
+  const double uprightW = quarterTurn ? frame->height : displayWidth;
+  const double uprightH = quarterTurn ? displayWidth : frame->height;
+  const double scale = std::min({1.0, maxSize.width() / uprightW, maxSize.height() / uprightH});
+  const QSize target(std::max(1, int(std::lround(uprightW * scale))), std::max(1, int(std::lround(uprightH * scale))));
   const QSize scaled = quarterTurn ? target.transposed() : target;
 
   SwsContext* sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), scaled.width(),
-                                   scaled.height(), AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr);
-  if (!sws) return {};
-  QImage image(scaled, QImage::Format_ARGB32);
-  uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-  int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
+                                   scaled.height(), AV_PIX_FMT_BGR0, SWS_AREA, nullptr, nullptr, nullptr);
+  if (!sws) return std::nullopt;
+  Frame out{scaled, QByteArray(qsizetype(scaled.width()) * scaled.height() * 4, Qt::Uninitialized)};
+  uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(out.pixels.data()), nullptr, nullptr, nullptr};
+  int strides[4] = {scaled.width() * 4, 0, 0, 0};
   const int rows = sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
   sws_freeContext(sws);
-  if (rows <= 0) return {};
-  image = image.convertToFormat(QImage::Format_RGB32);
-  if (rotation != 0) image = image.transformed(QTransform().rotate(rotation));
-  return image;
+  if (rows <= 0) return std::nullopt;
+  // The fourth byte is left unset by the scaler: opaque.
+  for (qsizetype i = 3; i < out.pixels.size(); i += 4) out.pixels[i] = char(0xff);
+  return rotated(out, rotation);
 }
 
 }  // namespace
 
-std::optional<QImage> frame(const QString& path, const QList<double>& secondsInOrder, const QSize& maxSize) {
+std::optional<Frame> frame(const QString& path, const QList<double>& secondsInOrder, const QSize& maxSize) {
   GrabberInput in;
   if (!openGrabberInput(path, in)) return std::nullopt;
   const AVStream* stream = in.format->streams[in.stream];
@@ -135,8 +157,7 @@ std::optional<QImage> frame(const QString& path, const QList<double>& secondsInO
     if (!decoded) continue;
     const AVRational sar = decoded->sample_aspect_ratio.num > 0 ? decoded->sample_aspect_ratio
                                                                  : stream->codecpar->sample_aspect_ratio;
-    QImage image = toImage(decoded.get(), sar, uprightRotation(stream), maxSize);
-    if (!image.isNull()) return image;
+    if (auto image = toFrame(decoded.get(), sar, uprightRotation(stream), maxSize)) return image;
   }
   return std::nullopt;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QImage>
+#include <QByteArray>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -13,6 +13,13 @@
 // Blocking: call from a worker thread.
 namespace VideoFrameGrabber {
 
-std::optional<QImage> frame(const QString& path, const QList<double>& secondsInOrder, const QSize& maxSize);
+// 32-bit pixels, blue green red and an opaque byte in memory order (QImage::Format_RGB32 on this
+// little-endian machine), rows of width × 4 bytes.
+struct Frame {
+  QSize size;
+  QByteArray pixels;
+};
+
+std::optional<Frame> frame(const QString& path, const QList<double>& secondsInOrder, const QSize& maxSize);
 
 }  // namespace VideoFrameGrabber
