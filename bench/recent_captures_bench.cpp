@@ -59,6 +59,7 @@ int benchList(const QString& store, int rowsPerTick) {
 
   // Heartbeat: a 16-ms timer on the interface thread; each interval is a frame as the user sees it.
   std::vector<double> intervals;
+  std::vector<double> paints;  // the scroll and repaint inside each beat
   QElapsedTimer beat;
   beat.start();
   QScrollBar* bar = list.listView()->verticalScrollBar();
@@ -69,8 +70,11 @@ int benchList(const QString& store, int rowsPerTick) {
   QObject::connect(&heartbeat, &QTimer::timeout, [&] {
     intervals.push_back(double(beat.nsecsElapsed()) / 1e6);
     beat.restart();
+    QElapsedTimer work;
+    work.start();
     bar->setValue(bar->value() + step);
     list.listView()->viewport()->repaint();
+    paints.push_back(double(work.nsecsElapsed()) / 1e6);
     if (bar->value() >= bar->maximum()) QCoreApplication::quit();
   });
   const auto thumbnailsBefore = [&] {
@@ -89,6 +93,8 @@ int benchList(const QString& store, int rowsPerTick) {
   std::printf("scrolled %d rows in %.1f s (%d rows per tick)\n", list.model()->rowCount(), seconds, rowsPerTick);
   std::printf("frame interval p50 %.1f ms, p99 %.1f ms, max %.1f ms\n", percentile(intervals, 0.5),
               percentile(intervals, 0.99), intervals.empty() ? 0.0 : *std::max_element(intervals.begin(), intervals.end()));
+  std::printf("scroll and repaint per beat p50 %.1f ms, p99 %.1f ms\n", percentile(paints, 0.5),
+              percentile(paints, 0.99));
   std::printf("thumbnails ready after the scroll: %d (rows that left the screen first are skipped)\n",
               thumbnailsBefore());
   RecentCaptureThumbnailLoader::shared().waitForIdle(30000);

@@ -2,6 +2,7 @@
 
 #include "ui/theme/theme_symbol.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -114,8 +115,23 @@ void drawFallbackSymbol(QPainter& p, const QRectF& box, const QString& name, con
 
 }  // namespace
 
+namespace {
+
+// Whether the icon theme has the symbol, asked once per name: rows draw the same few symbols
+// many times a second while a long list scrolls.
+bool themeHasCaptureSymbol(const QString& name) {
+  static QHash<QString, bool> known;
+  const auto it = known.constFind(name);
+  if (it != known.constEnd()) return *it;
+  const bool exists = ThemeSymbol::exists(name);
+  known.insert(name, exists);
+  return exists;
+}
+
+}  // namespace
+
 void paintCaptureSymbol(QPainter& p, const QRectF& rect, const QString& name, double pointSize, const QColor& color) {
-  if (ThemeSymbol::exists(name)) {
+  if (themeHasCaptureSymbol(name)) {
     ThemeSymbol::paint(p, rect, name, pointSize, color);
     return;
   }
