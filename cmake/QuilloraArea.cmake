@@ -51,9 +51,15 @@ endfunction()
 
 function(quillora_add_area target)
   cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  # A views/ folder with a CMakeLists.txt of its own is an area of its own (views that link areas
+  # listed after this one); otherwise its files belong to this area.
+  set(view_dir "${CMAKE_CURRENT_SOURCE_DIR}/views")
+  if(EXISTS "${view_dir}/CMakeLists.txt")
+    set(view_dir "${CMAKE_CURRENT_SOURCE_DIR}/.no-views")
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
-    "${CMAKE_CURRENT_SOURCE_DIR}/views/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/views/*.h")
+    "${view_dir}/*.cpp" "${view_dir}/*.h")
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   if(NOT sources)
     # An area whose folder is laid out but has no code yet: nothing to compile, links through.
@@ -62,7 +68,7 @@ function(quillora_add_area target)
     target_link_libraries(${target} INTERFACE ${A_LIBS})
     return()
   endif()
-  file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h" "${CMAKE_CURRENT_SOURCE_DIR}/views/*.h")
+  file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h" "${view_dir}/*.h")
   add_library(${target} STATIC ${sources} ${headers})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${target} PUBLIC ${A_LIBS})

@@ -3,12 +3,14 @@
 #include "platform/desktop/widgets_alert_presenter.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/termination_signals.h"
+#include "platform/media/media_backend.h"
 #include "platform/web/web_rendering.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
   configureWebRendering();
+  configureMediaBackend();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillora"));
   QApplication::setOrganizationDomain(QStringLiteral("quillora.com"));

@@ -1,0 +1,82 @@
+#include "history/views/recent_capture_playback_view.h"
+
+#include "history/playback/recent_capture_playback_session.h"
+#include "history/views/recent_capture_fullscreen_presenter.h"
+#include "history/views/recent_capture_playback_controls.h"
+#include "history/views/recent_capture_player_layer_view.h"
+#include "ui/theme/informational_card_theme_context.h"
+#include "ui/theme/views/themed_root.h"
+
+#include <QHideEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+// The control row's themed card background.
+class PlaybackControlsCard : public QWidget {
+ public:
+  PlaybackControlsCard(const QColor& accent, QWidget* parent) : QWidget(parent), m_accent(accent) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ThemeContext ctx = ThemeEnvironment::context(this);
+    InformationalCardThemeContext::make(ctx.theme, ctx.scheme).cardBackground(p, rect(), m_accent, 8);
+  }
+
+ private:
+  QColor m_accent;
+};
+
+// The video on black at 0.92, in a rounded frame.
+class PlaybackVideoFrame : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 8, 8);
+    p.fillPath(path, QColor::fromRgbF(0, 0, 0, 0.92));
+  }
+};
+
+}  // namespace
+
+RecentCapturePlaybackView::RecentCapturePlaybackView(RecentCapturePlaybackSession* session, const QColor& accentColor,
+                                                     bool isCompact, QWidget* parent)
+    : QWidget(parent), m_session(session), m_accent(accentColor) {
+  auto* stack = new QVBoxLayout(this);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(0);
+  auto* frame = new PlaybackVideoFrame(this);
+  auto* frameLayout = new QVBoxLayout(frame);
+  frameLayout->setContentsMargins(4, 4, 4, 4);
+  m_player = new RecentCapturePlayerLayerView(session, frame);
+  m_player->setOnDoubleClick([this] { presentFullscreen(); });
+  frameLayout->addWidget(m_player);
+  stack->addWidget(frame, 1);
+
+  auto* card = new PlaybackControlsCard(accentColor, this);
+  auto* cardLayout = new QVBoxLayout(card);
+  cardLayout->setContentsMargins(isCompact ? 8 : 12, isCompact ? 8 : 10, isCompact ? 8 : 12, isCompact ? 8 : 10);
+  m_controls = new RecentCapturePlaybackControls(session, accentColor, isCompact, true, [this] { presentFullscreen(); },
+                                                 card);
+  cardLayout->addWidget(m_controls);
+  stack->addWidget(card);
+}
+
+void RecentCapturePlaybackView::presentFullscreen() {
+  if (m_session) RecentCaptureFullscreenPresenter::presentPlayer(m_session, m_accent);
+}
+
+void RecentCapturePlaybackView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (!event->spontaneous() && RecentCaptureFullscreenPresenter::playerWindow())
+    RecentCaptureFullscreenPresenter::dismissPlayer(true);
+}

@@ -1,0 +1,7 @@
+#include "platform/media/media_backend.h"
+
+#include <QtGlobal>
+
+void configureMediaBackend() {
+  if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+}

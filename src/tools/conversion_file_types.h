@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// Which capture files the format converters accept: by the lower-cased extension when it is one
+// the converters know, else by the content type read from the file (an image that is not a PDF;
+// a movie). A file whose content type cannot be read is not convertible.
+bool isConvertibleImageFile(const QString& path);
+bool isConvertibleVideoFile(const QString& path);
