@@ -8,6 +8,8 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_scheduler.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
 #include <QTransform>
@@ -187,6 +189,17 @@ class TestScreenshotMarkupEditor : public QObject {
     h.scheduler.runPending();
     QCOMPARE(h.copies.size(), 1);
     QCOMPARE(h.copies.first().size(), QSize(100, 50));
+  }
+
+  void copyPutsTheImageOnTheClipboardAndStaysOpen() {
+    EditorHarness h({120, 80}, Qt::green);
+    QGuiApplication::clipboard()->clear();
+    h.editor->copy();
+    h.scheduler.runPending();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    QCOMPARE(copied.size(), QSize(120, 80));
+    QCOMPARE(copied.pixelColor(60, 40), QColor(Qt::green));
+    QVERIFY(h.saved.isEmpty() && h.copies.isEmpty());
   }
 };
 

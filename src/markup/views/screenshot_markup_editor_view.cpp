@@ -415,7 +415,11 @@ void ScreenshotMarkupEditorView::canvasAreaShown() {
 
 void ScreenshotMarkupEditorView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (m_needsFit && !m_isCropMode) canvasAreaShown();
+  if (m_needsFit && !m_isCropMode) {
+    canvasAreaShown();
+    // Keys go to the canvas from the start (Delete, Ctrl+V, the tool letters).
+    if (AnnotationCanvas* c = m_bridge.canvas()) c->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 // ---- Actions -----------------------------------------------------------------------------------
