@@ -7,6 +7,10 @@
 // counters). Prints the median AnnotationRenderer::render time beside plain QPainter drawing the
 // same primitives onto the same image in the same run (mosaics and blurs made ahead, so the
 // baseline is the drawing floor), their ratio, and the memory 1,000 undo steps hold.
+//
+// Then the editor's canvas: the same document in a 1920 × 1080 canvas at 50 %, the median frame
+// (the event plus a full repaint) of a 300-step drag of one object and of 100 undo/redo pairs,
+// beside plain QPainter drawing the same primitives over the same scaled image in the same run.
 // bench/markup builds and runs it.
 #include "markup/annotation_document.h"
 #include "markup/annotation_renderer.h"
@@ -19,10 +23,12 @@
 #include "markup/rectangle_object.h"
 #include "markup/redaction_effects.h"
 #include "markup/text_object.h"
+#include "markup/views/annotation_canvas.h"
 #include "platform/foundation/log.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
@@ -121,6 +127,19 @@ struct Baseline {
   QImage draw(const QImage& source) const {
     QImage bitmap = source.copy();
     QPainter painter(&bitmap);
+    drawObjects(painter);
+    return bitmap;
+  }
+
+  // One canvas frame's floor: the scaled image, then the objects at the zoom.
+  void drawFrame(QImage& frame, const QImage& scaledSource, qreal zoom) const {
+    QPainter painter(&frame);
+    painter.drawImage(0, 0, scaledSource);
+    painter.scale(zoom, zoom);
+    drawObjects(painter);
+  }
+
+  void drawObjects(QPainter& painter) const {
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     size_t redaction = 0;
     for (const AnnotationObjectPtr& object : objects) {
@@ -151,7 +170,6 @@ struct Baseline {
         painter.drawText(counter->bounds(), Qt::AlignCenter, QString::number(counter->number));
       }
     }
-    return bitmap;
   }
 };
 
@@ -181,7 +199,7 @@ double residentMiB() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   Log::setStderrEnabled(false);
   const int runs = std::max(1, app.arguments().value(1, QStringLiteral("7")).toInt());
 
@@ -226,5 +244,65 @@ int main(int argc, char** argv) {
 
   std::printf("render ms %.1f\nplain QPainter ms %.1f\nratio %.2f\nundo 1000 steps MiB %.1f\n", oursMs, plainMs,
               oursMs / plainMs, undoMiB);
+
+  // The canvas at 50 %: a frame is the event and the repaint of the whole visible canvas.
+  constexpr qreal kZoom = 0.5;
+  AnnotationDocument canvasDocument(QSizeF(kWidth, kHeight));
+  canvasDocument.setSourceImage(source);
+  for (const AnnotationObjectPtr& object : objects) canvasDocument.add(object->duplicate());
+  AnnotationCanvas canvas;
+  canvas.setDocument(&canvasDocument);
+  canvas.setSourceImage(source);
+  canvas.setZoomScale(kZoom);
+  canvas.resize(int(kWidth * kZoom), int(kHeight * kZoom));
+  QImage canvasFrame(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+  const auto repaint = [&] { canvas.render(&canvasFrame); };
+  const auto send = [&](QEvent::Type type, QPointF at) {
+    QMouseEvent event(type, at, at, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&canvas, &event);
+  };
+  const QImage scaledSource = source.scaled(canvas.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QImage plainFrame(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+  const auto plainRepaint = [&] { baseline.drawFrame(plainFrame, scaledSource, kZoom); };
+  repaint();  // warm: the scaled source and the redactions are made once
+  plainRepaint();
+
+  // Grab the topmost rectangle by its edge and drag it.
+  QPointF grip;
+  for (qsizetype i = canvasDocument.objects().size() - 1; i >= 0; --i) {
+    if (auto* rect = dynamic_cast<RectangleObject*>(canvasDocument.objects().at(i).get())) {
+      grip = QPointF(rect->rect.center().x(), rect->rect.top()) * kZoom;
+      break;
+    }
+  }
+  send(QEvent::MouseButtonPress, grip);
+  std::vector<double> dragOurs, dragPlain;
+  for (int step = 1; step <= 300; ++step) {
+    dragOurs.push_back(timeMs([&] {
+      send(QEvent::MouseMove, grip + QPointF(step, step % 40));
+      repaint();
+    }));
+    dragPlain.push_back(timeMs(plainRepaint));
+  }
+  send(QEvent::MouseButtonRelease, grip + QPointF(300, 0));
+  std::vector<double> undoOurs, undoPlain;
+  for (int pair = 0; pair < 100; ++pair) {
+    undoOurs.push_back(timeMs([&] {
+      canvasDocument.undo();
+      repaint();
+    }));
+    undoOurs.push_back(timeMs([&] {
+      canvasDocument.redo();
+      repaint();
+    }));
+    undoPlain.push_back(timeMs(plainRepaint));
+    undoPlain.push_back(timeMs(plainRepaint));
+  }
+  const double dragMs = median(dragOurs), dragPlainMs = median(dragPlain);
+  const double undoMs = median(undoOurs), undoPlainMs = median(undoPlain);
+  std::printf("canvas drag frame ms %.1f\nplain frame ms %.1f\nratio %.2f\n", dragMs, dragPlainMs, dragMs / dragPlainMs);
+  std::printf("canvas undo/redo frame ms %.1f\nplain frame ms %.1f\nratio %.2f\n", undoMs, undoPlainMs,
+              undoMs / undoPlainMs);
   return 0;
 }

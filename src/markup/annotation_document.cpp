@@ -73,6 +73,19 @@ void AnnotationDocument::resetImageSize(qreal width, qreal height) {
   setCropRectValue(std::nullopt);
 }
 
+void AnnotationDocument::setSourceImage(const QImage& image) {
+  const bool changed = image.cacheKey() != m_sourceImage.cacheKey();
+  m_sourceImage = image;
+  if (changed) emit sourceImageChanged();
+}
+
+void AnnotationDocument::replaceSourceImage(const QImage& image) {
+  pushUndo();
+  setSourceImage(image);
+  setImageSize(QSizeF(image.size()));
+  setCropRectValue(std::nullopt);
+}
+
 void AnnotationDocument::rebaseOnCrop(const QSizeF& newSize, qreal dx, qreal dy) {
   setImageSize(newSize);
   setCropRectValue(std::nullopt);
@@ -114,6 +127,7 @@ AnnotationDocument::Snapshot AnnotationDocument::captureSnapshot() const {
   for (const AnnotationObjectPtr& object : m_objects) snapshot.objects.append(object->duplicate());
   snapshot.cropRect = m_cropRect;
   snapshot.imageSize = m_imageSize;
+  snapshot.sourceImage = m_sourceImage;
   return snapshot;
 }
 
@@ -121,6 +135,7 @@ void AnnotationDocument::restore(const Snapshot& snapshot) {
   setObjects(snapshot.objects);
   setCropRectValue(snapshot.cropRect);
   setImageSize(snapshot.imageSize);
+  setSourceImage(snapshot.sourceImage);
   clearSelection();
 }
 

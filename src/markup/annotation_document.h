@@ -2,6 +2,7 @@
 
 #include "markup/annotation_object.h"
 
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QRectF>
@@ -25,6 +26,9 @@ class AnnotationDocument : public QObject {
     QList<AnnotationObjectPtr> objects;  // duplicates, never shared with the document
     std::optional<QRectF> cropRect;
     QSizeF imageSize;
+    // The picture the size belongs to (implicitly shared, never copied); null when the document
+    // was never given one.
+    QImage sourceImage;
   };
 
   explicit AnnotationDocument(const QSizeF& imageSize, QObject* parent = nullptr);
@@ -52,6 +56,13 @@ class AnnotationDocument : public QObject {
   void setCropRect(const std::optional<QRectF>& rect);
   // A new source image (rotated or flipped): records an entry and drops the crop.
   void resetImageSize(qreal width, qreal height);
+  // The picture being edited, kept with every undo entry so that undo and redo bring back the
+  // picture, its size and its crop together.
+  const QImage& sourceImage() const { return m_sourceImage; }
+  // The first picture: no entry.
+  void setSourceImage(const QImage& image);
+  // A turned or mirrored picture: records an entry, takes the picture's size and drops the crop.
+  void replaceSourceImage(const QImage& image);
   // The source was cropped for good: no entry; objects follow the offset.
   void rebaseOnCrop(const QSizeF& newSize, qreal dx, qreal dy);
 
@@ -68,6 +79,7 @@ class AnnotationDocument : public QObject {
  signals:
   // objects, undoStack and redoStack are announced on every write; the others only on a change.
   void imageSizeChanged();
+  void sourceImageChanged();
   void objectsChanged();
   void selectedObjectIDChanged();
   void cropRectChanged();
@@ -82,6 +94,7 @@ class AnnotationDocument : public QObject {
             void (AnnotationDocument::*toChanged)());
 
   QSizeF m_imageSize;
+  QImage m_sourceImage;
   QList<AnnotationObjectPtr> m_objects;
   std::optional<ObjectID> m_selectedObjectID;
   std::optional<QRectF> m_cropRect;
