@@ -19,6 +19,7 @@ struct HttpsRequest {
   QByteArray body;
   bool hasBody = false;
   int timeoutMs = 60000;
+  void addHeader(const QByteArray& name, const QByteArray& value) { headers.append({name, value}); }
 };
 
 struct HttpsReply {
