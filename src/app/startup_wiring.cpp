@@ -21,6 +21,7 @@
 #include "history/truv_format_migration.h"
 #include "hotkeys/hotkey_manager.h"
 #include "recording/manager/recording_output_directory_access.h"
+#include "support/backend/support_account_presence.h"
 #include "ui/theme/views/themed_root.h"
 #include "web/capture/web_capture_browser_service_provider.h"
 
@@ -133,6 +134,7 @@ StartupHooks makeStartupHooks() {
   hooks.startCaptureOutputWatcher = [] { CaptureHistoryOutputDirectoryWatcher::shared().start(); };
 
   hooks.initializeMenuBar = [] { MenuBarManager::shared().initializeImmediate(); };
+  hooks.endAccountPresence = [] { SupportAccountPresence::retireAtTermination(); };
   hooks.bringWindowsForward = bringWindowsForward;
   return hooks;
 }
