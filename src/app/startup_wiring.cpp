@@ -25,6 +25,7 @@
 #include "recording/engine/integration/screen_capture_kit_recording_engine.h"
 #include "recording/engine/primitives/workload_detector.h"
 #include "recording/manager/recording_output_directory_access.h"
+#include "support/backend/support_account_presence.h"
 #include "tools/magnifier/toolkit_magnifier_overlay_controller.h"
 #include "tools/magnifier/toolkit_magnifier_state.h"
 #include "tools/toolkit_host_capability.h"
@@ -171,6 +172,7 @@ StartupHooks makeStartupHooks() {
   hooks.startCaptureOutputWatcher = [] { CaptureHistoryOutputDirectoryWatcher::shared().start(); };
 
   hooks.initializeMenuBar = [] { MenuBarManager::shared().initializeImmediate(); };
+  hooks.endAccountPresence = [] { SupportAccountPresence::retireAtTermination(); };
   hooks.bringWindowsForward = bringWindowsForward;
   return hooks;
 }

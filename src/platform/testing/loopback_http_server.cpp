@@ -1,40 +1,117 @@
 #include "platform/testing/loopback_http_server.h"
 
+#include <QFile>
 #include <QHostAddress>
+#include <QMutex>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 namespace {
 
-QByteArray reasonPhrase(int status) {
+QByteArray loopbackReasonPhrase(int status) {
   switch (status) {
     case 200: return "OK";
     case 301: return "Moved Permanently";
     case 302: return "Found";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
     default: return "Status";
   }
 }
 
+QByteArray readSessionFile(const char* variable) {
+  QFile file(qEnvironmentVariable(variable));
+  if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
 }  // namespace
 
-LoopbackHttpServer::LoopbackHttpServer(QObject* parent) : QObject(parent), m_server(new QTcpServer(this)) {
-  connect(m_server, &QTcpServer::newConnection, this, &LoopbackHttpServer::onNewConnection);
-  m_server->listen(QHostAddress::LocalHost, 0);
+LoopbackHttpServer::LoopbackHttpServer(QObject* parent) : LoopbackHttpServer(Transport::plain, parent) {}
+
+LoopbackHttpServer::LoopbackHttpServer(Transport transport, QObject* parent) : QObject(parent), m_transport(transport) {
+  listen();
 }
 
-LoopbackHttpServer::~LoopbackHttpServer() { m_server->close(); }
-
-bool LoopbackHttpServer::isListening() const { return m_server->isListening(); }
-quint16 LoopbackHttpServer::port() const { return m_server->serverPort(); }
-
-QUrl LoopbackHttpServer::url(const QString& path) const {
-  return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path));
+LoopbackHttpServer::~LoopbackHttpServer() {
+  for (QTcpServer* server : m_servers) server->close();
 }
 
-void LoopbackHttpServer::route(const QString& path, const Response& response) { m_routes.insert(path, response); }
+bool LoopbackHttpServer::tlsAvailable() {
+  return QSslSocket::supportsSsl() && !readSessionFile("QUILLORA_TEST_TLS_CERT").isEmpty() &&
+         !readSessionFile("QUILLORA_TEST_TLS_KEY").isEmpty();
+}
+
+bool LoopbackHttpServer::trustSessionCertificateAuthority() {
+  static QMutex mutex;
+  static bool added = false;
+  QMutexLocker lock(&mutex);
+  if (added) return true;
+  const QList<QSslCertificate> ca = QSslCertificate::fromData(readSessionFile("QUILLORA_TEST_TLS_CA"), QSsl::Pem);
+  if (ca.isEmpty()) return false;
+  QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+  configuration.addCaCertificates(ca);
+  QSslConfiguration::setDefaultConfiguration(configuration);
+  added = true;
+  return true;
+}
+
+void LoopbackHttpServer::listen() {
+  auto makeServer = [this]() -> QTcpServer* {
+    if (m_transport == Transport::plain) return new QTcpServer(this);
+    auto* server = new QSslServer(this);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificateChain(QSslCertificate::fromData(readSessionFile("QUILLORA_TEST_TLS_CERT")));
+    configuration.setPrivateKey(QSslKey(readSessionFile("QUILLORA_TEST_TLS_KEY"), QSsl::Ec));
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    server->setSslConfiguration(configuration);
+    return server;
+  };
+  QTcpServer* first = makeServer();
+  connect(first, &QTcpServer::pendingConnectionAvailable, this, [this, first] { onNewConnection(first); });
+  if (!first->listen(QHostAddress::LocalHost, 0)) return;
+  m_servers.append(first);
+  if (m_transport == Transport::tls) {
+    // "localhost" may resolve to ::1 first; answer there too when the port is free.
+    QTcpServer* second = makeServer();
+    connect(second, &QTcpServer::pendingConnectionAvailable, this, [this, second] { onNewConnection(second); });
+    if (second->listen(QHostAddress::LocalHostIPv6, first->serverPort())) m_servers.append(second);
+    else delete second;
+  }
+}
+
+bool LoopbackHttpServer::isListening() const { return !m_servers.isEmpty() && m_servers.first()->isListening(); }
+quint16 LoopbackHttpServer::port() const { return m_servers.isEmpty() ? 0 : m_servers.first()->serverPort(); }
+
+QString LoopbackHttpServer::origin(const QString& host) const {
+  const bool tls = m_transport == Transport::tls;
+  const QString name = host.isEmpty() ? (tls ? QStringLiteral("localhost") : QStringLiteral("127.0.0.1")) : host;
+  return QStringLiteral("%1://%2:%3").arg(tls ? QStringLiteral("https") : QStringLiteral("http"), name).arg(port());
+}
+
+QUrl LoopbackHttpServer::url(const QString& path) const { return QUrl(origin() + path); }
+QUrl LoopbackHttpServer::url(const QString& path, const QString& host) const { return QUrl(origin(host) + path); }
+
+void LoopbackHttpServer::route(const QString& path, const Response& response) {
+  m_handlers.remove(path);
+  m_routes.insert(path, response);
+}
+
+void LoopbackHttpServer::handle(const QString& path, Handler handler) {
+  m_routes.remove(path);
+  m_handlers.insert(path, std::move(handler));
+}
 
 void LoopbackHttpServer::routeHtml(const QString& path, const QString& html, int delayMs) {
   Response response;
@@ -64,13 +141,22 @@ int LoopbackHttpServer::totalRequestCount() const {
   return total;
 }
 
-void LoopbackHttpServer::onNewConnection() {
-  while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+QList<LoopbackHttpServer::Request> LoopbackHttpServer::requests(const QString& path) const {
+  if (path.isEmpty()) return m_requests;
+  QList<Request> matching;
+  for (const Request& request : m_requests)
+    if (request.path == path) matching.append(request);
+  return matching;
+}
+
+void LoopbackHttpServer::onNewConnection(QTcpServer* server) {
+  while (QTcpSocket* socket = server->nextPendingConnection()) {
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
       m_buffers.remove(socket);
       socket->deleteLater();
     });
+    if (socket->bytesAvailable() > 0) onReadyRead(socket);
   }
 }
 
@@ -79,15 +165,37 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket* socket) {
   buffer += socket->readAll();
   const qsizetype end = buffer.indexOf("\r\n\r\n");
   if (end < 0) return;
-  const QByteArray requestLine = buffer.left(buffer.indexOf("\r\n"));
-  buffer.clear();
-  const QList<QByteArray> parts = requestLine.split(' ');
+  const QList<QByteArray> lines = buffer.left(end).split('\n');
+  Request request;
+  qsizetype contentLength = 0;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QByteArray line = lines.at(i).trimmed();
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0) continue;
+    const QByteArray name = line.left(colon).trimmed().toLower();
+    const QByteArray value = line.mid(colon + 1).trimmed();
+    request.headers.insert(name, value);
+    if (name == "content-length") contentLength = value.toLongLong();
+  }
+  if (buffer.size() < end + 4 + contentLength) return;  // the body is still arriving
+  request.body = buffer.mid(end + 4, contentLength);
+  const QList<QByteArray> parts = lines.value(0).trimmed().split(' ');
+  request.method = parts.value(0);
   const QString target = parts.size() >= 2 ? QString::fromUtf8(parts.at(1)) : QStringLiteral("/");
-  const QString path = target.section(QLatin1Char('?'), 0, 0);
-  m_counts[path] += 1;
-  emit requestReceived(path);
+  request.path = target.section(QLatin1Char('?'), 0, 0);
+  request.query = target.contains(QLatin1Char('?')) ? target.section(QLatin1Char('?'), 1) : QString();
+  buffer.clear();
+  dispatch(socket, request);
+}
+
+void LoopbackHttpServer::dispatch(QTcpSocket* socket, const Request& request) {
+  m_counts[request.path] += 1;
+  m_requests.append(request);
+  emit requestReceived(request.path);
   Response response;
-  if (auto it = m_routes.constFind(path); it != m_routes.constEnd()) {
+  if (auto handler = m_handlers.constFind(request.path); handler != m_handlers.constEnd()) {
+    response = (*handler)(request);
+  } else if (auto it = m_routes.constFind(request.path); it != m_routes.constEnd()) {
     response = *it;
   } else {
     response.status = 404;
@@ -105,8 +213,9 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket* socket) {
 }
 
 void LoopbackHttpServer::reply(QTcpSocket* socket, const Response& response) {
-  QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
-  head += "Content-Type: " + response.contentType + "\r\n";
+  QByteArray head =
+      "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + loopbackReasonPhrase(response.status) + "\r\n";
+  if (!response.contentType.isEmpty()) head += "Content-Type: " + response.contentType + "\r\n";
   head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
   head += "Cache-Control: no-store\r\nConnection: close\r\n";
   for (const auto& header : response.headers) head += header.first + ": " + header.second + "\r\n";

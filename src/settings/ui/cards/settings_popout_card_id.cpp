@@ -1,5 +1,7 @@
 #include "settings/ui/cards/settings_popout_card_id.h"
 
+#include "support/backend/support_admin_session.h"
+
 #include "recording/manager/recording_target_catalog.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/settings_keys_displays.h"
@@ -80,7 +82,11 @@ std::optional<SettingsPopoutCardID> fromRawValue(const QString& raw) {
   return std::nullopt;
 }
 
-QString title(SettingsPopoutCardID id) { return QString::fromUtf8(kCardRows[int(id)].title); }
+QString title(SettingsPopoutCardID id) {
+  // An administrator's help card is the door to the Admin window.
+  if (id == SettingsPopoutCardID::supportGetHelp && SupportAdminSession::cachedIsAccountAdmin()) return QStringLiteral("Admin");
+  return QString::fromUtf8(kCardRows[int(id)].title);
+}
 
 bool isEligibleForPopout(SettingsPopoutCardID id, const AppSettings& settings) {
   using C = SettingsPopoutCardID;
@@ -114,9 +120,11 @@ bool isEligibleForPopout(SettingsPopoutCardID id, const AppSettings& settings) {
     case C::menuBarIcon:
     case C::windowHighlight:
       return settings.uiThemeCase() != QuilloraUITheme::essential;
+    case C::supportLegal:
+    case C::supportOpenSourceLicenses:
+      // They give way to the administrator's card for a signed-in administrator.
+      return !SupportAdminSession::cachedIsAccountAdmin();
     default:
-      // The legal cards give way to the administrator's card only for a signed-in administrator;
-      // this build has no administrator session, so they always show.
       return true;
   }
 }

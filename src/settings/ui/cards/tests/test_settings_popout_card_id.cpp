@@ -6,6 +6,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_scheduler.h"
 #include "settings/store/app_settings.h"
+#include "support/backend/support_admin_session.h"
 
 #include <QTest>
 
@@ -66,6 +67,21 @@ class SettingsPopoutCardIDTest : public QObject {
     const auto id = SettingsPopoutCardIDs::fromRawValue(card);
     QVERIFY(id);
     QTEST(SettingsPopoutCardIDs::isEligibleForPopout(*id, *rig.settings), "eligible");
+  }
+
+  void administratorVariantFollowsTheAdminFlag() {
+    using C = SettingsPopoutCardID;
+    CardSettingsRig rig({});
+    SupportAdminSession::setCachedIsAccountAdmin(true);
+    const QString adminTitle = SettingsPopoutCardIDs::title(C::supportGetHelp);
+    const bool legalForAdmin = SettingsPopoutCardIDs::isEligibleForPopout(C::supportLegal, *rig.settings);
+    const bool licencesForAdmin = SettingsPopoutCardIDs::isEligibleForPopout(C::supportOpenSourceLicenses, *rig.settings);
+    SupportAdminSession::setCachedIsAccountAdmin(false);
+    QCOMPARE(adminTitle, QStringLiteral("Admin"));
+    QVERIFY(!legalForAdmin);
+    QVERIFY(!licencesForAdmin);
+    QCOMPARE(SettingsPopoutCardIDs::title(C::supportGetHelp), QStringLiteral("Get Help"));
+    QVERIFY(SettingsPopoutCardIDs::isEligibleForPopout(C::supportLegal, *rig.settings));
   }
 
   void hubSectionsKeepTheirOrderAndPutRemovalLast() {
