@@ -12,6 +12,7 @@
 #include "capture/screenshot/display_layout_analyzer.h"
 #include "capture/screenshot/screenshot_manager.h"
 #include "capture/targets/capture_targets_startup.h"
+#include "capture/targets/recognized_game_apps_settings.h"
 #include "capture/targets/views/own_window_views.h"
 #include "capture/targets/window_manager_overlay_controller.h"
 #include "diagnostics/capture_run_journal.h"
@@ -20,6 +21,9 @@
 #include "history/log_manager.h"
 #include "history/truv_format_migration.h"
 #include "hotkeys/hotkey_manager.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/scheduler.h"
 #include "recording/manager/recording_output_directory_access.h"
 #include "ui/theme/views/themed_root.h"
 #include "web/capture/web_capture_browser_service_provider.h"
@@ -79,6 +83,19 @@ class WindowTaskbarPresence final : public TaskbarPresenceControl {
   void setShownInTaskbar(bool shown) override { X11TaskbarPresence::shared().setShownInTaskbar(shown); }
 };
 
+// The window picker's way to the recognised game apps card. The settings window is not part of
+// this build yet: the request is logged, and the scroll notice still goes out for whoever shows
+// the Recording tab.
+class RecognizedGameAppsSettingsOpener final : public RecognizedGameAppsSettings {
+ public:
+  void openRecognizedGameAppsSettings() override {
+    qlog(QStringLiteral("⚠️ Settings window not available: cannot open the Recording tab (Recognized Game Apps)"));
+    Scheduler::main().after(250, [] {
+      NotificationCenter::defaultCenter().post(QStringLiteral("QuilloraScrollToRecognizedGameAppsCard"));
+    });
+  }
+};
+
 // The screenshot service sits below the capture targets and reaches their picker through this.
 void installWindowPicker() {
   ScreenshotEnvironment::installWindowPicker(
@@ -97,6 +114,8 @@ void installSettingsServices() {
   OwnWindowViews::installVisibilityNotices();
   static DetectorHardwareGeneration hardware;
   static WindowTaskbarPresence taskbar;
+  static RecognizedGameAppsSettingsOpener recognizedGameApps;
+  RecognizedGameAppsSettings::install(&recognizedGameApps);
   HardwareGenerationSource::install(&hardware);
   TaskbarPresenceControl::install(&taskbar);
   // The browser-theme catalogue checks the stored theme id as the settings load.
@@ -118,7 +137,7 @@ StartupHooks makeStartupHooks() {
   hooks.reloadCaptureRunJournal = [] { CaptureRunJournal::shared().reload(); };
 
   hooks.initializeHotkeys = [] {
-    CaptureTargetsStartup::installWindowPickerSource();
+    CaptureTargetsStartup::installWindowPicker();
     HotkeyManager& hotkeys = HotkeyManager::shared();
     hotkeys.setActionTargets(hotkeyActionTargets());
     hotkeys.start();

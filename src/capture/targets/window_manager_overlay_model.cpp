@@ -89,6 +89,15 @@ WindowManagerOverlayModel::~WindowManagerOverlayModel() {
   m_workspaceObservers.reset();
 }
 
+void WindowManagerOverlayModel::shutDown() {
+  m_observers.reset();
+  m_workspaceObservers.reset();
+  ++m_catalogGeneration;  // a load still running applies nothing
+  m_refreshWorkItem = 0;
+  m_thumbnailFlushWorkItem = 0;
+  m_env.load = nullptr;
+}
+
 void WindowManagerOverlayModel::installObservers() {
   QPointer<WindowManagerOverlayModel> self(this);
   m_observers = std::make_unique<NotificationObserverSet>(*m_env.center);

@@ -122,6 +122,9 @@ class WindowManagerOverlayModel : public QObject {
   void scheduleThumbnailInvalidation(const QSet<quint32>& windowIDs);
   void resetSelectionSidePanelCollapsed();
 
+  // The picker closed: stops listening and loading at once (the model itself may go later).
+  void shutDown();
+
   static bool matchesSearch(const CapturableWindowItem& item, const QString& text);
 
  signals:

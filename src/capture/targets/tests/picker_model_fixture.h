@@ -27,15 +27,19 @@ struct PickerModelFixture {
   int latencyMs = 0;
   int loads = 0;
   QList<WindowManagerOverlayModelEnvironment::LoadRequest> requests;
-  QMutex captureLock;
-  QList<quint32> captured;  // thumbnail captures, in order (worker threads)
+  // Thumbnail captures, in order; written on worker threads that may outlive the fixture.
+  struct CaptureLog {
+    QMutex lock;
+    QList<quint32> ids;
+  };
+  std::shared_ptr<CaptureLog> captures = std::make_shared<CaptureLog>();
   QList<quint32> capturedSoFar() {
-    QMutexLocker l(&captureLock);
-    return captured;
+    QMutexLocker l(&captures->lock);
+    return captures->ids;
   }
   void clearCaptured() {
-    QMutexLocker l(&captureLock);
-    captured.clear();
+    QMutexLocker l(&captures->lock);
+    captures->ids.clear();
   }
   bool pickerOpen = true;
 
@@ -81,10 +85,10 @@ struct PickerModelFixture {
     e.isBackgroundOnlyAppWindowID = [this](quint32 id) { return backgroundOnly.contains(id); };
     e.isOwnApplicationExcluded = [](bool) { return false; };
     e.isPickableOwnWindow = [](const WindowListEntry&) { return true; };
-    e.capturer.still = [this](quint32 id, int) -> std::optional<QImage> {
+    e.capturer.still = [log = captures](quint32 id, int) -> std::optional<QImage> {
       {
-        QMutexLocker l(&captureLock);
-        captured << id;
+        QMutexLocker l(&log->lock);
+        log->ids << id;
       }
       QImage image(8, 8, QImage::Format_ARGB32);
       image.fill(Qt::blue);
