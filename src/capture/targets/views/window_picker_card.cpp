@@ -173,5 +173,5 @@ void WindowPickerCard::mouseDoubleClickEvent(QMouseEvent* event) {
     if (m_onConfirm) m_onConfirm();
     return;
   }
-  click();  // the second click of a double click in the multi-select layout
+  // In the multi-select layout the second press of the double click already acted as a click.
 }
