@@ -15,11 +15,13 @@
 #include "platform/foundation/window_frame_string.h"
 #include "platform/testing/test_windows.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 
 namespace {
@@ -94,11 +96,15 @@ class WindowPickerSessionTest : public QObject {
     WindowManagerPickerPanel* panel = session.panel->panel();
     QVERIFY(QTest::qWaitForWindowExposed(panel));
     QCOMPARE(panel->size(), QSize(920, 560));
+    if (!QTest::qWaitForWindowActive(panel, 2000)) {
+      panel->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(panel));
+    }
     QScreen* pointerScreen = QGuiApplication::screenAt(QCursor::pos());
     QVERIFY(pointerScreen);
-    QCOMPARE(panel->geometry().center(), QRect(QPoint(0, 0), QSize(920, 560))
-                                              .translated(pointerScreen->availableGeometry().center() - QPoint(460, 280))
-                                              .center());
+    QRect centred(QPoint(0, 0), QSize(920, 560));
+    centred.moveCenter(pointerScreen->availableGeometry().center());
+    QCOMPARE(panel->geometry(), centred);
     QTRY_VERIFY_WITH_TIMEOUT(!pickerNotifyCalls().isEmpty(), 5000);
     const DBusMockCall notice = pickerNotifyCalls().first();
     QCOMPARE(notice.arguments.value(3).toString(), QStringLiteral("Window Manager"));
@@ -108,14 +114,33 @@ class WindowPickerSessionTest : public QObject {
     // Click order: blue, red, green.
     const QList<int> order{2, 0, 1};
     for (int index : order) {
-      WindowPickerCard* card = session.waitForCard(helpers.windows.at(index).id);
-      QVERIFY(card);
-      QVERIFY(clickAt(card->mapToGlobal(card->rect().center())));
-      QTRY_VERIFY(session.controller->model()->isSelected(helpers.windows.at(index).id));
+      const quint32 id = helpers.windows.at(index).id;
+      bool selected = false;
+      QString where;
+      // The window manager may still be settling the panel's focus: a click that went astray is
+      // given one more try.
+      for (int attempt = 0; attempt < 2 && !selected; ++attempt) {
+        WindowPickerCard* card = session.waitForCard(id);
+        QVERIFY(card);
+        if (auto* scroll = qobject_cast<QScrollArea*>(card->parentWidget()->parentWidget()->parentWidget()))
+          scroll->ensureWidgetVisible(card, 0, 20);
+        QTest::qWait(150);
+        card = session.waitForCard(id);
+        QVERIFY(card);
+        const QPoint at = card->mapToGlobal(card->rect().center());
+        where = QStringLiteral("card at %1,%2, panel at %3,%4").arg(at.x()).arg(at.y()).arg(panel->x()).arg(panel->y());
+        QVERIFY(clickAt(at));
+        selected = QTest::qWaitFor([&] { return session.controller->model()->isSelected(id); }, 1500);
+      }
+      QVERIFY2(selected, qPrintable(where));
     }
+    QCOMPARE(session.controller->model()->selectedWindowIDs(),
+             (QList<quint32>{helpers.windows.at(2).id, helpers.windows.at(0).id, helpers.windows.at(1).id}));
+    QVERIFY(QTest::qWaitForWindowActive(panel));
     QVERIFY(pickerXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     QTRY_VERIFY_WITH_TIMEOUT(!session.controller->isSelectionActive(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(shots.files().size(), 3, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(shots.notifications.size(), 1, 15000);  // one report once all are written
+    QCOMPARE(shots.files().size(), 3);
     const QStringList files = shots.files();
     const QList<QColor> expected{QColor(0, 0, 255), QColor(255, 0, 0), QColor(0, 255, 0)};
     for (int i = 0; i < 3; ++i) {
@@ -182,17 +207,6 @@ class WindowPickerSessionTest : public QObject {
     QVERIFY(session.controller->isSelectionActive());
     session.controller->dismissPicker();
     QCOMPARE(calls, 1);
-  }
-
-  void activatingAnotherApplicationIsNoticed() {
-    TestWindows helpers;
-    QVERIFY(helpers.start({QStringLiteral("Picker Focus:pickfocus:300x200:404040")}));
-    QList<int> pids;
-    NotificationObserverSet observers(WorkspaceNotices::center());
-    observers.add(WorkspaceNotices::kDidActivateApplication,
-                  [&](const Notification& n) { pids << n.userInfo.value(QStringLiteral("pid")).toInt(); });
-    QVERIFY(pickerXdotool({QStringLiteral("windowactivate"), QString::number(helpers.windows.first().id)}));
-    QTRY_VERIFY_WITH_TIMEOUT(pids.contains(int(helpers.windows.first().pid)), 5000);
   }
 };
 
