@@ -1,5 +1,6 @@
 #include "app/startup_wiring.h"
 
+#include "app/guide_windows.h"
 #include "app/menu_bar/menu_bar_manager.h"
 #include "app/toolkit_setting_services_bridge.h"
 #include "app/colour_vision/colour_vision_settings.h"
@@ -116,6 +117,7 @@ void installSettingsServices() {
   static WindowTaskbarPresence taskbar;
   static RecognizedGameAppsSettingsOpener recognizedGameApps;
   RecognizedGameAppsSettings::install(&recognizedGameApps);
+  GuideWindowHost::install(&GuideWindows::shared());
   HardwareGenerationSource::install(&hardware);
   TaskbarPresenceControl::install(&taskbar);
   // The browser-theme catalogue checks the stored theme id as the settings load.

@@ -7,7 +7,9 @@
 #include "capture/targets/views/window_manager_selection_rail_toggle_icon.h"
 #include "capture/targets/views/window_manager_selection_side_panel.h"
 #include "capture/targets/views/window_picker_card.h"
+#include "guide/model/guide_window_controller.h"
 #include "picker_model_fixture.h"
+#include "ui/theme/views/themed_buttons.h"
 #include "platform/desktop/screen_capture_permission.h"
 #include "settings/store/app_settings.h"
 #include "ui/theme/views/themed_root.h"
@@ -55,6 +57,14 @@ struct PickerViewFixture {
   T* named(const QString& name) const {
     return view->findChild<T*>(name);
   }
+};
+
+class RecordingGuideHost final : public GuideWindowHost {
+ public:
+  QList<GuideWindowID> shown;
+  void show(GuideWindowID id, const QVariant&, const std::optional<FeatureGuideFocus>&) override { shown << id; }
+  bool isVisible(GuideWindowID) const override { return false; }
+  void close(GuideWindowID) override {}
 };
 
 class DeniedCapturePermission final : public ScreenCapturePermission {
@@ -125,6 +135,28 @@ class WindowManagerPickerViewTest : public QObject {
     QTest::mouseClick(f.named<QWidget>(QStringLiteral("sidePanelToggle")), Qt::LeftButton);
     QVERIFY(f.model->isSelectionSidePanelCollapsed());
     QVERIFY(!side->isVisibleTo(f.view.get()));
+  }
+
+  void theGamePathShowsItsNoteAndOpensTheGuide() {
+    PickerViewFixture f(Session::singleRecording(WindowSelectionEligibility::Context::mobilityCoreRecording, true));
+    QVERIFY(!f.view->isGameSetupNoteShown());
+    f.click(2);
+    QVERIFY(!f.view->isGameSetupNoteShown());
+    f.catalogue.ineligible = {2};
+    f.model->setRecordingPickShowAllWindows(true);  // any change redraws
+    QVERIFY(f.view->isGameSetupNoteShown());
+    QVERIFY(f.view->card(2)->showsSetupRequired());
+    QVERIFY(!f.view->card(1)->showsSetupRequired());
+
+    RecordingGuideHost guides;
+    GuideWindowHost::install(&guides);
+    GlassyButton* guide = nullptr;
+    for (auto* button : f.view->findChildren<GlassyButton*>())
+      if (button->text() == QStringLiteral("Have custom launcher games?")) guide = button;
+    QVERIFY(guide);
+    QTest::mouseClick(guide, Qt::LeftButton);
+    GuideWindowHost::install(nullptr);
+    QCOMPARE(guides.shown, (QList<GuideWindowID>{GuideWindowID::appCoreGamesGuide}));
   }
 
   void thePermissionNoteFollowsThePermission() {
