@@ -87,7 +87,6 @@ class WindowPickerSessionTest : public QObject {
                         [&] { return session.controller->isSelectionActive(); },
                         [&] { session.controller->dismissPicker(); }};
     shots.service = std::make_unique<ScreenshotManager>(env);
-    dbusMockCalls(QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"));
 
     pickerXdotool({QStringLiteral("mousemove"), QStringLiteral("200"), QStringLiteral("200")});
     QTest::qWait(200);
@@ -105,11 +104,16 @@ class WindowPickerSessionTest : public QObject {
     QRect centred(QPoint(0, 0), QSize(920, 560));
     centred.moveCenter(pointerScreen->availableGeometry().center());
     QCOMPARE(panel->geometry(), centred);
-    QTRY_VERIFY_WITH_TIMEOUT(!pickerNotifyCalls().isEmpty(), 5000);
-    const DBusMockCall notice = pickerNotifyCalls().first();
-    QCOMPARE(notice.arguments.value(3).toString(), QStringLiteral("Window Manager"));
-    QCOMPARE(notice.arguments.value(4).toString(),
-             QStringLiteral("Multi-Window Screenshot — choose windows from the cards, then Capture"));
+    // Other tests of the session may have notified too: look for the picker's own notice.
+    QStringList bodies;
+    const bool announced = QTest::qWaitFor([&] {
+      bodies.clear();
+      for (const DBusMockCall& call : pickerNotifyCalls())
+        if (call.arguments.value(3).toString() == QStringLiteral("Window Manager")) bodies << call.arguments.value(4).toString();
+      return !bodies.isEmpty();
+    }, 5000);
+    QVERIFY(announced);
+    QVERIFY(bodies.contains(QStringLiteral("Multi-Window Screenshot — choose windows from the cards, then Capture")));
 
     // Click order: blue, red, green.
     const QList<int> order{2, 0, 1};
