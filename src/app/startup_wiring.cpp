@@ -8,18 +8,24 @@
 #include "settings/store/app_settings.h"
 #include "settings/store/appearance_settings.h"
 #include "settings/store/hardware_generation_source.h"
+#include "capture/targets/views/app_core_custom_launcher_games_guide_sheet.h"
 #include "capture/screenshot/all_displays_capture.h"
 #include "capture/screenshot/display_layout_analyzer.h"
 #include "capture/screenshot/screenshot_manager.h"
 #include "capture/targets/capture_targets_startup.h"
+#include "capture/targets/recognized_game_apps_settings.h"
 #include "capture/targets/views/own_window_views.h"
 #include "capture/targets/window_manager_overlay_controller.h"
 #include "diagnostics/capture_run_journal.h"
 #include "diagnostics/memory_pressure_monitor.h"
+#include "guide/windows/views/guide_window_controller.h"
 #include "history/capture_history_output_directory_watcher.h"
 #include "history/log_manager.h"
 #include "history/truv_format_migration.h"
 #include "hotkeys/hotkey_manager.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/scheduler.h"
 #include "recording/appcore/mobility_core_app_core_engine.h"
 #include "recording/engine/integration/quillora_mobility_core_integration.h"
 #include "recording/engine/integration/screen_capture_kit_recording_engine.h"
@@ -102,6 +108,19 @@ class WindowTaskbarPresence final : public TaskbarPresenceControl {
   void setShownInTaskbar(bool shown) override { X11TaskbarPresence::shared().setShownInTaskbar(shown); }
 };
 
+// The window picker's way to the recognised game apps card. The settings window is not part of
+// this build yet: the request is logged, and the scroll notice still goes out for whoever shows
+// the Recording tab.
+class RecognizedGameAppsSettingsOpener final : public RecognizedGameAppsSettings {
+ public:
+  void openRecognizedGameAppsSettings() override {
+    qlog(QStringLiteral("⚠️ Settings window not available: cannot open the Recording tab (Recognized Game Apps)"));
+    Scheduler::main().after(250, [] {
+      NotificationCenter::defaultCenter().post(QStringLiteral("QuilloraScrollToRecognizedGameAppsCard"));
+    });
+  }
+};
+
 // The screenshot service sits below the capture targets and reaches their picker through this.
 void installWindowPicker() {
   ScreenshotEnvironment::installWindowPicker(
@@ -120,6 +139,12 @@ void installSettingsServices() {
   OwnWindowViews::installVisibilityNotices();
   static DetectorHardwareGeneration hardware;
   static WindowTaskbarPresence taskbar;
+  static RecognizedGameAppsSettingsOpener recognizedGameApps;
+  RecognizedGameAppsSettings::install(&recognizedGameApps);
+  GuideWindowController::registerContentFactory(GuideWindowID::appCoreGamesGuide,
+                                                [](GuideWindowID, GuideWindowSession&) -> QWidget* {
+                                                  return new AppCoreCustomLauncherGamesGuideSheet;
+                                                });
   HardwareGenerationSource::install(&hardware);
   TaskbarPresenceControl::install(&taskbar);
   // The store tells the window mover when popped-out settings windows change capture visibility.
@@ -153,7 +178,7 @@ StartupHooks makeStartupHooks() {
   hooks.reloadCaptureRunJournal = [] { CaptureRunJournal::shared().reload(); };
 
   hooks.initializeHotkeys = [] {
-    CaptureTargetsStartup::installWindowPickerSource();
+    CaptureTargetsStartup::installWindowPicker();
     HotkeyManager& hotkeys = HotkeyManager::shared();
     hotkeys.setActionTargets(hotkeyActionTargets());
     hotkeys.start();

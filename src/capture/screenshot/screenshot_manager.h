@@ -137,6 +137,11 @@ class ScreenshotManager : public QObject {
   void captureMultiWindowScreenshots(const QList<quint32>& windowIDs, bool includeShadow);
   void captureFocusDisplay(quint32 displayID);
 
+  // What the window picker hands back: nothing (cancelled) or no windows takes no screenshot;
+  // the single form captures only the first window, the multi form all of them in pick order.
+  void windowScreenshotPickerCompletion(const std::optional<QList<quint32>>& windowIDs, bool includeShadow);
+  void multiWindowScreenshotPickerCompletion(const std::optional<QList<quint32>>& windowIDs, bool includeShadow);
+
   bool isInteractiveCaptureRunning() const;
   const ScreenshotEnvironment& environment() const { return m_env; }
 

@@ -29,12 +29,24 @@ void ScreenshotManager::presentWindowPicker(bool includeShadow, bool multiple) {
     qlog(QStringLiteral("⚠️ Window screenshot: no window picker installed"));
     return;
   }
-  m_env.windowPicker.present(
-      includeShadow, multiple ? 10 : 0, multiple, [weak, includeShadow, multiple](std::optional<QList<quint32>> ids) {
-        if (!weak || !ids || ids->isEmpty()) return;
-        if (multiple) weak->captureMultiWindowScreenshots(*ids, includeShadow);
-        else weak->captureWindowScreenshot(ids->first(), includeShadow, std::nullopt, true);
-      });
+  m_env.windowPicker.present(includeShadow, multiple ? 10 : 0, multiple,
+                             [weak, includeShadow, multiple](std::optional<QList<quint32>> ids) {
+                               if (!weak) return;
+                               if (multiple) weak->multiWindowScreenshotPickerCompletion(ids, includeShadow);
+                               else weak->windowScreenshotPickerCompletion(ids, includeShadow);
+                             });
+}
+
+void ScreenshotManager::windowScreenshotPickerCompletion(const std::optional<QList<quint32>>& windowIDs,
+                                                         bool includeShadow) {
+  if (!windowIDs || windowIDs->isEmpty()) return;
+  captureWindowScreenshot(windowIDs->first(), includeShadow, std::nullopt, true);
+}
+
+void ScreenshotManager::multiWindowScreenshotPickerCompletion(const std::optional<QList<quint32>>& windowIDs,
+                                                              bool includeShadow) {
+  if (!windowIDs || windowIDs->isEmpty()) return;
+  captureMultiWindowScreenshots(*windowIDs, includeShadow);
 }
 
 void ScreenshotManager::captureWindowScreenshot(quint32 windowID, bool includeShadow,

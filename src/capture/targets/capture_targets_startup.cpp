@@ -1,9 +1,9 @@
 #include "capture/targets/capture_targets_startup.h"
 
 #include "capture/screenshot/window_selection_eligibility.h"
-#include "capture/targets/capturable_window_catalog.h"
 #include "capture/targets/game_client_recognition.h"
 #include "capture/targets/window_manager_overlay_controller.h"
+#include "platform/desktop/workspace_notices.h"
 
 namespace CaptureTargetsStartup {
 
@@ -14,16 +14,11 @@ void installGameClientRules() {
   WindowSelectionEligibility::setEnvironment(environment);
 }
 
-void installWindowPickerSource() {
-  WindowManagerOverlayController::shared().setWindowSource([](std::function<void(QList<PickableWindow>)> deliver) {
-    CapturableWindowCatalog::load(WindowSelectionEligibility::Context::windowCapture, true, false, {},
-                                  [deliver](const CapturableWindowCatalogResult& result) {
-                                    QList<PickableWindow> windows;
-                                    for (const CapturableWindowItem& item : result.items)
-                                      windows << PickableWindow{item.id, item.windowDisplayTitle, item.appDisplayName};
-                                    deliver(windows);
-                                  });
-  });
+void installWindowPicker() {
+  // The open picker reloads when another application comes forward, the workspace or the
+  // screens change, and pauses its polls while we are in the background.
+  WorkspaceNotices::start();
+  WindowPickerSidePanel::install(&WindowManagerOverlayController::shared());
 }
 
 }  // namespace CaptureTargetsStartup

@@ -1,10 +1,10 @@
 #pragma once
 
 // What the application installs of the capture targets at start-up: the game-client hooks of
-// the window-selection rules, and the window catalogue as the window picker's source.
+// the window-selection rules, and the window picker's notices and factory-reset slot.
 namespace CaptureTargetsStartup {
 
 void installGameClientRules();
-void installWindowPickerSource();
+void installWindowPicker();
 
 }  // namespace CaptureTargetsStartup

@@ -39,7 +39,7 @@ const WorkspaceAtoms& workspaceAtoms(xcb_connection_t* c) {
   return interned;
 }
 
-std::vector<uint32_t> cardinalProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+std::vector<uint32_t> propertyValues(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
   std::vector<uint32_t> values;
   xcb_get_property_reply_t* reply =
       xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 1024), nullptr);
@@ -69,7 +69,7 @@ void sendToRoot(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type, uint3
 
 void writeBeforeMapping(xcb_connection_t* c, xcb_window_t id, const WorkspaceAtoms& a) {
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, a.desktop, XCB_ATOM_CARDINAL, 32, 1, &kAllDesktops);
-  std::vector<uint32_t> states = cardinalProperty(c, id, a.state, XCB_ATOM_ATOM);
+  std::vector<uint32_t> states = propertyValues(c, id, a.state, XCB_ATOM_ATOM);
   if (std::find(states.begin(), states.end(), a.sticky) == states.end()) {
     states.push_back(a.sticky);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, a.state, XCB_ATOM_ATOM, 32, uint32_t(states.size()),
@@ -104,8 +104,8 @@ bool isOnAllWorkspaces(QWindow* window) {
   if (!c || !window || !window->handle()) return false;
   const WorkspaceAtoms& a = workspaceAtoms(c);
   const auto id = xcb_window_t(window->winId());
-  const std::vector<uint32_t> desktop = cardinalProperty(c, id, a.desktop, XCB_ATOM_CARDINAL);
-  const std::vector<uint32_t> states = cardinalProperty(c, id, a.state, XCB_ATOM_ATOM);
+  const std::vector<uint32_t> desktop = propertyValues(c, id, a.desktop, XCB_ATOM_CARDINAL);
+  const std::vector<uint32_t> states = propertyValues(c, id, a.state, XCB_ATOM_ATOM);
   return desktop.size() == 1 && desktop.front() == kAllDesktops &&
          std::find(states.begin(), states.end(), a.sticky) != states.end();
 }

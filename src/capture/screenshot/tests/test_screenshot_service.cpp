@@ -234,6 +234,25 @@ class ScreenshotServiceTest : public QObject {
     QTRY_COMPARE(f.notifications, QStringList{"Multi-Window Screenshot Captured|2 window screenshots saved to Shots"});
   }
 
+  void pickerCompletionsTakeWhatThePickerReturned() {
+    ScreenshotFixture f;
+    QList<quint32> captured;
+    f.captureWindow = [&](quint32 id, bool) {
+      captured << id;  // the capture steps run one after the other
+      return std::optional<QImage>(noisyImage(60, 40));
+    };
+    f.service->windowScreenshotPickerCompletion(std::nullopt, false);
+    f.service->windowScreenshotPickerCompletion(QList<quint32>{}, false);
+    f.service->multiWindowScreenshotPickerCompletion(QList<quint32>{}, false);
+    QTest::qWait(100);
+    QVERIFY(f.files().isEmpty());
+    QVERIFY(f.notifications.isEmpty());
+    f.service->windowScreenshotPickerCompletion(QList<quint32>{5, 6, 7}, false);
+    QTRY_COMPARE(f.notifications.size(), 1);
+    QCOMPARE(captured, (QList<quint32>{5}));
+    QCOMPARE(f.files().size(), 1);
+  }
+
   void cancellationDismissesAnOpenPickWithoutAShot() {
     ScreenshotFixture f;
     LogCapture log;

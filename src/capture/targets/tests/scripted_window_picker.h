@@ -2,30 +2,37 @@
 
 #include "capture/targets/window_manager_overlay_controller.h"
 
-// A picker presenter for tests: remembers what it was asked to show; the test answers for the user.
+#include <QPointer>
+
+// A picker presenter for tests: remembers the model it was asked to show; the test confirms or
+// dismisses for the user.
 class ScriptedWindowPicker final : public WindowPickerPresenter {
  public:
-  void present(const QList<PickableWindow>& windows, bool multiple, int maxCount, Done done) override {
-    shown = windows;
-    lastMultiple = multiple;
-    lastMaxCount = maxCount;
-    pending = std::move(done);
-    ++presentCount;
+  void show(WindowManagerOverlayModel& model, Callback onConfirm, Callback onDismissWithoutSelection) override {
+    shown = &model;
+    confirmCallback = std::move(onConfirm);
+    dismissCallback = std::move(onDismissWithoutSelection);
+    visible = true;
+    ++showCount;
   }
-  void close() override {
-    pending = nullptr;
-    ++closeCount;
+  void hide() override {
+    visible = false;
+    ++hideCount;
   }
-  void answer(std::optional<QList<quint32>> ids) {
-    auto done = std::move(pending);
-    pending = nullptr;
-    if (done) done(std::move(ids));
+  std::optional<quint32> windowID() const override { return visible ? std::optional<quint32>(999) : std::nullopt; }
+
+  void confirm() {
+    if (auto c = confirmCallback) c();
+  }
+  void dismiss() {
+    visible = false;
+    if (auto d = dismissCallback) d();
   }
 
-  QList<PickableWindow> shown;
-  bool lastMultiple = false;
-  int lastMaxCount = 0;
-  int presentCount = 0;
-  int closeCount = 0;
-  Done pending;
+  QPointer<WindowManagerOverlayModel> shown;
+  Callback confirmCallback;
+  Callback dismissCallback;
+  bool visible = false;
+  int showCount = 0;
+  int hideCount = 0;
 };

@@ -1,0 +1,193 @@
+#include "capture/targets/views/window_manager_picker_panel.h"
+
+#include "capture/targets/views/window_manager_picker_view.h"
+#include "capture/targets/window_manager_overlay_model.h"
+#include "platform/desktop/x11_all_workspaces.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/foundation/window_frame_string.h"
+#include "settings/store/app_settings.h"
+#include "ui/theme/views/themed_root.h"
+#include "ui/windows/views/quillora_borderless_window_movement_controller.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+WindowManagerPickerPanel::WindowManagerPickerPanel(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  setObjectName(QStringLiteral("WindowManagerPickerPanel"));
+  setWindowTitle(QStringLiteral("Window Manager"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  resize(kWidth, kHeight);
+  // The background (anything that is not a control) drags the panel, and it stays on a screen.
+  QuilloraBorderlessWindowMovementController::shared().registerWindow(this, /*allowsBackgroundDrag*/ true);
+}
+
+void WindowManagerPickerPanel::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (isVisible()) emit moved();
+}
+
+void WindowManagerPickerPanel::closeEvent(QCloseEvent* event) {
+  emit closing();
+  QWidget::closeEvent(event);
+}
+
+WindowManagerPickerPanelController::WindowManagerPickerPanelController(UserDefaults* defaults)
+    : m_defaults(defaults ? defaults : &UserDefaults::standard()) {}
+
+WindowManagerPickerPanelController::~WindowManagerPickerPanelController() {
+  removeKeyMonitor();
+  if (m_panel) {
+    m_suppressCloseCallback = true;
+    delete m_panel;
+  }
+}
+
+std::optional<quint32> WindowManagerPickerPanelController::windowID() const {
+  if (!m_panel || !m_panel->isVisible()) return std::nullopt;
+  return quint32(m_panel->winId());
+}
+
+void WindowManagerPickerPanelController::show(WindowManagerOverlayModel& model, Callback onConfirm,
+                                              Callback onDismissWithoutSelection) {
+  m_onConfirm = std::move(onConfirm);
+  m_onDismissWithoutSelection = std::move(onDismissWithoutSelection);
+  m_hostedModel = &model;
+  m_suppressCloseCallback = false;
+  const bool visible = m_panel && m_panel->isVisible();
+  if (!m_panel) {
+    m_panel = new WindowManagerPickerPanel;
+    new QVBoxLayout(m_panel);
+    m_panel->layout()->setContentsMargins(0, 0, 0, 0);
+    connect(m_panel, &WindowManagerPickerPanel::moved, this, [this] {
+      if (m_panel && m_panel->isVisible()) saveFrame(m_panel->geometry());
+    });
+    connect(m_panel, &WindowManagerPickerPanel::closing, this, [this] {
+      if (!m_panel) return;
+      saveFrame(m_panel->geometry());
+      removeKeyMonitor();
+      if (!m_suppressCloseCallback && m_onDismissWithoutSelection) m_onDismissWithoutSelection();
+    });
+    ThemedRoot::install(m_panel, AppSettings::shared());
+  }
+  if (m_view) m_view->deleteLater();
+  QPointer<WindowManagerPickerPanelController> self(this);
+  m_view = new WindowManagerPickerView(
+      model, [self] { if (self && self->m_onConfirm) self->m_onConfirm(); },
+      [self] { if (self) self->cancel(); }, m_panel);
+  m_panel->layout()->addWidget(m_view);
+  if (visible) return;  // the new content replaces the old in place
+
+  if (!restoreSavedFrame(*m_panel)) placeOnPointerScreen(*m_panel);
+  m_panel->setFixedSize(m_panel->size());
+  installKeyMonitor();
+  m_panel->winId();  // the native window exists before it is mapped
+  X11AllWorkspaces::showOnAllWorkspaces(m_panel->windowHandle());
+  m_panel->show();
+  m_panel->raise();
+  m_panel->activateWindow();
+}
+
+void WindowManagerPickerPanelController::hidePanel() {
+  if (!m_panel || !m_panel->isVisible()) return;
+  saveFrame(m_panel->geometry());
+  m_suppressCloseCallback = true;
+  removeKeyMonitor();
+  m_panel->hide();
+}
+
+void WindowManagerPickerPanelController::hide() {
+  hidePanel();
+  removeKeyMonitor();
+  // The next picker gets a fresh panel; the view goes on a later turn, it may be on the stack.
+  if (m_panel) {
+    m_suppressCloseCallback = true;
+    m_panel->deleteLater();
+    m_panel = nullptr;
+    m_view = nullptr;
+  }
+  m_onConfirm = nullptr;
+  m_onDismissWithoutSelection = nullptr;
+}
+
+void WindowManagerPickerPanelController::cancel() {
+  hidePanel();
+  if (Callback dismiss = m_onDismissWithoutSelection) dismiss();
+}
+
+void WindowManagerPickerPanelController::installKeyMonitor() {
+  removeKeyMonitor();
+  m_keyMonitor = this;
+  qApp->installEventFilter(this);
+}
+
+void WindowManagerPickerPanelController::removeKeyMonitor() {
+  if (!m_keyMonitor) return;
+  qApp->removeEventFilter(this);
+  m_keyMonitor = nullptr;
+}
+
+bool WindowManagerPickerPanelController::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !m_keyMonitor || !m_panel) return QObject::eventFilter(watched, event);
+  // Keys typed in another window of ours stay there.
+  if (QApplication::activeWindow() != m_panel.data()) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    if (m_hostedModel && !m_hostedModel->selectedWindowIDs().isEmpty() && m_onConfirm) {
+      Callback confirm = m_onConfirm;
+      confirm();
+      return true;
+    }
+    return false;
+  }
+  if (key->key() == Qt::Key_Escape) {
+    hidePanel();
+    if (Callback dismiss = m_onDismissWithoutSelection) dismiss();
+    return true;
+  }
+  return false;
+}
+
+void WindowManagerPickerPanelController::saveFrame(const QRectF& frame) {
+  m_defaults->set(kFrameKey, WindowFrameString::encode(frame));
+}
+
+std::optional<QRectF> WindowManagerPickerPanelController::usableFrame(const QString& saved,
+                                                                      const QList<QRectF>& availableAreas) {
+  const std::optional<QRectF> parsed = WindowFrameString::decode(saved);
+  if (!parsed) return std::nullopt;
+  QRectF frame(parsed->topLeft(), QSizeF(qMax<double>(parsed->width(), WindowManagerPickerPanel::kWidth),
+                                         qMax<double>(parsed->height(), WindowManagerPickerPanel::kHeight)));
+  const QRectF inner = frame.adjusted(kOnScreenMargin, kOnScreenMargin, -kOnScreenMargin, -kOnScreenMargin);
+  for (const QRectF& area : availableAreas)
+    if (inner.intersects(area)) return frame;
+  return std::nullopt;
+}
+
+bool WindowManagerPickerPanelController::restoreSavedFrame(QWidget& panel) {
+  const std::optional<QString> saved = m_defaults->stringValue(kFrameKey);
+  if (!saved) return false;
+  QList<QRectF> areas;
+  for (QScreen* screen : QGuiApplication::screens()) areas << QRectF(screen->availableGeometry());
+  const std::optional<QRectF> frame = usableFrame(*saved, areas);
+  if (!frame) return false;
+  panel.setGeometry(frame->toRect());
+  return true;
+}
+
+void WindowManagerPickerPanelController::placeOnPointerScreen(QWidget& panel) {
+  QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect frame(QPoint(0, 0), panel.size());
+  frame.moveCenter(screen->availableGeometry().center());
+  panel.setGeometry(frame);
+}
