@@ -45,19 +45,15 @@ int main(int argc, char** argv) {
   // A selection left open by a parent that died would hold the keyboard and cover the screen:
   // the kernel ends us when our parent goes away (the setting survives the exec below).
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  std::string error;
-  const auto options = ScreencaptureOptions::parse(arguments, &error);
-  if (!options) {
-    std::fprintf(stderr, "quillora-screencapture: %s\n%s\n", error.c_str(), ScreencaptureOptions::usage().c_str());
-    return 1;
-  }
+  const auto options = ScreencaptureOptions::fromCommandLine(argc, argv);
+  if (!options) return 1;
   const bool direct = (options->mode == ScreencaptureOptions::Mode::rectangle ||
                        options->mode == ScreencaptureOptions::Mode::wholeDesktop) &&
                       options->format == "png";
   if (direct) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) return failWith("no X display");
+    std::string error;
     switch (DirectCapture::run(*options, &error)) {
       case DirectCapture::Outcome::written: return 0;
       case DirectCapture::Outcome::failed: return failWith(error);

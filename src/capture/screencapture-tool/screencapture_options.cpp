@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 
 namespace {
 
@@ -119,5 +120,12 @@ std::optional<ScreencaptureOptions> ScreencaptureOptions::parse(const std::vecto
   if (displayChosen && modes == 0) options.mode = Mode::display;
   if (displayChosen && modes > 0) return fail("-D goes without -i, -l and -R");
   if (options.outputPath.empty()) return fail("no output file given");
+  return options;
+}
+
+std::optional<ScreencaptureOptions> ScreencaptureOptions::fromCommandLine(int argc, char** argv) {
+  std::string error;
+  auto options = parse(std::vector<std::string>(argv + 1, argv + argc), &error);
+  if (!options) std::fprintf(stderr, "quillora-screencapture: %s\n%s\n", error.c_str(), usage().c_str());
   return options;
 }

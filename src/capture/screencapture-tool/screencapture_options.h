@@ -32,4 +32,6 @@ struct ScreencaptureOptions {
   // Parses the arguments after the program name. On a usage error returns nothing and says why.
   static std::optional<ScreencaptureOptions> parse(const std::vector<std::string>& arguments, std::string* error);
   static std::string usage();
+  // The process's own command line; on a usage error says why and how on standard error.
+  static std::optional<ScreencaptureOptions> fromCommandLine(int argc, char** argv);
 };

@@ -98,13 +98,8 @@ int main(int argc, char** argv) {
   // the kernel ends us when our parent goes away (also when started directly, not through the
   // front end).
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  std::string error;
-  const auto options = ScreencaptureOptions::parse(arguments, &error);
-  if (!options) {
-    std::fprintf(stderr, "quillora-screencapture: %s\n%s\n", error.c_str(), ScreencaptureOptions::usage().c_str());
-    return 1;
-  }
+  const auto options = ScreencaptureOptions::fromCommandLine(argc, argv);
+  if (!options) return 1;
   if (qEnvironmentVariableIsEmpty("DISPLAY")) return failWith(QStringLiteral("no X display"));
   if (options->mode == ScreencaptureOptions::Mode::rectangle || options->mode == ScreencaptureOptions::Mode::wholeDesktop)
     return captureAreaDirectly(*options);

@@ -1,6 +1,7 @@
 #include "history/views/recent_capture_playback_view.h"
 
 #include "history/playback/recent_capture_playback_session.h"
+#include "history/views/recent_capture_frames.h"
 #include "history/views/recent_capture_fullscreen_presenter.h"
 #include "history/views/recent_capture_playback_controls.h"
 #include "history/views/recent_capture_player_layer_view.h"
@@ -12,49 +13,13 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-namespace {
-
-// The control row's themed card background.
-class PlaybackControlsCard : public QWidget {
- public:
-  PlaybackControlsCard(const QColor& accent, QWidget* parent) : QWidget(parent), m_accent(accent) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const ThemeContext ctx = ThemeEnvironment::context(this);
-    InformationalCardThemeContext::make(ctx.theme, ctx.scheme).cardBackground(p, rect(), m_accent, 8);
-  }
-
- private:
-  QColor m_accent;
-};
-
-// The video on black at 0.92, in a rounded frame.
-class PlaybackVideoFrame : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 8, 8);
-    p.fillPath(path, QColor::fromRgbF(0, 0, 0, 0.92));
-  }
-};
-
-}  // namespace
-
 RecentCapturePlaybackView::RecentCapturePlaybackView(RecentCapturePlaybackSession* session, const QColor& accentColor,
                                                      bool isCompact, QWidget* parent)
     : QWidget(parent), m_session(session), m_accent(accentColor) {
   auto* stack = new QVBoxLayout(this);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(0);
-  auto* frame = new PlaybackVideoFrame(this);
+  auto* frame = new RecentCaptureRoundedFrame(QColor::fromRgbF(0, 0, 0, 0.92), this);  // the video on black
   auto* frameLayout = new QVBoxLayout(frame);
   frameLayout->setContentsMargins(4, 4, 4, 4);
   m_player = new RecentCapturePlayerLayerView(session, frame);
@@ -62,7 +27,7 @@ RecentCapturePlaybackView::RecentCapturePlaybackView(RecentCapturePlaybackSessio
   frameLayout->addWidget(m_player);
   stack->addWidget(frame, 1);
 
-  auto* card = new PlaybackControlsCard(accentColor, this);
+  auto* card = new RecentCaptureControlsCard(accentColor, this);
   auto* cardLayout = new QVBoxLayout(card);
   cardLayout->setContentsMargins(isCompact ? 8 : 12, isCompact ? 8 : 10, isCompact ? 8 : 12, isCompact ? 8 : 10);
   m_controls = new RecentCapturePlaybackControls(session, accentColor, isCompact, true, [this] { presentFullscreen(); },

@@ -1,6 +1,7 @@
 #include "history/views/recent_capture_screenshot_zoom_view.h"
 
 #include "history/recent_capture_screenshot_zoom_state.h"
+#include "history/views/recent_capture_frames.h"
 #include "history/views/recent_capture_fullscreen_presenter.h"
 #include "history/views/recent_capture_playback_controls.h"
 #include "ui/theme/informational_card_theme_context.h"
@@ -287,42 +288,6 @@ void RecentCaptureScreenshotZoomControls::refresh() {
   m_label->setText(RecentCaptureScreenshotZoomState::zoomLabel(zoom));
 }
 
-namespace {
-
-// The zoom bar's themed card background.
-class ZoomBarCard : public QWidget {
- public:
-  ZoomBarCard(const QColor& accent, QWidget* parent) : QWidget(parent), m_accent(accent) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const ThemeContext ctx = ThemeEnvironment::context(this);
-    InformationalCardThemeContext::make(ctx.theme, ctx.scheme).cardBackground(p, rect(), m_accent, 8);
-  }
-
- private:
-  QColor m_accent;
-};
-
-// The viewport's rounded frame on the control background.
-class ZoomViewportFrame : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 8, 8);
-    p.fillPath(path, palette().color(QPalette::Base));
-  }
-};
-
-}  // namespace
-
 RecentCaptureScreenshotZoomPreview::RecentCaptureScreenshotZoomPreview(
     const QImage& image, std::optional<double> maxPreviewHeight, const QColor& accentColor, const QUuid& resetToken,
     RecentCaptureScreenshotZoomState* zoomState, std::function<void()> onFullscreen, QWidget* parent)
@@ -330,7 +295,7 @@ RecentCaptureScreenshotZoomPreview::RecentCaptureScreenshotZoomPreview(
   auto* stack = new QVBoxLayout(this);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(0);
-  auto* frame = new ZoomViewportFrame(this);
+  auto* frame = new RecentCaptureRoundedFrame(std::nullopt, this);
   auto* frameLayout = new QVBoxLayout(frame);
   frameLayout->setContentsMargins(0, 0, 0, 0);
   m_viewport = new RecentCaptureScreenshotZoomViewport(image, zoomState, onFullscreen, frame);
@@ -338,7 +303,7 @@ RecentCaptureScreenshotZoomPreview::RecentCaptureScreenshotZoomPreview(
   if (maxPreviewHeight) frame->setFixedHeight(int(*maxPreviewHeight));
   stack->addWidget(frame, 1);
 
-  auto* bar = new ZoomBarCard(accentColor, this);
+  auto* bar = new RecentCaptureControlsCard(accentColor, this);
   auto* barLayout = new QVBoxLayout(bar);
   barLayout->setContentsMargins(12, 10, 12, 10);
   m_controls = new RecentCaptureScreenshotZoomControls(zoomState, RecentCaptureScreenshotZoomState::kMaximum,
