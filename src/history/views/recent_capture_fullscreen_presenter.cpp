@@ -5,6 +5,7 @@
 #include "history/views/recent_capture_playback_controls.h"
 #include "history/views/recent_capture_player_layer_view.h"
 #include "history/views/recent_capture_screenshot_zoom_view.h"
+#include "platform/desktop/x11_all_workspaces.h"
 #include "ui/theme/views/themed_buttons.h"
 
 #include <QApplication>
@@ -17,9 +18,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <cstdlib>
-#include <cstring>
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -53,22 +51,6 @@ QPalette blackPalette(const QPalette& base) {
   return pal;
 }
 
-// On every workspace: the EWMH desktop "all" (0xFFFFFFFF), written before the window is mapped,
-// where the window manager reads it. Nothing without an X11 connection.
-void makeSticky(QWidget* window) {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-  if (!c) return;
-  static const char kName[] = "_NET_WM_DESKTOP";
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(kName)), kName), nullptr);
-  if (!reply) return;
-  const uint32_t allDesktops = 0xFFFFFFFF;
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), reply->atom, XCB_ATOM_CARDINAL, 32, 1,
-                      &allDesktops);
-  std::free(reply);
-  xcb_flush(c);
-}
-
 struct FullscreenSlots {
   QPointer<QWidget> playerWindow;
   QPointer<RecentCapturePlaybackSession> playerSession;
@@ -94,7 +76,7 @@ QWidget* makeFullscreenWindow(QScreen* screen, QWidget* root) {
   if (window->windowHandle()) window->windowHandle()->setScreen(screen);
   window->setGeometry(frame);
   window->setFixedSize(frame.size());
-  makeSticky(window);
+  X11AllWorkspaces::showOnAllWorkspaces(window->windowHandle());
   return window;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/desktop/x11_all_workspaces.h"
+#include "platform/desktop/x11_application_connection.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -13,18 +14,6 @@ namespace all_workspaces_detail {
 
 constexpr uint32_t kAllDesktops = 0xFFFFFFFFu;
 
-xcb_connection_t* connection() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-  const xcb_atom_t result = reply ? reply->atom : XCB_NONE;
-  std::free(reply);
-  return result;
-}
-
 struct WorkspaceAtoms {
   xcb_atom_t desktop = XCB_NONE;
   xcb_atom_t state = XCB_NONE;
@@ -34,8 +23,9 @@ struct WorkspaceAtoms {
 
 // Interned once per process: the names never change.
 const WorkspaceAtoms& workspaceAtoms(xcb_connection_t* c) {
-  static const WorkspaceAtoms interned{internAtom(c, "_NET_WM_DESKTOP"), internAtom(c, "_NET_WM_STATE"),
-                                       internAtom(c, "_NET_WM_STATE_STICKY")};
+  static const WorkspaceAtoms interned{X11ApplicationConnection::atom(c, "_NET_WM_DESKTOP"),
+                                       X11ApplicationConnection::atom(c, "_NET_WM_STATE"),
+                                       X11ApplicationConnection::atom(c, "_NET_WM_STATE_STICKY")};
   return interned;
 }
 
@@ -83,7 +73,7 @@ namespace X11AllWorkspaces {
 
 void showOnAllWorkspaces(QWindow* window) {
   using namespace all_workspaces_detail;
-  xcb_connection_t* c = connection();
+  xcb_connection_t* c = X11ApplicationConnection::connection();
   if (!c || !window || !window->handle()) return;
   const WorkspaceAtoms& a = workspaceAtoms(c);
   if (!a.valid()) return;
@@ -100,7 +90,7 @@ void showOnAllWorkspaces(QWindow* window) {
 
 bool isOnAllWorkspaces(QWindow* window) {
   using namespace all_workspaces_detail;
-  xcb_connection_t* c = connection();
+  xcb_connection_t* c = X11ApplicationConnection::connection();
   if (!c || !window || !window->handle()) return false;
   const WorkspaceAtoms& a = workspaceAtoms(c);
   const auto id = xcb_window_t(window->winId());

@@ -1,4 +1,5 @@
 #include "platform/desktop/x11_taskbar_presence.h"
+#include "platform/desktop/x11_application_connection.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -12,18 +13,6 @@
 
 namespace taskbar_presence_detail {
 
-xcb_connection_t* connection() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-  const xcb_atom_t result = reply ? reply->atom : XCB_NONE;
-  std::free(reply);
-  return result;
-}
-
 struct Atoms {
   xcb_atom_t state = XCB_NONE;
   xcb_atom_t skipTaskbar = XCB_NONE;
@@ -31,7 +20,8 @@ struct Atoms {
 
 // Interned once per process: the names never change.
 const Atoms& atoms(xcb_connection_t* c) {
-  static const Atoms interned{atom(c, "_NET_WM_STATE"), atom(c, "_NET_WM_STATE_SKIP_TASKBAR")};
+  static const Atoms interned{X11ApplicationConnection::atom(c, "_NET_WM_STATE"),
+                              X11ApplicationConnection::atom(c, "_NET_WM_STATE_SKIP_TASKBAR")};
   return interned;
 }
 
@@ -86,7 +76,7 @@ bool X11TaskbarPresence::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void X11TaskbarPresence::apply(QWindow* window, bool mapped) {
-  xcb_connection_t* c = connection();
+  xcb_connection_t* c = X11ApplicationConnection::connection();
   if (!c) return;
   const Atoms& a = atoms(c);
   if (a.state == XCB_NONE || a.skipTaskbar == XCB_NONE) return;
@@ -119,7 +109,7 @@ void X11TaskbarPresence::apply(QWindow* window, bool mapped) {
 }
 
 bool X11TaskbarPresence::windowSkipsTaskbar(QWindow* window) {
-  xcb_connection_t* c = connection();
+  xcb_connection_t* c = X11ApplicationConnection::connection();
   if (!c || !window) return false;
   const Atoms& a = atoms(c);
   const std::vector<xcb_atom_t> states = stateOf(c, xcb_window_t(window->winId()), a);
