@@ -38,6 +38,7 @@
 #include "ui/theme/views/themed_root.h"
 #include "ui/windows/views/quillora_borderless_window_movement_controller.h"
 #include "web/capture/web_capture_browser_service_provider.h"
+#include "web/capture/web_capture_output_folder.h"
 #include "web/recording/web_recording_capture_engine.h"
 
 #include <QApplication>
@@ -151,6 +152,8 @@ void installSettingsServices() {
   SettingsSliceCaptureSharing::install(&QuilloraBorderlessWindowMovementController::shared());
   // The browser-theme catalogue checks the stored theme id as the settings load.
   WebCaptureBrowserServices::install(&WebCaptureBrowserServiceProvider::shared());
+  // Clearing a web-capture folder setting gives up its access.
+  WebCaptureOutputDirectoryAccess::install(&WebCaptureOutputFolder::shared());
   // The colour mapping reads the shared settings from here on (loading them, with the
   // hardware generation already known).
   useSettingsForColorVision(AppSettings::shared());
@@ -192,6 +195,12 @@ StartupHooks makeStartupHooks() {
     RecordingOutputDirectoryAccess::prepareAtLaunch();
     installRecordingEngines();
   };
+  hooks.prepareWebCaptureOutputAccess = [] {
+    WebCaptureOutputFolder& folder = WebCaptureOutputFolder::shared();
+    folder.setOpenSaveLocation([] { MenuBarServices::standard().openSettingsWindow(QStringLiteral("saveLocation")); });
+    folder.prepareAtLaunch();
+  };
+  hooks.stopWebCaptureOutputAccess = [] { WebCaptureOutputFolder::shared().stopAtTerminate(); };
   hooks.runLegacyCaptureFormatMigration = [] { TRUVFormatMigration::run(); };
   hooks.finishCaptureHistoryInitialization = [] { LogManager::shared().finishInitializationAfterOutputAccess(); };
   hooks.startCaptureOutputWatcher = [] { CaptureHistoryOutputDirectoryWatcher::shared().start(); };

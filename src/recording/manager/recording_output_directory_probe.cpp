@@ -3,93 +3,42 @@
 #include "platform/foundation/folder_bookmark.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/output_folder_access.h"
 #include "platform/foundation/standard_folders.h"
 #include "platform/foundation/user_defaults.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QStringList>
-#include <atomic>
 
 namespace {
 
-struct ProbeState {
-  QMutex mutex;
-  QString heldOutputFolder;            // standardized; empty while no access is held
-  QString heldPreferredDefaultFolder;  // the same for the preferred default folder
-  std::optional<QString> failedWatchPath;
-  // The protected folders, looked up once per home (tests move the home around).
-  QString protectedKey;
-  QStringList protectedFolders;
-  std::atomic<bool> accessReady{false};
-};
-
-ProbeState& probeState() {
-  static ProbeState state;
-  return state;
+OutputFolderAccess& recordingFolderAccess() {
+  static OutputFolderAccess access({QStringLiteral("[QuilloraTCC] "), QStringLiteral("RecordingOutputDirectoryBookmark"),
+                                    QStringLiteral("RecordingPreferredDefaultOutputDirectoryBookmark")});
+  return access;
 }
 
-QString standardizedProbePath(const QString& path) {
-  if (path.isEmpty()) return {};
-  return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QFileInfo(path).absoluteFilePath());
-}
-
-bool probePathIsAtOrBelow(const QString& path, const QString& folder) {
-  if (folder.isEmpty()) return false;
-  if (path == folder) return true;
-  return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
-}
-
-QStringList protectedFoldersNow() {
-  ProbeState& s = probeState();
-  const QString key = qEnvironmentVariable("HOME") + QLatin1Char('\n') + qEnvironmentVariable("XDG_CONFIG_HOME");
-  QMutexLocker lock(&s.mutex);
-  if (s.protectedKey != key || s.protectedFolders.isEmpty()) {
-    s.protectedKey = key;
-    s.protectedFolders.clear();
-    const QString home = standardizedProbePath(StandardFolders::home());
-    // A user folder that is switched off points at the home folder itself; that never makes
-    // the whole home private.
-    for (const QString& folder : {StandardFolders::downloads(), StandardFolders::desktop(), StandardFolders::documents()}) {
-      const QString clean = standardizedProbePath(folder);
-      if (!clean.isEmpty() && clean != home && clean != QLatin1String("/")) s.protectedFolders.append(clean);
-    }
-  }
-  return s.protectedFolders;
-}
-
+// The recording folders are held only when their bookmark still names the same folder.
 QString heldScopeOf(const UserDefaults& defaults, const QString& key) {
   const auto bookmark = defaults.dataValue(key);
   if (!bookmark || bookmark->isEmpty()) return {};
   const auto resolved = FolderBookmark::resolve(*bookmark);
   if (!resolved || resolved->stale || !FolderBookmark::canAccess(resolved->path, true)) return {};
-  return standardizedProbePath(resolved->path);
+  return OutputFolderAccess::standardizedPath(resolved->path);
 }
 
 }  // namespace
 
 bool RecordingOutputDirectoryAccess::isProtectedPath(const QString& path) {
-  const QString clean = standardizedProbePath(path);
-  if (clean.isEmpty()) return false;
-  for (const QString& folder : protectedFoldersNow())
-    if (probePathIsAtOrBelow(clean, folder)) return true;
-  return false;
+  return recordingFolderAccess().isProtectedPath(path);
 }
 
 bool RecordingOutputDirectoryAccess::isProbeSafePath(const QString& path) {
-  if (!isProtectedPath(path)) return true;
-  const QString clean = standardizedProbePath(path);
-  ProbeState& s = probeState();
-  QMutexLocker lock(&s.mutex);
-  return probePathIsAtOrBelow(clean, s.heldOutputFolder) || probePathIsAtOrBelow(clean, s.heldPreferredDefaultFolder);
+  return recordingFolderAccess().isProbeSafePath(path);
 }
 
 bool RecordingOutputDirectoryAccess::isOutputDirectoryScopeActive() {
-  ProbeState& s = probeState();
-  QMutexLocker lock(&s.mutex);
-  return !s.heldOutputFolder.isEmpty();
+  return recordingFolderAccess().isAccessing(OutputFolderAccess::Folder::custom);
 }
 
 bool RecordingOutputDirectoryAccess::isConfiguredOutputDirectoryProbeSafe() {
@@ -106,59 +55,34 @@ void RecordingOutputDirectoryAccess::prepareAtLaunch() {
 }
 
 void RecordingOutputDirectoryAccess::prepareAtLaunch(const UserDefaults& defaults, NotificationCenter& center) {
-  const QString output = heldScopeOf(defaults, QStringLiteral("RecordingOutputDirectoryBookmark"));
-  const QString preferred = heldScopeOf(defaults, QStringLiteral("RecordingPreferredDefaultOutputDirectoryBookmark"));
-  {
-    ProbeState& s = probeState();
-    QMutexLocker lock(&s.mutex);
-    s.heldOutputFolder = output;
-    s.heldPreferredDefaultFolder = preferred;
-  }
-  if (!output.isEmpty()) qlog(QStringLiteral("[QuilloraTCC] output directory access started path=") + output);
-  if (probeState().accessReady.exchange(true)) return;
+  OutputFolderAccess& access = recordingFolderAccess();
+  const QString output = heldScopeOf(defaults, access.profile().bookmarkKey);
+  const QString preferred = heldScopeOf(defaults, access.profile().preferredDefaultBookmarkKey);
+  access.setAccessed(OutputFolderAccess::Folder::custom, output);
+  access.setAccessed(OutputFolderAccess::Folder::preferredDefault, preferred);
+  if (!output.isEmpty()) access.log(QStringLiteral("output directory access started path=") + output);
+  if (access.markAccessReady()) return;
   center.post(kRecordingOutputDirectoryAccessDidBecomeReady);
 }
 
-bool RecordingOutputDirectoryAccess::isAccessReady() { return probeState().accessReady.load(); }
+bool RecordingOutputDirectoryAccess::isAccessReady() { return recordingFolderAccess().isAccessReady(); }
 
 std::optional<QString> RecordingOutputDirectoryAccess::failedWatchPath() {
-  ProbeState& s = probeState();
-  QMutexLocker lock(&s.mutex);
-  return s.failedWatchPath;
+  return recordingFolderAccess().failedWatchPath();
 }
 
-void RecordingOutputDirectoryAccess::clearFailedWatchPath() {
-  ProbeState& s = probeState();
-  QMutexLocker lock(&s.mutex);
-  s.failedWatchPath.reset();
-}
+void RecordingOutputDirectoryAccess::clearFailedWatchPath() { recordingFolderAccess().clearFailedWatchPath(); }
 
 void RecordingOutputDirectoryAccess::noteWatchOpenFailure(const QString& path) {
-  {
-    ProbeState& s = probeState();
-    QMutexLocker lock(&s.mutex);
-    if (s.failedWatchPath == path) return;
-    s.failedWatchPath = path;
-  }
-  qlog(QStringLiteral("[QuilloraTCC] output directory watch O_EVTONLY failed (will not retry until path changes) path=") +
-       path);
+  if (!recordingFolderAccess().noteWatchOpenFailure(path)) return;
+  recordingFolderAccess().log(
+      QStringLiteral("output directory watch O_EVTONLY failed (will not retry until path changes)"), path);
 }
 
 void RecordingOutputDirectoryAccess::setHeldAccessForTesting(const QString& outputFolder,
                                                              const QString& preferredDefaultFolder) {
-  ProbeState& s = probeState();
-  QMutexLocker lock(&s.mutex);
-  s.heldOutputFolder = standardizedProbePath(outputFolder);
-  s.heldPreferredDefaultFolder = standardizedProbePath(preferredDefaultFolder);
+  recordingFolderAccess().setAccessed(OutputFolderAccess::Folder::custom, outputFolder);
+  recordingFolderAccess().setAccessed(OutputFolderAccess::Folder::preferredDefault, preferredDefaultFolder);
 }
 
-void RecordingOutputDirectoryAccess::resetLaunchStateForTesting() {
-  ProbeState& s = probeState();
-  {
-    QMutexLocker lock(&s.mutex);
-    s.heldOutputFolder.clear();
-    s.heldPreferredDefaultFolder.clear();
-    s.failedWatchPath.reset();
-  }
-  s.accessReady = false;
-}
+void RecordingOutputDirectoryAccess::resetLaunchStateForTesting() { recordingFolderAccess().resetForTesting(); }

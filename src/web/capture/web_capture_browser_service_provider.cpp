@@ -2,6 +2,7 @@
 
 #include "platform/foundation/user_defaults.h"
 #include "web/browser/web_capture_browser_theme.h"
+#include "web/capture/web_capture_session_store.h"
 
 WebCaptureBrowserServiceProvider::WebCaptureBrowserServiceProvider(UserDefaults& defaults) : m_defaults(defaults) {}
 
@@ -13,7 +14,13 @@ WebCaptureBrowserServiceProvider& WebCaptureBrowserServiceProvider::shared() {
 void WebCaptureBrowserServiceProvider::closeAllWindows() {}
 
 void WebCaptureBrowserServiceProvider::clearSavedSession() {
-  m_defaults.remove(QStringLiteral("Quillora.WebCapture.Session.v1"));
+  // The shared store is the primary window's session; clearing it there also drops the snapshot
+  // the next window would restore from.
+  if (&m_defaults == &UserDefaults::standard()) {
+    WebCaptureSessionStore::shared().clear();
+  } else {
+    WebCaptureSessionStore(m_defaults, WebCaptureSessionStore::kPrimaryKey).clear();
+  }
 }
 
 bool WebCaptureBrowserServiceProvider::isKnownThemeID(const QString& themeID) const {
