@@ -9,6 +9,7 @@
 #include "archiver/interface/archiver_shared_helpers.h"
 #include "archiver/interface/create_session.h"
 #include "archiver/interface/extract_session.h"
+#include "platform/foundation/alert_presenter.h"
 #include "platform/foundation/standard_folders.h"
 #include "platform/foundation/user_defaults.h"
 
@@ -175,6 +176,72 @@ void ArchiverStore::setEncryptionEnabled(bool enabled) {
   }
 }
 
+void ArchiverStore::setEncryptionEnabledPromptingIfNeeded(bool enabled) {
+  if (m_createSession->format() == ArchiveFormat::tar) return;
+  m_createSession->setEncryptionEnabled(enabled);
+  m_defaults.set(ArchiverOptionKeys::encryptionEnabled, enabled);
+  if (enabled && m_createSession->password().isEmpty()) promptForPassword();
+}
+
+void ArchiverStore::promptForPassword() {
+  AlertRequest request;
+  request.title = QStringLiteral("Archive Password");
+  request.message = QStringLiteral("Enter a password for encrypted archives.");
+  request.buttons = {QStringLiteral("OK"), QStringLiteral("Cancel")};
+  request.style = AlertRequest::Style::informational;
+  // Typed twice: one unconfirmed entry with a typo makes an archive nobody can open.
+  request.textFields = {{QString(), true}, {QString(), true}};
+  request.fieldsMustMatch = true;
+  QPointer<ArchiverStore> self(this);
+  AlertPresenter::current().presentWithFields(request, [self](int button, const QStringList& texts) {
+    if (!self || button != 0 || texts.size() < 2 || texts.at(0) != texts.at(1)) return;
+    const QString password = texts.at(0);  // as typed, never trimmed
+    self->m_createSession->setPassword(password);
+    self->m_createSession->setPasswordConfirm(password);
+    self->m_createSession->setEncryptionEnabled(!password.isEmpty());
+    self->m_defaults.set(ArchiverOptionKeys::encryptionEnabled, !password.isEmpty());
+  });
+}
+
+void ArchiverStore::promptForBaseName() {
+  AlertRequest request;
+  request.title = QStringLiteral("Archive Name");
+  request.message = QStringLiteral("Enter the base name for new archives (without extension).");
+  request.buttons = {QStringLiteral("OK"), QStringLiteral("Cancel")};
+  request.style = AlertRequest::Style::informational;
+  request.textFields = {{m_createSession->archiveBaseName(), false}};
+  QPointer<ArchiverStore> self(this);
+  AlertPresenter::current().presentWithFields(request, [self](int button, const QStringList& texts) {
+    if (!self || button != 0 || texts.isEmpty()) return;
+    const QString cleaned = ::archiveBaseName(texts.first());
+    if (cleaned.isEmpty()) return;
+    self->m_createSession->setArchiveBaseName(cleaned);
+    self->m_defaults.set(ArchiverOptionKeys::defaultBaseName, ::archiveBaseName(cleaned));
+    self->setNamingMode(ArchiverNamingMode::custom);
+  });
+}
+
+void ArchiverStore::promptForCustomVolumeSize() {
+  AlertRequest request;
+  request.title = QStringLiteral("Volume Size");
+  request.message = QString::fromUtf8(kArchiverVolumeSizePrompt);
+  request.buttons = {QStringLiteral("OK"), QStringLiteral("Cancel")};
+  request.style = AlertRequest::Style::informational;
+  request.textFields = {{m_customVolumeSplitSize, false}};
+  QPointer<ArchiverStore> self(this);
+  AlertPresenter::current().presentWithFields(request, [self](int button, const QStringList& texts) {
+    if (!self || button != 0 || texts.isEmpty()) return;
+    const QString size = texts.first().trimmed();
+    if (size.isEmpty()) return;
+    self->m_defaults.set(ArchiverOptionKeys::customVolumeSplitSize, size);
+    storeVolumeSplitPreset(ArchiverVolumeSplitPreset::custom, self->m_defaults);
+    const bool changed = self->m_customVolumeSplitSize != size || self->m_volumeSplitPreset != ArchiverVolumeSplitPreset::custom;
+    self->m_customVolumeSplitSize = size;
+    self->m_volumeSplitPreset = ArchiverVolumeSplitPreset::custom;
+    if (changed) emit self->optionsChanged();
+  });
+}
+
 void ArchiverStore::setNamingMode(ArchiverNamingMode mode) {
   m_defaults.set(ArchiverOptionKeys::namingMode, rawValue(mode));
   if (m_namingMode != mode) {
@@ -185,7 +252,10 @@ void ArchiverStore::setNamingMode(ArchiverNamingMode mode) {
 
 void ArchiverStore::setVolumeSplitPreset(ArchiverVolumeSplitPreset preset) {
   // The custom size is asked for by its prompt, which selects the preset itself.
-  if (preset == ArchiverVolumeSplitPreset::custom) return;
+  if (preset == ArchiverVolumeSplitPreset::custom) {
+    promptForCustomVolumeSize();
+    return;
+  }
   storeVolumeSplitPreset(preset, m_defaults);
   if (m_volumeSplitPreset != preset) {
     m_volumeSplitPreset = preset;

@@ -71,6 +71,8 @@ class ArchiverStore : public QObject {
   void setCompressionLevel(ArchiveCompressionLevel level);
   void setZipEncryptionMethod(ZipEncryptionMethod method);
   void setEncryptionEnabled(bool enabled);
+  // From the menu: turning encryption on without a password asks for one.
+  void setEncryptionEnabledPromptingIfNeeded(bool enabled);
   void setNamingMode(ArchiverNamingMode mode);
   void setVolumeSplitPreset(ArchiverVolumeSplitPreset preset);
   void setReplaceExistingFiles(bool on);
@@ -78,6 +80,12 @@ class ArchiverStore : public QObject {
   void setDeleteArchiveAfterExtract(bool on);
   void setTestArchiveAfterCreate(bool on);
   void setStoreSymlinksAsLinks(bool on);
+
+  // The three prompts; each answers asynchronously and changes nothing on Cancel or an input
+  // that is empty after cleaning. The password is asked twice and OK waits until both match.
+  void promptForPassword();
+  void promptForBaseName();
+  void promptForCustomVolumeSize();
 
   // View states.
   ArchiverDropViewState activeViewState() const;

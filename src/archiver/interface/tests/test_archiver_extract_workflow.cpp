@@ -197,7 +197,7 @@ class ArchiverExtractWorkflowTest : public QObject {
     ArchiverWorkflowFixture f;
     ArchiverExtractWorkflow& w = *f.extractWorkflow;
     QStringList archives;
-    for (const QString& stem : {"one", "two", "three", "four", "five"}) archives.append(makeExtractZip(f, stem));
+    for (const char* stem : {"one", "two", "three", "four", "five"}) archives.append(makeExtractZip(f, stem));
     QStringList statuses;
     double lastFraction = -1;
     bool fractionsRise = true;

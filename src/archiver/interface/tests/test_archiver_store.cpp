@@ -131,6 +131,72 @@ class ArchiverStoreTest : public QObject {
     QCOMPARE(f.store->namingMode(), ArchiverNamingMode::custom);
   }
 
+  void promptsCleanTheirInput_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("name with suffix and spaces") << " My Photos.zip " << "My Photos";
+    QTest::newRow("nothing usable") << "???" << QString();
+  }
+  void promptsCleanTheirInput() {
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    ArchiverStoreFixture f;
+    f.alerts.fieldAnswers = {typed};
+    f.store->promptForBaseName();
+    QCOMPARE(f.alerts.alerts.last().textFields.first().text, QString("Archive"));  // pre-filled
+    if (stored.isEmpty()) {
+      QCOMPARE(f.store->createSession().archiveBaseName(), QString("Archive"));
+      QCOMPARE(f.store->namingMode(), ArchiverNamingMode::firstItem);
+      QVERIFY(!f.defaults->hasStoredValue(ArchiverOptionKeys::defaultBaseName));
+    } else {
+      QCOMPARE(f.store->createSession().archiveBaseName(), stored);
+      QCOMPARE(f.store->namingMode(), ArchiverNamingMode::custom);
+      QCOMPARE(f.defaults->stringValue(ArchiverOptionKeys::defaultBaseName), std::optional<QString>(stored));
+      QCOMPARE(f.defaults->stringValue(ArchiverOptionKeys::namingMode), std::optional<QString>("custom"));
+    }
+  }
+
+  void volumeSizePrompt() {
+    ArchiverStoreFixture f;
+    ArchiverStore& s = *f.store;
+    s.setVolumeSplitPreset(ArchiverVolumeSplitPreset::mb100);
+    f.alerts.setAnswer(1);  // Cancel keeps the previous preset
+    s.setVolumeSplitPreset(ArchiverVolumeSplitPreset::custom);
+    QCOMPARE(s.volumeSplitPreset(), ArchiverVolumeSplitPreset::mb100);
+    f.alerts.setAnswer(0);
+    f.alerts.fieldAnswers = {" 2g "};
+    s.setVolumeSplitPreset(ArchiverVolumeSplitPreset::custom);
+    QCOMPARE(f.alerts.alerts.last().textFields.first().text, QString("500m"));
+    QCOMPARE(s.volumeSplitPreset(), ArchiverVolumeSplitPreset::custom);
+    QCOMPARE(s.customVolumeSplitSize(), QString("2g"));
+    QCOMPARE(f.defaults->stringValue(ArchiverOptionKeys::customVolumeSplitSize), std::optional<QString>("2g"));
+  }
+
+  void passwordPromptAsksTwice() {
+    ArchiverStoreFixture f;
+    ArchiverStore& s = *f.store;
+    f.alerts.fieldAnswers = {"", ""};
+    s.setEncryptionEnabledPromptingIfNeeded(true);
+    QCOMPARE(f.alerts.alerts.size(), 1);
+    const AlertRequest asked = f.alerts.alerts.first();
+    QCOMPARE(asked.title, QString("Archive Password"));
+    QCOMPARE(asked.textFields.size(), 2);
+    QVERIFY(asked.textFields.at(0).secure && asked.textFields.at(1).secure && asked.fieldsMustMatch);
+    QVERIFY(!s.createSession().encryptionEnabled());  // OK with nothing typed turns it off again
+
+    f.alerts.fieldAnswers = {"se cret ", "se cret "};
+    s.setEncryptionEnabledPromptingIfNeeded(true);
+    QVERIFY(s.createSession().encryptionEnabled());
+    QCOMPARE(s.createSession().password(), QString("se cret "));
+    QCOMPARE(s.createSession().passwordConfirm(), QString("se cret "));
+
+    s.setFormat(ArchiveFormat::tar);
+    const qsizetype asks = f.alerts.alerts.size();
+    s.setEncryptionEnabledPromptingIfNeeded(true);
+    QCOMPARE(f.alerts.alerts.size(), asks);
+    QVERIFY(!s.createSession().encryptionEnabled());
+  }
+
   void dropRouting() {
     ArchiverStoreFixture f;
     ArchiverStore& s = *f.store;
