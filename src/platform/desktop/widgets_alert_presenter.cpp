@@ -2,10 +2,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
+#include <QVBoxLayout>
 #include <memory>
 #include <utility>
 
@@ -18,13 +23,25 @@ void WidgetsAlertPresenter::dismissAll() {
 }
 
 void WidgetsAlertPresenter::present(const AlertRequest& request, Completion completion) {
+  show(request, [completion](int index, const QStringList&) {
+    if (completion) completion(index);
+  });
+}
+
+void WidgetsAlertPresenter::presentWithFields(const AlertRequest& request, FieldsCompletion completion) {
+  show(request, std::move(completion));
+}
+
+void WidgetsAlertPresenter::show(const AlertRequest& request, FieldsCompletion completion) {
   QCoreApplication* app = QCoreApplication::instance();
+  QStringList prefilled;
+  for (const AlertRequest::TextField& field : request.textFields) prefilled.append(field.text);
   if (!app) {
-    if (completion) completion(request.resolvedCancelButton());
+    if (completion) completion(request.resolvedCancelButton(), prefilled);
     return;
   }
   if (QThread::currentThread() != app->thread()) {
-    QMetaObject::invokeMethod(app, [this, request, completion] { present(request, completion); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(app, [this, request, completion] { show(request, completion); }, Qt::QueuedConnection);
     return;
   }
   QMessageBox::Icon icon = QMessageBox::Warning;
@@ -51,11 +68,50 @@ void WidgetsAlertPresenter::present(const AlertRequest& request, Completion comp
   box->setDefaultButton(qobject_cast<QPushButton*>(buttons.at(defaultIndex)));
   box->setEscapeButton(buttons.at(cancelIndex));
 
+  QList<QLineEdit*> fields;
+  if (!request.textFields.isEmpty()) {
+    auto* accessory = new QWidget(box);
+    auto* column = new QVBoxLayout(accessory);
+    column->setContentsMargins(0, 0, 0, 0);
+    for (const AlertRequest::TextField& field : request.textFields) {
+      auto* edit = new QLineEdit(field.text, accessory);
+      edit->setFixedSize(280, 24);
+      if (field.secure) edit->setEchoMode(QLineEdit::Password);
+      column->addWidget(edit);
+      fields.append(edit);
+    }
+    // Under the message, above the buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+      QDialogButtonBox* buttonRow = box->findChild<QDialogButtonBox*>();
+      if (buttonRow) grid->removeWidget(buttonRow);
+      const int row = grid->rowCount();
+      grid->addWidget(accessory, row, 1, 1, grid->columnCount() - 1);
+      if (buttonRow) grid->addWidget(buttonRow, row + 1, 0, 1, grid->columnCount());
+    }
+    if (request.fieldsMustMatch) {
+      QAbstractButton* accept = buttons.at(defaultIndex);
+      auto check = [fields, accept] {
+        bool same = true;
+        for (QLineEdit* edit : fields) same = same && edit->text() == fields.first()->text();
+        accept->setEnabled(same);
+      };
+      for (QLineEdit* edit : fields) QObject::connect(edit, &QLineEdit::textChanged, accept, check);
+      check();
+    }
+    fields.first()->setFocus();
+  }
+  const QList<QPointer<QLineEdit>> guarded(fields.cbegin(), fields.cend());
+  auto texts = [guarded, prefilled] {
+    QStringList now;
+    for (qsizetype i = 0; i < guarded.size(); ++i) now.append(guarded.at(i) ? guarded.at(i)->text() : prefilled.value(i));
+    return now;
+  };
+
   auto done = std::make_shared<bool>(false);
-  auto finish = [done, completion](int index) {
+  auto finish = [done, completion, texts](int index) {
     if (*done) return;
     *done = true;
-    if (completion) completion(index);
+    if (completion) completion(index, texts());
   };
   QObject::connect(box, &QMessageBox::buttonClicked, box, [buttons, finish, cancelIndex](QAbstractButton* clicked) {
     const qsizetype index = buttons.indexOf(clicked);

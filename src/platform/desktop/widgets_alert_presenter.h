@@ -20,10 +20,12 @@ class WidgetsAlertPresenter final : public AlertPresenter {
   WidgetsAlertPresenter& operator=(const WidgetsAlertPresenter&) = delete;
 
   void present(const AlertRequest& request, Completion completion) override;
+  void presentWithFields(const AlertRequest& request, FieldsCompletion completion) override;
   // Answers every open box with its cancel button and closes it.
   void dismissAll();
 
  private:
+  void show(const AlertRequest& request, FieldsCompletion completion);
   struct OpenBox {
     QPointer<QMessageBox> box;
     std::function<void()> cancel;

@@ -32,6 +32,14 @@ int AlertRequest::resolvedDefaultButton() const {
   return wanted == destructiveButton ? resolvedCancelButton() : wanted;
 }
 
+void AlertPresenter::presentWithFields(const AlertRequest& request, FieldsCompletion completion) {
+  QStringList texts;
+  for (const AlertRequest::TextField& field : request.textFields) texts.append(field.text);
+  present(request, [texts, completion](int index) {
+    if (completion) completion(index, texts);
+  });
+}
+
 AlertPresenter& AlertPresenter::current() {
   AlertPresenter* p = installed.load();
   return p ? *p : fallback;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -23,6 +24,15 @@ struct AlertRequest {
   int defaultButton = 0;
   int cancelButton = -1;
   int destructiveButton = -1;
+  // Text fields under the message (280 by 24 each, the first one focused), pre-filled with
+  // `text`; a secure field masks what is typed. With `fieldsMustMatch` the default button stays
+  // disabled until every field holds the same text (a password typed twice).
+  struct TextField {
+    QString text;
+    bool secure = false;
+  };
+  QList<TextField> textFields;
+  bool fieldsMustMatch = false;
 
   QStringList buttonTitles() const { return buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons; }
   int resolvedCancelButton() const;
@@ -37,6 +47,11 @@ class AlertPresenter {
   // Shows the alert without blocking the caller; the completion runs exactly once, on the
   // interface thread, with the index of the chosen button.
   virtual void present(const AlertRequest& request, Completion completion) = 0;
+  // The same for an alert with text fields: the completion also gets the fields' texts as they
+  // stood when the alert was answered. Presenters that show no fields answer with the pre-filled
+  // texts.
+  using FieldsCompletion = std::function<void(int buttonIndex, const QStringList& texts)>;
+  virtual void presentWithFields(const AlertRequest& request, FieldsCompletion completion);
 
   static AlertPresenter& current();
   // Installs a presenter (not owned); nullptr restores the logging fallback.

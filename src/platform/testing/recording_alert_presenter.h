@@ -14,6 +14,14 @@ class RecordingAlertPresenter final : public AlertPresenter {
     alerts.append(request);
     if (completion) completion(m_answer);
   }
+  // Fields are answered with `fieldAnswers` when set, else with their pre-filled texts.
+  void presentWithFields(const AlertRequest& request, FieldsCompletion completion) override {
+    alerts.append(request);
+    QStringList texts = fieldAnswers;
+    if (texts.isEmpty())
+      for (const auto& field : request.textFields) texts.append(field.text);
+    if (completion) completion(m_answer, texts);
+  }
   void setAnswer(int index) { m_answer = index; }
   QStringList titles() const {
     QStringList t;
@@ -22,6 +30,7 @@ class RecordingAlertPresenter final : public AlertPresenter {
   }
 
   QList<AlertRequest> alerts;
+  QStringList fieldAnswers;
 
  private:
   int m_answer;

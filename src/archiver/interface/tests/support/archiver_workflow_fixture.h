@@ -5,7 +5,9 @@
 #include "archiver/engine/seven_zip_locator.h"
 #include "archiver/interface/archiver_create_workflow.h"
 #include "archiver/interface/archiver_destination_store.h"
+#include "archiver/interface/archiver_extract_workflow.h"
 #include "archiver/interface/create_session.h"
+#include "archiver/interface/extract_session.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/recording_alert_presenter.h"
 #include "platform/testing/test_environment.h"
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QList>
 #include <QMetaType>
+#include <QProcess>
 #include <QUrl>
 #include <memory>
 
@@ -52,6 +55,21 @@ struct ArchiverWorkflowFixture {
       parts.playCompletionSound = [this] { ++sounds; };
     }
     workflow = std::make_unique<ArchiverCreateWorkflow>(session, parts);
+
+    // The extract side, as the store builds it, sharing the coordinator and destinations; the
+    // Trash is the real one of the private home.
+    ArchiverExtractWorkflow::Collaborators extractParts;
+    extractParts.coordinator = coordinator.get();
+    extractParts.destinationStore = destinations.get();
+    extractParts.defaults = defaults.get();
+    extractParts.scheduler = &clock;
+    extractParts.history = history.get();
+    if (recordFeedback) {
+      extractParts.reveal = [this](const QList<QUrl>& urls) { reveals.append(urls); };
+      extractParts.playCompletionSound = [this] { ++sounds; };
+    }
+    extractWorkflow = std::make_unique<ArchiverExtractWorkflow>(extractSession, extractParts);
+    extractWorkflow->setErrorPresenter([this](const QString& message) { errors.append(message); });
   }
 
   QString downloads(const QString& name = {}) const {
@@ -89,6 +107,19 @@ struct ArchiverWorkflowFixture {
     workflow->advance();
     workflow->advance();
   }
+  bool waitUntilExtractNotOperating(int timeoutMs = 60000) {
+    return waitFor([this] { return !extractWorkflow->viewState().isOperating(); }, timeoutMs);
+  }
+  bool waitUntilInspected(int timeoutMs = 30000) {
+    return waitFor([this] { return !extractSession.isInspecting(); }, timeoutMs);
+  }
+  // Runs a tool with an argument list and waits for it; true when it exited 0.
+  static bool runTool(const QString& program, const QStringList& arguments, const QString& workingDirectory) {
+    QProcess process;
+    process.setWorkingDirectory(workingDirectory);
+    process.start(program, arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  }
   bool waitUntilNotOperating(int timeoutMs = 60000) {
     return waitFor([this] { return !workflow->viewState().isOperating(); }, timeoutMs);
   }
@@ -103,6 +134,9 @@ struct ArchiverWorkflowFixture {
   RecordingAlertPresenter alerts;
   CreateSession session;
   std::unique_ptr<ArchiverCreateWorkflow> workflow;
+  ExtractSession extractSession;
+  std::unique_ptr<ArchiverExtractWorkflow> extractWorkflow;
+  QStringList errors;  // what the extract side asked to show
   QList<QList<QUrl>> reveals;
   int sounds = 0;
 };

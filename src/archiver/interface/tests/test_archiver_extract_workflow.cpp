@@ -1,0 +1,258 @@
+#include "platform/testing/test_registry.h"
+#include "archiver/interface/archiver_extract_workflow.h"
+
+#include "archiver/interface/archiver_options.h"
+#include "platform/foundation/trash.h"
+#include "support/archiver_workflow_fixture.h"
+
+#include <QtTest>
+
+namespace {
+
+ArchiverDropViewState extractStep(ArchiverComposeStep step) {
+  return ArchiverDropViewState::composing(ArchiverComposeMode::extract, step);
+}
+
+QByteArray extractFileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A zip of one file named after the archive, made by the real zip tool in "in/".
+QString makeExtractZip(ArchiverWorkflowFixture& f, const QString& stem) {
+  f.makeFile("in/" + stem + ".txt", stem.toUtf8());
+  const QString archive = f.home.filePath("in/" + stem + ".zip");
+  if (!ArchiverWorkflowFixture::runTool("/usr/bin/zip", {"-q", archive, stem + ".txt"}, f.home.filePath("in"))) return {};
+  return archive;
+}
+
+}  // namespace
+
+class ArchiverExtractWorkflowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void passwordRetryThenExtractStraightIntoTheDestination() {
+    ArchiverWorkflowFixture f;
+    ArchiverExtractWorkflow& w = *f.extractWorkflow;
+    f.makeFile("src/hello.txt", "hello");
+    f.makeFile("src/docs/readme.md", "readme");
+    const QString archive = f.home.filePath("in/locked.7z");
+    QDir().mkpath(f.home.filePath("in"));
+    QVERIFY(ArchiverWorkflowFixture::runTool("/usr/bin/7zz", {"a", "-ppw", "-mhe=on", archive, "hello.txt", "docs"},
+                                             f.home.filePath("src")));
+    f.defaults->set(ArchiverOptionKeys::deleteArchiveAfterExtract, true);
+
+    w.loadArchive(archive);
+    QCOMPARE(w.viewState(), extractStep(ArchiverComposeStep::options));
+    QVERIFY(!w.canAdvance());  // still inspecting
+    QVERIFY(f.waitUntilInspected());
+    QVERIFY(f.extractSession.needsPassword());
+    QVERIFY(!f.extractSession.passwordError());
+    QVERIFY(!w.canAdvance());
+
+    f.extractSession.setPassword("bad");
+    w.inspect();
+    QVERIFY(f.waitUntilInspected());
+    QCOMPARE(f.extractSession.passwordError(), std::optional<QString>("Incorrect password."));
+    QVERIFY(!w.canAdvance());
+
+    f.extractSession.setPassword("pw");
+    w.inspect();
+    QVERIFY(f.waitUntilInspected());
+    QVERIFY(!f.extractSession.passwordError());
+    QVERIFY(!f.extractSession.needsPassword());
+    QVERIFY(f.extractSession.archiveInfo() && f.extractSession.archiveInfo()->members.size() >= 2);
+    QVERIFY(w.canAdvance());
+
+    w.advance();
+    QCOMPARE(w.viewState(), extractStep(ArchiverComposeStep::review));
+    w.advance();
+    QVERIFY(w.viewState().isOperating());
+    QVERIFY(f.waitUntilExtractNotOperating());
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join("|")));
+    QCOMPARE(w.viewState().successMessage(), QString("Extraction complete."));
+    // Straight into the folder: no subfolder named after the archive.
+    QCOMPARE(extractFileBytes(f.downloads("hello.txt")), QByteArray("hello"));
+    QCOMPARE(extractFileBytes(f.downloads("docs/readme.md")), QByteArray("readme"));
+    QCOMPARE(f.sounds, 1);
+    QCOMPARE(f.reveals, (QList<QList<QUrl>>{{QUrl::fromLocalFile(f.downloads())}}));
+    QVERIFY(!f.extractSession.archiveURL());  // reset after the success
+
+    QCOMPARE(f.history->entries().size(), 1);
+    const ArchiveHistoryEntry entry = f.history->entries().first();
+    QCOMPARE(entry.operation, ArchiveOperation::extract);
+    QCOMPARE(entry.archiveName, QString("locked.7z"));
+    QCOMPARE(entry.archivePath, std::optional<QString>(archive));
+    QCOMPARE(entry.destinationPath, f.downloads());
+    QVERIFY(!entry.byteCount && !entry.sourceItemPaths);
+
+    QVERIFY(!QFileInfo::exists(archive));
+    QVERIFY(QFileInfo::exists(Trash::homeTrashFolder() + "/files/locked.7z"));
+
+    f.clock.advance(ArchiverExtractWorkflow::kSuccessResetMs);
+    QVERIFY(w.viewState().isIdle());
+  }
+
+  // Only a password problem asks for a password; anything else is the step's warning.
+  void inspectionFailuresThatAreNoPasswordMatter_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("withSevenZip");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<bool>("canGoOn");
+    // Without its tool the archive cannot be listed at all: the step cannot go on.
+    QTest::newRow("rar without 7-Zip") << "film.rar" << QByteArray("Rar!\x1a\x07\x00 not really", 18) << false
+                                       << "7-Zip was not found." << false;
+    // The engine lists what it can and marks the listing unverified; extracting then says why.
+    QTest::newRow("damaged zip") << "broken.zip" << QByteArray("PK\x03\x04 garbage garbage garbage", 30) << true
+                                 << QString() << true;
+  }
+  void inspectionFailuresThatAreNoPasswordMatter() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, withSevenZip);
+    QFETCH(QString, warning);
+    QFETCH(bool, canGoOn);
+    ArchiverWorkflowFixture f(withSevenZip);
+    ArchiverExtractWorkflow& w = *f.extractWorkflow;
+    const QString archive = f.makeFile("in/" + name, bytes);
+    w.loadArchive(archive);
+    QVERIFY(f.waitUntilInspected());
+    QVERIFY(!f.extractSession.needsPassword());
+    QVERIFY(!f.extractSession.passwordError());
+    QVERIFY(f.extractSession.assessWarning());
+    if (!warning.isEmpty()) QCOMPARE(*f.extractSession.assessWarning(), warning);
+    QCOMPARE(w.canAdvance(), canGoOn);
+    // A second try with some password still does not turn it into a password question.
+    f.extractSession.setPassword("x");
+    w.inspect();
+    QVERIFY(f.waitUntilInspected());
+    QVERIFY(!f.extractSession.passwordError());
+  }
+
+  void stepsAndRefusedStarts() {
+    ArchiverWorkflowFixture f;
+    ArchiverExtractWorkflow& w = *f.extractWorkflow;
+    const QString archive = makeExtractZip(f, "a");
+    QVERIFY(!archive.isEmpty());
+    w.loadArchive(archive);
+    QVERIFY(f.waitUntilInspected());
+    w.advance();
+    QCOMPARE(w.viewState(), extractStep(ArchiverComposeStep::review));
+
+    // Nothing selected for a partial extraction: the review's button is on, the start refused.
+    f.extractSession.setExtractAllMembers(false);
+    f.extractSession.setSelectedMemberPaths({});
+    QVERIFY(w.canAdvance());
+    w.advance();
+    QCOMPARE(w.viewState(), extractStep(ArchiverComposeStep::review));
+
+    // The create side runs: the start is dropped silently.
+    f.extractSession.setExtractAllMembers(true);
+    w.setSiblingOperatingQuery([] { return true; });
+    w.advance();
+    QCOMPARE(w.viewState(), extractStep(ArchiverComposeStep::review));
+    QCOMPARE(w.operationGeneration(), quint64(0));
+    w.setSiblingOperatingQuery([] { return false; });
+
+    w.goBack();
+    QCOMPARE(w.viewState(), extractStep(ArchiverComposeStep::options));
+    w.goBack();
+    QVERIFY(w.viewState().isIdle());
+    QVERIFY(!f.extractSession.archiveURL());
+  }
+
+  void aBatchWithAFailureSummarisesOnce() {
+    ArchiverWorkflowFixture f;
+    ArchiverExtractWorkflow& w = *f.extractWorkflow;
+    f.defaults->set(ArchiverOptionKeys::deleteArchiveAfterExtract, true);
+    const QString a = makeExtractZip(f, "a");
+    const QString b = f.makeFile("in/b.zip", "PK\x03\x04 this is not a zip at all");
+    const QString c = makeExtractZip(f, "c");
+    w.extractArchives({a, b, c});
+    QVERIFY(f.waitUntilExtractNotOperating());
+    QCOMPARE(f.errors.size(), 1);
+    QVERIFY2(f.errors.first().startsWith("Some archives failed:\nb.zip: "), qPrintable(f.errors.first()));
+    QVERIFY(!f.errors.first().contains("\na.zip: ") && !f.errors.first().contains("\nc.zip: "));
+    QVERIFY(w.viewState().isIdle());
+    QCOMPARE(f.sounds, 0);
+    QCOMPARE(f.reveals.size(), 1);
+    QVERIFY(QFileInfo::exists(f.downloads("a.txt")) && QFileInfo::exists(f.downloads("c.txt")));
+    // Only the extracted ones went to the Trash and into the history.
+    QVERIFY(!QFileInfo::exists(a) && QFileInfo::exists(b) && !QFileInfo::exists(c));
+    QCOMPARE(f.history->entries().size(), 2);
+
+    // Every archive failing: the lines alone, nothing revealed.
+    f.errors.clear();
+    f.reveals.clear();
+    w.extractArchives({b});
+    QVERIFY(f.waitUntilExtractNotOperating());
+    QCOMPARE(f.errors.size(), 1);
+    QVERIFY(f.errors.first().startsWith("b.zip: "));
+    QVERIFY(f.reveals.isEmpty());
+  }
+
+  void aCleanBatchCountsItsArchives() {
+    ArchiverWorkflowFixture f;
+    ArchiverExtractWorkflow& w = *f.extractWorkflow;
+    QStringList archives;
+    for (const char* stem : {"one", "two", "three", "four", "five"}) archives.append(makeExtractZip(f, stem));
+    QStringList statuses;
+    double lastFraction = -1;
+    bool fractionsRise = true;
+    connect(&w, &ArchiverExtractWorkflow::viewStateChanged, this, [&] {
+      if (const ArchiverProgress* p = w.viewState().progress()) {
+        if (statuses.isEmpty() || statuses.last() != p->statusMessage) statuses.append(p->statusMessage);
+        if (p->statusMessage.startsWith("Extracting archive")) {
+          fractionsRise = fractionsRise && p->fraction >= lastFraction - 1e-9;
+          lastFraction = p->fraction;
+        }
+      }
+    });
+    w.extractArchives(archives);
+    QVERIFY(f.waitUntilExtractNotOperating());
+    QVERIFY(statuses.contains("Extracting archive 1 of 5…"));
+    QVERIFY(statuses.contains("Extracting archive 5 of 5…"));
+    QVERIFY(fractionsRise);
+    QCOMPARE(w.viewState().successMessage(), QString("Extracted 5 archives."));
+    QCOMPARE(f.sounds, 1);
+    QCOMPARE(f.reveals.size(), 1);
+    QVERIFY(f.errors.isEmpty());
+    for (const QString& archive : archives) QVERIFY(QFileInfo::exists(archive));  // Trash option off
+  }
+
+  void combiningJoinsThePartsAndLeavesThemInPlace() {
+    ArchiverWorkflowFixture f;
+    ArchiverExtractWorkflow& w = *f.extractWorkflow;
+    const QStringList parts{f.makeFile("in/backup.zip.001", "0123456789"), f.makeFile("in/backup.zip.002", "abcdefghij"),
+                            f.makeFile("in/backup.zip.003", "XYZ!?")};
+    const QString output = f.downloads("backup 2.zip");
+    w.combineSplitFiles(parts, "backup.zip", output);
+    QCOMPARE(w.viewState().progress()->statusMessage, QString("Combining split files…"));
+    QVERIFY(f.waitUntilExtractNotOperating());
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join("|")));
+    QCOMPARE(w.viewState().successMessage(), QString("Split files combined successfully."));
+    QCOMPARE(extractFileBytes(output), QByteArray("0123456789abcdefghijXYZ!?"));
+    QCOMPARE(f.reveals, (QList<QList<QUrl>>{{QUrl::fromLocalFile(output)}}));
+    for (const QString& part : parts) QVERIFY(QFileInfo::exists(part));
+    QVERIFY(f.history->entries().isEmpty());
+  }
+
+  void aCancelledBatchDropsItsLateOutcome() {
+    ArchiverWorkflowFixture f;
+    ArchiverExtractWorkflow& w = *f.extractWorkflow;
+    const QString a = makeExtractZip(f, "a");
+    w.extractArchives({a, a, a});
+    QVERIFY(w.viewState().isOperating());
+    w.cancel();
+    QVERIFY(w.viewState().isIdle());  // no archive in the session: back to the drop zone
+    f.settle(1500);
+    QVERIFY(w.viewState().isIdle());
+    QCOMPARE(f.sounds, 0);
+    QVERIFY(f.errors.isEmpty());
+  }
+};
+
+QUILLORA_TEST_MAIN(ArchiverExtractWorkflowTest)
+#include "test_archiver_extract_workflow.moc"
