@@ -35,6 +35,7 @@ struct Reader {
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
   std::vector<float> converted;
+  int channels = 1;  // of the converted, interleaved samples
 
   ~Reader() {
     swr_free(&swr);
@@ -57,12 +58,11 @@ bool feedFrame(Reader& r, const AVFrame* frame, AudioPeaks::PeakAccumulator& acc
       return false;
     const int rc = swr_alloc_set_opts2(&r.swr, &layout, AV_SAMPLE_FMT_FLT, frame->sample_rate, &layout,
                                        static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
-    const int channels = layout.nb_channels;
+    r.channels = std::max(1, layout.nb_channels);
     av_channel_layout_uninit(&layout);
     if (rc < 0 || swr_init(r.swr) < 0) return false;
-    r.converted.reserve(static_cast<size_t>(std::max(frame->nb_samples, 1024)) * channels);
   }
-  const int channels = std::max(1, r.codec->ch_layout.nb_channels);
+  const int channels = r.channels;
   const int inSamples = frame ? frame->nb_samples : 0;
   const int capacity = swr_get_out_samples(r.swr, inSamples);
   if (capacity <= 0) return true;
