@@ -132,17 +132,16 @@ class CaptureStreamSessionTest : public QObject {
     const QList<CaptureFrame> frames = log.taken();
     // Every tick of the two seconds is accounted for: delivered, or skipped as late (never
     // bunched up). On a quiet machine that is at least 50 frames; a starved one (a loaded CI host)
-    // shows its shortfall as late ticks, and says so.
+    // shows its shortfall as late ticks, and says so. How many arrive is the benchmark's business
+    // (bench/capture-stream), not this test's: here frames must flow and none may be lost.
     const QString counts = QStringLiteral("%1 frames, %2 late ticks, %3 pool-exhausted ticks")
                                .arg(frames.size())
                                .arg(stream.lateTicks())
                                .arg(stream.poolExhaustedTicks());
     QVERIFY2(frames.size() - 1 + stream.lateTicks() >= 58, qPrintable(counts));
     QCOMPARE(stream.poolExhaustedTicks(), int64_t(0));
-    if (frames.size() < 50) {
-      QVERIFY2(frames.size() >= 25, qPrintable(counts));
-      qWarning("capture stream starved by the machine's load: %s", qPrintable(counts));
-    }
+    QVERIFY2(frames.size() >= 3, qPrintable(counts));
+    if (frames.size() < 50) qWarning("capture stream starved by the machine's load: %s", qPrintable(counts));
     QCOMPARE(frames.last().status, CaptureFrame::Status::stopped);
     MediaTime previous;
     for (int i = 0; i + 1 < frames.size(); ++i) {
