@@ -3,12 +3,7 @@
 #include "platform/testing/test_registry.h"
 #include "guide/catalog/quillora_feature_catalog.h"
 
-#include "hotkeys/hotkey_manager.h"
-#include "platform/foundation/notification_center.h"
-#include "platform/foundation/user_defaults.h"
-#include "platform/testing/test_scheduler.h"
-#include "recording/manager/recording_manager.h"
-#include "settings/store/app_settings.h"
+#include "support/catalog_rig.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -32,27 +27,6 @@ QVariantMap plainSettings(const QVariantMap& changes = {}) {
   for (auto it = changes.cbegin(); it != changes.cend(); ++it) stored.insert(it.key(), it.value());
   return stored;
 }
-
-struct CatalogRig {
-  std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
-  NotificationCenter center;
-  TestScheduler scheduler;
-  std::unique_ptr<AppSettings> settings;
-  std::unique_ptr<RecordingManager> recording;
-  std::unique_ptr<HotkeyManager> hotkeys;
-  FeatureCatalogEnvironment environment;
-
-  explicit CatalogRig(const QVariantMap& stored) {
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it) defaults->set(it.key(), it.value());
-    settings = std::make_unique<AppSettings>(*defaults, center, scheduler);
-    recording = std::make_unique<RecordingManager>(center);
-    hotkeys = std::make_unique<HotkeyManager>(*defaults, center, scheduler, nullptr, *recording);
-    environment = FeatureCatalogEnvironment::forHotkeys(*hotkeys);
-    environment.connectedDisplayIsAtLeast4K = [] { return false; };
-    environment.hasParkedCards = [] { return false; };
-  }
-  QList<QuilloraFeatureSection> sections() const { return QuilloraFeatureCatalog::sections(*settings, environment); }
-};
 
 const QuilloraFeatureSection* findSection(const QList<QuilloraFeatureSection>& sections, const QString& id) {
   for (const QuilloraFeatureSection& s : sections)

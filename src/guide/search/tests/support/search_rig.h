@@ -2,15 +2,9 @@
 
 // Real settings, a real hot-key table and the real catalogue behind a search service, for the
 // search tests.
-#include "guide/catalog/quillora_feature_catalog.h"
+#include "guide/catalog/tests/support/catalog_rig.h"
 #include "guide/search/feature_search_index_builder.h"
 #include "guide/search/feature_search_service.h"
-#include "hotkeys/hotkey_manager.h"
-#include "platform/foundation/notification_center.h"
-#include "platform/foundation/user_defaults.h"
-#include "platform/testing/test_scheduler.h"
-#include "recording/manager/recording_manager.h"
-#include "settings/store/app_settings.h"
 
 #include <QVariantMap>
 #include <memory>
@@ -36,30 +30,15 @@ inline QVariantMap allDisplaysSearchSettings() {
   return plainSearchSettings({{"DisplayMode", "multi"}, {"RecordingTarget", "all"}, {"LastMobilityCoreRecordingTarget", "all"}});
 }
 
-struct SearchRig {
-  std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
-  NotificationCenter center;
-  TestScheduler scheduler;
-  std::unique_ptr<AppSettings> settings;
-  std::unique_ptr<RecordingManager> recording;
-  std::unique_ptr<HotkeyManager> hotkeys;
-  FeatureCatalogEnvironment environment;
+struct SearchRig : CatalogRig {
   std::shared_ptr<FeatureSearchIndexBuilder> builder;
   std::unique_ptr<FeatureSearchService> service;
 
-  explicit SearchRig(const QVariantMap& stored = plainSearchSettings()) {
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it) defaults->set(it.key(), it.value());
-    settings = std::make_unique<AppSettings>(*defaults, center, scheduler);
-    recording = std::make_unique<RecordingManager>(center);
-    hotkeys = std::make_unique<HotkeyManager>(*defaults, center, scheduler, nullptr, *recording);
-    environment = FeatureCatalogEnvironment::forHotkeys(*hotkeys);
-    environment.connectedDisplayIsAtLeast4K = [] { return false; };
-    environment.hasParkedCards = [] { return false; };
+  explicit SearchRig(const QVariantMap& stored = plainSearchSettings()) : CatalogRig(stored) {
     builder = std::make_shared<FeatureSearchIndexBuilder>([this] { return environment; });
     service = std::make_unique<FeatureSearchService>(builder);
   }
 
-  QList<QuilloraFeatureSection> sections() const { return QuilloraFeatureCatalog::sections(*settings, environment); }
   QList<FeatureSearchEntry> entries() const { return builder->entries(*settings); }
   FeatureSearchResponse search(const QString& query) const { return service->search(query, *settings); }
 };
