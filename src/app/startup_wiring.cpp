@@ -38,6 +38,7 @@
 #include "ui/theme/views/themed_root.h"
 #include "ui/windows/views/quillora_borderless_window_movement_controller.h"
 #include "web/capture/web_capture_browser_service_provider.h"
+#include "web/capture/web_capture_history_file_store.h"
 #include "web/capture/web_capture_output_folder.h"
 #include "web/recording/web_recording_capture_engine.h"
 
@@ -199,6 +200,10 @@ StartupHooks makeStartupHooks() {
     WebCaptureOutputFolder& folder = WebCaptureOutputFolder::shared();
     folder.setOpenSaveLocation([] { MenuBarServices::standard().openSettingsWindow(QStringLiteral("saveLocation")); });
     folder.prepareAtLaunch();
+    // The library is read once the folder's access is ready, and reconciled once at once.
+    WebCaptureHistoryFileStore& history = WebCaptureHistoryFileStore::shared();
+    WebCaptureHistoryStore::install(&history);
+    history.finishInitializationAfterOutputAccess();
   };
   hooks.stopWebCaptureOutputAccess = [] { WebCaptureOutputFolder::shared().stopAtTerminate(); };
   hooks.runLegacyCaptureFormatMigration = [] { TRUVFormatMigration::run(); };

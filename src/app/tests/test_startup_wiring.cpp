@@ -7,6 +7,8 @@
 #include "app/startup_wiring.h"
 #include "diagnostics/capture_run_journal.h"
 #include "diagnostics/capture_run_settings.h"
+#include "history/capture_history_item.h"
+#include "history/log_manager.h"
 #include "hotkeys/hotkey_manager.h"
 #include "platform/desktop/x11_taskbar_presence.h"
 #include "platform/foundation/notification_center.h"
@@ -18,6 +20,8 @@
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/hardware_generation_source.h"
+#include "web/capture/web_capture_history_store.h"
+#include "web/capture/web_capture_output_folder.h"
 
 #include <QCoreApplication>
 #include <QtTest>
@@ -101,6 +105,26 @@ class StartupWiringTest : public QObject {
     QVERIFY(!text.contains(QStringLiteral("appBuild: unknown")));
     QVERIFY(!BuildIdentity::version().isEmpty());
     QVERIFY(!BuildIdentity::buildId().isEmpty());
+  }
+
+  // Once the web-capture folder is ready the library is installed: what a capture browser saves
+  // shows in the recent captures beside the capture history.
+  void webCapturesReachTheRecentCaptures() {
+    QVERIFY(m_hooks.prepareWebCaptureOutputAccess);
+    m_hooks.prepareWebCaptureOutputAccess();
+    WebCaptureHistoryStore* library = WebCaptureHistoryStore::installed();
+    QVERIFY(library);
+    const QString saved = WebCaptureOutputFolder::shared().resolveDirectoryURL() + QStringLiteral("/Page.png");
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("png");
+    file.close();
+    library->addEntry(saved);
+    QCOMPARE(library->entries().size(), 1);
+    const QList<CaptureHistoryItem> items = CaptureHistoryItem::combinedHistory(LogManager::shared(), library, true);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first().id(),
+             QStringLiteral("web:") + library->entries().first().id.toString(QUuid::WithoutBraces).toUpper());
   }
 
   // The recording manager's door reaches the capture facade and its engines: an AppCore region

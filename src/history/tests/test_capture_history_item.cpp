@@ -1,7 +1,7 @@
 #include "platform/testing/test_registry.h"
 #include "history/capture_history_item.h"
 #include "history/capture_history_list_model.h"
-#include "history/log_event_codec.h"
+#include "history/history_file_codec.h"
 #include "history/log_manager.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/trash.h"
@@ -31,7 +31,7 @@ void writeHistory(const QString& store, const QList<LogManager::LogEvent>& event
   QDir().mkpath(QFileInfo(store).absolutePath());
   QSaveFile f(store);
   QVERIFY(f.open(QIODevice::WriteOnly));
-  f.write(LogEventCodec::encode(events));
+  f.write(HistoryFileCodec::encode(events));
   QVERIFY(f.commit());
 }
 
@@ -133,7 +133,7 @@ class CaptureHistoryItemTest : public QObject {
 
     // The web store changes: the list follows.
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-    webStore.entries.clear();
+    webStore.stored.clear();
     webStore.changed();
     QCOMPARE(reset.count(), 1);
     QCOMPARE(model.rowCount(), 2);

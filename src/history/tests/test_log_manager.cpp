@@ -1,5 +1,5 @@
 #include "platform/testing/test_registry.h"
-#include "history/log_event_codec.h"
+#include "history/history_file_codec.h"
 #include "history/log_manager.h"
 #include "history/screenshot_file_extension.h"
 #include "platform/foundation/scheduler.h"
@@ -77,16 +77,16 @@ class LogManagerTest : public QObject {
     LogManager::LogEvent marked = plain;
     marked.id = "A621E1F8-C36C-495A-93FC-0C247A3E6E5F";
     marked.bookmarkData = "ref";
-    const QByteArray bytes = LogEventCodec::encode({plain, marked});
+    const QByteArray bytes = HistoryFileCodec::encode({plain, marked});
     QVERIFY(bytes.startsWith("[{\""));
     QCOMPARE(QJsonDocument::fromJson(bytes).array()[0].toObject().contains("bookmarkData"), false);
     QCOMPARE(QJsonDocument::fromJson(bytes).array()[0].toObject()["date"].toDouble(), 0.5);
-    const auto decoded = LogEventCodec::decode(bytes);
+    const auto decoded = HistoryFileCodec::decode(bytes);
     QVERIFY(decoded.errors.isEmpty());
     QCOMPARE(decoded.events, (QList<LogManager::LogEvent>{plain, marked}));
 
     // The first builds wrote ISO dates and lower-case ids.
-    const auto legacy = LogEventCodec::decode(
+    const auto legacy = HistoryFileCodec::decode(
         QJsonDocument(QJsonArray{QJsonObject{{"id", "e621e1f8-c36c-495a-93fc-0c247a3e6e5f"},
                                              {"type", "screenshot"},
                                              {"fileName", "a.png"},
@@ -112,7 +112,7 @@ class LogManagerTest : public QObject {
     eb.fileName = "b.png";
     ec.id = "C621E1F8-C36C-495A-93FC-0C247A3E6E5F";
     ec.fileName = "c.png";
-    QJsonArray array = QJsonDocument::fromJson(LogEventCodec::encode({ea, eb, ec})).array();
+    QJsonArray array = QJsonDocument::fromJson(HistoryFileCodec::encode({ea, eb, ec})).array();
     QJsonObject broken = array[1].toObject();
     broken.remove("fileSize");
     array[1] = broken;

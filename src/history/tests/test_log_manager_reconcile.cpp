@@ -33,7 +33,7 @@ class LogManagerReconcileTest : public QObject {
     LogManager manager(f.store, f.access(), Scheduler::main());
     for (const QString& path : {a, b, c}) manager.addEvent(path, Type::screenshot);
     const QList<LogManager::LogEvent> before = manager.events();
-    QSignalSpy finished(&manager, &LogManager::isReconcilingCaptureHistoryChanged);
+    QSignalSpy finished(&manager, &LogManager::isReconcilingChanged);
 
     QVERIFY(QFile::rename(a, f.captures + "/Renamed.png"));
     QString trashed;
@@ -129,7 +129,7 @@ class LogManagerReconcileTest : public QObject {
       entered->release();
       release->acquire();
     });
-    QSignalSpy finished(&manager, &LogManager::isReconcilingCaptureHistoryChanged);
+    QSignalSpy finished(&manager, &LogManager::isReconcilingChanged);
     manager.finishInitializationAfterOutputAccess();
     QVERIFY(QTest::qWaitFor([&] { return entered->tryAcquire(); }, 5000));
 
@@ -153,7 +153,7 @@ class LogManagerReconcileTest : public QObject {
     TestScheduler scheduler;
     LogManager manager(f.store, f.access(), scheduler);
     manager.addEvent(f.captures + "/a.png", Type::screenshot);
-    QSignalSpy finished(&manager, &LogManager::isReconcilingCaptureHistoryChanged);
+    QSignalSpy finished(&manager, &LogManager::isReconcilingChanged);
     LogCapture log;
     const auto runs = [&] { return log.count("LogManager.reconcileEvents end"); };
 
@@ -213,7 +213,7 @@ class LogManagerReconcileTest : public QObject {
     QCOMPARE(manager.events()[0].fileName, "a-b.png");
     QCOMPARE(manager.events()[0].id, record.id);
 
-    QSignalSpy finished(&manager, &LogManager::isReconcilingCaptureHistoryChanged);
+    QSignalSpy finished(&manager, &LogManager::isReconcilingChanged);
     QVERIFY(!manager.moveToTrash(manager.events()[1]));
     QVERIFY(!QFile::exists(b));
     QVERIFY(waitForRun(manager, finished, 2));

@@ -12,7 +12,7 @@
 // its file exists. Records what was revealed.
 class WebCaptureHistoryStoreDouble : public WebCaptureHistoryStore {
  public:
-  QList<Entry> entries;
+  QList<Entry> stored;
   QStringList revealed;
 
   Entry add(const QString& path, const QDateTime& date, qint64 size = 100) {
@@ -22,7 +22,7 @@ class WebCaptureHistoryStoreDouble : public WebCaptureHistoryStore {
     e.saveLocation = QFileInfo(path).absolutePath();
     e.date = date;
     e.fileSize = size;
-    entries.append(e);
+    stored.append(e);
     return e;
   }
   void changed() { notifyObservers(); }
@@ -34,7 +34,7 @@ class WebCaptureHistoryStoreDouble : public WebCaptureHistoryStore {
   }
   QList<Entry> availableEntries() override {
     QList<Entry> available;
-    for (const Entry& e : entries)
+    for (const Entry& e : stored)
       if (resolvedURL(e)) available.append(e);
     return available;
   }
@@ -46,4 +46,18 @@ class WebCaptureHistoryStoreDouble : public WebCaptureHistoryStore {
     if (const auto path = resolvedURL(entry)) revealed << *path;
   }
   QString formattedDate(const QDateTime& date) const override { return date.toString(QStringLiteral("d MMM yyyy, HH:mm")); }
+
+  // The library's changes are not what the lists' tests look at.
+  QList<Entry> entries() const override { return stored; }
+  bool isReconciling() const override { return false; }
+  QStringList availableFileURLs() override {
+    QStringList files;
+    for (const Entry& e : availableEntries()) files << *resolvedURL(e);
+    return files;
+  }
+  void addEntry(const QString&) override {}
+  CaptureHistoryFileRenamer::Result rename(const Entry&, const QString&) override { return {}; }
+  std::optional<CaptureHistoryFileTrasherError> moveToTrash(const Entry&) override { return std::nullopt; }
+  void clearAll() override {}
+  void scheduleReconcile(bool) override {}
 };

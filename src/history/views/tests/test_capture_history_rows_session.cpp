@@ -103,7 +103,7 @@ class CaptureHistoryRowsSessionTest : public QObject {
     const CaptureHistoryItem item(manager.events().first());
     QVERIFY(Trash::moveToTrash(movie));
     // What the output-folder watcher does after a move: a forced reconciliation.
-    QSignalSpy reconciling(&manager, &LogManager::isReconcilingCaptureHistoryChanged);
+    QSignalSpy reconciling(&manager, &LogManager::isReconcilingChanged);
     manager.requestReconcile(true);
     QTRY_VERIFY(!reconciling.isEmpty() && !manager.isReconcilingCaptureHistory());
 
@@ -129,7 +129,7 @@ class CaptureHistoryRowsSessionTest : public QObject {
     LogManager manager(f.store, f.access(), Scheduler::main());
     WebCaptureHistoryStoreDouble web;
     web.add(f.write("Article.pdf", "%PDF-1.4"), QDateTime::currentDateTimeUtc());
-    const CaptureHistoryItem item(web.entries.first());
+    const CaptureHistoryItem item(web.stored.first());
     CaptureHistoryRowView row(item, manager, &web);
     QCOMPARE(row.moreButton()->toolTip(), "Rename, move to Trash, or show in File Manager");
     QVERIFY(!menuTexts(row.moreMenu()).contains("Convert\u2026"));

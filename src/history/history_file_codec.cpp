@@ -1,4 +1,4 @@
-#include "history/log_event_codec.h"
+#include "history/history_file_codec.h"
 
 #include "platform/foundation/iso8601.h"
 #include "platform/foundation/uuid.h"
@@ -12,18 +12,18 @@
 namespace {
 
 QDateTime dateFromReferenceSeconds(double seconds) {
-  const double unixMs = (double(LogEventCodec::kReferenceDateUnixSeconds) + seconds) * 1000.0;
+  const double unixMs = (double(HistoryFileCodec::kReferenceDateUnixSeconds) + seconds) * 1000.0;
   return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(unixMs)), Qt::UTC);
 }
 
 double referenceSecondsOf(const QDateTime& date) {
-  return double(date.toMSecsSinceEpoch()) / 1000.0 - double(LogEventCodec::kReferenceDateUnixSeconds);
+  return double(date.toMSecsSinceEpoch()) / 1000.0 - double(HistoryFileCodec::kReferenceDateUnixSeconds);
 }
 
 // Decodes one record; an empty `error` on success. Every key but "bookmarkData" must be there
 // with its type; unknown keys are ignored.
-LogManager::LogEvent decodeRecord(const QJsonValue& value, QString* error) {
-  LogManager::LogEvent event;
+HistoryFileRecord decodeRecord(const QJsonValue& value, HistoryFileCodec::Typing typing, QString* error) {
+  HistoryFileRecord event;
   if (!value.isObject()) {
     *error = QStringLiteral("the record is not an object");
     return event;
@@ -46,9 +46,9 @@ LogManager::LogEvent decodeRecord(const QJsonValue& value, QString* error) {
     if (id.size() != 36 || uuid.isNull()) *error = QStringLiteral("“id” is not a UUID");
     else event.id = uuid.toString(QUuid::WithoutBraces).toUpper();
   }
-  if (stringField("type", &type)) {
-    if (type == QLatin1String("screenshot")) event.type = LogManager::EventType::screenshot;
-    else if (type == QLatin1String("recording")) event.type = LogManager::EventType::recording;
+  if (typing == HistoryFileCodec::Typing::typed && stringField("type", &type)) {
+    if (type == QLatin1String("screenshot")) event.type = HistoryRecordType::screenshot;
+    else if (type == QLatin1String("recording")) event.type = HistoryRecordType::recording;
     else if (error->isEmpty()) *error = QStringLiteral("“type” is not “screenshot” or “recording”");
   }
   stringField("fileName", &event.fileName);
@@ -83,14 +83,16 @@ LogManager::LogEvent decodeRecord(const QJsonValue& value, QString* error) {
 
 }  // namespace
 
-namespace LogEventCodec {
+namespace HistoryFileCodec {
 
-QByteArray encode(const QList<LogManager::LogEvent>& events) {
+QByteArray encode(const QList<HistoryFileRecord>& events, Typing typing) {
   QJsonArray array;
-  for (const LogManager::LogEvent& event : events) {
+  for (const HistoryFileRecord& event : events) {
     QJsonObject o;
     o[QStringLiteral("id")] = event.id;
-    o[QStringLiteral("type")] = LogManager::typeName(event.type);
+    if (typing == Typing::typed)
+      o[QStringLiteral("type")] = event.type == HistoryRecordType::recording ? QStringLiteral("recording")
+                                                                               : QStringLiteral("screenshot");
     o[QStringLiteral("fileName")] = event.fileName;
     o[QStringLiteral("saveLocation")] = event.saveLocation;
     o[QStringLiteral("date")] = referenceSecondsOf(event.date);
@@ -105,7 +107,7 @@ QByteArray encode(const QList<LogManager::LogEvent>& events) {
   return bytes;
 }
 
-Decoded decode(const QByteArray& bytes) {
+Decoded decode(const QByteArray& bytes, Typing typing) {
   Decoded result;
   QJsonParseError parseError{};
   const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
@@ -122,11 +124,11 @@ Decoded decode(const QByteArray& bytes) {
   const QJsonArray array = document.array();
   for (qsizetype i = 0; i < array.size(); ++i) {
     QString error;
-    const LogManager::LogEvent event = decodeRecord(array.at(i), &error);
+    const HistoryFileRecord event = decodeRecord(array.at(i), typing, &error);
     if (error.isEmpty()) result.events.append(event);
     else result.errors.append(QStringLiteral("record %1 of %2: %3").arg(i + 1).arg(array.size()).arg(error));
   }
   return result;
 }
 
-}  // namespace LogEventCodec
+}  // namespace HistoryFileCodec

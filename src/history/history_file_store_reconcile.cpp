@@ -1,7 +1,7 @@
-// The reconciliation of the capture history with the disk: requests and their throttle on the
+// The reconciliation of a history with the disk: requests and their throttle on the
 // main thread, the check of a copy of the records on the reconcile queue, and the result applied
 // by record id on the main thread.
-#include "history/log_manager.h"
+#include "history/history_file_store.h"
 
 #include "platform/foundation/folder_bookmark.h"
 #include "platform/foundation/log.h"
@@ -14,21 +14,21 @@ namespace {
 constexpr qint64 kUnforcedReconcileIntervalMs = 30000;
 }
 
-void LogManager::finishInitializationAfterOutputAccess() {
-  qlog(QStringLiteral("[QuilloraTCC] LogManager.finishInitializationAfterOutputAccess eventCount=") +
-       QString::number(m_events.size()));
+void HistoryFileStore::finishInitializationAfterOutputAccess() {
+  qlog(m_style.tag + m_style.storeName + QStringLiteral(".finishInitializationAfterOutputAccess ") +
+       m_style.countName + QLatin1Char('=') + QString::number(m_events.size()));
   m_pendingInitialReconcile = false;
   requestReconcile(true);
 }
 
-void LogManager::requestReconcile(bool force) {
-  QPointer<LogManager> self(this);
+void HistoryFileStore::requestReconcile(bool force) {
+  QPointer<HistoryFileStore> self(this);
   m_scheduler.async([self, force] {
     if (self) self->handleReconcileRequest(force);
   });
 }
 
-void LogManager::handleReconcileRequest(bool force) {
+void HistoryFileStore::handleReconcileRequest(bool force) {
   if (!force) {
     if (m_pendingInitialReconcile) return;
     if (m_lastReconcileFinishedMs &&
@@ -42,38 +42,40 @@ void LogManager::handleReconcileRequest(bool force) {
   startReconcile();
 }
 
-void LogManager::setReconciling(bool reconciling) {
+void HistoryFileStore::setReconciling(bool reconciling) {
   if (m_isReconciling == reconciling) return;
   m_isReconciling = reconciling;
-  emit isReconcilingCaptureHistoryChanged(reconciling);
+  emit isReconcilingChanged(reconciling);
 }
 
-void LogManager::startReconcile() {
+void HistoryFileStore::startReconcile() {
   m_reconcileInFlight = true;
   setReconciling(true);
-  QPointer<LogManager> self(this);
+  QPointer<HistoryFileStore> self(this);
   // The output folder is looked up here, on the main thread, once per run.
   m_reconcileQueue->async([self, events = m_events, access = m_access, outputDirectory = m_access.outputDirectory(),
-                           hook = m_beforeReconcileHook] {
+                           hook = m_beforeReconcileHook, style = m_style] {
     if (hook) hook();
-    ReconcileResult result = reconcileEvents(events, access, outputDirectory);
+    ReconcileResult result = reconcileEvents(events, access, outputDirectory, style);
     Scheduler::main().async([self, result = std::move(result)] {
       if (self) self->applyReconcileResult(result);
     });
   });
 }
 
-LogManager::ReconcileResult LogManager::reconcileEvents(const QList<LogEvent>& events,
+HistoryFileStore::ReconcileResult HistoryFileStore::reconcileEvents(const QList<HistoryFileRecord>& events,
                                                         const CaptureHistoryAccess& access,
-                                                        const QString& outputDirectory) {
-  qlog(QStringLiteral("[QuilloraTCC] LogManager.reconcileEvents begin count=") + QString::number(events.size()));
+                                                        const QString& outputDirectory,
+                                                        const HistoryFileStoreStyle& style) {
+  const QString line = style.tag + style.storeName + QLatin1Char('.') + style.reconcileName;
+  qlog(line + QStringLiteral(" begin count=") + QString::number(events.size()));
   ReconcileResult result;
   FolderBookmark::FileResolver resolver(access.isProbeSafePath);
   const OutputDirectory output = [outputDirectory] { return outputDirectory; };
   qsizetype kept = 0;
-  for (const LogEvent& event : events) {
+  for (const HistoryFileRecord& event : events) {
     ReconcileOutcome outcome{event, event};
-    const auto resolved = resolveFileURLUncached(event, access, resolver, output);
+    const auto resolved = resolveFileURLUncached(event, access, resolver, output, style);
     if (!resolved) {
       if (mayDropUnresolved(event, access)) {
         outcome.result.reset();
@@ -82,14 +84,14 @@ LogManager::ReconcileResult LogManager::reconcileEvents(const QList<LogEvent>& e
     } else {
       std::optional<ResolvedFile> byBookmark;
       if (!event.bookmarkData.isEmpty())
-        byBookmark = resolveBookmark(event.bookmarkData, event.saveLocation, access, resolver, output);
+        byBookmark = resolveBookmark(event.bookmarkData, event.saveLocation, access, resolver, output, style);
       if (byBookmark) {
         const QFileInfo file(byBookmark->path);
         qint64 size = event.fileSize;
         if (access.isProbeSafePath(byBookmark->path) && file.exists()) size = file.size();
         if (byBookmark->stale || file.fileName() != event.fileName || file.absolutePath() != event.saveLocation ||
             size != event.fileSize) {
-          LogEvent rewritten = event;
+          HistoryFileRecord rewritten = event;
           rewritten.fileName = file.fileName();
           rewritten.saveLocation = file.absolutePath();
           rewritten.fileSize = size;
@@ -102,7 +104,7 @@ LogManager::ReconcileResult LogManager::reconcileEvents(const QList<LogEvent>& e
           result.changed = true;
         }
       } else if (*resolved != event.filePath()) {
-        LogEvent rewritten = event;
+        HistoryFileRecord rewritten = event;
         rewritten.fileName = QFileInfo(*resolved).fileName();
         rewritten.saveLocation = QFileInfo(*resolved).absolutePath();
         outcome.result = rewritten;
@@ -113,20 +115,20 @@ LogManager::ReconcileResult LogManager::reconcileEvents(const QList<LogEvent>& e
     result.outcomes.append(outcome);
   }
   if (kept != events.size()) result.changed = true;
-  qlog(QStringLiteral("[QuilloraTCC] LogManager.reconcileEvents end kept=") + QString::number(kept) +
+  qlog(line + QStringLiteral(" end kept=") + QString::number(kept) +
        QStringLiteral(" changed=") + (result.changed ? QStringLiteral("true") : QStringLiteral("false")));
   return result;
 }
 
-void LogManager::applyReconcileResult(const ReconcileResult& result) {
+void HistoryFileStore::applyReconcileResult(const ReconcileResult& result) {
   clearCaches();
   // Outcomes apply by id to the list as it is now: a record added meanwhile stays, and one
   // rewritten meanwhile (a rename, the migration) keeps its newer state.
   QHash<QString, const ReconcileOutcome*> outcomes;
   for (const ReconcileOutcome& outcome : result.outcomes) outcomes.insert(outcome.checked.id, &outcome);
-  QList<LogEvent> merged;
+  QList<HistoryFileRecord> merged;
   merged.reserve(m_events.size());
-  for (const LogEvent& event : std::as_const(m_events)) {
+  for (const HistoryFileRecord& event : std::as_const(m_events)) {
     const ReconcileOutcome* outcome = outcomes.value(event.id);
     if (!outcome || !(outcome->checked == event)) {
       merged.append(event);

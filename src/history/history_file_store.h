@@ -1,0 +1,158 @@
+#pragma once
+
+#include "history/capture_history_access.h"
+#include "history/capture_history_file_renamer.h"
+#include "history/capture_history_file_trasher.h"
+#include "history/history_file_codec.h"
+#include "history/history_file_record.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Scheduler;
+class SerialQueue;
+namespace FolderBookmark {
+class FileResolver;
+}
+
+// The words one history store uses in its file and its log lines: the capture history and the
+// web-capture library share every rule and differ only in these.
+struct HistoryFileStoreStyle {
+  HistoryFileCodec::Typing typing = HistoryFileCodec::Typing::typed;
+  QString tag;              // starts every access and reconcile line, e.g. "[QuilloraTCC] "
+  QString storeName;        // "LogManager"
+  QString reconcileName;    // "reconcileEvents"
+  QString countName;        // "eventCount"
+  QString protectedRecordReason;  // the skip reason of a record in a protected folder
+  QString loadFailure;      // "Failed to load log events: "
+  QString saveFailure;      // "Failed to save log events: "
+  QString damagedAside;     // "⚠️ LogManager: Damaged capture history kept aside as "
+  QString queueLabel;       // the reconcile queue's name
+};
+
+// A history of saved files, kept in one JSON file rewritten atomically on every change. Records
+// are resolved to their files only through folders the access allows to be probed, so a private
+// folder is never touched without its access; a reconciliation on a background queue keeps the
+// records in step with renames, moves and deletions made outside the application. Main thread,
+// except where a function says otherwise.
+class HistoryFileStore : public QObject {
+  Q_OBJECT
+ public:
+  HistoryFileStore(HistoryFileStoreStyle style, const QString& storePath, CaptureHistoryAccess access,
+                   Scheduler& scheduler, QObject* parent = nullptr);
+  ~HistoryFileStore() override;
+
+  const QList<HistoryFileRecord>& events() const { return m_events; }
+  bool isReconciling() const { return m_isReconciling; }
+  QString storePath() const { return m_storePath; }
+  const HistoryFileStoreStyle& style() const { return m_style; }
+
+  // Start-up, once the output folder access is prepared: the first (forced) reconciliation.
+  void finishInitializationAfterOutputAccess();
+  // Records a file just saved and returns it: refused (with a skip line) for a path that may not
+  // be probed, ignored when the file does not exist. The history file is written at once.
+  std::optional<HistoryFileRecord> addEvent(const QString& filePath, HistoryRecordType type);
+  void clearAll();
+  // Asks for a reconciliation; returns at once, from any thread. Unforced requests are dropped
+  // before start-up finishes and within 30 s of the last run.
+  void requestReconcile(bool force);
+
+  std::optional<QString> resolvedFileURL(const HistoryFileRecord& event);
+  bool isFileAvailable(const HistoryFileRecord& event);
+  QList<HistoryFileRecord> availableEvents();  // newest first
+  void revealInFinder(const HistoryFileRecord& event);
+  std::optional<CaptureHistoryFileTrasherError> moveToTrash(const HistoryFileRecord& event);
+  CaptureHistoryFileRenamer::Result rename(const HistoryFileRecord& event, const QString& newBaseName);
+  std::optional<CaptureHistoryFileRenamerError> updateEntry(const QString& newFilePath, const QString& id,
+                                                            HistoryRecordType type, const QDateTime& date);
+
+  // The one date format of the histories' views: medium date, short time, current locale.
+  static QString formattedDate(const QDateTime& date);
+
+  // Tests: runs on the reconcile queue before each check (to hold a run while the list changes).
+  void setBeforeReconcileHookForTesting(std::function<void()> hook) { m_beforeReconcileHook = std::move(hook); }
+
+  // One record's outcome of a reconciliation, applied by id to the list as it stands then.
+  struct ReconcileOutcome {
+    HistoryFileRecord checked;                // the record as the run saw it
+    std::optional<HistoryFileRecord> result;  // what it becomes; none: dropped
+  };
+  struct ReconcileResult {
+    QList<ReconcileOutcome> outcomes;
+    bool changed = false;
+  };
+  // The check of one run (any thread; reads and writes nothing of a store).
+  static ReconcileResult reconcileEvents(const QList<HistoryFileRecord>& events, const CaptureHistoryAccess& access,
+                                         const QString& outputDirectory, const HistoryFileStoreStyle& style);
+
+ signals:
+  void eventsChanged();
+  void isReconcilingChanged(bool reconciling);
+
+ private:
+  // The output folder, looked up at most once per pass and only when a file has moved.
+  using OutputDirectory = std::function<QString()>;
+  OutputDirectory lazyOutputDirectory() const;
+  struct ResolvedFile {
+    QString path;
+    bool stale = false;
+  };
+  static std::optional<QString> resolveFileURLUncached(const HistoryFileRecord& event, const CaptureHistoryAccess& access,
+                                                       FolderBookmark::FileResolver& resolver,
+                                                       const OutputDirectory& outputDirectory,
+                                                       const HistoryFileStoreStyle& style);
+  static std::optional<ResolvedFile> resolveBookmark(const QByteArray& bookmark, const QString& saveLocation,
+                                                     const CaptureHistoryAccess& access,
+                                                     FolderBookmark::FileResolver& resolver,
+                                                     const OutputDirectory& outputDirectory,
+                                                     const HistoryFileStoreStyle& style);
+  // A record that resolves to nothing is dropped only when its folder can be read and listed:
+  // records under a missing, unreadable or private folder wait, unavailable, until it is back.
+  static bool mayDropUnresolved(const HistoryFileRecord& event, const CaptureHistoryAccess& access);
+  static void logSkip(const HistoryFileStoreStyle& style, const QString& reason, const QString& path);
+  static qint64 sizeAttribute(const QString& path, bool* ok);
+  static QByteArray makeBookmark(const QString& filePath, const CaptureHistoryAccess& access, bool* ok);
+
+  std::optional<QString> resolvedFileURLIn(const HistoryFileRecord& event, FolderBookmark::FileResolver& resolver,
+                                           const OutputDirectory& outputDirectory);
+  bool isFileAvailableIn(const HistoryFileRecord& event, FolderBookmark::FileResolver& resolver,
+                         const OutputDirectory& outputDirectory);
+  std::unique_ptr<FolderBookmark::FileResolver> makeResolver() const;
+
+  void loadEvents();
+  void saveEvents();
+  bool setDamagedFileAside(QString* error);
+  void removeUnresolvableEntries();
+  void clearCaches();
+  void setReconciling(bool reconciling);
+  void handleReconcileRequest(bool force);
+  void startReconcile();
+  void applyReconcileResult(const ReconcileResult& result);
+
+  HistoryFileStoreStyle m_style;
+  QString m_storePath;
+  CaptureHistoryAccess m_access;
+  Scheduler& m_scheduler;
+  QList<HistoryFileRecord> m_events;
+  bool m_isReconciling = false;
+  std::unique_ptr<SerialQueue> m_reconcileQueue;
+  bool m_reconcileInFlight = false;
+  bool m_reconcileAgainWhenDone = false;
+  std::optional<qint64> m_lastReconcileFinishedMs;  // on the scheduler's monotonic clock
+  bool m_pendingInitialReconcile = false;
+  QHash<QString, QString> m_resolvedURLCache;
+  QSet<QString> m_resolvedURLMissCache;
+  // The history file as it was read, when part of it could not be decoded: set aside before
+  // the first save replaces it. `m_damagedUnreadable`: it could not be read at all.
+  std::optional<QByteArray> m_damagedOriginal;
+  bool m_damagedUnreadable = false;
+  std::function<void()> m_beforeReconcileHook;
+};

@@ -1,0 +1,207 @@
+// The web-capture library over real files in a temporary home: its file, its log lines, the two
+// folders' access, and the operations the library's sheets use.
+
+#include "platform/testing/test_registry.h"
+
+#include "platform/foundation/folder_bookmark.h"
+#include "platform/foundation/scheduler.h"
+#include "platform/foundation/standard_folders.h"
+#include "platform/foundation/trash.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/log_capture.h"
+#include "platform/testing/recording_alert_presenter.h"
+#include "platform/testing/test_environment.h"
+#include "web/capture/web_capture_history_file_store.h"
+#include "web/capture/web_capture_output_folder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// A home with the web-capture folder set up as at launch and the library in its data folder.
+struct WebLibraryRig {
+  TestEnvironment::IsolatedHome home;
+  RecordingAlertPresenter alerts;
+  std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
+  std::unique_ptr<WebCaptureOutputFolder> folder;
+  QString storePath = home.filePath(".local/share/QuilloraWebCapture/history.json");
+
+  // `chosen`: the custom web-capture folder, with a bookmark when `bookmarked`.
+  explicit WebLibraryRig(const QString& chosen = {}, bool bookmarked = false) {
+    if (!chosen.isEmpty()) {
+      QDir().mkpath(chosen);
+      defaults->set("WebCaptureOutputDirectoryPath", chosen);
+      if (bookmarked) defaults->set("WebCaptureOutputDirectoryBookmark", FolderBookmark::create(chosen));
+    }
+    folder = std::make_unique<WebCaptureOutputFolder>(*defaults);
+    folder->prepareAtLaunch();
+    QCoreApplication::processEvents();
+  }
+
+  std::unique_ptr<WebCaptureHistoryFileStore> open() const {
+    return std::make_unique<WebCaptureHistoryFileStore>(storePath, WebCaptureHistoryFileStore::standardAccess(*folder),
+                                                        Scheduler::main());
+  }
+
+  static QString write(const QString& path, const QByteArray& bytes = "png") {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write(bytes);
+    return path;
+  }
+  static QByteArray read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+};
+
+bool waitForReconcile(WebCaptureHistoryFileStore& store, QSignalSpy& finished, int runs) {
+  return QTest::qWaitFor([&] { return finished.count() >= runs && !store.isReconciling(); }, 5000);
+}
+
+}  // namespace
+
+class TestWebCaptureHistoryFileStore : public QObject {
+  Q_OBJECT
+ private slots:
+  void addEntryWritesUntypedRecordsAndNotifies() {
+    WebLibraryRig rig;
+    const QString shot = WebLibraryRig::write(rig.home.filePath("Captures/Page.png"), "12345");
+    auto store = rig.open();
+    int notified = 0;
+    store->addObserver([&] { ++notified; });
+    store->addEntry(shot);
+    QCOMPARE(notified, 1);
+
+    const QJsonArray stored = QJsonDocument::fromJson(WebLibraryRig::read(rig.storePath)).array();
+    QCOMPARE(stored.size(), 1);
+    const QJsonObject o = stored[0].toObject();
+    QStringList keys = o.keys();
+    keys.sort();
+    QCOMPARE(keys, QStringList({"bookmarkData", "date", "fileName", "fileSize", "id", "saveLocation"}));
+    QCOMPARE(o["id"].toString().size(), 36);
+    QCOMPARE(o["id"].toString(), o["id"].toString().toUpper());
+    const double expected = double(QDateTime::currentSecsSinceEpoch() - 978307200);
+    QVERIFY(qAbs(o["date"].toDouble() - expected) < 5);
+    QCOMPARE(o["fileSize"].toInteger(), 5);
+
+    const QList<WebCaptureHistoryStore::Entry> entries = store->availableEntries();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].id.toString(QUuid::WithoutBraces).toUpper(), o["id"].toString());
+    QCOMPARE(store->availableFileURLs(), QStringList{shot});
+
+    // Read back by a new store: the same entry, bookmark included.
+    auto reopened = rig.open();
+    QCOMPARE(reopened->entries(), store->entries());
+  }
+
+  void privateFoldersNeedTheWebFoldersAccess() {
+    {
+      WebLibraryRig rig;
+      LogCapture log;
+      const QString shot = WebLibraryRig::write(StandardFolders::documents() + "/Page.png");
+      auto store = rig.open();
+      store->addEntry(shot);
+      QVERIFY(store->entries().isEmpty());
+      QVERIFY(log.hasLine("[QuilloraTCC:WebCapture] WebCaptureHistoryStore skip protected without scope path=" + shot));
+    }
+    // A bookmarked web-capture folder in Downloads opens it to the library.
+    WebLibraryRig rig;
+    const QString chosen = StandardFolders::downloads() + "/Web";
+    QVERIFY(QDir().mkpath(chosen));
+    rig.defaults->set("WebCaptureOutputDirectoryPath", chosen);
+    rig.defaults->set("WebCaptureOutputDirectoryBookmark", FolderBookmark::create(chosen));
+    rig.folder = std::make_unique<WebCaptureOutputFolder>(*rig.defaults);
+    rig.folder->prepareAtLaunch();
+    const QString shot = WebLibraryRig::write(chosen + "/Page.png");
+    auto store = rig.open();
+    store->addEntry(shot);
+    QCOMPARE(store->availableFileURLs(), QStringList{shot});
+
+    // Once the folder is given up, the entry stays but is never probed.
+    rig.folder->stopAccessingScope();
+    LogCapture log;
+    store->scheduleReconcile(true);
+    QSignalSpy finished(&store->store(), &HistoryFileStore::isReconcilingChanged);
+    QVERIFY(waitForReconcile(*store, finished, 2));
+    QCOMPARE(store->entries().size(), 1);
+    QVERIFY(store->availableEntries().isEmpty());
+    QVERIFY(log.hasLine("[QuilloraTCC:WebCapture] WebCaptureHistoryStore skip history entry in protected folder "
+                        "without scope path=" + shot));
+  }
+
+  void renameTrashAndReconcileThroughTheSlot() {
+    WebLibraryRig rig;
+    const QString a = WebLibraryRig::write(rig.home.filePath("Captures/a.png"));
+    WebLibraryRig::write(rig.home.filePath("Captures/b.png"));
+    auto store = rig.open();
+    store->addEntry(a);
+    const WebCaptureHistoryStore::Entry entry = store->entries().first();
+
+    QCOMPARE(store->rename(entry, "b").error->description(), "A file named “b.png” already exists in this folder.");
+    QCOMPARE(store->rename(entry, "   ").error->description(), "Enter a valid name (without extension).");
+    const CaptureHistoryFileRenamer::Result renamed = store->rename(entry, "x/a:b");
+    QVERIFY(renamed.ok());
+    QCOMPARE(QFileInfo(renamed.path).fileName(), "a-b.png");
+    const WebCaptureHistoryStore::Entry after = store->entries().first();
+    QCOMPARE(after.id, entry.id);
+    QCOMPARE(after.date, entry.date);
+    QCOMPARE(after.fileName, "a-b.png");
+
+    // Moved outside the application: a forced reconciliation follows it and keeps id and date.
+    QSignalSpy finished(&store->store(), &HistoryFileStore::isReconcilingChanged);
+    QVERIFY(waitForReconcile(*store, finished, 2));  // the rename's own run
+    QVERIFY(QFile::rename(renamed.path, rig.home.filePath("Captures/moved.png")));
+    LogCapture log;
+    store->scheduleReconcile(true);
+    QVERIFY(waitForReconcile(*store, finished, 4));
+    QVERIFY(log.hasLine("[QuilloraTCC:WebCapture] WebCaptureHistoryStore.reconcileEntries end kept=1 changed=true"));
+    QCOMPARE(store->entries().first().fileName, "moved.png");
+    QCOMPARE(store->entries().first().id, entry.id);
+
+    QVERIFY(!store->moveToTrash(store->entries().first()));
+    QVERIFY(waitForReconcile(*store, finished, 6));  // the entry follows its file into the Trash
+    QCOMPARE(store->entries().size(), 1);
+    QVERIFY(store->availableEntries().isEmpty());
+    QVERIFY(QFileInfo::exists(rig.home.filePath(".local/share/Trash/files/moved.png")));
+    QVERIFY(QFileInfo::exists(rig.home.filePath(".local/share/Trash/info/moved.png.trashinfo")));
+    QCOMPARE(store->moveToTrash(store->entries().first())->description(), "The file could not be found on disk.");
+
+    store->clearAll();
+    QCOMPARE(WebLibraryRig::read(rig.storePath), QByteArray("[]"));
+  }
+
+  void aDamagedLibraryLoadsWhatItCanAndKeepsTheOriginal() {
+    WebLibraryRig rig;
+    const QString shot = WebLibraryRig::write(rig.home.filePath("Captures/good.png"));
+    const QByteArray original =
+        "[{\"id\":\"B621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\"fileName\":\"good.png\",\"saveLocation\":\"" +
+        QFileInfo(shot).absolutePath().toUtf8() +
+        "\",\"date\":800000000,\"fileSize\":3},"
+        "{\"id\":\"C621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\"fileName\":\"x.png\",\"saveLocation\":\"/tmp\","
+        "\"fileSize\":3}]";
+    WebLibraryRig::write(rig.storePath, original);
+    LogCapture log;
+    auto store = rig.open();
+    QCOMPARE(store->entries().size(), 1);
+    QVERIFY(log.contains("Failed to load web capture history: "));
+
+    store->addEntry(WebLibraryRig::write(rig.home.filePath("Captures/next.png")));
+    const QStringList aside = QDir(QFileInfo(rig.storePath).absolutePath())
+                                  .entryList({"history.json.damaged-*"}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(WebLibraryRig::read(QFileInfo(rig.storePath).absolutePath() + "/" + aside.first()), original);
+    QCOMPARE(store->entries().size(), 2);
+  }
+};
+
+QUILLORA_TEST_MAIN(TestWebCaptureHistoryFileStore)
+#include "test_web_capture_history_file_store.moc"
