@@ -305,7 +305,8 @@ CaptureHistoryFileRenamer::Result HistoryFileStore::rename(const HistoryFileReco
   if (!path) return {QString(), CaptureHistoryFileRenamerError{CaptureHistoryFileRenamerError::Kind::fileNotFound, {}}};
   const CaptureHistoryFileRenamer::Result renamed = CaptureHistoryFileRenamer::rename(*path, newBaseName, m_access);
   if (!renamed.ok()) return renamed;
-  if (const auto error = updateEntry(renamed.path, event.id, event.type, event.date)) return {QString(), error};
+  // The file keeps its new name when its record cannot be rewritten: the path says where it is.
+  if (const auto error = updateEntry(renamed.path, event.id, event.type, event.date)) return {renamed.path, error};
   requestReconcile(true);
   return renamed;
 }

@@ -70,6 +70,7 @@ class HistoryFileStore : public QObject {
   QList<HistoryFileRecord> availableEvents();  // newest first
   void revealInFinder(const HistoryFileRecord& event);
   std::optional<CaptureHistoryFileTrasherError> moveToTrash(const HistoryFileRecord& event);
+  // An error with a path: the file was moved there but its record could not be rewritten.
   CaptureHistoryFileRenamer::Result rename(const HistoryFileRecord& event, const QString& newBaseName);
   std::optional<CaptureHistoryFileRenamerError> updateEntry(const QString& newFilePath, const QString& id,
                                                             HistoryRecordType type, const QDateTime& date);

@@ -114,7 +114,14 @@ void WebCaptureHistoryFileStore::addEntry(const QString& filePath) {
 }
 
 CaptureHistoryFileRenamer::Result WebCaptureHistoryFileStore::rename(const Entry& entry, const QString& newBaseName) {
-  return m_store->rename(recordOf(entry), newBaseName);
+  CaptureHistoryFileRenamer::Result result = m_store->rename(recordOf(entry), newBaseName);
+  // Moved, but the entry could not be rewritten (it was cleared, or the new place may not be
+  // probed): the rename itself succeeded, and a reconciliation brings the entry in step.
+  if (!result.ok() && !result.path.isEmpty()) {
+    m_store->requestReconcile(true);
+    result.error.reset();
+  }
+  return result;
 }
 
 std::optional<CaptureHistoryFileTrasherError> WebCaptureHistoryFileStore::moveToTrash(const Entry& entry) {

@@ -177,6 +177,17 @@ class TestWebCaptureHistoryFileStore : public QObject {
 
     store->clearAll();
     QCOMPARE(WebLibraryRig::read(rig.storePath), QByteArray("[]"));
+
+    // A sheet still holding an entry the library has since forgotten: the file is renamed, and
+    // that is what the user is told.
+    WebCaptureHistoryStore::Entry forgotten = entry;
+    forgotten.fileName = "c.png";
+    forgotten.bookmarkData.clear();
+    WebLibraryRig::write(rig.home.filePath("Captures/c.png"));
+    const CaptureHistoryFileRenamer::Result late = store->rename(forgotten, "d");
+    QVERIFY(late.ok());
+    QCOMPARE(late.path, rig.home.filePath("Captures/d.png"));
+    QVERIFY(QFileInfo::exists(late.path));
   }
 
   void aDamagedLibraryLoadsWhatItCanAndKeepsTheOriginal() {
