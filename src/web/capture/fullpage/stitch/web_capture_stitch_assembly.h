@@ -1,5 +1,6 @@
 #pragma once
 
+#include "web/capture/fullpage/stitch/web_capture_section_ledger.h"
 #include "web/capture/fullpage/stitch/web_capture_stitch_planner.h"
 
 #include <QImage>
@@ -8,9 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
-#include <utility>
 
 // The snapshot service's stitching steps: measures of single images, the passes over neighbouring
 // tiles, the section-ledger merge, the plan's log, the drawing and the final assembly. Every
@@ -64,10 +63,8 @@ struct AssemblyInput {
   bool markers = false;
   qint64 alignmentSearchPixels = 3;
   bool legacySmartStitching = false;
-  // The section ledger's crops for the kept tiles (current stitching only).
-  std::function<std::pair<WebCaptureRowCrops, WebCaptureRowCrops>(const QList<WebCaptureTileMetadata>& kept,
-                                                                    double scale)>
-      sectionLedgerCrops;
+  // What the page's own scans saw, one ledger per tile index (current stitching uses its crops).
+  QList<WebCaptureTileSectionLedger> sectionLedgers;
 };
 struct AssemblyResult {
   std::optional<QImage> image;  // none: the snapshot could not be stitched

@@ -79,10 +79,13 @@ AssemblyResult assembleFullPageImage(const AssemblyInput& input) {
   QMap<qint64, qint64> seams;
   for (auto it = selections.constBegin(); it != selections.constEnd(); ++it) seams.insert(it.key(), it->boundaryY);
 
-  std::pair<WebCaptureRowCrops, WebCaptureRowCrops> ledger;
-  if (input.sectionLedgerCrops) ledger = input.sectionLedgerCrops(kept.tiles, s);
+  QList<WebCaptureTileSectionLedger> keptLedgers;
+  for (const WebCaptureTileSectionLedger& ledger : input.sectionLedgers)
+    if (keptByIndex.contains(ledger.tileIndex)) keptLedgers.append(ledger);
+  const WebCaptureSectionLedgerStitch::Crops ledger =
+      WebCaptureSectionLedgerStitch::crops(keptLedgers, kept.tiles, s, input.effectiveViewportHeight);
   logDiagnostic(input.diagnostics, QStringLiteral("section-ledger crops leading=%1 trailing=%2")
-                                       .arg(cropMapText(ledger.first), cropMapText(ledger.second)));
+                                       .arg(cropMapText(ledger.leading), cropMapText(ledger.trailing)));
 
   WebCaptureStitchPlan plan;
   if (input.legacySmartStitching) {
@@ -90,8 +93,8 @@ AssemblyResult assembleFullPageImage(const AssemblyInput& input) {
   } else {
     QSet<qint64> keptIndices;
     for (const WebCaptureTileMetadata& tile : kept.tiles) keptIndices.insert(tile.index);
-    const MergedCrops crops = mergeSectionLedgerCrops(chrome.headerCrops, chrome.footerCrops, ledger.first,
-                                                      ledger.second, keptIndices, result.notes);
+    const MergedCrops crops = mergeSectionLedgerCrops(chrome.headerCrops, chrome.footerCrops, ledger.leading,
+                                                      ledger.trailing, keptIndices, result.notes);
     PlanInput planInput;
     planInput.tiles = kept.tiles;
     planInput.overlapPixels = input.overlapPixels;
