@@ -16,8 +16,14 @@ PreferencesTransfer::PreferencesTransfer(UserDefaults& defaults, AppSettings& se
 
 PreferencesTransfer& PreferencesTransfer::shared() {
   static PreferencesTransfer transfer(UserDefaults::standard(), AppSettings::shared(),
-                                      [] { HotkeyManager::shared().loadHotkeys(); });
+                                      [] { reloadHotkeys(HotkeyManager::shared()); });
   return transfer;
+}
+
+void PreferencesTransfer::reloadHotkeys(HotkeyManager& manager) {
+  manager.unregisterAllHotkeys();
+  manager.loadHotkeys();
+  manager.registerAllHotkeys();
 }
 
 QJsonObject PreferencesTransfer::collectPreferencesForBackup() const {

@@ -15,6 +15,7 @@
 #include <optional>
 
 class AppSettings;
+class HotkeyManager;
 class UserDefaults;
 
 class PreferencesTransfer {
@@ -25,6 +26,10 @@ class PreferencesTransfer {
 
   // The standard defaults, the shared settings object and the shared hot-key manager.
   static PreferencesTransfer& shared();
+
+  // The hot keys after an import: the table is read again from "CustomHotkeys" and the imported
+  // shortcuts are grabbed in place of the old ones, which would otherwise keep firing.
+  static void reloadHotkeys(HotkeyManager& manager);
 
   // The typed entries of every preference a backup carries (preferences_key_groups.h).
   QJsonObject collectPreferencesForBackup() const;

@@ -5,6 +5,7 @@
 #include "platform/testing/test_registry.h"
 
 #include "hotkeys/hotkey_manager.h"
+#include "platform/desktop/global_hotkey_facility.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/log_capture.h"
@@ -17,6 +18,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
+#include <QPair>
+#include <QSet>
 #include <QJsonDocument>
 #include <QThread>
 #include <QTimeZone>
@@ -29,6 +32,25 @@ Q_DECLARE_METATYPE(QuilloraPreferencesTransferError)
 
 namespace {
 
+// A desktop that grants every shortcut and remembers which are held.
+class GrabbingFacility final : public GlobalHotkeyFacility {
+ public:
+  struct Grab final : GlobalHotkeyRegistration {
+    Grab(QSet<QPair<quint32, quint8>>& held, QPair<quint32, quint8> shortcut) : held(held), shortcut(shortcut) {
+      held.insert(shortcut);
+    }
+    ~Grab() override { held.remove(shortcut); }
+    QSet<QPair<quint32, quint8>>& held;
+    QPair<quint32, quint8> shortcut;
+  };
+  Result registerHotkey(quint32 keysym, quint8 modifiers, Precedence, ReleasedHandler) override {
+    return Result{std::make_unique<Grab>(held, qMakePair(keysym, modifiers)), {}};
+  }
+  std::unique_ptr<GlobalHotkeyRegistration> addKeyDownMonitor(KeyDownHandler) override { return nullptr; }
+  void setSuspended(bool) override {}
+  QSet<QPair<quint32, quint8>> held;
+};
+
 // The settings object, the hot-key manager and the transfer over one scratch domain.
 struct TransferRig {
   std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
@@ -36,10 +58,11 @@ struct TransferRig {
   TestScheduler scheduler;
   RecordingManager recording{center};
   std::unique_ptr<AppSettings> settings = std::make_unique<AppSettings>(*defaults, center, scheduler);
-  HotkeyManager hotkeys{*defaults, center, scheduler, nullptr, recording};
+  GrabbingFacility facility;
+  HotkeyManager hotkeys{*defaults, center, scheduler, &facility, recording};
   std::atomic<int> hotkeyReloads{0};
   PreferencesTransfer transfer{*defaults, *settings, [this] {
-                                 hotkeys.loadHotkeys();
+                                 PreferencesTransfer::reloadHotkeys(hotkeys);
                                  ++hotkeyReloads;
                                }};
 
@@ -124,9 +147,13 @@ class PreferencesTransferTest : public QObject {
     rig.settings->setCameraOpacity(0.6);
     rig.settings->setShowFloatingToolkit(true);
     rig.settings->setRecordingOverlayWidth(400.0);
-    rig.hotkeys.assignHotkey(QStringLiteral("camera_toggle"),
+    rig.hotkeys.registerAllHotkeys();
+    const HotkeyConfig factorySelection = rig.hotkeys.hotkeys().value(QStringLiteral("screenshot_selection"));
+    rig.hotkeys.assignHotkey(QStringLiteral("screenshot_selection"),
                              HotkeyConfig{QStringLiteral("k"), {QStringLiteral("command"), QStringLiteral("shift")},
-                                          QStringLiteral("camera_toggle"), QStringLiteral("Toggle Camera")});
+                                          QStringLiteral("screenshot_selection"), factorySelection.displayName});
+    const QPair<quint32, quint8> importedGrab{quint32('k'), quint8(KeyModifier::Super | KeyModifier::Shift)};
+    QVERIFY(rig.facility.held.contains(importedGrab));
     rig.defaults->set(QStringLiteral("RecordingFormat"), QStringLiteral("bogus"));
     const QByteArray backup = rig.transfer.exportPreferencesBackup();
     const PreferencesBackupDecoding exported = decodePreferencesBackup(backup);
@@ -136,7 +163,9 @@ class PreferencesTransferTest : public QObject {
     rig.settings->setShowFloatingToolkit(false);
     rig.settings->setRecordingOverlayWidth(300.0);
     rig.settings->setScreenReaderRateMultiplier(1.5);
-    rig.hotkeys.clearAllHotkeys();
+    rig.hotkeys.assignHotkey(QStringLiteral("screenshot_selection"), factorySelection);
+    QVERIFY(!rig.facility.held.contains(importedGrab));
+    const int grabsBefore = int(rig.facility.held.size());
     LogCapture log;
     QCOMPARE(rig.transfer.importPreferencesBackup(backup), std::nullopt);
 
@@ -151,7 +180,10 @@ class PreferencesTransferTest : public QObject {
     QCOMPARE(rig.settings->recordingOverlayWidth(), 400.0);
     QCOMPARE(rig.settings->screenReaderRateMultiplier(), 1.0);
     QVERIFY(log.hasLine(QStringLiteral("📥 HotkeyManager: Loading hotkeys from UserDefaults")));
-    QCOMPARE(rig.hotkeys.hotkeys().value(QStringLiteral("camera_toggle")).key, QStringLiteral("k"));
+    // The imported shortcut is grabbed in place of the one it replaces.
+    QCOMPARE(rig.hotkeys.hotkeys().value(QStringLiteral("screenshot_selection")).key, QStringLiteral("k"));
+    QVERIFY(rig.facility.held.contains(importedGrab));
+    QCOMPARE(int(rig.facility.held.size()), grabsBefore);
     // A later change of the camera setting stores its own value, not an old in-memory one.
     rig.settings->setCameraMirrorEnabled(true);
     QCOMPARE(rig.defaults->object(QStringLiteral("CameraOpacity")), QVariant(0.6));
