@@ -88,6 +88,12 @@ const QSet<SettingId>& settingsOfTheFixedSteps() {
   return ids;
 }
 
+// Whether a camera is running is the camera's own state, not a preference a file may switch: an
+// import neither starts nor stops one.
+bool isLiveDeviceSwitch(SettingId id) {
+  return id == SettingId::cameraEnabled || id == SettingId::appCoreCameraEnabled;
+}
+
 bool isInGroups(SettingId id) {
   return interfacePreferenceSettings().contains(id) || capturePreferenceSettings().contains(id);
 }
@@ -217,7 +223,7 @@ void AppSettings::reloadFromUserDefaults(const QStringList& importedKeys) {
   const QSet<QString> imported(importedKeys.cbegin(), importedKeys.cend());
   for (int i = 0; i < int(SettingId::count); ++i) {
     const SettingId id = SettingId(i);
-    if (settingsOfTheFixedSteps().contains(id) || isInGroups(id)) continue;
+    if (settingsOfTheFixedSteps().contains(id) || isInGroups(id) || isLiveDeviceSwitch(id)) continue;
     if (imported.contains(keyOf(id))) assignLoaded(*this, store, id);
   }
 

@@ -205,8 +205,11 @@ class SettingsReloadTest : public QObject {
     settings->reloadFromUserDefaults();
     QCOMPARE(settings->cameraCornerRadius(), before);
 
-    settings->reloadFromUserDefaults({QStringLiteral("CameraCornerRadius")});
+    f.defaults->set(QStringLiteral("CameraEnabled"), true);
+    settings->reloadFromUserDefaults({QStringLiteral("CameraCornerRadius"), QStringLiteral("CameraEnabled")});
     QCOMPARE(settings->cameraCornerRadius(), 30.0);
+    // A running camera is not switched by a file.
+    QVERIFY(!settings->cameraEnabled());
   }
 
   void groupsHoldTheirSettingsOnce() {
