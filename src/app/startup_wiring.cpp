@@ -155,6 +155,8 @@ void installSettingsServices() {
   WebCaptureBrowserServices::install(&WebCaptureBrowserServiceProvider::shared());
   // Clearing a web-capture folder setting gives up its access.
   WebCaptureOutputDirectoryAccess::install(&WebCaptureOutputFolder::shared());
+  // The same for the recording folders; a preferences import re-opens both from its bookmarks.
+  RecordingOutputDirectoryAccess::install(&RecordingOutputDirectoryAccess::standard());
   // The colour mapping reads the shared settings from here on (loading them, with the
   // hardware generation already known).
   useSettingsForColorVision(AppSettings::shared());

@@ -19,6 +19,13 @@ class RecordingOutputDirectoryAccess : public ServiceSlot<RecordingOutputDirecto
   virtual void clearBookmark() = 0;
   // Removes "RecordingPreferredDefaultOutputDirectoryBookmark".
   virtual void clearPreferredDefaultBookmark() = 0;
+  // After a preferences import: for each of the two bookmark keys that holds data in `defaults`,
+  // gives up the folder's access and takes it again from that bookmark. A key without data
+  // leaves its folder as it is.
+  virtual void reloadBookmarks(UserDefaults& defaults) = 0;
+
+  // The process's own grants over the standard defaults; installed at start-up.
+  static RecordingOutputDirectoryAccess& standard();
 
   // The folder captures are saved into, resolved afresh at each call and never absent: the
   // bookmarked folder ("RecordingOutputDirectoryBookmark") when it still resolves and can be

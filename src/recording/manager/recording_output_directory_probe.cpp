@@ -27,7 +27,50 @@ QString heldScopeOf(const UserDefaults& defaults, const QString& key) {
   return OutputFolderAccess::standardizedPath(resolved->path);
 }
 
+// The grants of the running application: the folder-path settings clear them, a preferences
+// import takes them again from the imported bookmarks.
+class StandardRecordingFolderGrants final : public RecordingOutputDirectoryAccess {
+ public:
+  void clearBookmark() override {
+    OutputFolderAccess& access = recordingFolderAccess();
+    access.stopAccessing(OutputFolderAccess::Folder::custom, QStringLiteral("clearBookmark"));
+    access.setPlainPath(OutputFolderAccess::Folder::custom, std::nullopt);
+    UserDefaults::standard().remove(access.profile().bookmarkKey);
+    UserDefaults::standard().set(QStringLiteral("RecordingOutputDirectoryRePickNoticeShown"), false);
+  }
+
+  void clearPreferredDefaultBookmark() override {
+    OutputFolderAccess& access = recordingFolderAccess();
+    access.stopAccessing(OutputFolderAccess::Folder::preferredDefault, QStringLiteral("clearPreferredDefaultBookmark"));
+    access.setPlainPath(OutputFolderAccess::Folder::preferredDefault, std::nullopt);
+    UserDefaults::standard().remove(access.profile().preferredDefaultBookmarkKey);
+  }
+
+  void reloadBookmarks(UserDefaults& defaults) override {
+    OutputFolderAccess& access = recordingFolderAccess();
+    reload(access, defaults, OutputFolderAccess::Folder::custom, access.profile().bookmarkKey,
+           QStringLiteral("beginAccess"));
+    reload(access, defaults, OutputFolderAccess::Folder::preferredDefault,
+           access.profile().preferredDefaultBookmarkKey, QStringLiteral("beginPreferredDefaultAccess"));
+  }
+
+ private:
+  static void reload(OutputFolderAccess& access, UserDefaults& defaults, OutputFolderAccess::Folder folder,
+                     const QString& key, const QString& operation) {
+    const auto bookmark = defaults.dataValue(key);
+    if (!bookmark) return;
+    access.stopAccessing(folder, QStringLiteral("reloadBookmarks"));
+    access.setPlainPath(folder, std::nullopt);
+    access.beginAccess(folder, defaults, *bookmark, operation);
+  }
+};
+
 }  // namespace
+
+RecordingOutputDirectoryAccess& RecordingOutputDirectoryAccess::standard() {
+  static StandardRecordingFolderGrants grants;
+  return grants;
+}
 
 bool RecordingOutputDirectoryAccess::isProtectedPath(const QString& path) {
   return recordingFolderAccess().isProtectedPath(path);

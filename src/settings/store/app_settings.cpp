@@ -181,18 +181,20 @@ void AppSettings::load() {
 
   runStage(LoadStage::beforeReads);
   // Loaded values go straight into the fields: no hook runs and nothing is posted.
-  for (std::size_t i = 0; i < m_values.size(); ++i) {
-    const SettingDescriptor& d = table[SettingId(i)];
-    QVariant loaded = d.loader ? d.loader(*this, m_defaults) : readStoredSetting(m_defaults, d.key, d.kind);
-    if (d.emptyMeansAbsent && loaded.typeId() == QMetaType::QString && loaded.toString().isEmpty()) loaded = {};
-    const bool optional = d.kind == SettingKind::OptionalString || d.kind == SettingKind::OptionalDisplayID;
-    if (!loaded.isValid() && !optional) loaded = d.effectiveDefault(*this);
-    bool ok = false;
-    QVariant value = coerceSettingValue(d.kind, loaded, &ok);
-    m_values[i] = ok ? value : kindDefault(d.kind);
-  }
+  for (std::size_t i = 0; i < m_values.size(); ++i) m_values[i] = loadedValue(SettingId(i), m_defaults);
   runStage(LoadStage::afterReads);
   runStage(LoadStage::afterCreation);
+}
+
+QVariant AppSettings::loadedValue(SettingId id, UserDefaults& store) {
+  const SettingDescriptor& d = descriptorOf(id);
+  QVariant loaded = d.loader ? d.loader(*this, store) : readStoredSetting(store, d.key, d.kind);
+  if (d.emptyMeansAbsent && loaded.typeId() == QMetaType::QString && loaded.toString().isEmpty()) loaded = {};
+  const bool optional = d.kind == SettingKind::OptionalString || d.kind == SettingKind::OptionalDisplayID;
+  if (!loaded.isValid() && !optional) loaded = d.effectiveDefault(*this);
+  bool ok = false;
+  QVariant value = coerceSettingValue(d.kind, loaded, &ok);
+  return ok ? value : kindDefault(d.kind);
 }
 
 QVariant AppSettings::value(SettingId id) const { return m_values[std::size_t(id)]; }

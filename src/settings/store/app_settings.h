@@ -117,6 +117,22 @@ class AppSettings : public QObject {
   // By property name ("recordingEngine") or user-defaults key ("RecordingEngine").
   static std::optional<SettingId> settingNamed(const QString& propertyOrKey);
 
+  // What loading gives the setting from `store`: its loader, else the stored value of its kind,
+  // else its default, in the kind's own form. A loader may write its correction into `store`.
+  QVariant loadedValue(SettingId id, UserDefaults& store);
+
+  // After a preferences import wrote into the store: every preference is read again with the
+  // defaults, limits and migrations of loading and assigned through its change handling, and the
+  // settings then announce one change as a whole (settings_reload.cpp). Settings outside the two
+  // groups and the fixed steps are read again only when their key is in `importedKeys`.
+  // Main thread.
+  void reloadFromUserDefaults(const QStringList& importedKeys = {});
+  // The interface group, each value assigned whether or not it changed.
+  void reloadInterfacePreferences(UserDefaults& store);
+  // The capture group under isApplyingPreset, each value assigned only when it changed; then the
+  // target correction and the output folders' access from the stored bookmarks.
+  void reloadCapturePreferences(UserDefaults& store);
+
   // The tab the settings window opens on when no tab is asked for: the remembered one when
   // the window is being created, the Settings Sections launcher is not on screen and
   // restoreLastSettingsTabOnOpen is on (About comes back as Support); else screenshots.

@@ -261,14 +261,6 @@ const std::vector<ResetStep>& resetSteps() {
   return steps;
 }
 
-// What loading gives the setting over an empty domain.
-QVariant firstLaunchValue(AppSettings& settings, SettingId id, UserDefaults& emptyDomain) {
-  const SettingDescriptor& d = settingDescriptors()[id];
-  QVariant value = d.loader ? d.loader(settings, emptyDomain) : QVariant();
-  if (!value.isValid()) value = d.effectiveDefault(settings);
-  return value;
-}
-
 void runStep(AppSettings& settings, const ResetStep& step, UserDefaults& emptyDomain) {
   switch (step.kind) {
     case ResetStep::Kind::call:
@@ -293,7 +285,7 @@ void runStep(AppSettings& settings, const ResetStep& step, UserDefaults& emptyDo
       break;
     }
     case ResetStep::Kind::fresh:
-      settings.setValue(*id, firstLaunchValue(settings, *id, emptyDomain));
+      settings.setValue(*id, settings.loadedValue(*id, emptyDomain));
       break;
     default:
       break;

@@ -18,6 +18,12 @@ const QString SupportServiceConfiguration::kAuthAnonKeyKey = QStringLiteral("Sup
 const QString SupportServiceConfiguration::kProjectRefKey = QStringLiteral("SupportAuthProjectRef");
 const QString SupportServiceConfiguration::kTicketFunctionIDKey = QStringLiteral("SupportTicketListFunctionID");
 
+const QStringList& SupportServiceConfiguration::settingKeys() {
+  static const QStringList keys{kOriginKey,       kWWWHostKey,    kBotChallengeHostKey, kAuthServiceURLKey,
+                                kAuthAnonKeyKey,  kProjectRefKey, kTicketFunctionIDKey};
+  return keys;
+}
+
 SupportServiceConfiguration::SupportServiceConfiguration(UserDefaults& defaults) : m_defaults(defaults) {}
 
 SupportServiceConfiguration& SupportServiceConfiguration::shared() {

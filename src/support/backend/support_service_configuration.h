@@ -19,6 +19,9 @@ class SupportServiceConfiguration {
   static const QString kProjectRefKey;        // "SupportAuthProjectRef"
   static const QString kTicketFunctionIDKey;  // "SupportTicketListFunctionID"
 
+  // Every key above: where tokens and requests go, never taken from a preferences backup.
+  static const QStringList& settingKeys();
+
   explicit SupportServiceConfiguration(UserDefaults& defaults);
   static SupportServiceConfiguration& shared();
 

@@ -40,6 +40,7 @@ class WebCaptureOutputFolder final : public WebCaptureOutputDirectoryAccess {
   void clearPreferredDefaultBookmark() override;
   // After a preferences import wrote its values into `imported`.
   void reapplyBookmarks(const UserDefaults& imported);
+  void reloadBookmarks(UserDefaults& defaults) override { reapplyBookmarks(defaults); }
 
   bool isProtectedPath(const QString& path) const { return m_access.isProtectedPath(path); }
   bool isProbeSafePath(const QString& path) const { return m_access.isProbeSafePath(path); }

@@ -57,6 +57,7 @@ struct BookmarkDouble final : RecordingOutputDirectoryAccess {
   ~BookmarkDouble() override { install(nullptr); }
   void clearBookmark() override { calls << QStringLiteral("clearBookmark"); }
   void clearPreferredDefaultBookmark() override { calls << QStringLiteral("clearPreferredDefaultBookmark"); }
+  void reloadBookmarks(UserDefaults&) override { calls << QStringLiteral("reloadBookmarks"); }
 };
 
 }  // namespace

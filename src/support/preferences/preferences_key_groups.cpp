@@ -1,0 +1,89 @@
+#include "support/preferences/preferences_key_groups.h"
+
+#include "platform/foundation/user_defaults.h"
+#include "settings/store/app_settings.h"
+#include "settings/store/settings_reload.h"
+#include "support/backend/support_service_configuration.h"
+#include "support/backend/support_token_store.h"
+#include "support/preferences/preferences_backup_format.h"
+
+#include <QSet>
+#include <QStringList>
+#include <algorithm>
+
+namespace {
+
+const QStringList& excludedKeyMarkers() {
+  static const QStringList markers{QStringLiteral("capturehistory"),     QStringLiteral("webcapturehistory"),
+                                   QStringLiteral("recentcapturehistory"), QStringLiteral("capturerunjournal"),
+                                   QStringLiteral("diagnosticsjournal"), QStringLiteral("webcapture.session"),
+                                   QStringLiteral("webrecording.session")};
+  return markers;
+}
+
+// The legacy token keys are copied into the keyring at the next launch; the service settings
+// decide where tokens are sent; the archiver runs the program at the 7-Zip path.
+const QSet<QString>& excludedKeys() {
+  static const QSet<QString> keys = [] {
+    QSet<QString> set{SupportTokenStore::kAccessAccount, SupportTokenStore::kRefreshAccount,
+                      QStringLiteral("SevenZipExecutableCustomPath")};
+    for (const QString& key : SupportServiceConfiguration::settingKeys()) set.insert(key);
+    return set;
+  }();
+  return keys;
+}
+
+}  // namespace
+
+bool isExcludedFromPreferencesBackup(const QString& key) {
+  if (excludedKeys().contains(key)) return true;
+  const QString lower = key.toLower();
+  return std::any_of(excludedKeyMarkers().cbegin(), excludedKeyMarkers().cend(),
+                     [&lower](const QString& marker) { return lower.contains(marker); });
+}
+
+QVariantMap interfaceGroupPreferences(const AppSettings& settings) {
+  QVariantMap values;
+  for (SettingId id : interfacePreferenceSettings()) values.insert(AppSettings::keyOf(id), settings.value(id));
+  return values;
+}
+
+QVariantMap captureGroupPreferences(const AppSettings& settings) {
+  QVariantMap values;
+  for (SettingId id : capturePreferenceSettings()) {
+    const QVariant value = settings.value(id);
+    switch (AppSettings::kindOf(id)) {
+      case SettingKind::StringList: {
+        QStringList sorted = value.toStringList();
+        std::sort(sorted.begin(), sorted.end());
+        values.insert(AppSettings::keyOf(id), sorted);
+        break;
+      }
+      case SettingKind::OptionalString:
+        if (value.isValid() && !value.toString().isEmpty()) values.insert(AppSettings::keyOf(id), value.toString());
+        break;
+      case SettingKind::OptionalDisplayID:
+        if (value.isValid()) values.insert(AppSettings::keyOf(id), qint64(value.toLongLong()));
+        break;
+      default: values.insert(AppSettings::keyOf(id), value); break;
+    }
+  }
+  return values;
+}
+
+void mergeEncodedPreferences(QJsonObject& into, const QVariantMap& source) {
+  for (auto it = source.cbegin(); it != source.cend(); ++it) {
+    if (isExcludedFromPreferencesBackup(it.key())) continue;
+    if (const auto entry = encodePreferenceValue(it.value())) into.insert(it.key(), *entry);
+  }
+}
+
+QJsonObject collectPreferencesForBackup(const UserDefaults& domain, const AppSettings& settings) {
+  QVariantMap stored;
+  for (const QString& key : domain.storedKeys()) stored.insert(key, domain.object(key));
+  QJsonObject preferences;
+  mergeEncodedPreferences(preferences, stored);
+  mergeEncodedPreferences(preferences, interfaceGroupPreferences(settings));
+  mergeEncodedPreferences(preferences, captureGroupPreferences(settings));
+  return preferences;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// Which preferences a backup carries: everything the application stored in its own defaults
+// domain, completed and overridden by the current values of the settings object's interface and
+// capture groups; never histories, journals, remembered browser sessions, the support session's
+// tokens, the support service's addresses and keys, or the archiver's program path.
+
+#include <QJsonObject>
+#include <QString>
+#include <QVariantMap>
+
+class AppSettings;
+class UserDefaults;
+
+// True for a key no backup carries and no import writes: a key whose lower-cased form contains
+// a history, journal or browser-session marker, and the keys that decide where a login is sent
+// or which program runs (a backup from elsewhere must not plant them).
+bool isExcludedFromPreferencesBackup(const QString& key);
+
+// The 38 interface settings' current values (Booleans, numbers and texts).
+QVariantMap interfaceGroupPreferences(const AppSettings& settings);
+// The 25 capture settings' current values, the two sets of applications as sorted lists, and
+// the microphone tags, the all-displays audio display and the two web-capture folders when set.
+QVariantMap captureGroupPreferences(const AppSettings& settings);
+
+// Encodes each value of `source` into `into` under its key, replacing an entry already there; an
+// excluded key or a value the format has no kind for is skipped and leaves `into` as it was.
+void mergeEncodedPreferences(QJsonObject& into, const QVariantMap& source);
+
+// The backup's "preferences": the stored domain, then the interface group, then the capture
+// group.
+QJsonObject collectPreferencesForBackup(const UserDefaults& domain, const AppSettings& settings);

@@ -1,0 +1,13 @@
+#include "support/preferences/quillora_preferences_transfer_error.h"
+
+QString preferencesTransferErrorDescription(QuilloraPreferencesTransferError error) {
+  switch (error) {
+    case QuilloraPreferencesTransferError::unreadable:
+      return QStringLiteral("Quillora couldn\u2019t read that preferences file.");
+    case QuilloraPreferencesTransferError::invalidSchema:
+      return QStringLiteral("That file isn\u2019t a Quillora preferences backup.");
+    case QuilloraPreferencesTransferError::unsupportedVersion:
+      return QStringLiteral("That preferences backup is from a newer Quillora and can\u2019t be restored here.");
+  }
+  return {};
+}

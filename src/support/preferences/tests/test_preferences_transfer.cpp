@@ -1,0 +1,277 @@
+// Export and import through the real settings object and hot-key manager over a private
+// defaults domain: what a backup carries, the round trip, imports from another thread and the
+// backups that must change nothing.
+
+#include "platform/testing/test_registry.h"
+
+#include "hotkeys/hotkey_manager.h"
+#include "platform/desktop/global_hotkey_facility.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/log_capture.h"
+#include "platform/testing/test_scheduler.h"
+#include "recording/manager/recording_manager.h"
+#include "settings/store/app_settings.h"
+#include "support/preferences/preferences_backup_format.h"
+#include "support/preferences/preferences_transfer.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QPair>
+#include <QSet>
+#include <QJsonDocument>
+#include <QThread>
+#include <QTimeZone>
+#include <QDateTime>
+#include <QTest>
+#include <atomic>
+#include <memory>
+
+Q_DECLARE_METATYPE(QuilloraPreferencesTransferError)
+
+namespace {
+
+// A desktop that grants every shortcut and remembers which are held.
+class GrabbingFacility final : public GlobalHotkeyFacility {
+ public:
+  struct Grab final : GlobalHotkeyRegistration {
+    Grab(QSet<QPair<quint32, quint8>>& held, QPair<quint32, quint8> shortcut) : held(held), shortcut(shortcut) {
+      held.insert(shortcut);
+    }
+    ~Grab() override { held.remove(shortcut); }
+    QSet<QPair<quint32, quint8>>& held;
+    QPair<quint32, quint8> shortcut;
+  };
+  Result registerHotkey(quint32 keysym, quint8 modifiers, Precedence, ReleasedHandler) override {
+    return Result{std::make_unique<Grab>(held, qMakePair(keysym, modifiers)), {}};
+  }
+  std::unique_ptr<GlobalHotkeyRegistration> addKeyDownMonitor(KeyDownHandler) override { return nullptr; }
+  void setSuspended(bool) override {}
+  QSet<QPair<quint32, quint8>> held;
+};
+
+// The settings object, the hot-key manager and the transfer over one scratch domain.
+struct TransferRig {
+  std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
+  NotificationCenter center;
+  TestScheduler scheduler;
+  RecordingManager recording{center};
+  std::unique_ptr<AppSettings> settings = std::make_unique<AppSettings>(*defaults, center, scheduler);
+  GrabbingFacility facility;
+  HotkeyManager hotkeys{*defaults, center, scheduler, &facility, recording};
+  std::atomic<int> hotkeyReloads{0};
+  PreferencesTransfer transfer{*defaults, *settings, [this] {
+                                 PreferencesTransfer::reloadHotkeys(hotkeys);
+                                 ++hotkeyReloads;
+                               }};
+
+  QByteArray fileDigest() {
+    defaults->synchronize();
+    QFile file(defaults->filePath());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+  }
+};
+
+QJsonObject preferencesOf(const QByteArray& backup) {
+  return QJsonDocument::fromJson(backup).object().value(QLatin1String("preferences")).toObject();
+}
+
+QString kindOf(const QJsonObject& preferences, const QString& key) {
+  return preferences.value(key).toObject().value(QLatin1String("kind")).toString();
+}
+
+QByteArray backupWith(const QByteArray& preferencesJson, const QByteArray& version = "1") {
+  return R"({"schema": "quillora.preferences", "version": )" + version + R"(, "preferences": )" + preferencesJson +
+         "}";
+}
+
+}  // namespace
+
+class PreferencesTransferTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void exportCarriesTheDomainAndTheCurrentGroups() {
+    TransferRig rig;
+    rig.settings->setAllAddedApps({QStringLiteral("org.zeta"), QStringLiteral("org.alpha")});
+    rig.settings->setSevenZipExecutableCustomPath(QStringLiteral("/opt/7zz"));
+    rig.defaults->remove(QStringLiteral("ShowMenuTooltips"));
+    // A stale stored value: the backup carries what the settings object holds.
+    rig.defaults->set(QStringLiteral("RecordingOverlayWidth"), 250.0);
+    rig.defaults->set(QStringLiteral("Quillora.WebCapture.Session.v1"), QByteArray("tabs"));
+    rig.defaults->set(QStringLiteral("RecentCaptureHistoryEntries"), QVariantList{QStringLiteral("a")});
+    rig.defaults->set(QStringLiteral("SupportAccountAccessToken"), QStringLiteral("eyJsecret"));
+    rig.defaults->set(QStringLiteral("SupportSiteOrigin"), QStringLiteral("https://elsewhere.example"));
+    rig.defaults->set(QStringLiteral("WebCaptureOutputDirectoryPath"), QStringLiteral("/stored/path"));
+    rig.defaults->set(QStringLiteral("SomeFutureKey"), QDateTime::fromSecsSinceEpoch(5, QTimeZone::utc()));
+
+    const QByteArray backup = rig.transfer.exportPreferencesBackup();
+    const QJsonObject document = QJsonDocument::fromJson(backup).object();
+    QCOMPARE(document.keys(), QStringList({"preferences", "schema", "version"}));
+    QVERIFY(backup.indexOf("\"preferences\"") < backup.indexOf("\"schema\""));
+    QCOMPARE(document.value(QLatin1String("schema")).toString(), QStringLiteral("quillora.preferences"));
+    QCOMPARE(document.value(QLatin1String("version")).toInt(), 1);
+
+    const QJsonObject preferences = preferencesOf(backup);
+    for (const QString& key : preferences.keys()) {
+      QVERIFY2(!kindOf(preferences, key).isEmpty(), qPrintable(key));
+      QVERIFY2(!key.toLower().contains(QLatin1String("capturehistory")), qPrintable(key));
+      QVERIFY2(!key.toLower().contains(QLatin1String("webcapture.session")), qPrintable(key));
+    }
+    for (const char* absent : {"SupportAccountAccessToken", "SupportSiteOrigin", "SevenZipExecutableCustomPath"})
+      QVERIFY2(!preferences.contains(QLatin1String(absent)), absent);
+    for (int i = 0; i < int(SettingId::count); ++i) {
+      const SettingId id = SettingId(i);
+      if (AppSettings::kindOf(id) == SettingKind::Bool && preferences.contains(AppSettings::keyOf(id)))
+        QCOMPARE(kindOf(preferences, AppSettings::keyOf(id)), QStringLiteral("bool"));
+    }
+    QCOMPARE(preferences.value(QLatin1String("ShowMenuTooltips")).toObject().value(QLatin1String("bool")), QJsonValue(true));
+    QCOMPARE(preferences.value(QLatin1String("RecordingOverlayWidth")).toObject().value(QLatin1String("double")),
+             QJsonValue(320.0));
+    const QJsonArray apps =
+        preferences.value(QLatin1String("AllAddedApps")).toObject().value(QLatin1String("array")).toArray();
+    QCOMPARE(apps.size(), 2);
+    QCOMPARE(apps.at(0).toObject().value(QLatin1String("string")).toString(), QStringLiteral("org.alpha"));
+    QCOMPARE(apps.at(1).toObject().value(QLatin1String("string")).toString(), QStringLiteral("org.zeta"));
+    // The settings object has no web-capture folder: the domain's entry stays.
+    QCOMPARE(preferences.value(QLatin1String("WebCaptureOutputDirectoryPath")).toObject().value(QLatin1String("string")),
+             QJsonValue(QStringLiteral("/stored/path")));
+    QCOMPARE(kindOf(preferences, QStringLiteral("SomeFutureKey")), QStringLiteral("date"));
+    QCOMPARE(kindOf(preferences, QStringLiteral("CustomHotkeys")), QStringLiteral("data"));
+  }
+
+  void roundTripRestoresEveryExportedValue() {
+    TransferRig rig;
+    rig.settings->setCameraOpacity(0.6);
+    rig.settings->setShowFloatingToolkit(true);
+    rig.settings->setRecordingOverlayWidth(400.0);
+    rig.hotkeys.registerAllHotkeys();
+    const HotkeyConfig factorySelection = rig.hotkeys.hotkeys().value(QStringLiteral("screenshot_selection"));
+    rig.hotkeys.assignHotkey(QStringLiteral("screenshot_selection"),
+                             HotkeyConfig{QStringLiteral("k"), {QStringLiteral("command"), QStringLiteral("shift")},
+                                          QStringLiteral("screenshot_selection"), factorySelection.displayName});
+    const QPair<quint32, quint8> importedGrab{quint32('k'), quint8(KeyModifier::Super | KeyModifier::Shift)};
+    QVERIFY(rig.facility.held.contains(importedGrab));
+    rig.defaults->set(QStringLiteral("RecordingFormat"), QStringLiteral("bogus"));
+    const QByteArray backup = rig.transfer.exportPreferencesBackup();
+    const PreferencesBackupDecoding exported = decodePreferencesBackup(backup);
+    QVERIFY(!exported.error);
+
+    rig.settings->setCameraOpacity(0.2);
+    rig.settings->setShowFloatingToolkit(false);
+    rig.settings->setRecordingOverlayWidth(300.0);
+    rig.settings->setScreenReaderRateMultiplier(1.5);
+    rig.hotkeys.assignHotkey(QStringLiteral("screenshot_selection"), factorySelection);
+    QVERIFY(!rig.facility.held.contains(importedGrab));
+    const int grabsBefore = int(rig.facility.held.size());
+    LogCapture log;
+    QCOMPARE(rig.transfer.importPreferencesBackup(backup), std::nullopt);
+
+    for (auto it = exported.values.cbegin(); it != exported.values.cend(); ++it) {
+      if (it.key() == QLatin1String("RecordingFormat")) continue;
+      QVERIFY2(rig.defaults->object(it.key()) == it.value(), qPrintable(it.key()));
+    }
+    QCOMPARE(rig.defaults->object(QStringLiteral("RecordingFormat")), QVariant(QStringLiteral("mov_h264")));
+    // Live at once, also outside the two groups.
+    QCOMPARE(rig.settings->cameraOpacity(), 0.6);
+    QVERIFY(rig.settings->showFloatingToolkit());
+    QCOMPARE(rig.settings->recordingOverlayWidth(), 400.0);
+    QCOMPARE(rig.settings->screenReaderRateMultiplier(), 1.0);
+    QVERIFY(log.hasLine(QStringLiteral("📥 HotkeyManager: Loading hotkeys from UserDefaults")));
+    // The imported shortcut is grabbed in place of the one it replaces.
+    QCOMPARE(rig.hotkeys.hotkeys().value(QStringLiteral("screenshot_selection")).key, QStringLiteral("k"));
+    QVERIFY(rig.facility.held.contains(importedGrab));
+    QCOMPARE(int(rig.facility.held.size()), grabsBefore);
+    // A later change of the camera setting stores its own value, not an old in-memory one.
+    rig.settings->setCameraMirrorEnabled(true);
+    QCOMPARE(rig.defaults->object(QStringLiteral("CameraOpacity")), QVariant(0.6));
+  }
+
+  void importAddsAndReplacesOnly() {
+    TransferRig rig;
+    rig.defaults->set(QStringLiteral("UnrelatedKey"), QStringLiteral("kept"));
+    int willChange = 0;
+    QObject::connect(rig.settings.get(), &AppSettings::objectWillChange, [&willChange] { ++willChange; });
+
+    QCOMPARE(rig.transfer.importPreferencesBackup(backupWith("{}")), std::nullopt);
+    QCOMPARE(rig.defaults->object(QStringLiteral("UnrelatedKey")), QVariant(QStringLiteral("kept")));
+    QVERIFY(willChange > 0);
+    QCOMPARE(rig.hotkeyReloads.load(), 1);
+  }
+
+  void importFromAnotherThreadReturnsAfterTheReload() {
+    TransferRig rig;
+    QVERIFY(rig.settings->showMenuTooltips());
+    const QByteArray backup = backupWith(R"({"ShowMenuTooltips": {"kind": "bool", "bool": false}})");
+    std::optional<QuilloraPreferencesTransferError> error = QuilloraPreferencesTransferError::unreadable;
+    int reloadsSeenOnReturn = -1;
+    QThread* worker = QThread::create([&] {
+      error = rig.transfer.importPreferencesBackup(backup);
+      reloadsSeenOnReturn = rig.hotkeyReloads.load();
+    });
+    worker->start();
+    QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 10000);
+    worker->wait();
+    delete worker;
+    QCOMPARE(error, std::nullopt);
+    QCOMPARE(reloadsSeenOnReturn, 1);
+    QVERIFY(!rig.settings->showMenuTooltips());
+  }
+
+  void refusedBackupsChangeNothing_data() {
+    QTest::addColumn<QByteArray>("backup");
+    QTest::addColumn<QuilloraPreferencesTransferError>("error");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("newer version") << backupWith(R"({"ShowMenuTooltips": {"kind": "bool", "bool": false}})", "2")
+                                   << QuilloraPreferencesTransferError::unsupportedVersion
+                                   << QStringLiteral("That preferences backup is from a newer Quillora and can\u2019t be "
+                                                     "restored here.");
+    QTest::newRow("one malformed entry among valid ones")
+        << backupWith(R"({"ShowMenuTooltips": {"kind": "bool", "bool": false}, "CameraOpacity": {"kind": "double"},)"
+                      R"( "RecordingFormat": {"kind": "string", "string": "mp4_h265"}})")
+        << QuilloraPreferencesTransferError::invalidSchema
+        << QStringLiteral("That file isn\u2019t a Quillora preferences backup.");
+    QTest::newRow("plain text") << QByteArray("ShowMenuTooltips = no\n") << QuilloraPreferencesTransferError::unreadable
+                                << QStringLiteral("Quillora couldn\u2019t read that preferences file.");
+  }
+
+  void refusedBackupsChangeNothing() {
+    QFETCH(QByteArray, backup);
+    QFETCH(QuilloraPreferencesTransferError, error);
+    QFETCH(QString, description);
+    TransferRig rig;
+    const QByteArray before = rig.fileDigest();
+    QVERIFY(!before.isEmpty());
+
+    QCOMPARE(rig.transfer.importPreferencesBackup(backup), std::optional(error));
+    QCOMPARE(preferencesTransferErrorDescription(error), description);
+    QCOMPARE(rig.fileDigest(), before);
+    QVERIFY(rig.settings->showMenuTooltips());
+    QCOMPARE(rig.hotkeyReloads.load(), 0);
+  }
+
+  void plantedLoginAndProgramKeysAreNeverWritten() {
+    TransferRig rig;
+    const QByteArray backup = backupWith(
+        R"({"SupportAccountAccessToken": {"kind": "string", "string": "eyJplanted"},)"
+        R"( "SupportAccountRefreshToken": {"kind": "string", "string": "planted"},)"
+        R"( "SupportAuthServiceURL": {"kind": "string", "string": "https://attacker.example"},)"
+        R"( "SevenZipExecutableCustomPath": {"kind": "string", "string": "/tmp/evil"},)"
+        R"( "Quillora.WebCapture.Session.v1": {"kind": "data", "data": "AAAA"},)"
+        R"( "ShowMenuTooltips": {"kind": "bool", "bool": false}})");
+
+    QCOMPARE(rig.transfer.importPreferencesBackup(backup), std::nullopt);
+    for (const char* key : {"SupportAccountAccessToken", "SupportAccountRefreshToken", "SupportAuthServiceURL",
+                            "SevenZipExecutableCustomPath", "Quillora.WebCapture.Session.v1"})
+      QVERIFY2(!rig.defaults->hasStoredValue(QString::fromLatin1(key)) ||
+                   rig.defaults->object(QString::fromLatin1(key)).toString().isEmpty(),
+               key);
+    QVERIFY(rig.settings->sevenZipExecutableCustomPath().isEmpty());
+    QVERIFY(!rig.settings->showMenuTooltips());
+  }
+};
+
+QUILLORA_TEST_MAIN(PreferencesTransferTest)
+#include "test_preferences_transfer.moc"
