@@ -10,6 +10,7 @@
 #include "support/archiver_view_rig.h"
 #include "tools/kit/views/tools_label.h"
 #include "tools/kit/views/tools_mode_switcher.h"
+#include "ui/theme/views/archiver_compact_icon_button.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -68,6 +69,15 @@ class ArchiverViewsWorkspaceTest : public QObject {
     auto* summary = view->findChild<ToolsLabel*>(QStringLiteral("stagedItemsSummary"));
     QVERIFY(summary);
     QCOMPARE(summary->text(), QStringLiteral("2 staged items"));
+
+    // The steps' own buttons replace the step they sit in.
+    QTest::mouseClick(view->composeView()->forwardButton(), Qt::LeftButton);
+    QTRY_COMPARE(view->composeView()->step(), ArchiverComposeStep::review);
+    QTest::mouseClick(view->composeView()->backButton(), Qt::LeftButton);
+    QTRY_COMPARE(view->composeView()->step(), ArchiverComposeStep::options);
+    QTest::mouseClick(view->composeView()->backButton(), Qt::LeftButton);
+    QTRY_COMPARE(view->shownPage(), QStringLiteral("drop"));
+    QVERIFY(rig.store->createSession().items().isEmpty());
   }
 
   void hoveringHighlightsTheIdlePane() {

@@ -316,14 +316,21 @@ void ArchiverWorkspaceView::refresh() {
   if (const auto* composing = state.composingValue()) {
     dropTarget = composing->mode == ArchiverComposeMode::create;
     if (!m_compose || m_compose->mode() != composing->mode || m_compose->step() != composing->step) {
-      delete m_compose;
+      // The old step may be the one whose button brought us here: it goes once that click is done.
+      if (m_compose) {
+        m_compose->hide();
+        m_compose->deleteLater();
+      }
       m_compose = new ArchiverComposeView(m_store, composing->mode, composing->step, m_composeHolder);
       m_composeHolder->layout()->addWidget(m_compose);
       m_compose->show();
     }
     m_pages->setCurrentWidget(m_composeHolder);
   } else {
-    if (m_compose) m_compose->deleteLater();
+    if (m_compose) {
+      m_compose->hide();
+      m_compose->deleteLater();
+    }
     m_compose = nullptr;
     if (const ArchiverProgress* progress = state.progress()) {
       showProgress(*progress);
