@@ -13,6 +13,7 @@
 #include "archiver/interface/views/archiver_step_layout.h"
 #include "tools/kit/views/tools_label.h"
 #include "ui/theme/views/archiver_compact_icon_button.h"
+#include "ui/theme/views/themed_root.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -112,6 +113,15 @@ ArchiverComposeView::ArchiverComposeView(ArchiverStore& store, ArchiverComposeMo
   connect(&store, &ArchiverStore::viewStateChanged, this, &ArchiverComposeView::refreshForward);
   connect(&store, &ArchiverStore::selectedModeChanged, this, &ArchiverComposeView::refreshForward);
   refreshForward();
+}
+
+bool ArchiverComposeView::event(QEvent* event) {
+  if (event->type() == ThemedRoot::themeChangeEventType()) {
+    const QColor accent = colorblindAdjustedColor(QColor(0, 122, 255));
+    m_back->setAccent(accent);
+    m_forward->setAccent(accent);
+  }
+  return QWidget::event(event);
 }
 
 bool ArchiverComposeView::canAdvance() const {

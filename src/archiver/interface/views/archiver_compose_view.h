@@ -31,6 +31,9 @@ class ArchiverComposeView : public QWidget {
   // The forward button's drawing opacity: 0.4 while it cannot advance.
   double forwardOpacity() const;
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   void refreshForward();
   bool canAdvance() const;

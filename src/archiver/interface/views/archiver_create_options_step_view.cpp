@@ -11,6 +11,7 @@
 #include "tools/kit/views/tools_kit_style.h"
 #include "tools/kit/views/tools_label.h"
 #include "tools/kit/views/tools_symbol_view.h"
+#include "ui/theme/views/themed_root.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -175,6 +176,11 @@ ArchiverCreateOptionsStepView::ArchiverCreateOptionsStepView(ArchiverStore& stor
                       &CreateSession::zipEncryptionMethodChanged})
     connect(&session, signal, this, &ArchiverCreateOptionsStepView::refresh);
   refresh();
+}
+
+bool ArchiverCreateOptionsStepView::event(QEvent* event) {
+  if (event->type() == ThemedRoot::themeChangeEventType()) refresh();  // the status colours
+  return QWidget::event(event);
 }
 
 QString ArchiverCreateOptionsStepView::shownPasswordStatus() const {

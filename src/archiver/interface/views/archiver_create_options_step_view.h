@@ -37,6 +37,9 @@ class ArchiverCreateOptionsStepView : public QWidget {
   ArchiverPasswordField* confirmationField() const { return m_confirm; }
   ArchiverFormatPicker* formatPicker() const { return m_formats; }
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   void refresh();
   ArchiverStore& m_store;

@@ -10,6 +10,7 @@
 #include "archiver/interface/views/archiver_step_layout.h"
 #include "tools/kit/views/tools_label.h"
 #include "tools/kit/views/tools_symbol_view.h"
+#include "ui/theme/views/themed_root.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -44,9 +45,6 @@ ArchiverExtractOptionsStepView::ArchiverExtractOptionsStepView(ArchiverStore& st
   QFont badgeFont = toolsFont(m_badge, ToolsTextStyle::caption, QFont::DemiBold);
   badgeFont.setPixelSize(9);
   m_badge->setFont(badgeFont);
-  QColor badgeFill = colorblindAdjustedColor(QColor(0, 122, 255));
-  badgeFill.setAlphaF(0.18f);
-  m_badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 7px; }").arg(badgeFill.name(QColor::HexArgb)));
   texts->addWidget(m_badge, 0, Qt::AlignLeft);
   summaryRow->addLayout(texts, 1);
   m_quickLook = new QPushButton(QStringLiteral("Preview"), summary);
@@ -82,7 +80,6 @@ ArchiverExtractOptionsStepView::ArchiverExtractOptionsStepView(ArchiverStore& st
   passwordColumn->addWidget(m_password);
   m_passwordError = new ToolsLabel({}, ToolsTextStyle::caption, QFont::Normal, ToolsLabel::Foreground::primary, m_passwordBlock);
   m_passwordError->setObjectName(QStringLiteral("extractPasswordError"));
-  m_passwordError->setColour(colorblindAdjustedColor(QColor(255, 59, 48)));
   passwordColumn->addWidget(m_passwordError);
   m_verify = new QPushButton(QStringLiteral("Verify Password"), m_passwordBlock);
   passwordColumn->addWidget(m_verify, 0, Qt::AlignLeft);
@@ -103,7 +100,20 @@ ArchiverExtractOptionsStepView::ArchiverExtractOptionsStepView(ArchiverStore& st
                       &ExtractSession::assessWarningChanged, &ExtractSession::archiveInfoChanged,
                       &ExtractSession::isInspectingChanged})
     connect(session, signal, this, &ArchiverExtractOptionsStepView::refresh);
+  applyColours();
   refresh();
+}
+
+void ArchiverExtractOptionsStepView::applyColours() {
+  QColor badgeFill = colorblindAdjustedColor(QColor(0, 122, 255));
+  badgeFill.setAlphaF(0.18f);
+  m_badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 7px; }").arg(badgeFill.name(QColor::HexArgb)));
+  m_passwordError->setColour(colorblindAdjustedColor(QColor(255, 59, 48)));
+}
+
+bool ArchiverExtractOptionsStepView::event(QEvent* event) {
+  if (event->type() == ThemedRoot::themeChangeEventType()) applyColours();
+  return QWidget::event(event);
 }
 
 void ArchiverExtractOptionsStepView::verify() {

@@ -26,8 +26,12 @@ class ArchiverExtractOptionsStepView : public QWidget {
   QPushButton* verifyButton() const { return m_verify; }
   QPushButton* quickLookButton() const { return m_quickLook; }
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   void refresh();
+  void applyColours();
   void verify();
   ArchiverStore& m_store;
   ToolsLabel* m_name;

@@ -2,6 +2,7 @@
 
 #include "app/colour_vision/colour_vision_mapping.h"
 #include "ui/theme/views/themed_buttons.h"
+#include "ui/theme/views/themed_root.h"
 
 #include <QHBoxLayout>
 
@@ -23,6 +24,13 @@ ArchiverSegmentedPicker::ArchiverSegmentedPicker(const QStringList& titles, cons
     row->addWidget(segment, 1);
     m_segments.append(segment);
   }
+}
+
+bool ArchiverSegmentedPicker::event(QEvent* event) {
+  // A colour-vision change arrives with the theme's: the accent is mapped again.
+  if (event->type() == ThemedRoot::themeChangeEventType())
+    for (SelectableOptionButton* segment : m_segments) segment->setAccentColor(colorblindAdjustedColor(QColor(0, 122, 255)));
+  return QWidget::event(event);
 }
 
 void ArchiverSegmentedPicker::setSelectedIndex(int index) {

@@ -20,6 +20,9 @@ class ArchiverSegmentedPicker : public QWidget {
  signals:
   void chosen(int index);
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   QList<SelectableOptionButton*> m_segments;
   int m_selected = -1;

@@ -11,6 +11,7 @@
 #include "tools/kit/views/tools_mode_switcher.h"
 #include "tools/kit/views/tools_progress_block.h"
 #include "tools/kit/views/tools_symbol_view.h"
+#include "ui/theme/views/themed_root.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -222,9 +223,9 @@ ArchiverWorkspaceView::ArchiverWorkspaceView(ArchiverStore& store, const QColor&
   auto* successColumn = new QVBoxLayout(m_success);
   successColumn->setSpacing(14);
   successColumn->addStretch(1);
-  auto* check = new ToolsSymbolView(QStringLiteral("checkmark.circle.fill"), 48, m_success);
-  check->setColour(colorblindAdjustedColor(QColor(52, 199, 89)));
-  successColumn->addWidget(check, 0, Qt::AlignHCenter);
+  m_successCheck = new ToolsSymbolView(QStringLiteral("checkmark.circle.fill"), 48, m_success);
+  m_successCheck->setColour(colorblindAdjustedColor(QColor(52, 199, 89)));
+  successColumn->addWidget(m_successCheck, 0, Qt::AlignHCenter);
   m_successMessage = new ToolsLabel({}, ToolsTextStyle::title3, QFont::DemiBold, ToolsLabel::Foreground::primary, m_success);
   m_successMessage->setAlignment(Qt::AlignHCenter);
   successColumn->addWidget(m_successMessage);
@@ -256,6 +257,12 @@ ArchiverWorkspaceView::ArchiverWorkspaceView(ArchiverStore& store, const QColor&
   connect(&store, &ArchiverStore::pendingSplitCombineChanged, this, &ArchiverWorkspaceView::refreshPrompts);
   refreshPrompts();
   refresh();
+}
+
+bool ArchiverWorkspaceView::event(QEvent* event) {
+  if (event->type() == ThemedRoot::themeChangeEventType())
+    m_successCheck->setColour(colorblindAdjustedColor(QColor(52, 199, 89)));
+  return QWidget::event(event);
 }
 
 void ArchiverWorkspaceView::setDropTargeted(bool targeted) {

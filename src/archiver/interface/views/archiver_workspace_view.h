@@ -45,6 +45,9 @@ class ArchiverWorkspaceView : public QWidget {
   // "13%": the fraction clamped to 0…1 (not a number: 0) as a whole percentage.
   static QString percentageText(double fraction);
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   void refresh();
   void refreshPrompts();
@@ -82,4 +85,5 @@ class ArchiverWorkspaceView : public QWidget {
   // Success.
   QWidget* m_success;
   ToolsLabel* m_successMessage;
+  ToolsSymbolView* m_successCheck;
 };

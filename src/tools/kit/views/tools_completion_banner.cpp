@@ -49,9 +49,9 @@ ToolsCompletionBanner::ToolsCompletionBanner(ToolsCompletionKind kind, const QSt
   row->setContentsMargins(12, 12, 12, 12);
   row->setSpacing(12);
   row->setAlignment(Qt::AlignTop);
-  auto* symbol = new ToolsSymbolView(kindSymbol(kind), 15, this);
-  symbol->setColour(kindColour(kind));
-  row->addWidget(symbol, 0, Qt::AlignTop);
+  m_symbol = new ToolsSymbolView(kindSymbol(kind), 15, this);
+  m_symbol->setColour(kindColour(kind));
+  row->addWidget(m_symbol, 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(4);
   texts->addWidget(new ToolsLabel(title, ToolsTextStyle::subheadline, QFont::DemiBold, ToolsLabel::Foreground::primary, this));
@@ -73,6 +73,15 @@ ToolsCompletionBanner::ToolsCompletionBanner(ToolsCompletionKind kind, const QSt
     texts->addWidget(m_action, 0, Qt::AlignLeft);
   }
   row->addLayout(texts, 1);
+}
+
+bool ToolsCompletionBanner::event(QEvent* event) {
+  // A colour-vision change arrives with the theme's: the kind's colour is mapped again.
+  if (event->type() == ThemedRoot::themeChangeEventType()) {
+    m_symbol->setColour(kindColour(m_kind));
+    if (m_action) m_action->setAccentColor(colorblindAdjustedColor(QColor(142, 142, 147)));
+  }
+  return QWidget::event(event);
 }
 
 void ToolsCompletionBanner::paintEvent(QPaintEvent*) {

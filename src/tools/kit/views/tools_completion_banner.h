@@ -29,8 +29,10 @@ class ToolsCompletionBanner : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   ToolsCompletionKind m_kind;
+  class ToolsSymbolView* m_symbol = nullptr;
   SelectableOptionButton* m_action = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "tools/kit/views/tools_kit_style.h"
 #include "tools/kit/views/tools_label.h"
 #include "ui/theme/views/themed_buttons.h"
+#include "ui/theme/views/themed_root.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -100,6 +101,12 @@ ToolsProgressBlock::ToolsProgressBlock(Fields fields, QWidget* parent) : QWidget
     if (m_cancel->isEnabled() && m_fields.onCancel) m_fields.onCancel();
   });
   apply();
+}
+
+bool ToolsProgressBlock::event(QEvent* event) {
+  if (event->type() == ThemedRoot::themeChangeEventType())
+    m_cancel->setAccentColor(colorblindAdjustedColor(QColor(142, 142, 147)));
+  return QWidget::event(event);
 }
 
 void ToolsProgressBlock::setFields(Fields fields) {

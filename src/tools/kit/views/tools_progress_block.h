@@ -40,6 +40,9 @@ class ToolsProgressBlock : public QWidget {
   bool showsBatchLine() const;
   QString accessibleValueText() const { return m_accessibleValue; }
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   void apply();
   Fields m_fields;
