@@ -1,6 +1,7 @@
 #include "app/build_identity.h"
 #include "app/quillora_app.h"
 #include "platform/desktop/widgets_alert_presenter.h"
+#include "platform/desktop/widgets_file_chooser.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/termination_signals.h"
 #include "platform/media/media_backend.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
 
   WidgetsAlertPresenter alerts;
   AlertPresenter::install(&alerts);
+  WidgetsFileChooser openPanels;
+  FileChooser::install(&openPanels);
 
   QuilloraApp quillora(QApplication::arguments().mid(1));
 
@@ -32,6 +35,7 @@ int main(int argc, char** argv) {
   });
 
   const int status = quillora.exec();
+  FileChooser::install(nullptr);
   AlertPresenter::install(nullptr);
   qlog(QStringLiteral("👋 Quillora: exited cleanly"));
   return status;

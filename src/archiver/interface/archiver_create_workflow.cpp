@@ -1,6 +1,5 @@
 #include "archiver/interface/archiver_create_workflow.h"
 
-#include "app/notifications/capture_save_completion_feedback.h"
 #include "archiver/engine/archive_file_helpers.h"
 #include "archiver/engine/archive_history_manager.h"
 #include "archiver/engine/archiver_coordinator.h"
@@ -9,7 +8,6 @@
 #include "archiver/interface/archiver_shared_helpers.h"
 #include "archiver/interface/create_session.h"
 #include "platform/foundation/scheduler.h"
-#include "platform/foundation/standard_folders.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/uuid.h"
 
@@ -43,34 +41,11 @@ QDateTime createHistoryNow() {
 
 }  // namespace
 
-ArchiverCreateWorkflow::ArchiverCreateWorkflow(CreateSession& session, Collaborators collaborators, QObject* parent)
-    : QObject(parent),
-      m_session(session),
-      m_coordinator(*collaborators.coordinator),
-      m_destinationStore(*collaborators.destinationStore),
-      m_defaults(collaborators.defaults ? *collaborators.defaults : UserDefaults::standard()),
-      m_scheduler(collaborators.scheduler ? *collaborators.scheduler : Scheduler::main()),
-      m_history(collaborators.history ? *collaborators.history : ArchiveHistoryManager::shared()),
-      m_reveal(std::move(collaborators.reveal)),
-      m_playCompletionSound(std::move(collaborators.playCompletionSound)),
-      m_isSiblingOperating([] { return false; }),
-      m_presentError([](const QString& message) { presentArchiverFailure(message); }) {
-  if (!m_reveal) m_reveal = [](const QList<QUrl>& urls) { CaptureSaveCompletionFeedback::revealSavedFiles(urls); };
-  if (!m_playCompletionSound) m_playCompletionSound = [this] { playArchiverCompletionSound(m_defaults); };
-}
+ArchiverCreateWorkflow::ArchiverCreateWorkflow(CreateSession& session, const Collaborators& collaborators,
+                                               QObject* parent)
+    : ArchiverWorkflowBase(collaborators, parent), m_session(session) {}
 
 ArchiverCreateWorkflow::~ArchiverCreateWorkflow() = default;
-
-void ArchiverCreateWorkflow::setViewState(const ArchiverDropViewState& state) {
-  if (state == m_viewState) return;
-  m_viewState = state;
-  emit viewStateChanged();
-}
-
-void ArchiverCreateWorkflow::bumpGeneration() {
-  ++m_operationGeneration;
-  emit operationGenerationChanged();
-}
 
 QString ArchiverCreateWorkflow::archiveExtension(ArchiveFormat format, ArchiveCompressionLevel level) {
   switch (format) {
@@ -96,12 +71,12 @@ void ArchiverCreateWorkflow::beginCompose(const QStringList& urls, ArchiverNamin
 
 void ArchiverCreateWorkflow::addItems(const QStringList& urls) {
   m_session.stageItems(urls);
-  if (!m_viewState.isComposing(ArchiverComposeMode::create))
+  if (!viewState().isComposing(ArchiverComposeMode::create))
     setViewState(ArchiverDropViewState::composing(ArchiverComposeMode::create, ArchiverComposeStep::options));
 }
 
 bool ArchiverCreateWorkflow::canAdvance() const {
-  const auto* composing = m_viewState.composingValue();
+  const auto* composing = viewState().composingValue();
   if (!composing) return false;
   if (composing->step == ArchiverComposeStep::review) return !m_session.items().isEmpty();
   if (::archiveBaseName(m_session.archiveBaseName()).isEmpty()) return false;
@@ -110,14 +85,14 @@ bool ArchiverCreateWorkflow::canAdvance() const {
 
 void ArchiverCreateWorkflow::advance() {
   if (!canAdvance()) return;
-  if (m_viewState.composingValue()->step == ArchiverComposeStep::options)
+  if (viewState().composingValue()->step == ArchiverComposeStep::options)
     setViewState(ArchiverDropViewState::composing(ArchiverComposeMode::create, ArchiverComposeStep::review));
   else
     startCreate();
 }
 
 void ArchiverCreateWorkflow::goBack() {
-  const auto* composing = m_viewState.composingValue();
+  const auto* composing = viewState().composingValue();
   if (!composing) return;
   if (composing->step == ArchiverComposeStep::review) {
     setViewState(ArchiverDropViewState::composing(ArchiverComposeMode::create, ArchiverComposeStep::options));
@@ -128,7 +103,7 @@ void ArchiverCreateWorkflow::goBack() {
 }
 
 bool ArchiverCreateWorkflow::isComposeReady() const {
-  return m_viewState.isComposing() && !m_session.items().isEmpty() &&
+  return viewState().isComposing() && !m_session.items().isEmpty() &&
          !::archiveBaseName(m_session.archiveBaseName()).isEmpty() &&
          (!m_session.encryptionEnabled() || m_session.isPasswordValid());
 }
@@ -137,33 +112,12 @@ bool ArchiverCreateWorkflow::isComposeReady() const {
 
 void ArchiverCreateWorkflow::startCreate() {
   if (!isComposeReady()) return;
-  ArchiverProgress first;
-  first.operation = ArchiveOperation::create;
-  first.stage = ArchiverProgress::Stage::processing;
-  first.fraction = 0;
-  first.bytesProcessed = 0;
-  first.totalBytes = 1;
-  first.startedAt = QDateTime::currentDateTime();
-  first.statusMessage = QStringLiteral("Creating archive…");
-  beginOperation(first, [this](quint64 generation) { runCreate(generation); });
-}
-
-void ArchiverCreateWorkflow::beginOperation(const ArchiverProgress& firstProgress, const std::function<void(quint64)>& work) {
-  // The extract side runs: the request is dropped silently and the review step stays.
-  if (m_isSiblingOperating && m_isSiblingOperating()) return;
-  cancelSuccessReset();
-  m_activeOperation.reset();
-  bumpGeneration();
-  const quint64 generation = m_operationGeneration;
-  setViewState(ArchiverDropViewState::operating(firstProgress));
-  m_activeOperation = generation;
-  work(generation);
+  beginOperation(firstProgress(ArchiveOperation::create, QStringLiteral("Creating archive…")),
+                 [this](quint64 generation) { runCreate(generation); });
 }
 
 QString ArchiverCreateWorkflow::destinationFolder() const {
-  if (auto folder = m_destinationStore.url(m_destinationStore.selectedDestinationID())) return *folder;
-  if (auto desktop = userDesktopDirectory()) return *desktop;
-  return StandardFolders::home();
+  return resolvedDestination(m_destinationStore.selectedDestinationID());
 }
 
 ArchiverCreateJob ArchiverCreateWorkflow::buildJob(const QString& archivePath) const {
@@ -203,28 +157,12 @@ void ArchiverCreateWorkflow::runCreate(quint64 generation) {
       });
 }
 
-void ArchiverCreateWorkflow::relayProgress(const ArchiverProgress& progress, quint64 generation) {
-  // One queued task per value, so a report never runs inside the engine's call.
-  QMetaObject::invokeMethod(this, [this, progress, generation] { applyProgress(progress, generation); },
-                            Qt::QueuedConnection);
-}
-
-void ArchiverCreateWorkflow::applyProgress(const ArchiverProgress& progress, quint64 generation) {
-  if (generation != m_operationGeneration || !m_viewState.isOperating()) return;
-  setViewState(ArchiverDropViewState::operating(progress));
-}
-
 void ArchiverCreateWorkflow::finishCreate(const ArchiverOutcome<QString>& outcome, quint64 generation,
                                           const ArchiverCreateJob& job) {
-  if (generation != m_operationGeneration) return;
+  if (!isCurrent(generation)) return;
   if (!outcome.ok()) {
-    if (m_activeOperation == generation) m_activeOperation.reset();
-    if (outcome.error() && isArchiverCancellation(*outcome.error())) {
-      restoreAfterCancel();
-      return;
-    }
-    if (m_presentError) m_presentError(outcome.errorDescription());
-    setViewState(ArchiverDropViewState::idle());
+    endActiveOperation(generation);
+    failOperation(outcome.errorDescription(), outcome.error() && isArchiverCancellation(*outcome.error()));
     return;
   }
   // The size is measured away from the interface thread: a split set's folder can be large.
@@ -240,8 +178,8 @@ void ArchiverCreateWorkflow::finishCreate(const ArchiverOutcome<QString>& outcom
 
 void ArchiverCreateWorkflow::completeSuccess(const QString& resultPath, qint64 byteCount, quint64 generation,
                                              const QStringList& sources) {
-  if (generation != m_operationGeneration) return;
-  if (m_activeOperation == generation) m_activeOperation.reset();
+  if (!isCurrent(generation)) return;
+  endActiveOperation(generation);
   m_session.storeOptions(m_defaults);
   if (m_playCompletionSound) m_playCompletionSound();
   if (m_reveal) m_reveal({QUrl::fromLocalFile(resultPath)});
@@ -257,30 +195,8 @@ void ArchiverCreateWorkflow::completeSuccess(const QString& resultPath, qint64 b
   entry.sourceItemPaths = sources;
   m_history.record(entry);
 
-  setViewState(ArchiverDropViewState::success(kSuccessMessage));
-  startSuccessReset();
+  startSuccess(kSuccessMessage);
   m_session.clearItemsAndPasswords();
-}
-
-// ---- Cancelling and the success reset ----
-
-bool ArchiverCreateWorkflow::canCancel() const {
-  const ArchiverProgress* progress = m_viewState.progress();
-  return progress && progress->stage != ArchiverProgress::Stage::finalizing;
-}
-
-void ArchiverCreateWorkflow::cancel() {
-  // The coordinator is shared with the extract side: never cancel what this side did not start.
-  if (!m_viewState.isOperating()) return;
-  // Once the archive is written the closing steps run to their end: a cancel now would show the
-  // review step with the sources already in the Trash and no history record.
-  if (const ArchiverProgress* progress = m_viewState.progress();
-      progress && progress->stage == ArchiverProgress::Stage::finalizing)
-    return;
-  bumpGeneration();
-  m_coordinator.cancel();
-  m_activeOperation.reset();
-  restoreAfterCancel();
 }
 
 void ArchiverCreateWorkflow::restoreAfterCancel() {
@@ -288,22 +204,4 @@ void ArchiverCreateWorkflow::restoreAfterCancel() {
     setViewState(ArchiverDropViewState::composing(ArchiverComposeMode::create, ArchiverComposeStep::review));
   else
     setViewState(ArchiverDropViewState::idle());
-}
-
-void ArchiverCreateWorkflow::startSuccessReset() {
-  const quint64 token = ++m_successResetToken;
-  m_successResetPending = true;
-  m_scheduler.after(
-      kSuccessResetMs,
-      [this, token] {
-        if (token != m_successResetToken) return;
-        m_successResetPending = false;
-        if (m_viewState.isSuccess()) setViewState(ArchiverDropViewState::idle());
-      },
-      this);
-}
-
-void ArchiverCreateWorkflow::cancelSuccessReset() {
-  ++m_successResetToken;
-  m_successResetPending = false;
 }

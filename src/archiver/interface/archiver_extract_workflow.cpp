@@ -1,6 +1,5 @@
 #include "archiver/interface/archiver_extract_workflow.h"
 
-#include "app/notifications/capture_save_completion_feedback.h"
 #include "archiver/engine/archive_file_helpers.h"
 #include "archiver/engine/archive_history_manager.h"
 #include "archiver/engine/archiver_coordinator.h"
@@ -9,8 +8,6 @@
 #include "archiver/interface/archiver_options.h"
 #include "archiver/interface/archiver_shared_helpers.h"
 #include "archiver/interface/extract_session.h"
-#include "platform/foundation/scheduler.h"
-#include "platform/foundation/standard_folders.h"
 #include "platform/foundation/trash.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/uuid.h"
@@ -29,36 +26,13 @@ QString extractFileName(const QString& path) { return QFileInfo(path).fileName()
 
 }  // namespace
 
-ArchiverExtractWorkflow::ArchiverExtractWorkflow(ExtractSession& session, Collaborators collaborators, QObject* parent)
-    : QObject(parent),
-      m_session(session),
-      m_coordinator(*collaborators.coordinator),
-      m_destinationStore(*collaborators.destinationStore),
-      m_defaults(collaborators.defaults ? *collaborators.defaults : UserDefaults::standard()),
-      m_scheduler(collaborators.scheduler ? *collaborators.scheduler : Scheduler::main()),
-      m_history(collaborators.history ? *collaborators.history : ArchiveHistoryManager::shared()),
-      m_reveal(std::move(collaborators.reveal)),
-      m_playCompletionSound(std::move(collaborators.playCompletionSound)),
-      m_moveToTrash(std::move(collaborators.moveToTrash)),
-      m_isSiblingOperating([] { return false; }),
-      m_presentError([](const QString& message) { presentArchiverFailure(message); }) {
-  if (!m_reveal) m_reveal = [](const QList<QUrl>& urls) { CaptureSaveCompletionFeedback::revealSavedFiles(urls); };
-  if (!m_playCompletionSound) m_playCompletionSound = [this] { playArchiverCompletionSound(m_defaults); };
+ArchiverExtractWorkflow::ArchiverExtractWorkflow(ExtractSession& session, const Collaborators& collaborators,
+                                                 QObject* parent)
+    : ArchiverWorkflowBase(collaborators, parent), m_session(session), m_moveToTrash(collaborators.moveToTrash) {
   if (!m_moveToTrash) m_moveToTrash = [](const QString& path) { return Trash::moveToTrash(path); };
 }
 
 ArchiverExtractWorkflow::~ArchiverExtractWorkflow() = default;
-
-void ArchiverExtractWorkflow::setViewState(const ArchiverDropViewState& state) {
-  if (state == m_viewState) return;
-  m_viewState = state;
-  emit viewStateChanged();
-}
-
-void ArchiverExtractWorkflow::bumpGeneration() {
-  ++m_operationGeneration;
-  emit operationGenerationChanged();
-}
 
 // ---- Opening and inspecting ----
 
@@ -107,7 +81,7 @@ void ArchiverExtractWorkflow::inspect() {
 // ---- Steps ----
 
 bool ArchiverExtractWorkflow::canAdvance() const {
-  const auto* composing = m_viewState.composingValue();
+  const auto* composing = viewState().composingValue();
   if (!composing) return false;
   if (composing->step == ArchiverComposeStep::options)
     return !m_session.isInspecting() && m_session.archiveInfo() && !m_session.archiveInfo()->needsPassword;
@@ -115,15 +89,15 @@ bool ArchiverExtractWorkflow::canAdvance() const {
 }
 
 void ArchiverExtractWorkflow::advance() {
-  if (!m_viewState.isComposing() || !canAdvance()) return;
-  if (m_viewState.composingValue()->step == ArchiverComposeStep::options)
+  if (!viewState().isComposing() || !canAdvance()) return;
+  if (viewState().composingValue()->step == ArchiverComposeStep::options)
     setViewState(ArchiverDropViewState::composing(ArchiverComposeMode::extract, ArchiverComposeStep::review));
   else
     startExtraction();
 }
 
 void ArchiverExtractWorkflow::goBack() {
-  const auto* composing = m_viewState.composingValue();
+  const auto* composing = viewState().composingValue();
   if (!composing) return;
   if (composing->step == ArchiverComposeStep::review) {
     setViewState(ArchiverDropViewState::composing(ArchiverComposeMode::extract, ArchiverComposeStep::options));
@@ -136,37 +110,8 @@ void ArchiverExtractWorkflow::goBack() {
 
 // ---- Operations ----
 
-ArchiverProgress ArchiverExtractWorkflow::firstProgress(const QString& status) {
-  ArchiverProgress first;
-  first.operation = ArchiveOperation::extract;
-  first.stage = ArchiverProgress::Stage::processing;
-  first.fraction = 0;
-  first.bytesProcessed = 0;
-  first.totalBytes = 1;
-  first.startedAt = QDateTime::currentDateTime();
-  first.statusMessage = status;
-  return first;
-}
-
-void ArchiverExtractWorkflow::beginOperation(const ArchiverProgress& first, const std::function<void(quint64)>& work) {
-  if (m_isSiblingOperating && m_isSiblingOperating()) return;
-  cancelSuccessReset();
-  m_activeOperation.reset();
-  bumpGeneration();
-  const quint64 generation = m_operationGeneration;
-  setViewState(ArchiverDropViewState::operating(first));
-  m_activeOperation = generation;
-  work(generation);
-}
-
-void ArchiverExtractWorkflow::endActiveOperation(quint64 generation) {
-  if (m_activeOperation == generation) m_activeOperation.reset();
-}
-
 QString ArchiverExtractWorkflow::destinationFolder() const {
-  if (auto folder = m_destinationStore.url(m_destinationStore.selectedExtractDestinationID())) return *folder;
-  if (auto desktop = userDesktopDirectory()) return *desktop;
-  return StandardFolders::home();
+  return resolvedDestination(m_destinationStore.selectedExtractDestinationID());
 }
 
 ArchiverExtractJob ArchiverExtractWorkflow::makeJob(const QString& archive, const QString& destination) const {
@@ -178,11 +123,11 @@ ArchiverExtractJob ArchiverExtractWorkflow::makeJob(const QString& archive, cons
 }
 
 void ArchiverExtractWorkflow::startExtraction() {
-  if (!m_viewState.isComposing() || !m_session.archiveURL() || m_session.isInspecting() || !m_session.archiveInfo() ||
+  if (!viewState().isComposing() || !m_session.archiveURL() || m_session.isInspecting() || !m_session.archiveInfo() ||
       m_session.needsPassword())
     return;
   if (!m_session.extractAllMembers() && m_session.selectedMemberPaths().isEmpty()) return;
-  beginOperation(firstProgress(QStringLiteral("Extracting…")), [this](quint64 generation) { runExtraction(generation); });
+  beginOperation(firstProgress(ArchiveOperation::extract, QStringLiteral("Extracting…")), [this](quint64 generation) { runExtraction(generation); });
 }
 
 void ArchiverExtractWorkflow::runExtraction(quint64 generation) {
@@ -221,15 +166,10 @@ void ArchiverExtractWorkflow::recordExtraction(const QString& archive, const QSt
 
 void ArchiverExtractWorkflow::finishExtraction(const ArchiverOutcome<std::monostate>& outcome, quint64 generation,
                                                const QString& archive, const QString& destination) {
-  if (generation != m_operationGeneration) return;
+  if (!isCurrent(generation)) return;
   endActiveOperation(generation);
   if (!outcome.ok()) {
-    if (outcome.error() && isArchiverCancellation(*outcome.error())) {
-      restoreAfterCancel();
-      return;
-    }
-    if (m_presentError) m_presentError(outcome.errorDescription());
-    setViewState(ArchiverDropViewState::idle());
+    failOperation(outcome.errorDescription(), outcome.error() && isArchiverCancellation(*outcome.error()));
     return;
   }
   trashIfAsked(archive);
@@ -244,21 +184,21 @@ void ArchiverExtractWorkflow::finishExtraction(const ArchiverOutcome<std::monost
 
 void ArchiverExtractWorkflow::extractArchives(const QStringList& archiveURLs) {
   if (archiveURLs.isEmpty()) return;
-  beginOperation(firstProgress(QStringLiteral("Extracting…")), [this, archiveURLs](quint64 generation) {
+  beginOperation(firstProgress(ArchiveOperation::extract, QStringLiteral("Extracting…")), [this, archiveURLs](quint64 generation) {
     runBatchStep(archiveURLs, 0, {}, destinationFolder(), generation);
   });
 }
 
 void ArchiverExtractWorkflow::runBatchStep(QStringList archives, int index, QStringList failures, QString destination,
                                            quint64 generation) {
-  if (generation != m_operationGeneration) return;
+  if (!isCurrent(generation)) return;
   const int count = int(archives.size());
   if (index >= count) {
     finishBatch(count, failures, destination, generation);
     return;
   }
   const QString archive = archives.at(index);
-  ArchiverProgress starting = firstProgress(QStringLiteral("Extracting archive %1 of %2…").arg(index + 1).arg(count));
+  ArchiverProgress starting = firstProgress(ArchiveOperation::extract, QStringLiteral("Extracting archive %1 of %2…").arg(index + 1).arg(count));
   starting.fraction = double(index) / count;
   starting.currentItemName = extractFileName(archive);
   starting.bytesProcessed = index;
@@ -272,7 +212,7 @@ void ArchiverExtractWorkflow::runBatchStep(QStringList archives, int index, QStr
         if (guard) guard->relayBatchProgress(progress, index, count, archive, generation);
       },
       [guard, archives, index, failures, destination, generation](const ArchiverOutcome<std::monostate>& outcome) mutable {
-        if (!guard || generation != guard->m_operationGeneration) return;
+        if (!guard || !guard->isCurrent(generation)) return;
         if (outcome.ok()) {
           guard->trashIfAsked(archives.at(index));
           guard->recordExtraction(archives.at(index), destination);
@@ -300,17 +240,17 @@ void ArchiverExtractWorkflow::relayBatchProgress(const ArchiverProgress& progres
 
 void ArchiverExtractWorkflow::finishBatch(int count, const QStringList& failures, const QString& destination,
                                           quint64 generation) {
-  if (generation != m_operationGeneration) return;
+  if (!isCurrent(generation)) return;
   endActiveOperation(generation);
   if (failures.isEmpty()) {
     if (m_playCompletionSound) m_playCompletionSound();
     if (m_reveal) m_reveal({QUrl::fromLocalFile(destination)});
     startSuccess(QStringLiteral("Extracted %1 archives.").arg(count));
   } else if (failures.size() == count) {
-    if (m_presentError) m_presentError(failures.join(QLatin1Char('\n')));
+    presentError(failures.join(QLatin1Char('\n')));
     setViewState(ArchiverDropViewState::idle());
   } else {
-    if (m_presentError) m_presentError(QStringLiteral("Some archives failed:\n") + failures.join(QLatin1Char('\n')));
+    presentError(QStringLiteral("Some archives failed:\n") + failures.join(QLatin1Char('\n')));
     setViewState(ArchiverDropViewState::idle());
     if (m_reveal) m_reveal({QUrl::fromLocalFile(destination)});
   }
@@ -321,7 +261,7 @@ void ArchiverExtractWorkflow::finishBatch(int count, const QStringList& failures
 
 void ArchiverExtractWorkflow::combineSplitFiles(const QStringList& partURLs, const QString& outputBaseName,
                                                 const QString& outputURL) {
-  beginOperation(firstProgress(QStringLiteral("Combining split files…")),
+  beginOperation(firstProgress(ArchiveOperation::extract, QStringLiteral("Combining split files…")),
                  [this, partURLs, outputBaseName, outputURL](quint64 generation) {
                    runCombine(partURLs, outputBaseName, outputURL, generation);
                  });
@@ -336,15 +276,11 @@ void ArchiverExtractWorkflow::runCombine(const QStringList& partURLs, const QStr
         if (guard) guard->relayProgress(progress, generation);
       },
       [guard, generation](const ArchiverOutcome<QString>& outcome) {
-        if (!guard || generation != guard->m_operationGeneration) return;
+        if (!guard || !guard->isCurrent(generation)) return;
         guard->endActiveOperation(generation);
         if (!outcome.ok()) {
-          if (outcome.error() && isArchiverCancellation(*outcome.error())) {
-            guard->restoreAfterCancel();
-            return;
-          }
-          if (guard->m_presentError) guard->m_presentError(outcome.errorDescription());
-          guard->setViewState(ArchiverDropViewState::idle());
+          guard->failOperation(outcome.errorDescription(),
+                               outcome.error() && isArchiverCancellation(*outcome.error()));
           return;
         }
         if (guard->m_playCompletionSound) guard->m_playCompletionSound();
@@ -353,49 +289,11 @@ void ArchiverExtractWorkflow::runCombine(const QStringList& partURLs, const QStr
       });
 }
 
-// ---- Progress, cancelling and the success reset ----
-
-void ArchiverExtractWorkflow::relayProgress(const ArchiverProgress& progress, quint64 generation) {
-  QMetaObject::invokeMethod(this, [this, progress, generation] { applyProgress(progress, generation); },
-                            Qt::QueuedConnection);
-}
-
-void ArchiverExtractWorkflow::applyProgress(const ArchiverProgress& progress, quint64 generation) {
-  if (generation != m_operationGeneration || !m_viewState.isOperating()) return;
-  setViewState(ArchiverDropViewState::operating(progress));
-}
-
-void ArchiverExtractWorkflow::cancel() {
-  // The coordinator is shared with the create side: never cancel what this side did not start.
-  if (!m_viewState.isOperating()) return;
-  bumpGeneration();
-  m_coordinator.cancel();
-  m_activeOperation.reset();
-  restoreAfterCancel();
-}
+// ---- Cancelling ----
 
 void ArchiverExtractWorkflow::restoreAfterCancel() {
   if (m_session.archiveURL())
     setViewState(ArchiverDropViewState::composing(ArchiverComposeMode::extract, ArchiverComposeStep::review));
   else
     setViewState(ArchiverDropViewState::idle());
-}
-
-void ArchiverExtractWorkflow::startSuccess(const QString& message) {
-  setViewState(ArchiverDropViewState::success(message));
-  const quint64 token = ++m_successResetToken;
-  m_successResetPending = true;
-  m_scheduler.after(
-      kSuccessResetMs,
-      [this, token] {
-        if (token != m_successResetToken) return;
-        m_successResetPending = false;
-        if (m_viewState.isSuccess()) setViewState(ArchiverDropViewState::idle());
-      },
-      this);
-}
-
-void ArchiverExtractWorkflow::cancelSuccessReset() {
-  ++m_successResetToken;
-  m_successResetPending = false;
 }

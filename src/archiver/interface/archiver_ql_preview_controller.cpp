@@ -1,8 +1,10 @@
 #include "archiver/interface/archiver_ql_preview_controller.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QObject>
 #include <QDesktopServices>
 
 namespace {
@@ -27,15 +29,28 @@ std::optional<QUrl> ArchiverQLPreviewController::previewItem(int /*index*/) cons
 void ArchiverQLPreviewController::preview(const QUrl& url) {
   m_previewURL = url;
   QDBusConnection bus = QDBusConnection::sessionBus();
-  QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
-  if (names && names->isServiceRegistered(kPreviewerService).value()) {
+  if (!bus.isConnected()) {
+    m_opener(url);
+    return;
+  }
+  // Whether the previewer is there is asked without waiting: the answer decides the door.
+  QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                    QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+  ask << kPreviewerService;
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(ask, kPreviewerAnswerMs));
+  const Opener opener = m_opener;
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, url, opener] {
+    watcher->deleteLater();
+    const QDBusPendingReply<bool> reply = *watcher;
+    if (!reply.isValid() || !reply.value()) {
+      opener(url);
+      return;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(kPreviewerService, kPreviewerPath, kPreviewerService,
                                                        QStringLiteral("ShowFile"));
     // The URI, no parent window, not closing when already shown.
     call << url.toString(QUrl::FullyEncoded) << 0 << false;
     // Fire and forget: the previewer answers nothing worth waiting for.
-    bus.asyncCall(call);
-    return;
-  }
-  m_opener(url);
+    QDBusConnection::sessionBus().asyncCall(call, kPreviewerAnswerMs);
+  });
 }

@@ -13,6 +13,7 @@ class ArchiverQLPreviewController {
  public:
   static inline const QString kPreviewerService = QStringLiteral("org.gnome.NautilusPreviewer");
   static inline const QString kPreviewerPath = QStringLiteral("/org/gnome/NautilusPreviewer");
+  static constexpr int kPreviewerAnswerMs = 3000;
 
   // How the file is opened when no previewer answers; the desktop's URL handler by default.
   using Opener = std::function<bool(const QUrl&)>;
@@ -21,7 +22,7 @@ class ArchiverQLPreviewController {
   explicit ArchiverQLPreviewController(Opener opener = {});
 
   std::optional<QUrl> previewURL() const { return m_previewURL; }
-  // Serves `url` and shows it; returns at once.
+  // Serves `url` and shows it; returns at once (the bus is asked without waiting).
   void preview(const QUrl& url);
 
   // As the previewer asks: 1 item once a URL is set, and that URL for any index.

@@ -10,6 +10,7 @@
 #include "archiver/interface/create_session.h"
 #include "archiver/interface/extract_session.h"
 #include "platform/foundation/alert_presenter.h"
+#include "platform/foundation/file_chooser.h"
 #include "platform/foundation/standard_folders.h"
 #include "platform/foundation/user_defaults.h"
 
@@ -397,6 +398,50 @@ void ArchiverStore::beginBatchExtraction(const QStringList& urls) {
   if (urls.isEmpty()) return;
   setSelectedMode(ArchiverMode::extract);
   m_extractWorkflow->extractArchives(urls);
+}
+
+void ArchiverStore::chooseItemsToArchive() {
+  FileChooserRequest request;
+  request.selection = FileChooserRequest::Selection::filesAndFolders;
+  request.allowsMultiple = true;
+  request.prompt = QStringLiteral("Create Archive");
+  QPointer<ArchiverStore> self(this);
+  FileChooser::current().choose(request, [self](const QStringList& paths) {
+    if (self) self->handleChosenItemsToArchive(paths);
+  });
+}
+
+void ArchiverStore::chooseArchivesToExtract() {
+  FileChooserRequest request;
+  request.selection = FileChooserRequest::Selection::files;
+  request.allowsMultiple = true;
+  request.prompt = QStringLiteral("Extract");
+  QPointer<ArchiverStore> self(this);
+  FileChooser::current().choose(request, [self](const QStringList& paths) {
+    if (self) self->handleChosenArchivesToExtract(paths);
+  });
+}
+
+void ArchiverStore::chooseSplitPartsToCombine() {
+  FileChooserRequest request;
+  request.selection = FileChooserRequest::Selection::files;
+  request.allowsMultiple = true;
+  request.prompt = QStringLiteral("Combine");
+  QPointer<ArchiverStore> self(this);
+  FileChooser::current().choose(request, [self](const QStringList& paths) {
+    if (self) self->handleChosenSplitParts(paths);
+  });
+}
+
+void ArchiverStore::chooseCustomDestination(ArchiverMode mode) {
+  FileChooserRequest request;
+  request.selection = FileChooserRequest::Selection::folder;
+  request.allowsMultiple = false;
+  request.prompt = QStringLiteral("Choose");
+  QPointer<ArchiverStore> self(this);
+  FileChooser::current().choose(request, [self, mode](const QStringList& paths) {
+    if (self && !paths.isEmpty()) self->m_destinationStore->addCustomDestination(paths.first(), mode);
+  });
 }
 
 void ArchiverStore::handleChosenItemsToArchive(const QStringList& urls) {

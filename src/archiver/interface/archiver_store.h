@@ -96,11 +96,19 @@ class ArchiverStore : public QObject {
   // Routing.
   void handleDrop(const QStringList& urls);
   void resolveAmbiguousDrop(ArchiverMode mode);
+  // The mixed-drop question's Cancel: the drop is forgotten.
+  void clearAmbiguousDrop() { setAmbiguous(std::nullopt); }
   void confirmPendingSplitCombine();
   void cancelPendingSplitCombine();
   void beginCreate(const QStringList& urls);
   void openArchiveForExtraction(const QString& url);
   void beginBatchExtraction(const QStringList& urls);
+  // The four open panels (FileChooser::current()); a cancelled panel or an empty choice does
+  // nothing. None of them consults isOperating: the workflows' sibling test decides.
+  void chooseItemsToArchive();
+  void chooseArchivesToExtract();
+  void chooseSplitPartsToCombine();
+  void chooseCustomDestination(ArchiverMode mode);
   // What the three open panels do with a choice (an empty choice does nothing).
   void handleChosenItemsToArchive(const QStringList& urls);
   void handleChosenArchivesToExtract(const QStringList& urls);

@@ -11,6 +11,7 @@
 #include "platform/foundation/standard_folders.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/recording_alert_presenter.h"
+#include "platform/testing/recording_file_chooser.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/test_scheduler.h"
 
@@ -70,6 +71,7 @@ struct ArchiverStoreFixture {
   std::unique_ptr<ArchiveHistoryManager> history;
   TestScheduler clock;
   RecordingAlertPresenter alerts;
+  RecordingFileChooser chooser;
   QList<QList<QUrl>> reveals;
   int sounds = 0;
   std::unique_ptr<ArchiverStore> store;
@@ -295,6 +297,62 @@ class ArchiverStoreTest : public QObject {
     QCOMPARE(f.alerts.alerts.size(), 1);
     QCOMPARE(f.alerts.alerts.first().message, message);
     QVERIFY(!f.store->isOperating());
+  }
+
+  // Each panel asks for what it may choose, under its button, and hands the choice on.
+  void openPanels_data() {
+    QTest::addColumn<int>("panel");  // 0 items, 1 archives, 2 split parts, 3 extract destination
+    QTest::addColumn<int>("selection");
+    QTest::addColumn<bool>("several");
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("items to archive") << 0 << int(FileChooserRequest::Selection::filesAndFolders) << true << "Create Archive";
+    QTest::newRow("archives") << 1 << int(FileChooserRequest::Selection::files) << true << "Extract";
+    QTest::newRow("split parts") << 2 << int(FileChooserRequest::Selection::files) << true << "Combine";
+    QTest::newRow("destination") << 3 << int(FileChooserRequest::Selection::folder) << false << "Choose";
+  }
+  void openPanels() {
+    QFETCH(int, panel);
+    QFETCH(int, selection);
+    QFETCH(bool, several);
+    QFETCH(QString, prompt);
+    ArchiverStoreFixture f;
+    ArchiverStore& s = *f.store;
+    const auto open = [&] {
+      if (panel == 0) s.chooseItemsToArchive();
+      else if (panel == 1) s.chooseArchivesToExtract();
+      else if (panel == 2) s.chooseSplitPartsToCombine();
+      else s.chooseCustomDestination(ArchiverMode::extract);
+    };
+    const QList<ArchiverDestination> destinations = s.destinationStore().destinations();
+    open();  // cancelled: nothing changes
+    QCOMPARE(f.chooser.requests.size(), 1);
+    const FileChooserRequest asked = f.chooser.requests.first();
+    QCOMPARE(int(asked.selection), selection);
+    QCOMPARE(asked.allowsMultiple, several);
+    QCOMPARE(asked.prompt, prompt);
+    QVERIFY(s.activeViewState().isIdle() && !s.pendingSplitCombine() && f.alerts.alerts.isEmpty());
+    QCOMPARE(s.destinationStore().destinations(), destinations);
+
+    if (panel == 0) {
+      f.chooser.answer = {f.file("in/photo.png"), QFileInfo(f.file("in/folder/a.txt")).absolutePath()};
+      open();
+      QCOMPARE(s.createSession().itemURLs(), f.chooser.answer);
+      QVERIFY(s.createWorkflow().viewState().isComposing(ArchiverComposeMode::create));
+    } else if (panel == 1) {
+      f.chooser.answer = {f.file("in/a.zip")};
+      open();
+      QVERIFY(f.waitFor([&] { return s.extractSession().archiveURL() == std::optional<QString>(f.chooser.answer.first()); }));
+    } else if (panel == 2) {
+      f.chooser.answer = {f.file("in/film.001"), f.file("in/film.002")};
+      open();
+      QVERIFY(s.pendingSplitCombine());
+      QCOMPARE(s.selectedMode(), ArchiverMode::extract);
+    } else {
+      const QString folder = QFileInfo(f.file("Elsewhere/x")).absolutePath();
+      f.chooser.answer = {folder};
+      open();
+      QCOMPARE(s.destinationStore().url(s.destinationStore().selectedExtractDestinationID()), std::optional<QString>(folder));
+    }
   }
 
   void dragHighlight() {

@@ -111,7 +111,7 @@ class ExtractSessionTest : public QObject {
     QCOMPARE(controller.numberOfPreviewItems(), 1);
     QCOMPARE(controller.previewItem(3), std::optional<QUrl>(archive));
     // No previewer on this test's bus: the file goes to its default application.
-    QCOMPARE(opened, QList<QUrl>{archive});
+    QTRY_COMPARE(opened, QList<QUrl>{archive});
   }
 };
 

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -111,6 +112,61 @@ class WidgetsAlertPresenterTest : public QObject {
     QVERIFY(shown.contains(QStringLiteral("<h1>x</h1>.qve")));
     QVERIFY(shown.contains(QStringLiteral("<b>Open</b> failed")));
     delete box;
+  }
+
+  // A password typed twice: OK waits until both masked fields agree, and the answer carries
+  // the texts as typed.
+  void matchingFieldsHoldOkUntilTheyAgree() {
+    WidgetsAlertPresenter presenter;
+    AlertRequest request{QStringLiteral("Archive Password"), QStringLiteral("Enter a password."),
+                         {QStringLiteral("OK"), QStringLiteral("Cancel")}};
+    request.textFields = {{QString(), true}, {QString(), true}};
+    request.fieldsMustMatch = true;
+    QList<int> buttons;
+    QList<QStringList> texts;
+    presenter.presentWithFields(request, [&](int index, const QStringList& typed) {
+      buttons.append(index);
+      texts.append(typed);
+    });
+    QMessageBox* box = openBox();
+    QVERIFY(box);
+    const QList<QLineEdit*> fields = box->findChildren<QLineEdit*>();
+    QCOMPARE(fields.size(), 2);
+    for (QLineEdit* field : fields) {
+      QCOMPARE(field->echoMode(), QLineEdit::Password);
+      QCOMPARE(field->size(), QSize(280, 24));
+    }
+    QAbstractButton* ok = buttonTitled(box, QStringLiteral("OK"));
+    QVERIFY(ok->isEnabled());  // both empty: equal
+    QTest::keyClicks(fields.at(0), QStringLiteral("pw "));
+    QVERIFY(!ok->isEnabled());
+    QTest::keyClicks(fields.at(1), QStringLiteral("pw"));
+    QVERIFY(!ok->isEnabled());  // a trailing space is a difference
+    QTest::keyClicks(fields.at(1), QStringLiteral(" "));
+    QVERIFY(ok->isEnabled());
+    ok->click();
+    QTRY_COMPARE(buttons, QList<int>{0});
+    QCOMPARE(texts, QList<QStringList>{(QStringList{QStringLiteral("pw "), QStringLiteral("pw ")})});
+  }
+
+  void aPrefilledFieldAnswersWithItsTextOnCancel() {
+    WidgetsAlertPresenter presenter;
+    AlertRequest request{QStringLiteral("Volume Size"), QString(), {QStringLiteral("OK"), QStringLiteral("Cancel")}};
+    request.textFields = {{QStringLiteral("500m"), false}};
+    QList<int> buttons;
+    QStringList texts;
+    presenter.presentWithFields(request, [&](int index, const QStringList& typed) {
+      buttons.append(index);
+      texts = typed;
+    });
+    QMessageBox* box = openBox();
+    QVERIFY(box);
+    QLineEdit* field = box->findChild<QLineEdit*>();
+    QVERIFY(field && field->echoMode() == QLineEdit::Normal);
+    QCOMPARE(field->text(), QStringLiteral("500m"));
+    QTest::keyClick(box, Qt::Key_Escape);
+    QTRY_COMPARE(buttons, QList<int>{1});
+    QCOMPARE(texts, QStringList{QStringLiteral("500m")});
   }
 
   void boxesOpenAtQuitCompleteOnceWithCancel() {

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "archiver/engine/archiver_progress.h"
+#include "archiver/interface/archiver_view_state.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+class ArchiveHistoryManager;
+class ArchiverCoordinator;
+class ArchiverDestinationStore;
+class Scheduler;
+class UserDefaults;
+
+// What the create and the extract workflow share: one half of the pane's view state, the
+// operation numbering, the start of an operation (the sibling test, a new generation, the
+// operating state), progress relayed from the engine, the success message and its return to the
+// empty drop zone after 2 seconds, and the collaborators both sides take.
+//
+// Operations are numbered: starting or cancelling one raises the generation, and every late
+// progress report, result or failure of an older one is dropped. Interface thread only; the
+// engine's progress and completions arrive there through its scheduler.
+class ArchiverWorkflowBase : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kSuccessResetMs = 2000;
+
+  struct Collaborators {
+    ArchiverCoordinator* coordinator = nullptr;            // required
+    ArchiverDestinationStore* destinationStore = nullptr;  // required
+    UserDefaults* defaults = nullptr;          // null: the standard user defaults
+    Scheduler* scheduler = nullptr;            // the success reset's timer; null: Scheduler::main()
+    ArchiveHistoryManager* history = nullptr;  // null: the shared archive history
+    // Shows the result; null: CaptureSaveCompletionFeedback::revealSavedFiles.
+    std::function<void(const QList<QUrl>&)> reveal;
+    // null: playArchiverCompletionSound with the same user defaults.
+    std::function<void()> playCompletionSound;
+  };
+
+  ~ArchiverWorkflowBase() override;
+
+  // Installed by the archiver store: whether the other side is operating (this side then starts
+  // nothing), and how failures are shown (default: presentArchiverFailure).
+  void setSiblingOperatingQuery(std::function<bool()> query) { m_isSiblingOperating = std::move(query); }
+  void setErrorPresenter(std::function<void(const QString&)> presenter) { m_presentError = std::move(presenter); }
+
+  const ArchiverDropViewState& viewState() const { return m_viewState; }
+  // The store sets dragOver and idle (drag highlight, ambiguous drop, leaving the compose).
+  void setViewState(const ArchiverDropViewState& state);
+  quint64 operationGeneration() const { return m_operationGeneration; }
+  bool hasActiveOperation() const { return m_activeOperation.has_value(); }
+  bool hasPendingSuccessReset() const { return m_successResetPending; }
+
+  // False while nothing runs and in the finalizing stage: the result is written by then, and what
+  // follows it (a test, a move to the Trash) finishes what it began.
+  bool canCancel() const;
+  // Cancels this side's operation (never the other side's: the coordinator is shared).
+  void cancel();
+
+ signals:
+  void viewStateChanged();
+  void operationGenerationChanged();
+
+ protected:
+  ArchiverWorkflowBase(const Collaborators& collaborators, QObject* parent);
+
+  // The first progress value an operation shows before the engine reports.
+  static ArchiverProgress firstProgress(ArchiveOperation operation, const QString& status);
+  // Starts an operation unless the sibling runs: cancels a pending reset, raises the generation,
+  // shows `first` and runs `work` with the new generation.
+  void beginOperation(const ArchiverProgress& first, const std::function<void(quint64)>& work);
+  void endActiveOperation(quint64 generation);
+  bool isCurrent(quint64 generation) const { return generation == m_operationGeneration; }
+  // Engine progress: one queued task per value, so a report never runs inside the engine's call.
+  void relayProgress(const ArchiverProgress& progress, quint64 generation);
+  void applyProgress(const ArchiverProgress& progress, quint64 generation);
+  // A failed operation: cancellation restores the compose, anything else is shown and the pane
+  // goes back to idle.
+  void failOperation(const QString& description, bool cancelled);
+  void presentError(const QString& message) const;
+  void startSuccess(const QString& message);
+  void cancelSuccessReset();
+  // Where this side's destination selection points, else the desktop folder, else home.
+  QString resolvedDestination(const QString& destinationID) const;
+  // What the view shows after a cancel.
+  virtual void restoreAfterCancel() = 0;
+
+  ArchiverCoordinator& m_coordinator;
+  ArchiverDestinationStore& m_destinationStore;
+  UserDefaults& m_defaults;
+  Scheduler& m_scheduler;
+  ArchiveHistoryManager& m_history;
+  std::function<void(const QList<QUrl>&)> m_reveal;
+  std::function<void()> m_playCompletionSound;
+
+ private:
+  void bumpGeneration();
+
+  std::function<bool()> m_isSiblingOperating;
+  std::function<void(const QString&)> m_presentError;
+  ArchiverDropViewState m_viewState;
+  quint64 m_operationGeneration = 0;
+  std::optional<quint64> m_activeOperation;  // the generation of the running operation
+  quint64 m_successResetToken = 0;           // raised to call off a pending reset
+  bool m_successResetPending = false;
+};

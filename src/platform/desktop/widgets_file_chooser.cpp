@@ -1,0 +1,96 @@
+#include "platform/desktop/widgets_file_chooser.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QThread>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// What the dialog holds selected, kept only where something exists, absolute and in order.
+QStringList existingChoice(const QStringList& selected) {
+  QStringList chosen;
+  for (const QString& path : selected) {
+    const QFileInfo info(path);
+    if (info.exists() && !chosen.contains(info.absoluteFilePath())) chosen.append(info.absoluteFilePath());
+  }
+  return chosen;
+}
+
+}  // namespace
+
+WidgetsFileChooser::~WidgetsFileChooser() { dismissAll(); }
+
+void WidgetsFileChooser::dismissAll() {
+  const QList<OpenDialog> open = std::exchange(m_open, {});
+  for (const OpenDialog& entry : open)
+    if (entry.dialog) entry.cancel();
+}
+
+void WidgetsFileChooser::choose(const FileChooserRequest& request, Completion completion) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) {
+    if (completion) completion({});
+    return;
+  }
+  if (QThread::currentThread() != app->thread()) {
+    QMetaObject::invokeMethod(app, [this, request, completion] { choose(request, completion); }, Qt::QueuedConnection);
+    return;
+  }
+  auto* dialog = new QFileDialog(nullptr, request.title.isEmpty() ? request.prompt : request.title);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setDirectory(request.directory.isEmpty() ? QDir::homePath() : request.directory);
+  if (!request.prompt.isEmpty()) dialog->setLabelText(QFileDialog::Accept, request.prompt);
+  switch (request.selection) {
+    case FileChooserRequest::Selection::folder:
+      dialog->setFileMode(QFileDialog::Directory);
+      dialog->setOption(QFileDialog::ShowDirsOnly);
+      break;
+    case FileChooserRequest::Selection::files:
+    case FileChooserRequest::Selection::filesAndFolders:
+      dialog->setFileMode(request.allowsMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+      break;
+  }
+
+  auto done = std::make_shared<bool>(false);
+  auto finish = [done, completion](const QStringList& paths) {
+    if (*done) return;
+    *done = true;
+    if (completion) completion(paths);
+  };
+  const bool foldersToo = request.selection == FileChooserRequest::Selection::filesAndFolders;
+  const bool several = request.allowsMultiple;
+  if (foldersToo) {
+    // Qt's open mode would step into a selected folder instead of choosing it: the accept button
+    // takes the selection as it stands, folders included.
+    if (auto* buttons = dialog->findChild<QDialogButtonBox*>()) {
+      QObject::disconnect(buttons, &QDialogButtonBox::accepted, dialog, nullptr);
+      QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, finish, several] {
+        QStringList chosen = existingChoice(dialog->selectedFiles());
+        if (chosen.isEmpty()) return;
+        if (!several) chosen = chosen.mid(0, 1);
+        finish(chosen);
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+      });
+    }
+  }
+  QObject::connect(dialog, &QDialog::finished, dialog, [dialog, finish](int result) {
+    finish(result == QDialog::Accepted ? existingChoice(dialog->selectedFiles()) : QStringList());
+  });
+  QObject::connect(dialog, &QObject::destroyed, app, [finish] { finish({}); });
+  auto cancel = [dialog, finish] {
+    finish({});
+    dialog->reject();
+  };
+  // Quitting answers Cancel before anything is torn down.
+  QObject::connect(app, &QCoreApplication::aboutToQuit, dialog, cancel);
+  m_open.removeIf([](const OpenDialog& entry) { return entry.dialog.isNull(); });
+  m_open.append({dialog, cancel});
+  dialog->open();
+}
