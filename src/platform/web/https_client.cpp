@@ -55,11 +55,13 @@ QNetworkReply* HttpsClient::start(const HttpsRequest& request) {
 
 namespace {
 
-// Errors of the connection itself (0-199: network and proxy) and of the protocol (300-399), as
-// opposed to the HTTP statuses Qt also reports as errors (content and server errors).
+// Errors of the connection itself (1-199: network and proxy) and breakdowns of the protocol, as
+// opposed to the HTTP statuses Qt also reports as errors (content and server errors, and 400 as
+// an "invalid operation").
 bool isTransportError(QNetworkReply::NetworkError error) {
   const int code = int(error);
-  return error != QNetworkReply::NoError && (code < 200 || (code >= 300 && code < 400));
+  return (code > 0 && code < 200) || error == QNetworkReply::ProtocolUnknownError ||
+         error == QNetworkReply::ProtocolFailure;
 }
 
 }  // namespace
