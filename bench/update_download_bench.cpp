@@ -17,6 +17,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -40,10 +42,33 @@ int main(int argc, char** argv) {
   }
   const QString digest = QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
 
-  LoopbackHttpServer server(LoopbackHttpServer::Transport::tls);
-  server.attachment(QStringLiteral("/update.zip"), QStringLiteral("Update.zip"), body);
+  // The server encrypts on a thread of its own, so that it competes with neither client for the
+  // interface thread.
+  QThread serverThread;
+  auto* serverHome = new QObject;
+  serverHome->moveToThread(&serverThread);
+  serverThread.start();
+  LoopbackHttpServer* server = nullptr;
+  QMetaObject::invokeMethod(
+      serverHome,
+      [&] {
+        server = new LoopbackHttpServer(LoopbackHttpServer::Transport::tls);
+        server->attachment(QStringLiteral("/update.zip"), QStringLiteral("Update.zip"), body);
+      },
+      Qt::BlockingQueuedConnection);
   body.clear();
-  const QUrl url = server.url(QStringLiteral("/update.zip"));
+  const QUrl url = server->url(QStringLiteral("/update.zip"));
+  const auto stopServer = qScopeGuard([&] {
+    QMetaObject::invokeMethod(
+        serverHome,
+        [&] {
+          delete server;
+          delete serverHome;
+        },
+        Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
+  });
 
   QEventLoop loop;
   std::optional<AppUpdateSaveResult> result;

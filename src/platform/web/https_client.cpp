@@ -113,8 +113,9 @@ void HttpsClient::send(const HttpsRequest& request, Completion completion) {
 
 quint64 HttpsClient::stream(const HttpsRequest& request, DataSink sink, Completion completion) {
   QNetworkReply* reply = start(request);
-  // Bounded buffering: the network pauses while the sink catches up.
-  reply->setReadBufferSize(1 << 20);
+  // Bounded buffering: the network pauses while the sink catches up (a few megabytes keep the
+  // transfer from stalling at every pause).
+  reply->setReadBufferSize(4 << 20);
   const quint64 id = m_nextStreamId++;
   m_streams.insert(id, reply);
   m_pending.insert(reply, std::move(completion));
@@ -125,7 +126,7 @@ quint64 HttpsClient::stream(const HttpsRequest& request, DataSink sink, Completi
 }
 
 void HttpsClient::drain(QNetworkReply* reply) {
-  if (m_stopped.contains(reply)) return;
+  if (m_stopped.contains(reply) || !reply->isOpen()) return;
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   const QByteArray chunk = reply->readAll();
   if (chunk.isEmpty() || status < 200 || status > 299) return;
