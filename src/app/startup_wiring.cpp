@@ -32,6 +32,8 @@
 #include "recording/engine/primitives/workload_detector.h"
 #include "recording/manager/recording_output_directory_access.h"
 #include "support/backend/support_account_presence.h"
+#include "support/updates/app_update_checker.h"
+#include "support/updates/views/app_update_menu_check.h"
 #include "tools/magnifier/toolkit_magnifier_overlay_controller.h"
 #include "tools/magnifier/toolkit_magnifier_state.h"
 #include "tools/toolkit_host_capability.h"
@@ -157,6 +159,8 @@ void installSettingsServices() {
   WebCaptureOutputDirectoryAccess::install(&WebCaptureOutputFolder::shared());
   // The same for the recording folders; a preferences import re-opens both from its bookmarks.
   RecordingOutputDirectoryAccess::install(&RecordingOutputDirectoryAccess::standard());
+  // The status menu's update check and the factory reset's update choices reach the checker.
+  AppUpdateMenuCheck::installShared();
   // The colour mapping reads the shared settings from here on (loading them, with the
   // hardware generation already known).
   useSettingsForColorVision(AppSettings::shared());
@@ -213,6 +217,7 @@ StartupHooks makeStartupHooks() {
   hooks.startCaptureOutputWatcher = [] { CaptureHistoryOutputDirectoryWatcher::shared().start(); };
 
   hooks.initializeMenuBar = [] { MenuBarManager::shared().initializeImmediate(); };
+  hooks.startUpdateChecker = [] { AppUpdateChecker::shared().startAutomaticChecks(); };
   hooks.endAccountPresence = [] { SupportAccountPresence::retireAtTermination(); };
   hooks.bringWindowsForward = bringWindowsForward;
   return hooks;

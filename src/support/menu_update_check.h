@@ -1,19 +1,9 @@
 #pragma once
 
 #include "platform/foundation/service_slot.h"
+#include "support/updates/app_update_check_outcome.h"
 
-#include <QString>
-#include <QUrl>
 #include <functional>
-
-// What one update check found.
-struct AppUpdateCheckOutcome {
-  enum class Kind { updateAvailable, upToDate, paused, failed, unreachable };
-  Kind kind = Kind::failed;
-  QUrl downloadURL;
-  QString title;
-  QString offeredVersion;
-};
 
 // The update check the status menu starts. The update checker implements and installs it; while
 // nothing is installed the menu's check reports that it is not available.

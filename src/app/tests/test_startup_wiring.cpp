@@ -20,6 +20,9 @@
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/hardware_generation_source.h"
+#include "support/app_update_preferences.h"
+#include "support/menu_update_check.h"
+#include "support/updates/app_update_checker.h"
 #include "web/capture/web_capture_history_store.h"
 #include "web/capture/web_capture_output_folder.h"
 
@@ -46,8 +49,18 @@ class StartupWiringTest : public QObject {
   void everyStepOfThisBuildIsWired() {
     const QStringList missing = m_hooks.missingSteps();
     for (const char* wired : {"settings services", "memory pressure monitoring", "hot keys", "hot-key verification",
-                              "capture-run journal", "capture history", "taskbar presence", "bringing windows forward"})
+                              "capture-run journal", "capture history", "taskbar presence", "bringing windows forward",
+                              "update checker"})
       QVERIFY2(!missing.contains(QString::fromLatin1(wired)), wired);
+  }
+
+  void theStatusMenuAndTheFactoryResetReachTheUpdateChecker() {
+    MenuUpdateCheck* menu = MenuUpdateCheck::installed();
+    QVERIFY(menu);
+    QVERIFY(AppUpdatePreferences::installed() == &AppUpdateChecker::shared());
+    menu->setMenuCheckInProgress(true);
+    QVERIFY(AppUpdateChecker::shared().menuCheckInProgress());
+    menu->setMenuCheckInProgress(false);
   }
 
   void hotKeysReadTheirSettingsFromTheStore() {

@@ -13,6 +13,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 QByteArray loopbackReasonPhrase(int status) {
@@ -220,6 +223,33 @@ void LoopbackHttpServer::reply(QTcpSocket* socket, const Response& response) {
   head += "Cache-Control: no-store\r\nConnection: close\r\n";
   for (const auto& header : response.headers) head += header.first + ": " + header.second + "\r\n";
   head += "\r\n";
-  socket->write(head + response.body);
-  socket->disconnectFromHost();
+  static constexpr qsizetype kSlice = qsizetype(1) << 20;
+  if (response.body.size() <= kSlice) {
+    socket->write(head + response.body);
+    socket->disconnectFromHost();
+    return;
+  }
+  // A large body goes out a slice at a time as the connection drains: handed hundreds of
+  // megabytes at once, a TLS socket encrypts them all into one ever-growing buffer first.
+  socket->write(head);
+  auto* tls = qobject_cast<QSslSocket*>(socket);
+  const QByteArray body = response.body;
+  auto sent = std::make_shared<qsizetype>(0);
+  auto feeding = std::make_shared<QMetaObject::Connection>();
+  auto feed = [socket, tls, body, sent, feeding] {
+    const auto pending = [&] { return socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0); };
+    while (*sent < body.size() && pending() < kSlice) {
+      const qsizetype n = std::min(kSlice, body.size() - *sent);
+      socket->write(body.constData() + *sent, n);
+      *sent += n;
+    }
+    if (*sent < body.size()) return;
+    QObject::disconnect(*feeding);
+    socket->disconnectFromHost();
+  };
+  if (tls)
+    *feeding = connect(tls, &QSslSocket::encryptedBytesWritten, this, feed);
+  else
+    *feeding = connect(socket, &QTcpSocket::bytesWritten, this, feed);
+  feed();
 }

@@ -23,6 +23,7 @@ HttpsClient::~HttpsClient() {
     it.key()->abort();
     HttpsReply reply;
     reply.transportFailed = true;
+    reply.networkError = int(QNetworkReply::OperationCanceledError);
     reply.errorString = QStringLiteral("The request was cancelled.");
     it.value()(reply);
   }
@@ -52,29 +53,95 @@ QNetworkReply* HttpsClient::start(const HttpsRequest& request) {
   return m_manager->sendCustomRequest(networkRequest, request.method);
 }
 
-HttpsReply HttpsClient::replyFrom(QNetworkReply* reply) {
+namespace {
+
+// Errors of the connection itself (1-199: network and proxy) and breakdowns of the protocol, as
+// opposed to the HTTP statuses Qt also reports as errors (content and server errors, and 400 as
+// an "invalid operation").
+bool isTransportError(QNetworkReply::NetworkError error) {
+  const int code = int(error);
+  return (code > 0 && code < 200) || error == QNetworkReply::ProtocolUnknownError ||
+         error == QNetworkReply::ProtocolFailure;
+}
+
+}  // namespace
+
+HttpsReply HttpsClient::replyFrom(QNetworkReply* reply) const {
   HttpsReply result;
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (status.isValid()) {
+  const QNetworkReply::NetworkError error = reply->error();
+  result.networkError = int(error);
+  const auto stopped = m_stopped.constFind(reply);
+  // A reply whose headers arrived but whose body broke off is a failed transfer, not a status.
+  if (status.isValid() && stopped == m_stopped.cend() && !isTransportError(error)) {
     result.status = status.toInt();
     result.body = reply->readAll();
     for (const auto& pair : reply->rawHeaderPairs()) result.headers.insert(pair.first.toLower(), pair.second);
   } else {
     result.transportFailed = true;
-    result.errorString = reply->errorString();
+    result.errorString = stopped != m_stopped.cend() ? *stopped : reply->errorString();
+    // Qt 6 ends a request whose transfer time-out ran out as if it had been cancelled; only we
+    // cancel otherwise, and those replies are in m_stopped.
+    result.timedOut = stopped == m_stopped.cend() &&
+                      (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError);
   }
   return result;
+}
+
+void HttpsClient::watch(QNetworkReply* reply) {
+  connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    if (m_sinks.contains(reply)) drain(reply);
+    m_sinks.remove(reply);
+    Completion done = m_pending.take(reply);
+    for (auto it = m_streams.begin(); it != m_streams.end(); ++it) {
+      if (it.value() != reply) continue;
+      m_streams.erase(it);
+      break;
+    }
+    const HttpsReply result = replyFrom(reply);
+    m_stopped.remove(reply);
+    reply->deleteLater();
+    if (done) done(result);
+  });
 }
 
 void HttpsClient::send(const HttpsRequest& request, Completion completion) {
   QNetworkReply* reply = start(request);
   m_pending.insert(reply, std::move(completion));
-  connect(reply, &QNetworkReply::finished, this, [this, reply] {
-    Completion done = m_pending.take(reply);
-    const HttpsReply result = replyFrom(reply);
-    reply->deleteLater();
-    if (done) done(result);
-  });
+  watch(reply);
+}
+
+quint64 HttpsClient::stream(const HttpsRequest& request, DataSink sink, Completion completion) {
+  QNetworkReply* reply = start(request);
+  // Bounded buffering: the network pauses while the sink catches up (a few megabytes keep the
+  // transfer from stalling at every pause).
+  reply->setReadBufferSize(4 << 20);
+  const quint64 id = m_nextStreamId++;
+  m_streams.insert(id, reply);
+  m_pending.insert(reply, std::move(completion));
+  m_sinks.insert(reply, std::move(sink));
+  connect(reply, &QIODevice::readyRead, this, [this, reply] { drain(reply); });
+  watch(reply);
+  return id;
+}
+
+void HttpsClient::drain(QNetworkReply* reply) {
+  if (m_stopped.contains(reply) || !reply->isOpen()) return;
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  const QByteArray chunk = reply->readAll();
+  if (chunk.isEmpty() || status < 200 || status > 299) return;
+  const DataSink& sink = m_sinks[reply];
+  if (sink && !sink(chunk)) {
+    m_stopped.insert(reply, QStringLiteral("The received data could not be stored."));
+    if (reply->isRunning()) reply->abort();
+  }
+}
+
+void HttpsClient::cancel(quint64 id) {
+  QNetworkReply* reply = m_streams.value(id);
+  if (!reply || m_stopped.contains(reply)) return;
+  m_stopped.insert(reply, QStringLiteral("The request was cancelled."));
+  reply->abort();
 }
 
 void HttpsClient::sendAndWait(const HttpsRequest& request, int maxWaitMs, Profile profile) {

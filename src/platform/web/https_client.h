@@ -29,6 +29,10 @@ struct HttpsReply {
   QHash<QByteArray, QByteArray> headers;  // names lower-cased
   bool transportFailed = false;
   QString errorString;
+  // Why a transfer failed: QNetworkReply::NetworkError (0 when none), and whether it was this
+  // request's transfer time-out that ended it (Qt reports that as a cancellation).
+  int networkError = 0;
+  bool timedOut = false;
   QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
   bool hasHeader(const QByteArray& name) const { return headers.contains(name.toLower()); }
 };
@@ -56,6 +60,16 @@ class HttpsClient final : public QObject {
   Profile profile() const { return m_profile; }
   void send(const HttpsRequest& request, Completion completion);
 
+  // For bodies too large to hold: a successful (2xx) reply's body goes to `sink` chunk by chunk
+  // as it arrives, and the completion's reply carries status and headers but no body (the body of
+  // any other status is dropped). When the sink returns false the transfer stops and completes as
+  // a transport failure. Returns an id for cancel().
+  using DataSink = std::function<bool(const QByteArray& chunk)>;
+  quint64 stream(const HttpsRequest& request, DataSink sink, Completion completion);
+  // Stops a request of stream(); it completes (once) as a cancelled transport failure. Unknown or
+  // finished ids are ignored.
+  void cancel(quint64 id);
+
   // Sends on a worker thread with a manager of its own and waits on a semaphore at most
   // `maxWaitMs`; the reply is not read. A request still running then finishes or is dropped with
   // the process. For the few requests that must leave before the interface thread goes on.
@@ -63,9 +77,15 @@ class HttpsClient final : public QObject {
 
  private:
   QNetworkReply* start(const HttpsRequest& request);
-  static HttpsReply replyFrom(QNetworkReply* reply);
+  HttpsReply replyFrom(QNetworkReply* reply) const;
+  void watch(QNetworkReply* reply);
+  void drain(QNetworkReply* reply);
 
   Profile m_profile;
   QNetworkAccessManager* m_manager;
   QHash<QNetworkReply*, Completion> m_pending;
+  QHash<quint64, QNetworkReply*> m_streams;
+  QHash<QNetworkReply*, DataSink> m_sinks;
+  QHash<QNetworkReply*, QString> m_stopped;  // replies we ended ourselves, and why
+  quint64 m_nextStreamId = 1;
 };

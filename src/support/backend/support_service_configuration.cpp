@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #ifndef QUILLORA_SUPPORT_ORIGIN
 #error "the support defaults come from the build (src/support/backend/CMakeLists.txt)"
@@ -17,11 +18,12 @@ const QString SupportServiceConfiguration::kAuthServiceURLKey = QStringLiteral("
 const QString SupportServiceConfiguration::kAuthAnonKeyKey = QStringLiteral("SupportAuthAnonKey");
 const QString SupportServiceConfiguration::kProjectRefKey = QStringLiteral("SupportAuthProjectRef");
 const QString SupportServiceConfiguration::kTicketFunctionIDKey = QStringLiteral("SupportTicketListFunctionID");
+const QString SupportServiceConfiguration::kUpdateIngestPathCodeKey = QStringLiteral("SupportUpdateIngestPathCode");
+const QString SupportServiceConfiguration::kUpdateKeyKey = QStringLiteral("SupportUpdateKey");
 
-const QStringList& SupportServiceConfiguration::settingKeys() {
-  static const QStringList keys{kOriginKey,       kWWWHostKey,    kBotChallengeHostKey, kAuthServiceURLKey,
-                                kAuthAnonKeyKey,  kProjectRefKey, kTicketFunctionIDKey};
-  return keys;
+QStringList SupportServiceConfiguration::settingKeys() {
+  return {kOriginKey,       kWWWHostKey,          kBotChallengeHostKey,     kAuthServiceURLKey, kAuthAnonKeyKey,
+          kProjectRefKey,   kTicketFunctionIDKey, kUpdateIngestPathCodeKey, kUpdateKeyKey};
 }
 
 SupportServiceConfiguration::SupportServiceConfiguration(UserDefaults& defaults) : m_defaults(defaults) {}
@@ -83,6 +85,19 @@ QString SupportServiceConfiguration::projectRef() const {
 QString SupportServiceConfiguration::ticketListFunctionID() const {
   return setting(kTicketFunctionIDKey, QUILLORA_SUPPORT_TICKET_FUNCTION_ID);
 }
+
+QUrl SupportServiceConfiguration::updateCheckURL() const {
+  const QString code = setting(kUpdateIngestPathCodeKey, QUILLORA_UPDATE_INGEST_PATH_CODE);
+  const QUrl base = origin();
+  // The code becomes a path segment: anything but letters and digits could point it elsewhere.
+  static const QRegularExpression plainCode(QStringLiteral("^[A-Za-z0-9]+$"));
+  if (base.scheme() != QLatin1String("https") || base.host().isEmpty() || !plainCode.match(code).hasMatch())
+    return {};
+  QUrl url(originText() + QStringLiteral("/api/public/in/") + code, QUrl::StrictMode);
+  return url.isValid() ? url : QUrl();
+}
+
+QString SupportServiceConfiguration::updateKey() const { return setting(kUpdateKeyKey, QUILLORA_UPDATE_KEY); }
 
 QString SupportServiceConfiguration::adminUserAgent() {
   QString version = QCoreApplication::applicationVersion();

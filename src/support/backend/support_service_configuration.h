@@ -18,9 +18,10 @@ class SupportServiceConfiguration {
   static const QString kAuthAnonKeyKey;       // "SupportAuthAnonKey"
   static const QString kProjectRefKey;        // "SupportAuthProjectRef"
   static const QString kTicketFunctionIDKey;  // "SupportTicketListFunctionID"
-
+  static const QString kUpdateIngestPathCodeKey;  // "SupportUpdateIngestPathCode"
+  static const QString kUpdateKeyKey;             // "SupportUpdateKey"
   // Every key above: where tokens and requests go, never taken from a preferences backup.
-  static const QStringList& settingKeys();
+  static QStringList settingKeys();
 
   explicit SupportServiceConfiguration(UserDefaults& defaults);
   static SupportServiceConfiguration& shared();
@@ -41,6 +42,11 @@ class SupportServiceConfiguration {
   // The anonymous key's "ref" claim when it has one, else the configured reference.
   QString projectRef() const;
   QString ticketListFunctionID() const;
+  // The update check's address: the origin, "/api/public/in/" and the ingest path code. Invalid
+  // when the origin is not https or the code is not plain letters and digits.
+  QUrl updateCheckURL() const;
+  // The key the update check sends; empty when none is configured.
+  QString updateKey() const;
   // "Quillora/<version> (Linux; AdminPortal)".
   static QString adminUserAgent();
 

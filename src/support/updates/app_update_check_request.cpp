@@ -1,0 +1,168 @@
+// The check request and the reading of its reply.
+
+#include "support/updates/app_update_checker.h"
+
+#include "platform/web/https_client.h"
+#include "support/backend/support_service_configuration.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
+
+namespace {
+
+bool isVersionTokenChar(char32_t c) {
+  return QChar::isLetterOrNumber(c) || c == U'.' || c == U'-';
+}
+
+// 1 to 40 characters, each a letter, a number, "." or "-".
+bool isVersionToken(const QString& text) {
+  const QList<uint> chars = text.toUcs4();
+  if (chars.isEmpty() || chars.size() > 40) return false;
+  for (uint c : chars)
+    if (!isVersionTokenChar(char32_t(c))) return false;
+  return true;
+}
+
+bool isAllNumbers(const QString& text) {
+  const QList<uint> chars = text.toUcs4();
+  if (chars.isEmpty()) return false;
+  for (uint c : chars)
+    if (!QChar::isNumber(char32_t(c))) return false;
+  return true;
+}
+
+bool isDottedNumber(const QString& text) {
+  if (text.isEmpty() || text.startsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char('.'))) return false;
+  for (uint c : text.toUcs4())
+    if (c != '.' && !QChar::isNumber(char32_t(c))) return false;
+  return true;
+}
+
+QString trimmedText(const QJsonValue& value) { return value.isString() ? value.toString().trimmed() : QString(); }
+
+}  // namespace
+
+QString AppUpdateChecker::normalizedVersion(const QString& version) {
+  const QString trimmed = version.trimmed();
+  if (isVersionToken(trimmed)) return trimmed;
+
+  static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
+  const QStringList pieces = trimmed.split(whiteSpace, Qt::SkipEmptyParts);
+  if (pieces.size() == 3 && pieces[1].compare(QLatin1String("beta"), Qt::CaseInsensitive) == 0 &&
+      isDottedNumber(pieces[0]) && isAllNumbers(pieces[2]))
+    return pieces[0] + QStringLiteral("-beta.") + pieces[2];
+
+  QString slug;
+  for (uint c : trimmed.toLower().toUcs4()) {
+    if (c == ' ') c = '-';
+    if (isVersionTokenChar(char32_t(c))) slug.append(QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1));
+  }
+  return isVersionToken(slug) ? slug : QStringLiteral("0");
+}
+
+AppUpdateCheckOutcome AppUpdateChecker::parseReply(int status, const QByteArray& body) {
+  using Failure = AppUpdateCheckFailure::Kind;
+  if (status == 401 || status == 403) return AppUpdateCheckOutcome::failedWith(Failure::notAuthorized);
+  if (status < 200 || status > 299) return AppUpdateCheckOutcome::failedWith(Failure::unexpectedStatus, status);
+
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+  if (error.error != QJsonParseError::NoError || !document.isObject())
+    return AppUpdateCheckOutcome::failedWith(Failure::unreadableResponse);
+  const QJsonObject reply = document.object();
+  const QJsonValue state = reply.value(QStringLiteral("status"));
+  if (!state.isString()) return AppUpdateCheckOutcome::failedWith(Failure::unreadableResponse);
+
+  const QString text = state.toString();
+  if (text == QLatin1String("up_to_date")) return AppUpdateCheckOutcome{AppUpdateCheckOutcome::Kind::upToDate};
+  if (text == QLatin1String("paused")) return AppUpdateCheckOutcome{AppUpdateCheckOutcome::Kind::paused};
+  if (text != QLatin1String("update_available")) return AppUpdateCheckOutcome::failedWith(Failure::unrecognizedStatus);
+
+  // The archive is offered only over https and with the digest it must have: nothing else
+  // would let the download show that it got what the service meant.
+  const QJsonValue link = reply.value(QStringLiteral("download_url"));
+  const QUrl url = link.isString() ? QUrl(link.toString(), QUrl::StrictMode) : QUrl();
+  static const QRegularExpression sha256Hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+  const QJsonValue digest = reply.value(QStringLiteral("sha256"));
+  if (!url.isValid() || url.scheme().toLower() != QLatin1String("https") || url.host().isEmpty() ||
+      !digest.isString() || !sha256Hex.match(digest.toString()).hasMatch())
+    return AppUpdateCheckOutcome::failedWith(Failure::invalidDownloadLink);
+
+  QString title = trimmedText(reply.value(QStringLiteral("title")));
+  const QString version = trimmedText(reply.value(QStringLiteral("version")));
+  if (title.isEmpty()) title = version.isEmpty() ? QStringLiteral("An update is available.") : version;
+
+  AppUpdateCheckOutcome outcome{AppUpdateCheckOutcome::Kind::updateAvailable};
+  outcome.downloadURL = url;
+  outcome.title = title;
+  outcome.offeredVersion = version.isEmpty() ? title : version;
+  outcome.sha256 = digest.toString().toLower();
+  return outcome;
+}
+
+AppUpdateCheckOutcome AppUpdateChecker::outcomeForTransportError(const HttpsReply& reply) {
+  if (reply.timedOut) return AppUpdateCheckOutcome::failedWith(AppUpdateCheckFailure::Kind::timedOut);
+  switch (QNetworkReply::NetworkError(reply.networkError)) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+      return AppUpdateCheckOutcome{AppUpdateCheckOutcome::Kind::unreachable};
+    default:
+      break;
+  }
+  return AppUpdateCheckOutcome::failedWith(AppUpdateCheckFailure::Kind::requestFailed);
+}
+
+void AppUpdateChecker::performCheck(AppUpdateChannel channel, OutcomeCompletion completion) {
+  const QString key = m_configuration.updateKey();
+  if (key.isEmpty()) {
+    deliverLater(std::move(completion), AppUpdateCheckOutcome::failedWith(AppUpdateCheckFailure::Kind::missingCredential));
+    return;
+  }
+  const QUrl address = m_configuration.updateCheckURL();
+  if (!address.isValid()) {
+    deliverLater(std::move(completion), AppUpdateCheckOutcome::failedWith(AppUpdateCheckFailure::Kind::invalidAddress));
+    return;
+  }
+
+  HttpsRequest request;
+  request.url = address;
+  request.method = "POST";
+  request.timeoutMs = kRequestTimeoutMs;
+  request.addHeader("Cache-Control", "no-store");
+  request.addHeader("Content-Type", "application/json");
+  request.addHeader("Accept", "application/json");
+  request.addHeader("x-quillora-app", "app.quillora.linux");
+  request.addHeader("x-quillora-update-key", key.toUtf8());
+  QJsonObject body;
+  body.insert(QStringLiteral("version"),
+              normalizedVersion(m_build.shortVersion.isEmpty() ? QStringLiteral("2.0 Beta 4") : m_build.shortVersion));
+  body.insert(QStringLiteral("build"), m_build.build.isEmpty() ? QStringLiteral("1") : m_build.build);
+  body.insert(QStringLiteral("channel"), AppUpdateChannels::rawValue(channel));
+  request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+  request.hasBody = true;
+
+  QPointer<AppUpdateChecker> self(this);
+  m_session->send(request, [self, completion = std::move(completion)](const HttpsReply& reply) {
+    // A checker going away cancels its requests: they end as failed requests.
+    if (!self || self->m_shuttingDown) {
+      completion(AppUpdateCheckOutcome::failedWith(AppUpdateCheckFailure::Kind::requestFailed));
+      return;
+    }
+    completion(reply.transportFailed ? outcomeForTransportError(reply) : parseReply(reply.status, reply.body));
+  });
+}
+
+void AppUpdateChecker::deliverLater(OutcomeCompletion completion, AppUpdateCheckOutcome outcome) {
+  // Not inside the caller: every outcome arrives the way a reply would.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [completion = std::move(completion), outcome = std::move(outcome)] { completion(outcome); },
+      Qt::QueuedConnection);
+}

@@ -1,0 +1,154 @@
+// One update check over TLS against the service's stand-in: what it sends, what it refuses to
+// send, how a missing service and our own time-out read, and the connection test.
+
+#include "platform/testing/test_registry.h"
+
+#include "platform/web/https_client.h"
+#include "support/update_service_fixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QtTest>
+#include <optional>
+
+namespace {
+std::optional<AppUpdateCheckOutcome> runCheck(AppUpdateChecker& checker, AppUpdateChannel channel) {
+  std::optional<AppUpdateCheckOutcome> result;
+  int calls = 0;
+  checker.performCheck(channel, [&](const AppUpdateCheckOutcome& outcome) {
+    result = outcome;
+    ++calls;
+  });
+  if (!QTest::qWaitFor([&] { return calls > 0; }, 10000)) return std::nullopt;
+  QTest::qWait(20);
+  return calls == 1 ? result : std::nullopt;
+}
+}  // namespace
+
+class AppUpdateCheckTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { QUILLORA_REQUIRE_TLS(); }
+
+  void aCheckPostsTheVersionBuildAndChannelWithTheKey() {
+    UpdateServiceFixture f;
+    f.answer("up_to_date");
+    auto checker = f.makeChecker(QStringLiteral("2.0 Beta 4"), QStringLiteral("42"));
+    const auto outcome = runCheck(*checker, AppUpdateChannel::beta);
+    QVERIFY(outcome);
+    QCOMPARE(outcome->kind, AppUpdateCheckOutcome::Kind::upToDate);
+
+    const auto requests = f.server().requests(QString::fromLatin1(UpdateServiceFixture::kCheckPath));
+    QCOMPARE(requests.size(), 1);
+    const LoopbackHttpServer::Request& request = requests.first();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.header("x-quillora-app"), QByteArray("app.quillora.linux"));
+    QCOMPARE(request.header("x-quillora-update-key"), QByteArray(UpdateServiceFixture::kKey));
+    QCOMPARE(request.header("cache-control"), QByteArray("no-store"));
+    QCOMPARE(request.header("content-type"), QByteArray("application/json"));
+    QCOMPARE(request.header("accept"), QByteArray("application/json"));
+    QVERIFY(request.header("cookie").isEmpty());
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    QCOMPARE(body, (QJsonObject{{"version", "2.0-beta.4"}, {"build", "42"}, {"channel", "beta"}}));
+  }
+
+  void nothingIsSentWithoutAKeyOrToAnAddressTheSettingsCouldBend_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("origin");  // empty: the stand-in's
+    QTest::addColumn<QString>("text");
+    const QString invalid = QStringLiteral("The update address is not valid. You can check again.");
+    QTest::newRow("empty key") << "" << "a1b2c3d4" << ""
+                               << "The update credential is not configured. You can check again after it is set.";
+    QTest::newRow("code with a path") << "k" << "../admin" << "" << invalid;
+    QTest::newRow("code with a query") << "k" << "a1?x=1" << "" << invalid;
+    QTest::newRow("plain http origin") << "k" << "a1b2c3d4" << "http://127.0.0.1:9" << invalid;
+  }
+  void nothingIsSentWithoutAKeyOrToAnAddressTheSettingsCouldBend() {
+    QFETCH(QString, key);
+    QFETCH(QString, code);
+    QFETCH(QString, origin);
+    QFETCH(QString, text);
+    UpdateServiceFixture f;
+    f.answer("up_to_date");
+    f.defaults().set(SupportServiceConfiguration::kUpdateKeyKey, key);
+    f.defaults().set(SupportServiceConfiguration::kUpdateIngestPathCodeKey, code);
+    if (!origin.isEmpty()) f.defaults().set(SupportServiceConfiguration::kOriginKey, origin);
+    auto checker = f.makeChecker();
+    const auto outcome = runCheck(*checker, AppUpdateChannel::stable);
+    QVERIFY(outcome);
+    QCOMPARE(outcome->connectionTestText(), text);
+    QCOMPARE(f.server().totalRequestCount(), 0);
+  }
+
+  void aServiceNobodyAnswersIsUnreachable() {
+    UpdateServiceFixture f;
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    f.defaults().set(SupportServiceConfiguration::kOriginKey, QStringLiteral("https://localhost:%1").arg(port));
+    auto checker = f.makeChecker();
+    const auto outcome = runCheck(*checker, AppUpdateChannel::stable);
+    QVERIFY(outcome);
+    QCOMPARE(outcome->kind, AppUpdateCheckOutcome::Kind::unreachable);
+  }
+
+  // Qt ends a request whose transfer time-out ran out as if it had been cancelled; the client
+  // must tell the two apart for the check to say "timed out".
+  void theClientToldItsOwnTimeOutFromACancellation() {
+    UpdateServiceFixture f;
+    LoopbackHttpServer::Response slow = SupportMockService::json(200, QByteArray("{}"));
+    slow.delayMs = 3000;
+    f.server().route(QStringLiteral("/slow"), slow);
+    HttpsClient client(HttpsClient::Profile::ephemeral);
+    HttpsRequest request;
+    request.url = f.server().url(QStringLiteral("/slow"));
+    request.timeoutMs = 300;
+    std::optional<HttpsReply> timedOut;
+    client.send(request, [&](const HttpsReply& reply) { timedOut = reply; });
+    QTRY_VERIFY_WITH_TIMEOUT(timedOut.has_value(), 5000);
+    QVERIFY(timedOut->transportFailed);
+    QVERIFY(timedOut->timedOut);
+    QCOMPARE(AppUpdateChecker::outcomeForTransportError(*timedOut).failure.kind, AppUpdateCheckFailure::Kind::timedOut);
+
+    request.timeoutMs = 60000;
+    std::optional<HttpsReply> cancelled;
+    const quint64 id = client.stream(request, [](const QByteArray&) { return true; },
+                                     [&](const HttpsReply& reply) { cancelled = reply; });
+    QTRY_COMPARE(f.server().requestCount(QStringLiteral("/slow")), 2);
+    client.cancel(id);
+    QTRY_VERIFY(cancelled.has_value());
+    QVERIFY(cancelled->transportFailed);
+    QVERIFY(!cancelled->timedOut);
+  }
+
+  void theConnectionTestSendsOneRequestAndReportsALine() {
+    UpdateServiceFixture f;
+    f.answer("paused", 200);
+    auto checker = f.makeChecker();
+    checker->testConnection();
+    checker->testConnection();
+    QVERIFY(checker->isTestingConnection());
+    QCOMPARE(checker->connectionTestLine(), std::nullopt);
+    QTRY_VERIFY(!checker->isTestingConnection());
+    QCOMPARE(checker->connectionTestLine(), std::optional<QString>(QStringLiteral("Paused. Updates are paused.")));
+    QCOMPARE(f.checks(), 1);
+    // The test is no check: the card's presentation and the schedule's record stay as they were.
+    QCOMPARE(checker->presentation().kind, AppUpdatePresentation::Kind::idle);
+    QVERIFY(!f.defaults().hasStoredValue(AppUpdateChecker::kLastScheduledCheckKey));
+
+    // A test the card discarded reports nothing.
+    checker->testConnection();
+    checker->discardConnectionTest();
+    QTest::qWait(600);
+    QCOMPARE(f.checks(), 2);
+    QVERIFY(!checker->isTestingConnection());
+    QCOMPARE(checker->connectionTestLine(), std::nullopt);
+  }
+};
+
+QUILLORA_TEST_MAIN(AppUpdateCheckTest)
+#include "test_app_update_check.moc"

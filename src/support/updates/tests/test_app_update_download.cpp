@@ -1,0 +1,180 @@
+// Saving an offered archive into Downloads: the name, no file ever replaced, the digest checked
+// before anything appears under the user's name, and the card's save state.
+
+#include "platform/testing/test_registry.h"
+
+#include "platform/foundation/standard_folders.h"
+#include "platform/testing/test_environment.h"
+#include "support/update_service_fixture.h"
+#include "support/updates/app_update_download.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+#include <optional>
+
+namespace {
+const QByteArray kArchive = QByteArray("PK\x03\x04 update archive ") + QByteArray(300000, 'z');
+
+// Every entry of Downloads, hidden ones included.
+QStringList downloadsEntries() {
+  return QDir(StandardFolders::downloads()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+QByteArray contentsOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::optional<AppUpdateSaveResult> save(UpdateServiceFixture& f, const QUrl& url, const QString& sha256) {
+  std::optional<AppUpdateSaveResult> result;
+  int calls = 0;
+  downloadUpdate(url, sha256, [&](const AppUpdateSaveResult& r) {
+    result = r;
+    ++calls;
+  }, f.scheduler);
+  if (!QTest::qWaitFor([&] { return calls > 0; }, 10000)) return std::nullopt;
+  QTest::qWait(20);
+  return calls == 1 ? result : std::nullopt;
+}
+}  // namespace
+
+class AppUpdateDownloadTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { QUILLORA_REQUIRE_TLS(); }
+
+  void theArchiveIsSavedUnderItsNameAndNeverReplacesAFile() {
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    f.serveArchive(QStringLiteral("/get"), kArchive, "attachment; filename*=UTF-8''Update%202.1.zip");
+    QVERIFY(QDir(StandardFolders::downloads()).removeRecursively());  // made when missing
+    const QString digest = UpdateServiceFixture::sha256Of(kArchive);
+
+    const auto first = save(f, f.server().url(QStringLiteral("/get")), digest);
+    QVERIFY(first && first->succeeded());
+    QCOMPARE(first->savedFile->name, QStringLiteral("Update 2.1.zip"));
+    QCOMPARE(first->savedFile->path, QDir(StandardFolders::downloads()).filePath(QStringLiteral("Update 2.1.zip")));
+    QCOMPARE(contentsOf(first->savedFile->path), kArchive);
+
+    const auto second = save(f, f.server().url(QStringLiteral("/get")), digest.toUpper());
+    QVERIFY(second && second->succeeded());
+    QCOMPARE(second->savedFile->name, QStringLiteral("Update 2.1 2.zip"));
+    QCOMPARE(downloadsEntries(), (QStringList{QStringLiteral("Update 2.1 2.zip"), QStringLiteral("Update 2.1.zip")}));
+    QCOMPARE(contentsOf(first->savedFile->path), kArchive);
+  }
+
+  void aNameThatClimbsOutStaysInDownloads() {
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    f.serveArchive(QStringLiteral("/evil"), kArchive, "attachment; filename=\"../../evil.zip\"");
+    const auto result = save(f, f.server().url(QStringLiteral("/evil")), UpdateServiceFixture::sha256Of(kArchive));
+    QVERIFY(result && result->succeeded());
+    QCOMPARE(result->savedFile->path, QDir(StandardFolders::downloads()).filePath(QStringLiteral("evil.zip")));
+    QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("evil.zip"))));
+  }
+
+  void failuresLeaveNothingInDownloads_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("rightDigest");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("404") << "/missing" << true << 1;
+    QTest::newRow("wrong digest") << "/get" << false << 1;
+    QTest::newRow("redirect to http") << "/to-http" << true << 1;
+    QTest::newRow("plain http address") << "http" << true << 0;
+  }
+  void failuresLeaveNothingInDownloads() {
+    QFETCH(QString, path);
+    QFETCH(bool, rightDigest);
+    QFETCH(int, requests);
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    LoopbackHttpServer plain;
+    plain.attachment(QStringLiteral("/get"), QStringLiteral("plain.zip"), kArchive);
+    f.serveArchive(QStringLiteral("/get"), kArchive, "attachment; filename=\"Update.zip\"");
+    f.server().redirect(QStringLiteral("/to-http"), plain.url(QStringLiteral("/get")).toString());
+    const QUrl url = path == QLatin1String("http") ? plain.url(QStringLiteral("/get")) : f.server().url(path);
+    const QString digest = rightDigest ? UpdateServiceFixture::sha256Of(kArchive) : QString(64, QLatin1Char('0'));
+
+    const auto result = save(f, url, digest);
+    QVERIFY(result);
+    QVERIFY(!result->succeeded());
+    QCOMPARE(downloadsEntries(), QStringList());
+    QCOMPARE(f.server().totalRequestCount(), requests);
+    QCOMPARE(plain.totalRequestCount(), 0);
+  }
+
+  void aDownloadThatTakesTooLongFails() {
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    LoopbackHttpServer::Response slow;
+    slow.body = kArchive;
+    slow.delayMs = 5000;
+    f.server().route(QStringLiteral("/slow"), slow);
+    std::optional<AppUpdateSaveResult> result;
+    downloadUpdate(f.server().url(QStringLiteral("/slow")), UpdateServiceFixture::sha256Of(kArchive),
+                   [&](const AppUpdateSaveResult& r) { result = r; }, f.scheduler);
+    QTRY_COMPARE(f.server().requestCount(QStringLiteral("/slow")), 1);
+    f.scheduler.advance(AppUpdateDownloadLimits::kTotalTimeoutMs - 1);
+    QTest::qWait(20);
+    QVERIFY(!result);
+    f.scheduler.advance(1);
+    QTRY_VERIFY(result.has_value());
+    QVERIFY(!result->succeeded());
+    QCOMPARE(downloadsEntries(), QStringList());
+  }
+
+  void theCardSavesOnceAndACheckSilencesItsSave() {
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    f.serveArchive(QStringLiteral("/get"), kArchive, "attachment; filename=\"Update 2.1.zip\"");
+    f.offer(QStringLiteral("/get"), UpdateServiceFixture::sha256Of(kArchive));
+    auto checker = f.makeChecker();
+    checker->saveAvailableUpdate();  // nothing offered yet
+    QVERIFY(!checker->isSavingUpdate());
+    checker->checkNow();
+    QTRY_COMPARE(checker->presentation().kind, AppUpdatePresentation::Kind::updateAvailable);
+
+    checker->saveAvailableUpdate();
+    checker->saveAvailableUpdate();
+    QVERIFY(checker->isSavingUpdate());
+    QTRY_VERIFY(!checker->isSavingUpdate());
+    QCOMPARE(f.server().requestCount(QStringLiteral("/get")), 1);
+    QCOMPARE(checker->savedUpdateName(), std::optional<QString>(QStringLiteral("Update 2.1.zip")));
+    QVERIFY(!checker->saveFailed());
+
+    // A check while the next save runs: the save reports nothing, its file still lands.
+    LoopbackHttpServer::Response slow;
+    slow.body = kArchive;
+    slow.delayMs = 300;
+    slow.headers.append({QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"Update 2.1.zip\"")});
+    f.server().route(QStringLiteral("/get"), slow);
+    checker->saveAvailableUpdate();
+    QVERIFY(checker->isSavingUpdate());
+    checker->checkNow();
+    QVERIFY(!checker->isSavingUpdate());
+    QCOMPARE(checker->savedUpdateName(), std::nullopt);
+    QTRY_VERIFY(QFileInfo::exists(QDir(StandardFolders::downloads()).filePath(QStringLiteral("Update 2.1 2.zip"))));
+    QTRY_VERIFY(!checker->isChecking());
+    QTest::qWait(50);
+    QCOMPARE(checker->savedUpdateName(), std::nullopt);
+    QVERIFY(!checker->saveFailed());
+  }
+
+  void aFailedCardSaveSaysSo() {
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    f.offer(QStringLiteral("/missing"), QString(64, QLatin1Char('0')));
+    auto checker = f.makeChecker();
+    checker->checkNow();
+    QTRY_COMPARE(checker->presentation().kind, AppUpdatePresentation::Kind::updateAvailable);
+    checker->saveAvailableUpdate();
+    QTRY_VERIFY(!checker->isSavingUpdate());
+    QVERIFY(checker->saveFailed());
+    QCOMPARE(checker->savedUpdatePath(), std::nullopt);
+  }
+};
+
+QUILLORA_TEST_MAIN(AppUpdateDownloadTest)
+#include "test_app_update_download.moc"

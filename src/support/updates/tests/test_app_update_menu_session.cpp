@@ -1,0 +1,172 @@
+// The status menu's update check on the desktop session: the prompt that follows, the save
+// window a "Yes" opens, and "Show in File Manager" asking the session's file manager.
+
+#include "platform/testing/test_registry.h"
+
+#include "platform/desktop/tests/support/dbus_mock_calls.h"
+#include "platform/foundation/standard_folders.h"
+#include "platform/testing/recording_alert_presenter.h"
+#include "platform/testing/test_environment.h"
+#include "support/update_service_fixture.h"
+#include "support/updates/views/app_update_menu_check.h"
+#include "support/updates/views/app_update_save_window.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+const QByteArray kMenuArchive = QByteArray("PK\x03\x04 menu archive ") + QByteArray(4096, 'm');
+const QString kFileManager = QStringLiteral("org.freedesktop.FileManager1");
+const QString kFileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
+
+// Runs the menu's check as the status menu does and presents its outcome.
+void checkFromTheMenu(MenuUpdateCheck& menu) {
+  bool done = false;
+  menu.setMenuCheckInProgress(true);
+  menu.checkForUpdatesFromMenu([&](const AppUpdateCheckOutcome& outcome) {
+    QVERIFY(!menu.menuCheckInProgress());
+    menu.presentMenuUpdateOutcome(outcome);
+    done = true;
+  });
+  QVERIFY(menu.menuCheckInProgress());
+  QTRY_VERIFY(done);
+}
+
+QPushButton* buttonTitled(QDialog* panel, const QString& title) {
+  for (QPushButton* button : panel->findChildren<QPushButton*>())
+    if (button->text() == title) return button;
+  return nullptr;
+}
+}  // namespace
+
+class AppUpdateMenuSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    QUILLORA_REQUIRE_SESSION();
+    QUILLORA_REQUIRE_TLS();
+  }
+
+  void pausedUpdatesAreSaidInAnAlertWithOK() {
+    UpdateServiceFixture f;
+    f.answer("paused");
+    auto checker = f.makeChecker();
+    AppUpdateMenuCheck menu(*checker);
+    RecordingAlertPresenter alerts;
+    checkFromTheMenu(menu);
+    QCOMPARE(alerts.alerts.size(), 1);
+    QCOMPARE(alerts.alerts.first().title, QStringLiteral("Paused. Updates are paused."));
+    QCOMPARE(alerts.alerts.first().message, QString());
+    QCOMPARE(alerts.alerts.first().buttonTitles(), QStringList{QStringLiteral("OK")});
+    QCOMPARE(AppUpdateSaveWindow::current(), nullptr);
+  }
+
+  void noToTheOfferSavesNothing() {
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    f.serveArchive(QStringLiteral("/get"), kMenuArchive);
+    f.offer(QStringLiteral("/get"), UpdateServiceFixture::sha256Of(kMenuArchive));
+    auto checker = f.makeChecker(QStringLiteral("2.0"));
+    AppUpdateMenuCheck menu(*checker);
+    RecordingAlertPresenter alerts(1);
+    checkFromTheMenu(menu);
+    QCOMPARE(alerts.alerts.size(), 1);
+    const AlertRequest& offer = alerts.alerts.first();
+    QCOMPARE(offer.title, QStringLiteral("An update is available."));
+    QCOMPARE(offer.message, QStringLiteral("You have 2.0. 2.1 is available. The file will be saved to Downloads. "
+                                           "Do you want to update?"));
+    QCOMPARE(offer.buttonTitles(), (QStringList{QStringLiteral("Yes"), QStringLiteral("No")}));
+    QCOMPARE(offer.resolvedDefaultButton(), 0);
+    QCOMPARE(offer.resolvedCancelButton(), 1);  // Escape answers "No"
+    QTest::qWait(100);
+    QCOMPARE(AppUpdateSaveWindow::current(), nullptr);
+    QCOMPARE(f.server().requestCount(QStringLiteral("/get")), 0);
+  }
+
+  void yesSavesTheArchiveAndTheWindowShowsItInTheFileManager() {
+    TestEnvironment::IsolatedHome home;
+    clearDBusMockCalls(kFileManager, kFileManagerPath);
+    UpdateServiceFixture f;
+    f.serveArchive(QStringLiteral("/get"), kMenuArchive, "attachment; filename*=UTF-8''Update%202.1.zip");
+    f.offer(QStringLiteral("/get"), UpdateServiceFixture::sha256Of(kMenuArchive));
+    auto checker = f.makeChecker(QStringLiteral("2.0"));
+    AppUpdateMenuCheck menu(*checker);
+    RecordingAlertPresenter alerts(0);
+    checkFromTheMenu(menu);
+
+    QPointer<AppUpdateSaveWindow> window = AppUpdateSaveWindow::current();
+    QVERIFY(window);
+    QDialog* panel = window->panel();
+    QVERIFY(panel && panel->isVisible());
+    QCOMPARE(panel->size(), QSize(420, 120));
+    QTRY_COMPARE(window->message(), QStringLiteral("Saved Update 2.1.zip to Downloads."));
+    QCOMPARE(panel->windowTitle(), QStringLiteral("Saved to Downloads"));
+    const QString saved = QDir(StandardFolders::downloads()).filePath(QStringLiteral("Update 2.1.zip"));
+    QVERIFY(QFileInfo::exists(saved));
+
+    QPushButton* show = buttonTitled(panel, QStringLiteral("Show in File Manager"));
+    QVERIFY(show && show->isVisible());
+    show->click();
+    QTRY_COMPARE(dbusMockCalls(kFileManager, kFileManagerPath, QStringLiteral("ShowItems")).size(), 1);
+    const auto call = dbusMockCalls(kFileManager, kFileManagerPath, QStringLiteral("ShowItems")).first();
+    QCOMPARE(dbusStringList(call.arguments.at(0)),
+             QStringList{QUrl::fromLocalFile(saved).toString(QUrl::FullyEncoded)});
+    QVERIFY(panel->isVisible());
+
+    QTest::keyClick(panel, Qt::Key_Return);  // OK
+    QTRY_VERIFY(!window);
+    QCOMPARE(AppUpdateSaveWindow::current(), nullptr);
+  }
+
+  void aFailedDownloadOffersOnlyOK() {
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    f.offer(QStringLiteral("/missing"), UpdateServiceFixture::sha256Of(kMenuArchive));
+    auto checker = f.makeChecker();
+    AppUpdateMenuCheck menu(*checker);
+    RecordingAlertPresenter alerts(0);
+    checkFromTheMenu(menu);
+    QPointer<AppUpdateSaveWindow> window = AppUpdateSaveWindow::current();
+    QVERIFY(window);
+    QTRY_COMPARE(window->message(), QStringLiteral("The download failed. You can check again."));
+    QCOMPARE(window->panel()->windowTitle(), QStringLiteral("Download Failed"));
+    QVERIFY(!window->isShowInFileManagerVisible());
+    QVERIFY(window->isOKVisible());
+    QVERIFY(QDir(StandardFolders::downloads()).isEmpty(QDir::Files | QDir::Hidden));
+    QTest::keyClick(window->panel(), Qt::Key_Escape);
+    QTRY_VERIFY(!window);
+  }
+
+  void closingTheWindowDoesNotStopTheSave() {
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    LoopbackHttpServer::Response slow;
+    slow.body = kMenuArchive;
+    slow.delayMs = 400;
+    f.server().route(QStringLiteral("/slow.zip"), slow);
+    f.serveArchive(QStringLiteral("/other.zip"), kMenuArchive);
+    QPointer<AppUpdateSaveWindow> first =
+        AppUpdateSaveWindow::begin(f.server().url(QStringLiteral("/slow.zip")),
+                                   UpdateServiceFixture::sha256Of(kMenuArchive), f.scheduler);
+    QPointer<AppUpdateSaveWindow> second =
+        AppUpdateSaveWindow::begin(f.server().url(QStringLiteral("/other.zip")),
+                                   UpdateServiceFixture::sha256Of(kMenuArchive), f.scheduler);
+    QCOMPARE(AppUpdateSaveWindow::current(), second.data());
+    QVERIFY(first && first->panel()->isVisible());  // the older one stays open
+    QCOMPARE(first->message(), QStringLiteral("Saving the update to Downloads\u2026"));
+    QVERIFY(!first->isOKVisible());
+    first->panel()->close();
+    QVERIFY(first);  // its download still runs
+    QTRY_VERIFY(!first);
+    QTRY_COMPARE(second->message(), QStringLiteral("Saved other.zip to Downloads."));
+    QVERIFY(QFileInfo::exists(QDir(StandardFolders::downloads()).filePath(QStringLiteral("slow.zip"))));
+    second->dismiss();
+    QTRY_VERIFY(!second);
+  }
+};
+
+QUILLORA_TEST_MAIN(AppUpdateMenuSessionTest)
+#include "test_app_update_menu_session.moc"

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "support/updates/app_update_download.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+class QDialog;
+class QLabel;
+class QPushButton;
+class Scheduler;
+
+// The small window a "Yes" to the menu prompt opens: it saves the offered archive into Downloads
+// and says how that went, with "Show in File Manager" for the saved file. Closing it does not stop
+// the download. Each window serves one download; it stays alive until both its download has
+// ended and its panel has closed.
+class AppUpdateSaveWindow final : public QObject {
+  Q_OBJECT
+ public:
+  ~AppUpdateSaveWindow() override;
+
+  // Opens a new window and starts the download; the window becomes current().
+  static AppUpdateSaveWindow* begin(const QUrl& url, const QString& sha256);
+  static AppUpdateSaveWindow* begin(const QUrl& url, const QString& sha256, Scheduler& scheduler);
+  // The most recently begun window, until its panel closes.
+  static AppUpdateSaveWindow* current();
+
+  QDialog* panel() const { return m_panel.get(); }
+  QString message() const;
+  bool isShowInFileManagerVisible() const;
+  bool isOKVisible() const;
+  std::optional<QString> savedPath() const { return m_savedPath; }
+
+  void showInFileManager();
+  void dismiss();
+
+ private:
+  AppUpdateSaveWindow();
+  void showSaving();
+  void showResult(const AppUpdateSaveResult& result);
+  void presentPanel(const QString& title);
+  void buildPanel();
+  void panelClosed();
+  void releaseWhenFinished();
+
+  std::unique_ptr<QDialog> m_panel;
+  QLabel* m_messageField = nullptr;
+  QPushButton* m_finderButton = nullptr;
+  QPushButton* m_okButton = nullptr;
+  std::optional<QString> m_savedPath;
+  bool m_downloading = false;
+  bool m_panelClosed = false;
+};
