@@ -1,0 +1,45 @@
+#include "web/capture/views/web_capture_web_view_layout_host.h"
+
+#include <QVBoxLayout>
+#include <QWebEngineView>
+#include <cmath>
+
+WebCaptureWebViewLayoutHost::WebCaptureWebViewLayoutHost(QWebEngineView* view, QWidget* parent)
+    : QWidget(parent), webView(view), edgeConstraints(new QVBoxLayout(this)) {
+  edgeConstraints->setContentsMargins(0, 0, 0, 0);
+  edgeConstraints->setSpacing(0);
+  if (view) edgeConstraints->addWidget(view);
+}
+
+bool WebCaptureWebViewLayoutHost::beginSnapshotResize(QSizeF size) {
+  if (!webView || webView->parentWidget() != this) return false;
+  if (!std::isfinite(size.width()) || !std::isfinite(size.height()) || !(size.width() > 1) || !(size.height() > 1)) {
+    return false;
+  }
+  snapshotSize = size;
+  if (!isSnapshotResizing) {
+    edgeConstraints->removeWidget(webView);
+    isSnapshotResizing = true;
+  }
+  // A child may reach past its host: the enlarged view draws and grabs in full.
+  webView->setGeometry(0, 0, int(std::ceil(size.width())), int(std::ceil(size.height())));
+  layoutSubtreeIfNeeded();
+  if (webView->width() > 1 && webView->height() > 1) return true;
+  endSnapshotResize();
+  return false;
+}
+
+void WebCaptureWebViewLayoutHost::endSnapshotResize() {
+  if (!isSnapshotResizing) return;
+  isSnapshotResizing = false;
+  snapshotSize = QSizeF();
+  if (webView && webView->parentWidget() == this) {
+    edgeConstraints->addWidget(webView);
+    layoutSubtreeIfNeeded();
+  }
+}
+
+void WebCaptureWebViewLayoutHost::layoutSubtreeIfNeeded() {
+  edgeConstraints->activate();
+  if (!isSnapshotResizing && webView && webView->parentWidget() == this) webView->setGeometry(contentsRect());
+}
