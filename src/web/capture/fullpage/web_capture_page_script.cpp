@@ -8,12 +8,20 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+namespace {
+
+// Made outside the coroutine: g++ 12 destroys a lambda written inside a co_await operand twice.
+WebCaptureAwait::Callback<WebScriptReply> pageScriptReply(QPointer<QWebEnginePage> page, const QString& script) {
+  return WebCaptureAwait::Callback<WebScriptReply>([page, script](std::function<void(WebScriptReply)> done) {
+    evaluateWebScript(page.data(), script, [done = std::move(done)](const WebScriptReply& r) { done(r); });
+  });
+}
+
+}  // namespace
+
 WebCaptureTask<QVariant> WebCapturePageScript::evaluate(QWebEngineView* view, QString script) {
   QPointer<QWebEnginePage> page = view ? view->page() : nullptr;
-  const WebScriptReply reply = co_await WebCaptureAwait::Callback<WebScriptReply>(
-      [page, script](std::function<void(WebScriptReply)> done) {
-        evaluateWebScript(page.data(), script, [done = std::move(done)](const WebScriptReply& r) { done(r); });
-      });
+  const WebScriptReply reply = co_await pageScriptReply(page, script);
   switch (reply.status) {
     case WebScriptReply::Status::value:
       co_return reply.value;

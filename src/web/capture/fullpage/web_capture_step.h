@@ -82,7 +82,8 @@ class WebCaptureCancellationToken {
 
 namespace WebCaptureAwait {
 
-// Suspends until `start`'s completion is called, once, with the result; a completion called
+// Build one in a function, never with a lambda inside the co_await operand (g++ 12 destroys such
+// a lambda twice). Suspends until `start`'s completion is called, once, with the result; a completion called
 // before `start` returns does not suspend at all.
 template <class T>
 class Callback {

@@ -53,6 +53,17 @@ WebCaptureWebViewLayoutHost* layoutHostOf(QWebEngineView* view) {
   return nullptr;
 }
 
+// Made outside the coroutine: g++ 12 destroys a lambda written inside a co_await operand twice.
+WebCaptureAwait::Callback<WebViewSnapshotResult> viewSnapshot(QPointer<QWebEngineView> view,
+                                                              QPointer<WebViewFrameWatch> watch, Scheduler& scheduler) {
+  return WebCaptureAwait::Callback<WebViewSnapshotResult>(
+      [view, watch, &scheduler](std::function<void(WebViewSnapshotResult)> done) {
+        snapshotWebViewAfterScreenUpdates(view.data(), watch.data(),
+                                          [done = std::move(done)](const WebViewSnapshotResult& r) { done(r); },
+                                          scheduler);
+      });
+}
+
 }  // namespace
 
 WebCaptureTask<QImage> WebCaptureSnapshotService::takeViewportSnapshot(QWebEngineView* view) {
@@ -66,13 +77,7 @@ WebCaptureTask<QImage> WebCaptureSnapshotService::snapshotView(QWebEngineView* v
   }
   QPointer<QWebEngineView> guard(view);
   QPointer<WebViewFrameWatch> watch(resizeWatch);
-  Scheduler& scheduler = m_scheduler;
-  const WebViewSnapshotResult result = co_await WebCaptureAwait::Callback<WebViewSnapshotResult>(
-      [guard, watch, &scheduler](std::function<void(WebViewSnapshotResult)> done) {
-        snapshotWebViewAfterScreenUpdates(guard.data(), watch.data(),
-                                          [done = std::move(done)](const WebViewSnapshotResult& r) { done(r); },
-                                          scheduler);
-      });
+  const WebViewSnapshotResult result = co_await viewSnapshot(guard, watch, m_scheduler);
   switch (result.status) {
     case WebViewSnapshotResult::Status::image:
       co_return result.image;
