@@ -20,14 +20,16 @@ constexpr int kResizedFrameBoundMs = 3000;
 // One snapshot in flight: watches the view's scene for frames from the moment of the request.
 class WebViewSnapshotCall final : public QObject {
  public:
-  WebViewSnapshotCall(QWebEngineView* view, WebViewFrameWatch* resizeWatch,
+  WebViewSnapshotCall(QWebEngineView* view, bool afterResize,
                       std::function<void(const WebViewSnapshotResult&)> completion, Scheduler& scheduler)
-      : m_view(view), m_afterResize(resizeWatch != nullptr), m_watch(resizeWatch), m_completion(std::move(completion)), m_scheduler(scheduler),
+      : m_view(view), m_afterResize(afterResize), m_completion(std::move(completion)), m_scheduler(scheduler),
         m_token(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
   void start() {
     if (!m_view) return finish({WebViewSnapshotResult::Status::viewGone, {}, {}});
-    if (!m_watch) m_watch = new WebViewFrameWatch(m_view, this);
+    // Frames drawn before the request (the one a resize itself draws, with the old content
+    // stretched) never count.
+    m_watch = new WebViewFrameWatch(m_view, this);
     connect(m_view, &QObject::destroyed, this, [this] { finish({WebViewSnapshotResult::Status::viewGone, {}, {}}); });
     m_startedMs = m_scheduler.monotonicMs();
     const QString request = QStringLiteral(
@@ -122,10 +124,10 @@ WebViewFrameWatch::WebViewFrameWatch(QWebEngineView* view, QObject* parent) : QO
 
 QSize WebViewFrameWatch::sceneSize() const { return m_scene ? m_scene->size() : QSize(); }
 
-void snapshotWebViewAfterScreenUpdates(QWebEngineView* view, WebViewFrameWatch* resizeWatch,
+void snapshotWebViewAfterScreenUpdates(QWebEngineView* view, bool afterResize,
                                        std::function<void(const WebViewSnapshotResult&)> completion,
                                        Scheduler& scheduler) {
-  auto* call = new WebViewSnapshotCall(view, resizeWatch, std::move(completion), scheduler);
+  auto* call = new WebViewSnapshotCall(view, afterResize, std::move(completion), scheduler);
   // Never completes inside the caller.
   QPointer<WebViewSnapshotCall> guard(call);
   scheduler.async([guard] { if (guard) guard->start(); });

@@ -39,10 +39,9 @@ struct WebViewSnapshotResult {
 
 // An image of what the web view shows once the screen has caught up with the page: the page
 // gets two animation frames, then the view waits for a frame drawn since the request (at most
-// 100 ms, since an unchanged page draws none), and then the view is grabbed. After a resize,
-// pass the watch made before it: the view then waits up to 3 s for a frame of the new size
-// drawn since then. The completion runs exactly once on the interface thread, never inside the
-// caller.
-void snapshotWebViewAfterScreenUpdates(QWebEngineView* view, WebViewFrameWatch* resizeWatch,
+// 100 ms, since an unchanged page draws none; after a resize up to 3 s, for a frame of the new
+// size: the page's first frame at a new size can take most of a second), and then the view is
+// grabbed. The completion runs exactly once on the interface thread, never inside the caller.
+void snapshotWebViewAfterScreenUpdates(QWebEngineView* view, bool afterResize,
                                        std::function<void(const WebViewSnapshotResult&)> completion,
                                        Scheduler& scheduler = Scheduler::main());

@@ -14,7 +14,6 @@
 
 class AppSettings;
 class QWebEngineView;
-class WebViewFrameWatch;
 class WebCaptureEngine;
 
 // One sample of a page coming to rest: two metric readings 34 ms apart, then what still loads
@@ -81,9 +80,8 @@ class WebCaptureSnapshotService {
   static double settleTolerance(double scale);
 
  private:
-  // A snapshot taken after the view was resized waits longer, for a frame of the new size drawn
-  // since the watch was made.
-  WebCaptureTask<QImage> snapshotView(QWebEngineView* view, WebViewFrameWatch* resizeWatch);
+  // A snapshot taken after the view was resized waits longer, for a frame of the new size.
+  WebCaptureTask<QImage> snapshotView(QWebEngineView* view, bool afterResize);
 
   AppSettings& m_settings;
   Scheduler& m_scheduler;

@@ -54,11 +54,11 @@ WebCaptureWebViewLayoutHost* layoutHostOf(QWebEngineView* view) {
 }
 
 // Made outside the coroutine: g++ 12 destroys a lambda written inside a co_await operand twice.
-WebCaptureAwait::Callback<WebViewSnapshotResult> viewSnapshot(QPointer<QWebEngineView> view,
-                                                              QPointer<WebViewFrameWatch> watch, Scheduler& scheduler) {
+WebCaptureAwait::Callback<WebViewSnapshotResult> viewSnapshot(QPointer<QWebEngineView> view, bool afterResize,
+                                                              Scheduler& scheduler) {
   return WebCaptureAwait::Callback<WebViewSnapshotResult>(
-      [view, watch, &scheduler](std::function<void(WebViewSnapshotResult)> done) {
-        snapshotWebViewAfterScreenUpdates(view.data(), watch.data(),
+      [view, afterResize, &scheduler](std::function<void(WebViewSnapshotResult)> done) {
+        snapshotWebViewAfterScreenUpdates(view.data(), afterResize,
                                           [done = std::move(done)](const WebViewSnapshotResult& r) { done(r); },
                                           scheduler);
       });
@@ -67,17 +67,16 @@ WebCaptureAwait::Callback<WebViewSnapshotResult> viewSnapshot(QPointer<QWebEngin
 }  // namespace
 
 WebCaptureTask<QImage> WebCaptureSnapshotService::takeViewportSnapshot(QWebEngineView* view) {
-  co_return co_await snapshotView(view, nullptr);
+  co_return co_await snapshotView(view, false);
 }
 
-WebCaptureTask<QImage> WebCaptureSnapshotService::snapshotView(QWebEngineView* view, WebViewFrameWatch* resizeWatch) {
+WebCaptureTask<QImage> WebCaptureSnapshotService::snapshotView(QWebEngineView* view, bool afterResize) {
   if (!view) co_return WebCaptureError::tabNotFound(QUuid());
   if (!(view->width() > 0) || !(view->height() > 0)) {
     co_return WebCaptureError::snapshotFailed(QStringLiteral("Web view has no visible area."));
   }
   QPointer<QWebEngineView> guard(view);
-  QPointer<WebViewFrameWatch> watch(resizeWatch);
-  const WebViewSnapshotResult result = co_await viewSnapshot(guard, watch, m_scheduler);
+  const WebViewSnapshotResult result = co_await viewSnapshot(guard, afterResize, m_scheduler);
   switch (result.status) {
     case WebViewSnapshotResult::Status::image:
       co_return result.image;
@@ -146,8 +145,6 @@ WebCaptureTask<std::optional<QImage>> WebCaptureSnapshotService::takeFullDocumen
   }
   const double startY = metrics.value().scrollY;
   const QSizeF target(std::max(double(host->width()), width), std::max(double(host->height()), height));
-  // Frames are counted from before the resize, so a frame of the new size drawn early counts.
-  auto watch = std::make_unique<WebViewFrameWatch>(guard);
   if (!host->beginSnapshotResize(target)) {
     fullDocumentLog(diagnostics, QStringLiteral("full-document-resize skipped layout-host-begin-failed"));
     co_return Result();
@@ -167,7 +164,7 @@ WebCaptureTask<std::optional<QImage>> WebCaptureSnapshotService::takeFullDocumen
     if (step.ok()) step = co_await WebCaptureCapturePreparation(m_settings).prepare(guard, true);
     if (step.ok()) {
       if (host) host->layoutSubtreeIfNeeded();
-      WebCaptureStep<QImage> snapshot = co_await snapshotView(guard, watch.get());
+      WebCaptureStep<QImage> snapshot = co_await snapshotView(guard, true);
       if (snapshot.ok()) image = snapshot.value();
       else step = snapshot.failure();
     }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QSizeF>
 #include <QWidget>
+#include <optional>
 
 class QVBoxLayout;
 class QWebEngineView;
@@ -10,6 +12,8 @@ class QWebEngineView;
 // Holds one capture tab's web view, pinned to its edges by its layout. For a full-document
 // snapshot the view can be taken out of the layout and given the whole document's size; the
 // host keeps its own size meanwhile, and ending the resize gives the view back to the layout.
+// The web engine draws only the part of a view inside its window, so while the view is larger
+// than the window the window grows to hold it, and gets its geometry back at the end.
 class WebCaptureWebViewLayoutHost final : public QWidget {
   Q_OBJECT
  public:
@@ -27,4 +31,12 @@ class WebCaptureWebViewLayoutHost final : public QWidget {
   void endSnapshotResize();
   // Lays the host and its view out now.
   void layoutSubtreeIfNeeded();
+
+ private:
+  void enlargeWindowForView();
+  void restoreWindow();
+
+  std::optional<QRect> m_windowGeometry;
+  QSize m_windowMinimumSize;
+  QSize m_windowMaximumSize;
 };

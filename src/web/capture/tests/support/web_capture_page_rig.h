@@ -42,10 +42,14 @@ struct WebCapturePageRig {
   bool load(const QString& path, const QString& html) {
     fixture.server.routeHtml(path, html);
     if (engine->load(fixture.server.url(path), tab)) return false;
-    return QTest::qWaitFor([this] {
-      const auto state = engine->navigationState(tab);
-      return state && !state->isLoading && state->isDocumentReady;
-    }, 30000);
+    if (!QTest::qWaitFor([this] {
+          const auto state = engine->navigationState(tab);
+          return state && !state->isLoading && state->isDocumentReady;
+        }, 30000)) {
+      return false;
+    }
+    QTest::qWait(300);  // the page's first frame is on screen
+    return true;
   }
 
   // The value of a plain page expression, waited for.
