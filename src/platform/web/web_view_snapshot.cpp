@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int kFramePollMs = 16;
-constexpr int kAnimationFrameBoundMs = 500;
+constexpr int kAnimationFrameBoundMs = 1000;
 constexpr int kRenderedFrameBoundMs = 100;
 constexpr int kResizedFrameBoundMs = 3000;
 

@@ -85,11 +85,39 @@ class TestWebCaptureSnapshotSession : public QObject {
     QCOMPARE(image.size() / image.devicePixelRatio(), QSize(1280, 800));
     QVERIFY(closeTo(image.pixel(20, int(10 * image.devicePixelRatio())), qRgb(0xcc, 0x33, 0x33)));
 
+    // Repeated samples of one viewport: the last is kept, each after the first is logged.
+    LogCapture log;
+    const auto repeated = runWebCaptureStep(rig.service().takeRepeatedViewportSnapshot(rig.view(), true, 3, 4, {}));
+    QVERIFY(repeated.step().ok());
+    QCOMPARE(log.count(QStringLiteral("Quillora WebCapture: repeat-sample tile=4 sample=")), 2);
+    QVERIFY(log.contains(QStringLiteral("repeat-sample tile=4 sample=3 previousSize=%1x%2 currentSize=%1x%2")
+                             .arg(image.width())
+                             .arg(image.height())));
+
     // A view without height: no snapshot is even asked for.
     rig.host->resize(1280, 0);
     auto empty = startWebCaptureStep(rig.service().takeViewportSnapshot(rig.view()));
     QVERIFY(empty.finished());
     QCOMPARE(empty.step().error().description(), QStringLiteral("Capture failed: Web view has no visible area."));
+  }
+
+  // The walk down and up loads a lazy image far below the first screen and ends at the top.
+  void primingLoadsLazyContent() {
+    WebCapturePageRig rig;
+    rig.fixture.server.route(QStringLiteral("/lazy.gif"), {200, "image/gif",
+                             QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7"), {}, 0});
+    QVERIFY(rig.load(QStringLiteral("/lazy"), WebCaptureFixture::page(QStringLiteral("Lazy"), QStringLiteral(
+        "<div style=\"height: 5200px\"></div><img loading=\"lazy\" src=\"/lazy.gif\" width=\"50\" height=\"50\">"))));
+    QCOMPARE(rig.fixture.server.requestCount(QStringLiteral("/lazy.gif")), 0);
+    const auto metrics = runWebCaptureStep(rig.service().evaluateViewportMetrics(rig.view()));
+    QVERIFY(metrics.step().ok() && metrics.step().value().maxScrollY > 4000);
+    LogCapture log;
+    QVERIFY(runWebCaptureStep(rig.service().primePage(rig.view(), snapshotDiagnostics(), {}), 60000).step().ok());
+    QCOMPARE(rig.fixture.server.requestCount(QStringLiteral("/lazy.gif")), 1);
+    QVERIFY(log.containsInOrder({QStringLiteral("settle[prime-bottom] attempt=1 targetY=%1")
+                                     .arg(WebCapturePageMeasurement::decimalText(metrics.step().value().maxScrollY)),
+                                 QStringLiteral("settle[prime-top] attempt=1 targetY=0.0")}));
+    QCOMPARE(rig.value(QStringLiteral("window.scrollY")).toDouble(), 0.0);
   }
 
   void fullDocumentFastPath() {

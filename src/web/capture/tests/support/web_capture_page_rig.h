@@ -48,8 +48,12 @@ struct WebCapturePageRig {
         }, 30000)) {
       return false;
     }
-    QTest::qWait(300);  // the page's first frame is on screen
-    return true;
+    // The page's first frames are drawn and on screen.
+    value(QStringLiteral("window.testFramesDrawn = false; requestAnimationFrame(function () {"
+                         " requestAnimationFrame(function () { window.testFramesDrawn = true; }); })"));
+    const bool drawn = QTest::qWaitFor([this] { return value(QStringLiteral("window.testFramesDrawn")).toBool(); }, 10000);
+    QTest::qWait(300);
+    return drawn;
   }
 
   // The value of a plain page expression, waited for.
