@@ -210,7 +210,7 @@ std::optional<WebCaptureNavigationState> WebCaptureEngine::navigationState(const
 }
 
 WebCaptureSnapshotService& WebCaptureEngine::snapshotService() {
-  if (!m_snapshotService) m_snapshotService = std::make_unique<WebCaptureSnapshotService>(this);
+  if (!m_snapshotService) m_snapshotService = std::make_unique<WebCaptureSnapshotService>(this, m_settings);
   return *m_snapshotService;
 }
 

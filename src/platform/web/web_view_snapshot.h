@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/foundation/scheduler.h"
+
+#include <QImage>
+#include <QString>
+#include <functional>
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+
+class QQuickWidget;
+class QWebEngineView;
+
+// Counts the frames the view's scene draws from the moment it is made, and the size of the
+// last one.
+class WebViewFrameWatch final : public QObject {
+ public:
+  explicit WebViewFrameWatch(QWebEngineView* view, QObject* parent = nullptr);
+  // False when the view draws through no scene this watch can see.
+  bool isWatching() const { return !m_scene.isNull(); }
+  int frameCount() const { return m_frames; }
+  QSize lastFrameSize() const { return m_lastFrameSize; }
+  QSize sceneSize() const;
+
+ private:
+  QPointer<QQuickWidget> m_scene;
+  int m_frames = 0;
+  QSize m_lastFrameSize;
+};
+
+struct WebViewSnapshotResult {
+  enum class Status { image, viewGone, failed };
+  Status status = Status::image;
+  QImage image;  // its devicePixelRatio turns pixels back into view points
+  QString message;
+};
+
+// An image of what the web view shows once the screen has caught up with the page: the page
+// gets two animation frames, then the view waits for a frame drawn since the request (at most
+// 100 ms, since an unchanged page draws none; after a resize up to 3 s, for a frame of the new
+// size: the page's first frame at a new size can take most of a second), and then the view is
+// grabbed. The completion runs exactly once on the interface thread, never inside the caller.
+void snapshotWebViewAfterScreenUpdates(QWebEngineView* view, bool afterResize,
+                                       std::function<void(const WebViewSnapshotResult&)> completion,
+                                       Scheduler& scheduler = Scheduler::main());

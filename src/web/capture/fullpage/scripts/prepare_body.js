@@ -1,0 +1,98 @@
+  var EAGER_STASH = "data-quillora-eager-stash";
+  var MOTION_STASH = "data-quillora-motion-stash";
+
+  // 1. Lazy images and videos load now.
+  var images = document.images;
+  for (var i = 0; i < images.length; i++) {
+    var image = images[i];
+    if (image.hasAttribute(EAGER_STASH)) continue;
+    var noted = {
+      loading: image.getAttribute("loading"), decoding: image.getAttribute("decoding"),
+      src: image.getAttribute("src"), srcset: image.getAttribute("srcset")
+    };
+    var changed = false;
+    if (image.getAttribute("loading") !== "eager") { image.setAttribute("loading", "eager"); changed = true; }
+    if (image.getAttribute("decoding") !== "sync") { image.setAttribute("decoding", "sync"); changed = true; }
+    if (!image.hasAttribute("src")) {
+      var lazySrcset = image.getAttribute("data-srcset") || image.getAttribute("data-lazy-srcset");
+      if (lazySrcset) { image.setAttribute("srcset", lazySrcset); changed = true; }
+      var lazySrc = image.getAttribute("data-src") || image.getAttribute("data-lazy-src");
+      if (lazySrc) { image.setAttribute("src", lazySrc); changed = true; }
+    }
+    if (changed) image.setAttribute(EAGER_STASH, JSON.stringify(noted));
+  }
+  var videos = document.getElementsByTagName("video");
+  for (var v = 0; v < videos.length; v++) {
+    var video = videos[v];
+    if (video.hasAttribute(EAGER_STASH) || video.getAttribute("preload") === "auto") continue;
+    video.setAttribute(EAGER_STASH, JSON.stringify({ preload: video.getAttribute("preload") }));
+    video.setAttribute("preload", "auto");
+    if (video.readyState < 2) { try { video.load(); } catch (e) {} }
+  }
+
+  // 2. The capture's style element.
+  if (hideStickyHeaders || hideChatAndCookieOverlays || freezeMotion) {
+    root.setAttribute("data-quillora-capturing", "");
+    styleElement().textContent = ((hideStickyHeaders || hideChatAndCookieOverlays) ? hiddenRules : "") +
+                                 (freezeMotion ? motionRules : "");
+  }
+
+  // 3. Motion stops: videos pause, animated images show a still frame, marquees stop.
+  if (freezeMotion) {
+    for (var pv = 0; pv < videos.length; pv++) {
+      var playing = videos[pv];
+      if (playing.hasAttribute(MOTION_STASH)) continue;
+      playing.setAttribute(MOTION_STASH, JSON.stringify({
+        type: "video", wasPlaying: !playing.paused, currentTime: playing.currentTime
+      }));
+      try { playing.pause(); } catch (e) {}
+    }
+    for (var ai = 0; ai < images.length; ai++) {
+      var animated = images[ai];
+      if (animated.hasAttribute(MOTION_STASH)) continue;
+      var source = (animated.currentSrc || animated.getAttribute("src") || "").toLowerCase();
+      if (!/\.(gif|apng)(\?.*)?$/.test(source)) continue;
+      var width = animated.naturalWidth || animated.width;
+      var height = animated.naturalHeight || animated.height;
+      if (!(width > 0) || !(height > 0)) continue;
+      var still;
+      try {
+        var canvas = document.createElement("canvas");
+        canvas.width = width;
+        canvas.height = height;
+        canvas.getContext("2d").drawImage(animated, 0, 0, width, height);
+        still = canvas.toDataURL("image/png");
+      } catch (e) {
+        continue;
+      }
+      if (!still || still.indexOf("data:image/png") !== 0) continue;
+      animated.setAttribute(MOTION_STASH, JSON.stringify({
+        type: "img", src: animated.getAttribute("src") || "", srcset: animated.getAttribute("srcset") || ""
+      }));
+      animated.removeAttribute("srcset");
+      animated.src = still;
+    }
+    var marquees = document.getElementsByTagName("marquee");
+    for (var mq = 0; mq < marquees.length; mq++) { try { marquees[mq].stop(); } catch (e) {} }
+  }
+
+  // 4. Sticky and fixed chrome: pinned into the document when asked, floating widgets hidden.
+  if (hideStickyHeaders) {
+    if (pinStickyHeaders && root.scrollHeight > window.innerHeight) {
+      window.__quilloraReassertCapturePins = pinViewportChrome;
+      pinViewportChrome();
+    }
+    var everything = document.querySelectorAll("*");
+    for (var w = 0; w < everything.length; w++) {
+      var position = getComputedStyle(everything[w]).position;
+      if (position === "fixed" && isViewportFixedWidget(position, everything[w].getBoundingClientRect())) {
+        stashAndHide(everything[w]);
+      }
+    }
+  }
+
+  // 5. Chat launchers and consent banners stay hidden while the capture runs.
+  {
+    startOverlayHideEnforcement();
+  }
+})()

@@ -1,0 +1,320 @@
+var STASH = "data-quillora-capture-stash";
+  var PIN = "data-quillora-capture-pin";
+  var PIN_MODE = "data-quillora-pin-mode";
+  var OVERFLOW_STASH = "data-quillora-overflow-stash";
+  var TRANSFORM_STASH = "data-quillora-transform-stash";
+  var ROOT_POSITION_STASH = "data-quillora-root-position-stash";
+  var root = document.documentElement;
+
+  var hiddenRules =
+    "[" + STASH + "], [" + STASH + "] * { box-shadow: none !important; border: none !important; outline: none !important; }\n" +
+    "[" + STASH + "]::before, [" + STASH + "]::after { content: none !important; display: none !important; " +
+    "box-shadow: none !important; border: none !important; }\n";
+  var motionRules =
+    "*, *::before, *::after { animation-delay: -120s !important; animation-duration: 0.001s !important; " +
+    "animation-iteration-count: 1 !important; transition-delay: 0s !important; transition-duration: 0.001s !important; " +
+    "scroll-behavior: auto !important; }\n";
+  var pinRules =
+    "[" + PIN_MODE + "=\"absolute\"], [" + PIN_MODE + "=\"document-bottom\"] { position: absolute !important; }\n" +
+    "[" + PIN_MODE + "=\"static\"] { position: static !important; }\n";
+
+  function styleElement() {
+    var style = document.getElementById("quillora-capture-prep");
+    if (!style) {
+      style = document.createElement("style");
+      style.id = "quillora-capture-prep";
+      (document.head || root).appendChild(style);
+    }
+    return style;
+  }
+  function addStyleBlock(block) {
+    var style = styleElement();
+    if (style.textContent.indexOf(block) < 0) style.textContent += block;
+  }
+
+  function inline(element, name) { return element.style.getPropertyValue(name) || ""; }
+  function hintText(element) {
+    var className = typeof element.className === "string" ? element.className : "";
+    return ((element.id || "") + " " + className + " " + (element.getAttribute("aria-label") || "")).toLowerCase();
+  }
+  function hasHint(element) {
+    var text = hintText(element);
+    return text.indexOf("cookie") >= 0 || text.indexOf("consent") >= 0 || text.indexOf("chat") >= 0;
+  }
+  function isShortTopBar(r) {
+    return r.bottom > 0 && r.top < 160 && r.height > 0 && r.height < 320 && r.height < 0.4 * window.innerHeight;
+  }
+  function isTopRegionFixed(position, r) { return position === "fixed" && r.bottom > 0 && r.top < 160 && r.height > 0; }
+  function isBottomAnchored(r) { return r.bottom > window.innerHeight - 200; }
+  function isCornerLauncher(r) { return r.right > window.innerWidth - 120 && r.bottom > window.innerHeight - 120; }
+  function isHintedBottomBar(element, position, r) {
+    return (position === "fixed" || position === "sticky") && r.height > 0 && isBottomAnchored(r) && hasHint(element);
+  }
+  function isPinnedOrInPinned(element) {
+    for (var e = element; e && e.nodeType === 1; e = e.parentElement) {
+      if (e.hasAttribute(PIN)) return true;
+    }
+    return false;
+  }
+  // A full-width bar also reaches the bottom-right corner; only a narrow element there is a
+  // launcher rather than a bar.
+  function isWideBottomDocumentBar(element, position, r) {
+    var w = window.innerWidth, h = window.innerHeight;
+    return (position === "fixed" || position === "sticky") && !isPinnedOrInPinned(element) &&
+      !element.hasAttribute(STASH) && r.width >= 0.5 * w && r.height > 0 && r.height < 0.5 * h &&
+      !(isCornerLauncher(r) && r.width < 0.5 * w) && !hasHint(element) && isBottomAnchored(r);
+  }
+  function isViewportFixedWidget(position, r) {
+    if (position !== "fixed" || isTopRegionFixed(position, r)) return false;
+    if (isBottomAnchored(r) && (!isCornerLauncher(r) || r.width >= 0.5 * window.innerWidth)) return false;
+    if (isCornerLauncher(r)) return r.width >= 48 && r.height >= 48;
+    return r.width >= 60 && r.height >= 40;
+  }
+
+  function stashAndHide(element) {
+    if (!element.hasAttribute(STASH)) {
+      element.setAttribute(STASH, JSON.stringify({
+        display: inline(element, "display"), visibility: inline(element, "visibility"),
+        opacity: inline(element, "opacity"), pointerEvents: inline(element, "pointer-events")
+      }));
+    }
+    element.style.display = "none";
+    element.style.visibility = "hidden";
+    element.style.opacity = "0";
+    element.style.pointerEvents = "none";
+  }
+
+  function scrollOffsets() {
+    return {
+      x: window.pageXOffset || (root ? root.scrollLeft : 0) || 0,
+      y: window.pageYOffset || (root ? root.scrollTop : 0) || 0
+    };
+  }
+  function savePin(element) {
+    if (element.hasAttribute(PIN)) return;
+    element.setAttribute(PIN, JSON.stringify({
+      position: inline(element, "position"), top: inline(element, "top"), left: inline(element, "left"),
+      right: inline(element, "right"), bottom: inline(element, "bottom"), width: inline(element, "width"),
+      zIndex: inline(element, "z-index")
+    }));
+  }
+  function important(element, name, value) { element.style.setProperty(name, value, "important"); }
+  function pinToDocument(element, position) {
+    var r = element.getBoundingClientRect();
+    var offsets = scrollOffsets();
+    savePin(element);
+    if (position === "sticky") {
+      element.setAttribute(PIN_MODE, "static");
+      important(element, "position", "static");
+      return;
+    }
+    element.setAttribute(PIN_MODE, "absolute");
+    important(element, "position", "absolute");
+    important(element, "top", (r.top + offsets.y) + "px");
+    important(element, "left", (r.left + offsets.x) + "px");
+    important(element, "right", "auto");
+    important(element, "bottom", "auto");
+    if (r.width > 0) important(element, "width", r.width + "px");
+  }
+  function forcePinnedPosition(element) {
+    var mode = element.getAttribute(PIN_MODE);
+    if (mode === "static") important(element, "position", "static");
+    else if (mode === "absolute" || mode === "document-bottom") important(element, "position", "absolute");
+  }
+  function liftClipping(element) {
+    var e = element.parentElement;
+    for (var i = 0; e && i < 12; i++, e = e.parentElement) {
+      var cs = getComputedStyle(e);
+      var clips = function (v) { return v === "hidden" || v === "clip"; };
+      if (!clips(cs.overflowX) && !clips(cs.overflowY)) continue;
+      if (!e.hasAttribute(OVERFLOW_STASH)) {
+        e.setAttribute(OVERFLOW_STASH, JSON.stringify({
+          overflow: inline(e, "overflow"), overflowX: inline(e, "overflow-x"), overflowY: inline(e, "overflow-y")
+        }));
+      }
+      e.style.overflow = "visible";
+      e.style.overflowX = "visible";
+      e.style.overflowY = "visible";
+    }
+  }
+  function removeTransforms(element) {
+    var e = element.parentElement;
+    for (var i = 0; e && e !== root && i < 12; i++, e = e.parentElement) {
+      var cs = getComputedStyle(e);
+      if (cs.transform === "none" && cs.filter === "none") continue;
+      if (!e.hasAttribute(TRANSFORM_STASH)) {
+        e.setAttribute(TRANSFORM_STASH, JSON.stringify({ transform: inline(e, "transform"), filter: inline(e, "filter") }));
+      }
+      important(e, "transform", "none");
+      important(e, "filter", "none");
+    }
+  }
+  function makeRootContainingBlock() {
+    if (!root.hasAttribute(ROOT_POSITION_STASH)) root.setAttribute(ROOT_POSITION_STASH, inline(root, "position"));
+    important(root, "position", "relative");
+  }
+  function placeAtDocumentBottom(element) {
+    var r = element.getBoundingClientRect();
+    var offsets = scrollOffsets();
+    var body = document.body;
+    var documentHeight = Math.max(root.scrollHeight, body ? body.scrollHeight : 0);
+    savePin(element);
+    var baseTop = 0, baseLeft = 0;
+    for (var a = element.parentElement; a && a !== root; a = a.parentElement) {
+      var cs = getComputedStyle(a);
+      if (cs.position !== "static" || cs.transform !== "none") {
+        var ar = a.getBoundingClientRect();
+        baseTop = ar.top + offsets.y;
+        baseLeft = ar.left + offsets.x;
+        break;
+      }
+    }
+    element.setAttribute(PIN_MODE, "document-bottom");
+    important(element, "position", "absolute");
+    important(element, "top", Math.max(0, documentHeight - baseTop) + "px");
+    important(element, "left", (r.left + offsets.x - baseLeft) + "px");
+    important(element, "right", "auto");
+    important(element, "bottom", "auto");
+    if (r.width > 0) important(element, "width", r.width + "px");
+    var inner = element.querySelectorAll("*");
+    for (var i = 0; i < inner.length; i++) {
+      var position = getComputedStyle(inner[i]).position;
+      if (position !== "fixed" && position !== "sticky") continue;
+      savePin(inner[i]);
+      inner[i].setAttribute(PIN_MODE, "static");
+      important(inner[i], "position", "static");
+    }
+  }
+  function collapsedText(element) { return (element.innerText || "").replace(/\s+/g, " ").trim(); }
+  function hideDuplicatePinnedHeaders() {
+    var pinned = document.querySelectorAll("[" + PIN + "]");
+    var wide = 0.6 * window.innerWidth;
+    for (var i = 0; i < pinned.length; i++) {
+      var first = pinned[i].getBoundingClientRect();
+      var text = collapsedText(pinned[i]);
+      if (text.length < 8 || first.width < wide) continue;
+      for (var j = i + 1; j < pinned.length; j++) {
+        var later = pinned[j].getBoundingClientRect();
+        if (later.width < wide || Math.abs(first.height - later.height) > 8) continue;
+        if (collapsedText(pinned[j]) !== text) continue;
+        stashAndHide(pinned[j]);
+        break;
+      }
+    }
+  }
+  function pinViewportChrome() {
+    if (!pinStickyHeaders || !(root.scrollHeight > window.innerHeight)) return;
+    makeRootContainingBlock();
+    addStyleBlock(pinRules);
+    var all = document.querySelectorAll("*");
+    for (var i = 0; i < all.length; i++) {
+      var element = all[i];
+      var position = getComputedStyle(element).position;
+      var mode = element.getAttribute(PIN_MODE);
+      if (mode === "absolute" || mode === "static" || mode === "document-bottom") {
+        if (position === "fixed" || position === "sticky") {
+          removeTransforms(element);
+          forcePinnedPosition(element);
+        }
+        continue;
+      }
+      if (element.hasAttribute(PIN)) continue;
+      if (position !== "fixed" && position !== "sticky") continue;
+      var r = element.getBoundingClientRect();
+      if (isShortTopBar(r)) {
+        removeTransforms(element);
+        liftClipping(element);
+        pinToDocument(element, position);
+      } else if (isWideBottomDocumentBar(element, position, r)) {
+        removeTransforms(element);
+        liftClipping(element);
+        placeAtDocumentBottom(element);
+      }
+    }
+    hideDuplicatePinnedHeaders();
+  }
+
+  function shadowRoots() {
+    var found = [];
+    function collect(scope) {
+      var elements = scope.querySelectorAll("*");
+      for (var i = 0; i < elements.length; i++) {
+        if (elements[i].shadowRoot) {
+          found.push(elements[i].shadowRoot);
+          collect(elements[i].shadowRoot);
+        }
+      }
+    }
+    collect(document);
+    return found;
+  }
+  function isChatVendorFrame(frame) {
+    var text = ((frame.getAttribute("src") || "") + " " + (frame.getAttribute("title") || "") + " " +
+                (frame.getAttribute("aria-label") || "")).toLowerCase();
+    for (var i = 0; i < chatFrameFragments.length; i++) {
+      if (text.indexOf(chatFrameFragments[i]) >= 0) return true;
+    }
+    return false;
+  }
+  function isPositionedOverlayFrame(frame) {
+    var r = frame.getBoundingClientRect();
+    if (r.width < 40 || r.height < 40 || !(r.bottom > window.innerHeight - 220)) return false;
+    for (var e = frame; e; e = e.offsetParent) {
+      var position = getComputedStyle(e).position;
+      if (position === "fixed" || position === "absolute") return true;
+    }
+    return false;
+  }
+  function hideFloatingOverlays() {
+    if (typeof window.zE === "function") {
+      try { window.zE("webWidget", "hide"); } catch (e) {}
+      try { window.zE("messenger", "hide"); } catch (e) {}
+      root.setAttribute("data-quillora-zendesk-hidden", "");
+    }
+    var scopes = [document].concat(shadowRoots());
+    for (var s = 0; s < scopes.length; s++) {
+      var scope = scopes[s];
+      for (var i = 0; i < vendorSelectors.length; i++) {
+        var matches;
+        try { matches = scope.querySelectorAll(vendorSelectors[i]); } catch (e) { continue; }
+        for (var m = 0; m < matches.length; m++) stashAndHide(matches[m]);
+      }
+      var frames = scope.querySelectorAll("iframe");
+      for (var f = 0; f < frames.length; f++) {
+        if (isChatVendorFrame(frames[f]) || isPositionedOverlayFrame(frames[f])) stashAndHide(frames[f]);
+      }
+      var all = scope.querySelectorAll("*");
+      for (var k = 0; k < all.length; k++) {
+        var position = getComputedStyle(all[k]).position;
+        if (position !== "fixed" && position !== "sticky") continue;
+        var r = all[k].getBoundingClientRect();
+        if (isViewportFixedWidget(position, r) || isHintedBottomBar(all[k], position, r)) stashAndHide(all[k]);
+      }
+    }
+  }
+  function persistentOverlayRules() {
+    var combined = [];
+    for (var i = 0; i < combinedRuleEntries.length; i++) combined.push(vendorSelectors[combinedRuleEntries[i] - 1]);
+    var rules = combined.join(", ") + " { display: none !important; visibility: hidden !important; }\n";
+    for (var j = 0; j < vendorSelectors.length; j++) {
+      rules += vendorSelectors[j] + " { display: none !important; visibility: hidden !important; }\n";
+    }
+    return rules;
+  }
+  function startOverlayHideEnforcement() {
+    root.setAttribute("data-quillora-capturing", "");
+    addStyleBlock(hiddenRules);
+    hideFloatingOverlays();
+    addStyleBlock(persistentOverlayRules());
+    if (!window.__quilloraOverlayObserver) {
+      var observer = new MutationObserver(function () {
+        clearTimeout(window.__quilloraOverlayDebounceTimer);
+        window.__quilloraOverlayDebounceTimer = setTimeout(function () {
+          window.__quilloraOverlayDebounceTimer = undefined;
+          hideFloatingOverlays();
+        }, 150);
+      });
+      observer.observe(root, { childList: true, subtree: true });
+      window.__quilloraOverlayObserver = observer;
+    }
+  }

@@ -1,0 +1,104 @@
+#include "web/capture/fullpage/web_capture_page_measurement.h"
+
+#include "web/capture/fullpage/web_capture_page_script.h"
+
+#include <QLocale>
+#include <QVariantMap>
+#include <QWebEngineView>
+#include <QWindow>
+#include <cmath>
+
+namespace {
+
+bool isReplyNumber(const QVariant& value) {
+  switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+      return true;
+    default:
+      return false;
+  }
+}
+
+QString replyText(const QVariantMap& map, const char* key, const QString& fallback) {
+  const QVariant value = map.value(QLatin1String(key));
+  return value.typeId() == QMetaType::QString ? value.toString() : fallback;
+}
+
+}  // namespace
+
+double WebCapturePageMeasurement::replyNumber(const QVariant& value) {
+  if (!isReplyNumber(value)) return 0;
+  const double number = value.toDouble();
+  return std::isfinite(number) ? number : 0;
+}
+
+int WebCapturePageMeasurement::replyInteger(const QVariant& value) {
+  const double number = replyNumber(value);
+  if (number >= 2147483647.0) return 2147483647;
+  if (number <= -2147483648.0) return -2147483647 - 1;
+  return int(number);
+}
+
+QString WebCapturePageMeasurement::decimalText(double value) {
+  QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+  if (std::isfinite(value) && !text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
+  return text;
+}
+
+QString WebCapturePageMeasurement::viewportMetricsScript() {
+  return WebCapturePageScript::resource(QStringLiteral("viewport_metrics.js"));
+}
+
+QString WebCapturePageMeasurement::pageInventoryScript() {
+  return WebCapturePageScript::resource(QStringLiteral("page_inventory.js"));
+}
+
+QString WebCapturePageMeasurement::scrollScript(double y) {
+  return QStringLiteral("(function() {\n    window.scrollTo(0, ") + decimalText(y) + QStringLiteral(");\n})()");
+}
+
+double WebCapturePageMeasurement::roundToPixelGrid(double y, double scale) {
+  if (scale > 0) return std::round(y * scale) / scale;
+  return std::round(y);
+}
+
+double WebCapturePageMeasurement::deviceScale(double pageDevicePixelRatio, const QWebEngineView* view) {
+  if (std::isfinite(pageDevicePixelRatio) && pageDevicePixelRatio > 0) return pageDevicePixelRatio;
+  const QWidget* window = view ? view->window() : nullptr;
+  const double backing = window && window->windowHandle() ? window->windowHandle()->devicePixelRatio() : 2.0;
+  return std::max(1.0, backing);
+}
+
+WebCaptureStep<WebCaptureViewportMetrics> WebCapturePageMeasurement::parseViewportMetrics(const QVariant& reply) {
+  if (reply.typeId() != QMetaType::QVariantMap) return WebCaptureError::javascriptEvaluationFailed();
+  const QVariantMap map = reply.toMap();
+  WebCaptureViewportMetrics metrics;
+  metrics.scrollY = replyNumber(map.value(QStringLiteral("scrollY")));
+  metrics.maxScrollY = replyNumber(map.value(QStringLiteral("maxScrollY")));
+  metrics.innerWidth = replyNumber(map.value(QStringLiteral("innerWidth")));
+  metrics.innerHeight = replyNumber(map.value(QStringLiteral("innerHeight")));
+  metrics.scrollWidth = replyNumber(map.value(QStringLiteral("scrollWidth")));
+  metrics.scrollHeight = replyNumber(map.value(QStringLiteral("scrollHeight")));
+  metrics.devicePixelRatio = replyNumber(map.value(QStringLiteral("devicePixelRatio")));
+  metrics.readyState = replyText(map, "readyState", QStringLiteral("unknown"));
+  return metrics;
+}
+
+WebCaptureStep<WebCapturePageInventory> WebCapturePageMeasurement::parsePageInventory(const QVariant& reply) {
+  if (reply.typeId() != QMetaType::QVariantMap) return WebCaptureError::javascriptEvaluationFailed();
+  const QVariantMap map = reply.toMap();
+  WebCapturePageInventory inventory;
+  inventory.pageWidth = replyNumber(map.value(QStringLiteral("pageWidth")));
+  inventory.pageHeight = replyNumber(map.value(QStringLiteral("pageHeight")));
+  inventory.buttonCount = replyInteger(map.value(QStringLiteral("buttonCount")));
+  inventory.imageCount = replyInteger(map.value(QStringLiteral("imageCount")));
+  inventory.layoutSignature = replyText(map, "layoutSignature", QString());
+  return inventory;
+}

@@ -1,0 +1,174 @@
+// Render settling: after every scroll and before every snapshot the pipeline waits, within a
+// bound, until the page rests where it was asked to, stopped growing, finished loading and
+// stopped animating; and a lazy page is walked once down and up before it is tiled.
+
+#include "web/capture/web_capture_snapshot_service.h"
+
+#include "platform/foundation/log.h"
+#include "web/capture/fullpage/web_capture_page_script.h"
+#include "web/capture/web_capture_capture_options.h"
+
+#include <QWebEngineView>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using WebCapturePageMeasurement::decimalText;
+
+constexpr int kSettleSampleGapMs = 34;
+constexpr int kSettleRetryMs = 50;
+constexpr qint64 kSettleMediaBudgetMs = 3000;
+
+WebCaptureStep<int> settleCount(const WebCaptureStep<QVariant>& reply) {
+  if (!reply.ok()) return reply.failure();
+  return WebCapturePageMeasurement::replyInteger(reply.value());
+}
+
+QString settleFlag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+}  // namespace
+
+double WebCaptureSnapshotService::settleTolerance(double scale) {
+  if (scale <= 1) return 0.5;
+  return std::max(0.25, 0.5 / scale);
+}
+
+WebCaptureTask<int> WebCaptureSnapshotService::evaluateVisiblePendingMediaCount(QWebEngineView* view) {
+  co_return settleCount(
+      co_await WebCapturePageScript::evaluate(view, WebCapturePageScript::resource(QStringLiteral("visible_pending_media.js"))));
+}
+
+WebCaptureTask<int> WebCaptureSnapshotService::evaluateRunningAnimationCount(QWebEngineView* view) {
+  co_return settleCount(
+      co_await WebCapturePageScript::evaluate(view, WebCapturePageScript::resource(QStringLiteral("running_animations.js"))));
+}
+
+WebCaptureTask<WebCaptureRenderSettleSample> WebCaptureSnapshotService::takeRenderSettleSample(
+    QWebEngineView* view, WebCaptureCancellationToken cancel) {
+  QPointer<QWebEngineView> guard(view);
+  const WebCaptureStep<WebCaptureViewportMetrics> before = co_await evaluateViewportMetrics(guard);
+  if (!before.ok()) co_return before.failure();
+  co_await WebCaptureAwait::pause(m_scheduler, kSettleSampleGapMs);
+  if (cancel.isCancelled()) co_return WebCaptureCancelled{};
+  const WebCaptureStep<WebCaptureViewportMetrics> after = co_await evaluateViewportMetrics(guard);
+  if (!after.ok()) co_return after.failure();
+  const WebCaptureStep<int> media = co_await evaluateVisiblePendingMediaCount(guard);
+  if (!media.ok()) co_return media.failure();
+  const WebCaptureStep<int> animations = co_await evaluateRunningAnimationCount(guard);
+  if (!animations.ok()) co_return animations.failure();
+  WebCaptureRenderSettleSample sample;
+  sample.metrics = after.value();
+  sample.visiblePendingMediaCount = media.value();
+  sample.runningAnimationCount = animations.value();
+  sample.beforeScrollHeight = before.value().scrollHeight;
+  sample.afterScrollHeight = after.value().scrollHeight;
+  sample.beforeInnerHeight = before.value().innerHeight;
+  sample.afterInnerHeight = after.value().innerHeight;
+  co_return sample;
+}
+
+WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::waitForRenderSettle(
+    QWebEngineView* view, WebCaptureCaptureOptions options, QString label, int maxAttempts,
+    bool waitsForVisibleMedia, double targetY, double scale, WebCaptureCancellationToken cancel) {
+  QPointer<QWebEngineView> guard(view);
+  const qint64 startMs = m_scheduler.monotonicMs();
+  const double tolerance = settleTolerance(scale);
+  for (int attempt = 1;; ++attempt) {
+    const WebCaptureStep<WebCaptureRenderSettleSample> taken = co_await takeRenderSettleSample(guard, cancel);
+    if (!taken.ok()) co_return taken.failure();
+    const WebCaptureRenderSettleSample& sample = taken.value();
+    const double expectedY = std::min(sample.metrics.maxScrollY,
+                                      std::max(0.0, WebCapturePageMeasurement::roundToPixelGrid(targetY, scale)));
+    const bool scrollOK = std::abs(sample.metrics.scrollY - expectedY) <= tolerance;
+    const bool heightOK = std::abs(sample.beforeScrollHeight - sample.afterScrollHeight) <= tolerance &&
+                          std::abs(sample.beforeInnerHeight - sample.afterInnerHeight) <= tolerance;
+    const bool ready = sample.metrics.readyState == QLatin1String("complete");
+    const bool still = sample.runningAnimationCount == 0;
+    const bool mediaPending = waitsForVisibleMedia && sample.visiblePendingMediaCount != 0;
+    if (options.diagnosticsEnabled) {
+      qlog(QStringLiteral("Quillora WebCapture: settle[%1] attempt=%2 targetY=%3 expectedY=%4 actualY=%5 scrollOK=%6 "
+                          "heightOK=%7 ready=%8 visiblePendingMedia=%9 runningAnimations=%10")
+               .arg(label, QString::number(attempt), decimalText(targetY), decimalText(expectedY),
+                    decimalText(sample.metrics.scrollY), settleFlag(scrollOK), settleFlag(heightOK),
+                    sample.metrics.readyState, QString::number(sample.visiblePendingMediaCount))
+               .arg(sample.runningAnimationCount));
+    }
+    const bool restingExceptMedia = scrollOK && heightOK && ready && still;
+    if (restingExceptMedia && !mediaPending) co_return WebCaptureDone{};
+    const bool onlyMediaWithinBudget =
+        restingExceptMedia && m_scheduler.monotonicMs() - startMs < kSettleMediaBudgetMs;
+    if (attempt < maxAttempts || onlyMediaWithinBudget) {
+      co_await WebCaptureAwait::pause(m_scheduler, kSettleRetryMs);
+      if (cancel.isCancelled()) co_return WebCaptureCancelled{};
+      continue;
+    }
+    if (options.diagnosticsEnabled) {
+      qlog(QStringLiteral("Quillora WebCapture: settle[%1] fallback actualY=%2 scrollHeight=%3 visiblePendingMedia=%4")
+               .arg(label, decimalText(sample.metrics.scrollY), decimalText(sample.afterScrollHeight))
+               .arg(sample.visiblePendingMediaCount));
+    }
+    co_await WebCaptureAwait::pause(m_scheduler, kSettleRetryMs);
+    if (cancel.isCancelled()) co_return WebCaptureCancelled{};
+    co_return WebCaptureDone{};
+  }
+}
+
+WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::waitForVisibleMedia(QWebEngineView* view,
+                                                                              WebCaptureCancellationToken cancel) {
+  QPointer<QWebEngineView> guard(view);
+  co_await WebCaptureAwait::pause(m_scheduler, 150);
+  if (cancel.isCancelled()) co_return WebCaptureCancelled{};
+  const qint64 deadline = m_scheduler.monotonicMs() + 1000;
+  while (m_scheduler.monotonicMs() < deadline) {
+    const WebCaptureStep<int> pending = co_await evaluateVisiblePendingMediaCount(guard);
+    if (!pending.ok()) co_return pending.failure();
+    if (pending.value() == 0) co_return WebCaptureDone{};
+    co_await WebCaptureAwait::pause(m_scheduler, 100);
+    if (cancel.isCancelled()) co_return WebCaptureCancelled{};
+  }
+  co_return WebCaptureDone{};
+}
+
+WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::primePage(QWebEngineView* view,
+                                                                    WebCaptureCaptureOptions options,
+                                                                    WebCaptureCancellationToken cancel) {
+  QPointer<QWebEngineView> guard(view);
+  const WebCaptureStep<WebCaptureViewportMetrics> metrics = co_await evaluateViewportMetrics(guard);
+  if (!metrics.ok()) co_return metrics.failure();
+  const double scale = WebCapturePageMeasurement::deviceScale(metrics.value().devicePixelRatio, guard);
+  const double maxY = metrics.value().maxScrollY;
+  const double step = std::max(1.0, metrics.value().innerHeight);
+
+  if (maxY > 0) {
+    double position = std::min(maxY, step);
+    for (;;) {
+      const WebCaptureVoidStep scrolled = co_await scrollTo(position, scale, guard, cancel);
+      if (!scrolled.ok()) co_return scrolled.failure();
+      const WebCaptureVoidStep media = co_await waitForVisibleMedia(guard, cancel);
+      if (!media.ok()) co_return media.failure();
+      if (cancel.isCancelled()) co_return WebCaptureCancelled{};
+      if (position >= maxY) break;
+      position = std::min(maxY, position + step);
+    }
+  }
+  const WebCaptureVoidStep bottom =
+      co_await waitForRenderSettle(guard, options, QStringLiteral("prime-bottom"), 8, true, maxY, scale, cancel);
+  if (!bottom.ok()) co_return bottom.failure();
+  co_await WebCaptureAwait::pause(m_scheduler, 300);
+  if (cancel.isCancelled()) co_return WebCaptureCancelled{};
+
+  if (maxY > 0) {
+    double position = maxY;
+    do {
+      position = std::max(0.0, position - step);
+      const WebCaptureVoidStep scrolled = co_await scrollTo(position, scale, guard, cancel);
+      if (!scrolled.ok()) co_return scrolled.failure();
+      co_await WebCaptureAwait::pause(m_scheduler, 150);
+      if (cancel.isCancelled()) co_return WebCaptureCancelled{};
+    } while (position > 0);
+  }
+  const WebCaptureVoidStep top = co_await scrollTo(0, scale, guard, cancel);
+  if (!top.ok()) co_return top.failure();
+  co_return co_await waitForRenderSettle(guard, options, QStringLiteral("prime-top"), 8, true, 0, scale, cancel);
+}
