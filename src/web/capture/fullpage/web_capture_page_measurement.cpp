@@ -1,5 +1,6 @@
 #include "web/capture/fullpage/web_capture_page_measurement.h"
 
+#include "web/capture/fullpage/stitch/web_capture_pixel_math.h"
 #include "web/capture/fullpage/web_capture_page_script.h"
 
 #include <QLocale>
@@ -65,8 +66,8 @@ QString WebCapturePageMeasurement::scrollScript(double y) {
 }
 
 double WebCapturePageMeasurement::roundToPixelGrid(double y, double scale) {
-  if (scale > 0) return std::round(y * scale) / scale;
-  return std::round(y);
+  // The stitcher's own rounding: a page value that is not a number scrolls to 0, never crashes.
+  return webCaptureRoundToPixelGrid(y, scale).value;
 }
 
 double WebCapturePageMeasurement::deviceScale(double pageDevicePixelRatio, const QWebEngineView* view) {
