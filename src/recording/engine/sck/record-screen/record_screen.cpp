@@ -1,6 +1,6 @@
 // Records the screen with the screen engine, for tests and the benchmark:
 //
-//   quillora-record-screen --out DIR [--display left|right|ID] [--region X,Y,W,H] [--fps N]
+//   quillora-record-screen --out DIR [--monitor left|right|ID] [--region X,Y,W,H] [--fps N]
 //                          [--seconds S] [--mic] [--mp4] [--bits-per-pixel N]
 //
 // Prints one JSON object when the recording is finished: the files, the frames written, the
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QCommandLineParser parser;
   parser.addOptions({{QStringLiteral("out"), QStringLiteral("Output folder."), QStringLiteral("dir")},
-                     {QStringLiteral("display"), QStringLiteral("left, right or an id."), QStringLiteral("display"),
+                     {QStringLiteral("monitor"), QStringLiteral("left, right or a display id."), QStringLiteral("monitor"),
                       QStringLiteral("left")},
                      {QStringLiteral("region"), QStringLiteral("X,Y,W,H on the display."), QStringLiteral("rect")},
                      {QStringLiteral("fps"), QStringLiteral("Frames per second."), QStringLiteral("n"), QStringLiteral("30")},
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   }
 
   quint32 displayID = 0;
-  const QString which = parser.value(QStringLiteral("display"));
+  const QString which = parser.value(QStringLiteral("monitor"));
   for (const ScreenDescription& screen : ScreenDescriptions::current()) {
     if (!screen.displayID) continue;
     const bool left = screen.frame.left() == 0;
