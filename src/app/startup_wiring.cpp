@@ -30,6 +30,7 @@
 #include "recording/engine/integration/quillora_mobility_core_integration.h"
 #include "recording/engine/integration/screen_capture_kit_recording_engine.h"
 #include "recording/engine/primitives/workload_detector.h"
+#include "recording/engine/sck/mobility_core_sck_engine_backend.h"
 #include "recording/manager/recording_output_directory_access.h"
 #include "support/backend/support_account_presence.h"
 #include "support/updates/app_update_checker.h"
@@ -169,6 +170,7 @@ void installSettingsServices() {
 // The capture facade's engines, the integration the orchestration reaches and the screen engine
 // the recording manager reaches; the workload announcements start with them.
 void installRecordingEngines() {
+  MobilityCoreSCKEngineBackend::installFactory();
   MobilityCoreAppCoreEngine::installFactory();
   WebRecordingCaptureEngine::installFactory();
   QuilloraMobilityCoreIntegration::shared();

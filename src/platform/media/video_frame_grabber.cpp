@@ -133,13 +133,18 @@ std::optional<Frame> toFrame(const AVFrame* frame, const AVRational sampleAspect
   const QSize scaled = quarterTurn ? target.transposed() : target;
 
   SwsContext* sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), scaled.width(),
-                                   scaled.height(), AV_PIX_FMT_BGR0, SWS_AREA, nullptr, nullptr, nullptr);
+                                   scaled.height(), AV_PIX_FMT_BGR0, SWS_AREA | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
   if (!sws) return std::nullopt;
-  Frame out{scaled, QByteArray(qsizetype(scaled.width()) * scaled.height() * 4, Qt::Uninitialized)};
+  // The scaler's fast unscaled path mishandles widths it does not divide evenly (stores past the
+  // end, or leaves the last pixels unset): the exact path is asked for, and it writes into a
+  // padded buffer all the same; the frame keeps only the picture.
+  const qsizetype bytes = qsizetype(scaled.width()) * scaled.height() * 4;
+  Frame out{scaled, QByteArray(bytes + 256, Qt::Uninitialized)};
   uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(out.pixels.data()), nullptr, nullptr, nullptr};
   int strides[4] = {scaled.width() * 4, 0, 0, 0};
   const int rows = sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
   sws_freeContext(sws);
+  out.pixels.truncate(bytes);
   if (rows <= 0) return std::nullopt;
   // The fourth byte is left unset by the scaler: opaque.
   for (qsizetype i = 3; i < out.pixels.size(); i += 4) out.pixels[i] = char(0xff);

@@ -1,0 +1,422 @@
+#include "recording/engine/sck/mobility_core_sck_engine.h"
+
+#include "camera/engine/camera_headless_capture_service.h"
+#include "capture/targets/window_manager_overlay_controller.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/scheduler.h"
+#include "recording/appcore/mobility_core_engine_file_reports.h"
+#include "recording/engine/core/mobility_core_capture_engine.h"
+#include "recording/engine/core/mobility_core_capture_engine_delegate.h"
+#include "recording/engine/core/mobility_core_verifier.h"
+#include "recording/engine/primitives/mc_audio_feeder.h"
+#include "recording/engine/primitives/mc_mic_capture.h"
+#include "recording/engine/primitives/mc_writer_bundle.h"
+#include "recording/engine/sck/mobility_core_sck_pipeline.h"
+#include "recording/engine/sck/mobility_core_sck_video_sink.h"
+#include "recording/overlays/mobility_core_region_selector_hook.h"
+#include "recording/overlays/region_recording_finder_thumbnail.h"
+
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QStringList>
+#include <future>
+
+namespace {
+constexpr int kVerifyAttempts = 3;
+constexpr qint64 kVerifyDelayNs = 150000000;
+
+QString sckBool(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+}  // namespace
+
+// One pipeline the per-mode start builds.
+struct MobilityCoreSCKEngine::PipelineTarget {
+  std::optional<ShareableDisplay> display;
+  std::optional<ShareableWindow> window;
+  std::optional<QRectF> region;
+  std::optional<QString> windowSegment;
+  std::optional<QString> regionSegment;
+  bool microphone = false;
+};
+
+std::shared_ptr<MobilityCoreSCKEngine> MobilityCoreSCKEngine::make(Hooks hooks) {
+  return std::shared_ptr<MobilityCoreSCKEngine>(new MobilityCoreSCKEngine(std::move(hooks)));
+}
+
+MobilityCoreSCKEngine::MobilityCoreSCKEngine(Hooks hooks)
+    : m_hooks(std::move(hooks)),
+      m_controlQ(std::make_unique<SerialQueue>(QStringLiteral("mc.sck.control"))),
+      m_videoQ(std::make_unique<SerialQueue>(QStringLiteral("mc.sck.video"))),
+      m_audioQ(std::make_unique<SerialQueue>(QStringLiteral("mc.sck.audio"))) {}
+
+MobilityCoreSCKEngine::~MobilityCoreSCKEngine() {
+  if (m_micCap) m_micCap->stop();
+}
+
+MobilityCoreCaptureMode MobilityCoreSCKEngine::mode() const {
+  QMutexLocker locker(&m_fieldsLock);
+  return m_mode;
+}
+
+std::vector<std::shared_ptr<MobilityCoreSCKEngine::Pipeline>> MobilityCoreSCKEngine::pipelines() const {
+  QMutexLocker locker(&m_fieldsLock);
+  return m_pipelines;
+}
+
+bool MobilityCoreSCKEngine::hasFinalizingWork() const {
+  QMutexLocker locker(&m_fieldsLock);
+  return !m_finalizingPipelines.empty();
+}
+
+qint64 MobilityCoreSCKEngine::framesReceived() const {
+  qint64 total = 0;
+  for (const auto& pipeline : pipelines())
+    if (pipeline->sink) total += pipeline->sink->frameCount.load();
+  return total;
+}
+
+void MobilityCoreSCKEngine::onControl(std::function<void(MobilityCoreSCKEngine&)> work) {
+  auto self = shared_from_this();
+  m_controlQ->async([self, work]() mutable {
+    work(*self);
+    // The engine must never be destroyed on its own queue (which would wait for itself).
+    Scheduler::main().async([self = std::move(self)] {});
+  });
+}
+
+void MobilityCoreSCKEngine::onMain(std::function<void(MobilityCoreSCKEngine&)> work) {
+  auto self = shared_from_this();
+  Scheduler::main().async([self, work] { work(*self); });
+}
+
+void MobilityCoreSCKEngine::setState(MobilityCoreState state) {
+  m_state.store(state);
+  notifyStateChange();
+}
+
+void MobilityCoreSCKEngine::notifyStateChange() {
+  onMain([](MobilityCoreSCKEngine& engine) {
+    if (engine.delegate)
+      engine.delegate->captureEngineStateDidChange(&MobilityCoreCaptureEngine::shared(), engine.state());
+  });
+}
+
+std::optional<ShareableContent> MobilityCoreSCKEngine::fetchContent(QString* error) {
+  if (m_hooks.fetchContent) return m_hooks.fetchContent(error);
+  return ShareableContent::fetchBlocking(ShareableContent::kDefaultTimeoutMs, error);
+}
+
+void MobilityCoreSCKEngine::start(const MobilityCoreCaptureMode& mode, const SCKStartEnvironment& environment,
+                                  StartCompletion completion) {
+  m_env = environment;
+  onControl([mode, completion](MobilityCoreSCKEngine& engine) { engine.runStart(mode, completion); });
+}
+
+void MobilityCoreSCKEngine::runStart(MobilityCoreCaptureMode mode, StartCompletion completion) {
+  const auto finish = [this, completion](std::optional<EngineFailure> failure) {
+    onMain([completion, failure](MobilityCoreSCKEngine&) { completion(failure); });
+  };
+  if (auto failure = preflight(mode)) return finish(failure);
+  {
+    QMutexLocker locker(&m_fieldsLock);
+    m_mode = mode;
+  }
+  m_pauseTimeline.reset();
+  targetWindowID.reset();
+  targetSCWindow.reset();
+  targetWindowBounds.reset();
+  targetRegion.reset();
+  targetRegionDisplayID.reset();
+  targetSCWindows.clear();
+  targetRegionFallbacks.clear();
+  targetRegions.clear();
+  if (std::holds_alternative<MobilityCoreCaptureMode::ActiveDisplay>(mode.value)) {
+    return finish(EngineFailure(MobilityCoreError::streamStartFailed(MobilityCoreError::engineError(
+        QStringLiteral("Active Display recording is not part of this build")))));
+  }
+  QString error;
+  const std::optional<ShareableContent> content = fetchContent(&error);
+  if (!content)
+    return finish(EngineFailure(MobilityCoreError::streamStartFailed(
+        MobilityCoreError::engineError(QStringLiteral("Could not read the shareable content: ") + error))));
+  const std::optional<EngineFailure> failure = startWithContent(*content);
+  if (failure) abandonStart();
+  finish(failure);
+}
+
+std::optional<EngineFailure> MobilityCoreSCKEngine::startWithContent(const ShareableContent& content) {
+  {
+    QMutexLocker locker(&m_fieldsLock);
+    m_cachedShareableContent = content;
+  }
+  auto displays = resolveCaptureTargets(mode(), content);
+  if (!displays) return displays.failure();
+  const MediaTime t0 = MediaTime::hostNow();
+  if (options.captureMicrophone)
+    if (auto failure = setupMicrophone(t0)) return failure;
+
+  using Mode = MobilityCoreCaptureMode;
+  const MobilityCoreCaptureMode current = mode();
+  std::vector<std::pair<PipelineTarget, quint32>> targets;  // with the display id the delegate hears
+  const auto regionOf = [&](quint32 displayID, const QRectF& rect, std::optional<QString> segment,
+                            std::optional<QUuid> regionID, std::optional<quint32> windowID) {
+    PipelineTarget t;
+    if (const ShareableDisplay* display = content.display(displayID)) t.display = *display;
+    t.region = rect;
+    t.regionSegment = segment;
+    t.microphone = pipelineCarriesMicrophone(windowID, regionID, displayID);
+    targets.push_back({t, displayID});
+  };
+  if (std::holds_alternative<Mode::Window>(current.value) && targetSCWindow) {
+    qlog(QStringLiteral("🎬 MobilityCoreSCK: Starting window-only capture for window ID %1").arg(targetSCWindow->windowID));
+    PipelineTarget t;
+    t.window = targetSCWindow;
+    t.microphone = pipelineCarriesMicrophone(targetSCWindow->windowID, std::nullopt, std::nullopt);
+    targets.push_back({t, 0});
+  } else if ((std::holds_alternative<Mode::Window>(current.value) || std::holds_alternative<Mode::Region>(current.value)) &&
+             targetRegion && targetRegionDisplayID) {
+    qlog(QStringLiteral("🎬 MobilityCoreSCK: Starting single-region capture on display %1").arg(*targetRegionDisplayID));
+    if (!content.display(*targetRegionDisplayID)) return EngineFailure(MobilityCoreError::make(MobilityCoreError::Kind::displayNotFound));
+    regionOf(*targetRegionDisplayID, *targetRegion, std::nullopt, std::nullopt, std::nullopt);
+  } else if (std::holds_alternative<Mode::Windows>(current.value) &&
+             (!targetSCWindows.empty() || !targetRegionFallbacks.empty())) {
+    QStringList ids;
+    for (const ShareableWindow& w : targetSCWindows) ids << QString::number(w.windowID);
+    for (const RegionFallback& f : targetRegionFallbacks) ids << QString::number(f.windowID);
+    qlog(QStringLiteral("🎬 MobilityCoreSCK: Starting multi-window capture for window IDs [%1]").arg(ids.join(QStringLiteral(", "))));
+    for (const ShareableWindow& w : targetSCWindows) {
+      PipelineTarget t;
+      t.window = w;
+      t.windowSegment = QString::number(w.windowID);
+      t.microphone = pipelineCarriesMicrophone(w.windowID, std::nullopt, std::nullopt);
+      targets.push_back({t, 0});
+    }
+    for (const RegionFallback& f : targetRegionFallbacks)
+      regionOf(f.display.displayID, f.region, std::nullopt, std::nullopt, f.windowID);
+  } else if (std::holds_alternative<Mode::Regions>(current.value) && !targetRegions.empty()) {
+    QStringList ids;
+    for (const RegionTarget& r : targetRegions) ids << r.id.toString(QUuid::WithoutBraces).toUpper();
+    qlog(QStringLiteral("🎬 MobilityCoreSCK: Starting multi-region capture for region IDs [%1]").arg(ids.join(QStringLiteral(", "))));
+    const bool several = targetRegions.size() >= 2;
+    for (const RegionTarget& r : targetRegions) {
+      if (!content.display(r.displayID)) return EngineFailure(MobilityCoreError::make(MobilityCoreError::Kind::displayNotFound));
+      const std::optional<QString> segment =
+          several ? std::optional<QString>(r.id.toString(QUuid::WithoutBraces).toUpper().left(8)) : std::nullopt;
+      regionOf(r.displayID, r.rect, segment, r.id, std::nullopt);
+    }
+  } else {
+    for (const ShareableDisplay& display : displays.value()) {
+      PipelineTarget t;
+      t.display = display;
+      t.microphone = pipelineCarriesMicrophone(std::nullopt, std::nullopt, display.displayID);
+      targets.push_back({t, display.displayID});
+    }
+  }
+
+  std::vector<std::shared_ptr<Pipeline>> built;
+  for (const auto& [target, announcedID] : targets) {
+    auto pipeline = bringUp(target, content, t0, announcedID);
+    if (!pipeline) return pipeline.failure();
+    built.push_back(pipeline.value());
+  }
+  {
+    QMutexLocker locker(&m_fieldsLock);
+    m_pipelines = built;
+  }
+  m_exclusionMonitor.startMonitoring();
+  if (options.captureMicrophone) flushPendingAudioToAllPipelines();
+  if (auto failure = startAllStreams()) return failure;
+  setState(MobilityCoreState::recording);
+  return std::nullopt;
+}
+
+EngineResult<std::shared_ptr<MobilityCoreSCKEngine::Pipeline>> MobilityCoreSCKEngine::bringUp(
+    const PipelineTarget& target, const ShareableContent& content, MediaTime t0, quint32 announcedDisplayID) {
+  SCKPipelineRequest request;
+  request.display = target.display;
+  request.window = target.window;
+  request.region = target.region;
+  request.videoQ = m_videoQ.get();
+  request.audioQ = m_audioQ.get();
+  request.options = options;
+  request.exclusionMonitor = &m_exclusionMonitor;
+  request.t0Host = t0;
+  request.content = content;
+  request.windowSegment = target.windowSegment;
+  request.regionSegment = target.regionSegment;
+  request.microphone = target.microphone;
+  request.pauseTimeline = &m_pauseTimeline;
+  request.environment = &m_env;
+  auto pipeline = Pipeline::make(request);
+  if (!pipeline) return pipeline;
+  std::shared_ptr<Pipeline> p = pipeline.value();
+  {
+    QMutexLocker locker(&m_fieldsLock);
+    m_builtPipelines.push_back(p);
+  }
+  const QUrl url = p->outputURL;
+  onMain([url, announcedDisplayID](MobilityCoreSCKEngine& engine) {
+    if (engine.delegate)
+      engine.delegate->captureEngineDidStartFile(&MobilityCoreCaptureEngine::shared(), url, announcedDisplayID);
+  });
+  p->sink->start();
+  if (p->audioFeeder) p->audioFeeder->start();
+  setupHeadlessCamera(options, QStringLiteral("MobilityCore"));
+  return p;
+}
+
+std::optional<EngineFailure> MobilityCoreSCKEngine::startAllStreams() {
+  std::optional<EngineFailure> first;
+  const auto running = pipelines();
+  for (size_t i = 0; i < running.size(); ++i) {
+    QString error;
+    if (m_hooks.failStreamStart) error = m_hooks.failStreamStart(int(i)).value_or(QString());
+    if (error.isEmpty()) error = running[i]->startStream();
+    if (!error.isEmpty() && !first)
+      first = EngineFailure(MobilityCoreError::streamStartFailed(MobilityCoreError::engineError(error)));
+  }
+  return first;
+}
+
+// A start that failed leaves nothing running and no file behind: the streams, the microphone and
+// the writers it started are stopped, the files they created removed, and every file already
+// announced is reported as not saved, all before the error reaches the facade.
+void MobilityCoreSCKEngine::abandonStart() {
+  if (m_micCap) {
+    m_micCap->stop();
+    m_micCap.reset();
+  }
+  std::vector<std::shared_ptr<Pipeline>> built;
+  {
+    QMutexLocker locker(&m_fieldsLock);
+    built = std::move(m_builtPipelines);
+    m_builtPipelines.clear();
+    m_pipelines.clear();
+    m_cachedShareableContent.reset();
+  }
+  m_audioQ->sync([this] { m_pendingAudioBuffers.clear(); });
+  m_exclusionMonitor.stopMonitoring();
+  for (const auto& pipeline : built) {
+    pipeline->abandon();
+    const QUrl url = pipeline->outputURL;
+    onMain([url](MobilityCoreSCKEngine& engine) {
+      if (engine.delegate)
+        engine.delegate->captureEngineDidFinalizeFile(
+            &MobilityCoreCaptureEngine::shared(), url, false,
+            MobilityCoreError::verificationFailed(QStringLiteral("Recording did not start")));
+    });
+  }
+  m_state.store(MobilityCoreState::idle);
+}
+
+void MobilityCoreSCKEngine::stop(std::function<void()> completion) {
+  onControl([completion](MobilityCoreSCKEngine& engine) { engine.runStop(completion); });
+}
+
+void MobilityCoreSCKEngine::runStop(std::function<void()> completion) {
+  const auto done = [this, completion] {
+    onMain([completion](MobilityCoreSCKEngine&) {
+      if (completion) completion();
+    });
+  };
+  const MobilityCoreState current = state();
+  if (current != MobilityCoreState::recording && current != MobilityCoreState::paused) return done();
+  m_exclusionMonitor.stopMonitoring();
+  const bool hadRegions = targetRegion.has_value() || !targetRegions.empty();
+  onMain([hadRegions](MobilityCoreSCKEngine&) {
+    WindowManagerOverlayController& picker = WindowManagerOverlayController::shared();
+    if (picker.isSelectionActive()) picker.dismissPicker();
+    if (!hadRegions) return;
+    if (auto* selector = MobilityCoreRegionSelectorHook::installed()) selector->cancelMultiRegionSelection();
+    qlog(QStringLiteral("🧹 MobilityCoreSCKEngine: Auto-cleaned up region selector on stop"));
+  });
+  setState(MobilityCoreState::stopping);
+  if (m_micCap) {
+    m_micCap->stop();
+    m_micCap.reset();
+  }
+  m_audioQ->sync([this] { m_pendingAudioBuffers.clear(); });
+  CameraHeadlessCaptureService::shared().stop();
+
+  std::vector<std::shared_ptr<Pipeline>> stopping;
+  {
+    QMutexLocker locker(&m_fieldsLock);
+    stopping = std::move(m_pipelines);
+    m_pipelines.clear();
+    m_builtPipelines.clear();
+  }
+  {
+    std::vector<std::future<void>> stops;
+    for (const auto& pipeline : stopping) stops.push_back(std::async(std::launch::async, [pipeline] { pipeline->stop(); }));
+    for (auto& f : stops) f.wait();
+  }
+  setState(MobilityCoreState::finalizing);
+  {
+    QMutexLocker locker(&m_fieldsLock);
+    m_finalizingPipelines.insert(m_finalizingPipelines.end(), stopping.begin(), stopping.end());
+  }
+  {
+    std::vector<std::future<void>> finishes;
+    for (const auto& pipeline : stopping)
+      finishes.push_back(std::async(std::launch::async, [this, pipeline] { finishAndVerify(pipeline); }));
+    for (auto& f : finishes) f.wait();
+  }
+  {
+    QMutexLocker locker(&m_fieldsLock);
+    m_cachedShareableContent.reset();
+  }
+  setState(MobilityCoreState::idle);
+  done();
+}
+
+void MobilityCoreSCKEngine::finishAndVerify(const std::shared_ptr<Pipeline>& pipeline) {
+  const QUrl url = pipeline->outputURL;
+  const QString name = QFileInfo(url.toLocalFile()).fileName();
+  if (!pipeline->finish()) {
+    qlog(QStringLiteral("❌ MobilityCoreSCKEngine: Pipeline finish() returned false for ") + name);
+    onMain([url](MobilityCoreSCKEngine& engine) { notifyWriterFinishFailed(engine.delegate, url); });
+    return;
+  }
+  const bool expectAudio = pipeline->pipelineExpectsMicrophoneAudioInFile;
+  const auto result = MobilityCoreVerifier::verifyWithRetries(url, kVerifyAttempts, kVerifyDelayNs);
+  const bool verified = result && result->isValid(expectAudio);
+  if (pipeline->isRegionCapture) {
+    if (verified) {
+      RegionRecordingFinderThumbnail::applyIcon(url, double(options.fps));
+    } else {
+      QString duration = result ? QString::number(result->duration.seconds(), 'g', 15) : QStringLiteral("0.0");
+      if (!duration.contains(QLatin1Char('.'))) duration += QStringLiteral(".0");
+      qlog(QStringLiteral("⚠️ MobilityCoreSCKEngine: Region save verification failed for %1 — mic=%2, hasVideo=%3, hasAudio=%4, duration=%5")
+               .arg(name, sckBool(expectAudio), sckBool(result && result->hasVideo), sckBool(result && result->hasAudio),
+                    duration));
+    }
+  }
+  onMain([url, verified](MobilityCoreSCKEngine& engine) { notifyFileVerified(engine.delegate, url, verified); });
+}
+
+bool MobilityCoreSCKEngine::pause() {
+  if (state() != MobilityCoreState::recording) return false;
+  bool paused = false;
+  m_videoQ->sync([&] { paused = m_pauseTimeline.pause(MediaTime::hostNow()); });
+  if (!paused) return false;
+  std::weak_ptr<MobilityCoreSCKEngine> weak = weak_from_this();
+  m_audioQ->async([weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->m_pendingAudioBuffers.clear();
+    for (const auto& pipeline : self->pipelines())
+      if (pipeline->audioFeeder) pipeline->audioFeeder->clearPending();
+  });
+  setState(MobilityCoreState::paused);
+  qlog(QStringLiteral("⏸️ MobilityCoreSCKEngine: Recording paused"));
+  return true;
+}
+
+bool MobilityCoreSCKEngine::resume() {
+  if (state() != MobilityCoreState::paused) return false;
+  bool resumed = false;
+  m_videoQ->sync([&] { resumed = m_pauseTimeline.resume(MediaTime::hostNow()); });
+  if (!resumed) return false;
+  setState(MobilityCoreState::recording);
+  qlog(QStringLiteral("▶️ MobilityCoreSCKEngine: Recording resumed"));
+  return true;
+}

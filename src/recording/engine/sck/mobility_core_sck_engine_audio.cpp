@@ -1,0 +1,81 @@
+#include "recording/engine/sck/mobility_core_sck_engine.h"
+
+#include "platform/foundation/log.h"
+#include "platform/foundation/scheduler.h"
+#include "recording/appcore/mc_audio_pcm.h"
+#include "recording/engine/primitives/mc_audio_feeder.h"
+#include "recording/engine/primitives/mc_mic_capture.h"
+#include "recording/engine/sck/mobility_core_sck_pipeline.h"
+
+#include <cmath>
+
+std::optional<EngineFailure> MobilityCoreSCKEngine::setupMicrophone(MediaTime t0Host) {
+  qlog(QStringLiteral("🎤 MobilityCore: Microphone capture ") +
+       (options.captureMicrophone ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+  std::optional<QString> device;
+  if (options.preferredMicUniqueID) {
+    for (const auto& source : m_env.microphones)
+      if (source.name == *options.preferredMicUniqueID) {
+        device = source.name;
+        qlog(QStringLiteral("🎤 MobilityCore: Using microphone device: %1 (%2)").arg(source.description, source.name));
+        break;
+      }
+  }
+  if (!device) qlog(QStringLiteral("🎤 MobilityCore: Using default microphone device"));
+  m_t0Host = t0Host;
+  std::weak_ptr<MobilityCoreSCKEngine> weak = weak_from_this();
+  auto capture = MCMicCapture::make(
+      m_audioQ.get(), device,
+      [weak](const AudioSampleBuffer& buffer) {
+        if (auto self = weak.lock()) self->handleMicrophoneSample(buffer);
+      },
+      options.audioSampleRate);
+  if (!capture) {
+    qlog(QStringLiteral("❌ MobilityCore: Failed to setup microphone: ") + capture.failure().description());
+    return capture.failure();
+  }
+  m_micCap = capture.value();
+  m_micCap->start();
+  qlog(QStringLiteral("🎤 MobilityCore: Microphone capture started"));
+  return std::nullopt;
+}
+
+void MobilityCoreSCKEngine::handleMicrophoneSample(const AudioSampleBuffer& buffer) {
+  if (m_pauseTimeline.isPaused()) return;
+  const AudioSampleBuffer retimed = retimedSampleBuffer(buffer, m_t0Host, m_pauseTimeline.totalPausedHost());
+  if (!retimed.isValid()) return;
+  const qint32 rate = qint32(std::lround(options.audioSampleRate));
+  const AudioSampleBuffer processed = MCAudioPCM::processAppAudio(retimed, rate).value_or(retimed);
+  const std::vector<std::shared_ptr<Pipeline>> running = pipelines();
+  if (running.empty()) {
+    if (int(m_pendingAudioBuffers.size()) >= maxPendingAudioBuffers) {
+      m_pendingAudioBuffers.pop_front();
+      qlog(QStringLiteral("⚠️ MobilityCoreSCKEngine: Audio buffer limit reached, dropped oldest buffer"));
+    }
+    m_pendingAudioBuffers.push_back(processed);
+    return;
+  }
+  if (!m_pendingAudioBuffers.empty()) {
+    for (const AudioSampleBuffer& held : m_pendingAudioBuffers)
+      for (const auto& pipeline : running)
+        if (pipeline->audioFeeder) pipeline->audioFeeder->enqueue(held);
+    m_pendingAudioBuffers.clear();
+  }
+  for (const auto& pipeline : running)
+    if (pipeline->audioFeeder) pipeline->audioFeeder->enqueue(processed);
+}
+
+int MobilityCoreSCKEngine::pendingAudioBufferCount() const { return int(m_pendingAudioBuffers.size()); }
+
+void MobilityCoreSCKEngine::flushPendingAudioToAllPipelines() {
+  std::weak_ptr<MobilityCoreSCKEngine> weak = weak_from_this();
+  m_audioQ->async([weak] {
+    auto self = weak.lock();
+    if (!self || self->m_pendingAudioBuffers.empty()) return;
+    const auto running = self->pipelines();
+    for (const AudioSampleBuffer& held : self->m_pendingAudioBuffers)
+      for (const auto& pipeline : running)
+        if (pipeline->audioFeeder) pipeline->audioFeeder->enqueue(held);
+    self->m_pendingAudioBuffers.clear();
+  });
+}

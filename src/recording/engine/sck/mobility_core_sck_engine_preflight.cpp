@@ -1,0 +1,115 @@
+#include "recording/engine/sck/mobility_core_sck_engine.h"
+
+#include "platform/foundation/log.h"
+#include "recording/engine/core/mobility_core_output_manager.h"
+#include "recording/engine/core/mobility_core_permissions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSemaphore>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+constexpr int kMicAnswerMs = 60000;
+constexpr qint64 kFramePixels = 2073600;  // 1920 × 1080
+}  // namespace
+
+qint64 MobilityCoreSCKEngine::requiredFreeBytes(const MobilityCoreOptions& options, bool activeDisplay, int largestWidth,
+                                                int largestHeight, int displayCount) {
+  // Whole numbers throughout (the margin of 1.2 as 12/10), so that the estimate is exact.
+  const __int128 pixels = activeDisplay ? __int128(largestWidth) * largestHeight : __int128(kFramePixels);
+  const __int128 bytesPerSecond = pixels * options.fps * options.bitRatePerPixel / 8;
+  __int128 estimate = bytesPerSecond * 60 * 10 * 12 * (activeDisplay ? displayCount : 1) / 10;
+  if (estimate > std::numeric_limits<qint64>::max()) estimate = std::numeric_limits<qint64>::max();
+  return std::max(qint64(std::max<__int128>(estimate, 0)), options.preflightRequiredFreeBytes);
+}
+
+std::optional<EngineFailure> MobilityCoreSCKEngine::preflight(const MobilityCoreCaptureMode& mode) {
+  if (!MobilityCorePermissions::hasScreenRecordingAccess()) {
+    MobilityCorePermissions::requestScreenRecordingAccess();
+    if (!MobilityCorePermissions::hasScreenRecordingAccess())
+      return EngineFailure(MobilityCoreError::make(MobilityCoreError::Kind::screenPermissionMissing));
+  }
+  if (options.captureMicrophone) {
+    auto done = std::make_shared<QSemaphore>();
+    auto granted = std::make_shared<std::atomic<bool>>(false);
+    MobilityCorePermissions::ensureMicAuthorized(true, [done, granted](bool ok) {
+      granted->store(ok);
+      done->release();
+    });
+    if (!done->tryAcquire(1, kMicAnswerMs) || !granted->load())
+      return EngineFailure(MobilityCoreError::make(MobilityCoreError::Kind::micPermissionDenied));
+  }
+  const bool activeDisplay = std::holds_alternative<MobilityCoreCaptureMode::ActiveDisplay>(mode.value) ||
+                             m_env.recordingTarget == QLatin1String("active");
+  switch (m_env.memoryPressure) {
+    case SystemMemoryPressure::emergency:
+    case SystemMemoryPressure::critical:
+      if (m_env.memoryPressure == SystemMemoryPressure::emergency || activeDisplay) {
+        const QString text = QStringLiteral("Recording refused: memory pressure is too high.");
+        qlog(QStringLiteral("❌ MobilityCore Preflight: ") + text);
+        return EngineFailure(MobilityCoreError::streamStartFailed(MobilityCoreError::engineError(text)));
+      }
+      qlog(QStringLiteral("⚠️ MobilityCore Preflight: Critical memory pressure detected - recording may be unstable"));
+      break;
+    case SystemMemoryPressure::warning:
+      qlog(QStringLiteral("⚠️ MobilityCore Preflight: Warning memory pressure detected - recording may be slower"));
+      break;
+    case SystemMemoryPressure::normal:
+      break;
+  }
+
+  const auto asCore = [](const EngineFailure& failure) {
+    if (failure.coreError()) return failure;
+    return EngineFailure(MobilityCoreError::make(MobilityCoreError::Kind::outputDirectoryInaccessible));
+  };
+  if (auto failure = MobilityCoreOutputManager::verifyOutputDirectoryWritable(options.outputDirectory))
+    return asCore(*failure);
+
+  const QString probe = QDir(options.outputDirectory.toLocalFile()).filePath(QStringLiteral(".quillora_preflight_test"));
+  {
+    QSaveFile file(probe);
+    QString error;
+    if (!file.open(QIODevice::WriteOnly) || file.write("test") != 4 || !file.commit()) error = file.errorString();
+    else if (!QFile::remove(probe)) error = QStringLiteral("the probe file could not be removed");
+    if (!error.isEmpty()) {
+      qlog(QStringLiteral("❌ MobilityCore Preflight: Write access test failed - ") + error);
+      return EngineFailure(MobilityCoreError::make(MobilityCoreError::Kind::outputDirectoryInaccessible));
+    }
+  }
+  qlog(QStringLiteral("✅ MobilityCore Preflight: Write access verified"));
+
+  int largestWidth = 0;
+  int largestHeight = 0;
+  int displayCount = 0;
+  if (activeDisplay) {
+    QString error;
+    const std::optional<ShareableContent> content = fetchContent(&error);
+    if (!content)
+      return EngineFailure(MobilityCoreError::streamStartFailed(
+          MobilityCoreError::engineError(QStringLiteral("Could not read the displays: ") + error)));
+    if (content->displays.size() < 2)
+      return EngineFailure(MobilityCoreError::make(MobilityCoreError::Kind::activeDisplayRequiresMultipleDisplays));
+    for (const ShareableDisplay& display : content->displays) {
+      largestWidth = std::max(largestWidth, display.width() & ~1);
+      largestHeight = std::max(largestHeight, display.height() & ~1);
+    }
+    displayCount = int(content->displays.size());
+    qlog(QStringLiteral("✅ MobilityCore Preflight: Active Display estimate — %1 streams at %2x%3")
+             .arg(displayCount)
+             .arg(largestWidth)
+             .arg(largestHeight));
+  }
+  const qint64 required = requiredFreeBytes(options, activeDisplay, largestWidth, largestHeight, displayCount);
+  const auto available = MobilityCoreOutputManager::availableCapacity(options.outputDirectory);
+  if (!available) return asCore(available.failure());
+  const qint64 have = available.value().value_or(0);
+  if (have < required) return EngineFailure(MobilityCoreError::diskSpaceInsufficient(required, have));
+  qlog(QStringLiteral("✅ MobilityCore Preflight: Disk space verified - %1 GB required")
+           .arg(QString::number(double(required) / 1000000000.0, 'f', 2)));
+  return std::nullopt;
+}

@@ -1,0 +1,383 @@
+#include "recording/engine/sck/mobility_core_sck_pipeline.h"
+
+#include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/foundation/iso8601.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/scheduler.h"
+#include "platform/media/movie_writer.h"
+#include "recording/engine/primitives/mc_audio_feeder.h"
+#include "recording/engine/primitives/mc_writer_bundle.h"
+#include "recording/engine/primitives/sck_frame_normalization.h"
+#include "recording/engine/sck/mobility_core_sck_video_sink.h"
+#include "recording/manager/recording_display_file_name.h"
+#include "recording/manager/recording_exclusion_masking_controller.h"
+#include "recording/overlays/pixel_aligned_capture_rect.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSemaphore>
+#include <QThread>
+#include <xcb/xcb.h>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+constexpr int kStreamAnswerMs = 10000;
+constexpr int kWriterFinishMs = 15 * 60 * 1000;
+
+// The window's own pixels, as the stream delivers them: its client area, without the window
+// manager's frame that the shareable window's frame includes. None when the server does not say.
+std::optional<QSize> sckWindowClientSize(quint32 windowID) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (!c || xcb_connection_has_error(c)) {
+    if (c) xcb_disconnect(c);
+    return std::nullopt;
+  }
+  std::optional<QSize> size;
+  xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(c, xcb_get_geometry(c, windowID), nullptr);
+  if (reply) {
+    size = QSize(reply->width, reply->height);
+    std::free(reply);
+  }
+  xcb_disconnect(c);
+  return size;
+}
+
+QString sckDoubleText(double value) {
+  QString text = QString::number(value, 'g', 15);
+  if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) text += QStringLiteral(".0");
+  return text;
+}
+
+PlatformError sckEngineError(const QString& text) { return MobilityCoreError::engineError(text); }
+
+void sckDiagnostics(SubsystemDiagnosticsBuffer::Level level, const QString& event, const QString& message,
+                    const QString& detail) {
+  SubsystemDiagnosticsBuffer::mobilityCore().append(level, event, message, detail);
+}
+
+QString sckScreenScaleText(const SCKStartEnvironment* env, quint32 displayID, double* scale) {
+  const ScreenDescription* screen = env ? env->screen(displayID) : nullptr;
+  *scale = screen && screen->scale > 0 && screen->scale <= 4 ? screen->scale : 1.0;
+  return sckDoubleText(*scale);
+}
+
+}  // namespace
+
+QString sckRectText(const QRectF& rect) {
+  return QStringLiteral("(%1, %2, %3, %4)")
+      .arg(sckDoubleText(rect.x()), sckDoubleText(rect.y()), sckDoubleText(rect.width()), sckDoubleText(rect.height()));
+}
+
+QString sckOutputFileName(const QString& base, const QDateTime& now, MobilityCoreContainer container) {
+  QString stamp = Iso8601::format(now);
+  stamp.replace(QLatin1Char(':'), QLatin1Char('-'));
+  return base + QLatin1Char('_') + stamp + (container == MobilityCoreContainer::mp4 ? QStringLiteral(".mp4")
+                                                                                     : QStringLiteral(".mov"));
+}
+
+EngineResult<std::shared_ptr<MobilityCoreSCKEngine::Pipeline>> MobilityCoreSCKEngine::Pipeline::make(
+    const SCKPipelineRequest& r) {
+  std::shared_ptr<Pipeline> p(new Pipeline());
+  p->display = r.display;
+  p->window = r.window;
+  p->isRegionCapture = r.region.has_value();
+  p->videoQ = r.videoQ;
+  p->audioQ = r.audioQ;
+  p->exclusionMonitor = r.exclusionMonitor;
+  p->pipelineExpectsMicrophoneAudioInFile = r.microphone;
+  const SCKStartEnvironment* env = r.environment;
+
+  CaptureContentFilter filter;
+  QList<ShareableApplication> excludedApplications;
+  std::optional<quint32> displayID;
+  const auto displayFilter = [&](const ShareableDisplay& display) {
+    qlog(QStringLiteral("🎬 Exclusion: Creating SCContentFilter with %1 excluded apps").arg(excludedApplications.size()));
+    if (excludedApplications.isEmpty()) qlog(QStringLiteral("  - No apps excluded"));
+    for (const ShareableApplication& application : excludedApplications)
+      qlog(QStringLiteral("  - Excluding: ") + application.bundleIdentifier);
+    // Our own capture-excluded windows (the toolkit, the kill switch, ...) are painted out by
+    // every display stream through the capture exclusion registry.
+    filter = CaptureContentFilter::forDisplay(display, excludedApplications);
+    filter.includeMenuBar = !(env && env->exclusions.excludeMenuBar);
+  };
+  const auto exclusions = [&](std::optional<QString> tag) {
+    if (!r.content) return QList<ShareableApplication>();
+    const QStringList listed = env ? env->exclusions.excludedBundleIDs : QStringList();
+    return MobilityCoreWindowExclusionHelper::shared().buildExclusions(*r.content, listed, tag);
+  };
+
+  if (r.window) {
+    const ShareableWindow& window = *r.window;
+    const QSize client = sckWindowClientSize(window.windowID).value_or(window.frame.size().toSize());
+    const int w = client.width();
+    const int h = client.height();
+    p->evenW = w & ~1;
+    p->evenH = h & ~1;
+    qlog(QStringLiteral("🎬 MobilityCoreSCK Pipeline: Window-only capture - %1x%2 (non-retina)").arg(p->evenW).arg(p->evenH));
+    filter = CaptureContentFilter::forWindow(window);
+  } else if (r.region && r.display) {
+    const ShareableDisplay& display = *r.display;
+    displayID = display.displayID;
+    excludedApplications = exclusions(QStringLiteral("MobilityCore"));
+    const ScreenDescription* screen = env ? env->screen(display.displayID) : nullptr;
+    std::optional<double> scale;
+    if (screen) {
+      scale = screen->scale;
+      qlog(QStringLiteral("🎬 MobilityCoreSCK Pipeline: Region capture - NSScreen match for display, scale %1x")
+               .arg(sckDoubleText(screen->scale)));
+    } else {
+      qlog(QStringLiteral("⚠️ MobilityCoreSCK Pipeline: Screen not found for display %1; alignedRegion uses fallback scale if needed")
+               .arg(display.displayID));
+    }
+    // Root pixels are device pixels: the display's size in points is its pixel size over the scale.
+    const double s = scale && *scale > 0 && *scale <= 4 ? *scale : 2.0;
+    const PixelAlignedCaptureRect aligned =
+        pixelAlignedCaptureRect(QSizeF(display.width() / s, display.height() / s), scale, *r.region);
+    if (aligned.pixelWidth >= 1 && aligned.pixelWidth <= 16384 && aligned.pixelHeight >= 1 && aligned.pixelHeight <= 16384)
+      qlog(QStringLiteral("🎬 MobilityCoreSCK Pipeline: Region capture aligned %1×%2 sourceRect %3 (input %4, scale %5x, display logical %6×%7)")
+               .arg(aligned.pixelWidth)
+               .arg(aligned.pixelHeight)
+               .arg(sckRectText(aligned.pointRect), sckRectText(*r.region), sckDoubleText(aligned.scale))
+               .arg(display.width())
+               .arg(display.height()));
+    else
+      qlog(QStringLiteral("⚠️ MobilityCoreSCK Pipeline: Region alignment produced unexpected dimensions %1×%2")
+               .arg(aligned.pixelWidth)
+               .arg(aligned.pixelHeight));
+    p->evenW = aligned.pixelWidth;
+    p->evenH = aligned.pixelHeight;
+    if (env && env->exclusions.excludeDock) qlog(QStringLiteral("🎬 Exclusion: Dock exclusion enabled"));
+    displayFilter(display);
+    qlog(QStringLiteral("🎬 MobilityCoreSCK Pipeline: Region capture configured - %1x%2 from aligned sourceRect %3")
+             .arg(p->evenW)
+             .arg(p->evenH)
+             .arg(sckRectText(aligned.pointRect)));
+    p->sourceRect = QRectF(aligned.pixelRect);
+    qlog(QStringLiteral("🎬 MobilityCoreSCK Pipeline: Applied sourceRect for region (display-local): ") +
+         sckRectText(aligned.pointRect));
+  } else if (r.display) {
+    const ShareableDisplay& display = *r.display;
+    displayID = display.displayID;
+    excludedApplications = exclusions(std::nullopt);
+    double scale = 1.0;
+    const ScreenDescription* screen = env ? env->screen(display.displayID) : nullptr;
+    if (!screen) {
+      qlog(QStringLiteral("⚠️ MobilityCoreSCK Pipeline: Screen not found for display %1, using its pixel size")
+               .arg(display.displayID));
+    } else {
+      qlog(QStringLiteral("🎬 MobilityCoreSCK Pipeline: Found display scale factor: %1x")
+               .arg(sckScreenScaleText(env, display.displayID, &scale)));
+    }
+    // The display's RandR size is its native pixel size already.
+    p->evenW = display.width() & ~1;
+    p->evenH = display.height() & ~1;
+    displayFilter(display);
+    if (scale <= 1.0)
+      qlog(QStringLiteral("🎬 MobilityCoreSCK Pipeline: Full display capture - %1x%2 (non-retina, logical resolution)")
+               .arg(p->evenW)
+               .arg(p->evenH));
+    else
+      qlog(QStringLiteral("🎬 MobilityCoreSCK Pipeline: Full display capture - %1x%2 (native pixels, logical: %3x%4, retina)")
+               .arg(p->evenW)
+               .arg(p->evenH)
+               .arg(int(display.width() / scale))
+               .arg(int(display.height() / scale)));
+  } else {
+    return MobilityCoreError::streamStartFailed(sckEngineError(QStringLiteral("No capture target specified")));
+  }
+
+  if (p->evenW < 1 || p->evenH < 1)
+    return MobilityCoreError::writerInitializationFailed(sckEngineError(
+        QStringLiteral("Invalid capture dimensions: width=%1, height=%2").arg(p->evenW).arg(p->evenH)));
+  if (r.options.fps < 1 || r.options.fps > 120)
+    return MobilityCoreError::writerInitializationFailed(sckEngineError(QStringLiteral("Invalid FPS: %1").arg(r.options.fps)));
+
+  // The file's name.
+  QString base;
+  if (r.window) {
+    base = r.windowSegment && !r.windowSegment->isEmpty() ? QStringLiteral("Quillora_window_") + *r.windowSegment
+                                                          : QStringLiteral("Quillora_window");
+  } else {
+    const QList<ScreenDescription> screens = env ? env->screens : QList<ScreenDescription>();
+    const QString name = recordingDisplayFileNameSegment(r.display->displayID, std::nullopt, screens);
+    const QString identifier = QString::number(r.display->displayID);
+    if (r.region) {
+      base = QStringLiteral("Quillora_region_") + name + QLatin1Char('_') + identifier;
+      if (r.regionSegment && !r.regionSegment->isEmpty()) base += QLatin1Char('_') + *r.regionSegment;
+    } else {
+      const QString override = r.options.recordingOutputFileNameSegmentOverride.value_or(QString()).trimmed();
+      base = override.isEmpty() ? QStringLiteral("Quillora_") + name + QLatin1Char('_') + identifier
+                                : QStringLiteral("Quillora_") + override;
+    }
+  }
+  const QString folder = r.options.outputDirectory.toLocalFile();
+  const QUrl url = QUrl::fromLocalFile(
+      QDir(folder).filePath(sckOutputFileName(base, QDateTime::currentDateTimeUtc(), r.options.container)));
+
+  // The writer; a name another pipeline of this recording already took gets "_2", "_3", ...
+  auto bundle = makeWriterBundle(url, r.options.container == MobilityCoreContainer::mp4, p->evenW, p->evenH,
+                                 r.options.fps, r.options.codec, r.options.audioSampleRate, r.options.bitRatePerPixel,
+                                 r.options.audioBitrate, r.microphone, false,
+                                 p->isRegionCapture ? std::optional<qint64>(r.options.fps) : std::nullopt);
+  if (!bundle) return bundle.failure();
+  p->writer = bundle.value();
+  p->outputURL = p->writer->url;
+  if (!p->writer->didStart) p->writer->startIfNeeded();
+
+  if (r.microphone) {
+    if (!p->writer->audioInput) {
+      p->abandon();
+      return MobilityCoreError::writerInitializationFailed(
+          sckEngineError(QStringLiteral("SCK pipeline requires an audio writer input")));
+    }
+    p->audioFeeder = MCAudioFeeder::make(p->writer->audioInput, r.audioQ);
+  }
+
+  CaptureStreamConfiguration configuration;
+  configuration.fps = int(r.options.fps);
+  configuration.queueDepth = 8;
+  configuration.showsCursor = env ? env->showCursor : true;
+  configuration.sourceRect = p->sourceRect;
+
+  p->sink = std::make_shared<VideoSink>(p->writer, r.t0Host, p->evenW, p->evenH, r.videoQ, r.options, displayID,
+                                        p->isRegionCapture, r.pauseTimeline, r.exclusionMonitor);
+  p->stream = std::make_shared<CaptureStream>(filter, configuration);
+  std::weak_ptr<CaptureStream> weakStream = p->stream;
+  const CaptureContentFilter baseFilter = filter;
+  p->sink->exclusionMasking = RecordingExclusionMaskingController::make(
+      r.exclusionMonitor, p->evenW, p->evenH, displayID,
+      env ? env->exclusions : RecordingExclusionMaskingController::Settings{},
+      [weakStream, baseFilter](const QList<ShareableApplication>& applications) {
+        auto stream = weakStream.lock();
+        if (!stream) return;
+        CaptureContentFilter next = baseFilter;
+        next.excludedApplications = applications;
+        stream->updateContentFilter(next);
+      });
+  p->sink->exclusionMasking->observeScanningNotifications();
+  std::weak_ptr<VideoSink> weakSink = p->sink;
+  p->stream->addStreamOutput(r.videoQ, [weakSink](const CaptureFrame& frame) {
+    if (auto sink = weakSink.lock()) sink->handleFrame(frame);
+  });
+  return p;
+}
+
+MobilityCoreSCKEngine::Pipeline::~Pipeline() = default;
+
+QString MobilityCoreSCKEngine::Pipeline::startStream() {
+  auto done = std::make_shared<QSemaphore>();
+  auto error = std::make_shared<QString>();
+  stream->startCapture([done, error](const QString& text) {
+    *error = text;
+    done->release();
+  });
+  if (!done->tryAcquire(1, kStreamAnswerMs)) return QStringLiteral("the capture did not answer in time");
+  m_streamStarted = error->isEmpty();
+  return *error;
+}
+
+void MobilityCoreSCKEngine::Pipeline::stop() {
+  if (sink) sink->stopTimers();
+  if (stream && stream->isRunning()) {
+    auto done = std::make_shared<QSemaphore>();
+    stream->stopCapture([done](const QString&) { done->release(); });
+    done->tryAcquire(1, kStreamAnswerMs);
+  }
+  videoQ->sync([] {});
+  audioQ->sync([] {});
+}
+
+void MobilityCoreSCKEngine::Pipeline::abandon() {
+  stop();
+  if (writer && writer->writer) writer->writer->cancelWriting();
+}
+
+bool MobilityCoreSCKEngine::Pipeline::hasRecordableFrames() const {
+  if (sink->frameCount.load() != 0) return true;
+  int pending = 0;
+  videoQ->sync([&] { pending = sink->pendingCount(); });
+  if (sink->mismatchDroppedFrames.load() < 1) return pending > 0;
+  if (pending > 0) return true;
+  qlog(QStringLiteral("❌ Pipeline: Not saving a synthetic black frame — %1 frame(s) could not be corrected to the writer format")
+           .arg(sink->mismatchDroppedFrames.load()));
+  return false;
+}
+
+bool MobilityCoreSCKEngine::Pipeline::finish() {
+  using Level = SubsystemDiagnosticsBuffer::Level;
+  const QUrl url = writer->url;
+  const QString path = url.toLocalFile();
+  const bool keep = hasRecordableFrames();
+  videoQ->sync([this] { sink->flush(); });
+  if (audioFeeder) audioQ->sync([this] { audioFeeder->drainPending(); });
+  writer->markInputsFinished();
+
+  const auto finishOnce = [&](int waitMs) {
+    auto done = std::make_shared<QSemaphore>();
+    writer->finishAsync([done] { done->release(); });
+    return done->tryAcquire(1, waitMs);
+  };
+  if (!keep) {
+    if (writer->writer->status() == MovieWriter::Status::writing) finishOnce(kWriterFinishMs);
+    removeRejectedRecordingFile(path);
+    return false;
+  }
+  for (int attempt = 1;; ++attempt) {
+    finishOnce(kWriterFinishMs);
+    const MovieWriter::Status status = writer->writer->status();
+    if (status == MovieWriter::Status::completed) break;
+    if (status == MovieWriter::Status::failed && attempt == 1) {
+      qlog(QStringLiteral("⚠️ Pipeline: Writer failed, retrying in 1 second... (attempt 2/2)"));
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      continue;
+    }
+    if (status == MovieWriter::Status::failed) {
+      const QString error = writer->writer->errorText();
+      if (!error.isEmpty()) {
+        qlog(QStringLiteral("❌ Pipeline: Writer failed after retry - ") + error);
+        sckDiagnostics(Level::error, QStringLiteral("writer.finish"), QStringLiteral("Writer failed after retry"),
+                       path + QLatin1Char('\n') + error);
+      } else {
+        qlog(QStringLiteral("❌ Pipeline: Writer failed after retry with unknown error"));
+        sckDiagnostics(Level::error, QStringLiteral("writer.finish"), QStringLiteral("Writer failed after retry (no NSError)"),
+                       path);
+      }
+      if (sink->droppedFrames.load() >= 1)
+        qlog(QStringLiteral("⚠️ Pipeline: Dropped %1 frames during recording").arg(sink->droppedFrames.load()));
+      return false;
+    }
+    qlog(QStringLiteral("⚠️ Pipeline: Writer status is %1, expected .completed").arg(int(status)));
+    sckDiagnostics(Level::warning, QStringLiteral("writer.finish"), QStringLiteral("Writer status unexpected after finish"),
+                   QStringLiteral("status=%1 path=%2").arg(int(status)).arg(path));
+    return false;
+  }
+  const MovieWriter::Status finalStatus = writer->writer->status();
+  if (finalStatus != MovieWriter::Status::completed) {
+    qlog(QStringLiteral("⚠️ Pipeline: Writer status is %1 after finish, expected .completed").arg(int(finalStatus)));
+    sckDiagnostics(Level::warning, QStringLiteral("writer.finish"), QStringLiteral("Final writer status not completed"),
+                   QStringLiteral("status=%1 path=%2").arg(int(finalStatus)).arg(path));
+    return false;
+  }
+  const QFileInfo info(path);
+  if (!info.exists()) {
+    qlog(QStringLiteral("❌ Pipeline: File does not exist at ") + path);
+    sckDiagnostics(Level::error, QStringLiteral("output.missing"), QStringLiteral("File missing after finish"), path);
+    return false;
+  }
+  if (info.size() == 0) {
+    qlog(QStringLiteral("❌ Pipeline: File exists but is empty (0 bytes)"));
+    sckDiagnostics(Level::error, QStringLiteral("output.empty"), QStringLiteral("Output file is 0 bytes"), path);
+    return false;
+  }
+  const qint64 dropped = sink->droppedFrames.load();
+  if (dropped > 0) {
+    qlog(QStringLiteral("⚠️ Pipeline: Dropped %1 frames during recording").arg(dropped));
+    sckDiagnostics(Level::warning, QStringLiteral("frames.dropped"), QStringLiteral("Dropped %1 frames").arg(dropped), path);
+  }
+  qlog(QStringLiteral("✅ Pipeline: Successfully finished writing - ") + info.fileName());
+  sckDiagnostics(Level::info, QStringLiteral("writer.finish"), QStringLiteral("Successfully finished writing"), path);
+  return true;
+}

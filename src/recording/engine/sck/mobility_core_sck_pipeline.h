@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/capture/capture_stream.h"
+#include "recording/engine/core/engine_failure.h"
+#include "recording/engine/core/mobility_core_options.h"
+#include "recording/engine/sck/mobility_core_sck_engine.h"
+
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+class MCAudioFeeder;
+class MCWriterBundle;
+class MobilityCoreExclusionMonitor;
+
+// What one pipeline is built from.
+struct SCKPipelineRequest {
+  std::optional<ShareableDisplay> display;
+  std::optional<ShareableWindow> window;
+  std::optional<QRectF> region;  // display-local points
+  SerialQueue* videoQ = nullptr;
+  SerialQueue* audioQ = nullptr;
+  MobilityCoreOptions options;
+  MobilityCoreExclusionMonitor* exclusionMonitor = nullptr;
+  MediaTime t0Host;
+  std::optional<ShareableContent> content;
+  std::optional<QString> windowSegment;
+  std::optional<QString> regionSegment;
+  bool microphone = false;
+  MCPauseTimeline* pauseTimeline = nullptr;
+  const SCKStartEnvironment* environment = nullptr;
+};
+
+// One stream with the movie file it writes: its capture size, filter, file name, writer bundle,
+// stream configuration, sink and the audio feeder of a file that carries the microphone.
+class MobilityCoreSCKEngine::Pipeline {
+ public:
+  static EngineResult<std::shared_ptr<Pipeline>> make(const SCKPipelineRequest& request);
+  ~Pipeline();
+
+  std::optional<ShareableDisplay> display;
+  std::optional<ShareableWindow> window;
+  int evenW = 0;
+  int evenH = 0;
+  SerialQueue* videoQ = nullptr;
+  SerialQueue* audioQ = nullptr;
+  std::shared_ptr<CaptureStream> stream;
+  std::shared_ptr<VideoSink> sink;
+  std::shared_ptr<MCWriterBundle> writer;
+  std::shared_ptr<MCAudioFeeder> audioFeeder;
+  QUrl outputURL;
+  MobilityCoreExclusionMonitor* exclusionMonitor = nullptr;
+  bool isRegionCapture = false;
+  bool pipelineExpectsMicrophoneAudioInFile = false;
+  std::optional<QRectF> sourceRect;  // region captures: display-local pixels
+
+  // Starts the stream and waits (bounded) for its answer: empty on success, else the reason.
+  QString startStream();
+  bool streamStarted() const { return m_streamStarted; }
+  // Takes the stream down and waits until the queues are idle. Reports nothing.
+  void stop();
+  // Writes out what is left and closes the file: true when the movie exists, is complete and not
+  // empty. A file with nothing to save is removed.
+  bool finish();
+  bool hasRecordableFrames() const;
+  // A start that failed: the stream stopped and the started file removed, never finished.
+  void abandon();
+
+ private:
+  Pipeline() = default;
+  bool m_streamStarted = false;
+};
+
+// "Quillora_<base>_<stamp>.<ext>" for a target (the stamp ISO 8601 in UTC with "-" for ":").
+QString sckOutputFileName(const QString& base, const QDateTime& now, MobilityCoreContainer container);

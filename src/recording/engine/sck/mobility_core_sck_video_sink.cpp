@@ -1,0 +1,212 @@
+#include "recording/engine/sck/mobility_core_sck_video_sink.h"
+
+#include "camera/engine/camera_headless_capture_service.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/scheduler.h"
+#include "platform/media/movie_writer.h"
+#include "recording/engine/primitives/frame_image_context.h"
+#include "recording/engine/primitives/mc_pause_timeline.h"
+#include "recording/engine/primitives/mc_writer_bundle.h"
+#include "recording/engine/primitives/sck_frame_normalization.h"
+#include "recording/manager/recording_exclusion_masking_controller.h"
+
+#include <QFileInfo>
+#include <QStorageInfo>
+
+namespace {
+constexpr int kSinkHealthIntervalMs = 30000;
+}
+
+MobilityCoreSCKEngine::VideoSink::VideoSink(std::shared_ptr<MCWriterBundle> writer, MediaTime t0Host, int expectedW,
+                                            int expectedH, SerialQueue* queue, const MobilityCoreOptions& options,
+                                            std::optional<quint32> displayID, bool regionDiagnosticsEnabled,
+                                            MCPauseTimeline* pauseTimeline,
+                                            MobilityCoreExclusionMonitor* exclusionMonitor)
+    : writer(std::move(writer)),
+      t0Host(t0Host),
+      expectedW(expectedW),
+      expectedH(expectedH),
+      queue(queue),
+      options(options),
+      displayID(displayID),
+      regionDiagnosticsEnabled(regionDiagnosticsEnabled),
+      pauseTimeline(pauseTimeline),
+      exclusionMonitor(exclusionMonitor),
+      m_ciContext(std::make_unique<FrameImageContext>()) {}
+
+MobilityCoreSCKEngine::VideoSink::~VideoSink() = default;
+
+void MobilityCoreSCKEngine::VideoSink::start() {
+  writer->startIfNeeded();
+  if (exclusionMasking) exclusionMasking->startWindowScanning();
+  static std::atomic<quint64> s_generations{0};
+  const quint64 generation = ++s_generations;
+  m_healthGeneration.store(generation);
+  scheduleHealth(generation);
+  std::weak_ptr<VideoSink> weak = weak_from_this();
+  writer->videoInput->requestMediaDataWhenReady(queue, [weak] {
+    if (auto self = weak.lock()) self->drainPendingFrames();
+  });
+}
+
+void MobilityCoreSCKEngine::VideoSink::scheduleHealth(quint64 generation) {
+  std::weak_ptr<VideoSink> weak = weak_from_this();
+  Scheduler::main().after(kSinkHealthIntervalMs, [weak, generation] {
+    auto self = weak.lock();
+    if (!self || self->m_healthGeneration.load() != generation) return;
+    self->queue->async([weak] {
+      if (auto sink = weak.lock()) sink->checkHealth();
+    });
+    self->scheduleHealth(generation);
+  });
+}
+
+void MobilityCoreSCKEngine::VideoSink::stopTimers() {
+  if (exclusionMasking) exclusionMasking->stopWindowScanning();
+  m_healthGeneration.store(0);
+}
+
+void MobilityCoreSCKEngine::VideoSink::handleFrame(const CaptureFrame& frame) {
+  const PixelBuffer& image = frame.sample.pixels;
+  if (frame.status == CaptureFrame::Status::stopped || image.isNull()) return;
+  if (pauseTimeline && pauseTimeline->isPaused()) return;
+  if (!m_ciContext) {
+    ++mismatchDroppedFrames;
+    return;
+  }
+  const SCKFrameNormalization normalized = normalizeSCKFrame(frame, image, expectedW, expectedH, *m_ciContext);
+  PixelBuffer buffer;
+  switch (normalized.kind) {
+    case SCKFrameNormalization::Kind::dropped:
+      if (normalized.reason == SCKFrameDropReason::uncorrectable) {
+        const qint64 count = ++mismatchDroppedFrames;
+        if (count == 1 || count % 30 == 0)
+          qlog(QStringLiteral("⚠️ VideoSink: Could not correct frame %1x%2 format %3 to %4x%5 BGRA")
+                   .arg(image.width())
+                   .arg(image.height())
+                   .arg(pixelFormatName(image.format() == PixelBuffer::Format::bgra ? 0x42475241u : 0x34323076u))
+                   .arg(expectedW)
+                   .arg(expectedH));
+      }
+      return;
+    case SCKFrameNormalization::Kind::corrected:
+      if (!m_loggedFrameCorrection) {
+        m_loggedFrameCorrection = true;
+        qlog(QStringLiteral("🎞️ VideoSink: Corrected %1x%2 %3 to %4x%5 BGRA")
+                 .arg(image.width())
+                 .arg(image.height())
+                 .arg(pixelFormatName(image.format() == PixelBuffer::Format::bgra ? 0x42475241u : 0x34323076u))
+                 .arg(expectedW)
+                 .arg(expectedH));
+      }
+      buffer = normalized.pixelBuffer;
+      break;
+    case SCKFrameNormalization::Kind::unchanged:
+      buffer = normalized.pixelBuffer;
+      break;
+  }
+  // The hand-over of the buffer is the writable copy: nothing writes into a buffer once it was
+  // delivered, and the stream reuses it only after the writer has let it go.
+  if (buffer.isNull() || buffer.format() != PixelBuffer::Format::bgra) {
+    const auto copy = buffer.isNull() ? std::nullopt : renderFrameImage(buffer, buffer.width(), buffer.height(), *m_ciContext);
+    if (!copy) {
+      ++mismatchDroppedFrames;
+      return;
+    }
+    buffer = *copy;
+  }
+  if (regionDiagnosticsEnabled && !m_loggedRegionFirstFrameDiagnostics) {
+    m_loggedRegionFirstFrameDiagnostics = true;
+    qlog(QStringLiteral("🔍 VideoSink region: first frame pixel buffer %1×%2, format %3, BGRA=true (expected %4×%5)")
+             .arg(buffer.width())
+             .arg(buffer.height())
+             .arg(0x42475241u)
+             .arg(expectedW)
+             .arg(expectedH));
+  }
+  writer->startIfNeeded();
+
+  MediaTime time = frame.sample.presentationTime() - t0Host;
+  if (pauseTimeline) {
+    const MediaTime paused = pauseTimeline->totalPausedHost();
+    if (paused.isValid() && paused.value() > 0) time = time - paused;
+  }
+  if (!time.isValid() || time.value() < 0) time = MediaTime::zero();
+  time = time.convertScale(600);
+  if (m_lastPTS.isValid() && time <= m_lastPTS) time = m_lastPTS + MediaTime(1, 600);
+  m_lastPTS = time;
+
+  const bool cameraWanted = options.allowHeadlessCameraInjection;
+  if (cameraWanted) {
+    // Camera picture-in-picture is not part of this build: the headless camera never delivers,
+    // so every frame takes the plain path below.
+    CameraHeadlessCaptureService& camera = CameraHeadlessCaptureService::shared();
+    (void)camera.isDeliveringFrames();
+  }
+  std::weak_ptr<VideoSink> weak = weak_from_this();
+  queue->async([weak, buffer, time] {
+    if (auto self = weak.lock()) self->enqueueFrame(buffer, time);
+  });
+}
+
+void MobilityCoreSCKEngine::VideoSink::enqueueFrame(const PixelBuffer& buffer, MediaTime time) {
+  if (int(m_pending.size()) >= maxPendingFrames) {
+    m_pending.pop_front();
+    const qint64 dropped = ++droppedFrames;
+    if (dropped % 10 == 0)
+      qlog(QStringLiteral("⚠️ VideoSink: Queue full, dropped %1 frames (writer too slow)").arg(dropped));
+  }
+  m_pending.push_back({buffer, time});
+  // Our writer offers readiness after every frame it takes and on a short pump; a frame that
+  // arrives while it is ready goes straight on rather than waiting for the next offer.
+  drainPendingFrames();
+}
+
+void MobilityCoreSCKEngine::VideoSink::drainPendingFrames() {
+  if (!writer->videoInput->isReadyForMoreMediaData()) return;
+  appendLoop(false);
+}
+
+void MobilityCoreSCKEngine::VideoSink::flush() { appendLoop(true); }
+
+void MobilityCoreSCKEngine::VideoSink::appendLoop(bool fromFlush) {
+  const QString where = fromFlush ? QStringLiteral(" in flush()") : QString();
+  while (!m_pending.empty()) {
+    if (fromFlush && !writer->videoInput->isReadyForMoreMediaData()) return;
+    PendingFrame entry = std::move(m_pending.front());
+    m_pending.pop_front();
+    const bool appended = writer->videoAdaptor && writer->videoAdaptor->appendPixelBuffer(entry.buffer, entry.time);
+    if (!appended && writer->writer->status() == MovieWriter::Status::failed) {
+      const QString error = writer->writer->errorText();
+      qlog(error.isEmpty() ? QStringLiteral("❌ VideoSink: Append failed%1 - writer status is .failed").arg(where)
+                           : QStringLiteral("❌ VideoSink: Append failed%1 - %2").arg(where, error));
+      return;
+    }
+    ++frameCount;
+    if (!fromFlush && !writer->videoInput->isReadyForMoreMediaData()) return;
+  }
+}
+
+void MobilityCoreSCKEngine::VideoSink::checkHealth() {
+  if (writer->writer->status() == MovieWriter::Status::failed) {
+    const QString error = writer->writer->errorText();
+    qlog(error.isEmpty() ? QStringLiteral("⚠️ VideoSink Health: Writer status is .failed")
+                         : QStringLiteral("⚠️ VideoSink Health: Writer status is .failed - ") + error);
+  }
+  const double fill = double(m_pending.size()) / double(maxPendingFrames) * 100.0;
+  if (fill > 75)
+    qlog(QStringLiteral("⚠️ VideoSink Health: Queue depth is %1/%2 (%3%)")
+             .arg(m_pending.size())
+             .arg(maxPendingFrames)
+             .arg(QString::number(fill, 'f', 0)));
+  const QStorageInfo storage(QFileInfo(writer->url.toLocalFile()).absolutePath());
+  if (!storage.isValid()) {
+    qlog(QStringLiteral("⚠️ VideoSink Health: Cannot check disk space - the folder's volume cannot be read"));
+  } else {
+    const double gigabytes = double(storage.bytesAvailable()) / 1000000000.0;
+    if (storage.bytesAvailable() >= 0 && gigabytes < 1)
+      qlog(QStringLiteral("⚠️ VideoSink Health: Low disk space - %1 GB free").arg(QString::number(gigabytes, 'f', 2)));
+  }
+  const qint64 dropped = droppedFrames.load();
+  if (dropped >= 1 && dropped % 50 == 0) qlog(QStringLiteral("⚠️ VideoSink Health: Dropped %1 frames total").arg(dropped));
+}

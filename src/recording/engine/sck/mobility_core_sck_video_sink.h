@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/capture/capture_stream.h"
+#include "platform/media/media_time.h"
+#include "platform/media/pixel_buffer.h"
+#include "recording/engine/core/mobility_core_options.h"
+#include "recording/engine/sck/mobility_core_sck_engine.h"
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <optional>
+
+class FrameImageContext;
+class MCPauseTimeline;
+class MCWriterBundle;
+class MobilityCoreExclusionMonitor;
+class RecordingExclusionMaskingController;
+class SerialQueue;
+
+// Receives one pipeline's frames: brings each to the writer's size and format, times it on the
+// recording's clock, holds at most 32 in a queue (dropping the oldest) and appends them whenever
+// the writer's video input is ready. A frame that already fits is not copied: the stream's own
+// shared-memory buffer is handed on and goes back to the stream once the writer is done with it.
+// Everything runs on `queue`.
+class MobilityCoreSCKEngine::VideoSink : public std::enable_shared_from_this<MobilityCoreSCKEngine::VideoSink> {
+ public:
+  VideoSink(std::shared_ptr<MCWriterBundle> writer, MediaTime t0Host, int expectedW, int expectedH, SerialQueue* queue,
+            const MobilityCoreOptions& options, std::optional<quint32> displayID, bool regionDiagnosticsEnabled,
+            MCPauseTimeline* pauseTimeline, MobilityCoreExclusionMonitor* exclusionMonitor);
+  ~VideoSink();
+
+  void start();
+  // The stream's output callback (on `queue`).
+  void handleFrame(const CaptureFrame& frame);
+  void enqueueFrame(const PixelBuffer& buffer, MediaTime time);
+  void drainPendingFrames();
+  void flush();
+  void checkHealth();
+  void stopTimers();
+
+  const std::shared_ptr<MCWriterBundle> writer;
+  const MediaTime t0Host;
+  const int expectedW;
+  const int expectedH;
+  SerialQueue* const queue;
+  const MobilityCoreOptions options;
+  const std::optional<quint32> displayID;
+  const bool regionDiagnosticsEnabled;
+  MCPauseTimeline* const pauseTimeline;
+  MobilityCoreExclusionMonitor* const exclusionMonitor;
+  std::shared_ptr<RecordingExclusionMaskingController> exclusionMasking;
+
+  std::atomic<qint64> frameCount{0};
+  std::atomic<qint64> droppedFrames{0};
+  std::atomic<qint64> mismatchDroppedFrames{0};
+  int pendingCount() const { return int(m_pending.size()); }  // on `queue`
+  static constexpr int maxPendingFrames = 32;
+
+ private:
+  std::unique_ptr<FrameImageContext> m_ciContext;
+  bool m_loggedRegionFirstFrameDiagnostics = false;
+  bool m_loggedFrameCorrection = false;
+  MediaTime m_lastPTS;
+  struct PendingFrame {
+    PixelBuffer buffer;
+    MediaTime time;
+  };
+  std::deque<PendingFrame> m_pending;
+  std::atomic<quint64> m_healthGeneration{0};
+  void appendLoop(bool fromFlush);
+  void scheduleHealth(quint64 generation);
+};

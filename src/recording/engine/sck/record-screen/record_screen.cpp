@@ -1,0 +1,141 @@
+// Records the screen with the screen engine, for tests and the benchmark:
+//
+//   quillora-record-screen --out DIR [--monitor left|right|ID] [--region X,Y,W,H] [--fps N]
+//                          [--seconds S] [--mic] [--mp4] [--bits-per-pixel N]
+//
+// Prints one JSON object when the recording is finished: the files, the frames written, the
+// stream's skipped ticks, the sink's dropped frames, CPU seconds and the peak resident size.
+// Exits 0 when every file was saved.
+
+#include "platform/capture/screen_descriptions.h"
+#include "platform/foundation/scheduler.h"
+#include "recording/engine/core/mobility_core_capture_engine.h"
+#include "recording/engine/core/mobility_core_capture_engine_delegate.h"
+#include "recording/engine/sck/mobility_core_sck_engine_backend.h"
+#include "recording/engine/sck/mobility_core_sck_pipeline.h"
+#include "recording/engine/sck/mobility_core_sck_video_sink.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <sys/resource.h>
+#include <cstdio>
+
+namespace {
+
+class ToolDelegate final : public MobilityCoreCaptureEngineDelegate {
+ public:
+  void captureEngineStateDidChange(MobilityCoreCaptureEngine*, MobilityCoreState) override {}
+  void captureEngineDidStartFile(MobilityCoreCaptureEngine*, const QUrl& url, quint32) override {
+    std::fprintf(stderr, "started %s\n", qPrintable(url.toLocalFile()));
+  }
+  void captureEngineDidFinalizeFile(MobilityCoreCaptureEngine*, const QUrl& url, bool success,
+                                    const std::optional<MobilityCoreError>&) override {
+    files.append(QJsonObject{{QStringLiteral("path"), url.toLocalFile()}, {QStringLiteral("saved"), success}});
+    allSaved = allSaved && success;
+  }
+  void captureEngineDidFail(MobilityCoreCaptureEngine*, const MobilityCoreError& error) override {
+    std::fprintf(stderr, "failed: %s\n", qPrintable(error.description()));
+    failed = true;
+  }
+  QJsonArray files;
+  bool allSaved = true;
+  bool failed = false;
+};
+
+double cpuSeconds(const rusage& u) {
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  QCommandLineParser parser;
+  parser.addOptions({{QStringLiteral("out"), QStringLiteral("Output folder."), QStringLiteral("dir")},
+                     {QStringLiteral("monitor"), QStringLiteral("left, right or a display id."), QStringLiteral("monitor"),
+                      QStringLiteral("left")},
+                     {QStringLiteral("region"), QStringLiteral("X,Y,W,H on the display."), QStringLiteral("rect")},
+                     {QStringLiteral("fps"), QStringLiteral("Frames per second."), QStringLiteral("n"), QStringLiteral("30")},
+                     {QStringLiteral("seconds"), QStringLiteral("Length."), QStringLiteral("s"), QStringLiteral("5")},
+                     {QStringLiteral("bits-per-pixel"), QStringLiteral("Bit rate per pixel."), QStringLiteral("n"),
+                      QStringLiteral("3")},
+                     {QStringLiteral("mic"), QStringLiteral("Record the default microphone.")},
+                     {QStringLiteral("mp4"), QStringLiteral("MP4 instead of a QuickTime movie.")}});
+  parser.process(app);
+  if (!parser.isSet(QStringLiteral("out"))) {
+    std::fprintf(stderr, "--out is required\n");
+    return 2;
+  }
+
+  quint32 displayID = 0;
+  const QString which = parser.value(QStringLiteral("monitor"));
+  for (const ScreenDescription& screen : ScreenDescriptions::current()) {
+    if (!screen.displayID) continue;
+    const bool left = screen.frame.left() == 0;
+    if ((which == QLatin1String("left") && left) || (which == QLatin1String("right") && !left) ||
+        which == QString::number(*screen.displayID))
+      displayID = *screen.displayID;
+  }
+  if (!displayID) {
+    std::fprintf(stderr, "no display %s\n", qPrintable(which));
+    return 2;
+  }
+  MobilityCoreCaptureMode mode = MobilityCoreCaptureMode::mainDisplay(displayID);
+  if (parser.isSet(QStringLiteral("region"))) {
+    const QStringList parts = parser.value(QStringLiteral("region")).split(QLatin1Char(','));
+    if (parts.size() != 4) {
+      std::fprintf(stderr, "--region takes X,Y,W,H\n");
+      return 2;
+    }
+    mode = MobilityCoreCaptureMode::region(
+        QRectF(parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), parts[3].toDouble()), displayID);
+  }
+
+  ToolDelegate delegate;
+  MobilityCoreSCKEngineBackend backend;
+  MobilityCoreOptions options;
+  options.outputDirectory = QUrl::fromLocalFile(parser.value(QStringLiteral("out")));
+  options.fps = parser.value(QStringLiteral("fps")).toLongLong();
+  options.bitRatePerPixel = parser.value(QStringLiteral("bits-per-pixel")).toLongLong();
+  options.captureMicrophone = parser.isSet(QStringLiteral("mic"));
+  options.container = parser.isSet(QStringLiteral("mp4")) ? MobilityCoreContainer::mp4 : MobilityCoreContainer::mov;
+  backend.setOptions(options);
+  backend.setDelegate(&delegate);
+
+  QJsonObject report;
+  const int seconds = parser.value(QStringLiteral("seconds")).toInt();
+  backend.start(mode, [&](const std::optional<EngineFailure>& failure) {
+    if (failure) {
+      std::fprintf(stderr, "start failed: %s\n", qPrintable(failure->description()));
+      app.exit(1);
+      return;
+    }
+    std::fprintf(stderr, "recording\n");
+    QTimer::singleShot(seconds * 1000, [&] {
+      qint64 skipped = 0;
+      qint64 drops = 0;
+      qint64 frames = 0;
+      for (const auto& pipeline : backend.engine()->pipelines()) {
+        skipped += pipeline->stream->lateTicks() + pipeline->stream->poolExhaustedTicks();
+        drops += pipeline->sink->droppedFrames.load() + pipeline->sink->mismatchDroppedFrames.load();
+        frames += pipeline->sink->frameCount.load();
+      }
+      report.insert(QStringLiteral("skippedTicks"), skipped);
+      report.insert(QStringLiteral("sinkDrops"), drops);
+      report.insert(QStringLiteral("frames"), frames);
+      backend.stop([&] { app.exit(delegate.allSaved && !delegate.failed ? 0 : 1); });
+    });
+  });
+  const int status = app.exec();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  report.insert(QStringLiteral("files"), delegate.files);
+  report.insert(QStringLiteral("cpuSeconds"), cpuSeconds(usage));
+  report.insert(QStringLiteral("peakRssKb"), qint64(usage.ru_maxrss));
+  std::printf("%s\n", QJsonDocument(report).toJson(QJsonDocument::Compact).constData());
+  return status;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/capture/screen_descriptions.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+// What the screen engine's session tests read of the session and of the files they record.
+namespace SckSession {
+
+// The session's monitors by position: M-1 at the origin, M-2 to its right.
+struct Monitors {
+  quint32 left = 0;
+  quint32 right = 0;
+  QString rightName;
+};
+
+inline Monitors monitors() {
+  Monitors m;
+  for (const ScreenDescription& screen : ScreenDescriptions::current()) {
+    if (!screen.displayID) continue;
+    if (screen.frame.left() == 0) {
+      m.left = *screen.displayID;
+    } else {
+      m.right = *screen.displayID;
+      m.rightName = screen.name;
+    }
+  }
+  return m;
+}
+
+inline QJsonArray streamsOfType(const QJsonObject& probe, const QString& type) {
+  QJsonArray out;
+  for (const auto& s : probe.value(QStringLiteral("streams")).toArray())
+    if (s.toObject().value(QStringLiteral("codec_type")).toString() == type) out.append(s);
+  return out;
+}
+
+inline QByteArray runTool(const QString& program, const QStringList& args, int timeoutMs = 60000) {
+  QProcess process;
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.start(program, args);
+  if (!process.waitForFinished(timeoutMs)) {
+    process.kill();
+    process.waitForFinished();
+    return {};
+  }
+  return process.readAllStandardOutput();
+}
+
+// The pitch of the first audio track, mixed to one channel: 48000 over twice the median distance
+// between zero crossings, so that a gap of silence does not move it. Negative without audio.
+inline double dominantPitch(const QString& path) {
+  const QByteArray pcm = runTool(QStringLiteral("/usr/bin/ffmpeg"),
+                                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                                  QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-ac"),
+                                  QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"),
+                                  QStringLiteral("-f"), QStringLiteral("f32le"), QStringLiteral("-")});
+  const size_t n = size_t(pcm.size()) / sizeof(float);
+  if (n < 48000) return -1;
+  const float* s = reinterpret_cast<const float*>(pcm.constData());
+  std::vector<size_t> distances;
+  size_t last = 0;
+  for (size_t i = 1; i < n; ++i) {
+    if (std::abs(s[i]) < 1e-4f || std::abs(s[i - 1]) < 1e-4f || (s[i - 1] < 0) == (s[i] < 0)) continue;
+    if (last) distances.push_back(i - last);
+    last = i;
+  }
+  if (distances.size() < 100) return -1;
+  std::nth_element(distances.begin(), distances.begin() + distances.size() / 2, distances.end());
+  return 48000.0 / (2.0 * double(distances[distances.size() / 2]));
+}
+
+// The frame indices that are key frames.
+inline std::vector<int> keyFrameIndices(const QString& path) {
+  const QByteArray csv = runTool(QStringLiteral("/usr/bin/ffprobe"),
+                                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                  QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                  QStringLiteral("frame=key_frame"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                                  path});
+  std::vector<int> keys;
+  int index = 0;
+  for (const QByteArray& line : csv.split('\n')) {
+    if (line.trimmed().isEmpty()) continue;
+    if (line.trimmed().startsWith('1')) keys.push_back(index);
+    ++index;
+  }
+  return keys;
+}
+
+}  // namespace SckSession

@@ -1,0 +1,253 @@
+#include "platform/testing/test_registry.h"
+#include "platform/testing/log_capture.h"
+#include "recording/engine/sck/mobility_core_sck_engine.h"
+#include "recording/engine/sck/mobility_core_sck_pipeline.h"
+#include "platform/foundation/scheduler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Two 1920 × 1080 displays side by side, as the test session has them, and a window on each.
+ShareableContent sckTwoDisplays() {
+  ShareableContent content;
+  content.displays = {ShareableDisplay{11, QStringLiteral("M-1"), QRect(0, 0, 1920, 1080), true},
+                      ShareableDisplay{22, QStringLiteral("M-2"), QRect(1920, 0, 1920, 1080), false}};
+  for (quint32 id = 100; id < 112; ++id) {
+    ShareableWindow window;
+    window.windowID = id;
+    window.frame = QRectF(100, 100, 800, 600);
+    window.isOnScreen = true;
+    content.windows << window;
+  }
+  return content;
+}
+
+SCKStartEnvironment sckEnvironment(QPointF pointer = {}) {
+  SCKStartEnvironment env;
+  ScreenDescription left;
+  left.displayID = 11;
+  left.frame = QRectF(0, 0, 1920, 1080);
+  left.name = QStringLiteral("M-1");
+  ScreenDescription right;
+  right.displayID = 22;
+  right.frame = QRectF(1920, 0, 1920, 1080);
+  right.name = QStringLiteral("M-2");
+  env.screens = {left, right};
+  env.pointer = pointer;
+  env.processID = 4242;
+  return env;
+}
+
+// Our own window 300 is 400 × 300 on the right display; 301 is 49 wide; others are not ours.
+std::shared_ptr<MobilityCoreSCKEngine> sckEngineWithOwnWindows() {
+  MobilityCoreSCKEngine::Hooks hooks;
+  hooks.windowOwnerPID = [](quint32 id) -> std::optional<qint32> {
+    if (id == 300 || id == 301) return 4242;
+    return std::nullopt;
+  };
+  hooks.windowBounds = [](quint32 id) -> std::optional<QRectF> {
+    if (id == 300) return QRectF(2020, 100, 400, 300);
+    if (id == 301) return QRectF(2020, 100, 49, 200);
+    return std::nullopt;
+  };
+  auto engine = MobilityCoreSCKEngine::make(hooks);
+  engine->setEnvironment(sckEnvironment());
+  return engine;
+}
+
+MobilityCoreCaptureMode sckWindows(std::vector<quint32> ids) { return MobilityCoreCaptureMode::windows(std::move(ids)); }
+
+}  // namespace
+
+Q_DECLARE_METATYPE(MobilityCoreCaptureMode)
+
+class MobilityCoreSCKEngineTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void targetResolutionRefusesBadRequests_data() {
+    QTest::addColumn<MobilityCoreCaptureMode>("mode");
+    QTest::addColumn<QString>("error");
+    std::vector<quint32> eleven;
+    for (quint32 id = 100; id < 111; ++id) eleven.push_back(id);
+    std::vector<RegionTarget> six;
+    for (int i = 0; i < 6; ++i) six.push_back(RegionTarget(QUuid::createUuid(), 11, QRectF(0, 0, 100, 100)));
+    const QUuid same = QUuid::createUuid();
+    QTest::newRow("11 windows") << sckWindows(eleven)
+                                << "Failed to start screen stream (Multi-window capture supports at most 10 windows).";
+    QTest::newRow("no window") << sckWindows({})
+                               << "Failed to start screen stream (Multi-window capture requires at least one window).";
+    QTest::newRow("repeated window") << sckWindows({105, 105})
+                                     << "Failed to start screen stream (Duplicate window IDs in multi-window capture).";
+    QTest::newRow("6 regions") << MobilityCoreCaptureMode::regions(six)
+                               << "Failed to start screen stream (Multi-region capture supports at most 5 regions).";
+    QTest::newRow("repeated region")
+        << MobilityCoreCaptureMode::regions({RegionTarget(same, 11, QRectF(0, 0, 100, 100)),
+                                             RegionTarget(same, 11, QRectF(5, 5, 300, 100))})
+        << "Failed to start screen stream (Duplicate region IDs in multi-region capture).";
+    QTest::newRow("region on a missing display") << MobilityCoreCaptureMode::region(QRectF(200, 150, 640, 360), 99)
+                                                 << "Display not found for the specified region.";
+    QTest::newRow("unknown window") << MobilityCoreCaptureMode::window(999) << "Window not found or no longer available.";
+    QTest::newRow("own window too narrow") << MobilityCoreCaptureMode::window(301) << "Window not found or no longer available.";
+  }
+  void targetResolutionRefusesBadRequests() {
+    QFETCH(MobilityCoreCaptureMode, mode);
+    QFETCH(QString, error);
+    auto engine = sckEngineWithOwnWindows();
+    const auto result = engine->resolveCaptureTargets(mode, sckTwoDisplays());
+    QVERIFY(!result);
+    QCOMPARE(result.failure().description(), error);
+    QVERIFY(engine->targetSCWindows.empty());
+  }
+
+  void targetResolutionFindsTargets() {
+    const ShareableContent content = sckTwoDisplays();
+    {
+      // Ten windows pass; a shareable window and one of our own make a window and a region.
+      auto engine = sckEngineWithOwnWindows();
+      LogCapture log;
+      QVERIFY(engine->resolveCaptureTargets(sckWindows({100, 300}), content));
+      QCOMPARE(engine->targetSCWindows.size(), size_t(1));
+      QCOMPARE(engine->targetRegionFallbacks.size(), size_t(1));
+      QCOMPARE(engine->targetRegionFallbacks.front().region, QRectF(100, 100, 400, 300));
+      QCOMPARE(engine->targetRegionFallbacks.front().display.displayID, 22u);
+      QVERIFY(log.hasLine(
+          QStringLiteral("✅ MobilityCoreSCK: Multi-window capture configured — IDs: [100, 300] (SCK=1, own-app region=1)")));
+      std::vector<quint32> ten;
+      for (quint32 id = 100; id < 110; ++id) ten.push_back(id);
+      QVERIFY(engine->resolveCaptureTargets(sckWindows(ten), content));
+    }
+    {
+      // A single own window is recorded as the region of its display.
+      auto engine = sckEngineWithOwnWindows();
+      const auto displays = engine->resolveCaptureTargets(MobilityCoreCaptureMode::window(300), content);
+      QVERIFY(displays);
+      QCOMPARE(displays.value().size(), 1);
+      QCOMPARE(engine->targetRegionDisplayID, std::optional<quint32>(22));
+      QCOMPARE(engine->targetRegion, std::optional<QRectF>(QRectF(100, 100, 400, 300)));
+    }
+    {
+      // An unknown main display falls back to the first; all displays come in content order.
+      auto engine = sckEngineWithOwnWindows();
+      const auto main = engine->resolveCaptureTargets(MobilityCoreCaptureMode::mainDisplay(77), content);
+      QVERIFY(main);
+      QCOMPARE(main.value().first().displayID, 11u);
+      const auto all = engine->resolveCaptureTargets(MobilityCoreCaptureMode::allDisplays(), content);
+      QCOMPARE(all.value().size(), 2);
+      QVERIFY(!engine->resolveCaptureTargets(MobilityCoreCaptureMode::allDisplays(), ShareableContent()));
+    }
+  }
+
+  void displayUnderPointerUsesHalfOpenFrames_data() {
+    QTest::addColumn<QPointF>("pointer");
+    QTest::addColumn<quint32>("display");  // 0: none
+    QTest::newRow("left") << QPointF(10, 10) << 11u;
+    QTest::newRow("right display's left edge") << QPointF(1920, 500) << 22u;
+    QTest::newRow("right edge of the last screen") << QPointF(3840, 500) << 0u;
+    QTest::newRow("bottom edge") << QPointF(100, 1080) << 0u;
+  }
+  void displayUnderPointerUsesHalfOpenFrames() {
+    QFETCH(QPointF, pointer);
+    QFETCH(quint32, display);
+    auto engine = MobilityCoreSCKEngine::make();
+    engine->setEnvironment(sckEnvironment(pointer));
+    const auto found = engine->displayUnderPointer(sckTwoDisplays().displays);
+    QCOMPARE(found ? found->displayID : 0u, display);
+  }
+
+  void displayUnderPointerFallsBackToSize() {
+    SCKStartEnvironment env = sckEnvironment(QPointF(2000, 10));
+    env.screens[1].displayID.reset();  // no monitor matched this screen
+    auto engine = MobilityCoreSCKEngine::make();
+    engine->setEnvironment(env);
+    LogCapture log;
+    const auto found = engine->displayUnderPointer(sckTwoDisplays().displays);
+    QVERIFY(found);
+    QCOMPARE(found->displayID, 11u);  // the first display of that size
+    QVERIFY(log.hasLine(QStringLiteral("🔍 MobilityCoreSCK: Found matching display by size: ID=11")));
+  }
+
+  void requiredFreeSpace_data() {
+    QTest::addColumn<qint64>("fps");
+    QTest::addColumn<qint64>("bits");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<qint64>("bytes");
+    QTest::newRow("60 fps, 3 bits") << qint64(60) << qint64(3) << false << qint64(33592320000);
+    QTest::newRow("1 fps, 1 bit: the floor") << qint64(1) << qint64(1) << false << qint64(536870912);
+    QTest::newRow("two displays, largest sides") << qint64(60) << qint64(3) << true << qint64(182129472000);
+  }
+  void requiredFreeSpace() {
+    QFETCH(qint64, fps);
+    QFETCH(qint64, bits);
+    QFETCH(bool, active);
+    QFETCH(qint64, bytes);
+    MobilityCoreOptions options;
+    options.fps = fps;
+    options.bitRatePerPixel = bits;
+    QCOMPARE(MobilityCoreSCKEngine::requiredFreeBytes(options, active, 2940, 1912, 2), bytes);
+  }
+
+  void preflightRefusals() {
+    QTemporaryDir dir;
+    auto engine = MobilityCoreSCKEngine::make();
+    engine->setEnvironment(sckEnvironment());
+    engine->options.captureMicrophone = false;
+    engine->options.outputDirectory = QUrl::fromLocalFile(dir.path());
+    QVERIFY(!engine->preflight(MobilityCoreCaptureMode::currentDisplay()));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral(".quillora_preflight_test"))));
+
+    engine->options.preflightRequiredFreeBytes = qint64(1) << 60;
+    auto failure = engine->preflight(MobilityCoreCaptureMode::currentDisplay());
+    QVERIFY(failure);
+    QVERIFY(failure->description().startsWith(QStringLiteral("Not enough disk space (need 1152921504606846976 bytes, have ")));
+    engine->options.preflightRequiredFreeBytes = 536870912;
+
+    SCKStartEnvironment pressed = sckEnvironment();
+    pressed.memoryPressure = SystemMemoryPressure::emergency;
+    engine->setEnvironment(pressed);
+    LogCapture log;
+    failure = engine->preflight(MobilityCoreCaptureMode::currentDisplay());
+    QVERIFY(failure);
+    QCOMPARE(failure->description(), QStringLiteral("Failed to start screen stream (Recording refused: memory pressure is too high.)."));
+    QVERIFY(log.hasLine(QStringLiteral("❌ MobilityCore Preflight: Recording refused: memory pressure is too high.")));
+
+    engine->setEnvironment(sckEnvironment());
+    // A folder that cannot be made or written (tests may run as root, who writes anywhere).
+    QFile blocker(dir.filePath(QStringLiteral("a-file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    engine->options.outputDirectory = QUrl::fromLocalFile(dir.filePath(QStringLiteral("a-file/recordings")));
+    failure = engine->preflight(MobilityCoreCaptureMode::currentDisplay());
+    QVERIFY(failure);
+    QCOMPARE(failure->description(), QStringLiteral("Output directory not writeable."));
+  }
+
+  void microphoneBuffersWaitBoundedForTheFirstPipeline() {
+    auto engine = MobilityCoreSCKEngine::make();
+    LogCapture log;
+    engine->audioQueue().sync([&] {
+      for (int i = 0; i < 40; ++i)
+        engine->handleMicrophoneSample(
+            AudioSampleBuffer(std::vector<float>(960, 0.1f), 2, 48000, MediaTime::hostNow()));
+    });
+    int pending = 0;
+    engine->audioQueue().sync([&] { pending = engine->pendingAudioBufferCount(); });
+    QCOMPARE(pending, MobilityCoreSCKEngine::maxPendingAudioBuffers);
+    QCOMPARE(log.count(QStringLiteral("⚠️ MobilityCoreSCKEngine: Audio buffer limit reached, dropped oldest buffer")), 8);
+  }
+
+  void outputFileNames() {
+    const QDateTime at(QDate(2026, 12, 15), QTime(5, 30, 0), Qt::UTC);
+    QCOMPARE(sckOutputFileName(QStringLiteral("Quillora_window_1234"), at, MobilityCoreContainer::mp4),
+             QStringLiteral("Quillora_window_1234_2026-12-15T05-30-00Z.mp4"));
+    QCOMPARE(sckOutputFileName(QStringLiteral("Quillora_M-2_22"), at, MobilityCoreContainer::mov),
+             QStringLiteral("Quillora_M-2_22_2026-12-15T05-30-00Z.mov"));
+  }
+};
+
+QUILLORA_TEST_MAIN(MobilityCoreSCKEngineTest)
+#include "test_mobility_core_sck_engine.moc"

@@ -1,0 +1,301 @@
+#include "platform/testing/test_registry.h"
+#include "platform/capture/capture_exclusion_registry.h"
+#include "platform/media/video_frame_grabber.h"
+#include "platform/testing/colour_window_process.h"
+#include "platform/testing/log_capture.h"
+#include "platform/testing/media_tools.h"
+#include "platform/testing/test_environment.h"
+#include "platform/testing/solid_colour_window.h"
+#include "recording/engine/core/mobility_core_capture_engine.h"
+#include "recording/engine/core/mobility_core_exclusive_lock.h"
+#include "recording/engine/core/tests/support/recording_delegate_log.h"
+#include "recording/engine/sck/mobility_core_sck_engine_backend.h"
+#include "recording/engine/sck/tests/sck_session_support.h"
+#include "recording/overlays/region_recording_finder_thumbnail.h"
+#include "settings/store/app_settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+
+namespace {
+
+// One recording through the capture facade, as the application makes it.
+struct SckRun {
+  RecordingDelegateLog log;
+  MobilityCoreCaptureEngine facade;
+  QTemporaryDir folder;
+
+  explicit SckRun(MobilityCoreSCKEngine::Hooks hooks = {}) {
+    CaptureEngineFactories::install(CaptureEngineBackend::Kind::sck, [hooks] {
+      return std::make_unique<MobilityCoreSCKEngineBackend>(hooks);
+    });
+    facade.setDelegate(&log);
+    MobilityCoreOptions& o = facade.options();
+    o.outputDirectory = QUrl::fromLocalFile(folder.path());
+    o.fps = 30;
+    o.captureMicrophone = false;
+  }
+  ~SckRun() { MobilityCoreSCKEngineBackend::installFactory(); }
+
+  // Starts and waits until it records (true) or fails (false).
+  bool start(const MobilityCoreCaptureMode& mode) {
+    facade.start(mode);
+    return QTest::qWaitFor([&] { return log.events.contains(QStringLiteral("state:recording")) || !log.failures().isEmpty(); },
+                           20000) &&
+           log.failures().isEmpty();
+  }
+  bool stop() {
+    bool done = false;
+    facade.stop([&] { done = true; });
+    return QTest::qWaitFor([&] { return done; }, 60000);
+  }
+  bool settle() {
+    return QTest::qWaitFor([&] { return !facade.isStarting() && !facade.holdsLock(); }, 20000);
+  }
+  QStringList files() const {
+    return QDir(folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+  }
+  QString path(const QString& name) const { return QDir(folder.path()).filePath(name); }
+};
+
+bool sckLockIsFree() {
+  MobilityCoreExclusiveLock lock(MobilityCoreOptions().exclusiveLockName);
+  const bool free = lock.tryLock();
+  if (free) lock.unlock();
+  return free;
+}
+
+QString sckOurSourceOutputs() {
+  QString out;
+  MediaTools::pactl({QStringLiteral("list"), QStringLiteral("source-outputs"), QStringLiteral("short")}, &out);
+  return out;
+}
+
+// The colour at a point of the movie's frame near `seconds`.
+QColor sckColourAt(const QString& path, double seconds, QPoint at) {
+  const auto frame = VideoFrameGrabber::frame(path, {seconds}, QSize(4096, 4096));
+  if (!frame) return {};
+  const QImage image(reinterpret_cast<const uchar*>(frame->pixels.constData()), frame->size.width(),
+                     frame->size.height(), frame->size.width() * 4, QImage::Format_RGB32);
+  return image.pixelColor(at);
+}
+
+bool sckNear(QColor a, QColor b) {
+  return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+}
+
+}  // namespace
+
+class MobilityCoreSCKEngineSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QUILLORA_REQUIRE_SESSION(); }
+
+  void mainDisplayWithMicrophoneMakesOneVerifiedMovie() {
+    const SckSession::Monitors monitors = SckSession::monitors();
+    QVERIFY(monitors.right);
+    SckRun run;
+    run.facade.options().captureMicrophone = true;
+    QVERIFY(run.start(MobilityCoreCaptureMode::mainDisplay(monitors.right)));
+    QTest::qWait(5000);
+    QVERIFY(run.stop());
+    QVERIFY2(run.log.failures().isEmpty(), qPrintable(run.log.failures().join(QLatin1Char('\n'))));
+    QVERIFY(sckLockIsFree());
+
+    const QStringList files = run.files();
+    QCOMPARE(files.size(), 1);
+    const QRegularExpression name(QStringLiteral("^Quillora_%1_%2_\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\dZ\\.mov$")
+                                      .arg(QRegularExpression::escape(monitors.rightName))
+                                      .arg(monitors.right));
+    QVERIFY2(name.match(files.first()).hasMatch(), qPrintable(files.first()));
+    QVERIFY(run.log.events.contains(QStringLiteral("file:%1:1").arg(files.first())));
+
+    const QJsonObject probe = MediaTools::ffprobe(run.path(files.first()));
+    const QJsonArray video = SckSession::streamsOfType(probe, QStringLiteral("video"));
+    const QJsonArray audio = SckSession::streamsOfType(probe, QStringLiteral("audio"));
+    QCOMPARE(video.size(), 1);
+    QCOMPARE(audio.size(), 1);
+    const QJsonObject v = video.first().toObject();
+    QCOMPARE(v.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
+    QCOMPARE(v.value(QStringLiteral("width")).toInt(), 1920);
+    QCOMPARE(v.value(QStringLiteral("height")).toInt(), 1080);
+    const double duration = v.value(QStringLiteral("duration")).toString().toDouble();
+    // The movie's clock starts before the pipelines are built, so a loaded machine adds its
+    // build time to the five seconds.
+    QVERIFY2(duration >= 4.7 && duration <= 5.8, qPrintable(QString::number(duration)));
+    const double rate = v.value(QStringLiteral("nb_frames")).toString().toDouble() / duration;
+    // How many frames a loaded machine keeps up with is for bench/record-screen to measure.
+    QVERIFY2(rate > 5, qPrintable(QString::number(rate)));
+    const QJsonObject a = audio.first().toObject();
+    QCOMPARE(a.value(QStringLiteral("codec_name")).toString(), QStringLiteral("aac"));
+    QCOMPARE(a.value(QStringLiteral("channels")).toInt(), 2);
+    QCOMPARE(a.value(QStringLiteral("sample_rate")).toString(), QStringLiteral("48000"));
+    const double pitch = SckSession::dominantPitch(run.path(files.first()));
+    QVERIFY2(std::abs(pitch - 440.0) < 15, qPrintable(QString::number(pitch)));
+    QVERIFY(sckOurSourceOutputs().isEmpty());
+  }
+
+  void windowModeShowsTheWindowOnlyAndRegionModeCropsWithKeyFrames() {
+    const SckSession::Monitors monitors = SckSession::monitors();
+    const QString helper = QStringLiteral(QUILLORA_COLOUR_WINDOW);
+    ColourWindowProcess target(helper, QColor(0, 200, 0), QRect(300, 200, 600, 400), QStringLiteral("QuilloraSckTarget"));
+    QVERIFY(target.waitUntilShown());
+    ColourWindowProcess cover(helper, QColor(220, 0, 0), QRect(600, 200, 600, 400), QStringLiteral("QuilloraSckCover"));
+    QVERIFY(cover.waitUntilShown());
+    {
+      SckRun run;
+      run.facade.options().container = MobilityCoreContainer::mp4;
+      QVERIFY(run.start(MobilityCoreCaptureMode::window(target.windowID())));
+      QTest::qWait(2000);
+      QVERIFY(run.stop());
+      const QStringList files = run.files();
+      QCOMPARE(files.size(), 1);
+      QVERIFY2(QRegularExpression(QStringLiteral("^Quillora_window_\\d{4}-.*Z\\.mp4$")).match(files.first()).hasMatch(),
+               qPrintable(files.first()));
+      // The covered right half shows the window itself, not what lies over it.
+      QVERIFY(sckNear(sckColourAt(run.path(files.first()), 1.0, QPoint(450, 200)), QColor(0, 200, 0)));
+      QVERIFY(sckNear(sckColourAt(run.path(files.first()), 1.0, QPoint(100, 200)), QColor(0, 200, 0)));
+    }
+    {
+      SckRun run;
+      QVERIFY(run.start(MobilityCoreCaptureMode::region(QRectF(200, 150, 640, 360), monitors.left)));
+      QTest::qWait(3000);
+      QVERIFY(run.stop());
+      const QStringList files = run.files();
+      QCOMPARE(files.size(), 1);
+      QVERIFY(files.first().startsWith(QStringLiteral("Quillora_region_")));
+      const QString path = run.path(files.first());
+      const QJsonObject v = SckSession::streamsOfType(MediaTools::ffprobe(path), QStringLiteral("video")).first().toObject();
+      QCOMPARE(v.value(QStringLiteral("width")).toInt(), 640);
+      QCOMPARE(v.value(QStringLiteral("height")).toInt(), 360);
+      const std::vector<int> keys = SckSession::keyFrameIndices(path);
+      QVERIFY(keys.size() >= 2);
+      for (size_t i = 1; i < keys.size(); ++i) QCOMPARE(keys[i] - keys[i - 1], 30);
+      // The region starts inside the green window: its picture is green at the top left.
+      QVERIFY(sckNear(sckColourAt(path, 1.0, QPoint(200, 100)), QColor(0, 200, 0)));
+      QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(RegionRecordingFinderThumbnail::thumbnailPath(QUrl::fromLocalFile(path))); }, 10000));
+    }
+  }
+
+  void multiWindowAndAllDisplaysRouteTheMicrophone() {
+    const QString helper = QStringLiteral(QUILLORA_COLOUR_WINDOW);
+    ColourWindowProcess first(helper, QColor(0, 200, 0), QRect(100, 100, 400, 300), QStringLiteral("QuilloraSckFirst"));
+    QVERIFY(first.waitUntilShown());
+    ColourWindowProcess second(helper, QColor(0, 0, 200), QRect(700, 100, 400, 300), QStringLiteral("QuilloraSckSecond"));
+    QVERIFY(second.waitUntilShown());
+    {
+      SckRun run;
+      run.facade.options().captureMicrophone = true;
+      run.facade.options().multiWindowMicWindowID = second.windowID();
+      QVERIFY(run.start(MobilityCoreCaptureMode::windows({first.windowID(), second.windowID()})));
+      QTest::qWait(2000);
+      QVERIFY(run.stop());
+      QVERIFY2(run.log.failures().isEmpty(), qPrintable(run.log.failures().join(QLatin1Char('\n'))));
+      const QStringList files = run.files();
+      QCOMPARE(files.size(), 2);
+      for (const QString& file : files) {
+        const bool isSecond = file.startsWith(QStringLiteral("Quillora_window_%1_").arg(second.windowID()));
+        QVERIFY(isSecond || file.startsWith(QStringLiteral("Quillora_window_%1_").arg(first.windowID())));
+        QCOMPARE(SckSession::streamsOfType(MediaTools::ffprobe(run.path(file)), QStringLiteral("audio")).size(),
+                 isSecond ? 1 : 0);
+      }
+    }
+    {
+      // Every display with the microphone; a listed application and our own excluded window stay out.
+      ColourWindowProcess listed(helper, QColor(200, 0, 200), QRect(1300, 500, 300, 200), QStringLiteral("QuilloraSckListed"));
+      QVERIFY(listed.waitUntilShown());
+      SolidColourWindow own(QColor(0, 220, 220));
+      own.setGeometry(QRect(1300, 800, 300, 200));
+      own.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&own));
+      CaptureExclusionRegistry::shared().registerWindow(quint32(own.winId()));
+      AppSettings::shared().setExcludedAppsFromMobilityCoreRecording({QStringLiteral("QuilloraSckListed")});
+      SckRun run;
+      run.facade.options().captureMicrophone = true;
+      QVERIFY(run.start(MobilityCoreCaptureMode::allDisplays()));
+      QTest::qWait(2000);
+      QVERIFY(run.stop());
+      AppSettings::shared().setExcludedAppsFromMobilityCoreRecording({});
+      CaptureExclusionRegistry::shared().unregisterWindow(quint32(own.winId()));
+      const QStringList files = run.files();
+      QCOMPARE(files.size(), 2);
+      for (const QString& file : files)
+        QCOMPARE(SckSession::streamsOfType(MediaTools::ffprobe(run.path(file)), QStringLiteral("audio")).size(), 1);
+      const SckSession::Monitors monitors = SckSession::monitors();
+      const QString left = *std::find_if(files.begin(), files.end(), [&](const QString& f) {
+        return f.contains(QStringLiteral("_%1_").arg(monitors.left));
+      });
+      const QColor listedSeen = sckColourAt(run.path(left), 1.0, QPoint(1450, 600));
+      const QColor ownSeen = sckColourAt(run.path(left), 1.0, QPoint(1450, 900));
+      QVERIFY(listedSeen.isValid() && ownSeen.isValid());
+      QVERIFY(!sckNear(listedSeen, QColor(200, 0, 200)));
+      QVERIFY(!sckNear(ownSeen, QColor(0, 220, 220)));
+    }
+  }
+
+  void badRequestsAndFailedStartsLeaveNothingBehind() {
+    const SckSession::Monitors monitors = SckSession::monitors();
+    {
+      SckRun run;
+      std::vector<quint32> eleven;
+      for (quint32 id = 1; id <= 11; ++id) eleven.push_back(id);
+      QVERIFY(!run.start(MobilityCoreCaptureMode::windows(eleven)));
+      QCOMPARE(run.log.failures(),
+               QStringList{QStringLiteral("fail:Failed to start screen stream (Multi-window capture supports at most 10 windows).")});
+      QVERIFY(run.settle());
+    }
+    {
+      SckRun run;
+      QVERIFY(!run.start(MobilityCoreCaptureMode::region(QRectF(0, 0, 100, 100), 0x7fffffff)));
+      QCOMPARE(run.log.failures(), QStringList{QStringLiteral("fail:Display not found for the specified region.")});
+      QVERIFY(run.settle());
+    }
+    {
+      // The second stream refuses to start: the first, its file, the microphone and the lock go.
+      MobilityCoreSCKEngine::Hooks hooks;
+      hooks.failStreamStart = [](int index) -> std::optional<QString> {
+        if (index == 1) return QStringLiteral("injected failure");
+        return std::nullopt;
+      };
+      SckRun run(hooks);
+      run.facade.options().captureMicrophone = true;
+      QVERIFY(!run.start(MobilityCoreCaptureMode::allDisplays()));
+      QCOMPARE(run.log.failures(), QStringList{QStringLiteral("fail:Failed to start screen stream (injected failure).")});
+      QVERIFY(run.settle());
+      QCOMPARE(run.files(), QStringList());
+      QCOMPARE(run.log.events.filter(QStringLiteral(":0")).size(), 2);  // both announced files: not saved
+      QVERIFY(sckLockIsFree());
+      QVERIFY(QTest::qWaitFor([] { return sckOurSourceOutputs().isEmpty(); }, 3000));
+    }
+    Q_UNUSED(monitors);
+  }
+
+  void aKilledRecorderLeavesAPlayableFile() {
+    QTemporaryDir folder;
+    QProcess recorder;
+    recorder.setStandardInputFile(QProcess::nullDevice());
+    recorder.start(QStringLiteral(QUILLORA_RECORD_SCREEN),
+                   {QStringLiteral("--out"), folder.path(), QStringLiteral("--seconds"), QStringLiteral("60"),
+                    QStringLiteral("--fps"), QStringLiteral("30")});
+    QVERIFY(recorder.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return recorder.readAllStandardError().contains("recording"); }, 15000));
+    QTest::qWait(6000);
+    ::kill(pid_t(recorder.processId()), SIGKILL);
+    QVERIFY(recorder.waitForFinished(5000));
+    const QStringList files = QDir(folder.path()).entryList(QStringList{QStringLiteral("*.mov")}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    const QString path = QDir(folder.path()).filePath(files.first());
+    const QJsonObject probe = MediaTools::ffprobe(path);
+    const double duration = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    QVERIFY2(duration >= 4.0, qPrintable(QString::number(duration)));
+    QVERIFY(VideoFrameGrabber::frame(path, {3.9}, QSize(64, 64)).has_value());
+  }
+};
+
+QUILLORA_TEST_MAIN(MobilityCoreSCKEngineSessionTest)
+#include "test_mobility_core_sck_engine_session.moc"

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/capture/shareable_content.h"
+
+#include <QList>
+#include <QMutex>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class MobilityCoreExclusionMonitor;
+class SerialQueue;
+
+// The excluded-window scanner of one captured display or window. Our stream already follows the
+// windows it paints out as they move; what it cannot see by itself is an excluded application
+// that starts, or whose windows appear, after the recording began. Every 12 seconds (and once at
+// the start) the controller reads the shareable content on its own queue, works out which
+// applications the recording leaves out and hands a changed list to `onExclusions`, which updates
+// the stream's filter. It pauses while a game launches ("PauseExclusionScanning",
+// "GameModeActivated") and picks up again after.
+class RecordingExclusionMaskingController : public std::enable_shared_from_this<RecordingExclusionMaskingController> {
+ public:
+  struct Settings {
+    QStringList excludedBundleIDs;
+    bool excludeDock = false;
+    bool excludeMenuBar = false;
+    bool excludeWallpaper = false;
+    bool configured() const { return !excludedBundleIDs.isEmpty() || excludeDock || excludeMenuBar || excludeWallpaper; }
+  };
+  using ExclusionsHandler = std::function<void(const QList<ShareableApplication>& applications)>;
+  using ContentSource = std::function<std::optional<ShareableContent>()>;
+  using ExclusionBuilder = std::function<QList<ShareableApplication>(const ShareableContent&, const QStringList&)>;
+
+  // `displayID` none for a window capture, whose filter leaves nothing out: it scans nothing.
+  static std::shared_ptr<RecordingExclusionMaskingController> make(MobilityCoreExclusionMonitor* monitor, int expectedW,
+                                                                   int expectedH, std::optional<quint32> displayID,
+                                                                   const Settings& settings,
+                                                                   ExclusionsHandler onExclusions);
+  ~RecordingExclusionMaskingController();
+
+  // Tests replace where the content and the exclusions come from, and the scan interval.
+  void setSources(ContentSource content, ExclusionBuilder builder);
+  void setScanIntervalMs(int ms) { m_intervalMs = ms; }
+
+  void observeScanningNotifications();
+  void startWindowScanning();
+  // Invalidates the scan timer (the field of the same name): no scan starts after this returns.
+  void stopWindowScanning();
+
+  bool isScanning() const { return m_timerGeneration.load() != 0 && m_scanning.load(); }
+  bool isScanningPaused() const { return m_isScanningPaused.load(); }
+  bool isGameModeActive() const { return m_isGameModeActive.load(); }
+  int scansDone() const { return m_scans.load(); }
+  // The excluded windows' frames in the captured frame's pixels, as last scanned.
+  QList<QRectF> excludedWindowBounds() const;
+
+  const QString logPrefix = QStringLiteral("MobilityCore");
+
+  // One scan; runs on the scan queue.
+  void scanOnQueue();
+
+ private:
+  RecordingExclusionMaskingController(MobilityCoreExclusionMonitor* monitor, int expectedW, int expectedH,
+                                      std::optional<quint32> displayID, const Settings& settings,
+                                      ExclusionsHandler onExclusions);
+  void scheduleNext(quint64 generation);
+
+  MobilityCoreExclusionMonitor* m_exclusionMonitor;
+  int m_expectedW;
+  int m_expectedH;
+  std::optional<quint32> m_displayID;
+  Settings m_settings;
+  ExclusionsHandler m_onExclusions;
+  ContentSource m_content;
+  ExclusionBuilder m_builder;
+  int m_intervalMs = 12000;
+  std::unique_ptr<SerialQueue> m_exclusionScanQueue;
+  mutable QMutex m_exclusionLock;
+  QList<QRectF> m_excludedWindowBounds;
+  QStringList m_lastApplications;  // scan queue only
+  bool m_hasScanned = false;       // scan queue only
+  std::atomic<quint64> m_timerGeneration{0};
+  std::atomic<bool> m_scanning{false};
+  std::atomic<bool> m_isScanningPaused{false};
+  std::atomic<bool> m_isGameModeActive{false};
+  std::atomic<int> m_scans{0};
+  std::vector<quint64> m_observerTokens;
+};

@@ -1,0 +1,112 @@
+#include "platform/testing/test_registry.h"
+#include "platform/foundation/notification_center.h"
+#include "recording/engine/core/mobility_core_window_exclusion_helper.h"
+#include "recording/manager/recording_exclusion_masking_controller.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QtTest>
+
+namespace {
+
+// A desktop whose running applications the test changes between scans.
+struct MaskingDesktop {
+  QMutex mutex;
+  QStringList running;
+  QList<QStringList> handed;  // what the controller handed to the filter, in order
+
+  ShareableContent content() {
+    QMutexLocker locker(&mutex);
+    ShareableContent c;
+    c.displays = {ShareableDisplay{1, QStringLiteral("M-1"), QRect(0, 0, 1920, 1080), true}};
+    for (const QString& id : running) c.applications << ShareableApplication{0, id, id, id};
+    return c;
+  }
+};
+
+std::shared_ptr<RecordingExclusionMaskingController> maskingController(MaskingDesktop& desktop,
+                                                                       std::optional<quint32> displayID,
+                                                                       QStringList listed) {
+  RecordingExclusionMaskingController::Settings settings;
+  settings.excludedBundleIDs = listed;
+  auto controller = RecordingExclusionMaskingController::make(
+      nullptr, 1920, 1080, displayID, settings, [&desktop](const QList<ShareableApplication>& applications) {
+        QStringList ids;
+        for (const auto& a : applications) ids << a.bundleIdentifier;
+        QMutexLocker locker(&desktop.mutex);
+        desktop.handed << ids;
+      });
+  controller->setSources([&desktop] { return std::optional<ShareableContent>(desktop.content()); },
+                         [](const ShareableContent& content, const QStringList& ids) {
+                           QList<ShareableApplication> out;
+                           for (const auto& a : content.applications)
+                             if (ids.contains(a.bundleIdentifier)) out << a;
+                           return out;
+                         });
+  controller->setScanIntervalMs(50);
+  controller->observeScanningNotifications();
+  return controller;
+}
+
+int handedCount(MaskingDesktop& desktop) {
+  QMutexLocker locker(&desktop.mutex);
+  return int(desktop.handed.size());
+}
+
+}  // namespace
+
+class RecordingExclusionMaskingControllerTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void anExcludedApplicationThatStartsLaterReachesTheFilter() {
+    MaskingDesktop desktop;
+    auto controller = maskingController(desktop, 1, {QStringLiteral("org.example.Chat")});
+    controller->startWindowScanning();
+    QTRY_COMPARE(handedCount(desktop), 1);  // the first scan: nothing of the list runs
+    QCOMPARE(desktop.handed.last(), QStringList());
+    QTRY_VERIFY(controller->scansDone() >= 3);
+    QCOMPARE(handedCount(desktop), 1);  // unchanged scans hand nothing on
+    {
+      QMutexLocker locker(&desktop.mutex);
+      desktop.running << QStringLiteral("org.example.Chat") << QStringLiteral("org.example.Editor");
+    }
+    QTRY_COMPARE(handedCount(desktop), 2);
+    QCOMPARE(desktop.handed.last(), QStringList{QStringLiteral("org.example.Chat")});
+
+    controller->stopWindowScanning();
+    const int scans = controller->scansDone();
+    QTest::qWait(300);
+    QCOMPARE(controller->scansDone(), scans);
+  }
+
+  void gameModePausesScanning() {
+    MaskingDesktop desktop;
+    auto controller = maskingController(desktop, 1, {QStringLiteral("org.example.Chat")});
+    controller->startWindowScanning();
+    QTRY_VERIFY(controller->scansDone() >= 1);
+    NotificationCenter::defaultCenter().post(QStringLiteral("GameModeActivated"));
+    QVERIFY(controller->isScanningPaused() && controller->isGameModeActive());
+    QTest::qWait(100);
+    const int scans = controller->scansDone();
+    QTest::qWait(300);
+    QCOMPARE(controller->scansDone(), scans);
+    NotificationCenter::defaultCenter().post(QStringLiteral("GameModeDeactivated"));
+    QTRY_VERIFY(controller->scansDone() > scans);
+    controller->stopWindowScanning();
+  }
+
+  void nothingToExcludeOrAWindowCaptureScansNothing() {
+    MaskingDesktop desktop;
+    auto none = maskingController(desktop, 1, {});
+    auto window = maskingController(desktop, std::nullopt, {QStringLiteral("org.example.Chat")});
+    none->startWindowScanning();
+    window->startWindowScanning();
+    QTest::qWait(300);
+    QCOMPARE(none->scansDone(), 0);
+    QCOMPARE(window->scansDone(), 0);
+  }
+};
+
+QUILLORA_TEST_MAIN(RecordingExclusionMaskingControllerTest)
+#include "test_recording_exclusion_masking_controller.moc"

@@ -1,0 +1,66 @@
+#include "recording/overlays/region_recording_finder_thumbnail.h"
+
+#include "platform/foundation/log.h"
+#include "platform/foundation/scheduler.h"
+#include "platform/media/video_frame_grabber.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+
+namespace RegionRecordingFinderThumbnail {
+
+namespace {
+SerialQueue& thumbnailQueue() {
+  static SerialQueue* queue = new SerialQueue(QStringLiteral("com.quillora.region.finder.thumbnail"));
+  return *queue;
+}
+}  // namespace
+
+QString thumbnailPath(const QUrl& url) {
+  const QByteArray uri = QUrl::fromLocalFile(QFileInfo(url.toLocalFile()).absoluteFilePath()).toEncoded();
+  const QString hash = QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex());
+  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/thumbnails/large/") +
+         hash + QStringLiteral(".png");
+}
+
+bool applyIconNow(const QUrl& url, double fps) {
+  const QString path = url.toLocalFile();
+  const QString name = QFileInfo(path).fileName();
+  const double first = fps < 2 ? 1.0 : std::max(0.05, std::min(0.5, 1.0 / fps));
+  const auto frame = VideoFrameGrabber::frame(path, {first, 0.1, 0.0}, QSize(256, 256));
+  if (!frame) {
+    qlog(QStringLiteral("⚠️ RegionRecordingFinderThumbnail: no frame for ") + name);
+    return false;
+  }
+  QImage image(reinterpret_cast<const uchar*>(frame->pixels.constData()), frame->size.width(), frame->size.height(),
+               frame->size.width() * 4, QImage::Format_RGB32);
+  image = image.copy();
+  const QFileInfo info(path);
+  image.setText(QStringLiteral("Thumb::URI"),
+                QString::fromLatin1(QUrl::fromLocalFile(info.absoluteFilePath()).toEncoded()));
+  image.setText(QStringLiteral("Thumb::MTime"), QString::number(info.lastModified().toSecsSinceEpoch()));
+  image.setText(QStringLiteral("Thumb::Size"), QString::number(info.size()));
+  image.setText(QStringLiteral("Software"), QStringLiteral("Quillora"));
+  const QString target = thumbnailPath(url);
+  // The thumbnail folders are private to the user, as the specification of the cache asks.
+  QDir().mkpath(QFileInfo(target).absolutePath());
+  QFile::setPermissions(QFileInfo(target).absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                             QFileDevice::ExeOwner);
+  QSaveFile file(target);
+  if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+    qlog(QStringLiteral("⚠️ RegionRecordingFinderThumbnail: NSWorkspace.setIcon failed for ") + name);
+    return false;
+  }
+  return true;
+}
+
+void applyIcon(const QUrl& url, double fps) {
+  thumbnailQueue().async([url, fps] { applyIconNow(url, fps); });
+}
+
+}  // namespace RegionRecordingFinderThumbnail
