@@ -26,10 +26,13 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
+#include "platform/media/audio_input_device_catalog.h"
+#include "recording/appcore/app_core_session_audio.h"
 #include "recording/appcore/mobility_core_app_core_engine.h"
 #include "recording/engine/integration/quillora_mobility_core_integration.h"
 #include "recording/engine/integration/screen_capture_kit_recording_engine.h"
 #include "recording/engine/primitives/workload_detector.h"
+#include "recording/manager/recording_orchestrator.h"
 #include "recording/manager/recording_output_directory_access.h"
 #include "support/backend/support_account_presence.h"
 #include "tools/magnifier/toolkit_magnifier_overlay_controller.h"
@@ -163,6 +166,13 @@ void installSettingsServices() {
 // the recording manager reaches; the workload announcements start with them.
 void installRecordingEngines() {
   MobilityCoreAppCoreEngine::installFactory();
+  // AppCore starts get their audio plan; the audio inputs load now, so the first lookup finds
+  // them without waiting.
+  RecordingOrchestrator::setAppCoreSessionAudioBuilder(
+      [](const AppSettings& settings, const MobilityCoreOptions& options) {
+        return AppCoreSessionAudioBuilder::buildSessionAudio(settings, options);
+      });
+  AudioInputDeviceCatalog::shared();
   WebRecordingCaptureEngine::installFactory();
   QuilloraMobilityCoreIntegration::shared();
   ScreenCaptureKitRecordingEngine::shared();
