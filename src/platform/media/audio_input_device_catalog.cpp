@@ -123,9 +123,9 @@ void AudioInputDeviceCatalog::Private::queryDone() {
 void AudioInputDeviceCatalog::Private::onEvent(pa_context*, pa_subscription_event_type_t type, uint32_t, void* userdata) {
   const int facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
   const int kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
-  // Source and client lists change on new and removed entries; a changed source may have a new
-  // description.
-  if (facility == PA_SUBSCRIPTION_EVENT_CLIENT && kind == PA_SUBSCRIPTION_EVENT_CHANGE) return;
+  // Source and client lists change on new and removed entries (a changed source may have a new
+  // description); an application that starts playing is looked for again as well.
+  if (facility != PA_SUBSCRIPTION_EVENT_SOURCE && kind == PA_SUBSCRIPTION_EVENT_CHANGE) return;
   static_cast<Private*>(userdata)->startLoad();
 }
 
@@ -152,7 +152,10 @@ AudioInputDeviceCatalog::AudioInputDeviceCatalog(QObject* parent) : QObject(pare
           d->connected = true;
           pa_context_set_subscribe_callback(c, &Private::onEvent, d);
           if (pa_operation* op = pa_context_subscribe(
-                  c, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_CLIENT), nullptr, nullptr))
+                  c,
+                  pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_CLIENT |
+                                         PA_SUBSCRIPTION_MASK_SINK_INPUT),
+                  nullptr, nullptr))
             pa_operation_unref(op);
           d->startLoad();
         } else if (!PA_CONTEXT_IS_GOOD(state)) {

@@ -9,7 +9,9 @@
 #include "recording/engine/primitives/mc_writer_bundle.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 
 QString AppCoreAudioOnlyPipeline::fileName(const MobilityCoreOptions& options, const QDateTime& now) {
   return QStringLiteral("Quillora_AppCore_") +
@@ -58,15 +60,36 @@ void AppCoreAudioOnlyPipeline::start() {
   m_accumulator->reset();
 }
 
+void AppCoreAudioOnlyPipeline::setEndHostTime(MediaTime end) {
+  m_endHostNs = end.convertScale(MediaTime::kHostTimescale).value();
+}
+
 void AppCoreAudioOnlyPipeline::appendMicrophoneSample(const AudioSampleBuffer& buffer) {
   if (!m_micAudioFeeder) return;
-  if (m_pauseTimeline.isPaused()) return;
+  const MediaTime captured = buffer.presentationTime();
+  if (!captured.isValid()) {
+    if (m_pauseTimeline.isPaused()) return;
+  } else {
+    if (captured < m_anchorHostTime || m_pauseTimeline.isPausedAt(captured)) return;
+    const int64_t end = m_endHostNs;
+    if (end >= 0 && captured >= MediaTime(end, MediaTime::kHostTimescale)) return;
+  }
   {
     QMutexLocker lock(&m_counterLock);
     ++m_buffersIn;
   }
   if (auto pcm = MCAudioPCM::floatSamples(buffer)) m_accumulator->ingest(std::move(pcm->samples), pcm->frames);
-  const AudioSampleBuffer retimed = retimedSampleBuffer(buffer, m_anchorHostTime, m_pauseTimeline.totalPausedHost());
+  const MediaTime paused =
+      captured.isValid() ? m_pauseTimeline.pausedHostBefore(captured) : m_pauseTimeline.totalPausedHost();
+  const AudioSampleBuffer retimed = retimedSampleBuffer(buffer, m_anchorHostTime, paused);
+  // A source that hands over seconds of sound at once must not overflow the writer's queue: the
+  // burst waits here, on the microphone's queue, while the feeder is nearly full (bounded).
+  for (int waits = 0; waits < 300; ++waits) {
+    int pending = 0;
+    m_audioQ->sync([&] { pending = m_micAudioFeeder->pendingCount(); });
+    if (pending < MCAudioFeeder::maxPendingBuffers - 8) break;
+    QThread::msleep(10);
+  }
   if (auto processed = MCAudioPCM::processAppAudio(retimed, m_expectedSampleRateInt))
     m_micAudioFeeder->enqueue(*processed);
   else
@@ -77,8 +100,20 @@ void AppCoreAudioOnlyPipeline::finish(std::function<void(bool written)> completi
   m_finishing = true;
   m_accumulator->flush();
   if (m_micAudioFeeder) {
+    // Everything still waiting goes in: the writer's input takes a few buffers at a time, so
+    // drain until nothing is left rather than once (bounded, should the writer have stalled).
     auto feeder = m_micAudioFeeder;
-    m_audioQ->sync([feeder] { feeder->drainPending(); });
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+      int left = 0;
+      m_audioQ->sync([feeder, &left] {
+        feeder->drainPending();
+        left = feeder->pendingCount();
+      });
+      if (left == 0 || waited.elapsed() > 10000) break;
+      QThread::msleep(5);
+    }
   }
   if (m_writer->didStart && m_writer->writer->status() == MovieWriter::Status::writing)
     for (const auto& input : m_writer->allAudioInputs()) input->markAsFinished();

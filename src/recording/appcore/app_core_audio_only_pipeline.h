@@ -7,6 +7,7 @@
 #include "recording/engine/primitives/mc_pause_timeline.h"
 
 #include <QMutex>
+#include <atomic>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -32,8 +33,12 @@ class AppCoreAudioOnlyPipeline {
 
   // Once, after the model was told that recording began.
   void start();
-  // On the microphone's queue.
+  // On the microphone's queue. Buffers are placed by when they were captured, not when they
+  // arrive: sound from before the anchor, from inside a pause or from after the end is left out,
+  // and each pause that ended before a buffer comes off its time.
   void appendMicrophoneSample(const AudioSampleBuffer& buffer);
+  // The host time the recording stopped at; later sound still arriving is not part of it.
+  void setEndHostTime(MediaTime end);
   // Finishes the file; `completion(written)` runs once, on the writer's thread.
   void finish(std::function<void(bool written)> completion);
 
@@ -58,6 +63,7 @@ class AppCoreAudioOnlyPipeline {
   MediaTime m_anchorHostTime;
   int32_t m_expectedSampleRateInt = 48000;
   bool m_finishing = false;
+  std::atomic<int64_t> m_endHostNs{-1};
   mutable QMutex m_counterLock;
   int64_t m_buffersIn = 0;
 };

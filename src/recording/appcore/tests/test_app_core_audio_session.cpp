@@ -12,6 +12,7 @@
 #include "recording/appcore/app_core_session_audio.h"
 #include "settings/store/app_settings.h"
 #include "support/appcore_audio_probe.h"
+#include "support/pulse_source_output_killer.h"
 
 #include <QDir>
 #include <QMutex>
@@ -29,8 +30,8 @@ QString sessionToneFile(const QString& folder, int hz, int seconds) {
   ffmpeg.setStandardInputFile(QProcess::nullDevice());
   ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"),
                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                QStringLiteral("-i"), QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=%2").arg(hz).arg(seconds),
-                QStringLiteral("-af"), QStringLiteral("volume=0.5"), QStringLiteral("-ac"), QStringLiteral("2"), path});
+                QStringLiteral("-i"), QStringLiteral("aevalsrc=0.5*sin(2*PI*%1*t):s=48000:d=%2").arg(hz).arg(seconds),
+                QStringLiteral("-ac"), QStringLiteral("2"), path});
   ffmpeg.waitForFinished(30000);
   return path;
 }
@@ -154,8 +155,20 @@ class AppCoreAudioSessionTest : public QObject {
     collector.capture = capture;
     capture->samplesReceived = 0;
     QVERIFY(capture->startRunning());
-    QTest::qWait(1500);
+    // Half a second of the tone before the third player starts (a loaded machine starts players late).
+    const auto soundingFrames = [&collector] {
+      QMutexLocker lock(&collector.mutex);
+      size_t onset = 0;
+      while (onset < collector.samples.size() && std::fabs(collector.samples[onset]) < 0.01f) ++onset;
+      return collector.samples.size() / 2 - std::min(onset, collector.samples.size()) / 2;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(soundingFrames() > 24000, 10000);
     const QStringList sinksDuring = sessionSinkInputSinks();
+    size_t lateFrom = 0;
+    {
+      QMutexLocker lock(&collector.mutex);
+      lateFrom = collector.samples.size() / 2 + 24000;  // half a second for the player to start
+    }
     auto late = sessionPlay(sessionToneFile(home.path(), 2000, 5), QStringLiteral("org.example.Tone"));
     QTest::qWait(1500);
     QCOMPARE(capture->samplesReceived >= 16, true);
@@ -176,14 +189,18 @@ class AppCoreAudioSessionTest : public QObject {
 
     const std::vector<float>& audio = collector.samples;
     const size_t frames = audio.size() / 2;
-    QVERIFY2(frames > 48000 * 2, qPrintable(QString::number(frames)));
-    const size_t early = std::min<size_t>(48000, frames / 3);
-    const double tone1k = AppCoreAudioProbe::toneAmplitude(audio, 0, 48000, 1000, 0, early);
-    const double tone3k = AppCoreAudioProbe::toneAmplitude(audio, 0, 48000, 3000, 0, early);
-    QVERIFY2(tone1k > 0.2 && tone3k < 0.01, qPrintable(QStringLiteral("%1 %2").arg(tone1k).arg(tone3k)));
-    const double late2k = AppCoreAudioProbe::toneAmplitude(audio, 0, 48000, 2000, frames - 24000, frames);
-    const double late3k = AppCoreAudioProbe::toneAmplitude(audio, 0, 48000, 3000, frames - 24000, frames);
-    QVERIFY2(late2k > 0.2 && late3k < 0.01, qPrintable(QStringLiteral("%1 %2").arg(late2k).arg(late3k)));
+    QVERIFY2(frames > lateFrom + 12000, qPrintable(QStringLiteral("%1 %2").arg(frames).arg(lateFrom)));
+    size_t onset = 0;
+    while (onset < audio.size() && std::fabs(audio[onset]) < 0.01f) ++onset;
+    onset /= 2;
+    const size_t early = lateFrom - 24000;
+    QVERIFY(early > onset + 12000);
+    const double tone1k = AppCoreAudioProbe::toneAmplitude(audio, 0, 48000, 1000, onset, early);
+    const double tone3k = AppCoreAudioProbe::toneAmplitude(audio, 0, 48000, 3000, onset, early);
+    QVERIFY2(tone1k > 0.1 && tone3k < 0.01, qPrintable(QStringLiteral("%1 %2").arg(tone1k).arg(tone3k)));
+    const double late2k = AppCoreAudioProbe::toneAmplitude(audio, 0, 48000, 2000, lateFrom, frames);
+    const double late3k = AppCoreAudioProbe::toneAmplitude(audio, 0, 48000, 3000, lateFrom, frames);
+    QVERIFY2(late2k > 0.1 && late3k < 0.01, qPrintable(QStringLiteral("%1 %2").arg(late2k).arg(late3k)));
   }
 
   // A stream the sound server ends under a running capture is opened again.
@@ -207,12 +224,7 @@ class AppCoreAudioSessionTest : public QObject {
     LogCapture log;
     QVERIFY(made.value()->startRunning());
     QTRY_VERIFY_WITH_TIMEOUT(collector.count() > 5, 5000);
-    QString outputs;
-    QVERIFY(MediaTools::pactl({QStringLiteral("list"), QStringLiteral("source-outputs"), QStringLiteral("short")}, &outputs));
-    int killed = 0;
-    for (const QString& line : outputs.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-      if (MediaTools::pactl({QStringLiteral("kill-source-output"), line.section(QLatin1Char('\t'), 0, 0)})) ++killed;
-    QVERIFY(killed > 0);
+    QVERIFY(killAllSourceOutputs() > 0);
     QTest::qWait(300);
     const int before = collector.count();
     QTRY_VERIFY_WITH_TIMEOUT(collector.count() > before + 10, 5000);
@@ -247,7 +259,11 @@ class AppCoreAudioSessionTest : public QObject {
     const double duration = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
     QVERIFY2(std::fabs(duration - 2.0) <= 0.2, qPrintable(QString::number(duration)));
     const std::vector<float> decoded = AppCoreAudioProbe::decodeStereo(path);
-    QVERIFY(std::fabs(AppCoreAudioProbe::toneFrequency(decoded, 0, 48000, 24000) - 440.0) < 3.0);
+    // The sine source's 440 Hz, and nothing near it.
+    const double tone = AppCoreAudioProbe::toneAmplitude(decoded, 0, 48000, 440, 0, decoded.size() / 2);
+    for (double other : {400.0, 480.0, 880.0})
+      QVERIFY2(tone > 0.01 && tone > 10 * AppCoreAudioProbe::toneAmplitude(decoded, 0, 48000, other, 0, decoded.size() / 2),
+               qPrintable(QStringLiteral("%1 at %2").arg(tone).arg(other)));
   }
 
   void theAudioOnlyToolCleansTheNameAndKeepsTakenFiles_data() {

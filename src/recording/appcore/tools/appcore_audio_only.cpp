@@ -13,6 +13,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QThread>
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -40,35 +41,78 @@ int main(int argc, char** argv) {
   options.outputDirectory = QUrl::fromLocalFile(parser.value(QStringLiteral("folder")));
   if (parser.isSet(QStringLiteral("name"))) options.recordingOutputFileNameSegmentOverride = parser.value(QStringLiteral("name"));
 
-  const MediaTime anchor = MediaTime::hostNow();
-  auto made = AppCoreAudioOnlyPipeline::make(options, anchor, nullptr);
-  if (!made) {
-    std::fprintf(stderr, "appcore-audio-only: %s\n", qPrintable(made.failure().description()));
-    return 1;
-  }
-  std::shared_ptr<AppCoreAudioOnlyPipeline> pipeline = made.value();
-  pipeline->start();
-
+  // The microphone runs first; the recording begins once it delivers (its warm-up is over), and
+  // that instant is time zero of the file. At the stop the sound captured up to then is awaited:
+  // a source may hand its buffers over well after it captured them.
   SerialQueue micQ(QStringLiteral("mc.appcore.audio"));
+  std::mutex micMutex;
+  std::condition_variable micProgress;
+  bool delivered = false;
+  MediaTime newestEnd = MediaTime::invalid();
+  std::shared_ptr<AppCoreAudioOnlyPipeline> pipeline;
   std::optional<QString> device;
   if (parser.isSet(QStringLiteral("mic"))) device = parser.value(QStringLiteral("mic"));
   auto mic = MCMicCapture::make(
-      &micQ, device, [pipeline](const AudioSampleBuffer& buffer) { pipeline->appendMicrophoneSample(buffer); },
+      &micQ, device,
+      [&](const AudioSampleBuffer& buffer) {
+        std::shared_ptr<AppCoreAudioOnlyPipeline> target;
+        {
+          std::lock_guard lock(micMutex);
+          delivered = true;
+          newestEnd = buffer.presentationTime() + buffer.timingEntries().front().duration;
+          target = pipeline;
+        }
+        micProgress.notify_all();
+        if (target) target->appendMicrophoneSample(buffer);
+      },
       options.audioSampleRate);
   if (!mic) {
     std::fprintf(stderr, "appcore-audio-only: %s\n", qPrintable(mic.failure().description()));
     return 1;
   }
   mic.value()->start();
+  {
+    std::unique_lock lock(micMutex);
+    if (!micProgress.wait_for(lock, std::chrono::seconds(5), [&] { return delivered; })) {
+      std::fprintf(stderr, "appcore-audio-only: the microphone delivered nothing\n");
+      return 1;
+    }
+  }
+  // Time zero comes after everything of the first delivery: a source that hands its sound over
+  // in large blocks stamps the first block as if it had just been captured.
+  micQ.waitForIdle(2000);
+  MediaTime anchor = MediaTime::hostNow();
+  {
+    std::lock_guard lock(micMutex);
+    if (newestEnd.isValid() && newestEnd > anchor) anchor = newestEnd;
+  }
+  auto made = AppCoreAudioOnlyPipeline::make(options, anchor, nullptr);
+  if (!made) {
+    std::fprintf(stderr, "appcore-audio-only: %s\n", qPrintable(made.failure().description()));
+    mic.value()->stop();
+    return 1;
+  }
+  made.value()->start();
+  {
+    std::lock_guard lock(micMutex);
+    pipeline = made.value();
+  }
   const auto sleepSeconds = [](double s) { QThread::usleep(static_cast<unsigned long>(std::max(0.0, s) * 1e6)); };
   sleepSeconds((seconds - pause) / 2);
   if (pause > 0) {
+    // Buffers still waiting for the writer were captured before the pause: they stay.
     pipeline->pauseTimeline().pause(MediaTime::hostNow());
-    if (pipeline->micAudioFeeder()) pipeline->micAudioFeeder()->clearPending();
     sleepSeconds(pause);
     pipeline->pauseTimeline().resume(MediaTime::hostNow());
   }
   sleepSeconds((seconds - pause) / 2);
+  const MediaTime end = MediaTime::hostNow();
+  pipeline->setEndHostTime(end);
+  {
+    std::unique_lock lock(micMutex);
+    if (!micProgress.wait_for(lock, std::chrono::seconds(5), [&] { return newestEnd.isValid() && newestEnd >= end; }))
+      std::fprintf(stderr, "appcore-audio-only: the last sound did not arrive in time\n");
+  }
   mic.value()->stop();
 
   std::mutex mutex;
