@@ -119,6 +119,14 @@ class AppCoreAudioSessionTest : public QObject {
     sessionStop(play);
     QTRY_VERIFY_WITH_TIMEOUT(!catalogue.device(QStringLiteral("app:org.example.Listed")), 5000);
 
+    // A source that is gone cannot be opened.
+    SerialQueue audioQ(QStringLiteral("mc.appcore.audio"));
+    const auto refused = AppCoreAVCaptureAudioInputCapture::make(
+        &audioQ, AudioInputDevice{QStringLiteral("gone"), QStringLiteral("Gone"), AudioInputDevice::Type::microphone, true, false},
+        [](const AudioSampleBuffer&) {}, 48000);
+    QVERIFY(!refused);
+    QCOMPARE(refused.failure().description(), QStringLiteral("No microphone device is available."));
+
     // The session builder looks devices up in the shared catalogue.
     std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
     NotificationCenter center;
@@ -141,8 +149,8 @@ class AppCoreAudioSessionTest : public QObject {
     QVERIFY(MediaTools::pactl({QStringLiteral("list"), QStringLiteral("modules"), QStringLiteral("short")}, &modulesBefore));
     const QString nullSink = sessionNullSinkIndex();
     QVERIFY(!nullSink.isEmpty());
-    auto tone = sessionPlay(sessionToneFile(home.path(), 1000, 10), QStringLiteral("org.example.Tone"));
-    auto other = sessionPlay(sessionToneFile(home.path(), 3000, 10), QStringLiteral("org.example.Other"));
+    auto tone = sessionPlay(sessionToneFile(home.path(), 1000, 30), QStringLiteral("org.example.Tone"));
+    auto other = sessionPlay(sessionToneFile(home.path(), 3000, 30), QStringLiteral("org.example.Other"));
     AudioInputDeviceCatalog catalogue;
     QTRY_VERIFY_WITH_TIMEOUT(catalogue.device(QStringLiteral("app:org.example.Tone")), 5000);
 
@@ -169,7 +177,7 @@ class AppCoreAudioSessionTest : public QObject {
       QMutexLocker lock(&collector.mutex);
       lateFrom = collector.samples.size() / 2 + 24000;  // half a second for the player to start
     }
-    auto late = sessionPlay(sessionToneFile(home.path(), 2000, 5), QStringLiteral("org.example.Tone"));
+    auto late = sessionPlay(sessionToneFile(home.path(), 2000, 20), QStringLiteral("org.example.Tone"));
     QTest::qWait(1500);
     QCOMPARE(capture->samplesReceived >= 16, true);
     capture->stop();
@@ -213,7 +221,7 @@ class AppCoreAudioSessionTest : public QObject {
     QUILLORA_REQUIRE_SESSION();
     QFETCH(QString, device);
     TestEnvironment::IsolatedHome home;
-    auto play = sessionPlay(sessionToneFile(home.path(), 1000, 10), QStringLiteral("org.example.Reopen"));
+    auto play = sessionPlay(sessionToneFile(home.path(), 1000, 30), QStringLiteral("org.example.Reopen"));
     AudioInputDeviceCatalog catalogue;
     QTRY_VERIFY_WITH_TIMEOUT(catalogue.device(device), 5000);
     SerialQueue audioQ(QStringLiteral("mc.appcore.audio"));

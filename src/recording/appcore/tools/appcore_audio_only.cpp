@@ -97,16 +97,23 @@ int main(int argc, char** argv) {
     std::lock_guard lock(micMutex);
     pipeline = made.value();
   }
-  const auto sleepSeconds = [](double s) { QThread::usleep(static_cast<unsigned long>(std::max(0.0, s) * 1e6)); };
-  sleepSeconds((seconds - pause) / 2);
+  // The pause and the end fall on instants planned from time zero, not on whenever this thread
+  // wakes up: sound is placed by its capture time, so a late wake-up on a busy machine changes
+  // nothing in the file.
+  const auto at = [&anchor](double s) { return anchor + MediaTime::fromSeconds(s, MediaTime::kHostTimescale); };
+  const auto sleepUntil = [](MediaTime when) {
+    const double left = (when - MediaTime::hostNow()).seconds();
+    if (left > 0) QThread::usleep(static_cast<unsigned long>(left * 1e6));
+  };
+  const double half = (seconds - pause) / 2;
   if (pause > 0) {
-    // Buffers still waiting for the writer were captured before the pause: they stay.
-    pipeline->pauseTimeline().pause(MediaTime::hostNow());
-    sleepSeconds(pause);
-    pipeline->pauseTimeline().resume(MediaTime::hostNow());
+    sleepUntil(at(half));
+    pipeline->pauseTimeline().pause(at(half));
+    sleepUntil(at(half + pause));
+    pipeline->pauseTimeline().resume(at(half + pause));
   }
-  sleepSeconds((seconds - pause) / 2);
-  const MediaTime end = MediaTime::hostNow();
+  const MediaTime end = at(seconds);
+  sleepUntil(end);
   pipeline->setEndHostTime(end);
   {
     std::unique_lock lock(micMutex);
