@@ -26,11 +26,14 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
+#include "platform/media/audio_input_device_catalog.h"
+#include "recording/appcore/app_core_session_audio.h"
 #include "recording/appcore/mobility_core_app_core_engine.h"
 #include "recording/engine/integration/quillora_mobility_core_integration.h"
 #include "recording/engine/integration/screen_capture_kit_recording_engine.h"
 #include "recording/engine/primitives/workload_detector.h"
 #include "recording/engine/sck/mobility_core_sck_engine_backend.h"
+#include "recording/manager/recording_orchestrator.h"
 #include "recording/manager/recording_output_directory_access.h"
 #include "support/backend/support_account_presence.h"
 #include "support/updates/app_update_checker.h"
@@ -172,6 +175,13 @@ void installSettingsServices() {
 void installRecordingEngines() {
   MobilityCoreSCKEngineBackend::installFactory();
   MobilityCoreAppCoreEngine::installFactory();
+  // AppCore starts get their audio plan; the audio inputs load now, so the first lookup finds
+  // them without waiting.
+  RecordingOrchestrator::setAppCoreSessionAudioBuilder(
+      [](const AppSettings& settings, const MobilityCoreOptions& options) {
+        return AppCoreSessionAudioBuilder::buildSessionAudio(settings, options);
+      });
+  AudioInputDeviceCatalog::shared();
   WebRecordingCaptureEngine::installFactory();
   QuilloraMobilityCoreIntegration::shared();
   ScreenCaptureKitRecordingEngine::shared();

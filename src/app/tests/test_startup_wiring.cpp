@@ -166,6 +166,22 @@ class StartupWiringTest : public QObject {
     QTRY_VERIFY(!facade.holdsLock());
     QCOMPARE(facade.state(), MobilityCoreState::idle);
 
+    // An AppCore start gets its audio plan first: per-application audio without a device stops
+    // there, with the builder's message, before the facade is asked.
+    settings.setAppCoreAudioCaptureMode(QStringLiteral("perAppAudio"));
+    settings.setAppCorePerAppAudioInputDeviceUID(QStringLiteral("  "));
+    failure.reset();
+    door->startRecording(QStringLiteral("high"), true, [&](const std::optional<EngineFailure>& f) {
+      ++answers;
+      failure = f;
+    });
+    QTRY_COMPARE(answers, 2);
+    QVERIFY(failure);
+    QVERIFY2(failure->description().startsWith(QStringLiteral("Choose an audio input device")),
+             qPrintable(failure->description()));
+    QVERIFY(!facade.holdsLock());
+    settings.setAppCoreAudioCaptureMode(QStringLiteral("fullSystemAudio"));
+
     // The engine state the integration announces reaches the recording manager.
     NotificationCenter::defaultCenter().post(QStringLiteral("MobilityCoreStateChanged"),
                                              QVariant::fromValue(MobilityCoreState::paused));

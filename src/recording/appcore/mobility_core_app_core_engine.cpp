@@ -22,7 +22,7 @@ void MobilityCoreAppCoreEngine::start(const MobilityCoreCaptureMode& mode, Start
   if (std::holds_alternative<MobilityCoreCaptureMode::WebRecording>(value))
     return refuse(QStringLiteral("AppCore doesn't support web recording mode"));
   if (std::holds_alternative<MobilityCoreCaptureMode::Window>(value) &&
-      !(m_sessionRecordingAudioState && m_sessionRecordingAudioState->mode == QLatin1String("perAppAudio")))
+      !(m_sessionRecordingAudioState && m_sessionRecordingAudioState->isPerAppAudio()))
     return refuse(QStringLiteral("Window recording is only available with Per-App Audio"));
   if (std::holds_alternative<MobilityCoreCaptureMode::ActiveDisplay>(value))
     qlog(QStringLiteral("⚠️ AppCore: Active display mode not supported, using current display (locked at start)"));

@@ -14,6 +14,19 @@
 RecordingOrchestrator::RecordingOrchestrator(AppSettings* settings, Scheduler* scheduler)
     : m_settings(settings), m_scheduler(scheduler) {}
 
+namespace {
+
+RecordingOrchestrator::AppCoreSessionAudioBuilder& installedSessionAudioBuilder() {
+  static RecordingOrchestrator::AppCoreSessionAudioBuilder builder;
+  return builder;
+}
+
+}  // namespace
+
+void RecordingOrchestrator::setAppCoreSessionAudioBuilder(AppCoreSessionAudioBuilder builder) {
+  installedSessionAudioBuilder() = std::move(builder);
+}
+
 RecordingOrchestrator& RecordingOrchestrator::shared() {
   static RecordingOrchestrator* instance = new RecordingOrchestrator();
   return *instance;
@@ -101,10 +114,19 @@ void RecordingOrchestrator::start(const RecordingStartPlan& plan, const Recordin
     if (completion) completion(mode.failure());
     return;
   }
+  const MobilityCoreOptions options = startOptions(plan, pending);
+  if (plan.engine == QLatin1String("appcore") && installedSessionAudioBuilder()) {
+    EngineResult<AppCoreRecordingSessionAudioState> audio = installedSessionAudioBuilder()(settings(), options);
+    if (!audio) {
+      if (completion) completion(audio.failure());
+      return;
+    }
+    bridge->engine().setAppCoreSessionAudioState(audio.value());
+  }
   // The setting has the last word on the cursor.
   const bool showCursor = settings().showCursorInRecording();
   bridge->setRecordingParameters(plan.quality, showCursor, std::move(completion));
-  bridge->setOptions(startOptions(plan, pending));
+  bridge->setOptions(options);
   const MobilityCoreCaptureMode startMode = mode.value();
   Scheduler& scheduler = m_scheduler ? *m_scheduler : Scheduler::main();
   scheduler.async([bridge, startMode] {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "recording/engine/core/app_core_recording_session_audio_state.h"
 #include "recording/engine/core/engine_failure.h"
 #include "recording/engine/core/mobility_core_options.h"
 #include "recording/engine/core/recording_completions.h"
 #include "recording/manager/recording_pending_targets.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class AppSettings;
@@ -43,6 +45,12 @@ class RecordingOrchestrator {
   // segment. A start that cannot be described (no window picked for a window recording) fails
   // its completion at once and touches nothing.
   void start(const RecordingStartPlan& plan, const RecordingPendingTargets& pending, RecordingStartCompletion completion);
+
+  // The audio plan of an "appcore" start, made before the facade starts; the per-application
+  // audio engine installs its builder at start-up. Without one the facade gets no plan.
+  using AppCoreSessionAudioBuilder =
+      std::function<EngineResult<AppCoreRecordingSessionAudioState>(const AppSettings&, const MobilityCoreOptions&)>;
+  static void setAppCoreSessionAudioBuilder(AppCoreSessionAudioBuilder builder);
 
   // The mode of a target and the pending picks, or why there is none.
   static EngineResult<MobilityCoreCaptureMode> captureMode(const QString& target, const RecordingPendingTargets& pending);

@@ -1,15 +1,37 @@
 #pragma once
 
+#include "settings/store/setting_enums.h"
+
 #include <QDateTime>
 #include <QString>
+#include <variant>
 
-// The audio routing of one per-application audio recording, chosen by the orchestration before
-// the start. The capture facade only keeps it, hands it to the per-application audio engine and
-// clears it once that engine has started; the engine gives the fields their meaning.
+// The validated per-application input: the device the user routes one application's sound into.
+struct PerAppAudioConfiguration {
+  QString captureDeviceUniqueID;       // as the device reports it
+  QString captureDeviceLocalizedName;  // its name when it was validated
+  bool operator==(const PerAppAudioConfiguration&) const = default;
+};
+
+// The audio format asked of the screen capture's own audio stream.
+struct FullSystemAudioConfiguration {
+  double audioSampleRate = 48000;
+  qint64 audioBitrate = 256000;
+  bool operator==(const FullSystemAudioConfiguration&) const = default;
+};
+
+using AppCoreAudioCaptureConfiguration = std::variant<FullSystemAudioConfiguration, PerAppAudioConfiguration>;
+
+// The audio plan of one per-application audio recording, made by the session-audio builder when
+// the recording starts. The capture facade only keeps it, hands it to the engine and clears it
+// once that engine has started. `mode` and the case of `configuration` always agree.
 struct AppCoreRecordingSessionAudioState {
-  QString mode;           // "fullSystemAudio" or "perAppAudio"
-  QString configuration;  // the engine's own description of the routing
-  QDateTime creationDate;
+  AppCoreAudioCaptureMode mode = AppCoreAudioCaptureMode::fullSystemAudio;
+  AppCoreAudioCaptureConfiguration configuration;
+  QDateTime createdAt;
+
+  bool isPerAppAudio() const { return mode == AppCoreAudioCaptureMode::perAppAudio; }
+  const PerAppAudioConfiguration* perAppAudio() const { return std::get_if<PerAppAudioConfiguration>(&configuration); }
 
   bool operator==(const AppCoreRecordingSessionAudioState&) const = default;
 };

@@ -5,6 +5,7 @@ void MCPauseTimeline::reset() {
   m_isPaused = false;
   m_totalPausedHost = MediaTime::zero();
   m_pauseStartedHost.reset();
+  m_finishedPauses.clear();
 }
 
 bool MCPauseTimeline::pause(MediaTime now) {
@@ -19,7 +20,10 @@ bool MCPauseTimeline::resume(MediaTime now) {
   QMutexLocker lock(&m_mutex);
   if (!m_isPaused || !m_pauseStartedHost) return false;
   const MediaTime length = now - *m_pauseStartedHost;
-  if (length.isValid() && length.value() > 0) m_totalPausedHost = m_totalPausedHost + length;
+  if (length.isValid() && length.value() > 0) {
+    m_totalPausedHost = m_totalPausedHost + length;
+    m_finishedPauses.emplace_back(*m_pauseStartedHost, now);
+  }
   m_pauseStartedHost.reset();
   m_isPaused = false;
   return true;
@@ -38,6 +42,22 @@ MediaTime MCPauseTimeline::totalPausedHost() const {
 std::optional<MediaTime> MCPauseTimeline::pauseStartedHost() const {
   QMutexLocker lock(&m_mutex);
   return m_pauseStartedHost;
+}
+
+bool MCPauseTimeline::isPausedAt(MediaTime t) const {
+  QMutexLocker lock(&m_mutex);
+  if (m_isPaused && m_pauseStartedHost && t >= *m_pauseStartedHost) return true;
+  for (const auto& [start, end] : m_finishedPauses)
+    if (t >= start && t < end) return true;
+  return false;
+}
+
+MediaTime MCPauseTimeline::pausedHostBefore(MediaTime t) const {
+  QMutexLocker lock(&m_mutex);
+  MediaTime total = MediaTime::zero();
+  for (const auto& [start, end] : m_finishedPauses)
+    if (end <= t) total = total + (end - start);
+  return total;
 }
 
 MediaTime mcRetimedTime(MediaTime time, MediaTime anchor, MediaTime paused) {

@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The pause bookkeeping of one recording in host-clock time. Control code pauses and resumes;
@@ -18,8 +19,15 @@ class MCPauseTimeline {
   MediaTime totalPausedHost() const;
   std::optional<MediaTime> pauseStartedHost() const;
 
+  // For sources whose buffers arrive well after they were captured: whether host time `t` lies
+  // in a pause (finished, or the one in progress), and the paused time of the pauses that ended
+  // at or before `t`.
+  bool isPausedAt(MediaTime t) const;
+  MediaTime pausedHostBefore(MediaTime t) const;
+
  private:
   mutable QMutex m_mutex;
+  std::vector<std::pair<MediaTime, MediaTime>> m_finishedPauses;  // [start, end)
   bool m_isPaused = false;
   MediaTime m_totalPausedHost = MediaTime::zero();
   std::optional<MediaTime> m_pauseStartedHost;

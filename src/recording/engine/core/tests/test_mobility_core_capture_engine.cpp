@@ -85,10 +85,11 @@ class MobilityCoreCaptureEngineTest : public QObject {
   void theOptionsChooseTheEngine() {
     FacadeFixture f;
     f.facade->options().useAppCoreEngine = true;
-    f.facade->setAppCoreSessionAudioState(AppCoreRecordingSessionAudioState{QStringLiteral("perAppAudio")});
+    f.facade->setAppCoreSessionAudioState(AppCoreRecordingSessionAudioState{
+        AppCoreAudioCaptureMode::perAppAudio, PerAppAudioConfiguration{QStringLiteral("app:x"), QStringLiteral("X")}, {}});
     f.facade->start(MobilityCoreCaptureMode::currentDisplay());
     QCOMPARE(f.kinds->last(), CaptureEngineBackend::Kind::appCore);
-    QCOMPARE(f.script->audioState->mode, QStringLiteral("perAppAudio"));
+    QVERIFY(f.script->audioState->isPerAppAudio());
     QVERIFY(!f.facade->appCoreSessionAudioState());  // handed over, then cleared
     QVERIFY(f.script->options.useAppCoreEngine);
 
