@@ -235,7 +235,8 @@ bool GuideWindowController::present() {
     ToolkitHostedMediaLifecycle::shared().stopAll();
   }
   if (m_window) {
-    if (m_window->isMinimized()) m_window->showNormal();
+    // A minimised window comes back as it was (maximised stays maximised).
+    if (m_window->isMinimized()) m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
