@@ -2,13 +2,13 @@
 
 #include "guide/layout/views/feature_guide_scroll_coordinator.h"
 #include "guide/model/guide_window_id.h"
+#include "guide/windows/guide_window_session.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <optional>
 
 class AppSettings;
-class GuideWindowSession;
 class QuilloraImmersiveWindowChrome;
 class ScreenshotPreviewEditControl;
 

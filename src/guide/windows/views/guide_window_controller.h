@@ -2,6 +2,7 @@
 
 #include "guide/model/guide_window_id.h"
 #include "guide/windows/guide_window_session.h"
+#include "guide/windows/views/guide_window_chrome.h"
 
 #include <QHash>
 #include <QList>
@@ -12,7 +13,6 @@
 #include <optional>
 
 class AppSettings;
-class GuideWindowChrome;
 class NotificationCenter;
 class QuilloraToolkitWindowPinSession;
 class RecordingManager;

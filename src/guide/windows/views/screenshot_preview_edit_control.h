@@ -1,11 +1,11 @@
 #pragma once
 
+#include "guide/windows/guide_window_session.h"
+#include "settings/store/app_settings.h"
 #include "ui/theme/views/archiver_compact_icon_button.h"
 
 #include <QPointer>
 
-class AppSettings;
-class GuideWindowSession;
 
 // The title-bar button of a screenshot or web-capture preview window that switches its content
 // between the preview and the markup editor. It only flips the session's editing flag; the
