@@ -8,7 +8,6 @@
 #include "settings/store/app_settings.h"
 #include "settings/store/appearance_settings.h"
 #include "settings/store/hardware_generation_source.h"
-#include "capture/targets/views/app_core_custom_launcher_games_guide_sheet.h"
 #include "capture/screenshot/all_displays_capture.h"
 #include "capture/screenshot/display_layout_analyzer.h"
 #include "capture/screenshot/screenshot_manager.h"
@@ -18,6 +17,7 @@
 #include "capture/targets/window_manager_overlay_controller.h"
 #include "diagnostics/capture_run_journal.h"
 #include "diagnostics/memory_pressure_monitor.h"
+#include "guide/contents/guide_window_contents.h"
 #include "guide/windows/views/guide_window_controller.h"
 #include "history/capture_history_output_directory_watcher.h"
 #include "history/log_manager.h"
@@ -90,6 +90,7 @@ HotkeyActionTargets hotkeyActionTargets() {
 
   targets.magnifierAvailable = [] { return ToolkitHostCapabilities::isSupported(ToolkitHostCapability::magnifierHostUI); };
   targets.toggleMagnifier = toggleToolkitMagnifier;
+  targets.showMagnifierControls = [] { GuideWindowController::show(GuideWindowID::magnifierControls); };
   targets.magnifierZoomIn = [](double step) { ToolkitMagnifierState::shared().zoomIn(step); };
   targets.magnifierZoomOut = [](double step) { ToolkitMagnifierState::shared().zoomOut(step); };
   targets.magnifierToggleFocusMode = [] { ToolkitMagnifierState::shared().toggleFocusMode(); };
@@ -149,10 +150,7 @@ void installSettingsServices() {
   static WindowTaskbarPresence taskbar;
   static RecognizedGameAppsSettingsOpener recognizedGameApps;
   RecognizedGameAppsSettings::install(&recognizedGameApps);
-  GuideWindowController::registerContentFactory(GuideWindowID::appCoreGamesGuide,
-                                                [](GuideWindowID, GuideWindowSession&) -> QWidget* {
-                                                  return new AppCoreCustomLauncherGamesGuideSheet;
-                                                });
+  GuideWindowContents::registerAll();
   HardwareGenerationSource::install(&hardware);
   TaskbarPresenceControl::install(&taskbar);
   // The store tells the window mover when popped-out settings windows change capture visibility.

@@ -54,6 +54,21 @@ class Quillora {
       if (line.contains(fragment)) return true;
     return false;
   }
+  int count(const QString& fragment) const {
+    int n = 0;
+    for (const QString& line : m_lines)
+      if (line.contains(fragment)) ++n;
+    return n;
+  }
+  // Reads what has arrived for `ms` milliseconds.
+  void pump(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+      m_process.waitForReadyRead(50);
+      read();
+    }
+  }
   bool containsInOrder(const QStringList& fragments) const {
     qsizetype at = 0;
     for (const QString& fragment : fragments) {
@@ -93,6 +108,23 @@ class Quillora {
 QByteArray readFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString runTool(const QString& program, const QStringList& arguments) {
+  QProcess p;
+  p.start(program, arguments);
+  if (!p.waitForFinished(10000)) {
+    p.kill();
+    p.waitForFinished(1000);
+    return {};
+  }
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Top-level windows of that name on the X server.
+int topLevelWindowsNamed(const QString& name) {
+  const QString tree = runTool(QStringLiteral("/usr/bin/xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+  return int(tree.count(QLatin1Char('"') + name + QLatin1Char('"')));
 }
 
 QString lockPath() { return QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(kLockName); }
@@ -179,6 +211,26 @@ class QuilloraProcessSessionTest : public QObject {
                                    QStringLiteral("🧹 App: Cleaning up all resources"),
                                    QStringLiteral("🔓 Single instance lock released")}));
     QVERIFY(!QFile::exists(lockPath()));
+  }
+
+  // The magnifier controls hot key opens the guide window; pressed again it brings the same one
+  // forward.
+  void theMagnifierControlsHotKeyOpensOneWindow() {
+    TestEnvironment::IsolatedHome home;
+    Quillora app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    const QString opened = QStringLiteral("🔎 HOTKEY: Open Magnifier Controls");
+    for (int press = 1; press <= 2; ++press) {
+      runTool(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+super+p")});
+      QElapsedTimer timer;
+      timer.start();
+      while (app.count(opened) < press && timer.elapsed() < 5000) app.pump(100);
+      QVERIFY2(app.count(opened) == press, qPrintable(app.log()));
+    }
+    app.pump(500);
+    QCOMPARE(topLevelWindowsNamed(QStringLiteral("Magnifier Controls")), 1);
+    app.terminate();
+    QVERIFY(app.waitForExit(5000));
   }
 
   // No $XDG_RUNTIME_DIR, and our name in the temporary folder belongs to someone else: the copy

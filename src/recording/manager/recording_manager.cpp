@@ -118,3 +118,20 @@ void RecordingManager::pauseRecording() {
 void RecordingManager::resumeRecording() {
   qlog(QStringLiteral("🚫 RecordingManager: Resume ignored: the recording engines are not part of this build"));
 }
+
+void RecordingManager::registerGuideWindowController(QObject* controller) {
+  if (!controller || m_guideWindowControllers.contains(controller)) return;
+  m_guideWindowControllers << controller;
+}
+
+void RecordingManager::unregisterGuideWindowController(QObject* controller) {
+  m_guideWindowControllers.removeAll(QPointer<QObject>(controller));
+  m_guideWindowControllers.removeAll(QPointer<QObject>());
+}
+
+QList<QObject*> RecordingManager::guideWindowControllers() const {
+  QList<QObject*> alive;
+  for (const QPointer<QObject>& controller : m_guideWindowControllers)
+    if (controller) alive << controller;
+  return alive;
+}

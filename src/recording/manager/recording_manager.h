@@ -5,7 +5,9 @@
 
 #include "platform/foundation/notification_center.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <optional>
 
 class AppSettings;
@@ -53,6 +55,11 @@ class RecordingManager : public QObject, public RecordingActivity {
   void pauseRecording();
   void resumeRecording();
 
+  // The open guide windows' controllers, each once, in the order they were first presented.
+  void registerGuideWindowController(QObject* controller);
+  void unregisterGuideWindowController(QObject* controller);
+  QList<QObject*> guideWindowControllers() const;
+
   // Where the engine and target settings are read; null: the shared settings.
   void setSettings(AppSettings* settings) { m_settings = settings; }
 
@@ -69,4 +76,5 @@ class RecordingManager : public QObject, public RecordingActivity {
   bool m_isWebRecordingPaused = false;
   bool m_isCameraCoreWindowVisible = false;
   std::optional<CameraCoreState> m_cameraCoreState;
+  QList<QPointer<QObject>> m_guideWindowControllers;
 };

@@ -58,3 +58,10 @@ QRectF constrainedFrame(const QRectF& frame, const QList<QRectF>& screens, doubl
   else if (result.y() > targetBottom - h) result.moveTop(targetBottom - h);
   return result;
 }
+
+bool frameMeetsAScreen(const QRectF& frame, const QList<QRectF>& screens, double inset) {
+  const QRectF inner = frame.adjusted(inset, inset, -inset, -inset);
+  for (const QRectF& screen : screens)
+    if (inner.intersects(screen)) return true;
+  return false;
+}

@@ -11,3 +11,7 @@
 // finite or at most 1 unit wide or high are left alone or ignored.
 QRectF constrainedFrame(const QRectF& frame, const QList<QRectF>& screens, double minimumVisibleWidth = 80,
                         double minimumVisibleHeight = 28);
+
+// Whether `frame`, inset by `inset` on each of its four sides, still meets one of `screens` (the
+// screens' available areas): the test a stored window frame passes before it is reused.
+bool frameMeetsAScreen(const QRectF& frame, const QList<QRectF>& screens, double inset = 80);

@@ -8,6 +8,7 @@
 #include "settings/store/app_settings.h"
 #include "ui/theme/views/themed_root.h"
 #include "ui/windows/views/quillora_borderless_window_movement_controller.h"
+#include "ui/windows/window_frame_constraint.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -166,9 +167,7 @@ std::optional<QRectF> WindowManagerPickerPanelController::usableFrame(const QStr
   if (!parsed) return std::nullopt;
   QRectF frame(parsed->topLeft(), QSizeF(qMax<double>(parsed->width(), WindowManagerPickerPanel::kWidth),
                                          qMax<double>(parsed->height(), WindowManagerPickerPanel::kHeight)));
-  const QRectF inner = frame.adjusted(kOnScreenMargin, kOnScreenMargin, -kOnScreenMargin, -kOnScreenMargin);
-  for (const QRectF& area : availableAreas)
-    if (inner.intersects(area)) return frame;
+  if (frameMeetsAScreen(frame, availableAreas, kOnScreenMargin)) return frame;
   return std::nullopt;
 }
 

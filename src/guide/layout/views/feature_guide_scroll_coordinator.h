@@ -1,5 +1,6 @@
 #pragma once
 
+#include "guide/layout/views/feature_guide_anchor.h"
 #include "guide/model/guide_window_id.h"
 
 #include <QEasingCurve>
@@ -8,7 +9,6 @@
 #include <QString>
 #include <optional>
 
-class FeatureGuideHighlightOverlay;
 class QPropertyAnimation;
 class QScrollArea;
 class QScrollBar;

@@ -2,44 +2,94 @@
 
 #include "guide/model/guide_window_id.h"
 #include "guide/windows/guide_window_session.h"
+#include "guide/windows/views/guide_window_chrome.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
-// The one window of a guide identifier: shown by show(), brought forward when already open, and
-// listed in openControllers() while it exists. What it holds comes from the content factory
-// registered for its identifier; without one it shows the identifier's title.
+class AppSettings;
+class NotificationCenter;
+class QuilloraToolkitWindowPinSession;
+class RecordingManager;
+class UserDefaults;
+
+// The one window of a guide identifier, and the only way the application opens, finds, pins and
+// closes guide windows. show() opens the window or hands the open one the new payload, focus and
+// context and brings it forward; closing the window saves its frame and ends its controller and
+// session, so the next show starts afresh. Every present, pin change and close is announced as
+// "QuilloraOwnWindowsVisibilityChanged". Main thread only.
 class GuideWindowController : public QObject {
   Q_OBJECT
  public:
-  // Builds a window's content for its session (which holds the payload); the window owns it.
+  // Builds a window's content for its session; the window owns it. Called only when the window
+  // has the payload its identifier needs (else the window shows its missing-payload text).
   using ContentFactory = std::function<QWidget*(GuideWindowID id, GuideWindowSession& session)>;
-  static void registerContentFactory(GuideWindowID id, ContentFactory factory);
+  // Hands the window's session to the opener, which sets its contexts.
+  using ConfigureStep = std::function<void(GuideWindowSession& session)>;
+  // Hides a guide that is shown as a panel rather than a window (the two screenshot guides).
+  using PanelDismisser = std::function<void(GuideWindowID id)>;
 
-  // Opens the window of `id` or brings the open one forward, and hands it the payload.
+  // What the controllers use; the shared ones unless a test replaces them.
+  struct Environment {
+    UserDefaults* defaults = nullptr;
+    NotificationCenter* center = nullptr;
+    AppSettings* settings = nullptr;
+    RecordingManager* recordingManager = nullptr;
+    std::function<bool()> magnifierHostAvailable;  // the toolkit offers the magnifier
+  };
+  static void setEnvironment(const Environment& environment);
+  static void resetEnvironment();
+
+  static void registerContentFactory(GuideWindowID id, ContentFactory factory);
+  static bool hasContentFactory(GuideWindowID id);
+  static QWidget* buildRegisteredContent(GuideWindowID id, GuideWindowSession& session);
+  static void setPanelDismisser(PanelDismisser dismisser);
+
+  // Opens the window of `id`, or brings the open one forward with the new payload (none: it keeps
+  // its payload), focus (counted again even when equal) and configure step. The controller, or
+  // null when the window may not be shown (magnifier controls while the toolkit lacks the
+  // magnifier).
   static GuideWindowController* show(GuideWindowID id, std::optional<GuideWindowPayload> payload = std::nullopt,
-                                     std::optional<FeatureGuideFocus> focus = std::nullopt);
+                                     std::optional<FeatureGuideFocus> focus = std::nullopt,
+                                     const ConfigureStep& configure = {});
   // The controllers of the open windows, by identifier.
   static const QHash<GuideWindowID, GuideWindowController*>& openControllers();
+  // The open window of `id`, or none.
+  static QWidget* windowFor(GuideWindowID id);
+  // The open windows that are on screen (not minimised), by title.
+  static QList<GuideWindowID> visibleGuideIDs();
+  // Closes the window of `id` when it is on screen; the screenshot guides' panels are hidden.
+  static void dismiss(GuideWindowID id);
 
   GuideWindowID id() const { return m_id; }
   QWidget* window() const { return m_window; }
   GuideWindowSession& session() { return m_session; }
+  GuideWindowChrome* chrome() const { return m_chrome; }
+  // Pins (above other applications, brought to the front) or unpins the window.
+  void setPinned(bool pinned);
   // Closes the window; the controller goes with it.
   void close();
 
  private:
-  explicit GuideWindowController(GuideWindowID id);
+  friend class GuideWindow;
+  explicit GuideWindowController(GuideWindowID id, std::optional<GuideWindowPayload> payload);
   ~GuideWindowController() override;
-  void rebuildContent();
-  void present();
+  bool present();
+  void applyPinnedWindowBehavior();
+  bool restoreFrame();
+  void saveFrame();
+  void windowWillClose();
+  void postVisibilityChanged();
 
   GuideWindowID m_id;
   GuideWindowSession m_session;
   QPointer<QWidget> m_window;
-  QPointer<QWidget> m_content;
+  QPointer<GuideWindowChrome> m_chrome;
+  QuilloraToolkitWindowPinSession* m_pinSession = nullptr;
+  bool m_closing = false;
 };

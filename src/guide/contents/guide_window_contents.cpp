@@ -1,0 +1,52 @@
+#include "guide/contents/guide_window_contents.h"
+
+#include "capture/targets/views/app_core_custom_launcher_games_guide_sheet.h"
+#include "diagnostics/diagnostics_window.h"
+#include "guide/windows/guide_window_session.h"
+#include "guide/windows/views/guide_window_controller.h"
+
+#include <QWidget>
+#include <functional>
+
+namespace guide_contents_detail {
+
+struct GuideContentRow {
+  GuideWindowID id;
+  GuideWindowController::ContentFactory factory;
+};
+
+QWidget* diagnosticsExportContent(GuideWindowID, GuideWindowSession& session) {
+  const GuideWindowDiagnostics* diagnostics = session.payload() ? session.payload()->diagnosticsText() : nullptr;
+  if (!diagnostics) return nullptr;
+  return new DiagnosticsTextExportSheet(diagnostics->title, diagnostics->text, QStringLiteral("Copy diagnostics"));
+}
+
+QWidget* customLauncherGamesContent(GuideWindowID, GuideWindowSession&) { return new AppCoreCustomLauncherGamesGuideSheet; }
+
+// In declaration order. The rows of identifiers whose views are not built yet are listed in the
+// README of this folder and added by the issues that build them.
+const QList<GuideContentRow>& guideContentRows() {
+  static const QList<GuideContentRow> rows{
+      {GuideWindowID::appCoreGamesGuide, customLauncherGamesContent},
+      {GuideWindowID::diagnosticsExport, diagnosticsExportContent},
+  };
+  return rows;
+}
+
+}  // namespace guide_contents_detail
+
+using namespace guide_contents_detail;
+
+namespace GuideWindowContents {
+
+void registerAll() {
+  for (const GuideContentRow& row : guideContentRows()) GuideWindowController::registerContentFactory(row.id, row.factory);
+}
+
+QList<GuideWindowID> registeredIDs() {
+  QList<GuideWindowID> ids;
+  for (const GuideContentRow& row : guideContentRows()) ids << row.id;
+  return ids;
+}
+
+}  // namespace GuideWindowContents

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <optional>
+
+class AppSettings;
+class UserDefaults;
+
+enum class RecordingPresetEngine { mobilityCore, appCore };
+
+// The recording settings Quick Setup can change, as they were before it first changed them for
+// one engine in one display mode.
+struct RecordingQuickSetupBaseline {
+  QString quality;
+  QString target;
+  bool recordMicrophone = false;
+  bool showCursor = true;
+  std::optional<QString> appCoreAudioCaptureMode;  // AppCore only
+  bool operator==(const RecordingQuickSetupBaseline&) const = default;
+
+  static RecordingQuickSetupBaseline fromSettings(const AppSettings& settings, RecordingPresetEngine engine);
+};
+
+// The baselines of the open Quick Setup session, in memory only: one per engine and display
+// mode, each recorded once while the session lasts. Entries an older version kept under
+// "QuickSetupBaseline_<engine>_<mode>" are removed, never read.
+namespace RecordingQuickSetupBaselineStore {
+
+QString engineText(RecordingPresetEngine engine);  // "mobilityCore", "appCore"
+QString sessionKey(RecordingPresetEngine engine, const QString& displayMode);
+QString legacyKey(const QString& sessionKey);
+
+bool isSessionActive();
+// Starts a session with no baselines unless one is active.
+void beginSessionIfNeeded();
+// Records the baseline of `engine` in the current display mode unless one is recorded.
+void captureIfNeeded(AppSettings& settings, RecordingPresetEngine engine);
+std::optional<RecordingQuickSetupBaseline> recordedBaseline(RecordingPresetEngine engine, const QString& displayMode);
+bool hasRecordedBaseline(RecordingPresetEngine engine, const QString& displayMode);
+// Forgets every baseline, ends the session and removes the four legacy entries.
+void endSession(UserDefaults& defaults);
+
+}  // namespace RecordingQuickSetupBaselineStore

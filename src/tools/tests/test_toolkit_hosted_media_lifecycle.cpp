@@ -1,0 +1,65 @@
+// The media of tool windows stops when a tracked window closes or is minimised, and only then.
+#include "platform/testing/test_registry.h"
+
+#include "platform/testing/test_scheduler.h"
+#include "tools/toolkit_hosted_media_lifecycle.h"
+
+#include <QTest>
+#include <QWindow>
+#include <memory>
+
+class ToolkitHostedMediaLifecycleTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void trackedWindowsLeavingStopEveryHandlerOnce() {
+    TestScheduler scheduler;
+    ToolkitHostedMediaLifecycle lifecycle(scheduler);
+    int stops = 0;
+    lifecycle.addStopHandler([&stops] { ++stops; });
+    lifecycle.addStopHandler([&stops] { stops += 10; });
+
+    QWindow untracked;
+    untracked.show();
+    untracked.hide();
+    scheduler.runPending();
+    QCOMPARE(stops, 0);
+
+    QWindow tracked;
+    lifecycle.trackWindow(&tracked);
+    lifecycle.trackWindow(&tracked);
+    tracked.show();
+    tracked.hide();
+    QCOMPARE(stops, 0);  // shortly after, not inside the window's own notification
+    scheduler.runPending();
+    QCOMPARE(stops, 11);
+
+    tracked.show();
+    tracked.setWindowState(Qt::WindowMinimized);
+    scheduler.runPending();
+    QCOMPARE(stops, 22);
+  }
+
+  void aDeletedWindowNoLongerCounts() {
+    TestScheduler scheduler;
+    ToolkitHostedMediaLifecycle lifecycle(scheduler);
+    int stops = 0;
+    lifecycle.addStopHandler([&stops] { ++stops; });
+    auto window = std::make_unique<QWindow>();
+    lifecycle.trackWindow(window.get());
+    const QWindow* address = window.get();
+    window.reset();
+    scheduler.runPending();
+    const int afterDelete = stops;
+    QVERIFY(!lifecycle.isTracked(address));
+    QWindow other;
+    other.show();
+    other.hide();
+    scheduler.runPending();
+    QCOMPARE(stops, afterDelete);
+    lifecycle.stopAll();
+    QCOMPARE(stops, afterDelete + 1);
+  }
+};
+
+QUILLORA_TEST_MAIN(ToolkitHostedMediaLifecycleTest)
+#include "test_toolkit_hosted_media_lifecycle.moc"
