@@ -92,8 +92,10 @@ class AppearanceChangeObserver final : public QObject {
   std::function<void()> m_handler;
 };
 
+}  // namespace
+
 // Calls back when a screen is added or removed or one changes its geometry.
-std::unique_ptr<QObject> makeDisplayConfigurationObserver(std::function<void()> handler) {
+std::unique_ptr<QObject> MenuBarServices::displayConfigurationObserver(std::function<void()> handler) {
   auto context = std::make_unique<QObject>();
   if (!qGuiApp) return context;
   QObject* ctx = context.get();
@@ -108,6 +110,8 @@ std::unique_ptr<QObject> makeDisplayConfigurationObserver(std::function<void()> 
   QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, ctx, [handler] { handler(); });
   return context;
 }
+
+namespace {
 
 // Whether a compositing manager owns "_NET_WM_CM_S<screen>".
 bool compositingManagerRunning() {
@@ -202,7 +206,7 @@ MenuBarServices MenuBarServices::standard() {
   s.observeAppearanceChange = [](std::function<void()> handler) -> std::unique_ptr<QObject> {
     return std::make_unique<AppearanceChangeObserver>(std::move(handler));
   };
-  s.observeDisplayConfiguration = makeDisplayConfigurationObserver;
+  s.observeDisplayConfiguration = displayConfigurationObserver;
   s.isCompositing = compositingManagerRunning;
   s.isLoginLaunch = [] {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);

@@ -82,4 +82,6 @@ struct MenuBarServices {
   std::function<bool()> isLoginLaunch;
 
   static MenuBarServices standard();
+  // The desktop's own observer of screens added, removed or resized.
+  static std::unique_ptr<QObject> displayConfigurationObserver(std::function<void()> handler);
 };
