@@ -9,8 +9,8 @@
 #include "settings/store/unpublished_settings.h"
 #include "settings/ui/window/settings_window_frame.h"
 #include "settings/ui/window/settings_window_view.h"
+#include "ui/theme/views/themed_root.h"
 
-#include <QPalette>
 #include <QPointer>
 #include <QWidget>
 #include <cmath>
@@ -194,9 +194,11 @@ void MenuBarManager::scheduleSettingsWindowTabBarChrome(bool resetAppearance) {
   m_services.scheduler->async([self, window, resetAppearance] {
     if (!self || !window || window != self->m_settingsWindow) return;
     self->applySettingsWindowChrome();
-    // A dark palette forced on the window gives way to the desktop's, except under high contrast.
-    if (resetAppearance && self->m_services.settings->uiTheme() != QLatin1String("highContrast")) {
-      window->setPalette(QPalette());
+    // A dark palette forced on the window gives way to the desktop's scheme, except under high
+    // contrast, which keeps its own.
+    AppSettings& settings = *self->m_services.settings;
+    if (resetAppearance && settings.uiThemeCase() != QuilloraUITheme::highContrast) {
+      if (ThemedRoot* root = ThemedRoot::of(window)) root->applyUITheme(settings.uiThemeCase());
       window->update();
     }
   });
