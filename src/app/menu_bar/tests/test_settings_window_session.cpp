@@ -46,6 +46,11 @@ struct SettingsWindowWorld {
     services.observeDisplayConfiguration = MenuBarServices::displayConfigurationObserver;
     manager = std::make_unique<MenuBarManager>(services);
   }
+  // Closed windows are deleted later; their views observe this world's notification centre.
+  ~SettingsWindowWorld() {
+    manager.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
   QWidget* open(std::optional<SettingsTab> tab = std::nullopt) {
     manager->openSettingsWindow(tab);
     QWidget* window = manager->settingsWindow();
