@@ -44,6 +44,7 @@ QuilloraApp::QuilloraApp(const QStringList& arguments, StartupHooks hooks, Singl
   installInterfaceTheme();
   qlog(QStringLiteral("🚀 QuilloraApp init() called"));
   AppInitializer(m_hooks, scheduler, notifications).initializeApp();
+  if (m_hooks.observeQuitCommand) m_hooks.observeQuitCommand([this] { requestTermination(); });
   qlog(QStringLiteral("✅ App initialization complete in QuilloraApp init()"));
 
   if (qGuiApp) {

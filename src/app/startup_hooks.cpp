@@ -30,5 +30,6 @@ QStringList StartupHooks::missingSteps() const {
   check(bool(openSettingsWindow), "settings window");
   check(bool(shouldTerminate), "quit protection");
   check(bool(bringWindowsForward), "bringing windows forward");
+  check(bool(observeQuitCommand), "quit command");
   return missing;
 }

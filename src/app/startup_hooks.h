@@ -44,6 +44,8 @@ struct StartupHooks {
   Step openSettingsWindow;
   std::function<bool()> shouldTerminate;  // quit protection's decision; empty: quit
   Step bringWindowsForward;
+  // Connects the status menu's "Quit Quillora" to the application's quit request.
+  std::function<void(std::function<void()> requestTermination)> observeQuitCommand;
 
   // Names of the steps left empty, for the start-up log.
   QStringList missingSteps() const;

@@ -1,6 +1,8 @@
 #include "app/startup_wiring.h"
 
 #include "app/menu_bar/menu_bar_manager.h"
+#include "camera/engine/camera_power_controller.h"
+#include "settings/store/unpublished_settings.h"
 #include "app/toolkit_setting_services_bridge.h"
 #include "app/colour_vision/colour_vision_settings.h"
 #include "app/hardware/hardware_detector.h"
@@ -69,6 +71,13 @@ void bringWindowsForward() {
 HotkeyActionTargets hotkeyActionTargets() {
   HotkeyActionTargets targets;
   targets.activateApplication = bringWindowsForward;
+  targets.openSettingsWindow = [] { MenuBarManager::shared().openSettingsWindow(std::nullopt); };
+  targets.setMobilityCoreCameraEnabled = [](bool enabled, const QString& reason) {
+    CameraPowerController::shared().setMobilityCoreCameraEnabled(enabled, reason);
+  };
+  targets.setAppCoreCameraEnabled = [](bool enabled, const QString& reason) {
+    CameraPowerController::shared().setAppCoreCameraEnabled(enabled, reason);
+  };
 
   targets.isScreenshotBlocked = [] { return ScreenshotManager::shared().isScreenshotBlocked(); };
   targets.takeScreenshotWithInstructions = [](const QString& type) {
@@ -117,17 +126,10 @@ class WindowTaskbarPresence final : public TaskbarPresenceControl {
   void setShownInTaskbar(bool shown) override { X11TaskbarPresence::shared().setShownInTaskbar(shown); }
 };
 
-// The window picker's way to the recognised game apps card. The settings window is not part of
-// this build yet: the request is logged, and the scroll notice still goes out for whoever shows
-// the Recording tab.
+// The window picker's way to the recognised game apps card: the Recording tab, scrolled to it.
 class RecognizedGameAppsSettingsOpener final : public RecognizedGameAppsSettings {
  public:
-  void openRecognizedGameAppsSettings() override {
-    qlog(QStringLiteral("⚠️ Settings window not available: cannot open the Recording tab (Recognized Game Apps)"));
-    Scheduler::main().after(250, [] {
-      NotificationCenter::defaultCenter().post(QStringLiteral("QuilloraScrollToRecognizedGameAppsCard"));
-    });
-  }
+  void openRecognizedGameAppsSettings() override { MenuBarManager::shared().openSettingsToRecognizedGameApps(); }
 };
 
 // The screenshot service sits below the capture targets and reaches their picker through this.
@@ -152,6 +154,8 @@ void installSettingsServices() {
   RecognizedGameAppsSettings::install(&recognizedGameApps);
   GuideWindowContents::registerAll();
   HardwareGenerationSource::install(&hardware);
+  // The status menu's camera toggles and the target rules switch the overlay cameras through it.
+  CameraPowerControl::install(&CameraPowerController::shared());
   TaskbarPresenceControl::install(&taskbar);
   // The store tells the window mover when popped-out settings windows change capture visibility.
   SettingsSliceCaptureSharing::install(&QuilloraBorderlessWindowMovementController::shared());
@@ -214,7 +218,7 @@ StartupHooks makeStartupHooks() {
   };
   hooks.prepareWebCaptureOutputAccess = [] {
     WebCaptureOutputFolder& folder = WebCaptureOutputFolder::shared();
-    folder.setOpenSaveLocation([] { MenuBarServices::standard().openSettingsWindow(QStringLiteral("saveLocation")); });
+    folder.setOpenSaveLocation([] { MenuBarManager::shared().openSettingsWindow(SettingsTab::saveLocation); });
     folder.prepareAtLaunch();
     // The library is read once the folder's access is ready, and reconciled once at once.
     WebCaptureHistoryFileStore& history = WebCaptureHistoryFileStore::shared();
@@ -228,6 +232,12 @@ StartupHooks makeStartupHooks() {
 
   hooks.initializeMenuBar = [] { MenuBarManager::shared().initializeImmediate(); };
   hooks.startUpdateChecker = [] { AppUpdateChecker::shared().startAutomaticChecks(); };
+  hooks.openSettingsWindow = [] { MenuBarManager::shared().openSettingsWindow(std::nullopt); };
+  hooks.persistSettingsWindowFrame = [] { MenuBarManager::shared().persistSettingsWindowFrame(); };
+  hooks.observeQuitCommand = [](std::function<void()> requestTermination) {
+    QObject::connect(&MenuBarManager::shared(), &MenuBarManager::quitRequested, &MenuBarManager::shared(),
+                     [requestTermination] { requestTermination(); });
+  };
   hooks.endAccountPresence = [] { SupportAccountPresence::retireAtTermination(); };
   hooks.bringWindowsForward = bringWindowsForward;
   return hooks;

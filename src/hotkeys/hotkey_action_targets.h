@@ -44,6 +44,7 @@ struct HotkeyActionTargets {
   Call<> resumeRecording;
   std::function<MobilityCoreState()> screenEngineState;
   Call<> showAudioOnlyWindow;
+  Call<> showCameraCoreWindow;  // the CameraCore capture window, created when absent
   Call<bool, const QString&> setMobilityCoreCameraEnabled;  // value, reason
   Call<bool, const QString&> setAppCoreCameraEnabled;
   Call<> presentMicrophoneStatus;

@@ -8,6 +8,7 @@
 #include "platform/foundation/scheduler.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
+#include "settings/store/unpublished_settings.h"
 #include "support/menu_update_check.h"
 #include "web/browser/browser_window_directory.h"
 
@@ -132,12 +133,12 @@ void MenuBarManager::openNewWebCaptureWindow() {
 
 void MenuBarManager::openSettings() {
   qlog(QStringLiteral("🎯 HOTKEY: Settings - IMMEDIATE EXECUTION"));
-  if (m_services.openSettingsWindow) m_services.openSettingsWindow(std::nullopt);
+  openSettingsWindow(std::nullopt);
 }
 
 void MenuBarManager::openAppearance() {
   qlog(QStringLiteral("🎨 MENU: Appearance - Opening Settings to Appearance tab"));
-  if (m_services.openSettingsWindow) m_services.openSettingsWindow(QStringLiteral("appearance"));
+  openSettingsWindow(SettingsTab::appearance);
 }
 
 void MenuBarManager::checkForUpdates() {

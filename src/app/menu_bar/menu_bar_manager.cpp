@@ -11,6 +11,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
+#include "support/menu_update_check.h"
 
 #include <QIcon>
 #include <QMenu>
@@ -58,12 +59,18 @@ MenuBarManager::MenuBarManager(MenuBarServices services, QObject* parent)
     if (self->m_services.settings->uiTheme() != QLatin1String("essential")) self->loadIconColor();
     self->applyIconColor();
   });
+  registerObservers();
   loadIconColor();
   MenuBarIconColour::install(this);
+  QuitProtectionWindows::install(this);
 }
 
 MenuBarManager::~MenuBarManager() {
   if (MenuBarIconColour::installed() == this) MenuBarIconColour::install(nullptr);
+  if (QuitProtectionWindows::installed() == this) QuitProtectionWindows::install(nullptr);
+  m_displayConfigurationObserver.reset();
+  m_appearanceObserver.reset();
+  if (m_settingsWindow) delete m_settingsWindow.data();
   m_globalEscapeMonitor.reset();
   m_localEscapeMonitor.reset();
   m_statusItemObservers.clear();
@@ -89,6 +96,13 @@ StatusMenuContext MenuBarManager::menuContext() {
   context.multiWindowCompanionShortcut = m_services.multiWindowCompanionShortcut;
   context.isScreenshotBlockedByRecording = m_services.isScreenshotBlockedByRecording;
   context.target = this;
+  AppSettings* settings = m_services.settings;
+  RecordingManager* recording = m_services.recording;
+  context.quitProtectionReasons = [settings, recording] { return quitProtectionReasons(*recording, *settings); };
+  context.menuCheckInProgress = [] {
+    const MenuUpdateCheck* checker = MenuUpdateCheck::installed();
+    return checker && checker->menuCheckInProgress();
+  };
   return context;
 }
 

@@ -3,6 +3,7 @@
 #include "app/menu_bar/menu_bar_services.h"
 #include "app/menu_bar_icon_colour.h"
 #include "platform/foundation/notification_center.h"
+#include "recording/manager/quit_protection_reasons.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -14,13 +15,16 @@
 
 class GlobalHotkeyRegistration;
 class QMenu;
+class QWidget;
+class SettingsWindowChromeHost;
+enum class SettingsTab : quint8;
 class StatusItem;
 struct StatusMenuContext;
 
 // Owner of the tray item, its status menu and (later) the settings window: creates the item
 // shortly after launch, verifies and repairs it, keeps its icon, badge and tooltip current,
 // rebuilds the menu as it opens and carries out the menu's commands. Main thread only.
-class MenuBarManager : public QObject, public MenuBarIconColour {
+class MenuBarManager : public QObject, public MenuBarIconColour, public QuitProtectionWindows {
   Q_OBJECT
  public:
   static const QString autosaveName;      // "com.orbitalquarry.Quillora.menu"
@@ -58,6 +62,10 @@ class MenuBarManager : public QObject, public MenuBarIconColour {
   void stopBadgeRefreshTimer();
   void applyCustomIconColor(const QColor& color) override;
 
+  // --- Quit protection: the windows of the shell ---
+  QSet<QString> openQuitProtectionWindowIDs() const override;
+  bool isSettingsWindowVisible() const override;
+
   // --- Escape ---
   void handleEscapeKey();
 
@@ -67,6 +75,41 @@ class MenuBarManager : public QObject, public MenuBarIconColour {
   void menuWillOpen(QMenu* menu);
   void menuDidClose(QMenu* menu);
   void refreshUpdateMenuItem();
+  // Rebuilds the menu in place two turns of the main queue later (after a toggle).
+  void scheduleStatusMenuRefresh();
+
+  // --- Refresh handlers ---
+  void refreshMenuBarOnSettingsChange();
+  void updateMenuBarOnRecordingConfigChange();
+  void updateQuitProtectionStatus();
+  void refreshMenuBarOnIconColorChange();
+  void refreshMenuKeyEquivalentsOnHotkeyChange();
+  void handleSystemEvent();
+  void handleDisplayConfigurationChange();
+  void refreshStatusItems();
+  void observeDisplayConfigurationChanges();
+  bool hasDisplayConfigurationObserver() const { return m_displayConfigurationObserver != nullptr; }
+
+  // --- The settings window ---
+  // Opens the window on `tab` (none: the settings decide), or brings the open one forward.
+  // With `scrollToRecordingTarget` and the Recording tab, the tab scrolls to its target card.
+  void openSettingsWindow(std::optional<SettingsTab> tab, bool scrollToRecordingTarget = false);
+  void openSettingsToRecognizedGameApps();
+  QWidget* settingsWindow() const;
+  bool isSuppressingSettingsFramePersistence() const { return m_isSuppressingSettingsFramePersistence; }
+  // The frame of an open settings window, stored at termination.
+  void persistSettingsWindowFrame();
+  void applySettingsWindowChromeFromNotification();
+  void applySettingsWindowChromeAfterUIThemeChange();
+  // The settings window's frame changed: by the user (`live`), by a move, or it closes.
+  void settingsWindowDidResize(bool live);
+  void settingsWindowDidEndLiveResize();
+  void settingsWindowDidMove();
+  void settingsWindowWillClose();
+
+  // --- The CameraCore window as announced ---
+  bool isCameraCoreWindowVisible() const { return m_isCameraCoreWindowVisible; }
+  bool isCameraCoreCameraOn() const { return m_isCameraCoreCameraOn; }
 
   // --- State, for the views and for tests ---
   StatusItem* statusItem() const { return m_statusItem.get(); }
@@ -97,6 +140,24 @@ class MenuBarManager : public QObject, public MenuBarIconColour {
   void openSettings();
   void openAppearance();
   void checkForUpdates();
+  // Tool windows, toggles and Quit.
+  void quit();
+  void showCameraCoreWindow();
+  void showAppCoreAudioWindow();
+  void showWebRecordingBrowser();
+  void openNewWebRecordingBrowserWindow();
+  void showQuilloraToolsLauncher();
+  void showSettingsPopoutLauncher();
+  void showSettingsWindowsManager();
+  void toggleMagnifierFromMenu();
+  void showMagnifierControlsFromMenu();
+  void toggleCameraEnabled();
+  void toggleAppCoreCamera();
+  void toggleMicrophone();
+
+ signals:
+  // "Quit Quillora" was chosen; the application decides (quit protection may refuse).
+  void quitRequested();
 
  private:
   void performMenuBarInitialization();
@@ -114,6 +175,18 @@ class MenuBarManager : public QObject, public MenuBarIconColour {
   void scheduleBadgeTick(quint64 generation);
   StatusMenuContext menuContext();
   void refreshOnApplicationActivation();
+  void registerObservers();
+  void handleCameraCoreWindowShown();
+  void handleCameraCoreWindowHidden();
+  void handleCameraCorePowerChanged(const Notification& notification);
+  void setRecordMicrophone(bool value, const QString& message);
+  void setAppCoreMicrophone(bool value, const QString& message);
+  void showMicrophonePermissionAlert(const QString& message);
+  void checkMicrophonePermission(bool appCore, const QString& message);
+  void createSettingsWindow(SettingsTab tab);
+  void saveSettingsWindowFrameUnlessSuppressed();
+  void applySettingsWindowChrome();
+  void scheduleSettingsWindowTabBarChrome(bool resetAppearance);
 
   MenuBarServices m_services;
   std::unique_ptr<StatusItem> m_statusItem;
@@ -134,4 +207,10 @@ class MenuBarManager : public QObject, public MenuBarIconColour {
   NotificationObserverSet m_statusItemObservers;
   bool m_activationObserved = false;
   bool m_initializationScheduled = false;
+  std::unique_ptr<QObject> m_displayConfigurationObserver;
+  QPointer<QWidget> m_settingsWindow;
+  bool m_isSuppressingSettingsFramePersistence = false;
+  bool m_isCameraCoreWindowVisible = false;
+  bool m_isCameraCoreCameraOn = false;
+  std::unique_ptr<QObject> m_appearanceObserver;
 };

@@ -13,7 +13,18 @@
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
 
+#include "settings/store/unpublished_settings.h"
+#include "settings/ui/window/settings_window_view.h"
+
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusVariant>
+#include <QScreen>
+#include <QVariant>
+#include "platform/desktop/x11_application_connection.h"
+
+#include <cstdlib>
+#include <xcb/xcb.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -48,6 +59,72 @@ class LocalEscapeFilter final : public QObject {
  private:
   std::function<void()> m_onEscape;
 };
+
+// Calls back when the desktop switches between light and dark: the application's palette changed,
+// or the desktop portal announced a new "color-scheme".
+class AppearanceChangeObserver final : public QObject {
+  Q_OBJECT
+ public:
+  explicit AppearanceChangeObserver(std::function<void()> handler) : m_handler(std::move(handler)) {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+    QDBusConnection::sessionBus().connect(QStringLiteral("org.freedesktop.portal.Desktop"),
+                                          QStringLiteral("/org/freedesktop/portal/desktop"),
+                                          QStringLiteral("org.freedesktop.portal.Settings"),
+                                          QStringLiteral("SettingChanged"), this,
+                                          SLOT(portalSettingChanged(QString,QString,QDBusVariant)));
+  }
+  ~AppearanceChangeObserver() override {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+  }
+
+ public slots:
+  void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant&) {
+    if (group == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme")) m_handler();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance()) m_handler();
+    return false;
+  }
+
+ private:
+  std::function<void()> m_handler;
+};
+
+}  // namespace
+
+// Calls back when a screen is added or removed or one changes its geometry.
+std::unique_ptr<QObject> MenuBarServices::displayConfigurationObserver(std::function<void()> handler) {
+  auto context = std::make_unique<QObject>();
+  if (!qGuiApp) return context;
+  QObject* ctx = context.get();
+  auto watchScreen = [ctx, handler](QScreen* screen) {
+    QObject::connect(screen, &QScreen::geometryChanged, ctx, [handler] { handler(); });
+  };
+  for (QScreen* screen : QGuiApplication::screens()) watchScreen(screen);
+  QObject::connect(qGuiApp, &QGuiApplication::screenAdded, ctx, [handler, watchScreen](QScreen* screen) {
+    watchScreen(screen);
+    handler();
+  });
+  QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, ctx, [handler] { handler(); });
+  return context;
+}
+
+namespace {
+
+// Whether a compositing manager owns "_NET_WM_CM_S<screen>".
+bool compositingManagerRunning() {
+  xcb_connection_t* connection = X11ApplicationConnection::connection();
+  if (!connection) return false;
+  const xcb_atom_t selection = X11ApplicationConnection::atom(connection, "_NET_WM_CM_S0");
+  if (selection == XCB_NONE) return false;
+  xcb_get_selection_owner_reply_t* owner =
+      xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
+  const bool running = owner && owner->owner != XCB_NONE;
+  free(owner);
+  return running;
+}
 
 void bringOurWindowsForward() {
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
@@ -113,9 +190,29 @@ MenuBarServices MenuBarServices::standard() {
       else if (state == Qt::ApplicationInactive) handler(false);
     });
   };
+  s.toolTargets = [] { return HotkeyManager::shared().actionTargets(); };
+  s.makeSettingsWindowView = [](SettingsTab tab) -> QWidget* {
+    return new SettingsWindowView(tab, AppSettings::shared(), NotificationCenter::defaultCenter());
+  };
+  s.screenAreas = [] {
+    QList<QRect> areas;
+    if (!qGuiApp) return areas;
+    // The primary screen first: windows without a stored frame open centred on it.
+    if (QScreen* primary = QGuiApplication::primaryScreen()) areas << primary->availableGeometry();
+    for (QScreen* screen : QGuiApplication::screens())
+      if (screen != QGuiApplication::primaryScreen()) areas << screen->availableGeometry();
+    return areas;
+  };
+  s.observeAppearanceChange = [](std::function<void()> handler) -> std::unique_ptr<QObject> {
+    return std::make_unique<AppearanceChangeObserver>(std::move(handler));
+  };
+  s.observeDisplayConfiguration = displayConfigurationObserver;
+  s.isCompositing = compositingManagerRunning;
   s.isLoginLaunch = [] {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return QFileInfo::exists(QDir(config).filePath(QStringLiteral("autostart/quillora.desktop")));
   };
   return s;
 }
+
+#include "menu_bar_services.moc"

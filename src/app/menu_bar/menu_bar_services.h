@@ -1,14 +1,20 @@
 #pragma once
 
+#include "hotkeys/hotkey_action_targets.h"
 #include "hotkeys/hotkey_config.h"
 #include "recording/engine/mobility_core_state.h"
 
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class AppSettings;
+class QObject;
+class QWidget;
+enum class SettingsTab : quint8;
 class GlobalHotkeyRegistration;
 class NotificationCenter;
 class RecordingManager;
@@ -48,8 +54,19 @@ struct MenuBarServices {
   std::function<MobilityCoreState()> screenEngineState;
   // Brings the application's windows forward.
   std::function<void()> activateApplication;
-  // Opens the settings window, on a tab when one is named.
-  std::function<void(const std::optional<QString>& tab)> openSettingsWindow;
+  // The tool windows and recorders the menu opens (the hot-key targets the start-up fills).
+  std::function<HotkeyActionTargets()> toolTargets;
+  // The settings window's root view for a tab; empty: a plain widget.
+  std::function<QWidget*(SettingsTab tab)> makeSettingsWindowView;
+  // The screens' available areas, for the settings window's frame.
+  std::function<QList<QRect>()> screenAreas;
+  // The light/dark switch of the desktop (palette change, the portal's colour scheme) and the
+  // display configuration (screen added, removed, resized): each observer lives as long as the
+  // object returned.
+  std::function<std::unique_ptr<QObject>(std::function<void()> handler)> observeAppearanceChange;
+  std::function<std::unique_ptr<QObject>(std::function<void()> handler)> observeDisplayConfiguration;
+  // A compositing manager draws the desktop (see-through windows are possible).
+  std::function<bool()> isCompositing;
 
   // Escape pressed anywhere on the desktop, observed without taking it away; null when the
   // desktop offers no way.
@@ -65,4 +82,6 @@ struct MenuBarServices {
   std::function<bool()> isLoginLaunch;
 
   static MenuBarServices standard();
+  // The desktop's own observer of screens added, removed or resized.
+  static std::unique_ptr<QObject> displayConfigurationObserver(std::function<void()> handler);
 };

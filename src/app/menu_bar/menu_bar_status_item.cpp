@@ -67,8 +67,11 @@ void MenuBarManager::performMenuBarInitialization() {
       if (!self) return;
       if (active) self->handleAppActivation();
       else self->handleAppDeactivation();
+      self->handleSystemEvent();
     });
   }
+  // Display changes replace the tray item; one observer at a time.
+  observeDisplayConfigurationChanges();
   qlog(QStringLiteral("✅ Activation monitoring set up"));
   setupGlobalEscapeMonitoring();
 }
@@ -212,6 +215,7 @@ void MenuBarManager::forceRecreateMenuBar() {
   }
   setupMenuBar();
   if (savedName && !savedName->isEmpty() && m_statusItem) m_statusItem->setAutosaveName(*savedName);
+  observeDisplayConfigurationChanges();
   m_isMenuBarValid = true;
   m_lastRecreationTime = m_services.scheduler->now();
   qlog(QStringLiteral("✅ MenuBarManager: Menu bar force recreation completed"));

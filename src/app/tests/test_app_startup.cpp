@@ -30,6 +30,7 @@ struct Recorder {
   QStringList calls;
   QList<QUrl> signIns;
   bool allowQuit = true;
+  std::function<void()> quitCommand;  // the status menu's "Quit Quillora", as connected at start-up
 
   StartupHooks hooks() {
     StartupHooks h;
@@ -59,6 +60,7 @@ struct Recorder {
     h.openSettingsWindow = step("openSettingsWindow");
     h.handleSignInCallback = [this](const QUrl& url) { signIns.append(url); };
     h.shouldTerminate = [this] { return allowQuit; };
+    h.observeQuitCommand = [this](std::function<void()> request) { quitCommand = std::move(request); };
     return h;
   }
 };
@@ -200,6 +202,10 @@ class AppStartupTest : public QObject {
     app.finishLaunching();
     f.recorder.calls.clear();
     app.requestTermination();
+    QVERIFY(f.recorder.calls.isEmpty());
+    // "Quit Quillora" in the status menu takes the same guarded path.
+    QVERIFY(f.recorder.quitCommand);
+    f.recorder.quitCommand();
     QVERIFY(f.recorder.calls.isEmpty());
     QVERIFY(QFile(f.singleInstance.lockFilePath()).exists());
   }

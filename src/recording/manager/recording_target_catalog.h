@@ -49,4 +49,22 @@ inline bool isSelectionTarget(const QString& target) {
   return selection.contains(target);
 }
 
+// The short label of a target as menus show it. With several displays ("multi") the focus and
+// active targets drop the word "Display"; "all" names its single file while the all-displays
+// mode keeps the audio of one display only (`allDisplaysSingleFile`).
+inline QString targetLabel(const QString& target, const QString& displayMode, bool allDisplaysSingleFile = false) {
+  const bool multi = displayMode == QLatin1String("multi");
+  if (target == QLatin1String("main")) return QStringLiteral("Main Display");
+  if (target == QLatin1String("current")) return multi ? QStringLiteral("Focus") : QStringLiteral("Focus Display");
+  if (target == QLatin1String("active")) return multi ? QStringLiteral("Active") : QStringLiteral("Active Display");
+  if (target == QLatin1String("all"))
+    return allDisplaysSingleFile ? QStringLiteral("All Displays · 1 file") : QStringLiteral("All Displays");
+  if (target == QLatin1String("window")) return QStringLiteral("Window");
+  if (target == QLatin1String("multiWindow")) return QStringLiteral("Multiple Windows");
+  if (target == QLatin1String("region")) return QStringLiteral("Region");
+  if (target == QLatin1String("multiRegion")) return QStringLiteral("Multiple Regions");
+  if (target == QLatin1String("webRecording")) return QStringLiteral("Web Recording");
+  return target;
+}
+
 }  // namespace RecordingTargetCatalog

@@ -54,6 +54,9 @@ class BrowserWindowDirectory : public ServiceSlot<BrowserWindowDirectory> {
   virtual bool canOpenAnotherWebCaptureWindow() const = 0;
   // Exactly one web-capture window, shown, frontmost among ours, and the application active.
   virtual bool isSoleWebCaptureWindowFrontmost() const = 0;
+  // The same two questions for the recording browsers (tabbed and standalone).
+  virtual bool canOpenAnotherWebRecordingWindow() const { return false; }
+  virtual bool isSoleWebRecordingWindowFrontmost() const { return false; }
 
   virtual void openWebCapture() = 0;
   virtual void openNewWebCaptureWindow() = 0;

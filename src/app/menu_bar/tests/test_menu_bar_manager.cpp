@@ -249,8 +249,10 @@ class MenuBarManagerTest : public QObject {
 
     // A web-tab pause announces nothing to the badge: the next tick, 2 s later, shows it, and
     // the tick after the resume shows the dot again.
+    s.f.settings->setWebRecordingNetworkEnabled(true);
     s.f.settings->setRecordingTarget("webRecording");
     QCOMPARE(s.f.settings->recordingTarget(), QStringLiteral("webRecording"));
+    s.f.scheduler.runPending();
     s.f.recording.setWebRecordingPaused(true);
     s.f.scheduler.runPending();
     QCOMPARE(item->toolTip(), QStringLiteral("Recording in progress"));
@@ -459,10 +461,8 @@ class MenuBarManagerTest : public QObject {
   void updateCheckRunsOnceAtATime() {
     StartedManager s;
     FakeUpdateCheck checker;
-    auto* item = new QAction(s.manager->statusMenu());
-    item->setObjectName("QuilloraMenuCheckForUpdates");
-    StatusMenuItem::setTitle(item, "Check for Updates");
-    s.manager->statusMenu()->addAction(item);
+    QAction* item = StatusMenuItem::withIdentifier(s.manager->statusMenu(), "QuilloraMenuCheckForUpdates");
+    QVERIFY(item);
     s.manager->checkForUpdates();
     s.manager->checkForUpdates();
     QCOMPARE(checker.checks, 1);

@@ -77,7 +77,8 @@ class StatusMenuTest : public QObject {
     QCOMPARE(screenshotTitles(menu.get()), titles);
     // Every item carries its symbol, drawn from our own theme.
     for (QAction* item : menu->actions())
-      if (!item->isSeparator()) QVERIFY2(!item->icon().isNull(), qPrintable(StatusMenuItem::title(item)));
+      if (!item->isSeparator() && !qobject_cast<QWidgetAction*>(item))
+        QVERIFY2(!item->icon().isNull(), qPrintable(StatusMenuItem::title(item)));
     if (mode == QLatin1String("multi")) {
       QCOMPARE(StatusMenuItem::withIdentifier(menu.get(), "CaptureAllDisplaysItem")->data().toString(),
                QStringLiteral("Captures all connected displays simultaneously as separate images"));
@@ -255,17 +256,23 @@ class StatusMenuTest : public QObject {
     for (int i = 0; i < 4; ++i) StatusMenuItem::setCommand(menu->actions().at(i), commands[i]);
     StatusMenuBuilder builder(f.menuContext());
     builder.refreshMenuKeyEquivalents(menu.get());
-    for (QAction* item : menu->actions()) {
+    // Outside the web target and the audio-only mode only the start item and the camera window
+    // item are offered.
+    for (const char* id : {"QuilloraMenuStartRecording", "CameraCoreOpenCaptureWindowItem"}) {
+      QAction* item = StatusMenuItem::withIdentifier(menu.get(), id);
       QVERIFY(item->isVisible());
       QCOMPARE(StatusMenuItem::keyEquivalent(item), QStringLiteral("r"));
     }
+    for (QAction* item : menu->actions()) item->setVisible(true);
     f.recording.setRecording(true);
     builder.refreshMenuKeyEquivalents(menu.get());
     for (QAction* item : menu->actions()) {
       QVERIFY(!item->isVisible());
       QVERIFY(StatusMenuItem::keyEquivalent(item).isEmpty());
-      QCOMPARE(StatusMenuItem::keyEquivalentModifiers(item), (QStringList{"shift", "command"}));
     }
+    // Hiding while recording keeps the modifiers of the key it takes away.
+    QCOMPARE(StatusMenuItem::keyEquivalentModifiers(StatusMenuItem::withIdentifier(menu.get(), "QuilloraMenuStartRecording")),
+             (QStringList{"shift", "command"}));
   }
 
   void recordingTargetLinePlacement_data() {

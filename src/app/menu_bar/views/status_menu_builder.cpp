@@ -29,15 +29,24 @@ int openWebCaptureWindowCount() {
 }  // namespace
 
 QAction* StatusMenuBuilder::addItem(QMenu* menu, const ItemSpec& spec) const {
+  return addItem(menu, spec, SystemColors::blue());
+}
+
+QAction* StatusMenuBuilder::addItem(QMenu* menu, const ItemSpec& spec, const QColor& colour) const {
+  QAction* item = makeItem(menu, spec, colour);
+  menu->addAction(item);
+  return item;
+}
+
+QAction* StatusMenuBuilder::makeItem(QMenu* menu, const ItemSpec& spec, const QColor& colour) const {
   auto* item = new QAction(menu);
   StatusMenuItem::setTitle(item, QString::fromUtf8(spec.title));
   StatusMenuItem::setCommand(item, QString::fromLatin1(spec.command));
   if (spec.identifier) item->setObjectName(QString::fromLatin1(spec.identifier));
   item->setData(spec.description);
-  const QColor blue = SystemColors::blue();
   const QImage image = menuSymbolImage(QString::fromLatin1(spec.symbol),
                                        spec.fallbackSymbol ? QString::fromLatin1(spec.fallbackSymbol) : QString(),
-                                       spec.adjustedColour ? colorblindAdjustedNSColor(blue) : blue);
+                                       spec.adjustedColour ? colorblindAdjustedNSColor(colour) : colour);
   item->setIcon(QIcon(QPixmap::fromImage(image)));
   if (spec.hotkeyAction) applyHotkeyKeyEquivalent(QString::fromLatin1(spec.hotkeyAction), item);
   if (QObject* target = m_context.target) {
@@ -47,7 +56,6 @@ QAction* StatusMenuBuilder::addItem(QMenu* menu, const ItemSpec& spec) const {
       if (weak) QMetaObject::invokeMethod(weak.data(), slot.constData(), Qt::DirectConnection);
     });
   }
-  menu->addAction(item);
   return item;
 }
 
@@ -161,19 +169,25 @@ QMenu* StatusMenuBuilder::buildStatusMenu() const {
   menu->addSeparator();
 
   refreshScreenshotItemsAvailability(menu);
+  addRecordingSection(menu);
+  addFooterSections(menu);
   hideStartItemsWhileRecording(menu);
   return menu;
 }
 
 void StatusMenuBuilder::rebuildStatusMenu(QMenu* menu) const {
   if (!menu) return;
+  syncSettingsAndToolsSection(menu);
   applyPreferredImageVisibility(menu);
   refreshWebCaptureItems(menu);
   refreshScreenshotItemTooltips(menu);
   refreshMenuKeyEquivalents(menu);
+  refreshRecordingStartItems(menu);
+  refreshAppCoreAudioItems(menu);
   hideStartItemsWhileRecording(menu);
-  positionRecordingTargetStatusItem(menu);
+  refreshRecordingSection(menu);
   refreshMicrophoneItem(menu);
+  refreshQuitProtectionStatusItem(menu);
 }
 
 void StatusMenuBuilder::applyPreferredImageVisibility(QMenu* menu) const {

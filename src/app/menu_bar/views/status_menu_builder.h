@@ -1,8 +1,12 @@
 #pragma once
 
 #include "hotkeys/hotkey_config.h"
+#include "recording/manager/quit_protection_reasons.h"
 
+#include <QColor>
 #include <QImage>
+#include <QList>
+#include <QStringList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -20,6 +24,10 @@ struct StatusMenuContext {
   std::function<std::optional<HotkeyConfig>(const QString& action)> hotkey;
   std::function<std::optional<QString>()> multiWindowCompanionShortcut;
   std::function<bool()> isScreenshotBlockedByRecording;
+  // Whether a quit now would be held back, and why; empty: never held.
+  std::function<QuitProtectionVerdict()> quitProtectionReasons;
+  // An update check started from the menu is running.
+  std::function<bool()> menuCheckInProgress;
   // Receives every item's command: the slot named by the item's "menuAction".
   QObject* target = nullptr;
 };
@@ -54,6 +62,26 @@ class StatusMenuBuilder {
   void positionRecordingTargetStatusItem(QMenu* menu) const;
   void refreshMicrophoneItem(QMenu* menu) const;
 
+  // The recording section: its build for the current engine and its in-place refresh.
+  void addRecordingSection(QMenu* menu) const;
+  void refreshRecordingSection(QMenu* menu) const;
+  QString recordingTargetStatusTitle(const QString& engineLabel, const QString& target, bool paused) const;
+  void refreshRecordingTargetStatusTooltip(QAction* item) const;
+  void addCameraAndMicrophoneItems(QMenu* menu) const;
+  QAction* makeMicrophoneMenuItem(QMenu* menu) const;  // null for engines without a microphone
+  QAction* makeBringRecordingWindowItem(QMenu* menu) const;
+  void refreshBringRecordingWindowItem(QAction* item) const;
+  void refreshRecordingStartItems(QMenu* menu) const;
+  void refreshAppCoreAudioItems(QMenu* menu) const;
+
+  // The quit-protection line, the settings and tools items, the update check and Quit.
+  void addFooterSections(QMenu* menu) const;
+  QAction* makeQuitProtectionStatusItem(QMenu* menu) const;
+  QList<QAction*> settingsAndToolsMenuItems(QMenu* menu) const;
+  void syncSettingsAndToolsSection(QMenu* menu) const;
+  void refreshQuitProtectionStatusItem(QMenu* menu) const;
+  static const QStringList& settingsAndToolsItemIdentifiers();
+
   // A disabled header row drawn by HeaderMenuItemView, its text also kept as the item's text.
   static QAction* makeHeaderItem(QMenu* menu, const QString& text, const QImage& image = {});
 
@@ -69,6 +97,12 @@ class StatusMenuBuilder {
     QString description;
   };
   QAction* addItem(QMenu* menu, const ItemSpec& spec) const;
+  // The same in a colour of its own (adjusted for colour vision when the spec says so).
+  QAction* addItem(QMenu* menu, const ItemSpec& spec, const QColor& colour) const;
+  // An item made like addItem but not yet placed in the menu.
+  QAction* makeItem(QMenu* menu, const ItemSpec& spec, const QColor& colour) const;
+  // The target as stored, an empty one replaced by the engine's last target (stored when asked).
+  QString resolvedRecordingTarget(const QString& engine, bool store) const;
   bool screenshotsBlockedForTooltips() const;
   bool showMenuTooltips() const;
 

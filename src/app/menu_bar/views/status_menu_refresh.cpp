@@ -88,6 +88,8 @@ void StatusMenuBuilder::refreshMenuKeyEquivalents(QMenu* menu) const {
   }
   refreshScreenshotItemTooltips(menu);
   refreshWebCaptureItems(menu);
+  refreshRecordingStartItems(menu);
+  refreshAppCoreAudioItems(menu);
   hideStartItemsWhileRecording(menu);
   if (QAction* item = StatusMenuItem::withIdentifier(menu, QStringLiteral("BringCaptureWindowToFrontItem")))
     refreshBringCaptureWindowItem(item);

@@ -64,6 +64,20 @@ MenuBarServices MenuBarFixture::services() {
   };
   s.observeApplicationActivation = [this](QObject*, std::function<void(bool)> handler) { activation = std::move(handler); };
   s.isLoginLaunch = [] { return false; };
+  s.toolTargets = [this] { return targets; };
+  s.screenAreas = [this] { return screens; };
+  s.observeAppearanceChange = [this](std::function<void()> handler) -> std::unique_ptr<QObject> {
+    appearanceChanged = std::move(handler);
+    return std::make_unique<QObject>();
+  };
+  s.observeDisplayConfiguration = [this](std::function<void()> handler) -> std::unique_ptr<QObject> {
+    displayChanged = std::move(handler);
+    auto token = std::make_unique<QObject>();
+    ++displayObservers;
+    QObject::connect(token.get(), &QObject::destroyed, [this] { --displayObservers; });
+    return token;
+  };
+  s.isCompositing = [] { return false; };
   return s;
 }
 
@@ -76,6 +90,9 @@ StatusMenuContext MenuBarFixture::menuContext(QObject* target) {
   context.multiWindowCompanionShortcut = s.multiWindowCompanionShortcut;
   context.isScreenshotBlockedByRecording = s.isScreenshotBlockedByRecording;
   context.target = target;
+  RecordingManager* manager = &recording;
+  AppSettings* store = settings.get();
+  context.quitProtectionReasons = [manager, store] { return quitProtectionReasons(*manager, *store); };
   return context;
 }
 

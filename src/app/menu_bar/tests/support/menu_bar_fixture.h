@@ -36,6 +36,11 @@ struct MenuBarFixture {
   std::function<void()> globalEscape;
   std::function<void()> localEscape;
   std::function<void(bool)> activation;
+  HotkeyActionTargets targets;        // the tool windows the menu opens
+  std::function<void()> appearanceChanged;
+  std::function<void()> displayChanged;
+  int displayObservers = 0;           // display observers alive
+  QList<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
 
   MenuBarFixture();
   MenuBarServices services();
@@ -57,6 +62,8 @@ struct FakeBrowserWindows final : BrowserWindowDirectory {
   int openWebRecordingWindowCount() const override { return recordingWindows; }
   bool canOpenAnotherWebCaptureWindow() const override { return captureWindows > 0 && captureWindows < 10; }
   bool isSoleWebCaptureWindowFrontmost() const override { return captureWindows == 1 && soleFrontmost; }
+  bool canOpenAnotherWebRecordingWindow() const override { return recordingWindows > 0 && recordingWindows < 10; }
+  bool isSoleWebRecordingWindowFrontmost() const override { return recordingWindows == 1 && soleFrontmost; }
   void openWebCapture() override { calls << QStringLiteral("openWebCapture"); }
   void openNewWebCaptureWindow() override { calls << QStringLiteral("openNewWebCaptureWindow"); }
   void bringCaptureBrowserToFront() override { calls << QStringLiteral("bringCaptureBrowserToFront"); }

@@ -1,0 +1,163 @@
+// The settings window and the display observer against the real X server and window manager,
+// with xdotool and xrandr as the user's hand.
+#include "platform/testing/test_registry.h"
+#include "app/menu_bar/menu_bar_manager.h"
+#include "platform/foundation/window_frame_string.h"
+#include "platform/testing/log_capture.h"
+#include "settings/store/unpublished_settings.h"
+#include "settings/ui/window/settings_window_view.h"
+#include "support/menu_bar_fixture.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QWidget>
+#include <QtTest>
+
+namespace {
+
+QString runSessionTool(const QString& program, const QStringList& arguments) {
+  QProcess p;
+  p.start(program, arguments);
+  if (!p.waitForFinished(10000)) {
+    p.kill();
+    p.waitForFinished(1000);
+    return {};
+  }
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The fixture's world, with the real screens and the real settings window view.
+struct SettingsWindowWorld {
+  MenuBarFixture f;
+  std::unique_ptr<MenuBarManager> manager;
+  SettingsWindowWorld() {
+    MenuBarServices services = f.services();
+    services.screenAreas = [] {
+      QList<QRect> areas;
+      areas << QGuiApplication::primaryScreen()->availableGeometry();
+      for (QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen()) areas << screen->availableGeometry();
+      return areas;
+    };
+    services.makeSettingsWindowView = [this](SettingsTab tab) -> QWidget* {
+      return new SettingsWindowView(tab, *f.settings, f.center);
+    };
+    services.observeDisplayConfiguration = MenuBarServices::displayConfigurationObserver;
+    manager = std::make_unique<MenuBarManager>(services);
+  }
+  // Closed windows are deleted later; their views observe this world's notification centre.
+  ~SettingsWindowWorld() {
+    manager.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  QWidget* open(std::optional<SettingsTab> tab = std::nullopt) {
+    manager->openSettingsWindow(tab);
+    QWidget* window = manager->settingsWindow();
+    if (!window || !QTest::qWaitForWindowExposed(window)) return nullptr;
+    QTest::qWait(300);  // the window manager places it
+    f.scheduler.runPending();
+    return window;
+  }
+  std::optional<QRectF> storedFrame() const {
+    return WindowFrameString::decode(f.defaults->stringOr("QuilloraSettingsWindowFrame", QString()));
+  }
+};
+
+}  // namespace
+
+class SettingsWindowSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void firstOpenMoveCloseAndReopen() {
+    LogCapture log;
+    SettingsWindowWorld w;
+    QWidget* window = w.open();
+    QVERIFY(window);
+    QCOMPARE(window->size(), QSize(899, 751));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(std::abs(window->geometry().center().x() - area.center().x()) <= 2, qPrintable(QString::number(window->x())));
+    QVERIFY(!w.storedFrame());  // placing it stored nothing
+
+    runSessionTool("/usr/bin/xdotool", {"windowmove", QString::number(window->winId()), "200", "120"});
+    QTRY_COMPARE_WITH_TIMEOUT(window->pos(), QPoint(200, 120), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.storedFrame() && w.storedFrame()->topLeft() == QPointF(200, 120), 5000);
+
+    window->close();
+    QVERIFY(!w.manager->settingsWindow());
+    QCOMPARE(log.lines().filter("💾 MenuBarManager: Saved settings window frame on close").last(),
+             QStringLiteral("💾 MenuBarManager: Saved settings window frame on close: 899.0x751.0"));
+    QCOMPARE(*w.storedFrame(), QRectF(200, 120, 899, 751));
+
+    window = w.open();
+    QVERIFY(window);
+    QCOMPARE(window->geometry(), QRect(200, 120, 899, 751));
+    window->close();
+  }
+
+  void storedFramesAreKeptWithinLimitsAndOnScreen_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("centred");
+    QTest::newRow("too large") << "{{100, 80}, {2000, 1500}}" << QSize(1200, 900) << false;
+    QTest::newRow("off every monitor") << "{{9000, 7000}, {950, 800}}" << QSize(899, 751) << true;
+  }
+  void storedFramesAreKeptWithinLimitsAndOnScreen() {
+    QFETCH(QString, stored);
+    QFETCH(QSize, size);
+    QFETCH(bool, centred);
+    SettingsWindowWorld w;
+    w.f.defaults->set("QuilloraSettingsWindowFrame", stored);
+    QWidget* window = w.open();
+    QVERIFY(window);
+    QCOMPARE(window->size(), size);
+    if (centred) {
+      const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+      QVERIFY(std::abs(window->geometry().center().y() - area.center().y()) <= 2);
+    }
+    window->close();
+  }
+
+  void aboutShowsTheSupportTabAndAnOpenWindowSwitches() {
+    SettingsWindowWorld w;
+    QWidget* window = w.open(SettingsTab::about);
+    QVERIFY(window);
+    auto* view = window->findChild<SettingsWindowView*>();
+    QVERIFY(view);
+    QCOMPARE(view->currentTab(), SettingsTab::support);
+    w.manager->openSettingsWindow(SettingsTab::recording);
+    QCOMPARE(w.manager->settingsWindow(), window);  // brought forward, not a second window
+    QCOMPARE(view->currentTab(), SettingsTab::recording);
+    w.manager->openSettingsWindow(std::nullopt);
+    QCOMPARE(view->currentTab(), SettingsTab::recording);  // no tab asked: it stays
+    window->close();
+  }
+
+  void aRemovedMonitorReplacesTheTrayItem() {
+    SettingsWindowWorld w;
+    w.manager->initializeImmediate();
+    w.f.scheduler.advance(500);
+    QVERIFY(w.f.currentItem());
+    const qsizetype itemsBefore = w.f.items.size();
+    LogCapture log;
+    runSessionTool("/usr/bin/xrandr", {"--delmonitor", "M-2"});
+    QTRY_VERIFY_WITH_TIMEOUT(log.hasLine("🖥️ Display configuration changed, refreshing menu bar"), 10000);
+    w.f.scheduler.advance(300);
+    QVERIFY(log.containsInOrder({"🔄 Refreshing menu bar status items", "✅ Menu bar status items refreshed"}));
+    QVERIFY(w.f.items.size() > itemsBefore);
+    QVERIFY(w.manager->hasDisplayConfigurationObserver());
+    // One observer: the monitor coming back is reported once per change, not twice.
+    log.clear();
+    runSessionTool("/usr/bin/xrandr", {"--setmonitor", "M-2", "1920/508x1080/286+1920+0", "none"});
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::screens().size(), 2, 10000);
+    QTest::qWait(200);
+    const int reports = log.count("🖥️ Display configuration changed, refreshing menu bar");
+    QVERIFY(reports >= 1);
+    w.f.scheduler.advance(300);
+    QCOMPARE(log.count("✅ Menu bar status items refreshed"), reports);
+  }
+};
+
+QUILLORA_TEST_MAIN(SettingsWindowSessionTest)
+#include "test_settings_window_session.moc"
