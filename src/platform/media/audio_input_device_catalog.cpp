@@ -1,6 +1,7 @@
 #include "platform/media/audio_input_device_catalog.h"
 
 #include "platform/foundation/log.h"
+#include "platform/media/pulse_audio_connection.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -132,65 +133,37 @@ void AudioInputDeviceCatalog::Private::onEvent(pa_context*, pa_subscription_even
 AudioInputDeviceCatalog::AudioInputDeviceCatalog(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {
   d->owner = this;
   d->age.start();
-  d->mainloop = pa_threaded_mainloop_new();
-  if (!d->mainloop) {
-    std::lock_guard lock(d->mutex);
-    d->loaded = true;
-    return;
-  }
-  pa_proplist* props = pa_proplist_new();
-  pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Quillora");
-  pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "com.quillora.Quillora");
-  d->context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(d->mainloop), "Quillora devices", props);
-  pa_proplist_free(props);
-  pa_context_set_state_callback(
-      d->context,
-      [](pa_context* c, void* userdata) {
-        auto* d = static_cast<Private*>(userdata);
-        const pa_context_state_t state = pa_context_get_state(c);
-        if (state == PA_CONTEXT_READY) {
-          d->connected = true;
-          pa_context_set_subscribe_callback(c, &Private::onEvent, d);
-          if (pa_operation* op = pa_context_subscribe(
-                  c,
-                  pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_CLIENT |
-                                         PA_SUBSCRIPTION_MASK_SINK_INPUT),
-                  nullptr, nullptr))
-            pa_operation_unref(op);
-          d->startLoad();
-        } else if (!PA_CONTEXT_IS_GOOD(state)) {
-          d->connected = false;
-          {
-            std::lock_guard lock(d->mutex);
-            d->devices.clear();
-            d->loaded = true;
-          }
-          d->loadedCondition.notify_all();
-        }
-      },
-      d.get());
-  if (!d->context || pa_context_connect(d->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-      pa_threaded_mainloop_start(d->mainloop) < 0) {
+  const pa_context_notify_cb_t onState = [](pa_context* c, void* userdata) {
+    auto* d = static_cast<Private*>(userdata);
+    const pa_context_state_t state = pa_context_get_state(c);
+    if (state == PA_CONTEXT_READY) {
+      d->connected = true;
+      pa_context_set_subscribe_callback(c, &Private::onEvent, d);
+      if (pa_operation* op = pa_context_subscribe(
+              c,
+              pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_CLIENT |
+                                     PA_SUBSCRIPTION_MASK_SINK_INPUT),
+              nullptr, nullptr))
+        pa_operation_unref(op);
+      d->startLoad();
+    } else if (!PA_CONTEXT_IS_GOOD(state)) {
+      d->connected = false;
+      {
+        std::lock_guard lock(d->mutex);
+        d->devices.clear();
+        d->loaded = true;
+      }
+      d->loadedCondition.notify_all();
+    }
+  };
+  if (!PulseAudioConnection::open("Quillora devices", &d->mainloop, &d->context, nullptr, onState, d.get())) {
     qlog(QStringLiteral("⚠️ AudioInputDeviceCatalog: no sound server for the audio inputs"));
     std::lock_guard lock(d->mutex);
     d->loaded = true;
   }
 }
 
-AudioInputDeviceCatalog::~AudioInputDeviceCatalog() {
-  if (!d->mainloop) return;
-  pa_threaded_mainloop_lock(d->mainloop);
-  if (d->context) {
-    pa_context_set_state_callback(d->context, nullptr, nullptr);
-    pa_context_set_subscribe_callback(d->context, nullptr, nullptr);
-    pa_context_disconnect(d->context);
-    pa_context_unref(d->context);
-    d->context = nullptr;
-  }
-  pa_threaded_mainloop_unlock(d->mainloop);
-  pa_threaded_mainloop_stop(d->mainloop);
-  pa_threaded_mainloop_free(d->mainloop);
-}
+AudioInputDeviceCatalog::~AudioInputDeviceCatalog() { PulseAudioConnection::close(d->mainloop, d->context); }
 
 AudioInputDeviceCatalog& AudioInputDeviceCatalog::shared() {
   static AudioInputDeviceCatalog* catalog = [] {

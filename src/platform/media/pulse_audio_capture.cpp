@@ -1,5 +1,7 @@
 #include "platform/media/pulse_audio_capture.h"
 
+#include "platform/media/pulse_audio_connection.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <QElapsedTimer>
@@ -24,11 +26,7 @@ struct PulseAudioCapture::Private {
   std::atomic<bool> streaming{false};
   std::atomic<uint64_t> streamGeneration{0};
 
-  struct Lock {
-    pa_threaded_mainloop* m;
-    explicit Lock(pa_threaded_mainloop* m) : m(m) { pa_threaded_mainloop_lock(m); }
-    ~Lock() { pa_threaded_mainloop_unlock(m); }
-  };
+  using Lock = PulseAudioConnection::MainloopLock;
 
   // Runs `op` (which starts an operation) and waits, bounded, for it to complete.
   bool waitFor(pa_operation* op, int timeoutMs = 3000) {
@@ -177,53 +175,17 @@ PulseAudioCapture::PulseAudioCapture(double sampleRate, Callbacks callbacks) : d
 
 PulseAudioCapture::~PulseAudioCapture() {
   if (d->mainloop) {
-    {
-      Private::Lock lock(d->mainloop);
-      d->disconnectStreamLocked();
-      if (d->context) {
-        pa_context_set_subscribe_callback(d->context, nullptr, nullptr);
-        pa_context_disconnect(d->context);
-        pa_context_unref(d->context);
-        d->context = nullptr;
-      }
-    }
-    pa_threaded_mainloop_stop(d->mainloop);
-    pa_threaded_mainloop_free(d->mainloop);
+    Private::Lock lock(d->mainloop);
+    d->disconnectStreamLocked();
   }
+  PulseAudioConnection::close(d->mainloop, d->context);
 }
 
 bool PulseAudioCapture::connect(QString* error, int timeoutMs) {
   if (d->context) return true;
-  d->mainloop = pa_threaded_mainloop_new();
-  if (!d->mainloop) {
-    if (error) *error = QStringLiteral("cannot create the PulseAudio main loop");
-    return false;
-  }
-  pa_proplist* props = pa_proplist_new();
-  pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Quillora");
-  pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "com.quillora.Quillora");
-  d->context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(d->mainloop), "Quillora", props);
-  pa_proplist_free(props);
-  if (!d->context || pa_context_connect(d->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-      pa_threaded_mainloop_start(d->mainloop) < 0) {
-    if (error) *error = QStringLiteral("cannot reach the sound server");
-    return false;
-  }
-  QElapsedTimer timer;
-  timer.start();
+  if (!PulseAudioConnection::open("Quillora", &d->mainloop, &d->context, error)) return false;
   Private::Lock lock(d->mainloop);
-  for (;;) {
-    const pa_context_state_t state = pa_context_get_state(d->context);
-    if (state == PA_CONTEXT_READY) break;
-    if (!PA_CONTEXT_IS_GOOD(state) || timer.elapsed() > timeoutMs) {
-      if (error) *error = QStringLiteral("cannot reach the sound server (") +
-                          QString::fromUtf8(pa_strerror(pa_context_errno(d->context))) + QStringLiteral(")");
-      return false;
-    }
-    pa_threaded_mainloop_unlock(d->mainloop);
-    QThread::usleep(2000);
-    pa_threaded_mainloop_lock(d->mainloop);
-  }
+  if (!PulseAudioConnection::waitUntilReady(d->mainloop, d->context, timeoutMs, error)) return false;
   pa_context_set_subscribe_callback(d->context, &Private::onSubscription, d.get());
   d->waitFor(pa_context_subscribe(d->context, PA_SUBSCRIPTION_MASK_SOURCE, nullptr, nullptr));
   return true;
