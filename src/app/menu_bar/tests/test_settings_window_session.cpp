@@ -1,6 +1,7 @@
 // The settings window and the display observer against the real X server and window manager,
 // with xdotool and xrandr as the user's hand.
 #include "platform/testing/test_registry.h"
+#include "platform/testing/session_tools.h"
 #include "app/menu_bar/menu_bar_manager.h"
 #include "platform/foundation/window_frame_string.h"
 #include "platform/testing/log_capture.h"
@@ -15,17 +16,6 @@
 #include <QtTest>
 
 namespace {
-
-QString runSessionTool(const QString& program, const QStringList& arguments) {
-  QProcess p;
-  p.start(program, arguments);
-  if (!p.waitForFinished(10000)) {
-    p.kill();
-    p.waitForFinished(1000);
-    return {};
-  }
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // The fixture's world, with the real screens and the real settings window view.
 struct SettingsWindowWorld {
@@ -80,7 +70,7 @@ class SettingsWindowSessionTest : public QObject {
     QVERIFY2(std::abs(window->geometry().center().x() - area.center().x()) <= 2, qPrintable(QString::number(window->x())));
     QVERIFY(!w.storedFrame());  // placing it stored nothing
 
-    runSessionTool("/usr/bin/xdotool", {"windowmove", QString::number(window->winId()), "200", "120"});
+    SessionTools::output("/usr/bin/xdotool", {"windowmove", QString::number(window->winId()), "200", "120"});
     QTRY_COMPARE_WITH_TIMEOUT(window->pos(), QPoint(200, 120), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(w.storedFrame() && w.storedFrame()->topLeft() == QPointF(200, 120), 5000);
 
@@ -141,7 +131,7 @@ class SettingsWindowSessionTest : public QObject {
     QVERIFY(w.f.currentItem());
     const qsizetype itemsBefore = w.f.items.size();
     LogCapture log;
-    runSessionTool("/usr/bin/xrandr", {"--delmonitor", "M-2"});
+    SessionTools::output("/usr/bin/xrandr", {"--delmonitor", "M-2"});
     QTRY_VERIFY_WITH_TIMEOUT(log.hasLine("🖥️ Display configuration changed, refreshing menu bar"), 10000);
     w.f.scheduler.advance(300);
     QVERIFY(log.containsInOrder({"🔄 Refreshing menu bar status items", "✅ Menu bar status items refreshed"}));
@@ -149,7 +139,7 @@ class SettingsWindowSessionTest : public QObject {
     QVERIFY(w.manager->hasDisplayConfigurationObserver());
     // One observer: the monitor coming back is reported once per change, not twice.
     log.clear();
-    runSessionTool("/usr/bin/xrandr", {"--setmonitor", "M-2", "1920/508x1080/286+1920+0", "none"});
+    SessionTools::output("/usr/bin/xrandr", {"--setmonitor", "M-2", "1920/508x1080/286+1920+0", "none"});
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::screens().size(), 2, 10000);
     QTest::qWait(200);
     const int reports = log.count("🖥️ Display configuration changed, refreshing menu bar");

@@ -2,6 +2,7 @@
 // title bar and edit control, pinning (xprop as the window manager's record), frames kept across
 // resizes (xdotool as the user) and the Quick Setup baseline.
 #include "platform/testing/test_registry.h"
+#include "platform/testing/session_tools.h"
 
 #include "guide/windows/guide_window_session.h"
 #include "guide/windows/views/guide_window_chrome.h"
@@ -22,19 +23,8 @@
 
 namespace {
 
-QString sessionRun(const QString& program, const QStringList& arguments) {
-  QProcess p;
-  p.start(program, arguments);
-  if (!p.waitForFinished(10000)) {
-    p.kill();
-    p.waitForFinished(1000);
-    return {};
-  }
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 QString windowProperty(QWidget* window, const QString& property) {
-  return sessionRun(QStringLiteral("/usr/bin/xprop"), {QStringLiteral("-id"), QString::number(window->winId()), property});
+  return SessionTools::output(QStringLiteral("/usr/bin/xprop"), {QStringLiteral("-id"), QString::number(window->winId()), property});
 }
 
 QString windowState(QWidget* window) { return windowProperty(window, QStringLiteral("_NET_WM_STATE")); }
@@ -46,7 +36,7 @@ bool onEveryWorkspace(QWidget* window) {
 }
 
 int topLevelsNamed(const QString& name) {
-  const QString tree = sessionRun(QStringLiteral("/usr/bin/xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+  const QString tree = SessionTools::output(QStringLiteral("/usr/bin/xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
   return int(tree.count(QLatin1Char('"') + name + QLatin1Char('"')));
 }
 
@@ -164,7 +154,7 @@ class GuideWindowControllerSessionTest : public QObject {
     // The user resizes it: the frame is stored at once and reaches the disk without a close.
     QWidget* window = controller->window();
     const QString key = QStringLiteral("QuilloraGuideWindowFrame.quickSetup");
-    sessionRun(QStringLiteral("/usr/bin/xdotool"),
+    SessionTools::output(QStringLiteral("/usr/bin/xdotool"),
                {QStringLiteral("windowsize"), QString::number(window->winId()), QStringLiteral("700"), QStringLiteral("600")});
     QTRY_COMPARE(window->size(), QSize(700, 600));
     QTRY_VERIFY(rig.defaults->stringValue(key).has_value());

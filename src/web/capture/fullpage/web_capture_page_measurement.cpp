@@ -1,6 +1,7 @@
 #include "web/capture/fullpage/web_capture_page_measurement.h"
 
 #include "web/capture/fullpage/stitch/web_capture_pixel_math.h"
+#include "web/capture/fullpage/stitch/web_capture_reply_values.h"
 #include "web/capture/fullpage/web_capture_page_script.h"
 
 #include <QLocale>
@@ -11,22 +12,6 @@
 
 namespace {
 
-bool isReplyNumber(const QVariant& value) {
-  switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-      return true;
-    default:
-      return false;
-  }
-}
-
 QString replyText(const QVariantMap& map, const char* key, const QString& fallback) {
   const QVariant value = map.value(QLatin1String(key));
   return value.typeId() == QMetaType::QString ? value.toString() : fallback;
@@ -34,11 +19,7 @@ QString replyText(const QVariantMap& map, const char* key, const QString& fallba
 
 }  // namespace
 
-double WebCapturePageMeasurement::replyNumber(const QVariant& value) {
-  if (!isReplyNumber(value)) return 0;
-  const double number = value.toDouble();
-  return std::isfinite(number) ? number : 0;
-}
+double WebCapturePageMeasurement::replyNumber(const QVariant& value) { return webCaptureReplyNumber(value); }
 
 int WebCapturePageMeasurement::replyInteger(const QVariant& value) {
   const double number = replyNumber(value);
@@ -47,11 +28,7 @@ int WebCapturePageMeasurement::replyInteger(const QVariant& value) {
   return int(number);
 }
 
-QString WebCapturePageMeasurement::decimalText(double value) {
-  QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
-  if (std::isfinite(value) && !text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
-  return text;
-}
+QString WebCapturePageMeasurement::decimalText(double value) { return webCaptureDecimalText(value); }
 
 QString WebCapturePageMeasurement::viewportMetricsScript() {
   return WebCapturePageScript::resource(QStringLiteral("viewport_metrics.js"));

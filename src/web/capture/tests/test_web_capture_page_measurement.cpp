@@ -55,7 +55,7 @@ class TestWebCapturePageMeasurement : public QObject {
     const auto inventory = WebCapturePageMeasurement::parsePageInventory(
         QVariantMap{{"buttonCount", 3.0}, {"imageCount", true}, {"layoutSignature", 5}});
     QCOMPARE(inventory.value().buttonCount, 3);
-    QCOMPARE(inventory.value().imageCount, 0);
+    QCOMPARE(inventory.value().imageCount, 1);  // a Boolean reads as 1 or 0, as in every reply
     QCOMPARE(inventory.value().layoutSignature, QString());
   }
 

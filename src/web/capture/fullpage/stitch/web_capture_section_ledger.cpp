@@ -1,6 +1,7 @@
 #include "web/capture/fullpage/stitch/web_capture_section_ledger.h"
 
 #include "web/capture/fullpage/stitch/web_capture_pixel_math.h"
+#include "web/capture/fullpage/stitch/web_capture_reply_values.h"
 
 #include <QHash>
 #include <QVariantList>
@@ -9,24 +10,6 @@
 #include <cmath>
 
 namespace {
-
-// Numbers are read leniently: a number or a Boolean gives its value, anything else 0.
-double lenientNumber(const QVariantMap& map, const QString& key) {
-  const QVariant value = map.value(key);
-  switch (value.typeId()) {
-    case QMetaType::Bool:
-      return value.toBool() ? 1 : 0;
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-      return value.toDouble();
-    default:
-      return 0;
-  }
-}
 
 QString textOf(const QVariantMap& map, const QString& key) {
   const QVariant value = map.value(key);
@@ -60,7 +43,7 @@ std::optional<WebCaptureTileSectionLedger> ledgerFromReply(qint64 tileIndex, con
     if (item.typeId() != QMetaType::QVariantMap) return std::nullopt;
   WebCaptureTileSectionLedger ledger;
   ledger.tileIndex = tileIndex;
-  ledger.scrollY = lenientNumber(map, QStringLiteral("scrollY"));
+  ledger.scrollY = webCaptureReplyNumber(map.value(QStringLiteral("scrollY")));
   for (qsizetype i = 0; i < std::min<qsizetype>(items.size(), kMaxBlocks); ++i) {
     const QVariantMap item = items[i].toMap();
     WebCaptureSectionSample sample;
@@ -68,8 +51,8 @@ std::optional<WebCaptureTileSectionLedger> ledgerFromReply(qint64 tileIndex, con
     if (sample.id.isEmpty()) continue;
     sample.tag = textOf(item, QStringLiteral("tag")).toLower();
     if (sample.tag.isEmpty()) continue;
-    const double width = lenientNumber(item, QStringLiteral("width"));
-    const double height = lenientNumber(item, QStringLiteral("height"));
+    const double width = webCaptureReplyNumber(item.value(QStringLiteral("width")));
+    const double height = webCaptureReplyNumber(item.value(QStringLiteral("height")));
     if (!(width >= 8) || !(height >= 8)) continue;
     const QString positioning = item.contains(QStringLiteral("positioning"))
                                     ? textOf(item, QStringLiteral("positioning")).toLower()
@@ -77,9 +60,9 @@ std::optional<WebCaptureTileSectionLedger> ledgerFromReply(qint64 tileIndex, con
     sample.positioning = positioning == QLatin1String("fixed") || positioning == QLatin1String("sticky")
                              ? positioning
                              : QStringLiteral("flow");
-    sample.documentRect = QRectF(lenientNumber(item, QStringLiteral("x")), lenientNumber(item, QStringLiteral("y")),
-                                 width, height);
-    sample.viewportTop = lenientNumber(item, QStringLiteral("viewportTop"));
+    sample.documentRect = QRectF(webCaptureReplyNumber(item.value(QStringLiteral("x"))),
+                                 webCaptureReplyNumber(item.value(QStringLiteral("y"))), width, height);
+    sample.viewportTop = webCaptureReplyNumber(item.value(QStringLiteral("viewportTop")));
     ledger.sections.append(sample);
   }
   return ledger;

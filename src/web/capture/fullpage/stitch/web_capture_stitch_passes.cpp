@@ -1,9 +1,9 @@
 // The passes over neighbouring tiles (legacy alignment, seam search), the section-ledger merge
 // and the plan's diagnostic lines.
 #include "web/capture/fullpage/stitch/web_capture_pixel_math.h"
+#include "web/capture/fullpage/stitch/web_capture_reply_values.h"
 #include "web/capture/fullpage/stitch/web_capture_stitch_assembly.h"
 
-#include <QLocale>
 #include <algorithm>
 
 namespace {
@@ -14,13 +14,6 @@ QList<WebCaptureCapturedTile> sortedTiles(QList<WebCaptureCapturedTile> tiles, c
            b.metadata.physicalY + offsets.value(b.metadata.index, 0);
   });
   return tiles;
-}
-
-QString decimalWithFraction(double value) {
-  QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-  if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('n')))
-    text += QStringLiteral(".0");
-  return text;
 }
 
 void replaceNote(QStringList& notes, const QStringList& removed, const QString& appended) {
@@ -123,7 +116,7 @@ void logStitchPlan(const WebCaptureStitchPlan& plan, bool diagnostics) {
   logDiagnostic(true, QStringLiteral("stitch output=%1x%2 scale=%3 boundaries=[%4]")
                           .arg(plan.outputWidth)
                           .arg(plan.outputHeight)
-                          .arg(decimalWithFraction(plan.scale), seams.join(QStringLiteral(", "))));
+                          .arg(webCaptureDecimalText(plan.scale), seams.join(QStringLiteral(", "))));
   for (const WebCaptureStitchEntry& entry : plan.entries)
     logDiagnostic(true, QStringLiteral("stitch-entry tile=%1 source=%2 draw=%3 adjustedY=%4 overlapPrevious=%5 "
                                        "alignment=%6")

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The desktop tools session tests drive and read the screen with (xdotool, xwininfo, xprop,
+// xrandr), run by explicit name with a bounded wait.
+namespace SessionTools {
+
+// Standard output of `program arguments`; empty when it does not finish within `timeoutMs`.
+QString output(const QString& program, const QStringList& arguments, int timeoutMs = 10000);
+
+}  // namespace SessionTools
