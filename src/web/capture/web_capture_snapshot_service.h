@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/scheduler.h"
+#include "web/capture/fullpage/stitch/web_capture_section_ledger.h"
 #include "web/capture/web_capture_capture_options.h"
 #include "web/capture/fullpage/web_capture_page_measurement.h"
 #include "web/capture/fullpage/web_capture_step.h"
@@ -50,6 +51,8 @@ class WebCaptureSnapshotService {
   // Page measurement and the one way of moving the page: to y on the device pixel grid.
   WebCaptureTask<WebCaptureViewportMetrics> evaluateViewportMetrics(QWebEngineView* view);
   WebCaptureTask<WebCapturePageInventory> evaluatePageInventory(QWebEngineView* view);
+  // What the page says of its prominent blocks in view, for the tile `tileIndex`.
+  WebCaptureTask<WebCaptureTileSectionLedger> scanSectionLedger(qint64 tileIndex, QWebEngineView* view);
   WebCaptureTask<WebCaptureDone> scrollTo(double y, double scale, QWebEngineView* view,
                                           WebCaptureCancellationToken cancel);
 

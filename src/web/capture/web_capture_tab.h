@@ -1,5 +1,7 @@
 #pragma once
 
+#include "web/capture/fullpage/stitch/web_capture_tile_records.h"  // WebCapturePixelSize
+
 #include <QSizeF>
 #include <QString>
 #include <QUrl>
@@ -14,13 +16,6 @@ struct WebCaptureTab {
   bool isCapturing = false;
 
   bool operator==(const WebCaptureTab&) const = default;
-};
-
-// Device pixels.
-struct WebCapturePixelSize {
-  int width = 0;
-  int height = 0;
-  bool operator==(const WebCapturePixelSize&) const = default;
 };
 
 // The page's document size in CSS pixels and its ready state ("unknown" when it reported none).

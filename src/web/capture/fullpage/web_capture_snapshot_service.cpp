@@ -24,6 +24,16 @@ WebCaptureTask<WebCapturePageInventory> WebCaptureSnapshotService::evaluatePageI
   co_return WebCapturePageMeasurement::parsePageInventory(reply.value());
 }
 
+WebCaptureTask<WebCaptureTileSectionLedger> WebCaptureSnapshotService::scanSectionLedger(qint64 tileIndex,
+                                                                                      QWebEngineView* view) {
+  // The script text is read once and shared by every scan.
+  static const QString script = WebCapturePageScript::resource(QStringLiteral("section_ledger_scan.js"));
+  const WebCaptureStep<QVariant> reply = co_await WebCapturePageScript::evaluate(view, script);
+  if (!reply.ok()) co_return reply.failure();
+  if (auto ledger = WebCaptureSectionLedgerStitch::ledgerFromReply(tileIndex, reply.value())) co_return *ledger;
+  co_return WebCaptureError::javascriptEvaluationFailed(QStringLiteral("section ledger scan returned unexpected payload"));
+}
+
 WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::scrollTo(double y, double scale, QWebEngineView* view,
                                                                    WebCaptureCancellationToken cancel) {
   const double gridY = WebCapturePageMeasurement::roundToPixelGrid(y, scale);

@@ -103,6 +103,30 @@ class TestWebCaptureScriptsSession : public QObject {
     QCOMPARE(unknown.step().error().description(), QStringLiteral("The web capture tab no longer exists."));
   }
 
+  void theSectionLedgerScanListsChromeFirstAndKeepsItsIds() {
+    WebCapturePageRig rig;
+    QString blocks = QStringLiteral(
+        "<header style=\"position:sticky;top:0;height:64px;background:#124\">Top</header>"
+        "<div style=\"position:sticky;top:64px;height:7px;background:#c00\"></div>"
+        "<nav style=\"height:20px\">Menu</nav>");
+    for (int i = 0; i < 60; ++i) blocks += QStringLiteral("<section style=\"height:10px\"></section>");
+    QVERIFY(rig.load(QStringLiteral("/ledger"), WebCaptureFixture::page(QStringLiteral("Ledger"), blocks)));
+    const auto first = runWebCaptureStep(rig.service().scanSectionLedger(3, rig.view()));
+    QVERIFY(first.step().ok());
+    const WebCaptureTileSectionLedger ledger = first.step().value();
+    QCOMPARE(ledger.tileIndex, 3);
+    QCOMPARE(ledger.sections.size(), 40);
+    QCOMPARE(ledger.sections[0].tag, QStringLiteral("header"));
+    QCOMPARE(ledger.sections[0].positioning, QStringLiteral("sticky"));
+    QCOMPARE(ledger.sections[1].tag, QStringLiteral("nav"));
+    QCOMPARE(ledger.sections[2].tag, QStringLiteral("section"));
+    for (const WebCaptureSectionSample& sample : ledger.sections) QVERIFY(sample.documentRect.height() >= 8);
+    const auto again = runWebCaptureStep(rig.service().scanSectionLedger(3, rig.view()));
+    QVERIFY(again.step().ok());
+    for (qsizetype i = 0; i < ledger.sections.size(); ++i)
+      QCOMPARE(again.step().value().sections[i].id, ledger.sections[i].id);
+  }
+
   void aPageClosedMidScriptResumesTheCallerOnce() {
     WebCapturePageRig rig;
     QVERIFY(rig.load(QStringLiteral("/busy"), WebCaptureFixture::page(QStringLiteral("Busy"), QStringLiteral("x"))));
