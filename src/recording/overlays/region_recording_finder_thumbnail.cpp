@@ -47,7 +47,7 @@ bool applyIconNow(const QUrl& url, double fps) {
   image.setText(QStringLiteral("Thumb::Size"), QString::number(info.size()));
   image.setText(QStringLiteral("Software"), QStringLiteral("Quillora"));
   const QString target = thumbnailPath(url);
-  // The thumbnail folders are private to the user, as the specification of the cache asks.
+  // The thumbnail folders are private to the user, as the freedesktop thumbnail cache requires.
   QDir().mkpath(QFileInfo(target).absolutePath());
   QFile::setPermissions(QFileInfo(target).absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                              QFileDevice::ExeOwner);

@@ -97,7 +97,7 @@ class StatusMenuBuilder {
     QString description;
   };
   QAction* addItem(QMenu* menu, const ItemSpec& spec) const;
-  // The same in a colour of its own (adjusted for colour vision when the spec says so).
+  // The same in a colour of its own (adjusted for colour vision when the item asks for it).
   QAction* addItem(QMenu* menu, const ItemSpec& spec, const QColor& colour) const;
   // An item made like addItem but not yet placed in the menu.
   QAction* makeItem(QMenu* menu, const ItemSpec& spec, const QColor& colour) const;
