@@ -54,7 +54,7 @@ QList<qint64> rowHashes(const QImage& image, qint64 rowCount, qint64 columnCount
     words.clear();
     for (qint64 x = 0; x < width; x += step) {
       const uchar* p = reader->pixel(x, row);
-      words.append(quint64(p[reader->red()]) * 65536 + quint64(p[1]) * 256 + quint64(p[reader->blue()]));
+      words.append(quint64(p[reader->red()]) * 65536 + quint64(p[reader->green()]) * 256 + quint64(p[reader->blue()]));
     }
     hashes.append(WebCaptureStitchHash::of(words.constData(), size_t(words.size()) * sizeof(quint64)));
   }

@@ -9,7 +9,7 @@
 namespace {
 
 qint64 colourDistance(const WebCapturePixelReader& ra, const uchar* a, const WebCapturePixelReader& rb, const uchar* b) {
-  return std::abs(int(a[ra.red()]) - int(b[rb.red()])) + std::abs(int(a[1]) - int(b[1])) +
+  return std::abs(int(a[ra.red()]) - int(b[rb.red()])) + std::abs(int(a[ra.green()]) - int(b[rb.green()])) +
          std::abs(int(a[ra.blue()]) - int(b[rb.blue()]));
 }
 
