@@ -6,9 +6,12 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "settings/store/app_settings.h"
+#include "settings/store/settings_notifications.h"
 #include "settings/store/unpublished_settings.h"
 #include "settings/ui/window/settings_window_frame.h"
 #include "settings/ui/window/settings_window_view.h"
+#include "settings/ui/window/views/settings_window_title_bar_tab_bars.h"
+#include "ui/windows/views/quillora_immersive_window_chrome.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QPointer>
@@ -45,7 +48,7 @@ void MenuBarManager::openSettingsWindow(std::optional<SettingsTab> requested, bo
     // The Settings Sections launcher is not part of this build: never on screen.
     tab = m_services.settings->restoredSettingsTab(isNew, true);
   }
-  QVariantMap userInfo{{QStringLiteral("settingsTabRawValue"), settingsTabRawValue(tab)}};
+  QVariantMap userInfo{{SettingsNotifications::settingsTabRawValueKey(), settingsTabRawValue(tab)}};
 
   if (isNew) {
     createSettingsWindow(tab);
@@ -58,7 +61,7 @@ void MenuBarManager::openSettingsWindow(std::optional<SettingsTab> requested, bo
     window->activateWindow();
     scheduleSettingsWindowTabBarChrome(false);
     if (m_services.activateApplication) m_services.activateApplication();
-    if (requested) m_services.center->post(QStringLiteral("QuilloraSelectSettingsTab"), QVariant(), userInfo);
+    if (requested) m_services.center->post(SettingsNotifications::selectSettingsTab(), QVariant(), userInfo);
     m_services.center->post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
     m_isSuppressingSettingsFramePersistence = false;
   }
@@ -98,22 +101,17 @@ void MenuBarManager::createSettingsWindow(SettingsTab tab) {
     if (self) self->settingsWindowWillClose();
   };
   auto* window = new SettingsWindowHost(view, settings, std::move(callbacks));
+  // The view's toolbar row sits in the drawn title bar, after the window buttons.
+  if (auto* settingsView = qobject_cast<SettingsWindowView*>(view))
+    window->chrome()->titleBar()->setLeadingAccessory(settingsView->toolbar());
   window->setMinimumSize(SettingsWindowFrame::minimumSize);
   window->setMaximumSize(SettingsWindowFrame::maximumSize);
   m_settingsWindow = window;
   m_isSuppressingSettingsFramePersistence = true;
 
   const QList<QRect> screens = m_services.screenAreas ? m_services.screenAreas() : QList<QRect>{};
-  const QRect area = screens.isEmpty() ? QRect(QPoint(0, 0), SettingsWindowFrame::defaultSize) : screens.first();
-  const QSize minimum = window->minimumSize();
-  const QSize maximum = window->maximumSize();
-  QRect frame;
-  if (const auto saved = SettingsWindowFrame::savedSettingsWindowFrame(*m_services.defaults, minimum, maximum, screens))
-    frame = *saved;
-  else if (const auto size = SettingsWindowFrame::storedSettingsWindowSize(*m_services.defaults, minimum, maximum))
-    frame = SettingsWindowFrame::centred(*size, area);
-  else
-    frame = SettingsWindowFrame::centred(SettingsWindowFrame::fallbackSize(minimum, maximum), area);
+  const QRect frame = SettingsWindowFrame::restoredFrameForWindow(*m_services.defaults, window->minimumSize(),
+                                                                   window->maximumSize(), screens);
   window->setFrameByCode(frame);
 
   applySettingsWindowChrome();
@@ -165,13 +163,18 @@ void MenuBarManager::persistSettingsWindowFrame() {
 void MenuBarManager::applySettingsWindowChrome() {
   SettingsWindowHost* window = hostOf(m_settingsWindow.data());
   if (!window) return;
-  const QString style = m_services.settings->settingsWindowTabBarStyle();
+  const QuilloraSettingsWindowTabBarStyle style = m_services.settings->settingsWindowTabBarStyleCase();
   // "glassy": see-through where a compositor draws it; every other style is opaque.
-  const bool glassy = style == QLatin1String("glassy") && m_services.isCompositing && m_services.isCompositing();
+  const bool glassy = style == QuilloraSettingsWindowTabBarStyle::glassy && m_services.isCompositing &&
+                      m_services.isCompositing();
   window->setAttribute(Qt::WA_TranslucentBackground, glassy);
   window->setAutoFillBackground(!glassy);
-  if (auto* view = qobject_cast<SettingsWindowView*>(window->rootView()))
-    view->setTabStripVisible(style != QLatin1String("underline"));
+  // "underline" chooses tabs in the window's content: its title bar carries no toolbar.
+  if (auto* view = qobject_cast<SettingsWindowView*>(window->rootView())) {
+    if (SettingsWindowTitleBarToolbar* toolbar = view->toolbar())
+      toolbar->setVisible(style != QuilloraSettingsWindowTabBarStyle::underline);
+  }
+  applySettingsWindowToolbarDisplayMode(window, style);
   window->update();
 }
 

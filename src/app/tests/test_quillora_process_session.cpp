@@ -233,6 +233,36 @@ class QuilloraProcessSessionTest : public QObject {
     QVERIFY(app.waitForExit(5000));
   }
 
+  // Super+Shift+Comma opens the settings window at its default size, on the Screenshots tab:
+  // opening stores no tab of its own.
+  void theSettingsHotKeyOpensTheSettingsWindow() {
+    TestEnvironment::IsolatedHome home;
+    Quillora app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    runTool(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+comma")});
+    QString found;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 8000) {
+      app.pump(200);
+      const QStringList ids = runTool(QStringLiteral("/usr/bin/xdotool"),
+                                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                       QString::number(app.pid())})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+      for (const QString& id : ids) {
+        const QString info = runTool(QStringLiteral("/usr/bin/xwininfo"), {QStringLiteral("-id"), id.trimmed()});
+        if (info.contains(QStringLiteral("Width: 899")) && info.contains(QStringLiteral("Height: 751"))) found = info;
+      }
+      if (!found.isEmpty()) break;
+    }
+    QVERIFY2(!found.isEmpty(), qPrintable(app.log()));
+    app.pump(300);
+    app.terminate();
+    QVERIFY(app.waitForExit(5000));
+    const QByteArray settings = readFile(settingsPath());
+    QVERIFY2(!settings.contains("LastSettingsTabRawValue"), settings.constData());
+  }
+
   // No $XDG_RUNTIME_DIR, and our name in the temporary folder belongs to someone else: the copy
   // makes a private folder of its own and starts; it does not take itself for a second copy.
   void startsWithoutARuntimeFolder() {

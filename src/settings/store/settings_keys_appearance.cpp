@@ -3,6 +3,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "settings/store/appearance_settings.h"
 #include "settings/store/setting_descriptor.h"
+#include "settings/store/settings_notifications.h"
 #include "settings/store/settings_value_rules.h"
 #include "settings/store/system_colors.h"
 
@@ -142,7 +143,7 @@ QVariant loadBooleanControlStyle(AppSettings&, UserDefaults& d) {
 }
 
 void tabBarStyleWillChange(AppSettings& s, const QVariant& newValue) {
-  if (newValue.toString() != s.settingsWindowTabBarStyle()) s.post(QStringLiteral("QuilloraSettingsWindowTabBarStyleWillChange"));
+  if (newValue.toString() != s.settingsWindowTabBarStyle()) s.post(SettingsNotifications::settingsWindowTabBarStyleWillChange());
 }
 
 // The menu presentation, or, before it existed, what the three older switches amounted to.
@@ -313,20 +314,20 @@ void describeAppearanceSettings(SettingDescriptorTable& t) {
       .normalizeWith(&normalizeTheme)
       .reactsOnlyToChange()
       .thenRun(&afterThemeChange)
-      .posts(QStringLiteral("QuilloraUIThemeChanged"));
+      .posts(SettingsNotifications::uiThemeChanged());
   t[SettingId::settingsWindowStyle]
       .defaults(QStringLiteral("standard"))
       .loadWith(&loadWindowStyle)
       .normalizeWith(&normalizeWindowStyle)
       .reactsOnlyToChange()
-      .posts(QStringLiteral("QuilloraSettingsWindowStyleChanged"));
+      .posts(SettingsNotifications::settingsWindowStyleChanged());
   t[SettingId::settingsWindowTabBarStyle]
       .defaults(QStringLiteral("standard"))
       .loadWith(&loadTabBarStyle)
       .normalizeWith(&normalizeTabBarStyle)
       .beforeStore(&tabBarStyleWillChange)
       .reactsOnlyToChange()
-      .posts(QStringLiteral("QuilloraSettingsWindowTabBarStyleChanged"));
+      .posts(SettingsNotifications::settingsWindowTabBarStyleChanged());
   t[SettingId::booleanControlStyle]
       .defaults(QStringLiteral("switchTrack"))
       .loadWith(&loadBooleanControlStyle)

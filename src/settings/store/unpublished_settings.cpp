@@ -24,6 +24,12 @@ constexpr int kTabCount = int(sizeof(kTabNames) / sizeof(kTabNames[0]));
 
 QString settingsTabRawValue(SettingsTab tab) { return QString::fromLatin1(kTabNames[int(tab)]); }
 
+std::optional<SettingsTab> settingsTabFromRawValue(const QString& raw) {
+  for (int i = 0; i < kTabCount; ++i)
+    if (raw == QLatin1String(kTabNames[i])) return SettingsTab(i);
+  return std::nullopt;
+}
+
 SettingsTab restorableTab(quint8 rawIndex) {
   if (rawIndex == quint8(SettingsTab::about)) return SettingsTab::support;
   if (rawIndex < quint8(SettingsTab::about)) return SettingsTab(rawIndex);
@@ -33,8 +39,7 @@ SettingsTab restorableTab(quint8 rawIndex) {
 std::optional<SettingsTab> storedLastSettingsTab(const UserDefaults& defaults) {
   const std::optional<QString> stored = defaults.stringValue(kLastTabKey);
   if (!stored) return std::nullopt;
-  for (int i = 0; i < kTabCount; ++i)
-    if (*stored == QLatin1String(kTabNames[i])) return restorableTab(quint8(i));
+  if (const std::optional<SettingsTab> tab = settingsTabFromRawValue(*stored)) return restorableTab(quint8(*tab));
   return std::nullopt;
 }
 

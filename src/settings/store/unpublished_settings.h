@@ -16,6 +16,8 @@ class UserDefaults;
 enum class SettingsTab : quint8 { screenshots, recording, saveLocation, hotkeys, appearance, notifications, support, about };
 
 QString settingsTabRawValue(SettingsTab tab);
+// The tab of exactly that raw value ("saveLocation"; case-sensitive), if any.
+std::optional<SettingsTab> settingsTabFromRawValue(const QString& raw);
 // Indexes 0 to 6 give that tab, 7 (about) gives support, anything larger screenshots.
 SettingsTab restorableTab(quint8 rawIndex);
 // The tab stored under "LastSettingsTabRawValue", when one is remembered (any other text: none).

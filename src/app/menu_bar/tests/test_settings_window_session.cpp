@@ -7,9 +7,12 @@
 #include "platform/testing/log_capture.h"
 #include "settings/store/unpublished_settings.h"
 #include "settings/ui/window/settings_window_view.h"
+#include "settings/ui/window/views/settings_window_title_bar_tab_bars.h"
 #include "support/menu_bar_fixture.h"
 
+#include <QComboBox>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QScreen>
 #include <QWidget>
@@ -86,26 +89,81 @@ class SettingsWindowSessionTest : public QObject {
     window->close();
   }
 
+  // What the window manager shows for each stored frame (xwininfo reads the real window).
   void storedFramesAreKeptWithinLimitsAndOnScreen_data() {
-    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QString>("autosaved");
+    QTest::addColumn<double>("width");  // < 0: not stored
+    QTest::addColumn<double>("height");
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<bool>("centred");
-    QTest::newRow("too large") << "{{100, 80}, {2000, 1500}}" << QSize(1200, 900) << false;
-    QTest::newRow("off every monitor") << "{{9000, 7000}, {950, 800}}" << QSize(899, 751) << true;
+    QTest::addColumn<QPoint>("origin");  // (-1, -1): centred on the first monitor
+    const QPoint centred(-1, -1);
+    QTest::newRow("nothing") << "" << "" << -1.0 << -1.0 << QSize(899, 751) << centred;
+    QTest::newRow("too small") << "{{100, 100}, {500, 400}}" << "" << -1.0 << -1.0 << QSize(899, 751) << QPoint(100, 100);
+    QTest::newRow("too wide") << "{{100, 80}, {2000, 800}}" << "" << -1.0 << -1.0 << QSize(1200, 800) << QPoint(100, 80);
+    QTest::newRow("off every monitor, size stored")
+        << "{{9000, 100}, {950, 800}}" << "" << 1000.0 << 800.0 << QSize(1000, 800) << centred;
+    QTest::newRow("height alone") << "" << "" << -1.0 << 850.0 << QSize(899, 850) << centred;
+    QTest::newRow("autosaved") << "" << "120 140 950 780 0 0 3840 1080" << -1.0 << -1.0 << QSize(950, 780) << QPoint(120, 140);
   }
   void storedFramesAreKeptWithinLimitsAndOnScreen() {
-    QFETCH(QString, stored);
+    QFETCH(QString, frame);
+    QFETCH(QString, autosaved);
+    QFETCH(double, width);
+    QFETCH(double, height);
     QFETCH(QSize, size);
-    QFETCH(bool, centred);
+    QFETCH(QPoint, origin);
     SettingsWindowWorld w;
-    w.f.defaults->set("QuilloraSettingsWindowFrame", stored);
+    if (!frame.isEmpty()) w.f.defaults->set("QuilloraSettingsWindowFrame", frame);
+    if (!autosaved.isEmpty()) w.f.defaults->set("NSWindow Frame SettingsWindow", autosaved);
+    if (width >= 0) w.f.defaults->set("SettingsWindowWidth", width);
+    if (height >= 0) w.f.defaults->set("SettingsWindowHeight", height);
     QWidget* window = w.open();
     QVERIFY(window);
-    QCOMPARE(window->size(), size);
-    if (centred) {
+    const QString info = SessionTools::output("/usr/bin/xwininfo", {"-id", QString::number(window->winId())});
+    auto field = [&](const QString& label) {
+      const QRegularExpressionMatch m = QRegularExpression(label + QStringLiteral(":\\s+(-?\\d+)")).match(info);
+      return m.hasMatch() ? m.captured(1).toInt() : -99999;
+    };
+    QCOMPARE(QSize(field("Width"), field("Height")), size);
+    const QPoint shown(field("Absolute upper-left X"), field("Absolute upper-left Y"));
+    if (origin == QPoint(-1, -1)) {
       const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-      QVERIFY(std::abs(window->geometry().center().y() - area.center().y()) <= 2);
+      const QPoint centre = shown + QPoint(size.width() / 2, size.height() / 2);
+      QVERIFY2((centre - area.center()).manhattanLength() <= 4, qPrintable(info));
+    } else {
+      QCOMPARE(shown, origin);
     }
+    window->close();
+  }
+
+  // The open window follows select notices; About is remembered as Support.
+  void selectNoticesReachTheOpenWindow() {
+    SettingsWindowWorld w;
+    QWidget* window = w.open();
+    QVERIFY(window);
+    auto* view = window->findChild<SettingsWindowView*>();
+    QVERIFY(view);
+    QCOMPARE(view->selectedTab(), SettingsTab::screenshots);
+    w.f.center.post("QuilloraSelectSettingsTab", QVariant(), {{"settingsTabRawValue", "about"}});
+    QCOMPARE(view->presentedTab(), SettingsTab::support);
+    QCOMPARE(w.f.defaults->stringOr("LastSettingsTabRawValue", QString()), QStringLiteral("support"));
+    for (const QVariant& bad : {QVariant("Recording"), QVariant("save_location"), QVariant(3)}) {
+      w.f.center.post("QuilloraSelectSettingsTab", QVariant(), {{"settingsTabRawValue", bad}});
+      QCOMPARE(view->presentedTab(), SettingsTab::support);
+    }
+    // The balanced style puts the section pop-up into the drawn title bar.
+    w.f.settings->setSettingsWindowTabBarStyle(QuilloraSettingsWindowTabBarStyle::balanced);
+    w.f.scheduler.runPending();
+    auto* popUp = window->findChild<QComboBox*>(QStringLiteral("settingsBalancedSectionPopUp"));
+    QVERIFY(popUp);
+    QVERIFY(popUp->isVisible());
+    QCOMPARE(popUp->currentText(), QStringLiteral("Support"));
+    QVERIFY(popUp->mapTo(window, QPoint(0, 0)).y() < 38);
+    w.f.settings->setSettingsWindowTabBarStyle(QuilloraSettingsWindowTabBarStyle::underline);
+    w.f.scheduler.runPending();
+    QVERIFY(!view->toolbar()->isVisible());
+    QCOMPARE(view->presentedTab(), SettingsTab::support);
     window->close();
   }
 

@@ -4,7 +4,9 @@
 #include "platform/foundation/window_frame_string.h"
 #include "settings/store/app_settings.h"
 
+#include <QRegularExpression>
 #include <QStringList>
+#include <cmath>
 #include <algorithm>
 
 namespace SettingsWindowFrame {
@@ -15,45 +17,47 @@ const QString kFrameKey = QStringLiteral("QuilloraSettingsWindowFrame");
 const QString kAutosavedFrameKey = QStringLiteral("NSWindow Frame SettingsWindow");
 constexpr int kOnScreenInset = 80;
 
-// The autosaved form "x y w h …" (the screen's frame may follow).
-std::optional<QRectF> decodeAutosavedFrame(const QString& text) {
-  const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-  if (parts.size() < 4) return std::nullopt;
-  double values[4];
-  for (int i = 0; i < 4; ++i) {
-    bool ok = false;
-    values[i] = parts.at(i).toDouble(&ok);
-    if (!ok) return std::nullopt;
-  }
-  return QRectF(values[0], values[1], values[2], values[3]);
-}
-
 int clampedSide(double side, int minimum, int maximum) {
   return int(std::clamp(side, double(minimum), double(std::max(minimum, maximum))));
 }
 
-std::optional<QRect> acceptedFrame(const std::optional<QRectF>& candidate, QSize minimum, QSize maximum,
+std::optional<QRect> acceptedFrame(const QRectF& candidate, QSize minimum, QSize maximum,
                                    const QList<QRect>& screenAreas) {
-  if (!candidate || !candidate->isValid()) return std::nullopt;
-  const QRect frame(qRound(candidate->x()), qRound(candidate->y()),
-                    clampedSide(candidate->width(), minimum.width(), maximum.width()),
-                    clampedSide(candidate->height(), minimum.height(), maximum.height()));
+  const QRect frame(qRound(candidate.x()), qRound(candidate.y()),
+                    clampedSide(candidate.width(), minimum.width(), maximum.width()),
+                    clampedSide(candidate.height(), minimum.height(), maximum.height()));
   if (frame.width() < minimum.width() || frame.height() < minimum.height()) return std::nullopt;
-  const QRect inset = frame.adjusted(kOnScreenInset, kOnScreenInset, -kOnScreenInset, -kOnScreenInset);
-  for (const QRect& area : screenAreas)
-    if (inset.intersects(area)) return frame;
-  return std::nullopt;
+  if (!isSettingsWindowFrameOnScreen(frame, screenAreas)) return std::nullopt;
+  return frame;
 }
 
 }  // namespace
 
-std::optional<QRect> savedSettingsWindowFrame(const UserDefaults& defaults, QSize minimum, QSize maximum,
-                                              const QList<QRect>& screenAreas) {
-  if (const std::optional<QString> text = defaults.stringValue(kFrameKey)) {
-    if (auto frame = acceptedFrame(WindowFrameString::decode(*text), minimum, maximum, screenAreas)) return frame;
+QRectF parsedFrameText(const QString& text) {
+  static const QRegularExpression number(QStringLiteral("[-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?"));
+  double values[4] = {0, 0, 0, 0};
+  int found = 0;
+  for (auto it = number.globalMatch(text); it.hasNext() && found < 4;) {
+    const double value = it.next().captured().toDouble();
+    values[found++] = std::isfinite(value) ? value : 0;
   }
-  if (const std::optional<QString> text = defaults.stringValue(kAutosavedFrameKey)) {
-    if (auto frame = acceptedFrame(decodeAutosavedFrame(*text), minimum, maximum, screenAreas)) return frame;
+  return QRectF(values[0], values[1], values[2], values[3]);
+}
+
+bool isSettingsWindowFrameOnScreen(const QRect& frame, const QList<QRect>& screenAreas) {
+  const QRect inset = frame.adjusted(kOnScreenInset, kOnScreenInset, -kOnScreenInset, -kOnScreenInset);
+  if (inset.isEmpty()) return false;
+  for (const QRect& area : screenAreas)
+    if (inset.intersects(area)) return true;
+  return false;
+}
+
+std::optional<QRect> restoredSettingsWindowFrame(const UserDefaults& defaults, QSize minimum, QSize maximum,
+                                                 const QList<QRect>& screenAreas) {
+  for (const QString& key : {kFrameKey, kAutosavedFrameKey}) {
+    const std::optional<QString> text = defaults.stringValue(key);
+    if (!text) continue;
+    if (auto frame = acceptedFrame(parsedFrameText(*text), minimum, maximum, screenAreas)) return frame;
   }
   return std::nullopt;
 }
@@ -76,6 +80,14 @@ QRect centred(QSize size, const QRect& area) {
   QRect frame(QPoint(0, 0), size);
   frame.moveCenter(area.center());
   return frame;
+}
+
+QRect restoredFrameForWindow(const UserDefaults& defaults, QSize minimum, QSize maximum,
+                             const QList<QRect>& screenAreas) {
+  if (const auto frame = restoredSettingsWindowFrame(defaults, minimum, maximum, screenAreas)) return *frame;
+  const QRect area = screenAreas.isEmpty() ? QRect(QPoint(0, 0), defaultSize) : screenAreas.first();
+  if (const auto size = storedSettingsWindowSize(defaults, minimum, maximum)) return centred(*size, area);
+  return centred(fallbackSize(minimum, maximum), area);
 }
 
 void saveSettingsWindowFrame(AppSettings& settings, const QRect& frame) {

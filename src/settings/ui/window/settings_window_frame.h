@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QRect>
+#include <QRectF>
+#include <QString>
 #include <QSize>
 #include <optional>
 
@@ -18,11 +20,16 @@ constexpr QSize defaultSize{899, 751};
 constexpr QSize minimumSize{899, 751};
 constexpr QSize maximumSize{1200, 900};
 
+// A stored frame as text: its first four numbers are x, y, width and height, wherever they stand
+// ("{{120, 140}, {950, 780}}" or "120 140 950 780 0 0 3840 1080"); a missing number reads as 0.
+QRectF parsedFrameText(const QString& text);
+// Whether `frame`, inset by 80 on every side, still meets one of the screens' areas.
+bool isSettingsWindowFrameOnScreen(const QRect& frame, const QList<QRect>& screenAreas);
 // "QuilloraSettingsWindowFrame", else the older autosaved "NSWindow Frame SettingsWindow": the
-// first whose size (brought within the limits) is at least the minimum and which, inset by 80 on
-// every side, still meets one of the screens.
-std::optional<QRect> savedSettingsWindowFrame(const UserDefaults& defaults, QSize minimum, QSize maximum,
-                                              const QList<QRect>& screenAreas);
+// first stored one whose size (brought within the limits) is at least the minimum and which is
+// on screen. Text that holds no numbers reads as a frame of zeros, so the minimum size at (0, 0).
+std::optional<QRect> restoredSettingsWindowFrame(const UserDefaults& defaults, QSize minimum, QSize maximum,
+                                                 const QList<QRect>& screenAreas);
 // "SettingsWindowWidth" and "SettingsWindowHeight" (a missing one reads as 0), each raised to the
 // default size and kept within the limits; none when neither is stored.
 std::optional<QSize> storedSettingsWindowSize(const UserDefaults& defaults, QSize minimum, QSize maximum);
@@ -30,6 +37,9 @@ std::optional<QSize> storedSettingsWindowSize(const UserDefaults& defaults, QSiz
 QSize fallbackSize(QSize minimum, QSize maximum);
 // `size` centred on `area`.
 QRect centred(QSize size, const QRect& area);
+// Where the window goes: the restored frame, else the stored size centred on the first screen
+// area, else the fallback size centred there.
+QRect restoredFrameForWindow(const UserDefaults& defaults, QSize minimum, QSize maximum, const QList<QRect>& screenAreas);
 // Stores the frame as text, and its width and height as numbers.
 void saveSettingsWindowFrame(AppSettings& settings, const QRect& frame);
 

@@ -192,6 +192,19 @@ QuilloraImmersiveTitleBar::QuilloraImmersiveTitleBar(const QuilloraImmersiveBarO
   row->addWidget(m_trailingGroup, 0, Qt::AlignVCenter);
 }
 
+void QuilloraImmersiveTitleBar::setLeadingAccessory(QWidget* accessory) {
+  auto* row = static_cast<QHBoxLayout*>(layout());
+  if (m_leadingAccessory && m_leadingAccessory != accessory) {
+    row->removeWidget(m_leadingAccessory);
+    m_leadingAccessory->setParent(nullptr);
+  }
+  m_leadingAccessory = accessory;
+  if (!accessory) return;
+  accessory->setParent(this);
+  row->insertWidget(0, accessory, 0, Qt::AlignVCenter);
+  accessory->show();
+}
+
 void QuilloraImmersiveTitleBar::setTitle(const QString& title) {
   m_options.title = title;
   static_cast<ImmersiveTitleText*>(m_titleText)->setTitle(title);

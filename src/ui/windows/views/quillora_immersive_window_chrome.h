@@ -48,6 +48,10 @@ class QuilloraImmersiveTitleBar : public QWidget {
   static QString accessibilityLabel(const QuilloraImmersiveBarOptions& options);
   void setTitle(const QString& title);
   void setPinned(bool pinned);
+  // Places `accessory` (a window's toolbar row) right after the window buttons, before the
+  // title; the bar takes it over. None removes the one placed before.
+  void setLeadingAccessory(QWidget* accessory);
+  QWidget* leadingAccessory() const { return m_leadingAccessory; }
   QuilloraWindowPinControl* pinControl() const { return m_pin; }
   QWidget* titleText() const { return m_titleText; }
   QWidget* trailingGroup() const { return m_trailingGroup; }
@@ -56,6 +60,7 @@ class QuilloraImmersiveTitleBar : public QWidget {
   QuilloraImmersiveBarOptions m_options;
   QWidget* m_titleText = nullptr;
   QWidget* m_trailingGroup = nullptr;
+  QPointer<QWidget> m_leadingAccessory;
   QuilloraWindowPinControl* m_pin = nullptr;
 };
 

@@ -3,11 +3,8 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_scheduler.h"
 #include "settings/store/app_settings.h"
-#include "settings/store/unpublished_settings.h"
 #include "settings/ui/window/settings_window_frame.h"
-#include "settings/ui/window/settings_window_view.h"
 
-#include <QTabBar>
 #include <QtTest>
 
 using namespace SettingsWindowFrame;
@@ -22,37 +19,46 @@ class SettingsWindowFrameTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void storedFrameIsCheckedBeforeUse_data() {
+  // Where a new window goes, from what is stored.
+  void restoredFrame_data() {
     QTest::addColumn<QString>("frameText");
     QTest::addColumn<QString>("autosaved");
-    QTest::addColumn<QRect>("expected");  // null: no frame accepted
-    QTest::newRow("on screen") << "{{100, 50}, {950, 800}}" << "" << QRect(100, 50, 950, 800);
-    QTest::newRow("too large is cut to the limit") << "{{0, 0}, {2000, 1500}}" << "" << QRect(0, 0, 1200, 900);
-    QTest::newRow("too small is raised") << "{{10, 10}, {500, 400}}" << "" << QRect(10, 10, 899, 751);
-    QTest::newRow("off every screen") << "{{5000, 3000}, {899, 751}}" << "" << QRect();
-    QTest::newRow("barely on screen") << "{{-850, 0}, {899, 751}}" << "" << QRect();
-    QTest::newRow("second screen") << "{{2000, 100}, {899, 751}}" << "" << QRect(2000, 100, 899, 751);
-    QTest::newRow("unreadable, then the autosaved frame") << "garbage" << "300 200 1000 800 0 0 1920 1080"
-                                                          << QRect(300, 200, 1000, 800);
+    QTest::addColumn<double>("width");  // < 0: not stored
+    QTest::addColumn<double>("height");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("nothing: default, centred on the first screen") << "" << "" << -1.0 << -1.0 << QRect(510, 164, 899, 751);
+    QTest::newRow("too small is raised") << "{{100, 100}, {500, 400}}" << "" << -1.0 << -1.0 << QRect(100, 100, 899, 751);
+    QTest::newRow("too wide is cut") << "{{100, 100}, {2000, 800}}" << "" << -1.0 << -1.0 << QRect(100, 100, 1200, 800);
+    QTest::newRow("second screen") << "{{2000, 100}, {899, 751}}" << "" << -1.0 << -1.0 << QRect(2000, 100, 899, 751);
+    QTest::newRow("off screen: the stored size, centred")
+        << "{{9000, 100}, {950, 800}}" << "" << 1000.0 << 800.0 << QRect(460, 140, 1000, 800);
+    QTest::newRow("barely on screen: default") << "{{-850, 0}, {899, 751}}" << "" << -1.0 << -1.0 << QRect(510, 164, 899, 751);
+    QTest::newRow("height alone") << "" << "" << -1.0 << 850.0 << QRect(510, 115, 899, 850);
+    QTest::newRow("autosaved frame") << "" << "120 140 950 780 0 0 3840 1080" << -1.0 << -1.0 << QRect(120, 140, 950, 780);
+    QTest::newRow("stored frame before autosaved")
+        << "{{40, 60}, {950, 780}}" << "120 140 950 780 0 0 3840 1080" << -1.0 << -1.0 << QRect(40, 60, 950, 780);
+    QTest::newRow("unreadable reads as zeros") << "garbage" << "300 200 1000 800" << -1.0 << -1.0 << QRect(0, 0, 899, 751);
+    QTest::newRow("missing numbers read as zero") << "{{30, 40}}" << "" << -1.0 << -1.0 << QRect(30, 40, 899, 751);
   }
-  void storedFrameIsCheckedBeforeUse() {
+  void restoredFrame() {
     QFETCH(QString, frameText);
     QFETCH(QString, autosaved);
+    QFETCH(double, width);
+    QFETCH(double, height);
     QFETCH(QRect, expected);
     auto defaults = UserDefaults::makeScratch();
-    defaults->set("QuilloraSettingsWindowFrame", frameText);
+    if (!frameText.isEmpty()) defaults->set("QuilloraSettingsWindowFrame", frameText);
     if (!autosaved.isEmpty()) defaults->set("NSWindow Frame SettingsWindow", autosaved);
-    const std::optional<QRect> frame = savedSettingsWindowFrame(*defaults, minimumSize, maximumSize, kTwoScreens);
-    QCOMPARE(frame.value_or(QRect()), expected);
+    if (width >= 0) defaults->set("SettingsWindowWidth", width);
+    if (height >= 0) defaults->set("SettingsWindowHeight", height);
+    QCOMPARE(restoredFrameForWindow(*defaults, minimumSize, maximumSize, kTwoScreens), expected);
   }
 
-  void storedSizeAndFallback() {
-    auto defaults = UserDefaults::makeScratch();
-    QVERIFY(!storedSettingsWindowSize(*defaults, minimumSize, maximumSize));
-    QCOMPARE(fallbackSize(minimumSize, maximumSize), QSize(899, 751));
-    defaults->set("SettingsWindowWidth", 2000.0);
-    QCOMPARE(storedSettingsWindowSize(*defaults, minimumSize, maximumSize), QSize(1200, 751));
-    QCOMPARE(centred(QSize(899, 751), QRect(0, 0, 1920, 1080)).topLeft(), QPoint(510, 164));
+  void onScreenMeansMoreThanEightyPixelsInside() {
+    QVERIFY(isSettingsWindowFrameOnScreen(QRect(-818, 0, 899, 751), kTwoScreens));   // 81 inside
+    QVERIFY(!isSettingsWindowFrameOnScreen(QRect(-819, 0, 899, 751), kTwoScreens));  // 80 inside
+    QVERIFY(!isSettingsWindowFrameOnScreen(QRect(0, 0, 899, 751), {}));
+    QCOMPARE(parsedFrameText("{{-12.5, 3e2}, {950, 780}}"), QRectF(-12.5, 300, 950, 780));
   }
 
   void savingStoresTextAndNumbers() {
@@ -64,21 +70,7 @@ class SettingsWindowFrameTest : public QObject {
     QCOMPARE(defaults->stringValue("QuilloraSettingsWindowFrame").value_or(QString()), QStringLiteral("{{40, 60}, {950, 780}}"));
     QCOMPARE(defaults->doubleValue("SettingsWindowWidth").value_or(0), 950.0);
     QCOMPARE(defaults->doubleValue("SettingsWindowHeight").value_or(0), 780.0);
-    QCOMPARE(savedSettingsWindowFrame(*defaults, minimumSize, maximumSize, kTwoScreens), QRect(40, 60, 950, 780));
-  }
-
-  void viewFollowsTheSelectTabNotice() {
-    auto defaults = UserDefaults::makeScratch();
-    NotificationCenter center;
-    TestScheduler scheduler;
-    AppSettings settings(*defaults, center, scheduler);
-    SettingsWindowView view(SettingsTab::about, settings, center);
-    QCOMPARE(view.currentTab(), SettingsTab::support);
-    QCOMPARE(view.tabStrip()->count(), 7);
-    center.post("QuilloraSelectSettingsTab", QVariant(), {{"settingsTabRawValue", "hotkeys"}});
-    QCOMPARE(view.currentTab(), SettingsTab::hotkeys);
-    center.post("QuilloraSelectSettingsTab", QVariant(), {{"settingsTabRawValue", "no such tab"}});
-    QCOMPARE(view.currentTab(), SettingsTab::hotkeys);
+    QCOMPARE(restoredSettingsWindowFrame(*defaults, minimumSize, maximumSize, kTwoScreens), QRect(40, 60, 950, 780));
   }
 };
 
