@@ -1,5 +1,6 @@
 #include "settings/ui/window/settings_window_view.h"
 
+#include "app/colour_vision/colour_vision_mapping.h"
 #include "platform/foundation/scheduler.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/settings_notifications.h"
@@ -17,6 +18,7 @@
 #include "ui/theme/views/themed_root.h"
 
 #include <QIcon>
+#include <QPalette>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -114,6 +116,9 @@ SettingsWindowView::SettingsWindowView(SettingsTab initialTab, AppSettings& sett
         update();
         break;
       case SettingId::uiTheme:
+        applyShellTint();
+        update();
+        break;
       case SettingId::settingsWindowGlassyTabBarOpacity:
         update();
         break;
@@ -283,8 +288,22 @@ void SettingsWindowView::buildContainer() {
       break;
   }
   static_cast<QVBoxLayout*>(layout())->addWidget(m_container, 1);
+  applyShellTint();
   showPage(m_presentedTab);
   m_container->show();
+}
+
+void SettingsWindowView::applyShellTint() {
+  if (!m_container) return;
+  // The classic theme tints the controls of the whole shell orange (as colour vision sees it).
+  if (ThemeEnvironment::theme(this) != QuilloraUITheme::classic) {
+    m_container->setPalette(QPalette());
+    return;
+  }
+  const QColor orange = colorblindAdjustedColor(QColor(255, 149, 0));
+  QPalette tinted;
+  for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::Link}) tinted.setColor(role, orange);
+  m_container->setPalette(tinted);
 }
 
 QWidget* SettingsWindowView::page(SettingsTab tab) {

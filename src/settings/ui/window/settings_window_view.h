@@ -82,6 +82,7 @@ class SettingsWindowView : public QWidget {
   void applyToolbarModifier();
   void syncTabBars();
   void showPage(SettingsTab tab);
+  void applyShellTint();
   void paintBackdrop(QPainter& p, const QRectF& rect, const ThemeContext& ctx) const;
   void paintShell(QPainter& p, const QRectF& rect, const ThemeContext& ctx) const;
 

@@ -1,4 +1,5 @@
 #include "platform/testing/test_registry.h"
+#include "app/colour_vision/colour_vision_mapping.h"
 #include "settings/store/unpublished_settings.h"
 #include "settings/ui/window/settings_window_view.h"
 #include "settings/ui/window/views/settings_window_in_window_tab_strip.h"
@@ -218,7 +219,11 @@ class SettingsWindowViewTest : public QObject {
     SettingsWindowView view(SettingsTab::screenshots, *rig.settings, rig.center);
     view.resize(899, 751);
     QCOMPARE(view.colorScheme(), ColorScheme::light);
+    // Classic tints the shell's controls orange; other themes leave the theme's accent.
+    rig.settings->setUiTheme(QuilloraUITheme::classic);
+    QCOMPARE(view.tabContainer()->palette().color(QPalette::Highlight), colorblindAdjustedColor(QColor(255, 149, 0)));
     rig.settings->setUiTheme(QuilloraUITheme::highContrast);
+    QVERIFY(view.tabContainer()->palette().color(QPalette::Highlight) != colorblindAdjustedColor(QColor(255, 149, 0)));
     QCOMPARE(view.colorScheme(), ColorScheme::dark);
     const QImage image = renderedOver(view, Qt::white);
     QCOMPARE(image.pixelColor(450, 700).rgb(), QVSemanticColorPalette::highContrast().surface1.rgb());
