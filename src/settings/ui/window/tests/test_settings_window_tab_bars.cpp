@@ -30,7 +30,7 @@ struct TabBarStage {
     host.layout()->addWidget(bar);
     host.resize(size);
     host.show();
-    QTest::qWaitForWindowExposed(&host);
+    if (!QTest::qWaitForWindowExposed(&host)) qWarning("the stage was not exposed");
     return bar;
   }
 };
