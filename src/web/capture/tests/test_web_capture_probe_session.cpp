@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QTest>
 
@@ -85,6 +86,7 @@ class TestWebCaptureProbeSession : public QObject {
     QVERIFY2(savedLine.contains(QStringLiteral("/Quillora Web Capture/Web Capture 127.0.0.1 ")), qPrintable(savedLine));
     QVERIFY(savedLine.startsWith(home.path()));
     QVERIFY(savedLine.endsWith(QStringLiteral(".png")));
+    QImageReader::setAllocationLimit(0);  // 1280 × 32,000 is beyond the default 128 MB
     const QImage saved(savedLine);
     QVERIFY(!saved.isNull());
     QCOMPARE(saved.height(), 32000);
