@@ -140,6 +140,62 @@ class TestWebCaptureCaptureSession : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(rig.value(QStringLiteral("window.scrollY")).toDouble(), 0.0, 5000);
   }
 
+  // The patch passes: a black tile and a tile whose media were pending are taken again; a retake
+  // darker than the first image is thrown away, and its tile's pending media are forgotten.
+  void patchPassesRetakeBlankAndPendingTiles() {
+    WebCapturePageRig rig;
+    QVERIFY(rig.load(QStringLiteral("/patch"), WebCaptureFixture::page(QStringLiteral("Patch"), QStringLiteral(
+        "<style>body.dark { background: #000 !important; } body.dark > * { visibility: hidden; }</style>"
+        "<div style=\"height: 3000px; background: #e8eef4\"></div>"))));
+    WebCaptureCaptureOptions options;
+    options.diagnosticsEnabled = true;
+    QImage black(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    black.fill(Qt::black);
+    QImage light(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    light.fill(qRgb(0xe8, 0xee, 0xf4));
+
+    WebCaptureTileSet tiles;
+    tiles.rawTiles = {{0, 0, 0, black}, {1, 800, 800, light}, {2, 1600, 1600, light}};
+    tiles.pendingMediaByTile = {{1, {QStringLiteral("m0-gone")}}, {2, {}}};
+    LogCapture log;
+    QVERIFY(runWebCaptureStep(rig.service().patchBlankTiles({}, &tiles, rig.view(), options, 800, 1, {}), 60000)
+                .step()
+                .ok());
+    QVERIFY(log.hasLine(QStringLiteral("Quillora WebCapture: patch-pass round=1 tiles=[0, 1]")));
+    QVERIFY(log.contains(QStringLiteral("Quillora WebCapture: patch-pass[patch-r1-tile-0] swapped blankBefore=1.0 "
+                                        "blankAfter=0.0 pendingMedia=0 sections=")));
+    QVERIFY(log.contains(QStringLiteral("patch-pass[patch-r1-tile-1] swapped blankBefore=0.0 blankAfter=0.0")));
+    QVERIFY(log.hasLine(QStringLiteral("Quillora WebCapture: patch-pass round=2 nothing left to patch")));
+    QVERIFY(WebCaptureStitchAssembly::darkPixelFraction(tiles.rawTiles[0].image) < 0.1);
+    QVERIFY(tiles.pendingMediaByTile.value(1).isEmpty());
+    QCOMPARE(tiles.sectionLedgers.size(), 2);
+    QCOMPARE(tiles.sectionLedgers[0].tileIndex, 0);
+    QCOMPARE(tiles.sectionLedgers[1].tileIndex, 1);
+
+    // The page turns black: the retake stays black through both retries and is not kept.
+    rig.value(QStringLiteral("document.body.classList.add('dark')"));
+    tiles.pendingMediaByTile.insert(2, {QStringLiteral("m0-gone")});
+    const QImage before = tiles.rawTiles[2].image;
+    log.clear();
+    QVERIFY(runWebCaptureStep(rig.service().patchBlankTiles({}, &tiles, rig.view(), options, 800, 1, {}), 60000)
+                .step()
+                .ok());
+    QVERIFY(log.containsInOrder({QStringLiteral("blank-tile[patch-r1-tile-2] fraction=1.0 retry=1/2"),
+                                 QStringLiteral("blank-tile[patch-r1-tile-2] fraction=1.0 retry=2/2"),
+                                 QStringLiteral("patch-pass[patch-r1-tile-2] kept original blankBefore=0.0 "
+                                                "blankAfter=1.0 pendingMedia=0")}));
+    QCOMPARE(tiles.rawTiles[2].image, before);
+    QVERIFY(tiles.pendingMediaByTile.value(2).isEmpty());
+
+    // Nothing to patch: no line, no scroll.
+    log.clear();
+    rig.value(QStringLiteral("window.scrollTo(0, 123)"));
+    auto idle = startWebCaptureStep(rig.service().patchBlankTiles({}, &tiles, rig.view(), options, 800, 1, {}));
+    QVERIFY(idle.finished() && idle.step().ok());
+    QVERIFY(!log.contains(QStringLiteral("patch-pass")));
+    QCOMPARE(rig.value(QStringLiteral("window.scrollY")).toDouble(), 123.0);
+  }
+
   // Cancelled while it tiles: the capture ends cancelled, and the page is as it was.
   void aCancelledCaptureLeavesNoMarks() {
     WebCapturePageRig rig;
