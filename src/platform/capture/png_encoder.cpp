@@ -48,6 +48,11 @@ bool describeRows(const QImage& input, QImage& held, PngStripWriter::Rows& rows)
   rows.stride = size_t(held.bytesPerLine());
   rows.width = held.width();
   rows.height = held.height();
+  // The density goes with the pixels, as the toolkit's own writer keeps it.
+  if (input.dotsPerMeterX() > 0 && input.dotsPerMeterY() > 0) {
+    rows.pixelsPerMetreX = uint32_t(input.dotsPerMeterX());
+    rows.pixelsPerMetreY = uint32_t(input.dotsPerMeterY());
+  }
   return !held.isNull();
 }
 

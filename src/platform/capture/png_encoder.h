@@ -8,6 +8,7 @@
 // (platform/toolkit_free/png_strip_writer.h, which says how) over a QImage, its helper threads
 // from a pool of their own. Qt's 32-bit and 8-bit RGB formats are read as they are; other 8-bit
 // formats are converted once, and premultiplied pixels that are not all opaque are made straight.
+// The image's dots per metre are written as its physical density (pHYs).
 //
 // Stateless and safe on any thread.
 namespace PngEncoder {

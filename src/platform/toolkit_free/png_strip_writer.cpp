@@ -298,8 +298,16 @@ bool encode(const Rows& rows, Compression compression, const HelperStarter& star
   header[10] = header[11] = header[12] = 0;     // deflate, adaptive filters, no interlace
   const uint8_t zlibHeader[2] = {0x78, 0x01};   // 32 KiB window, fastest; a multiple of 31
   png.head.assign(signature, signature + 8);
-  for (const auto& chunk : {makeChunk("IHDR", header, 13), makeChunk("IDAT", zlibHeader, 2)})
-    png.head.insert(png.head.end(), chunk.begin(), chunk.end());
+  std::vector<std::vector<uint8_t>> headChunks{makeChunk("IHDR", header, 13)};
+  if (rows.pixelsPerMetreX > 0 && rows.pixelsPerMetreY > 0) {
+    uint8_t density[9];
+    putBigEndian(density, rows.pixelsPerMetreX);
+    putBigEndian(density + 4, rows.pixelsPerMetreY);
+    density[8] = 1;  // the unit is the metre
+    headChunks.push_back(makeChunk("pHYs", density, 9));
+  }
+  headChunks.push_back(makeChunk("IDAT", zlibHeader, 2));
+  for (const auto& chunk : headChunks) png.head.insert(png.head.end(), chunk.begin(), chunk.end());
   png.strips.clear();
   png.strips.reserve(job->strips.size());
   for (Strip& strip : job->strips) png.strips.push_back(std::move(strip.chunk));

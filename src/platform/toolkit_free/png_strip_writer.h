@@ -27,6 +27,9 @@ struct Rows {
   int width = 0;
   int height = 0;
   RowLayout layout = RowLayout::bgrx;
+  // The physical density written as a pHYs chunk; 0 in either direction: none is written.
+  uint32_t pixelsPerMetreX = 0;
+  uint32_t pixelsPerMetreY = 0;
 };
 
 enum class Compression {
@@ -47,7 +50,7 @@ struct Block {
 
 // The file's chunks in order: everything but the strips is small.
 struct Encoded {
-  std::vector<uint8_t> head;  // signature, IHDR and the zlib header's IDAT
+  std::vector<uint8_t> head;  // signature, IHDR, pHYs when asked for and the zlib header's IDAT
   std::vector<Block> strips;
   std::vector<uint8_t> tail;  // the Adler-32's IDAT and IEND
   size_t size() const;

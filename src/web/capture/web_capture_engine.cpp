@@ -30,6 +30,11 @@ WebCaptureEngine::WebCaptureEngine(AppSettings& settings, UserDefaults& defaults
 }
 
 WebCaptureEngine::~WebCaptureEngine() {
+  // A capture still running keeps its service, which then fails its steps and goes once idle.
+  if (m_snapshotService) {
+    m_snapshotService->engine = nullptr;
+    if (!m_snapshotService->capturingTabIDs.isEmpty()) m_snapshotService.release()->deleteWhenIdle();
+  }
   for (TabRecord& record : m_records) {
     if (record.webView) {
       record.webView->tabPage()->setNavigationDelegate(nullptr);
@@ -226,7 +231,8 @@ void WebCaptureEngine::documentReadiness(const QUuid& tabID, ReadinessCompletion
                                 const WebCaptureResult<WebCaptureDocumentReadiness>& result) {
                               if (self && result.ok()) {
                                 auto it = self->m_records.find(tabID);
-                                if (it != self->m_records.end()) {
+                                // Announced only when it changed: a capture reads it many times.
+                                if (it != self->m_records.end() && it->documentReadiness != result.value()) {
                                   it->documentReadiness = result.value();
                                   self->tabsChanged();
                                 }

@@ -2,13 +2,17 @@
 
 #include "platform/foundation/scheduler.h"
 #include "web/capture/fullpage/stitch/web_capture_section_ledger.h"
+#include "web/capture/fullpage/stitch/web_capture_tile_records.h"
+#include "web/capture/fullpage/web_capture_media_manifest.h"
 #include "web/capture/web_capture_capture_options.h"
 #include "web/capture/fullpage/web_capture_page_measurement.h"
 #include "web/capture/fullpage/web_capture_step.h"
 
 #include <QImage>
+#include <QMap>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 #include <QUuid>
 #include <functional>
 #include <optional>
@@ -29,6 +33,34 @@ struct WebCaptureRenderSettleSample {
   double afterInnerHeight = 0;
 };
 
+// One full-page capture: the image, the page's size in points, what the page inventory counted
+// (zero and an empty signature when it could not be read) and what went wrong on the way.
+struct WebCaptureFullPageCaptureProduct {
+  QImage image;
+  double pageWidth = 1;
+  double pageHeight = 1;
+  int buttonCount = 0;
+  int imageCount = 0;
+  QString layoutSignature;
+  QStringList renderingProblems;
+  bool inventoryFailed = false;
+};
+
+// The tiles the tile loop holds while it runs; the blank-tile patch passes update them in place.
+struct WebCaptureTileSet {
+  QList<WebCaptureRawTile> rawTiles;
+  QMap<qint64, QSet<QString>> pendingMediaByTile;
+  QList<WebCaptureTileSectionLedger> sectionLedgers;
+
+  // Replaces the ledger with the same tile index, else appends.
+  void upsertLedger(const WebCaptureTileSectionLedger& ledger);
+};
+
+struct WebCaptureTileLoopResult {
+  QImage image;
+  QStringList renderingProblems;
+};
+
 // Runs the full-page captures of one engine's tabs. The engine makes exactly one, on first use.
 // Every operation runs on the interface thread as a coroutine that suspends at each page script,
 // pause and snapshot; operations that pause take the capture's cancellation token and test it
@@ -37,6 +69,29 @@ struct WebCaptureRenderSettleSample {
 class WebCaptureSnapshotService {
  public:
   WebCaptureSnapshotService(WebCaptureEngine* engine, AppSettings& settings, Scheduler& scheduler = Scheduler::main());
+  ~WebCaptureSnapshotService();
+
+  // The whole page of a tab as one image. Fails with tabNotFound, captureAlreadyInProgress,
+  // documentNotReady, snapshotFailed, javascriptEvaluationFailed or snapshotStitchFailed, or is
+  // cancelled; once the page was prepared, every way out puts the page back.
+  WebCaptureTask<WebCaptureFullPageCaptureProduct> captureFullPage(QUuid tabID, std::optional<double> pageWidthOverride,
+                                                                   std::optional<double> pageHeightOverride,
+                                                                   std::optional<double> restoreScrollY,
+                                                                   bool marksTabCapturing,
+                                                                   WebCaptureCancellationToken cancel);
+  // A page too tall for one image, captured as a column of overlapping viewports and stitched.
+  WebCaptureTask<WebCaptureTileLoopResult> captureTiles(QWebEngineView* view, QUuid tabID,
+                                                       std::optional<double> restoreScrollY, bool hasPageHeightOverride,
+                                                       double pageWidth, double pageHeight, double viewportHeight,
+                                                       WebCaptureCancellationToken cancel);
+  // Retakes blank tiles and tiles whose media were still loading, keeping the lighter image.
+  WebCaptureTask<WebCaptureDone> patchBlankTiles(QList<WebCaptureMediaEntry> manifest, WebCaptureTileSet* tiles,
+                                                 QWebEngineView* view, WebCaptureCaptureOptions options,
+                                                 double viewportHeight, double scale,
+                                                 WebCaptureCancellationToken cancel);
+  // An engine destroyed while a capture runs hands the service over to it: the service then
+  // deletes itself once no capture is left.
+  void deleteWhenIdle();
 
   QPointer<WebCaptureEngine> engine;
   QSet<QUuid> capturingTabIDs;
@@ -79,6 +134,26 @@ class WebCaptureSnapshotService {
                                                                  WebCaptureCaptureOptions options, double width,
                                                                  double height, WebCaptureCancellationToken cancel);
 
+  // The media manifest: every image, video, canvas and background picture of the page with a
+  // stable id, where it lies and whether it loaded; which of some ids are still loading; and a
+  // single play-and-pause of muted videos that have no frame yet.
+  WebCaptureTask<QList<WebCaptureMediaEntry>> scanMediaManifest(QWebEngineView* view);
+  WebCaptureTask<QSet<QString>> pendingMediaIDs(QStringList ids, QWebEngineView* view);
+  WebCaptureTask<WebCaptureDone> nudgeMutedVideos(QStringList ids, QWebEngineView* view);
+  static int unloadedMediaCount(const QList<WebCaptureMediaEntry>& entries);
+  static QList<WebCaptureMediaEntry> mediaEntries(const QList<WebCaptureMediaEntry>& entries, double from, double to);
+
+  // The page's network monitor (window.__quilloraNet; the restore script takes it out), the wait
+  // for a quiet network (at most 2 s), the capture pins put back after a scroll, and the wait for
+  // the media of a viewport (at most 3 s; answers the ids still pending). A busy page is no error.
+  static QString networkMonitorScript();
+  WebCaptureTask<WebCaptureDone> waitForNetworkQuiet(QWebEngineView* view, bool diagnostics,
+                                                     WebCaptureCancellationToken cancel);
+  WebCaptureTask<WebCaptureDone> reassertCapturePins(QWebEngineView* view);
+  WebCaptureTask<QSet<QString>> waitForPendingMedia(QList<WebCaptureMediaEntry> entries, QWebEngineView* view,
+                                                    bool diagnostics, QString label,
+                                                    WebCaptureCancellationToken cancel);
+
   // The settle tolerance in points for a device scale.
   static double settleTolerance(double scale);
 
@@ -86,6 +161,22 @@ class WebCaptureSnapshotService {
   // A snapshot taken after the view was resized waits longer, for a frame of the new size.
   WebCaptureTask<QImage> snapshotView(QWebEngineView* view, bool afterResize);
 
+  // A dark tile taken again (after 500 ms, a settle with media) up to twice; the last is kept.
+  WebCaptureTask<QImage> takeTileImage(QWebEngineView* view, const WebCaptureCaptureOptions& options, QString label,
+                                       double targetY, double scale, int tileIndex, WebCaptureCancellationToken cancel);
+  // The capture after its guards; the caller clears the tab's capturing marks whatever it returns.
+  WebCaptureTask<WebCaptureFullPageCaptureProduct> runFullPageCapture(QUuid tabID, QWebEngineView* view,
+                                                                      std::optional<double> pageWidthOverride,
+                                                                      std::optional<double> pageHeightOverride,
+                                                                      std::optional<double> restoreScrollY,
+                                                                      WebCaptureCancellationToken cancel);
+  // The idempotent restore script, then the reader's scroll position when one is given; both
+  // failures are ignored. For captures that fail once the page was changed.
+  WebCaptureTask<WebCaptureDone> restoreAfterFailure(QUuid tabID, QWebEngineView* view,
+                                                     std::optional<double> restoreScrollY);
+  void finishCapture(const QUuid& tabID, bool marksTabCapturing);
+
   AppSettings& m_settings;
   Scheduler& m_scheduler;
+  bool m_deletesWhenIdle = false;
 };

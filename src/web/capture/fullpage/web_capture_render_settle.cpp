@@ -137,8 +137,9 @@ WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::primePage(QWebEngineVi
   const WebCaptureStep<WebCaptureViewportMetrics> metrics = co_await evaluateViewportMetrics(guard);
   if (!metrics.ok()) co_return metrics.failure();
   const double scale = WebCapturePageMeasurement::deviceScale(metrics.value().devicePixelRatio, guard);
-  const double maxY = metrics.value().maxScrollY;
   const double step = std::max(1.0, metrics.value().innerHeight);
+  // The image keeps 32000 points at most: the walk goes no further down than that.
+  const double maxY = std::min(metrics.value().maxScrollY, std::max(0.0, 32000 - step));
 
   if (maxY > 0) {
     double position = std::min(maxY, step);

@@ -1,0 +1,4 @@
+(function () {
+  if (typeof window.__quilloraReassertCapturePins === "function") window.__quilloraReassertCapturePins();
+  return true;
+})()

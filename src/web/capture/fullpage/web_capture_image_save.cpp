@@ -1,0 +1,130 @@
+#include "web/capture/fullpage/web_capture_image_save.h"
+
+#include "capture/screenshot/image_io_encoding.h"
+#include "capture/screenshot/screenshot_manager.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/scheduler.h"
+#include "recording/manager/recording_output_directory_access.h"
+#include "settings/store/app_settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTextBoundaryFinder>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr int kMaxFileNameBytes = 255;
+
+SerialQueue& webCaptureSaveQueue() {
+  // Lives as long as the process: a save queued at exit still finishes.
+  static SerialQueue* queue = new SerialQueue(QStringLiteral("web.capture.save"));
+  return *queue;
+}
+
+QString composedFileName(const QString& label, const QString& date) {
+  return QStringLiteral("Web Capture ") + label + QLatin1Char(' ') + date + QStringLiteral(".png");
+}
+
+// The label less its last user-perceived character.
+QString withoutLastCharacter(const QString& label) {
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, label);
+  finder.toEnd();
+  const qsizetype previous = finder.toPreviousBoundary();
+  return label.left(previous > 0 ? previous : 0);
+}
+
+}  // namespace
+
+QString WebCaptureSaveError::description() const {
+  switch (m_kind) {
+    case Kind::writeFailed: return QStringLiteral("Could not save the Web Capture: ") + m_message;
+    case Kind::directoryUnavailable: return QStringLiteral("The Web Capture save folder is not available.");
+    case Kind::pngEncodeFailed: return QStringLiteral("Could not encode the capture as PNG.");
+  }
+  return {};
+}
+
+namespace WebCaptureImageSave {
+
+QString webCaptureFileLabel(const std::optional<QUrl>& pageURL) {
+  const QString fallback = QStringLiteral("page");
+  if (!pageURL) return fallback;
+  const QString host = pageURL->host();
+  if (!host.isEmpty()) return host;
+  const QString path = pageURL->path(QUrl::FullyDecoded);
+  if (path.isEmpty() || path == QLatin1String("/")) return fallback;
+  qsizetype first = 0;
+  qsizetype last = path.size();
+  while (first < last && path.at(first) == QLatin1Char('/')) ++first;
+  while (last > first && path.at(last - 1) == QLatin1Char('/')) --last;
+  const QString trimmed = path.mid(first, last - first);
+  if (trimmed.isEmpty()) return fallback;
+  return QString(trimmed).replace(QLatin1Char('/'), QLatin1Char('-'));
+}
+
+QString webCaptureFileName(const std::optional<QUrl>& pageURL, const QDateTime& now) {
+  const QString date = now.toString(QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss"));
+  // Only the label gives way: the name keeps its date and ".png" and fits a file name's 255 bytes.
+  QString label = ScreenshotManager::sanitizedScreenshotFileName(webCaptureFileLabel(pageURL));
+  while (!label.isEmpty() && composedFileName(label, date).toUtf8().size() > kMaxFileNameBytes) {
+    label = withoutLastCharacter(label);
+  }
+  return ScreenshotManager::sanitizedScreenshotFileName(composedFileName(label, date));
+}
+
+std::optional<WebCaptureSaveError> ensureWebCaptureSaveDirectory(const QString& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(folder.toStdString()), error);
+  if (error) return WebCaptureSaveError::writeFailed(QString::fromLocal8Bit(error.message().c_str()));
+  const QFileInfo info(folder);
+  if (!info.exists() || !info.isDir()) return WebCaptureSaveError::directoryUnavailable();
+  return std::nullopt;
+}
+
+int pixelsPerMetre(double scale) { return int(std::round(scale * 72 / 0.0254)); }
+
+double imageScale(const QImage& image) {
+  const double ratio = image.devicePixelRatio();
+  if (!image.isNull() && std::isfinite(ratio) && ratio > 0 && image.width() / ratio > 0) return ratio;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->devicePixelRatio() : 2.0;
+}
+
+WebCaptureSaveOutcome saveWebCaptureImageNow(const QImage& image, const std::optional<QUrl>& pageURL,
+                                             const QString& folder, const QDateTime& now, double scale) {
+  if (image.isNull()) return WebCaptureSaveError::pngEncodeFailed();
+  if (const auto problem = ensureWebCaptureSaveDirectory(folder)) return *problem;
+  QImage bitmap = image;
+  const int density = pixelsPerMetre(scale);
+  bitmap.setDotsPerMeterX(density);
+  bitmap.setDotsPerMeterY(density);
+  const QString destination = QDir(folder).filePath(webCaptureFileName(pageURL, now));
+  const ImageSaveResult written = ImageIOEncoding::writeWithImageIO(bitmap, destination, ImageFormat::png, 1.0);
+  if (!written.ok()) return WebCaptureSaveError::pngEncodeFailed();
+  return written.path;
+}
+
+void saveWebCaptureImage(const QImage& image, const std::optional<QUrl>& pageURL, AppSettings& settings,
+                         Scheduler& scheduler, std::function<void(const WebCaptureSaveOutcome&)> completion) {
+  const double scale = imageScale(image);
+  QString folder = RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL(settings.defaults());
+  if (settings.saveInAppBrowserCapturesInFolder()) folder = QDir(folder).filePath(QStringLiteral("Quillora Web Capture"));
+  const QDateTime now = scheduler.now().toLocalTime();
+  Scheduler* back = &scheduler;
+  webCaptureSaveQueue().async([image, pageURL, folder, now, scale, back, completion = std::move(completion)] {
+    const WebCaptureSaveOutcome outcome = saveWebCaptureImageNow(image, pageURL, folder, now, scale);
+    if (const auto* error = std::get_if<WebCaptureSaveError>(&outcome)) {
+      qlog(QStringLiteral("Quillora WebCapture: save failed error=") + error->description());
+    }
+    back->async([completion, outcome] {
+      if (completion) completion(outcome);
+    });
+  });
+}
+
+}  // namespace WebCaptureImageSave

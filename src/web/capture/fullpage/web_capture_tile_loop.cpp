@@ -1,0 +1,307 @@
+// The tile loop: a page too tall for one image is readied (network quiet, media listed, sticky
+// chrome pinned), visited stop by stop with a settled viewport image at each, repaired by the
+// patch passes, given one more tile when it grew, scrolled back and stitched.
+
+#include "web/capture/web_capture_snapshot_service.h"
+
+#include "settings/store/app_settings.h"
+#include "web/capture/fullpage/stitch/web_capture_pixel_math.h"
+#include "web/capture/fullpage/stitch/web_capture_stitch_assembly.h"
+#include "web/capture/fullpage/stitch/web_capture_stitch_planner.h"
+#include "web/capture/fullpage/web_capture_capture_preparation.h"
+#include "web/capture/web_capture_document_readiness.h"
+#include "web/capture/web_capture_engine.h"
+
+#include <QWebEngineView>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using WebCapturePageMeasurement::decimalText;
+using WebCaptureStitchAssembly::darkPixelFraction;
+using WebCaptureStitchAssembly::logDiagnostic;
+
+// The tallest image a capture produces, in points.
+constexpr double kTileCanvasHeight = 32000;
+constexpr double kTileBlankFraction = 0.9;
+constexpr int kTileBlankRetries = 2;
+constexpr int kTileSettleAttempts = 8;
+
+using ReadinessResult = WebCaptureResult<WebCaptureDocumentReadiness>;
+
+// Made outside the coroutine: g++ 12 destroys a lambda written inside a co_await operand twice.
+WebCaptureAwait::Callback<ReadinessResult> tileLoopReadiness(QPointer<WebCaptureEngine> engine,
+                                                             QPointer<QWebEngineView> view, QUuid tabID) {
+  return WebCaptureAwait::Callback<ReadinessResult>([engine, view, tabID](std::function<void(ReadinessResult)> done) {
+    auto finish = [done = std::move(done)](const ReadinessResult& result) { done(result); };
+    if (engine) engine->documentReadiness(tabID, finish);
+    else evaluateDocumentReadiness(view ? view->page() : nullptr, tabID, finish);
+  });
+}
+
+double windowScaleOf(const QWebEngineView* view) {
+  const QWindow* window = view ? view->windowHandle() : nullptr;
+  if (!window && view && view->window()) window = view->window()->windowHandle();
+  return window ? window->devicePixelRatio() : 2.0;
+}
+
+// With pinned boxes the tallest of them or the repeating chrome, whichever is more.
+double chromeHeightOf(const WebCaptureCapturePreparationDiagnostics& d) {
+  const double repeating = std::isfinite(d.repeatingChromeHeight) && d.repeatingChromeHeight > 0 ? d.repeatingChromeHeight : 0;
+  if (d.pinnedBoxes.isEmpty()) return repeating;
+  double tallest = 0;
+  for (const auto& box : d.pinnedBoxes) tallest = std::max(tallest, std::isfinite(box.height) ? box.height : 0);
+  return std::max(tallest, repeating);
+}
+
+}  // namespace
+
+WebCaptureTask<QImage> WebCaptureSnapshotService::takeTileImage(QWebEngineView* view,
+                                                                const WebCaptureCaptureOptions& options, QString label,
+                                                                double targetY, double scale, int tileIndex,
+                                                                WebCaptureCancellationToken cancel) {
+  QPointer<QWebEngineView> guard(view);
+  const WebCaptureCaptureOptions held = options;
+  for (int retake = 0;; ++retake) {
+    const WebCaptureStep<QImage> shot = co_await takeRepeatedViewportSnapshot(
+        guard, held.diagnosticsEnabled, held.repeatedViewportSampleCount, tileIndex, cancel);
+    if (!shot.ok()) co_return shot.failure();
+    if (shot.value().isNull()) co_return WebCaptureError::snapshotStitchFailed();
+    const double fraction = darkPixelFraction(shot.value());
+    if (fraction <= kTileBlankFraction || retake >= kTileBlankRetries) co_return shot.value();
+    logDiagnostic(held.diagnosticsEnabled, QStringLiteral("blank-tile[%1] fraction=%2 retry=%3/2")
+                                               .arg(label, decimalText(fraction))
+                                               .arg(retake + 1));
+    co_await WebCaptureAwait::pause(m_scheduler, 500);
+    if (cancel.isCancelled()) co_return WebCaptureCancelled{};
+    const WebCaptureVoidStep settled =
+        co_await waitForRenderSettle(guard, held, label + QStringLiteral("-blank-retry-") + QString::number(retake + 1),
+                                     kTileSettleAttempts, true, targetY, scale, cancel);
+    if (!settled.ok()) co_return settled.failure();
+  }
+}
+
+WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles(
+    QWebEngineView* view, QUuid tabID, std::optional<double> restoreScrollY, bool hasPageHeightOverride,
+    double pageWidthArgument, double pageHeightArgument, double viewportHeight, WebCaptureCancellationToken cancel) {
+  QPointer<QWebEngineView> guard(view);
+  const WebCaptureCaptureOptions options = WebCaptureCaptureOptions::load(m_settings.defaults());
+  const bool diagnostics = options.diagnosticsEnabled;
+  QStringList problems;
+
+  // Preparation.
+  WebCaptureVoidStep step = co_await WebCaptureCapturePreparation::evaluateVoid(networkMonitorScript(), guard);
+  if (!step.ok()) co_return step.failure();
+  step = co_await primePage(guard, options, cancel);
+  if (!step.ok()) co_return step.failure();
+  step = co_await waitForNetworkQuiet(guard, diagnostics, cancel);
+  if (!step.ok()) co_return step.failure();
+  const WebCaptureStep<QList<WebCaptureMediaEntry>> scanned = co_await scanMediaManifest(guard);
+  if (!scanned.ok()) co_return scanned.failure();
+  const QList<WebCaptureMediaEntry> manifest = scanned.value();
+  logDiagnostic(diagnostics, QStringLiteral("manifest scanned entries=%1 unloaded=%2")
+                                 .arg(manifest.size())
+                                 .arg(unloadedMediaCount(manifest)));
+  step = co_await WebCaptureCapturePreparation(m_settings).prepare(guard, true);
+  if (!step.ok()) co_return step.failure();
+  step = co_await WebCaptureCapturePreparation::logPreparationDiagnostics(guard, diagnostics, QStringLiteral("tiled-prep"));
+  if (!step.ok()) co_return step.failure();
+  co_await WebCaptureAwait::pause(m_scheduler, m_settings.webCaptureFreezeMotionDuringCapture() ? 150 : 75);
+  if (cancel.isCancelled()) co_return WebCaptureCancelled{};
+
+  const ReadinessResult readiness = co_await tileLoopReadiness(engine, guard, tabID);
+  if (!readiness.ok()) co_return readiness.error();
+  const double scrollHeight = readiness.value().scrollHeight;
+  const double measuredHeight = scrollHeight > 1 ? std::min(kTileCanvasHeight, scrollHeight) : 1;
+  double pageWidth = std::max(1.0, readiness.value().scrollWidth);
+  double pageHeight = measuredHeight;
+  if (hasPageHeightOverride) {
+    pageWidth = std::max(1.0, pageWidthArgument);
+    pageHeight = pageHeightArgument;
+  }
+
+  const WebCaptureStep<WebCaptureViewportMetrics> measured = co_await evaluateViewportMetrics(guard);
+  if (!measured.ok()) co_return measured.failure();
+  const WebCaptureViewportMetrics metrics = measured.value();
+  const double scale = WebCapturePageMeasurement::deviceScale(metrics.devicePixelRatio, guard);
+  const double effectiveViewportHeight = metrics.innerHeight > 0 ? metrics.innerHeight : viewportHeight;
+  if (std::abs(effectiveViewportHeight - viewportHeight) > 0.5) {
+    logDiagnostic(diagnostics, QStringLiteral("viewport mismatch webViewBounds=%1 windowInnerHeight=%2")
+                                   .arg(decimalText(viewportHeight), decimalText(effectiveViewportHeight)));
+  }
+
+  double chromeHeight = 0;
+  const WebCaptureStep<WebCaptureCapturePreparationDiagnostics> prepared =
+      co_await WebCaptureCapturePreparation::diagnostics(guard);
+  if (prepared.isCancelled()) co_return WebCaptureCancelled{};
+  if (prepared.ok()) {
+    if (prepared.value().topAnchoredFixedCount > 0) {
+      problems << QStringLiteral("A fixed header stayed pinned while the page scrolled.");
+    }
+    chromeHeight = chromeHeightOf(prepared.value());
+  }
+  const qint64 overlapPixels =
+      webCaptureNear(std::min(0.4 * effectiveViewportHeight, chromeHeight) * scale) + options.overlapPhysicalPixels;
+
+  // The image keeps at most 32000 points: the stops end where the canvas ends.
+  const double canvasHeight = std::clamp(std::max(measuredHeight, pageHeight), 1.0, kTileCanvasHeight);
+  const double canvasMaxScrollY = std::max(0.0, kTileCanvasHeight - effectiveViewportHeight);
+  const bool truncated = std::max(scrollHeight, metrics.scrollHeight) > kTileCanvasHeight;
+  const QList<double> stops = WebCaptureStitchPlanner::scrollStops(
+      overlapPixels, canvasHeight, effectiveViewportHeight, std::min(metrics.maxScrollY, canvasMaxScrollY), scale);
+  const int tileCount = std::max(1, int(stops.size()));
+  WebCaptureTileSet tiles;
+
+  step = co_await waitForRenderSettle(guard, options, QStringLiteral("post-prime-tile-0"), kTileSettleAttempts, true, 0,
+                                      scale, cancel);
+  if (!step.ok()) co_return step.failure();
+
+  for (int i = 0; i < int(stops.size()); ++i) {
+    if (cancel.isCancelled()) co_return WebCaptureCancelled{};
+    if (onCaptureProgress) onCaptureProgress(i + 1, tileCount);
+    const double y = stops.at(i);
+    const QString label = QStringLiteral("tile-") + QString::number(i);
+    step = co_await scrollTo(y, scale, guard, cancel);
+    if (step.ok()) step = co_await reassertCapturePins(guard);
+    if (step.ok()) {
+      step = co_await waitForRenderSettle(guard, options, label, kTileSettleAttempts, false, y, scale, cancel);
+    }
+    if (!step.ok()) co_return step.failure();
+
+    const WebCaptureStep<QSet<QString>> pending = co_await waitForPendingMedia(
+        mediaEntries(manifest, y, y + effectiveViewportHeight), guard, diagnostics, label, cancel);
+    if (!pending.ok()) co_return pending.failure();
+    tiles.pendingMediaByTile.insert(i, pending.value());
+
+    WebCaptureTileSectionLedger ledger{i, y, {}};
+    const WebCaptureStep<WebCaptureTileSectionLedger> ledgerScan = co_await scanSectionLedger(i, guard);
+    if (ledgerScan.isCancelled()) co_return WebCaptureCancelled{};
+    if (ledgerScan.ok()) {
+      ledger = ledgerScan.value();
+    } else {
+      logDiagnostic(diagnostics,
+                    QStringLiteral("section-ledger tile=%1 scan failed: %2").arg(i).arg(ledgerScan.error().description()));
+    }
+    tiles.upsertLedger(ledger);
+
+    const WebCaptureStep<WebCaptureViewportMetrics> at = co_await evaluateViewportMetrics(guard);
+    if (!at.ok()) co_return at.failure();
+    const double actualY = at.value().scrollY;
+
+    const WebCaptureStep<QImage> image = co_await takeTileImage(guard, options, label, y, scale, i, cancel);
+    if (!image.ok()) co_return image.failure();
+    if (darkPixelFraction(image.value()) > kTileBlankFraction) {
+      problems << QStringLiteral("A captured section stayed blank on tile %1.").arg(i);
+    }
+    if (diagnostics && !tiles.rawTiles.isEmpty()) {
+      const WebCaptureRawTile& previous = tiles.rawTiles.last();
+      if (actualY - previous.actualScrollY >= 0.5 * effectiveViewportHeight &&
+          WebCaptureStitchAssembly::imageFingerprint(previous.image) ==
+              WebCaptureStitchAssembly::imageFingerprint(image.value())) {
+        logDiagnostic(true, QStringLiteral("scroll-jack-suspect tile=%1 previous=%2 previousY=%3 currentY=%4 "
+                                           "identical-looking consecutive tiles while document Y advanced "
+                                           "(sticky/pinned section?)")
+                                .arg(i)
+                                .arg(previous.index)
+                                .arg(decimalText(previous.actualScrollY), decimalText(actualY)));
+      }
+    }
+    tiles.rawTiles.append({i, y, actualY, image.value()});
+    logDiagnostic(diagnostics, QStringLiteral("tile[%1] requestedY=%2 actualY=%3 image=%4x%5 viewport=%6x%7 dpr=%8 "
+                                              "pendingMedia=%9 sections=%10")
+                                   .arg(i)
+                                   .arg(decimalText(y), decimalText(actualY))
+                                   .arg(image.value().width())
+                                   .arg(image.value().height())
+                                   .arg(decimalText(at.value().innerWidth), decimalText(at.value().innerHeight),
+                                        decimalText(at.value().devicePixelRatio))
+                                   .arg(pending.value().size())
+                                   .arg(ledger.sections.size()));
+  }
+
+  // After the planned tiles.
+  step = co_await patchBlankTiles(manifest, &tiles, guard, options, effectiveViewportHeight, scale, cancel);
+  if (!step.ok()) co_return step.failure();
+  const WebCaptureStep<WebCaptureViewportMetrics> postPatch = co_await evaluateViewportMetrics(guard);
+  if (!postPatch.ok()) co_return postPatch.failure();
+  const double lastY = tiles.rawTiles.isEmpty() ? 0 : tiles.rawTiles.last().actualScrollY;
+  const double bottomY = std::min(postPatch.value().maxScrollY, canvasMaxScrollY);
+  const double grownHeight = std::min(postPatch.value().scrollHeight, kTileCanvasHeight);
+  if (bottomY > lastY + 1 && grownHeight - 1 > lastY + effectiveViewportHeight) {
+    const qint64 n = tiles.rawTiles.size();
+    const QString label = QStringLiteral("tile-terminal");
+    step = co_await scrollTo(bottomY, scale, guard, cancel);
+    if (step.ok()) step = co_await reassertCapturePins(guard);
+    if (step.ok()) {
+      step = co_await waitForRenderSettle(guard, options, label, kTileSettleAttempts, false, bottomY, scale, cancel);
+    }
+    if (!step.ok()) co_return step.failure();
+    WebCaptureTileSectionLedger ledger{n, bottomY, {}};
+    const WebCaptureStep<WebCaptureTileSectionLedger> ledgerScan = co_await scanSectionLedger(n, guard);
+    if (ledgerScan.isCancelled()) co_return WebCaptureCancelled{};
+    if (ledgerScan.ok()) {
+      ledger = ledgerScan.value();
+    } else {
+      logDiagnostic(diagnostics,
+                    QStringLiteral("section-ledger tile=%1 scan failed: %2").arg(n).arg(ledgerScan.error().description()));
+    }
+    tiles.upsertLedger(ledger);
+    const WebCaptureStep<QImage> image = co_await takeTileImage(guard, options, label, bottomY, scale, int(n), cancel);
+    if (!image.ok()) co_return image.failure();
+    if (darkPixelFraction(image.value()) > kTileBlankFraction) {
+      problems << QStringLiteral("A captured section stayed blank on tile %1.").arg(n);
+    }
+    const WebCaptureStep<WebCaptureViewportMetrics> at = co_await evaluateViewportMetrics(guard);
+    if (!at.ok()) co_return at.failure();
+    tiles.rawTiles.append({n, bottomY, at.value().scrollY, image.value()});
+    logDiagnostic(diagnostics, QStringLiteral("tile[%1] terminal actualY=%2 sections=%3")
+                                   .arg(n)
+                                   .arg(decimalText(at.value().scrollY))
+                                   .arg(ledger.sections.size()));
+  }
+  const WebCaptureStep<WebCaptureViewportMetrics> finalMetrics = co_await evaluateViewportMetrics(guard);
+  if (!finalMetrics.ok()) co_return finalMetrics.failure();
+
+  if (restoreScrollY) {
+    step = co_await scrollTo(*restoreScrollY, scale, guard, cancel);
+    if (step.ok()) {
+      step = co_await waitForRenderSettle(guard, options, QStringLiteral("restore-original-scroll"), kTileSettleAttempts,
+                                          true, *restoreScrollY, scale, cancel);
+    }
+  } else {
+    const double maxY = postPatch.value().maxScrollY;
+    step = co_await scrollTo(maxY, scale, guard, cancel);
+    if (step.ok()) {
+      step = co_await waitForRenderSettle(guard, options, QStringLiteral("restore-bottom"), kTileSettleAttempts, true,
+                                          maxY, scale, cancel);
+    }
+  }
+  if (!step.ok()) co_return step.failure();
+
+  WebCaptureStitchAssembly::AssemblyInput input;
+  input.rawTiles = tiles.rawTiles;
+  input.overlapPixels = overlapPixels;
+  input.effectiveViewportHeight = effectiveViewportHeight;
+  input.pageWidth = pageWidth;
+  input.measuredPageHeight = measuredHeight;
+  input.pageHeight = pageHeight;
+  input.finalScrollHeight = finalMetrics.value().scrollHeight;
+  input.loopScale = scale;
+  input.viewWidth = guard ? guard->width() : 0;
+  input.windowScale = windowScaleOf(guard);
+  input.diagnostics = diagnostics;
+  input.markers = options.drawStitchBoundaryMarkers;
+  input.alignmentSearchPixels = options.alignmentSearchPixels;
+  input.legacySmartStitching = options.legacySmartStitching;
+  input.sectionLedgers = tiles.sectionLedgers;
+  const WebCaptureStitchAssembly::AssemblyResult assembled = WebCaptureStitchAssembly::assembleFullPageImage(input);
+  if (!assembled.image) co_return WebCaptureError::snapshotStitchFailed();
+  WebCaptureTileLoopResult result;
+  result.image = *assembled.image;
+  result.image.setDevicePixelRatio(WebCaptureStitchAssembly::assemblyScale(input));
+  result.renderingProblems = problems + assembled.notes;
+  if (truncated) result.renderingProblems << QStringLiteral("Page truncated at 32000 points.");
+  co_return result;
+}
