@@ -88,15 +88,15 @@ void SeamlessActiveDisplaySink::handleFrame(const CaptureFrame& frame) {
       break;
   }
   const MediaTime time = presentationTime(frame.sample.presentationTime());
-  // Our own copy: the stream's buffer goes back to it now, however long the writer holds frames.
-  std::optional<PixelBuffer> copy = buffer.format() == PixelBuffer::Format::bgra
-                                        ? copyBGRAPixelBuffer(buffer)
-                                        : renderFrameImage(buffer, buffer.width(), buffer.height(), *m_ciContext);
-  if (!copy) {
+  // A frame that fits is handed on uncopied: the stream never writes into a buffer someone still
+  // holds, and holding its few buffers is what keeps this queue from falling behind the screen
+  // (the stream skips a tick instead). Copying every frame of every display here would make the
+  // queue the bottleneck, and a backlog on it shows the new display before the pointer got there.
+  if (buffer.isNull()) {
     ++mismatchDroppedFrames;
     return;
   }
-  hand(*copy, time);
+  hand(buffer, time);
 }
 
 void SeamlessActiveDisplaySink::hand(const PixelBuffer& frame, MediaTime time) {

@@ -17,9 +17,8 @@ class RecordingExclusionMaskingController;
 class SerialQueue;
 
 // The stream output of one recorded display: checks and corrects each frame's size, gives it a
-// strictly increasing time on the recording's clock (shared by every display), copies it so the
-// stream gets its buffer back at once, and hands the copy to the display's latest-frame holder on
-// the engine's video queue, whether or not the display is active.
+// strictly increasing time on the recording's clock (shared by every display) and hands it to the
+// display's latest-frame holder on the engine's video queue, whether or not the display is active.
 class SeamlessActiveDisplaySink : public std::enable_shared_from_this<SeamlessActiveDisplaySink> {
  public:
   SeamlessActiveDisplaySink(quint32 displayID, std::shared_ptr<MultiStreamSink> sink, MediaTime t0Host, int expectedW,

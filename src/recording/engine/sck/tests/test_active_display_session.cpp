@@ -17,6 +17,7 @@
 #include "recording/engine/sck/tests/sck_session_support.h"
 #include "recording/engine/seamless/active_display_multi_stream_engine.h"
 #include "recording/engine/seamless/active_display_switch_debouncer.h"
+#include "recording/engine/seamless/multi_stream_writer_helper.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -67,7 +68,7 @@ struct ActiveRun {
       facade.pauseSCK([&](bool done) { result = done; });
     else
       facade.resumeSCK([&](bool done) { result = done; });
-    QTest::qWaitFor([&] { return result.has_value(); }, 5000);
+    if (!QTest::qWaitFor([&] { return result.has_value(); }, 5000)) return false;
     return result.value_or(false);
   }
   QStringList files() const { return QDir(folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name); }
@@ -82,7 +83,8 @@ void activeMonitors(const QStringList& right) {
 // The session's own layout: M-2 as a 1920×1080 monitor right of M-1.
 void restoreMonitors() {
   activeMonitors({QStringLiteral("1920/508x1080/286+1920+0"), QStringLiteral("none")});
-  QTest::qWaitFor([] { return QGuiApplication::screens().size() == 2; }, 5000);
+  if (!QTest::qWaitFor([] { return QGuiApplication::screens().size() == 2; }, 5000))
+    qWarning("the second screen did not come back");
   QTest::qWait(500);
 }
 
@@ -168,8 +170,10 @@ class ActiveDisplaySessionTest : public QObject {
     QCOMPARE(v.value(QStringLiteral("width")).toInt(), 1920);
     QCOMPARE(v.value(QStringLiteral("height")).toInt(), 1080);
     const double duration = activeDuration(path);
-    QVERIFY(activeNear(activeColourAt(path, 0.8, QPoint(960, 540)), QColor(220, 0, 0)));
-    QVERIFY(activeNear(activeColourAt(path, duration - 0.4, QPoint(960, 540)), QColor(0, 0, 220)));
+    const QColor before = activeColourAt(path, 0.8, QPoint(960, 540));
+    const QColor after = activeColourAt(path, duration - 0.4, QPoint(960, 540));
+    QVERIFY2(activeNear(before, QColor(220, 0, 0)), qPrintable(before.name() + QLatin1Char(' ') + after.name()));
+    QVERIFY2(activeNear(after, QColor(0, 0, 220)), qPrintable(after.name()));
     QVERIFY2(log.hasLine(QStringLiteral("ActiveDisplayFrameRouter: Switched from %1 to %2 (switch #2)")
                              .arg(monitors.left)
                              .arg(monitors.right)),
@@ -213,9 +217,7 @@ class ActiveDisplaySessionTest : public QObject {
   void aSmallerDisplayIsLetterboxedOnce() {
     activeMonitors({QStringLiteral("1280/338x1024/270+1920+0"), QStringLiteral("none")});
     QVERIFY(QTest::qWaitFor([] {
-      for (QScreen* screen : QGuiApplication::screens())
-        if (screen->geometry().width() == 1280) return true;
-      return false;
+      return SessionTools::output(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")}).contains(QStringLiteral("1280/"));
     }, 5000));
     movePointer(2400, 400);
     LogCapture log;
