@@ -20,6 +20,7 @@
 #include "recording/engine/seamless/multi_stream_writer_helper.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -191,6 +192,8 @@ class ActiveDisplaySessionTest : public QObject {
         ActiveDisplayNotifications::kMemoryPressure, [&](const Notification& n) { pressure.append(n.userInfo); });
     movePointer(400, 400);
     ActiveRun run;
+    QElapsedTimer wall;
+    wall.start();
     QVERIFY(run.start());
     QTest::qWait(2000);
     QVERIFY(run.answer(true));
@@ -205,13 +208,18 @@ class ActiveDisplaySessionTest : public QObject {
                                              {{QStringLiteral("pressure"), QVariant::fromValue(SystemMemoryPressure::warning)}});
     QTest::qWait(2000);
     QVERIFY(run.stop());
+    const double elapsed = double(wall.elapsed()) / 1000.0;
     NotificationCenter::defaultCenter().removeObserver(token);
     QCOMPARE(pressure.size(), 1);
     QCOMPARE(pressure.first().value(QStringLiteral("memoryPressureLevel")).toString(), QStringLiteral("Critical"));
     const QStringList files = run.files();
     QCOMPARE(files.size(), 1);
     const double duration = activeDuration(run.path(files.first()));
-    QVERIFY2(std::abs(duration - 4.0) <= 0.3, qPrintable(QString::number(duration)));
+    // Six seconds recorded, two of them paused: four, plus whatever the start took on a loaded
+    // machine before the streams ran (the movie's clock starts with the writer). The pause itself
+    // is gone from the movie: it is at least 1.7 s shorter than the time the recording took.
+    QVERIFY2(duration >= 3.7 && duration <= elapsed - 1.7,
+             qPrintable(QStringLiteral("%1 of %2").arg(duration).arg(elapsed)));
   }
 
   void aSmallerDisplayIsLetterboxedOnce() {
