@@ -16,7 +16,7 @@
 // server for it (QueryPointer) at most once per interval and publishes it atomically. A warped
 // pointer sends no raw motion, so a resting pointer is also looked at four times a second. Raw button
 // presses are reported without grabbing anything: buttons 1 to 3 and 8 up as clicks, 4 to 7 as
-// scroll-wheel notches. The compositing manager is the owner of the "_NET_WM_CM_S<n>" selection,
+// scroll-wheel notches, and a new pointer position as a move. The compositing manager is the owner of the "_NET_WM_CM_S<n>" selection,
 // watched through XFixes. Callbacks run on the main thread (Scheduler::main()), never after
 // stop() returned.
 class X11PointerMonitor {
@@ -25,6 +25,7 @@ class X11PointerMonitor {
     std::function<void()> clicked;
     std::function<void()> scrolled;
     std::function<void(bool present)> compositingChanged;  // at start, then on every change
+    std::function<void()> moved;  // the published position changed
   };
 
   X11PointerMonitor() = default;

@@ -13,15 +13,23 @@ FrameImageContext::~FrameImageContext() { sws_freeContext(m_scaler); }
 PixelBufferPoolManager& FrameImageContext::pools() { return m_pools ? *m_pools : PixelBufferPoolManager::shared(); }
 
 bool FrameImageContext::stretch(const PixelBuffer& source, PixelBuffer& destination) {
+  if (destination.isNull()) return false;
+  return stretchInto(source, destination, QRect(0, 0, destination.width(), destination.height()));
+}
+
+bool FrameImageContext::stretchInto(const PixelBuffer& source, PixelBuffer& destination, const QRect& area) {
   if (source.isNull() || destination.isNull() || destination.format() != PixelBuffer::Format::bgra) return false;
+  if (area.isEmpty() || !QRect(0, 0, destination.width(), destination.height()).contains(area)) return false;
   const AVPixelFormat from = source.format() == PixelBuffer::Format::bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_NV12;
-  m_scaler = sws_getCachedContext(m_scaler, source.width(), source.height(), from, destination.width(),
-                                  destination.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  m_scaler = sws_getCachedContext(m_scaler, source.width(), source.height(), from, area.width(), area.height(),
+                                  AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!m_scaler) return false;
   const uint8_t* sourcePlanes[4] = {source.data(0), source.planeCount() > 1 ? source.data(1) : nullptr, nullptr, nullptr};
   const int sourceStrides[4] = {source.bytesPerRow(0), source.planeCount() > 1 ? source.bytesPerRow(1) : 0, 0, 0};
-  uint8_t* destinationPlanes[4] = {destination.data(0), nullptr, nullptr, nullptr};
+  uint8_t* destinationPlanes[4] = {
+      destination.data(0) + size_t(area.y()) * size_t(destination.bytesPerRow(0)) + size_t(area.x()) * 4, nullptr,
+      nullptr, nullptr};
   const int destinationStrides[4] = {destination.bytesPerRow(0), 0, 0, 0};
   return sws_scale(m_scaler, sourcePlanes, sourceStrides, 0, source.height(), destinationPlanes, destinationStrides) ==
-         destination.height();
+         area.height();
 }

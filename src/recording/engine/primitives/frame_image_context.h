@@ -2,6 +2,8 @@
 
 #include "platform/media/pixel_buffer.h"
 
+#include <QRect>
+
 struct SwsContext;
 class PixelBufferPoolManager;
 
@@ -20,6 +22,9 @@ class FrameImageContext {
   // Stretches all of `source` over all of `destination` (a BGRA buffer). False when the scaler
   // refuses the sizes.
   bool stretch(const PixelBuffer& source, PixelBuffer& destination);
+  // Stretches all of `source` over the rectangle `area` of `destination` (a BGRA buffer), leaving
+  // the rest of it as it is. False when the area leaves the buffer or the scaler refuses.
+  bool stretchInto(const PixelBuffer& source, PixelBuffer& destination, const QRect& area);
 
  private:
   PixelBufferPoolManager* m_pools;

@@ -11,6 +11,7 @@
 #include "recording/engine/primitives/mc_audio_feeder.h"
 #include "recording/engine/primitives/mc_mic_capture.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
+#include "recording/engine/seamless/active_display_multi_stream_engine.h"
 #include "recording/engine/sck/mobility_core_sck_pipeline.h"
 #include "recording/engine/sck/mobility_core_sck_video_sink.h"
 #include "recording/overlays/mobility_core_region_selector_hook.h"
@@ -37,6 +38,8 @@ struct MobilityCoreSCKEngine::PipelineTarget {
   std::optional<QString> regionSegment;
   bool microphone = false;
 };
+
+std::shared_ptr<MobilityCoreSCKEngine> MobilityCoreSCKEngine::make() { return make(Hooks()); }
 
 std::shared_ptr<MobilityCoreSCKEngine> MobilityCoreSCKEngine::make(Hooks hooks) {
   return std::shared_ptr<MobilityCoreSCKEngine>(new MobilityCoreSCKEngine(std::move(hooks)));
@@ -68,6 +71,7 @@ bool MobilityCoreSCKEngine::hasFinalizingWork() const {
 }
 
 qint64 MobilityCoreSCKEngine::framesReceived() const {
+  if (auto seamless = multiStreamEngine()) return seamless->framesReceived();
   qint64 total = 0;
   for (const auto& pipeline : pipelines())
     if (pipeline->sink) total += pipeline->sink->frameCount.load();
@@ -129,10 +133,7 @@ void MobilityCoreSCKEngine::runStart(MobilityCoreCaptureMode mode, StartCompleti
   targetSCWindows.clear();
   targetRegionFallbacks.clear();
   targetRegions.clear();
-  if (std::holds_alternative<MobilityCoreCaptureMode::ActiveDisplay>(mode.value)) {
-    return finish(EngineFailure(MobilityCoreError::streamStartFailed(MobilityCoreError::engineError(
-        QStringLiteral("Active Display recording is not part of this build")))));
-  }
+  if (std::holds_alternative<MobilityCoreCaptureMode::ActiveDisplay>(mode.value)) return finish(startSeamlessActiveDisplay());
   QString error;
   const std::optional<ShareableContent> content = fetchContent(&error);
   if (!content)
@@ -320,6 +321,10 @@ void MobilityCoreSCKEngine::runStop(std::function<void()> completion) {
   };
   const MobilityCoreState current = state();
   if (current != MobilityCoreState::recording && current != MobilityCoreState::paused) return done();
+  if (multiStreamEngine()) {
+    stopSeamlessActiveDisplay();
+    return done();
+  }
   m_exclusionMonitor.stopMonitoring();
   const bool hadRegions = targetRegion.has_value() || !targetRegions.empty();
   onMain([hadRegions](MobilityCoreSCKEngine&) {
@@ -395,6 +400,17 @@ void MobilityCoreSCKEngine::finishAndVerify(const std::shared_ptr<Pipeline>& pip
 
 bool MobilityCoreSCKEngine::pause() {
   if (state() != MobilityCoreState::recording) return false;
+  if (auto seamless = multiStreamEngine()) {
+    // The seamless engine keeps its own timeline; ours stays untouched.
+    if (!seamless->isRecording()) return false;
+    bool began = false;
+    seamless->videoQueue().sync([&] { began = seamless->pause(); });
+    if (!began) return false;
+    qlog(QStringLiteral("⏸️ ActiveDisplayMultiStreamEngine: Recording paused"));
+    setState(MobilityCoreState::paused);
+    qlog(QStringLiteral("⏸️ MobilityCoreSCKEngine: Recording paused"));
+    return true;
+  }
   bool paused = false;
   m_videoQ->sync([&] { paused = m_pauseTimeline.pause(MediaTime::hostNow()); });
   if (!paused) return false;
@@ -414,8 +430,15 @@ bool MobilityCoreSCKEngine::pause() {
 bool MobilityCoreSCKEngine::resume() {
   if (state() != MobilityCoreState::paused) return false;
   bool resumed = false;
-  m_videoQ->sync([&] { resumed = m_pauseTimeline.resume(MediaTime::hostNow()); });
-  if (!resumed) return false;
+  if (auto seamless = multiStreamEngine()) {
+    if (!seamless->isRecording()) return false;
+    seamless->videoQueue().sync([&] { resumed = seamless->resume(); });
+    if (!resumed) return false;
+    qlog(QStringLiteral("▶️ ActiveDisplayMultiStreamEngine: Recording resumed"));
+  } else {
+    m_videoQ->sync([&] { resumed = m_pauseTimeline.resume(MediaTime::hostNow()); });
+    if (!resumed) return false;
+  }
   setState(MobilityCoreState::recording);
   qlog(QStringLiteral("▶️ MobilityCoreSCKEngine: Recording resumed"));
   return true;

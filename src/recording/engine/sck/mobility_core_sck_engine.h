@@ -21,8 +21,10 @@
 #include <optional>
 #include <vector>
 
+class ActiveDisplayMultiStreamEngine;
 class MCMicCapture;
 class MobilityCoreCaptureEngineDelegate;
+class MultiDisplayCoordinator;
 class SerialQueue;
 
 // The screen engine: records a display, a window, several windows, a region, several regions,
@@ -48,9 +50,14 @@ class MobilityCoreSCKEngine : public std::enable_shared_from_this<MobilityCoreSC
     std::function<std::optional<qint32>(quint32 windowID)> windowOwnerPID;
     std::function<std::optional<QRectF>(quint32 windowID)> windowBounds;
     std::function<std::optional<QString>(int pipelineIndex)> failStreamStart;  // the platform's text
+    // Active Display: the display budget the seamless engine registers with (the shared one
+    // when none) and whether it may watch the pointer through the display server.
+    MultiDisplayCoordinator* activeDisplayCoordinator = nullptr;
+    bool activeDisplayPointerMonitor = true;
   };
 
-  static std::shared_ptr<MobilityCoreSCKEngine> make(Hooks hooks = {});
+  static std::shared_ptr<MobilityCoreSCKEngine> make();
+  static std::shared_ptr<MobilityCoreSCKEngine> make(Hooks hooks);
   ~MobilityCoreSCKEngine();
 
   // Set before start, on the main thread.
@@ -105,12 +112,16 @@ class MobilityCoreSCKEngine : public std::enable_shared_from_this<MobilityCoreSC
   void setEnvironment(const SCKStartEnvironment& environment) { m_env = environment; }
   // The running pipelines (copy, any thread).
   std::vector<std::shared_ptr<Pipeline>> pipelines() const;
+  // The seamless engine of an Active Display recording while it runs (any thread).
+  std::shared_ptr<ActiveDisplayMultiStreamEngine> multiStreamEngine() const;
 
  private:
   explicit MobilityCoreSCKEngine(Hooks hooks);
   void onControl(std::function<void(MobilityCoreSCKEngine&)> work);
   void runStart(MobilityCoreCaptureMode mode, StartCompletion completion);
   std::optional<EngineFailure> startWithContent(const ShareableContent& content);
+  std::optional<EngineFailure> startSeamlessActiveDisplay();
+  void stopSeamlessActiveDisplay();
   std::optional<EngineFailure> setupMicrophone(MediaTime t0Host);
   struct PipelineTarget;
   EngineResult<std::shared_ptr<Pipeline>> bringUp(const PipelineTarget& target, const ShareableContent& content,
@@ -135,6 +146,7 @@ class MobilityCoreSCKEngine : public std::enable_shared_from_this<MobilityCoreSC
   std::vector<std::shared_ptr<Pipeline>> m_finalizingPipelines;
   std::vector<std::shared_ptr<Pipeline>> m_builtPipelines;  // this start's, announced or not
   std::optional<ShareableContent> m_cachedShareableContent;
+  std::shared_ptr<ActiveDisplayMultiStreamEngine> m_multiStreamEngine;
   std::unique_ptr<SerialQueue> m_controlQ;
   std::unique_ptr<SerialQueue> m_videoQ;
   std::unique_ptr<SerialQueue> m_audioQ;

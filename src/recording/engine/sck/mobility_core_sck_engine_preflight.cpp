@@ -3,6 +3,7 @@
 #include "platform/foundation/log.h"
 #include "recording/engine/core/mobility_core_output_manager.h"
 #include "recording/engine/core/mobility_core_permissions.h"
+#include "recording/engine/seamless/seamless_display_pipeline.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,8 +96,9 @@ std::optional<EngineFailure> MobilityCoreSCKEngine::preflight(const MobilityCore
     if (content->displays.size() < 2)
       return EngineFailure(MobilityCoreError::make(MobilityCoreError::Kind::activeDisplayRequiresMultipleDisplays));
     for (const ShareableDisplay& display : content->displays) {
-      largestWidth = std::max(largestWidth, display.width() & ~1);
-      largestHeight = std::max(largestHeight, display.height() & ~1);
+      const QSize size = SeamlessDisplayPipeline::pixelSize(display, m_env.screens);
+      largestWidth = std::max(largestWidth, size.width());
+      largestHeight = std::max(largestHeight, size.height());
     }
     displayCount = int(content->displays.size());
     qlog(QStringLiteral("✅ MobilityCore Preflight: Active Display estimate — %1 streams at %2x%3")

@@ -1,7 +1,9 @@
 // Records the screen with the screen engine, for tests and the benchmark:
 //
 //   quillora-record-screen --out DIR [--monitor left|right|ID] [--region X,Y,W,H] [--fps N]
-//                          [--seconds S] [--mic] [--mp4] [--bits-per-pixel N]
+//                          [--seconds S] [--mic] [--mp4] [--bits-per-pixel N] [--active-display]
+//
+// --active-display records every monitor at once and writes the one under the pointer.
 //
 // Prints one JSON object when the recording is finished: the files, the frames written, the
 // stream's skipped ticks, the sink's dropped frames, CPU seconds and the peak resident size.
@@ -14,6 +16,9 @@
 #include "recording/engine/sck/mobility_core_sck_engine_backend.h"
 #include "recording/engine/sck/mobility_core_sck_pipeline.h"
 #include "recording/engine/sck/mobility_core_sck_video_sink.h"
+#include "recording/engine/seamless/active_display_multi_stream_engine.h"
+#include "recording/engine/seamless/multi_stream_writer_helper.h"
+#include "recording/engine/seamless/seamless_active_display_sink.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -64,6 +69,7 @@ int main(int argc, char** argv) {
                      {QStringLiteral("bits-per-pixel"), QStringLiteral("Bit rate per pixel."), QStringLiteral("n"),
                       QStringLiteral("3")},
                      {QStringLiteral("mic"), QStringLiteral("Record the default microphone.")},
+                     {QStringLiteral("active-display"), QStringLiteral("Every monitor, the one under the pointer written.")},
                      {QStringLiteral("mp4"), QStringLiteral("MP4 instead of a QuickTime movie.")}});
   parser.process(app);
   if (!parser.isSet(QStringLiteral("out"))) {
@@ -84,7 +90,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no display %s\n", qPrintable(which));
     return 2;
   }
-  MobilityCoreCaptureMode mode = MobilityCoreCaptureMode::mainDisplay(displayID);
+  const bool activeDisplay = parser.isSet(QStringLiteral("active-display"));
+  MobilityCoreCaptureMode mode =
+      activeDisplay ? MobilityCoreCaptureMode::activeDisplay() : MobilityCoreCaptureMode::mainDisplay(displayID);
   if (parser.isSet(QStringLiteral("region"))) {
     const QStringList parts = parser.value(QStringLiteral("region")).split(QLatin1Char(','));
     if (parts.size() != 4) {
@@ -119,6 +127,15 @@ int main(int argc, char** argv) {
       qint64 skipped = 0;
       qint64 drops = 0;
       qint64 frames = 0;
+      if (auto seamless = backend.engine()->multiStreamEngine()) {
+        for (const auto& pipeline : seamless->pipelines()) {
+          skipped += pipeline->stream->lateTicks() + pipeline->stream->poolExhaustedTicks();
+          drops += pipeline->streamSink->mismatchDroppedFrames.load();
+        }
+        drops += seamless->writerHelper()->droppedFrames.load() + seamless->writerHelper()->uncorrectedMismatchDrops.load();
+        frames += seamless->writerHelper()->frameCount.load();
+        report.insert(QStringLiteral("displays"), qint64(seamless->pipelines().size()));
+      }
       for (const auto& pipeline : backend.engine()->pipelines()) {
         skipped += pipeline->stream->lateTicks() + pipeline->stream->poolExhaustedTicks();
         drops += pipeline->sink->droppedFrames.load() + pipeline->sink->mismatchDroppedFrames.load();

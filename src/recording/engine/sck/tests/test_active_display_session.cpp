@@ -1,0 +1,315 @@
+#include "platform/testing/test_registry.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/media/video_frame_grabber.h"
+#include "platform/testing/colour_window_process.h"
+#include "platform/testing/log_capture.h"
+#include "platform/testing/media_tools.h"
+#include "platform/testing/session_tools.h"
+#include "platform/testing/test_environment.h"
+#include "platform/testing/test_scheduler.h"
+#include "platform/desktop/workspace_notices.h"
+#include "app/hardware/system_memory_pressure.h"
+#include "recording/engine/core/mobility_core_capture_engine.h"
+#include "recording/engine/core/mobility_core_exclusive_lock.h"
+#include "recording/engine/core/tests/support/recording_delegate_log.h"
+#include "recording/engine/primitives/multi_display_coordinator.h"
+#include "recording/engine/sck/mobility_core_sck_engine_backend.h"
+#include "recording/engine/sck/tests/sck_session_support.h"
+#include "recording/engine/seamless/active_display_multi_stream_engine.h"
+#include "recording/engine/seamless/active_display_switch_debouncer.h"
+#include "recording/engine/seamless/multi_stream_writer_helper.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// One Active Display recording through the capture facade, as the application makes it.
+struct ActiveRun {
+  RecordingDelegateLog log;
+  MobilityCoreCaptureEngine facade;
+  QTemporaryDir folder;
+  MobilityCoreSCKEngineBackend* backend = nullptr;
+
+  explicit ActiveRun(MobilityCoreSCKEngine::Hooks hooks = {}) {
+    CaptureEngineFactories::install(CaptureEngineBackend::Kind::sck, [this, hooks] {
+      auto made = std::make_unique<MobilityCoreSCKEngineBackend>(hooks);
+      backend = made.get();
+      return made;
+    });
+    facade.setDelegate(&log);
+    MobilityCoreOptions& o = facade.options();
+    o.outputDirectory = QUrl::fromLocalFile(folder.path());
+    o.fps = 30;
+    o.captureMicrophone = false;
+  }
+  ~ActiveRun() { MobilityCoreSCKEngineBackend::installFactory(); }
+
+  bool start() {
+    facade.start(MobilityCoreCaptureMode::activeDisplay());
+    return QTest::qWaitFor([&] { return log.events.contains(QStringLiteral("state:recording")) || !log.failures().isEmpty(); },
+                           20000) &&
+           log.failures().isEmpty();
+  }
+  bool stop() {
+    bool done = false;
+    facade.stop([&] { done = true; });
+    return QTest::qWaitFor([&] { return done; }, 60000);
+  }
+  bool settle() {
+    return QTest::qWaitFor([&] { return !facade.isStarting() && !facade.holdsLock(); }, 20000);
+  }
+  bool answer(bool pause) {
+    std::optional<bool> result;
+    if (pause)
+      facade.pauseSCK([&](bool done) { result = done; });
+    else
+      facade.resumeSCK([&](bool done) { result = done; });
+    if (!QTest::qWaitFor([&] { return result.has_value(); }, 5000)) return false;
+    return result.value_or(false);
+  }
+  QStringList files() const { return QDir(folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name); }
+  QString path(const QString& name) const { return QDir(folder.path()).filePath(name); }
+};
+
+void activeMonitors(const QStringList& right) {
+  SessionTools::output(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("M-2")});
+  if (!right.isEmpty()) SessionTools::output(QStringLiteral("xrandr"), QStringList{QStringLiteral("--setmonitor"), QStringLiteral("M-2")} + right);
+}
+
+// The session's own layout: M-2 as a 1920×1080 monitor right of M-1.
+void restoreMonitors() {
+  activeMonitors({QStringLiteral("1920/508x1080/286+1920+0"), QStringLiteral("none")});
+  if (!QTest::qWaitFor([] { return QGuiApplication::screens().size() == 2; }, 5000))
+    qWarning("the second screen did not come back");
+  QTest::qWait(500);
+}
+
+void movePointer(int x, int y) {
+  SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
+}
+
+QColor activeColourAt(const QString& path, double seconds, QPoint at) {
+  const auto frame = VideoFrameGrabber::frame(path, {seconds}, QSize(4096, 4096));
+  if (!frame) return {};
+  const QImage image(reinterpret_cast<const uchar*>(frame->pixels.constData()), frame->size.width(),
+                     frame->size.height(), frame->size.width() * 4, QImage::Format_RGB32);
+  return image.pixelColor(at);
+}
+
+bool activeNear(QColor a, QColor b) {
+  return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+}
+
+QJsonObject activeVideo(const QString& path) {
+  return SckSession::streamsOfType(MediaTools::ffprobe(path), QStringLiteral("video")).first().toObject();
+}
+
+double activeDuration(const QString& path) {
+  const QJsonObject probe = MediaTools::ffprobe(path);
+  return probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+}
+
+bool activeLockIsFree() {
+  MobilityCoreExclusiveLock lock(MobilityCoreOptions().exclusiveLockName);
+  const bool free = lock.tryLock();
+  if (free) lock.unlock();
+  return free;
+}
+
+}  // namespace
+
+class ActiveDisplaySessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QUILLORA_REQUIRE_SESSION();
+    WorkspaceNotices::start();
+  }
+
+  void theMovieFollowsThePointerToTheOtherDisplay() {
+    const SckSession::Monitors monitors = SckSession::monitors();
+    QVERIFY(monitors.left && monitors.right);
+    const QString helper = QStringLiteral(QUILLORA_COLOUR_WINDOW);
+    ColourWindowProcess red(helper, QColor(220, 0, 0), QRect(100, 100, 1700, 880), QStringLiteral("QuilloraActiveRed"));
+    QVERIFY(red.waitUntilShown());
+    ColourWindowProcess blue(helper, QColor(0, 0, 220), QRect(2020, 100, 1700, 880), QStringLiteral("QuilloraActiveBlue"));
+    QVERIFY(blue.waitUntilShown());
+    movePointer(400, 400);
+    QList<quint32> switched;
+    const auto token = NotificationCenter::defaultCenter().addObserver(
+        ActiveDisplayNotifications::kDidSwitch,
+        [&](const Notification& n) { switched.append(n.userInfo.value(QStringLiteral("displayID")).toUInt()); });
+    LogCapture log;
+    ActiveRun run;
+    QVERIFY(run.start());
+    QTest::qWait(1500);
+    movePointer(2400, 400);
+    QTest::qWait(1500);
+    QVERIFY(run.stop());
+    NotificationCenter::defaultCenter().removeObserver(token);
+    QVERIFY2(run.log.failures().isEmpty(), qPrintable(run.log.failures().join(QLatin1Char('\n'))));
+    QVERIFY(activeLockIsFree());
+
+    const QStringList files = run.files();
+    QCOMPARE(files.size(), 1);
+    QString leftName;
+    for (const ScreenDescription& s : ScreenDescriptions::current())
+      if (s.displayID == monitors.left) leftName = s.name;
+    const QRegularExpression name(QStringLiteral("^Quillora_active_%1_%2_\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\dZ\\.mov$")
+                                      .arg(QRegularExpression::escape(leftName))
+                                      .arg(monitors.left));
+    QVERIFY2(name.match(files.first()).hasMatch(), qPrintable(files.first()));
+    QVERIFY(run.log.events.contains(QStringLiteral("file:%1:1").arg(files.first())));
+    const QString path = run.path(files.first());
+    const QJsonObject v = activeVideo(path);
+    QCOMPARE(v.value(QStringLiteral("width")).toInt(), 1920);
+    QCOMPARE(v.value(QStringLiteral("height")).toInt(), 1080);
+    const double duration = activeDuration(path);
+    const QColor before = activeColourAt(path, 0.8, QPoint(960, 540));
+    const QColor after = activeColourAt(path, duration - 0.4, QPoint(960, 540));
+    QVERIFY2(activeNear(before, QColor(220, 0, 0)), qPrintable(before.name() + QLatin1Char(' ') + after.name()));
+    QVERIFY2(activeNear(after, QColor(0, 0, 220)), qPrintable(after.name()));
+    QVERIFY2(log.hasLine(QStringLiteral("ActiveDisplayFrameRouter: Switched from %1 to %2 (switch #2)")
+                             .arg(monitors.left)
+                             .arg(monitors.right)),
+             qPrintable(log.lines().filter(QStringLiteral("Switched")).join(QLatin1Char('\n'))));
+    QVERIFY(switched.contains(monitors.right));
+    const auto report = ActiveDisplayLastSessionReport::lastSession();
+    QVERIFY(report);
+    QCOMPARE(report->switchCount, 2);
+    QCOMPARE(report->switchTimeline.size(), 1);
+  }
+
+  void pauseClosesTheGapAndOnlyTheSeamlessTimelinePauses() {
+    QList<QVariantMap> pressure;
+    const auto token = NotificationCenter::defaultCenter().addObserver(
+        ActiveDisplayNotifications::kMemoryPressure, [&](const Notification& n) { pressure.append(n.userInfo); });
+    movePointer(400, 400);
+    ActiveRun run;
+    QElapsedTimer wall;
+    wall.start();
+    QVERIFY(run.start());
+    QTest::qWait(2000);
+    QVERIFY(run.answer(true));
+    QVERIFY(!run.answer(true));  // already paused
+    QVERIFY(run.backend->engine()->multiStreamEngine()->writerHelper()->pauseTimeline.isPaused());
+    QVERIFY(!run.backend->engine()->pauseTimeline().isPaused());
+    QTest::qWait(2000);
+    QVERIFY(run.answer(false));
+    NotificationCenter::defaultCenter().post(QStringLiteral("MemoryPressureDidChange"), {},
+                                             {{QStringLiteral("pressure"), QVariant::fromValue(SystemMemoryPressure::critical)}});
+    NotificationCenter::defaultCenter().post(QStringLiteral("MemoryPressureDidChange"), {},
+                                             {{QStringLiteral("pressure"), QVariant::fromValue(SystemMemoryPressure::warning)}});
+    QTest::qWait(2000);
+    QVERIFY(run.stop());
+    const double elapsed = double(wall.elapsed()) / 1000.0;
+    NotificationCenter::defaultCenter().removeObserver(token);
+    QCOMPARE(pressure.size(), 1);
+    QCOMPARE(pressure.first().value(QStringLiteral("memoryPressureLevel")).toString(), QStringLiteral("Critical"));
+    const QStringList files = run.files();
+    QCOMPARE(files.size(), 1);
+    const double duration = activeDuration(run.path(files.first()));
+    // Six seconds recorded, two of them paused: four, plus whatever the start took on a loaded
+    // machine before the streams ran (the movie's clock starts with the writer). The pause itself
+    // is gone from the movie: it is at least 1.7 s shorter than the time the recording took.
+    QVERIFY2(duration >= 3.7 && duration <= elapsed - 1.7,
+             qPrintable(QStringLiteral("%1 of %2").arg(duration).arg(elapsed)));
+  }
+
+  void aSmallerDisplayIsLetterboxedOnce() {
+    activeMonitors({QStringLiteral("1280/338x1024/270+1920+0"), QStringLiteral("none")});
+    QVERIFY(QTest::qWaitFor([] {
+      return SessionTools::output(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")}).contains(QStringLiteral("1280/"));
+    }, 5000));
+    movePointer(2400, 400);
+    LogCapture log;
+    ActiveRun run;
+    const bool started = run.start();
+    QTest::qWait(2000);
+    const bool stopped = run.stop();
+    restoreMonitors();
+    QVERIFY(started && stopped);
+    const QStringList files = run.files();
+    QCOMPARE(files.size(), 1);
+    const QJsonObject v = activeVideo(run.path(files.first()));
+    QCOMPARE(v.value(QStringLiteral("width")).toInt(), 1920);
+    QCOMPARE(v.value(QStringLiteral("height")).toInt(), 1080);
+    QCOMPARE(log.count(QStringLiteral("🎞️ MultiStreamWriterHelper: Letterboxing 1280x1024 to 1920x1080")), 1);
+  }
+
+  void badInputAndALostDisplayLoseNothing() {
+    {
+      activeMonitors({});
+      QTest::qWait(500);
+      ActiveRun run;
+      const bool started = run.start();
+      const QStringList failures = run.log.failures();
+      run.settle();
+      restoreMonitors();
+      QVERIFY(!started);
+      QCOMPARE(failures, QStringList{QStringLiteral("fail:Active Display requires at least two displays.")});
+      QCOMPARE(run.files(), QStringList());
+    }
+    {
+      // The active display goes away mid-recording: the movie falls back and plays to its end.
+      const SckSession::Monitors monitors = SckSession::monitors();
+      movePointer(2400, 400);
+      LogCapture log;
+      ActiveRun run;
+      run.facade.options().container = MobilityCoreContainer::mp4;
+      QVERIFY(run.start());
+      QTest::qWait(1500);
+      activeMonitors({});
+      const bool fellBack = QTest::qWaitFor(
+          [&] { return log.hasLine(QStringLiteral("ActiveDisplayMultiStreamEngine: Active display removed — falling back to %1").arg(monitors.left)); },
+          8000);
+      QTest::qWait(1500);
+      const bool stopped = run.stop();
+      restoreMonitors();
+      QVERIFY2(fellBack, qPrintable(log.lines().filter(QStringLiteral("ActiveDisplay")).join(QLatin1Char('\n'))));
+      QVERIFY(stopped);
+      QVERIFY(log.contains(QStringLiteral("Display %1 disconnected — stopping pipeline").arg(monitors.right)));
+      const QStringList files = run.files();
+      QCOMPARE(files.size(), 1);
+      QVERIFY(files.first().endsWith(QStringLiteral(".mp4")));
+      const QString path = run.path(files.first());
+      const QString brand = MediaTools::ffprobe(path)
+                                .value(QStringLiteral("format")).toObject()
+                                .value(QStringLiteral("tags")).toObject()
+                                .value(QStringLiteral("major_brand")).toString();
+      QVERIFY2(!brand.isEmpty() && brand != QStringLiteral("qt  "), qPrintable(brand));
+      const double duration = activeDuration(path);
+      QVERIFY2(duration > 2.5, qPrintable(QString::number(duration)));
+      QVERIFY(VideoFrameGrabber::frame(path, {duration - 0.2}, QSize(64, 64)).has_value());
+    }
+  }
+
+  void aRefusedSecondDisplayLeavesNothingRegisteredOrRunning() {
+    const SckSession::Monitors monitors = SckSession::monitors();
+    NotificationCenter center;
+    TestScheduler scheduler;
+    MultiDisplayCoordinator coordinator(0.001, center, scheduler);
+    MobilityCoreSCKEngine::Hooks hooks;
+    hooks.activeDisplayCoordinator = &coordinator;
+    movePointer(400, 400);
+    ActiveRun run(hooks);
+    QVERIFY(!run.start());
+    QCOMPARE(run.log.failures(),
+             QStringList{QStringLiteral("fail:Failed to start screen stream (Insufficient resources to register display %1 "
+                                        "for Active Display capture).")
+                             .arg(monitors.right)});
+    QVERIFY(run.settle());
+    QVERIFY(coordinator.activeDisplayRecordings().isEmpty());
+    QCOMPARE(run.files(), QStringList());
+    QVERIFY(activeLockIsFree());
+  }
+};
+
+QUILLORA_TEST_MAIN(ActiveDisplaySessionTest)
+#include "test_active_display_session.moc"

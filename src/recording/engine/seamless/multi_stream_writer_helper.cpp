@@ -1,0 +1,358 @@
+#include "recording/engine/seamless/multi_stream_writer_helper.h"
+
+#include "platform/foundation/log.h"
+#include "platform/foundation/scheduler.h"
+#include "platform/media/movie_writer.h"
+#include "recording/appcore/mc_audio_pcm.h"
+#include "recording/engine/core/mobility_core_verifier.h"
+#include "recording/engine/primitives/frame_image_context.h"
+#include "recording/engine/primitives/mc_audio_feeder.h"
+#include "recording/engine/primitives/mc_mic_capture.h"
+#include "recording/engine/primitives/mc_writer_bundle.h"
+#include "recording/engine/primitives/sck_frame_normalization.h"
+#include "recording/engine/seamless/seamless_active_display_sink.h"
+
+#include <QFileInfo>
+#include <QSemaphore>
+#include <QStorageInfo>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <utility>
+
+namespace {
+constexpr int kMultiStreamHealthIntervalMs = 30000;
+constexpr int kMultiStreamFinishWaitMs = 15 * 60 * 1000;
+constexpr qint64 kMultiStreamVerifyDelayNs = 150000000;
+}  // namespace
+
+std::shared_ptr<MultiStreamWriterHelper> MultiStreamWriterHelper::make(SerialQueue* audioQ, SerialQueue* videoQ) {
+  return std::shared_ptr<MultiStreamWriterHelper>(new MultiStreamWriterHelper(audioQ, videoQ));
+}
+
+MultiStreamWriterHelper::MultiStreamWriterHelper(SerialQueue* audioQ, SerialQueue* videoQ)
+    : m_audioQ(audioQ), m_videoQ(videoQ), m_ciContext(std::make_unique<FrameImageContext>()) {}
+
+MultiStreamWriterHelper::~MultiStreamWriterHelper() {
+  m_healthGeneration.store(0);
+  if (m_micCap) m_micCap->stop();
+}
+
+EngineResult<std::shared_ptr<MCWriterBundle>> MultiStreamWriterHelper::prepareWriter(const QUrl& url, int width,
+                                                                                     int height,
+                                                                                     const MobilityCoreOptions& options) {
+  qint64 bitRate = 0;
+  if (width < 2 || height < 2 || __builtin_mul_overflow(qint64(width) * qint64(height), options.bitRatePerPixel, &bitRate) ||
+      bitRate <= 0)
+    return MobilityCoreError::writerInitializationFailed(MobilityCoreError::engineError(
+        QStringLiteral("Invalid Active Display movie size %1x%2").arg(width).arg(height)));
+  const std::optional<int32_t> rate = MCAudioPCM::roundedRate(options.audioSampleRate);
+  if (!rate || *rate <= 0)
+    return MobilityCoreError::writerInitializationFailed(MobilityCoreError::engineError(
+        QStringLiteral("Invalid audio sample rate %1").arg(options.audioSampleRate)));
+  // The container the file's extension names: an ".mp4" file is a real MPEG-4 file.
+  const MovieFileType type =
+      options.container == MobilityCoreContainer::mp4 ? MovieFileType::mpeg4 : MovieFileType::quickTimeMovie;
+  auto created = makeAssetWriter(url, type);
+  if (!created) return created.failure();
+  std::shared_ptr<MovieWriter> movie = created.value();
+
+  MovieVideoSettings video;
+  video.codec = VideoCodec::h264;
+  video.width = width;
+  video.height = height;
+  video.averageBitRate = bitRate;
+  video.expectedFrameRate = int(std::clamp<qint64>(options.fps, 1, 120));
+  auto videoInput = MovieWriterInput::video(video);
+  videoInput->expectsMediaDataInRealTime = true;
+  auto bundle = std::make_shared<MCWriterBundle>();
+  bundle->url = QUrl::fromLocalFile(movie->path());
+  bundle->writer = movie;
+  bundle->videoInput = videoInput;
+  bundle->videoAdaptor = std::make_shared<PixelBufferAdaptor>(videoInput);
+  movie->addInput(videoInput);
+  // An audio track only when something will fill it: a movie with an empty audio track is not
+  // one every player takes.
+  if (options.captureMicrophone) {
+    auto audioInput = MovieWriterInput::audio(mcAudioSettings(options.audioSampleRate, options.audioBitrate));
+    audioInput->expectsMediaDataInRealTime = true;
+    movie->addInput(audioInput);
+    bundle->audioInput = audioInput;
+  }
+  m_writer = bundle;
+  expectedW = width;
+  expectedH = height;
+  pauseTimeline.reset();
+  m_expectedSampleRateInt = *rate;
+  if (MCAudioPCM::makeFormatDescription(*rate, 2))
+    qlog(QStringLiteral("🎧 SeamlessAudio: Initialized audio processing (sampleRate=%1Hz)").arg(*rate));
+  else
+    qlog(QStringLiteral("⚠️ MultiStreamWriterHelper: Failed to create audio format description, processing will use fallback"));
+  return bundle;
+}
+
+void MultiStreamWriterHelper::startFeeding() {
+  if (!m_writer) return;
+  m_writer->startIfNeeded();
+  startHealthMonitor();
+  std::weak_ptr<MultiStreamWriterHelper> weak = weak_from_this();
+  m_writer->videoInput->requestMediaDataWhenReady(m_videoQ, [weak] {
+    if (auto self = weak.lock()) self->drainPendingFrames(false);
+  });
+}
+
+void MultiStreamWriterHelper::appendVideoFrame(const PixelBuffer& input, MediaTime time) {
+  if (!m_writer || pauseTimeline.isPaused()) return;
+  // Every format a PixelBuffer holds (BGRA, NV12) is one the writer takes.
+  PixelBuffer frame = input;
+  const int width = frame.width();
+  const int height = frame.height();
+  if (frame.isNull() || width < 1 || height < 1) {
+    qlog(QStringLiteral("⚠️ MultiStreamWriterHelper: Invalid pixel buffer dimensions - got %1x%2").arg(width).arg(height));
+    ++uncorrectedMismatchDrops;
+    return;
+  }
+  if (width != expectedW || height != expectedH) {
+    std::optional<PixelBuffer> boxed = letterboxedPixelBuffer(frame, expectedW, expectedH, m_ciContext.get());
+    if (!boxed) {
+      qlog(QStringLiteral("⚠️ MultiStreamWriterHelper: Failed to letterbox frame %1x%2 to %3x%4")
+               .arg(width)
+               .arg(height)
+               .arg(expectedW)
+               .arg(expectedH));
+      ++uncorrectedMismatchDrops;
+      return;
+    }
+    const QString size = QStringLiteral("%1x%2").arg(width).arg(height);
+    if (!loggedLetterboxInputSizes.contains(size)) {
+      loggedLetterboxInputSizes.insert(size);
+      qlog(QStringLiteral("🎞️ MultiStreamWriterHelper: Letterboxing %1 to %2x%3").arg(size).arg(expectedW).arg(expectedH));
+    }
+    frame = *boxed;
+  }
+  m_writer->startIfNeeded();
+  const MediaTime paused = pauseTimeline.totalPausedHost();
+  if (paused.isValid() && paused > MediaTime::zero()) {
+    time = time - paused;
+    if (!time.isValid() || time < MediaTime::zero()) time = MediaTime::zero();
+  }
+  time = time.convertScale(600);
+  if (m_lastPTS.isValid() && time <= m_lastPTS) time = m_lastPTS + MediaTime(1, 600);
+  m_lastPTS = time;
+  std::weak_ptr<MultiStreamWriterHelper> weak = weak_from_this();
+  m_videoQ->async([weak, frame, time] {
+    if (auto self = weak.lock()) self->enqueueFrame(frame, time);
+  });
+}
+
+void MultiStreamWriterHelper::enqueueFrame(const PixelBuffer& frame, MediaTime time) {
+  if (int(m_pending.size()) >= maxPendingFrames) {
+    m_pending.pop_front();
+    const qint64 dropped = ++droppedFrames;
+    if (dropped % 10 == 0)
+      qlog(QStringLiteral("⚠️ MultiStreamWriterHelper: Queue full, dropped %1 frames (writer too slow)").arg(dropped));
+  }
+  m_pending.push_back({frame, time});
+  // Our writer offers readiness after every frame it takes and on a short pump: a frame that
+  // arrives while it is ready goes on at once.
+  drainPendingFrames(false);
+}
+
+void MultiStreamWriterHelper::drainPendingFrames(bool fromFlush) {
+  if (!m_writer) return;
+  const QString where = fromFlush ? QStringLiteral(" in flush()") : QString();
+  while (m_writer->videoInput->isReadyForMoreMediaData() && !m_pending.empty()) {
+    PendingFrame entry = std::move(m_pending.front());
+    m_pending.pop_front();
+    const bool appended = m_writer->videoAdaptor && m_writer->videoAdaptor->appendPixelBuffer(entry.buffer, entry.time);
+    if (!appended && m_writer->writer->status() == MovieWriter::Status::failed) {
+      const QString error = m_writer->writer->errorText();
+      qlog(error.isEmpty() ? QStringLiteral("❌ MultiStreamWriterHelper: Append failed%1 - writer status is .failed").arg(where)
+                           : QStringLiteral("❌ MultiStreamWriterHelper: Append failed%1 - %2").arg(where, error));
+      return;
+    }
+    ++frameCount;
+  }
+}
+
+std::optional<EngineFailure> MultiStreamWriterHelper::startMicrophone(const MobilityCoreOptions& options) {
+  if (!options.captureMicrophone || !m_writer) return std::nullopt;
+  if (m_writer->audioInput) m_audioFeeder = MCAudioFeeder::make(m_writer->audioInput, m_audioQ);
+  if (m_audioFeeder) m_audioFeeder->start();
+  std::weak_ptr<MultiStreamWriterHelper> weak = weak_from_this();
+  auto capture = MCMicCapture::make(
+      m_audioQ, std::nullopt,
+      [weak](const AudioSampleBuffer& sample) {
+        if (auto self = weak.lock()) self->handleMicrophoneSample(sample);
+      },
+      options.audioSampleRate);
+  if (!capture) return capture.failure();
+  m_micCap = capture.value();
+  m_micCap->start();
+  qlog(QStringLiteral("MultiStreamWriterHelper: Microphone started"));
+  return std::nullopt;
+}
+
+void MultiStreamWriterHelper::handleMicrophoneSample(const AudioSampleBuffer& sample) {
+  if (!sample.isValid() || pauseTimeline.isPaused()) return;
+  const AudioSampleBuffer retimed = retimedSampleBuffer(sample, t0Host, pauseTimeline.totalPausedHost());
+  if (m_audioFeeder) m_audioFeeder->enqueue(convertMicrophoneSample(retimed));
+}
+
+AudioSampleBuffer MultiStreamWriterHelper::convertMicrophoneSample(const AudioSampleBuffer& sample) {
+  if (!m_didLogAudioFormat) {
+    m_didLogAudioFormat = true;
+    qlog(QStringLiteral("🎧 SeamlessAudio(mic): inRate=%1Hz ch=%2").arg(std::lround(sample.sampleRate())).arg(sample.channels()));
+  }
+  // Decoded, through a fresh compressor, clipped to ±1 and rebuilt as stereo float at our rate.
+  if (auto processed = MCAudioPCM::processAppAudio(sample, m_expectedSampleRateInt)) return *processed;
+  return sample;
+}
+
+bool MultiStreamWriterHelper::hasRealFrames() {
+  if (frameCount.load() != 0) return true;
+  if (!m_writer) return false;
+  int pending = 0;
+  m_videoQ->sync([&] { pending = int(m_pending.size()); });
+  if (uncorrectedMismatchDrops.load() == 0) return pending > 0;
+  if (pending > 0) return true;
+  qlog(QStringLiteral("❌ MultiStreamWriterHelper: Not saving a synthetic black frame — %1 frame(s) could not be corrected to the writer format")
+           .arg(uncorrectedMismatchDrops.load()));
+  return false;
+}
+
+bool MultiStreamWriterHelper::finish() {
+  if (m_micCap) {
+    m_micCap->stop();
+    m_micCap.reset();
+  }
+  const bool real = hasRealFrames();
+  m_videoQ->sync([this] { drainPendingFrames(true); });
+  if (m_audioFeeder) m_audioQ->sync([this] { m_audioFeeder->drainPending(); });
+  if (!m_writer) {
+    if (real) qlog(QStringLiteral("❌ MultiStreamWriterHelper: No writer to finish"));
+    return false;
+  }
+  std::shared_ptr<MCWriterBundle> bundle = m_writer;
+  const QString path = bundle->url.toLocalFile();
+  bundle->markInputsFinished();
+  const auto finishOnce = [&] {
+    auto done = std::make_shared<QSemaphore>();
+    bundle->finishAsync([done] { done->release(); });
+    done->tryAcquire(1, kMultiStreamFinishWaitMs);
+  };
+  if (!real) {
+    if (bundle->writer->status() == MovieWriter::Status::writing) finishOnce();
+    removeRejectedRecordingFile(path);
+    return false;
+  }
+  m_videoQ->sync([this] { m_writer.reset(); });
+  m_healthGeneration.store(0);
+  for (int attempt = 1;; ++attempt) {
+    finishOnce();
+    const MovieWriter::Status status = bundle->writer->status();
+    if (status == MovieWriter::Status::completed) break;
+    if (status == MovieWriter::Status::failed && attempt == 1) {
+      qlog(QStringLiteral("⚠️ MultiStreamWriterHelper: Writer failed, retrying in 1 second... (attempt 2/2)"));
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      continue;
+    }
+    if (status == MovieWriter::Status::failed) {
+      const QString error = bundle->writer->errorText();
+      qlog(error.isEmpty() ? QStringLiteral("❌ MultiStreamWriterHelper: Writer failed after retry with unknown error")
+                           : QStringLiteral("❌ MultiStreamWriterHelper: Writer failed after retry - ") + error);
+      if (droppedFrames.load() > 0)
+        qlog(QStringLiteral("⚠️ MultiStreamWriterHelper: Dropped %1 frames during recording").arg(droppedFrames.load()));
+      return false;
+    }
+    qlog(QStringLiteral("⚠️ MultiStreamWriterHelper: Writer status is %1, expected .completed").arg(int(status)));
+    return false;
+  }
+  const MovieWriter::Status again = bundle->writer->status();
+  if (again != MovieWriter::Status::completed) {
+    qlog(QStringLiteral("⚠️ MultiStreamWriterHelper: Writer status is %1 after finish, expected .completed").arg(int(again)));
+    return false;
+  }
+  const QFileInfo info(path);
+  if (!info.exists()) {
+    qlog(QStringLiteral("❌ MultiStreamWriterHelper: File does not exist at ") + path);
+    return false;
+  }
+  if (info.size() == 0) {
+    qlog(QStringLiteral("❌ MultiStreamWriterHelper: File exists but is empty (0 bytes)"));
+    return false;
+  }
+  if (droppedFrames.load() > 0)
+    qlog(QStringLiteral("⚠️ MultiStreamWriterHelper: Dropped %1 frames during recording").arg(droppedFrames.load()));
+  qlog(QStringLiteral("✅ MultiStreamWriterHelper: Successfully finished writing - ") + info.fileName());
+  m_videoQ->sync([this] {
+    m_lastPTS = MediaTime::invalid();
+    m_pending.clear();
+  });
+  return true;
+}
+
+void MultiStreamWriterHelper::abandon() {
+  m_healthGeneration.store(0);
+  if (m_micCap) {
+    m_micCap->stop();
+    m_micCap.reset();
+  }
+  m_videoQ->sync([this] { m_pending.clear(); });
+  if (m_audioFeeder) m_audioQ->sync([this] { m_audioFeeder->clearPending(); });
+  std::shared_ptr<MCWriterBundle> bundle;
+  m_videoQ->sync([&] { bundle = std::exchange(m_writer, nullptr); });
+  if (bundle && bundle->writer) bundle->writer->cancelWriting();
+}
+
+bool MultiStreamWriterHelper::verifyActiveDisplayOutput(const QUrl& url) {
+  const auto result = MobilityCoreVerifier::verifyWithRetries(url, 3, kMultiStreamVerifyDelayNs);
+  return result && result->hasVideo;
+}
+
+void MultiStreamWriterHelper::startHealthMonitor() {
+  static std::atomic<quint64> s_multiStreamHealthGenerations{0};
+  const quint64 generation = ++s_multiStreamHealthGenerations;
+  m_healthGeneration.store(generation);
+  scheduleHealth(generation);
+}
+
+void MultiStreamWriterHelper::scheduleHealth(quint64 generation) {
+  std::weak_ptr<MultiStreamWriterHelper> weak = weak_from_this();
+  Scheduler::main().after(kMultiStreamHealthIntervalMs, [weak, generation] {
+    auto self = weak.lock();
+    if (!self || self->m_healthGeneration.load() != generation) return;
+    self->m_videoQ->async([weak] {
+      if (auto helper = weak.lock()) helper->checkHealth();
+    });
+    self->scheduleHealth(generation);
+  });
+}
+
+void MultiStreamWriterHelper::checkHealth() {
+  if (!m_writer) return;
+  if (m_writer->writer->status() == MovieWriter::Status::failed) {
+    const QString error = m_writer->writer->errorText();
+    qlog(error.isEmpty() ? QStringLiteral("⚠️ MultiStreamWriterHelper Health: Writer status is .failed")
+                         : QStringLiteral("⚠️ MultiStreamWriterHelper Health: Writer status is .failed - ") + error);
+  }
+  const double fill = double(m_pending.size()) / double(maxPendingFrames) * 100.0;
+  if (fill > 75)
+    qlog(QStringLiteral("⚠️ MultiStreamWriterHelper Health: Queue depth is %1/%2 (%3%)")
+             .arg(m_pending.size())
+             .arg(maxPendingFrames)
+             .arg(QString::number(fill, 'f', 1)));
+  const QStorageInfo storage(QFileInfo(m_writer->url.toLocalFile()).absolutePath());
+  if (!storage.isValid()) {
+    qlog(QStringLiteral("⚠️ MultiStreamWriterHelper Health: Cannot check disk space - the folder's volume cannot be read"));
+  } else {
+    const double gigabytes = double(storage.bytesAvailable()) / 1000000000.0;
+    if (storage.bytesAvailable() >= 0 && gigabytes < 1)
+      qlog(QStringLiteral("⚠️ MultiStreamWriterHelper Health: Low disk space - %1 GB free").arg(QString::number(gigabytes, 'f', 2)));
+  }
+  const qint64 dropped = droppedFrames.load();
+  if (dropped >= 1 && dropped % 50 == 0)
+    qlog(QStringLiteral("⚠️ MultiStreamWriterHelper Health: Dropped %1 frames total").arg(dropped));
+}

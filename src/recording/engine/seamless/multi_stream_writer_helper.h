@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/media/audio_sample_buffer.h"
+#include "platform/media/media_time.h"
+#include "platform/media/pixel_buffer.h"
+#include "recording/engine/core/engine_failure.h"
+#include "recording/engine/core/mobility_core_options.h"
+#include "recording/engine/primitives/mc_pause_timeline.h"
+
+#include <QSet>
+#include <QUrl>
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <optional>
+
+class FrameImageContext;
+class MCAudioFeeder;
+class MCMicCapture;
+class MCWriterBundle;
+class SerialQueue;
+
+// The one writer of an Active Display recording: whichever display is active, its frames arrive
+// here and go into one H.264 movie with the microphone as its audio. Frames of another size are
+// letterboxed to the movie's size; at most 32 wait for the encoder (the oldest go first); the
+// writer's health is looked at every 30 s; a file that holds no real frame is not kept.
+//
+// Frames arrive, queue and drain on `videoQ`; the microphone runs on `audioQ`.
+class MultiStreamWriterHelper : public std::enable_shared_from_this<MultiStreamWriterHelper> {
+ public:
+  static std::shared_ptr<MultiStreamWriterHelper> make(SerialQueue* audioQ, SerialQueue* videoQ);
+  ~MultiStreamWriterHelper();
+
+  // The movie's container follows the options (and with it the file name's extension).
+  EngineResult<std::shared_ptr<MCWriterBundle>> prepareWriter(const QUrl& url, int width, int height,
+                                                              const MobilityCoreOptions& options);
+  void startFeeding();
+  // On `videoQ`.
+  void appendVideoFrame(const PixelBuffer& frame, MediaTime time);
+  std::optional<EngineFailure> startMicrophone(const MobilityCoreOptions& options);
+  // Closes the file; true only when it was kept. Waits (bounded); never on `videoQ` or `audioQ`.
+  bool finish();
+  // A start that failed: the microphone stopped and the file the writer created removed.
+  void abandon();
+
+  static bool verifyActiveDisplayOutput(const QUrl& url);
+
+  std::shared_ptr<MCWriterBundle> writer() const { return m_writer; }
+  MCPauseTimeline pauseTimeline;
+  MediaTime t0Host;
+  static constexpr int maxPendingFrames = 32;
+  std::atomic<qint64> droppedFrames{0};
+  std::atomic<qint64> uncorrectedMismatchDrops{0};
+  std::atomic<qint64> frameCount{0};
+  int expectedW = 0;
+  int expectedH = 0;
+  // On `videoQ`.
+  QSet<QString> loggedLetterboxInputSizes;
+  int pendingCount() const { return int(m_pending.size()); }
+  // Written times handed to the queue, on `videoQ` (tests).
+  MediaTime lastPTS() const { return m_lastPTS; }
+
+  // Entry of the microphone's buffers (on `audioQ`; tests feed it directly).
+  void handleMicrophoneSample(const AudioSampleBuffer& sample);
+
+ private:
+  MultiStreamWriterHelper(SerialQueue* audioQ, SerialQueue* videoQ);
+  void enqueueFrame(const PixelBuffer& frame, MediaTime time);
+  void drainPendingFrames(bool fromFlush);
+  bool hasRealFrames();
+  void startHealthMonitor();
+  void scheduleHealth(quint64 generation);
+  void checkHealth();
+  AudioSampleBuffer convertMicrophoneSample(const AudioSampleBuffer& sample);
+
+  SerialQueue* m_audioQ;
+  SerialQueue* m_videoQ;
+  std::shared_ptr<MCWriterBundle> m_writer;
+  std::shared_ptr<MCAudioFeeder> m_audioFeeder;
+  std::shared_ptr<MCMicCapture> m_micCap;
+  MediaTime m_lastPTS;
+  struct PendingFrame {
+    PixelBuffer buffer;
+    MediaTime time;
+  };
+  std::deque<PendingFrame> m_pending;
+  std::unique_ptr<FrameImageContext> m_ciContext;
+  int m_expectedSampleRateInt = 0;
+  bool m_didLogAudioFormat = false;
+  std::atomic<quint64> m_healthGeneration{0};
+};
