@@ -87,6 +87,7 @@ class TestImageEncoderTools : public QObject {
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("1.x takes -q") << QByteArray("1.0.4") << 90 << QStringList{"-q", "90"};
     QTest::newRow("1.x clamps") << QByteArray("1.1.1") << 140 << QStringList{"-q", "100"};
+    QTest::newRow("1.0 at 150") << QByteArray("1.0.0") << 150 << QStringList{"-q", "100"};
     QTest::newRow("0.11 quantizers") << QByteArray("0.11.1") << 90 << QStringList{"--min", "6", "--max", "6"};
     QTest::newRow("0.11 lowest") << QByteArray("0.11.1") << 1 << QStringList{"--min", "62", "--max", "62"};
   }
