@@ -154,7 +154,8 @@ QListWidgetItem* BatchCaptureHistoryPickerSheet::makeRow(const CaptureHistoryIte
   auto* row = new QListWidgetItem(grid ? name : item.kindLabel() + QLatin1Char('\n') + name + QLatin1Char('\n') +
                                                     item.formattedDate(web));
   row->setData(kIdRole, item.id());
-  row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+  // A tile toggles with one click anywhere on it (itemClicked), so its mark is not a second control.
+  row->setFlags(grid ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
   row->setCheckState(m_model->isSelected(item.id()) ? Qt::Checked : Qt::Unchecked);
   row->setToolTip(name);
   if (const std::optional<QString> path = item.resolvedFilePath(m_model->logManager(), web)) {
@@ -168,6 +169,7 @@ QListWidgetItem* BatchCaptureHistoryPickerSheet::makeRow(const CaptureHistoryIte
 }
 
 void BatchCaptureHistoryPickerSheet::refresh() {
+  using namespace pickersheet_detail;
   m_refreshing = true;
   const QList<CaptureHistoryItem> candidates = m_model->candidateItems();
   const QList<CaptureHistoryItem> filtered = m_model->filteredItems();
@@ -186,8 +188,23 @@ void BatchCaptureHistoryPickerSheet::refresh() {
     m_content->setCurrentWidget(m_emptyLabel);
   } else {
     QListWidget* view = grid ? m_grid : m_list;
-    view->clear();
-    for (const CaptureHistoryItem& item : filtered) view->addItem(makeRow(item, grid));
+    QStringList ids;
+    for (const CaptureHistoryItem& item : filtered) ids << item.id();
+    QStringList shown;
+    for (int row = 0; row < view->count(); ++row) shown << view->item(row)->data(kIdRole).toString();
+    if (ids == shown) {
+      // The same rows: only the ticks and thumbnails change, and the scroll position stays.
+      for (int row = 0; row < view->count(); ++row) {
+        QListWidgetItem* current = view->item(row);
+        QListWidgetItem* fresh = makeRow(filtered[row], grid);
+        current->setCheckState(fresh->checkState());
+        if (current->icon().isNull() && !fresh->icon().isNull()) current->setIcon(fresh->icon());
+        delete fresh;
+      }
+    } else {
+      view->clear();
+      for (const CaptureHistoryItem& item : filtered) view->addItem(makeRow(item, grid));
+    }
     m_content->setCurrentWidget(view);
   }
   m_refreshing = false;
