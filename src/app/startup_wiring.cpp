@@ -40,6 +40,7 @@
 #include "support/backend/support_account_presence.h"
 #include "support/updates/app_update_checker.h"
 #include "support/updates/views/app_update_menu_check.h"
+#include "tools/conversion/views/batch_capture_history_picker_sheet.h"
 #include "tools/magnifier/toolkit_magnifier_overlay_controller.h"
 #include "tools/magnifier/toolkit_magnifier_state.h"
 #include "tools/toolkit_host_capability.h"
@@ -153,6 +154,7 @@ void installSettingsServices() {
   static RecognizedGameAppsSettingsOpener recognizedGameApps;
   RecognizedGameAppsSettings::install(&recognizedGameApps);
   GuideWindowContents::registerAll();
+  BatchCaptureHistoryPickerSheet::registerContent();
   HardwareGenerationSource::install(&hardware);
   // The status menu's camera toggles and the target rules switch the overlay cameras through it.
   CameraPowerControl::install(&CameraPowerController::shared());

@@ -6,18 +6,19 @@
 #include <QSet>
 #include <optional>
 
+const QSet<QString>& convertibleImageExtensions() {
+  static const QSet<QString> extensions{"png", "jpg", "jpeg", "tif", "tiff", "heic", "bmp"};
+  return extensions;
+}
+
+const QSet<QString>& convertibleVideoExtensions() {
+  static const QSet<QString> extensions{"mov", "mp4", "m4v", "m4a", "avi", "mkv", "webm", "mpg",
+                                        "mpeg", "m2v", "wmv", "flv", "3gp", "3g2", "asf", "ogv",
+                                        "ts", "mts", "m2ts", "vob", "divx", "f4v", "gxf", "lxf"};
+  return extensions;
+}
+
 namespace {
-
-const QSet<QString>& knownImageExtensions() {
-  static const QSet<QString> extensions{"png", "jpg", "jpeg", "tif", "tiff", "heic", "heif", "bmp",
-                                        "gif", "webp", "avif"};
-  return extensions;
-}
-
-const QSet<QString>& knownVideoExtensions() {
-  static const QSet<QString> extensions{"mov", "mp4", "m4v", "mkv", "webm", "avi"};
-  return extensions;
-}
 
 // The type by content only: a capture renamed to a foreign extension is still judged by what it
 // holds, and an unreadable file has no type.
@@ -32,14 +33,14 @@ std::optional<QMimeType> contentType(const QString& path) {
 }  // namespace
 
 bool isConvertibleImageFile(const QString& path) {
-  if (knownImageExtensions().contains(QFileInfo(path).suffix().toLower())) return true;
+  if (convertibleImageExtensions().contains(QFileInfo(path).suffix().toLower())) return true;
   const auto type = contentType(path);
   if (!type) return false;
   return type->name().startsWith(QLatin1String("image/")) && !type->inherits(QStringLiteral("application/pdf"));
 }
 
 bool isConvertibleVideoFile(const QString& path) {
-  if (knownVideoExtensions().contains(QFileInfo(path).suffix().toLower())) return true;
+  if (convertibleVideoExtensions().contains(QFileInfo(path).suffix().toLower())) return true;
   const auto type = contentType(path);
   if (!type) return false;
   return type->name().startsWith(QLatin1String("video/"));

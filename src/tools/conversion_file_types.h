@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 // Which capture files the format converters accept: by the lower-cased extension when it is one
@@ -7,3 +8,8 @@
 // a movie). A file whose content type cannot be read is not convertible.
 bool isConvertibleImageFile(const QString& path);
 bool isConvertibleVideoFile(const QString& path);
+
+// The extensions known without reading the file: "png", "jpg", "jpeg", "tif", "tiff", "heic",
+// "bmp" (WebP, AVIF and other images by their content); 24 movie ones, the audio "m4a" among them.
+const QSet<QString>& convertibleImageExtensions();
+const QSet<QString>& convertibleVideoExtensions();

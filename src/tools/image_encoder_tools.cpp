@@ -1,5 +1,6 @@
 #include "tools/image_encoder_tools.h"
 
+#include "platform/foundation/log.h"
 #include "platform/foundation/no_clobber_file.h"
 #include "platform/foundation/process_runner.h"
 
@@ -25,52 +26,47 @@ QString executableFolder() {
   return exe.isEmpty() ? QString() : QFileInfo(exe).absolutePath();
 }
 
-// The last non-empty line of the tool's output, which is where both encoders put their reason.
-QString encoderMessage(const ProcessResult& result) {
-  if (result.outcome == ProcessResult::Outcome::TimedOut)
-    return QStringLiteral("The encoder did not finish in time.");
-  if (result.outcome == ProcessResult::Outcome::FailedToStart) return result.errorString;
-  // cwebp and avifenc put their reason last on standard error; fall back to standard output.
-  for (const QByteArray& stream : {result.standardError, result.standardOutput}) {
-    const QStringList lines = QString::fromLocal8Bit(stream).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
-      const QString line = it->trimmed();
-      if (!line.isEmpty()) return line;
-    }
-  }
-  return {};
-}
-
 struct RunOutcome {
   std::optional<QString> path;
-  QString message;
+  ProcessResult result;
+  QString publishError;  // the run succeeded but its file could not be published
 };
 
 // Runs the encoder so that it writes a staging file, then publishes it without replacing anything.
 RunOutcome runToStaging(const QString& program, const QString& output,
-                        const std::function<QStringList(const QString& staged)>& makeArguments) {
+                        const std::function<QStringList(const QString& staged)>& makeArguments,
+                        std::shared_ptr<ProcessCancelToken> cancelToken) {
   RunOutcome outcome;
   const QString staged = NoClobberFile::stagingPath(output);
   ProcessRequest request;
   request.program = program;
   request.arguments = makeArguments(staged);
   request.timeoutMs = ImageEncoderTools::kEncoderTimeoutMs;
-  const ProcessResult result = ProcessRunner::runAndWait(request);
-  const bool written = result.succeeded() && QFileInfo(staged).size() > 0;
+  request.cancelToken = std::move(cancelToken);
+  outcome.result = ProcessRunner::runAndWait(request);
+  const bool written = outcome.result.succeeded() && QFileInfo(staged).size() > 0;
   if (!written) {
     QFile::remove(staged);
-    outcome.message = encoderMessage(result);
     return outcome;
   }
   QString error;
   const QString published = NoClobberFile::publish(staged, output, &error);
   if (published.isEmpty()) {
     QFile::remove(staged);
-    outcome.message = error;
+    outcome.publishError = error.isEmpty() ? QStringLiteral("Could not save the file.") : error;
     return outcome;
   }
   outcome.path = published;
   return outcome;
+}
+
+// Texts for the outcomes every encoder shares; empty when the tool itself explains the failure.
+QString sharedFailureText(const RunOutcome& outcome) {
+  if (!outcome.publishError.isEmpty()) return outcome.publishError;
+  if (outcome.result.outcome == ProcessResult::Outcome::TimedOut)
+    return QStringLiteral("The encoder did not finish in time.");
+  if (outcome.result.outcome == ProcessResult::Outcome::Crashed) return QStringLiteral("The encoder crashed.");
+  return {};
 }
 
 }  // namespace
@@ -148,7 +144,7 @@ std::optional<QString> locateCwebpExecutable() {
 }
 
 std::optional<QString> encodeAVIFWithAvifenc(const QString& input, const QString& output, int quality,
-                                             AVIFCLIError* error) {
+                                             AVIFCLIError* error, std::shared_ptr<ProcessCancelToken> cancelToken) {
   const std::optional<QString> tool = locateAvifencExecutable();
   if (!tool) {
     if (error) *error = AVIFCLIError{AVIFCLIError::Kind::avifencNotFound, {}};
@@ -156,24 +152,68 @@ std::optional<QString> encodeAVIFWithAvifenc(const QString& input, const QString
   }
   const QStringList qualityArgs =
       ImageEncoderTools::avifencQualityArguments(quality, ImageEncoderTools::avifencMajorVersion(*tool));
-  const RunOutcome outcome = runToStaging(*tool, output, [&](const QString& staged) {
-    return qualityArgs + QStringList{QStringLiteral("-s"), QStringLiteral("6"), QStringLiteral("--jobs"),
-                                     QStringLiteral("all"), input, staged};
-  });
-  if (!outcome.path && error) *error = AVIFCLIError{AVIFCLIError::Kind::encodingFailed, outcome.message};
-  return outcome.path;
+  const RunOutcome outcome = runToStaging(
+      *tool, output,
+      [&](const QString& staged) {
+        return qualityArgs + QStringList{QStringLiteral("-s"), QStringLiteral("6"), QStringLiteral("--jobs"),
+                                         QStringLiteral("all"), input, staged};
+      },
+      std::move(cancelToken));
+  if (outcome.path) return outcome.path;
+  if (!error) return std::nullopt;
+  if (outcome.result.outcome == ProcessResult::Outcome::Cancelled) {
+    *error = AVIFCLIError{AVIFCLIError::Kind::cancelled, QStringLiteral("Conversion cancelled.")};
+    return std::nullopt;
+  }
+  if (outcome.result.outcome == ProcessResult::Outcome::FailedToStart) {
+    *error = AVIFCLIError{AVIFCLIError::Kind::encodingFailed,
+                          QStringLiteral("AVIF export failed: could not launch avifenc (%1).").arg(outcome.result.errorString)};
+    return std::nullopt;
+  }
+  // avifenc names the reason on its last line; earlier lines are settings it echoes.
+  const QString text = QString::fromUtf8(outcome.result.standardError).trimmed();
+  if (!text.isEmpty()) qlog(QStringLiteral("Quillora avifenc stderr: %1").arg(text));
+  QString reason = sharedFailureText(outcome);
+  if (reason.isEmpty()) {
+    const QStringList pieces = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!pieces.isEmpty()) reason = pieces.last();
+  }
+  *error = AVIFCLIError{AVIFCLIError::Kind::encodingFailed, reason.isEmpty() ? QStringLiteral("AVIF export failed.")
+                                                                            : QStringLiteral("AVIF export failed. ") + reason};
+  return std::nullopt;
 }
 
 std::optional<QString> encodeWebPWithCwebp(const QString& input, const QString& output, int quality,
-                                           WebPCLIError* error) {
+                                           WebPCLIError* error, std::shared_ptr<ProcessCancelToken> cancelToken) {
   const std::optional<QString> tool = locateCwebpExecutable();
   if (!tool) {
     if (error) *error = WebPCLIError{WebPCLIError::Kind::cwebpNotFound, {}};
     return std::nullopt;
   }
-  const RunOutcome outcome = runToStaging(*tool, output, [&](const QString& staged) {
-    return QStringList{input, QStringLiteral("-o"), staged, QStringLiteral("-q"), QString::number(quality)};
-  });
-  if (!outcome.path && error) *error = WebPCLIError{WebPCLIError::Kind::encodingFailed, outcome.message};
-  return outcome.path;
+  const RunOutcome outcome = runToStaging(
+      *tool, output,
+      [&](const QString& staged) {
+        return QStringList{input, QStringLiteral("-o"), staged, QStringLiteral("-q"), QString::number(quality)};
+      },
+      std::move(cancelToken));
+  // cwebp reports its statistics on standard error even when it succeeds.
+  const QString text = QString::fromUtf8(outcome.result.standardError);
+  if (!text.isEmpty()) qlog(QStringLiteral("Quillora cwebp stderr: %1").arg(text));
+  if (outcome.path) return outcome.path;
+  if (!error) return std::nullopt;
+  if (outcome.result.outcome == ProcessResult::Outcome::Cancelled) {
+    *error = WebPCLIError{WebPCLIError::Kind::cancelled, QStringLiteral("Conversion cancelled.")};
+    return std::nullopt;
+  }
+  if (outcome.result.outcome == ProcessResult::Outcome::FailedToStart) {
+    *error = WebPCLIError{WebPCLIError::Kind::encodingFailed, outcome.result.errorString};
+    return std::nullopt;
+  }
+  const QString reason = sharedFailureText(outcome);
+  QString message;
+  if (!reason.isEmpty()) message = QStringLiteral("WebP export failed. ") + reason;
+  else if (!text.isEmpty()) message = QStringLiteral("WebP export failed. ") + text.trimmed();
+  else message = QStringLiteral("WebP export failed.");
+  *error = WebPCLIError{WebPCLIError::Kind::encodingFailed, message};
+  return std::nullopt;
 }

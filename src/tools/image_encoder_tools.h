@@ -2,7 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+
+class ProcessCancelToken;
 
 // The outside still-image encoders (`avifenc`, `cwebp`): finding them and running one encode.
 //
@@ -14,17 +17,18 @@
 // An encode never replaces or removes an existing file: the encoder writes a hidden staging file
 // beside the output, which is then published under the output's name or, when that is taken,
 // under the first free "name 2.ext". The path actually written is returned. Every run is bounded
-// (kEncoderTimeoutMs) and blocks the calling thread: call from worker threads.
+// (kEncoderTimeoutMs) and blocks the calling thread: call from worker threads. A cancel token ends
+// the encoder by its own PID; a cancelled run leaves no file and reports `cancelled`.
 
 struct AVIFCLIError {
-  enum class Kind { avifencNotFound, encodingFailed };
+  enum class Kind { avifencNotFound, encodingFailed, cancelled };
   Kind kind = Kind::encodingFailed;
   QString message;  // the encoder's own message, for encodingFailed
   QString description() const;
 };
 
 struct WebPCLIError {
-  enum class Kind { cwebpNotFound, encodingFailed };
+  enum class Kind { cwebpNotFound, encodingFailed, cancelled };
   Kind kind = Kind::encodingFailed;
   QString message;
   QString description() const;
@@ -51,8 +55,12 @@ QStringList avifencQualityArguments(int quality, std::optional<int> majorVersion
 std::optional<QString> locateAvifencExecutable();
 std::optional<QString> locateCwebpExecutable();
 
-// Both return the path written, or nullopt with `error` filled.
+// Both return the path written, or nullopt with `error` filled. The failure texts: "AVIF export
+// failed. " and the last line the encoder printed on standard error, "WebP export failed. " and
+// all of it (each without the tail when it printed nothing).
 std::optional<QString> encodeAVIFWithAvifenc(const QString& input, const QString& output, int quality,
-                                             AVIFCLIError* error = nullptr);
+                                             AVIFCLIError* error = nullptr,
+                                             std::shared_ptr<ProcessCancelToken> cancelToken = nullptr);
 std::optional<QString> encodeWebPWithCwebp(const QString& input, const QString& output, int quality,
-                                           WebPCLIError* error = nullptr);
+                                           WebPCLIError* error = nullptr,
+                                           std::shared_ptr<ProcessCancelToken> cancelToken = nullptr);

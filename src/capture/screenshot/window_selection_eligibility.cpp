@@ -306,9 +306,18 @@ bool WindowSelectionEligibility::isEligibleSCWindow(const ShareableWindow& windo
   return passesOwnerRules(resolved, pid, ownerName, context, window.windowID, supportsGameClientWindows, verbose);
 }
 
+namespace throttle_detail {
+QMutex throttleLock;
+QHash<QString, double> throttleStamps;
+}  // namespace throttle_detail
+
+void WindowSelectionEligibility::throttleClear(const QString& key) {
+  QMutexLocker lock(&throttle_detail::throttleLock);
+  throttle_detail::throttleStamps.remove(key);
+}
+
 bool WindowSelectionEligibility::throttleAllows(const QString& key, double interval, std::optional<double> nowSeconds) {
-  static QMutex throttleLock;
-  static QHash<QString, double> throttleStamps;
+  using namespace throttle_detail;
   static QElapsedTimer clock = [] {
     QElapsedTimer timer;
     timer.start();

@@ -90,6 +90,8 @@ class WindowSelectionEligibility {
   // True when the key was not allowed within the last `interval` seconds; a refusal keeps the
   // stored time. `nowSeconds` (monotonic) is for tests; by default the process's monotonic clock.
   static bool throttleAllows(const QString& key, double interval, std::optional<double> nowSeconds = std::nullopt);
+  // Forgets the key's stamp, so that its next throttleAllows is allowed.
+  static void throttleClear(const QString& key);
 };
 
 // Window-list helpers the rules build on.

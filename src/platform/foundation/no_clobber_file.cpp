@@ -77,6 +77,20 @@ QString publish(const QString& staged, const QString& destination, QString* erro
   return {};
 }
 
+QString publishAs(const QString& staged, const std::function<QString(int index)>& nameAt, int limit, QString* error) {
+  for (int index = 0; index < limit; ++index) {
+    const QString candidate = nameAt(index);
+    const int result = moveWithoutReplacing(QFile::encodeName(staged), QFile::encodeName(candidate));
+    if (result == 0) return candidate;
+    if (result != EEXIST) {
+      if (error) *error = QString::fromLocal8Bit(std::strerror(result));
+      return {};
+    }
+  }
+  if (error) *error = QStringLiteral("no free file name for %1").arg(nameAt(0));
+  return {};
+}
+
 bool createExclusive(const QString& path, const std::function<bool(int fd, QString* error)>& fill, QString* error) {
   return createAndFill(path, fill, error) == 0;
 }

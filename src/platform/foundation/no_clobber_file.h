@@ -20,6 +20,11 @@ QString stagingPath(const QString& destination);
 // file now has; empty on failure, with `error` set and the staged file left where it was.
 QString publish(const QString& staged, const QString& destination, QString* error = nullptr);
 
+// The same, walking the caller's own sequence of names: `nameAt(0)`, `nameAt(1)`, ... (full
+// paths), the first one that is free when the move happens. Gives up after `limit` names.
+QString publishAs(const QString& staged, const std::function<QString(int index)>& nameAt, int limit = 100000,
+                  QString* error = nullptr);
+
 // For writers that can fill a file in one go: creates the destination, or the first free counter-
 // suffixed name beside it, exclusively (O_EXCL, no symlink followed) and lets `fill` write the
 // contents into the open descriptor. When `fill` or closing fails, the file this call created is

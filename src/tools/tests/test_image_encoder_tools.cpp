@@ -1,5 +1,14 @@
 #include "platform/testing/test_registry.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/process_runner.h"
 #include "tools/image_encoder_tools.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMutex>
+#include <QThread>
+#include <algorithm>
+#include <thread>
 
 #include <QDir>
 #include <QFile>
@@ -78,6 +87,7 @@ class TestImageEncoderTools : public QObject {
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("1.x takes -q") << QByteArray("1.0.4") << 90 << QStringList{"-q", "90"};
     QTest::newRow("1.x clamps") << QByteArray("1.1.1") << 140 << QStringList{"-q", "100"};
+    QTest::newRow("1.0 at 150") << QByteArray("1.0.0") << 150 << QStringList{"-q", "100"};
     QTest::newRow("0.11 quantizers") << QByteArray("0.11.1") << 90 << QStringList{"--min", "6", "--max", "6"};
     QTest::newRow("0.11 lowest") << QByteArray("0.11.1") << 1 << QStringList{"--min", "62", "--max", "62"};
   }
@@ -118,9 +128,85 @@ class TestImageEncoderTools : public QObject {
     writeFile(dir.filePath(QStringLiteral("cwebp")), "#!/bin/sh\necho 'Saving file failed' >&2\nexit 2\n", true);
     WebPCLIError error;
     QVERIFY(!encodeWebPWithCwebp(QStringLiteral("in.png"), dir.filePath(QStringLiteral("Other.webp")), 100, &error));
-    QCOMPARE(error.description(), QStringLiteral("Saving file failed"));
+    QCOMPARE(error.description(), QStringLiteral("WebP export failed. Saving file failed"));
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.webp")}, QDir::Files | QDir::Hidden),
              (QStringList{"Shot 2.webp", "Shot.webp"}));
+  }
+
+  // What the user reads when an encoder fails: avifenc's last line, all of cwebp's output.
+  void failureTextsNameTheEncodersReason_data() {
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("avif exit 0, no file") << "avifenc"
+                                          << QByteArray("echo 'Encoding settings' >&2; echo 'ERROR: bad input' >&2; exit 0")
+                                          << "AVIF export failed. ERROR: bad input";
+    QTest::newRow("avif lines then blanks")
+        << "avifenc" << QByteArray("printf 'first\\nsecond\\n\\n\\n' >&2; exit 1") << "AVIF export failed. second";
+    QTest::newRow("avif silent") << "avifenc" << QByteArray("exit 1") << "AVIF export failed.";
+    QTest::newRow("webp two lines")
+        << "cwebp" << QByteArray("printf 'one\\ntwo\\n' >&2; exit 1") << "WebP export failed. one\ntwo";
+    QTest::newRow("webp only spaces") << "cwebp" << QByteArray("printf '   ' >&2; exit 1") << "WebP export failed. ";
+    QTest::newRow("webp silent") << "cwebp" << QByteArray("exit 1") << "WebP export failed.";
+  }
+  void failureTextsNameTheEncodersReason() {
+    QFETCH(QString, tool);
+    QFETCH(QByteArray, script);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    writeFile(dir.filePath(tool),
+              "#!/bin/sh\nif [ \"$1\" = --version ]; then echo 'Version: 1.0.0'; exit 0; fi\n" + script + "\n", true);
+    ImageEncoderTools::setSearchFoldersForTesting(QStringList{dir.path()});
+    QStringList logged;
+    QMutex lock;
+    const int sink = Log::addSink([&](const QString& line) {
+      QMutexLocker locker(&lock);
+      logged << line;
+    });
+    const QString output = dir.filePath(QStringLiteral("out.") + (tool == "avifenc" ? "avif" : "webp"));
+    QString description;
+    if (tool == "avifenc") {
+      AVIFCLIError error;
+      QVERIFY(!encodeAVIFWithAvifenc(QStringLiteral("in.png"), output, 80, &error));
+      description = error.description();
+    } else {
+      WebPCLIError error;
+      QVERIFY(!encodeWebPWithCwebp(QStringLiteral("in.png"), output, 80, &error));
+      description = error.description();
+    }
+    Log::removeSink(sink);
+    QCOMPARE(description, expected);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{tool});
+    const QString prefix = QStringLiteral("Quillora %1 stderr: ").arg(tool);
+    const bool printed = !expected.endsWith(QLatin1Char('.'));
+    QCOMPARE(std::any_of(logged.cbegin(), logged.cend(), [&](const QString& l) { return l.startsWith(prefix); }), printed);
+  }
+
+  // A cancel ends the running encoder by its PID and leaves no file.
+  void aCancelEndsTheEncoder() {
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
+    writeFile(dir.filePath(QStringLiteral("cwebp")),
+              "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\nprintf partial > \"$3\"\nexec sleep 30\n", true);
+    ImageEncoderTools::setSearchFoldersForTesting(QStringList{dir.path()});
+    auto token = std::make_shared<ProcessCancelToken>();
+    std::thread canceller([&] {
+      QElapsedTimer waited;
+      waited.start();
+      while (!QFileInfo::exists(pidFile) && waited.elapsed() < 10000) QThread::msleep(10);
+      token->cancel();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    WebPCLIError error;
+    QVERIFY(!encodeWebPWithCwebp(QStringLiteral("in.png"), dir.filePath(QStringLiteral("o.webp")), 80, &error, token));
+    canceller.join();
+    QVERIFY(clock.elapsed() < 15000);
+    QCOMPARE(error.kind, WebPCLIError::Kind::cancelled);
+    const QByteArray pid = readFile(pidFile).trimmed();
+    QVERIFY(!pid.isEmpty());
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/") + QString::fromLatin1(pid)));
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.webp")}, QDir::Files | QDir::Hidden), QStringList{});
   }
 };
 

@@ -13,14 +13,15 @@ class ToolkitHostedMediaLifecycleTest : public QObject {
  private slots:
   void trackedWindowsLeavingStopEveryHandlerOnce() {
     TestScheduler scheduler;
-    ToolkitHostedMediaLifecycle lifecycle(scheduler);
+    int soundStops = 0;
+    ToolkitHostedMediaLifecycle lifecycle(scheduler, [&soundStops] { ++soundStops; });
     int stops = 0;
     lifecycle.addStopHandler([&stops] { ++stops; });
     lifecycle.addStopHandler([&stops] { stops += 10; });
 
     QWindow untracked;
     untracked.show();
-    untracked.hide();
+    untracked.close();
     scheduler.runPending();
     QCOMPARE(stops, 0);
 
@@ -28,20 +29,26 @@ class ToolkitHostedMediaLifecycleTest : public QObject {
     lifecycle.trackWindow(&tracked);
     lifecycle.trackWindow(&tracked);
     tracked.show();
-    tracked.hide();
-    QCOMPARE(stops, 0);  // shortly after, not inside the window's own notification
+    tracked.hide();  // hiding is not closing
+    scheduler.runPending();
+    QCOMPARE(stops, 0);
+    tracked.show();
+    tracked.close();
+    QCOMPARE(stops, 0);  // shortly after, not inside the window's own event
     scheduler.runPending();
     QCOMPARE(stops, 11);
+    QCOMPARE(soundStops, 1);
 
     tracked.show();
     tracked.setWindowState(Qt::WindowMinimized);
     scheduler.runPending();
     QCOMPARE(stops, 22);
+    QCOMPARE(soundStops, 2);
   }
 
   void aDeletedWindowNoLongerCounts() {
     TestScheduler scheduler;
-    ToolkitHostedMediaLifecycle lifecycle(scheduler);
+    ToolkitHostedMediaLifecycle lifecycle(scheduler, [] {});
     int stops = 0;
     lifecycle.addStopHandler([&stops] { ++stops; });
     auto window = std::make_unique<QWindow>();
@@ -53,7 +60,7 @@ class ToolkitHostedMediaLifecycleTest : public QObject {
     QVERIFY(!lifecycle.isTracked(address));
     QWindow other;
     other.show();
-    other.hide();
+    other.close();
     scheduler.runPending();
     QCOMPARE(stops, afterDelete);
     lifecycle.stopAll();

@@ -311,8 +311,10 @@ class TestImageFormats : public QObject {
     const ImageSaveResult saved =
         ImageIOEncoding::saveImage(testImage(), QDir(m_out).filePath(QStringLiteral("shot.") + f.rawValue()), f, 100, 1.0);
     QVERIFY(!saved.ok());
-    QCOMPARE(saved.error->description(), QStringLiteral("Error! bad input"));
-    QCOMPARE(log.contains(QStringLiteral("⚠️ AVIF encode via avifenc failed: Error! bad input")), f == ImageFormat::avif);
+    const QString encoderText = (f == ImageFormat::avif ? QStringLiteral("AVIF") : QStringLiteral("WebP")) +
+                                QStringLiteral(" export failed. Error! bad input");
+    QCOMPARE(saved.error->description(), encoderText);
+    QCOMPARE(log.contains(QStringLiteral("⚠️ AVIF encode via avifenc failed: ") + encoderText), f == ImageFormat::avif);
     QCOMPARE(bridgeFiles(), QStringList());
     QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList());
   }

@@ -121,12 +121,12 @@ class TestScreenshotImageHelpers : public QObject {
     LogCapture log;
     QVERIFY(!ScreenshotImageHelpers::convertToWebPViaPNGBridge(solid(8, 8, Qt::red), QDir(m_out).filePath("x.webp"),
                                                                QStringLiteral("window")));
-    QVERIFY(log.hasLine(QStringLiteral("❌ Failed to encode screenshot (window) as WebP: Error! Cannot write")));
+    QVERIFY(log.hasLine(QStringLiteral("❌ Failed to encode screenshot (window) as WebP: WebP export failed. Error! Cannot write")));
     QVERIFY(!ScreenshotImageHelpers::convertToAVIFViaPNGBridge(solid(8, 8, Qt::red), QDir(m_out).filePath("x.avif")));
-    QVERIFY(log.hasLine(QStringLiteral("❌ Failed to encode screenshot as AVIF: Error! Cannot write")));
+    QVERIFY(log.hasLine(QStringLiteral("❌ Failed to encode screenshot as AVIF: AVIF export failed. Error! Cannot write")));
     const QString entries = SubsystemDiagnosticsBuffer::screenshot().lines().join('\n');
     SubsystemDiagnosticsBuffer::endScreenshotCapture();
-    QVERIFY(entries.contains(QStringLiteral("[error] [avif] avifenc encode failed\n    Error! Cannot write")));
+    QVERIFY(entries.contains(QStringLiteral("[error] [avif] avifenc encode failed\n    AVIF export failed. Error! Cannot write")));
     QCOMPARE(bridgeFiles(), QStringList());
     QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList());
   }

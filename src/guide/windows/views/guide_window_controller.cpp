@@ -208,7 +208,7 @@ GuideWindowController::GuideWindowController(GuideWindowID id, std::optional<Gui
   applyPinnedWindowBehavior();
   if (id == GuideWindowID::magnifierControls) {
     window->winId();
-    ToolkitHostedMediaLifecycle::shared().trackWindow(window->windowHandle());
+    ToolkitHostedMediaLifecycle::shared().trackWindow(window);
   }
 }
 

@@ -1,0 +1,69 @@
+// The picker sheet as the user drives it: the empty text, ticking a row, Add.
+#include "platform/testing/test_registry.h"
+
+#include "tools/conversion/tests/conversion_test_support.h"
+#include "tools/conversion/views/batch_capture_history_picker_sheet.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+QPushButton* buttonTitled(QWidget& sheet, const QString& title) {
+  for (QPushButton* button : sheet.findChildren<QPushButton*>())
+    if (button->text() == title) return button;
+  return nullptr;
+}
+
+}  // namespace
+
+class TestBatchCaptureHistoryPickerSheet : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void tickingARowAndAddingHandsItOver() {
+    ConversionFixture f;
+    f.addShot(QStringLiteral("alpha.png"));
+    f.addShot(QStringLiteral("beta.png"));
+    QList<CaptureHistoryItem> added;
+    int closes = 0;
+    BatchCaptureHistoryPickerContext context;
+    context.onAdd = [&added](const QList<CaptureHistoryItem>& items) { added = items; };
+    BatchCaptureHistoryPickerModel::Collaborators collaborators;
+    collaborators.logManager = f.log.get();
+    collaborators.webStore = [&f] { return &f.web; };
+    collaborators.webCaptureNetworkEnabled = [] { return true; };
+    collaborators.closePicker = [&closes] { ++closes; };
+    BatchCaptureHistoryPickerSheet sheet(context, collaborators);
+    sheet.show();
+
+    auto* list = sheet.findChild<QListWidget*>(QStringLiteral("batchPickerList"));
+    QCOMPARE(list->count(), 2);
+    QPushButton* add = buttonTitled(sheet, QStringLiteral("Add"));
+    QVERIFY(!add->isEnabled());
+    list->item(1)->setCheckState(Qt::Checked);
+    QVERIFY(add->isEnabled());
+    QCOMPARE(list->item(1)->checkState(), Qt::Checked);  // kept across the redraw
+    const QString picked = list->item(1)->data(Qt::UserRole + 1).toString();
+    add->click();
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(added.first().id(), picked);
+    QCOMPARE(closes, 1);
+
+    // Everything already queued: the sheet says so.
+    BatchCaptureHistoryPickerContext full;
+    for (const LogManager::LogEvent& event : f.log->events()) full.alreadyQueuedIDs.insert(CaptureHistoryItem(event).id());
+    BatchCaptureHistoryPickerSheet empty(full, collaborators);
+    bool saysSo = false;
+    for (QLabel* label : empty.findChildren<QLabel*>())
+      saysSo |= label->text() == QStringLiteral("No convertible images available (or all are already queued).");
+    QVERIFY(saysSo);
+    QVERIFY(!buttonTitled(empty, QStringLiteral("Add"))->isEnabled());
+    QVERIFY(!buttonTitled(empty, QStringLiteral("Select All"))->isEnabled());
+  }
+};
+
+QUILLORA_TEST_MAIN(TestBatchCaptureHistoryPickerSheet)
+#include "test_batch_capture_history_picker_sheet.moc"
