@@ -270,6 +270,11 @@ MobilityCoreAppCoreEngine::Pipeline::~Pipeline() {
   if (m_systemAudio) m_systemAudio->stopStream();
 }
 
+void MobilityCoreAppCoreEngine::Pipeline::rebase(MediaTime anchor) {
+  appCoreRunBounded(*videoQ, [this, anchor] { sink->rebase(anchor); });
+  appCoreRunBounded(*audioQ, [this, anchor] { anchorHostTime = anchor; });
+}
+
 QString MobilityCoreAppCoreEngine::Pipeline::start() {
   auto done = std::make_shared<QSemaphore>();
   auto error = std::make_shared<QString>();

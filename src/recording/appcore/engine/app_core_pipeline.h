@@ -67,6 +67,8 @@ class MobilityCoreAppCoreEngine::Pipeline {
   std::shared_ptr<AppCoreAppAudioSampleProcessor> perAppExternalInputProcessor;  // audio queue
   std::optional<QRectF> sourceRect;  // own region: display-local pixels
 
+  // Moves time zero of the file to `anchor`: before the stream and any audio source start.
+  void rebase(MediaTime anchor);
   // Starts the stream (and the screen's sound) and waits, bounded, for the answer: empty on
   // success, else the reason. A failure leaves neither running.
   QString start();

@@ -58,6 +58,8 @@ class AppCoreSink : public std::enable_shared_from_this<AppCoreSink> {
   void drainPendingFrames();
   void flush();
   void checkHealth();
+  // Moves time zero to `anchor`; before the stream starts, on `videoQueue`.
+  void rebase(MediaTime anchor) { t0Host = anchor; }
   // Ends the health checks and the window scan (the recording is over).
   void stopMonitoring();
   // After the pipeline finished the writer: whether the file is complete and not empty.
@@ -67,7 +69,8 @@ class AppCoreSink : public std::enable_shared_from_this<AppCoreSink> {
   static MediaTime frameTime(MediaTime presentation, MediaTime t0Host, MediaTime totalPaused, MediaTime lastPTS);
 
   const std::shared_ptr<MCWriterBundle> writer;
-  const MediaTime t0Host;
+  // Time zero of the file; moved only before the stream starts (rebase).
+  MediaTime t0Host;
   const int expectedW;
   const int expectedH;
   SerialQueue* const videoQueue;

@@ -150,8 +150,10 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startScreen(const Mobili
   auto displays = resolveCaptureTargets(mode, *content);
   if (!displays) return displays.failure();
 
-  // One anchor for every pipeline and the microphone: time zero of every file.
+  // One anchor for every pipeline and the microphone: time zero of every file (moved to the
+  // start of the streams once the pipelines are ready).
   const MediaTime anchor = MediaTime::hostNow();
+  m_anchorNs.store(anchor.convertScale(MediaTime::kHostTimescale).value());
   if (options.captureMicrophone) {
     if (auto failure = setupMicrophone(anchor)) {
       qlog(QStringLiteral("⚠️ AppCore: Failed to setup microphone (%1). Continuing without mic.").arg(failure->description()));
@@ -179,8 +181,8 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::setupMicrophone(MediaTim
   std::weak_ptr<MobilityCoreAppCoreEngine> weak = weak_from_this();
   auto capture = MCMicCapture::make(
       m_audioQ.get(), device,
-      [weak, anchor](const AudioSampleBuffer& buffer) {
-        if (auto self = weak.lock()) self->handleMicrophoneSample(buffer, anchor);
+      [weak](const AudioSampleBuffer& buffer) {
+        if (auto self = weak.lock()) self->handleMicrophoneSample(buffer, self->anchorHostTime());
       },
       options.audioSampleRate);
   if (!capture) {
@@ -236,6 +238,7 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startWindowPipeline(cons
     m_pipelines = {pipeline};
   }
   prepare(pipeline, announcedID);
+  rebaseAnchor();
   if (auto failure = startPerAppExternalInputCapture()) return failure;
   if (options.captureMicrophone) flushPendingMicBuffers(pipeline);
   if (auto failure = startPipelines()) return failure;
@@ -254,12 +257,19 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startDisplayPipelines(co
     QMutexLocker locker(&m_fieldsLock);
     m_pipelines = built.value();
   }
+  rebaseAnchor();
   if (auto failure = startPerAppExternalInputCapture()) return failure;
   if (options.captureMicrophone) flushPendingMicBuffers(nullptr);
   if (auto failure = startPipelines()) return failure;
   setState(MobilityCoreState::recording);
   appendDiagnostics(QStringLiteral("appcore.start"), QStringLiteral("AppCore pipelines started; state=.recording"));
   return std::nullopt;
+}
+
+void MobilityCoreAppCoreEngine::rebaseAnchor() {
+  const MediaTime now = MediaTime::hostNow();
+  m_anchorNs.store(now.convertScale(MediaTime::kHostTimescale).value());
+  for (const auto& pipeline : pipelines()) pipeline->rebase(now);
 }
 
 bool MobilityCoreAppCoreEngine::displayCarriesAudio(quint32 displayID) const {
@@ -347,6 +357,7 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startPipelines() {
 
 std::optional<EngineFailure> MobilityCoreAppCoreEngine::startAudioOnly() {
   const MediaTime anchor = MediaTime::hostNow();
+  m_anchorNs.store(anchor.convertScale(MediaTime::kHostTimescale).value());
   AppCoreAudioWaveformModel* model = nullptr;
   {
     auto done = std::make_shared<QSemaphore>();

@@ -95,7 +95,8 @@ class MobilityCoreAppCoreEngine : public std::enable_shared_from_this<MobilityCo
   std::optional<quint32> targetWindowID;
   std::optional<RegionFallback> targetOwnAppRegionFallback;
 
-  // Audio routing, on the audio queue.
+  // Audio routing, on the audio queue. Microphone buffers that come before the first pipeline
+  // wait as captured and are placed on the file's clock when they are handed over.
   void handleMicrophoneSample(const AudioSampleBuffer& buffer, MediaTime anchor);
   void handlePerAppExternalInputSample(const AudioSampleBuffer& buffer);
   void flushPendingMicBuffers(const std::shared_ptr<Pipeline>& pipeline);  // none: every live pipeline
@@ -131,6 +132,10 @@ class MobilityCoreAppCoreEngine : public std::enable_shared_from_this<MobilityCo
   std::optional<EngineFailure> startPerAppExternalInputCapture();
   std::optional<EngineFailure> startPipelines();
   void deliverMicrophoneBuffer(const AudioSampleBuffer& buffer, const std::shared_ptr<Pipeline>& pipeline);
+  // Time zero of every file moves to now, just before the streams and the application audio
+  // start: the set-up before it (writers, encoders, the sound server) is not dead air in the files.
+  void rebaseAnchor();
+  MediaTime anchorHostTime() const { return MediaTime(m_anchorNs.load(), MediaTime::kHostTimescale); }
   void abandonStart();
   void releaseAudioSources();
   void runStop(std::function<void()> completion);
@@ -161,6 +166,7 @@ class MobilityCoreAppCoreEngine : public std::enable_shared_from_this<MobilityCo
   MobilityCoreExclusionMonitor m_exclusionMonitor{QStringLiteral("AppCore")};
   std::shared_ptr<MCMicCapture> m_micCap;
   std::shared_ptr<AppCoreAVCaptureAudioInputCapture> m_perAppVirtualInputAudioCapture;
-  std::deque<AudioSampleBuffer> m_pendingMicBuffers;  // audio queue
+  std::deque<AudioSampleBuffer> m_pendingMicBuffers;  // audio queue, as captured
+  std::atomic<int64_t> m_anchorNs{0};
   MCPauseTimeline m_pauseTimeline;
 };

@@ -58,12 +58,24 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startPerAppExternalInput
   return std::nullopt;
 }
 
+// `buffer` is already on the file's clock.
 void MobilityCoreAppCoreEngine::deliverMicrophoneBuffer(const AudioSampleBuffer& buffer,
                                                         const std::shared_ptr<Pipeline>& pipeline) {
   if (!pipeline->micAudioFeeder) return;
   const qint32 rate = qint32(std::lround(pipeline->options.audioSampleRate));
   pipeline->micAudioFeeder->enqueue(MCAudioPCM::processAppAudio(buffer, rate).value_or(buffer));
 }
+
+namespace {
+// The held buffer on the file's clock; none when all of it was captured before time zero.
+std::optional<AudioSampleBuffer> appCoreHeldOnTimeline(const AudioSampleBuffer& held, MediaTime anchor, MediaTime paused) {
+  const auto& timings = held.timingEntries();
+  if (!timings.empty() && timings.front().duration.isValid() &&
+      timings.front().presentationTime + timings.front().duration <= anchor)
+    return std::nullopt;
+  return retimedSampleBuffer(held, anchor, paused);
+}
+}  // namespace
 
 void MobilityCoreAppCoreEngine::handleMicrophoneSample(const AudioSampleBuffer& buffer, MediaTime anchor) {
   if (auto audioOnly = audioOnlyPipeline()) {
@@ -72,20 +84,21 @@ void MobilityCoreAppCoreEngine::handleMicrophoneSample(const AudioSampleBuffer& 
   }
   const MCPauseTimeline::Snapshot timeline = m_pauseTimeline.snapshot();
   if (timeline.isPaused) return;
-  const AudioSampleBuffer retimed = retimedSampleBuffer(buffer, anchor, timeline.totalPausedHost);
   const std::vector<std::shared_ptr<Pipeline>> live = pipelines();
   if (live.empty()) {
     if (int(m_pendingMicBuffers.size()) >= maxPendingMicBuffers) {
       m_pendingMicBuffers.pop_front();
       qlog(QStringLiteral("⚠️ AppCore: Mic buffer limit reached, dropped oldest buffer"));
     }
-    m_pendingMicBuffers.push_back(retimed);
+    m_pendingMicBuffers.push_back(buffer);
     return;
   }
   for (const AudioSampleBuffer& held : m_pendingMicBuffers)
-    for (const auto& pipeline : live) deliverMicrophoneBuffer(held, pipeline);
+    if (const auto placed = appCoreHeldOnTimeline(held, anchor, timeline.totalPausedHost))
+      for (const auto& pipeline : live) deliverMicrophoneBuffer(*placed, pipeline);
   m_pendingMicBuffers.clear();
-  for (const auto& pipeline : live) deliverMicrophoneBuffer(retimed, pipeline);
+  if (const auto placed = appCoreHeldOnTimeline(buffer, anchor, timeline.totalPausedHost))
+    for (const auto& pipeline : live) deliverMicrophoneBuffer(*placed, pipeline);
 }
 
 void MobilityCoreAppCoreEngine::flushPendingMicBuffers(const std::shared_ptr<Pipeline>& pipeline) {
@@ -95,8 +108,11 @@ void MobilityCoreAppCoreEngine::flushPendingMicBuffers(const std::shared_ptr<Pip
     if (!self || self->m_pendingMicBuffers.empty()) return;
     const std::vector<std::shared_ptr<Pipeline>> targets =
         pipeline ? std::vector<std::shared_ptr<Pipeline>>{pipeline} : self->pipelines();
+    const MediaTime anchor = self->anchorHostTime();
+    const MediaTime paused = self->m_pauseTimeline.totalPausedHost();
     for (const AudioSampleBuffer& held : self->m_pendingMicBuffers)
-      for (const auto& target : targets) self->deliverMicrophoneBuffer(held, target);
+      if (const auto placed = appCoreHeldOnTimeline(held, anchor, paused))
+        for (const auto& target : targets) self->deliverMicrophoneBuffer(*placed, target);
     self->m_pendingMicBuffers.clear();
   });
 }

@@ -171,7 +171,13 @@ class AppCorePipelineTest : public QObject {
     CaptureFrame frame;
     frame.sample.pixels = PixelBuffer::make(1920, 1080, PixelBuffer::Format::bgra);
     frame.sample.timings = {SampleTiming{MediaTime(1, 30), MediaTime::hostNow(), MediaTime::invalid()}};
-    f.videoQ.sync([&] { p->sink->handleFrame(frame); });
+    // Until the writer has taken one (the encoder may still be opening).
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+          f.videoQ.sync([&] { p->sink->handleFrame(frame); });
+          return p->sink->frameCount.load() > 0;
+        }(),
+        10000);
     int attempts = 0;
     int sleeps = 0;
     p->writerFinishOverride = [&](int) {
