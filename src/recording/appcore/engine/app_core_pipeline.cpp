@@ -16,6 +16,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFileInfo>
 #include <QSemaphore>
 #include <xcb/xcb.h>
@@ -27,6 +29,7 @@ namespace {
 
 constexpr int kAppCoreStreamAnswerMs = 10000;
 constexpr int kAppCoreWriterFinishMs = 15 * 60 * 1000;
+constexpr int kAppCoreFeederDrainMs = 5000;
 // The sound server's name for the monitor of whatever output is the default one.
 const QString kAppCoreDefaultMonitor = QStringLiteral("@DEFAULT_MONITOR@");
 
@@ -358,9 +361,23 @@ bool MobilityCoreAppCoreEngine::Pipeline::finish() {
   appCoreRunBounded(*audioQ, [this] {
     if (auto* processor = sink->appAudioSampleProcessor()) processor->finish();
     if (perAppExternalInputProcessor) perAppExternalInputProcessor->finish();
-    if (appAudioFeeder) appAudioFeeder->drainPending();
-    if (micAudioFeeder) micAudioFeeder->drainPending();
   });
+  // Every buffer the feeders still hold goes in: the writer's inputs take a few at a time, so
+  // this waits (bounded) for room rather than losing the end of the sound.
+  QElapsedTimer draining;
+  draining.start();
+  for (;;) {
+    int left = 0;
+    appCoreRunBounded(*audioQ, [this, &left] {
+      for (const auto& feeder : {appAudioFeeder, micAudioFeeder}) {
+        if (!feeder) continue;
+        feeder->drainPending();
+        left += feeder->pendingCount();
+      }
+    });
+    if (left == 0 || draining.elapsed() > kAppCoreFeederDrainMs) break;
+    QThread::msleep(5);
+  }
   writer->markInputsFinished();
 
   if (!keep) {

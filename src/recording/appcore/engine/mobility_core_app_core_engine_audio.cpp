@@ -63,7 +63,8 @@ void MobilityCoreAppCoreEngine::deliverMicrophoneBuffer(const AudioSampleBuffer&
                                                         const std::shared_ptr<Pipeline>& pipeline) {
   if (!pipeline->micAudioFeeder) return;
   const qint32 rate = qint32(std::lround(pipeline->options.audioSampleRate));
-  pipeline->micAudioFeeder->enqueue(MCAudioPCM::processAppAudio(buffer, rate).value_or(buffer));
+  const AudioSampleBuffer out = MCAudioPCM::processAppAudio(buffer, rate).value_or(buffer);
+  pipeline->micAudioFeeder->enqueue(out);
 }
 
 namespace {
@@ -84,6 +85,12 @@ void MobilityCoreAppCoreEngine::handleMicrophoneSample(const AudioSampleBuffer& 
   }
   const MCPauseTimeline::Snapshot timeline = m_pauseTimeline.snapshot();
   if (timeline.isPaused) return;
+  // The sound server hands buffers over in bursts, well after it captured them: each is placed
+  // by when it was captured, so sound from inside a pause stays out even when it arrives after
+  // the resume, and only the pauses that ended before it come off its time.
+  const MediaTime captured = buffer.presentationTime();
+  if (captured.isValid() && m_pauseTimeline.isPausedAt(captured)) return;
+  const MediaTime paused = captured.isValid() ? m_pauseTimeline.pausedHostBefore(captured) : timeline.totalPausedHost;
   const std::vector<std::shared_ptr<Pipeline>> live = pipelines();
   if (live.empty()) {
     if (int(m_pendingMicBuffers.size()) >= maxPendingMicBuffers) {
@@ -97,7 +104,7 @@ void MobilityCoreAppCoreEngine::handleMicrophoneSample(const AudioSampleBuffer& 
     if (const auto placed = appCoreHeldOnTimeline(held, anchor, timeline.totalPausedHost))
       for (const auto& pipeline : live) deliverMicrophoneBuffer(*placed, pipeline);
   m_pendingMicBuffers.clear();
-  if (const auto placed = appCoreHeldOnTimeline(buffer, anchor, timeline.totalPausedHost))
+  if (const auto placed = appCoreHeldOnTimeline(buffer, anchor, paused))
     for (const auto& pipeline : live) deliverMicrophoneBuffer(*placed, pipeline);
 }
 
