@@ -14,8 +14,14 @@
 #include "recording/engine/core/mobility_core_capture_engine_delegate.h"
 #include "recording/engine/primitives/mc_audio_feeder.h"
 
+#include <QElapsedTimer>
 #include <QMutexLocker>
+#include <QThread>
 #include <cmath>
+
+namespace {
+constexpr int kAppCoreMicTailMs = 1500;
+}  // namespace
 
 std::optional<EngineFailure> MobilityCoreAppCoreEngine::startPerAppExternalInputCapture() {
   if (!options.enableSystemAudioCapture) {
@@ -83,14 +89,17 @@ void MobilityCoreAppCoreEngine::handleMicrophoneSample(const AudioSampleBuffer& 
     audioOnly->appendMicrophoneSample(buffer);
     return;
   }
-  const MCPauseTimeline::Snapshot timeline = m_pauseTimeline.snapshot();
-  if (timeline.isPaused) return;
   // The sound server hands buffers over in bursts, well after it captured them: each is placed
   // by when it was captured, so sound from inside a pause stays out even when it arrives after
-  // the resume, and only the pauses that ended before it come off its time.
+  // the resume, sound from before it is kept even when it arrives during it, and only the pauses
+  // that ended before it come off its time.
   const MediaTime captured = buffer.presentationTime();
-  if (captured.isValid() && m_pauseTimeline.isPausedAt(captured)) return;
-  const MediaTime paused = captured.isValid() ? m_pauseTimeline.pausedHostBefore(captured) : timeline.totalPausedHost;
+  if (captured.isValid() && !buffer.timingEntries().empty() && buffer.timingEntries().front().duration.isValid())
+    m_micCapturedUntilNs.store(
+        (captured + buffer.timingEntries().front().duration).convertScale(MediaTime::kHostTimescale).value());
+  if (!captured.isValid() ? m_pauseTimeline.isPaused() : m_pauseTimeline.isPausedAt(captured)) return;
+  const MediaTime paused =
+      captured.isValid() ? m_pauseTimeline.pausedHostBefore(captured) : m_pauseTimeline.totalPausedHost();
   const std::vector<std::shared_ptr<Pipeline>> live = pipelines();
   if (live.empty()) {
     if (int(m_pendingMicBuffers.size()) >= maxPendingMicBuffers) {
@@ -101,7 +110,7 @@ void MobilityCoreAppCoreEngine::handleMicrophoneSample(const AudioSampleBuffer& 
     return;
   }
   for (const AudioSampleBuffer& held : m_pendingMicBuffers)
-    if (const auto placed = appCoreHeldOnTimeline(held, anchor, timeline.totalPausedHost))
+    if (const auto placed = appCoreHeldOnTimeline(held, anchor, MediaTime::zero()))
       for (const auto& pipeline : live) deliverMicrophoneBuffer(*placed, pipeline);
   m_pendingMicBuffers.clear();
   if (const auto placed = appCoreHeldOnTimeline(buffer, anchor, paused))
@@ -182,4 +191,14 @@ bool MobilityCoreAppCoreEngine::resumeAudioOnly() {
   Scheduler::main().async([] { AppCoreAudioWaveformModel::shared().setPaused(false); });
   appendDiagnostics(QStringLiteral("appcore.resume"), QStringLiteral("AppCore audio-only resumed"));
   return true;
+}
+
+void MobilityCoreAppCoreEngine::awaitMicrophoneUntilNow() {
+  if (!m_micCap) return;
+  // The sound server hands sound over late and in bursts: what was said just before the stop
+  // belongs in the file.
+  const int64_t stopNs = MediaTime::hostNow().convertScale(MediaTime::kHostTimescale).value();
+  QElapsedTimer waited;
+  waited.start();
+  while (m_micCapturedUntilNs.load() < stopNs && waited.elapsed() < kAppCoreMicTailMs) QThread::msleep(10);
 }

@@ -191,8 +191,8 @@ class AppCoreRecordSessionTest : public QObject {
     ColourWindowProcess helper(QStringLiteral(QUILLORA_COLOUR_WINDOW), QColor(20, 160, 60), QRect(200, 200, 640, 360),
                                QStringLiteral("AppCoreRecordHelper"));
     QVERIFY(helper.waitUntilShown());
-    RecordTonePlayer tone(recordToneFile(home.path(), 1000, 30), QStringLiteral("org.example.Tone"));
-    RecordTonePlayer other(recordToneFile(home.path(), 3000, 30), QStringLiteral("org.example.Other"));
+    RecordTonePlayer tone(recordToneFile(home.path(), 1000, 300), QStringLiteral("org.example.Tone"));
+    RecordTonePlayer other(recordToneFile(home.path(), 3000, 300), QStringLiteral("org.example.Other"));
     QTest::qWait(500);
     const QStringList routing = recordSinkInputs();
     const QStringList common{QStringLiteral("--out"), home.path(), QStringLiteral("--mode"),
