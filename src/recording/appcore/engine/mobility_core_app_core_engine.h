@@ -138,8 +138,6 @@ class MobilityCoreAppCoreEngine : public std::enable_shared_from_this<MobilityCo
   MediaTime anchorHostTime() const { return MediaTime(m_anchorNs.load(), MediaTime::kHostTimescale); }
   void abandonStart();
   void releaseAudioSources();
-  // Waits (bounded) until the microphone handed over what it captured up to now.
-  void awaitMicrophoneUntilNow();
   void runStop(std::function<void()> completion);
   void stopAudioOnly(const std::shared_ptr<AppCoreAudioOnlyPipeline>& pipeline);
   void finalizePipeline(const std::shared_ptr<Pipeline>& pipeline);
@@ -170,6 +168,5 @@ class MobilityCoreAppCoreEngine : public std::enable_shared_from_this<MobilityCo
   std::shared_ptr<AppCoreAVCaptureAudioInputCapture> m_perAppVirtualInputAudioCapture;
   std::deque<AudioSampleBuffer> m_pendingMicBuffers;  // audio queue, as captured
   std::atomic<int64_t> m_anchorNs{0};
-  std::atomic<int64_t> m_micCapturedUntilNs{0};  // the end of the newest microphone buffer, host clock
   MCPauseTimeline m_pauseTimeline;
 };

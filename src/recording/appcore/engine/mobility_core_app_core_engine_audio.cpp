@@ -14,14 +14,8 @@
 #include "recording/engine/core/mobility_core_capture_engine_delegate.h"
 #include "recording/engine/primitives/mc_audio_feeder.h"
 
-#include <QElapsedTimer>
 #include <QMutexLocker>
-#include <QThread>
 #include <cmath>
-
-namespace {
-constexpr int kAppCoreMicTailMs = 1500;
-}  // namespace
 
 std::optional<EngineFailure> MobilityCoreAppCoreEngine::startPerAppExternalInputCapture() {
   if (!options.enableSystemAudioCapture) {
@@ -94,9 +88,6 @@ void MobilityCoreAppCoreEngine::handleMicrophoneSample(const AudioSampleBuffer& 
   // the resume, sound from before it is kept even when it arrives during it, and only the pauses
   // that ended before it come off its time.
   const MediaTime captured = buffer.presentationTime();
-  if (captured.isValid() && !buffer.timingEntries().empty() && buffer.timingEntries().front().duration.isValid())
-    m_micCapturedUntilNs.store(
-        (captured + buffer.timingEntries().front().duration).convertScale(MediaTime::kHostTimescale).value());
   if (!captured.isValid() ? m_pauseTimeline.isPaused() : m_pauseTimeline.isPausedAt(captured)) return;
   const MediaTime paused =
       captured.isValid() ? m_pauseTimeline.pausedHostBefore(captured) : m_pauseTimeline.totalPausedHost();
@@ -193,12 +184,3 @@ bool MobilityCoreAppCoreEngine::resumeAudioOnly() {
   return true;
 }
 
-void MobilityCoreAppCoreEngine::awaitMicrophoneUntilNow() {
-  if (!m_micCap) return;
-  // The sound server hands sound over late and in bursts: what was said just before the stop
-  // belongs in the file.
-  const int64_t stopNs = MediaTime::hostNow().convertScale(MediaTime::kHostTimescale).value();
-  QElapsedTimer waited;
-  waited.start();
-  while (m_micCapturedUntilNs.load() < stopNs && waited.elapsed() < kAppCoreMicTailMs) QThread::msleep(10);
-}

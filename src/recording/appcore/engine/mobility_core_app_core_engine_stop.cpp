@@ -72,7 +72,6 @@ void MobilityCoreAppCoreEngine::runStop(std::function<void()> completion) {
     m_perAppVirtualInputAudioCapture.reset();
   }
   qlog(QStringLiteral("🔊 AppCore Per-App Audio cleanup completed (if external input capture was active)"));
-  awaitMicrophoneUntilNow();
   if (m_micCap) {
     m_micCap->stop();  // waits for what is already queued on the audio queue
     m_micCap.reset();
