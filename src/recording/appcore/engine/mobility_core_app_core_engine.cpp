@@ -166,6 +166,8 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startScreen(const Mobili
 }
 
 std::optional<EngineFailure> MobilityCoreAppCoreEngine::setupMicrophone(MediaTime anchor) {
+  // Its buffers are placed from this anchor (moved once the streams start).
+  m_anchorNs.store(anchor.convertScale(MediaTime::kHostTimescale).value());
   qlog(QStringLiteral("🎤 AppCore: Microphone capture ") +
        (options.captureMicrophone ? QStringLiteral("enabled") : QStringLiteral("disabled")));
   std::optional<QString> device;
