@@ -30,7 +30,7 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/media/audio_input_device_catalog.h"
 #include "recording/appcore/app_core_session_audio.h"
-#include "recording/appcore/mobility_core_app_core_engine.h"
+#include "recording/appcore/engine/mobility_core_app_core_engine.h"
 #include "recording/engine/integration/quillora_mobility_core_integration.h"
 #include "recording/engine/integration/screen_capture_kit_recording_engine.h"
 #include "recording/engine/primitives/workload_detector.h"

@@ -140,8 +140,8 @@ class StartupWiringTest : public QObject {
              QStringLiteral("web:") + library->entries().first().id.toString(QUuid::WithoutBraces).toUpper());
   }
 
-  // The recording manager's door reaches the capture facade and its engines: an AppCore region
-  // start is refused by the AppCore engine itself, and the facade lets the lock go.
+  // The recording manager's door reaches the capture facade and its engines: an AppCore start
+  // records through the AppCore engine, and its stop lets the lock go.
   void screenRecordingsReachTheCaptureFacade() {
     qputenv("XDG_RUNTIME_DIR", m_home->path().toUtf8());
     QVERIFY(m_hooks.prepareRecordingOutputAccess);
@@ -159,10 +159,13 @@ class StartupWiringTest : public QObject {
       ++answers;
       failure = f;
     });
-    QTRY_COMPARE(answers, 1);
-    QVERIFY(failure);
-    QCOMPARE(failure->description(), QStringLiteral("Unknown error: The AppCore engine is not part of this build"));
+    QTRY_COMPARE_WITH_TIMEOUT(answers, 1, 15000);
+    QVERIFY2(!failure, qPrintable(failure ? failure->description() : QString()));
     MobilityCoreCaptureEngine& facade = RecordingIntegrationBridge::installed()->engine();
+    QCOMPARE(facade.currentKind(), std::optional<MobilityCoreCaptureEngine::Kind>(MobilityCoreCaptureEngine::Kind::appCore));
+    bool stopped = false;
+    door->stopRecording([&](const EngineResult<QList<QUrl>>&) { stopped = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(stopped, 60000);
     QTRY_VERIFY(!facade.holdsLock());
     QCOMPARE(facade.state(), MobilityCoreState::idle);
 

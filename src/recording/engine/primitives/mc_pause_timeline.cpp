@@ -39,6 +39,11 @@ MediaTime MCPauseTimeline::totalPausedHost() const {
   return m_totalPausedHost;
 }
 
+MCPauseTimeline::Snapshot MCPauseTimeline::snapshot() const {
+  QMutexLocker lock(&m_mutex);
+  return Snapshot{m_isPaused, m_totalPausedHost};
+}
+
 std::optional<MediaTime> MCPauseTimeline::pauseStartedHost() const {
   QMutexLocker lock(&m_mutex);
   return m_pauseStartedHost;

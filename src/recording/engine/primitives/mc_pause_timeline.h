@@ -17,6 +17,13 @@ class MCPauseTimeline {
 
   bool isPaused() const;
   MediaTime totalPausedHost() const;
+  // Both read under one lock: a reader on another queue sees the timeline before or after a
+  // switch, never half of each.
+  struct Snapshot {
+    bool isPaused = false;
+    MediaTime totalPausedHost = MediaTime::zero();
+  };
+  Snapshot snapshot() const;
   std::optional<MediaTime> pauseStartedHost() const;
 
   // For sources whose buffers arrive well after they were captured: whether host time `t` lies

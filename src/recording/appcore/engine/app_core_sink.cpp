@@ -1,0 +1,265 @@
+#include "recording/appcore/engine/app_core_sink.h"
+
+#include "camera/engine/camera_headless_capture_service.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/scheduler.h"
+#include "platform/media/movie_writer.h"
+#include "recording/appcore/app_core_app_audio_sample_processor.h"
+#include "recording/engine/primitives/frame_image_context.h"
+#include "recording/engine/primitives/mc_pause_timeline.h"
+#include "recording/engine/primitives/mc_writer_bundle.h"
+#include "recording/engine/primitives/sck_frame_normalization.h"
+#include "recording/manager/recording_exclusion_masking_controller.h"
+
+#include <QFileInfo>
+#include <QStorageInfo>
+
+namespace {
+constexpr int kAppCoreSinkHealthIntervalMs = 30000;
+
+QString appCoreSinkBool(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+QString appCoreSinkFormatName(const PixelBuffer& image) {
+  return pixelFormatName(image.format() == PixelBuffer::Format::bgra ? 0x42475241u : 0x34323076u);
+}
+}  // namespace
+
+AppCoreSink::AppCoreSink(const Request& r)
+    : writer(r.writer),
+      t0Host(r.t0Host),
+      expectedW(r.expectedW),
+      expectedH(r.expectedH),
+      videoQueue(r.videoQueue),
+      audioQueue(r.audioQueue),
+      appAudioFeeder(r.appAudioFeeder),
+      options(r.options),
+      displayID(r.displayID),
+      processScreenCaptureAppAudio(r.processScreenCaptureAppAudio),
+      exclusionMasking(r.exclusionMasking),
+      pauseTimeline(r.pauseTimeline),
+      m_ciContext(std::make_unique<FrameImageContext>()) {
+  if (appAudioFeeder && processScreenCaptureAppAudio)
+    m_appAudioSampleProcessor =
+        std::make_unique<AppCoreAppAudioSampleProcessor>(appAudioFeeder, options, QStringLiteral("AppCoreAudio(app)"));
+  qlog(QStringLiteral("📹 AppCoreSink: Initialized with allowHeadlessCameraInjection=%1, enableCamera=%2")
+           .arg(appCoreSinkBool(options.allowHeadlessCameraInjection), appCoreSinkBool(options.enableCamera)));
+}
+
+AppCoreSink::~AppCoreSink() = default;
+
+void AppCoreSink::start() {
+  writer->startIfNeeded();
+  if (exclusionMasking) exclusionMasking->startWindowScanning();
+  static std::atomic<quint64> s_appCoreSinkGenerations{0};
+  const quint64 generation = ++s_appCoreSinkGenerations;
+  m_healthGeneration.store(generation);
+  scheduleHealth(generation);
+  std::weak_ptr<AppCoreSink> weak = weak_from_this();
+  videoQueue->async([weak] {
+    if (auto self = weak.lock()) self->m_started = true;
+  });
+  writer->videoInput->requestMediaDataWhenReady(videoQueue, [weak] {
+    if (auto self = weak.lock()) self->drainPendingFrames();
+  });
+}
+
+void AppCoreSink::scheduleHealth(quint64 generation) {
+  std::weak_ptr<AppCoreSink> weak = weak_from_this();
+  Scheduler::main().after(kAppCoreSinkHealthIntervalMs, [weak, generation] {
+    auto self = weak.lock();
+    if (!self || self->m_healthGeneration.load() != generation) return;
+    self->videoQueue->async([weak] {
+      if (auto sink = weak.lock()) sink->checkHealth();
+    });
+    self->scheduleHealth(generation);
+  });
+}
+
+void AppCoreSink::stopMonitoring() {
+  if (exclusionMasking) exclusionMasking->stopWindowScanning();
+  m_healthGeneration.store(0);
+}
+
+MediaTime AppCoreSink::frameTime(MediaTime presentation, MediaTime t0Host, MediaTime totalPaused, MediaTime lastPTS) {
+  MediaTime time = presentation - t0Host;
+  if (totalPaused.isValid() && totalPaused.value() > 0) time = time - totalPaused;
+  if (!time.isValid() || time.value() < 0) time = MediaTime::zero();
+  time = time.convertScale(600);
+  if (lastPTS.isValid() && time <= lastPTS) time = lastPTS + MediaTime(1, 600);
+  return time;
+}
+
+void AppCoreSink::handleAudioSample(const AudioSampleBuffer& buffer) {
+  if (!processScreenCaptureAppAudio) return;
+  const MCPauseTimeline::Snapshot timeline = pauseTimeline ? pauseTimeline->snapshot() : MCPauseTimeline::Snapshot{};
+  if (timeline.isPaused) return;
+  if (!m_appAudioSampleProcessor) return;
+  const MediaTime paused = timeline.totalPausedHost;
+  m_appAudioSampleProcessor->process(buffer, paused.isValid() && paused.value() > 0 ? t0Host + paused : t0Host);
+}
+
+void AppCoreSink::handleFrame(const CaptureFrame& frame) {
+  const PixelBuffer& image = frame.sample.pixels;
+  if (frame.status == CaptureFrame::Status::stopped || image.isNull()) return;
+  const MCPauseTimeline::Snapshot timeline = pauseTimeline ? pauseTimeline->snapshot() : MCPauseTimeline::Snapshot{};
+  if (timeline.isPaused) return;
+  const SCKFrameNormalization normalized = normalizeSCKFrame(frame, image, expectedW, expectedH, *m_ciContext);
+  PixelBuffer buffer;
+  switch (normalized.kind) {
+    case SCKFrameNormalization::Kind::dropped:
+      if (normalized.reason == SCKFrameDropReason::uncorrectable) {
+        const qint64 count = ++mismatchDroppedFrames;
+        if (count == 1 || count % 30 == 0)
+          qlog(QStringLiteral("⚠️ AppCoreSink: Could not correct frame %1x%2 format %3 to %4x%5 BGRA")
+                   .arg(image.width())
+                   .arg(image.height())
+                   .arg(appCoreSinkFormatName(image))
+                   .arg(expectedW)
+                   .arg(expectedH));
+      }
+      return;
+    case SCKFrameNormalization::Kind::corrected:
+      if (!m_loggedFrameCorrection) {
+        m_loggedFrameCorrection = true;
+        qlog(QStringLiteral("🎞️ AppCoreSink: Corrected %1x%2 %3 to %4x%5 BGRA")
+                 .arg(image.width())
+                 .arg(image.height())
+                 .arg(appCoreSinkFormatName(image))
+                 .arg(expectedW)
+                 .arg(expectedH));
+      }
+      buffer = normalized.pixelBuffer;
+      break;
+    case SCKFrameNormalization::Kind::unchanged:
+      buffer = normalized.pixelBuffer;
+      break;
+  }
+  // The sink takes the stream's buffer over: nothing writes into a delivered buffer, and the
+  // stream reuses it only after the writer let it go. Anything not BGRA gets a BGRA copy.
+  if (buffer.isNull() || buffer.format() != PixelBuffer::Format::bgra) {
+    const auto copy = buffer.isNull() ? std::nullopt : renderFrameImage(buffer, buffer.width(), buffer.height(), *m_ciContext);
+    if (!copy) {
+      ++mismatchDroppedFrames;
+      return;
+    }
+    buffer = *copy;
+  }
+  writer->startIfNeeded();
+  const MediaTime time = frameTime(frame.sample.presentationTime(), t0Host, timeline.totalPausedHost, m_lastPTS);
+  m_lastPTS = time;
+
+  if (options.allowHeadlessCameraInjection) {
+    // Camera picture-in-picture is not part of this build: the headless camera never delivers,
+    // so every frame takes the plain path below.
+    (void)CameraHeadlessCaptureService::shared().isDeliveringFrames();
+  }
+  std::weak_ptr<AppCoreSink> weak = weak_from_this();
+  videoQueue->async([weak, buffer, time] {
+    if (auto self = weak.lock()) self->enqueueFrame(buffer, time);
+  });
+}
+
+void AppCoreSink::enqueueFrame(const PixelBuffer& buffer, MediaTime time) {
+  if (int(m_pending.size()) >= maxPendingFrames) {
+    m_pending.pop_front();
+    const qint64 dropped = ++droppedFrames;
+    if (dropped % 10 == 0) qlog(QStringLiteral("⚠️ AppCoreSink: Queue full, dropped %1 frames (writer too slow)").arg(dropped));
+  }
+  m_pending.push_back({buffer, time});
+  // Our writer offers readiness after every frame it takes and on a short pump: a frame that
+  // arrives while it is ready goes straight on instead of waiting for the next offer.
+  if (m_started) drainPendingFrames();
+}
+
+std::vector<MediaTime> AppCoreSink::pendingTimes() const {
+  std::vector<MediaTime> times;
+  for (const PendingFrame& f : m_pending) times.push_back(f.time);
+  return times;
+}
+
+void AppCoreSink::drainPendingFrames() {
+  if (!writer->videoInput->isReadyForMoreMediaData()) return;
+  appendLoop(false);
+}
+
+void AppCoreSink::flush() { appendLoop(true); }
+
+void AppCoreSink::appendLoop(bool fromFlush) {
+  const QString where = fromFlush ? QStringLiteral(" in flush()") : QString();
+  while (!m_pending.empty()) {
+    if (fromFlush && !writer->videoInput->isReadyForMoreMediaData()) return;
+    PendingFrame entry = std::move(m_pending.front());
+    m_pending.pop_front();
+    const bool appended = writer->videoAdaptor && writer->videoAdaptor->appendPixelBuffer(entry.buffer, entry.time);
+    if (!appended) {
+      if (writer->writer->status() == MovieWriter::Status::failed) {
+        const QString error = writer->writer->errorText();
+        qlog(error.isEmpty() ? QStringLiteral("❌ AppCoreSink: Append failed%1 - writer status is .failed").arg(where)
+                             : QStringLiteral("❌ AppCoreSink: Append failed%1 - %2").arg(where, error));
+        return;
+      }
+      // A frame the writer refused is lost; only written frames count.
+      continue;
+    }
+    ++frameCount;
+    if (!fromFlush && !writer->videoInput->isReadyForMoreMediaData()) return;
+  }
+}
+
+void AppCoreSink::checkHealth() {
+  if (writer->writer->status() == MovieWriter::Status::failed) {
+    const QString error = writer->writer->errorText();
+    qlog(error.isEmpty() ? QStringLiteral("⚠️ AppCoreSink Health: Writer status is .failed")
+                         : QStringLiteral("⚠️ AppCoreSink Health: Writer status is .failed - ") + error);
+  }
+  const double fill = double(m_pending.size()) / double(maxPendingFrames) * 100.0;
+  if (fill > 75)
+    qlog(QStringLiteral("⚠️ AppCoreSink Health: Queue depth is %1/%2 (%3%)")
+             .arg(m_pending.size())
+             .arg(maxPendingFrames)
+             .arg(QString::number(fill, 'f', 0)));
+  const QStorageInfo storage(QFileInfo(writer->url.toLocalFile()).absolutePath());
+  if (!storage.isValid()) {
+    qlog(QStringLiteral("⚠️ AppCoreSink Health: Cannot check disk space - the folder's volume cannot be read"));
+  } else if (storage.bytesAvailable() >= 0) {
+    const double gigabytes = double(storage.bytesAvailable()) / 1000000000.0;
+    if (gigabytes < 1)
+      qlog(QStringLiteral("⚠️ AppCoreSink Health: Low disk space - %1 GB free").arg(QString::number(gigabytes, 'f', 2)));
+  }
+  const qint64 dropped = droppedFrames.load();
+  if (dropped >= 1 && dropped % 50 == 0) qlog(QStringLiteral("⚠️ AppCoreSink Health: Dropped %1 frames total").arg(dropped));
+}
+
+bool AppCoreSink::finish() {
+  stopMonitoring();
+  videoQueue->sync([this] { flush(); });
+  const qint64 dropped = droppedFrames.load();
+  const auto logDropped = [dropped] {
+    if (dropped > 0) qlog(QStringLiteral("⚠️ AppCoreSink: Dropped %1 frames during recording").arg(dropped));
+  };
+  const MovieWriter::Status status = writer->writer->status();
+  if (status == MovieWriter::Status::completed) {
+    const QString path = writer->url.toLocalFile();
+    const QFileInfo info(path);
+    if (!info.exists()) {
+      qlog(QStringLiteral("❌ AppCoreSink: File does not exist at ") + path);
+      return false;
+    }
+    if (info.size() == 0) {
+      qlog(QStringLiteral("❌ AppCoreSink: File exists but is empty (0 bytes)"));
+      return false;
+    }
+    logDropped();
+    qlog(QStringLiteral("✅ AppCoreSink: Successfully finished writing - ") + info.fileName());
+    return true;
+  }
+  if (status == MovieWriter::Status::failed) {
+    const QString error = writer->writer->errorText();
+    qlog(error.isEmpty() ? QStringLiteral("❌ AppCoreSink: Writer failed with unknown error")
+                         : QStringLiteral("❌ AppCoreSink: Writer failed - ") + error);
+    logDropped();
+    return false;
+  }
+  qlog(QStringLiteral("⚠️ AppCoreSink: Writer status is %1, expected .completed").arg(int(status)));
+  return false;
+}

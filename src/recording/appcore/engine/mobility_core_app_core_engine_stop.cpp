@@ -1,0 +1,160 @@
+#include "recording/appcore/engine/mobility_core_app_core_engine.h"
+
+#include "camera/engine/camera_headless_capture_service.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/scheduler.h"
+#include "recording/appcore/app_core_audio_only_pipeline.h"
+#include "recording/appcore/app_core_audio_waveform_model.h"
+#include "recording/appcore/app_core_av_capture_audio_input_capture.h"
+#include "recording/appcore/engine/app_core_pipeline.h"
+#include "recording/appcore/engine/app_core_sink.h"
+#include "recording/appcore/mobility_core_engine_file_reports.h"
+#include "recording/engine/core/mobility_core_capture_engine.h"
+#include "recording/engine/core/mobility_core_capture_engine_delegate.h"
+#include "recording/engine/core/mobility_core_verifier.h"
+#include "recording/engine/primitives/mc_mic_capture.h"
+
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSemaphore>
+#include <future>
+
+namespace {
+constexpr int kAppCoreVerifyAttempts = 3;
+constexpr qint64 kAppCoreVerifyDelayNs = 150000000;
+constexpr int kAppCoreAudioOnlyFinishMs = 60000;
+
+// Whether a finished screen recording is what its pipeline promised.
+bool appCoreFilePasses(const std::optional<MobilityCoreVerifier::Result>& result, bool expectAudio, bool expectTwo) {
+  if (!result || !result->hasVideo || result->duration.seconds() <= 0) return false;
+  if (!expectAudio) return true;
+  return result->hasAudio && (!expectTwo || result->audioTrackCount >= 2);
+}
+}  // namespace
+
+void MobilityCoreAppCoreEngine::stop(std::function<void()> completion) {
+  onControl([completion](MobilityCoreAppCoreEngine& engine) { engine.runStop(completion); });
+}
+
+void MobilityCoreAppCoreEngine::runStop(std::function<void()> completion) {
+  const auto done = [this, completion] {
+    onMain([completion](MobilityCoreAppCoreEngine&) {
+      if (completion) completion();
+    });
+  };
+  const MobilityCoreState current = state();
+  if (current != MobilityCoreState::recording && current != MobilityCoreState::paused) return done();
+  if (auto audioOnly = audioOnlyPipeline()) {
+    stopAudioOnly(audioOnly);
+    return done();
+  }
+  {
+    QMutexLocker locker(&m_contentCacheLock);
+    m_cachedShareableContent.reset();
+  }
+  targetSCWindow.reset();
+  targetWindowID.reset();
+  targetOwnAppRegionFallback.reset();
+  setState(MobilityCoreState::stopping);
+  m_exclusionMonitor.stopMonitoring();
+
+  std::vector<std::shared_ptr<Pipeline>> stopping;
+  {
+    QMutexLocker locker(&m_fieldsLock);
+    stopping = std::move(m_pipelines);
+    m_pipelines.clear();
+    m_builtPipelines.clear();
+  }
+  appendDiagnostics(QStringLiteral("appcore.stop"), QStringLiteral("stop() entered .stopping"),
+                    QStringLiteral("pipelines=%1").arg(stopping.size()));
+  if (m_perAppVirtualInputAudioCapture) {
+    m_perAppVirtualInputAudioCapture->stop();
+    m_perAppVirtualInputAudioCapture.reset();
+  }
+  qlog(QStringLiteral("🔊 AppCore Per-App Audio cleanup completed (if external input capture was active)"));
+  if (m_micCap) {
+    m_micCap->stop();  // waits for what is already queued on the audio queue
+    m_micCap.reset();
+    qlog(QStringLiteral("🎤 AppCore: Microphone capture stopped"));
+  }
+  appCoreRunBounded(*m_audioQ, [this] { m_pendingMicBuffers.clear(); });
+  CameraHeadlessCaptureService::shared().stop();
+
+  {
+    std::vector<std::future<void>> stops;
+    for (const auto& pipeline : stopping)
+      stops.push_back(std::async(std::launch::async, [pipeline] { pipeline->stopStream(); }));
+    for (auto& f : stops) f.wait();
+  }
+  setState(MobilityCoreState::finalizing);
+  {
+    QMutexLocker locker(&m_fieldsLock);
+    m_finalizingPipelines.insert(m_finalizingPipelines.end(), stopping.begin(), stopping.end());
+  }
+  {
+    std::vector<std::future<void>> finishes;
+    for (const auto& pipeline : stopping)
+      finishes.push_back(std::async(std::launch::async, [this, pipeline] { finalizePipeline(pipeline); }));
+    for (auto& f : finishes) f.wait();
+  }
+  {
+    QMutexLocker locker(&m_fieldsLock);
+    m_finalizingPipelines.clear();
+  }
+  setState(MobilityCoreState::idle);
+  appendDiagnostics(QStringLiteral("appcore.stop"), QStringLiteral("stop() completed; state=.idle"));
+  sessionRecordingAudioState.reset();
+  done();
+}
+
+void MobilityCoreAppCoreEngine::finalizePipeline(const std::shared_ptr<Pipeline>& pipeline) {
+  const QUrl url = pipeline->outputURL;
+  if (!pipeline->finish()) {
+    qlog(QStringLiteral("❌ MobilityCoreAppCoreEngine: Pipeline finish() returned false for ") +
+         QFileInfo(url.toLocalFile()).fileName());
+    onMain([url](MobilityCoreAppCoreEngine& engine) { notifyWriterFinishFailed(engine.delegate, url); });
+    return;
+  }
+  const auto result = MobilityCoreVerifier::verifyWithRetries(url, kAppCoreVerifyAttempts, kAppCoreVerifyDelayNs);
+  const bool verified =
+      appCoreFilePasses(result, pipeline->verificationExpectAudio, pipeline->verificationExpectTwoAudioTracks);
+  onMain([url, verified](MobilityCoreAppCoreEngine& engine) { notifyFileVerified(engine.delegate, url, verified); });
+}
+
+void MobilityCoreAppCoreEngine::stopAudioOnly(const std::shared_ptr<AppCoreAudioOnlyPipeline>& pipeline) {
+  setState(MobilityCoreState::stopping);
+  pipeline->setEndHostTime(MediaTime::hostNow());
+  if (m_perAppVirtualInputAudioCapture) {
+    m_perAppVirtualInputAudioCapture->stop();
+    m_perAppVirtualInputAudioCapture.reset();
+  }
+  if (m_micCap) {
+    m_micCap->stop();
+    m_micCap.reset();
+  }
+  appCoreRunBounded(*m_audioQ, [this] { m_pendingMicBuffers.clear(); });
+  {
+    QMutexLocker locker(&m_fieldsLock);
+    m_audioOnlyPipeline.reset();
+  }
+  setState(MobilityCoreState::finalizing);
+  auto finished = std::make_shared<QSemaphore>();
+  auto written = std::make_shared<std::atomic<bool>>(false);
+  pipeline->finish([finished, written](bool ok) {
+    written->store(ok);
+    finished->release();
+  });
+  const bool ok = finished->tryAcquire(1, kAppCoreAudioOnlyFinishMs) && written->load();
+  const QUrl url = pipeline->outputURL();
+  onMain([url, ok](MobilityCoreAppCoreEngine& engine) {
+    if (engine.delegate)
+      engine.delegate->captureEngineDidFinalizeFile(
+          &MobilityCoreCaptureEngine::shared(), url, ok,
+          ok ? std::nullopt
+             : std::optional<MobilityCoreError>(MobilityCoreError::verificationFailed(QStringLiteral("Audio writer finish failed"))));
+    AppCoreAudioWaveformModel::shared().markFinished(ok ? std::optional<QUrl>(url) : std::nullopt);
+  });
+  setState(MobilityCoreState::idle);
+  sessionRecordingAudioState.reset();
+  appendDiagnostics(QStringLiteral("appcore.stop"), QStringLiteral("AppCore audio-only stop completed; state=.idle"));
+}

@@ -1,0 +1,273 @@
+#include "platform/testing/test_registry.h"
+#include "platform/testing/colour_window_process.h"
+#include "platform/testing/media_tools.h"
+#include "platform/testing/test_environment.h"
+#include "recording/engine/sck/tests/sck_session_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// A tone file for paplay.
+QString recordToneFile(const QString& folder, int hz, int seconds) {
+  const QString path = QDir(folder).filePath(QStringLiteral("tone%1.wav").arg(hz));
+  SckSession::runTool(QStringLiteral("/usr/bin/ffmpeg"),
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                       QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       QStringLiteral("aevalsrc=0.5*sin(2*PI*%1*t):s=48000:d=%2").arg(hz).arg(seconds),
+                       QStringLiteral("-ac"), QStringLiteral("2"), path});
+  return path;
+}
+
+// One paplay into the null sink with its own application id, ended by its PID with the test.
+struct RecordTonePlayer {
+  QProcess process;
+  RecordTonePlayer(const QString& file, const QString& applicationID) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PULSE_PROP"), QStringLiteral("application.id=") + applicationID);
+    process.setProcessEnvironment(env);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(QStringLiteral("/usr/bin/paplay"), {QStringLiteral("--device=quillora_null"), file});
+    process.waitForStarted(5000);
+  }
+  ~RecordTonePlayer() {
+    process.kill();
+    process.waitForFinished(5000);
+  }
+};
+
+QJsonObject runRecord(const QStringList& args) {
+  const QByteArray out = SckSession::runTool(QStringLiteral(QUILLORA_APPCORE_RECORD), args, 120000);
+  return QJsonDocument::fromJson(out.trimmed().split('\n').last()).object();
+}
+
+QStringList recordStrings(const QJsonArray& array) {
+  QStringList out;
+  for (const auto& v : array) out << v.toString();
+  return out;
+}
+
+// The pitch of audio track `track` (median distance between zero crossings); negative when silent.
+double recordTrackPitch(const QString& path, int track) {
+  const QByteArray pcm = SckSession::runTool(
+      QStringLiteral("/usr/bin/ffmpeg"),
+      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-map"),
+       QStringLiteral("0:a:%1").arg(track), QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"),
+       QStringLiteral("48000"), QStringLiteral("-f"), QStringLiteral("f32le"), QStringLiteral("-")});
+  const size_t n = size_t(pcm.size()) / sizeof(float);
+  if (n < 48000) return -1;
+  const float* s = reinterpret_cast<const float*>(pcm.constData());
+  std::vector<size_t> distances;
+  size_t last = 0;
+  for (size_t i = 1; i < n; ++i) {
+    if (std::abs(s[i]) < 1e-4f || std::abs(s[i - 1]) < 1e-4f || (s[i - 1] < 0) == (s[i] < 0)) continue;
+    if (last) distances.push_back(i - last);
+    last = i;
+  }
+  if (distances.size() < 100) return -1;
+  std::nth_element(distances.begin(), distances.begin() + distances.size() / 2, distances.end());
+  return 48000.0 / (2.0 * double(distances[distances.size() / 2]));
+}
+
+double recordDuration(const QJsonObject& probe) {
+  return probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+}
+
+QStringList recordSinkInputs() {
+  QString out;
+  MediaTools::pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")}, &out);
+  QStringList sinks;
+  for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) sinks << line.section(QLatin1Char('\t'), 0, 1);
+  return sinks;
+}
+
+}  // namespace
+
+class AppCoreRecordSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void mainRoadRecordsTheScreenTheApplicationsAndTheMicrophone() {
+    TestEnvironment::IsolatedHome home;
+    const SckSession::Monitors monitors = SckSession::monitors();
+    QVERIFY(monitors.right);
+    RecordTonePlayer tone(recordToneFile(home.path(), 1000, 30), QStringLiteral("org.example.Main"));
+    const QJsonObject report =
+        runRecord({QStringLiteral("--out"), home.path(), QStringLiteral("--mode"), QStringLiteral("main:%1").arg(monitors.right),
+                   QStringLiteral("--fps"), QStringLiteral("30"), QStringLiteral("--seconds"), QStringLiteral("4"),
+                   QStringLiteral("--system-audio"), QStringLiteral("--mic"), QStringLiteral("quillora_sine")});
+    QCOMPARE(recordStrings(report.value(QStringLiteral("states")).toArray()),
+             QStringList({QStringLiteral("recording"), QStringLiteral("stopping"), QStringLiteral("finalizing"),
+                          QStringLiteral("idle")}));
+    const QJsonArray files = report.value(QStringLiteral("files")).toArray();
+    QCOMPARE(files.size(), 1);
+    QVERIFY(files[0].toObject().value(QStringLiteral("saved")).toBool());
+    const QString path = files[0].toObject().value(QStringLiteral("path")).toString();
+    QVERIFY2(QRegularExpression(QStringLiteral("/Quillora_AppCore_M-2_%1_\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\dZ\\.mov$")
+                                    .arg(monitors.right))
+                 .match(path)
+                 .hasMatch(),
+             qPrintable(path));
+    QCOMPARE(QDir(home.path()).entryList({QStringLiteral("*.mov")}, QDir::Files).size(), 1);
+
+    const QJsonObject probe = MediaTools::ffprobe(path);
+    const QJsonArray video = SckSession::streamsOfType(probe, QStringLiteral("video"));
+    const QJsonArray audio = SckSession::streamsOfType(probe, QStringLiteral("audio"));
+    QCOMPARE(video.size(), 1);
+    QCOMPARE(video[0].toObject().value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
+    QCOMPARE(video[0].toObject().value(QStringLiteral("width")).toInt(), 1920);
+    QCOMPARE(video[0].toObject().value(QStringLiteral("height")).toInt(), 1080);
+    QVERIFY2(std::abs(recordDuration(probe) - 4.0) <= 0.3, qPrintable(QString::number(recordDuration(probe))));
+    QCOMPARE(audio.size(), 2);
+    for (const auto& a : audio) QCOMPARE(a.toObject().value(QStringLiteral("codec_name")).toString(), QStringLiteral("aac"));
+    QVERIFY2(std::abs(recordTrackPitch(path, 0) - 1000) < 30, qPrintable(QString::number(recordTrackPitch(path, 0))));
+    QVERIFY2(std::abs(recordTrackPitch(path, 1) - 440) < 20, qPrintable(QString::number(recordTrackPitch(path, 1))));
+
+    const QString diagnostics = recordStrings(report.value(QStringLiteral("diagnostics")).toArray()).join('\n');
+    QVERIFY(diagnostics.contains(QStringLiteral("AppCore pipelines started; state=.recording")));
+    QVERIFY(diagnostics.contains(QStringLiteral("stop() entered .stopping\n    pipelines=1")));
+    QVERIFY(diagnostics.contains(QStringLiteral("stop() completed; state=.idle")));
+  }
+
+  void allDisplaysPutTheAudioOnThePrimaryOnly() {
+    TestEnvironment::IsolatedHome home;
+    const SckSession::Monitors monitors = SckSession::monitors();
+    QVERIFY(monitors.left && monitors.right);
+    const QJsonObject report = runRecord(
+        {QStringLiteral("--out"), home.path(), QStringLiteral("--mode"), QStringLiteral("all"), QStringLiteral("--primary"),
+         QString::number(monitors.left), QStringLiteral("--fps"), QStringLiteral("30"), QStringLiteral("--seconds"),
+         QStringLiteral("3"), QStringLiteral("--mic"), QStringLiteral("quillora_sine")});
+    const QJsonArray started = report.value(QStringLiteral("started")).toArray();
+    const QJsonArray files = report.value(QStringLiteral("files")).toArray();
+    QCOMPARE(started.size(), 2);
+    QCOMPARE(files.size(), 2);
+    for (const auto& f : files) QVERIFY(f.toObject().value(QStringLiteral("saved")).toBool());
+    for (const auto& s : started) {
+      const QString path = s.toObject().value(QStringLiteral("path")).toString();
+      const bool primary = quint32(s.toObject().value(QStringLiteral("display")).toInteger()) == monitors.left;
+      QVERIFY(path.contains(QStringLiteral("_%1_").arg(primary ? monitors.left : monitors.right)));
+      QCOMPARE(SckSession::streamsOfType(MediaTools::ffprobe(path), QStringLiteral("audio")).size(), primary ? 1 : 0);
+    }
+  }
+
+  // A pause leaves its time out of the file and no gap in the sound; a second pause changes
+  // nothing.
+  void aPauseLeavesNoGap() {
+    TestEnvironment::IsolatedHome home;
+    const SckSession::Monitors monitors = SckSession::monitors();
+    const QJsonObject report =
+        runRecord({QStringLiteral("--out"), home.path(), QStringLiteral("--mode"), QStringLiteral("main:%1").arg(monitors.left),
+                   QStringLiteral("--fps"), QStringLiteral("30"), QStringLiteral("--seconds"), QStringLiteral("6"),
+                   QStringLiteral("--pause-at"), QStringLiteral("2"), QStringLiteral("--pause-for"), QStringLiteral("2"),
+                   QStringLiteral("--mic"), QStringLiteral("quillora_sine")});
+    QCOMPARE(report.value(QStringLiteral("pauses")).toArray(), QJsonArray({true, false, true}));
+    const QJsonArray files = report.value(QStringLiteral("files")).toArray();
+    QCOMPARE(files.size(), 1);
+    const QString path = files[0].toObject().value(QStringLiteral("path")).toString();
+    const double duration = recordDuration(MediaTools::ffprobe(path));
+    QVERIFY2(std::abs(duration - 4.0) <= 0.3, qPrintable(QString::number(duration)));
+    QProcess ffmpeg;
+    ffmpeg.setStandardInputFile(QProcess::nullDevice());
+    ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"),
+                 {QStringLiteral("-nostats"), QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:a:0"),
+                  QStringLiteral("-af"), QStringLiteral("atrim=0.2:%1,silencedetect=d=0.05").arg(duration - 0.2),
+                  QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    QVERIFY(ffmpeg.waitForFinished(60000));
+    const QString log = QString::fromUtf8(ffmpeg.readAllStandardError());
+    QVERIFY2(!log.contains(QStringLiteral("silence_start")), qPrintable(log.right(600)));
+    QVERIFY(std::abs(recordTrackPitch(path, 0) - 440) < 20);
+  }
+
+  // Window mode records one window with one application's sound from its own input, and leaves
+  // where everything plays as it was; without per-application audio it is refused.
+  void aWindowIsRecordedWithItsApplicationsSound() {
+    TestEnvironment::IsolatedHome home;
+    ColourWindowProcess helper(QStringLiteral(QUILLORA_COLOUR_WINDOW), QColor(20, 160, 60), QRect(200, 200, 640, 360),
+                               QStringLiteral("AppCoreRecordHelper"));
+    QVERIFY(helper.waitUntilShown());
+    RecordTonePlayer tone(recordToneFile(home.path(), 1000, 90), QStringLiteral("org.example.Tone"));
+    RecordTonePlayer other(recordToneFile(home.path(), 3000, 90), QStringLiteral("org.example.Other"));
+    QTest::qWait(500);
+    const QStringList routing = recordSinkInputs();
+    const QStringList common{QStringLiteral("--out"), home.path(), QStringLiteral("--mode"),
+                             QStringLiteral("window:%1").arg(helper.windowID()), QStringLiteral("--fps"),
+                             QStringLiteral("30"), QStringLiteral("--seconds"), QStringLiteral("3"),
+                             QStringLiteral("--system-audio")};
+    const QJsonObject refused = runRecord(common + QStringList{QStringLiteral("--session-audio"), QStringLiteral("full")});
+    QCOMPARE(refused.value(QStringLiteral("startError")).toString(),
+             QStringLiteral("Unknown error: Window recording is only available with Per-App Audio"));
+    QVERIFY(QDir(home.path()).entryList({QStringLiteral("*.mov")}, QDir::Files).isEmpty());
+
+    const QJsonObject report =
+        runRecord(common + QStringList{QStringLiteral("--session-audio"), QStringLiteral("app:org.example.Tone")});
+    const QJsonArray files = report.value(QStringLiteral("files")).toArray();
+    QCOMPARE(files.size(), 1);
+    QVERIFY(files[0].toObject().value(QStringLiteral("saved")).toBool());
+    const QString path = files[0].toObject().value(QStringLiteral("path")).toString();
+    QVERIFY2(path.contains(QStringLiteral("/Quillora_AppCore_window_%1_").arg(helper.windowID())), qPrintable(path));
+    const QJsonObject probe = MediaTools::ffprobe(path);
+    QCOMPARE(SckSession::streamsOfType(probe, QStringLiteral("audio")).size(), 1);
+    QVERIFY2(std::abs(recordTrackPitch(path, 0) - 1000) < 30, qPrintable(QString::number(recordTrackPitch(path, 0))));
+    // Every player still playing plays where it did.
+    const QStringList after = recordSinkInputs();
+    for (const QString& entry : after) {
+      const QString id = entry.section(QLatin1Char('\t'), 0, 0);
+      for (const QString& before : routing)
+        if (before.section(QLatin1Char('\t'), 0, 0) == id) QCOMPARE(entry, before);
+    }
+  }
+
+  void badInputLeavesNothingBehind_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("outIsAFile");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("region") << QStringList{QStringLiteral("--mode"), QStringLiteral("region")} << false
+                            << QStringLiteral("Unknown error: AppCore doesn't support region recording - use MobilityCore");
+    QTest::newRow("folder is a file") << QStringList{QStringLiteral("--mode"), QStringLiteral("current")} << true
+                                      << QStringLiteral("Output directory not writeable.");
+    QTest::newRow("1 GB free at 60 fps")
+        << QStringList{QStringLiteral("--mode"), QStringLiteral("current"), QStringLiteral("--fps"), QStringLiteral("60"),
+                       QStringLiteral("--capacity"), QStringLiteral("1000000000")}
+        << false << QStringLiteral("Not enough disk space (need 33592320000 bytes, have 1000000000).");
+    QTest::newRow("fps 121") << QStringList{QStringLiteral("--mode"), QStringLiteral("current"), QStringLiteral("--fps"),
+                                            QStringLiteral("121")}
+                             << false << QStringLiteral("Failed to initialize writer (Invalid FPS: 121).");
+    QTest::newRow("second stream fails")
+        << QStringList{QStringLiteral("--mode"), QStringLiteral("all"), QStringLiteral("--fail-stream"), QStringLiteral("1"),
+                       QStringLiteral("--system-audio"), QStringLiteral("--session-audio"), QStringLiteral("full")}
+        << false << QStringLiteral("Failed to start screen stream (injected stream failure).");
+  }
+  void badInputLeavesNothingBehind() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, outIsAFile);
+    QFETCH(QString, error);
+    TestEnvironment::IsolatedHome home;
+    const QString out = home.filePath(QStringLiteral("out"));
+    if (outIsAFile) {
+      QFile file(out);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    } else {
+      QVERIFY(QDir().mkpath(out));
+    }
+    QStringList all{QStringLiteral("--out"), out, QStringLiteral("--mic"), QStringLiteral("quillora_sine"),
+                    QStringLiteral("--capacity"), QStringLiteral("1000000000000000")};
+    all += args;  // a later --capacity wins
+    const QJsonObject report = runRecord(all);
+    QCOMPARE(report.value(QStringLiteral("startError")).toString(), error);
+    QCOMPARE(report.value(QStringLiteral("sourceOutputs")).toInt(-1), 0);
+    QCOMPARE(report.value(QStringLiteral("pipelinesLeft")).toInt(-1), 0);
+    QCOMPARE(report.value(QStringLiteral("audioSourcesLeft")).toBool(true), false);
+    if (!outIsAFile) QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
+    for (const auto& f : report.value(QStringLiteral("files")).toArray())
+      QVERIFY(!f.toObject().value(QStringLiteral("saved")).toBool());
+  }
+};
+
+QUILLORA_TEST_MAIN(AppCoreRecordSessionTest)
+#include "test_app_core_record_session.moc"

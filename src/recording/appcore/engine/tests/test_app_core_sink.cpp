@@ -1,0 +1,173 @@
+#include "platform/testing/test_registry.h"
+#include "platform/foundation/scheduler.h"
+#include "platform/media/pixel_buffer.h"
+#include "platform/testing/log_capture.h"
+#include "platform/testing/test_environment.h"
+#include "recording/appcore/engine/app_core_sink.h"
+#include "recording/engine/primitives/mc_pause_timeline.h"
+#include "recording/engine/primitives/mc_writer_bundle.h"
+
+#include <QDir>
+#include <QSemaphore>
+#include <QtTest>
+
+namespace {
+
+MediaTime sinkSeconds(double s) { return MediaTime::fromSeconds(s, MediaTime::kHostTimescale); }
+
+// A sink over a real writer of 64 × 48 that is never started, so frames stay queued.
+struct SinkFixture {
+  TestEnvironment::IsolatedHome home;
+  SerialQueue videoQ{QStringLiteral("test.appcore.video")};
+  SerialQueue audioQ{QStringLiteral("test.appcore.audio")};
+  MCPauseTimeline timeline;
+  std::shared_ptr<AppCoreSink> sink;
+
+  SinkFixture() {
+    auto bundle = makeWriterBundle(QUrl::fromLocalFile(QDir(home.path()).filePath(QStringLiteral("sink.mov"))), false, 64,
+                                   48, 30, VideoCodec::h264, 48000, 3, 256000, false, false, std::nullopt);
+    if (!bundle) return;
+    AppCoreSink::Request request;
+    request.writer = bundle.value();
+    request.t0Host = sinkSeconds(100);
+    request.expectedW = 64;
+    request.expectedH = 48;
+    request.videoQueue = &videoQ;
+    request.audioQueue = &audioQ;
+    request.pauseTimeline = &timeline;
+    sink = std::make_shared<AppCoreSink>(request);
+  }
+  ~SinkFixture() {
+    if (sink) sink->writer->writer->cancelWriting();
+  }
+
+  CaptureFrame frame(int w, int h, double capturedAt) const {
+    CaptureFrame f;
+    f.sample.pixels = PixelBuffer::make(w, h, PixelBuffer::Format::bgra);
+    f.sample.timings = {SampleTiming{MediaTime(1, 30), sinkSeconds(capturedAt), MediaTime::invalid()}};
+    return f;
+  }
+  std::vector<MediaTime> queued() {
+    std::vector<MediaTime> times;
+    videoQ.sync([&] { times = sink->pendingTimes(); });
+    return times;
+  }
+};
+
+}  // namespace
+
+class AppCoreSinkTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void framesAreTimedOnTheFilesClock_data() {
+    QTest::addColumn<double>("presented");
+    QTest::addColumn<double>("paused");
+    QTest::addColumn<double>("last");  // negative: no frame before
+    QTest::addColumn<qint64>("expected600");
+    QTest::newRow("plain") << 101.5 << 0.0 << -1.0 << qint64(900);
+    QTest::newRow("15 s after the anchor, 10 s paused") << 115.0 << 10.0 << -1.0 << qint64(3000);
+    QTest::newRow("same time as the last") << 101.0 << 0.0 << 1.0 << qint64(601);
+    QTest::newRow("before the last") << 100.5 << 0.0 << 1.0 << qint64(601);
+    QTest::newRow("before the anchor") << 99.0 << 0.0 << -1.0 << qint64(0);
+    QTest::newRow("before the anchor, after a frame") << 99.0 << 0.0 << 0.0 << qint64(1);
+  }
+  void framesAreTimedOnTheFilesClock() {
+    QFETCH(double, presented);
+    QFETCH(double, paused);
+    QFETCH(double, last);
+    QFETCH(qint64, expected600);
+    const MediaTime lastPTS = last < 0 ? MediaTime::invalid() : MediaTime(qint64(last * 600), 600);
+    const MediaTime time = AppCoreSink::frameTime(sinkSeconds(presented), sinkSeconds(100), sinkSeconds(paused), lastPTS);
+    QCOMPARE(time.timescale(), 600);
+    QCOMPARE(time.value(), expected600);
+  }
+
+  // A frame of the writer's size is queued at its time; one during a pause is dropped uncounted;
+  // one that cannot be brought to the writer's size is counted as a mismatch.
+  void framesArePausedQueuedOrRejected() {
+    SinkFixture f;
+    QVERIFY(f.sink);
+    LogCapture log;
+    f.videoQ.sync([&] { f.sink->handleFrame(f.frame(64, 48, 102)); });
+    f.timeline.pause(sinkSeconds(103));
+    f.videoQ.sync([&] { f.sink->handleFrame(f.frame(64, 48, 104)); });
+    f.timeline.resume(sinkSeconds(105));
+    f.videoQ.sync([&] { f.sink->handleFrame(f.frame(64, 48, 106)); });
+    f.videoQ.sync([&] { f.sink->handleFrame(f.frame(1, 1, 107)); });
+    const std::vector<MediaTime> times = f.queued();
+    QCOMPARE(times.size(), size_t(2));
+    QCOMPARE(times[0], MediaTime(1200, 600));
+    QCOMPARE(times[1], MediaTime(2400, 600));  // 6 s after the anchor, 2 s of it paused
+    QCOMPARE(f.sink->mismatchDroppedFrames.load(), qint64(1));
+    QCOMPARE(f.sink->frameCount.load(), qint64(0));
+    QCOMPARE(log.count(QStringLiteral("⚠️ AppCoreSink: Could not correct frame 1x1 format BGRA to 64x48 BGRA")), 1);
+  }
+
+  void aFullQueueDropsTheOldestAndLogsEveryTenth() {
+    SinkFixture f;
+    QVERIFY(f.sink);
+    LogCapture log;
+    const PixelBuffer pixels = PixelBuffer::make(64, 48, PixelBuffer::Format::bgra);
+    f.videoQ.sync([&] {
+      for (int i = 0; i < 33; ++i) f.sink->enqueueFrame(pixels, MediaTime(i, 600));
+    });
+    std::vector<MediaTime> times = f.queued();
+    QCOMPARE(times.size(), size_t(32));
+    QCOMPARE(times.front(), MediaTime(1, 600));
+    QCOMPARE(f.sink->droppedFrames.load(), qint64(1));
+    QCOMPARE(log.count(QStringLiteral("Queue full")), 0);
+    f.videoQ.sync([&] {
+      for (int i = 33; i < 53; ++i) f.sink->enqueueFrame(pixels, MediaTime(i, 600));
+    });
+    QCOMPARE(f.sink->droppedFrames.load(), qint64(21));
+    QCOMPARE(log.lines().filter(QStringLiteral("Queue full")),
+             QStringList({QStringLiteral("⚠️ AppCoreSink: Queue full, dropped 10 frames (writer too slow)"),
+                          QStringLiteral("⚠️ AppCoreSink: Queue full, dropped 20 frames (writer too slow)")}));
+  }
+
+  void theHealthCheckWarnsAboveThreeQuartersFull_data() {
+    QTest::addColumn<int>("queued");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("25 of 32") << 25 << QStringLiteral("⚠️ AppCoreSink Health: Queue depth is 25/32 (78%)");
+    QTest::newRow("24 of 32") << 24 << QString();
+  }
+  void theHealthCheckWarnsAboveThreeQuartersFull() {
+    QFETCH(int, queued);
+    QFETCH(QString, line);
+    SinkFixture f;
+    QVERIFY(f.sink);
+    const PixelBuffer pixels = PixelBuffer::make(64, 48, PixelBuffer::Format::bgra);
+    LogCapture log;
+    f.videoQ.sync([&] {
+      for (int i = 0; i < queued; ++i) f.sink->enqueueFrame(pixels, MediaTime(i, 600));
+      f.sink->checkHealth();
+    });
+    const QStringList depth = log.lines().filter(QStringLiteral("Queue depth"));
+    QCOMPARE(depth, line.isEmpty() ? QStringList() : QStringList{line});
+  }
+
+  // Frames the writer took count; the file is confirmed only when it exists and holds data.
+  void finishConfirmsTheWrittenFile() {
+    SinkFixture f;
+    QVERIFY(f.sink);
+    f.sink->start();
+    QVERIFY(f.sink->isHealthMonitorRunning());
+    for (int i = 0; i < 10; ++i) f.videoQ.sync([&] { f.sink->handleFrame(f.frame(64, 48, 100.1 + i / 30.0)); });
+    // The writer takes the queued frames as it becomes ready again.
+    QTRY_COMPARE_WITH_TIMEOUT(f.sink->frameCount.load(), qint64(10), 10000);
+    f.sink->writer->markInputsFinished();
+    QSemaphore done;
+    f.sink->writer->finishAsync([&] { done.release(); });
+    QVERIFY(done.tryAcquire(1, 30000));
+    QVERIFY(f.sink->finish());
+    QVERIFY(!f.sink->isHealthMonitorRunning());
+    QVERIFY(QFile::remove(f.sink->writer->url.toLocalFile()));
+    LogCapture log;
+    QVERIFY(!f.sink->finish());
+    QVERIFY(log.contains(QStringLiteral("❌ AppCoreSink: File does not exist at ")));
+  }
+};
+
+QUILLORA_TEST_MAIN(AppCoreSinkTest)
+#include "test_app_core_sink.moc"
