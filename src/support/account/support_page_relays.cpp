@@ -62,5 +62,5 @@ SupportPageMessaging::SupportPageMessaging(QWebEnginePage* page) : QObject(page)
 }
 
 void SupportPageMessaging::addHandler(const QString& name, SupportScriptMessageHandler* handler) {
-  m_bridge->m_handlers.insert(name, handler);
+  if (m_bridge) m_bridge->m_handlers.insert(name, handler);
 }

@@ -85,5 +85,5 @@ class SupportPageMessaging final : public QObject {
   void addHandler(const QString& name, SupportScriptMessageHandler* handler);
 
  private:
-  SupportScriptBridge* m_bridge;
+  QPointer<SupportScriptBridge> m_bridge;  // the page reaches its public slots, deleteLater too
 };
