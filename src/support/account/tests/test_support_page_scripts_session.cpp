@@ -181,6 +181,30 @@ class TestSupportPageScriptsSession : public QObject {
     QVERIFY(!watcher.sawSession());
   }
 
+  void liveChatLockKeepsToTheChat() {
+    SupportMockService mock;
+    mock.server.routeHtml(QStringLiteral("/"), QStringLiteral(
+        "<!doctype html><title>Home</title><p id=other>News</p><a id=terms href=\"/terms\">Terms</a>"
+        "<button aria-label=\"Open Live Chat with Quillora Support\" onclick=\"window.opened=(window.opened||0)+1\">Chat</button>"
+        "<div class=\"fixed right-5 z-50 flex-col\">Panel</div>"));
+    mock.server.routeHtml(QStringLiteral("/pricing"), QStringLiteral("<!doctype html><title>Pricing</title>"));
+    ScriptedPage page(mock.configuration);
+    page.addScript(QStringLiteral("chat"), SupportPageScripts::liveChatLockScript(SupportPageScripts::siteOf(mock.configuration)));
+    QSignalSpy loaded(&page.page, &QWebEnginePage::loadFinished);
+    page.page.load(mock.server.url(QStringLiteral("/pricing")));
+    // Off the chat's paths the page goes home.
+    QTRY_COMPARE_WITH_TIMEOUT(page.page.url().path(), QStringLiteral("/"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.paths.contains(QStringLiteral("/")), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(page.value(QStringLiteral("window.opened || 0")).toInt(), 1, 10000);
+    QCOMPARE(page.value(QStringLiteral("document.querySelector('div.fixed').getAttribute('data-quillora-live-chat')")).toString(),
+             QStringLiteral("panel"));
+    QCOMPARE(page.value(QStringLiteral("getComputedStyle(document.getElementById('other')).visibility")).toString(),
+             QStringLiteral("hidden"));
+    QCOMPARE(page.value(QStringLiteral("history.pushState(null, '', '/pricing'), location.pathname")).toString(), QStringLiteral("/"));
+    page.value(QStringLiteral("document.getElementById('terms').click(), true"));
+    QTRY_COMPARE_WITH_TIMEOUT(page.blockedCount, 1, 10000);
+  }
+
   void foreignSendersReachNoRelay() {
     SupportMockService mock;
     LoopbackHttpServer plain;
