@@ -37,6 +37,8 @@
 #include "recording/engine/sck/mobility_core_sck_engine_backend.h"
 #include "recording/manager/recording_orchestrator.h"
 #include "recording/manager/recording_output_directory_access.h"
+#include "support/account/support_account_model.h"
+#include "support/account/support_sign_in.h"
 #include "support/backend/support_account_presence.h"
 #include "support/updates/app_update_checker.h"
 #include "support/updates/views/app_update_menu_check.h"
@@ -192,6 +194,12 @@ void installRecordingEngines() {
   WorkloadDetector::shared();
 }
 
+// The running copy's support account: the factory reset reaches it, and a remembered session is
+// checked now (the model's launch check), never in a copy that hands over and quits.
+void installSupportAccount() {
+  SupportAccountReset::install(&SupportAccountModel::shared());
+}
+
 }  // namespace
 
 StartupHooks makeStartupHooks() {
@@ -232,7 +240,10 @@ StartupHooks makeStartupHooks() {
   hooks.finishCaptureHistoryInitialization = [] { LogManager::shared().finishInitializationAfterOutputAccess(); };
   hooks.startCaptureOutputWatcher = [] { CaptureHistoryOutputDirectoryWatcher::shared().start(); };
 
-  hooks.initializeMenuBar = [] { MenuBarManager::shared().initializeImmediate(); };
+  hooks.initializeMenuBar = [] {
+    MenuBarManager::shared().initializeImmediate();
+    installSupportAccount();
+  };
   hooks.startUpdateChecker = [] { AppUpdateChecker::shared().startAutomaticChecks(); };
   hooks.openSettingsWindow = [] { MenuBarManager::shared().openSettingsWindow(std::nullopt); };
   hooks.persistSettingsWindowFrame = [] { MenuBarManager::shared().persistSettingsWindowFrame(); };
@@ -241,6 +252,7 @@ StartupHooks makeStartupHooks() {
                      [requestTermination] { requestTermination(); });
   };
   hooks.endAccountPresence = [] { SupportAccountPresence::retireAtTermination(); };
+  hooks.handleSignInCallback = [](const QUrl& url) { SupportSignIn::shared().handleOpenURL(url); };
   hooks.bringWindowsForward = bringWindowsForward;
   return hooks;
 }

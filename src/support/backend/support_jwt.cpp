@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QStringList>
+#include <QVariant>
+#include <cmath>
 
 namespace SupportJWT {
 
@@ -26,6 +28,17 @@ std::optional<QString> subject(const QString& token) {
   const QJsonValue sub = claims->value(QStringLiteral("sub"));
   if (!sub.isString()) return std::nullopt;
   return sub.toString();
+}
+
+std::optional<qint64> integerClaim(const QJsonValue& value) {
+  if (!value.isDouble()) return std::nullopt;
+  // QJsonValue keeps integers read from JSON exactly up to 2^53 and as doubles beyond.
+  const QVariant variant = value.toVariant();
+  if (variant.typeId() == QMetaType::LongLong || variant.typeId() == QMetaType::Int) return variant.toLongLong();
+  const double number = value.toDouble();
+  // 2^63 itself is outside the range; every double below it converts exactly after truncation.
+  if (!std::isfinite(number) || number >= 9223372036854775808.0 || number < -9223372036854775808.0) return std::nullopt;
+  return static_cast<qint64>(std::trunc(number));
 }
 
 }  // namespace SupportJWT

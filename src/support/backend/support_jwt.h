@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <optional>
 
@@ -12,5 +13,8 @@ namespace SupportJWT {
 std::optional<QJsonObject> payload(const QString& token);
 // The "sub" claim when it is a string.
 std::optional<QString> subject(const QString& token);
+// A claim as a whole number: an integer as it is, a finite number inside the 64-bit range
+// truncated toward zero; anything else (text, out of range, missing) none.
+std::optional<qint64> integerClaim(const QJsonValue& value);
 
 }  // namespace SupportJWT

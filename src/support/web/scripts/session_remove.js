@@ -1,0 +1,4 @@
+(function () {
+  var key = @KEY@;
+  try { localStorage.removeItem(key); } catch (e) {}
+})();
