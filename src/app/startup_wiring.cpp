@@ -14,6 +14,7 @@
 #include "capture/screenshot/display_layout_analyzer.h"
 #include "capture/screenshot/screenshot_manager.h"
 #include "capture/targets/capture_targets_startup.h"
+#include "capture/targets/display_recording_picker_controller.h"
 #include "capture/targets/recognized_game_apps_settings.h"
 #include "capture/targets/views/own_window_views.h"
 #include "capture/targets/window_manager_overlay_controller.h"
@@ -144,6 +145,13 @@ void installWindowPicker() {
        },
        [] { return WindowManagerOverlayController::shared().isSelectionActive(); },
        [] { WindowManagerOverlayController::shared().dismissPicker(); }});
+  // The Focus Display screenshot asks the display picker which display to capture.
+  ScreenshotEnvironment::installDisplayPicker([](std::function<void(std::optional<quint32>)> completion) {
+    DisplayRecordingPickerController::shared().present(
+        DisplayRecordingPickerIntent::screenshotStart, [completion](std::optional<DisplayPickerResult> result) {
+          completion(result ? std::optional<quint32>(result->displayID) : std::nullopt);
+        });
+  });
 }
 
 void installSettingsServices() {

@@ -5,6 +5,8 @@
 #include "app/colour_vision/colour_vision_mapping.h"
 #include "app/hardware/hardware_detector.h"
 #include "app/startup_wiring.h"
+#include "capture/screenshot/screenshot_manager.h"
+#include "capture/targets/display_recording_picker_controller.h"
 #include "diagnostics/capture_run_journal.h"
 #include "diagnostics/capture_run_settings.h"
 #include "history/capture_history_item.h"
@@ -52,6 +54,23 @@ class StartupWiringTest : public QObject {
                               "capture-run journal", "capture history", "taskbar presence", "bringing windows forward",
                               "update checker"})
       QVERIFY2(!missing.contains(QString::fromLatin1(wired)), wired);
+  }
+
+  // The Focus Display screenshot asks the shared display picker; its answer reaches the caller.
+  void focusDisplayScreenshotsAskTheDisplayPicker() {
+    const ScreenshotEnvironment environment = ScreenshotEnvironment::standard();
+    int answers = 0;
+    std::optional<quint32> answer = 5;
+    environment.presentDisplayPicker([&](std::optional<quint32> displayID) {
+      ++answers;
+      answer = displayID;
+    });
+    DisplayRecordingPickerController& picker = DisplayRecordingPickerController::shared();
+    QVERIFY(picker.isPresenting());
+    QVERIFY(picker.intent() == DisplayRecordingPickerIntent::screenshotStart);
+    picker.cancelSelection();
+    QCOMPARE(answers, 1);
+    QVERIFY(!answer);
   }
 
   void theStatusMenuAndTheFactoryResetReachTheUpdateChecker() {

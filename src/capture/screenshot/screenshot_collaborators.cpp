@@ -66,6 +66,13 @@ ScreenshotEnvironment::WindowPicker installedWindowPicker() {
   return g_installedWindowPicker;
 }
 
+ScreenshotEnvironment::DisplayPickerPresent g_installedDisplayPicker;
+
+ScreenshotEnvironment::DisplayPickerPresent installedDisplayPicker() {
+  QMutexLocker lock(&g_windowPickerLock);
+  return g_installedDisplayPicker;
+}
+
 }  // namespace
 
 ScreenshotEnvironment ScreenshotEnvironment::standard() {
@@ -134,6 +141,10 @@ ScreenshotEnvironment ScreenshotEnvironment::standard() {
     const WindowPicker picker = installedWindowPicker();
     if (picker.dismiss) picker.dismiss();
   };
+  env.presentDisplayPicker = [](std::function<void(std::optional<quint32>)> completion) {
+    if (const DisplayPickerPresent present = installedDisplayPicker()) present(std::move(completion));
+    else qlog(QStringLiteral("⚠️ Focus Display Screenshot: no display picker is available"));
+  };
   env.history = &LogManager::shared();
   env.center = &NotificationCenter::defaultCenter();
   env.scheduler = &Scheduler::main();
@@ -143,6 +154,11 @@ ScreenshotEnvironment ScreenshotEnvironment::standard() {
 void ScreenshotEnvironment::installWindowPicker(WindowPicker picker) {
   QMutexLocker lock(&g_windowPickerLock);
   g_installedWindowPicker = std::move(picker);
+}
+
+void ScreenshotEnvironment::installDisplayPicker(DisplayPickerPresent present) {
+  QMutexLocker lock(&g_windowPickerLock);
+  g_installedDisplayPicker = std::move(present);
 }
 
 DisplayCaptureEngine& DisplayCaptureEngine::shared() {

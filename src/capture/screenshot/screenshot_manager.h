@@ -87,6 +87,10 @@ struct ScreenshotEnvironment {
   static ScreenshotEnvironment standard();
   // The picker standard() environments reach, looked up at each call.
   static void installWindowPicker(WindowPicker picker);
+  // The display picker of the capture-target area, installed the same way: standard()
+  // environments' presentDisplayPicker reaches it.
+  using DisplayPickerPresent = std::function<void(std::function<void(std::optional<quint32>)>)>;
+  static void installDisplayPicker(DisplayPickerPresent present);
 };
 
 // The screenshot service: selection, full screen, focus display, window and multi-window

@@ -1,9 +1,11 @@
 #include "guide/contents/guide_window_contents.h"
 
 #include "capture/targets/views/app_core_custom_launcher_games_guide_sheet.h"
+#include "capture/targets/views/running_launchers_sheet.h"
 #include "diagnostics/diagnostics_window.h"
 #include "guide/windows/guide_window_session.h"
 #include "guide/windows/views/guide_window_controller.h"
+#include "settings/store/app_settings.h"
 
 #include <QWidget>
 #include <functional>
@@ -23,11 +25,14 @@ QWidget* diagnosticsExportContent(GuideWindowID, GuideWindowSession& session) {
 
 QWidget* customLauncherGamesContent(GuideWindowID, GuideWindowSession&) { return new AppCoreCustomLauncherGamesGuideSheet; }
 
+QWidget* runningLaunchersContent(GuideWindowID, GuideWindowSession&) { return new RunningLaunchersSheet(AppSettings::shared()); }
+
 // In declaration order. The rows of identifiers whose views are not built yet are listed in the
 // README of this folder and added by the issues that build them.
 const QList<GuideContentRow>& guideContentRows() {
   static const QList<GuideContentRow> rows{
       {GuideWindowID::appCoreGamesGuide, customLauncherGamesContent},
+      {GuideWindowID::runningLaunchers, runningLaunchersContent},
       {GuideWindowID::diagnosticsExport, diagnosticsExportContent},
   };
   return rows;

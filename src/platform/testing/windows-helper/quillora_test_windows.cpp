@@ -4,7 +4,7 @@
 //
 // The first process shows the launcher window (if asked), then forks a chain of N children
 // (default 0); the last of them shows the windows, each filled with its colour. TYPE is normal,
-// dock, desktop, notification, above or unmanaged (override-redirect). Every process dies with
+// dock, desktop, notification, above, skiptaskbar or unmanaged (override-redirect). Every process dies with
 // its parent, so ending the first one ends the chain. On standard output:
 //   pid <generation> <pid>
 //   window <id> <pid> <title>
@@ -81,7 +81,9 @@ xcb_window_t show(xcb_connection_t* c, xcb_screen_t* screen, const Spec& spec) {
   else if (spec.type == "desktop") setAtom(c, w, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP");
   else if (spec.type == "notification") setAtom(c, w, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NOTIFICATION");
   else if (spec.type == "above") setAtom(c, w, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE");
-  else if (!unmanaged) setAtom(c, w, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL");
+  else if (spec.type == "skiptaskbar") setAtom(c, w, "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR");
+  if (!unmanaged && spec.type != "dock" && spec.type != "desktop" && spec.type != "notification")
+    setAtom(c, w, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL");
   // Fixed size, so the window manager keeps the size asked for.
   uint32_t hints[18] = {};
   hints[0] = (1u << 4) | (1u << 5);  // PMinSize | PMaxSize

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Why the display picker opens: the wording of its view follows it.
+enum class DisplayRecordingPickerIntent { recordStart, screenshotStart };
+
+// The display picker's answer to its caller.
+struct DisplayPickerResult {
+  quint32 displayID = 0;
+  std::optional<QString> outputFileNameSegment;  // the picker always leaves it absent
+};
+
+// The X window of the open display picker panel, which display thumbnails leave out; none while
+// no picker is shown. Written by the picker controller, read by the thumbnail capture, both on
+// the main thread.
+namespace DisplayPickerPanelSlot {
+std::optional<quint32> pickerPanelWindowNumber();
+void setPickerPanelWindowNumber(std::optional<quint32> windowNumber);
+}  // namespace DisplayPickerPanelSlot

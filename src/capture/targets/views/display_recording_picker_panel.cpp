@@ -1,0 +1,219 @@
+#include "capture/targets/views/display_recording_picker_panel.h"
+
+#include "capture/targets/views/display_recording_picker_view.h"
+#include "platform/desktop/x11_all_workspaces.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/foundation/window_frame_string.h"
+#include "settings/store/app_settings.h"
+#include "ui/theme/views/themed_root.h"
+#include "ui/windows/views/quillora_borderless_window_movement_controller.h"
+#include "ui/windows/window_frame_constraint.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+DisplayRecordingPickerPanel::DisplayRecordingPickerPanel(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  setObjectName(QStringLiteral("DisplayRecordingPickerPanel"));
+  setWindowTitle(QStringLiteral("Focus Display"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setMinimumSize(kMinWidth, kMinHeight);
+  resize(kWidth, kHeight);
+  m_resizeSettle = new QTimer(this);
+  m_resizeSettle->setSingleShot(true);
+  m_resizeSettle->setInterval(kResizeSettleMs);
+  connect(m_resizeSettle, &QTimer::timeout, this, [this] {
+    m_resizing = false;
+    if (isVisible()) emit resizeEnded();
+  });
+  QuilloraBorderlessWindowMovementController::shared().registerWindow(this, /*allowsBackgroundDrag*/ true);
+}
+
+Qt::Edges DisplayRecordingPickerPanel::edgesAt(const QPoint& p) const {
+  Qt::Edges edges;
+  if (p.x() < kResizeBand) edges |= Qt::LeftEdge;
+  if (p.x() >= width() - kResizeBand) edges |= Qt::RightEdge;
+  if (p.y() < kResizeBand) edges |= Qt::TopEdge;
+  if (p.y() >= height() - kResizeBand) edges |= Qt::BottomEdge;
+  return edges;
+}
+
+void DisplayRecordingPickerPanel::mousePressEvent(QMouseEvent* event) {
+  const Qt::Edges edges = edgesAt(event->position().toPoint());
+  if (event->button() == Qt::LeftButton && edges && windowHandle() && windowHandle()->startSystemResize(edges)) {
+    m_resizing = true;
+    event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void DisplayRecordingPickerPanel::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (isVisible()) emit moved();
+}
+
+void DisplayRecordingPickerPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (isVisible()) {
+    m_resizing = true;
+    m_resizeSettle->start();
+  }
+}
+
+void DisplayRecordingPickerPanel::closeEvent(QCloseEvent* event) {
+  emit closing();
+  QWidget::closeEvent(event);
+}
+
+DisplayRecordingPickerPanelController::DisplayRecordingPickerPanelController(UserDefaults* defaults)
+    : m_defaults(defaults ? defaults : &UserDefaults::standard()) {
+  m_panel = new DisplayRecordingPickerPanel;
+  auto* layout = new QVBoxLayout(m_panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  connect(m_panel, &DisplayRecordingPickerPanel::moved, this, [this] {
+    if (m_panel && m_panel->isVisible()) saveFrame(m_panel->geometry());
+  });
+  connect(m_panel, &DisplayRecordingPickerPanel::resizeEnded, this, [this] {
+    if (m_panel) saveFrame(m_panel->geometry());
+  });
+  connect(m_panel, &DisplayRecordingPickerPanel::closing, this, [this] {
+    if (!m_panel) return;
+    saveFrame(m_panel->geometry());
+    removeKeyMonitor();
+    if (!m_suppressCloseCallback && m_onDismissWithoutSelection) {
+      Callback dismiss = m_onDismissWithoutSelection;
+      dismiss();
+    }
+  });
+  ThemedRoot::install(m_panel, AppSettings::shared());
+}
+
+DisplayRecordingPickerPanelController::~DisplayRecordingPickerPanelController() {
+  removeKeyMonitor();
+  m_suppressCloseCallback = true;
+  delete m_panel;
+}
+
+std::optional<quint32> DisplayRecordingPickerPanelController::visibleWindowID() const {
+  if (!m_panel || !m_panel->isVisible()) return std::nullopt;
+  return quint32(m_panel->winId());
+}
+
+void DisplayRecordingPickerPanelController::show(DisplayRecordingPickerModel& model, DisplayRecordingPickerIntent intent,
+                                                 bool autoConfirmOnCardTap, Callback onConfirm, Callback onCancel,
+                                                 Callback onDismissWithoutSelection) {
+  m_onConfirm = std::move(onConfirm);
+  m_onDismissWithoutSelection = std::move(onDismissWithoutSelection);
+  m_suppressCloseCallback = false;
+  m_model = &model;
+  if (!m_panel) return;
+  if (m_view) m_view->deleteLater();
+  QPointer<DisplayRecordingPickerPanelController> self(this);
+  m_view = new DisplayRecordingPickerView(
+      model, intent, autoConfirmOnCardTap, [self] { if (self && self->m_onConfirm) self->m_onConfirm(); },
+      std::move(onCancel), m_panel);
+  m_panel->layout()->addWidget(m_view);
+  if (m_panel->isVisible()) return;
+
+  if (!restoreSavedFrame(*m_panel)) placeOnPointerScreen(*m_panel);
+  installKeyMonitor();
+  m_panel->winId();  // the native window exists before it is mapped
+  X11AllWorkspaces::showOnAllWorkspaces(m_panel->windowHandle());
+  m_panel->show();
+  m_panel->raise();
+  m_panel->activateWindow();
+}
+
+void DisplayRecordingPickerPanelController::hidePanel() {
+  if (!m_panel || !m_panel->isVisible()) return;
+  saveFrame(m_panel->geometry());
+  m_suppressCloseCallback = true;
+  removeKeyMonitor();
+  m_panel->hide();
+}
+
+void DisplayRecordingPickerPanelController::close() {
+  hidePanel();
+  removeKeyMonitor();
+  m_onConfirm = nullptr;
+  m_onDismissWithoutSelection = nullptr;
+}
+
+void DisplayRecordingPickerPanelController::installKeyMonitor() {
+  removeKeyMonitor();
+  m_keyMonitor = true;
+  qApp->installEventFilter(this);
+}
+
+void DisplayRecordingPickerPanelController::removeKeyMonitor() {
+  if (!m_keyMonitor) return;
+  qApp->removeEventFilter(this);
+  m_keyMonitor = false;
+}
+
+bool DisplayRecordingPickerPanelController::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !m_keyMonitor || !m_panel) return QObject::eventFilter(watched, event);
+  // Keys typed in another of our windows stay there.
+  if (QApplication::activeWindow() != m_panel.data()) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() == Qt::Key_Escape) {
+    hidePanel();
+    if (Callback dismiss = m_onDismissWithoutSelection) dismiss();
+    return true;
+  }
+  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    // Return in the name field only commits the name.
+    if (qobject_cast<QLineEdit*>(watched) || qobject_cast<QLineEdit*>(QApplication::focusWidget())) return false;
+    if (m_model && m_model->selectedDisplayID() && m_onConfirm) {
+      Callback confirm = m_onConfirm;
+      confirm();
+      return true;
+    }
+  }
+  return false;
+}
+
+void DisplayRecordingPickerPanelController::saveFrame(const QRectF& frame) {
+  m_defaults->set(kFrameKey, WindowFrameString::encode(frame));
+}
+
+std::optional<QRectF> DisplayRecordingPickerPanelController::usableFrame(const QString& saved,
+                                                                         const QList<QRectF>& availableAreas) {
+  const std::optional<QRectF> frame = WindowFrameString::decode(saved);
+  if (!frame) return std::nullopt;
+  if (frame->width() < DisplayRecordingPickerPanel::kMinWidth || frame->height() < DisplayRecordingPickerPanel::kMinHeight)
+    return std::nullopt;
+  if (!frameMeetsAScreen(*frame, availableAreas, kOnScreenMargin)) return std::nullopt;
+  return frame;
+}
+
+bool DisplayRecordingPickerPanelController::restoreSavedFrame(QWidget& panel) {
+  const std::optional<QString> saved = m_defaults->stringValue(kFrameKey);
+  if (!saved) return false;
+  QList<QRectF> areas;
+  for (QScreen* screen : QGuiApplication::screens()) areas << QRectF(screen->availableGeometry());
+  const std::optional<QRectF> frame = usableFrame(*saved, areas);
+  if (!frame) return false;
+  panel.setGeometry(frame->toRect());
+  return true;
+}
+
+void DisplayRecordingPickerPanelController::placeOnPointerScreen(QWidget& panel) {
+  QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect frame(QPoint(0, 0), panel.size());
+  frame.moveCenter(screen->availableGeometry().center());
+  panel.setGeometry(frame);
+}
