@@ -96,14 +96,15 @@ void RecordingManager::setRecording(bool recording) {
   if (!recording && old) closeCaptureRunIfInactive();
 }
 
-void RecordingManager::setMobilityCoreState(MobilityCoreState state) { applyMobilityCoreState(state); }
+void RecordingManager::setMobilityCoreState(MobilityCoreState state) {
+  if (m_mobilityCoreState == state) return;
+  m_mobilityCoreState = state;
+  emit stateChanged();
+}
 
 void RecordingManager::applyMobilityCoreState(std::optional<MobilityCoreState> reported) {
   const MobilityCoreState state = reported.value_or(facadeState());
-  if (m_mobilityCoreState != state) {
-    m_mobilityCoreState = state;
-    emit stateChanged();
-  }
+  setMobilityCoreState(state);
   const AppSettings& s = settings();
   const QString engine = runEngine();
   const bool webTarget = engine == QLatin1String("sc") && runTarget() == QLatin1String("webRecording");

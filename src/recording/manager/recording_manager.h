@@ -50,9 +50,10 @@ class RecordingManager : public QObject, public RecordingActivity {
   // Every assignment posts "RecordingStateChanged" (object: the flag), also without a change; a
   // rising edge opens the capture run, a falling edge closes it unless a stop owns the closing.
   void setRecording(bool recording);
-  // The screen engine's state, as "MobilityCoreStateChanged" reports it: the mirror, the paused
-  // overlay, and the recording flag follow (applyMobilityCoreState).
+  // The mirror of the screen engine's state alone.
   void setMobilityCoreState(MobilityCoreState state);
+  // The reaction to "MobilityCoreStateChanged" (none: the facade's own state): the mirror, the
+  // paused overlay, the web-tab pause flag and the recording flag follow.
   void applyMobilityCoreState(std::optional<MobilityCoreState> state);
   void setWebRecordingPaused(bool paused);            // posts "WebRecordingStateChanged"
   void setCameraCoreWindowVisible(bool visible);

@@ -38,8 +38,9 @@ class TestRecordingDisplayOrder : public QObject {
 
   void ordinalsOfDisplaysWithoutAScreen() {
     const QList<ScreenDescription> screens{orderScreen(4, 0, 0), orderScreen(5, 1920, 0)};
-    QCOMPARE(recordingDisplayOrdinal(7, {9, 7, 4}, screens, 4u), 4);
-    QCOMPARE(recordingDisplayOrdinal(9, {9, 7, 4}, screens, 4u), 5);
+    // Connected displays are 1 and 2; the known ones without a screen follow by identifier.
+    QCOMPARE(recordingDisplayOrdinal(7, {9, 7, 4}, screens, 4u), 3);
+    QCOMPARE(recordingDisplayOrdinal(9, {9, 7, 4}, screens, 4u), 4);
     QCOMPARE(recordingDisplayOrdinal(8, {9, 7, 4}, screens, 4u), 3);
     QCOMPARE(recordingDisplayOrdinal(8, {}, screens, 4u), 3);
     QCOMPARE(recordingDisplayOrdinal(5, {}, screens, 4u), 2);

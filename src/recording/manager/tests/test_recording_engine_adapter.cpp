@@ -171,7 +171,10 @@ class TestRecordingEngineAdapter : public QObject {
     AdapterRig rig;
     rig.settings->setRecordingTarget(QStringLiteral("main"));
     MobilityCoreRecordingAdapter sc(rig.context());
+    rig.settings->setLastMobilityCoreRecordingTarget(QString());
     QCOMPARE(sc.resolvedTarget(AdapterRig::plan("")), QStringLiteral("current"));
+    rig.settings->setLastMobilityCoreRecordingTarget(QStringLiteral("all"));
+    QCOMPARE(sc.resolvedTarget(AdapterRig::plan("")), QStringLiteral("all"));
     QCOMPARE(rig.settings->recordingTarget(), QStringLiteral("main"));
     AppCoreRecordingAdapter appCore(rig.context());
     QCOMPARE(appCore.resolvedTarget(AdapterRig::plan("active")), QStringLiteral("current"));

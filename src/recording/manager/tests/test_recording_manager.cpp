@@ -26,7 +26,7 @@ class TestRecordingManager : public QObject {
     QCOMPARE(rig.notifications, QStringList{"Screen Recording Started | Recording in progress..."});
     QCOMPARE(posted, (QList<bool>{true, true}));
     // One run, opened at the dispatch without a note.
-    QCOMPARE(rig.run, (QStringList{"begin recording: Run started", "configuration: engine=sc target=main quality=high"}));
+    QCOMPARE(rig.run, (QStringList{"begin recording: Run started", "configuration: engine=sc target=main quality=Medium"}));
     QCOMPARE(rig.hooks, QStringList{"showControlBar"});
   }
 
@@ -233,7 +233,8 @@ class TestRecordingManager : public QObject {
     QVERIFY(log.hasLine("⚠️ RecordingManager: Pause ignored — engine state idle, mirror idle"));
     rig.manager->resumeRecording();
     QVERIFY(log.hasLine("⚠️ RecordingManager: Resume ignored — engine state idle, mirror idle"));
-    QCOMPARE(rig.scheduler.pendingCount(), 0);
+    rig.scheduler.runPending();
+    QVERIFY(rig.script->calls.isEmpty());
 
     rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
     rig.scheduler.runPending();
@@ -249,7 +250,7 @@ class TestRecordingManager : public QObject {
     rig.scheduler.runPending();
     QVERIFY(log.contains("▶️ RecordingManager: Screen recording resumed"));
     QVERIFY(rig.run.contains("resumed: Screen recording resumed"));
-    QCOMPARE(rig.script->calls.mid(1), (QList<QString>{"pause", "resume"}));
+    QCOMPARE(rig.script->calls, (QList<QString>{"start", "pause", "resume"}));
   }
 
   void workspaceActivationPausesExclusionScanningWhileRecording() {

@@ -72,6 +72,7 @@ struct RecordingManagerRig {
   QList<QList<QUrl>> reveals;
   QStringList diagnostics;    // "<appcore|mobilitycore> <tag>: <detail>"
   QStringList hooks;          // control bar and window calls
+  bool controlBarShown = false;
 
   RecordingManagerRig() {
     qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
@@ -98,8 +99,15 @@ struct RecordingManagerRig {
     env.appendDiagnosticsError = [this](bool appCore, const QString& tag, const QString&, const QString& detail) {
       diagnostics << (appCore ? QStringLiteral("appcore ") : QStringLiteral("mobilitycore ")) + tag + QStringLiteral(": ") + detail;
     };
-    env.hideControlBar = [this] { hooks << QStringLiteral("hideControlBar"); };
-    env.showControlBar = [this] { hooks << QStringLiteral("showControlBar"); };
+    env.hideControlBar = [this] {
+      hooks << QStringLiteral("hideControlBar");
+      controlBarShown = false;
+    };
+    env.showControlBar = [this] {
+      hooks << QStringLiteral("showControlBar");
+      controlBarShown = true;
+    };
+    env.hasControlBarWindow = [this] { return controlBarShown; };
     env.showControlBarForWindowRecording = [this] { hooks << QStringLiteral("showControlBarForWindowRecording"); };
     env.cancelRegionSelection = [this] { hooks << QStringLiteral("cancelRegionSelection"); };
     env.closeAudioOnlyWindow = [this] { hooks << QStringLiteral("closeAudioOnlyWindow"); };
