@@ -103,6 +103,7 @@ HotkeyActionTargets hotkeyActionTargets() {
   targets.stopRecording = [] { RecordingManager::shared().stopRecording(); };
   targets.pauseRecording = [] { RecordingManager::shared().pauseRecording(); };
   targets.resumeRecording = [] { RecordingManager::shared().resumeRecording(); };
+  targets.screenEngineState = [] { return QuilloraMobilityCoreIntegration::shared().engine().state(); };
   targets.isWindowPickerActive = [] { return WindowManagerOverlayController::shared().isSelectionActive(); };
   targets.dismissWindowPicker = [] { WindowManagerOverlayController::shared().dismissPicker(); };
 

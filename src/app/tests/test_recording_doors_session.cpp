@@ -128,8 +128,21 @@ class RecordingDoorsSessionTest : public QObject {
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
     QVERIFY2(app.waitForLine(QStringLiteral("✅ MobilityCore recording started successfully")), qPrintable(app.log()));
     QVERIFY(app.contains(QStringLiteral("🎯 Screen Recording triggered from: hotkey")));
-    app.pump(3000);
+    QElapsedTimer recording;
+    recording.start();
+    app.pump(1500);
+    // Pause and resume from their hot key, then stop from the recording one.
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+p")});
+    QVERIFY2(app.waitForLine(QStringLiteral("⏸️ RecordingManager: Screen recording paused")), qPrintable(app.log()));
+    QElapsedTimer paused;
+    paused.start();
+    app.pump(300);
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+p")});
+    QVERIFY2(app.waitForLine(QStringLiteral("▶️ RecordingManager: Screen recording resumed")), qPrintable(app.log()));
+    const double pausedSeconds = paused.elapsed() / 1000.0;
+    app.pump(1500);
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    const double recordedSeconds = recording.elapsed() / 1000.0;
     QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log()));
     QCOMPARE(app.count(QStringLiteral("📢 Notification sent: Screen Recording Started")), 1);
     QTRY_VERIFY_WITH_TIMEOUT(recordingDoorsLogsMention(QStringLiteral("Saved recording to Videos")), 5000);
@@ -143,7 +156,9 @@ class RecordingDoorsSessionTest : public QObject {
     QCOMPARE(video.value(QStringLiteral("width")).toInt(), 1920);
     QCOMPARE(video.value(QStringLiteral("height")).toInt(), 1080);
     const double seconds = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
-    QVERIFY2(seconds > 2.0 && seconds < 5.0, qPrintable(QString::number(seconds)));
+    // About the time between the start's confirmation and the stop, the pause at most left out.
+    QVERIFY2(seconds > recordedSeconds - pausedSeconds - 1.0 && seconds < recordedSeconds + 1.0,
+             qPrintable(QStringLiteral("%1 s recorded of %2 s, %3 s paused").arg(seconds).arg(recordedSeconds).arg(pausedSeconds)));
 
     QTRY_VERIFY_WITH_TIMEOUT(recordingDoorsRead(qEnvironmentVariable("XDG_DATA_HOME") +
                                                 QStringLiteral("/QuilloraLogs/activity.json"))
@@ -153,6 +168,8 @@ class RecordingDoorsSessionTest : public QObject {
     for (const QString& run : recordingDoorsRuns())
       if (run.contains(QStringLiteral("engine=sc target=main")) && run.contains(QStringLiteral("Recording saved"))) saved << run;
     QCOMPARE(saved.size(), 1);
+    QVERIFY(saved.first().contains(QStringLiteral("Screen recording paused")));
+    QVERIFY(saved.first().contains(QStringLiteral("Screen recording resumed")));
   }
 };
 
