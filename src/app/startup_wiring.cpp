@@ -1,6 +1,7 @@
 #include "app/startup_wiring.h"
 
 #include "app/menu_bar/menu_bar_manager.h"
+#include "app/recording_manager_wiring.h"
 #include "camera/engine/camera_power_controller.h"
 #include "settings/store/unpublished_settings.h"
 #include "app/toolkit_setting_services_bridge.h"
@@ -36,6 +37,7 @@
 #include "recording/engine/integration/screen_capture_kit_recording_engine.h"
 #include "recording/engine/primitives/workload_detector.h"
 #include "recording/engine/sck/mobility_core_sck_engine_backend.h"
+#include "recording/manager/recording_manager.h"
 #include "recording/manager/recording_orchestrator.h"
 #include "recording/manager/recording_output_directory_access.h"
 #include "support/account/support_account_model.h"
@@ -98,6 +100,14 @@ HotkeyActionTargets hotkeyActionTargets() {
     return ids;
   };
   targets.captureDisplays = [](const QList<quint32>& ids) { AllDisplaysCapture::shared().captureDisplaysFromHotkey(ids); };
+  // Hot keys and the Quick Actions rows start, stop, pause and resume through the recording manager.
+  targets.startScreenRecordingFromHotkey = [] {
+    RecordingManager::shared().startScreenRecording(RecordingManager::RecordingSource::hotkey);
+  };
+  targets.stopRecording = [] { RecordingManager::shared().stopRecording(); };
+  targets.pauseRecording = [] { RecordingManager::shared().pauseRecording(); };
+  targets.resumeRecording = [] { RecordingManager::shared().resumeRecording(); };
+  targets.screenEngineState = [] { return QuilloraMobilityCoreIntegration::shared().engine().state(); };
   targets.isWindowPickerActive = [] { return WindowManagerOverlayController::shared().isSelectionActive(); };
   targets.dismissWindowPicker = [] { WindowManagerOverlayController::shared().dismissPicker(); };
 
@@ -199,6 +209,7 @@ void installRecordingEngines() {
   WebRecordingCaptureEngine::installFactory();
   QuilloraMobilityCoreIntegration::shared();
   ScreenCaptureKitRecordingEngine::shared();
+  installRecordingManagerServices();
   WorkloadDetector::shared();
 }
 

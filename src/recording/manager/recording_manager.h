@@ -1,20 +1,28 @@
 #pragma once
 
+#include "recording/engine/core/engine_failure.h"
 #include "recording/engine/mobility_core_state.h"
 #include "recording/manager/recording_activity.h"
+#include "recording/manager/recording_manager_environment.h"
 
 #include "platform/foundation/notification_center.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 class AppSettings;
 
-// The recording control centre. Today it publishes the recording state that the rest of the
-// application reads (is anything recording, what the screen engine is doing); the engines and
-// the start/stop orchestration plug into it as they are built.
+// The one control centre of recordings. Every door (status menu, hot keys, Quick Actions, App
+// Shortcuts, toolkit, capture windows) starts, pauses, resumes and stops through it; it refuses a
+// second start, opens the picker the target needs, hands the start to the screen engine, mirrors
+// the engines' states, keeps the capture run of each recording and finalises the saved files.
+// Main thread.
 class RecordingManager : public QObject, public RecordingActivity {
   Q_OBJECT
   Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
@@ -23,19 +31,30 @@ class RecordingManager : public QObject, public RecordingActivity {
   enum class CameraCoreState { idle, preparing, recording, paused, finalizing };
 
   explicit RecordingManager(NotificationCenter& center, QObject* parent = nullptr);
+  RecordingManager(NotificationCenter& center, RecordingManagerEnvironment environment, QObject* parent = nullptr);
+  ~RecordingManager() override;
   static RecordingManager& shared();
+
+  // The hooks above this area; the application installs them at start-up.
+  void setEnvironment(RecordingManagerEnvironment environment);
+  const RecordingManagerEnvironment& environment() const { return m_env; }
 
   bool isRecording() const override { return m_isRecording; }
   MobilityCoreState mobilityCoreState() const { return m_mobilityCoreState; }
   bool isWebRecordingPaused() const { return m_isWebRecordingPaused; }
   bool isCameraCoreWindowVisible() const { return m_isCameraCoreWindowVisible; }
   std::optional<CameraCoreState> cameraCoreState() const { return m_cameraCoreState; }
+  // A start has been handed to the engine and not yet answered.
+  bool isStartAwaitingEngine() const { return m_startAwaitingEngine; }
 
-  // Set by the engines and recorders as their state moves; each change is announced.
-  void setRecording(bool recording);                  // posts "RecordingStateChanged" (object: the flag)
-  // The screen engine's state follows the integration's "MobilityCoreStateChanged" (object: the
-  // state); this only records it and tells the observers of this object.
+  // Every assignment posts "RecordingStateChanged" (object: the flag), also without a change; a
+  // rising edge opens the capture run, a falling edge closes it unless a stop owns the closing.
+  void setRecording(bool recording);
+  // The mirror of the screen engine's state alone.
   void setMobilityCoreState(MobilityCoreState state);
+  // The reaction to "MobilityCoreStateChanged" (none: the facade's own state): the mirror, the
+  // paused overlay, the web-tab pause flag and the recording flag follow.
+  void applyMobilityCoreState(std::optional<MobilityCoreState> state);
   void setWebRecordingPaused(bool paused);            // posts "WebRecordingStateChanged"
   void setCameraCoreWindowVisible(bool visible);
   void setCameraCoreState(std::optional<CameraCoreState> state);
@@ -43,17 +62,31 @@ class RecordingManager : public QObject, public RecordingActivity {
   // False, with its log line, while a camera window is up or any capture runs.
   bool canChangeEngine() const override;
 
-  // Whether the running recording is paused, by the engine and target settings: a web-tab
-  // recording by its own flag, the screen engine by its state, a camera recording by its window
-  // (none open: not paused). False while nothing records.
+  // Whether the running recording is paused, by the engine and target it was started with: a
+  // web-tab recording by its own flag, the screen engines by their state, a camera recording by
+  // its window (none open: not paused). False while nothing records.
   bool isCurrentRecordingPaused() const;
+  bool isRecordingPausedForCurrentEngine() const { return isCurrentRecordingPaused(); }
 
-  // The orchestration the menu and the hot keys call. The recording engines are not part of
-  // this build yet: each refuses with a log line and changes nothing.
+  // The doors.
   void startScreenRecording(RecordingSource source);
   void stopRecording();
   void pauseRecording();
   void resumeRecording();
+
+  // Screen-capture preflight, cached for 300 seconds.
+  bool hasScreenRecordingPermission();
+  void showScreenRecordingPermissionAlert();
+
+  // Capture-run helpers, shared by the start, stop, pause and state paths.
+  QString currentCaptureRunKind() const;
+  void openCaptureRunIfNeeded(const std::optional<QString>& note = std::nullopt);
+  void logCaptureRunConfiguration(const QString& kind);
+  void closeCaptureRunIfInactive();
+  void recordStartFailure(const QString& message, const std::optional<QString>& kind = std::nullopt);
+  static QString describeRecordedFile(const QUrl& url);
+  static QString describeRecordedFiles(const QList<QUrl>& urls);
+  bool isCaptureRunOpen() const;
 
   // The open guide windows' controllers, each once, in the order they were first presented.
   void registerGuideWindowController(QObject* controller);
@@ -61,20 +94,66 @@ class RecordingManager : public QObject, public RecordingActivity {
   QList<QObject*> guideWindowControllers() const;
 
   // Where the engine and target settings are read; null: the shared settings.
-  void setSettings(AppSettings* settings) { m_settings = settings; }
+  void setSettings(AppSettings* settings) { m_env.settings = settings; }
+
+  static QString recordingSourceName(RecordingSource source);
 
  signals:
   void isRecordingChanged(bool recording);
   void stateChanged();  // any published field changed
 
  private:
+  AppSettings& settings() const;
+  Scheduler& scheduler() const;
+  ScreenRecordingEngineService* screenEngine() const;
+  RecordingIntegrationBridge* integration() const;
+  MobilityCoreState facadeState() const;
+  // The engine and target of the running recording: those recorded at its start, else the
+  // settings (a recording the manager did not start, such as one found at launch).
+  QString runEngine() const;
+  QString runTarget() const;
+
+  void presentTargetPicker(const QString& engine, RecordingSource source);
+  void beginRecordingForEngine(const QString& engine, RecordingSource source);
+  void startCaptureEngine();
+  void handleEngineStartResult(const std::optional<EngineFailure>& failure, const QString& label);
+  void failStartWithoutSelection(const QString& label, const QString& reason);
+  void showAlreadyRecordingAlert();
+  void showWindowRecordingUnavailableAlert();
+  void finalizeScreenRecordingStop(const EngineResult<QList<QUrl>>& result, const QString& name, const QString& engine);
+  void appendRunEvent(const QString& phase, const QString& message);
+  void closeRun(const QString& finalMessage);
+  void pauseOrResume(bool pause);
+
+  void observeWorkspace();
+  void handleWorkspaceApplication(const Notification& notification, bool activation);
+  void enterGameMode(const QString& bundleID);
+  void exitGameMode(const QString& bundleID);
+  void pauseExclusionScanningBriefly(const QString& bundleID);
+
   NotificationCenter& m_center;
   NotificationObserverSet m_observers;
-  AppSettings* m_settings = nullptr;
+  std::unique_ptr<NotificationObserverSet> m_workspaceObservers;
+  RecordingManagerEnvironment m_env;
   bool m_isRecording = false;
   MobilityCoreState m_mobilityCoreState = MobilityCoreState::idle;
   bool m_isWebRecordingPaused = false;
   bool m_isCameraCoreWindowVisible = false;
   std::optional<CameraCoreState> m_cameraCoreState;
   QList<QPointer<QObject>> m_guideWindowControllers;
+
+  // Held while a start request decides; the capture-run flags under their own lock.
+  std::mutex m_recordingLock;
+  mutable std::mutex m_captureRunLock;
+  bool m_captureRunIsOpen = false;
+  bool m_captureRunStopInProgress = false;
+
+  bool m_startAwaitingEngine = false;
+  std::optional<QString> m_runEngine;
+  std::optional<QString> m_runTarget;
+  // The application activated last while recording: switching away from a game ends game mode.
+  std::optional<QString> m_lastActivatedBundleID;
+  std::optional<bool> m_cachedPermission;
+  qint64 m_permissionCheckedAtMs = 0;
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -14,12 +14,14 @@ struct RecordingPendingTargets {
   std::optional<quint32> windowID;
   std::vector<quint32> multiWindowIDs;
   int micSlot = 1;  // 1-based: the target whose file carries the microphone
-  std::optional<QRectF> region;  // global coordinates
+  std::optional<QRectF> region;  // display-local, origin at the display's top-left
   std::optional<quint32> regionDisplayID;
   std::vector<RegionTarget> multiRegions;
   std::optional<quint32> selectedDisplayID;
   std::optional<QString> outputFileNameSegment;
   std::optional<QUuid> webRecordingTabID;
+
+  bool operator==(const RecordingPendingTargets&) const = default;
 
   // Nothing picked; the microphone slot does not count.
   bool isEmpty() const {

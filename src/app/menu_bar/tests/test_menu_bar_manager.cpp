@@ -434,18 +434,19 @@ class MenuBarManagerTest : public QObject {
     LogCapture log;
     StartedManager s;
     s.manager->startRecording();
-    QVERIFY(log.contains("Screen recording from menu not started"));
+    QVERIFY(log.contains("🎯 Screen Recording triggered from: menu"));
+    QVERIFY(s.f.recording.isRecording());
     s.manager->togglePauseResumeRecording();
     s.f.scheduler.runPending();
-    QVERIFY(log.contains("Pause ignored"));
+    QVERIFY(log.contains("Pause ignored — engine state idle, mirror idle"));
     s.f.center.post(QStringLiteral("MobilityCoreStateChanged"), QVariant::fromValue(MobilityCoreState::paused));
     s.manager->togglePauseResumeRecording();
     s.f.scheduler.runPending();
-    QVERIFY(log.contains("Resume ignored"));
+    QVERIFY(!log.contains("Resume ignored"));
     s.manager->stopRecording();
-    QVERIFY(!log.contains("Stop ignored"));
+    QVERIFY(!log.contains("Stopping MobilityCore recording"));
     s.f.scheduler.runPending();
-    QVERIFY(log.contains("Stop ignored"));
+    QVERIFY(log.contains("🎬 Stopping MobilityCore recording..."));
   }
 
   void bringToFrontFollowsTheEngine() {

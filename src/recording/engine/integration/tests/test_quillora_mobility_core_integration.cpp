@@ -149,6 +149,7 @@ class QuilloraMobilityCoreIntegrationTest : public QObject {
     StartAnswer second;
     rig.adapter->startRecording(QStringLiteral("high"), true, first.completion());
     rig.scheduler.runPending();
+    rig.integration->setPendingWindowID(42);  // the first start consumed the pick
     rig.adapter->startRecording(QStringLiteral("high"), true, second.completion());
     QCOMPARE(first.calls, 1);
     QCOMPARE(first.failure->platformError()->code, -999);

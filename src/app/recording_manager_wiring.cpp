@@ -1,0 +1,113 @@
+#include "app/recording_manager_wiring.h"
+
+#include "app/notifications/capture_save_completion_feedback.h"
+#include "capture/screenshot/window_selection_eligibility.h"
+#include "capture/targets/window_manager_overlay_controller.h"
+#include "diagnostics/capture_run.h"
+#include "diagnostics/capture_run_observer.h"
+#include "diagnostics/game_mode_detector.h"
+#include "diagnostics/hardware_encoding_optimizer.h"
+#include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "history/log_manager.h"
+#include "hotkeys/capture_notifications.h"
+#include "platform/foundation/scheduler.h"
+#include "recording/manager/recording_engine_adapter.h"
+#include "recording/manager/recording_manager.h"
+#include "recording/manager/recording_orchestrator.h"
+#include "recording/overlays/mobility_core_recording_overlay_controller.h"
+
+#include <QDateTime>
+#include <QList>
+
+namespace {
+
+CaptureRunKind wiredRunKind(const QString& name) {
+  return captureRunKindFromName(name).value_or(CaptureRunKind::recording);
+}
+
+CaptureRunPhase wiredRunPhase(const QString& name) {
+  for (CaptureRunPhase phase : {CaptureRunPhase::started, CaptureRunPhase::configuration, CaptureRunPhase::paused,
+                                CaptureRunPhase::resumed, CaptureRunPhase::stopping, CaptureRunPhase::verify,
+                                CaptureRunPhase::completed, CaptureRunPhase::failed, CaptureRunPhase::ended})
+    if (captureRunPhaseName(phase) == name) return phase;
+  return CaptureRunPhase::configuration;
+}
+
+SubsystemDiagnosticsBuffer& wiredDiagnosticsBuffer(bool appCore) {
+  return appCore ? SubsystemDiagnosticsBuffer::appCore() : SubsystemDiagnosticsBuffer::mobilityCore();
+}
+
+void endWiredDiagnosticsSession(bool appCore, const QString& detail) {
+  if (appCore) SubsystemDiagnosticsBuffer::endAppCoreSession(detail);
+  else SubsystemDiagnosticsBuffer::endMobilityCoreSession(detail);
+}
+
+}  // namespace
+
+void installRecordingManagerServices() {
+  RecordingManagerEnvironment env;
+  env.beginRun = [](const QString& kind, const std::optional<QString>& note) {
+    CaptureRunObserver::shared().beginRun(wiredRunKind(kind), note);
+  };
+  env.appendRunEvent = [](const QString& kind, const QString& phase, const QString& message) {
+    CaptureRunObserver& runs = CaptureRunObserver::shared();
+    const CaptureRunEvent event{Scheduler::main().now(), wiredRunKind(kind), wiredRunPhase(phase), message};
+    if (std::optional<CaptureRunSnapshot> snapshot = runs.buffer().append(event)) runs.publishSnapshot(*snapshot);
+  };
+  env.endRun = [](const QString& finalMessage) {
+    CaptureRunObserver& runs = CaptureRunObserver::shared();
+    if (std::optional<FinishedCaptureRun> finished = runs.buffer().endSession(finalMessage)) runs.completeRun(*finished);
+  };
+  env.showCaptureNotification = [](const QString& title, const QString& body) { showCaptureNotification(title, body); };
+  env.addRecordingToHistory = [](const QUrl& file) {
+    LogManager::shared().addEvent(file.toLocalFile(), LogManager::EventType::recording);
+  };
+  env.revealSavedFiles = [](const QList<QUrl>& files) { CaptureSaveCompletionFeedback::revealSavedFiles(files); };
+  env.appendDiagnosticsError = [](bool appCore, const QString& tag, const QString& message, const QString& detail) {
+    wiredDiagnosticsBuffer(appCore).append(SubsystemDiagnosticsBuffer::Level::error, tag, message, detail);
+  };
+  env.endDiagnosticsSession = [](bool appCore, const QString& detail, bool onlyWhenActive) {
+    if (onlyWhenActive && !wiredDiagnosticsBuffer(appCore).isSessionActive()) return;
+    endWiredDiagnosticsSession(appCore, detail);
+  };
+
+  env.presentWindowRecordingPicker = [](bool appCore, std::function<void(std::optional<quint32>)> done) {
+    WindowManagerOverlayController::shared().presentWindowRecordingPicker(
+        WindowSelectionEligibility::Context::mobilityCoreRecording, !appCore, std::move(done));
+  };
+  env.presentMultiWindowRecordingPicker =
+      [](std::function<void(std::optional<RecordingManagerEnvironment::MultiWindowPick>)> done) {
+        WindowManagerOverlayController::shared().presentMultiWindowRecordingPicker(
+            [done](std::optional<WindowManagerOverlayController::MultiRecordingPick> pick) {
+              if (!pick) return done(std::nullopt);
+              RecordingManagerEnvironment::MultiWindowPick chosen;
+              chosen.windowIDs.assign(pick->windowIDs.begin(), pick->windowIDs.end());
+              chosen.micSlot = pick->micSelectionIndex;
+              done(chosen);
+            });
+      };
+  env.isWindowPickerActive = [] { return WindowManagerOverlayController::shared().isSelectionActive(); };
+  env.dismissWindowPicker = [] { WindowManagerOverlayController::shared().dismissPicker(); };
+  // The control bar's window is not part of this build; hiding it still retires the placements
+  // asked for so far.
+  env.hideControlBar = [] { ++MobilityCoreRecordingOverlayController::shared().overlayPresentationGeneration; };
+
+  env.isGame = [](const QString& bundleID) { return GameModeDetector::shared().isGame(bundleID); };
+  env.gameDisplayName = [](const QString& bundleID) { return GameModeDetector::shared().displayName(bundleID); };
+  env.bundleIdentifierOfProcess = [](qint32 pid) -> std::optional<QString> {
+    for (const GameModeDetector::RunningApplication& app : GameModeDetector::standardRunningApplications())
+      if (app.processID == pid) return app.bundleIdentifier;
+    return std::nullopt;
+  };
+  RecordingManager::shared().setEnvironment(std::move(env));
+
+  RecordingOrchestrator::setDiagnostics(
+      {[](bool appCore, const QString& level, const QString& tag, const QString& message, const QString& detail) {
+         const auto wiredLevel = level == QLatin1String("info") ? SubsystemDiagnosticsBuffer::Level::info
+                                                                : SubsystemDiagnosticsBuffer::Level::error;
+         wiredDiagnosticsBuffer(appCore).append(wiredLevel, tag, message, detail);
+       },
+       endWiredDiagnosticsSession});
+  RecordingEngineAdapter::setRecommendedFrameRateSource(
+      [] { return int(HardwareEncodingOptimizer::shared().recommendedEncoderSettings().frameRate); });
+}

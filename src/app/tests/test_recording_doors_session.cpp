@@ -1,0 +1,177 @@
+#include "platform/testing/test_registry.h"
+
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/media_tools.h"
+#include "platform/testing/session_tools.h"
+#include "platform/testing/test_environment.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+// One `quillora` process whose log lines are read as they arrive.
+class RecordingDoorsProcess {
+ public:
+  RecordingDoorsProcess() {
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral(QUILLORA_EXECUTABLE), {});
+  }
+  ~RecordingDoorsProcess() {
+    if (m_process.state() == QProcess::NotRunning) return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+      m_process.kill();
+      m_process.waitForFinished(3000);
+    }
+  }
+  bool waitForLine(const QString& fragment, int timeoutMs = 20000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!contains(fragment)) {
+      if (timer.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning) return false;
+      m_process.waitForReadyRead(100);
+      read();
+    }
+    return true;
+  }
+  void pump(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+      m_process.waitForReadyRead(50);
+      read();
+    }
+  }
+  bool contains(const QString& fragment) const { return count(fragment) > 0; }
+  int count(const QString& fragment) const {
+    int n = 0;
+    for (const QString& line : m_lines)
+      if (line.contains(fragment)) ++n;
+    return n;
+  }
+  QString log() const { return m_lines.join(QLatin1Char('\n')); }
+
+ private:
+  void read() {
+    m_buffer += m_process.readAll();
+    qsizetype newline;
+    while ((newline = m_buffer.indexOf('\n')) >= 0) {
+      m_lines.append(QString::fromUtf8(m_buffer.left(newline)));
+      m_buffer.remove(0, newline + 1);
+    }
+  }
+  QProcess m_process;
+  QByteArray m_buffer;
+  QStringList m_lines;
+};
+
+QStringList recordingDoorsMovies() {
+  const QDir videos(QDir::home().filePath(QStringLiteral("Videos")));
+  QStringList movies;
+  for (const QFileInfo& info : videos.entryInfoList({QStringLiteral("*.mov"), QStringLiteral("*.mp4")}, QDir::Files))
+    movies << info.absoluteFilePath();
+  return movies;
+}
+
+QString recordingDoorsRead(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The capture-run journal records of this session: every file under the journal's runs folder.
+QStringList recordingDoorsRuns() {
+  QStringList runs;
+  for (const QString& base : {qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/QuilloraDiagnostics-TestHost"),
+                              qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/QuilloraDiagnostics")}) {
+    QDirIterator it(base + QStringLiteral("/runs"), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) runs << recordingDoorsRead(it.next());
+  }
+  return runs;
+}
+
+// Whether a file of the application's logs folder (notices, activity) holds the text.
+bool recordingDoorsLogsMention(const QString& text) {
+  QDirIterator it(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/QuilloraLogs"), QDir::Files);
+  while (it.hasNext())
+    if (recordingDoorsRead(it.next()).contains(text)) return true;
+  return false;
+}
+
+}  // namespace
+
+class RecordingDoorsSessionTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { QUILLORA_REQUIRE_SESSION(); }
+
+  void hotKeyStartsAndStopsAScreenRecording() {
+    TestEnvironment::IsolatedHome home;
+    {
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
+                        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+      seed.set(QStringLiteral("RecordingEngine"), QStringLiteral("sc"));
+      seed.set(QStringLiteral("RecordingTarget"), QStringLiteral("main"));
+      seed.set(QStringLiteral("RecordMicrophone"), false);
+      QVERIFY(seed.synchronize());
+    }
+    RecordingDoorsProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ MobilityCore recording started successfully")), qPrintable(app.log()));
+    QVERIFY(app.contains(QStringLiteral("🎯 Screen Recording triggered from: hotkey")));
+    QElapsedTimer recording;
+    recording.start();
+    app.pump(1500);
+    // Pause and resume from their hot key, then stop from the recording one.
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+p")});
+    QVERIFY2(app.waitForLine(QStringLiteral("⏸️ RecordingManager: Screen recording paused")), qPrintable(app.log()));
+    QElapsedTimer paused;
+    paused.start();
+    app.pump(300);
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+p")});
+    QVERIFY2(app.waitForLine(QStringLiteral("▶️ RecordingManager: Screen recording resumed")), qPrintable(app.log()));
+    const double pausedSeconds = paused.elapsed() / 1000.0;
+    app.pump(1500);
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    const double recordedSeconds = recording.elapsed() / 1000.0;
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log()));
+    QCOMPARE(app.count(QStringLiteral("📢 Notification sent: Screen Recording Started")), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(recordingDoorsLogsMention(QStringLiteral("Saved recording to Videos")), 5000);
+
+    const QStringList movies = recordingDoorsMovies();
+    QCOMPARE(movies.size(), 1);
+    const QJsonObject probe = MediaTools::ffprobe(movies.first());
+    QJsonObject video;
+    for (const QJsonValue& stream : probe.value(QStringLiteral("streams")).toArray())
+      if (stream.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("video")) video = stream.toObject();
+    QCOMPARE(video.value(QStringLiteral("width")).toInt(), 1920);
+    QCOMPARE(video.value(QStringLiteral("height")).toInt(), 1080);
+    const double seconds = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    // About the time between the start's confirmation and the stop, the pause at most left out.
+    QVERIFY2(seconds > recordedSeconds - pausedSeconds - 1.0 && seconds < recordedSeconds + 1.0,
+             qPrintable(QStringLiteral("%1 s recorded of %2 s, %3 s paused").arg(seconds).arg(recordedSeconds).arg(pausedSeconds)));
+
+    QTRY_VERIFY_WITH_TIMEOUT(recordingDoorsRead(qEnvironmentVariable("XDG_DATA_HOME") +
+                                                QStringLiteral("/QuilloraLogs/activity.json"))
+                                     .count(QFileInfo(movies.first()).fileName()) == 1,
+                             5000);
+    QStringList saved;
+    for (const QString& run : recordingDoorsRuns())
+      if (run.contains(QStringLiteral("engine=sc target=main")) && run.contains(QStringLiteral("Recording saved"))) saved << run;
+    QCOMPARE(saved.size(), 1);
+    QVERIFY(saved.first().contains(QStringLiteral("Screen recording paused")));
+    QVERIFY(saved.first().contains(QStringLiteral("Screen recording resumed")));
+  }
+};
+
+QUILLORA_TEST_MAIN(RecordingDoorsSessionTest)
+#include "test_recording_doors_session.moc"

@@ -1,0 +1,286 @@
+#include "recording/manager/recording_manager.h"
+
+#include "platform/foundation/alert_presenter.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/scheduler.h"
+#include "recording/engine/core/recording_integration_bridge.h"
+#include "recording/manager/recording_target_catalog.h"
+#include "settings/store/app_settings.h"
+#include "settings/store/recording_presets_store.h"
+#include "settings/store/settings_keys_displays.h"
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+bool isScreenEngine(const QString& engine) {
+  return engine == QLatin1String("sc") || engine == QLatin1String("appcore");
+}
+
+}  // namespace
+
+void RecordingManager::startScreenRecording(RecordingSource source) {
+  qlog(QStringLiteral("🎯 Screen Recording triggered from: ") + recordingSourceName(source));
+  AppSettings& s = settings();
+  const QString engine = s.recordingEngine();
+  const QString target = s.recordingTarget();
+  if (engine == QLatin1String("sc") && target == QLatin1String("webRecording")) {
+    if (s.webRecordingNetworkEnabled()) {
+      if (m_env.openWebRecording) m_env.openWebRecording();
+      else qlog(QStringLiteral("🌐 WebRecording: The recording browser is not available"));
+    } else {
+      qlog(QStringLiteral("🌐 WebRecording: Browser not offered (network toggle off)"));
+    }
+    return;
+  }
+  if (isAppCoreAudioOnlyCapture(s) && !m_isRecording) {
+    if (m_env.showAudioOnlyWindow) m_env.showAudioOnlyWindow();
+    else qlog(QStringLiteral("🎙️ AppCore: The audio-only window is not available"));
+    return;
+  }
+  enum class Next { refuse, pick, askPermission } next;
+  {
+    std::lock_guard<std::mutex> lock(m_recordingLock);
+    // A start still waiting for the engine counts as running: a second one would fail on the
+    // facade's lock and take the first one down with it.
+    if (m_isRecording || m_startAwaitingEngine) next = Next::refuse;
+    else next = hasScreenRecordingPermission() ? Next::pick : Next::askPermission;
+  }
+  switch (next) {
+    case Next::refuse:
+      qlog(QStringLiteral("⚠️ Already recording, showing warning"));
+      showAlreadyRecordingAlert();
+      break;
+    case Next::pick:
+      presentTargetPicker(s.recordingEngine(), source);
+      break;
+    case Next::askPermission:
+      qlog(QStringLiteral("❌ Screen recording permission not granted"));
+      showScreenRecordingPermissionAlert();
+      break;
+  }
+}
+
+void RecordingManager::showAlreadyRecordingAlert() {
+  scheduler().async([] {
+    AlertRequest alert;
+    alert.style = AlertRequest::Style::warning;
+    alert.title = QStringLiteral("Recording Already in Progress");
+    alert.message = QStringLiteral(
+        "Quillora is already recording your screen. Please stop the current recording before starting a new one.");
+    AlertPresenter::current().present(alert, [](int) {});
+  });
+}
+
+void RecordingManager::showWindowRecordingUnavailableAlert() {
+  scheduler().async([] {
+    AlertRequest alert;
+    alert.style = AlertRequest::Style::warning;
+    alert.title = QStringLiteral("Window Recording Unavailable");
+    alert.message = QStringLiteral(
+        "AppCore window capture requires Per-App Audio. Switch audio mode in Recording settings or choose a display "
+        "target.");
+    AlertPresenter::current().present(alert, [](int) {});
+  });
+}
+
+void RecordingManager::showScreenRecordingPermissionAlert() {
+  // Only a desktop portal can refuse here; there is no settings page to send the user to, so the
+  // alert says what to do and offers nothing to open.
+  scheduler().async([] {
+    AlertRequest alert;
+    alert.style = AlertRequest::Style::informational;
+    alert.title = QStringLiteral("Screen Recording Permission Required");
+    alert.message = QStringLiteral(
+        "Quillora needs permission to record your screen.\n\nAllow screen sharing for Quillora when your desktop "
+        "asks, or in your desktop's privacy settings, then try again.");
+    AlertPresenter::current().present(alert, [](int) {});
+  });
+}
+
+void RecordingManager::presentTargetPicker(const QString& engine, RecordingSource source) {
+  const AppSettings& s = settings();
+  const QString target = s.recordingTarget();
+  std::weak_ptr<bool> alive = m_alive;
+  const bool sc = engine == QLatin1String("sc");
+  const bool appCore = engine == QLatin1String("appcore");
+  RecordingIntegrationBridge* bridge = integration();
+
+  if (target == QLatin1String("multiRegion") && sc) {
+    qlog(QStringLiteral("🎬 Multi-region recording selected - showing multi-region selector"));
+    auto done = [this, alive, engine, source, bridge](std::optional<RecordingManagerEnvironment::MultiRegionPick> pick) {
+      if (alive.expired()) return;
+      if (!pick) return qlog(QStringLiteral("🎬 Multi-region selection cancelled"));
+      if (bridge) bridge->setPendingMultiRegionTargets(pick->regions, pick->micSlot);
+      if (m_env.hideControlBar) m_env.hideControlBar();
+      beginRecordingForEngine(engine, source);
+    };
+    // Until the region selector is built a region target has nothing to record: cancelled.
+    if (m_env.startMultiRegionSelection) m_env.startMultiRegionSelection(done);
+    else qlog(QStringLiteral("🎬 Multi-region selection cancelled"));
+    return;
+  }
+  if (target == QLatin1String("multiWindow") && sc) {
+    qlog(QStringLiteral("🎬 Multi-window recording selected - showing multi-window selector"));
+    auto done = [this, alive, engine, source, bridge](std::optional<RecordingManagerEnvironment::MultiWindowPick> pick) {
+      if (alive.expired()) return;
+      if (!pick) return qlog(QStringLiteral("🎬 Multi-window selection cancelled"));
+      if (bridge) bridge->setPendingMultiWindowIDs(pick->windowIDs, pick->micSlot);
+      if (m_env.showControlBarForWindowRecording) m_env.showControlBarForWindowRecording();
+      beginRecordingForEngine(engine, source);
+    };
+    if (m_env.presentMultiWindowRecordingPicker) m_env.presentMultiWindowRecordingPicker(done);
+    else qlog(QStringLiteral("🎬 Multi-window selection cancelled"));
+    return;
+  }
+  if (target == QLatin1String("window") && (sc || appCore)) {
+    if (appCore && s.appCoreAudioCaptureMode() != QLatin1String("perAppAudio")) {
+      qlog(QStringLiteral("❌ AppCore: Window recording requires Per-App Audio mode"));
+      showWindowRecordingUnavailableAlert();
+      return;
+    }
+    qlog(appCore ? QStringLiteral("🎬 AppCore window recording selected - showing window selector")
+                 : QStringLiteral("🎬 Window recording selected - showing window selector"));
+    auto done = [this, alive, engine, source, bridge, appCore](std::optional<quint32> windowID) {
+      if (alive.expired()) return;
+      if (!windowID) {
+        qlog(appCore ? QStringLiteral("🎬 AppCore window selection cancelled")
+                     : QStringLiteral("🎬 Window selection cancelled"));
+        return;
+      }
+      if (bridge) bridge->setPendingWindowID(*windowID);
+      if (!appCore && m_env.showControlBarForWindowRecording) m_env.showControlBarForWindowRecording();
+      beginRecordingForEngine(engine, source);
+    };
+    if (m_env.presentWindowRecordingPicker) m_env.presentWindowRecordingPicker(appCore, done);
+    else qlog(appCore ? QStringLiteral("🎬 AppCore window selection cancelled") : QStringLiteral("🎬 Window selection cancelled"));
+    return;
+  }
+  if (target == QLatin1String("region") && sc) {
+    qlog(QStringLiteral("🎬 Region recording selected - showing region selector"));
+    auto done = [this, alive, engine, source, bridge](std::optional<RecordingManagerEnvironment::RegionPick> pick) {
+      if (alive.expired()) return;
+      if (!pick) return qlog(QStringLiteral("🎬 Region selection cancelled"));
+      if (bridge) bridge->setPendingRegion(pick->rect, pick->displayID);
+      beginRecordingForEngine(engine, source);
+    };
+    if (m_env.startRegionSelection) m_env.startRegionSelection(done);
+    else qlog(QStringLiteral("🎬 Region selection cancelled"));
+    return;
+  }
+  if (target == QLatin1String("current") && RecordingTargetCatalog::needsDisplayPickerForCurrentTarget(s)) {
+    auto done = [this, alive, engine, source, bridge](std::optional<RecordingManagerEnvironment::DisplayPick> pick) {
+      if (alive.expired() || !pick) return;
+      if (bridge) bridge->setPendingDisplay(pick->displayID, pick->fileNameSegment);
+      beginRecordingForEngine(engine, source);
+    };
+    if (m_env.presentDisplayRecordingPicker) m_env.presentDisplayRecordingPicker(done);
+    else qlog(QStringLiteral("🎬 The display picker is not available"));
+    return;
+  }
+  beginRecordingForEngine(engine, source);
+}
+
+void RecordingManager::beginRecordingForEngine(const QString& engine, RecordingSource source) {
+  const AppSettings& s = settings();
+  const QString target = s.recordingTarget();
+  // Stop, pause and finalisation follow the recording as it was started, whatever the settings
+  // say by then.
+  m_runEngine = engine;
+  m_runTarget = target;
+  const bool regionTarget = target == QLatin1String("region") || target == QLatin1String("multiRegion");
+  if (regionTarget && m_env.hideControlBar) m_env.hideControlBar();
+  if (isScreenEngine(engine)) {
+    if (target == QLatin1String("window") || target == QLatin1String("multiWindow")) {
+      if (m_env.showControlBarForWindowRecording) m_env.showControlBarForWindowRecording();
+    } else if (!regionTarget) {
+      const bool suppressed = m_env.isControlBarSuppressedForTarget && m_env.isControlBarSuppressedForTarget();
+      const bool hasWindow = m_env.hasControlBarWindow && m_env.hasControlBarWindow();
+      if (!suppressed && isScreenEngine(s.recordingEngine()) && !hasWindow && m_env.showControlBar)
+        m_env.showControlBar();
+    }
+  }
+  if (engine == QLatin1String("appcore")) {
+    qlog(QStringLiteral("🎬 Starting AppCore recording (state will be set when recording actually starts)"));
+    startCaptureEngine();
+    return;
+  }
+  if (engine == QLatin1String("cameracore")) {
+    qlog(QStringLiteral("🎬 Opening CameraCore window (isRecording will be set when recording starts)"));
+    if (m_env.openCameraCoreWindow) m_env.openCameraCoreWindow(recordingSourceName(source));
+    else qlog(QStringLiteral("🎬 The CameraCore window is not available"));
+    return;
+  }
+  if (engine == QLatin1String("sc")) {
+    qlog(QStringLiteral("🎬 Setting isRecording to true (ScreenCaptureKit)"));
+  } else {
+    qlog(QStringLiteral("⚠️ Unknown engine '") + engine + QStringLiteral("', defaulting to MobilityCore"));
+  }
+  setRecording(true);
+  // "Screen Recording Started" waits for the engine's answer: a start that fails then shows
+  // only "Recording Failed".
+  startCaptureEngine();
+  if (engine == QLatin1String("sc")) qlog(QStringLiteral("✅ Recording started successfully"));
+}
+
+void RecordingManager::startCaptureEngine() {
+  const AppSettings& s = settings();
+  const QString label = runEngine() == QLatin1String("appcore") ? QStringLiteral("AppCore") : QStringLiteral("MobilityCore");
+  qlog(QStringLiteral("🎬 Starting ") + label + QStringLiteral(" recording..."));
+  qlog(QStringLiteral("🎤 Mic toggle=") + (s.recordMicrophone() ? QStringLiteral("true") : QStringLiteral("false")) +
+       QStringLiteral(", using system default input"));
+  m_startAwaitingEngine = true;
+  const QString quality = effectiveRecordingQuality(s);
+  const bool cursor = s.showCursorInRecording();
+  std::weak_ptr<bool> alive = m_alive;
+  scheduler().async([this, alive, label, quality, cursor] {
+    if (alive.expired()) return;
+    ScreenRecordingEngineService* engine = screenEngine();
+    if (!engine) {
+      handleEngineStartResult(EngineFailure(MobilityCoreError::engineError(
+                                  QStringLiteral("Screen recording is not available in this build"))),
+                              label);
+      return;
+    }
+    engine->startRecording(quality, cursor, [this, alive, label](const std::optional<EngineFailure>& failure) {
+      scheduler().async([this, alive, label, failure] {
+        if (!alive.expired()) handleEngineStartResult(failure, label);
+      });
+    });
+  });
+}
+
+void RecordingManager::handleEngineStartResult(const std::optional<EngineFailure>& failure, const QString& label) {
+  m_startAwaitingEngine = false;
+  const bool appCore = runEngine() == QLatin1String("appcore");
+  if (failure) {
+    const QString desc = failure->description();
+    recordStartFailure(label + QStringLiteral(" failed to start: ") + desc);
+    setRecording(false);
+    qlog(QStringLiteral("❌ ") + label + QStringLiteral(" recording failed to start: ") + desc);
+    if (m_env.appendDiagnosticsError)
+      m_env.appendDiagnosticsError(appCore, QStringLiteral("recordingManager.start"),
+                                   QStringLiteral("Recording failed to start"), desc);
+    if (m_env.endDiagnosticsSession)
+      m_env.endDiagnosticsSession(appCore, QStringLiteral("start failed (RecordingManager callback)"), true);
+    if (m_env.showCaptureNotification) m_env.showCaptureNotification(QStringLiteral("Recording Failed"), desc);
+    return;
+  }
+  openCaptureRunIfNeeded(label + QStringLiteral(" recording started"));
+  setRecording(true);
+  if (m_env.showCaptureNotification)
+    m_env.showCaptureNotification(QStringLiteral("Screen Recording Started"), QStringLiteral("Recording in progress..."));
+  qlog(QStringLiteral("✅ ") + label + QStringLiteral(" recording started successfully"));
+  const QString target = runTarget();
+  if (target == QLatin1String("region") || target == QLatin1String("multiRegion")) {
+    if (m_env.hideControlBar) m_env.hideControlBar();
+  } else {
+    const bool suppressed = m_env.isControlBarSuppressedForTarget && m_env.isControlBarSuppressedForTarget();
+    const bool hasWindow = m_env.hasControlBarWindow && m_env.hasControlBarWindow();
+    if (!suppressed && isScreenEngine(settings().recordingEngine()) && !hasWindow && m_env.showControlBar)
+      m_env.showControlBar();
+  }
+  if (isAppCoreAudioOnlyCapture(settings()) && m_env.beginAudioOnlyRecordingFromWindow)
+    m_env.beginAudioOnlyRecordingFromWindow();
+}

@@ -1,0 +1,164 @@
+#include "recording/manager/recording_manager.h"
+
+#include "platform/foundation/capture_file_checks.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/scheduler.h"
+#include "recording/engine/core/mobility_core_capture_engine.h"
+#include "recording/engine/core/recording_integration_bridge.h"
+#include "recording/manager/recording_output_directory_access.h"
+#include "settings/store/app_settings.h"
+#include "settings/store/settings_keys_displays.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+#include <memory>
+#include <mutex>
+
+void RecordingManager::stopRecording() {
+  if (!m_isRecording) {
+    qlog(QStringLiteral("🎬 Not currently recording"));
+    return;
+  }
+  const QString engine = runEngine();
+  const QString target = runTarget();
+  if (engine == QLatin1String("sc") && target == QLatin1String("webRecording")) {
+    if (m_env.stopWebRecordingInFrontmostWindow) m_env.stopWebRecordingInFrontmostWindow();
+    return;
+  }
+  if (engine == QLatin1String("cameracore")) {
+    if (m_env.stopCameraCoreRecording) m_env.stopCameraCoreRecording();
+    else qlog(QStringLiteral("🎬 The CameraCore window is not available"));
+    return;
+  }
+  if (engine != QLatin1String("sc") && engine != QLatin1String("appcore")) return;
+  const QString name = engine == QLatin1String("appcore") ? QStringLiteral("AppCore") : QStringLiteral("MobilityCore");
+  qlog(QStringLiteral("🎬 Stopping ") + name + QStringLiteral(" recording..."));
+  {
+    std::lock_guard<std::mutex> lock(m_captureRunLock);
+    m_captureRunStopInProgress = true;
+  }
+  appendRunEvent(QStringLiteral("stopping"), QStringLiteral("Stopping ") + name + QStringLiteral(" recording"));
+  m_center.post(QStringLiteral("MobilityCoreRecordingOverlayCleared"));
+  if (m_env.hideControlBar) m_env.hideControlBar();
+  if (!isAppCoreAudioOnlyCapture(settings()) && m_env.closeAudioOnlyWindow) m_env.closeAudioOnlyWindow();
+  if (m_env.isWindowPickerActive && m_env.isWindowPickerActive() && m_env.dismissWindowPicker) m_env.dismissWindowPicker();
+  if (m_env.cancelRegionSelection) m_env.cancelRegionSelection();
+
+  std::weak_ptr<bool> alive = m_alive;
+  Scheduler* hop = &scheduler();
+  auto completion = [this, alive, hop, name, engine](const EngineResult<QList<QUrl>>& result) {
+    hop->async([this, alive, result, name, engine] {
+      if (!alive.expired()) finalizeScreenRecordingStop(result, name, engine);
+    });
+  };
+  if (ScreenRecordingEngineService* service = screenEngine()) {
+    service->stopRecording(std::move(completion));
+  } else {
+    completion(EngineResult<QList<QUrl>>(
+        EngineFailure(MobilityCoreError::engineError(QStringLiteral("Screen recording is not available in this build")))));
+  }
+}
+
+void RecordingManager::finalizeScreenRecordingStop(const EngineResult<QList<QUrl>>& result, const QString& name,
+                                                   const QString& engine) {
+  setRecording(false);
+  const bool appCore = engine == QLatin1String("appcore");
+  const QString notSavedTitle = QStringLiteral("Recording Not Saved");
+  const QString notSavedBody = QStringLiteral("Recording was not saved (file missing).");
+  if (!result.ok()) {
+    const QString desc = result.failure().description();
+    qlog(QStringLiteral("❌ Failed to finalize ") + name + QStringLiteral(" recording: ") + desc);
+    if (m_env.appendDiagnosticsError)
+      m_env.appendDiagnosticsError(appCore, QStringLiteral("finalize.stop"), QStringLiteral("Failed to finalize recording"),
+                                   desc);
+    if (m_env.showCaptureNotification) m_env.showCaptureNotification(notSavedTitle, notSavedBody);
+    appendRunEvent(QStringLiteral("failed"), QStringLiteral("Failed to finalize: ") + desc);
+    closeRun(QStringLiteral("Finalize failed"));
+    return;
+  }
+  const QList<QUrl>& files = result.value();
+  bool allUsable = !files.isEmpty();
+  for (const QUrl& file : files) {
+    if (!recordingFileIsUsable(file)) {
+      allUsable = false;
+      break;
+    }
+  }
+  const QString folderName = QFileInfo(QDir::cleanPath(RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL())).fileName();
+  const QString summary = describeRecordedFiles(files);
+  appendRunEvent(QStringLiteral("verify"), summary);
+  // Usable files of a partly failed stop still reach the history.
+  for (const QUrl& file : files)
+    if (recordingFileIsUsable(file) && m_env.addRecordingToHistory) m_env.addRecordingToHistory(file);
+  if (allUsable) {
+    if (m_env.revealSavedFiles) m_env.revealSavedFiles(files);
+    const QString text = files.size() == 1
+                             ? QStringLiteral("Saved recording to ") + folderName
+                             : QStringLiteral("Saved %1 recordings to ").arg(files.size()) + folderName;
+    if (m_env.showCaptureNotification) m_env.showCaptureNotification(QStringLiteral("Recording Saved"), text);
+    appendRunEvent(QStringLiteral("completed"), summary);
+    closeRun(QStringLiteral("Recording saved"));
+    return;
+  }
+  qlog(QStringLiteral("❌ ") + name + QStringLiteral(" recording: success callback but output file missing or too small on disk"));
+  QStringList paths;
+  for (const QUrl& file : files) paths << (file.isLocalFile() ? file.toLocalFile() : file.toString());
+  if (m_env.appendDiagnosticsError)
+    m_env.appendDiagnosticsError(appCore, QStringLiteral("save.verify"),
+                                 QStringLiteral("Stop success callback but output missing or too small"),
+                                 paths.join(QLatin1Char('\n')));
+  if (m_env.showCaptureNotification) m_env.showCaptureNotification(notSavedTitle, notSavedBody);
+  appendRunEvent(QStringLiteral("failed"), QStringLiteral("Output missing or too small; ") + summary);
+  closeRun(QStringLiteral("Verify failed"));
+}
+
+void RecordingManager::pauseRecording() { pauseOrResume(true); }
+void RecordingManager::resumeRecording() { pauseOrResume(false); }
+
+void RecordingManager::pauseOrResume(bool pause) {
+  const MobilityCoreState facade = facadeState();
+  const MobilityCoreState mirror = m_mobilityCoreState;
+  const bool allowed = pause ? facade == MobilityCoreState::recording ||
+                                   (m_isRecording && mirror == MobilityCoreState::recording)
+                             : facade == MobilityCoreState::paused || mirror == MobilityCoreState::paused;
+  if (!allowed) {
+    qlog(QStringLiteral("⚠️ RecordingManager: %1 ignored — engine state %2, mirror %3")
+             .arg(pause ? QStringLiteral("Pause") : QStringLiteral("Resume"), mobilityCoreStateName(facade),
+                  mobilityCoreStateName(mirror)));
+    return;
+  }
+  const QString engine = runEngine();
+  if (engine != QLatin1String("sc") && engine != QLatin1String("appcore")) return;
+  const QString target = runTarget();
+  std::weak_ptr<bool> alive = m_alive;
+  scheduler().async([this, alive, pause, engine, target] {
+    if (alive.expired()) return;
+    auto settle = [this, alive, pause, target](bool done) {
+      if (alive.expired()) return;
+      if (pause)
+        qlog(done ? QStringLiteral("⏸️ RecordingManager: Screen recording paused")
+                  : QStringLiteral("⚠️ RecordingManager: Pause request ignored"));
+      else
+        qlog(done ? QStringLiteral("▶️ RecordingManager: Screen recording resumed")
+                  : QStringLiteral("⚠️ RecordingManager: Resume request ignored"));
+      if (done && target != QLatin1String("webRecording"))
+        appendRunEvent(pause ? QStringLiteral("paused") : QStringLiteral("resumed"),
+                       pause ? QStringLiteral("Screen recording paused") : QStringLiteral("Screen recording resumed"));
+    };
+    RecordingIntegrationBridge* bridge = integration();
+    if (!bridge) {
+      settle(false);
+      return;
+    }
+    // The facade answers false unless the engine of that kind is the one running.
+    MobilityCoreCaptureEngine& facade = bridge->engine();
+    if (engine == QLatin1String("appcore")) {
+      if (pause) facade.pauseAppCore(settle);
+      else facade.resumeAppCore(settle);
+    } else {
+      if (pause) facade.pauseSCK(settle);
+      else facade.resumeSCK(settle);
+    }
+  });
+}

@@ -1,0 +1,299 @@
+#include "platform/testing/test_registry.h"
+
+#include "platform/foundation/capture_file_checks.h"
+#include "platform/testing/log_capture.h"
+#include "recording/manager/tests/support/recording_manager_rig.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+class TestRecordingManager : public QObject {
+  Q_OBJECT
+ private slots:
+  void screenEngineStartIsAnnouncedOnceOnTheEnginesConfirmation() {
+    RecordingManagerRig rig;
+    QList<bool> posted;
+    rig.center.addObserver(QStringLiteral("RecordingStateChanged"),
+                           [&](const Notification& n) { posted << n.object.toBool(); });
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    QVERIFY(rig.manager->isRecording());
+    QVERIFY(rig.notifications.isEmpty());
+    rig.scheduler.runPending();
+    QCOMPARE(rig.engine.starts.size(), 1);
+    rig.answerStart();
+    QVERIFY(rig.manager->isRecording());
+    QCOMPARE(rig.notifications, QStringList{"Screen Recording Started | Recording in progress..."});
+    QCOMPARE(posted, (QList<bool>{true, true}));
+    // One run, opened at the dispatch without a note.
+    QCOMPARE(rig.run, (QStringList{"begin recording: Run started", "configuration: engine=sc target=main quality=Medium"}));
+    QCOMPARE(rig.hooks, QStringList{"showControlBar"});
+  }
+
+  void secondStartIsRefusedWhileRecordingOrAwaitingTheEngine() {
+    RecordingManagerRig rig;
+    rig.settings->setRecordingEngine(QStringLiteral("appcore"));
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::menu);
+    rig.scheduler.runPending();
+    QVERIFY(!rig.manager->isRecording());  // AppCore waits for the engine
+    QVERIFY(rig.manager->isStartAwaitingEngine());
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    QCOMPARE(rig.engine.starts.size(), 1);
+    QCOMPARE(rig.alerts.titles(), QStringList{"Recording Already in Progress"});
+    rig.answerStart();
+    QVERIFY(rig.manager->isRecording());
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::menu);
+    rig.scheduler.runPending();
+    QCOMPARE(rig.alerts.titles(), (QStringList{"Recording Already in Progress", "Recording Already in Progress"}));
+    QCOMPARE(rig.engine.starts.size(), 0);
+  }
+
+  void engineFailureShowsOnlyRecordingFailedAndClosesTheRun() {
+    LogCapture log;
+    RecordingManagerRig rig;
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::menu);
+    rig.scheduler.runPending();
+    rig.answerStart(EngineFailure(PlatformError{QStringLiteral("Test"), 1, QStringLiteral("No display to record")}));
+    QVERIFY(!rig.manager->isRecording());
+    QCOMPARE(rig.notifications, QStringList{"Recording Failed | No display to record"});
+    QCOMPARE(rig.run.last(), QStringLiteral("end: Start failed"));
+    QVERIFY(rig.run.contains("failed: MobilityCore failed to start: No display to record"));
+    QCOMPARE(rig.run.count("end: Start failed"), 1);
+    QCOMPARE(rig.diagnostics, QStringList{"mobilitycore recordingManager.start: No display to record"});
+    QVERIFY(log.contains("❌ MobilityCore recording failed to start: No display to record"));
+  }
+
+  void appCoreFailureOpensItsOwnRunToCloseIt() {
+    RecordingManagerRig rig;
+    rig.settings->setRecordingEngine(QStringLiteral("appcore"));
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::menu);
+    rig.scheduler.runPending();
+    rig.answerStart(EngineFailure(PlatformError{QStringLiteral("AppCorePerAppAudio"), -2, QStringLiteral("No input")}));
+    QCOMPARE(rig.run.first(), QStringLiteral("begin recording: Recording failed to start"));
+    QCOMPARE(rig.run.last(), QStringLiteral("end: Start failed"));
+    QCOMPARE(rig.notifications, QStringList{"Recording Failed | No input"});
+    QVERIFY(!rig.manager->isCaptureRunOpen());
+  }
+
+  void pickersHandTheirChoiceToTheStartOrCancel() {
+    LogCapture log;
+    RecordingManagerRig rig;
+    rig.settings->setRecordingTarget(QStringLiteral("window"));
+    std::function<void(std::optional<quint32>)> pending;
+    QList<bool> appCoreFlags;
+    rig.env.presentWindowRecordingPicker = [&](bool appCore, std::function<void(std::optional<quint32>)> done) {
+      appCoreFlags << appCore;
+      pending = std::move(done);
+    };
+    rig.reinstall();
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::menu);
+    QVERIFY(pending);
+    std::exchange(pending, nullptr)(std::nullopt);
+    QVERIFY(log.contains("🎬 Window selection cancelled"));
+    QVERIFY(!rig.manager->isRecording());
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::menu);
+    std::exchange(pending, nullptr)(77u);
+    QCOMPARE(rig.integration->picks, QStringList{"window:77"});
+    QVERIFY(rig.manager->isRecording());
+    QCOMPARE(appCoreFlags, (QList<bool>{false, false}));
+    QVERIFY(rig.hooks.contains("showControlBarForWindowRecording"));
+  }
+
+  void focusTargetWithSeveralDisplaysRecordsThePickedDisplay() {
+    RecordingManagerRig rig;
+    rig.settings->setDisplayMode(QStringLiteral("multi"));
+    rig.settings->setRecordingTarget(QStringLiteral("current"));
+    rig.env.presentDisplayRecordingPicker = [](auto done) {
+      done(RecordingManagerEnvironment::DisplayPick{5, QStringLiteral("Left")});
+    };
+    rig.reinstall();
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::menu);
+    QCOMPARE(rig.integration->picks, QStringList{"display:5"});
+    QVERIFY(rig.manager->isRecording());
+  }
+
+  void regionTargetsWithoutTheSelectorAnswerCancelled() {
+    LogCapture log;
+    RecordingManagerRig rig;
+    rig.settings->setRecordingTarget(QStringLiteral("region"));
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::menu);
+    rig.scheduler.runPending();
+    QVERIFY(log.contains("🎬 Region selection cancelled"));
+    QVERIFY(!rig.manager->isRecording());
+    QVERIFY(rig.engine.starts.isEmpty());
+  }
+
+  void stopSavesEveryUsableFileAndTellsTheUser_data() {
+    QTest::addColumn<QList<qint64>>("sizes");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("reveals");
+    QTest::newRow("three displays") << QList<qint64>{4096, 4096, 4096} << "Recording Saved | Saved 3 recordings to Videos"
+                                    << "end: Recording saved" << 3 << 1;
+    QTest::newRow("one file") << QList<qint64>{4096} << "Recording Saved | Saved recording to Videos"
+                              << "end: Recording saved" << 1 << 1;
+    QTest::newRow("one too small") << QList<qint64>{4096, 2047}
+                                   << "Recording Not Saved | Recording was not saved (file missing)."
+                                   << "end: Verify failed" << 1 << 0;
+    QTest::newRow("no file") << QList<qint64>{} << "Recording Not Saved | Recording was not saved (file missing)."
+                             << "end: Verify failed" << 0 << 0;
+  }
+  void stopSavesEveryUsableFileAndTellsTheUser() {
+    QFETCH(QList<qint64>, sizes);
+    QFETCH(QString, notice);
+    QFETCH(QString, end);
+    QFETCH(int, records);
+    QFETCH(int, reveals);
+    RecordingManagerRig rig;
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    rig.answerStart();
+    rig.notifications.clear();
+    QList<QUrl> files;
+    for (int i = 0; i < sizes.size(); ++i) files << rig.file(QStringLiteral("movie-%1.mov").arg(i), sizes[i]);
+    rig.manager->stopRecording();
+    QCOMPARE(rig.engine.stops.size(), 1);
+    rig.answerStop(files);
+    QVERIFY(!rig.manager->isRecording());
+    QCOMPARE(rig.notifications, QStringList{notice});
+    QCOMPARE(rig.history.size(), records);
+    QCOMPARE(rig.reveals.size(), reveals);
+    QCOMPARE(rig.run.last(), end);
+    QVERIFY(rig.run.contains(QStringLiteral("stopping: Stopping MobilityCore recording")));
+    QVERIFY(rig.run.contains(QStringLiteral("verify: ") + RecordingManager::describeRecordedFiles(files)));
+    QCOMPARE(rig.run.count(end), 1);  // the falling edge left the closing to the stop
+    if (end == QLatin1String("end: Verify failed")) {
+      QStringList paths;
+      for (const QUrl& f : files) paths << f.toLocalFile();
+      QCOMPARE(rig.diagnostics.last(), QStringLiteral("mobilitycore save.verify: ") + paths.join('\n'));
+    }
+    QVERIFY(rig.hooks.contains("hideControlBar"));
+    QVERIFY(rig.hooks.contains("cancelRegionSelection"));
+  }
+
+  void stopFailureAndStopWhileIdle() {
+    LogCapture log;
+    RecordingManagerRig rig;
+    rig.manager->stopRecording();
+    QVERIFY(log.hasLine("🎬 Not currently recording"));
+    QVERIFY(rig.engine.stops.isEmpty());
+    QVERIFY(rig.run.isEmpty() && rig.hooks.isEmpty());
+
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    rig.answerStart();
+    rig.manager->stopRecording();
+    rig.answerStop(EngineFailure(PlatformError{QStringLiteral("Test"), 2, QStringLiteral("writer broke")}));
+    QCOMPARE(rig.notifications.last(), QStringLiteral("Recording Not Saved | Recording was not saved (file missing)."));
+    QCOMPARE(rig.run.mid(rig.run.size() - 2),
+             (QStringList{"failed: Failed to finalize: writer broke", "end: Finalize failed"}));
+  }
+
+  void stopFollowsTheEngineTheRecordingStartedWith() {
+    RecordingManagerRig rig;
+    rig.settings->setRecordingEngine(QStringLiteral("appcore"));
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::menu);
+    rig.scheduler.runPending();
+    rig.answerStart();
+    // The engine setting changes under a running recording (a preset, a stale window).
+    rig.settings->setRecordingEngine(QStringLiteral("cameracore"));
+    rig.manager->stopRecording();
+    QCOMPARE(rig.engine.stops.size(), 1);
+    QVERIFY(rig.run.contains("stopping: Stopping AppCore recording"));
+    rig.answerStop(EngineResult<QList<QUrl>>(EngineFailure(PlatformError{QStringLiteral("T"), 1, QStringLiteral("x")})));
+    QCOMPARE(rig.diagnostics.last(), QStringLiteral("appcore finalize.stop: x"));
+  }
+
+  void engineStatesDriveTheMirrorTheFlagAndTheRun() {
+    RecordingManagerRig rig;
+    const auto post = [&](MobilityCoreState s) {
+      rig.center.post(QStringLiteral("MobilityCoreStateChanged"), QVariant::fromValue(s));
+    };
+    post(MobilityCoreState::recording);
+    QVERIFY(rig.manager->isRecording());
+    QCOMPARE(rig.run.first(), QStringLiteral("begin recording: Run started"));
+    post(MobilityCoreState::paused);
+    QCOMPARE(rig.manager->mobilityCoreState(), MobilityCoreState::paused);
+    QVERIFY(rig.hooks.contains("pausedOverlay"));
+    QVERIFY(rig.manager->isCurrentRecordingPaused());
+    post(MobilityCoreState::stopping);
+    QVERIFY(!rig.manager->isRecording());
+    QCOMPARE(rig.run.last(), QStringLiteral("end: Recording inactive"));
+    // No object: the facade's own state.
+    rig.center.post(QStringLiteral("MobilityCoreStateChanged"));
+    QCOMPARE(rig.manager->mobilityCoreState(), MobilityCoreState::idle);
+  }
+
+  void pauseAndResumeAreGatedByTheEngineState() {
+    LogCapture log;
+    RecordingManagerRig rig;
+    rig.manager->pauseRecording();
+    QVERIFY(log.hasLine("⚠️ RecordingManager: Pause ignored — engine state idle, mirror idle"));
+    rig.manager->resumeRecording();
+    QVERIFY(log.hasLine("⚠️ RecordingManager: Resume ignored — engine state idle, mirror idle"));
+    rig.scheduler.runPending();
+    QVERIFY(rig.script->calls.isEmpty());
+
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    rig.answerStart();
+    rig.startFacade();
+    QCOMPARE(rig.integration->facade.state(), MobilityCoreState::recording);
+    rig.manager->pauseRecording();
+    rig.scheduler.runPending();
+    QVERIFY(log.contains("⏸️ RecordingManager: Screen recording paused"));
+    QVERIFY(rig.run.contains("paused: Screen recording paused"));
+    QCOMPARE(rig.integration->facade.state(), MobilityCoreState::paused);
+    rig.manager->resumeRecording();
+    rig.scheduler.runPending();
+    QVERIFY(log.contains("▶️ RecordingManager: Screen recording resumed"));
+    QVERIFY(rig.run.contains("resumed: Screen recording resumed"));
+    QCOMPARE(rig.script->calls, (QList<QString>{"start", "pause", "resume"}));
+  }
+
+  void workspaceActivationPausesExclusionScanningWhileRecording() {
+    RecordingManagerRig rig;
+    QStringList posted;
+    for (const char* name : {"PauseExclusionScanning", "ResumeExclusionScanning", "GameModeActivated", "GameModeDeactivated"})
+      rig.center.addObserver(QString::fromLatin1(name), [&posted, name](const Notification& n) {
+        posted << QString::fromLatin1(name) + (n.userInfo.contains("gameMode") ? QStringLiteral(" game") : QString());
+      });
+    rig.env.bundleIdentifierOfProcess = [](qint32 pid) -> std::optional<QString> {
+      return pid == 7 ? QStringLiteral("org.example.Game") : QStringLiteral("org.example.Editor");
+    };
+    rig.env.isGame = [](const QString& id) { return id == QLatin1String("org.example.Game"); };
+    rig.reinstall();
+    const auto activate = [&](int pid) {
+      rig.workspace.post(QStringLiteral("QuilloraWorkspaceDidActivateApplication"), {}, {{"pid", pid}});
+      rig.scheduler.runPending();
+    };
+    activate(3);
+    QVERIFY(posted.isEmpty());  // not recording
+    rig.center.post(QStringLiteral("MobilityCoreStateChanged"), QVariant::fromValue(MobilityCoreState::recording));
+    activate(3);
+    QCOMPARE(posted, QStringList{"PauseExclusionScanning"});
+    rig.scheduler.advance(2999);
+    QCOMPARE(posted.size(), 1);
+    rig.scheduler.advance(1);
+    QCOMPARE(posted, (QStringList{"PauseExclusionScanning", "ResumeExclusionScanning"}));
+    posted.clear();
+    activate(7);
+    QCOMPARE(posted, (QStringList{"PauseExclusionScanning game", "GameModeActivated"}));
+    activate(3);  // switching away from the game
+    QCOMPARE(posted.mid(2, 2), (QStringList{"GameModeDeactivated", "ResumeExclusionScanning"}));
+  }
+
+  void recordedFileDescriptions() {
+    RecordingManagerRig rig;
+    const QUrl file = rig.file(QStringLiteral("a.mov"), 3000);
+    QCOMPARE(RecordingManager::describeRecordedFiles({}), QStringLiteral("files=0"));
+    QCOMPARE(RecordingManager::describeRecordedFiles({file, QUrl::fromLocalFile(rig.home.filePath("missing.mov"))}),
+             QStringLiteral("path=%1 size_bytes=3000; path=%2 size_bytes=unknown")
+                 .arg(file.toLocalFile(), rig.home.filePath("missing.mov")));
+  }
+};
+
+QUILLORA_TEST_MAIN(TestRecordingManager)
+#include "test_recording_manager.moc"
