@@ -2,6 +2,8 @@
 
 #include "app/notifications/capture_save_completion_feedback.h"
 #include "capture/screenshot/window_selection_eligibility.h"
+#include "capture/targets/display_picker_result.h"
+#include "capture/targets/display_recording_picker_controller.h"
 #include "capture/targets/window_manager_overlay_controller.h"
 #include "diagnostics/capture_run.h"
 #include "diagnostics/capture_run_observer.h"
@@ -86,6 +88,13 @@ void installRecordingManagerServices() {
               done(chosen);
             });
       };
+  env.presentDisplayRecordingPicker = [](std::function<void(std::optional<RecordingManagerEnvironment::DisplayPick>)> done) {
+    DisplayRecordingPickerController::shared().present(
+        DisplayRecordingPickerIntent::recordStart, [done](std::optional<DisplayPickerResult> result) {
+          if (!result) return done(std::nullopt);
+          done(RecordingManagerEnvironment::DisplayPick{result->displayID, result->outputFileNameSegment});
+        });
+  };
   env.isWindowPickerActive = [] { return WindowManagerOverlayController::shared().isSelectionActive(); };
   env.dismissWindowPicker = [] { WindowManagerOverlayController::shared().dismissPicker(); };
   // The control bar's window is not part of this build; hiding it still retires the placements

@@ -219,6 +219,25 @@ class StartupWiringTest : public QObject {
     RecordingManager::shared().setRecording(false);
   }
 
+  // Once the recording engines are installed, a recording of the focus target asks the display
+  // picker, for a recording.
+  void focusDisplayRecordingsAskTheDisplayPicker() {
+    QVERIFY(m_hooks.prepareRecordingOutputAccess);
+    m_hooks.prepareRecordingOutputAccess();
+    const auto& present = RecordingManager::shared().environment().presentDisplayRecordingPicker;
+    QVERIFY(present);
+    int answers = 0;
+    present([&](std::optional<RecordingManagerEnvironment::DisplayPick> pick) {
+      ++answers;
+      QVERIFY(!pick);
+    });
+    DisplayRecordingPickerController& picker = DisplayRecordingPickerController::shared();
+    QVERIFY(picker.isPresenting());
+    QVERIFY(picker.intent() == DisplayRecordingPickerIntent::recordStart);
+    picker.cancelSelection();
+    QCOMPARE(answers, 1);
+  }
+
  private:
   std::unique_ptr<TestEnvironment::IsolatedHome> m_home;
   StartupHooks m_hooks;
