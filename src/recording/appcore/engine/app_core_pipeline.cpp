@@ -1,6 +1,7 @@
 #include "recording/appcore/engine/app_core_pipeline.h"
 
 #include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/capture/x11_window_client_size.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/media/pulse_audio_capture.h"
@@ -20,7 +21,6 @@
 #include <QThread>
 #include <QFileInfo>
 #include <QSemaphore>
-#include <xcb/xcb.h>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -52,22 +52,6 @@ void appCorePipelineDiagnostics(SubsystemDiagnosticsBuffer::Level level, const Q
   SubsystemDiagnosticsBuffer::appCore().append(level, event, message, detail);
 }
 
-std::optional<QSize> appCoreWindowClientSize(quint32 windowID) {
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  if (!c || xcb_connection_has_error(c)) {
-    if (c) xcb_disconnect(c);
-    return std::nullopt;
-  }
-  std::optional<QSize> size;
-  xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(c, xcb_get_geometry(c, windowID), nullptr);
-  if (reply) {
-    size = QSize(reply->width, reply->height);
-    std::free(reply);
-  }
-  xcb_disconnect(c);
-  return size;
-}
-
 }  // namespace
 
 bool appCoreRunBounded(SerialQueue& queue, std::function<void()> task, int timeoutMs) {
@@ -87,7 +71,7 @@ quint32 appCoreDisplayIDForWindow(const ShareableWindow& window, const Shareable
 }
 
 QSize appCoreWindowCaptureSize(const ShareableWindow& window) {
-  const QSize size = appCoreWindowClientSize(window.windowID)
+  const QSize size = x11WindowClientSize(window.windowID)
                          .value_or(QSize(int(window.frame.width()), int(window.frame.height())));
   return QSize(size.width() & ~1, size.height() & ~1);
 }

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSemaphore>
 #include <algorithm>
 #include <limits>
@@ -78,25 +77,8 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::preflight() {
       break;
   }
 
-  const auto asCore = [](const EngineFailure& failure) {
-    if (failure.coreError()) return failure;
-    return EngineFailure(MobilityCoreError::make(MobilityCoreError::Kind::outputDirectoryInaccessible));
-  };
-  if (auto failure = MobilityCoreOutputManager::verifyOutputDirectoryWritable(options.outputDirectory))
-    return asCore(*failure);
-
-  const QString probe = QDir(options.outputDirectory.toLocalFile()).filePath(QStringLiteral(".quillora_preflight_test"));
-  {
-    QSaveFile file(probe);
-    QString error;
-    if (!file.open(QIODevice::WriteOnly) || file.write("test") != 4 || !file.commit()) error = file.errorString();
-    else if (!QFile::remove(probe)) error = QStringLiteral("the test file could not be removed");
-    if (!error.isEmpty()) {
-      qlog(QStringLiteral("❌ AppCore Preflight: Write access test failed - ") + error);
-      return EngineFailure(MobilityCoreError::make(MobilityCoreError::Kind::outputDirectoryInaccessible));
-    }
-  }
-  qlog(QStringLiteral("✅ AppCore Preflight: Write access verified"));
+  if (auto failure = MobilityCoreOutputManager::verifyPreflightWriteAccess(options.outputDirectory, QStringLiteral("AppCore")))
+    return failure;
 
   const qint64 required = requiredFreeBytes(options);
   qint64 available = 0;
@@ -104,7 +86,7 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::preflight() {
     available = m_hooks.availableCapacity().value_or(0);
   } else {
     const auto capacity = MobilityCoreOutputManager::availableCapacity(options.outputDirectory);
-    if (!capacity) return asCore(capacity.failure());
+    if (!capacity) return MobilityCoreOutputManager::asOutputDirectoryFailure(capacity.failure());
     available = capacity.value().value_or(0);
   }
   if (available < required) return EngineFailure(MobilityCoreError::diskSpaceInsufficient(required, available));

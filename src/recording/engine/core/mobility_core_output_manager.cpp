@@ -1,5 +1,7 @@
 #include "recording/engine/core/mobility_core_output_manager.h"
 
+#include "platform/foundation/log.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +43,26 @@ std::optional<EngineFailure> ensureFreeSpace(const QUrl& url, qint64 requiredByt
   if (!capacity) return capacity.failure();
   const qint64 available = capacity.value().value_or(0);
   if (available < requiredBytes) return EngineFailure(MobilityCoreError::diskSpaceInsufficient(requiredBytes, available));
+  return std::nullopt;
+}
+
+EngineFailure asOutputDirectoryFailure(const EngineFailure& failure) {
+  if (failure.coreError()) return failure;
+  return EngineFailure(MobilityCoreError::make(MobilityCoreError::Kind::outputDirectoryInaccessible));
+}
+
+std::optional<EngineFailure> verifyPreflightWriteAccess(const QUrl& folder, const QString& logPrefix) {
+  if (auto failure = verifyOutputDirectoryWritable(folder)) return asOutputDirectoryFailure(*failure);
+  const QString probe = QDir(folder.toLocalFile()).filePath(QStringLiteral(".quillora_preflight_test"));
+  QSaveFile file(probe);
+  QString error;
+  if (!file.open(QIODevice::WriteOnly) || file.write("test") != 4 || !file.commit()) error = file.errorString();
+  else if (!QFile::remove(probe)) error = QStringLiteral("the test file could not be removed");
+  if (!error.isEmpty()) {
+    qlog(QStringLiteral("❌ %1 Preflight: Write access test failed - %2").arg(logPrefix, error));
+    return EngineFailure(MobilityCoreError::make(MobilityCoreError::Kind::outputDirectoryInaccessible));
+  }
+  qlog(QStringLiteral("✅ %1 Preflight: Write access verified").arg(logPrefix));
   return std::nullopt;
 }
 

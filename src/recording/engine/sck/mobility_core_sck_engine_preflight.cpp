@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSemaphore>
 #include <algorithm>
 #include <cmath>
@@ -64,25 +63,8 @@ std::optional<EngineFailure> MobilityCoreSCKEngine::preflight(const MobilityCore
       break;
   }
 
-  const auto asCore = [](const EngineFailure& failure) {
-    if (failure.coreError()) return failure;
-    return EngineFailure(MobilityCoreError::make(MobilityCoreError::Kind::outputDirectoryInaccessible));
-  };
-  if (auto failure = MobilityCoreOutputManager::verifyOutputDirectoryWritable(options.outputDirectory))
-    return asCore(*failure);
-
-  const QString probe = QDir(options.outputDirectory.toLocalFile()).filePath(QStringLiteral(".quillora_preflight_test"));
-  {
-    QSaveFile file(probe);
-    QString error;
-    if (!file.open(QIODevice::WriteOnly) || file.write("test") != 4 || !file.commit()) error = file.errorString();
-    else if (!QFile::remove(probe)) error = QStringLiteral("the probe file could not be removed");
-    if (!error.isEmpty()) {
-      qlog(QStringLiteral("❌ MobilityCore Preflight: Write access test failed - ") + error);
-      return EngineFailure(MobilityCoreError::make(MobilityCoreError::Kind::outputDirectoryInaccessible));
-    }
-  }
-  qlog(QStringLiteral("✅ MobilityCore Preflight: Write access verified"));
+  if (auto failure = MobilityCoreOutputManager::verifyPreflightWriteAccess(options.outputDirectory, QStringLiteral("MobilityCore")))
+    return failure;
 
   int largestWidth = 0;
   int largestHeight = 0;
@@ -108,7 +90,7 @@ std::optional<EngineFailure> MobilityCoreSCKEngine::preflight(const MobilityCore
   }
   const qint64 required = requiredFreeBytes(options, activeDisplay, largestWidth, largestHeight, displayCount);
   const auto available = MobilityCoreOutputManager::availableCapacity(options.outputDirectory);
-  if (!available) return asCore(available.failure());
+  if (!available) return MobilityCoreOutputManager::asOutputDirectoryFailure(available.failure());
   const qint64 have = available.value().value_or(0);
   if (have < required) return EngineFailure(MobilityCoreError::diskSpaceInsufficient(required, have));
   qlog(QStringLiteral("✅ MobilityCore Preflight: Disk space verified - %1 GB required")

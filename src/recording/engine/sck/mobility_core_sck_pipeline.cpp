@@ -1,6 +1,7 @@
 #include "recording/engine/sck/mobility_core_sck_pipeline.h"
 
 #include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/capture/x11_window_client_size.h"
 #include "platform/foundation/iso8601.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QSemaphore>
 #include <QThread>
-#include <xcb/xcb.h>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -26,24 +26,6 @@ namespace {
 
 constexpr int kStreamAnswerMs = 10000;
 constexpr int kWriterFinishMs = 15 * 60 * 1000;
-
-// The window's own pixels, as the stream delivers them: its client area, without the window
-// manager's frame that the shareable window's frame includes. None when the server does not say.
-std::optional<QSize> sckWindowClientSize(quint32 windowID) {
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  if (!c || xcb_connection_has_error(c)) {
-    if (c) xcb_disconnect(c);
-    return std::nullopt;
-  }
-  std::optional<QSize> size;
-  xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(c, xcb_get_geometry(c, windowID), nullptr);
-  if (reply) {
-    size = QSize(reply->width, reply->height);
-    std::free(reply);
-  }
-  xcb_disconnect(c);
-  return size;
-}
 
 QString sckDoubleText(double value) {
   QString text = QString::number(value, 'g', 15);
@@ -111,7 +93,7 @@ EngineResult<std::shared_ptr<MobilityCoreSCKEngine::Pipeline>> MobilityCoreSCKEn
 
   if (r.window) {
     const ShareableWindow& window = *r.window;
-    const QSize client = sckWindowClientSize(window.windowID).value_or(window.frame.size().toSize());
+    const QSize client = x11WindowClientSize(window.windowID).value_or(window.frame.size().toSize());
     const int w = client.width();
     const int h = client.height();
     p->evenW = w & ~1;
