@@ -183,16 +183,21 @@ EngineResult<MobilityCoreCaptureMode> AppCoreRecordingAdapter::resolveCaptureMod
   return MobilityCoreCaptureMode::currentDisplay();
 }
 
-MobilityCoreOptions AppCoreRecordingAdapter::makeOptions(const RecordingStartPlan& plan,
-                                                         const RecordingPendingTargets& pending) const {
-  const AppSettings& s = settings();
+MobilityCoreOptions RecordingEngineAdapter::baseOptions(const RecordingStartPlan& plan, bool appCore) const {
   MobilityCoreOptions options;
   options.allDisplaysPrimaryDisplayID.reset();
   options.multiRegionMicTargetID.reset();
   options.recordingOutputFileNameSegmentOverride = plan.filenameOverride;
   applyQuality(options, plan.quality);
-  options.useAppCoreEngine = true;
+  options.useAppCoreEngine = appCore;
   applyFormat(options);
+  return options;
+}
+
+MobilityCoreOptions AppCoreRecordingAdapter::makeOptions(const RecordingStartPlan& plan,
+                                                         const RecordingPendingTargets& pending) const {
+  const AppSettings& s = settings();
+  MobilityCoreOptions options = baseOptions(plan, true);
   options.enableSystemAudioCapture = true;
   qlog(QStringLiteral("🔊 AppCore configure: user-facing audio capture mode=") + s.appCoreAudioCaptureMode() +
        QStringLiteral(" (routing uses session state at record start)"));
@@ -298,13 +303,7 @@ EngineResult<MobilityCoreCaptureMode> MobilityCoreRecordingAdapter::resolveCaptu
 MobilityCoreOptions MobilityCoreRecordingAdapter::makeOptions(const RecordingStartPlan& plan,
                                                               const RecordingPendingTargets& pending) const {
   const AppSettings& s = settings();
-  MobilityCoreOptions options;
-  options.allDisplaysPrimaryDisplayID.reset();
-  options.multiRegionMicTargetID.reset();
-  options.recordingOutputFileNameSegmentOverride = plan.filenameOverride;
-  applyQuality(options, plan.quality);
-  options.useAppCoreEngine = false;
-  applyFormat(options);
+  MobilityCoreOptions options = baseOptions(plan, false);
   options.captureMicrophone = s.recordMicrophone();
   options.enableCamera = s.cameraEnabled();
   const QString cameraID = s.selectedCameraDeviceID();

@@ -52,6 +52,9 @@ class RecordingEngineAdapter {
   // fps and bit rate from the plan's quality word; an unknown word logs and takes medium.
   void applyQuality(MobilityCoreOptions& options, const QString& quality) const;
   void applyFormat(MobilityCoreOptions& options) const;
+  // What every engine's options start from: no primary or microphone target yet, the plan's file
+  // name, its quality and the stored format.
+  MobilityCoreOptions baseOptions(const RecordingStartPlan& plan, bool appCore) const;
   // The microphone window of a multi-window recording (slot counted from 1), when it applies.
   std::optional<quint32> multiWindowMicWindowID(const QString& target, const RecordingPendingTargets& pending) const;
   // The shared part of the two capture-mode tables; `label` names the adapter in log lines.
