@@ -23,6 +23,10 @@ struct PulseAudioCapture::Private {
   uint32_t currentSourceIndex = PA_INVALID_INDEX;
   int64_t nextStartNs = -1;  // where the next buffer continues the last one
   int64_t lastStartNs = -1;
+  // Host time at which the newest pending sample was captured, taken when it was read (-1 until
+  // the server has reported its timing).
+  int64_t pendingEndNs = -1;
+  pa_time_event* handOverTimer = nullptr;
   std::atomic<bool> streaming{false};
   std::atomic<uint64_t> streamGeneration{0};
 
@@ -50,7 +54,9 @@ struct PulseAudioCapture::Private {
   static void onSubscription(pa_context* c, pa_subscription_event_type_t t, uint32_t index, void* userdata);
   static void onStreamState(pa_stream* s, void* userdata);
   static void onStreamRead(pa_stream* s, size_t bytes, void* userdata);
-  void emitBuffers(size_t newFrames);
+  static void onHandOver(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* userdata);
+  void noteCaptureTime();
+  void emitBuffers();
   void disconnectStreamLocked();
 };
 
@@ -113,28 +119,52 @@ void PulseAudioCapture::Private::onStreamRead(pa_stream* s, size_t, void* userda
     newFrames += values / 2;
     pa_stream_drop(s);
   }
-  if (newFrames) d->emitBuffers(newFrames);
+  if (!newFrames) return;
+  d->noteCaptureTime();
+  // Some sources hand over seconds of sound at once, spread over many reads a moment apart.
+  // Reads are gathered for a few milliseconds and handed on together, so such a burst comes as
+  // a few longer buffers rather than hundreds of short ones that overflow a writer's feeder.
+  if (!d->handOverTimer)
+    d->handOverTimer = pa_context_rttime_new(d->context, pa_rtclock_now() + kHandOverDelayUs, &Private::onHandOver, d);
+  if (!d->handOverTimer) d->emitBuffers();
 }
 
-void PulseAudioCapture::Private::emitBuffers(size_t) {
-  const size_t bufferValues = size_t(kFramesPerBuffer) * 2;
-  if (pending.size() < bufferValues) return;
-  // The newest sample read was captured `latency` ago; earlier samples lie before it. Until the
-  // server has reported its timing (a few milliseconds after the start) the data waits, unless
-  // half a second has piled up.
+void PulseAudioCapture::Private::onHandOver(pa_mainloop_api* api, pa_time_event* event, const struct timeval*,
+                                            void* userdata) {
+  auto* d = static_cast<Private*>(userdata);
+  api->time_free(event);
+  if (d->handOverTimer == event) d->handOverTimer = nullptr;
+  d->emitBuffers();
+}
+
+// The newest sample read was captured `latency` ago.
+void PulseAudioCapture::Private::noteCaptureTime() {
   pa_usec_t latency = 0;
   int negative = 0;
-  if (pa_stream_get_latency(stream, &latency, &negative) < 0) {
-    if (pending.size() < size_t(sampleRate) + bufferValues) return;
-    latency = 0;
-  }
+  if (pa_stream_get_latency(stream, &latency, &negative) < 0) return;
   if (negative) latency = 0;
-  const MediaTime now = MediaTime::hostNow();
-  const int64_t endNs = now.value() - int64_t(latency) * 1000;
+  pendingEndNs = MediaTime::hostNow().value() - int64_t(latency) * 1000;
+}
+
+void PulseAudioCapture::Private::emitBuffers() {
+  const size_t bufferValues = size_t(kFramesPerBuffer) * 2;
+  if (pending.size() < bufferValues) return;
+  // Earlier samples lie before the newest one. Until the server has reported its timing (a few
+  // milliseconds after the start) the data waits, unless a second has piled up.
+  int64_t endNs = pendingEndNs;
+  if (endNs < 0) {
+    if (pending.size() < size_t(sampleRate) + bufferValues) return;
+    endNs = MediaTime::hostNow().value();
+  }
   int64_t framesBefore = int64_t(pending.size() / 2);
   size_t offset = 0;
-  const int64_t bufferNs = int64_t(kFramesPerBuffer) * 1000000000LL / int64_t(sampleRate);
+  // Up to kMaxBuffersPerHandOver buffers of kFramesPerBuffer; a longer burst comes in buffers
+  // of up to four times that length, short enough to place a pause's edges within 0.1 s.
+  const size_t whole = pending.size() / bufferValues;
+  const size_t perBuffer = std::min<size_t>(4, (whole + kMaxBuffersPerHandOver - 1) / kMaxBuffersPerHandOver);
   while (pending.size() - offset >= bufferValues) {
+    const size_t takeValues = std::min(perBuffer, (pending.size() - offset) / bufferValues) * bufferValues;
+    const int64_t takeFrames = int64_t(takeValues / 2);
     const int64_t estimateNs = endNs - framesBefore * 1000000000LL / int64_t(sampleRate);
     // Buffers follow one another on the sample clock. The latency estimate re-anchors them when
     // they drift from it by more than 100 ms: later after lost data or a stalled server, earlier
@@ -144,11 +174,11 @@ void PulseAudioCapture::Private::emitBuffers(size_t) {
     if (startNs < 0 || estimateNs > startNs + 100000000LL) startNs = estimateNs;
     else if (estimateNs < startNs - 100000000LL) startNs = std::max(estimateNs, lastStartNs + 1);
     lastStartNs = startNs;
-    nextStartNs = startNs + bufferNs;
-    std::vector<float> samples(pending.begin() + long(offset), pending.begin() + long(offset + bufferValues));
+    nextStartNs = startNs + takeFrames * 1000000000LL / int64_t(sampleRate);
+    std::vector<float> samples(pending.begin() + long(offset), pending.begin() + long(offset + takeValues));
     AudioSampleBuffer buffer(std::move(samples), 2, sampleRate, MediaTime(startNs, MediaTime::kHostTimescale));
-    offset += bufferValues;
-    framesBefore -= kFramesPerBuffer;
+    offset += takeValues;
+    framesBefore -= takeFrames;
     if (callbacks.onBuffer) callbacks.onBuffer(buffer);
   }
   pending.erase(pending.begin(), pending.begin() + long(offset));
@@ -162,7 +192,12 @@ void PulseAudioCapture::Private::disconnectStreamLocked() {
   pa_stream_disconnect(stream);
   pa_stream_unref(stream);
   stream = nullptr;
+  if (handOverTimer) {
+    pa_threaded_mainloop_get_api(mainloop)->time_free(handOverTimer);
+    handOverTimer = nullptr;
+  }
   pending.clear();
+  pendingEndNs = -1;
   nextStartNs = -1;
   lastStartNs = -1;
   currentSourceIndex = PA_INVALID_INDEX;

@@ -34,6 +34,10 @@ class PulseAudioCapture {
   };
 
   static constexpr int kFramesPerBuffer = 1024;
+  // Reads that arrive within this many microseconds are handed on together; one hand-over gives
+  // at most this many buffers unless a burst needs longer ones.
+  static constexpr unsigned kHandOverDelayUs = 5000;
+  static constexpr size_t kMaxBuffersPerHandOver = 16;
 
   PulseAudioCapture(double sampleRate, Callbacks callbacks);
   ~PulseAudioCapture();

@@ -181,10 +181,8 @@ class AppCoreRecordSessionTest : public QObject {
     QVERIFY(ffmpeg.waitForFinished(60000));
     const QString log = QString::fromUtf8(ffmpeg.readAllStandardError());
     QVERIFY(std::abs(recordTrackPitch(path, 0) - 440) < 20);
-    // Known fault, still open: on a quiet machine the microphone track has gaps of 0.1-0.4 s
-    // after time zero and after the resume. Reported as a skip, not a pass, until it is mended.
-    if (log.contains(QStringLiteral("silence_start")))
-      QSKIP(qPrintable(QStringLiteral("microphone gaps after start/resume: ") + log.right(400)));
+    // No hole in the microphone track, after time zero or after the resume.
+    QVERIFY2(!log.contains(QStringLiteral("silence_start")), qPrintable(log.right(400)));
   }
 
   // Window mode records one window with one application's sound from its own input, and leaves

@@ -1,0 +1,69 @@
+#include "platform/testing/test_registry.h"
+
+#include "platform/media/audio_sample_buffer.h"
+#include "platform/media/media_time.h"
+#include "platform/media/pulse_audio_capture.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTest>
+#include <vector>
+
+namespace {
+struct ArrivedPulseBuffer {
+  qint64 arrivedMs;
+  int64_t startNs;
+  int64_t frames;
+};
+}  // namespace
+
+class TestPulseAudioCapture : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The test session's sine source hands over about two seconds of sound at a time. Such a burst
+  // must come as a few contiguous buffers: hundreds at once overflow a recording's audio feeder
+  // and leave holes in the file.
+  void aBurstyDeliveryComesAsFewContiguousBuffers() {
+    QMutex mutex;
+    std::vector<ArrivedPulseBuffer> arrived;
+    QElapsedTimer clock;
+    clock.start();
+    PulseAudioCapture::Callbacks callbacks;
+    callbacks.onBuffer = [&](const AudioSampleBuffer& buffer) {
+      QMutexLocker lock(&mutex);
+      arrived.push_back({clock.elapsed(), buffer.presentationTime().value(), buffer.frameCount()});
+    };
+    PulseAudioCapture capture(48000, callbacks);
+    QString error;
+    QVERIFY2(capture.connect(&error), qPrintable(error));
+    QVERIFY2(capture.startStream(QStringLiteral("quillora_sine"), &error), qPrintable(error));
+    QTest::qWait(4500);
+    capture.stopStream();
+
+    QMutexLocker lock(&mutex);
+    QVERIFY(arrived.size() > 4);
+    int64_t frames = 0;
+    size_t inOneGo = 1;
+    size_t mostInOneGo = 1;
+    for (size_t i = 0; i < arrived.size(); ++i) {
+      frames += arrived[i].frames;
+      QCOMPARE(arrived[i].frames % PulseAudioCapture::kFramesPerBuffer, 0);
+      QVERIFY(arrived[i].frames <= 4 * PulseAudioCapture::kFramesPerBuffer);
+      if (i == 0) continue;
+      inOneGo = arrived[i].arrivedMs - arrived[i - 1].arrivedMs <= 2 ? inOneGo + 1 : 1;
+      mostInOneGo = std::max(mostInOneGo, inOneGo);
+      // Each buffer continues the one before on the sample clock.
+      const int64_t expected = arrived[i - 1].startNs + arrived[i - 1].frames * 1000000000LL / 48000;
+      QVERIFY2(std::abs(arrived[i].startNs - expected) < 1000000,
+               qPrintable(QStringLiteral("buffer %1 starts %2 ns off").arg(i).arg(arrived[i].startNs - expected)));
+    }
+    QVERIFY2(mostInOneGo <= 2 * PulseAudioCapture::kMaxBuffersPerHandOver, qPrintable(QString::number(mostInOneGo)));
+    // Nothing read was lost: at least the two seconds the source handed over in full.
+    QVERIFY2(frames >= 2 * 48000, qPrintable(QString::number(frames)));
+  }
+};
+
+QUILLORA_TEST_MAIN(TestPulseAudioCapture)
+#include "test_pulse_audio_capture_session.moc"
