@@ -86,15 +86,20 @@ class GlassyStylesTest : public QObject {
       QVERIFY(colourDistance(second, over(fill, background)) > 3);
     }
     if (compact) {
-      // Inside RR(12) near the corner but outside where RR(16) would round: painted.
-      const QPainterPath r12 = ThemePaint::roundedRect(plate, 12), r16 = ThemePaint::roundedRect(plate, 16);
+      // A plate tall enough for both radii: inside RR(12) near the corner but outside where RR(16)
+      // would round, it is painted.
+      GlassyButtonArgs tall = args;
+      tall.font = themedFont(QFont(), 40, QFont::Normal);
+      const QImage big = paintGlass(QStringLiteral("glass-tall"), ctx, tall, 0);
+      const QRectF bigPlate = ModernThemeControls::glassyPlateRect(QRectF(big.rect()), tall);
+      const QPainterPath r12 = ThemePaint::roundedRect(bigPlate, 12), r16 = ThemePaint::roundedRect(bigPlate, 16);
       QPointF probe;
-      for (double d = 0.5; d < 16 && probe.isNull(); d += 0.5) {
-        const QPointF q = plate.topLeft() + QPointF(d + 1.5, d + 1.5);
-        if (r12.contains(q) && !r16.contains(q)) probe = q;
+      for (double d = 0.5; d < 16 && probe.isNull(); d += 0.1) {
+        const QPointF q = bigPlate.topLeft() + QPointF(d, d);
+        if (r12.contains(q - QPointF(0.35, 0.35)) && !r16.contains(q)) probe = q;
       }
       QVERIFY(!probe.isNull());
-      QVERIFY(colourDistance(pixelAt(image, probe), background) > 30);
+      QVERIFY(colourDistance(pixelAt(big, probe), background) > 30);
     }
   }
 
@@ -107,9 +112,17 @@ class GlassyStylesTest : public QObject {
     const QRectF plate = ModernThemeControls::glassyPlateRect(QRectF(rest.rect()), args);
     const QPointF edge(plate.left() + 0.5, plate.center().y());
     QVERIFY(colourDistance(pixelAt(rest, edge), pixelAt(pressed, edge)) > 20);
-    // 2.5 % of the width in from the left edge, the pressed border is there instead.
-    const QPointF moved(plate.left() + 0.025 * plate.width() + 0.5, plate.center().y());
-    QCOMPARE_COLOUR(pixelAt(pressed, moved), pixelAt(rest, edge), 30);
+    // The bright dark-scheme border stands 2.5 % of the width further in.
+    const auto brightestColumn = [&](const QImage& image) {
+      int best = 0, bestSum = -1;
+      for (int x = 0; x < int(plate.left()) + 5; ++x) {  // clear of the label
+        const QColor c = image.pixelColor(x, int(plate.center().y()));
+        if (c.red() + c.green() + c.blue() > bestSum) bestSum = c.red() + c.green() + c.blue(), best = x;
+      }
+      return best;
+    };
+    const int shift = brightestColumn(pressed) - brightestColumn(rest);
+    QVERIFY2(std::abs(shift - 0.025 * plate.width()) <= 1.0, qPrintable(QString::number(shift)));
   }
 
   // The button eases into its pressed size over 0.1 s and back on release.

@@ -43,15 +43,18 @@ class SettingsRowsTest : public QObject {
     auto* row = rig.add(new SettingsToggleRow(QStringLiteral("Capture sound"), blurb, on.binding()));
     rig.show(QSize(1000, 300));
     const int ideal = row->sideBySideIdealWidth();
-    row->resize(ideal, row->height());
+    // The rig's window keeps 20 on either side of the row.
+    const auto widthRow = [&](int width) { rig.window->resize(width + 40, 300); };
+    widthRow(ideal);
+    QTRY_COMPARE(row->width(), ideal);
     QTRY_VERIFY(row->isSideBySide());
     QVERIFY(row->blurbText()->width() <= SettingsToggleRow::kBlurbMaxWidth);
     QVERIFY(row->blurbText()->geometry().left() > row->toggle()->geometry().left());
-    row->resize(ideal - 1, row->height());
+    widthRow(ideal - 1);
     QTRY_VERIFY(!row->isSideBySide());
     QCoreApplication::processEvents();
     QVERIFY(row->blurbText()->geometry().top() >= row->toggle()->parentWidget()->geometry().bottom());
-    row->resize(ideal + 200, row->height());
+    widthRow(ideal + 200);
     QTRY_VERIFY(row->isSideBySide());
     QVERIFY(row->blurbText()->width() <= SettingsToggleRow::kBlurbMaxWidth);
   }

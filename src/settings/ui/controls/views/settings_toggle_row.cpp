@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QResizeEvent>
-#include <QSignalBlocker>
 #include <algorithm>
 
 SettingsToggleRow::SettingsToggleRow(const QString& title, const QString& blurb, BoolBinding isOn,
@@ -76,6 +75,6 @@ void SettingsToggleRow::resizeEvent(QResizeEvent* event) {
 }
 
 void SettingsToggleRow::reload() {
-  const QSignalBlocker block(m_switch);
+  // The row listens to clicks only, so showing the value again writes nothing back.
   m_switch->setChecked(m_isOn.value());
 }

@@ -10,7 +10,6 @@
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 SettingsSymbol* makeSettingsRowSymbol(const QString& icon, QWidget* parent) {
@@ -57,7 +56,7 @@ ToggleRow::ToggleRow(const QString& title, const QString& subtitle, const QStrin
 }
 
 void ToggleRow::reload() {
-  const QSignalBlocker block(m_switch);
+  // The rows listen to clicks only, so showing the value again writes nothing back.
   m_switch->setChecked(m_isOn.value());
 }
 
@@ -85,7 +84,7 @@ QuitProtectionToggleRow::QuitProtectionToggleRow(const QString& title, const QSt
 void QuitProtectionToggleRow::setDisabled(bool disabled) { m_switch->setEnabled(!disabled); }
 
 void QuitProtectionToggleRow::reload() {
-  const QSignalBlocker block(m_switch);
+  // The rows listen to clicks only, so showing the value again writes nothing back.
   m_switch->setChecked(m_isOn.value());
 }
 

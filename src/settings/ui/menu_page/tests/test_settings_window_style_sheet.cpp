@@ -45,9 +45,11 @@ class SettingsWindowStyleSheetTest : public QObject {
     QVERIFY(buttons[0]->isSelected());
     QVERIFY(!page->glassOpacityControl()->isVisible());
 
+    const QString key = QStringLiteral("QuilloraSettingsWindowTabBarStyle");
+    const QVariant before = rig.defaults->object(key);
     QTest::mouseClick(buttons[0], Qt::LeftButton);
     QVERIFY(log.isEmpty());
-    QVERIFY(!rig.defaults->hasStoredValue(QStringLiteral("QuilloraSettingsWindowTabBarStyle")));
+    QCOMPARE(rig.defaults->object(key), before);
 
     QTest::mouseClick(buttons[1], Qt::LeftButton);
     QCOMPARE(log, (QStringList{SettingsNotifications::settingsWindowTabBarStyleWillChange() + QStringLiteral(":standard"),

@@ -7,6 +7,8 @@
 #include "settings/ui/menu_page/views/settings_window_style_sheet_view.h"
 #include "ui/theme/tests/support/theme_test_rig.h"
 
+#include <QCoreApplication>
+#include <QVBoxLayout>
 #include <map>
 #include <memory>
 
