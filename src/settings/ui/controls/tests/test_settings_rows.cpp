@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QFontInfo>
+#include <QLabel>
 #include <QtTest>
 
 namespace {
@@ -168,6 +169,18 @@ class SettingsRowsTest : public QObject {
     }
     QCOMPARE(toggle->titleText()->mapTo(rig.window.get(), QPoint()).x(),
              feature->titleText()->mapTo(rig.window.get(), QPoint()).x());
+  }
+
+  // The picker row draws only its symbol and the caller's content; the title names the content.
+  void pickerRowShowsOnlySymbolAndContent() {
+    ThemeTestRig rig(QStringLiteral("modern"));
+    auto* content = new QLabel(QStringLiteral("Picker"));
+    auto* row = rig.add(new SettingsPickerRow(QStringLiteral("paintpalette"), QStringLiteral("Accent colour"), content));
+    rig.show();
+    QCOMPARE(row->contentColumn()->accessibleName(), QStringLiteral("Accent colour"));
+    QVERIFY(content->isVisible());
+    for (QLabel* label : row->findChildren<QLabel*>()) QVERIFY(label->text() != QStringLiteral("Accent colour"));
+    QCOMPARE(row->symbol()->width(), 20);
   }
 };
 
