@@ -6,6 +6,7 @@
 #include "guide/windows/guide_window_session.h"
 #include "guide/windows/views/guide_window_controller.h"
 #include "settings/store/app_settings.h"
+#include "settings/ui/menu_page/views/settings_window_style_sheet_view.h"
 
 #include <QWidget>
 #include <functional>
@@ -27,12 +28,17 @@ QWidget* customLauncherGamesContent(GuideWindowID, GuideWindowSession&) { return
 
 QWidget* runningLaunchersContent(GuideWindowID, GuideWindowSession&) { return new RunningLaunchersSheet(AppSettings::shared()); }
 
+QWidget* settingsWindowStyleContent(GuideWindowID, GuideWindowSession&) {
+  return SettingsWindowStyleSheetView::makeGuideContent();
+}
+
 // In declaration order. The rows of identifiers whose views are not built yet are listed in the
 // README of this folder and added by the issues that build them.
 const QList<GuideContentRow>& guideContentRows() {
   static const QList<GuideContentRow> rows{
       {GuideWindowID::appCoreGamesGuide, customLauncherGamesContent},
       {GuideWindowID::runningLaunchers, runningLaunchersContent},
+      {GuideWindowID::settingsWindowStyle, settingsWindowStyleContent},
       {GuideWindowID::diagnosticsExport, diagnosticsExportContent},
   };
   return rows;

@@ -3,6 +3,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "settings/store/appearance_settings.h"
 #include "settings/store/setting_descriptor.h"
+#include "settings/store/settings_menu_presentation.h"
 #include "settings/store/settings_notifications.h"
 #include "settings/store/settings_value_rules.h"
 #include "settings/store/system_colors.h"
@@ -148,15 +149,7 @@ void tabBarStyleWillChange(AppSettings& s, const QVariant& newValue) {
 
 // The menu presentation, or, before it existed, what the three older switches amounted to.
 QVariant loadMenuPresentation(AppSettings&, UserDefaults& d) {
-  const QString key = QStringLiteral("QuilloraSettingsMenuPresentation");
-  if (d.hasStoredValue(key)) return normalizeMenuPresentation(d.stringOr(key, {}));
-  const bool full = d.boolOr(QStringLiteral("ShowFullSettingsInMenuBar"), true);
-  const bool launcher = d.boolOr(QStringLiteral("SettingsPopoutLauncherEnabled"), false) &&
-                        d.boolOr(QStringLiteral("ShowSettingsPopoutLauncherInMenuBar"), false);
-  const QString value = full ? (launcher ? QStringLiteral("both") : QStringLiteral("fullSettingsOnly"))
-                             : (launcher ? QStringLiteral("settingsSectionsOnly") : QStringLiteral("none"));
-  d.set(key, value);
-  return value;
+  return caseName(SettingsMenuPresentationRules::resolveStored(d));
 }
 
 // --- notes, quit protection, taskbar ------------------------------------------------------------

@@ -35,24 +35,6 @@ void paintLowGPUFlatButton(QPainter& p, const QRectF& bounds, const ThemeContext
 
 }  // namespace FlatThemeControls
 
-// The modern button in its plain form: the theme's control radius, surface, border and accent,
-// without its decoration.
-namespace PlainThemeControls {
-
-void paintModernGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
-                             const GlassyButtonArgs& args, const ControlState& state) {
-  const double radius = args.isCompact ? 12 : ctx.d.spacing.controlRadius;
-  p.save();
-  if (state.pressed) p.setOpacity(p.opacity() * 0.9);
-  const QPainterPath shape = ThemePaint::roundedRect(bounds, radius);
-  ThemePaint::fill(p, shape, args.isProminent ? atPercent(args.color, 85) : ctx.k.surface2);
-  ThemePaint::stroke(p, shape, args.isProminent ? atPercent(args.color, 60) : ctx.k.border, 1);
-  ThemePaint::label(p, bounds, args.label, args.font, args.isProminent ? ctx.k.primaryButtonText : ctx.k.textPrimary);
-  p.restore();
-}
-
-}  // namespace PlainThemeControls
-
 namespace FlatThemeControls {
 
 void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,

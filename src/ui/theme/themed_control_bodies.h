@@ -2,6 +2,7 @@
 
 #include "ui/theme/theme_context.h"
 
+#include <QMarginsF>
 #include <QPainterPath>
 #include <QRectF>
 #include <QSizeF>
@@ -74,18 +75,28 @@ void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
                        const SelectableOptionButtonArgs& args, const ControlState& state);
 }  // namespace TerraceThemeControls
 
-// The flat themes' button (performance, essential) and the bodies the other themes leave to a
-// later, fuller form: a plain modern button and option button, and the terrace button.
+// The flat themes' button (performance, essential).
 namespace FlatThemeControls {
 QSizeF glassyButtonSize(const GlassyButtonArgs& args);
 void paintLowGPUFlatButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const GlassyButtonArgs& args,
                            const ControlState& state);
 }  // namespace FlatThemeControls
 
-namespace PlainThemeControls {
-void paintModernGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
-                             const GlassyButtonArgs& args, const ControlState& state);
-}  // namespace PlainThemeControls
+// The modern glass plate (padded 16 × 8, radius 16; compact 10 × 5, radius 12) with room for its
+// two shadows around it; pressed, it eases to 0.95 of its size (`state.pressedAmount`).
+struct GlassyPlateMetrics {
+  double horizontalPadding, verticalPadding, cornerRadius;
+  double outerShadowRadius, outerShadowY, innerShadowRadius, innerShadowY;
+};
+namespace ModernThemeControls {
+GlassyPlateMetrics glassyPlateMetrics(const GlassyButtonArgs& args);
+QMarginsF glassyShadowRoom(const GlassyButtonArgs& args);
+QSizeF glassyButtonSize(const GlassyButtonArgs& args);
+// The plate inside the button's bounds (the shadows' room taken off).
+QRectF glassyPlateRect(const QRectF& bounds, const GlassyButtonArgs& args);
+void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const GlassyButtonArgs& args,
+                       const ControlState& state);
+}  // namespace ModernThemeControls
 
 // The modern option button: gradient fill, hairline or 2-point outline, a soft outer shadow and a
 // pressed look eased over 0.12 s (`state.pressedAmount`). Sized by the style's size rules.

@@ -12,14 +12,17 @@ QSizeF size(const ThemeContext& ctx, const GlassyButtonArgs& args) {
     case Profile::folioEditorial: return FolioThemeControls::glassyButtonSize(args);
     case Profile::highContrast: return HighContrastThemeControls::glassyButtonSize(args);
     case Profile::terraceLayered: return TerraceThemeControls::glassyButtonSize(args);
-    default: return FlatThemeControls::glassyButtonSize(args);
+    case Profile::modernDecorated: return ModernThemeControls::glassyButtonSize(args);
+    case Profile::flatAccent:
+    case Profile::essentialOutline: return FlatThemeControls::glassyButtonSize(args);
   }
+  return FlatThemeControls::glassyButtonSize(args);
 }
 
 void paint(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const GlassyButtonArgs& args,
            const ControlState& state) {
   switch (ctx.profile()) {
-    case Profile::modernDecorated: PlainThemeControls::paintModernGlassyButton(p, bounds, ctx, args, state); return;
+    case Profile::modernDecorated: ModernThemeControls::paintGlassyButton(p, bounds, ctx, args, state); return;
     case Profile::classicDecorated: ClassicThemeControls::paintGlassyButton(p, bounds, ctx, args, state); return;
     case Profile::folioEditorial: FolioThemeControls::paintGlassyButton(p, bounds, ctx, args, state); return;
     case Profile::highContrast: HighContrastThemeControls::paintGlassyButton(p, bounds, ctx, args, state); return;
@@ -30,6 +33,8 @@ void paint(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const Gla
 }
 
 bool tracksHover(const ThemeContext& ctx) { return ctx.profile() == Profile::highContrast; }
+
+int pressEasingMs(const ThemeContext& ctx) { return ctx.profile() == Profile::modernDecorated ? 100 : 0; }
 
 }  // namespace GlassyButtonStyle
 

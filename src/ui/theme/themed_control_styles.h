@@ -10,6 +10,8 @@ void paint(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const Gla
 // Whether the body shows hovering (the high-contrast one) or eases its press (the flat one
 // where the theme animates), so the widget tracks only what shows.
 bool tracksHover(const ThemeContext& ctx);
+// The glass plate eases into and out of its pressed size over 0.1 s; the other bodies jump.
+int pressEasingMs(const ThemeContext& ctx);
 }  // namespace GlassyButtonStyle
 
 namespace SelectableOptionButtonStyle {

@@ -55,9 +55,13 @@ void FeatureGuideScrollCoordinator::scrollToAnchor(const QString& anchorId) {
   QWidget* anchor = FeatureGuideAnchor::find(content, anchorId);
   if (!anchor) return;  // an anchor this content does not carry scrolls nothing
   const QPoint centre = anchor->mapTo(content, anchor->rect().center());
+  const QPoint origin = anchor->mapTo(content, QPoint(0, 0));
   const QSize viewport = m_scrollArea->viewport()->size();
-  animateScrollBar(m_verticalScroll, m_scrollArea->verticalScrollBar(), centre.y() - viewport.height() / 2);
-  animateScrollBar(m_horizontalScroll, m_scrollArea->horizontalScrollBar(), centre.x() - viewport.width() / 2);
+  // An anchor taller (wider) than the view shows from its start: centred, its start would be cut.
+  const int y = anchor->height() > viewport.height() ? origin.y() : centre.y() - viewport.height() / 2;
+  const int x = anchor->width() > viewport.width() ? origin.x() : centre.x() - viewport.width() / 2;
+  animateScrollBar(m_verticalScroll, m_scrollArea->verticalScrollBar(), y);
+  animateScrollBar(m_horizontalScroll, m_scrollArea->horizontalScrollBar(), x);
 }
 
 void FeatureGuideScrollCoordinator::animateScrollBar(QPointer<QPropertyAnimation>& running, QScrollBar* scrollBar,

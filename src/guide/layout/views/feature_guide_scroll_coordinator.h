@@ -15,10 +15,11 @@ class QScrollBar;
 class Scheduler;
 
 // Wraps a guide's scroll area: when the content comes on screen, and whenever the window's focus
-// generation changes while it is shown, it centres the focused anchor (two animated scrolls, on
-// the next turn and 0.15 s later, so content still settling ends centred) and outlines it for
-// 1.5 s. A later focus moves the outline at once and keeps its own 1.5 s; the same anchor again
-// does not extend the first. Owned by the scroll area.
+// generation changes while it is shown, it centres the focused anchor (one taller than the view
+// comes in from its top; two animated scrolls, on the next turn and 0.15 s later, so content
+// still settling ends in place) and outlines it for 1.5 s. A later focus moves the outline at
+// once and keeps its own 1.5 s; the same anchor again does not extend the first. Owned by the
+// scroll area.
 class FeatureGuideScrollCoordinator : public QObject {
   Q_OBJECT
  public:

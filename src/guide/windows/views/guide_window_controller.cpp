@@ -129,6 +129,13 @@ const QHash<GuideWindowID, GuideWindowController*>& GuideWindowController::openC
 }
 
 GuideWindowController* GuideWindowController::show(GuideWindowID id, std::optional<GuideWindowPayload> payload,
+                                                   const QString& anchorId, std::optional<QString> sourceTitle) {
+  std::optional<FeatureGuideFocus> focus;
+  if (!anchorId.isEmpty()) focus = FeatureGuideFocus{anchorId, std::move(sourceTitle)};
+  return show(id, std::move(payload), std::move(focus));
+}
+
+GuideWindowController* GuideWindowController::show(GuideWindowID id, std::optional<GuideWindowPayload> payload,
                                                    std::optional<FeatureGuideFocus> focus,
                                                    const ConfigureStep& configure) {
   auto& registry = guideControllerRegistry();

@@ -57,6 +57,11 @@ class GuideWindowController : public QObject {
   static GuideWindowController* show(GuideWindowID id, std::optional<GuideWindowPayload> payload = std::nullopt,
                                      std::optional<FeatureGuideFocus> focus = std::nullopt,
                                      const ConfigureStep& configure = {});
+  // The same with the focus given as an anchor and the title of what asked (none: no focus, the
+  // window keeps its scroll position): the window scrolls the widget whose "featureGuideAnchor"
+  // is `anchorId` into view and outlines it.
+  static GuideWindowController* show(GuideWindowID id, std::optional<GuideWindowPayload> payload,
+                                     const QString& anchorId, std::optional<QString> sourceTitle = std::nullopt);
   // The controllers of the open windows, by identifier.
   static const QHash<GuideWindowID, GuideWindowController*>& openControllers();
   // The open window of `id`, or none.

@@ -28,12 +28,12 @@ void ThemedButtonBase::leaveEvent(QEvent* event) {
   QAbstractButton::leaveEvent(event);
 }
 
-void ThemedButtonBase::setPressEasing(int ms) {
+void ThemedButtonBase::setPressEasing(int ms, QEasingCurve::Type curve) {
+  m_press.setEasingCurve(curve);
   if (m_pressEasingMs == ms) return;
   m_pressEasingMs = ms;
   if (ms > 0 && !m_pressConnected) {
     m_pressConnected = true;
-    m_press.setEasingCurve(QEasingCurve::OutQuad);
     connect(&m_press, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
       m_pressedAmount = v.toDouble();
       update();
@@ -80,6 +80,14 @@ GlassyButtonArgs GlassyButton::args(const ThemeContext& ctx) const {
 QSize GlassyButton::sizeHint() const {
   const ThemeContext ctx = ThemeEnvironment::context(this);
   return GlassyButtonStyle::size(ctx, args(ctx)).toSize() + QSize(2, 2);
+}
+
+bool GlassyButton::event(QEvent* event) {
+  if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::Polish) {
+    setPressEasing(GlassyButtonStyle::pressEasingMs(ThemeEnvironment::context(this)), QEasingCurve::InOutQuad);
+    updateGeometry();
+  }
+  return ThemedButtonBase::event(event);
 }
 
 void GlassyButton::paintEvent(QPaintEvent*) {

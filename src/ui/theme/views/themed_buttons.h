@@ -4,6 +4,7 @@
 #include "ui/theme/themed_control_styles.h"
 
 #include <QAbstractButton>
+#include <QEasingCurve>
 #include <QVariantAnimation>
 
 // Buttons drawn by the current theme's body. They track the pointer only where a body shows it.
@@ -18,8 +19,8 @@ class ThemedButtonBase : public QAbstractButton {
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   bool event(QEvent* event) override;
-  // Eases the pressed look (0 → 1) over `ms`, or jumps when 0.
-  void setPressEasing(int ms);
+  // Eases the pressed look (0 → 1) over `ms` along `curve`, or jumps when 0.
+  void setPressEasing(int ms, QEasingCurve::Type curve = QEasingCurve::OutQuad);
 
  private:
   bool m_hovered = false;
@@ -43,6 +44,7 @@ class GlassyButton : public ThemedButtonBase {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   GlassyButtonArgs args(const ThemeContext& ctx) const;

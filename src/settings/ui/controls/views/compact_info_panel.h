@@ -7,9 +7,12 @@
 class QLabel;
 class QVBoxLayout;
 
-// A themed information card: a header row with the symbol and the title tinted with the accent,
-// above the content, on the informational card background of the current theme. The sheets of
-// the capture history build their panels with it ("Current file", "New name", "Output" …).
+// A small titled panel: a symbol badge and the title over a hairline, free content below, on a
+// rounded panel (radius 12) as wide as it is offered. Under the classic chrome (judged by the
+// theme's light definition, so the tint does not flip with the appearance) the badge, hairline,
+// fill, rim and shadow are tinted with the accent; otherwise they take the system control
+// background and separator and a black shadow. With the essential icon mode the symbol is plain.
+// The sheets of the capture history and the recording views build their panels with it.
 class CompactInfoPanel : public QWidget {
   Q_OBJECT
  public:
@@ -17,6 +20,11 @@ class CompactInfoPanel : public QWidget {
                    QWidget* parent = nullptr);
   QVBoxLayout* contentLayout() const { return m_content; }
   QLabel* titleLabel() const { return m_title; }
+  QColor accent() const { return m_accent; }
+  // Whether the classic tint applies now.
+  bool isClassic() const;
+  // The hairline under the header, in panel coordinates.
+  QRectF hairlineRect() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -25,5 +33,6 @@ class CompactInfoPanel : public QWidget {
   QString m_icon;
   QColor m_accent;
   QLabel* m_title;
+  QWidget* m_header;
   QVBoxLayout* m_content;
 };
