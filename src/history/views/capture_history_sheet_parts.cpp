@@ -8,6 +8,7 @@
 #include "settings/ui/controls/views/compact_info_panel.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>

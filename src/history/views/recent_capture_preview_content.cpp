@@ -12,6 +12,7 @@
 #include "ui/theme/theme_symbol.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -94,7 +95,8 @@ void RecentCapturePreviewContent::setEvent(const LogManager::LogEvent& event) {
 void RecentCapturePreviewContent::setMaxPreviewHeight(std::optional<double> height) {
   m_options.maxPreviewHeight = height;
   applyHeightLimit();
-  if (m_shown && m_screenshotImage.isNull() == false && !m_isEditingScreenshot) rebuild();
+  // The zoomable image sizes itself from the limit.
+  if (m_shown && !m_screenshotImage.isNull() && !m_isEditingScreenshot) rebuild();
 }
 
 void RecentCapturePreviewContent::setEditingScreenshot(bool editing) {
