@@ -26,7 +26,9 @@
 #include "history/capture_history_output_directory_watcher.h"
 #include "history/log_manager.h"
 #include "history/truv_format_migration.h"
+#include "history/views/capture_history_sheet_contents.h"
 #include "hotkeys/hotkey_manager.h"
+#include "markup/views/recent_capture_preview_markup.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
@@ -46,6 +48,7 @@
 #include "support/updates/app_update_checker.h"
 #include "support/updates/views/app_update_menu_check.h"
 #include "tools/conversion/views/batch_capture_history_picker_sheet.h"
+#include "tools/conversion/views/recent_capture_convert_sheet_contents.h"
 #include "tools/magnifier/toolkit_magnifier_overlay_controller.h"
 #include "tools/magnifier/toolkit_magnifier_state.h"
 #include "tools/toolkit_host_capability.h"
@@ -175,6 +178,10 @@ void installSettingsServices() {
   RecognizedGameAppsSettings::install(&recognizedGameApps);
   GuideWindowContents::registerAll();
   BatchCaptureHistoryPickerSheet::registerContent();
+  // The recent-captures rows open these: preview (with the markup editor), rename, delete, convert.
+  CaptureHistorySheetContents::registerContents();
+  RecentCaptureConvertSheetContents::registerContents();
+  RecentCapturePreviewMarkup::install();
   HardwareGenerationSource::install(&hardware);
   // The status menu's camera toggles and the target rules switch the overlay cameras through it.
   CameraPowerControl::install(&CameraPowerController::shared());

@@ -9,6 +9,9 @@
 #include <functional>
 #include <optional>
 
+#include <sys/fsuid.h>
+#include <unistd.h>
+
 // Data-driven crop tests pass optional ratios; declared once for every file of the batch.
 Q_DECLARE_METATYPE(std::optional<double>)
 
@@ -51,3 +54,19 @@ inline int countPixels(const QImage& image, const std::function<bool(QRgb)>& pre
 }
 
 }  // namespace MarkupTestSupport
+
+// Root ignores folder permissions. For the life of this object the calling thread checks file
+// access as "nobody" instead (the file-system user id is per thread and drops the override
+// capabilities), so a read-only folder is read-only for the writer under test as well.
+class UnprivilegedFileAccess {
+ public:
+  UnprivilegedFileAccess() : m_wasRoot(::geteuid() == 0) {
+    if (m_wasRoot) ::setfsuid(65534);
+  }
+  ~UnprivilegedFileAccess() {
+    if (m_wasRoot) ::setfsuid(0);
+  }
+
+ private:
+  bool m_wasRoot;
+};

@@ -39,22 +39,6 @@ QString identifiedFormat(const QString& path) {
   return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-// Root ignores folder permissions. For the life of this object the calling thread checks file
-// access as "nobody" instead (the file-system user id is per thread and drops the override
-// capabilities), so a read-only folder is read-only for the writer under test as well.
-class UnprivilegedFileAccess {
- public:
-  UnprivilegedFileAccess() : m_wasRoot(::geteuid() == 0) {
-    if (m_wasRoot) ::setfsuid(65534);
-  }
-  ~UnprivilegedFileAccess() {
-    if (m_wasRoot) ::setfsuid(0);
-  }
-
- private:
-  bool m_wasRoot;
-};
-
 QStringList visibleFiles(const QString& folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }

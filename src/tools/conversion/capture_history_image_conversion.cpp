@@ -238,11 +238,17 @@ bool isImageConversionSourceAllowed(const QString& path) {
 void convertCaptureHistoryImage(const QString& source, ImageFormat format, const std::optional<QString>& preferredBaseName,
                                 const QString& outputFolder, HostCaptureHistoryImageDiagnosticsRoute route,
                                 QObject* context, std::function<void(const CaptureHistoryImageConversionResult&)> completion) {
-  CaptureHistoryImageConversionRequest request{source, format, preferredBaseName, outputFolder, route,
-                                               allowedImageConversionSources(), nullptr};
+  convertCaptureHistoryImage(CaptureHistoryImageConversionRequest{source, format, preferredBaseName, outputFolder, route,
+                                                                  allowedImageConversionSources(), nullptr},
+                             context, std::move(completion));
+}
+
+void convertCaptureHistoryImage(CaptureHistoryImageConversionRequest request, QObject* context,
+                                std::function<void(const CaptureHistoryImageConversionResult&)> completion) {
   QPointer<QObject> guard(context);
   const bool hasContext = context != nullptr;
-  QThreadPool::globalInstance()->start([request, guard, hasContext, completion = std::move(completion)] {
+  QThreadPool::globalInstance()->start([request = std::move(request), guard, hasContext,
+                                        completion = std::move(completion)] {
     const CaptureHistoryImageConversionResult result = CaptureHistoryImageConversion::convert(request);
     Scheduler::main().async([guard, hasContext, completion, result] {
       if ((!hasContext || guard) && completion) completion(result);

@@ -75,3 +75,6 @@ bool isImageConversionSourceAllowed(const QString& path);
 void convertCaptureHistoryImage(const QString& source, ImageFormat format, const std::optional<QString>& preferredBaseName,
                                 const QString& outputFolder, HostCaptureHistoryImageDiagnosticsRoute route,
                                 QObject* context, std::function<void(const CaptureHistoryImageConversionResult&)> completion);
+// The same for a request made by the caller (its history's listed sources already read).
+void convertCaptureHistoryImage(CaptureHistoryImageConversionRequest request, QObject* context,
+                                std::function<void(const CaptureHistoryImageConversionResult&)> completion);

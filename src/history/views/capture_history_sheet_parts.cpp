@@ -1,0 +1,153 @@
+#include "history/views/capture_history_sheet_parts.h"
+
+#include "app/colour_vision/colour_vision_mapping.h"
+#include "guide/windows/views/guide_window_controller.h"
+#include "history/capture_history_file_trasher.h"
+#include "history/capture_history_item.h"
+#include "settings/store/system_colors.h"
+#include "settings/ui/controls/views/compact_info_panel.h"
+
+#include <QDir>
+#include <algorithm>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace CaptureHistorySheetParts {
+
+namespace {
+
+QFont sizedFont(const QFont& base, double delta, bool bold = false) {
+  QFont font = base;
+  if (font.pointSizeF() > 0) font.setPointSizeF(std::max(7.0, font.pointSizeF() + delta));
+  if (bold) font.setBold(true);
+  return font;
+}
+
+QColor secondaryText(const QWidget* widget) {
+  QColor colour = widget->palette().color(QPalette::WindowText);
+  colour.setAlphaF(0.6);
+  return colour;
+}
+
+void setTextColour(QLabel* label, const QColor& colour) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label->setPalette(palette);
+}
+
+}  // namespace
+
+QColor recordingTint() { return colorblindAdjustedColor(SystemColors::red()); }
+QColor screenshotTint() { return colorblindAdjustedColor(SystemColors::blue()); }
+
+QColor kindTint(const LogManager::LogEvent& event) {
+  return event.type == HistoryRecordType::recording ? recordingTint() : screenshotTint();
+}
+
+QString kindLabel(const LogManager::LogEvent& event) {
+  return event.type == HistoryRecordType::recording ? QStringLiteral("Screen recording") : QStringLiteral("Screenshot");
+}
+
+QVBoxLayout* makeSheetColumn(QWidget* sheet) {
+  sheet->setMaximumWidth(720);
+  auto* column = new QVBoxLayout(sheet);
+  column->setContentsMargins(28, 24, 28, 24);
+  column->setSpacing(28);
+  return column;
+}
+
+QLabel* captionLabel(const QString& text, bool secondary, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(sizedFont(label->font(), -2));
+  if (secondary) setTextColour(label, secondaryText(label));
+  return label;
+}
+
+QLabel* subheadlineLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(sizedFont(label->font(), -1));
+  setTextColour(label, secondaryText(label));
+  return label;
+}
+
+QLabel* aboutText(const QString& text, QWidget* parent) {
+  QLabel* label = subheadlineLabel(text, parent);
+  label->setWordWrap(true);
+  return label;
+}
+
+QLabel* fileNameLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  label->setWordWrap(true);
+  return label;
+}
+
+QLabel* errorLabel(QWidget* parent) {
+  QLabel* label = captionLabel({}, false, parent);
+  label->setObjectName(QStringLiteral("sheetErrorMessage"));
+  label->setWordWrap(true);
+  setTextColour(label, colorblindAdjustedColor(SystemColors::red()));
+  label->hide();
+  return label;
+}
+
+void showError(QLabel* label, const std::optional<QString>& text) {
+  label->setText(text.value_or(QString()));
+  label->setVisible(text.has_value());
+}
+
+std::optional<QString> resolvedFile(const LogManager::LogEvent& event, LogManager& logManager, bool availableOnly) {
+  std::optional<QString> path = logManager.resolvedFileURL(event);
+  if (path && availableOnly && isPathInTrash(QDir::cleanPath(*path))) return std::nullopt;
+  return path;
+}
+
+CompactInfoPanel* makeFilePanel(const LogManager::LogEvent& event, LogManager& logManager, int folderLines,
+                                QWidget* parent) {
+  const QColor tint = kindTint(event);
+  auto* panel = new CompactInfoPanel(QStringLiteral("File"), QStringLiteral("doc"), tint, nullptr, parent);
+  QLabel* kind = captionLabel(kindLabel(event), false, panel);
+  QFont bold = kind->font();
+  bold.setBold(true);
+  kind->setFont(bold);
+  setTextColour(kind, tint);
+  kind->setObjectName(QStringLiteral("fileKindLabel"));
+  panel->contentLayout()->addWidget(kind);
+
+  const std::optional<QString> path = resolvedFile(event, logManager);
+  QLabel* name = fileNameLabel(path ? QFileInfo(*path).fileName() : event.fileName, panel);
+  name->setObjectName(QStringLiteral("fileNameLabel"));
+  panel->contentLayout()->addWidget(name);
+
+  auto* facts = new QHBoxLayout;
+  facts->setSpacing(12);
+  facts->addWidget(captionLabel(HistoryFileStore::formattedDate(event.date), true, panel));
+  facts->addWidget(captionLabel(formattedFileSize(event.fileSize), true, panel));
+  facts->addStretch(1);
+  panel->contentLayout()->addLayout(facts);
+
+  QLabel* folder = captionLabel(path ? QFileInfo(*path).absolutePath() : event.saveLocation, true, panel);
+  folder->setObjectName(QStringLiteral("fileFolderLabel"));
+  folder->setWordWrap(true);
+  folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  folder->setMaximumHeight(folder->fontMetrics().lineSpacing() * folderLines + 2);
+  panel->contentLayout()->addWidget(folder);
+  return panel;
+}
+
+void closeGuideWindow(GuideWindowID id, const std::function<void()>& then) {
+  if (GuideWindowController* controller = GuideWindowController::openControllers().value(id)) {
+    if (QWidget* window = controller->window(); window && window->isVisible()) controller->close();
+  }
+  if (then) then();
+}
+
+}  // namespace CaptureHistorySheetParts

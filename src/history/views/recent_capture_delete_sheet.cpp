@@ -1,0 +1,115 @@
+#include "history/views/recent_capture_delete_sheet.h"
+
+#include "guide/model/guide_window_id.h"
+#include "history/views/capture_history_sheet_parts.h"
+#include "history/views/recent_capture_preview_content.h"
+#include "platform/foundation/scheduler.h"
+#include "settings/ui/controls/views/compact_info_panel.h"
+#include "ui/theme/views/themed_buttons.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+RecentCaptureDeleteSheet::RecentCaptureDeleteSheet(const LogManager::LogEvent& event, LogManager& logManager,
+                                                   QWidget* parent)
+    : QWidget(parent), m_event(event), m_logManager(&logManager) {
+  using namespace CaptureHistorySheetParts;
+  setObjectName(QStringLiteral("recentCaptureDeleteSheet"));
+  QVBoxLayout* column = makeSheetColumn(this);
+  const QColor tint = kindTint(event);
+  const QColor red = recordingTint();
+
+  auto* about = new CompactInfoPanel(QStringLiteral("About this action"), QStringLiteral("trash"), red, nullptr, this);
+  about->contentLayout()->addWidget(aboutText(
+      QStringLiteral("This moves the file to the Trash. You can restore it from the file manager at any time. Quillora "
+                     "hides trashed items from Recent captures until the file is back in a normal folder."),
+      about));
+  column->addWidget(about);
+  column->addWidget(makeFilePanel(event, logManager, 2, this));
+
+  auto* previewPanel = new CompactInfoPanel(QStringLiteral("Preview"), QStringLiteral("eye"), tint, nullptr, this);
+  previewPanel->contentLayout()->setSpacing(10);
+  RecentCapturePreviewContent::Options options;
+  options.maxPreviewHeight = 200.0;
+  options.isCompactPlayback = true;
+  options.allowsScreenshotZoom = event.type == HistoryRecordType::screenshot;
+  options.allowsScreenshotEditing = false;
+  m_preview = new RecentCapturePreviewContent(event, logManager, options, previewPanel);
+  previewPanel->contentLayout()->addWidget(m_preview);
+  m_expand = new QPushButton(QStringLiteral("Expand preview"), previewPanel);
+  m_expand->setFlat(true);
+  m_expand->setObjectName(QStringLiteral("expandPreviewButton"));
+  QPalette palette = m_expand->palette();
+  palette.setColor(QPalette::ButtonText, tint);
+  m_expand->setPalette(palette);
+  connect(m_expand, &QPushButton::clicked, this, [this] { setPreviewExpanded(!m_isPreviewExpanded); });
+  previewPanel->contentLayout()->addWidget(m_expand, 0, Qt::AlignLeft);
+  column->addWidget(previewPanel);
+
+  auto* action = new QVBoxLayout;
+  action->setSpacing(10);
+  m_error = CaptureHistorySheetParts::errorLabel(this);
+  action->addWidget(m_error);
+  m_button = new GlassyButton(QStringLiteral("Move to Trash"), this);
+  m_button->setObjectName(QStringLiteral("moveToTrashButton"));
+  m_button->setColor(red);
+  m_button->setProminent(true);
+  m_button->setCompact(false);
+  m_button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(m_button, &QAbstractButton::clicked, this, &RecentCaptureDeleteSheet::moveToTrash);
+  action->addWidget(m_button);
+  column->addLayout(action);
+
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+      if (canMoveToTrash()) moveToTrash();
+    });
+  }
+  refresh();
+}
+
+bool RecentCaptureDeleteSheet::canMoveToTrash() const {
+  return !m_isWorking && m_logManager &&
+         CaptureHistorySheetParts::resolvedFile(m_event, *m_logManager, true).has_value();
+}
+
+void RecentCaptureDeleteSheet::setPreviewExpanded(bool expanded) {
+  m_isPreviewExpanded = expanded;
+  m_preview->setMaxPreviewHeight(expanded ? 420.0 : 200.0);
+  m_expand->setText(expanded ? QStringLiteral("Collapse preview") : QStringLiteral("Expand preview"));
+}
+
+void RecentCaptureDeleteSheet::moveToTrash() {
+  if (!canMoveToTrash()) return;
+  m_errorMessage.reset();
+  m_isWorking = true;
+  refresh();
+  // On the main thread after the press has been drawn, as a task of its own.
+  QPointer<RecentCaptureDeleteSheet> self(this);
+  Scheduler::main().async([self] {
+    if (!self) return;
+    std::optional<CaptureHistoryFileTrasherError> error;
+    if (self->m_logManager) {
+      error = self->m_logManager->moveToTrash(self->m_event);
+    } else {
+      error = CaptureHistoryFileTrasherError{CaptureHistoryFileTrasherError::Kind::fileNotFound, {}};
+    }
+    self->m_isWorking = false;
+    if (!error) {
+      self->refresh();
+      CaptureHistorySheetParts::closeGuideWindow(GuideWindowID::captureDelete);
+      return;
+    }
+    self->m_errorMessage = error->description();
+    self->refresh();
+  });
+}
+
+void RecentCaptureDeleteSheet::refresh() {
+  CaptureHistorySheetParts::showError(m_error, m_errorMessage);
+  m_button->setEnabled(canMoveToTrash());
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "history/log_manager.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class GlassyButton;
+class QLabel;
+class QPushButton;
+class RecentCapturePreviewContent;
+
+// The confirmation of moving one record's file to the Trash: what the action does, the file's
+// details, a preview (expandable), and "Move to Trash" (Return). Success closes the guide window
+// `captureDelete`; a failure shows its text above the button.
+class RecentCaptureDeleteSheet : public QWidget {
+  Q_OBJECT
+ public:
+  RecentCaptureDeleteSheet(const LogManager::LogEvent& event, LogManager& logManager, QWidget* parent = nullptr);
+
+  bool canMoveToTrash() const;
+  void moveToTrash();
+  bool isPreviewExpanded() const { return m_isPreviewExpanded; }
+  void setPreviewExpanded(bool expanded);
+
+  GlassyButton* trashButton() const { return m_button; }
+  QPushButton* expandButton() const { return m_expand; }
+  QLabel* errorLabel() const { return m_error; }
+  RecentCapturePreviewContent* preview() const { return m_preview; }
+
+ private:
+  void refresh();
+
+  LogManager::LogEvent m_event;
+  QPointer<LogManager> m_logManager;
+  bool m_isPreviewExpanded = false;
+  bool m_isWorking = false;
+  std::optional<QString> m_errorMessage;
+  RecentCapturePreviewContent* m_preview;
+  QPushButton* m_expand;
+  QLabel* m_error;
+  GlassyButton* m_button;
+};

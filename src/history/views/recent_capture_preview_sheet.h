@@ -1,0 +1,31 @@
+#pragma once
+
+#include "history/log_manager.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class GuideWindowSession;
+class QPushButton;
+class QuilloraShareToolbarButton;
+class RecentCapturePreviewContent;
+
+// The preview window's content: the record's preview above its "File" panel, with "Show in File
+// Manager" and "Share…". Screenshot editing follows the guide window session's flag both ways.
+class RecentCapturePreviewSheet : public QWidget {
+  Q_OBJECT
+ public:
+  RecentCapturePreviewSheet(const LogManager::LogEvent& event, LogManager& logManager, GuideWindowSession* session,
+                            QWidget* parent = nullptr);
+
+  RecentCapturePreviewContent* content() const { return m_content; }
+  QPushButton* revealButton() const { return m_reveal; }
+  QuilloraShareToolbarButton* shareButton() const { return m_share; }
+
+ private:
+  LogManager::LogEvent m_event;
+  QPointer<LogManager> m_logManager;
+  RecentCapturePreviewContent* m_content;
+  QPushButton* m_reveal;
+  QuilloraShareToolbarButton* m_share;
+};

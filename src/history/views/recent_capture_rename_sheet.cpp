@@ -1,0 +1,126 @@
+#include "history/views/recent_capture_rename_sheet.h"
+
+#include "guide/model/guide_window_id.h"
+#include "history/views/capture_history_sheet_parts.h"
+#include "settings/ui/controls/views/compact_info_panel.h"
+#include "ui/theme/views/themed_buttons.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+RecentCaptureRenameSheet::RecentCaptureRenameSheet(const LogManager::LogEvent& event, LogManager& logManager,
+                                                   QWidget* parent)
+    : QWidget(parent), m_event(event), m_logManager(&logManager) {
+  using namespace CaptureHistorySheetParts;
+  setObjectName(QStringLiteral("recentCaptureRenameSheet"));
+  QVBoxLayout* column = makeSheetColumn(this);
+  const QColor tint = kindTint(event);
+
+  auto* about = new CompactInfoPanel(QStringLiteral("About"), QStringLiteral("pencil"), tint, nullptr, this);
+  about->contentLayout()->addWidget(aboutText(
+      QStringLiteral("Renames the file on disk. You can still rename in the file manager\u2014Quillora will update the "
+                     "list automatically."),
+      about));
+  column->addWidget(about);
+
+  const std::optional<QString> path = logManager.resolvedFileURL(event);
+  auto* current = new CompactInfoPanel(QStringLiteral("Current file"), QStringLiteral("doc"), tint, nullptr, this);
+  QLabel* kind = captionLabel(kindLabel(event), false, current);
+  QFont bold = kind->font();
+  bold.setBold(true);
+  kind->setFont(bold);
+  QPalette kindPalette = kind->palette();
+  kindPalette.setColor(QPalette::WindowText, tint);
+  kind->setPalette(kindPalette);
+  current->contentLayout()->addWidget(kind);
+  if (path) {
+    current->contentLayout()->addWidget(fileNameLabel(QFileInfo(*path).fileName(), current));
+  } else {
+    current->contentLayout()->addWidget(subheadlineLabel(QStringLiteral("File could not be found."), current));
+  }
+  column->addWidget(current);
+
+  auto* name = new CompactInfoPanel(QStringLiteral("New name"), QStringLiteral("character.cursor.ibeam"), tint, nullptr,
+                                    this);
+  name->contentLayout()->addWidget(captionLabel(QStringLiteral("Without extension"), true, name));
+  m_field = new QLineEdit(name);
+  m_field->setObjectName(QStringLiteral("renameNameField"));
+  m_field->setPlaceholderText(QStringLiteral("Name"));
+  connect(m_field, &QLineEdit::textChanged, this, &RecentCaptureRenameSheet::refresh);
+  name->contentLayout()->addWidget(m_field);
+  const QString extension = QFileInfo(path ? *path : event.fileName).suffix();
+  m_extension = captionLabel(QStringLiteral("Extension: .") + extension, true, name);
+  m_extension->setVisible(!extension.isEmpty());
+  name->contentLayout()->addWidget(m_extension);
+  column->addWidget(name);
+
+  auto* action = new QVBoxLayout;
+  action->setSpacing(10);
+  m_error = CaptureHistorySheetParts::errorLabel(this);
+  action->addWidget(m_error);
+  m_button = new GlassyButton(QStringLiteral("Rename"), this);
+  m_button->setObjectName(QStringLiteral("renameButton"));
+  m_button->setColor(tint);
+  m_button->setProminent(true);
+  m_button->setCompact(false);
+  m_button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(m_button, &QAbstractButton::clicked, this, &RecentCaptureRenameSheet::performRename);
+  action->addWidget(m_button);
+  column->addLayout(action);
+
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+      if (canRename()) performRename();
+    });
+  }
+  refresh();
+}
+
+void RecentCaptureRenameSheet::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous()) prepareOnAppear();
+}
+
+void RecentCaptureRenameSheet::prepareOnAppear() {
+  if (!m_logManager) return;
+  // The list catches up with renames made in the file manager.
+  m_logManager->requestReconcile(true);
+  if (const std::optional<QString> path = m_logManager->resolvedFileURL(m_event))
+    m_field->setText(QFileInfo(*path).completeBaseName());
+  refresh();
+}
+
+bool RecentCaptureRenameSheet::canRename() const {
+  if (m_isWorking || !m_logManager || !m_logManager->resolvedFileURL(m_event)) return false;
+  return !m_field->text().trimmed().isEmpty();
+}
+
+void RecentCaptureRenameSheet::performRename() {
+  if (!m_logManager) return;
+  m_errorMessage.reset();
+  m_isWorking = true;
+  refresh();
+  const CaptureHistoryFileRenamer::Result result = m_logManager->rename(m_event, m_field->text());
+  m_isWorking = false;
+  if (!result.ok()) {
+    m_errorMessage = result.error->description();
+    refresh();
+    return;
+  }
+  refresh();
+  CaptureHistorySheetParts::closeGuideWindow(GuideWindowID::captureRename);
+}
+
+void RecentCaptureRenameSheet::refresh() {
+  // The rename runs synchronously, so the field is never disabled for it (that would move the
+  // focus out of the sheet).
+  m_field->setEnabled(m_logManager && m_logManager->resolvedFileURL(m_event).has_value());
+  CaptureHistorySheetParts::showError(m_error, m_errorMessage);
+  m_button->setEnabled(canRename());
+}

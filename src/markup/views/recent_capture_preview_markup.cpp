@@ -1,0 +1,30 @@
+#include "markup/views/recent_capture_preview_markup.h"
+
+#include "history/views/recent_capture_preview_content.h"
+#include "markup/markup_image_export.h"
+#include "markup/views/screenshot_markup_editor_view.h"
+
+namespace RecentCapturePreviewMarkup {
+
+void install() {
+  RecentCaptureScreenshotEditing editing;
+  editing.makeEditor = [](const RecentCaptureScreenshotEditing::EditorHost& host, QWidget* parent) -> QWidget* {
+    ScreenshotMarkupEditorView::Host editorHost;
+    editorHost.canSaveInPlace = host.canSaveInPlace;
+    editorHost.onSave = host.onSave;
+    editorHost.onSaveCopy = host.onSaveCopy;
+    editorHost.onCancel = host.onCancel;
+    return new ScreenshotMarkupEditorView(host.image, host.accent, std::move(editorHost), parent);
+  };
+  editing.knowsImageType = [](const QString& extension) { return imageTypeForExtension(extension).has_value(); };
+  editing.editedCopyPath = [](const QString& path) { return editedCopyURL(path); };
+  editing.writeImage = [](const QImage& image, const QString& path, bool inPlace) -> std::optional<QString> {
+    QString written;
+    if (!writeImage(image, path, inPlace ? ImageWriteTarget::inPlace : ImageWriteTarget::newCopy, &written))
+      return std::nullopt;
+    return written;
+  };
+  RecentCaptureScreenshotEditing::install(std::move(editing));
+}
+
+}  // namespace RecentCapturePreviewMarkup

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "capture/screenshot/image_format.h"
+#include "history/log_manager.h"
+#include "tools/conversion/views/recent_capture_recording_convert_sheet.h"
+
+#include <QColor>
+#include <QWidget>
+#include <optional>
+
+class GlassyButton;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+
+// Converts one screenshot of the capture history into another image format, written as
+// "<base> (converted).<ext>" in "Quillora Converted" under the save location. Success closes the
+// guide window `captureConvertScreenshot` and reveals the file; a failure stays with its text.
+class RecentCaptureScreenshotConvertSheet : public QWidget {
+  Q_OBJECT
+ public:
+  RecentCaptureScreenshotConvertSheet(const LogManager::LogEvent& event, const QColor& accentColor,
+                                      RecentCaptureConvertSheetServices services = RecentCaptureConvertSheetServices::standard(),
+                                      QWidget* parent = nullptr);
+
+  bool canConvert() const;
+  void convert();
+  bool isWorking() const { return m_isWorking; }
+  ImageFormat format() const { return m_format; }
+  void setFormat(ImageFormat format);
+
+  QComboBox* formatPicker() const { return m_picker; }
+  QLineEdit* nameField() const { return m_field; }
+  GlassyButton* convertButton() const { return m_button; }
+  QLabel* errorLabel() const { return m_error; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void refresh();
+  std::optional<QString> resolvedSource() const;
+
+  LogManager::LogEvent m_event;
+  QColor m_accent;
+  RecentCaptureConvertSheetServices m_services;
+  ImageFormat m_format = ImageFormat::png;
+  bool m_isWorking = false;
+  std::optional<QString> m_errorMessage;
+  QComboBox* m_picker;
+  QLineEdit* m_field;
+  QProgressBar* m_busy;
+  QLabel* m_error;
+  GlassyButton* m_button;
+};
