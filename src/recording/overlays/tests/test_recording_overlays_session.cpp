@@ -103,9 +103,10 @@ class RecordingOverlaysSessionTest : public QObject {
     QVERIFY(!still.isNull());
     QCOMPARE(QColor(still.pixel(100, 50)), QColor(0, 200, 0));
 
+    const quint32 id = quint32(bar->winId());
     presenter->hide();
     OverlayTestRig::flushDeletes();
-    QVERIFY(!CaptureExclusionRegistry::shared().windows().contains(quint32(bar ? bar->winId() : 0)));
+    QVERIFY(!CaptureExclusionRegistry::shared().windows().contains(id));
     QCOMPARE(presenter->positionStore().savedOrigin(), std::optional<QPointF>(QPointF(1580, 20)));
   }
 
@@ -174,6 +175,9 @@ class RecordingOverlaysSessionTest : public QObject {
     beneath.setGeometry(560, 300, 800, 500);
     beneath.show();
     QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+    QTest::qWait(300);
+    xdo({QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("500"), QStringLiteral("click"), QStringLiteral("1")});
+    QTRY_COMPARE(beneath.clicks, 1);
     rig->settings->setRecordMicrophone(false);
     MicrophoneStatusOverlay::show(*rig->settings, Scheduler::main(), CaptureExclusionRegistry::shared());
     QPointer<MicrophoneStatusOverlay> banner = MicrophoneStatusOverlay::current();
@@ -185,7 +189,7 @@ class RecordingOverlaysSessionTest : public QObject {
     QVERIFY(beneath.geometry().contains(centre));
     xdo({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()), QStringLiteral("click"),
          QStringLiteral("1")});
-    QTRY_COMPARE(beneath.clicks, 1);
+    QTRY_COMPARE(beneath.clicks, 2);
     QTRY_VERIFY_WITH_TIMEOUT(!banner, 4000);
   }
 };

@@ -12,7 +12,7 @@ void configure(QWidget* window, const QString& identifier, CaptureExclusionRegis
   window->setObjectName(identifier);
   Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
-  if (options.transparentForInput) flags |= Qt::WindowTransparentForInput;
+  if (options.transparentForInput) flags |= Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint;
   window->setWindowFlags(flags);
   window->setAttribute(Qt::WA_TranslucentBackground);
   window->setAttribute(Qt::WA_ShowWithoutActivating);

@@ -14,7 +14,9 @@ class CaptureExclusionRegistry;
 namespace FloatingOverlayWindow {
 
 struct Options {
-  bool transparentForInput = false;  // clicks reach the window beneath
+  // Clicks reach the window beneath. Such a window is also left unmanaged (override-redirect):
+  // a window manager's frame around it would take the clicks itself.
+  bool transparentForInput = false;
 };
 
 void configure(QWidget* window, const QString& identifier, CaptureExclusionRegistry& exclusions,
