@@ -13,6 +13,7 @@
 #include "recording/overlays/views/mobility_core_recording_overlay_presenter.h"
 #include "support/overlay_test_rig.h"
 
+#include <QKeyEvent>
 #include <QTest>
 #include <memory>
 
@@ -34,13 +35,17 @@ void dragWithPauses(QPoint from, QPoint by, int steps = 5) {
   QTest::qWait(300);
 }
 
-// A plain window that counts the clicks it gets.
+// A plain window that counts the clicks and Escape presses it gets.
 class ClickCounter : public QWidget {
  public:
   int clicks = 0;
+  int escapes = 0;
 
  protected:
   void mousePressEvent(QMouseEvent*) override { ++clicks; }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape) ++escapes;
+  }
 };
 
 }  // namespace
@@ -148,14 +153,15 @@ class RecordingOverlaysSessionTest : public QObject {
     rig->manager->setRecording(true);
     QTRY_VERIFY(presenter->overlayWindow());
     QVERIFY(presenter->isEscapeMonitoringInstalled());
-    SolidColourWindow other(QColor(0, 0, 200), SolidColourWindow::Frame::decorated);
+    ClickCounter other;
     other.setGeometry(200, 200, 300, 200);
     other.show();
     QVERIFY(QTest::qWaitForWindowExposed(&other));
-    other.requestActivate();
-    QTest::qWait(300);
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
     xdo({QStringLiteral("key"), QStringLiteral("Escape")});
     QTRY_COMPARE(stops, 1);
+    QTRY_COMPARE(other.escapes, 1);  // watched, never taken away
     QTest::qWait(300);
     QCOMPARE(stops, 1);
 
