@@ -60,7 +60,7 @@ MobilityCoreRecordingOverlayPresenter& MobilityCoreRecordingOverlayPresenter::sh
       });
     };
     s.dismissSizePreview = [] { RecordingOverlaySizePreviewController::shared().dismissPreview(); };
-    auto* presenter = new MobilityCoreRecordingOverlayPresenter(std::move(s), qApp);
+    auto* presenter = new MobilityCoreRecordingOverlayPresenter(std::move(s));
     MobilityCoreRecordingOverlayController::shared().setPresenter(presenter);
     return presenter;
   }();

@@ -35,7 +35,7 @@ RecordingOverlaySizePreviewController& RecordingOverlaySizePreviewController::sh
     s.exclusions = &CaptureExclusionRegistry::shared();
     s.settingsWindow = [] { return sharedSettingsWindowSource() ? sharedSettingsWindowSource()() : nullptr; };
     s.hasControlBar = [] { return MobilityCoreRecordingOverlayController::shared().hasOverlayWindow(); };
-    return new RecordingOverlaySizePreviewController(std::move(s), qApp);
+    return new RecordingOverlaySizePreviewController(std::move(s));
   }();
   return *instance;
 }

@@ -28,7 +28,7 @@ RecordingPausedOverlayController& RecordingPausedOverlayController::shared() {
     s.mover = &QuilloraBorderlessWindowMovementController::shared();
     s.resumeRecording = [] { RecordingManager::shared().resumeRecording(); };
     s.pauseShortcutText = [] { return sharedPauseShortcutSource() ? sharedPauseShortcutSource()() : QString(); };
-    return new RecordingPausedOverlayController(std::move(s), qApp);
+    return new RecordingPausedOverlayController(std::move(s));
   }();
   return *instance;
 }
