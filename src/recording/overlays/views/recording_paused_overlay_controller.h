@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recording/overlays/overlay_screen_layout.h"
+#include "recording/overlays/views/recording_paused_overlay.h"
 
 #include <QObject>
 #include <QPointF>
@@ -10,7 +11,6 @@
 
 class CaptureExclusionRegistry;
 class QuilloraBorderlessWindowMovementController;
-class RecordingPausedOverlay;
 class Scheduler;
 
 // Shows and hides the paused panel for the recording manager. The panel goes centred 16 px below
