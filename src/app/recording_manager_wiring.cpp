@@ -10,13 +10,18 @@
 #include "diagnostics/game_mode_detector.h"
 #include "diagnostics/hardware_encoding_optimizer.h"
 #include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "guide/windows/views/guide_window_controller.h"
 #include "history/log_manager.h"
 #include "hotkeys/capture_notifications.h"
+#include "hotkeys/hotkey_manager.h"
 #include "platform/foundation/scheduler.h"
 #include "recording/manager/recording_engine_adapter.h"
 #include "recording/manager/recording_manager.h"
 #include "recording/manager/recording_orchestrator.h"
 #include "recording/overlays/mobility_core_recording_overlay_controller.h"
+#include "recording/overlays/views/mobility_core_recording_overlay_presenter.h"
+#include "recording/overlays/views/recording_paused_overlay_controller.h"
+#include "recording/overlays/views/recording_overlay_size_preview_controller.h"
 
 #include <QDateTime>
 #include <QList>
@@ -97,9 +102,28 @@ void installRecordingManagerServices() {
   };
   env.isWindowPickerActive = [] { return WindowManagerOverlayController::shared().isSelectionActive(); };
   env.dismissWindowPicker = [] { WindowManagerOverlayController::shared().dismissPicker(); };
-  // The control bar's window is not part of this build; hiding it still retires the placements
-  // asked for so far.
-  env.hideControlBar = [] { ++MobilityCoreRecordingOverlayController::shared().overlayPresentationGeneration; };
+  // The control bar and the paused panel. Hiding from the manager also drops a presentation in
+  // progress.
+  MobilityCoreRecordingOverlayPresenter::shared();
+  env.showControlBar = [] { MobilityCoreRecordingOverlayController::shared().show(); };
+  env.showControlBarForWindowRecording = [] { MobilityCoreRecordingOverlayController::shared().showForWindowRecording(); };
+  env.hideControlBar = [] {
+    MobilityCoreRecordingOverlayController& bar = MobilityCoreRecordingOverlayController::shared();
+    ++bar.overlayPresentationGeneration;
+    bar.hide();
+  };
+  env.isControlBarSuppressedForTarget = [] { return MobilityCoreRecordingOverlayController::shared().isSuppressedForTarget(); };
+  env.hasControlBarWindow = [] { return MobilityCoreRecordingOverlayController::shared().hasOverlayWindow(); };
+  env.setPausedOverlayVisible = [](bool visible) { RecordingPausedOverlayController::shared().setVisible(visible); };
+  env.forgetPausedOverlayPlacement = [] { RecordingPausedOverlayController::shared().sessionPlacedOrigin.reset(); };
+  // The paused panel's hint names the pause hot key; the size preview sits beside the settings
+  // window-style guide window and starts following the recording state now.
+  RecordingPausedOverlayController::setPauseShortcutSource([] {
+    return HotkeyManager::shared().savedShortcutDisplayString(QStringLiteral("recording_pause_toggle")).value_or(QString());
+  });
+  RecordingOverlaySizePreviewController::setSettingsWindowSource(
+      [] { return GuideWindowController::windowFor(GuideWindowID::settingsWindowStyle); });
+  RecordingOverlaySizePreviewController::shared();
 
   env.isGame = [](const QString& bundleID) { return GameModeDetector::shared().isGame(bundleID); };
   env.gameDisplayName = [](const QString& bundleID) { return GameModeDetector::shared().displayName(bundleID); };

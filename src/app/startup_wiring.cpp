@@ -42,6 +42,7 @@
 #include "recording/manager/recording_manager.h"
 #include "recording/manager/recording_orchestrator.h"
 #include "recording/manager/recording_output_directory_access.h"
+#include "recording/overlays/views/microphone_status_overlay.h"
 #include "support/account/support_account_model.h"
 #include "support/account/support_sign_in.h"
 #include "support/backend/support_account_presence.h"
@@ -111,6 +112,7 @@ HotkeyActionTargets hotkeyActionTargets() {
   targets.pauseRecording = [] { RecordingManager::shared().pauseRecording(); };
   targets.resumeRecording = [] { RecordingManager::shared().resumeRecording(); };
   targets.screenEngineState = [] { return QuilloraMobilityCoreIntegration::shared().engine().state(); };
+  targets.presentMicrophoneStatus = [] { MicrophoneStatusOverlay::show(); };
   targets.isWindowPickerActive = [] { return WindowManagerOverlayController::shared().isSelectionActive(); };
   targets.dismissWindowPicker = [] { WindowManagerOverlayController::shared().dismissPicker(); };
 

@@ -1,28 +1,53 @@
 #pragma once
 
 #include <QtGlobal>
-#include <functional>
-#include <utility>
 
-// The recording control bar's placement as the recording code asks for it. The overlay
-// windows fill in the placement when they are built; until then a request only counts.
-// Main thread.
+// The recording control bar as the rest of the application reaches it: the recording manager
+// shows and hides it, the region selection and the capture integration hide it. Areas below the
+// overlays include only this header; the bar's window side installs itself as the presenter at
+// start-up (MobilityCoreRecordingOverlayPresenter). Until then showing does nothing and nothing
+// is ever shown. Main thread.
 class MobilityCoreRecordingOverlayController {
  public:
+  class Presenter {
+   public:
+    virtual ~Presenter() = default;
+    virtual void show() = 0;
+    virtual void hide() = 0;
+    virtual bool isSuppressedForTarget() = 0;
+    virtual void showForWindowRecording() = 0;
+    virtual bool hasOverlayWindow() const = 0;
+  };
+
   static MobilityCoreRecordingOverlayController& shared() {
     static MobilityCoreRecordingOverlayController instance;
     return instance;
   }
 
-  // Placements asked for by pending-target changes; raised before each applyPosition().
+  // Raised by a caller that wants a presentation in progress (or about to start) dropped, before
+  // it calls hide(); a show() compares it before its bar goes on screen.
   quint64 overlayPresentationGeneration = 0;
 
-  // Places the control bar for the current target.
-  void applyPosition() {
-    if (m_placeControlBar) m_placeControlBar();
+  void show() {
+    if (m_presenter) m_presenter->show();
   }
-  void setPlacement(std::function<void()> placeControlBar) { m_placeControlBar = std::move(placeControlBar); }
+  void hide() {
+    if (m_presenter) m_presenter->hide();
+  }
+  // Hides the bar and answers true for region targets and AppCore audio-only captures.
+  bool isSuppressedForTarget() { return m_presenter && m_presenter->isSuppressedForTarget(); }
+  void showForWindowRecording() {
+    if (m_presenter) m_presenter->showForWindowRecording();
+  }
+  bool hasOverlayWindow() const { return m_presenter && m_presenter->hasOverlayWindow(); }
+
+  // The pending target changed (a region or a set of regions became the next target): the bar
+  // of a former target goes.
+  void applyPosition() { hide(); }
+
+  void setPresenter(Presenter* presenter) { m_presenter = presenter; }
+  Presenter* presenter() const { return m_presenter; }
 
  private:
-  std::function<void()> m_placeControlBar;
+  Presenter* m_presenter = nullptr;
 };

@@ -22,6 +22,15 @@ class PixelAlignedCaptureRectTest : public QObject {
     QTest::newRow("no screen scale means 2") << QSizeF(100, 100) << 0.0 << QRectF(10, 10, 6, 6) << QRect(20, 20, 12, 12);
     QTest::newRow("scale above 4 means 2") << QSizeF(100, 100) << 5.0 << QRectF(10, 10, 6, 6) << QRect(20, 20, 12, 12);
     QTest::newRow("clipped to the display") << QSizeF(100, 100) << 1.0 << QRectF(-10, -10, 30, 30) << QRect(0, 0, 20, 20);
+    // The documented cases at scale 2 on a 1440 × 900 display.
+    QTest::newRow("golden: odd sizes grow out") << QSizeF(1440, 900) << 2.0 << QRectF(10.3, 20.7, 100.1, 50.2)
+                                                << QRect(20, 41, 202, 102);
+    QTest::newRow("golden: cut at the right edge") << QSizeF(1440, 900) << 2.0 << QRectF(1400.2, 10, 60, 10)
+                                                   << QRect(2800, 20, 80, 20);
+    QTest::newRow("golden: odd width at the border moves in") << QSizeF(1440, 900) << 2.0 << QRectF(1400.5, 10, 60, 10)
+                                                              << QRect(2801, 20, 78, 20);
+    QTest::newRow("wider than 16384 pixels is limited") << QSizeF(10000, 100) << 2.0 << QRectF(0, 0, 9000, 10)
+                                                         << QRect(0, 0, 16384, 20);
   }
   void aligns() {
     QFETCH(QSizeF, display);

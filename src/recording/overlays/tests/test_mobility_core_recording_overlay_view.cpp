@@ -1,0 +1,173 @@
+#include "platform/testing/test_registry.h"
+
+#include "platform/testing/log_capture.h"
+#include "recording/overlays/views/mobility_core_recording_overlay_view.h"
+#include "recording/overlays/views/recording_controls_help_popover.h"
+#include "support/overlay_test_rig.h"
+#include "ui/theme/views/themed_root.h"
+
+#include <QLabel>
+#include <QTest>
+#include <memory>
+
+class MobilityCoreRecordingOverlayViewTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<OverlayTestRig> rig;
+  QStringList calls;
+  MobilityCoreState facade = MobilityCoreState::recording;
+
+  std::unique_ptr<MobilityCoreRecordingOverlayView> makeView(bool preview = false) {
+    RecordingControlBarContext c;
+    c.settings = rig->settings.get();
+    c.center = &rig->center;
+    c.scheduler = &rig->scheduler;
+    c.manager = rig->manager.get();
+    c.facadeState = [this] { return facade; };
+    c.pauseRecording = [this] { calls << QStringLiteral("pause"); };
+    c.resumeRecording = [this] { calls << QStringLiteral("resume"); };
+    c.stopRecording = [this] { calls << QStringLiteral("stop"); };
+    c.hideControlBar = [this] { calls << QStringLiteral("hide"); };
+    auto view = std::make_unique<MobilityCoreRecordingOverlayView>(std::move(c), preview);
+    ThemedRoot::install(view.get(), *rig->settings);
+    view->resize(320, 220);
+    return view;
+  }
+
+ private slots:
+  void init() {
+    rig = std::make_unique<OverlayTestRig>();
+    calls.clear();
+    facade = MobilityCoreState::recording;
+  }
+  void cleanup() { rig.reset(); }
+
+  void labelsFollowTargetEngineAndState() {
+    auto view = makeView();
+    view->show();
+    QCOMPARE(view->targetLabel(), QStringLiteral("MobilityCore: Main Display"));
+    QCOMPARE(view->findChild<QLabel*>("targetLabel")->text(), QStringLiteral("MobilityCore: Main Display"));
+    rig->settings->setRecordMicrophone(false);
+    QCOMPARE(view->microphoneState(), std::optional<bool>(false));
+    rig->settings->setRecordingEngine(QStringLiteral("appcore"));
+    rig->settings->setDisplayMode(QStringLiteral("multi"));
+    rig->settings->setRecordingTarget(QStringLiteral("current"));
+    rig->settle();
+    QCOMPARE(view->findChild<QLabel*>("targetLabel")->text(), QStringLiteral("AppCore: Focus Display"));
+    rig->settings->setRecordingEngine(QStringLiteral("cameracore"));
+    QCOMPARE(view->microphoneState(), std::optional<bool>());
+    rig->manager->setMobilityCoreState(MobilityCoreState::paused);
+    QCOMPARE(view->findChild<QLabel*>("targetLabel")->text(), QStringLiteral("Paused"));
+    QCOMPARE(view->pauseResumeText(), QStringLiteral("Resume Recording"));
+  }
+
+  void activeDisplayNotifications() {
+    rig->settings->setRecordingTarget(QStringLiteral("active"));
+    auto view = makeView();
+    view->show();
+    QCOMPARE(view->targetLabel(), QStringLiteral("MobilityCore: Active Display"));
+    rig->center.post(QStringLiteral("QuilloraActiveDisplayMemoryPressure"), {},
+                     {{QStringLiteral("memoryPressureLevel"), QStringLiteral("Critical")}});
+    rig->center.post(QStringLiteral("QuilloraActiveDisplayMemoryPressure"), {},
+                     {{QStringLiteral("memoryPressureLevel"), 3}});  // not text: ignored
+    QVERIFY(view->targetLabel().endsWith(QStringLiteral(" (Memory Critical)")));
+    rig->center.post(QStringLiteral("MobilityCoreRecordingOverlayCleared"));
+    QCOMPARE(view->targetLabel(), QStringLiteral("MobilityCore: Active Display"));
+  }
+
+  void clockCountsRecordingTimeOnly() {
+    auto view = makeView();
+    view->show();
+    QCOMPARE(view->formattedDuration(), QStringLiteral("00:00"));
+    rig->scheduler.advance(65'000);
+    QCOMPARE(view->formattedDuration(), QStringLiteral("01:05"));
+    rig->manager->setMobilityCoreState(MobilityCoreState::paused);
+    rig->scheduler.advance(30'000);
+    QCOMPARE(view->formattedDuration(), QStringLiteral("01:05"));
+    rig->manager->setMobilityCoreState(MobilityCoreState::recording);
+    rig->scheduler.advance(3'600'000 - 65'000);
+    QCOMPARE(view->formattedDuration(), QStringLiteral("1:00:00"));
+  }
+
+  void clockEndsWithItsView() {
+    auto view = makeView();
+    view->show();
+    rig->scheduler.advance(1000);
+    QVERIFY(rig->scheduler.pendingCount() > 0);
+    view.reset();
+    rig->scheduler.advance(1000);
+    QCOMPARE(rig->scheduler.pendingCount(), 0);
+  }
+
+  void buttonsCallTheManager() {
+    auto view = makeView();
+    view->show();
+    LogCapture log;
+    QTest::mouseClick(view->pauseResumeButton(), Qt::LeftButton);
+    // The published state still says recording, but the engine facade is paused: resume.
+    facade = MobilityCoreState::paused;
+    QTest::mouseClick(view->pauseResumeButton(), Qt::LeftButton);
+    QTest::mouseClick(view->stopButton(), Qt::LeftButton);
+    QCOMPARE(calls, (QStringList{"pause", "resume", "stop"}));
+    QVERIFY(log.containsInOrder({QStringLiteral("⏸️ MobilityCoreRecordingOverlay: Pause button pressed"),
+                                 QStringLiteral("⏸️ MobilityCoreRecordingOverlay: Pause button pressed"),
+                                 QStringLiteral("🛑 MobilityCoreRecordingOverlay: Stop button pressed")}));
+  }
+
+  void previewIsInert() {
+    rig->settings->setRecordingTarget(QStringLiteral("region"));
+    auto view = makeView(true);
+    view->show();
+    LogCapture log;
+    QCOMPARE(view->targetLabel(), QStringLiteral("Sample"));
+    QVERIFY(!view->isEmptyForRegionTarget());
+    QTest::mouseClick(view->pauseResumeButton(), Qt::LeftButton);
+    QTest::mouseClick(view->stopButton(), Qt::LeftButton);
+    rig->scheduler.advance(5000);
+    QVERIFY(calls.isEmpty());
+    QVERIFY(log.lines().isEmpty());
+    QCOMPARE(view->formattedDuration(), QStringLiteral("00:00"));
+  }
+
+  void regionTargetDrawsNothingAndAChangeHidesTheBar() {
+    rig->settings->setRecordingTarget(QStringLiteral("region"));
+    auto view = makeView();
+    view->show();
+    QVERIFY(view->isEmptyForRegionTarget());
+    QVERIFY(!view->stopButton()->isVisible());
+    QVERIFY(calls.isEmpty());
+    rig->settings->setRecordingTarget(QStringLiteral("multiRegion"));
+    QCOMPARE(calls, QStringList{"hide"});
+  }
+
+  void helpPopover() {
+    auto view = makeView();
+    view->move(400, 400);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    view->toggleHelp();
+    view->toggleHelp();
+    view->toggleHelp();  // open, close, open within one turn
+    rig->scheduler.runPending();
+    QPointer<RecordingControlsHelpPopover> popover = view->helpPopover();
+    QVERIFY(popover && popover->isVisible());
+    QCOMPARE(popover->findChild<QLabel*>("title")->text(), QStringLiteral("Session bar"));
+    QVERIFY(popover->width() >= 280 && popover->height() >= 80);
+    QCOMPARE(popover->width(), 304);
+    QVERIFY(popover->geometry().bottom() < view->helpButton()->mapToGlobal(QPoint(0, 0)).y());
+
+    // Closing from outside writes the flag back; closing the bar closes the popover.
+    popover->hide();
+    rig->settle();
+    QVERIFY(!view->isHelpRequested());
+    view->toggleHelp();
+    rig->scheduler.runPending();
+    QVERIFY(view->helpPopover());
+    view->hide();
+    rig->settle();
+    QVERIFY(!view->helpPopover());
+  }
+};
+
+QUILLORA_TEST_MAIN(MobilityCoreRecordingOverlayViewTest)
+#include "test_mobility_core_recording_overlay_view.moc"

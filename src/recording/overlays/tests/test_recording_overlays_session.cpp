@@ -1,0 +1,204 @@
+// The control bar, the paused panel and the microphone banner against the real X server, window
+// manager and capture code, with xdotool as the user's hand.
+#include "platform/testing/test_registry.h"
+
+#include "platform/capture/capture_exclusion_registry.h"
+#include "platform/capture/xcb_still_capture.h"
+#include "platform/desktop/x11_global_hotkeys.h"
+#include "platform/foundation/scheduler.h"
+#include "platform/testing/log_capture.h"
+#include "platform/testing/session_tools.h"
+#include "platform/testing/solid_colour_window.h"
+#include "recording/overlays/views/microphone_status_overlay.h"
+#include "recording/overlays/views/mobility_core_recording_overlay_presenter.h"
+#include "support/overlay_test_rig.h"
+
+#include <QKeyEvent>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+void xdo(const QStringList& arguments) { SessionTools::output(QStringLiteral("/usr/bin/xdotool"), arguments); }
+
+// Press at `from`, move in steps with the event loop running, release.
+void dragWithPauses(QPoint from, QPoint by, int steps = 5) {
+  xdo({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()), QStringLiteral("mousedown"),
+       QStringLiteral("1")});
+  QTest::qWait(150);
+  for (int i = 1; i <= steps; ++i) {
+    const QPoint at = from + by * i / steps;
+    xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    QTest::qWait(80);
+  }
+  xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+  QTest::qWait(300);
+}
+
+// A plain window that counts the clicks and Escape presses it gets.
+class ClickCounter : public QWidget {
+ public:
+  int clicks = 0;
+  int escapes = 0;
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override { ++clicks; }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape) ++escapes;
+  }
+};
+
+}  // namespace
+
+class RecordingOverlaysSessionTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<OverlayTestRig> rig;
+  std::unique_ptr<MobilityCoreRecordingOverlayPresenter> presenter;
+  int stops = 0;
+
+ private slots:
+  void init() {
+    QUILLORA_REQUIRE_SESSION();
+    rig = std::make_unique<OverlayTestRig>();
+    stops = 0;
+    MobilityCoreRecordingOverlayPresenter::Services s;
+    s.settings = rig->settings.get();
+    s.center = &rig->center;
+    s.scheduler = &Scheduler::main();
+    s.manager = rig->manager.get();
+    s.defaults = rig->defaults.get();
+    s.exclusions = &CaptureExclusionRegistry::shared();
+    s.mover = rig->mover.get();
+    s.stopRecording = [this] { ++stops; };
+    s.addEscapeMonitor = [](std::function<void()> onEscape) -> std::unique_ptr<GlobalHotkeyRegistration> {
+      X11GlobalHotkeys& keys = X11GlobalHotkeys::shared();
+      if (!keys.isConnected()) return nullptr;
+      return keys.addKeyDownMonitor([onEscape](quint32 keysym, quint8) {
+        if (keysym == 0xff1b) onEscape();
+      });
+    };
+    presenter = std::make_unique<MobilityCoreRecordingOverlayPresenter>(std::move(s));
+  }
+  void cleanup() {
+    presenter.reset();
+    rig.reset();
+    OverlayTestRig::flushDeletes();
+  }
+
+  void barIsPlacedAndLeftOutOfStills() {
+    SolidColourWindow beneath(QColor(0, 200, 0));
+    beneath.setGeometry(1500, 0, 420, 300);
+    beneath.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+
+    presenter->show();
+    QWidget* bar = presenter->overlayWindow();
+    QVERIFY(bar);
+    QVERIFY(QTest::qWaitForWindowExposed(bar));
+    QTest::qWait(300);
+    QCOMPARE(bar->geometry(), QRect(1580, 20, 320, 220));
+    QVERIFY(CaptureExclusionRegistry::shared().windows().contains(quint32(bar->winId())));
+
+    XcbStillCapture capture;
+    QVERIFY(capture.isConnected());
+    capture.prepareForExclusions();
+    QTest::qWait(300);
+    const QImage still = capture.grabScreenRect(QRect(1600, 40, 200, 100), false, CaptureExclusionRegistry::shared().windows());
+    QVERIFY(!still.isNull());
+    QCOMPARE(QColor(still.pixel(100, 50)), QColor(0, 200, 0));
+
+    const quint32 id = quint32(bar->winId());
+    presenter->hide();
+    OverlayTestRig::flushDeletes();
+    QVERIFY(!CaptureExclusionRegistry::shared().windows().contains(id));
+    QCOMPARE(presenter->positionStore().savedOrigin(), std::optional<QPointF>(QPointF(1580, 20)));
+  }
+
+  void edgeDragResizesAndStoresOnce() {
+    presenter->show();
+    QWidget* bar = presenter->overlayWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(bar));
+    QTest::qWait(300);
+    bar->move(400, 300);
+    QTest::qWait(300);
+    LogCapture log;
+    const QPoint rightEdge = bar->mapToGlobal(QPoint(bar->width() - 3, bar->height() / 2));
+    dragWithPauses(rightEdge, QPoint(500, 0));
+    QTRY_COMPARE(bar->width(), 480);
+    QCOMPARE(bar->x(), 400);
+    QCOMPARE(log.count(QStringLiteral("💾 MobilityCoreRecordingOverlay: Saved overlay size: 480.0x220.0")), 1);
+    QCOMPARE(rig->settings->recordingOverlayWidth(), 480.0);
+  }
+
+  void barDraggedNearTheLeftEdgeLandsFlush() {
+    presenter->show();
+    QWidget* bar = presenter->overlayWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(bar));
+    QTest::qWait(300);
+    bar->move(400, 300);
+    QTest::qWait(300);
+    // The status row is the handle.
+    QWidget* handle = bar->findChild<QWidget*>(QStringLiteral("statusRow"));
+    QVERIFY(handle);
+    const QPoint grip = handle->mapToGlobal(QPoint(30, handle->height() / 2));
+    dragWithPauses(grip, QPoint(-380, 0));
+    QTRY_COMPARE(bar->x(), 0);
+    QCOMPARE(bar->y(), 300);
+    QCOMPARE(presenter->positionStore().savedOrigin()->x(), 0.0);
+  }
+
+  void escapeStopsAWindowRecordingOnce() {
+    rig->settings->setRecordingTarget(QStringLiteral("window"));
+    rig->manager->setRecording(true);
+    QTRY_VERIFY(presenter->overlayWindow());
+    QVERIFY(presenter->isEscapeMonitoringInstalled());
+    ClickCounter other;
+    other.setGeometry(200, 200, 300, 200);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
+    xdo({QStringLiteral("key"), QStringLiteral("Escape")});
+    QTRY_COMPARE(stops, 1);
+    QTRY_COMPARE(other.escapes, 1);  // watched, never taken away
+    QTest::qWait(300);
+    QCOMPARE(stops, 1);
+
+    // During a display recording Escape does nothing.
+    rig->manager->setRecording(false);
+    QTRY_VERIFY(!presenter->overlayWindow());
+    rig->settings->setRecordingTarget(QStringLiteral("main"));
+    rig->manager->setRecording(true);
+    QTRY_VERIFY(presenter->overlayWindow());
+    xdo({QStringLiteral("key"), QStringLiteral("Escape")});
+    QTest::qWait(400);
+    QCOMPARE(stops, 1);
+  }
+
+  void bannerLetsClicksThrough() {
+    ClickCounter beneath;
+    beneath.setGeometry(560, 300, 800, 500);
+    beneath.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+    QTest::qWait(300);
+    xdo({QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("500"), QStringLiteral("click"), QStringLiteral("1")});
+    QTRY_COMPARE(beneath.clicks, 1);
+    rig->settings->setRecordMicrophone(false);
+    MicrophoneStatusOverlay::show(*rig->settings, Scheduler::main(), CaptureExclusionRegistry::shared());
+    QPointer<MicrophoneStatusOverlay> banner = MicrophoneStatusOverlay::current();
+    QVERIFY(banner);
+    QVERIFY(QTest::qWaitForWindowExposed(banner.data()));
+    QTest::qWait(200);
+    QVERIFY(CaptureExclusionRegistry::shared().windows().contains(quint32(banner->winId())));
+    const QPoint centre = banner->geometry().center();
+    QVERIFY(beneath.geometry().contains(centre));
+    xdo({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()), QStringLiteral("click"),
+         QStringLiteral("1")});
+    QTRY_COMPARE(beneath.clicks, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!banner, 4000);
+  }
+};
+
+QUILLORA_TEST_MAIN(RecordingOverlaysSessionTest)
+#include "test_recording_overlays_session.moc"

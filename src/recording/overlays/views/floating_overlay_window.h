@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class CaptureExclusionRegistry;
+
+// The set-up every floating overlay of a recording shares: a frameless tool window above other
+// windows, on every workspace, without a taskbar entry, that never takes the keyboard focus and
+// whose identifier is its objectName. While it is shown its X window is in the capture
+// exclusions, so screenshots and recordings leave it out; it leaves them when hidden or gone.
+namespace FloatingOverlayWindow {
+
+struct Options {
+  // Clicks reach the window beneath. Such a window is also left unmanaged (override-redirect):
+  // a window manager's frame around it would take the clicks itself.
+  bool transparentForInput = false;
+};
+
+void configure(QWidget* window, const QString& identifier, CaptureExclusionRegistry& exclusions,
+               const Options& options = {});
+
+}  // namespace FloatingOverlayWindow
+
+// Keeps one window's id in the capture exclusions while it is shown.
+class CaptureExclusionKeeper : public QObject {
+  Q_OBJECT
+ public:
+  CaptureExclusionKeeper(QWidget* window, CaptureExclusionRegistry& exclusions);
+  ~CaptureExclusionKeeper() override;
+  quint32 registeredWindowId() const { return m_registered; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void registerNow();
+  void unregisterNow();
+
+  QPointer<QWidget> m_window;
+  CaptureExclusionRegistry& m_exclusions;
+  quint32 m_registered = 0;
+};

@@ -1,0 +1,475 @@
+#include "recording/overlays/views/mobility_core_recording_overlay_view.h"
+
+#include "app/colour_vision/colour_vision_mapping.h"
+#include "platform/capture/display_helpers.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/scheduler.h"
+#include "recording/manager/recording_display_order.h"
+#include "recording/manager/recording_manager.h"
+#include "recording/overlays/views/overlay_glyphs.h"
+#include "recording/overlays/views/recording_controls_help_popover.h"
+#include "settings/store/app_settings.h"
+#include "ui/windows/views/quillora_borderless_window_movement_controller.h"
+#include "ui/theme/views/themed_root.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace control_bar_view_parts {
+
+// The recording indicator: a 12-px disc in the pulse colour with a glow that breathes while
+// recording and rests while paused.
+class Indicator : public QWidget {
+ public:
+  explicit Indicator(QWidget* parent) : QWidget(parent) { setFixedSize(28, 28); }
+  QColor colour;
+  bool paused = false;
+  bool pulsing = false;
+  double phase = 0;  // 0…1, the breathing of the glow
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c = QRectF(rect()).center();
+    const double glow = (pulsing && !paused) ? 4 + 4 * phase : 4;
+    QColor halo = colour;
+    halo.setAlphaF(colour.alphaF() * 0.6 * (paused ? 0.35 : 1.0));
+    QRadialGradient gradient(c, 6 + glow);
+    gradient.setColorAt(0.5, halo);
+    halo.setAlpha(0);
+    gradient.setColorAt(1, halo);
+    p.setPen(Qt::NoPen);
+    p.setBrush(gradient);
+    p.drawEllipse(c, 6 + glow, 6 + glow);
+    QColor disc = colour;
+    disc.setAlphaF(colour.alphaF() * (paused ? 0.35 : 1.0));
+    p.setBrush(disc);
+    p.drawEllipse(c, 6, 6);
+  }
+};
+
+// The microphone setting, status only: it takes no clicks.
+class MicrophoneIcon : public QWidget {
+ public:
+  explicit MicrophoneIcon(QWidget* parent) : QWidget(parent) {
+    setFixedSize(20, 20);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  bool on = false;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QColor colour = on ? colorblindAdjustedColor(QColor(52, 199, 89)) : palette().color(QPalette::PlaceholderText);
+    OverlayGlyphs::paint(p, QRectF(rect()), on ? QStringLiteral("mic.fill") : QStringLiteral("mic.slash"), colour);
+  }
+};
+
+class HelpButton : public QAbstractButton {
+ public:
+  explicit HelpButton(QWidget* parent) : QAbstractButton(parent) {
+    setFixedSize(28, 28);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(QStringLiteral("Session bar help"));
+    setAccessibleDescription(QStringLiteral("Shows or hides an explanation of the session bar."));
+    setToolTip(QStringLiteral("Session bar help"));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const ThemeContext ctx = ThemeEnvironment::context(this);
+    OverlayGlyphs::paint(p, QRectF(rect()).adjusted(5, 5, -5, -5), QStringLiteral("questionmark.circle"),
+                         ctx.k.textSecondary);
+  }
+};
+
+}  // namespace control_bar_view_parts
+
+using namespace control_bar_view_parts;
+
+// ---- wide buttons --------------------------------------------------------------------------
+
+RecordingControlBarButton::RecordingControlBarButton(Kind kind, QWidget* parent) : QAbstractButton(parent), m_kind(kind) {
+  setCursor(Qt::PointingHandCursor);
+  setMinimumHeight(44);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setSymbol(kind == Kind::stop ? QStringLiteral("stop.circle.fill") : QStringLiteral("pause.circle.fill"));
+}
+
+void RecordingControlBarButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const ThemeContext ctx = ThemeEnvironment::context(this);
+  const bool highContrast = ctx.theme == QuilloraUITheme::highContrast;
+  const bool essential = ctx.theme == QuilloraUITheme::essential;
+  const QRectF plate = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QColor content = ctx.k.textPrimary;
+  double radius = highContrast ? 4 : 10;
+  QPainterPath shape;
+  if (m_kind == Kind::pauseResume) {
+    shape.addRoundedRect(plate, radius, radius);
+    p.fillPath(shape, ctx.k.surface2);
+    p.setPen(QPen(ctx.k.border, 1));
+    p.drawPath(shape);
+  } else if (highContrast) {
+    shape.addRoundedRect(plate, 4, 4);
+    p.fillPath(shape, ctx.k.error);
+    content = ctx.k.primaryButtonText;
+  } else {
+    radius = 10;
+    shape.addRoundedRect(plate, radius, radius);
+    if (essential) {
+      p.fillPath(shape, ctx.k.surface2);
+      p.setPen(QPen(ctx.k.border, 1));
+      p.drawPath(shape);
+    } else {
+      QLinearGradient gradient(plate.topLeft(), plate.bottomRight());
+      QColor faded = ctx.k.error;
+      faded.setAlphaF(ctx.k.error.alphaF() * 0.8);
+      gradient.setColorAt(0, ctx.k.error);
+      gradient.setColorAt(1, faded);
+      p.fillPath(shape, gradient);
+      content = ctx.k.primaryButtonText;
+    }
+  }
+  if (isDown()) p.fillPath(shape, QColor(0, 0, 0, 30));
+
+  QFont f = themedFont(font(), 14, QFont::DemiBold);
+  const QFontMetricsF metrics(f);
+  const double symbolSize = 18, spacing = 10;
+  const double total = symbolSize + spacing + metrics.horizontalAdvance(text());
+  const double x = plate.center().x() - total / 2;
+  OverlayGlyphs::paint(p, QRectF(x, plate.center().y() - symbolSize / 2, symbolSize, symbolSize), m_symbol, content);
+  p.setFont(f);
+  p.setPen(content);
+  p.drawText(QRectF(x + symbolSize + spacing, plate.top(), total, plate.height()), Qt::AlignLeft | Qt::AlignVCenter,
+             text());
+}
+
+// ---- the bar ---------------------------------------------------------------------------------
+
+namespace {
+
+bool isRegionTargetValue(const QString& target) {
+  return target == QLatin1String("region") || target == QLatin1String("multiRegion");
+}
+
+}  // namespace
+
+MobilityCoreRecordingOverlayView::MobilityCoreRecordingOverlayView(RecordingControlBarContext context,
+                                                                   bool isSizePreview, QWidget* parent)
+    : QWidget(parent), m_ctx(std::move(context)), m_isSizePreview(isSizePreview), m_observers(*m_ctx.center) {
+  setObjectName(QStringLiteral("MobilityCoreRecordingOverlayView"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  m_shownTarget = m_ctx.settings->recordingTarget();
+  m_empty = !m_isSizePreview && isRegionTargetValue(m_shownTarget);
+  m_lastState = m_ctx.manager->mobilityCoreState();
+  buildContent();
+
+  connect(m_ctx.settings, &AppSettings::settingChanged, this, [this](SettingId) { settingChanged(); });
+  connect(m_ctx.manager, &RecordingManager::stateChanged, this, [this] { handleEngineStateChange(); });
+
+  const QPointer<MobilityCoreRecordingOverlayView> self(this);
+  m_observers.add(QStringLiteral("QuilloraActiveDisplayDidSwitch"), [self](const Notification& n) {
+    if (!self || self->m_ctx.settings->recordingTarget() != QLatin1String("active")) return;
+    const QVariant value = n.userInfo.value(QStringLiteral("displayID"));
+    bool ok = false;
+    const qulonglong id = value.toULongLong(&ok);
+    if (!value.isValid() || !ok || id > 0xFFFFFFFFull || value.typeId() == QMetaType::QString) return;
+    self->m_activeDisplayID = quint32(id);
+    self->refresh();
+  });
+  m_observers.add(QStringLiteral("QuilloraActiveDisplayMemoryPressure"), [self](const Notification& n) {
+    if (!self || self->m_ctx.settings->recordingTarget() != QLatin1String("active")) return;
+    const QVariant value = n.userInfo.value(QStringLiteral("memoryPressureLevel"));
+    if (value.typeId() != QMetaType::QString) return;
+    self->m_memoryPressureHint = QStringLiteral("Memory ") + value.toString();
+    self->refresh();
+  });
+  m_observers.add(QStringLiteral("MobilityCoreRecordingOverlayCleared"), [self](const Notification&) {
+    if (!self) return;
+    self->m_activeDisplayID.reset();
+    self->m_memoryPressureHint.reset();
+    self->refresh();
+  });
+  refresh();
+}
+
+MobilityCoreRecordingOverlayView::~MobilityCoreRecordingOverlayView() {
+  if (m_popover) m_popover->deleteLater();
+}
+
+void MobilityCoreRecordingOverlayView::buildContent() {
+  auto* card = new QVBoxLayout(this);
+  card->setContentsMargins(16, 16, 16, 16);
+  card->setSpacing(16);
+
+  auto* row = new QHBoxLayout;
+  row->setSpacing(8);
+  m_statusRow = new QWidget(this);
+  m_statusRow->setObjectName(QStringLiteral("statusRow"));
+  // Pressing and dragging anywhere on the status items moves the bar.
+  m_statusRow->setProperty(QuilloraBorderlessWindowMovementController::kDragHandleProperty, true);
+  auto* status = new QHBoxLayout(m_statusRow);
+  status->setContentsMargins(4, 0, 4, 0);
+  status->setSpacing(12);
+  m_indicator = new Indicator(m_statusRow);
+  m_label = new QLabel(m_statusRow);
+  m_label->setObjectName(QStringLiteral("targetLabel"));
+  m_label->setTextFormat(Qt::PlainText);
+  m_label->setFont(themedFont(font(), 14, QFont::DemiBold));
+  m_label->setMinimumWidth(0);
+  m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  m_micIcon = new MicrophoneIcon(m_statusRow);
+  m_time = new QLabel(m_statusRow);
+  m_time->setObjectName(QStringLiteral("elapsedTime"));
+  QFont mono = themedFont(QFontDatabase::systemFont(QFontDatabase::FixedFont), 16, QFont::Bold);
+  m_time->setFont(mono);
+  for (QWidget* w : {static_cast<QWidget*>(m_indicator), static_cast<QWidget*>(m_label), m_micIcon,
+                     static_cast<QWidget*>(m_time)})
+    w->setProperty(QuilloraBorderlessWindowMovementController::kDragHandleProperty, true);
+  status->addWidget(m_indicator);
+  status->addWidget(m_label, 1);
+  status->addSpacing(8);
+  status->addWidget(m_micIcon);
+  status->addWidget(m_time);
+  row->addWidget(m_statusRow, 1);
+
+  m_help = new HelpButton(this);
+  m_help->setObjectName(QStringLiteral("helpButton"));
+  connect(m_help, &QAbstractButton::clicked, this, &MobilityCoreRecordingOverlayView::toggleHelp);
+  row->addWidget(m_help);
+  card->addLayout(row);
+
+  m_pauseResume = new RecordingControlBarButton(RecordingControlBarButton::Kind::pauseResume, this);
+  m_pauseResume->setObjectName(QStringLiteral("pauseResumeButton"));
+  connect(m_pauseResume, &QAbstractButton::clicked, this, &MobilityCoreRecordingOverlayView::togglePauseResume);
+  card->addWidget(m_pauseResume);
+
+  m_stop = new RecordingControlBarButton(RecordingControlBarButton::Kind::stop, this);
+  m_stop->setObjectName(QStringLiteral("stopButton"));
+  m_stop->setText(QStringLiteral("Stop Recording"));
+  connect(m_stop, &QAbstractButton::clicked, this, &MobilityCoreRecordingOverlayView::stopFromBar);
+  card->addWidget(m_stop);
+  card->addStretch(1);
+
+  if (m_empty)
+    for (QWidget* w : {m_statusRow, static_cast<QWidget*>(m_help), static_cast<QWidget*>(m_pauseResume),
+                       static_cast<QWidget*>(m_stop)})
+      w->hide();
+}
+
+bool MobilityCoreRecordingOverlayView::isPaused() const {
+  return m_ctx.manager->mobilityCoreState() == MobilityCoreState::paused;
+}
+
+QString MobilityCoreRecordingOverlayView::activeDisplayName(quint32 id) const {
+  QList<quint32> known;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    known << displayID(screen);
+    if (displayID(screen) == id) {
+      const QString name = screen->name().trimmed();
+      if (!name.isEmpty()) return name;
+      break;
+    }
+  }
+  known.clear();
+  for (QScreen* screen : QGuiApplication::screens()) known << displayID(screen);
+  return QStringLiteral("Display %1").arg(recordingDisplayOrdinal(id, known));
+}
+
+QString MobilityCoreRecordingOverlayView::targetLabel() const {
+  if (!m_isSizePreview && isPaused()) return QStringLiteral("Paused");
+  std::optional<QString> name;
+  if (m_activeDisplayID) name = activeDisplayName(*m_activeDisplayID);
+  return RecordingControlBarText::targetLabel(m_ctx.settings->recordingTarget(), m_ctx.settings->recordingEngine(),
+                                              m_isSizePreview, name, m_memoryPressureHint);
+}
+
+QString MobilityCoreRecordingOverlayView::formattedDuration() const {
+  return RecordingControlBarText::formattedDuration(m_recordingDuration);
+}
+
+std::optional<bool> MobilityCoreRecordingOverlayView::microphoneState() const {
+  return RecordingControlBarText::microphoneState(m_ctx.settings->recordingEngine(), m_ctx.settings->recordMicrophone(),
+                                                  m_ctx.settings->appCoreMicrophoneEnabled());
+}
+
+QString MobilityCoreRecordingOverlayView::pauseResumeText() const {
+  return isPaused() ? QStringLiteral("Resume Recording") : QStringLiteral("Pause Recording");
+}
+
+RecordingControlsHelpPopover* MobilityCoreRecordingOverlayView::helpPopover() const { return m_popover; }
+
+void MobilityCoreRecordingOverlayView::refresh() {
+  if (m_empty) return;
+  const ThemeContext ctx = ThemeEnvironment::context(this);
+  const bool paused = !m_isSizePreview && isPaused();
+  auto* indicator = static_cast<Indicator*>(m_indicator);
+  indicator->colour = ctx.k.recordingPulse;
+  indicator->paused = paused;
+  indicator->pulsing = m_isPulsing;
+  indicator->update();
+  m_label->setText(targetLabel());
+  m_label->setStyleSheet(QStringLiteral("color: %1;").arg(ctx.k.textPrimary.name(QColor::HexArgb)));
+  const std::optional<bool> mic = microphoneState();
+  m_micIcon->setVisible(mic.has_value());
+  m_micIcon->setAccessibleName(mic.value_or(false) ? QStringLiteral("Microphone on") : QStringLiteral("Microphone off"));
+  static_cast<MicrophoneIcon*>(m_micIcon)->on = mic.value_or(false);
+  m_micIcon->update();
+  QColor timeColour = ctx.k.recordingPulse;
+  timeColour.setAlphaF(timeColour.alphaF() * (paused ? 0.5 : 1.0));
+  m_time->setText(formattedDuration());
+  m_time->setStyleSheet(QStringLiteral("color: %1;").arg(timeColour.name(QColor::HexArgb)));
+  m_pauseResume->setText(pauseResumeText());
+  m_pauseResume->setSymbol(paused ? QStringLiteral("play.circle.fill") : QStringLiteral("pause.circle.fill"));
+  update();
+}
+
+void MobilityCoreRecordingOverlayView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (m_empty) return;
+  m_isPulsing = true;
+  if (!m_isSizePreview && !m_clock.isStarted()) startTimer();
+  else if (m_isSizePreview) scheduleTick();
+  refresh();
+}
+
+void MobilityCoreRecordingOverlayView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  setHelpRequested(false);
+}
+
+void MobilityCoreRecordingOverlayView::startTimer() {
+  m_clock.start(m_ctx.scheduler->monotonicMs());
+  m_recordingDuration = 0;
+  scheduleTick();
+}
+
+void MobilityCoreRecordingOverlayView::scheduleTick() {
+  if (m_tickScheduled) return;
+  m_tickScheduled = true;
+  // The view is the context: the clock ends with it instead of ticking into a view that is gone.
+  m_ctx.scheduler->after(
+      kClockIntervalMs,
+      [this] {
+        m_tickScheduled = false;
+        if (m_clock.isStarted()) m_recordingDuration = m_clock.elapsedSeconds(m_ctx.scheduler->monotonicMs());
+        static_cast<Indicator*>(m_indicator)->phase =
+            0.5 + 0.5 * std::sin(double(m_ctx.scheduler->monotonicMs()) / 800.0 * 3.14159265358979);
+        refresh();
+        scheduleTick();
+      },
+      this);
+}
+
+void MobilityCoreRecordingOverlayView::handleEngineStateChange() {
+  const MobilityCoreState state = m_ctx.manager->mobilityCoreState();
+  if (state == m_lastState) return;
+  m_lastState = state;
+  m_clock.handleEngineStateChange(state, m_ctx.scheduler->monotonicMs());
+  if (m_clock.isStarted()) m_recordingDuration = m_clock.elapsedSeconds(m_ctx.scheduler->monotonicMs());
+  refresh();
+}
+
+void MobilityCoreRecordingOverlayView::settingChanged() {
+  const QString target = m_ctx.settings->recordingTarget();
+  if (m_empty) {
+    // Only a change this empty view sees takes the bar down, not the target it was shown with.
+    if (target != m_shownTarget && m_ctx.hideControlBar) {
+      m_shownTarget = target;
+      m_ctx.hideControlBar();
+    }
+    return;
+  }
+  m_shownTarget = target;
+  refresh();
+}
+
+void MobilityCoreRecordingOverlayView::paintEvent(QPaintEvent*) {
+  if (m_empty) return;
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const ThemeContext ctx = ThemeEnvironment::context(this);
+  const bool highContrast = ctx.theme == QuilloraUITheme::highContrast;
+  const double radius = highContrast ? 8 : 14;
+  const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QPainterPath shape;
+  shape.addRoundedRect(card, radius, radius);
+  p.fillPath(shape, ctx.k.recordingOverlayBackground);
+  QColor outline = ctx.k.border;
+  if (!highContrast && ctx.theme != QuilloraUITheme::essential) {
+    outline = ctx.k.recordingPulse;
+    outline.setAlphaF(outline.alphaF() * 0.3);
+  }
+  p.setPen(QPen(outline, 1));
+  p.drawPath(shape);
+}
+
+void MobilityCoreRecordingOverlayView::togglePauseResume() {
+  if (m_isSizePreview) return;
+  const bool managerPaused = isPaused();
+  qlog(managerPaused ? QStringLiteral("▶️ MobilityCoreRecordingOverlay: Resume button pressed")
+                     : QStringLiteral("⏸️ MobilityCoreRecordingOverlay: Pause button pressed"));
+  const bool facadePaused = m_ctx.facadeState && m_ctx.facadeState() == MobilityCoreState::paused;
+  if (facadePaused || managerPaused) {
+    if (m_ctx.resumeRecording) m_ctx.resumeRecording();
+  } else if (m_ctx.pauseRecording) {
+    m_ctx.pauseRecording();
+  }
+}
+
+void MobilityCoreRecordingOverlayView::stopFromBar() {
+  if (m_isSizePreview) return;
+  qlog(QStringLiteral("🛑 MobilityCoreRecordingOverlay: Stop button pressed"));
+  if (m_ctx.stopRecording) m_ctx.stopRecording();
+}
+
+// ---- help popover ------------------------------------------------------------------------------
+
+void MobilityCoreRecordingOverlayView::toggleHelp() { setHelpRequested(!m_showRecordingControlsHelp); }
+
+void MobilityCoreRecordingOverlayView::setHelpRequested(bool requested) {
+  m_showRecordingControlsHelp = requested;
+  if (requested) {
+    presentHelp();
+  } else if (m_popover) {
+    m_popover->hide();
+  }
+}
+
+void MobilityCoreRecordingOverlayView::presentHelp() {
+  if ((m_popover && m_popover->isVisible()) || m_isPresentingHelp) return;
+  m_isPresentingHelp = true;
+  // Deferred one turn: several requests in that turn make one popover.
+  const QPointer<MobilityCoreRecordingOverlayView> self(this);
+  m_ctx.scheduler->async([self] {
+    if (!self) return;
+    self->showHelpPopover();
+    self->m_isPresentingHelp = false;
+  });
+}
+
+void MobilityCoreRecordingOverlayView::showHelpPopover() {
+  if (m_popover && m_popover->isVisible()) return;
+  if (!m_help->isVisible() || !m_showRecordingControlsHelp) return;
+  const QPointer<MobilityCoreRecordingOverlayView> self(this);
+  m_popover = new RecordingControlsHelpPopover(m_help, [self] {
+    if (!self) return;
+    self->m_popover = nullptr;
+    self->m_ctx.scheduler->async([self] {
+      if (self && self->m_showRecordingControlsHelp) self->m_showRecordingControlsHelp = false;
+    });
+  });
+  m_popover->presentAboveAnchor();
+}
