@@ -172,6 +172,51 @@ class TestWebCaptureBrowserSession : public QObject {
     QTRY_COMPARE(view.addressField()->text(), QString());
   }
 
+  void openingBookmarkingAndFailuresFollowTheActiveTab() {
+    WebCaptureBrowserRig rig;
+    rig.server.routeHtml(QStringLiteral("/a"), WebCaptureBrowserRig::tallPage(QStringLiteral("New Tab"), 600));
+    rig.server.routeHtml(QStringLiteral("/a/"), WebCaptureBrowserRig::tallPage(QStringLiteral("Slash"), 600));
+    WebCaptureViewModel model(WebCaptureWindowController::additionalConfiguration(std::nullopt), rig.environment());
+    const QUrl a = rig.server.url(QStringLiteral("/a"));
+    model.openURL(a);  // the blank active tab takes it
+    QCOMPARE(model.tabs().size(), 1);
+    QVERIFY(browserPageReady(model));
+    const QUuid first = *model.activeTabID();
+    model.openURL(rig.server.url(QStringLiteral("/a/")));  // another address: a new tab
+    QCOMPARE(model.tabs().size(), 2);
+    QVERIFY(browserPageReady(model));
+    model.openURL(a);  // shown already: that tab, nothing loaded
+    QCOMPARE(model.tabs().size(), 2);
+    QCOMPARE(*model.activeTabID(), first);
+
+    // A page titled "New Tab" is bookmarked by its host; bookmarks are never merged.
+    model.addBookmark();
+    model.addBookmark();
+    QCOMPARE(rig.bookmarks->bookmarks().size(), 2);
+    QCOMPARE(rig.bookmarks->bookmarks().first().title, QStringLiteral("127.0.0.1"));
+    QCOMPARE(rig.bookmarks->bookmarks().first().url, a.toString());
+    QCOMPARE(model.statusMessage(), QStringLiteral("Bookmarked “127.0.0.1”"));
+    model.openBookmark({QUuid::createUuid(), QStringLiteral("Bad"), QStringLiteral("http://exa mple.com"), {}});
+    QCOMPARE(model.statusMessage(), QStringLiteral("“http://exa mple.com” is not a valid URL."));
+
+    // Failures of a tab in the background are not shown.
+    const QUuid background = model.tabs().at(1).id;
+    model.engine().navigationFailed(background, QStringLiteral("boom"));
+    QCOMPARE(model.statusMessage(), QStringLiteral("“http://exa mple.com” is not a valid URL."));
+    model.engine().navigationFailed(first, QString());
+    QCOMPARE(model.statusMessage(), WebCaptureError::navigationFailed().description());
+
+    // Home resets the tab to a blank "New Tab"; the window without restore writes no session.
+    model.goHome();
+    QCOMPARE(model.activeTab()->title, QStringLiteral("New Tab"));
+    QCOMPARE(model.urlFieldText(), QString());
+    QVERIFY(!model.canBookmark());
+    model.persistSession();
+    QVERIFY(!rig.defaults->object(WebCaptureSessionStore::kPrimaryKey).isValid());
+    model.prepareForClose();
+    QVERIFY(model.tabs().isEmpty());
+  }
+
   void primarySessionIsKeptAndRestored() {
     WebCaptureBrowserRig rig;
     BrowserSessionScope scope(rig);

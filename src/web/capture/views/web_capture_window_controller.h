@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <functional>
 
-class WebCaptureBrowserWindow;
+#include "web/capture/views/web_capture_browser_window.h"
 class WebCaptureView;
 class WebCaptureViewModel;
 

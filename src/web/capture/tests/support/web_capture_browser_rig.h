@@ -2,7 +2,7 @@
 
 #include "history/capture_history_access.h"
 #include "platform/foundation/scheduler.h"
-#include "support/web_capture_fixture.h"
+#include "web/capture/tests/support/web_capture_fixture.h"
 #include "web/capture/fullpage/web_capture_image_save.h"
 #include "web/capture/web_capture_bookmark_store.h"
 #include "web/capture/web_capture_history_file_store.h"
