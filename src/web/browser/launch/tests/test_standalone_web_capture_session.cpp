@@ -97,9 +97,9 @@ class TestStandaloneWebCaptureSession : public QObject {
       if (screen->availableGeometry().right() > rightmost.right()) rightmost = screen->availableGeometry();
     }
     StandaloneWebCaptureWindowController* edge = StandaloneWebCaptureWindowController::openWindow(
-        rig.server.url(QStringLiteral("/page")), QRectF(rightmost.right() - 500, rightmost.top() + 10, 900, 700));
+        rig.server.url(QStringLiteral("/page")), QRectF(rightmost.right() - 700, rightmost.top() + 10, 900, 700));
     QCOMPARE(edge->window()->geometry().right(), rightmost.right());
-    QCOMPARE(edge->window()->geometry().left(), rightmost.right() - 500 + 28);
+    QCOMPARE(edge->window()->geometry().left(), rightmost.right() - 700 + 28);
 
     auto* capture = controller->view()->captureButton();
     QTRY_VERIFY_WITH_TIMEOUT(capture->isEnabled(), 30000);
