@@ -55,6 +55,9 @@
 #include "tools/toolkit_host_capability.h"
 #include "ui/theme/views/themed_root.h"
 #include "ui/windows/views/quillora_borderless_window_movement_controller.h"
+#include "web/browser/browser_limit_alerts.h"
+#include "web/browser/launch/views/standalone_web_windows_provider.h"
+#include "web/capture/views/web_capture_window_controller.h"
 #include "web/capture/web_capture_browser_service_provider.h"
 #include "web/capture/web_capture_history_file_store.h"
 #include "web/capture/web_capture_output_folder.h"
@@ -128,6 +131,13 @@ HotkeyActionTargets hotkeyActionTargets() {
     ToolkitMagnifierOverlayController& magnifier = ToolkitMagnifierOverlayController::shared();
     if (magnifier.state().isEnabled()) magnifier.updateOverlay(magnifier.lastImage());
   };
+  // Until the launch coordinator takes the browser doors over, they open the tabbed browser.
+  targets.openWebCapture = [] { WebCaptureWindowController::showPrimaryWindow(); };
+  targets.openNewWebCaptureWindow = [] { WebCaptureWindowController::openNewWindow(); };
+  targets.canOpenAnotherWebCaptureWindow = [] {
+    const auto open = WebCaptureWindowController::controllers().size();
+    return open >= 1 && open < kBrowserWindowLimit;
+  };
   return targets;
 }
 
@@ -191,7 +201,9 @@ void installSettingsServices() {
   // The store tells the window mover when popped-out settings windows change capture visibility.
   SettingsSliceCaptureSharing::install(&QuilloraBorderlessWindowMovementController::shared());
   // The browser-theme catalogue checks the stored theme id as the settings load.
+  WebCaptureBrowserServiceProvider::shared().closeWindows = [] { WebCaptureWindowController::closeAllWindows(); };
   WebCaptureBrowserServices::install(&WebCaptureBrowserServiceProvider::shared());
+  StandaloneWebWindows::install(&StandaloneWebWindowsProvider::shared());
   // Clearing a web-capture folder setting gives up its access.
   WebCaptureOutputDirectoryAccess::install(&WebCaptureOutputFolder::shared());
   // The same for the recording folders; a preferences import re-opens both from its bookmarks.

@@ -11,7 +11,9 @@ WebCaptureBrowserServiceProvider& WebCaptureBrowserServiceProvider::shared() {
   return provider;
 }
 
-void WebCaptureBrowserServiceProvider::closeAllWindows() {}
+void WebCaptureBrowserServiceProvider::closeAllWindows() {
+  if (closeWindows) closeWindows();
+}
 
 void WebCaptureBrowserServiceProvider::clearSavedSession() {
   // The shared store is the primary window's session; clearing it there also drops the snapshot

@@ -2,6 +2,8 @@
 
 #include "web/capture/web_capture_browser_services.h"
 
+#include <functional>
+
 class UserDefaults;
 
 // What the settings store asks of the web-capture browser. Installed before the settings load,
@@ -12,8 +14,9 @@ class WebCaptureBrowserServiceProvider final : public WebCaptureBrowserServices 
 
   static WebCaptureBrowserServiceProvider& shared();
 
-  // No tabbed capture window exists in this build yet; the window controller takes this over.
+  // Closes the tabbed capture windows through the window controller, which start-up installs.
   void closeAllWindows() override;
+  std::function<void()> closeWindows;
   // Removes the remembered tabs of the primary capture window.
   void clearSavedSession() override;
   bool isKnownThemeID(const QString& themeID) const override;

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/log.h"
 #include "settings/store/app_settings.h"
+#include "web/browser/web_browser_drop_blocking_web_view.h"
 #include "web/capture/fullpage/web_capture_capture_preparation.h"
 #include "web/capture/web_capture_engine.h"
 

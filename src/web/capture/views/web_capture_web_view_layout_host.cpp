@@ -1,5 +1,7 @@
 #include "web/capture/views/web_capture_web_view_layout_host.h"
 
+#include <QEvent>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 #include <cmath>
@@ -8,7 +10,35 @@ WebCaptureWebViewLayoutHost::WebCaptureWebViewLayoutHost(QWebEngineView* view, Q
     : QWidget(parent), webView(view), edgeConstraints(new QVBoxLayout(this)) {
   edgeConstraints->setContentsMargins(0, 0, 0, 0);
   edgeConstraints->setSpacing(0);
-  if (view) edgeConstraints->addWidget(view);
+  // A view mounted before (the tab shown in another host) leaves that host's layout as it moves.
+  if (view) {
+    edgeConstraints->addWidget(view);
+    view->installEventFilter(this);
+  }
+}
+
+bool WebCaptureWebViewLayoutHost::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == webView && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) reapplySnapshotFrame();
+  return QWidget::eventFilter(watched, event);
+}
+
+void WebCaptureWebViewLayoutHost::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  reapplySnapshotFrame();
+}
+
+void WebCaptureWebViewLayoutHost::reapplySnapshotFrame() {
+  if (!isSnapshotResizing || m_isApplyingSnapshotFrame || !webView || webView->parentWidget() != this) return;
+  if (!(snapshotSize.width() > 1) || !(snapshotSize.height() > 1)) return;
+  const QRectF wanted(0, 0, std::ceil(snapshotSize.width()), std::ceil(snapshotSize.height()));
+  const QRectF actual(webView->geometry());
+  if (std::abs(actual.x() - wanted.x()) <= 0.5 && std::abs(actual.y() - wanted.y()) <= 0.5 &&
+      std::abs(actual.width() - wanted.width()) <= 0.5 && std::abs(actual.height() - wanted.height()) <= 0.5) {
+    return;
+  }
+  m_isApplyingSnapshotFrame = true;
+  webView->setGeometry(wanted.toRect());
+  m_isApplyingSnapshotFrame = false;
 }
 
 bool WebCaptureWebViewLayoutHost::beginSnapshotResize(QSizeF size) {

@@ -31,11 +31,21 @@ class WebCaptureWebViewLayoutHost final : public QWidget {
   void endSnapshotResize();
   // Lays the host and its view out now.
   void layoutSubtreeIfNeeded();
+  bool isApplyingSnapshotFrame() const { return m_isApplyingSnapshotFrame; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // While resizing for a snapshot: the view's top-anchored frame put back when anything moved
+  // it by more than half a point.
+  void reapplySnapshotFrame();
+
   void enlargeWindowForView();
   void restoreWindow();
 
+  bool m_isApplyingSnapshotFrame = false;
   std::optional<QRect> m_windowGeometry;
   QSize m_windowMinimumSize;
   QSize m_windowMaximumSize;

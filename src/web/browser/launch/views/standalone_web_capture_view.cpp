@@ -1,0 +1,253 @@
+#include "web/browser/launch/views/standalone_web_capture_view.h"
+
+#include "settings/store/app_settings.h"
+#include "settings/store/unpublished_settings.h"
+#include "ui/theme/themed_surfaces.h"
+#include "ui/theme/views/themed_root.h"
+#include "ui/windows/views/quillora_immersive_window_chrome.h"
+#include "web/browser/browser_limit_alerts.h"
+#include "web/browser/launch/standalone_web_capture_view_model.h"
+#include "web/browser/web_browser_drop_blocking_web_view.h"
+#include "web/capture/fullpage/scans/views/web_capture_scan_side_panel.h"
+#include "web/capture/fullpage/scans/web_capture_page_scan_coordinator.h"
+#include "web/capture/views/web_capture_symbol_icon.h"
+#include "web/capture/views/web_capture_view.h"
+#include "web/capture/views/web_capture_web_view_layout_host.h"
+#include "web/capture/web_capture_engine.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+void standaloneFill(QWidget* widget, const QColor& color) {
+  widget->setAutoFillBackground(true);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, color);
+  widget->setPalette(palette);
+}
+
+QFont standaloneCaption(const QFont& base) {
+  QFont font = base;
+  font.setPointSizeF(base.pointSizeF() * 0.85);
+  return font;
+}
+
+}  // namespace
+
+StandaloneWebCaptureView::StandaloneWebCaptureView(StandaloneWebCaptureViewModel& viewModel, AppSettings& settings,
+                                                   QWidget* parent)
+    : QWidget(parent), m_viewModel(&viewModel), m_settings(settings) {
+  setObjectName(QStringLiteral("standaloneWebCaptureView"));
+  setMinimumSize(600, 400);
+  m_theme = WebCaptureBrowserTheme::themeForID(settings.webCaptureBrowserThemeID());
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  QuilloraImmersiveBarOptions header;
+  header.title = QStringLiteral("Web Capture");
+  header.isPinned = viewModel.isWindowPinned();
+  header.onPinToggle = [this] { togglePin(); };
+  m_header = new QuilloraImmersiveInlineHeaderBar(header, nullptr, settings, this);
+  column->addWidget(m_header);
+  auto* headerDivider = new QFrame(this);
+  headerDivider->setFrameShape(QFrame::HLine);
+  headerDivider->setFrameShadow(QFrame::Plain);
+  headerDivider->setFixedHeight(1);
+  headerDivider->setForegroundRole(QPalette::Mid);
+  column->addWidget(headerDivider);
+  auto themedLine = [this, column] {
+    auto* line = new QWidget(this);
+    line->setFixedHeight(1);
+    m_dividers.append(line);
+    column->addWidget(line);
+  };
+
+  m_navigationBar = new QWidget(this);
+  auto* nav = new QHBoxLayout(m_navigationBar);
+  nav->setContentsMargins(16, 8, 16, 8);
+  nav->setSpacing(8);
+  m_address = new QLineEdit(m_navigationBar);
+  m_address->setObjectName(QStringLiteral("standaloneAddressField"));
+  m_address->setPlaceholderText(QStringLiteral("Enter URL"));
+  m_reload = new QToolButton(m_navigationBar);
+  m_reload->setObjectName(QStringLiteral("standaloneReload"));
+  m_reload->setAutoRaise(true);
+  m_go = new QPushButton(QStringLiteral("Go"), m_navigationBar);
+  m_go->setAutoDefault(false);
+  m_newWindow = new QToolButton(m_navigationBar);
+  m_newWindow->setObjectName(QStringLiteral("standaloneNewWindow"));
+  m_newWindow->setAutoRaise(true);
+  m_newWindow->setAccessibleName(QStringLiteral("Open another standalone window"));
+  nav->addWidget(m_address, 1);
+  nav->addWidget(m_reload);
+  nav->addWidget(m_go);
+  nav->addWidget(m_newWindow);
+  column->addWidget(m_navigationBar);
+  themedLine();
+
+  m_pageArea = new QWidget(this);
+  m_pageArea->installEventFilter(this);
+  m_scanPanel = new WebCaptureScanSidePanel(viewModel.pageScans(), m_pageArea);
+  column->addWidget(m_pageArea, 1);
+  themedLine();
+
+  auto* bar = new QWidget(this);
+  auto* captureRow = new QHBoxLayout(bar);
+  captureRow->setContentsMargins(16, 10, 16, 10);
+  captureRow->setSpacing(12);
+  m_capture = new QPushButton(QStringLiteral("Capture Full Page"), bar);
+  m_capture->setObjectName(QStringLiteral("standaloneCaptureFullPage"));
+  m_capture->setAutoDefault(false);
+  m_status = new QLabel(bar);
+  m_status->setObjectName(QStringLiteral("standaloneStatus"));
+  m_status->setTextFormat(Qt::PlainText);
+  m_status->setWordWrap(true);
+  m_status->setFont(standaloneCaption(font()));
+  m_status->setMaximumHeight(m_status->fontMetrics().lineSpacing() * 2 + 2);
+  m_automatic = new QPushButton(bar);
+  m_automatic->setFlat(true);
+  m_automatic->setFont(standaloneCaption(font()));
+  m_automatic->setToolTip(QStringLiteral("Open Web Capture settings"));
+  m_loading = new QWidget(bar);
+  auto* loadingRow = new QHBoxLayout(m_loading);
+  loadingRow->setContentsMargins(0, 0, 0, 0);
+  loadingRow->setSpacing(6);
+  auto* spinner = new QProgressBar(m_loading);
+  spinner->setRange(0, 0);
+  spinner->setTextVisible(false);
+  spinner->setFixedSize(36, 6);
+  loadingRow->addWidget(spinner);
+  auto* loadingText = new QLabel(QStringLiteral("Loading…"), m_loading);
+  loadingText->setFont(standaloneCaption(font()));
+  loadingRow->addWidget(loadingText);
+  captureRow->addWidget(m_capture);
+  captureRow->addWidget(m_status, 1);
+  captureRow->addWidget(m_automatic);
+  captureRow->addWidget(m_loading);
+  column->addWidget(bar);
+
+  const auto& chrome = m_theme.chrome;
+  standaloneFill(m_navigationBar, chrome.navigationBarBackground.toColor());
+  for (QWidget* line : m_dividers) standaloneFill(line, chrome.divider.toColor());
+  m_reload->setIcon(webCaptureSymbolIcon(QStringLiteral("arrow.clockwise"), chrome.primaryText.toColor()));
+  m_newWindow->setIcon(webCaptureSymbolIcon(QStringLiteral("macwindow.badge.plus"), chrome.primaryText.toColor()));
+
+  // Every edit is the model's text at once; nothing loads before Return or Go.
+  connect(m_address, &QLineEdit::textEdited, this, [this](const QString& text) { m_viewModel->setURLFieldText(text); });
+  connect(m_address, &QLineEdit::returnPressed, this, [this] { m_viewModel->submitAddress(); });
+  connect(m_go, &QPushButton::clicked, this, [this] { m_viewModel->submitAddress(); });
+  connect(m_reload, &QToolButton::clicked, this, [this] { m_viewModel->reload(); });
+  connect(m_newWindow, &QToolButton::clicked, this, &StandaloneWebCaptureView::openAnotherWindow);
+  connect(m_capture, &QPushButton::clicked, this, [this] { m_viewModel->captureFullPage(); });
+  connect(m_automatic, &QPushButton::clicked, this, [] { WebCaptureView::openWebCaptureSettings(); });
+  connect(&viewModel, &StandaloneWebCaptureViewModel::changed, this, [this] {
+    if (m_refreshQueued) return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+      m_refreshQueued = false;
+      refresh();
+    });
+  });
+  connect(&settings, &AppSettings::settingChanged, this, [this] { refresh(); });
+  refresh();
+}
+
+QString StandaloneWebCaptureView::newWindowHelpText(int openWindows) {
+  if (openWindows > kBrowserWindowLimit - 1) {
+    return QStringLiteral("You can open up to ") + QString::number(kBrowserWindowLimit) +
+           QStringLiteral(" standalone windows at once.");
+  }
+  return QStringLiteral("Open another standalone window");
+}
+
+void StandaloneWebCaptureView::refresh() {
+  if (!m_viewModel) return;
+  StandaloneWebCaptureViewModel& model = *m_viewModel;
+  const WebCaptureBrowserTheme theme = WebCaptureBrowserTheme::themeForID(m_settings.webCaptureBrowserThemeID());
+  if (!(theme == m_theme)) {
+    m_theme = theme;
+    standaloneFill(m_navigationBar, theme.chrome.navigationBarBackground.toColor());
+    for (QWidget* line : m_dividers) standaloneFill(line, theme.chrome.divider.toColor());
+    m_reload->setIcon(webCaptureSymbolIcon(QStringLiteral("arrow.clockwise"), theme.chrome.primaryText.toColor()));
+    m_newWindow->setIcon(webCaptureSymbolIcon(QStringLiteral("macwindow.badge.plus"), theme.chrome.primaryText.toColor()));
+  }
+  if (m_address->text() != model.urlFieldText()) m_address->setText(model.urlFieldText());
+  const bool capturing = model.engine().isCapturing(model.tabID());
+  m_reload->setEnabled(model.canReload());
+  m_reload->setToolTip(capturing ? QStringLiteral("Reload unavailable while a capture is in progress")
+                                 : QStringLiteral("Reload"));
+  const int open = openWindowCount ? openWindowCount() : 1;
+  m_newWindow->setEnabled(open <= kBrowserWindowLimit - 1);
+  m_newWindow->setToolTip(newWindowHelpText(open));
+  m_capture->setEnabled(model.canStartCapture());
+  m_capture->setToolTip(model.captureHelpText());
+  m_header->setPinned(model.isWindowPinned());
+  std::optional<QString> status = model.statusMessage();
+  if (!status) status = model.pageScans().statusText();
+  m_status->setText(status.value_or(QString()));
+  m_status->setVisible(status.has_value());
+  m_automatic->setText(WebCaptureView::automaticCaptureText(isWebCaptureAutomaticCaptureEnabled(m_settings.defaults())));
+  const auto state = model.navigationState();
+  m_loading->setVisible(state && state->isLoading);
+  refreshPage();
+}
+
+void StandaloneWebCaptureView::refreshPage() {
+  WebBrowserDropBlockingWebView* view = m_viewModel->engine().webView(m_viewModel->tabID());
+  if (m_host && (!m_host->webView || m_host->webView != view || view->parentWidget() != m_host)) {
+    m_host->deleteLater();
+    m_host = nullptr;
+  }
+  if (view && !m_host) {
+    m_host = new WebCaptureWebViewLayoutHost(view, m_pageArea);
+    m_host->setGeometry(m_pageArea->rect());
+    m_host->show();
+    view->show();
+  }
+  m_scanPanel->setVisible(m_viewModel->pageScans().isPanelVisible());
+  m_scanPanel->raise();
+}
+
+bool StandaloneWebCaptureView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_pageArea && event->type() == QEvent::Resize) {
+    const QRect area = m_pageArea->rect();
+    if (m_host) m_host->setGeometry(area);
+    m_scanPanel->setGeometry(area.right() + 1 - WebCaptureScanSidePanel::kWidth, 0, WebCaptureScanSidePanel::kWidth,
+                             area.height());
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void StandaloneWebCaptureView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  InformationalSheetBackground::paint(painter, rect(), ThemeEnvironment::context(this).d);
+}
+
+void StandaloneWebCaptureView::togglePin() {
+  WebCaptureWindowControlling* controller = m_viewModel ? m_viewModel->windowController() : nullptr;
+  if (!controller) return;
+  const bool pinned = !m_viewModel->isWindowPinned();
+  m_viewModel->setWindowPinned(pinned);
+  controller->applyWindowPinState();
+  if (pinned) controller->orderFrontRegardless();
+}
+
+void StandaloneWebCaptureView::openAnotherWindow() {
+  const int open = openWindowCount ? openWindowCount() : 1;
+  if (open > kBrowserWindowLimit - 1) {
+    presentBrowserWindowLimitAlert(QStringLiteral("Standalone Web Capture"));
+    return;
+  }
+  if (onOpenAnotherWindow) onOpenAnotherWindow();
+}

@@ -1,0 +1,181 @@
+#include "web/browser/launch/views/standalone_web_capture_window_controller.h"
+
+#include "platform/foundation/notification_center.h"
+#include "settings/store/app_settings.h"
+#include "ui/windows/views/immersive_window_style.h"
+#include "ui/windows/views/quillora_borderless_window_movement_controller.h"
+#include "ui/windows/views/quillora_immersive_window_chrome.h"
+#include "web/browser/browser_limit_alerts.h"
+#include "web/browser/launch/standalone_web_window_frames.h"
+#include "web/browser/launch/views/standalone_web_capture_view.h"
+#include "web/capture/views/web_capture_browser_window.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+QList<StandaloneWebCaptureWindowController*>& standaloneCaptureControllers() {
+  static QList<StandaloneWebCaptureWindowController*> list;
+  return list;
+}
+
+QList<QRectF> standaloneCaptureScreenAreas() {
+  QList<QRectF> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) areas.append(QRectF(screen->availableGeometry()));
+  return areas;
+}
+
+}  // namespace
+
+std::function<WebCaptureViewModelEnvironment()>& StandaloneWebCaptureWindowController::environmentFactory() {
+  static std::function<WebCaptureViewModelEnvironment()> factory = [] {
+    return WebCaptureViewModelEnvironment::standard();
+  };
+  return factory;
+}
+
+std::function<void()>& StandaloneWebCaptureWindowController::openAnotherWindowHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+
+StandaloneWebCaptureWindowController::StandaloneWebCaptureWindowController(
+    const StandaloneWebCaptureWindowConfiguration& configuration)
+    : m_configuration(configuration), m_environment(environmentFactory()()) {
+  m_viewModel = new StandaloneWebCaptureViewModel(configuration, m_environment, this);
+  m_window = new WebCaptureBrowserWindow;
+  m_window->setObjectName(QStringLiteral("standaloneWebCaptureWindow"));
+  m_window->setWindowTitle(QString());
+  applyImmersiveWindowStyle(m_window);
+  m_window->resize(kDefaultWidth, kDefaultHeight);
+  placeWindow();
+  m_viewModel->setWindowController(this);
+  auto* layout = new QVBoxLayout(m_window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  m_view = new StandaloneWebCaptureView(*m_viewModel, *m_environment.settings, m_window);
+  m_view->openWindowCount = [] { return int(standaloneCaptureControllers().size()); };
+  m_view->onOpenAnotherWindow = [] {
+    if (openAnotherWindowHandler()) openAnotherWindowHandler()();
+  };
+  layout->addWidget(m_view);
+  new QuilloraImmersiveWindowKeyboardShortcuts(m_view);
+  QuilloraBorderlessWindowMovementController::shared().registerWindow(m_window, false);
+  connect(m_window, &WebCaptureBrowserWindow::willClose, this, &StandaloneWebCaptureWindowController::windowWillClose);
+  connect(m_window, &WebCaptureBrowserWindow::liveResized, this, &StandaloneWebCaptureWindowController::saveFrame);
+  connect(m_window, &WebCaptureBrowserWindow::liveResizeEnded, this, &StandaloneWebCaptureWindowController::saveFrame);
+  applyWindowPinState();
+}
+
+StandaloneWebCaptureWindowController::~StandaloneWebCaptureWindowController() { delete m_window.data(); }
+
+void StandaloneWebCaptureWindowController::placeWindow() {
+  if (m_configuration.cascadeReferenceFrame) {
+    const QRectF cascaded = m_configuration.cascadeReferenceFrame->translated(kCascadeOffset, kCascadeOffset);
+    const QRectF cut = StandaloneWebWindowFrames::clampStandaloneWindowFrameToScreen(cascaded);
+    // A cascade that misses the screen entirely keeps the default placement below.
+    if (!cut.isEmpty()) {
+      m_window->setGeometry(cut.toRect());
+      return;
+    }
+  } else if (const auto stored = StandaloneWebWindowFrames::storedStandaloneWindowFrame(
+                 *m_environment.defaults, StandaloneWebWindowFrames::kCapturePrefix, m_configuration.windowID,
+                 standaloneCaptureScreenAreas())) {
+    m_window->setGeometry(stored->toRect());
+    return;
+  }
+  const QSize size(kDefaultWidth, kDefaultHeight);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
+  m_window->setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
+}
+
+void StandaloneWebCaptureWindowController::saveFrame() {
+  if (!m_window) return;
+  StandaloneWebWindowFrames::saveStandaloneWindowFrame(*m_environment.defaults, StandaloneWebWindowFrames::kCapturePrefix,
+                                                       m_configuration.windowID, QRectF(m_window->geometry()));
+}
+
+void StandaloneWebCaptureWindowController::closeWindow() {
+  if (m_window) m_window->close();
+}
+
+void StandaloneWebCaptureWindowController::orderFrontRegardless() {
+  if (!m_window) return;
+  m_window->show();
+  m_window->raise();
+}
+
+void StandaloneWebCaptureWindowController::applyWindowPinState() {
+  if (!m_window) return;
+  const bool pinned = m_viewModel->isWindowPinned();
+  if (m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == pinned) return;
+  const bool wasVisible = m_window->isVisible();
+  const QRect geometry = m_window->geometry();
+  m_window->setWindowFlag(Qt::WindowStaysOnTopHint, pinned);
+  m_window->setGeometry(geometry);
+  if (wasVisible) m_window->show();
+}
+
+void StandaloneWebCaptureWindowController::windowWillClose() {
+  if (m_closed) return;
+  m_closed = true;
+  saveFrame();
+  m_viewModel->prepareForClose();
+  removeController(this);
+  NotificationCenter::defaultCenter().post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
+  deleteLater();
+}
+
+void StandaloneWebCaptureWindowController::removeController(StandaloneWebCaptureWindowController* controller) {
+  standaloneCaptureControllers().removeAll(controller);
+  for (StandaloneWebCaptureWindowController* open : standaloneCaptureControllers()) open->m_view->refresh();
+}
+
+QList<StandaloneWebCaptureWindowController*> StandaloneWebCaptureWindowController::openControllers() {
+  return standaloneCaptureControllers();
+}
+
+StandaloneWebCaptureWindowController* StandaloneWebCaptureWindowController::openWindow(
+    const QUrl& url, const std::optional<QRectF>& cascadeReferenceFrame) {
+  const WebCaptureViewModelEnvironment environment = environmentFactory()();
+  if (!environment.settings->webCaptureNetworkEnabled()) return nullptr;
+  if (standaloneCaptureControllers().size() >= kBrowserWindowLimit) {
+    presentBrowserWindowLimitAlert(QStringLiteral("Standalone Web Capture"));
+    return nullptr;
+  }
+  auto* controller = new StandaloneWebCaptureWindowController({QUuid::createUuid(), url, cascadeReferenceFrame});
+  standaloneCaptureControllers().append(controller);
+  for (StandaloneWebCaptureWindowController* open : standaloneCaptureControllers()) open->m_view->refresh();
+  controller->m_window->show();
+  controller->m_window->raise();
+  controller->m_window->activateWindow();
+  NotificationCenter::defaultCenter().post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
+  return controller;
+}
+
+StandaloneWebCaptureWindowController* StandaloneWebCaptureWindowController::frontmostController() {
+  const QList<StandaloneWebCaptureWindowController*>& list = standaloneCaptureControllers();
+  if (QWidget* key = QApplication::activeWindow()) {
+    for (StandaloneWebCaptureWindowController* controller : list) {
+      if (controller->window() == key) return controller;
+    }
+  }
+  for (auto it = list.crbegin(); it != list.crend(); ++it) {
+    if ((*it)->window() && (*it)->window()->isVisible() && !(*it)->window()->isMinimized()) return *it;
+  }
+  return list.isEmpty() ? nullptr : list.last();
+}
+
+void StandaloneWebCaptureWindowController::closeAllWindows() {
+  const QList<StandaloneWebCaptureWindowController*> copy = standaloneCaptureControllers();
+  for (StandaloneWebCaptureWindowController* controller : copy) {
+    if (controller->window()) controller->window()->close();
+    if (standaloneCaptureControllers().contains(controller)) {
+      removeController(controller);
+      controller->deleteLater();
+    }
+  }
+}

@@ -1,0 +1,527 @@
+#include "web/capture/views/web_capture_view.h"
+
+#include "settings/store/app_settings.h"
+#include "settings/store/unpublished_settings.h"
+#include "settings/ui/settings_card_windows.h"
+#include "ui/theme/themed_surfaces.h"
+#include "ui/theme/views/themed_root.h"
+#include "ui/windows/views/quillora_immersive_window_chrome.h"
+#include "web/browser/web_browser_drop_blocking_web_view.h"
+#include "web/capture/fullpage/scans/views/web_capture_scan_side_panel.h"
+#include "web/capture/fullpage/scans/web_capture_page_scan_coordinator.h"
+#include "web/capture/views/web_capture_address_text_field.h"
+#include "web/capture/views/web_capture_home_view.h"
+#include "web/capture/views/web_capture_symbol_icon.h"
+#include "web/capture/views/web_capture_web_view_layout_host.h"
+#include "web/capture/web_capture_bookmark_store.h"
+#include "web/capture/web_capture_engine.h"
+#include "web/capture/web_capture_view_model.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget* webCaptureFilledRow(QWidget* parent, const char* name) {
+  auto* row = new QWidget(parent);
+  row->setObjectName(QLatin1String(name));
+  row->setAutoFillBackground(true);
+  return row;
+}
+
+void fillWith(QWidget* widget, const QColor& color) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, color);
+  widget->setPalette(palette);
+}
+
+QFont captionFont(const QFont& base) {
+  QFont font = base;
+  font.setPointSizeF(base.pointSizeF() * 0.85);
+  return font;
+}
+
+}  // namespace
+
+WebCaptureView::WebCaptureView(WebCaptureViewModel& viewModel, WebCaptureBookmarkStore& bookmarks,
+                               AppSettings& settings, QWidget* parent)
+    : QWidget(parent), m_viewModel(&viewModel), m_bookmarks(&bookmarks), m_settings(settings) {
+  setObjectName(QStringLiteral("webCaptureView"));
+  setMinimumSize(600, 400);
+  m_theme = WebCaptureBrowserTheme::themeForID(settings.webCaptureBrowserThemeID());
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  QuilloraImmersiveBarOptions header;
+  header.title = QStringLiteral("Web Capture");
+  header.accessibilityWindowLabel = QStringLiteral("Web Capture window");
+  header.isPinned = viewModel.isWindowPinned();
+  header.onPinToggle = [this] { togglePin(); };
+  m_header = new QuilloraImmersiveInlineHeaderBar(header, nullptr, settings, this);
+  column->addWidget(m_header);
+  auto* headerDivider = new QFrame(this);
+  headerDivider->setFrameShape(QFrame::HLine);
+  headerDivider->setFrameShadow(QFrame::Plain);
+  headerDivider->setFixedHeight(1);
+  headerDivider->setForegroundRole(QPalette::Mid);
+  column->addWidget(headerDivider);
+
+  auto themedLine = [this, column] {
+    auto* line = webCaptureFilledRow(this, "webCaptureDivider");
+    line->setFixedHeight(1);
+    m_dividers.append(line);
+    column->addWidget(line);
+  };
+
+  // Navigation bar.
+  m_navigationBar = webCaptureFilledRow(this, "webCaptureNavigationBar");
+  auto* nav = new QHBoxLayout(m_navigationBar);
+  nav->setContentsMargins(16, 8, 16, 8);
+  nav->setSpacing(8);
+  m_homeButton = symbolButton(QStringLiteral("house.fill"), QStringLiteral("Home — return to the main screen"), m_navigationBar);
+  m_homeButton->setObjectName(QStringLiteral("webCaptureHome"));
+  m_back = symbolButton(QStringLiteral("chevron.left"), QStringLiteral("Back"), m_navigationBar);
+  m_back->setObjectName(QStringLiteral("webCaptureBack"));
+  m_forward = symbolButton(QStringLiteral("chevron.right"), QStringLiteral("Forward"), m_navigationBar);
+  m_forward->setObjectName(QStringLiteral("webCaptureForward"));
+  m_reload = symbolButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Reload"), m_navigationBar);
+  m_reload->setObjectName(QStringLiteral("webCaptureReload"));
+  m_address = new WebCaptureAddressTextField(m_navigationBar);
+  m_go = new QPushButton(QStringLiteral("Go"), m_navigationBar);
+  m_go->setObjectName(QStringLiteral("webCaptureGo"));
+  m_go->setAutoDefault(false);
+  m_bookmarksButton = symbolButton(QStringLiteral("bookmark"), QStringLiteral("Bookmarks"), m_navigationBar);
+  m_bookmarksButton->setObjectName(QStringLiteral("webCaptureBookmarks"));
+  m_bookmarksButton->setAccessibleName(QStringLiteral("Bookmarks"));
+  for (QWidget* item : {static_cast<QWidget*>(m_homeButton), static_cast<QWidget*>(m_back),
+                        static_cast<QWidget*>(m_forward), static_cast<QWidget*>(m_reload)}) {
+    nav->addWidget(item);
+  }
+  nav->addWidget(m_address, 1);
+  nav->addWidget(m_go);
+  nav->addWidget(m_bookmarksButton);
+  column->addWidget(m_navigationBar);
+  themedLine();
+
+  // Tab strip: chips in a row that scrolls sideways without bars.
+  m_tabScroll = new QScrollArea(this);
+  m_tabScroll->setObjectName(QStringLiteral("webCaptureTabStrip"));
+  m_tabScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_tabScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_tabScroll->setFrameShape(QFrame::NoFrame);
+  m_tabScroll->setWidgetResizable(true);
+  m_tabScroll->setMaximumHeight(40);
+  m_tabScroll->setAutoFillBackground(true);
+  m_tabStrip = new QWidget;
+  m_tabStrip->setAutoFillBackground(false);
+  auto* strip = new QHBoxLayout(m_tabStrip);
+  strip->setContentsMargins(12, 6, 12, 6);
+  strip->setSpacing(6);
+  m_tabScroll->setWidget(m_tabStrip);
+  column->addWidget(m_tabScroll);
+  themedLine();
+
+  // Page: one host per web view (a tab switch shows its own host), the home page and the scan
+  // panel laid over it.
+  m_pageArea = new QWidget(this);
+  m_pageArea->setObjectName(QStringLiteral("webCapturePageArea"));
+  m_pageArea->installEventFilter(this);
+  m_pages = new QStackedWidget(m_pageArea);
+  m_pages->addWidget(new QWidget(m_pages));  // nothing mounted
+  m_homeView = new WebCaptureHomeView(m_theme, viewModel, bookmarks, m_pageArea);
+  m_scanPanel = new WebCaptureScanSidePanel(viewModel.pageScans(), m_pageArea);
+  column->addWidget(m_pageArea, 1);
+  themedLine();
+
+  // Capture bar.
+  auto* bar = new QWidget(this);
+  bar->setObjectName(QStringLiteral("webCaptureCaptureBar"));
+  auto* captureRow = new QHBoxLayout(bar);
+  captureRow->setContentsMargins(16, 10, 16, 10);
+  captureRow->setSpacing(12);
+  m_capture = new QPushButton(QStringLiteral("Capture Full Page"), bar);
+  m_capture->setObjectName(QStringLiteral("webCaptureCaptureFullPage"));
+  m_capture->setDefault(false);
+  m_capture->setAutoDefault(false);
+  m_status = new QLabel(bar);
+  m_status->setObjectName(QStringLiteral("webCaptureStatus"));
+  m_status->setTextFormat(Qt::PlainText);
+  m_status->setWordWrap(true);
+  m_status->setMaximumHeight(m_status->fontMetrics().lineSpacing() * 2 + 2);
+  m_status->setFont(captionFont(font()));
+  m_status->setForegroundRole(QPalette::PlaceholderText);
+  m_automatic = new QPushButton(bar);
+  m_automatic->setObjectName(QStringLiteral("webCaptureAutomaticCapture"));
+  m_automatic->setFlat(true);
+  m_automatic->setFont(captionFont(font()));
+  m_automatic->setToolTip(QStringLiteral("Open Web Capture settings"));
+  m_automatic->setForegroundRole(QPalette::PlaceholderText);
+  m_loading = new QWidget(bar);
+  m_loading->setObjectName(QStringLiteral("webCaptureLoading"));
+  auto* loadingRow = new QHBoxLayout(m_loading);
+  loadingRow->setContentsMargins(0, 0, 0, 0);
+  loadingRow->setSpacing(6);
+  auto* spinner = new QProgressBar(m_loading);
+  spinner->setRange(0, 0);
+  spinner->setTextVisible(false);
+  spinner->setFixedSize(36, 6);
+  loadingRow->addWidget(spinner);
+  auto* loadingText = new QLabel(QStringLiteral("Loading…"), m_loading);
+  loadingText->setFont(captionFont(font()));
+  loadingRow->addWidget(loadingText);
+  captureRow->addWidget(m_capture);
+  captureRow->addWidget(m_status, 1);
+  captureRow->addStretch(0);
+  captureRow->addWidget(m_automatic);
+  captureRow->addWidget(m_loading);
+  column->addWidget(bar);
+
+  // Commands.
+  connect(m_homeButton, &QToolButton::clicked, this, [this] { m_viewModel->goHome(); });
+  connect(m_back, &QToolButton::clicked, this, [this] { m_viewModel->goBack(); });
+  connect(m_forward, &QToolButton::clicked, this, [this] { m_viewModel->goForward(); });
+  connect(m_reload, &QToolButton::clicked, this, &WebCaptureView::reloadActiveTab);
+  connect(m_go, &QPushButton::clicked, this, [this] {
+    m_viewModel->setURLFieldText(m_address->text());
+    m_viewModel->submitAddress();
+  });
+  connect(m_bookmarksButton, &QToolButton::clicked, this, &WebCaptureView::showBookmarkPopover);
+  connect(m_capture, &QPushButton::clicked, this, [this] { m_viewModel->captureFullPage(); });
+  connect(m_automatic, &QPushButton::clicked, this, [] { openWebCaptureSettings(); });
+  m_address->onTextChange = [this](const QString& text) {
+    if (m_viewModel) m_viewModel->setURLFieldText(text);
+  };
+  m_address->onEditingChanged = [this](bool editing) {
+    if (m_viewModel) m_viewModel->setAddressEditingTabID(editing ? m_viewModel->activeTabID() : std::nullopt);
+  };
+  m_address->onSubmit = [this] {
+    if (m_viewModel) m_viewModel->submitAddress();
+  };
+
+  // Redraws are coalesced: the model often announces several changes in a row.
+  connect(&viewModel, &WebCaptureViewModel::changed, this, [this] {
+    if (m_refreshQueued) return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+      m_refreshQueued = false;
+      refresh();
+    });
+  });
+  connect(&bookmarks, &WebCaptureBookmarkStore::bookmarksChanged, this, [this] {
+    if (m_popover && m_popover->isVisible()) rebuildPopover();
+  });
+  connect(&settings, &AppSettings::settingChanged, this, [this] { refresh(); });
+  applyTheme();
+  refresh();
+}
+
+QToolButton* WebCaptureView::symbolButton(const QString& symbol, const QString& help, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setAutoRaise(true);
+  button->setProperty("webCaptureSymbol", symbol);
+  button->setToolTip(help);
+  button->setIconSize(QSize(16, 16));
+  return button;
+}
+
+void WebCaptureView::applyTheme() {
+  const auto& chrome = m_theme.chrome;
+  fillWith(m_navigationBar, chrome.navigationBarBackground.toColor());
+  fillWith(m_tabScroll, chrome.tabStripBackground.toColor());
+  for (QWidget* line : m_dividers) fillWith(line, chrome.divider.toColor());
+  for (QToolButton* button : findChildren<QToolButton*>()) {
+    const QString symbol = button->property("webCaptureSymbol").toString();
+    if (symbol.isEmpty()) continue;
+    const bool secondary = button->property("webCaptureSecondary").toBool();
+    button->setIcon(webCaptureSymbolIcon(symbol, (secondary ? chrome.secondaryText : chrome.primaryText).toColor(),
+                                         secondary ? 10 : 16));
+  }
+  m_homeView->setTheme(m_theme);
+}
+
+void WebCaptureView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  InformationalSheetBackground::paint(painter, rect(), ThemeEnvironment::context(this).d);
+}
+
+bool WebCaptureView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_pageArea && event->type() == QEvent::Resize) layoutPageOverlays();
+  return QWidget::eventFilter(watched, event);
+}
+
+void WebCaptureView::layoutPageOverlays() {
+  const QRect area = m_pageArea->rect();
+  m_pages->setGeometry(area);
+  m_homeView->setGeometry(area);
+  m_scanPanel->setGeometry(area.right() + 1 - WebCaptureScanSidePanel::kWidth, 0, WebCaptureScanSidePanel::kWidth,
+                           area.height());
+}
+
+QString WebCaptureView::automaticCaptureText(bool enabled) {
+  return enabled ? QStringLiteral("Automatic capture on") : QStringLiteral("Automatic capture off");
+}
+
+void WebCaptureView::openWebCaptureSettings() {
+  if (auto* cards = SettingsCardWindows::installed()) cards->showCard(QStringLiteral("webCaptureSettings"));
+}
+
+void WebCaptureView::refresh() {
+  if (!m_viewModel) return;
+  WebCaptureViewModel& model = *m_viewModel;
+  const WebCaptureBrowserTheme theme = WebCaptureBrowserTheme::themeForID(m_settings.webCaptureBrowserThemeID());
+  if (!(theme == m_theme)) {
+    m_theme = theme;
+    applyTheme();
+  }
+  m_controls = WebCaptureBrowserControls::decide(WebCaptureBrowserControls::inputsOf(model));
+  m_homeButton->setEnabled(m_controls.homeEnabled);
+  m_back->setEnabled(m_controls.backEnabled);
+  m_forward->setEnabled(m_controls.forwardEnabled);
+  m_reload->setEnabled(m_controls.reloadEnabled);
+  m_reload->setToolTip(m_controls.reloadHelp);
+  m_capture->setEnabled(m_controls.captureEnabled);
+  m_capture->setToolTip(m_controls.captureHelp);
+  m_address->updateFromModel(model.urlFieldText());
+  m_header->setPinned(model.isWindowPinned());
+
+  std::optional<QString> status = model.statusMessage();
+  if (!status) status = model.pageScans().statusText();
+  m_status->setText(status.value_or(QString()));
+  m_status->setVisible(status.has_value());
+  m_automatic->setText(automaticCaptureText(isWebCaptureAutomaticCaptureEnabled(m_settings.defaults())));
+  m_loading->setVisible(m_controls.showsLoading);
+  refreshTabStrip();
+  refreshPage();
+  if (m_popover && m_popover->isVisible()) rebuildPopover();
+}
+
+void WebCaptureView::refreshTabStrip() {
+  auto* strip = static_cast<QHBoxLayout*>(m_tabStrip->layout());
+  while (QLayoutItem* item = strip->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
+  const QColor primary = m_theme.chrome.primaryText.toColor();
+  for (const WebCaptureTab& tab : m_viewModel->tabs()) {
+    auto* chip = new QWidget(m_tabStrip);
+    chip->setObjectName(QStringLiteral("webCaptureTabChip"));
+    chip->setProperty("webCaptureTabID", tab.id.toString(QUuid::WithoutBraces));
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto* select = new QToolButton(chip);
+    select->setObjectName(QStringLiteral("webCaptureTabSelect"));
+    select->setAutoRaise(true);
+    select->setText(tab.title);
+    select->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const bool active = tab.id == m_viewModel->activeTabID();
+    select->setCheckable(true);
+    select->setChecked(active);
+    select->setStyleSheet(QStringLiteral("QToolButton { padding: 4px 8px; border: none; border-radius: 6px; color: %1;"
+                                         " background: %2; }")
+                              .arg(primary.name(QColor::HexArgb),
+                                   active ? m_theme.chrome.activeTabFill.toColor().name(QColor::HexArgb)
+                                          : QStringLiteral("transparent")));
+    const QUuid id = tab.id;
+    connect(select, &QToolButton::clicked, this, [this, id] { selectTab(id); });
+    row->addWidget(select);
+    if (tab.isCapturing) {
+      auto* spinner = new QProgressBar(chip);
+      spinner->setObjectName(QStringLiteral("webCaptureTabSpinner"));
+      spinner->setRange(0, 0);
+      spinner->setTextVisible(false);
+      spinner->setFixedSize(14, 4);
+      row->addWidget(spinner);
+    }
+    if (m_controls.showsCloseButtons) {
+      auto* close = symbolButton(QStringLiteral("xmark"), QStringLiteral("Close tab"), chip);
+      close->setObjectName(QStringLiteral("webCaptureTabClose"));
+      close->setProperty("webCaptureSecondary", true);
+      close->setIcon(webCaptureSymbolIcon(QStringLiteral("xmark"), m_theme.chrome.secondaryText.toColor(), 10));
+      connect(close, &QToolButton::clicked, this, [this, id] { m_viewModel->closeTab(id); });
+      row->addWidget(close);
+    }
+    strip->addWidget(chip);
+  }
+  auto* plus = symbolButton(QStringLiteral("plus"), QStringLiteral("New tab"), m_tabStrip);
+  plus->setObjectName(QStringLiteral("webCaptureNewTab"));
+  plus->setIcon(webCaptureSymbolIcon(QStringLiteral("plus"), primary, 16));
+  connect(plus, &QToolButton::clicked, this, [this] { m_viewModel->newTab(); });
+  strip->addWidget(plus);
+  strip->addStretch(1);
+}
+
+WebCaptureWebViewLayoutHost* WebCaptureView::activeHost() const {
+  return qobject_cast<WebCaptureWebViewLayoutHost*>(m_pages->currentWidget());
+}
+
+void WebCaptureView::refreshPage() {
+  WebCaptureViewModel& model = *m_viewModel;
+  // Hosts of views that are gone, or that another host took over, leave the stack.
+  for (auto it = m_hosts.begin(); it != m_hosts.end();) {
+    WebCaptureWebViewLayoutHost* host = it.value();
+    if (!host || !host->webView || host->webView->parentWidget() != host) {
+      if (host) host->deleteLater();
+      it = m_hosts.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  WebBrowserDropBlockingWebView* view =
+      model.activeTabID() ? model.engine().webView(*model.activeTabID()) : nullptr;
+  if (view) {
+    QPointer<WebCaptureWebViewLayoutHost> host = m_hosts.value(view);
+    if (!host) {
+      // A view adopted from the warmer, or never shown before, gets a host of its own.
+      host = new WebCaptureWebViewLayoutHost(view, m_pages);
+      m_pages->addWidget(host);
+      m_hosts.insert(view, host);
+      view->show();
+    }
+    m_pages->setCurrentWidget(host);
+  } else {
+    m_pages->setCurrentIndex(0);
+  }
+  m_homeView->setVisible(m_controls.isShowingHomePage);
+  m_scanPanel->setVisible(model.pageScans().isPanelVisible());
+  layoutPageOverlays();
+  m_homeView->raise();
+  m_scanPanel->raise();
+}
+
+void WebCaptureView::selectTab(const QUuid& tabID) {
+  // Choosing a tab ends the typing in the address field: the field shows that tab's address.
+  if (m_address->hasFocus()) m_address->clearFocus();
+  m_viewModel->setActiveTabID(tabID);
+  m_viewModel->refreshAddressField();
+  m_viewModel->refreshPageScans();
+}
+
+void WebCaptureView::reloadActiveTab() {
+  if (!m_viewModel->isCaptureAvailable() || !m_viewModel->activeTabID()) return;
+  const QUuid id = *m_viewModel->activeTabID();
+  m_viewModel->pageScans().discardTabSession(id);
+  m_viewModel->engine().reload(id);
+}
+
+void WebCaptureView::togglePin() {
+  WebCaptureWindowControlling* controller = m_viewModel ? m_viewModel->windowController() : nullptr;
+  if (!controller) return;
+  const bool pinned = !m_viewModel->isWindowPinned();
+  m_viewModel->setWindowPinned(pinned);
+  controller->applyWindowPinState();
+  if (pinned) controller->orderFrontRegardless();
+}
+
+void WebCaptureView::showBookmarkPopover() {
+  if (!m_popover) {
+    m_popover = new QFrame(this, Qt::Popup);
+    m_popover->setObjectName(QStringLiteral("webCaptureBookmarkPopover"));
+    m_popover->setFrameShape(QFrame::StyledPanel);
+    m_popover->setFixedWidth(340);
+    new QVBoxLayout(m_popover);
+  }
+  rebuildPopover();
+  m_popover->adjustSize();
+  const QPoint below = m_bookmarksButton->mapToGlobal(QPoint(m_bookmarksButton->width() / 2, m_bookmarksButton->height()));
+  m_popover->move(below.x() - m_popover->width() / 2, below.y());
+  m_popover->show();
+}
+
+void WebCaptureView::rebuildPopover() {
+  auto* column = static_cast<QVBoxLayout*>(m_popover->layout());
+  while (QLayoutItem* item = column->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
+  column->setContentsMargins(12, 12, 12, 12);
+  column->setSpacing(10);
+  auto* heading = new QLabel(QStringLiteral("Bookmarks"), m_popover);
+  QFont headline = heading->font();
+  headline.setWeight(QFont::DemiBold);
+  heading->setFont(headline);
+  column->addWidget(heading);
+  auto* add = new QPushButton(webCaptureSymbolIcon(QStringLiteral("bookmark.fill"), palette().color(QPalette::ButtonText)),
+                              QStringLiteral("Add current page"), m_popover);
+  add->setObjectName(QStringLiteral("webCaptureAddBookmark"));
+  add->setEnabled(m_viewModel->canBookmark());
+  connect(add, &QPushButton::clicked, this, [this] { m_viewModel->addBookmark(); });
+  column->addWidget(add, 0, Qt::AlignLeft);
+  const QList<WebCaptureBookmark> bookmarks =
+      m_bookmarks ? WebCaptureHomeView::sortedBookmarks(m_bookmarks->bookmarks()) : QList<WebCaptureBookmark>{};
+  if (bookmarks.isEmpty()) {
+    auto* empty = new QLabel(QStringLiteral("No bookmarks yet. Open a page, then add it here."), m_popover);
+    empty->setObjectName(QStringLiteral("webCaptureNoBookmarks"));
+    empty->setWordWrap(true);
+    empty->setFont(captionFont(font()));
+    column->addWidget(empty);
+  } else {
+    auto* divider = new QFrame(m_popover);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+    auto* scroll = new QScrollArea(m_popover);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setMaximumHeight(220);
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(8);
+    for (const WebCaptureBookmark& bookmark : bookmarks) {
+      auto* row = new QWidget(list);
+      auto* line = new QHBoxLayout(row);
+      line->setContentsMargins(0, 0, 0, 0);
+      line->setSpacing(8);
+      auto* open = new QPushButton(row);
+      open->setObjectName(QStringLiteral("webCaptureOpenBookmark"));
+      open->setFlat(true);
+      auto* label = new QVBoxLayout(open);
+      label->setContentsMargins(0, 0, 0, 0);
+      label->setSpacing(2);
+      auto* title = new QLabel(bookmark.title, open);
+      title->setTextFormat(Qt::PlainText);
+      title->setWordWrap(true);
+      auto* address = new QLabel(bookmark.url, open);
+      address->setTextFormat(Qt::PlainText);
+      address->setFont(captionFont(captionFont(font())));
+      label->addWidget(title);
+      label->addWidget(address);
+      open->setMinimumHeight(label->sizeHint().height());
+      connect(open, &QPushButton::clicked, this, [this, bookmark] {
+        m_viewModel->openBookmark(bookmark);
+        m_popover->hide();
+      });
+      auto* remove = new QPushButton(QStringLiteral("Remove"), row);
+      remove->setObjectName(QStringLiteral("webCaptureRemoveBookmark"));
+      remove->setFlat(true);
+      const QUuid id = bookmark.id;
+      connect(remove, &QPushButton::clicked, this, [this, id] {
+        if (m_bookmarks) m_bookmarks->remove(id);
+      });
+      line->addWidget(open, 1);
+      line->addWidget(remove, 0, Qt::AlignTop);
+      rows->addWidget(row);
+    }
+    scroll->setWidget(list);
+    column->addWidget(scroll);
+  }
+  m_popover->adjustSize();
+}
