@@ -105,6 +105,8 @@ SupportWebNoticeHost::SupportWebNoticeHost(QWidget* webView, QWidget* parent) : 
 }
 
 void SupportWebNoticeHost::setNotice(const std::optional<QString>& text, std::function<void()> onDismiss) {
+  // The same notice stays as it is (no flicker when the window refreshes for something else).
+  if (m_notice && text && m_notice->text() == *text) return;
   delete m_notice;
   m_notice = nullptr;
   if (!text) return;

@@ -139,6 +139,8 @@ SupportWindowController::~SupportWindowController() {
   delete m_window.data();
 }
 
+SupportWindowChrome* SupportWindowController::chrome() const { return m_chrome.data(); }
+
 void SupportWindowController::restoreFrame() {
   const std::optional<QRectF> frame = SupportWindowFrameRules::restorableFrame(
       m_windowID, supportWindowEnvironment().defaults->stringValue(SupportWindowIDs::frameKey(m_windowID)),

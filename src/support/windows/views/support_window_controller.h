@@ -59,7 +59,7 @@ class SupportWindowController final : public QObject {
   SupportWindowID windowID() const { return m_windowID; }
   SupportWindowSession& session() const { return *m_session; }
   QWidget* window() const { return m_window; }
-  SupportWindowChrome* chrome() const { return m_chrome; }
+  SupportWindowChrome* chrome() const;
   void setPinned(bool pinned);
   // A new chrome for the same session: the pages and their web view stay.
   void rebuildContent();
