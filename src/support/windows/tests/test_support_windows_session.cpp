@@ -188,11 +188,12 @@ class TestSupportWindowsSession : public QObject {
   void signOutWithTheSignInPageClosesTheAccountBoundWindows() {
     SupportWindowsRig rig(true);
     SupportAccountModel& model = rig.account.account();
-    for (SupportWindowID id : {SupportWindowID::account, SupportWindowID::submitTicket, SupportWindowID::trackTicket,
-                               SupportWindowID::vulnerability, SupportWindowID::liveChat})
-      SupportWindowController::show(id);
+    SupportWindowController::show(SupportWindowID::account);
     SupportLockedSiteWebPage& account = SupportWindowsRig::page(SupportWindowID::account);
-    QVERIFY(rig.shows(account, QStringLiteral("/account")));
+    QVERIFY2(rig.shows(account, QStringLiteral("/account")), qPrintable(account.webPage()->url().toString()));
+    for (SupportWindowID id : {SupportWindowID::submitTicket, SupportWindowID::trackTicket, SupportWindowID::vulnerability,
+                               SupportWindowID::liveChat})
+      SupportWindowController::show(id);
     QCOMPARE(SupportWindowController::controllerFor(SupportWindowID::account)->chrome()->headerTitle(), QStringLiteral("Account"));
     const QString key = SupportPageScripts::scriptStringLiteral(SupportWebsiteSession::storageKey(rig.account.mock.configuration));
     QVERIFY(!rig.value(account, QStringLiteral("localStorage.getItem(%1)").arg(key)).isNull());

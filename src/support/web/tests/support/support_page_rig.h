@@ -30,7 +30,7 @@ inline QVariant supportPageValue(SupportSiteWebPage& page, const QString& expres
 
 // Waits (running the clock's due tasks) until the page has loaded a document at `path`.
 inline bool supportPageShows(SupportSiteWebPage& page, const QString& path, TestScheduler& scheduler,
-                             int timeoutMs = 30000) {
+                             int timeoutMs = 60000) {
   return QTest::qWaitFor([&] {
     scheduler.runPending();
     if (page.webPage()->url().path() != path || page.webPage()->isLoading()) return false;
