@@ -48,6 +48,7 @@
 #include "support/backend/support_account_presence.h"
 #include "support/updates/app_update_checker.h"
 #include "support/updates/views/app_update_menu_check.h"
+#include "support/windows/views/support_window_controller.h"
 #include "tools/conversion/views/batch_capture_history_picker_sheet.h"
 #include "tools/conversion/views/recent_capture_convert_sheet_contents.h"
 #include "tools/magnifier/toolkit_magnifier_overlay_controller.h"
@@ -235,8 +236,10 @@ void installRecordingEngines() {
 }
 
 // The running copy's support account: the factory reset reaches it, and a remembered session is
-// checked now (the model's launch check), never in a copy that hands over and quits.
+// checked now (the model's launch check), never in a copy that hands over and quits. The support
+// windows answer the account model's show, reload and reset requests (the factory reset's too).
 void installSupportAccount() {
+  SupportWindowController::installOperations();
   SupportAccountReset::install(&SupportAccountModel::shared());
 }
 
