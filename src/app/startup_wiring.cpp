@@ -242,6 +242,8 @@ StartupHooks makeStartupHooks() {
   // then reconciles once and is kept in step by the watcher.
   // The recording engines resolve their output folder once its access is ready.
   hooks.prepareRecordingOutputAccess = [] {
+    RecordingOutputDirectoryAccess::setOpenSaveLocation(
+        [] { MenuBarManager::shared().openSettingsWindow(SettingsTab::saveLocation); });
     RecordingOutputDirectoryAccess::prepareAtLaunch();
     installRecordingEngines();
   };
@@ -254,7 +256,11 @@ StartupHooks makeStartupHooks() {
     WebCaptureHistoryStore::install(&history);
     history.finishInitializationAfterOutputAccess();
   };
-  hooks.stopWebCaptureOutputAccess = [] { WebCaptureOutputFolder::shared().stopAtTerminate(); };
+  // Termination gives up both output folder pairs.
+  hooks.stopWebCaptureOutputAccess = [] {
+    WebCaptureOutputFolder::shared().stopAtTerminate();
+    RecordingOutputDirectoryAccess::stopAtTerminate();
+  };
   hooks.runLegacyCaptureFormatMigration = [] { TRUVFormatMigration::run(); };
   hooks.finishCaptureHistoryInitialization = [] { LogManager::shared().finishInitializationAfterOutputAccess(); };
   hooks.startCaptureOutputWatcher = [] { CaptureHistoryOutputDirectoryWatcher::shared().start(); };
