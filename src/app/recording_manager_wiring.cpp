@@ -1,6 +1,8 @@
 #include "app/recording_manager_wiring.h"
 
+#include "app/menu_bar/menu_bar_manager.h"
 #include "app/notifications/capture_save_completion_feedback.h"
+#include "camera/model/camera_core_sound_manager.h"
 #include "capture/screenshot/window_selection_eligibility.h"
 #include "capture/targets/display_picker_result.h"
 #include "capture/targets/display_recording_picker_controller.h"
@@ -100,6 +102,25 @@ void installRecordingManagerServices() {
   // The control bar's window is not part of this build; hiding it still retires the placements
   // asked for so far.
   env.hideControlBar = [] { ++MobilityCoreRecordingOverlayController::shared().overlayPresentationGeneration; };
+
+  // CameraCore: the camera window itself joins when it is part of the build; until then the
+  // manager logs that it is not available.
+  env.playCameraCoreSound = [](bool start) {
+    CameraCoreSoundManager::play(start ? CameraCoreSoundType::startRecording : CameraCoreSoundType::stopRecording);
+  };
+  env.updateCameraCoreRecordingBadge = [] { MenuBarManager::shared().updateStatusItemBadge(); };
+  env.beginCameraCoreDiagnosticsSession = [](const QString& detail) {
+    SubsystemDiagnosticsBuffer::beginCameraCoreSession(detail);
+  };
+  env.appendCameraCoreDiagnostics = [](bool error, const QString& tag, const QString& message, const QString& detail) {
+    SubsystemDiagnosticsBuffer& buffer = SubsystemDiagnosticsBuffer::cameraCore();
+    if (!buffer.isSessionActive()) return;
+    buffer.append(error ? SubsystemDiagnosticsBuffer::Level::error : SubsystemDiagnosticsBuffer::Level::info, tag,
+                  message, detail);
+  };
+  env.endCameraCoreDiagnosticsSession = [](const QString& detail) {
+    if (SubsystemDiagnosticsBuffer::cameraCore().isSessionActive()) SubsystemDiagnosticsBuffer::endCameraCoreSession(detail);
+  };
 
   env.isGame = [](const QString& bundleID) { return GameModeDetector::shared().isGame(bundleID); };
   env.gameDisplayName = [](const QString& bundleID) { return GameModeDetector::shared().displayName(bundleID); };

@@ -40,6 +40,7 @@
 #include "recording/manager/recording_manager.h"
 #include "recording/manager/recording_orchestrator.h"
 #include "recording/manager/recording_output_directory_access.h"
+#include "settings/ui/cards/settings_popout_card_id_catalog.h"
 #include "support/account/support_account_model.h"
 #include "support/account/support_sign_in.h"
 #include "support/backend/support_account_presence.h"
@@ -183,6 +184,8 @@ void installSettingsServices() {
   SettingsSliceCaptureSharing::install(&QuilloraBorderlessWindowMovementController::shared());
   // The browser-theme catalogue checks the stored theme id as the settings load.
   WebCaptureBrowserServices::install(&WebCaptureBrowserServiceProvider::shared());
+  // The store keeps "card:" quit-protection identifiers only for real cards.
+  SettingsPopoutCardCatalog::install(&SettingsPopoutCardIDCatalog::shared());
   // Clearing a web-capture folder setting gives up its access.
   WebCaptureOutputDirectoryAccess::install(&WebCaptureOutputFolder::shared());
   // The same for the recording folders; a preferences import re-opens both from its bookmarks.
