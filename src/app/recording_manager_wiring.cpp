@@ -14,11 +14,13 @@
 #include "diagnostics/subsystem_diagnostics_buffer.h"
 #include "history/log_manager.h"
 #include "hotkeys/capture_notifications.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "recording/manager/recording_engine_adapter.h"
 #include "recording/manager/recording_manager.h"
 #include "recording/manager/recording_orchestrator.h"
 #include "recording/overlays/mobility_core_recording_overlay_controller.h"
+#include "web/browser/browser_window_directory.h"
 
 #include <QDateTime>
 #include <QList>
@@ -120,6 +122,24 @@ void installRecordingManagerServices() {
   };
   env.endCameraCoreDiagnosticsSession = [](const QString& detail) {
     if (SubsystemDiagnosticsBuffer::cameraCore().isSessionActive()) SubsystemDiagnosticsBuffer::endCameraCoreSession(detail);
+  };
+
+  // The recording browser: brought forward when one is open; its launch picker joins later.
+  env.openWebRecording = [] {
+    BrowserWindowDirectory* browsers = BrowserWindowDirectory::installed();
+    if (browsers && browsers->openWebRecordingWindowCount() > 0) browsers->bringRecordingBrowserToFront();
+    else qlog(QStringLiteral("🌐 WebRecording: The browser launch picker is not part of this build"));
+  };
+  env.isWebCaptureBrowserWindowOpen = [] {
+    BrowserWindowDirectory* browsers = BrowserWindowDirectory::installed();
+    return browsers && browsers->openWebCaptureWindowCount() > 0;
+  };
+  env.beginMobilityCoreDiagnosticsSession = [](const QString& detail) {
+    SubsystemDiagnosticsBuffer::beginMobilityCoreSession(detail);
+  };
+  env.appendMobilityCoreDiagnosticsInfo = [](const QString& tag, const QString& message, const QString& detail) {
+    SubsystemDiagnosticsBuffer& buffer = SubsystemDiagnosticsBuffer::mobilityCore();
+    if (buffer.isSessionActive()) buffer.append(SubsystemDiagnosticsBuffer::Level::info, tag, message, detail);
   };
 
   env.isGame = [](const QString& bundleID) { return GameModeDetector::shared().isGame(bundleID); };

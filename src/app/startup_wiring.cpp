@@ -55,6 +55,7 @@
 #include "web/capture/web_capture_browser_service_provider.h"
 #include "web/capture/web_capture_history_file_store.h"
 #include "web/capture/web_capture_output_folder.h"
+#include "web/recording/web_recording_browser_host.h"
 #include "web/recording/web_recording_capture_engine.h"
 
 #include <QApplication>
@@ -106,6 +107,16 @@ HotkeyActionTargets hotkeyActionTargets() {
     RecordingManager::shared().startScreenRecording(RecordingManager::RecordingSource::hotkey);
   };
   targets.stopRecording = [] { RecordingManager::shared().stopRecording(); };
+  // The recording toggle with the web target stops the selected tab of the frontmost recording
+  // browser while a tab records.
+  targets.hasRunningWebTabCapture = [] { return RecordingManager::shared().hasWebRecordingTabInProgress(); };
+  targets.stopWebRecordingInFrontmostWindow = [] {
+    RecordingManager& manager = RecordingManager::shared();
+    WebRecordingBrowserHost* host = manager.frontmostWebRecordingHost();
+    if (!host) return false;
+    manager.stopWebRecordingFromShortcut(host);
+    return true;
+  };
   targets.pauseRecording = [] { RecordingManager::shared().pauseRecording(); };
   targets.resumeRecording = [] { RecordingManager::shared().resumeRecording(); };
   targets.screenEngineState = [] { return QuilloraMobilityCoreIntegration::shared().engine().state(); };
