@@ -1,6 +1,8 @@
 #include "app/recording_manager_wiring.h"
 
+#include "app/menu_bar/menu_bar_manager.h"
 #include "app/notifications/capture_save_completion_feedback.h"
+#include "camera/model/camera_core_sound_manager.h"
 #include "capture/screenshot/window_selection_eligibility.h"
 #include "capture/targets/display_picker_result.h"
 #include "capture/targets/display_recording_picker_controller.h"
@@ -14,6 +16,7 @@
 #include "history/log_manager.h"
 #include "hotkeys/capture_notifications.h"
 #include "hotkeys/hotkey_manager.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "recording/manager/recording_engine_adapter.h"
 #include "recording/manager/recording_manager.h"
@@ -22,6 +25,7 @@
 #include "recording/overlays/views/mobility_core_recording_overlay_presenter.h"
 #include "recording/overlays/views/recording_paused_overlay_controller.h"
 #include "recording/overlays/views/recording_overlay_size_preview_controller.h"
+#include "web/browser/browser_window_directory.h"
 
 #include <QDateTime>
 #include <QList>
@@ -124,6 +128,43 @@ void installRecordingManagerServices() {
   RecordingOverlaySizePreviewController::setSettingsWindowSource(
       [] { return GuideWindowController::windowFor(GuideWindowID::settingsWindowStyle); });
   RecordingOverlaySizePreviewController::shared();
+
+  // CameraCore: the camera window itself joins when it is part of the build; until then the
+  // manager logs that it is not available.
+  env.playCameraCoreSound = [](bool start) {
+    CameraCoreSoundManager::play(start ? CameraCoreSoundType::startRecording : CameraCoreSoundType::stopRecording);
+  };
+  env.updateCameraCoreRecordingBadge = [] { MenuBarManager::shared().updateStatusItemBadge(); };
+  env.beginCameraCoreDiagnosticsSession = [](const QString& detail) {
+    SubsystemDiagnosticsBuffer::beginCameraCoreSession(detail);
+  };
+  env.appendCameraCoreDiagnostics = [](bool error, const QString& tag, const QString& message, const QString& detail) {
+    SubsystemDiagnosticsBuffer& buffer = SubsystemDiagnosticsBuffer::cameraCore();
+    if (!buffer.isSessionActive()) return;
+    buffer.append(error ? SubsystemDiagnosticsBuffer::Level::error : SubsystemDiagnosticsBuffer::Level::info, tag,
+                  message, detail);
+  };
+  env.endCameraCoreDiagnosticsSession = [](const QString& detail) {
+    if (SubsystemDiagnosticsBuffer::cameraCore().isSessionActive()) SubsystemDiagnosticsBuffer::endCameraCoreSession(detail);
+  };
+
+  // The recording browser: brought forward when one is open; its launch picker joins later.
+  env.openWebRecording = [] {
+    BrowserWindowDirectory* browsers = BrowserWindowDirectory::installed();
+    if (browsers && browsers->openWebRecordingWindowCount() > 0) browsers->bringRecordingBrowserToFront();
+    else qlog(QStringLiteral("🌐 WebRecording: The browser launch picker is not part of this build"));
+  };
+  env.isWebCaptureBrowserWindowOpen = [] {
+    BrowserWindowDirectory* browsers = BrowserWindowDirectory::installed();
+    return browsers && browsers->openWebCaptureWindowCount() > 0;
+  };
+  env.beginMobilityCoreDiagnosticsSession = [](const QString& detail) {
+    SubsystemDiagnosticsBuffer::beginMobilityCoreSession(detail);
+  };
+  env.appendMobilityCoreDiagnosticsInfo = [](const QString& tag, const QString& message, const QString& detail) {
+    SubsystemDiagnosticsBuffer& buffer = SubsystemDiagnosticsBuffer::mobilityCore();
+    if (buffer.isSessionActive()) buffer.append(SubsystemDiagnosticsBuffer::Level::info, tag, message, detail);
+  };
 
   env.isGame = [](const QString& bundleID) { return GameModeDetector::shared().isGame(bundleID); };
   env.gameDisplayName = [](const QString& bundleID) { return GameModeDetector::shared().displayName(bundleID); };

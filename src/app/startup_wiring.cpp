@@ -43,6 +43,7 @@
 #include "recording/manager/recording_orchestrator.h"
 #include "recording/manager/recording_output_directory_access.h"
 #include "recording/overlays/views/microphone_status_overlay.h"
+#include "settings/ui/cards/settings_popout_card_id_catalog.h"
 #include "support/account/support_account_model.h"
 #include "support/account/support_sign_in.h"
 #include "support/backend/support_account_presence.h"
@@ -62,6 +63,7 @@
 #include "web/capture/web_capture_browser_service_provider.h"
 #include "web/capture/web_capture_history_file_store.h"
 #include "web/capture/web_capture_output_folder.h"
+#include "web/recording/web_recording_browser_host.h"
 #include "web/recording/web_recording_capture_engine.h"
 
 #include <QApplication>
@@ -113,6 +115,16 @@ HotkeyActionTargets hotkeyActionTargets() {
     RecordingManager::shared().startScreenRecording(RecordingManager::RecordingSource::hotkey);
   };
   targets.stopRecording = [] { RecordingManager::shared().stopRecording(); };
+  // The recording toggle with the web target stops the selected tab of the frontmost recording
+  // browser while a tab records.
+  targets.hasRunningWebTabCapture = [] { return RecordingManager::shared().hasWebRecordingTabInProgress(); };
+  targets.stopWebRecordingInFrontmostWindow = [] {
+    RecordingManager& manager = RecordingManager::shared();
+    WebRecordingBrowserHost* host = manager.frontmostWebRecordingHost();
+    if (!host) return false;
+    manager.stopWebRecordingFromShortcut(host);
+    return true;
+  };
   targets.pauseRecording = [] { RecordingManager::shared().pauseRecording(); };
   targets.resumeRecording = [] { RecordingManager::shared().resumeRecording(); };
   targets.screenEngineState = [] { return QuilloraMobilityCoreIntegration::shared().engine().state(); };
@@ -205,6 +217,8 @@ void installSettingsServices() {
   WebCaptureBrowserServiceProvider::shared().closeWindows = [] { WebCaptureWindowController::closeAllWindows(); };
   WebCaptureBrowserServices::install(&WebCaptureBrowserServiceProvider::shared());
   StandaloneWebWindows::install(&StandaloneWebWindowsProvider::shared());
+  // The store keeps "card:" quit-protection identifiers only for real cards.
+  SettingsPopoutCardCatalog::install(&SettingsPopoutCardIDCatalog::shared());
   // Clearing a web-capture folder setting gives up its access.
   WebCaptureOutputDirectoryAccess::install(&WebCaptureOutputFolder::shared());
   // The same for the recording folders; a preferences import re-opens both from its bookmarks.
@@ -266,6 +280,8 @@ StartupHooks makeStartupHooks() {
   // then reconciles once and is kept in step by the watcher.
   // The recording engines resolve their output folder once its access is ready.
   hooks.prepareRecordingOutputAccess = [] {
+    RecordingOutputDirectoryAccess::setOpenSaveLocation(
+        [] { MenuBarManager::shared().openSettingsWindow(SettingsTab::saveLocation); });
     RecordingOutputDirectoryAccess::prepareAtLaunch();
     installRecordingEngines();
   };
@@ -278,7 +294,11 @@ StartupHooks makeStartupHooks() {
     WebCaptureHistoryStore::install(&history);
     history.finishInitializationAfterOutputAccess();
   };
-  hooks.stopWebCaptureOutputAccess = [] { WebCaptureOutputFolder::shared().stopAtTerminate(); };
+  // Termination gives up both output folder pairs.
+  hooks.stopWebCaptureOutputAccess = [] {
+    WebCaptureOutputFolder::shared().stopAtTerminate();
+    RecordingOutputDirectoryAccess::stopAtTerminate();
+  };
   hooks.runLegacyCaptureFormatMigration = [] { TRUVFormatMigration::run(); };
   hooks.finishCaptureHistoryInitialization = [] { LogManager::shared().finishInitializationAfterOutputAccess(); };
   hooks.startCaptureOutputWatcher = [] { CaptureHistoryOutputDirectoryWatcher::shared().start(); };

@@ -4,10 +4,12 @@
 
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class AppSettings;
 class RecordingManager;
+class UserDefaults;
 
 // Whether a quit now would lose work or interrupt the user, and the first reason why.
 struct QuitProtectionVerdict {
@@ -27,11 +29,27 @@ class QuitProtectionWindows : public ServiceSlot<QuitProtectionWindows> {
   virtual bool isSettingsWindowVisible() const = 0;
 };
 
-// Silent quit protection: on, and an open window is among the guarded ones (all of them, or
-// the selected identifiers; an empty selection never applies).
+// Silent settings quit protection: the settings windows whose being open alone holds a quit back.
+// Identifiers: "settings", "settingsSections", "settingsWindowStyle", "card:" + a card, "support:"
+// + a support window.
+namespace QuitProtectionWindowSelection {
+
+// The stored selection ("SilentSettingsQuitProtectionSelectedWindowIDs"), normalised; a stored
+// list that normalising changes is written back sorted. Not a list of strings: no selection.
+QSet<QString> selectedWindowIDs(UserDefaults& defaults);
+// The windows open now: the shell's, the registered card windows' and the support windows'.
+QSet<QString> openWindowIDs(const RecordingManager* recording);
+bool hasProtectedOpenWindow(const AppSettings& settings, const RecordingManager* recording);
+// The support area answers with the "support:" identifiers of its open windows.
+void setSupportWindowsQuery(std::function<QSet<QString>()> query);
+
+}  // namespace QuitProtectionWindowSelection
+
+// Silent quit protection applies (no registered card windows considered).
 bool silentSettingsQuitProtectionApplies(const AppSettings& settings);
 
-// The reasons, first match wins: recording, camera window, camera finalising, settings window
-// with the camera on, screen engine stopping or finalising, then the silent settings scope.
-// With quit protection off only the silent scope can hold the quit back. Main thread.
+// The reasons, first match wins: recording (screen, camera or a web tab), a web-tab file being
+// saved, an open browser window, the camera window, the camera finalising, the control bar, the
+// region kill switch, a settings window with the camera on, the screen engine finalising, then
+// the silent settings scope. With quit protection off only the silent scope holds. Main thread.
 QuitProtectionVerdict quitProtectionReasons(const RecordingManager& recording, const AppSettings& settings);

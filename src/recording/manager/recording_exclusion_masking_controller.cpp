@@ -53,38 +53,71 @@ void RecordingExclusionMaskingController::setSources(ContentSource content, Excl
   m_builder = std::move(builder);
 }
 
+void RecordingExclusionMaskingController::setSettingsSource(SettingsSource source) {
+  QMutexLocker locker(&m_settingsLock);
+  m_settingsSource = std::move(source);
+}
+
+RecordingExclusionMaskingController::Settings RecordingExclusionMaskingController::currentSettings() const {
+  SettingsSource source;
+  {
+    QMutexLocker locker(&m_settingsLock);
+    source = m_settingsSource;
+  }
+  return source ? source() : m_settings;
+}
+
 void RecordingExclusionMaskingController::observeScanningNotifications() {
   std::weak_ptr<RecordingExclusionMaskingController> weak = weak_from_this();
-  const auto observe = [&](const QString& name, std::function<void(RecordingExclusionMaskingController&)> act) {
-    m_observerTokens.push_back(NotificationCenter::defaultCenter().addObserver(name, [weak, act](const Notification&) {
-      if (auto self = weak.lock()) act(*self);
-    }));
+  const auto observe = [&](const QString& name,
+                           std::function<void(RecordingExclusionMaskingController&, const Notification&)> act) {
+    m_observerTokens.push_back(
+        NotificationCenter::defaultCenter().addObserver(name, [weak, act](const Notification& notification) {
+          if (auto self = weak.lock()) act(*self, notification);
+        }));
   };
-  observe(QStringLiteral("PauseExclusionScanning"), [](auto& c) { c.m_isScanningPaused.store(true); });
-  observe(QStringLiteral("ResumeExclusionScanning"), [](auto& c) { c.m_isScanningPaused.store(false); });
-  observe(QStringLiteral("GameModeActivated"), [](auto& c) {
-    c.m_isGameModeActive.store(true);
+  observe(QStringLiteral("PauseExclusionScanning"), [](auto& c, const Notification& n) {
+    if (n.userInfo.value(QStringLiteral("gameMode")).toBool()) {
+      c.m_isGameModeActive.store(true);
+      qlog(QStringLiteral("🎮 ") + c.logPrefix + QStringLiteral(": Game mode pause activated"));
+    }
     c.m_isScanningPaused.store(true);
   });
-  observe(QStringLiteral("GameModeDeactivated"), [](auto& c) {
+  observe(QStringLiteral("ResumeExclusionScanning"), [](auto& c, const Notification&) {
     c.m_isGameModeActive.store(false);
+    c.m_isScanningPaused.store(false);
+  });
+  observe(QStringLiteral("GameModeActivated"), [](auto& c, const Notification& n) {
+    const QVariant id = n.userInfo.value(QStringLiteral("bundleID"));
+    if (id.metaType() == QMetaType::fromType<QString>())
+      qlog(QStringLiteral("🎮 ") + c.logPrefix + QStringLiteral(": Game mode activated for: ") + id.toString());
+  });
+  observe(QStringLiteral("GameModeDeactivated"), [](auto& c, const Notification&) {
+    // Only a game-mode pause ends here; a plain pause waits for "ResumeExclusionScanning".
+    if (!c.m_isGameModeActive.exchange(false)) return;
     c.m_isScanningPaused.store(false);
   });
 }
 
 void RecordingExclusionMaskingController::startWindowScanning() {
-  if (!m_displayID || !m_settings.configured()) {
-    qlog(logPrefix + QStringLiteral(": No exclusions configured, skipping window scanning"));
+  if (m_timerGeneration.load() != 0) return;
+  if (!m_displayID || !currentSettings().configured()) {
+    qlog(QStringLiteral("🔍 ") + logPrefix + QStringLiteral(": No exclusions configured, skipping window scanning"));
     return;
   }
-  qlog(logPrefix + QStringLiteral(": Starting event-based window exclusion with low-frequency polling (12s interval)"));
   static std::atomic<quint64> s_generations{0};
   const quint64 generation = ++s_generations;
   m_timerGeneration.store(generation);
   m_scanning.store(true);
+  scheduleScan();
+  qlog(QStringLiteral("🔍 ") + logPrefix +
+       QStringLiteral(": Starting event-based window exclusion with low-frequency polling (12s interval)"));
+  scheduleNext(generation);
+}
+
+void RecordingExclusionMaskingController::scheduleScan() {
   std::weak_ptr<RecordingExclusionMaskingController> weak = weak_from_this();
   m_exclusionScanQueue->async([weak] { scanAndRelease(weak); });
-  scheduleNext(generation);
 }
 
 void RecordingExclusionMaskingController::scheduleNext(quint64 generation) {
@@ -92,9 +125,20 @@ void RecordingExclusionMaskingController::scheduleNext(quint64 generation) {
   Scheduler::main().after(m_intervalMs, [weak, generation] {
     auto self = weak.lock();
     if (!self || self->m_timerGeneration.load() != generation) return;
-    self->m_exclusionScanQueue->async([weak] { scanAndRelease(weak); });
-    self->scheduleNext(generation);
+    self->windowScanTimerFired(generation);
   });
+}
+
+void RecordingExclusionMaskingController::windowScanTimerFired(quint64 generation) {
+  if (m_isScanningPaused.load()) return scheduleNext(generation);
+  if (!currentSettings().configured()) {
+    qlog(QStringLiteral("🔍 ") + logPrefix + QStringLiteral(": Exclusions removed, stopping window scanning"));
+    // The last rectangles stay until the next scan.
+    stopWindowScanning();
+    return;
+  }
+  scheduleScan();
+  scheduleNext(generation);
 }
 
 void RecordingExclusionMaskingController::stopWindowScanning() {
@@ -108,28 +152,45 @@ QList<QRectF> RecordingExclusionMaskingController::excludedWindowBounds() const 
 }
 
 void RecordingExclusionMaskingController::scanOnQueue() {
-  if (!m_scanning.load() || m_isScanningPaused.load()) return;
+  if (!m_scanning.load()) return;
+  const Settings settings = currentSettings();
+  if (!settings.configured()) {
+    {
+      QMutexLocker locker(&m_exclusionLock);
+      m_excludedWindowBounds.clear();
+    }
+    if (m_exclusionMonitor) m_exclusionMonitor->metrics.excludedWindowCount = 0;
+    return;
+  }
   const std::optional<ShareableContent> content = m_content ? m_content() : std::nullopt;
+  // An unreadable window list leaves the last rectangles and count in place.
   if (!content || !m_scanning.load()) return;
-  const QList<ShareableApplication> applications = m_builder(*content, m_settings.excludedBundleIDs);
+  const QList<ShareableApplication> applications = m_builder(*content, settings.excludedBundleIDs);
   QStringList names;
   for (const ShareableApplication& application : applications) names << application.bundleIdentifier;
   QList<QRectF> bounds;
   for (const ShareableWindow& window : content->windows) {
-    if (!window.owningApplication || !window.isOnScreen) continue;
-    for (const ShareableApplication& application : applications) {
-      if (window.owningApplication->processID == application.processID &&
-          window.owningApplication->bundleIdentifier.value_or(QString()) == application.bundleIdentifier) {
-        bounds << MobilityCoreWindowExclusionHelper::captureFrameRect(m_expectedW, m_expectedH, *m_displayID,
-                                                                      window.frame, content->displays);
-        break;
+    if (!window.isOnScreen) continue;
+    // The system interface is counted whenever anything is excluded; the desktop never is.
+    bool masked = window.kind == ShareableWindow::Kind::dock || window.kind == ShareableWindow::Kind::notification;
+    if (!masked && window.owningApplication && window.kind != ShareableWindow::Kind::desktop) {
+      for (const ShareableApplication& application : applications) {
+        if (window.owningApplication->processID == application.processID &&
+            window.owningApplication->bundleIdentifier.value_or(QString()) == application.bundleIdentifier) {
+          masked = true;
+          break;
+        }
       }
     }
+    if (masked)
+      bounds << MobilityCoreWindowExclusionHelper::captureFrameRect(m_expectedW, m_expectedH, *m_displayID, window.frame,
+                                                                    content->displays);
   }
   {
     QMutexLocker locker(&m_exclusionLock);
     m_excludedWindowBounds = bounds;
   }
+  if (m_exclusionMonitor) m_exclusionMonitor->metrics.excludedWindowCount = bounds.size();
   ++m_scans;
   if (m_hasScanned && names == m_lastApplications) return;
   m_hasScanned = true;

@@ -15,13 +15,16 @@
 class MobilityCoreExclusionMonitor;
 class SerialQueue;
 
-// The excluded-window scanner of one captured display or window. Our stream already follows the
-// windows it paints out as they move; what it cannot see by itself is an excluded application
-// that starts, or whose windows appear, after the recording began. Every 12 seconds (and once at
-// the start) the controller reads the shareable content on its own queue, works out which
-// applications the recording leaves out and hands a changed list to `onExclusions`, which updates
-// the stream's filter. It pauses while a game launches ("PauseExclusionScanning",
-// "GameModeActivated") and picks up again after.
+// The excluded-window scanner of one captured display or window. Masking has one mechanism: the
+// capture stream's filter, which paints excluded windows out with what lies beneath and follows
+// them as they move. What the stream cannot see by itself is an excluded application that starts,
+// or whose windows appear, after the recording began. Every 12 seconds (and once at the start)
+// the controller reads the shareable content on its own queue, works out which applications the
+// recording leaves out and hands a changed list to `onExclusions`, which updates the stream's
+// filter; no sink masks a second time. It also keeps the frame rectangles of those windows and of
+// the system interface (docks and notification bubbles, never the desktop), counts them for the
+// engine's exclusion monitor, and pauses its polling while the recording manager asks it to
+// ("PauseExclusionScanning"; a game-mode pause ends with "GameModeDeactivated" too).
 class RecordingExclusionMaskingController : public std::enable_shared_from_this<RecordingExclusionMaskingController> {
  public:
   struct Settings {
@@ -34,6 +37,7 @@ class RecordingExclusionMaskingController : public std::enable_shared_from_this<
   using ExclusionsHandler = std::function<void(const QList<ShareableApplication>& applications)>;
   using ContentSource = std::function<std::optional<ShareableContent>()>;
   using ExclusionBuilder = std::function<QList<ShareableApplication>(const ShareableContent&, const QStringList&)>;
+  using SettingsSource = std::function<Settings()>;
 
   // `displayID` none for a window capture, whose filter leaves nothing out: it scans nothing.
   static std::shared_ptr<RecordingExclusionMaskingController> make(MobilityCoreExclusionMonitor* monitor, int expectedW,
@@ -45,11 +49,17 @@ class RecordingExclusionMaskingController : public std::enable_shared_from_this<
   // Tests replace where the content and the exclusions come from, and the scan interval.
   void setSources(ContentSource content, ExclusionBuilder builder);
   void setScanIntervalMs(int ms) { m_intervalMs = ms; }
+  // The exclusions are read afresh at every tick and scan; without a source, those given at
+  // construction.
+  void setSettingsSource(SettingsSource source);
 
   void observeScanningNotifications();
   void startWindowScanning();
   // Invalidates the scan timer (the field of the same name): no scan starts after this returns.
   void stopWindowScanning();
+
+  // One scan on the scan queue, also while paused (an application launch or a window change).
+  void scheduleScan();
 
   bool isScanning() const { return m_timerGeneration.load() != 0 && m_scanning.load(); }
   bool isScanningPaused() const { return m_isScanningPaused.load(); }
@@ -68,12 +78,16 @@ class RecordingExclusionMaskingController : public std::enable_shared_from_this<
                                       std::optional<quint32> displayID, const Settings& settings,
                                       ExclusionsHandler onExclusions);
   void scheduleNext(quint64 generation);
+  void windowScanTimerFired(quint64 generation);
+  Settings currentSettings() const;
 
   MobilityCoreExclusionMonitor* m_exclusionMonitor;
   int m_expectedW;
   int m_expectedH;
   std::optional<quint32> m_displayID;
   Settings m_settings;
+  SettingsSource m_settingsSource;
+  mutable QMutex m_settingsLock;
   ExclusionsHandler m_onExclusions;
   ContentSource m_content;
   ExclusionBuilder m_builder;

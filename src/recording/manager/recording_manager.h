@@ -1,5 +1,6 @@
 #pragma once
 
+#include "camera/control/camera_core_recorder.h"
 #include "recording/engine/core/engine_failure.h"
 #include "recording/engine/mobility_core_state.h"
 #include "recording/manager/recording_activity.h"
@@ -8,15 +9,24 @@
 #include "platform/foundation/notification_center.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QUuid>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 class AppSettings;
+class CameraCoreController;
+class CameraCoreWindowController;
+class WebRecordingBrowserHost;
+class WebRecordingTabRecordingCoordinator;
+class WebRecordingViewModel;
 
 // The one control centre of recordings. Every door (status menu, hot keys, Quick Actions, App
 // Shortcuts, toolkit, capture windows) starts, pauses, resumes and stops through it; it refuses a
@@ -42,7 +52,8 @@ class RecordingManager : public QObject, public RecordingActivity {
   bool isRecording() const override { return m_isRecording; }
   MobilityCoreState mobilityCoreState() const { return m_mobilityCoreState; }
   bool isWebRecordingPaused() const { return m_isWebRecordingPaused; }
-  bool isCameraCoreWindowVisible() const { return m_isCameraCoreWindowVisible; }
+  // The flag the camera window sets, or the manager's own capture window shown.
+  bool isCameraCoreWindowVisible() const;
   std::optional<CameraCoreState> cameraCoreState() const { return m_cameraCoreState; }
   // A start has been handed to the engine and not yet answered.
   bool isStartAwaitingEngine() const { return m_startAwaitingEngine; }
@@ -93,6 +104,82 @@ class RecordingManager : public QObject, public RecordingActivity {
   void unregisterGuideWindowController(QObject* controller);
   QList<QObject*> guideWindowControllers() const;
 
+  // CameraCore: the capture window records the camera; the manager keeps the application-wide
+  // bookkeeping (recording flag, capture run, sounds, badge, diagnostics) and reports failures
+  // to the caller's callback, else in the "CameraCore Error" alert.
+  using CameraCoreErrorCallback = std::function<void(const QString& description)>;
+  void openCameraCoreWindow(RecordingSource source);
+  void presentCameraCoreWindow();
+  void beginCameraCoreCaptureSession(CameraCoreController& controller, CameraCoreErrorCallback onError = {});
+  void pauseCameraCoreRecording();
+  void resumeCameraCoreRecording();
+  void stopCameraCoreRecording(CameraCoreErrorCallback onError = {});
+  void refreshCameraCoreWindowState(bool forgetSecondaryDismissal);
+  void closeCameraCoreSecondaryWindow();
+  void setCameraCoreSecondaryWindowController(std::shared_ptr<CameraCoreWindowController> controller);
+  CameraCoreWindowController* cameraCoreWindowController() const { return m_cameraCoreWindowController.get(); }
+  bool isCameraCoreAutoStartPending() const { return m_pendingCameraCoreAutoStart; }
+  int cameraCoreAutoStartAttempt() const { return m_cameraCoreAutoStartAttempt; }
+  static constexpr int cameraCoreAutoStartMaxAttempts = 8;
+  static constexpr int cameraCoreAutoStartIntervalMs = 150;
+  static constexpr double cameraCoreFinalizeWatchdogSeconds = 15.0;
+
+  // Web-tab recording: the recording browser windows, one tab coordinator per window, and the
+  // start, pause, resume and stop of their tabs. Completions get a message on failure, none when
+  // a stopped tab left no file, and are not called when the request is ignored or a usable file
+  // was saved.
+  using WebRecordingCompletion = std::function<void(const std::optional<QString>& message)>;
+  std::shared_ptr<WebRecordingTabRecordingCoordinator> webRecordingCoordinator(WebRecordingBrowserHost& host);
+  void beginWebRecordingForTab(const QUuid& tab, bool includeAudio, WebRecordingBrowserHost* host,
+                               WebRecordingCompletion completion = {});
+  void stopWebRecordingForTab(const QUuid& tab, WebRecordingBrowserHost* host, WebRecordingCompletion completion = {});
+  void pauseWebRecordingForTab(const QUuid& tab, WebRecordingBrowserHost* host);
+  void resumeWebRecordingForTab(const QUuid& tab, WebRecordingBrowserHost* host);
+  void stopAllWebRecordingTabs(WebRecordingBrowserHost& host, WebRecordingViewModel* viewModel = nullptr,
+                               WebRecordingCompletion completion = {});
+  void stopWebRecordingFromShortcut(WebRecordingBrowserHost* host, WebRecordingCompletion completion = {});
+  // The host the stop hot key, the toolkit and the stop command act on: the frontmost standalone
+  // recording window, else the frontmost tabbed one.
+  WebRecordingBrowserHost* frontmostWebRecordingHost() const;
+  void openRecordingBrowserFromMenu();
+  void registerWebRecordingWindowController(WebRecordingBrowserHost& host);
+  void unregisterWebRecordingWindowController(WebRecordingBrowserHost& host);
+  void registerStandaloneWebRecordingWindowController(WebRecordingBrowserHost& host);
+  void unregisterStandaloneWebRecordingWindowController(WebRecordingBrowserHost& host);
+  QList<WebRecordingBrowserHost*> webRecordingWindowControllers() const;
+  QList<WebRecordingBrowserHost*> standaloneWebRecordingWindowControllers() const;
+  void refreshWebRecordingState();
+  static QString webRecordingTabTitle(const QUuid& tab, WebRecordingBrowserHost& host);
+  // Quit protection: a tab of a registered window is not idle; a stopped tab's file is still
+  // being finished; the first registered or web-capture browser window that is open.
+  bool hasWebRecordingTabInProgress() const;
+  bool hasWebRecordingFinalizingWork() const;
+  WebRecordingBrowserHost* openBrowserWindowController() const;
+  bool isAnyBrowserWindowOpen() const;
+
+  // Settings card windows (popped out and parked) and the text-to-speech window. A registered
+  // controller is a QObject with a "visible" property (a window: shown or minimised) and a
+  // "quitProtectionWindowID" property ("card:" + its card); each object is listed once.
+  void registerSettingsCardWindowController(QObject* controller);
+  void unregisterSettingsCardWindowController(QObject* controller);
+  void registerSettingsUndockedCardWindowController(QObject* controller);
+  void unregisterSettingsUndockedCardWindowController(QObject* controller);
+  QList<QObject*> settingsCardWindowControllers() const;
+  QList<QObject*> settingsUndockedCardWindowControllers() const;
+  bool isAnySettingsCardWindowVisible() const;
+  QSet<QString> openSettingsCardWindowIDs() const;
+  bool showTextToSpeechWindow();
+  QObject* textToSpeechWindowController() const { return m_textToSpeechWindowController; }
+
+  // Quit protection's other questions.
+  bool isRecordingOverlayVisible() const;
+  bool isRegionKillSwitchVisible() const;
+  bool isScreenEngineFinalizing() const;
+  bool canChangeRecordingEngine() const { return canChangeEngine(); }
+  // The status menu's repair: stops what still records through its normal stop, then forgets
+  // the recording ("Recording state reset").
+  void resetRecordingState();
+
   // Where the engine and target settings are read; null: the shared settings.
   void setSettings(AppSettings* settings) { m_env.settings = settings; }
 
@@ -125,6 +212,24 @@ class RecordingManager : public QObject, public RecordingActivity {
   void closeRun(const QString& finalMessage);
   void pauseOrResume(bool pause);
 
+  void scheduleCameraCoreAutoStart();
+  void attemptCameraCoreAutoStart();
+  void handleCameraCoreStopResult(const CameraCoreRecordingResult& result, const CameraCoreErrorCallback& onError);
+  void followCameraCoreController(CameraCoreController& controller);
+  void showCameraCoreErrorAlert(const QString& description);
+  void cameraCoreDiagnostics(bool error, const QString& tag, const QString& message, const QString& detail);
+
+  struct WebHostEntry {
+    QPointer<QObject> object;
+    WebRecordingBrowserHost* host = nullptr;
+  };
+  bool anyWebRecordingTabEngine() const;
+  void finishWebRecordingTab(const std::optional<QUrl>& file, const WebRecordingCompletion& completion);
+  void finalizeWebRecordingOutputs(const QList<QUrl>& files, const WebRecordingCompletion& completion);
+  void endWebRecordingRun(const QString& finalMessage);
+  static void registerWebHost(QList<WebHostEntry>& list, WebRecordingBrowserHost& host, bool& added);
+  static QList<WebRecordingBrowserHost*> liveWebHosts(const QList<WebHostEntry>& list);
+
   void observeWorkspace();
   void handleWorkspaceApplication(const Notification& notification, bool activation);
   void enterGameMode(const QString& bundleID);
@@ -141,6 +246,17 @@ class RecordingManager : public QObject, public RecordingActivity {
   bool m_isCameraCoreWindowVisible = false;
   std::optional<CameraCoreState> m_cameraCoreState;
   QList<QPointer<QObject>> m_guideWindowControllers;
+  std::shared_ptr<CameraCoreWindowController> m_cameraCoreWindowController;
+  std::shared_ptr<CameraCoreWindowController> m_cameraCoreSecondaryWindowController;
+  bool m_cameraCoreSecondaryPreviewDismissedByUser = false;
+  bool m_pendingCameraCoreAutoStart = false;
+  int m_cameraCoreAutoStartAttempt = 0;
+  QList<QPointer<QObject>> m_settingsCardWindowControllers;
+  QList<QPointer<QObject>> m_settingsUndockedCardWindowControllers;
+  QPointer<QObject> m_textToSpeechWindowController;
+  QList<WebHostEntry> m_webRecordingWindowControllers;
+  QList<WebHostEntry> m_standaloneWebRecordingWindowControllers;
+  QHash<QUuid, std::shared_ptr<WebRecordingTabRecordingCoordinator>> m_webRecordingTabCoordinators;
 
   // Held while a start request decides; the capture-run flags under their own lock.
   std::mutex m_recordingLock;

@@ -7,10 +7,14 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class AppSettings;
+class QObject;
+class CameraCoreWindowController;
+class WebRecordingTabRecordingCoordinator;
 class NotificationCenter;
 class RecordingIntegrationBridge;
 class Scheduler;
@@ -49,6 +53,9 @@ struct RecordingManagerEnvironment {
   std::function<void(bool appCore, const QString& tag, const QString& message, const QString& detail)>
       appendDiagnosticsError;
   std::function<void(bool appCore, const QString& detail, bool onlyWhenActive)> endDiagnosticsSession;
+  // A new MobilityCore diagnostics session, and an info line in it (only while it is active).
+  std::function<void(const QString& detail)> beginMobilityCoreDiagnosticsSession;
+  std::function<void(const QString& tag, const QString& message, const QString& detail)> appendMobilityCoreDiagnosticsInfo;
 
   // Pickers. Each completion is called at most once, with nothing for a cancel.
   struct MultiWindowPick {
@@ -90,11 +97,33 @@ struct RecordingManagerEnvironment {
   std::function<void()> beginAudioOnlyRecordingFromWindow;
   std::function<void()> closeAudioOnlyWindow;
   std::function<void()> openWebRecording;
-  // Stops the tab recording of the frontmost recording window; false when there is none.
-  std::function<bool()> stopWebRecordingInFrontmostWindow;
-  // The camera window, which records by itself, and its stop.
-  std::function<void(const QString& source)> openCameraCoreWindow;
-  std::function<void()> stopCameraCoreRecording;
+  // Web-tab recording: one tab coordinator per recording browser window (none: web-tab
+  // recording is not part of this build) and the options of a web-tab recording for a quality
+  // word (none: the default options into the recording output folder).
+  std::function<std::shared_ptr<WebRecordingTabRecordingCoordinator>()> makeWebRecordingTabCoordinator;
+  std::function<MobilityCoreOptions(const QString& quality)> makeWebRecordingOptions;
+  // Quit protection: the camera's picture-in-picture overlay and a region kill switch on screen.
+  std::function<bool()> isCameraPiPOverlayVisible;
+  std::function<bool()> isRegionKillSwitchVisible;
+  // The text-to-speech window: made on first use (none: not part of this build), then shown in
+  // front with the application active; the tool windows' media stop first and the window joins
+  // the tracked tool windows.
+  std::function<QObject*()> makeTextToSpeechWindowController;
+  std::function<void()> stopAllToolMedia;
+  std::function<void(QObject* window)> trackToolMediaWindow;
+  std::function<void(QObject* controller)> presentTextToSpeechWindow;
+  // The web-capture browsers (tabbed and standalone): one is shown or minimised.
+  std::function<bool()> isWebCaptureBrowserWindowOpen;
+  // The CameraCore capture window (none: the camera window is not part of this build), its
+  // feedback sounds, the status item's recording badge and the CameraCore diagnostics buffer
+  // (appends and ends only while its session is active).
+  std::function<std::shared_ptr<CameraCoreWindowController>()> makeCameraCoreWindowController;
+  std::function<void(bool start)> playCameraCoreSound;
+  std::function<void()> updateCameraCoreRecordingBadge;
+  std::function<void(const QString& detail)> beginCameraCoreDiagnosticsSession;
+  std::function<void(bool error, const QString& tag, const QString& message, const QString& detail)>
+      appendCameraCoreDiagnostics;
+  std::function<void(const QString& detail)> endCameraCoreDiagnosticsSession;
 
   // The recognised games (by application identifier), for the exclusion scanning pauses.
   std::function<bool(const QString& bundleID)> isGame;

@@ -208,8 +208,7 @@ void RecordingManager::beginRecordingForEngine(const QString& engine, RecordingS
   }
   if (engine == QLatin1String("cameracore")) {
     qlog(QStringLiteral("🎬 Opening CameraCore window (isRecording will be set when recording starts)"));
-    if (m_env.openCameraCoreWindow) m_env.openCameraCoreWindow(recordingSourceName(source));
-    else qlog(QStringLiteral("🎬 The CameraCore window is not available"));
+    openCameraCoreWindow(source);
     return;
   }
   if (engine == QLatin1String("sc")) {

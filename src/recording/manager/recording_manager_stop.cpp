@@ -23,12 +23,11 @@ void RecordingManager::stopRecording() {
   const QString engine = runEngine();
   const QString target = runTarget();
   if (engine == QLatin1String("sc") && target == QLatin1String("webRecording")) {
-    if (m_env.stopWebRecordingInFrontmostWindow) m_env.stopWebRecordingInFrontmostWindow();
+    stopWebRecordingFromShortcut(frontmostWebRecordingHost());
     return;
   }
   if (engine == QLatin1String("cameracore")) {
-    if (m_env.stopCameraCoreRecording) m_env.stopCameraCoreRecording();
-    else qlog(QStringLiteral("🎬 The CameraCore window is not available"));
+    stopCameraCoreRecording();
     return;
   }
   if (engine != QLatin1String("sc") && engine != QLatin1String("appcore")) return;

@@ -3,53 +3,79 @@
 #include "platform/foundation/service_slot.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class NotificationCenter;
 class UserDefaults;
 
-// The recording output folder's stored access grants. The settings store clears a grant when
-// its folder path setting is cleared; the output-folder component implements and installs this.
+// The folder every saver writes into, and which paths may be touched at all.
+//
+// There is no sandbox here, but the user's Downloads, Desktop and Documents folders are still
+// treated as private: a path in them is only probed while the access of the custom output folder
+// (or of the preferred default folder) that contains it is held. An access is taken from the
+// folder's bookmark (path and identity) at launch or when the user picks the folder, and held
+// until the folder changes or the application ends. A bookmarked folder that was moved is not
+// followed: the stored path rules apply then.
+//
+// The settings store clears a grant when its folder path setting is cleared; a preferences import
+// takes both grants again from the imported bookmarks (the interface below). Everything else is
+// static process state, guarded by one mutex, so savers may resolve their folder and the history
+// stores test paths from any thread. The operations that change the grants run on the main thread.
 class RecordingOutputDirectoryAccess : public ServiceSlot<RecordingOutputDirectoryAccess> {
  public:
   virtual ~RecordingOutputDirectoryAccess() = default;
 
-  // Stops using the chosen folder, removes "RecordingOutputDirectoryBookmark" and sets
-  // "RecordingOutputDirectoryRePickNoticeShown" to false.
   virtual void clearBookmark() = 0;
-  // Removes "RecordingPreferredDefaultOutputDirectoryBookmark".
   virtual void clearPreferredDefaultBookmark() = 0;
-  // After a preferences import: for each of the two bookmark keys that holds data in `defaults`,
-  // gives up the folder's access and takes it again from that bookmark. A key without data
-  // leaves its folder as it is.
   virtual void reloadBookmarks(UserDefaults& defaults) = 0;
 
-  // The process's own grants over the standard defaults; installed at start-up.
+  // The process's own grants over the defaults the launch used; installed at start-up.
   static RecordingOutputDirectoryAccess& standard();
 
-  // The folder captures are saved into, resolved afresh at each call and never absent: the
-  // bookmarked folder ("RecordingOutputDirectoryBookmark") when it still resolves and can be
-  // written, else the stored path ("RecordingOutputDirectoryPath") when it is a folder, else the
-  // user's Movies folder (created when missing). Fallbacks log under "[QuilloraTCC] ".
+  // The folder every saver writes to: the custom folder ("RecordingOutputDirectoryPath") when it
+  // may be probed and exists, else `resolveDirectoryURL`. Never absent.
   static QString resolvedOutputDirectoryURL();
   static QString resolvedOutputDirectoryURL(const UserDefaults& defaults);
+  // The default folder: the preferred default ("RecordingPreferredDefaultOutputDirectoryPath")
+  // when it may be probed and exists, else the Movies folder (created when missing).
+  static QString resolveDirectoryURL();
+  static QString resolveDirectoryURL(const UserDefaults& defaults);
+  // No access or existence test: the custom path, else the preferred default, else Movies.
+  static QString currentOutputDirectoryPath();
+  static QString defaultOutputDirectoryPath();
 
-  // Probe safety. There is no sandbox here, but the user's Downloads, Desktop and Documents folders
-  // are still treated as private: a path in them is only tested or read while the access of the
-  // output folder (or of the preferred default folder) that contains it is held. Any thread.
   static bool isProtectedPath(const QString& path);
   static bool isProbeSafePath(const QString& path);
   static bool isOutputDirectoryScopeActive();
-  // isProbeSafePath of the configured "RecordingOutputDirectoryPath", else of the Movies fallback.
+  static bool isPreferredDefaultScopeActive();
+  static std::optional<QString> scopedURL();
+  static std::optional<QString> preferredDefaultScopedURL();
+  // isProbeSafePath of the custom path when set, else of the default folder.
   static bool isConfiguredOutputDirectoryProbeSafe();
   static bool isConfiguredOutputDirectoryProbeSafe(const UserDefaults& defaults);
+  static bool isOutputDirectoryProbeSafe() { return isConfiguredOutputDirectoryProbeSafe(); }
 
-  // Launch: takes the access of the bookmarked output folders that still resolve, are the same
-  // folders and can be used, then marks the access ready and posts
-  // "RecordingOutputDirectoryAccessDidBecomeReady" (once per process).
+  // The Save Location card, after the user picked a folder and before it stores the path: takes
+  // the folder's bookmark and access (a failure removes the stored bookmark and starts nothing).
+  static void persistBookmark(const QString& folder);
+  static void persistPreferredDefaultBookmark(const QString& folder);
+  static bool beginAccess(const QByteArray& bookmark);
+  static bool beginPreferredDefaultAccess(const QByteArray& bookmark);
+  static void stopAccessingScope();
+  static void stopAccessingPreferredDefaultScope();
+  static void restorePreferredDefaultAccessIfNeeded();
+
+  // Launch: takes the accesses the stored bookmarks still grant, marks the access ready and posts
+  // "RecordingOutputDirectoryAccessDidBecomeReady" (once per process). A protected custom folder
+  // without a usable bookmark asks the user once, across launches, to pick it again. The given
+  // defaults are the ones every later operation uses.
   static void prepareAtLaunch();
-  static void prepareAtLaunch(const UserDefaults& defaults, NotificationCenter& center);
+  static void prepareAtLaunch(UserDefaults& defaults, NotificationCenter& center);
   static bool isAccessReady();
+  static void stopAtTerminate();
+  // The re-pick alert's "Open Save Location"; installed at start-up.
+  static void setOpenSaveLocation(std::function<void()> open);
 
   // The folder whose watch could not be opened; not tried again until this is cleared.
   static std::optional<QString> failedWatchPath();

@@ -5,6 +5,8 @@
 #include "recording/manager/quit_protection_reasons.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
+#include "settings/store/appearance_settings.h"
+#include "web/recording/tests/support/fake_web_recording_windows.h"
 
 #include <QtTest>
 
@@ -20,6 +22,20 @@ struct GuardedWindows final : QuitProtectionWindows {
   bool isSettingsWindowVisible() const override { return settingsVisible; }
 };
 
+// A card window controller as the registry sees it: a "visible" window and its identifier.
+struct FakeCardWindow : QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool visible MEMBER visible)
+ public:
+  bool visible = true;
+};
+
+struct CardNames final : SettingsPopoutCardCatalog {
+  CardNames() { SettingsPopoutCardCatalog::install(this); }
+  ~CardNames() override { SettingsPopoutCardCatalog::install(nullptr); }
+  bool isCardID(const QString& name) const override { return name == "quitProtection"; }
+};
+
 }  // namespace
 
 class QuitProtectionReasonsTest : public QObject {
@@ -32,6 +48,12 @@ class QuitProtectionReasonsTest : public QObject {
     QTest::addColumn<QString>("reason");  // empty: not held
     QTest::newRow("nothing") << true << "" << "";
     QTest::newRow("recording, before the camera window") << true << "recording+cameraWindow" << "Recording in progress";
+    QTest::newRow("recording tab, before the browser") << true << "webTab" << "Recording in progress";
+    QTest::newRow("tab file being saved") << true << "webFinalizing" << "File being saved";
+    QTest::newRow("idle browser window") << true << "browser" << "Browser window is open";
+    QTest::newRow("control bar") << true << "overlay" << "Recording overlay visible";
+    QTest::newRow("card window, camera on") << true << "card+camera" << "Settings window open";
+    QTest::newRow("only a support window, all windows guarded") << false << "support" << "A Settings window is open";
     QTest::newRow("camera window") << true << "cameraWindow" << "Camera window is open";
     QTest::newRow("camera finalising") << true << "cameraFinalizing" << "File being saved";
     QTest::newRow("settings window, camera on") << true << "settings+camera" << "Settings window open";
@@ -49,9 +71,33 @@ class QuitProtectionReasonsTest : public QObject {
     NotificationCenter center;
     TestScheduler scheduler;
     AppSettings settings(*defaults, center, scheduler);
-    RecordingManager recording(center);
-    recording.setSettings(&settings);
+    RecordingManagerEnvironment env;
+    env.settings = &settings;
+    env.hasControlBarWindow = [&] { return situation.contains("overlay"); };
+    RecordingManager recording(center, env);
     GuardedWindows windows;
+    FakeWebRecordingHost browser;
+    auto coordinator = std::make_shared<FakeWebRecordingTabCoordinator>();
+    if (situation.contains("webTab") || situation.contains("browser")) {
+      browser.open = situation.contains("browser");  // minimised counts as open too
+      browser.model.tabRecordingStates[browser.addTab()] =
+          situation.contains("webTab") ? TabRecordingState::recording : TabRecordingState::idle;
+      recording.registerWebRecordingWindowController(browser);
+    }
+    if (situation.contains("webFinalizing")) {
+      coordinator->finalizing = true;
+      env.makeWebRecordingTabCoordinator = [&] { return coordinator; };
+      recording.setEnvironment(env);
+      recording.webRecordingCoordinator(browser);
+    }
+    FakeCardWindow card;
+    card.setProperty("quitProtectionWindowID", "card:quitProtection");
+    if (situation.contains("card")) recording.registerSettingsCardWindowController(&card);
+    if (situation.contains("support")) {
+      settings.setSilentSettingsQuitProtectionEnabled(true);
+      settings.setSilentSettingsQuitProtectionAllWindows(true);
+      QuitProtectionWindowSelection::setSupportWindowsQuery([] { return QSet<QString>{"support:account"}; });
+    }
     settings.setQuitProtectionEnabled(enabled);
     settings.setCameraEnabled(situation.contains("camera") && !situation.contains("cameraWindow") &&
                               !situation.contains("cameraFinalizing"));
@@ -70,8 +116,34 @@ class QuitProtectionReasonsTest : public QObject {
       settings.setSilentSettingsQuitProtectionSelectedWindowIDs({"settings"});
     }
     const QuitProtectionVerdict verdict = quitProtectionReasons(recording, settings);
+    QuitProtectionWindowSelection::setSupportWindowsQuery({});
     QCOMPARE(verdict.held, !reason.isEmpty());
     QCOMPARE(verdict.reason.value_or(QString()), reason);
+  }
+
+  void aStoredSelectionKeepsOnlyKnownWindows() {
+    auto defaults = UserDefaults::makeScratch();
+    CardNames cards;
+    defaults->set("SilentSettingsQuitProtectionSelectedWindowIDs", QStringList{"settings", "card:Bogus"});
+    QCOMPARE(QuitProtectionWindowSelection::selectedWindowIDs(*defaults), QSet<QString>{"settings"});
+    QCOMPARE(defaults->stringArrayValue("SilentSettingsQuitProtectionSelectedWindowIDs"), QStringList{"settings"});
+    // Not a list of strings: no selection, and the store keeps it.
+    defaults->set("SilentSettingsQuitProtectionSelectedWindowIDs", 7);
+    QVERIFY(QuitProtectionWindowSelection::selectedWindowIDs(*defaults).isEmpty());
+    QCOMPARE(defaults->integerValue("SilentSettingsQuitProtectionSelectedWindowIDs"), std::optional<qint64>(7));
+  }
+
+  void theEngineMayChangeWhenReadyNotWhenPaused() {
+    auto defaults = UserDefaults::makeScratch();
+    NotificationCenter center;
+    TestScheduler scheduler;
+    AppSettings settings(*defaults, center, scheduler);
+    RecordingManager recording(center);
+    recording.setSettings(&settings);
+    recording.setMobilityCoreState(MobilityCoreState::ready);
+    QVERIFY(recording.canChangeRecordingEngine());
+    recording.setMobilityCoreState(MobilityCoreState::paused);
+    QVERIFY(!recording.canChangeRecordingEngine());
   }
 
   void silentScopeNeedsAMatchingWindow() {

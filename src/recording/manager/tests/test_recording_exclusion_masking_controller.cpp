@@ -2,6 +2,7 @@
 #include "platform/foundation/notification_center.h"
 #include "recording/engine/core/mobility_core_window_exclusion_helper.h"
 #include "recording/manager/recording_exclusion_masking_controller.h"
+#include "platform/testing/log_capture.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -80,20 +81,86 @@ class RecordingExclusionMaskingControllerTest : public QObject {
     QCOMPARE(controller->scansDone(), scans);
   }
 
-  void gameModePausesScanning() {
+  void onlyAGameModePauseEndsWithTheGame() {
     MaskingDesktop desktop;
     auto controller = maskingController(desktop, 1, {QStringLiteral("org.example.Chat")});
     controller->startWindowScanning();
     QTRY_VERIFY(controller->scansDone() >= 1);
-    NotificationCenter::defaultCenter().post(QStringLiteral("GameModeActivated"));
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.post(QStringLiteral("GameModeActivated"), {}, QVariantMap{{"bundleID", "org.example.Game"}});
+    QVERIFY(!controller->isScanningPaused());  // announced only
+    center.post(QStringLiteral("PauseExclusionScanning"), {}, QVariantMap{{"bundleID", "org.example.Game"}, {"gameMode", true}});
     QVERIFY(controller->isScanningPaused() && controller->isGameModeActive());
     QTest::qWait(100);
     const int scans = controller->scansDone();
     QTest::qWait(300);
     QCOMPARE(controller->scansDone(), scans);
-    NotificationCenter::defaultCenter().post(QStringLiteral("GameModeDeactivated"));
+    center.post(QStringLiteral("GameModeDeactivated"));
+    QVERIFY(!controller->isScanningPaused());
     QTRY_VERIFY(controller->scansDone() > scans);
+
+    // A plain pause outlasts the end of a game.
+    center.post(QStringLiteral("PauseExclusionScanning"), {}, QVariantMap{{"bundleID", "org.example.Mail"}});
+    center.post(QStringLiteral("GameModeDeactivated"));
+    QVERIFY(controller->isScanningPaused());
+    center.post(QStringLiteral("ResumeExclusionScanning"));
+    QVERIFY(!controller->isScanningPaused());
     controller->stopWindowScanning();
+  }
+
+  void systemWindowsAreCountedAndRemovingTheLastExclusionStopsPolling() {
+    LogCapture log;
+    MaskingDesktop desktop;
+    MobilityCoreExclusionMonitor monitor(QStringLiteral("MobilityCore"));
+    RecordingExclusionMaskingController::Settings settings;
+    settings.excludedBundleIDs = {QStringLiteral("org.example.Chat")};
+    QMutex settingsMutex;
+    auto controller = RecordingExclusionMaskingController::make(&monitor, 1920, 1080, 1, settings, {});
+    controller->setSources(
+        [] {
+          ShareableContent c;
+          c.displays = {ShareableDisplay{1, QStringLiteral("M-1"), QRect(0, 0, 1920, 1080), true}};
+          ShareableWindow panel;
+          panel.frame = QRectF(0, 1040, 1920, 40);
+          panel.isOnScreen = true;
+          panel.kind = ShareableWindow::Kind::dock;
+          ShareableWindow wallpaper;
+          wallpaper.frame = QRectF(0, 0, 1920, 1080);
+          wallpaper.isOnScreen = true;
+          wallpaper.kind = ShareableWindow::Kind::desktop;
+          c.windows = {panel, wallpaper};
+          return std::optional<ShareableContent>(c);
+        },
+        [](const ShareableContent&, const QStringList&) { return QList<ShareableApplication>{}; });
+    controller->setSettingsSource([&] {
+      QMutexLocker locker(&settingsMutex);
+      return settings;
+    });
+    controller->setScanIntervalMs(50);
+    controller->startWindowScanning();
+    controller->startWindowScanning();  // already polling: nothing more
+    QCOMPARE(log.count("Starting event-based window exclusion"), 1);
+    QTRY_COMPARE(controller->excludedWindowBounds(), QList<QRectF>{QRectF(0, 1040, 1920, 40)});
+    QTRY_COMPARE(monitor.metrics.excludedWindowCount, qint64(1));
+    {
+      QMutexLocker locker(&settingsMutex);
+      settings.excludedBundleIDs.clear();
+    }
+    QTRY_VERIFY(log.contains("🔍 MobilityCore: Exclusions removed, stopping window scanning"));
+    QVERIFY(!controller->isScanning());
+    QCOMPARE(controller->excludedWindowBounds().size(), 1);  // the last rectangles stay
+  }
+
+  void aWindowMapsIntoFramePixelsFromTheTopLeft() {
+    const QList<ShareableDisplay> displays = {ShareableDisplay{7, QStringLiteral("M-1"), QRect(0, 0, 1000, 500), true}};
+    QCOMPARE(MobilityCoreWindowExclusionHelper::captureFrameRect(2000, 1000, 7, QRectF(100, 50, 200, 100), displays),
+             QRectF(200, 100, 400, 200));
+    // Partly left of the screen: origin 0, the width not reduced by the part outside.
+    QCOMPARE(MobilityCoreWindowExclusionHelper::captureFrameRect(2000, 1000, 7, QRectF(-50, 50, 200, 100), displays),
+             QRectF(0, 100, 400, 200));
+    // No such display: the bounds unchanged.
+    QCOMPARE(MobilityCoreWindowExclusionHelper::captureFrameRect(2000, 1000, 9, QRectF(100, 50, 200, 100), displays),
+             QRectF(100, 50, 200, 100));
   }
 
   void nothingToExcludeOrAWindowCaptureScansNothing() {

@@ -293,6 +293,32 @@ class TestRecordingManager : public QObject {
              QStringLiteral("path=%1 size_bytes=3000; path=%2 size_bytes=unknown")
                  .arg(file.toLocalFile(), rig.home.filePath("missing.mov")));
   }
+
+  void resetStopsTheRunningEngineBeforeForgettingTheRecording() {
+    RecordingManagerRig rig;
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::menu);
+    rig.scheduler.runPending();
+    rig.answerStart();
+    QVERIFY(rig.manager->isRecording());
+    rig.manager->resetRecordingState();
+    // The engine was asked to stop: nothing keeps capturing after the reset.
+    QCOMPARE(rig.engine.stops.size(), 1);
+    QVERIFY(!rig.manager->isRecording());
+    QVERIFY(!rig.manager->isCaptureRunOpen());
+    QCOMPARE(rig.run.last(), QStringLiteral("end: Recording state reset"));
+    // The finished file still reaches the history; the closed run stays closed.
+    const QUrl saved = rig.file("reset.mp4", 4096);
+    rig.answerStop(EngineResult<QList<QUrl>>(QList<QUrl>{saved}));
+    QCOMPARE(rig.history, QStringList{saved.toLocalFile()});
+    QCOMPARE(rig.run.count("end: Recording state reset"), 1);
+    QCOMPARE(rig.run.last(), QStringLiteral("end: Recording state reset"));
+
+    // Nothing running: only the flags change.
+    RecordingManagerRig idle;
+    idle.manager->resetRecordingState();
+    QVERIFY(idle.engine.stops.isEmpty());
+    QVERIFY(!idle.manager->isRecording());
+  }
 };
 
 QUILLORA_TEST_MAIN(TestRecordingManager)

@@ -1,0 +1,105 @@
+#include "camera/control/camera_core_controller.h"
+
+#include "platform/foundation/log.h"
+#include "platform/foundation/scheduler.h"
+
+#include <QPointer>
+
+QString CameraCoreController::State::text() const {
+  switch (kind) {
+    case StateCase::idle: return QStringLiteral("idle");
+    case StateCase::recording: return QStringLiteral("recording(") + fileURL.toLocalFile() + QLatin1Char(')');
+    case StateCase::finalizing: return QStringLiteral("finalizing");
+    case StateCase::interrupted: return QStringLiteral("interrupted(") + reason + QLatin1Char(')');
+    case StateCase::recovering: return QStringLiteral("recovering(") + reason + QLatin1Char(')');
+  }
+  return QStringLiteral("idle");
+}
+
+CameraCoreController::CameraCoreController(std::shared_ptr<CameraCoreRecorder> recorder, Scheduler* scheduler,
+                                           QObject* parent)
+    : QObject(parent), m_recorder(std::move(recorder)), m_scheduler(scheduler) {}
+
+CameraCoreController::~CameraCoreController() = default;
+
+Scheduler& CameraCoreController::scheduler() const { return m_scheduler ? *m_scheduler : Scheduler::main(); }
+
+void CameraCoreController::setState(State state) {
+  if (m_state == state) return;
+  m_state = std::move(state);
+  if (m_state.kind != StateCase::recording) m_isRecordingPaused = false;
+  emit stateChanged();
+}
+
+void CameraCoreController::setInterrupted(const QString& reason) { setState({StateCase::interrupted, {}, reason}); }
+void CameraCoreController::setRecovering(const QString& reason) { setState({StateCase::recovering, {}, reason}); }
+
+void CameraCoreController::applyConfigurationAndStartSession() {
+  if (m_recorder) m_recorder->applyConfigurationAndStartSession();
+}
+
+void CameraCoreController::startRecording(const QString& fileNamePrefix, CameraCoreRecorder::Completion completion) {
+  if (m_state.kind != StateCase::idle || m_starting || !m_recorder) {
+    completion(CameraCoreRecordingResult::failure(m_recorder ? QStringLiteral("Recording already in progress.")
+                                                             : QStringLiteral("Camera recording is not available.")));
+    return;
+  }
+  m_starting = true;
+  std::weak_ptr<bool> alive = m_alive;
+  Scheduler* hop = &scheduler();
+  m_recorder->startRecording(fileNamePrefix, [this, alive, hop, completion](const CameraCoreRecordingResult& result) {
+    hop->async([this, alive, completion, result] {
+      if (!alive.expired()) {
+        m_starting = false;
+        if (result.succeeded()) setState({StateCase::recording, *result.file, {}});
+      }
+      completion(result);
+    });
+  });
+}
+
+void CameraCoreController::pauseRecording() {
+  if (m_state.kind != StateCase::recording || !m_recorder) return;
+  m_recorder->pauseRecording();
+  qlog(QStringLiteral("⏸️ CameraCore: Recording paused"));
+  if (!m_isRecordingPaused) {
+    m_isRecordingPaused = true;
+    emit stateChanged();
+  }
+}
+
+void CameraCoreController::resumeRecording() {
+  if (m_state.kind != StateCase::recording || !m_isRecordingPaused || !m_recorder) return;
+  m_recorder->resumeRecording();
+  qlog(QStringLiteral("▶️ CameraCore: Recording resumed"));
+  m_isRecordingPaused = false;
+  emit stateChanged();
+}
+
+void CameraCoreController::stopRecording(double finalizeWatchdogSeconds, CameraCoreRecorder::Completion completion) {
+  if (m_state.kind != StateCase::recording || !m_recorder) {
+    completion(CameraCoreRecordingResult::failure(QStringLiteral("No active recording to stop.")));
+    return;
+  }
+  setState({StateCase::finalizing, {}, {}});
+  // Whichever comes first, the recorder's answer or the watchdog, completes the stop.
+  auto pending = std::make_shared<CameraCoreRecorder::Completion>(std::move(completion));
+  std::weak_ptr<bool> alive = m_alive;
+  auto finish = [this, alive, pending](const CameraCoreRecordingResult& result) {
+    if (!*pending) return;
+    CameraCoreRecorder::Completion done = std::move(*pending);
+    *pending = nullptr;
+    if (!alive.expired()) setState({});
+    done(result);
+  };
+  scheduler().after(int(finalizeWatchdogSeconds * 1000), [finish, pending] {
+    if (!*pending) return;
+    qlog(QStringLiteral("Finalize watchdog fired."));
+    qlog(QStringLiteral("CameraCore: finalize timeout"));
+    finish(CameraCoreRecordingResult::failure(QStringLiteral("Recording finalize timed out.")));
+  });
+  Scheduler* hop = &scheduler();
+  m_recorder->stopRecording([hop, finish](const CameraCoreRecordingResult& result) {
+    hop->async([finish, result] { finish(result); });
+  });
+}

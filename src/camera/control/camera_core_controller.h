@@ -1,0 +1,62 @@
+#pragma once
+
+#include "camera/control/camera_core_recorder.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+class Scheduler;
+
+// The camera controller of one capture window: its recording state and pause flag, and the
+// start, pause, resume and stop of its recorder. A stop is guarded by a finalize watchdog: when
+// the recorder has not finished the file in time the stop completes with an error and a late
+// answer is dropped. Main thread.
+class CameraCoreController : public QObject {
+  Q_OBJECT
+ public:
+  enum class StateCase { idle, recording, finalizing, interrupted, recovering };
+  struct State {
+    StateCase kind = StateCase::idle;
+    QUrl fileURL;    // recording
+    QString reason;  // interrupted, recovering
+    bool operator==(const State& other) const = default;
+    // "idle", "recording(<file>)", "finalizing", "interrupted(<reason>)", "recovering(<reason>)".
+    QString text() const;
+  };
+
+  // Null scheduler: the main one.
+  CameraCoreController(std::shared_ptr<CameraCoreRecorder> recorder, Scheduler* scheduler = nullptr,
+                       QObject* parent = nullptr);
+  ~CameraCoreController() override;
+
+  State state() const { return m_state; }
+  bool isRecordingPaused() const { return m_isRecordingPaused; }
+  // The camera dropped out or is coming back (the recorder reports it).
+  void setInterrupted(const QString& reason);
+  void setRecovering(const QString& reason);
+
+  void applyConfigurationAndStartSession();
+  // Only while idle; the completion is called once (an error when not idle).
+  void startRecording(const QString& fileNamePrefix, CameraCoreRecorder::Completion completion);
+  void pauseRecording();
+  void resumeRecording();
+  // Only while recording; the completion is called once: with the file, with the recorder's
+  // error, or with "Recording finalize timed out." when `finalizeWatchdogSeconds` pass first.
+  void stopRecording(double finalizeWatchdogSeconds, CameraCoreRecorder::Completion completion);
+
+ signals:
+  void stateChanged();
+
+ private:
+  void setState(State state);
+  Scheduler& scheduler() const;
+
+  std::shared_ptr<CameraCoreRecorder> m_recorder;
+  Scheduler* m_scheduler;
+  State m_state;
+  bool m_isRecordingPaused = false;
+  bool m_starting = false;
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "camera/control/camera_core_controller.h"
+#include "camera/control/camera_core_recorder.h"
+#include "camera/control/camera_core_window_controller.h"
+
+#include <QList>
+#include <QStringList>
+#include <memory>
+
+// A camera recorder for machines without a camera: starts and stops are kept for the test to
+// answer; the calls are written down.
+struct FakeCameraCoreRecorder final : CameraCoreRecorder {
+  QStringList calls;
+  QList<Completion> starts;
+  QList<Completion> stops;
+  void applyConfigurationAndStartSession() override { calls << QStringLiteral("session"); }
+  void startRecording(const QString& prefix, Completion completion) override {
+    calls << QStringLiteral("start ") + prefix;
+    starts << std::move(completion);
+  }
+  void pauseRecording() override { calls << QStringLiteral("pause"); }
+  void resumeRecording() override { calls << QStringLiteral("resume"); }
+  void stopRecording(Completion completion) override {
+    calls << QStringLiteral("stop");
+    stops << std::move(completion);
+  }
+};
+
+// A capture window that is only its controller.
+struct FakeCameraCoreWindow final : CameraCoreWindowController {
+  explicit FakeCameraCoreWindow(std::shared_ptr<FakeCameraCoreRecorder> r, Scheduler* scheduler)
+      : recorder(std::move(r)), controller(recorder, scheduler) {}
+  std::shared_ptr<FakeCameraCoreRecorder> recorder;
+  CameraCoreController controller;
+  int presented = 0;
+  bool visible = false;
+  QRect frame{10, 20, 300, 200};
+  CameraCoreController& cameraCoreController() override { return controller; }
+  void present() override {
+    ++presented;
+    visible = true;
+  }
+  bool hasWindow() const override { return true; }
+  bool isWindowVisible() const override { return visible; }
+  QRect windowFrame() const override { return frame; }
+  void orderOut() override { visible = false; }
+};

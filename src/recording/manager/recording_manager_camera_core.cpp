@@ -1,0 +1,258 @@
+#include "recording/manager/recording_manager.h"
+
+#include "camera/control/camera_core_controller.h"
+#include "camera/control/camera_core_window_controller.h"
+#include "platform/foundation/alert_presenter.h"
+#include "platform/foundation/capture_file_checks.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/scheduler.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/foundation/window_frame_string.h"
+#include "settings/store/app_settings.h"
+
+#include <QFileInfo>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+RecordingManager::CameraCoreState mirroredCameraCoreState(const CameraCoreController& controller) {
+  using Case = CameraCoreController::StateCase;
+  switch (controller.state().kind) {
+    case Case::idle: return RecordingManager::CameraCoreState::idle;
+    case Case::recording:
+      return controller.isRecordingPaused() ? RecordingManager::CameraCoreState::paused
+                                            : RecordingManager::CameraCoreState::recording;
+    case Case::finalizing: return RecordingManager::CameraCoreState::finalizing;
+    case Case::interrupted:
+    case Case::recovering: return RecordingManager::CameraCoreState::preparing;
+  }
+  return RecordingManager::CameraCoreState::idle;
+}
+
+}  // namespace
+
+void RecordingManager::openCameraCoreWindow(RecordingSource source) {
+  qlog(QStringLiteral("🎬 CameraCore: Opening preview window (source: ") + recordingSourceName(source) +
+       QStringLiteral(")"));
+  std::weak_ptr<bool> alive = m_alive;
+  scheduler().async([this, alive] {
+    if (!alive.expired()) presentCameraCoreWindow();
+  });
+  if (source == RecordingSource::floatingToolkit && settings().cameraCoreAutoStartFromFloatingToolkit()) {
+    m_pendingCameraCoreAutoStart = true;
+    m_cameraCoreAutoStartAttempt = 0;
+    scheduleCameraCoreAutoStart();
+  }
+}
+
+void RecordingManager::presentCameraCoreWindow() {
+  if (!m_cameraCoreWindowController) {
+    if (m_env.makeCameraCoreWindowController) m_cameraCoreWindowController = m_env.makeCameraCoreWindowController();
+    if (!m_cameraCoreWindowController) {
+      qlog(QStringLiteral("🎬 The CameraCore window is not available"));
+      return;
+    }
+    followCameraCoreController(m_cameraCoreWindowController->cameraCoreController());
+  }
+  m_cameraCoreWindowController->present();
+  m_cameraCoreWindowController->cameraCoreController().applyConfigurationAndStartSession();
+  refreshCameraCoreWindowState(true);
+}
+
+void RecordingManager::followCameraCoreController(CameraCoreController& controller) {
+  QPointer<CameraCoreController> followed(&controller);
+  connect(&controller, &CameraCoreController::stateChanged, this, [this, followed] {
+    if (followed) setCameraCoreState(mirroredCameraCoreState(*followed));
+  });
+  setCameraCoreState(mirroredCameraCoreState(controller));
+}
+
+void RecordingManager::scheduleCameraCoreAutoStart() {
+  if (!m_pendingCameraCoreAutoStart) return;
+  if (m_cameraCoreAutoStartAttempt >= cameraCoreAutoStartMaxAttempts) {
+    qlog(QStringLiteral("⚠️ CameraCore auto-start: max attempts reached, giving up"));
+    m_pendingCameraCoreAutoStart = false;
+    return;
+  }
+  ++m_cameraCoreAutoStartAttempt;
+  std::weak_ptr<bool> alive = m_alive;
+  scheduler().after(cameraCoreAutoStartIntervalMs, [this, alive] {
+    if (!alive.expired()) attemptCameraCoreAutoStart();
+  });
+}
+
+void RecordingManager::attemptCameraCoreAutoStart() {
+  if (!m_pendingCameraCoreAutoStart) return;
+  if (!settings().cameraCoreAutoStartFromFloatingToolkit()) {
+    m_pendingCameraCoreAutoStart = false;
+    return;
+  }
+  if (!m_cameraCoreWindowController) return scheduleCameraCoreAutoStart();
+  CameraCoreController& controller = m_cameraCoreWindowController->cameraCoreController();
+  if (controller.state().kind == CameraCoreController::StateCase::idle) {
+    m_pendingCameraCoreAutoStart = false;
+    qlog(QStringLiteral("✅ CameraCore auto-start: triggering capture (attempt %1)").arg(m_cameraCoreAutoStartAttempt));
+    beginCameraCoreCaptureSession(controller);
+    return;
+  }
+  if (!m_isRecording) scheduleCameraCoreAutoStart();
+  else m_pendingCameraCoreAutoStart = false;
+}
+
+void RecordingManager::cameraCoreDiagnostics(bool error, const QString& tag, const QString& message,
+                                             const QString& detail) {
+  if (m_env.appendCameraCoreDiagnostics) m_env.appendCameraCoreDiagnostics(error, tag, message, detail);
+}
+
+void RecordingManager::beginCameraCoreCaptureSession(CameraCoreController& controller, CameraCoreErrorCallback onError) {
+  if (controller.state().kind != CameraCoreController::StateCase::idle) {
+    const QString message = QStringLiteral("Camera not ready");
+    qlog(QStringLiteral("⚠️ CameraCore: beginCameraCoreCaptureSession — ") + message);
+    recordStartFailure(message);
+    if (onError) onError(message);
+    return;
+  }
+  controller.applyConfigurationAndStartSession();
+  refreshCameraCoreWindowState(false);
+  if (m_env.playCameraCoreSound) m_env.playCameraCoreSound(true);
+  openCaptureRunIfNeeded(QStringLiteral("CameraCore recording started"));
+  setRecording(true);
+  if (m_env.updateCameraCoreRecordingBadge) m_env.updateCameraCoreRecordingBadge();
+  if (m_env.beginCameraCoreDiagnosticsSession)
+    m_env.beginCameraCoreDiagnosticsSession(QStringLiteral("CameraCore beginCameraCoreCaptureSession"));
+  std::weak_ptr<bool> alive = m_alive;
+  controller.startRecording(QStringLiteral("CameraCore"), [this, alive, onError](const CameraCoreRecordingResult& result) {
+    if (alive.expired()) return;
+    if (!result.succeeded()) {
+      const QString description = result.errorDescription;
+      recordStartFailure(QStringLiteral("CameraCore failed to start: ") + description);
+      setRecording(false);
+      if (m_env.updateCameraCoreRecordingBadge) m_env.updateCameraCoreRecordingBadge();
+      qlog(QStringLiteral("❌ CameraCore: beginCameraCoreCaptureSession failed — ") + description);
+      cameraCoreDiagnostics(true, QStringLiteral("record.start"), QStringLiteral("Failed to start recording"), description);
+      if (m_env.endCameraCoreDiagnosticsSession) m_env.endCameraCoreDiagnosticsSession(QStringLiteral("start failed"));
+      if (onError) onError(description);
+      else showCameraCoreErrorAlert(description);
+      return;
+    }
+    if (m_env.updateCameraCoreRecordingBadge) m_env.updateCameraCoreRecordingBadge();
+    qlog(QStringLiteral("✅ CameraCore: Recording started via beginCameraCoreCaptureSession"));
+    cameraCoreDiagnostics(false, QStringLiteral("record.start"), QStringLiteral("Recording started to configured output"),
+                          QString());
+  });
+}
+
+void RecordingManager::pauseCameraCoreRecording() {
+  if (settings().recordingEngine() != QLatin1String("cameracore") || !m_cameraCoreWindowController) return;
+  CameraCoreController& controller = m_cameraCoreWindowController->cameraCoreController();
+  if (controller.state().kind != CameraCoreController::StateCase::recording) return;
+  controller.pauseRecording();
+  appendRunEvent(QStringLiteral("paused"), QStringLiteral("CameraCore recording paused"));
+}
+
+void RecordingManager::resumeCameraCoreRecording() {
+  if (settings().recordingEngine() != QLatin1String("cameracore") || !m_cameraCoreWindowController) return;
+  CameraCoreController& controller = m_cameraCoreWindowController->cameraCoreController();
+  if (controller.state().kind != CameraCoreController::StateCase::recording || !controller.isRecordingPaused()) return;
+  controller.resumeRecording();
+  appendRunEvent(QStringLiteral("resumed"), QStringLiteral("CameraCore recording resumed"));
+}
+
+void RecordingManager::stopCameraCoreRecording(CameraCoreErrorCallback onError) {
+  if (!m_cameraCoreWindowController) {
+    qlog(QStringLiteral(
+        "⚠️ CameraCore: stopCameraCoreRecording — no live controller (window not shown or already torn down)"));
+    return;
+  }
+  CameraCoreController& controller = m_cameraCoreWindowController->cameraCoreController();
+  if (controller.state().kind != CameraCoreController::StateCase::recording) {
+    qlog(QStringLiteral("⚠️ CameraCore: stopCameraCoreRecording — controller not in a stoppable state (") +
+         controller.state().text() + QStringLiteral(")"));
+    return;
+  }
+  if (m_env.playCameraCoreSound) m_env.playCameraCoreSound(false);
+  {
+    std::lock_guard<std::mutex> lock(m_captureRunLock);
+    m_captureRunStopInProgress = true;
+  }
+  appendRunEvent(QStringLiteral("stopping"), QStringLiteral("Stopping CameraCore recording"));
+  std::weak_ptr<bool> alive = m_alive;
+  controller.stopRecording(cameraCoreFinalizeWatchdogSeconds,
+                           [this, alive, onError](const CameraCoreRecordingResult& result) {
+                             if (!alive.expired()) handleCameraCoreStopResult(result, onError);
+                           });
+}
+
+void RecordingManager::handleCameraCoreStopResult(const CameraCoreRecordingResult& result,
+                                                  const CameraCoreErrorCallback& onError) {
+  setRecording(false);
+  if (m_env.updateCameraCoreRecordingBadge) m_env.updateCameraCoreRecordingBadge();
+  if (!result.succeeded()) {
+    const QString description = result.errorDescription;
+    qlog(QStringLiteral("❌ CameraCore: stopCameraCoreRecording failed — ") + description);
+    cameraCoreDiagnostics(true, QStringLiteral("record.stop"), QStringLiteral("Stop failed"), description);
+    if (m_env.endCameraCoreDiagnosticsSession) m_env.endCameraCoreDiagnosticsSession(QStringLiteral("stop failed"));
+    appendRunEvent(QStringLiteral("failed"), QStringLiteral("Stop failed: ") + description);
+    closeRun(QStringLiteral("Stop failed"));
+    if (onError) onError(description);
+    else showCameraCoreErrorAlert(description);
+    return;
+  }
+  const QUrl file = *result.file;
+  const QString summary = describeRecordedFiles({file});
+  appendRunEvent(QStringLiteral("verify"), summary);
+  const bool usable = recordingFileIsUsable(file);
+  if (usable) {
+    if (m_env.revealSavedFiles) m_env.revealSavedFiles({file});
+    appendRunEvent(QStringLiteral("completed"), summary);
+    closeRun(QStringLiteral("Recording saved"));
+  } else {
+    appendRunEvent(QStringLiteral("failed"), QStringLiteral("Output missing or too small; ") + summary);
+    closeRun(QStringLiteral("Verify failed"));
+  }
+  const QString path = file.toLocalFile();
+  // An unusable file is no success: the diagnostics session says so.
+  if (usable) {
+    qlog(QStringLiteral("✅ CameraCore: Recording stopped via stopCameraCoreRecording — ") + QFileInfo(path).fileName());
+    cameraCoreDiagnostics(false, QStringLiteral("record.stop"), QStringLiteral("Recording stopped successfully"), path);
+    if (m_env.endCameraCoreDiagnosticsSession) m_env.endCameraCoreDiagnosticsSession(QStringLiteral("success"));
+  } else {
+    qlog(QStringLiteral("❌ CameraCore: Recording stopped but the file is missing or too small — ") +
+         QFileInfo(path).fileName());
+    cameraCoreDiagnostics(true, QStringLiteral("record.stop"), QStringLiteral("Output missing or too small"), path);
+    if (m_env.endCameraCoreDiagnosticsSession) m_env.endCameraCoreDiagnosticsSession(QStringLiteral("verify failed"));
+  }
+}
+
+void RecordingManager::showCameraCoreErrorAlert(const QString& description) {
+  scheduler().async([description] {
+    AlertRequest alert;
+    alert.style = AlertRequest::Style::warning;
+    alert.title = QStringLiteral("CameraCore Error");
+    alert.message = description;
+    AlertPresenter::current().present(alert, [](int) {});
+  });
+}
+
+void RecordingManager::refreshCameraCoreWindowState(bool forgetSecondaryDismissal) {
+  if (forgetSecondaryDismissal) m_cameraCoreSecondaryPreviewDismissedByUser = false;
+  closeCameraCoreSecondaryWindow();
+  m_cameraCoreSecondaryPreviewDismissedByUser = false;
+}
+
+void RecordingManager::setCameraCoreSecondaryWindowController(std::shared_ptr<CameraCoreWindowController> controller) {
+  m_cameraCoreSecondaryWindowController = std::move(controller);
+}
+
+void RecordingManager::closeCameraCoreSecondaryWindow() {
+  if (!m_cameraCoreSecondaryWindowController) return;
+  std::shared_ptr<CameraCoreWindowController> secondary = std::move(m_cameraCoreSecondaryWindowController);
+  m_cameraCoreSecondaryWindowController.reset();
+  if (secondary->hasWindow()) {
+    settings().defaults().set(QStringLiteral("CameraCoreSecondaryCaptureWindowFrame"),
+                              WindowFrameString::encode(QRectF(secondary->windowFrame())));
+    secondary->orderOut();
+  }
+  m_center.post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
+}

@@ -1,0 +1,146 @@
+#include "platform/testing/test_registry.h"
+
+#include "camera/control/tests/fake_camera_core_recorder.h"
+#include "platform/testing/log_capture.h"
+#include "recording/manager/tests/support/recording_manager_rig.h"
+
+#include <QTest>
+
+namespace {
+
+// The rig with a camera window behind the manager's window factory.
+struct CameraCoreRig : RecordingManagerRig {
+  std::shared_ptr<FakeCameraCoreRecorder> recorder = std::make_shared<FakeCameraCoreRecorder>();
+  std::shared_ptr<FakeCameraCoreWindow> window;
+  QStringList cameraDiagnostics;
+  QStringList sounds;
+
+  CameraCoreRig() {
+    settings->setRecordingEngine(QStringLiteral("cameracore"));
+    env.makeCameraCoreWindowController = [this] {
+      window = std::make_shared<FakeCameraCoreWindow>(recorder, &scheduler);
+      return window;
+    };
+    env.playCameraCoreSound = [this](bool start) { sounds << (start ? "start" : "stop"); };
+    env.beginCameraCoreDiagnosticsSession = [this](const QString& d) { cameraDiagnostics << "begin " + d; };
+    env.appendCameraCoreDiagnostics = [this](bool error, const QString& tag, const QString& message, const QString&) {
+      cameraDiagnostics << QString(error ? "error " : "info ") + tag + ": " + message;
+    };
+    env.endCameraCoreDiagnosticsSession = [this](const QString& d) { cameraDiagnostics << "end " + d; };
+    reinstall();
+  }
+
+  // Opens the window and starts a recording that the recorder confirms.
+  void startRecording() {
+    manager->startScreenRecording(RecordingManager::RecordingSource::menu);
+    scheduler.runPending();
+    manager->beginCameraCoreCaptureSession(window->controller);
+    recorder->starts.takeFirst()(CameraCoreRecordingResult::success(file("CameraCore.mov", 10)));
+    scheduler.runPending();
+  }
+};
+
+}  // namespace
+
+class RecordingManagerCameraCoreTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void toolkitAutoStartTakesTheFirstIdleAttemptOrGivesUpAfterEight() {
+    LogCapture log;
+    CameraCoreRig rig;
+    rig.settings->setCameraCoreAutoStartFromFloatingToolkit(true);
+    rig.manager->openCameraCoreWindow(RecordingManager::RecordingSource::floatingToolkit);
+    rig.scheduler.advance(150);
+    QVERIFY(log.contains("✅ CameraCore auto-start: triggering capture (attempt 1)"));
+    QVERIFY(rig.manager->isRecording());
+    QCOMPARE(rig.recorder->calls.count("start CameraCore"), 1);
+
+    // A camera that never becomes idle: eight attempts, then the give-up line, nothing started.
+    CameraCoreRig stuck;
+    stuck.settings->setCameraCoreAutoStartFromFloatingToolkit(true);
+    stuck.manager->presentCameraCoreWindow();
+    stuck.window->controller.setInterrupted("camera busy");
+    stuck.manager->openCameraCoreWindow(RecordingManager::RecordingSource::floatingToolkit);
+    stuck.scheduler.advance(5000);
+    QCOMPARE(stuck.manager->cameraCoreAutoStartAttempt(), 8);
+    QVERIFY(log.contains("⚠️ CameraCore auto-start: max attempts reached, giving up"));
+    QVERIFY(!stuck.manager->isCameraCoreAutoStartPending());
+    QVERIFY(!stuck.recorder->calls.contains("start CameraCore"));
+  }
+
+  void aStuckFinalizeFailsTheStopAfterFifteenSeconds() {
+    CameraCoreRig rig;
+    rig.startRecording();
+    QVERIFY(rig.manager->isRecording());
+    QCOMPARE(rig.manager->cameraCoreState(), RecordingManager::CameraCoreState::recording);
+    rig.manager->stopRecording();  // the menu's stop: no callback, so the alert
+    QCOMPARE(rig.manager->cameraCoreState(), RecordingManager::CameraCoreState::finalizing);
+    rig.scheduler.advance(15000);
+    QVERIFY(!rig.manager->isRecording());
+    QCOMPARE(rig.run.last(), QStringLiteral("end: Stop failed"));
+    QVERIFY(rig.run.contains("failed: Stop failed: Recording finalize timed out."));
+    QCOMPARE(rig.alerts.titles(), QStringList{"CameraCore Error"});
+    QCOMPARE(rig.cameraDiagnostics.last(), QStringLiteral("end stop failed"));
+    QCOMPARE(rig.sounds, (QStringList{"start", "stop"}));
+  }
+
+  void aTooSmallFileIsVerifyFailedNotSuccess() {
+    LogCapture log;
+    CameraCoreRig rig;
+    rig.startRecording();
+    QStringList errors;
+    rig.manager->stopCameraCoreRecording([&](const QString& e) { errors << e; });
+    rig.recorder->stops.takeFirst()(CameraCoreRecordingResult::success(rig.file("CameraCore.mov", 2047)));
+    rig.scheduler.runPending();
+    QCOMPARE(rig.run.last(), QStringLiteral("end: Verify failed"));
+    QVERIFY(!rig.cameraDiagnostics.contains("end success"));
+    QCOMPARE(rig.cameraDiagnostics.last(), QStringLiteral("end verify failed"));
+    QVERIFY(!log.contains("Recording stopped successfully"));
+    QVERIFY(rig.reveals.isEmpty());
+    QVERIFY(errors.isEmpty());
+
+    // A usable file is revealed, the run saved, and nothing enters the history.
+    rig.startRecording();
+    rig.manager->stopCameraCoreRecording();
+    rig.recorder->stops.takeFirst()(CameraCoreRecordingResult::success(rig.file("CameraCore2.mov", 4096)));
+    rig.scheduler.runPending();
+    QCOMPARE(rig.run.last(), QStringLiteral("end: Recording saved"));
+    QCOMPARE(rig.cameraDiagnostics.last(), QStringLiteral("end success"));
+    QCOMPARE(rig.reveals.size(), 1);
+    QVERIFY(rig.history.isEmpty());
+    QVERIFY(rig.notifications.isEmpty());
+  }
+
+  void startRefusalsAndPauseGates() {
+    CameraCoreRig rig;
+    rig.startRecording();
+    QStringList errors;
+    // Not idle: "Camera not ready", the run of the running recording closes as a failed start
+    // is recorded in it.
+    rig.manager->beginCameraCoreCaptureSession(rig.window->controller, [&](const QString& e) { errors << e; });
+    QCOMPARE(errors, QStringList{"Camera not ready"});
+    rig.manager->resumeCameraCoreRecording();  // not paused: ignored
+    rig.manager->pauseCameraCoreRecording();
+    rig.manager->pauseCameraCoreRecording();  // the engine is asked again
+    QCOMPARE(rig.recorder->calls.count("pause"), 2);
+    QCOMPARE(rig.recorder->calls.count("resume"), 0);
+    QCOMPARE(rig.manager->cameraCoreState(), RecordingManager::CameraCoreState::paused);
+    rig.manager->resumeCameraCoreRecording();
+    QCOMPARE(rig.recorder->calls.count("resume"), 1);
+
+    // A failed engine start turns the flag back and reports to the callback.
+    CameraCoreRig failing;
+    failing.manager->presentCameraCoreWindow();
+    failing.manager->beginCameraCoreCaptureSession(failing.window->controller, [&](const QString& e) { errors << e; });
+    QVERIFY(failing.manager->isRecording());
+    failing.recorder->starts.takeFirst()(CameraCoreRecordingResult::failure("No camera"));
+    failing.scheduler.runPending();
+    QVERIFY(!failing.manager->isRecording());
+    QCOMPARE(errors.last(), QStringLiteral("No camera"));
+    QCOMPARE(failing.run.last(), QStringLiteral("end: Start failed"));
+    QCOMPARE(failing.cameraDiagnostics.last(), QStringLiteral("end start failed"));
+  }
+};
+
+QUILLORA_TEST_MAIN(RecordingManagerCameraCoreTest)
+#include "test_recording_manager_camera_core.moc"

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "recording/engine/core/mobility_core_options.h"
+#include "recording/engine/mobility_core_state.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class WebRecordingEngine;
+
+// An error of the web-tab recording, possibly wrapping the one that caused it.
+struct WebRecordingError {
+  QString domain;
+  int code = 0;
+  QString description;
+  std::shared_ptr<WebRecordingError> underlying;
+};
+
+inline const QString kWebRecordingTabLimitErrorDomain = QStringLiteral("WebRecordingTabRecordingLimits");
+
+// A window records at most this many tabs at once.
+inline constexpr int kWebRecordingMaxTabsPerWindow = 10;
+
+inline WebRecordingError webRecordingTabLimitError() {
+  return {kWebRecordingTabLimitErrorDomain, 1,
+          QStringLiteral("The window already records %1 tabs.").arg(kWebRecordingMaxTabsPerWindow), nullptr};
+}
+
+// The tab-limit error, also when another error wraps it.
+inline bool isWebRecordingTabLimitError(const WebRecordingError& error) {
+  if (error.domain == kWebRecordingTabLimitErrorDomain && error.code == 1) return true;
+  return error.underlying && error.underlying->domain == kWebRecordingTabLimitErrorDomain &&
+         error.underlying->code == 1;
+}
+
+// The tab recordings of one recording browser window: one capture engine per recording tab. The
+// recording manager makes one per window and drives it; every completion is called exactly once
+// on the main thread.
+class WebRecordingTabRecordingCoordinator {
+ public:
+  virtual ~WebRecordingTabRecordingCoordinator() = default;
+
+  // The window's browser engine (not owned; the window outlives its coordinator's use of it).
+  virtual void setSessionProvider(WebRecordingEngine* engine) = 0;
+  // The tabs being recorded: a tab records exactly while it has a capture engine.
+  virtual QList<QUuid> recordingTabs() const = 0;
+  virtual std::optional<MobilityCoreState> engineState(const QUuid& tab) const = 0;
+  // A stopped tab's file is still being finished.
+  virtual bool hasFinalizingWork() const = 0;
+
+  // Fails with the tab-limit error when the window already records the maximum, or the engine's.
+  virtual void startRecording(const QUuid& tab, bool includeAudio, const QString& title,
+                              const std::optional<QUuid>& audioTab, const MobilityCoreOptions& options,
+                              std::function<void(const std::optional<WebRecordingError>&)> completion) = 0;
+  // The tab's output file, or none when nothing was written.
+  virtual void stopRecording(const QUuid& tab, std::function<void(const std::optional<QUrl>&)> completion) = 0;
+  virtual void stopAllRecordings(std::function<void(const QList<QUrl>&)> completion) = 0;
+  // Whether the tab was paused (resumed).
+  virtual void pauseRecording(const QUuid& tab, std::function<void(bool)> completion) = 0;
+  virtual void resumeRecording(const QUuid& tab, std::function<void(bool)> completion) = 0;
+};
