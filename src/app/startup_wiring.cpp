@@ -39,6 +39,7 @@
 #include "recording/engine/integration/screen_capture_kit_recording_engine.h"
 #include "recording/engine/primitives/workload_detector.h"
 #include "recording/engine/sck/mobility_core_sck_engine_backend.h"
+#include "recording/manager/quit_protection_reasons.h"
 #include "recording/manager/recording_manager.h"
 #include "recording/manager/recording_orchestrator.h"
 #include "recording/manager/recording_output_directory_access.h"
@@ -254,6 +255,8 @@ void installRecordingEngines() {
 // windows answer the account model's show, reload and reset requests (the factory reset's too).
 void installSupportAccount() {
   SupportWindowController::installOperations();
+  // Quit protection counts the support windows open now by their "support:" identifiers.
+  QuitProtectionWindowSelection::setSupportWindowsQuery([] { return SupportWindowController::openWindowIdentifiers(); });
   SupportAccountReset::install(&SupportAccountModel::shared());
 }
 
