@@ -13,6 +13,7 @@
 #include "history/log_manager.h"
 #include "hotkeys/capture_notifications.h"
 #include "platform/foundation/scheduler.h"
+#include "recording/appcore/window/views/app_core_audio_only_window_controller.h"
 #include "recording/manager/recording_engine_adapter.h"
 #include "recording/manager/recording_manager.h"
 #include "recording/manager/recording_orchestrator.h"
@@ -100,6 +101,12 @@ void installRecordingManagerServices() {
   // The control bar's window is not part of this build; hiding it still retires the placements
   // asked for so far.
   env.hideControlBar = [] { ++MobilityCoreRecordingOverlayController::shared().overlayPresentationGeneration; };
+
+  // The AppCore audio-only window: record commands open it, a started recording brings it
+  // forward, and a stop of any other capture closes it.
+  env.showAudioOnlyWindow = [] { AppCoreAudioOnlyWindowController::shared().showWindow(); };
+  env.beginAudioOnlyRecordingFromWindow = [] { AppCoreAudioOnlyWindowController::shared().presentWindow(); };
+  env.closeAudioOnlyWindow = [] { AppCoreAudioOnlyWindowController::shared().closeWindow(); };
 
   env.isGame = [](const QString& bundleID) { return GameModeDetector::shared().isGame(bundleID); };
   env.gameDisplayName = [](const QString& bundleID) { return GameModeDetector::shared().displayName(bundleID); };

@@ -33,6 +33,7 @@
 #include "platform/media/audio_input_device_catalog.h"
 #include "recording/appcore/app_core_session_audio.h"
 #include "recording/appcore/engine/mobility_core_app_core_engine.h"
+#include "recording/appcore/window/views/app_core_audio_only_window_controller.h"
 #include "recording/engine/integration/quillora_mobility_core_integration.h"
 #include "recording/engine/integration/screen_capture_kit_recording_engine.h"
 #include "recording/engine/primitives/workload_detector.h"
@@ -105,6 +106,7 @@ HotkeyActionTargets hotkeyActionTargets() {
     RecordingManager::shared().startScreenRecording(RecordingManager::RecordingSource::hotkey);
   };
   targets.stopRecording = [] { RecordingManager::shared().stopRecording(); };
+  targets.showAudioOnlyWindow = [] { AppCoreAudioOnlyWindowController::shared().showWindow(); };
   targets.pauseRecording = [] { RecordingManager::shared().pauseRecording(); };
   targets.resumeRecording = [] { RecordingManager::shared().resumeRecording(); };
   targets.screenEngineState = [] { return QuilloraMobilityCoreIntegration::shared().engine().state(); };

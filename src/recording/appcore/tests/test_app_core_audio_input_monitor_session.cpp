@@ -44,7 +44,7 @@ class AppCoreAudioInputMonitorSessionTest : public QObject {
     QCOMPARE(model.deviceLabel(), QStringLiteral("Microphone"));
     const QStringList outputs = monitorSourceOutputs();
     QCOMPARE(outputs.size(), 1);
-    QCOMPARE(outputs.first().section(QLatin1Char('\t'), 2, 2), monitorSineSourceIndex());
+    QCOMPARE(outputs.first().section(QLatin1Char('\t'), 1, 1), monitorSineSourceIndex());
 
     QElapsedTimer heard;
     heard.start();

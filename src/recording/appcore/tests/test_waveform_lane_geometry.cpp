@@ -33,7 +33,7 @@ class WaveformLaneGeometryTest : public QObject {
     QTest::newRow("both sides") << -0.5f << 0.5f << QRectF(15, 25, 70, 50);
     QTest::newRow("silence") << 0.0f << 0.0f << QRectF(15, 50, 70, 1);
     QTest::newRow("only positive") << 0.2f << 0.5f << QRectF(15, 25, 70, 25);
-    QTest::newRow("only negative") << -0.6f << -0.2f << QRectF(15, 50, 70, 30);
+    QTest::newRow("only negative") << -0.5f << -0.25f << QRectF(15, 50, 70, 25);
     QTest::newRow("beyond full scale") << -3.0f << 2.0f << QRectF(15, 0, 70, 100);
   }
   void barsTouchTheCentreLine() {

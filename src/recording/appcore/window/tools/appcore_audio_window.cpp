@@ -3,11 +3,13 @@
 //
 //   appcore-audio-window
 #include "recording/appcore/window/tools/appcore_audio_window_rig.h"
+#include "platform/media/media_backend.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+  configureMediaBackend();
   QApplication app(argc, argv);
   ThemedRoot::installOnEveryWindow(AppSettings::shared());
   installAppCoreAudioWindowRig();

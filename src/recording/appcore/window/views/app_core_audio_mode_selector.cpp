@@ -11,6 +11,7 @@
 #include "ui/theme/views/themed_root.h"
 
 #include <QGraphicsOpacityEffect>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>

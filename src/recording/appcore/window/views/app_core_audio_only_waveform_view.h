@@ -1,5 +1,7 @@
 #pragma once
 
+#include "history/playback/recent_capture_playback_session.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QUrl>
@@ -13,7 +15,6 @@ class QLabel;
 class QStackedWidget;
 class ReadyPulseAnimation;
 class RecentCapturePlaybackControls;
-class RecentCapturePlaybackSession;
 class WaveformLaneView;
 class AppCoreAudioOnlyReadyIndicator;
 class AppCoreAudioOnlyRecordingDot;
