@@ -18,6 +18,7 @@
 #include "hotkeys/hotkey_manager.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
+#include "recording/appcore/window/views/app_core_audio_only_window_controller.h"
 #include "recording/manager/recording_engine_adapter.h"
 #include "recording/manager/recording_manager.h"
 #include "recording/manager/recording_orchestrator.h"
@@ -165,6 +166,12 @@ void installRecordingManagerServices() {
     SubsystemDiagnosticsBuffer& buffer = SubsystemDiagnosticsBuffer::mobilityCore();
     if (buffer.isSessionActive()) buffer.append(SubsystemDiagnosticsBuffer::Level::info, tag, message, detail);
   };
+
+  // The AppCore audio-only window: record commands open it, a started recording brings it
+  // forward, and a stop of any other capture closes it.
+  env.showAudioOnlyWindow = [] { AppCoreAudioOnlyWindowController::shared().showWindow(); };
+  env.beginAudioOnlyRecordingFromWindow = [] { AppCoreAudioOnlyWindowController::shared().presentWindow(); };
+  env.closeAudioOnlyWindow = [] { AppCoreAudioOnlyWindowController::shared().closeWindow(); };
 
   env.isGame = [](const QString& bundleID) { return GameModeDetector::shared().isGame(bundleID); };
   env.gameDisplayName = [](const QString& bundleID) { return GameModeDetector::shared().displayName(bundleID); };

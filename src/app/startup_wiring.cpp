@@ -35,6 +35,7 @@
 #include "platform/media/audio_input_device_catalog.h"
 #include "recording/appcore/app_core_session_audio.h"
 #include "recording/appcore/engine/mobility_core_app_core_engine.h"
+#include "recording/appcore/window/views/app_core_audio_only_window_controller.h"
 #include "recording/engine/integration/quillora_mobility_core_integration.h"
 #include "recording/engine/integration/screen_capture_kit_recording_engine.h"
 #include "recording/engine/primitives/workload_detector.h"
@@ -126,6 +127,7 @@ HotkeyActionTargets hotkeyActionTargets() {
     manager.stopWebRecordingFromShortcut(host);
     return true;
   };
+  targets.showAudioOnlyWindow = [] { AppCoreAudioOnlyWindowController::shared().showWindow(); };
   targets.pauseRecording = [] { RecordingManager::shared().pauseRecording(); };
   targets.resumeRecording = [] { RecordingManager::shared().resumeRecording(); };
   targets.screenEngineState = [] { return QuilloraMobilityCoreIntegration::shared().engine().state(); };

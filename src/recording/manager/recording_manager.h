@@ -81,6 +81,9 @@ class RecordingManager : public QObject, public RecordingActivity {
 
   // The doors.
   void startScreenRecording(RecordingSource source);
+  // The start the audio-only window's Record button asks for: the selected engine, without the
+  // detour through that window (refused while a recording runs or a start is pending).
+  void startEngineRecording();
   void stopRecording();
   void pauseRecording();
   void resumeRecording();

@@ -62,6 +62,14 @@ void RecordingManager::startScreenRecording(RecordingSource source) {
   }
 }
 
+void RecordingManager::startEngineRecording() {
+  {
+    std::lock_guard<std::mutex> lock(m_recordingLock);
+    if (m_isRecording || m_startAwaitingEngine) return;
+  }
+  beginRecordingForEngine(settings().recordingEngine(), RecordingSource::showCaptureWindow);
+}
+
 void RecordingManager::showAlreadyRecordingAlert() {
   scheduler().async([] {
     AlertRequest alert;

@@ -1,87 +1,117 @@
 #include "recording/appcore/views/waveform_lane_view.h"
 
+#include "recording/appcore/waveform_lane_geometry.h"
+
+#include <QEasingCurve>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
 
-class WaveformLevelMeter : public QWidget {
- public:
-  explicit WaveformLevelMeter(QWidget* parent) : QWidget(parent) { setFixedSize(72, 4); }
-  float level = 0;
-  QColor color;
+ReadyPulseAnimation::ReadyPulseAnimation(QObject* parent) : QVariantAnimation(parent) {
+  setStartValue(0.0);
+  setEndValue(1.0);
+  setDuration(1100);
+  setEasingCurve(QEasingCurve::InOutQuad);
+  // Ping-pong: each leg ends by turning round and running again.
+  connect(this, &QAbstractAnimation::finished, this, [this] {
+    if (!m_pulsing) return;
+    setDirection(direction() == Forward ? Backward : Forward);
+    start();
+  });
+}
 
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor track = color;
-    track.setAlphaF(0.25);
-    p.setPen(Qt::NoPen);
-    p.setBrush(track);
-    p.drawRoundedRect(QRectF(rect()), 2, 2);
-    const double filled = std::clamp<double>(level, 0, 1) * width();
-    if (filled > 0) {
-      p.setBrush(color);
-      p.drawRoundedRect(QRectF(0, 0, filled, height()), 2, 2);
-    }
+void ReadyPulseAnimation::setPulsing(bool pulsing) {
+  if (m_pulsing == pulsing) return;
+  m_pulsing = pulsing;
+  stop();
+  setDirection(Forward);
+  if (pulsing) start();
+  else setCurrentTime(0);
+}
+
+double ReadyPulseAnimation::amount() const { return m_pulsing ? currentValue().toDouble() : 0.0; }
+
+LevelMeter::LevelMeter(QWidget* parent) : QWidget(parent) { setFixedSize(72, 4); }
+
+void LevelMeter::setLevel(float level) {
+  if (m_level == level) return;
+  m_level = level;
+  update();
+}
+
+void LevelMeter::setColor(const QColor& color) {
+  m_color = color;
+  update();
+}
+
+double LevelMeter::filledWidth(float level, double width) { return width * std::clamp<double>(level, 0, 1); }
+
+void LevelMeter::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  const double radius = height() / 2.0;
+  p.setBrush(QColor(255, 255, 255, 31));
+  p.drawRoundedRect(QRectF(rect()), radius, radius);
+  const double filled = filledWidth(m_level, width());
+  if (filled > 0) {
+    p.setBrush(m_color);
+    p.drawRoundedRect(QRectF(0, 0, filled, height()), std::min(radius, filled / 2), radius);
   }
-};
+}
 
 class WaveformLaneCanvas : public QWidget {
  public:
-  explicit WaveformLaneCanvas(QWidget* parent) : QWidget(parent) {
+  explicit WaveformLaneCanvas(QWidget* parent) : QWidget(parent), pulse(this) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumHeight(24);
+    QObject::connect(&pulse, &QVariantAnimation::valueChanged, this, [this] {
+      if (showsIdleReady) update();
+    });
   }
   std::vector<AppCoreWaveformBucket> buckets;
   QColor color = Qt::red;
   std::optional<double> progress;
+  bool showsIdleReady = false;
+  ReadyPulseAnimation pulse;
   std::function<void(double)> onSeekFraction;
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(QColor(255, 255, 255, 26), 1));
+    p.setBrush(QColor(255, 255, 255, 10));
+    p.drawRoundedRect(area, 10, 10);
     const double w = width();
     const double h = height();
-    const double mid = h / 2;
     if (buckets.empty()) {
       QColor line = color;
       line.setAlphaF(0.25);
       p.setPen(QPen(line, 1));
-      p.drawLine(QPointF(0, mid), QPointF(w, mid));
-      return;
-    }
-    const double slot = w / static_cast<double>(buckets.size());
-    const double barWidth = std::max(0.5, slot * 0.7);
-    const double playhead = progress ? *progress * w : -1;
-    QColor played = color;
-    played.setAlphaF(0.4);
-    p.setPen(Qt::NoPen);
-    for (size_t i = 0; i < buckets.size(); ++i) {
-      const double centre = slot * (static_cast<double>(i) + 0.5);
-      const double top = mid - std::clamp<double>(buckets[i].max, -1, 1) * mid;
-      const double bottom = mid - std::clamp<double>(buckets[i].min, -1, 1) * mid;
-      double barTop = std::min(top, bottom);
-      double barHeight = std::abs(bottom - top);
-      if (barHeight < 1) {
-        barTop = (top + bottom) / 2 - 0.5;
-        barHeight = 1;
+      p.drawLine(QPointF(0, h / 2), QPointF(w, h / 2));
+    } else {
+      QColor played = color;
+      played.setAlphaF(0.4);
+      p.setPen(Qt::NoPen);
+      for (const WaveformLaneBar& bar : waveformLaneBars(buckets, w, h, progress)) {
+        p.setBrush(bar.played ? played : color);
+        p.drawRoundedRect(bar.rect, bar.cornerRadius, bar.cornerRadius);
       }
-      p.setBrush(progress && centre <= playhead ? played : color);
-      p.drawRoundedRect(QRectF(centre - barWidth / 2, barTop, barWidth, barHeight), barWidth / 2, barWidth / 2);
+      if (progress) {
+        const double x = *progress * w;
+        p.setPen(QPen(QColor(255, 255, 255, 217), 1.5));
+        p.drawLine(QPointF(x, 0), QPointF(x, h));
+      }
     }
-    if (progress) {
-      QColor white(Qt::white);
-      white.setAlphaF(0.85);
-      p.setPen(QPen(white, 1.5));
-      p.drawLine(QPointF(playhead, 0), QPointF(playhead, h));
-    }
+    if (showsIdleReady) paintListening(p);
   }
   void mousePressEvent(QMouseEvent* event) override { seekAt(event->position().x()); }
   void mouseMoveEvent(QMouseEvent* event) override {
@@ -89,9 +119,29 @@ class WaveformLaneCanvas : public QWidget {
   }
 
  private:
+  void paintListening(QPainter& p) {
+    QFont font = this->font();
+    font.setPointSizeF(10);
+    font.setWeight(QFont::Medium);
+    const QString text = QStringLiteral("Listening…");
+    const QFontMetricsF metrics(font);
+    const double textWidth = metrics.horizontalAdvance(text);
+    const double rowWidth = 6 + 5 + textWidth;
+    const double x = (width() - rowWidth) / 2;
+    const double mid = height() / 2.0;
+    // Strong (0.9) at rest, faint (0.3) at the far end of each breath.
+    QColor dot = color;
+    dot.setAlphaF(0.85 * (0.9 - 0.6 * pulse.amount()));
+    p.setPen(Qt::NoPen);
+    p.setBrush(dot);
+    p.drawEllipse(QRectF(x, mid - 3, 6, 6));
+    p.setFont(font);
+    p.setPen(QColor(255, 255, 255, 102));
+    p.drawText(QRectF(x + 11, mid - metrics.height() / 2, textWidth + 1, metrics.height()), Qt::AlignVCenter, text);
+  }
   void seekAt(double x) {
-    if (!onSeekFraction || width() <= 0) return;
-    onSeekFraction(std::clamp<double>(x, 0, width()) / width());
+    if (!onSeekFraction) return;
+    if (const std::optional<double> fraction = waveformLaneSeekFraction(x, width())) onSeekFraction(*fraction);
   }
 };
 
@@ -102,18 +152,19 @@ WaveformLaneView::WaveformLaneView(QWidget* parent) : QWidget(parent) {
   auto* titleRow = new QHBoxLayout;
   m_title = new QLabel(this);
   QFont semibold = m_title->font();
+  semibold.setPointSizeF(10);
   semibold.setWeight(QFont::DemiBold);
   m_title->setFont(semibold);
-  m_meter = new WaveformLevelMeter(this);
+  QPalette titlePalette = m_title->palette();
+  titlePalette.setColor(QPalette::WindowText, QColor(255, 255, 255, 140));
+  m_title->setPalette(titlePalette);
+  m_meter = new LevelMeter(this);
   titleRow->addWidget(m_title);
-  titleRow->addWidget(m_meter);
   titleRow->addStretch(1);
+  titleRow->addWidget(m_meter);
   stack->addLayout(titleRow);
   m_canvas = new WaveformLaneCanvas(this);
   stack->addWidget(m_canvas, 1);
-  m_idle = new QLabel(tr("Listening…"), m_canvas);
-  m_idle->setAlignment(Qt::AlignCenter);
-  m_idle->hide();
   updateTitleRow();
 }
 
@@ -122,15 +173,12 @@ void WaveformLaneView::setBuckets(std::vector<AppCoreWaveformBucket> buckets) {
   m_canvas->update();
 }
 
-void WaveformLaneView::setLevel(float level) {
-  m_meter->level = level;
-  m_meter->update();
-}
+void WaveformLaneView::setLevel(float level) { m_meter->setLevel(level); }
 
 void WaveformLaneView::setColor(const QColor& color) {
   m_canvas->color = color;
-  m_meter->color = color;
-  update();
+  m_meter->setColor(color);
+  m_canvas->update();
 }
 
 void WaveformLaneView::setTitle(const QString& title) { m_title->setText(title); }
@@ -142,12 +190,12 @@ void WaveformLaneView::setProgress(std::optional<double> progress) {
 }
 
 void WaveformLaneView::setShowsIdleReady(bool shows) {
-  m_idle->setVisible(shows);
-  if (shows) m_idle->setGeometry(m_canvas->rect());
+  if (m_canvas->showsIdleReady == shows) return;
+  m_canvas->showsIdleReady = shows;
+  m_canvas->update();
 }
 
-// The ready pulse belongs to live capture; a lane of a finished file passes false and shows none.
-void WaveformLaneView::setReadyPulse(bool) {}
+void WaveformLaneView::setReadyPulse(bool pulse) { m_canvas->pulse.setPulsing(pulse); }
 
 void WaveformLaneView::setOnSeekFraction(std::function<void(double)> action) {
   m_canvas->onSeekFraction = std::move(action);
@@ -155,6 +203,7 @@ void WaveformLaneView::setOnSeekFraction(std::function<void(double)> action) {
 
 const std::vector<AppCoreWaveformBucket>& WaveformLaneView::buckets() const { return m_canvas->buckets; }
 std::optional<double> WaveformLaneView::progress() const { return m_canvas->progress; }
+bool WaveformLaneView::showsIdleReady() const { return m_canvas->showsIdleReady; }
 QWidget* WaveformLaneView::canvas() const { return m_canvas; }
 
 void WaveformLaneView::updateTitleRow() { m_meter->setVisible(!m_canvas->progress.has_value()); }

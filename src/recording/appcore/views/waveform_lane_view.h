@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -11,11 +12,47 @@
 
 class QLabel;
 class WaveformLaneCanvas;
-class WaveformLevelMeter;
 
-// A waveform lane: a title row over rounded min/max bars, one per bucket. With a played
-// fraction the played bars dim and a playhead shows; a press or drag on the bars reports the
-// pointer's fraction of the width to the seek action.
+// The breathing of the "ready" dots: 0 → 1 → 0 … with an ease-in-out of 1.1 s each way, for as
+// long as it runs; stopped, it rests at 0 (the dot at full strength).
+class ReadyPulseAnimation : public QVariantAnimation {
+  Q_OBJECT
+ public:
+  explicit ReadyPulseAnimation(QObject* parent = nullptr);
+  void setPulsing(bool pulsing);
+  bool isPulsing() const { return m_pulsing; }
+  double amount() const;
+
+ protected:
+  void updateCurrentValue(const QVariant&) override {}
+
+ private:
+  bool m_pulsing = false;
+};
+
+// A level bar: a faint capsule, filled from the leading edge by the level (0…1) in the colour.
+class LevelMeter : public QWidget {
+  Q_OBJECT
+ public:
+  explicit LevelMeter(QWidget* parent = nullptr);
+  void setLevel(float level);
+  void setColor(const QColor& color);
+  float level() const { return m_level; }
+  // Width of the coloured capsule for a meter `width` wide.
+  static double filledWidth(float level, double width);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  float m_level = 0;
+  QColor m_color;
+};
+
+// A waveform lane: a title row with a level meter over rounded min/max bars, one per bucket, all
+// drawn in one pass. With a played fraction the played bars dim, a playhead shows and the meter
+// hides; a press or drag on the bars reports the pointer's fraction of the width to the seek
+// action. While it waits for the first sound it says "Listening…" beside a breathing dot.
 class WaveformLaneView : public QWidget {
   Q_OBJECT
  public:
@@ -32,13 +69,14 @@ class WaveformLaneView : public QWidget {
 
   const std::vector<AppCoreWaveformBucket>& buckets() const;
   std::optional<double> progress() const;
+  bool showsIdleReady() const;
   QWidget* canvas() const;
+  LevelMeter* levelMeter() const { return m_meter; }
 
  private:
   void updateTitleRow();
 
   QLabel* m_title;
-  WaveformLevelMeter* m_meter;
+  LevelMeter* m_meter;
   WaveformLaneCanvas* m_canvas;
-  QLabel* m_idle;
 };
