@@ -45,7 +45,11 @@
 #include "support/backend/support_account_presence.h"
 #include "support/updates/app_update_checker.h"
 #include "support/updates/views/app_update_menu_check.h"
+#include "archiver/interface/views/archiver_main_menu_controller.h"
 #include "tools/conversion/views/batch_capture_history_picker_sheet.h"
+#include "tools/kit/views/toolkit_components_info_sheet.h"
+#include "tools/launcher/views/quillora_tools_launcher_window.h"
+#include "tools/mediastudio/views/media_studio_window.h"
 #include "tools/magnifier/toolkit_magnifier_overlay_controller.h"
 #include "tools/magnifier/toolkit_magnifier_state.h"
 #include "tools/toolkit_host_capability.h"
@@ -111,6 +115,9 @@ HotkeyActionTargets hotkeyActionTargets() {
   targets.isWindowPickerActive = [] { return WindowManagerOverlayController::shared().isSelectionActive(); };
   targets.dismissWindowPicker = [] { WindowManagerOverlayController::shared().dismissPicker(); };
 
+  targets.openMediaStudioArchive = [] { openMediaStudioWindow(MediaStudioMode::archive); };
+  // The hot key opens the launcher whatever its setting; the status menu checks the setting first.
+  targets.showToolsLauncher = [] { QuilloraToolsLauncherWindowController::sharedOrNew().present(); };
   targets.magnifierAvailable = [] { return ToolkitHostCapabilities::isSupported(ToolkitHostCapability::magnifierHostUI); };
   targets.toggleMagnifier = toggleToolkitMagnifier;
   targets.showMagnifierControls = [] { GuideWindowController::show(GuideWindowID::magnifierControls); };
@@ -175,6 +182,11 @@ void installSettingsServices() {
   RecognizedGameAppsSettings::install(&recognizedGameApps);
   GuideWindowContents::registerAll();
   BatchCaptureHistoryPickerSheet::registerContent();
+  ToolkitComponentsInfoSheet::registerContent();
+  // The archiver's menu bar reaches the settings window, Quit and the feature guide.
+  ArchiverMainMenuController::setApplicationCommands(
+      {[] { MenuBarManager::shared().openSettingsWindow(std::nullopt); }, [] { MenuBarManager::shared().quit(); },
+       [] { GuideWindowController::show(GuideWindowID::quilloraFeatures); }});
   HardwareGenerationSource::install(&hardware);
   // The status menu's camera toggles and the target rules switch the overlay cameras through it.
   CameraPowerControl::install(&CameraPowerController::shared());
