@@ -244,6 +244,8 @@ bool MediaStudioWindow::event(QEvent* event) {
 }
 
 void MediaStudioWindow::closeEvent(QCloseEvent* event) {
+  // The window and its views stay for the next opening (Qt ends the native window of a closed
+  // window; the next show makes a new one for the same widgets).
   QWidget::closeEvent(event);
   if (!event->isAccepted()) return;
   ArchiverMainMenuController::shared().deactivate();
