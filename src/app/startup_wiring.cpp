@@ -54,6 +54,10 @@
 #include "support/windows/views/support_window_controller.h"
 #include "tools/conversion/views/batch_capture_history_picker_sheet.h"
 #include "tools/conversion/views/recent_capture_convert_sheet_contents.h"
+#include "archiver/interface/views/archiver_main_menu_controller.h"
+#include "tools/kit/views/toolkit_components_info_sheet.h"
+#include "tools/launcher/views/quillora_tools_launcher_window.h"
+#include "tools/mediastudio/views/media_studio_window.h"
 #include "tools/magnifier/toolkit_magnifier_overlay_controller.h"
 #include "tools/magnifier/toolkit_magnifier_state.h"
 #include "tools/toolkit_host_capability.h"
@@ -135,6 +139,9 @@ HotkeyActionTargets hotkeyActionTargets() {
   targets.isWindowPickerActive = [] { return WindowManagerOverlayController::shared().isSelectionActive(); };
   targets.dismissWindowPicker = [] { WindowManagerOverlayController::shared().dismissPicker(); };
 
+  targets.openMediaStudioArchive = [] { openMediaStudioWindow(MediaStudioMode::archive); };
+  // The hot key opens the launcher whatever its setting; the status menu checks the setting first.
+  targets.showToolsLauncher = [] { QuilloraToolsLauncherWindowController::sharedOrNew().present(); };
   targets.magnifierAvailable = [] { return ToolkitHostCapabilities::isSupported(ToolkitHostCapability::magnifierHostUI); };
   targets.toggleMagnifier = toggleToolkitMagnifier;
   targets.showMagnifierControls = [] { GuideWindowController::show(GuideWindowID::magnifierControls); };
@@ -210,6 +217,11 @@ void installSettingsServices() {
   CaptureHistorySheetContents::registerContents();
   RecentCaptureConvertSheetContents::registerContents();
   RecentCapturePreviewMarkup::install();
+  ToolkitComponentsInfoSheet::registerContent();
+  // The archiver's menu bar reaches the settings window, Quit and the feature guide.
+  ArchiverMainMenuController::setApplicationCommands(
+      {[] { MenuBarManager::shared().openSettingsWindow(std::nullopt); }, [] { MenuBarManager::shared().quit(); },
+       [] { GuideWindowController::show(GuideWindowID::quilloraFeatures); }});
   HardwareGenerationSource::install(&hardware);
   // The status menu's camera toggles and the target rules switch the overlay cameras through it.
   CameraPowerControl::install(&CameraPowerController::shared());

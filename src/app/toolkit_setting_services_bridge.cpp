@@ -5,6 +5,7 @@
 #include "platform/foundation/scheduler.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/toolkit_services.h"
+#include "tools/launcher/views/quillora_tools_launcher_window.h"
 
 namespace {
 
@@ -17,8 +18,7 @@ class ToolkitSettingServicesBridge final : public ToolkitSettingServices {
     else if (actionID == QLatin1String("show_parked_settings_cards")) hotkeys.refreshParkedCardsHotkey();
   }
 
-  // This build has no tools launcher window yet, so there is none to close.
-  void closeToolsLauncher() override {}
+  void closeToolsLauncher() override { QuilloraToolsLauncherWindowController::closeLauncherIfVisible(); }
 
   void resetSevenZipExecutableLookup() override {
     SevenZipLocator& locator = SevenZipLocator::shared();

@@ -38,14 +38,6 @@ QString exportFileName(const QDateTime& now) {
          QLocale::c().toString(now.toLocalTime(), QStringLiteral("yyyy-MM-dd-HHmm")) + QStringLiteral(".txt");
 }
 
-bool isFrameVisibleOnAnyScreen(const QRectF& frame, const QList<QRectF>& screens) {
-  const QRectF inset = frame.adjusted(kOnScreenInset, kOnScreenInset, -kOnScreenInset, -kOnScreenInset);
-  if (!inset.isValid()) return false;
-  for (const QRectF& screen : screens)
-    if (inset.intersects(screen)) return true;
-  return false;
-}
-
 std::optional<QRectF> restorableFrame(const std::optional<QString>& stored, const QList<QRectF>& screens) {
   if (!stored) return std::nullopt;
   const auto frame = WindowFrameString::decode(*stored);

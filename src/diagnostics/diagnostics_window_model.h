@@ -14,7 +14,6 @@ inline constexpr double kMinimumWidth = 520;
 inline constexpr double kMinimumHeight = 560;
 inline constexpr double kInitialWidth = 640;
 inline constexpr double kInitialHeight = 720;
-inline constexpr double kOnScreenInset = 80;
 
 QString frameKey();        // "QuilloraDiagnosticsWindowFrame"
 QString emptyStateText();  // "No capture runs in the last 30 days."
@@ -33,8 +32,6 @@ QString statusText(bool runActive, int journalRecordCount);
 // "Quillora-Diagnostics-2026-03-05-0907.txt" for 09:07 local time on 5 March 2026.
 QString exportFileName(const QDateTime& now);
 
-// True when the frame, inset by 80 points on every side, still meets one of the screens.
-bool isFrameVisibleOnAnyScreen(const QRectF& frame, const QList<QRectF>& screens);
 // The stored frame when it parses, is at least 520 × 560 and lies on a screen.
 std::optional<QRectF> restorableFrame(const std::optional<QString>& stored, const QList<QRectF>& screens);
 

@@ -5,6 +5,7 @@
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/toolkit_services.h"
+#include "tools/launcher/views/quillora_tools_launcher_window.h"
 
 #include <QFile>
 #include <QtTest>
@@ -40,6 +41,20 @@ class ToolkitSettingServicesBridgeTest : public QObject {
     QCOMPARE(locateOnWorker(), tool);
     AppSettings::shared().setSevenZipExecutableCustomPath(QString());
     QVERIFY(locateOnWorker() != tool);
+  }
+
+  void turningTheLauncherSettingOffClosesTheOpenLauncher() {
+    installToolkitSettingServices();
+    AppSettings& settings = AppSettings::shared();
+    settings.setQuilloraToolsLauncherEnabled(true);
+    QuilloraToolsLauncherWindowController::showLauncher();
+    QPointer<QWidget> window = QuilloraToolsLauncherWindowController::shared()->window();
+    QTRY_VERIFY(window && window->isVisible());
+    settings.setQuilloraToolsLauncherEnabled(false);
+    QTRY_VERIFY(!window || !window->isVisible());
+    QTRY_VERIFY(!QuilloraToolsLauncherWindowController::shared());
+    QuilloraToolsLauncherWindowController::showLauncher();  // unforced and off: nothing
+    QVERIFY(!QuilloraToolsLauncherWindowController::shared());
   }
 };
 

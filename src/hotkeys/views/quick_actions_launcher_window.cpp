@@ -29,11 +29,10 @@ void postVisibilityChanged() {
   NotificationCenter::defaultCenter().post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
 }
 
-bool visibleOnAnyScreen(const QRect& frame) {
-  const QRect inset = frame.adjusted(80, 80, -80, -80);
-  for (QScreen* screen : QGuiApplication::screens())
-    if (inset.intersects(screen->availableGeometry())) return true;
-  return false;
+bool visibleOnAnyScreen(const QRectF& frame) {
+  QList<QRectF> screens;
+  for (QScreen* screen : QGuiApplication::screens()) screens << QRectF(screen->availableGeometry());
+  return isFrameVisibleOnAnyScreen(frame, screens);
 }
 
 QString sectionColor(QuickActionsSection section) {
@@ -181,7 +180,7 @@ bool QuickActionsLauncherWindow::restoreSavedFrame() {
   const auto text = UserDefaults::standard().stringValue(kFrameKey);
   if (!text) return false;
   const auto frame = WindowFrameString::decode(*text);
-  if (!frame || frame->width() < 360 || frame->height() < 320 || !visibleOnAnyScreen(frame->toRect())) return false;
+  if (!frame || frame->width() < 360 || frame->height() < 320 || !visibleOnAnyScreen(*frame)) return false;
   setGeometry(frame->toRect());
   return true;
 }

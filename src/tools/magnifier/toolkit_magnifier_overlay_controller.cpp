@@ -1,5 +1,7 @@
 #include "tools/magnifier/toolkit_magnifier_overlay_controller.h"
 
+#include "tools/toolkit_host_capability.h"
+
 #include "platform/desktop/x11_pointer_monitor.h"
 #include "platform/foundation/scheduler.h"
 #include "tools/magnifier/toolkit_magnifier_capture.h"
@@ -179,6 +181,8 @@ void ToolkitMagnifierOverlayController::updateOverlay(const QImage& image) {
 }
 
 void toggleToolkitMagnifier() {
+  // A build without the magnifier's host offers no lens to switch.
+  if (!ToolkitHostCapabilities::isSupported(ToolkitHostCapability::magnifierHostUI)) return;
   ToolkitMagnifierState& state = ToolkitMagnifierOverlayController::shared().state();
   state.setEnabled(!state.isEnabled());
 }

@@ -5,6 +5,7 @@
 #include "archiver/engine/archiver_coordinator.h"
 #include "archiver/engine/seven_zip_locator.h"
 #include "archiver/interface/archiver_create_workflow.h"
+#include "archiver/interface/archiver_destination_store.h"
 #include "archiver/interface/archiver_extract_workflow.h"
 #include "archiver/interface/create_session.h"
 #include "archiver/interface/extract_session.h"

@@ -164,6 +164,23 @@ class FileHelpersTest : public QObject {
     if (valid) QCOMPARE(WindowFrameString::decode(WindowFrameString::encode(*rect)), rect);
   }
 
+  void storedFramesMustStayVisibleOnAScreen_data() {
+    QTest::addColumn<QRectF>("frame");
+    QTest::addColumn<bool>("visible");
+    // One screen at the origin, 1000 × 800.
+    QTest::newRow("narrower than the two insets") << QRectF(100, 100, 150, 600) << false;
+    QTest::newRow("beyond every screen") << QRectF(2000, 100, 400, 400) << false;
+    QTest::newRow("inner part meets by one unit") << QRectF(-319, 100, 400, 400) << true;
+    QTest::newRow("inner part just misses") << QRectF(-320, 100, 400, 400) << false;
+    QTest::newRow("on screen") << QRectF(100, 100, 400, 400) << true;
+  }
+  void storedFramesMustStayVisibleOnAScreen() {
+    QFETCH(QRectF, frame);
+    QFETCH(bool, visible);
+    QCOMPARE(isFrameVisibleOnAnyScreen(frame, {QRectF(0, 0, 1000, 800)}), visible);
+    QVERIFY(!isFrameVisibleOnAnyScreen(frame, {}));
+  }
+
   void isoDatesAndUuids() {
     const QDateTime d(QDate(2026, 12, 16), QTime(3, 5, 9, 123), Qt::UTC);
     QCOMPARE(Iso8601::format(d), QStringLiteral("2026-12-16T03:05:09Z"));
