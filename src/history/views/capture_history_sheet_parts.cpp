@@ -6,13 +6,16 @@
 #include "history/capture_history_item.h"
 #include "settings/store/system_colors.h"
 #include "settings/ui/controls/views/compact_info_panel.h"
+#include "ui/theme/views/themed_buttons.h"
 
 #include <QDir>
 #include <algorithm>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace CaptureHistorySheetParts {
@@ -102,6 +105,25 @@ QLabel* errorLabel(QWidget* parent) {
 void showError(QLabel* label, const std::optional<QString>& text) {
   label->setText(text.value_or(QString()));
   label->setVisible(text.has_value());
+}
+
+GlassyButton* makeMainButton(QWidget* sheet, const QString& title, const QString& objectName, const QColor& colour,
+                             const std::function<bool()>& allowed, const std::function<void()>& run) {
+  auto* button = new GlassyButton(title, sheet);
+  button->setObjectName(objectName);
+  button->setColor(colour);
+  button->setProminent(true);
+  button->setCompact(false);
+  button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  QObject::connect(button, &QAbstractButton::clicked, sheet, run);
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), sheet);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, sheet, [allowed, run] {
+      if (allowed()) run();
+    });
+  }
+  return button;
 }
 
 std::optional<QString> resolvedFile(const LogManager::LogEvent& event, LogManager& logManager, bool availableOnly) {

@@ -12,6 +12,7 @@ class QLabel;
 class QVBoxLayout;
 class QWidget;
 class CompactInfoPanel;
+class GlassyButton;
 
 // The pieces the capture-history sheets (preview, rename, delete, convert) share: their tints,
 // their text styles, the sheet column and the "File" panel, and closing their own guide window.
@@ -38,6 +39,10 @@ QLabel* fileNameLabel(const QString& text, QWidget* parent = nullptr);
 // The caption in red (colour-vision adjusted) under a sheet's panels; hidden while empty.
 QLabel* errorLabel(QWidget* parent = nullptr);
 void showError(QLabel* label, const std::optional<QString>& text);
+// A sheet's main button: prominent, full width, in `colour`. Return and Enter press it too, while
+// `allowed` says the action may run.
+GlassyButton* makeMainButton(QWidget* sheet, const QString& title, const QString& objectName, const QColor& colour,
+                             const std::function<bool()>& allowed, const std::function<void()>& run);
 
 // The "File" panel: kind, name, date and size, folder (the record's stored name and folder when
 // it does not resolve). `folderLines` is how many lines the folder may take.

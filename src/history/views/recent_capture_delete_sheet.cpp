@@ -52,23 +52,11 @@ RecentCaptureDeleteSheet::RecentCaptureDeleteSheet(const LogManager::LogEvent& e
   action->setSpacing(10);
   m_error = CaptureHistorySheetParts::errorLabel(this);
   action->addWidget(m_error);
-  m_button = new GlassyButton(QStringLiteral("Move to Trash"), this);
-  m_button->setObjectName(QStringLiteral("moveToTrashButton"));
-  m_button->setColor(red);
-  m_button->setProminent(true);
-  m_button->setCompact(false);
-  m_button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(m_button, &QAbstractButton::clicked, this, &RecentCaptureDeleteSheet::moveToTrash);
+  m_button = CaptureHistorySheetParts::makeMainButton(
+      this, QStringLiteral("Move to Trash"), QStringLiteral("moveToTrashButton"), red, [this] { return canMoveToTrash(); }, [this] { moveToTrash(); });
   action->addWidget(m_button);
   column->addLayout(action);
 
-  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-    auto* shortcut = new QShortcut(QKeySequence(key), this);
-    shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] {
-      if (canMoveToTrash()) moveToTrash();
-    });
-  }
   refresh();
 }
 

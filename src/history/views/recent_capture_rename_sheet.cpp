@@ -62,23 +62,11 @@ RecentCaptureRenameSheet::RecentCaptureRenameSheet(const LogManager::LogEvent& e
   action->setSpacing(10);
   m_error = CaptureHistorySheetParts::errorLabel(this);
   action->addWidget(m_error);
-  m_button = new GlassyButton(QStringLiteral("Rename"), this);
-  m_button->setObjectName(QStringLiteral("renameButton"));
-  m_button->setColor(tint);
-  m_button->setProminent(true);
-  m_button->setCompact(false);
-  m_button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(m_button, &QAbstractButton::clicked, this, &RecentCaptureRenameSheet::performRename);
+  m_button = CaptureHistorySheetParts::makeMainButton(
+      this, QStringLiteral("Rename"), QStringLiteral("renameButton"), tint, [this] { return canRename(); }, [this] { performRename(); });
   action->addWidget(m_button);
   column->addLayout(action);
 
-  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-    auto* shortcut = new QShortcut(QKeySequence(key), this);
-    shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] {
-      if (canRename()) performRename();
-    });
-  }
   refresh();
 }
 

@@ -78,24 +78,12 @@ RecentCaptureRecordingConvertSheet::RecentCaptureRecordingConvertSheet(const Log
   m_cancel->setObjectName(QStringLiteral("convertCancelButton"));
   connect(m_cancel, &QPushButton::clicked, this, &RecentCaptureRecordingConvertSheet::cancel);
   buttons->addWidget(m_cancel);
-  m_button = new GlassyButton(QStringLiteral("Convert"), this);
-  m_button->setObjectName(QStringLiteral("convertButton"));
-  m_button->setColor(m_accent);
-  m_button->setProminent(true);
-  m_button->setCompact(false);
-  m_button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(m_button, &QAbstractButton::clicked, this, &RecentCaptureRecordingConvertSheet::convert);
+  m_button = CaptureHistorySheetParts::makeMainButton(
+      this, QStringLiteral("Convert"), QStringLiteral("convertButton"), m_accent, [this] { return canConvert(); }, [this] { convert(); });
   buttons->addWidget(m_button, 1);
   action->addLayout(buttons);
   column->addLayout(action);
 
-  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-    auto* shortcut = new QShortcut(QKeySequence(key), this);
-    shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] {
-      if (canConvert()) convert();
-    });
-  }
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setContext(Qt::WindowShortcut);
   connect(escape, &QShortcut::activated, this, &RecentCaptureRecordingConvertSheet::cancel);

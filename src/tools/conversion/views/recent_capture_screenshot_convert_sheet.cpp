@@ -68,23 +68,11 @@ RecentCaptureScreenshotConvertSheet::RecentCaptureScreenshotConvertSheet(const L
   action->setSpacing(10);
   m_error = CaptureHistorySheetParts::errorLabel(this);
   action->addWidget(m_error);
-  m_button = new GlassyButton(QStringLiteral("Convert"), this);
-  m_button->setObjectName(QStringLiteral("convertButton"));
-  m_button->setColor(m_accent);
-  m_button->setProminent(true);
-  m_button->setCompact(false);
-  m_button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(m_button, &QAbstractButton::clicked, this, &RecentCaptureScreenshotConvertSheet::convert);
+  m_button = CaptureHistorySheetParts::makeMainButton(
+      this, QStringLiteral("Convert"), QStringLiteral("convertButton"), m_accent, [this] { return canConvert(); }, [this] { convert(); });
   action->addWidget(m_button);
   column->addLayout(action);
 
-  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-    auto* shortcut = new QShortcut(QKeySequence(key), this);
-    shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] {
-      if (canConvert()) convert();
-    });
-  }
   refresh();
 }
 
