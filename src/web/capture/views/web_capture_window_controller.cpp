@@ -1,5 +1,6 @@
 #include "web/capture/views/web_capture_window_controller.h"
 
+#include "ui/windows/views/window_stays_on_top.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "settings/store/app_settings.h"
@@ -120,12 +121,7 @@ void WebCaptureWindowController::applyWindowPinState() {
   if (!m_window) return;
   const bool pinned = m_viewModel->isWindowPinned();
   if (m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == pinned) return;
-  const bool wasVisible = m_window->isVisible();
-  const QRect geometry = m_window->geometry();
-  m_window->setWindowFlag(Qt::WindowStaysOnTopHint, pinned);
-  // Changing a flag hides the window: it comes back where it was.
-  m_window->setGeometry(geometry);
-  if (wasVisible) m_window->show();
+  applyWindowStaysOnTop(m_window, pinned);
 }
 
 void WebCaptureWindowController::closeWindow() {

@@ -1,5 +1,6 @@
 #include "recording/appcore/window/views/app_core_audio_only_window_controller.h"
 
+#include "ui/windows/views/window_stays_on_top.h"
 #include "app/colour_vision/colour_vision_mapping.h"
 #include "platform/foundation/alert_presenter.h"
 #include "platform/foundation/log.h"
@@ -179,11 +180,7 @@ void AppCoreAudioOnlyWindowController::updatePinState(bool pinned) {
 
 void AppCoreAudioOnlyWindowController::applyPinnedBehaviour() {
   const bool pinned = m_session.isWindowPinned();
-  if (bool(m_window->windowFlags() & Qt::WindowStaysOnTopHint) != pinned) {
-    const bool visible = m_window->isVisible();
-    m_window->setWindowFlag(Qt::WindowStaysOnTopHint, pinned);
-    if (visible) m_window->show();  // a flag change withdraws the window
-  }
+  if (bool(m_window->windowFlags() & Qt::WindowStaysOnTopHint) != pinned) applyWindowStaysOnTop(m_window, pinned);
 }
 
 void AppCoreAudioOnlyWindowController::closeWindow() {

@@ -1,5 +1,6 @@
 #include "web/browser/launch/views/standalone_web_capture_window_controller.h"
 
+#include "ui/windows/views/window_stays_on_top.h"
 #include "platform/foundation/notification_center.h"
 #include "settings/store/app_settings.h"
 #include "ui/windows/views/immersive_window_style.h"
@@ -112,11 +113,7 @@ void StandaloneWebCaptureWindowController::applyWindowPinState() {
   if (!m_window) return;
   const bool pinned = m_viewModel->isWindowPinned();
   if (m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == pinned) return;
-  const bool wasVisible = m_window->isVisible();
-  const QRect geometry = m_window->geometry();
-  m_window->setWindowFlag(Qt::WindowStaysOnTopHint, pinned);
-  m_window->setGeometry(geometry);
-  if (wasVisible) m_window->show();
+  applyWindowStaysOnTop(m_window, pinned);
 }
 
 void StandaloneWebCaptureWindowController::windowWillClose() {
