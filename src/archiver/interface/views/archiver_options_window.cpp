@@ -1,5 +1,6 @@
 #include "archiver/interface/views/archiver_options_window.h"
 
+#include "ui/windows/views/quillora_frame_reporting_window.h"
 #include "archiver/interface/archiver_store.h"
 #include "archiver/interface/views/archiver_completion_options_view.h"
 #include "platform/foundation/notification_center.h"
@@ -46,25 +47,6 @@ QList<QRectF> optionsScreenAreas() {
 
 using namespace options_window_detail;
 
-// The options window: hands its closing and the user's resizing to its controller.
-class ArchiverOptionsWindow : public QWidget {
- public:
-  explicit ArchiverOptionsWindow(ArchiverOptionsWindowController* controller) : m_controller(controller) {}
-
- protected:
-  void closeEvent(QCloseEvent* event) override {
-    if (m_controller) m_controller->windowWillClose();
-    QWidget::closeEvent(event);
-  }
-  void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
-    // A resize the user drives (it comes from the window system) is remembered as it happens.
-    if (m_controller && isVisible() && event->spontaneous()) m_controller->saveFrame();
-  }
-
- private:
-  QPointer<ArchiverOptionsWindowController> m_controller;
-};
 
 ArchiverOptionsWindowController* ArchiverOptionsWindowController::present(ArchiverOptionsPanelID panelID,
                                                                          ArchiverStore& store) {
@@ -99,7 +81,7 @@ ArchiverOptionsWindowController::ArchiverOptionsWindowController(ArchiverOptions
     : m_session(new ArchiverOptionsWindowSession(panelID, store, this)),
       m_pinSession(new QuilloraToolkitWindowPinSession(this)) {
   AppSettings& settings = AppSettings::shared();
-  auto* window = new ArchiverOptionsWindow(this);
+  auto* window = new QuilloraFrameReportingWindow(this, [this] { windowWillClose(); }, [this] { saveFrame(); });
   window->setObjectName(QStringLiteral("archiverOptionsWindow.") + ArchiverOptionsPanelIDs::rawValue(panelID));
   window->setWindowTitle(ArchiverOptionsPanelIDs::displayTitle(panelID));
   window->resize(440, 520);

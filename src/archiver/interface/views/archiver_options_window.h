@@ -58,7 +58,6 @@ class ArchiverOptionsWindowController : public QObject {
   void setPinned(bool pinned);
 
  private:
-  friend class ArchiverOptionsWindow;
   ArchiverOptionsWindowController(ArchiverOptionsPanelID panelID, ArchiverStore& store);
   ~ArchiverOptionsWindowController() override;
   void show();

@@ -1,5 +1,6 @@
 #include "support/windows/views/support_window_controller.h"
 
+#include "ui/windows/views/quillora_frame_reporting_window.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/window_frame_string.h"
@@ -66,25 +67,6 @@ class SupportWindowControllerOperations final : public SupportWindowOperations {
   void resetAfterSignOut(bool presentSignIn) override { SupportWindowController::resetAfterSignOut(presentSignIn); }
 };
 
-// The support window itself: hands its closing and the user's resizing to its controller.
-class SupportWindow final : public QWidget {
- public:
-  explicit SupportWindow(SupportWindowController* controller) : m_controller(controller) {}
-
- protected:
-  void closeEvent(QCloseEvent* event) override {
-    if (m_controller) m_controller->windowWillClose();
-    QWidget::closeEvent(event);
-  }
-  void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
-    // Only resizing by the window system (the user's hand) is remembered as it happens.
-    if (m_controller && isVisible() && event->spontaneous()) m_controller->saveFrame();
-  }
-
- private:
-  QPointer<SupportWindowController> m_controller;
-};
 
 }  // namespace support_window_controller_detail
 
@@ -113,7 +95,7 @@ const QHash<SupportWindowID, SupportWindowController*>& SupportWindowController:
 SupportWindowController::SupportWindowController(SupportWindowID id) : m_windowID(id) {
   const Environment environment = supportWindowEnvironment();
   m_session = new SupportWindowSession(id, environment.account->signedIn(), SupportPageContext::current(), this);
-  auto* window = new SupportWindow(this);
+  auto* window = new QuilloraFrameReportingWindow(this, [this] { windowWillClose(); }, [this] { saveFrame(); });
   window->setObjectName(QStringLiteral("supportWindow.") + SupportWindowIDs::rawValue(id));
   window->resize(SupportWindowIDs::contentSize(id));
   applyImmersiveWindowStyle(window);

@@ -1,5 +1,6 @@
 #include "tools/launcher/views/quillora_tools_launcher_window.h"
 
+#include "ui/windows/views/quillora_frame_reporting_window.h"
 #include "app/colour_vision/colour_vision_mapping.h"
 #include "guide/windows/views/guide_window_controller.h"
 #include "platform/foundation/notification_center.h"
@@ -201,25 +202,6 @@ QuilloraToolsLauncherView::QuilloraToolsLauncherView(QuilloraToolsLauncherSessio
 
 // --- Window and controller ------------------------------------------------------------------------
 
-// The launcher window: hands its closing and the user's resizing to its controller.
-class QuilloraToolsLauncherWindow : public QWidget {
- public:
-  explicit QuilloraToolsLauncherWindow(QuilloraToolsLauncherWindowController* controller) : m_controller(controller) {}
-
- protected:
-  void closeEvent(QCloseEvent* event) override {
-    if (m_controller) m_controller->windowWillClose();
-    QWidget::closeEvent(event);
-  }
-  void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
-    // Only a resize the user drives is remembered as it happens.
-    if (m_controller && isVisible() && event->spontaneous()) m_controller->saveFrame();
-  }
-
- private:
-  QPointer<QuilloraToolsLauncherWindowController> m_controller;
-};
 
 QuilloraToolsLauncherWindowController* QuilloraToolsLauncherWindowController::shared() { return launcherSlot().data(); }
 
@@ -244,7 +226,7 @@ void QuilloraToolsLauncherWindowController::closeLauncherIfVisible() {
 
 QuilloraToolsLauncherWindowController::QuilloraToolsLauncherWindowController()
     : m_session(new QuilloraToolsLauncherSession(this)), m_pinSession(new QuilloraToolkitWindowPinSession(this)) {
-  auto* window = new QuilloraToolsLauncherWindow(this);
+  auto* window = new QuilloraFrameReportingWindow(this, [this] { windowWillClose(); }, [this] { saveFrame(); });
   window->setObjectName(QStringLiteral("quilloraToolsLauncher"));
   window->setWindowTitle(QStringLiteral("Quillora Tools"));
   window->resize(420, 360);

@@ -77,7 +77,6 @@ class QuilloraToolsLauncherWindowController : public QObject {
   static constexpr const char* kFrameKey = "QuilloraToolsLauncherWindowFrame";
 
  private:
-  friend class QuilloraToolsLauncherWindow;
   QuilloraToolsLauncherWindowController();
   ~QuilloraToolsLauncherWindowController() override;
   bool restoreFrame();
