@@ -1,6 +1,8 @@
 // The running application's doors to the Media Studio and the tools launcher: their hot keys.
 #include "platform/testing/test_registry.h"
 
+#include "app/tests/quillora_app_process.h"
+
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
@@ -10,39 +12,6 @@
 #include <QtTest>
 
 namespace {
-
-// One `quillora` process whose log lines are read as they arrive.
-class MediaStudioDoorsProcess {
- public:
-  MediaStudioDoorsProcess() {
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QStringLiteral(QUILLORA_EXECUTABLE), {});
-  }
-  ~MediaStudioDoorsProcess() { stop(); }
-  void stop() {
-    if (m_process.state() == QProcess::NotRunning) return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(8000)) {
-      m_process.kill();
-      m_process.waitForFinished(3000);
-    }
-  }
-  bool waitForLine(const QString& fragment, int timeoutMs = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!m_text.contains(fragment)) {
-      if (timer.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning) return false;
-      m_process.waitForReadyRead(100);
-      m_text += QString::fromUtf8(m_process.readAll());
-    }
-    return true;
-  }
-  QString log() const { return m_text; }
-
- private:
-  QProcess m_process;
-  QString m_text;
-};
 
 // The ids of the visible windows with exactly this name.
 QStringList mediaStudioDoorsWindows(const QString& name) {
@@ -61,7 +30,7 @@ class MediaStudioDoorsSessionTest : public QObject {
 
   void hotKeysOpenTheArchiveAndTheToolsLauncher() {
     TestEnvironment::IsolatedHome home;
-    MediaStudioDoorsProcess app;
+    QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
 
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+super+a")});

@@ -1,5 +1,7 @@
 #include "platform/testing/test_registry.h"
 
+#include "app/tests/quillora_app_process.h"
+
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/media_tools.h"
 #include "platform/testing/session_tools.h"
@@ -16,62 +18,6 @@
 #include <QtTest>
 
 namespace {
-
-// One `quillora` process whose log lines are read as they arrive.
-class RecordingDoorsProcess {
- public:
-  RecordingDoorsProcess() {
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QStringLiteral(QUILLORA_EXECUTABLE), {});
-  }
-  ~RecordingDoorsProcess() {
-    if (m_process.state() == QProcess::NotRunning) return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-      m_process.kill();
-      m_process.waitForFinished(3000);
-    }
-  }
-  bool waitForLine(const QString& fragment, int timeoutMs = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!contains(fragment)) {
-      if (timer.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning) return false;
-      m_process.waitForReadyRead(100);
-      read();
-    }
-    return true;
-  }
-  void pump(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-      m_process.waitForReadyRead(50);
-      read();
-    }
-  }
-  bool contains(const QString& fragment) const { return count(fragment) > 0; }
-  int count(const QString& fragment) const {
-    int n = 0;
-    for (const QString& line : m_lines)
-      if (line.contains(fragment)) ++n;
-    return n;
-  }
-  QString log() const { return m_lines.join(QLatin1Char('\n')); }
-
- private:
-  void read() {
-    m_buffer += m_process.readAll();
-    qsizetype newline;
-    while ((newline = m_buffer.indexOf('\n')) >= 0) {
-      m_lines.append(QString::fromUtf8(m_buffer.left(newline)));
-      m_buffer.remove(0, newline + 1);
-    }
-  }
-  QProcess m_process;
-  QByteArray m_buffer;
-  QStringList m_lines;
-};
 
 QStringList recordingDoorsMovies() {
   const QDir videos(QDir::home().filePath(QStringLiteral("Videos")));
@@ -122,7 +68,7 @@ class RecordingDoorsSessionTest : public QObject {
       seed.set(QStringLiteral("RecordMicrophone"), false);
       QVERIFY(seed.synchronize());
     }
-    RecordingDoorsProcess app;
+    QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
 
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});

@@ -1,0 +1,68 @@
+#pragma once
+
+// One running `quillora` process whose log lines are read as they arrive, for the tests that
+// drive the application's real doors (hot keys, menus) in the test session.
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+class QuilloraAppProcess {
+ public:
+  QuilloraAppProcess() {
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral(QUILLORA_EXECUTABLE), {});
+  }
+  ~QuilloraAppProcess() { stop(); }
+  QuilloraAppProcess(const QuilloraAppProcess&) = delete;
+  QuilloraAppProcess& operator=(const QuilloraAppProcess&) = delete;
+
+  void stop() {
+    if (m_process.state() == QProcess::NotRunning) return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(8000)) {
+      m_process.kill();
+      m_process.waitForFinished(3000);
+    }
+  }
+  bool waitForLine(const QString& fragment, int timeoutMs = 20000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!contains(fragment)) {
+      if (timer.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning) return false;
+      m_process.waitForReadyRead(100);
+      read();
+    }
+    return true;
+  }
+  void pump(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+      m_process.waitForReadyRead(50);
+      read();
+    }
+  }
+  bool contains(const QString& fragment) const { return count(fragment) > 0; }
+  int count(const QString& fragment) const {
+    int n = 0;
+    for (const QString& line : m_lines)
+      if (line.contains(fragment)) ++n;
+    return n;
+  }
+  QString log() const { return m_lines.join(QLatin1Char('\n')); }
+
+ private:
+  void read() {
+    m_buffer += m_process.readAll();
+    qsizetype newline;
+    while ((newline = m_buffer.indexOf('\n')) >= 0) {
+      m_lines.append(QString::fromUtf8(m_buffer.left(newline)));
+      m_buffer.remove(0, newline + 1);
+    }
+  }
+  QProcess m_process;
+  QByteArray m_buffer;
+  QStringList m_lines;
+};
