@@ -3,6 +3,7 @@
 #include <xcb/shm.h>
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <cstdlib>
@@ -51,6 +52,10 @@ std::shared_ptr<ShmSegment> createShmSegment(xcb_connection_t* connection, size_
   shmctl(segment->id, IPC_RMID, nullptr);  // freed once both sides detach
   if (address == reinterpret_cast<void*>(-1)) return nullptr;
   segment->address = address;
+  // A fresh segment's pages would otherwise be faulted in one at a time as the server writes them
+  // and again as we read them, a cost that rivals the PNG encoding on a full screen; mapping
+  // them in one call is much cheaper. Kernels without it (before 5.14) simply fault as before.
+  madvise(address, bytes, MADV_POPULATE_WRITE);
   segment->seg = xcb_generate_id(connection);
   Owned<xcb_generic_error_t> error(xcb_request_check(connection, xcb_shm_attach_checked(connection, segment->seg, segment->id, 0)));
   if (error) return nullptr;
