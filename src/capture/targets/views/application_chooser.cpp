@@ -6,7 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QHash>
+#include <QSet>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -80,33 +81,44 @@ ApplicationChooser* ApplicationChooser::present(QWidget* parent, const QString& 
   return chooser;
 }
 
-QList<AppInfo> ApplicationChooser::installedCandidates(const QList<DesktopEntry>& entries) {
-  QList<AppInfo> apps;
+QList<ApplicationChooser::Candidate> ApplicationChooser::installedCandidates(const QList<DesktopEntry>& entries) {
+  QList<Candidate> apps;
   for (const DesktopEntry& entry : entries) {
     if (entry.type != QLatin1String("Application") || entry.noDisplay || entry.id.isEmpty()) continue;
     const QString name = entry.displayName();
-    apps << AppInfo{entry.id, name.isEmpty() ? entry.id : name, AppInfo::iconNamed(entry.icon)};
+    apps << Candidate{entry.id, name.isEmpty() ? entry.id : name, entry.icon};
   }
   return apps;
 }
 
-QList<AppInfo> ApplicationChooser::readCandidates() {
+QList<ApplicationChooser::Candidate> ApplicationChooser::readCandidates() {
   InstalledApplicationIndex::shared().refresh();
-  QList<AppInfo> apps;
-  QHash<QString, qsizetype> byID;
+  QList<Candidate> apps;
+  QSet<QString> seen;
   for (const RunningApplication& app : X11WindowList::read().applications) {
     const QString id = app.bundleIdentifier.value_or(QString());
-    if (id.isEmpty() || id == RunningApplications::kOwnBundleIdentifier || byID.contains(id)) continue;
+    if (id.isEmpty() || id == RunningApplications::kOwnBundleIdentifier || seen.contains(id)) continue;
     if (app.activationPolicy != RunningApplication::ActivationPolicy::regular) continue;
-    byID.insert(id, apps.size());
-    apps << AppInfo{id, app.localizedName.isEmpty() ? id : app.localizedName, AppInfo::iconNamed(app.iconName)};
+    seen.insert(id);
+    apps << Candidate{id, app.localizedName.isEmpty() ? id : app.localizedName, app.iconName};
   }
-  for (const AppInfo& installed : installedCandidates(InstalledApplicationIndex::shared().entries())) {
-    if (byID.contains(installed.bundleID)) continue;
-    byID.insert(installed.bundleID, apps.size());
+  for (const Candidate& installed : installedCandidates(InstalledApplicationIndex::shared().entries())) {
+    if (seen.contains(installed.bundleID)) continue;
+    seen.insert(installed.bundleID);
     apps << installed;
   }
-  AppInfo::sortByName(apps);
+  // The one order of application lists (names only: no icon is made here).
+  std::stable_sort(apps.begin(), apps.end(), [](const Candidate& a, const Candidate& b) {
+    return AppInfo::isOrderedBefore(AppInfo{a.bundleID, a.name, QIcon()}, AppInfo{b.bundleID, b.name, QIcon()});
+  });
+  return apps;
+}
+
+QList<AppInfo> ApplicationChooser::withIcons(const QList<Candidate>& candidates) {
+  QList<AppInfo> apps;
+  apps.reserve(candidates.size());
+  for (const Candidate& candidate : candidates)
+    apps << AppInfo{candidate.bundleID, candidate.name, AppInfo::iconNamed(candidate.iconName)};
   return apps;
 }
 
@@ -115,12 +127,12 @@ void ApplicationChooser::loadCandidates() {
   rebuild();
   QPointer<ApplicationChooser> self(this);
   QThreadPool::globalInstance()->start([self] {
-    const QList<AppInfo> apps = readCandidates();
+    const QList<Candidate> candidates = readCandidates();
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [self, apps] {
+        QCoreApplication::instance(), [self, candidates] {
           if (!self) return;
           self->m_loading = false;
-          self->setCandidates(apps);
+          self->setCandidates(withIcons(candidates));
           emit self->candidatesLoaded();
         },
         Qt::QueuedConnection);

@@ -30,12 +30,20 @@ class ApplicationChooser : public QDialog {
   // candidates; the chooser deletes itself when it closes.
   static ApplicationChooser* present(QWidget* parent, const QString& title, const QString& message, Completion done);
 
+  // One application as read off the interface thread: its icon is made on the interface thread.
+  struct Candidate {
+    QString bundleID;
+    QString name;
+    QString iconName;  // an Icon= value
+  };
   // Installed and running applications, each identifier once (the running one's name and icon
   // win), in the one order of application lists. Reads files and the window server: off the
   // interface thread.
-  static QList<AppInfo> readCandidates();
+  static QList<Candidate> readCandidates();
   // The installed part alone, from a list of entries.
-  static QList<AppInfo> installedCandidates(const QList<DesktopEntry>& entries);
+  static QList<Candidate> installedCandidates(const QList<DesktopEntry>& entries);
+  // The records with their icons; on the interface thread.
+  static QList<AppInfo> withIcons(const QList<Candidate>& candidates);
 
   void setCandidates(const QList<AppInfo>& candidates);
   QList<AppInfo> candidates() const { return m_candidates; }

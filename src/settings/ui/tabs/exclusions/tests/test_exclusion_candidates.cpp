@@ -146,7 +146,7 @@ class ExclusionCandidatesTest : public QObject {
             << entry(QStringLiteral("link"), QStringLiteral("Link"), false)
             << entry(QStringLiteral("agent"), QStringLiteral("Application"), true);
     QStringList ids;
-    for (const AppInfo& app : ApplicationChooser::installedCandidates(entries)) ids << app.bundleID;
+    for (const ApplicationChooser::Candidate& app : ApplicationChooser::installedCandidates(entries)) ids << app.bundleID;
     QCOMPARE(ids, QStringList{QStringLiteral("app")});
   }
 };
