@@ -5,7 +5,6 @@
 #include "settings/store/app_settings.h"
 #include "settings/store/game_client_list.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -21,11 +20,7 @@ namespace {
 QMutex g_runningLock;
 QList<RunningApplication> g_lastRunning;
 
-QIcon launcherIcon(const QString& iconName) {
-  if (iconName.isEmpty()) return QIcon();
-  if (QDir::isAbsolutePath(iconName)) return QFileInfo::exists(iconName) ? QIcon(iconName) : QIcon();
-  return QIcon::hasThemeIcon(iconName) ? QIcon::fromTheme(iconName) : QIcon();
-}
+QIcon launcherIcon(const QString& iconName) { return AppInfo::iconNamed(iconName); }
 
 // The entry file of an installed desktop-file id, first folder first; ids of entries in
 // subfolders join the folder names with "-".
@@ -73,10 +68,9 @@ QList<RunningLauncher> runningLaunchers(const QList<RunningApplication>& running
     launcher.isSystemApp = isSystemExecutable(exe) || hidden;
     launchers << launcher;
   }
-  QCollator collator;
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
-  std::stable_sort(launchers.begin(), launchers.end(), [&](const RunningLauncher& a, const RunningLauncher& b) {
-    return collator.compare(a.info.name, b.info.name) < 0;
+  // The one order of application lists.
+  std::stable_sort(launchers.begin(), launchers.end(), [](const RunningLauncher& a, const RunningLauncher& b) {
+    return AppInfo::isOrderedBefore(a.info, b.info);
   });
   return launchers;
 }

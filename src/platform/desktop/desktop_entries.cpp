@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 
 namespace {
@@ -31,6 +32,31 @@ std::optional<DesktopEntry> readEntry(const QString& path, const QString& id) {
 }
 
 }  // namespace
+
+QString DesktopEntry::displayName() const { return displayName(QLocale::system().name()); }
+
+QString DesktopEntry::displayName(const QString& localeName) const {
+  if (!localizedNames.isEmpty()) {
+    // "de_DE.UTF-8@euro" → lang "de", country "DE", modifier "euro"; the encoding plays no part.
+    QString locale = localeName;
+    QString modifier;
+    if (const qsizetype at = locale.indexOf(QLatin1Char('@')); at >= 0) {
+      modifier = locale.mid(at + 1);
+      locale.truncate(at);
+    }
+    if (const qsizetype dot = locale.indexOf(QLatin1Char('.')); dot >= 0) locale.truncate(dot);
+    const qsizetype underscore = locale.indexOf(QLatin1Char('_'));
+    const QString lang = underscore >= 0 ? locale.left(underscore) : locale;
+    QStringList candidates;
+    if (underscore >= 0 && !modifier.isEmpty()) candidates << locale + QLatin1Char('@') + modifier;
+    if (underscore >= 0) candidates << locale;
+    if (!modifier.isEmpty()) candidates << lang + QLatin1Char('@') + modifier;
+    candidates << lang;
+    for (const QString& candidate : candidates)
+      if (auto found = localizedNames.constFind(candidate); found != localizedNames.constEnd()) return found.value();
+  }
+  return name;
+}
 
 namespace DesktopEntries {
 
@@ -106,6 +132,9 @@ std::optional<DesktopEntry> parse(const QByteArray& contents, const QString& id)
     const QByteArray key = line.left(equals).trimmed();
     const QString value = QString::fromUtf8(line.mid(equals + 1).trimmed());
     if (key == "Name") entry.name = value;
+    else if (key.startsWith("Name[") && key.endsWith(']')) entry.localizedNames.insert(QString::fromUtf8(key.mid(5, key.size() - 6)), value);
+    else if (key == "Type") entry.type = value;
+    else if (key == "NoDisplay") entry.noDisplay = value == QLatin1String("true");
     else if (key == "Categories") entry.categories = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     else if (key == "StartupWMClass") entry.startupWMClass = value;
     else if (key == "Icon") entry.icon = value;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,14 @@ struct DesktopEntry {
   QStringList categories;  // Categories=, split at ';'
   QString startupWMClass;  // StartupWMClass=
   QString icon;            // Icon= (a theme icon name or an absolute path)
+  QString type;            // Type= ("Application", "Link", "Directory")
+  bool noDisplay = false;  // NoDisplay=true: installed but not meant for menus (portals, agents)
+  QHash<QString, QString> localizedNames;  // Name[<locale>]=, by locale
+
+  // The name for the user's locale (Name[lang_COUNTRY@MODIFIER], [lang_COUNTRY], [lang@MODIFIER],
+  // [lang], as the desktop entry specification matches them), else Name.
+  QString displayName() const;
+  QString displayName(const QString& localeName) const;
 };
 
 namespace DesktopEntries {

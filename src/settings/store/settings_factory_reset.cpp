@@ -342,7 +342,7 @@ bool applyFactoryDefaults(AppSettings& settings) {
   removeCustomRecordingPresets(settings);
   settings.adjustRecordingTargetAfterInit();
   enforceColorVisionRestrictionIfAvailable(settings);
-  resetAppBehaviorSectionExpansion(settings.defaults());
+  AppBehaviorSectionCollapseState::resetToDefaults(settings.defaults());
   auto* sidePanel = WindowPickerSidePanel::installed();
   if (!sidePanel || !sidePanel->resetSelectionSidePanelOfOpenPicker())
     settings.defaults().remove(QStringLiteral("QuilloraWindowManagerSelectionSidePanelCollapsed"));

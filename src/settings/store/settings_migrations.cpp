@@ -142,7 +142,7 @@ const LoadRule kLoadRules[] = {
     {"appCoreAudioOnlySourceSelection", &loadAudioOnlySourceSelection},
 };
 
-void runSectionCollapseMigrations(AppSettings& s) { runAppBehaviorSectionCollapseMigrations(s.defaults()); }
+void runSectionCollapseMigrations(AppSettings& s) { AppBehaviorSectionCollapseState::runMigrations(s.defaults()); }
 
 }  // namespace
 

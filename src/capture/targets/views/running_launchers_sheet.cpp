@@ -1,14 +1,13 @@
 #include "capture/targets/views/running_launchers_sheet.h"
 
+#include "capture/targets/views/application_chooser.h"
 #include "guide/windows/views/guide_window_controller.h"
-#include "platform/foundation/standard_folders.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/game_client_list.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -222,19 +221,14 @@ void RunningLaunchersSheet::choose(const QString& bundleID) {
 namespace LauncherPickers {
 
 void presentLauncherOpenPanel(AppSettings& settings) {
-  auto* dialog = new QFileDialog(nullptr, QObject::tr("Select Game Launcher"),
-                                 StandardFolders::applicationSupport() + QStringLiteral("/applications"));
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setNameFilter(QObject::tr("Applications (*.desktop)"));
-  dialog->setLabelText(QFileDialog::Accept, QObject::tr("Choose"));
-  dialog->setToolTip(QObject::tr("Choose the app that starts your game (.desktop)"));
   QPointer<AppSettings> target(&settings);
-  QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [target](const QString& path) {
-    // A file that is not an application entry is ignored without a word.
-    if (target && !path.isEmpty()) registerLauncherFile(*target, path);
-  });
-  dialog->open();
+  ApplicationChooser::present(nullptr, QObject::tr("Select Game Launcher"),
+                              QObject::tr("Choose the app that starts your game"),
+                              [target](const std::optional<QString>& bundleID) {
+                                // The chooser offers applications only; cancelling adds nothing.
+                                if (target && bundleID && !bundleID->trimmed().isEmpty())
+                                  addUserRecognizedGameLauncher(*target, *bundleID);
+                              });
 }
 
 }  // namespace LauncherPickers

@@ -51,7 +51,7 @@ class RunningLaunchersSheet : public QWidget {
 };
 
 namespace LauncherPickers {
-// The file chooser for an application entry (.desktop) that starts a game; returns at once, and
-// a chosen application is registered when the chooser closes.
+// The application chooser for the application that starts a game; returns at once, and a chosen
+// application is registered when the chooser closes.
 void presentLauncherOpenPanel(AppSettings& settings);
 }  // namespace LauncherPickers

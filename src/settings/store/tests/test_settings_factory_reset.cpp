@@ -78,7 +78,8 @@ struct FirstLaunch {
     SettingsFixture f;
     auto settings = f.create();
     values = settingValues(*settings);
-    stored = f.defaults->dictionaryRepresentation();
+    // Stored values only: registration defaults (the section-state migration's) are never stored.
+    for (const QString& key : f.defaults->storedKeys()) stored.insert(key, f.defaults->object(key));
   }
 };
 

@@ -134,7 +134,7 @@ CollapsibleProfessionalSection::CollapsibleProfessionalSection(const QString& se
   m_stack->addWidget(m_header);
   connect(m_header, &QAbstractButton::clicked, this, &CollapsibleProfessionalSection::tap);
 
-  setExpanded(m_defaults.boolOr(appBehaviorSectionExpandedKey(m_sectionID), false), false);
+  setExpanded(AppBehaviorSectionCollapseState::isExpanded(m_sectionID, m_defaults), false);
   m_observers->add(QStringLiteral("AppSettingsChanged"), [this](const Notification&) { refreshFromStore(); });
 }
 
@@ -146,7 +146,7 @@ void CollapsibleProfessionalSection::tap() {
 }
 
 void CollapsibleProfessionalSection::refreshFromStore() {
-  const bool stored = m_defaults.boolOr(appBehaviorSectionExpandedKey(m_sectionID), false);
+  const bool stored = AppBehaviorSectionCollapseState::isExpanded(m_sectionID, m_defaults);
   if (stored != m_expanded) setExpanded(stored, false);
 }
 
