@@ -159,6 +159,7 @@ void MultiRegionSessionPanelController::show(MultiRegionSessionPanelModel* model
   m_panelModel = model;
   auto* panel = new MultiRegionSessionPanel(model, *m_services.settings);
   FloatingOverlayWindow::configure(panel, QString::fromLatin1(MultiRegionSessionPanel::kIdentifier), *m_services.exclusions);
+  panel->setWindowTitle(QStringLiteral("Regions"));
   // Unmanaged like the selection windows, so it can stand above them; it still takes the presses
   // that move it.
   panel->setWindowFlag(Qt::X11BypassWindowManagerHint, true);

@@ -135,6 +135,7 @@ RegionKillSwitchPanel::RegionKillSwitchPanel(quint32 displayID, AppSettings& set
                                              CaptureExclusionRegistry& exclusions, std::function<void()> onStop)
     : m_displayID(displayID) {
   FloatingOverlayWindow::configure(this, QString::fromLatin1(kIdentifier), exclusions);
+  setWindowTitle(QString::fromLatin1(kIdentifier));
   // Unmanaged, so it stands above the selection windows and is never framed or focused.
   setWindowFlag(Qt::X11BypassWindowManagerHint, true);
   setAttribute(Qt::WA_DeleteOnClose, false);

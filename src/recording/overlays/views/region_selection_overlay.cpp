@@ -21,6 +21,7 @@ RegionSelectionOverlay::RegionSelectionOverlay(const QRect& screenFrame, Capture
                                                PointerHandler handler, const char* identifier)
     : m_screenFrame(screenFrame), m_handler(std::move(handler)) {
   FloatingOverlayWindow::configure(this, QString::fromLatin1(identifier), exclusions);
+  setWindowTitle(QString::fromLatin1(identifier));
   // Unmanaged, so no window manager frames it, moves it off the panels or gives it the focus; it
   // still takes the presses.
   setWindowFlag(Qt::X11BypassWindowManagerHint, true);
