@@ -72,6 +72,7 @@ void seedRegionDoorSettings(const QString& target) {
   UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
   seed.set(QStringLiteral("RecordingEngine"), QStringLiteral("sc"));
   seed.set(QStringLiteral("RecordingTarget"), target);
+  seed.set(QStringLiteral("LastMobilityCoreRecordingTarget"), target);
   seed.set(QStringLiteral("RecordMicrophone"), false);
   QVERIFY(seed.synchronize());
 }

@@ -154,7 +154,8 @@ class RegionSelectionSessionTest : public QObject {
     QVERIFY(capture.isConnected());
     capture.prepareForExclusions();
     QTest::qWait(300);
-    const QImage still = capture.grabScreenRect(QRect(0, 0, 1920, 1080), false, CaptureExclusionRegistry::shared().windows());
+    const QImage still = capture.grabScreenRect(QRect(0, 0, 1920, 1080), false,
+                                                CaptureExclusionRegistry::shared().windows() + rig->base.exclusions.windows());
     QVERIFY(!still.isNull());
     for (QPoint p : {QPoint(100, 500) /* panel */, QPoint(1860, 1020) /* kill switch */, QPoint(1000, 100) /* veil */})
       QCOMPARE(QColor(still.pixel(p)), QColor(0, 200, 0));
