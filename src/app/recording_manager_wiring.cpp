@@ -24,6 +24,8 @@
 #include "recording/manager/recording_orchestrator.h"
 #include "recording/overlays/mobility_core_recording_overlay_controller.h"
 #include "recording/overlays/views/mobility_core_recording_overlay_presenter.h"
+#include "recording/overlays/views/mobility_core_region_selector.h"
+#include "recording/overlays/views/region_kill_switch_panels.h"
 #include "recording/overlays/views/recording_paused_overlay_controller.h"
 #include "recording/overlays/views/recording_overlay_size_preview_controller.h"
 #include "web/browser/browser_window_directory.h"
@@ -107,6 +109,28 @@ void installRecordingManagerServices() {
   };
   env.isWindowPickerActive = [] { return WindowManagerOverlayController::shared().isSelectionActive(); };
   env.dismissWindowPicker = [] { WindowManagerOverlayController::shared().dismissPicker(); };
+  // The region selections and their kill switches: the selector installs itself as the window
+  // picker's region-selector hook, the panels as the kill switches' presentation.
+  MobilityCoreRegionSelector& regions = MobilityCoreRegionSelector::shared();
+  regions.setWindowPicker([] { return WindowManagerOverlayController::shared().isSelectionActive(); },
+                          [] { WindowManagerOverlayController::shared().dismissPicker(); });
+  RegionKillSwitchPanels::shared();
+  env.startRegionSelection = [](std::function<void(std::optional<RecordingManagerEnvironment::RegionPick>)> done) {
+    MobilityCoreRegionSelector::shared().startSelection([done](std::optional<std::pair<QRectF, quint32>> pick) {
+      if (!pick) return done(std::nullopt);
+      done(RecordingManagerEnvironment::RegionPick{pick->second, pick->first});
+    });
+  };
+  env.startMultiRegionSelection =
+      [](std::function<void(std::optional<RecordingManagerEnvironment::MultiRegionPick>)> done) {
+        MobilityCoreRegionSelector::shared().startMultiRegionSelection(
+            [done](std::optional<std::vector<RegionTarget>> regions, int micSlot) {
+              if (!regions) return done(std::nullopt);
+              done(RecordingManagerEnvironment::MultiRegionPick{std::move(*regions), micSlot});
+            });
+      };
+  env.cancelRegionSelection = [] { MobilityCoreRegionSelector::shared().cancelSelection(); };
+  env.isRegionKillSwitchVisible = [] { return RegionKillSwitchPresenter::shared().isAnyPanelVisible(); };
   // The control bar and the paused panel. Hiding from the manager also drops a presentation in
   // progress.
   MobilityCoreRecordingOverlayPresenter::shared();

@@ -45,6 +45,7 @@
 #include "recording/manager/recording_orchestrator.h"
 #include "recording/manager/recording_output_directory_access.h"
 #include "recording/overlays/views/microphone_status_overlay.h"
+#include "recording/overlays/views/mobility_core_region_selector.h"
 #include "settings/ui/cards/settings_popout_card_id_catalog.h"
 #include "settings/ui/cards/views/settings_card_slice_windows.h"
 #include "settings/ui/tabs/exclusions/views/exclusion_editors_startup.h"
@@ -140,6 +141,8 @@ HotkeyActionTargets hotkeyActionTargets() {
   targets.presentMicrophoneStatus = [] { MicrophoneStatusOverlay::show(); };
   targets.isWindowPickerActive = [] { return WindowManagerOverlayController::shared().isSelectionActive(); };
   targets.dismissWindowPicker = [] { WindowManagerOverlayController::shared().dismissPicker(); };
+  targets.isRegionSelectionActive = [] { return MobilityCoreRegionSelector::shared().isSelectionPendingOrOpen(); };
+  targets.cancelRegionSelection = [] { MobilityCoreRegionSelector::shared().cancelMultiRegionSelection(); };
 
   targets.openMediaStudioArchive = [] { openMediaStudioWindow(MediaStudioMode::archive); };
   // The hot key opens the launcher whatever its setting; the status menu checks the setting first.

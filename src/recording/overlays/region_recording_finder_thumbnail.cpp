@@ -28,11 +28,15 @@ QString thumbnailPath(const QUrl& url) {
          hash + QStringLiteral(".png");
 }
 
+QList<double> frameTimes(double fps) {
+  // One frame in: past a first frame that may still be black, at most half a second.
+  return {std::min(0.5, 1.0 / std::max(fps, 1.0)), 0.05, 0.0};
+}
+
 bool applyIconNow(const QUrl& url, double fps) {
   const QString path = url.toLocalFile();
   const QString name = QFileInfo(path).fileName();
-  const double first = fps < 2 ? 1.0 : std::max(0.05, std::min(0.5, 1.0 / fps));
-  const auto frame = VideoFrameGrabber::frame(path, {first, 0.1, 0.0}, QSize(256, 256));
+  const auto frame = VideoFrameGrabber::frame(path, frameTimes(fps), QSize(256, 256));
   if (!frame) {
     qlog(QStringLiteral("⚠️ RegionRecordingFinderThumbnail: no frame for ") + name);
     return false;

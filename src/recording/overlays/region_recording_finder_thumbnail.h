@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -12,6 +13,9 @@ void applyIcon(const QUrl& url, double fps);
 
 // Where the thumbnail of `url` is kept (the file need not exist yet).
 QString thumbnailPath(const QUrl& url);
+// The times asked for a frame, in order: one frame's duration (1 / max(fps, 1) s, at most
+// 0.5 s), then 0.05 s, then the start.
+QList<double> frameTimes(double fps);
 // Runs the work on the calling thread (the queue's body; tests and tools).
 bool applyIconNow(const QUrl& url, double fps);
 

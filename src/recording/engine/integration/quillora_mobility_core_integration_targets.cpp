@@ -5,6 +5,7 @@
 #include "platform/capture/screen_descriptions.h"
 #include "platform/foundation/log.h"
 #include "recording/manager/recording_orchestrator.h"
+#include "recording/manager/recording_target_catalog.h"
 #include "recording/overlays/mobility_core_recording_overlay_controller.h"
 #include "recording/overlays/region_kill_switch_presenter.h"
 #include "settings/store/app_settings.h"
@@ -45,6 +46,7 @@ void QuilloraMobilityCoreIntegration::setPendingWindowID(quint32 windowID) {
 void QuilloraMobilityCoreIntegration::setPendingRegion(const QRectF& rect, quint32 displayID) {
   orchestrator().pendingTargets().region = rect;
   orchestrator().pendingTargets().regionDisplayID = displayID;
+  RecordingTargetCatalog::regionTargets(orchestrator().pendingTargets(), QStringLiteral("region"));
   refreshOverlays();
   qlog(QStringLiteral("🎬 Quillora: Set pending region: %1 on display %2").arg(pendingRectText(rect)).arg(displayID));
 }
@@ -64,6 +66,7 @@ void QuilloraMobilityCoreIntegration::setPendingMultiRegionTargets(const std::ve
   RecordingPendingTargets& pending = orchestrator().pendingTargets();
   pending.multiRegions = kept;
   pending.micSlot = micSlot < 1 ? 1 : std::min(micSlot, std::max(int(kept.size()), 1));
+  RecordingTargetCatalog::regionTargets(pending, QStringLiteral("multiRegion"));
   refreshOverlays();
   qlog(QStringLiteral("🎬 Quillora: Set pending multi-region targets: %1, mic slot: %2").arg(kept.size()).arg(pending.micSlot));
 }

@@ -1,0 +1,165 @@
+#include "platform/testing/test_registry.h"
+
+#include "app/tests/quillora_app_process.h"
+
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/media_tools.h"
+#include "platform/testing/session_tools.h"
+#include "platform/testing/test_environment.h"
+#include "recording/overlays/region_recording_finder_thumbnail.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QUrl>
+#include <QtTest>
+
+namespace {
+
+void regionDoorXdo(const QStringList& arguments) { SessionTools::output(QStringLiteral("xdotool"), arguments); }
+
+// Press, move in steps, release: as a hand drags.
+void regionDoorDrag(QuilloraAppProcess& app, QPoint from, QPoint to) {
+  regionDoorXdo({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y())});
+  app.pump(150);
+  regionDoorXdo({QStringLiteral("mousedown"), QStringLiteral("1")});
+  app.pump(150);
+  for (int i = 1; i <= 5; ++i) {
+    const QPoint at = from + (to - from) * i / 5;
+    regionDoorXdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    app.pump(80);
+  }
+  regionDoorXdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+  app.pump(300);
+}
+
+// The visible windows of ours with the title, as "x,y,w,h".
+QStringList regionDoorWindows(const QString& title) {
+  const QString ids = SessionTools::output(QStringLiteral("xdotool"),
+                                           {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                            QStringLiteral("--name"), QStringLiteral("^") + title + QStringLiteral("$")});
+  QStringList frames;
+  for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const QString info = SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+    QMap<QString, QString> values;
+    for (const QString& line : info.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+      values.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+    frames << QStringLiteral("%1,%2,%3,%4").arg(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                                               values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+  }
+  frames.sort();
+  return frames;
+}
+
+QStringList regionDoorMovies() {
+  QStringList movies;
+  for (const QFileInfo& info : QDir(QDir::home().filePath(QStringLiteral("Videos")))
+                                   .entryInfoList({QStringLiteral("*.mov"), QStringLiteral("*.mp4")}, QDir::Files))
+    movies << info.absoluteFilePath();
+  return movies;
+}
+
+QSize regionDoorVideoSize(const QString& movie) {
+  for (const QJsonValue& stream : MediaTools::ffprobe(movie).value(QStringLiteral("streams")).toArray())
+    if (stream.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
+      return {stream.toObject().value(QStringLiteral("width")).toInt(), stream.toObject().value(QStringLiteral("height")).toInt()};
+  return {};
+}
+
+void seedRegionDoorSettings(const QString& target) {
+  UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+  seed.set(QStringLiteral("RecordingEngine"), QStringLiteral("sc"));
+  seed.set(QStringLiteral("RecordingTarget"), target);
+  seed.set(QStringLiteral("LastMobilityCoreRecordingTarget"), target);
+  seed.set(QStringLiteral("RecordMicrophone"), false);
+  QVERIFY(seed.synchronize());
+}
+
+}  // namespace
+
+class RegionRecordingDoorsSessionTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { QUILLORA_REQUIRE_SESSION(); }
+
+  void hotKeyRecordsADraggedRegion() {
+    TestEnvironment::IsolatedHome home;
+    seedRegionDoorSettings(QStringLiteral("region"));
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+
+    regionDoorXdo({QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral("📺 MobilityCoreRegionSelector: Created overlays on 2 screen(s)")), qPrintable(app.log()));
+    app.pump(500);
+    QCOMPARE(regionDoorWindows(QStringLiteral("RegionSelectionOverlay")),
+             (QStringList{QStringLiteral("0,0,1920,1080"), QStringLiteral("1920,0,1920,1080")}));
+    QCOMPARE(regionDoorWindows(QStringLiteral("RegionKillSwitchPanel")),
+             (QStringList{QStringLiteral("1838,998,58,58"), QStringLiteral("3758,998,58,58")}));
+
+    regionDoorDrag(app, {2100, 300}, {2400, 500});
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ MobilityCoreRegionSelector: Selected region on display")), qPrintable(app.log()));
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ MobilityCore recording started successfully")), qPrintable(app.log()));
+    QVERIFY(app.contains(QStringLiteral("🎬 Quillora: Set pending region: (180, 300, 300, 200)")));
+    app.pump(800);
+    QVERIFY(regionDoorWindows(QStringLiteral("RegionSelectionOverlay")).isEmpty());
+    // While it records, the kill switch stands on M-2 only; a double click stops once.
+    QCOMPARE(regionDoorWindows(QStringLiteral("RegionKillSwitchPanel")), QStringList{QStringLiteral("3758,998,58,58")});
+    app.pump(1000);
+    regionDoorXdo({QStringLiteral("mousemove"), QStringLiteral("3787"), QStringLiteral("1027"), QStringLiteral("click"),
+                   QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")});
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log()));
+    QCOMPARE(app.count(QStringLiteral("🛑 RegionKillSwitch: Stopping all region captures")), 1);
+    app.pump(500);
+    QVERIFY(regionDoorWindows(QStringLiteral("RegionKillSwitchPanel")).isEmpty());
+
+    const QStringList movies = regionDoorMovies();
+    QCOMPARE(movies.size(), 1);
+    QCOMPARE(regionDoorVideoSize(movies.first()), QSize(300, 200));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFileInfo::exists(RegionRecordingFinderThumbnail::thumbnailPath(QUrl::fromLocalFile(movies.first()))), 10000);
+  }
+
+  void hotKeyRecordsThreeRegionsAfterTheSetupDialog() {
+    TestEnvironment::IsolatedHome home;
+    seedRegionDoorSettings(QStringLiteral("multiRegion"));
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    regionDoorXdo({QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("100")});
+
+    regionDoorXdo({QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral("🎯 MobilityCoreRegionSelector: Starting multi-region selection")), qPrintable(app.log()));
+    app.pump(1200);
+    const QString dialog = SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                            QStringLiteral("--name"), QStringLiteral("^How many regions\\?$")})
+                               .trimmed();
+    QVERIFY2(!dialog.isEmpty(), qPrintable(app.log()));
+    regionDoorXdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog.section(QLatin1Char('\n'), 0, 0)});
+    app.pump(300);
+    regionDoorXdo({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("9")});
+    app.pump(200);
+    regionDoorXdo({QStringLiteral("key"), QStringLiteral("BackSpace"), QStringLiteral("3"), QStringLiteral("Return")});
+    QVERIFY2(app.waitForLine(QStringLiteral("📺 MobilityCoreRegionSelector: Multi-region session started — 3 region(s), mic slot 1")),
+             qPrintable(app.log()));
+    app.pump(500);
+    QCOMPARE(regionDoorWindows(QStringLiteral("Regions")), QStringList{QStringLiteral("24,330,260,420")});
+    QCOMPARE(regionDoorWindows(QStringLiteral("MultiRegionSelectionOverlay")).size(), 2);
+
+    regionDoorDrag(app, {2000, 100}, {2300, 300});
+    regionDoorDrag(app, {600, 100}, {900, 300});
+    regionDoorDrag(app, {3000, 600}, {3300, 800});
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ MobilityCoreRegionSelector: All 3 regions selected")), qPrintable(app.log()));
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ MobilityCore recording started successfully")), qPrintable(app.log()));
+    QVERIFY(app.contains(QStringLiteral("🎬 Quillora: Set pending multi-region targets: 3, mic slot: 1")));
+    app.pump(1500);
+    regionDoorXdo({QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log()));
+    const QStringList movies = regionDoorMovies();
+    QCOMPARE(movies.size(), 3);
+    for (const QString& movie : movies) QCOMPARE(regionDoorVideoSize(movie), QSize(300, 200));
+  }
+};
+
+QUILLORA_TEST_MAIN(RegionRecordingDoorsSessionTest)
+#include "test_region_recording_doors_session.moc"
