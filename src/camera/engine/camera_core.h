@@ -169,6 +169,7 @@ class CameraCore {
   MediaTime movieTime(MediaTime captureTime) const;
   void startWriterOnFirstFrame();
   void stopRecordingLocked(RecordingCompletion completion, double timeoutSeconds);
+  void finishStoppedRecording(quint64 finalizeID);
   // Hands the writer to its finishing task; false when there was none that had started.
   bool finishWriterLocked(quint64 finalizeID);
   void completeFinalization(quint64 finalizeID, int status, const QUrl& url, const QString& error, bool dual);
@@ -222,6 +223,8 @@ class CameraCore {
   static constexpr int maxPendingMicBuffers = 20;
   MediaTime m_recordingT0Host;
   bool m_writerStarted = false;
+  bool m_drainingMicAtStop = false;  // the turn between a stop and its finish
+  MediaTime m_micStopHost;
   std::optional<QUrl> m_queuedStartURL;
   RecordingCompletion m_queuedStartCompletion;
   RecordingCompletion m_onDidStart;

@@ -209,7 +209,10 @@ void CameraCore::closeMicrophoneLocked() {
 }
 
 void CameraCore::handleMicrophoneSample(const AudioSampleBuffer& buffer) {
-  if (m_state.kind != State::Case::recording || m_pauseTimeline.isPaused() || !m_micCapture) return;
+  const bool capturedBeforeStop = m_drainingMicAtStop && m_state.kind == State::Case::finalizing &&
+                                  buffer.presentationTime().isValid() && buffer.presentationTime() <= m_micStopHost;
+  if (!capturedBeforeStop && (m_state.kind != State::Case::recording || !m_micCapture)) return;
+  if (m_pauseTimeline.isPaused()) return;
   const AudioSampleBuffer retimed = retimedSampleBuffer(buffer, m_recordingT0Host, m_pauseTimeline.totalPausedHost());
   AudioSampleBuffer processed = retimed;
   {
@@ -359,8 +362,12 @@ void CameraCore::stopRecordingLocked(RecordingCompletion completion, double time
   m_onStopCompletion = std::move(completion);
   m_state = State::finalizing();
   announceState();
+  // Sound captured before the stop may still wait behind camera frames on this queue: the
+  // microphone is closed (everything it captured is now queued here) and the movie is finished
+  // on a later turn, after those buffers, which are still written.
+  m_micStopHost = MediaTime::hostNow();
   closeMicrophoneLocked();
-  m_pendingMicBuffers.clear();
+  m_drainingMicAtStop = true;
 
   cancelWatchdog();
   const quint64 generation = ++m_watchdogGeneration;
@@ -372,9 +379,18 @@ void CameraCore::stopRecordingLocked(RecordingCompletion completion, double time
       if (alive.lock()) fireWatchdog(generation);
     });
   });
-
   const quint64 finalizeID = ++m_nextFinalizeID;
   m_attendedFinalizeID = finalizeID;
+  m_sessionQueue.async([this, alive, finalizeID] {
+    if (alive.lock()) finishStoppedRecording(finalizeID);
+  });
+}
+
+void CameraCore::finishStoppedRecording(quint64 finalizeID) {
+  m_drainingMicAtStop = false;
+  m_pendingMicBuffers.clear();
+  // A runtime error or the watchdog may have settled this stop in the meantime.
+  if (finalizeID != m_attendedFinalizeID || m_state.kind != State::Case::finalizing) return;
   if (finishWriterLocked(finalizeID)) return;
 
   // No frame reached the writer: nothing to keep. The unstarted writer removes the empty file
@@ -388,10 +404,9 @@ void CameraCore::stopRecordingLocked(RecordingCompletion completion, double time
   announceState();
   RecordingCompletion stop = std::move(m_onStopCompletion);
   m_onStopCompletion = nullptr;
-  const CameraCoreError noVideo = CameraCoreError::recordingStopFailed(QStringLiteral("No video was recorded."));
-  if (start)
-    start(CameraCoreRecordingOutcome::failed(CameraCoreError::recordingStartFailed(QStringLiteral("No video was recorded."))));
-  if (stop) stop(CameraCoreRecordingOutcome::failed(noVideo));
+  const QString noVideo = QStringLiteral("No video was recorded.");
+  if (start) start(CameraCoreRecordingOutcome::failed(CameraCoreError::recordingStartFailed(noVideo)));
+  if (stop) stop(CameraCoreRecordingOutcome::failed(CameraCoreError::recordingStopFailed(noVideo)));
   drainQueuedStart();
 }
 
@@ -420,6 +435,11 @@ bool CameraCore::finishWriterLocked(quint64 finalizeID) {
   }
   std::shared_ptr<MCAudioFeeder> feeder = std::move(m_audioFeeder);
   m_audioFeeder.reset();
+  if (feeder)
+    log(QStringLiteral("CameraCore: microphone buffers %1 in, %2 dropped, %3 left at stop")
+            .arg(feeder->buffersIn())
+            .arg(feeder->droppedBuffers())
+            .arg(feeder->pendingCount()));
   m_dualTrackWriter.reset();
   m_writerBundle.reset();
   releaseRecordingResources();

@@ -7,11 +7,8 @@ std::shared_ptr<CameraCoreDualTrackWriter> CameraCoreDualTrackWriter::make(const
                                                                            CameraCoreOutcome* failure) {
   auto created = makeAssetWriter(request.url, MovieFileType::quickTimeMovie);
   if (!created) {
-    if (failure) {
-      const PlatformError* platform = created.failure().platformError();
-      *failure = platform ? CameraCoreFailure::of(*platform)
-                          : CameraCoreFailure::of(CameraCoreError::recordingStartFailed(created.failure().description()));
-    }
+    // The reason the file cannot be created ("Permission denied") is what the user needs.
+    if (failure) *failure = CameraCoreFailure::of(CameraCoreError::recordingStartFailed(created.failure().description()));
     return nullptr;
   }
   auto result = std::make_shared<CameraCoreDualTrackWriter>();

@@ -8,11 +8,8 @@ std::shared_ptr<MCWriterBundle> make(const Request& request, const std::function
                                      CameraCoreOutcome* failure) {
   auto created = makeAssetWriter(request.url, MovieFileType::quickTimeMovie);
   if (!created) {
-    if (failure) {
-      const PlatformError* platform = created.failure().platformError();
-      *failure = platform ? CameraCoreFailure::of(*platform)
-                          : CameraCoreFailure::of(CameraCoreError::recordingStartFailed(created.failure().description()));
-    }
+    // The reason the file cannot be created ("Permission denied") is what the user needs.
+    if (failure) *failure = CameraCoreFailure::of(CameraCoreError::recordingStartFailed(created.failure().description()));
     return nullptr;
   }
   auto bundle = std::make_shared<MCWriterBundle>();
