@@ -212,8 +212,15 @@ void CameraCore::handleMicrophoneSample(const AudioSampleBuffer& buffer) {
   const bool capturedBeforeStop = m_drainingMicAtStop && m_state.kind == State::Case::finalizing &&
                                   buffer.presentationTime().isValid() && buffer.presentationTime() <= m_micStopHost;
   if (!capturedBeforeStop && (m_state.kind != State::Case::recording || !m_micCapture)) return;
-  if (m_pauseTimeline.isPaused()) return;
-  const AudioSampleBuffer retimed = retimedSampleBuffer(buffer, m_recordingT0Host, m_pauseTimeline.totalPausedHost());
+  // Sound reaches this queue well after it was captured (behind camera frames, and the sound
+  // server's own delay), so the pause it fell into is decided by when it was captured: sound
+  // from before a pause is kept, sound from within it dropped, and only the pauses that had
+  // ended by then are taken off its time.
+  const MediaTime captured = buffer.presentationTime();
+  if (captured.isValid() ? m_pauseTimeline.isPausedAt(captured) : m_pauseTimeline.isPaused()) return;
+  const MediaTime pausedBefore =
+      captured.isValid() ? m_pauseTimeline.pausedHostBefore(captured) : m_pauseTimeline.totalPausedHost();
+  const AudioSampleBuffer retimed = retimedSampleBuffer(buffer, m_recordingT0Host, pausedBefore);
   AudioSampleBuffer processed = retimed;
   {
     QMutexLocker lock(&cameraCoreAudioProcessorMutex);
@@ -314,8 +321,8 @@ void CameraCore::pauseRecording(std::function<void(bool)> completion) {
     bool began = false;
     if (m_state.kind == State::Case::recording && m_writerStarted && !m_pauseTimeline.isPaused() &&
         m_pauseTimeline.pause(MediaTime::hostNow())) {
+      // Sound still waiting for the writer was captured before the pause and stays in the movie.
       m_pendingMicBuffers.clear();
-      if (m_audioFeeder) m_audioFeeder->clearPending();
       log(QStringLiteral("⏸️ CameraCore: Recording paused"));
       if (onPausedChange) onPausedChange(true);
       began = true;

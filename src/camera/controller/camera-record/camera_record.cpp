@@ -5,8 +5,8 @@
 //
 // Records for S seconds (default 3) after the movie has started, into the recording folder
 // ($XDG_VIDEOS_DIR unless the settings name another), optionally pausing once. Prints every
-// engine line as "log <line>", "started <path>", "history <path>" for each capture-history
-// record, and "file <path>" at the end; "error: …" and status 1 when the start or stop fails.
+// engine line as "log <line>", "started <path>", "recorded <seconds from start to stop>",
+// "history <path>" for each capture-history record, and "file <path>" at the end; "error: …" and status 1 when the start or stop fails.
 // Under the test session the cameras are the synthetic ones of $QUILLORA_SYNTHETIC_CAMERAS.
 #include "camera/control/camera_core_controller.h"
 #include "camera/controller/camera_core_engine_recorder.h"
@@ -15,6 +15,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cstdio>
@@ -54,7 +55,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   int status = 0;
+  QElapsedTimer sinceStartAsked;
   auto stop = [&] {
+    // Wall-clock time from asking for the start to asking for the stop, pauses included.
+    printRecordLine(QStringLiteral("recorded %1").arg(sinceStartAsked.elapsed() / 1000.0));
     controller.stopRecording(15.0, [&](const CameraCoreRecordingResult& result) {
       if (result.succeeded()) {
         printRecordLine(QStringLiteral("file ") + result.file->toLocalFile());
@@ -66,6 +70,7 @@ int main(int argc, char** argv) {
       QTimer::singleShot(200, &app, [&app] { app.quit(); });
     });
   };
+  sinceStartAsked.start();
   controller.startRecording(QStringLiteral("CameraCore"), [&](const CameraCoreRecordingResult& result) {
     if (!result.succeeded()) {
       printRecordLine(QStringLiteral("error: ") + result.errorDescription);
