@@ -4,7 +4,6 @@
 #include "app/notifications/capture_save_completion_feedback.h"
 #include "camera/controller/camera_core_engine_recorder.h"
 #include "camera/controller/camera_core_recording_session.h"
-#include "camera/engine/camera_core.h"
 #include "camera/model/camera_core_sound_manager.h"
 #include "capture/screenshot/window_selection_eligibility.h"
 #include "capture/targets/display_picker_result.h"
@@ -138,10 +137,10 @@ void installRecordingManagerServices() {
   // CameraCore: the engine records the camera, its microphone through the per-application audio
   // step, into the recording folder, and lists every saved movie. Until the camera window is part
   // of the build, a recording runs through a window-less session.
-  CameraCore::installAudioProcessor(&MCAudioPCM::processAppAudio);
   CameraCoreEngineRecorder::installEnvironment(
       {[] { return RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL(); },
-       [](const QUrl& file) { LogManager::shared().addEvent(file.toLocalFile(), LogManager::EventType::recording); }});
+       [](const QUrl& file) { LogManager::shared().addEvent(file.toLocalFile(), LogManager::EventType::recording); },
+       &MCAudioPCM::processAppAudio});
   env.makeCameraCoreWindowController = [] { return std::make_shared<CameraCoreRecordingSession>(); };
   env.playCameraCoreSound = [](bool start) {
     CameraCoreSoundManager::play(start ? CameraCoreSoundType::startRecording : CameraCoreSoundType::stopRecording);

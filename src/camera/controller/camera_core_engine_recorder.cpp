@@ -26,6 +26,7 @@ CameraCoreRecordingResult recorderResult(const CameraCoreRecordingOutcome& outco
 }  // namespace
 
 void CameraCoreEngineRecorder::installEnvironment(Environment environment) {
+  CameraCore::installAudioProcessor(environment.processMicrophone);
   QMutexLocker lock(&cameraCoreRecorderEnvironmentMutex);
   cameraCoreRecorderEnvironment() = std::move(environment);
 }

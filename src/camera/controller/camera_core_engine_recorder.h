@@ -2,6 +2,7 @@
 
 #include "camera/control/camera_core_recorder.h"
 #include "camera/model/camera_core_error.h"
+#include "platform/media/audio_sample_buffer.h"
 
 #include <QString>
 #include <QUrl>
@@ -21,6 +22,8 @@ class CameraCoreEngineRecorder final : public CameraCoreRecorder {
   struct Environment {
     std::function<QString()> outputFolder;          // the recording output folder (a path)
     std::function<void(const QUrl&)> addToHistory;  // a saved camera movie
+    // The microphone's processing step before the writer (the engine's for every recording).
+    std::function<std::optional<AudioSampleBuffer>(const AudioSampleBuffer&, int32_t)> processMicrophone;
   };
   static void installEnvironment(Environment environment);
   static Environment installedEnvironment();
