@@ -2,6 +2,8 @@
 
 #include "app/menu_bar/menu_bar_manager.h"
 #include "app/notifications/capture_save_completion_feedback.h"
+#include "camera/controller/camera_core_engine_recorder.h"
+#include "camera/controller/camera_core_recording_session.h"
 #include "camera/model/camera_core_sound_manager.h"
 #include "capture/screenshot/window_selection_eligibility.h"
 #include "capture/targets/display_picker_result.h"
@@ -18,10 +20,12 @@
 #include "hotkeys/hotkey_manager.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
+#include "recording/appcore/mc_audio_pcm.h"
 #include "recording/appcore/window/views/app_core_audio_only_window_controller.h"
 #include "recording/manager/recording_engine_adapter.h"
 #include "recording/manager/recording_manager.h"
 #include "recording/manager/recording_orchestrator.h"
+#include "recording/manager/recording_output_directory_access.h"
 #include "recording/overlays/mobility_core_recording_overlay_controller.h"
 #include "recording/overlays/views/mobility_core_recording_overlay_presenter.h"
 #include "recording/overlays/views/mobility_core_region_selector.h"
@@ -154,8 +158,14 @@ void installRecordingManagerServices() {
       [] { return GuideWindowController::windowFor(GuideWindowID::settingsWindowStyle); });
   RecordingOverlaySizePreviewController::shared();
 
-  // CameraCore: the camera window itself joins when it is part of the build; until then the
-  // manager logs that it is not available.
+  // CameraCore: the engine records the camera, its microphone through the per-application audio
+  // step, into the recording folder, and lists every saved movie. Until the camera window is part
+  // of the build, a recording runs through a window-less session.
+  CameraCoreEngineRecorder::installEnvironment(
+      {[] { return RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL(); },
+       [](const QUrl& file) { LogManager::shared().addEvent(file.toLocalFile(), LogManager::EventType::recording); },
+       &MCAudioPCM::processAppAudio});
+  env.makeCameraCoreWindowController = [] { return std::make_shared<CameraCoreRecordingSession>(); };
   env.playCameraCoreSound = [](bool start) {
     CameraCoreSoundManager::play(start ? CameraCoreSoundType::startRecording : CameraCoreSoundType::stopRecording);
   };

@@ -1,6 +1,7 @@
 #include "camera/control/camera_core_controller.h"
 
 #include "platform/foundation/log.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
 
 #include <QPointer>
@@ -18,7 +19,47 @@ QString CameraCoreController::State::text() const {
 
 CameraCoreController::CameraCoreController(std::shared_ptr<CameraCoreRecorder> recorder, Scheduler* scheduler,
                                            QObject* parent)
-    : QObject(parent), m_recorder(std::move(recorder)), m_scheduler(scheduler) {}
+    : QObject(parent), m_recorder(std::move(recorder)), m_scheduler(scheduler) {
+  if (m_recorder && m_recorder->reportsState()) followRecorder();
+}
+
+void CameraCoreController::followRecorder() {
+  // Every report hops to this controller's thread; one arriving after the controller is gone
+  // does nothing (but the pause notification, which others listen to, is still posted).
+  std::weak_ptr<bool> alive = m_alive;
+  Scheduler* hop = &scheduler();
+  CameraCoreRecorderCallbacks callbacks;
+  callbacks.stateChanged = [this, alive, hop](CameraCoreRecorderCallbacks::StateCase kind, const QUrl& file,
+                                              const QString& reason) {
+    hop->async([this, alive, kind, file, reason] {
+      if (alive.expired()) return;
+      State state;
+      state.kind = StateCase(int(kind));
+      if (state.kind == StateCase::recording) state.fileURL = file;
+      if (state.kind == StateCase::interrupted || state.kind == StateCase::recovering) state.reason = reason;
+      setState(state);
+    });
+  };
+  callbacks.pausedChanged = [this, alive, hop](bool paused) {
+    hop->async([this, alive, paused] {
+      if (!alive.expired()) setPaused(paused);
+      NotificationCenter::defaultCenter().post(QStringLiteral("CameraCoreRecordingPausedChanged"), QVariant(paused));
+    });
+  };
+  callbacks.logLine = [this, alive, hop](const QString& line) {
+    hop->async([this, alive, line] {
+      if (!alive.expired()) m_lastLogLine = line;
+    });
+  };
+  m_recorder->setCallbacks(std::move(callbacks));
+}
+
+void CameraCoreController::setPaused(bool paused) {
+  const bool value = paused && m_state.kind == StateCase::recording;
+  if (m_isRecordingPaused == value) return;
+  m_isRecordingPaused = value;
+  emit stateChanged();
+}
 
 CameraCoreController::~CameraCoreController() = default;
 
@@ -47,11 +88,14 @@ void CameraCoreController::startRecording(const QString& fileNamePrefix, CameraC
   m_starting = true;
   std::weak_ptr<bool> alive = m_alive;
   Scheduler* hop = &scheduler();
-  m_recorder->startRecording(fileNamePrefix, [this, alive, hop, completion](const CameraCoreRecordingResult& result) {
-    hop->async([this, alive, completion, result] {
+  const bool mirrored = m_recorder->reportsState();
+  m_recorder->startRecording(fileNamePrefix, [this, alive, hop, completion, mirrored](const CameraCoreRecordingResult& result) {
+    hop->async([this, alive, completion, result, mirrored] {
       if (!alive.expired()) {
         m_starting = false;
-        if (result.succeeded()) setState({StateCase::recording, *result.file, {}});
+        if (!result.succeeded()) m_lastErrorText = result.errorDescription;
+        // A recorder with its own state has reported `recording` already.
+        else if (!mirrored) setState({StateCase::recording, *result.file, {}});
       }
       completion(result);
     });
@@ -60,6 +104,7 @@ void CameraCoreController::startRecording(const QString& fileNamePrefix, CameraC
 
 void CameraCoreController::pauseRecording() {
   if (m_state.kind != StateCase::recording || !m_recorder) return;
+  if (m_recorder->reportsState()) return m_recorder->pauseRecording();  // the flag follows its report
   m_recorder->pauseRecording();
   qlog(QStringLiteral("⏸️ CameraCore: Recording paused"));
   if (!m_isRecordingPaused) {
@@ -70,6 +115,7 @@ void CameraCoreController::pauseRecording() {
 
 void CameraCoreController::resumeRecording() {
   if (m_state.kind != StateCase::recording || !m_isRecordingPaused || !m_recorder) return;
+  if (m_recorder->reportsState()) return m_recorder->resumeRecording();
   m_recorder->resumeRecording();
   qlog(QStringLiteral("▶️ CameraCore: Recording resumed"));
   m_isRecordingPaused = false;
@@ -79,6 +125,18 @@ void CameraCoreController::resumeRecording() {
 void CameraCoreController::stopRecording(double finalizeWatchdogSeconds, CameraCoreRecorder::Completion completion) {
   if (m_state.kind != StateCase::recording || !m_recorder) {
     completion(CameraCoreRecordingResult::failure(QStringLiteral("No active recording to stop.")));
+    return;
+  }
+  if (m_recorder->reportsState()) {
+    // The recorder finalises under its own watchdog and reports its state itself.
+    std::weak_ptr<bool> alive = m_alive;
+    Scheduler* hop = &scheduler();
+    m_recorder->stopRecording(finalizeWatchdogSeconds, [this, alive, hop, completion](const CameraCoreRecordingResult& result) {
+      hop->async([this, alive, completion, result] {
+        if (!alive.expired() && !result.succeeded()) m_lastErrorText = result.errorDescription;
+        completion(result);
+      });
+    });
     return;
   }
   setState({StateCase::finalizing, {}, {}});

@@ -12,7 +12,8 @@ class Scheduler;
 // The camera controller of one capture window: its recording state and pause flag, and the
 // start, pause, resume and stop of its recorder. A stop is guarded by a finalize watchdog: when
 // the recorder has not finished the file in time the stop completes with an error and a late
-// answer is dropped. Main thread.
+// answer is dropped. A recorder that keeps its own state (the engine) is mirrored instead: its
+// state, pause flag and log lines, and its own watchdog. Main thread.
 class CameraCoreController : public QObject {
   Q_OBJECT
  public:
@@ -33,6 +34,9 @@ class CameraCoreController : public QObject {
 
   State state() const { return m_state; }
   bool isRecordingPaused() const { return m_isRecordingPaused; }
+  // The text of the last recording failure, and the last line the recorder logged.
+  QString lastErrorText() const { return m_lastErrorText; }
+  QString lastLogLine() const { return m_lastLogLine; }
   // The camera dropped out or is coming back (the recorder reports it).
   void setInterrupted(const QString& reason);
   void setRecovering(const QString& reason);
@@ -52,11 +56,15 @@ class CameraCoreController : public QObject {
  private:
   void setState(State state);
   Scheduler& scheduler() const;
+  void followRecorder();
+  void setPaused(bool paused);
 
   std::shared_ptr<CameraCoreRecorder> m_recorder;
   Scheduler* m_scheduler;
   State m_state;
   bool m_isRecordingPaused = false;
   bool m_starting = false;
+  QString m_lastErrorText;
+  QString m_lastLogLine;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -15,6 +15,14 @@ struct CameraCoreRecordingResult {
   bool succeeded() const { return file.has_value(); }
 };
 
+// What a recorder that keeps its own state tells its controller; any thread.
+struct CameraCoreRecorderCallbacks {
+  enum class StateCase { idle, recording, finalizing, interrupted, recovering };
+  std::function<void(StateCase, const QUrl& file, const QString& reason)> stateChanged;
+  std::function<void(bool paused)> pausedChanged;
+  std::function<void(const QString& line)> logLine;
+};
+
 // What records the camera for a controller: the CameraCore engine's movie writers in the
 // application, a fake in tests. Every completion is called exactly once, on any thread.
 class CameraCoreRecorder {
@@ -31,4 +39,14 @@ class CameraCoreRecorder {
   virtual void resumeRecording() = 0;
   // Finishes the movie being written.
   virtual void stopRecording(Completion completion) = 0;
+
+  // Recorders that keep their own state, pause flag and finalize watchdog (the CameraCore
+  // engine) say so; their controller then mirrors what they report instead of keeping its own.
+  virtual bool reportsState() const { return false; }
+  virtual void setCallbacks(CameraCoreRecorderCallbacks callbacks) { (void)callbacks; }
+  // A stop whose finalisation the recorder itself gives up on after the timeout.
+  virtual void stopRecording(double finalizeTimeoutSeconds, Completion completion) {
+    (void)finalizeTimeoutSeconds;
+    stopRecording(std::move(completion));
+  }
 };

@@ -38,6 +38,8 @@ CameraCore::~CameraCore() {
   for (const auto& observer : m_deviceObservers) QObject::disconnect(observer);
   *m_alive = false;
   m_sessionQueue.sync([this] {
+    cancelWatchdog();
+    releaseRecordingResources();  // a movie still being written is finished by its writer
     m_primarySource->tearDown();
     if (m_secondarySource) m_secondarySource->tearDown();
   });
@@ -232,7 +234,9 @@ void CameraCore::installDeviceObservers() {
   m_deviceObservers.append(QObject::connect(&m_cameras, &CameraDeviceRegistry::devicesChanged, [this, alive] {
     if (!alive.lock()) return;
     m_sessionQueue.async([this, alive] {
-      if (alive.lock() && onDeviceAvailabilityChange) onDeviceAvailabilityChange();
+      if (!alive.lock()) return;
+      handleDevicesChanged();
+      if (onDeviceAvailabilityChange) onDeviceAvailabilityChange();
     });
   }));
 }
@@ -278,11 +282,33 @@ void CameraCore::handleFrame(CameraCoreCameraSlot slot, const VideoSampleBuffer&
     processed = m_filterPipeline.processSecondaryFrame(frame.pixels, m_wantsMirror);
   }
   if (onProcessedFrame) onProcessedFrame(slot, processed, frame.presentationTime());
+  recordFrame(slot, processed, frame.presentationTime());
 }
 
 void CameraCore::handleStreamError(CameraCoreCameraSlot slot, const PlatformError& error) {
   if (CameraDeviceErrors::isAccessDenied(error)) cameraAccessRefused = true;
+  const int index = slot == CameraCoreCameraSlot::primary ? 0 : 1;
+  if (CameraDeviceErrors::isBusy(error)) {
+    // Another program holds the camera: an interruption, tried again every second.
+    if (!m_interruptedSlots[index]) {
+      log(QStringLiteral("⚠️ CameraCore: %1 stopped: %2").arg(displayName(slot), error.localizedDescription));
+      handleInterruptionBegan(QStringLiteral("interrupted"), slot);
+    }
+    scheduleBusyRetry(slot);
+    return;
+  }
   log(QStringLiteral("⚠️ CameraCore: %1 stopped: %2").arg(displayName(slot), error.localizedDescription));
+  if (CameraDeviceErrors::isAccessDenied(error)) return;
+  CameraCoreCaptureSource* source = slot == CameraCoreCameraSlot::primary ? m_primarySource.get() : m_secondarySource.get();
+  const auto device = source ? source->videoInput() : nullptr;
+  if (!device) return;
+  // A camera taken off the catalogue is a lost device; one that fails while still listed is a
+  // runtime error.
+  if (CameraDeviceErrors::isGone(error) && !device->isConnected()) {
+    handleCameraLost(slot, device->localizedName());
+    return;
+  }
+  handleRuntimeError(error.localizedDescription, slot);
 }
 
 // ---- accessors ----------------------------------------------------------------------------------

@@ -8,16 +8,36 @@
 #include "camera/model/camera_core_quality.h"
 #include "camera/pipeline/camera_core_filter_pipeline.h"
 #include "platform/foundation/scheduler.h"
+#include "platform/media/audio_sample_buffer.h"
 #include "recording/engine/primitives/mc_pause_timeline.h"
 
 #include <QMetaObject>
 #include <QSize>
 #include <QString>
+#include <QUrl>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class CameraDeviceRegistry;
+class CameraCoreDualTrackWriter;
+class MCAudioFeeder;
+class MCMicCapture;
+class MCWriterBundle;
+class Scheduler;
+
+// What a recording's start or stop came to: the movie file, or the failure.
+struct CameraCoreRecordingOutcome {
+  std::optional<QUrl> file;
+  std::optional<CameraCoreFailure> failure;
+
+  static CameraCoreRecordingOutcome success(const QUrl& url) { return {url, std::nullopt}; }
+  static CameraCoreRecordingOutcome failed(const CameraCoreFailure& f) { return {std::nullopt, f}; }
+  static CameraCoreRecordingOutcome failed(const CameraCoreError& e) { return {std::nullopt, CameraCoreFailure::of(e)}; }
+  bool succeeded() const { return file.has_value(); }
+  QString errorDescription() const { return failure ? failure->description() : QString(); }
+};
 
 // The camera recording engine: Camera 1 and, when a second camera is chosen, Camera 2, each in
 // its own capture source, every frame through the filter pipeline. All its state belongs to its
@@ -62,6 +82,16 @@ class CameraCore {
   // Every processed frame of either camera, on the session queue: where the previews and the
   // movie writers take their pictures from.
   std::function<void(CameraCoreCameraSlot, const PixelBuffer&, MediaTime)> onProcessedFrame;
+  // A movie finished with nobody waiting for it (after an interruption, a runtime error or a lost
+  // Camera 1 ended the recording, or after the watchdog gave up on it): where it was written.
+  // On the session queue.
+  std::function<void(const QUrl&)> onUnattendedRecordingSaved;
+
+  using RecordingCompletion = std::function<void(const CameraCoreRecordingOutcome&)>;
+  // The microphone's processing step before the writer (none: the buffer as captured); the
+  // application installs the per-application audio engine's at start-up.
+  using AudioProcessor = std::function<std::optional<AudioSampleBuffer>(const AudioSampleBuffer&, int32_t sampleRate)>;
+  static void installAudioProcessor(AudioProcessor processor);
 
   SerialQueue& sessionQueue() { return m_sessionQueue; }
 
@@ -89,6 +119,23 @@ class CameraCore {
   void setMirror(bool mirrored);              // returns at once
   CameraCoreCaptureStatusSnapshot captureStatusSnapshot();
 
+  // Recording. Each returns at once; completions run on the session queue, each exactly once.
+  // The start completes when Camera 1's first frame has started the movie; a start during a
+  // finalisation waits for it (only the latest waits; an earlier one is cancelled).
+  void startRecording(const QUrl& url, RecordingCompletion completion);
+  void pauseRecording(std::function<void(bool)> completion = {});
+  void resumeRecording(std::function<void(bool)> completion = {});
+  // Finishes the movie; fails with finalizeTimeout when the writer has not finished within
+  // `timeoutSeconds` (the engine is then idle again and takes new starts).
+  void stopRecording(RecordingCompletion completion, double timeoutSeconds);
+  bool isRecordingPaused();
+
+  // Tests: the clock of the watchdog and of the busy-camera retries (default: the main one), and
+  // a hold on a finished writer's report (`release` delivers it; never calling it is a hung
+  // finish).
+  void setClock(Scheduler* clock) { m_clock = clock; }
+  void setFinishReportHold(std::function<void(std::function<void()> release)> hold) { m_finishReportHold = std::move(hold); }
+
   // Linux grants camera access unless opening a camera is refused (EACCES); the answer comes on
   // the main thread.
   static void requestAccess(CameraCoreMediaType mediaType, std::function<void(bool)> completion);
@@ -108,6 +155,42 @@ class CameraCore {
   CameraCoreOutcome configureSource(CameraCoreCaptureSource& source, const std::shared_ptr<CameraDevice>& device);
   void handleFrame(CameraCoreCameraSlot slot, const VideoSampleBuffer& frame);
   void handleStreamError(CameraCoreCameraSlot slot, const PlatformError& error);
+
+  // Recording (camera_core_recording.cpp).
+  void announceState();
+  Scheduler& clock() const;
+  void startRecordingLocked(const QUrl& url, RecordingCompletion completion);
+  CameraCoreOutcome beginRecordingLocked(const QUrl& url, RecordingCompletion completion);
+  QSize writerDimensions(CameraCoreCameraSlot slot) const;
+  void startMicrophoneCapture();
+  void closeMicrophoneLocked();
+  void handleMicrophoneSample(const AudioSampleBuffer& buffer);
+  void recordFrame(CameraCoreCameraSlot slot, const PixelBuffer& pixels, MediaTime captureTime);
+  MediaTime movieTime(MediaTime captureTime) const;
+  void startWriterOnFirstFrame();
+  void stopRecordingLocked(RecordingCompletion completion, double timeoutSeconds);
+  void finishStoppedRecording(quint64 finalizeID);
+  // Hands the writer to its finishing task; false when there was none that had started.
+  bool finishWriterLocked(quint64 finalizeID);
+  void completeFinalization(quint64 finalizeID, int status, const QUrl& url, const QString& error, bool dual);
+  void fireWatchdog(quint64 generation);
+  void cancelWatchdog();
+  void hardResetCaptureGraph(const QString& reason);
+  void releaseRecordingResources();
+  void drainQueuedStart();
+  // Ends a recording nobody is stopping: the movie is finished and reported through
+  // onUnattendedRecordingSaved; the start still waiting for a frame fails with `startError`.
+  void finishRecordingUnattended(const CameraCoreError& startError);
+
+  // Interruptions and lost devices (camera_core_interruptions.cpp).
+  void handleRuntimeError(const QString& message, CameraCoreCameraSlot slot);
+  void handleInterruptionBegan(const QString& reason, CameraCoreCameraSlot slot);
+  void handleInterruptionEnded(CameraCoreCameraSlot slot);
+  void scheduleBusyRetry(CameraCoreCameraSlot slot);
+  void handleDevicesChanged();
+  void handleCameraLost(CameraCoreCameraSlot slot, const QString& name);
+  void handleMicrophoneLost();
+  void resumeCaptureIfConfigured();
   void installDeviceObservers();
   void noteAccess(const CameraCoreOutcome& outcome);
 
@@ -130,6 +213,30 @@ class CameraCore {
   bool m_wantsMirror = true;
   QSize m_lastOverlayVideoFrameSize;
   QList<QMetaObject::Connection> m_deviceObservers;
+
+  // Recording.
+  std::shared_ptr<MCMicCapture> m_micCapture;
+  std::shared_ptr<MCWriterBundle> m_writerBundle;
+  std::shared_ptr<CameraCoreDualTrackWriter> m_dualTrackWriter;
+  std::shared_ptr<MCAudioFeeder> m_audioFeeder;
+  std::deque<AudioSampleBuffer> m_pendingMicBuffers;
+  static constexpr int maxPendingMicBuffers = 20;
+  MediaTime m_recordingT0Host;
+  bool m_writerStarted = false;
+  bool m_drainingMicAtStop = false;  // the turn between a stop and its finish
+  MediaTime m_micStopHost;
+  std::optional<QUrl> m_queuedStartURL;
+  RecordingCompletion m_queuedStartCompletion;
+  RecordingCompletion m_onDidStart;
+  RecordingCompletion m_onStopCompletion;
+  quint64 m_watchdogGeneration = 0;
+  bool m_watchdogArmed = false;
+  quint64 m_nextFinalizeID = 0;
+  quint64 m_attendedFinalizeID = 0;  // the stop's finalisation; others are unattended
+  bool m_interruptedSlots[2] = {false, false};
+  bool m_busyRetryScheduled[2] = {false, false};
+  Scheduler* m_clock = nullptr;
+  std::function<void(std::function<void()>)> m_finishReportHold;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
   // Declared last: destroyed first, after the destructor has drained it.
   SerialQueue m_audioQ{QStringLiteral("CameraCore.audioQueue")};

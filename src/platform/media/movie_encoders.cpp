@@ -10,10 +10,37 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <QByteArray>
+#include <QtGlobal>
 #include <algorithm>
 #include <thread>
 
 using FFmpegSupport::errorText;
+
+namespace {
+// Encoders this process is told to treat as missing ("libx265,libx264"): how a machine without
+// one is reproduced where the library is installed.
+bool encoderDisabledByEnvironment(const char* name) {
+  const QByteArray list = qgetenv("QUILLORA_UNAVAILABLE_ENCODERS");
+  if (list.isEmpty()) return false;
+  for (const QByteArray& entry : list.split(','))
+    if (entry.trimmed() == name) return true;
+  return false;
+}
+
+const AVCodec* findNamedEncoder(const char* name) {
+  if (encoderDisabledByEnvironment(name)) return nullptr;
+  return avcodec_find_encoder_by_name(name);
+}
+}  // namespace
+
+bool movieVideoEncoderAccepts(VideoCodec codec, int width, int height) {
+  if (width <= 0 || height <= 0) return false;
+  if (!findNamedEncoder(codec == VideoCodec::hevc ? "libx265" : "libx264")) return false;
+  // x265 encodes 4:2:0 in 8×8 blocks: it refuses odd sides and pictures under one block.
+  if (codec == VideoCodec::hevc && (width % 2 || height % 2 || width < 8 || height < 8)) return false;
+  return true;
+}
 
 MovieTrackEncoder::~MovieTrackEncoder() {
   avcodec_free_context(&m_codec);
@@ -23,7 +50,7 @@ MovieTrackEncoder::~MovieTrackEncoder() {
 const AVCodec* MovieTrackEncoder::allocateTrack(AVFormatContext* format, const char* encoderName, AVFrame** frame,
                                                 QString* error) {
   m_format = format;
-  const AVCodec* codec = avcodec_find_encoder_by_name(encoderName);
+  const AVCodec* codec = findNamedEncoder(encoderName);
   if (!codec) {
     *error = QStringLiteral("encoder %1 is not available").arg(QLatin1String(encoderName));
     return nullptr;

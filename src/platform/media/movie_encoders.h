@@ -12,6 +12,9 @@ extern "C" {
 #include <QString>
 #include <mutex>
 
+// Whether this machine's encoder for `codec` exists and takes frames of this size.
+bool movieVideoEncoderAccepts(VideoCodec codec, int width, int height);
+
 struct AVCodec;
 struct SwsContext;
 struct SwrContext;

@@ -510,9 +510,14 @@ bool MovieWriter::canAddInput(const std::shared_ptr<MovieWriterInput>& input) co
   if (input->mediaType() == MovieWriterInput::MediaType::video) {
     if (m_fileType == MovieFileType::appleM4A) return false;
     const auto& v = input->videoSettings();
-    if (v.width <= 0 || v.height <= 0) return false;
+    if (!movieVideoEncoderAccepts(v.codec, v.width, v.height)) return false;
+    // A QuickTime movie may carry two pictures side by side in time (two cameras); the other
+    // containers one.
+    const int maxVideoTracks = m_fileType == MovieFileType::quickTimeMovie ? 2 : 1;
+    int videoTracks = 0;
     for (const auto& existing : m_inputs)
-      if (existing->mediaType() == MovieWriterInput::MediaType::video) return false;
+      if (existing->mediaType() == MovieWriterInput::MediaType::video) ++videoTracks;
+    if (videoTracks >= maxVideoTracks) return false;
   } else {
     const auto& a = input->audioSettings();
     if (a.sampleRate < 8000 || a.sampleRate > 96000 || a.channels < 1 || a.channels > 2) return false;

@@ -54,6 +54,7 @@ struct PulseAudioCapture::Private {
   static void onSubscription(pa_context* c, pa_subscription_event_type_t t, uint32_t index, void* userdata);
   static void onStreamState(pa_stream* s, void* userdata);
   static void onStreamRead(pa_stream* s, size_t bytes, void* userdata);
+  static void onStreamMoved(pa_stream* s, void* userdata);
   static void onHandOver(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* userdata);
   void noteCaptureTime();
   void emitBuffers();
@@ -78,6 +79,15 @@ void PulseAudioCapture::Private::onSubscription(pa_context* c, pa_subscription_e
         d);
     if (op) pa_operation_unref(op);
   }
+}
+
+void PulseAudioCapture::Private::onStreamMoved(pa_stream* s, void* userdata) {
+  auto* d = static_cast<Private*>(userdata);
+  if (s != d->stream) return;
+  const QString from = d->currentSource;
+  d->currentSourceIndex = pa_stream_get_device_index(s);
+  if (const char* name = pa_stream_get_device_name(s)) d->currentSource = QString::fromUtf8(name);
+  if (d->callbacks.onStreamMoved && d->currentSource != from) d->callbacks.onStreamMoved(from, d->currentSource);
 }
 
 void PulseAudioCapture::Private::onStreamState(pa_stream* s, void* userdata) {
@@ -189,6 +199,7 @@ void PulseAudioCapture::Private::disconnectStreamLocked() {
   streaming = false;
   pa_stream_set_state_callback(stream, nullptr, nullptr);
   pa_stream_set_read_callback(stream, nullptr, nullptr);
+  pa_stream_set_moved_callback(stream, nullptr, nullptr);
   pa_stream_disconnect(stream);
   pa_stream_unref(stream);
   stream = nullptr;
@@ -276,6 +287,7 @@ bool PulseAudioCapture::startStream(const QString& sourceName, QString* error) {
   }
   pa_stream_set_state_callback(d->stream, &Private::onStreamState, d.get());
   pa_stream_set_read_callback(d->stream, &Private::onStreamRead, d.get());
+  pa_stream_set_moved_callback(d->stream, &Private::onStreamMoved, d.get());
   pa_buffer_attr attr;
   std::memset(&attr, 0xff, sizeof attr);
   attr.fragsize = uint32_t(kFramesPerBuffer * 2 * sizeof(float));

@@ -26,6 +26,9 @@ class PulseAudioCapture {
     std::function<void(const QString& sourceName)> onSourceRemoved;
     std::function<void(const QString& sourceName, const QString& description)> onSourceAdded;
     std::function<void(const QString& message)> onStreamFailed;
+    // The sound server moved the running stream to another source (its own was removed, or the
+    // user moved it).
+    std::function<void(const QString& fromSource, const QString& toSource)> onStreamMoved;
   };
   struct SourceInfo {
     QString name;

@@ -27,6 +27,26 @@ struct FakeCameraCoreRecorder final : CameraCoreRecorder {
   }
 };
 
+// A recorder that keeps its own state, as the engine does: the test plays its reports.
+struct ReportingCameraCoreRecorder final : CameraCoreRecorder {
+  CameraCoreRecorderCallbacks callbacks;
+  QList<Completion> starts;
+  QList<Completion> stops;
+  QList<double> stopTimeouts;
+  QStringList calls;
+  void applyConfigurationAndStartSession() override { calls << QStringLiteral("session"); }
+  void startRecording(const QString&, Completion completion) override { starts << std::move(completion); }
+  void pauseRecording() override { calls << QStringLiteral("pause"); }
+  void resumeRecording() override { calls << QStringLiteral("resume"); }
+  void stopRecording(Completion completion) override { stopRecording(0, std::move(completion)); }
+  void stopRecording(double timeout, Completion completion) override {
+    stopTimeouts << timeout;
+    stops << std::move(completion);
+  }
+  bool reportsState() const override { return true; }
+  void setCallbacks(CameraCoreRecorderCallbacks c) override { callbacks = std::move(c); }
+};
+
 // A capture window that is only its controller.
 struct FakeCameraCoreWindow final : CameraCoreWindowController {
   explicit FakeCameraCoreWindow(std::shared_ptr<FakeCameraCoreRecorder> r, Scheduler* scheduler)

@@ -51,6 +51,11 @@ EngineResult<std::shared_ptr<MCMicCapture>> MCMicCapture::make(SerialQueue* audi
       if (auto s = weak.lock()) s->handleRuntimeError(message);
     });
   };
+  callbacks.onStreamMoved = [weak](const QString& from, const QString& to) {
+    micControlQueue().async([weak, from, to] {
+      if (auto s = weak.lock()) s->handleStreamMoved(from, to);
+    });
+  };
   capture->m_pulse = std::make_unique<PulseAudioCapture>(sampleRate, std::move(callbacks));
   QString error;
   if (!capture->m_pulse->connect(&error)) {
@@ -110,6 +115,7 @@ void MCMicCapture::handleRuntimeError(const std::optional<QString>& message) {
   const QString device = deviceUniqueID();
   if (!m_pulse->source(device)) {
     // The stream ended because its source went away.
+    if (reportSourceLost()) return;
     switchToDefaultDevice();
     return;
   }
@@ -122,7 +128,36 @@ void MCMicCapture::handleRuntimeError(const std::optional<QString>& message) {
 void MCMicCapture::handleDeviceDisconnected(const QString& id) {
   const QString current = deviceUniqueID();
   if (current.isEmpty() || id != current) return;
+  if (reportSourceLost()) return;
   switchToDefaultDevice();
+}
+
+void MCMicCapture::setSourceLostHandler(std::function<void()> handler) {
+  QMutexLocker lock(&m_deviceMutex);
+  m_onSourceLost = std::move(handler);
+}
+
+bool MCMicCapture::reportSourceLost() {
+  std::function<void()> handler;
+  {
+    QMutexLocker lock(&m_deviceMutex);
+    handler = m_onSourceLost;
+  }
+  if (!handler) return false;
+  if (m_running) {
+    m_running = false;
+    ++m_generation;
+    m_pulse->stopStream();
+    handler();
+  }
+  return true;
+}
+
+void MCMicCapture::handleStreamMoved(const QString& from, const QString& to) {
+  if (!m_running || from != deviceUniqueID()) return;
+  qlog(QStringLiteral("🎤 MCMicCapture: Stream moved from ") + from + QStringLiteral(" to ") + to);
+  if (reportSourceLost()) return;
+  setDeviceUniqueID(to);
 }
 
 void MCMicCapture::switchToDefaultDevice() {

@@ -34,15 +34,23 @@ class MCMicCapture : public std::enable_shared_from_this<MCMicCapture> {
 
   QString deviceUniqueID() const;
 
+  // When set, losing the source in use (removed, or the stream moved off it) is reported here
+  // instead of moving to the default source: the owner decides what a lost microphone means.
+  // Called on a control queue; set it before start().
+  void setSourceLostHandler(std::function<void()> handler);
+
   // Entries for the sound server's events (also driven by tests).
   void handleRuntimeError(const std::optional<QString>& message);
   void handleDeviceDisconnected(const QString& deviceUniqueID);
   void handleDeviceConnected(const QString& deviceUniqueID, const QString& name, bool hasAudio);
+  void handleStreamMoved(const QString& fromSource, const QString& toSource);
 
  private:
   MCMicCapture(SerialQueue* audioQ, SampleHandler onSample, double sampleRate);
   void handleSampleBuffer(const AudioSampleBuffer& buffer, uint64_t generation);
   void switchToDefaultDevice();
+  // The source-lost handler, when one is set and the capture is running.
+  bool reportSourceLost();
   void setDeviceUniqueID(const QString& id);
 
   SerialQueue* m_audioQ;
@@ -54,4 +62,5 @@ class MCMicCapture : public std::enable_shared_from_this<MCMicCapture> {
   std::atomic<bool> m_running{false};
   mutable QMutex m_deviceMutex;
   QString m_deviceUniqueID;
+  std::function<void()> m_onSourceLost;  // under m_deviceMutex
 };

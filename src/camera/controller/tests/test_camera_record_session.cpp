@@ -1,0 +1,250 @@
+#include "platform/testing/test_registry.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/media_tools.h"
+#include "platform/testing/test_environment.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// A camera recording as the application makes it, through the camera-record tool (the camera
+// controller over the CameraCore engine) with synthetic cameras and the session's sine
+// microphone, checked with FFmpeg.
+class CameraRecordSessionTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_root;
+
+  QString camerasFolder() const { return m_root.filePath(QStringLiteral("cameras")); }
+  QString configFolder() const { return m_root.filePath(QStringLiteral("config")); }
+  QString videosFolder() const { return m_root.filePath(QStringLiteral("videos")); }
+
+  QProcessEnvironment recordEnvironment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUILLORA_TEST_SESSION"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QUILLORA_SYNTHETIC_CAMERAS"), camerasFolder());
+    env.insert(QStringLiteral("HOME"), m_root.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_root.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_root.filePath(QStringLiteral("cache")));
+    return env;
+  }
+
+  void setVideosFolder(const QString& path) {
+    QFile dirs(QDir(configFolder()).filePath(QStringLiteral("user-dirs.dirs")));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_VIDEOS_DIR=\"" + path.toUtf8() + "\"\n");
+  }
+
+  void writeCamera(const QString& name, const QByteArray& format) {
+    QFile file(QDir(camerasFolder()).filePath(name + QStringLiteral(".camera")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(format + '\n');
+  }
+
+  void store(const QString& key, const QVariant& value) {
+    UserDefaults defaults(UserDefaults::defaultDomain(), configFolder() + QStringLiteral("/quillora"));
+    defaults.set(key, value);
+    QVERIFY(defaults.synchronize());
+  }
+
+  struct RecordRun {
+    int status = -1;
+    QStringList lines;
+    QString file;
+    int historyRecords = 0;
+    double recorded = 0;
+    bool hasLog(const QString& line) const { return lines.contains(QStringLiteral("log ") + line); }
+  };
+
+  // Runs the tool; `whileRecording` runs once the movie has started, `at` seconds later.
+  RecordRun record(const QStringList& arguments, double at = -1, const std::function<void()>& whileRecording = {}) {
+    QProcess process;
+    process.setProcessEnvironment(recordEnvironment());
+    process.start(QStringLiteral(QUILLORA_CAMERA_RECORD), arguments);
+    process.closeWriteChannel();
+    QByteArray out;
+    QElapsedTimer sinceStart;
+    bool done = false;
+    while (process.state() != QProcess::NotRunning) {
+      process.waitForReadyRead(50);
+      out += process.readAllStandardOutput();
+      if (!sinceStart.isValid() && out.contains("\nstarted ")) sinceStart.start();
+      if (whileRecording && !done && sinceStart.isValid() && sinceStart.elapsed() >= qint64(at * 1000)) {
+        done = true;
+        whileRecording();
+      }
+      if (process.state() == QProcess::Running && !process.waitForFinished(0) && sinceStart.isValid() &&
+          sinceStart.elapsed() > 90000) {
+        process.kill();
+      }
+    }
+    out += process.readAllStandardOutput();
+    RecordRun run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.lines = QString::fromUtf8(out).split(QLatin1Char('\n'));
+    for (const QString& line : run.lines) {
+      if (line.startsWith(QStringLiteral("file "))) run.file = line.mid(5);
+      if (line.startsWith(QStringLiteral("history "))) ++run.historyRecords;
+      if (line.startsWith(QStringLiteral("recorded "))) run.recorded = line.mid(9).toDouble();
+    }
+    return run;
+  }
+
+  static QJsonObject stream(const QJsonObject& probe, int index) {
+    return probe.value(QStringLiteral("streams")).toArray().at(index).toObject();
+  }
+  static double duration(const QJsonObject& s) { return s.value(QStringLiteral("duration")).toString().toDouble(); }
+
+  // Frame numbers of the key frames of the first video stream.
+  static QList<int> keyFrames(const QString& path) {
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries", "frame=key_frame",
+                                            "-of", "csv=p=0", path});
+    probe.waitForFinished(60000);
+    QList<int> keys;
+    const QList<QByteArray> rows = probe.readAllStandardOutput().split('\n');
+    for (int i = 0; i < rows.size(); ++i)
+      if (rows[i].trimmed().startsWith('1')) keys << i;
+    return keys;
+  }
+
+  static QString silences(const QString& path) {
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "info", "-nostats", "-i", path, "-map", "0:a", "-af",
+                                            "silencedetect=n=-40dB:d=0.1", "-f", "null", "-"});
+    ffmpeg.waitForFinished(60000);
+    QStringList found;
+    for (const QString& line : QString::fromUtf8(ffmpeg.readAllStandardError()).split('\n'))
+      if (line.contains(QStringLiteral("silence_start"))) found << line.trimmed();
+    return found.join('\n');
+  }
+
+ private slots:
+  void init() {
+    QUILLORA_REQUIRE_SESSION();
+    QVERIFY(m_root.isValid());
+    for (const QString& folder : {camerasFolder(), configFolder(), videosFolder()}) {
+      QDir(folder).removeRecursively();
+      QVERIFY(QDir().mkpath(folder));
+    }
+    setVideosFolder(videosFolder());
+    store(QStringLiteral("CameraCoreCodec"), QStringLiteral("h264"));
+    writeCamera(QStringLiteral("A"), "1280x720@30");
+  }
+
+  void oneCameraAndTheMicrophoneMakeAStandardMovie() {
+    const RecordRun run = record({"--seconds", "3"});
+    QVERIFY2(run.status == 0, qPrintable(run.lines.join('\n')));
+    QCOMPARE(QFileInfo(run.file).absolutePath(), QDir(videosFolder()).absolutePath());
+    QVERIFY2(QRegularExpression(R"(^CameraCore-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d-\d{3}Z\.mov$)")
+                 .match(QFileInfo(run.file).fileName())
+                 .hasMatch(),
+             qPrintable(run.file));
+    QCOMPARE(run.historyRecords, 1);
+    QVERIFY(run.hasLog("beginRecordingLocked: writer ready + mic -> " + QFileInfo(run.file).fileName()));
+
+    const QJsonObject probe = MediaTools::ffprobe(run.file);
+    const QJsonObject video = stream(probe, 0);
+    QCOMPARE(video.value("codec_name").toString(), QStringLiteral("h264"));
+    QCOMPARE(video.value("profile").toString(), QStringLiteral("High"));
+    QCOMPARE(video.value("width").toInt(), 1280);
+    QCOMPARE(video.value("height").toInt(), 720);
+    // Three seconds from the first frame; the movie's clock starts when the start was asked.
+    QVERIFY2(duration(video) > 2.5 && duration(video) < run.recorded + 0.5,
+             qPrintable(QStringLiteral("%1 of %2").arg(duration(video)).arg(run.recorded)));
+    const QList<int> keys = keyFrames(run.file);
+    // One key frame a second at the least (the encoder may add one at a cut).
+    QVERIFY(keys.size() >= 2);
+    QCOMPARE(keys.first(), 0);
+    for (int i = 1; i < keys.size(); ++i) QVERIFY2(keys[i] - keys[i - 1] <= 30, qPrintable(QString::number(keys[i])));
+    const QJsonObject audio = stream(probe, 1);
+    QCOMPARE(audio.value("codec_name").toString(), QStringLiteral("aac"));
+    QCOMPARE(audio.value("channels").toInt(), 2);
+    QCOMPARE(audio.value("sample_rate").toString(), QStringLiteral("48000"));
+    const double audioRate = audio.value("bit_rate").toString().toDouble();
+    QVERIFY2(audioRate > 100000 && audioRate < 150000, qPrintable(QString::number(audioRate)));
+    QCOMPARE(probe.value("format").toObject().value("tags").toObject().value("comment").toString(),
+             QStringLiteral("Recorded with Quillora"));
+    QFile file(run.file);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("moof"));  // a finished movie, not fragments
+  }
+
+  // Camera 2 unplugged halfway: its track ends there, Camera 1 and the sound go on.
+  void losingCamera2KeepsRecordingCamera1() {
+    writeCamera(QStringLiteral("B"), "640x480@30");
+    store(QStringLiteral("CameraCoreSecondaryCameraID"), QStringLiteral("synthetic:B"));
+    const RecordRun run = record({"--seconds", "4"}, 2.0, [this] {
+      QVERIFY(QFile::remove(QDir(camerasFolder()).filePath(QStringLiteral("B.camera"))));
+    });
+    QVERIFY2(run.status == 0, qPrintable(run.lines.join('\n')));
+    QVERIFY(run.hasLog("Dual writer dimensions: Cam1 1280x720, Cam2 640x480"));
+    QVERIFY(run.hasLog("Camera 2 lost mid-record; continuing with Camera 1 + mic."));
+    QCOMPARE(run.historyRecords, 1);
+    const QJsonObject probe = MediaTools::ffprobe(run.file);
+    QCOMPARE(probe.value("streams").toArray().size(), 3);
+    QCOMPARE(stream(probe, 0).value("width").toInt(), 1280);
+    QCOMPARE(stream(probe, 1).value("width").toInt(), 640);
+    QCOMPARE(stream(probe, 2).value("codec_name").toString(), QStringLiteral("aac"));
+    const double one = duration(stream(probe, 0));
+    const double two = duration(stream(probe, 1));
+    QVERIFY2(one > 3.5 && two > 1.0 && two < one - 1.0, qPrintable(QStringLiteral("%1 %2").arg(one).arg(two)));
+  }
+
+  // A second of pause is cut out of the movie without a gap.
+  void aPauseIsCutOut() {
+    const RecordRun run = record({"--seconds", "4", "--pause-at", "1.5", "--pause-for", "1"});
+    QVERIFY2(run.status == 0, qPrintable(run.lines.join('\n')));
+    QVERIFY(run.hasLog("⏸️ CameraCore: Recording paused"));
+    QVERIFY(run.hasLog("▶️ CameraCore: Recording resumed"));
+    const QJsonObject probe = MediaTools::ffprobe(run.file);
+    const double video = duration(stream(probe, 0));
+    // The movie runs from the start to the stop less the paused second (a busy machine may drop
+    // the last frames, never add time).
+    QVERIFY2(video < run.recorded - 0.8 && video > run.recorded - 2.5,
+             qPrintable(QStringLiteral("%1 of %2").arg(video).arg(run.recorded)));
+    QCOMPARE(silences(run.file), QString());
+  }
+
+  // The microphone's source goes away: the recording goes on without sound.
+  void losingTheMicrophoneKeepsTheVideo() {
+    QString module;
+    QVERIFY(MediaTools::pactl({"load-module", "module-sine-source", "source_name=camera_test_sine", "frequency=440"}, &module));
+    QVERIFY(MediaTools::pactl({"set-default-source", "camera_test_sine"}));
+    auto restore = qScopeGuard([module] {
+      MediaTools::pactl({"set-default-source", "quillora_sine"});
+      MediaTools::pactl({"unload-module", module});
+    });
+    const RecordRun run = record({"--seconds", "4"}, 1.5, [module] { MediaTools::pactl({"unload-module", module}); });
+    QVERIFY2(run.status == 0, qPrintable(run.lines.join('\n')));
+    QVERIFY(run.hasLog("Microphone lost mid-record; continuing video-only (no second mic)."));
+    const QJsonObject probe = MediaTools::ffprobe(run.file);
+    const double video = duration(stream(probe, 0));
+    const double audio = duration(stream(probe, 1));
+    QVERIFY2(audio < video - 1.0, qPrintable(QStringLiteral("%1 %2").arg(video).arg(audio)));
+  }
+
+  void aFolderThatCannotHoldTheMovieFailsTheStart() {
+    const QString notAFolder = m_root.filePath(QStringLiteral("plain-file"));
+    QFile plain(notAFolder);
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    setVideosFolder(notAFolder);
+    const RecordRun run = record({"--seconds", "1"});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.lines.filter(QRegularExpression("^error: Recording start failed: ")).size() == 1,
+             qPrintable(run.lines.join('\n')));
+    QCOMPARE(run.historyRecords, 0);
+    QCOMPARE(QFileInfo(notAFolder).size(), 0);
+  }
+};
+
+QUILLORA_TEST_MAIN(CameraRecordSessionTest)
+#include "test_camera_record_session.moc"

@@ -1,0 +1,172 @@
+// What the engine does when a camera or the microphone stops delivering: interruptions (a camera
+// busy with another program), runtime errors, and devices that are unplugged.
+#include "camera/engine/camera_core.h"
+
+#include "camera/writer/camera_core_dual_track_writer.h"
+#include "platform/foundation/scheduler.h"
+#include "platform/media/camera_device_registry.h"
+#include "recording/engine/primitives/mc_mic_capture.h"
+
+namespace {
+int cameraSlotIndex(CameraCoreCameraSlot slot) { return slot == CameraCoreCameraSlot::primary ? 0 : 1; }
+}  // namespace
+
+void CameraCore::handleRuntimeError(const QString& message, CameraCoreCameraSlot slot) {
+  log(QStringLiteral("Runtime error (%1): %2").arg(displayName(slot), message));
+  if (slot == CameraCoreCameraSlot::secondary) {
+    if (m_state.kind == State::Case::recording) {
+      if (m_dualTrackWriter) m_dualTrackWriter->secondaryAppendEnabled = false;
+      if (m_secondarySource) m_secondarySource->appendToWriter = false;
+    }
+    tearDownSecondaryLocked();
+    m_secondaryCameraDeviceID.reset();
+    if (onDeviceAvailabilityChange) onDeviceAvailabilityChange();
+    return;
+  }
+  const CameraCoreError error = CameraCoreError::sessionRuntimeError(message);
+  // The movie written so far is finished and kept before the capture graph is rebuilt.
+  finishRecordingUnattended(error);
+  RecordingCompletion start = std::move(m_onDidStart);
+  RecordingCompletion stop = std::move(m_onStopCompletion);
+  m_onDidStart = nullptr;
+  m_onStopCompletion = nullptr;
+  cancelWatchdog();
+  m_attendedFinalizeID = 0;
+  hardResetCaptureGraph(QStringLiteral("runtime error: ") + message);
+  resumeCaptureIfConfigured();
+  m_interruptedSlots[0] = false;
+  m_state = State::idle();
+  announceState();
+  if (start) start(CameraCoreRecordingOutcome::failed(error));
+  if (stop) stop(CameraCoreRecordingOutcome::failed(error));
+  drainQueuedStart();
+}
+
+void CameraCore::handleInterruptionBegan(const QString& reason, CameraCoreCameraSlot slot) {
+  m_interruptedSlots[cameraSlotIndex(slot)] = true;
+  log(QStringLiteral("Session interrupted (%1): %2").arg(displayName(slot), reason));
+  if (slot == CameraCoreCameraSlot::secondary) return;
+  // The movie written so far is finished and kept rather than left unfinalised.
+  finishRecordingUnattended(CameraCoreError::recordingStartFailed(QStringLiteral("Currently interrupted: ") + reason));
+  m_state = State::interrupted(reason);
+  announceState();
+}
+
+void CameraCore::handleInterruptionEnded(CameraCoreCameraSlot slot) {
+  m_interruptedSlots[cameraSlotIndex(slot)] = false;
+  log(QStringLiteral("Interruption ended (%1).").arg(displayName(slot)));
+  if (slot == CameraCoreCameraSlot::secondary) {
+    if (m_secondarySource) m_secondarySource->startRunning(logSink());
+    return;
+  }
+  resumeCaptureIfConfigured();
+  if (m_state.kind != State::Case::finalizing) {
+    m_state = State::idle();
+    announceState();
+    drainQueuedStart();
+  }
+}
+
+void CameraCore::scheduleBusyRetry(CameraCoreCameraSlot slot) {
+  const int index = cameraSlotIndex(slot);
+  if (m_busyRetryScheduled[index]) return;
+  m_busyRetryScheduled[index] = true;
+  std::weak_ptr<bool> alive = m_alive;
+  clock().after(1000, [this, alive, slot, index] {
+    if (!alive.lock()) return;
+    m_sessionQueue.async([this, alive, slot, index] {
+      if (!alive.lock()) return;
+      m_busyRetryScheduled[index] = false;
+      if (!m_interruptedSlots[index]) return;
+      CameraCoreCaptureSource* source =
+          slot == CameraCoreCameraSlot::primary ? m_primarySource.get() : m_secondarySource.get();
+      if (!source || !source->isConfigured()) {
+        m_interruptedSlots[index] = false;
+        return;
+      }
+      // Still busy: the start reports EBUSY again, which schedules the next try.
+      if (!source->isRunning()) source->startRunning(logSink());
+      if (source->isRunning()) handleInterruptionEnded(slot);
+    });
+  });
+}
+
+void CameraCore::resumeCaptureIfConfigured() {
+  const bool secondaryConfigured = m_secondarySource && m_secondarySource->isConfigured();
+  if (!m_isConfigured && !m_primarySource->isConfigured() && !secondaryConfigured) return;
+  const auto sink = logSink();
+  m_primarySource->ensureVideoConnection(sink);
+  if (m_secondarySource) m_secondarySource->ensureVideoConnection(sink);
+  if (m_primarySource->isConfigured() && !m_primarySource->isRunning()) m_primarySource->startRunning(sink);
+  if (secondaryConfigured && !m_secondarySource->isRunning()) m_secondarySource->startRunning(sink);
+}
+
+void CameraCore::handleDevicesChanged() {
+  // A camera of ours that left the catalogue is lost (its stream may have said so already).
+  for (CameraCoreCameraSlot slot : {CameraCoreCameraSlot::primary, CameraCoreCameraSlot::secondary}) {
+    CameraCoreCaptureSource* source =
+        slot == CameraCoreCameraSlot::primary ? m_primarySource.get() : m_secondarySource.get();
+    const auto device = source ? source->videoInput() : nullptr;
+    if (!device) continue;
+    if (device->isConnected() && m_cameras.device(device->uniqueID())) continue;
+    handleCameraLost(slot, device->localizedName());
+  }
+}
+
+void CameraCore::handleCameraLost(CameraCoreCameraSlot slot, const QString& name) {
+  const auto sink = logSink();
+  if (slot == CameraCoreCameraSlot::secondary) {
+    log(QStringLiteral("Camera 2 disconnected: ") + name);
+    if (m_state.kind == State::Case::recording) {
+      if (m_dualTrackWriter) m_dualTrackWriter->secondaryAppendEnabled = false;
+      if (m_secondarySource) m_secondarySource->appendToWriter = false;
+      log(QStringLiteral("Camera 2 lost mid-record; continuing with Camera 1 + mic."));
+    }
+    m_secondaryCameraDeviceID.reset();
+    tearDownSecondaryLocked();
+    m_interruptedSlots[1] = false;
+    if (onDeviceAvailabilityChange) onDeviceAvailabilityChange();
+    return;
+  }
+  log(QStringLiteral("Camera 1 disconnected: ") + name);
+  if (m_state.kind == State::Case::recording) {
+    if (m_dualTrackWriter) {
+      m_dualTrackWriter->primaryAppendEnabled = false;
+    } else {
+      log(QStringLiteral("Camera 1 lost mid-record (single-cam); stopping recording."));
+      stopRecordingLocked({}, 15.0);
+    }
+  }
+  const bool wasRunning = m_primarySource->isRunning() || (m_secondarySource && m_secondarySource->isRunning());
+  m_primarySource->stopRunning(sink);
+  m_primarySource->tearDown();
+  m_cameraDeviceID.reset();
+  m_interruptedSlots[0] = false;
+  if (m_secondarySource) {
+    m_isConfigured = m_secondarySource->isConfigured();
+    if (m_isConfigured && wasRunning && !m_secondarySource->isRunning()) m_secondarySource->startRunning(sink);
+  } else {
+    m_isConfigured = false;
+  }
+  if (m_state.kind == State::Case::idle && !m_cameras.devices().empty()) {
+    if (auto failure = configureSessionGraphLocked()) {
+      log(QStringLiteral("Camera 1 reconnect/rebuild failed: ") + failure->description());
+    } else if (wasRunning) {
+      m_primarySource->startRunning(sink);
+      if (m_secondarySource && m_secondarySource->isConfigured()) m_secondarySource->startRunning(sink);
+    }
+  }
+  if (onDeviceAvailabilityChange) onDeviceAvailabilityChange();
+}
+
+void CameraCore::handleMicrophoneLost() {
+  if (!m_micCapture) return;
+  log(QStringLiteral("Microphone disconnected: ") + m_micCapture->deviceUniqueID());
+  m_microphoneDeviceID.reset();
+  if (m_state.kind == State::Case::recording) {
+    closeMicrophoneLocked();
+    m_pendingMicBuffers.clear();
+    log(QStringLiteral("Microphone lost mid-record; continuing video-only (no second mic)."));
+  }
+  if (onDeviceAvailabilityChange) onDeviceAvailabilityChange();
+}

@@ -1,0 +1,564 @@
+// The recording's life on the session queue: start (held back behind a finalisation), the
+// writers fed from Camera 1's first frame, the microphone prebuffer, pause, stop and the
+// finalize watchdog.
+#include "camera/engine/camera_core.h"
+
+#include "camera/writer/camera_core_dual_track_writer.h"
+#include "camera/writer/camera_core_single_track_writer.h"
+#include "platform/foundation/scheduler.h"
+#include "recording/engine/primitives/mc_audio_feeder.h"
+#include "recording/engine/primitives/mc_mic_capture.h"
+#include "recording/engine/primitives/mc_writer_bundle.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <cmath>
+
+namespace {
+
+QMutex cameraCoreAudioProcessorMutex;
+CameraCore::AudioProcessor& cameraCoreAudioProcessor() {
+  static CameraCore::AudioProcessor processor;
+  return processor;
+}
+
+QString recordingFileName(const QUrl& url) { return QFileInfo(url.toLocalFile()).fileName(); }
+
+constexpr int kCameraCoreMicSampleRate = 48000;
+
+}  // namespace
+
+void CameraCore::installAudioProcessor(AudioProcessor processor) {
+  QMutexLocker lock(&cameraCoreAudioProcessorMutex);
+  cameraCoreAudioProcessor() = std::move(processor);
+}
+
+Scheduler& CameraCore::clock() const { return m_clock ? *m_clock : Scheduler::main(); }
+
+void CameraCore::announceState() {
+  if (onStateChange) onStateChange(m_state);
+}
+
+bool CameraCore::isRecordingPaused() {
+  bool paused = false;
+  m_sessionQueue.sync([&] { paused = m_state.kind == State::Case::recording && m_pauseTimeline.isPaused(); });
+  return paused;
+}
+
+// ---- start --------------------------------------------------------------------------------------
+
+void CameraCore::startRecording(const QUrl& url, RecordingCompletion completion) {
+  std::weak_ptr<bool> alive = m_alive;
+  m_sessionQueue.async([this, alive, url, completion = std::move(completion)]() mutable {
+    if (alive.lock()) startRecordingLocked(url, std::move(completion));
+  });
+}
+
+void CameraCore::startRecordingLocked(const QUrl& url, RecordingCompletion completion) {
+  if (!m_isConfigured) {
+    completion(CameraCoreRecordingOutcome::failed(CameraCoreError::notConfigured()));
+    return;
+  }
+  const auto sink = logSink();
+  if (!m_primarySource->isRunning()) {
+    m_primarySource->startRunning(sink);
+    log(QStringLiteral("Primary session was not running; started session for recording."));
+  }
+  if (m_secondarySource && m_secondarySource->isConfigured() && !m_secondarySource->isRunning())
+    m_secondarySource->startRunning(sink);
+  switch (m_state.kind) {
+    case State::Case::idle:
+      if (auto failure = beginRecordingLocked(url, completion))
+        completion(CameraCoreRecordingOutcome::failed(*failure));
+      return;
+    case State::Case::finalizing:
+      // Only the latest start waits; the one it replaces is told so rather than left hanging.
+      if (m_queuedStartCompletion) {
+        RecordingCompletion replaced = std::move(m_queuedStartCompletion);
+        m_queuedStartCompletion = nullptr;
+        replaced(CameraCoreRecordingOutcome::failed(
+            CameraCoreError::recordingStartFailed(QStringLiteral("Cancelled by a newer start."))));
+      }
+      m_queuedStartURL = url;
+      m_queuedStartCompletion = std::move(completion);
+      log(QStringLiteral("Queued start while finalizing -> ") + recordingFileName(url));
+      return;
+    case State::Case::recording:
+      completion(CameraCoreRecordingOutcome::failed(CameraCoreError::alreadyRecording()));
+      return;
+    case State::Case::interrupted:
+      completion(CameraCoreRecordingOutcome::failed(
+          CameraCoreError::recordingStartFailed(QStringLiteral("Currently interrupted: ") + m_state.reason)));
+      return;
+    case State::Case::recovering:
+      completion(CameraCoreRecordingOutcome::failed(
+          CameraCoreError::recordingStartFailed(QStringLiteral("Currently recovering: ") + m_state.reason)));
+      return;
+  }
+}
+
+QSize CameraCore::writerDimensions(CameraCoreCameraSlot slot) const {
+  const CameraCoreCaptureSource* source =
+      slot == CameraCoreCameraSlot::primary ? m_primarySource.get() : m_secondarySource.get();
+  if (source && source->videoInput()) {
+    const auto device = source->videoInput();
+    // What the device agreed to deliver, else the format asked of it.
+    const QSize delivered = device->deliveredSize();
+    if (delivered.width() > 0 && delivered.height() > 0) return delivered;
+    if (const auto format = device->activeFormat(); format && format->width > 0 && format->height > 0)
+      return QSize(format->width, format->height);
+  }
+  return nominalFrameSize(m_qualityResolution);
+}
+
+CameraCoreOutcome CameraCore::beginRecordingLocked(const QUrl& url, RecordingCompletion completion) {
+  // Nothing at the URL is removed: a taken name gets the next free numbered one.
+  m_recordingT0Host = MediaTime::hostNow();
+  m_pauseTimeline.reset();
+  startMicrophoneCapture();
+  const bool withMic = m_micCapture != nullptr;
+  const QString micSuffix = withMic ? QStringLiteral(" + mic") : QStringLiteral(" (video-only)");
+  const auto sink = logSink();
+  CameraCoreOutcome failure;
+  QUrl written;
+  if (m_secondarySource && m_secondarySource->isConfigured()) {
+    const QSize one = writerDimensions(CameraCoreCameraSlot::primary);
+    const QSize two = writerDimensions(CameraCoreCameraSlot::secondary);
+    log(QStringLiteral("Dual writer dimensions: Cam1 %1x%2, Cam2 %3x%4")
+            .arg(one.width())
+            .arg(one.height())
+            .arg(two.width())
+            .arg(two.height()));
+    CameraCoreDualTrackWriter::Request request{url,     one.width(),     one.height(),  two.width(), two.height(),
+                                               withMic, m_encodingCodec, m_encodingTier, m_qualityFrameRate};
+    auto writer = CameraCoreDualTrackWriter::make(request, sink, &failure);
+    if (!writer) {
+      releaseRecordingResources();  // the microphone is not left open behind a failed start
+      return failure;
+    }
+    m_audioFeeder = writer->audioInput ? MCAudioFeeder::make(writer->audioInput, &m_sessionQueue) : nullptr;
+    m_dualTrackWriter = writer;
+    m_writerBundle.reset();
+    m_secondarySource->appendToWriter = true;
+    written = writer->url;
+    log(QStringLiteral("beginRecordingLocked: dual-track writer ready") + micSuffix + QStringLiteral(" -> ") +
+        recordingFileName(written));
+  } else {
+    const QSize size = writerDimensions(CameraCoreCameraSlot::primary);
+    log(QStringLiteral("Writer dimensions: %1x%2").arg(size.width()).arg(size.height()));
+    CameraCoreSingleTrackWriter::Request request{url,     size.width(),    size.height(),
+                                                 withMic, m_encodingCodec, m_encodingTier, m_qualityFrameRate};
+    auto bundle = CameraCoreSingleTrackWriter::make(request, sink, &failure);
+    if (!bundle) {
+      releaseRecordingResources();
+      return failure;
+    }
+    m_audioFeeder = bundle->audioInput ? MCAudioFeeder::make(bundle->audioInput, &m_sessionQueue) : nullptr;
+    m_writerBundle = bundle;
+    m_dualTrackWriter.reset();
+    written = bundle->url;
+    log(QStringLiteral("beginRecordingLocked: writer ready") + micSuffix + QStringLiteral(" -> ") +
+        recordingFileName(written));
+  }
+  m_writerStarted = false;
+  m_pendingMicBuffers.clear();
+  m_onDidStart = std::move(completion);
+  m_state = State::recording(written.toLocalFile());
+  announceState();
+  return std::nullopt;
+}
+
+// ---- microphone ---------------------------------------------------------------------------------
+
+void CameraCore::startMicrophoneCapture() {
+  closeMicrophoneLocked();
+  if (!m_wantsMic) return;
+  std::weak_ptr<bool> alive = m_alive;
+  auto made = MCMicCapture::make(
+      &m_audioQ, std::nullopt,
+      [this, alive](const AudioSampleBuffer& buffer) {
+        if (!alive.lock()) return;
+        m_sessionQueue.async([this, alive, buffer] {
+          if (alive.lock()) handleMicrophoneSample(buffer);
+        });
+      },
+      kCameraCoreMicSampleRate);
+  if (!made) {
+    log(QStringLiteral("⚠️ CameraCore: MCMicCapture init failed (") + made.failure().description() +
+        QStringLiteral("); recording video-only."));
+    return;
+  }
+  m_micCapture = made.value();
+  // The source this stream reads is the one whose loss ends the recording's sound.
+  m_micCapture->setSourceLostHandler([this, alive] {
+    if (!alive.lock()) return;
+    m_sessionQueue.async([this, alive] {
+      if (alive.lock()) handleMicrophoneLost();
+    });
+  });
+  m_micCapture->start();
+  log(QStringLiteral("🎤 CameraCore: MCMicCapture started (prebuffering)."));
+}
+
+void CameraCore::closeMicrophoneLocked() {
+  if (!m_micCapture) return;
+  std::shared_ptr<MCMicCapture> capture = std::move(m_micCapture);
+  m_micCapture.reset();
+  capture->setSourceLostHandler(nullptr);
+  capture->stop();  // waits for the audio queue: no sample callback is still running
+}
+
+void CameraCore::handleMicrophoneSample(const AudioSampleBuffer& buffer) {
+  const bool capturedBeforeStop = m_drainingMicAtStop && m_state.kind == State::Case::finalizing &&
+                                  buffer.presentationTime().isValid() && buffer.presentationTime() <= m_micStopHost;
+  if (!capturedBeforeStop && (m_state.kind != State::Case::recording || !m_micCapture)) return;
+  // Sound reaches this queue well after it was captured (behind camera frames, and the sound
+  // server's own delay), so the pause it fell into is decided by when it was captured: sound
+  // from before a pause is kept, sound from within it dropped, and only the pauses that had
+  // ended by then are taken off its time.
+  const MediaTime captured = buffer.presentationTime();
+  if (captured.isValid() ? m_pauseTimeline.isPausedAt(captured) : m_pauseTimeline.isPaused()) return;
+  const MediaTime pausedBefore =
+      captured.isValid() ? m_pauseTimeline.pausedHostBefore(captured) : m_pauseTimeline.totalPausedHost();
+  const AudioSampleBuffer retimed = retimedSampleBuffer(buffer, m_recordingT0Host, pausedBefore);
+  AudioSampleBuffer processed = retimed;
+  {
+    QMutexLocker lock(&cameraCoreAudioProcessorMutex);
+    if (const auto& processor = cameraCoreAudioProcessor()) {
+      if (auto result = processor(retimed, kCameraCoreMicSampleRate)) processed = *result;
+    }
+  }
+  if (m_writerStarted) {
+    if (m_audioFeeder) m_audioFeeder->enqueue(processed);
+    return;
+  }
+  if (int(m_pendingMicBuffers.size()) >= maxPendingMicBuffers) {
+    m_pendingMicBuffers.pop_front();
+    log(QStringLiteral("⚠️ CameraCore: Mic prebuffer full, dropped oldest buffer."));
+  }
+  m_pendingMicBuffers.push_back(processed);
+}
+
+// ---- frames -------------------------------------------------------------------------------------
+
+MediaTime CameraCore::movieTime(MediaTime captureTime) const {
+  return mcRetimedTime(captureTime, m_recordingT0Host, m_pauseTimeline.totalPausedHost());
+}
+
+void CameraCore::recordFrame(CameraCoreCameraSlot slot, const PixelBuffer& pixels, MediaTime captureTime) {
+  if (m_state.kind != State::Case::recording || m_pauseTimeline.isPaused()) return;
+  const auto sink = logSink();
+  if (slot == CameraCoreCameraSlot::secondary) {
+    if (!m_dualTrackWriter || !m_secondarySource || !m_secondarySource->appendToWriter) return;
+    if (!m_writerStarted) return;  // only Camera 1 starts the movie
+    m_dualTrackWriter->appendSecondary(pixels, movieTime(captureTime), sink);
+    return;
+  }
+  const MediaTime time = movieTime(captureTime);
+  if (m_dualTrackWriter) {
+    if (!m_writerStarted) startWriterOnFirstFrame();
+    if (!m_dualTrackWriter) return;
+    m_dualTrackWriter->appendPrimary(pixels, time, sink);
+  } else if (m_writerBundle) {
+    if (!m_writerStarted) startWriterOnFirstFrame();
+    if (!m_writerBundle) return;
+    if (!m_writerBundle->videoInput->isReadyForMoreMediaData()) return;
+    if (!m_writerBundle->videoAdaptor->appendPixelBuffer(pixels, time)) {
+      const QString error = m_writerBundle->writer->errorText();
+      log(QStringLiteral("⚠️ CameraCore: pixel buffer append failed (writer status %1): %2")
+              .arg(int(m_writerBundle->writer->status()))
+              .arg(error.isEmpty() ? QStringLiteral("unknown") : error));
+    }
+  }
+}
+
+void CameraCore::startWriterOnFirstFrame() {
+  std::shared_ptr<MovieWriter> writer;
+  QUrl url;
+  if (m_dualTrackWriter) {
+    m_dualTrackWriter->start();
+    writer = m_dualTrackWriter->writer;
+    url = m_dualTrackWriter->url;
+  } else if (m_writerBundle) {
+    m_writerBundle->startIfNeeded();
+    writer = m_writerBundle->writer;
+    url = m_writerBundle->url;
+  } else {
+    return;
+  }
+  if (writer->status() != MovieWriter::Status::writing) {
+    // A movie that cannot be opened is no recording: the start fails instead of reporting success.
+    const QString error = writer->errorText().isEmpty() ? QStringLiteral("The movie could not be started.")
+                                                        : writer->errorText();
+    log(QStringLiteral("⚠️ CameraCore: writer failed to start: ") + error);
+    RecordingCompletion start = std::move(m_onDidStart);
+    m_onDidStart = nullptr;
+    releaseRecordingResources();
+    m_state = State::idle();
+    announceState();
+    if (start) start(CameraCoreRecordingOutcome::failed(CameraCoreError::recordingStartFailed(error)));
+    drainQueuedStart();
+    return;
+  }
+  if (m_audioFeeder) {
+    m_audioFeeder->start();
+    for (const AudioSampleBuffer& buffer : m_pendingMicBuffers) m_audioFeeder->enqueue(buffer);
+  }
+  m_pendingMicBuffers.clear();
+  m_writerStarted = true;
+  log(QStringLiteral("Writer started on first video frame -> ") + recordingFileName(url));
+  RecordingCompletion start = std::move(m_onDidStart);
+  m_onDidStart = nullptr;
+  if (m_state.kind == State::Case::recording && start) start(CameraCoreRecordingOutcome::success(url));
+}
+
+// ---- pause ----------------------------------------------------------------------------------
+
+void CameraCore::pauseRecording(std::function<void(bool)> completion) {
+  std::weak_ptr<bool> alive = m_alive;
+  m_sessionQueue.async([this, alive, completion = std::move(completion)] {
+    if (!alive.lock()) return;
+    bool began = false;
+    if (m_state.kind == State::Case::recording && m_writerStarted && !m_pauseTimeline.isPaused() &&
+        m_pauseTimeline.pause(MediaTime::hostNow())) {
+      // Sound still waiting for the writer was captured before the pause and stays in the movie.
+      m_pendingMicBuffers.clear();
+      log(QStringLiteral("⏸️ CameraCore: Recording paused"));
+      if (onPausedChange) onPausedChange(true);
+      began = true;
+    }
+    if (completion) completion(began);
+  });
+}
+
+void CameraCore::resumeRecording(std::function<void(bool)> completion) {
+  std::weak_ptr<bool> alive = m_alive;
+  m_sessionQueue.async([this, alive, completion = std::move(completion)] {
+    if (!alive.lock()) return;
+    bool ended = false;
+    if (m_state.kind == State::Case::recording && m_writerStarted && m_pauseTimeline.resume(MediaTime::hostNow())) {
+      log(QStringLiteral("▶️ CameraCore: Recording resumed"));
+      if (onPausedChange) onPausedChange(false);
+      ended = true;
+    }
+    if (completion) completion(ended);
+  });
+}
+
+// ---- stop -----------------------------------------------------------------------------------
+
+void CameraCore::stopRecording(RecordingCompletion completion, double timeoutSeconds) {
+  std::weak_ptr<bool> alive = m_alive;
+  m_sessionQueue.async([this, alive, completion = std::move(completion), timeoutSeconds]() mutable {
+    if (alive.lock()) stopRecordingLocked(std::move(completion), timeoutSeconds);
+  });
+}
+
+void CameraCore::stopRecordingLocked(RecordingCompletion completion, double timeoutSeconds) {
+  auto complete = [&completion](const CameraCoreRecordingOutcome& outcome) {
+    if (completion) completion(outcome);
+  };
+  if (!m_isConfigured && m_state.kind != State::Case::recording) {
+    complete(CameraCoreRecordingOutcome::failed(CameraCoreError::notConfigured()));
+    return;
+  }
+  if (m_state.kind != State::Case::recording) {
+    complete(CameraCoreRecordingOutcome::failed(CameraCoreError::notRecording()));
+    return;
+  }
+  m_onStopCompletion = std::move(completion);
+  m_state = State::finalizing();
+  announceState();
+  // Sound captured before the stop may still wait behind camera frames on this queue: the
+  // microphone is closed (everything it captured is now queued here) and the movie is finished
+  // on a later turn, after those buffers, which are still written.
+  m_micStopHost = MediaTime::hostNow();
+  closeMicrophoneLocked();
+  m_drainingMicAtStop = true;
+
+  cancelWatchdog();
+  const quint64 generation = ++m_watchdogGeneration;
+  m_watchdogArmed = true;
+  std::weak_ptr<bool> alive = m_alive;
+  clock().after(int(std::llround(timeoutSeconds * 1000)), [this, alive, generation] {
+    if (!alive.lock()) return;
+    m_sessionQueue.async([this, alive, generation] {
+      if (alive.lock()) fireWatchdog(generation);
+    });
+  });
+  const quint64 finalizeID = ++m_nextFinalizeID;
+  m_attendedFinalizeID = finalizeID;
+  m_sessionQueue.async([this, alive, finalizeID] {
+    if (alive.lock()) finishStoppedRecording(finalizeID);
+  });
+}
+
+void CameraCore::finishStoppedRecording(quint64 finalizeID) {
+  m_drainingMicAtStop = false;
+  m_pendingMicBuffers.clear();
+  // A runtime error or the watchdog may have settled this stop in the meantime.
+  if (finalizeID != m_attendedFinalizeID || m_state.kind != State::Case::finalizing) return;
+  if (finishWriterLocked(finalizeID)) return;
+
+  // No frame reached the writer: nothing to keep. The unstarted writer removes the empty file
+  // it created itself; nothing else at that name is touched.
+  cancelWatchdog();
+  m_attendedFinalizeID = 0;
+  RecordingCompletion start = std::move(m_onDidStart);
+  m_onDidStart = nullptr;
+  releaseRecordingResources();
+  m_state = State::idle();
+  announceState();
+  RecordingCompletion stop = std::move(m_onStopCompletion);
+  m_onStopCompletion = nullptr;
+  const QString noVideo = QStringLiteral("No video was recorded.");
+  if (start) start(CameraCoreRecordingOutcome::failed(CameraCoreError::recordingStartFailed(noVideo)));
+  if (stop) stop(CameraCoreRecordingOutcome::failed(CameraCoreError::recordingStopFailed(noVideo)));
+  drainQueuedStart();
+}
+
+bool CameraCore::finishWriterLocked(quint64 finalizeID) {
+  std::shared_ptr<MovieWriter> writer;
+  QUrl url;
+  bool dual = false;
+  std::function<void(std::function<void()>)> finish;
+  if (m_dualTrackWriter && m_dualTrackWriter->didStart) {
+    auto dualWriter = m_dualTrackWriter;
+    if (m_audioFeeder) m_audioFeeder->drainPending();
+    dualWriter->markInputsFinished();
+    writer = dualWriter->writer;
+    url = dualWriter->url;
+    dual = true;
+    finish = [dualWriter](std::function<void()> done) { dualWriter->finish(std::move(done)); };
+  } else if (m_writerBundle && m_writerBundle->didStart) {
+    auto bundle = m_writerBundle;
+    if (m_audioFeeder) m_audioFeeder->drainPending();
+    bundle->markInputsFinished();
+    writer = bundle->writer;
+    url = bundle->url;
+    finish = [bundle](std::function<void()> done) { bundle->finishAsync(std::move(done)); };
+  } else {
+    return false;
+  }
+  std::shared_ptr<MCAudioFeeder> feeder = std::move(m_audioFeeder);
+  m_audioFeeder.reset();
+  if (feeder)
+    log(QStringLiteral("CameraCore: microphone buffers %1 in, %2 dropped, %3 left at stop")
+            .arg(feeder->buffersIn())
+            .arg(feeder->droppedBuffers())
+            .arg(feeder->pendingCount()));
+  m_dualTrackWriter.reset();
+  m_writerBundle.reset();
+  releaseRecordingResources();
+  std::weak_ptr<bool> alive = m_alive;
+  auto hold = m_finishReportHold;
+  // The writer and the feeder live until the report is back on the session queue.
+  finish([this, alive, writer, feeder, url, dual, finalizeID, hold] {
+    const int status = int(writer->status());
+    const QString error = writer->errorText();
+    std::function<void()> report = [this, alive, writer, feeder, url, dual, finalizeID, status, error] {
+      if (!alive.lock()) return;
+      m_sessionQueue.async([this, alive, writer, feeder, url, dual, finalizeID, status, error] {
+        if (alive.lock()) completeFinalization(finalizeID, status, url, error, dual);
+      });
+    };
+    if (hold) hold(std::move(report));
+    else report();
+  });
+  return true;
+}
+
+void CameraCore::completeFinalization(quint64 finalizeID, int status, const QUrl& url, const QString& error, bool dual) {
+  const bool completed = status == int(MovieWriter::Status::completed);
+  const QString message = error.isEmpty() ? QStringLiteral("writer status %1").arg(status) : error;
+  if (!completed)
+    log((dual ? QStringLiteral("⚠️ CameraCore: dual finishWriting failed: ") : QStringLiteral("⚠️ CameraCore: finishWriting failed: ")) +
+        message);
+  if (finalizeID != m_attendedFinalizeID) {
+    // A movie nobody waits for (an interruption, a runtime error, or one the watchdog gave up
+    // on): kept and listed all the same.
+    if (completed) {
+      log(QStringLiteral("CameraCore: Movie finished without a waiting stop -> ") + recordingFileName(url));
+      if (onUnattendedRecordingSaved) onUnattendedRecordingSaved(url);
+    }
+    return;
+  }
+  cancelWatchdog();
+  m_attendedFinalizeID = 0;
+  m_state = State::idle();
+  announceState();
+  RecordingCompletion stop = std::move(m_onStopCompletion);
+  m_onStopCompletion = nullptr;
+  if (stop) {
+    stop(completed ? CameraCoreRecordingOutcome::success(url)
+                   : CameraCoreRecordingOutcome::failed(CameraCoreError::recordingStopFailed(message)));
+  } else if (completed && onUnattendedRecordingSaved) {
+    onUnattendedRecordingSaved(url);
+  }
+  drainQueuedStart();
+}
+
+void CameraCore::cancelWatchdog() {
+  ++m_watchdogGeneration;
+  m_watchdogArmed = false;
+}
+
+void CameraCore::fireWatchdog(quint64 generation) {
+  if (!m_watchdogArmed || generation != m_watchdogGeneration) return;
+  m_watchdogArmed = false;
+  log(QStringLiteral("Finalize watchdog fired."));
+  hardResetCaptureGraph(QStringLiteral("finalize timeout"));
+  // The abandoned writer's late report no longer decides anything: the engine takes new starts
+  // now, and a movie that still completes is listed when it does.
+  m_attendedFinalizeID = 0;
+  m_state = State::idle();
+  announceState();
+  RecordingCompletion stop = std::move(m_onStopCompletion);
+  m_onStopCompletion = nullptr;
+  if (stop) stop(CameraCoreRecordingOutcome::failed(CameraCoreError::finalizeTimeout()));
+  drainQueuedStart();
+}
+
+void CameraCore::hardResetCaptureGraph(const QString& reason) {
+  log(QStringLiteral("Hard reset capture graph: ") + reason);
+  releaseRecordingResources();
+  const auto sink = logSink();
+  m_primarySource->stopRunning(sink);
+  if (m_secondarySource) m_secondarySource->stopRunning(sink);
+  m_primarySource->tearDown();
+  tearDownSecondaryLocked();
+  m_isConfigured = false;
+  if (auto failure = configureLocked()) log(QStringLiteral("Hard reset reconfigure failed: ") + failure->description());
+}
+
+void CameraCore::releaseRecordingResources() {
+  closeMicrophoneLocked();
+  m_pendingMicBuffers.clear();
+  m_writerBundle.reset();
+  m_dualTrackWriter.reset();
+  m_audioFeeder.reset();
+  m_writerStarted = false;
+  m_recordingT0Host = MediaTime::invalid();
+  m_pauseTimeline.reset();
+  if (m_secondarySource) m_secondarySource->appendToWriter = true;
+}
+
+void CameraCore::drainQueuedStart() {
+  if (m_state.kind != State::Case::idle || !m_queuedStartURL || !m_queuedStartCompletion) return;
+  const QUrl url = *m_queuedStartURL;
+  RecordingCompletion completion = std::move(m_queuedStartCompletion);
+  m_queuedStartURL.reset();
+  m_queuedStartCompletion = nullptr;
+  log(QStringLiteral("Draining queued start -> ") + recordingFileName(url));
+  startRecording(url, std::move(completion));
+}
+
+void CameraCore::finishRecordingUnattended(const CameraCoreError& startError) {
+  if (m_state.kind != State::Case::recording) return;
+  RecordingCompletion start = std::move(m_onDidStart);
+  m_onDidStart = nullptr;
+  closeMicrophoneLocked();
+  m_pendingMicBuffers.clear();
+  if (!finishWriterLocked(++m_nextFinalizeID)) releaseRecordingResources();
+  if (start) start(CameraCoreRecordingOutcome::failed(startError));
+}
