@@ -66,7 +66,7 @@
 #include "tools/toolkit_host_capability.h"
 #include "ui/theme/views/themed_root.h"
 #include "ui/windows/views/quillora_borderless_window_movement_controller.h"
-#include "web/browser/browser_limit_alerts.h"
+#include "web/browser/launch/views/browser_window_directory_provider.h"
 #include "web/browser/launch/views/standalone_web_windows_provider.h"
 #include "web/capture/views/web_capture_window_controller.h"
 #include "web/capture/web_capture_browser_service_provider.h"
@@ -159,13 +159,10 @@ HotkeyActionTargets hotkeyActionTargets() {
     ToolkitMagnifierOverlayController& magnifier = ToolkitMagnifierOverlayController::shared();
     if (magnifier.state().isEnabled()) magnifier.updateOverlay(magnifier.lastImage());
   };
-  // Until the launch coordinator takes the browser doors over, they open the tabbed browser.
-  targets.openWebCapture = [] { WebCaptureWindowController::showPrimaryWindow(); };
-  targets.openNewWebCaptureWindow = [] { WebCaptureWindowController::openNewWindow(); };
-  targets.canOpenAnotherWebCaptureWindow = [] {
-    const auto open = WebCaptureWindowController::controllers().size();
-    return open >= 1 && open < kBrowserWindowLimit;
-  };
+  // The browser doors go through the one directory the status menu asks too.
+  targets.openWebCapture = [] { BrowserWindowDirectoryProvider::shared().openWebCapture(); };
+  targets.openNewWebCaptureWindow = [] { BrowserWindowDirectoryProvider::shared().openNewWebCaptureWindow(); };
+  targets.canOpenAnotherWebCaptureWindow = [] { return BrowserWindowDirectoryProvider::shared().canOpenAnotherWebCaptureWindow(); };
   return targets;
 }
 
@@ -237,6 +234,7 @@ void installSettingsServices() {
   WebCaptureBrowserServiceProvider::shared().closeWindows = [] { WebCaptureWindowController::closeAllWindows(); };
   WebCaptureBrowserServices::install(&WebCaptureBrowserServiceProvider::shared());
   StandaloneWebWindows::install(&StandaloneWebWindowsProvider::shared());
+  BrowserWindowDirectory::install(&BrowserWindowDirectoryProvider::shared());
   // The store keeps "card:" quit-protection identifiers only for real cards.
   SettingsPopoutCardCatalog::install(&SettingsPopoutCardIDCatalog::shared());
   // Clearing a web-capture folder setting gives up its access.

@@ -2,6 +2,7 @@
 #include "hotkeys/hotkey_manager.h"
 
 #include "hotkeys/capture_notifications.h"
+#include "hotkeys/hotkey_config.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/log_scrubber.h"
 #include "platform/foundation/scheduler.h"
@@ -53,6 +54,33 @@ bool HotkeyManager::isScreenshotBlocked() const {
   return m_recording.isRecording() && !m_settings.allowScreenshotsDuringRecording();
 }
 
+bool HotkeyManager::tryOpenNewBrowserWindow(const QString& action) {
+  const HotkeyActionTargets& t = m_targets;
+  if (action == QLatin1String("web_capture_new_window")) {
+    if (!m_settings.webCaptureNetworkEnabled() || !ask(t.canOpenAnotherWebCaptureWindow)) return false;
+    invoke(t.openNewWebCaptureWindow, "openNewWebCaptureWindow");
+    return true;
+  }
+  if (!m_settings.webRecordingNetworkEnabled() || !ask(t.canOpenAnotherWebRecordingWindow)) return false;
+  invoke(t.openNewRecordingBrowserWindow, "openNewRecordingBrowserWindow");
+  return true;
+}
+
+void HotkeyManager::openNewBrowserWindow(const QString& action) {
+  if (tryOpenNewBrowserWindow(action)) return;
+  // Both new-window actions come bound to one key, and a key reaches only one of its bindings:
+  // when that family has nothing to add to, the other family sharing the binding gets the press.
+  const QString other = action == QLatin1String("web_capture_new_window") ? QStringLiteral("web_recording_new_window")
+                                                                          : QStringLiteral("web_capture_new_window");
+  const auto mine = m_hotkeys.constFind(action);
+  const auto theirs = m_hotkeys.constFind(other);
+  if (mine == m_hotkeys.cend() || theirs == m_hotkeys.cend() || mine->key.isEmpty()) return;
+  if (mine->key.compare(theirs->key, Qt::CaseInsensitive) != 0 ||
+      hotkeyModifierFlags(mine->modifiers) != hotkeyModifierFlags(theirs->modifiers))
+    return;
+  if (isActionAvailable(other)) tryOpenNewBrowserWindow(other);
+}
+
 bool HotkeyManager::magnifierGate() const { return ask(m_targets.magnifierAvailable); }
 
 void HotkeyManager::runBranch(const QString& a) {
@@ -82,12 +110,8 @@ void HotkeyManager::runBranch(const QString& a) {
       invoke(t.openWebCapture, "openWebCapture");
     else
       qlog(QStringLiteral("🌐 HOTKEY: Web Capture ignored — network access disabled"));
-  } else if (a == QLatin1String("web_capture_new_window")) {
-    if (m_settings.webCaptureNetworkEnabled() && ask(t.canOpenAnotherWebCaptureWindow))
-      invoke(t.openNewWebCaptureWindow, "openNewWebCaptureWindow");
-  } else if (a == QLatin1String("web_recording_new_window")) {
-    if (m_settings.webRecordingNetworkEnabled() && ask(t.canOpenAnotherWebRecordingWindow))
-      invoke(t.openNewRecordingBrowserWindow, "openNewRecordingBrowserWindow");
+  } else if (a == QLatin1String("web_capture_new_window") || a == QLatin1String("web_recording_new_window")) {
+    openNewBrowserWindow(a);
   } else if (a == QLatin1String("recording_toggle")) {
     toggleRecording();
   } else if (a == QLatin1String("recording_pause_toggle")) {

@@ -79,6 +79,9 @@ class HotkeyManager : public QObject, public HotkeyRegistrationControl {
 
   // --- Dispatch ---
   void executeAction(const QString& action);
+  // The two new-window actions; the first answers whether the action's family opened one.
+  bool tryOpenNewBrowserWindow(const QString& action);
+  void openNewBrowserWindow(const QString& action);
   // The screenshot service's recording guard (the launcher dims its capture rows with it).
   bool isScreenshotBlocked() const;
 

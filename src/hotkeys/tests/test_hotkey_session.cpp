@@ -135,6 +135,51 @@ class HotkeySessionTest : public QObject {
     QCOMPARE(f.targets.calls.size(), 1);
   }
 
+  // Both new-window actions come bound to Shift+Super+N; the key reaches the family that has a
+  // window to add to, whichever of the two bindings the server's grab belongs to.
+  void theSharedNewWindowKeyReachesTheFamilyThatCanOpenOne_data() {
+    QTest::addColumn<QStringList>("canOpen");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("capture only") << QStringList{QStringLiteral("canOpenAnotherWebCaptureWindow")}
+                                  << QStringList{QStringLiteral("openNewWebCaptureWindow")};
+    QTest::newRow("recording only") << QStringList{QStringLiteral("canOpenAnotherWebRecordingWindow")}
+                                    << QStringList{QStringLiteral("openNewRecordingBrowserWindow")};
+    QTest::newRow("neither") << QStringList{} << QStringList{};
+  }
+  void theSharedNewWindowKeyReachesTheFamilyThatCanOpenOne() {
+    QFETCH(QStringList, canOpen);
+    QFETCH(QStringList, expected);
+    SessionFixture f;
+    auto& m = f.makeOnX11();
+    m.start();
+    QVERIFY(m.registeredActions().contains(QStringLiteral("web_capture_new_window")));
+    QVERIFY(m.registeredActions().contains(QStringLiteral("web_recording_new_window")));
+    f.targets.yes = QSet<QString>(canOpen.begin(), canOpen.end());
+    xdotool({QStringLiteral("key"), QStringLiteral("super+shift+n")});
+    QTest::qWait(500);
+    f.scheduler.runPending();
+    QStringList opened;
+    for (const QString& call : f.targets.calls)
+      if (call.startsWith(QStringLiteral("openNew"))) opened << call;
+    QCOMPARE(opened, expected);
+  }
+
+  // A digit's shifted symbol (8 is * with Shift) names no other key: Shift+Super+8 is the "8" key.
+  void aShiftedDigitShortcutFires() {
+    SessionFixture f;
+    auto& m = f.makeOnX11();
+    LogCapture log;
+    m.start();
+    QVERIFY(m.registeredActions().contains(QStringLiteral("web_capture")));
+    xdotool({QStringLiteral("key"), QStringLiteral("super+shift+8")});
+    QTRY_VERIFY(f.dispatched(QStringLiteral("openWebCapture")));
+    QVERIFY(log.hasLine(QStringLiteral("🎯 Hotkey triggered: web_capture")));
+    // The key by its shifted name, as a keyboard layout tool may send it: the same key, the same action.
+    f.targets.calls.clear();
+    xdotool({QStringLiteral("key"), QStringLiteral("super+asterisk")});
+    QTRY_VERIFY(f.dispatched(QStringLiteral("openWebCapture")));
+  }
+
   void aBareKeyIsObservedNotTaken() {
     SessionFixture f;
     auto& m = f.makeOnX11();

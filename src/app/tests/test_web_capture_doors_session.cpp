@@ -1,0 +1,78 @@
+// The running application's doors to the web-capture browser: its hot key.
+#include "platform/testing/test_registry.h"
+
+#include "app/tests/quillora_app_process.h"
+
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/session_tools.h"
+#include "platform/testing/test_environment.h"
+
+#include <QStringList>
+#include <QSize>
+#include <QtTest>
+
+namespace {
+
+// The visible top-level windows of this size (the browser windows carry no title to search for;
+// the window manager's frame sits between them and the root), read in one call.
+QStringList webCaptureDoorsWindows(const QSize& size) {
+  const QString text = SessionTools::output(
+      QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--maxdepth"),
+                                  QStringLiteral("2"), QStringLiteral("--name"), QStringLiteral(".*"), QStringLiteral("getwindowgeometry"), QStringLiteral("%@")});
+  const QString wanted = QStringLiteral("Geometry: %1x%2").arg(size.width()).arg(size.height());
+  QStringList out;
+  QString window;
+  for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    if (line.startsWith(QStringLiteral("Window "))) window = line.mid(7).trimmed();
+    else if (line.trimmed() == wanted) out << window;
+  }
+  return out;
+}
+
+void webCaptureDoorsSeed(bool network) {
+  UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
+                    qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+  seed.set(QStringLiteral("WebCaptureNetworkEnabled"), network);
+  QVERIFY(seed.synchronize());
+}
+
+}  // namespace
+
+class WebCaptureDoorsSessionTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    QUILLORA_REQUIRE_SESSION();
+    // The application's web views start Chromium, which refuses its sandbox under root (as tests
+    // may run); the process inherits this.
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  }
+
+  void theHotKeyOpensTheCaptureBrowser() {
+    TestEnvironment::IsolatedHome home;
+    webCaptureDoorsSeed(true);
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    QVERIFY2(app.contains(QStringLiteral("🔥 Registered hotkey: Shift+Super+8 for Web Capture")), qPrintable(app.log()));
+
+    QVERIFY(webCaptureDoorsWindows(QSize(900, 700)).isEmpty());
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+8")});
+    QVERIFY2(app.waitForLine(QStringLiteral("🎯 Hotkey triggered: web_capture")), qPrintable(app.log()));
+    // The browser's web view brings native child windows of the same size along: at least one.
+    QTRY_VERIFY_WITH_TIMEOUT(!webCaptureDoorsWindows(QSize(900, 700)).isEmpty(), 15000);
+  }
+
+  void withNetworkingOffTheKeyIsNotTaken() {
+    TestEnvironment::IsolatedHome home;
+    webCaptureDoorsSeed(false);
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+8")});
+    app.pump(800);
+    QVERIFY2(!app.contains(QStringLiteral("🎯 Hotkey triggered: web_capture")), qPrintable(app.log()));
+    QVERIFY(webCaptureDoorsWindows(QSize(900, 700)).isEmpty());
+  }
+};
+
+QUILLORA_TEST_MAIN(WebCaptureDoorsSessionTest)
+#include "test_web_capture_doors_session.moc"

@@ -1,0 +1,79 @@
+#include "web/browser/views/launch_picker_header.h"
+
+#include "app/colour_vision/colour_vision_mapping.h"
+#include "app/colour_vision/colour_vision_settings.h"
+#include "settings/store/app_settings.h"
+#include "settings/store/system_colors.h"
+#include "ui/theme/theme_system_colors.h"
+#include "ui/theme/views/archiver_compact_icon_button.h"
+#include "web/browser/views/browser_launch_picker_panel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+void applyLaunchPickerPinButtonState(ArchiverCompactIconButton* button, bool pinned, const AppSettings& settings) {
+  button->setSystemImage(pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"));
+  button->setProminent(pinned);
+  const QColor base = settings.blueYellowColorblindModeEnabled() ? SystemColors::orange() : SystemColors::blue();
+  button->setAccent(colorblindAdjustedColor(base, colorVisionSettingsFrom(settings)));
+  button->setToolTip(pinned ? QStringLiteral("Unpin panel — use normal window stacking like other apps.")
+                            : QStringLiteral("Pin panel — keep this panel floating above other app windows."));
+  button->setAccessibleName(pinned ? QStringLiteral("Unpin panel") : QStringLiteral("Pin panel"));
+}
+
+LaunchPickerHeader::LaunchPickerHeader(AppSettings& settings, const QString& title,
+                                       const std::optional<QString>& subtitle,
+                                       BrowserLaunchPickerPanelPinState& pinState, std::function<void()> onTogglePin,
+                                       QWidget* trailing, QWidget* parent)
+    : QWidget(parent), m_settings(settings), m_pinState(pinState) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(4);
+  m_title = new QLabel(title, this);
+  m_title->setObjectName(QStringLiteral("launchPickerHeaderTitle"));
+  m_title->setTextFormat(Qt::PlainText);
+  QFont titleFont = m_title->font();
+  titleFont.setPointSizeF(17);
+  titleFont.setBold(true);
+  m_title->setFont(titleFont);
+  m_subtitle = new QLabel(this);
+  m_subtitle->setObjectName(QStringLiteral("launchPickerHeaderSubtitle"));
+  m_subtitle->setTextFormat(Qt::PlainText);
+  m_subtitle->setWordWrap(true);
+  QPalette subtitlePalette = m_subtitle->palette();
+  subtitlePalette.setColor(QPalette::WindowText, ThemeSystemColors::secondary(ThemeSystemColors::schemeOf(palette())));
+  m_subtitle->setPalette(subtitlePalette);
+  texts->addWidget(m_title);
+  texts->addWidget(m_subtitle);
+  row->addLayout(texts, 1);
+  row->addSpacing(trailing ? 12 : 0);
+  if (trailing) row->addWidget(trailing, 0, Qt::AlignTop);
+  m_pinButton = new ArchiverCompactIconButton(QStringLiteral("pin"), this);
+  m_pinButton->setObjectName(QStringLiteral("launchPickerPinButton"));
+  row->addWidget(m_pinButton, 0, Qt::AlignTop);
+  setSubtitle(subtitle);
+
+  connect(m_pinButton, &QAbstractButton::clicked, this, [onTogglePin] {
+    if (onTogglePin) onTogglePin();
+  });
+  connect(&pinState, &BrowserLaunchPickerPanelPinState::pinnedChanged, this, &LaunchPickerHeader::refreshPinButton);
+  colorVisionChangeObserver(settings, this, [this] { refreshPinButton(); });
+  refreshPinButton();
+}
+
+void LaunchPickerHeader::setTitle(const QString& title) { m_title->setText(title); }
+
+void LaunchPickerHeader::setSubtitle(const std::optional<QString>& subtitle) {
+  m_subtitle->setText(subtitle.value_or(QString()));
+  m_subtitle->setVisible(subtitle.has_value());
+}
+
+QString LaunchPickerHeader::title() const { return m_title->text(); }
+QString LaunchPickerHeader::subtitle() const { return m_subtitle->isVisibleTo(this) ? m_subtitle->text() : QString(); }
+
+void LaunchPickerHeader::refreshPinButton() {
+  applyLaunchPickerPinButtonState(m_pinButton, m_pinState.isPinned(), m_settings);
+}
