@@ -250,6 +250,7 @@ ArchiverWorkspaceView::ArchiverWorkspaceView(ArchiverStore& store, const QColor&
       if (guarded) guarded->handleDrop(paths);
     });
   });
+  m_dropZone->setLocalFilesOnly(true);
   connect(m_dropZone, &QuilloraFileDropZone::targetedChanged, this, &ArchiverWorkspaceView::setDropTargeted);
 
   connect(&store, &ArchiverStore::viewStateChanged, this, &ArchiverWorkspaceView::refresh);

@@ -16,6 +16,7 @@
 #include "ui/theme/views/themed_buttons.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {

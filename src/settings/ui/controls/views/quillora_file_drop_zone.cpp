@@ -77,6 +77,17 @@ QStringList QuilloraFileDropZone::localPaths(const QList<QUrl>& urls) {
   return paths;
 }
 
+bool QuilloraFileDropZone::takes(const QMimeData* mime) const {
+  if (!m_enabled || !carriesAcceptedType(mime)) return false;
+  return !m_localFilesOnly || !handedOver(mime).isEmpty();
+}
+
+QList<QUrl> QuilloraFileDropZone::handedOver(const QMimeData* mime) const {
+  QList<QUrl> urls = fileURLs(mime);
+  if (m_localFilesOnly) urls.removeIf([](const QUrl& url) { return !url.isLocalFile(); });
+  return urls;
+}
+
 bool QuilloraFileDropZone::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_area && m_overlay) {
     if (event->type() == QEvent::Resize) m_overlay->setGeometry(m_area->rect());
@@ -93,7 +104,7 @@ bool QuilloraFileDropZone::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* drag = static_cast<QDragMoveEvent*>(event);
-      if (!m_enabled || !carriesAcceptedType(drag->mimeData())) {
+      if (!takes(drag->mimeData())) {
         drag->ignore();
         return true;
       }
@@ -121,7 +132,7 @@ bool QuilloraFileDropZone::eventFilter(QObject* watched, QEvent* event) {
         drop->ignore();
         return true;
       }
-      const QList<QUrl> urls = fileURLs(drop->mimeData());
+      const QList<QUrl> urls = handedOver(drop->mimeData());
       if (urls.isEmpty()) {
         drop->ignore();
       } else {

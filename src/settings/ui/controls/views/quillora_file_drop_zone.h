@@ -28,6 +28,10 @@ class QuilloraFileDropZone : public QObject {
   bool allowsClickThrough() const { return m_allowsClickThrough; }
   bool isEnabled() const { return m_enabled; }
   void setEnabled(bool enabled);
+  // Local files only: a drag is taken only when it carries a local file, and only those are
+  // handed over (the archiver, which works on files alone). Off by default.
+  bool isLocalFilesOnly() const { return m_localFilesOnly; }
+  void setLocalFilesOnly(bool localFilesOnly) { m_localFilesOnly = localFilesOnly; }
   // Replaces the owner's handler (the previous one is released).
   void setOnFileURLs(FileURLsHandler onFileURLs) { m_onFileURLs = std::move(onFileURLs); }
   QWidget* area() const { return m_area; }
@@ -51,6 +55,8 @@ class QuilloraFileDropZone : public QObject {
  private:
   void watch(QWidget* widget);
   void setTargeted(bool targeted);
+  bool takes(const QMimeData* mime) const;
+  QList<QUrl> handedOver(const QMimeData* mime) const;
 
   QPointer<QWidget> m_area;
   QPointer<QWidget> m_overlay;
@@ -58,5 +64,6 @@ class QuilloraFileDropZone : public QObject {
   bool m_allowsClickThrough;
   bool m_targeted = false;
   bool m_enabled = true;
+  bool m_localFilesOnly = false;
   quint64 m_leaveToken = 0;
 };
