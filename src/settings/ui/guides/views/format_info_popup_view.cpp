@@ -67,3 +67,10 @@ QList<FormatCard*> FormatInfoPopupView::cards() const {
     if (auto* card = qobject_cast<FormatCard*>(m_grid->itemAt(i)->widget())) cards.append(card);
   return cards;
 }
+
+bool FormatInfoPopupView::event(QEvent* event) {
+  // The button takes the accent of the theme in force.
+  if (m_button && (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::Polish))
+    m_button->setColor(ThemeEnvironment::context(this).d.colors.accent);
+  return QWidget::event(event);
+}

@@ -20,6 +20,9 @@ class FormatInfoPopupView : public QWidget {
   QList<FormatCard*> cards() const;
   GlassyButton* availabilityButton() const { return m_button; }
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   bool m_showsHeading;
   std::function<void()> m_onOpenAvailability;
