@@ -5,7 +5,11 @@
 #include "diagnostics/diagnostics_window.h"
 #include "guide/windows/guide_window_session.h"
 #include "guide/windows/views/guide_window_controller.h"
+#include "guide/windows/views/screenshot_guide_panels.h"
 #include "settings/store/app_settings.h"
+#include "settings/ui/guides/views/display_quality_popup_view.h"
+#include "settings/ui/guides/views/engine_comparison_popup_view.h"
+#include "settings/ui/guides/views/format_info_popup_view.h"
 #include "settings/ui/menu_page/views/settings_window_style_sheet_view.h"
 
 #include <QWidget>
@@ -32,10 +36,28 @@ QWidget* settingsWindowStyleContent(GuideWindowID, GuideWindowSession&) {
   return SettingsWindowStyleSheetView::makeGuideContent();
 }
 
+void presentScreenshotAvailability() { ScreenshotAvailabilityGuidePanelController::shared().present(); }
+
+QWidget* screenshotFormatContent(GuideWindowID, GuideWindowSession&) {
+  return new FormatInfoPopupView(true, presentScreenshotAvailability);
+}
+
+QWidget* engineComparisonContent(GuideWindowID, GuideWindowSession&) { return new EngineComparisonPopupView; }
+
+QWidget* displayQualityContent(GuideWindowID id, GuideWindowSession&) {
+  return new DisplayQualityPopupView(
+      id == GuideWindowID::displayQualityMulti ? DisplayQualityGuideMode::multi : DisplayQualityGuideMode::single,
+      GuideWindowController::environmentSettings());
+}
+
 // In declaration order. The rows of identifiers whose views are not built yet are listed in the
 // README of this folder and added by the issues that build them.
 const QList<GuideContentRow>& guideContentRows() {
   static const QList<GuideContentRow> rows{
+      {GuideWindowID::screenshotFormat, screenshotFormatContent},
+      {GuideWindowID::engineComparison, engineComparisonContent},
+      {GuideWindowID::displayQualitySingle, displayQualityContent},
+      {GuideWindowID::displayQualityMulti, displayQualityContent},
       {GuideWindowID::appCoreGamesGuide, customLauncherGamesContent},
       {GuideWindowID::runningLaunchers, runningLaunchersContent},
       {GuideWindowID::settingsWindowStyle, settingsWindowStyleContent},
@@ -52,6 +74,11 @@ namespace GuideWindowContents {
 
 void registerAll() {
   for (const GuideContentRow& row : guideContentRows()) GuideWindowController::registerContentFactory(row.id, row.factory);
+  // The screenshot format guide as a panel: the same cards under the panel's own title, and the
+  // same way on to the availability guide (the format panel stays open).
+  ScreenshotFormatGuidePanelController::shared().setContentFactory(
+      [] { return new FormatInfoPopupView(false, presentScreenshotAvailability); });
+  ScreenshotGuidePanelController::installDismisser();
 }
 
 QList<GuideWindowID> registeredIDs() {

@@ -242,13 +242,15 @@ ArchiverWorkspaceView::ArchiverWorkspaceView(ArchiverStore& store, const QColor&
   column->addWidget(m_main, 1);
 
   QPointer<ArchiverStore> guarded(&store);
-  m_dropZone = new QuilloraFileDropZone(m_main, [guarded](const QStringList& paths) {
+  m_dropZone = new QuilloraFileDropZone(m_main, [guarded](const QList<QUrl>& urls) {
+    const QStringList paths = QuilloraFileDropZone::localPaths(urls);
     if (paths.isEmpty()) return;
     // Handled on the next turn, once the drag machinery is done with this event.
     QTimer::singleShot(0, guarded.data(), [guarded, paths] {
       if (guarded) guarded->handleDrop(paths);
     });
   });
+  m_dropZone->setLocalFilesOnly(true);
   connect(m_dropZone, &QuilloraFileDropZone::targetedChanged, this, &ArchiverWorkspaceView::setDropTargeted);
 
   connect(&store, &ArchiverStore::viewStateChanged, this, &ArchiverWorkspaceView::refresh);

@@ -122,6 +122,8 @@ QWidget* GuideWindowController::buildRegisteredContent(GuideWindowID id, GuideWi
   return factory ? factory(id, session) : nullptr;
 }
 
+AppSettings& GuideWindowController::environmentSettings() { return *guideEnvironment().settings; }
+
 void GuideWindowController::setPanelDismisser(PanelDismisser dismisser) { guidePanelDismisser() = std::move(dismisser); }
 
 const QHash<GuideWindowID, GuideWindowController*>& GuideWindowController::openControllers() {

@@ -44,6 +44,8 @@ class GuideWindowController : public QObject {
   };
   static void setEnvironment(const Environment& environment);
   static void resetEnvironment();
+  // The settings the guide windows and their contents read.
+  static AppSettings& environmentSettings();
 
   static void registerContentFactory(GuideWindowID id, ContentFactory factory);
   static bool hasContentFactory(GuideWindowID id);

@@ -22,6 +22,7 @@ class InformationalCardContainer : public QWidget {
   // The card's rectangle inside the room left for its shadows, as drawn now (hover included).
   QRectF cardRect() const;
   double hoverScale() const { return m_scale; }
+  bool isHovered() const { return m_hovered; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,138 @@
+// The informational guides as the running application opens them: by identifier through the
+// guide window controller, and the screenshot guides' panels.
+#include "platform/testing/test_registry.h"
+
+#include "guide/contents/guide_window_contents.h"
+#include "guide/layout/views/informational_guide_grid.h"
+#include "guide/windows/tests/support/guide_window_rig.h"
+#include "guide/windows/views/guide_window_chrome.h"
+#include "guide/windows/views/guide_window_controller.h"
+#include "guide/windows/views/screenshot_guide_panels.h"
+#include "settings/ui/controls/views/informational_cards.h"
+#include "settings/ui/controls/views/settings_text.h"
+#include "settings/ui/guides/views/display_quality_popup_view.h"
+#include "settings/ui/guides/views/engine_comparison_popup_view.h"
+#include "settings/ui/guides/views/format_info_popup_view.h"
+#include "ui/theme/views/themed_buttons.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+template <typename View>
+View* contentOf(GuideWindowID id) {
+  QWidget* window = GuideWindowController::windowFor(id);
+  return window ? window->findChild<View*>() : nullptr;
+}
+
+}  // namespace
+
+class InformationalGuidesSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { GuideWindowContents::registerAll(); }
+
+  // One window however often it is asked for; the engines in three columns where they fit, two
+  // where they do not.
+  void engineComparisonWindow() {
+    GuideWindowRig rig;
+    GuideWindowController* first = GuideWindowController::show(GuideWindowID::engineComparison);
+    GuideWindowController* second = GuideWindowController::show(GuideWindowID::engineComparison);
+    QVERIFY(first);
+    QCOMPARE(second, first);
+    QCOMPARE(GuideWindowController::openControllers().size(), 1);
+    QWidget* window = first->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(first->chrome()->chromeTitle(), QStringLiteral("Recording Engine Comparison"));
+    auto* view = contentOf<EngineComparisonPopupView>(GuideWindowID::engineComparison);
+    QVERIFY(view);
+    QCOMPARE(view->cards().size(), 3);
+
+    window->resize(1200, 800);
+    QTRY_COMPARE(view->grid()->columnCount(), 3);
+    const auto cards = view->cards();
+    QTRY_COMPARE(cards[1]->geometry().top(), cards[0]->geometry().top());
+    QCOMPARE(cards[2]->geometry().top(), cards[0]->geometry().top());
+    window->resize(700, 800);
+    QTRY_COMPARE(view->grid()->columnCount(), 2);
+    QTRY_VERIFY(cards[2]->geometry().top() > cards[0]->geometry().bottom());
+  }
+
+  // The format guide window: six cards, the PNG card's footer, and a button that presents the
+  // availability panel, bringing the same panel forward on a second press.
+  void screenshotFormatWindowAndAvailabilityPanel() {
+    GuideWindowRig rig;
+    GuideWindowController* controller = GuideWindowController::show(GuideWindowID::screenshotFormat);
+    QVERIFY(controller);
+    QVERIFY(QTest::qWaitForWindowExposed(controller->window()));
+    QCOMPARE(controller->chrome()->chromeTitle(), QStringLiteral("Screenshot Format Guide"));
+    auto* view = contentOf<FormatInfoPopupView>(GuideWindowID::screenshotFormat);
+    QVERIFY(view);
+    QVERIFY(view->showsHeading());
+    const QList<FormatCard*> cards = view->cards();
+    QCOMPARE(cards.size(), 6);
+    QVERIFY(cards[0]->footer());
+    QCOMPARE(cards[0]->footer()->text(),
+             QStringLiteral("The file format you select here does not apply to the in-app browsers. Those captures "
+                            "always save as PNG."));
+    for (int i = 1; i < cards.size(); ++i) QVERIFY(!cards[i]->footer());
+
+    auto& availability = ScreenshotAvailabilityGuidePanelController::shared();
+    availability.close();
+    QSignalSpy presented(&availability, &ScreenshotGuidePanelController::presented);
+    QTest::mouseClick(view->availabilityButton(), Qt::LeftButton);
+    QCOMPARE(presented.count(), 1);
+    QWidget* panel = availability.panel();
+    QVERIFY(panel);
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QCOMPARE(panel->windowTitle(), QStringLiteral("Screenshot Availability Guide"));
+    QTest::mouseClick(view->availabilityButton(), Qt::LeftButton);
+    QCOMPARE(presented.count(), 2);
+    QCOMPARE(availability.panel(), panel);
+    QVERIFY(panel->isVisible());
+
+    // Dismissing the identifier through the guide windows hides the panel.
+    GuideWindowController::dismiss(GuideWindowID::screenshotAvailability);
+    QVERIFY(!panel->isVisible());
+  }
+
+  // The format panel: the cards without the heading under the panel's own title.
+  void screenshotFormatPanel() {
+    GuideWindowRig rig;
+    auto& formats = ScreenshotFormatGuidePanelController::shared();
+    formats.present();
+    QVERIFY(QTest::qWaitForWindowExposed(formats.panel()));
+    auto* view = qobject_cast<FormatInfoPopupView*>(formats.content());
+    QVERIFY(view);
+    QVERIFY(!view->showsHeading());
+    QCOMPARE(view->cards().size(), 6);
+    QWidget* panel = formats.panel();
+    formats.present();
+    QCOMPARE(formats.panel(), panel);
+    QTest::keyClick(panel, Qt::Key_Escape);
+    QVERIFY(!panel->isVisible());
+  }
+
+  void displayQualityWindows() {
+    GuideWindowRig rig;
+    rig.settings.setRecordingEngine(QStringLiteral("sc"));
+    rig.settings.setWebRecordingNetworkEnabled(true);
+    GuideWindowController* multi = GuideWindowController::show(GuideWindowID::displayQualityMulti);
+    QVERIFY(multi);
+    QCOMPARE(multi->chrome()->chromeTitle(), QStringLiteral("Display & Quality Guide \u2014 Multi-Display"));
+    auto* view = contentOf<DisplayQualityPopupView>(GuideWindowID::displayQualityMulti);
+    QVERIFY(view);
+    QCOMPARE(view->mode(), DisplayQualityGuideMode::multi);
+    QCOMPARE(view->methodCards().size(), 9);
+    GuideWindowController::show(GuideWindowID::displayQualitySingle);
+    auto* single = contentOf<DisplayQualityPopupView>(GuideWindowID::displayQualitySingle);
+    QVERIFY(single);
+    QCOMPARE(single->methodCards().size(), 6);
+  }
+};
+
+QUILLORA_TEST_MAIN(InformationalGuidesSessionTest)
+#include "test_informational_guides_session.moc"
