@@ -7,6 +7,7 @@
 #include "guide/windows/views/guide_window_controller.h"
 #include "settings/store/app_settings.h"
 #include "settings/ui/menu_page/views/settings_window_style_sheet_view.h"
+#include "tools/magnifier/views/magnifier_controls_guide_content.h"
 
 #include <QWidget>
 #include <functional>
@@ -32,6 +33,8 @@ QWidget* settingsWindowStyleContent(GuideWindowID, GuideWindowSession&) {
   return SettingsWindowStyleSheetView::makeGuideContent();
 }
 
+QWidget* magnifierControlsContent(GuideWindowID, GuideWindowSession&) { return new MagnifierControlsGuideContent; }
+
 // In declaration order. The rows of identifiers whose views are not built yet are listed in the
 // README of this folder and added by the issues that build them.
 const QList<GuideContentRow>& guideContentRows() {
@@ -40,6 +43,7 @@ const QList<GuideContentRow>& guideContentRows() {
       {GuideWindowID::runningLaunchers, runningLaunchersContent},
       {GuideWindowID::settingsWindowStyle, settingsWindowStyleContent},
       {GuideWindowID::diagnosticsExport, diagnosticsExportContent},
+      {GuideWindowID::magnifierControls, magnifierControlsContent},
   };
   return rows;
 }
