@@ -32,6 +32,8 @@
 #include "recording/overlays/views/region_kill_switch_panels.h"
 #include "recording/overlays/views/recording_paused_overlay_controller.h"
 #include "recording/overlays/views/recording_overlay_size_preview_controller.h"
+#include "tools/speech/views/text_to_speech_window_controller.h"
+#include "tools/toolkit_hosted_media_lifecycle.h"
 #include "web/browser/browser_window_directory.h"
 
 #include <QDateTime>
@@ -206,6 +208,20 @@ void installRecordingManagerServices() {
   env.showAudioOnlyWindow = [] { AppCoreAudioOnlyWindowController::shared().showWindow(); };
   env.beginAudioOnlyRecordingFromWindow = [] { AppCoreAudioOnlyWindowController::shared().presentWindow(); };
   env.closeAudioOnlyWindow = [] { AppCoreAudioOnlyWindowController::shared().closeWindow(); };
+
+  // The text-to-speech window: the one controller the tools hub opens too; the tool windows'
+  // media (speech included) stop first and the window joins the tracked tool windows.
+  env.makeTextToSpeechWindowController = []() -> QObject* { return TextToSpeechWindowController::currentOrNew(); };
+  env.stopAllToolMedia = [] { ToolkitHostedMediaLifecycle::shared().stopAll(); };
+  env.trackToolMediaWindow = [](QObject* controller) {
+    if (auto* reader = qobject_cast<TextToSpeechWindowController*>(controller); reader && reader->window()) {
+      reader->window()->winId();
+      ToolkitHostedMediaLifecycle::shared().trackWindow(reader->window());
+    }
+  };
+  env.presentTextToSpeechWindow = [](QObject* controller) {
+    if (auto* reader = qobject_cast<TextToSpeechWindowController*>(controller)) reader->present();
+  };
 
   env.isGame = [](const QString& bundleID) { return GameModeDetector::shared().isGame(bundleID); };
   env.gameDisplayName = [](const QString& bundleID) { return GameModeDetector::shared().displayName(bundleID); };

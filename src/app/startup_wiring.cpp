@@ -63,6 +63,7 @@
 #include "tools/mediastudio/views/media_studio_window.h"
 #include "tools/magnifier/toolkit_magnifier_overlay_controller.h"
 #include "tools/magnifier/toolkit_magnifier_state.h"
+#include "tools/speech/screen_reader_voice_option.h"
 #include "tools/toolkit_host_capability.h"
 #include "ui/theme/views/themed_root.h"
 #include "ui/windows/views/quillora_borderless_window_movement_controller.h"
@@ -243,6 +244,8 @@ void installSettingsServices() {
   RecordingOutputDirectoryAccess::install(&RecordingOutputDirectoryAccess::standard());
   // The status menu's update check and the factory reset's update choices reach the checker.
   AppUpdateMenuCheck::installShared();
+  // The stored reader voice is checked against the installed voices as the settings load.
+  ScreenReaderVoiceCatalog::install(&InstalledScreenReaderVoiceCatalog::shared());
   // The colour mapping reads the shared settings from here on (loading them, with the
   // hardware generation already known).
   useSettingsForColorVision(AppSettings::shared());

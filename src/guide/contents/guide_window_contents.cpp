@@ -11,6 +11,7 @@
 #include "settings/ui/guides/views/engine_comparison_popup_view.h"
 #include "settings/ui/guides/views/format_info_popup_view.h"
 #include "settings/ui/menu_page/views/settings_window_style_sheet_view.h"
+#include "tools/magnifier/views/magnifier_controls_guide_content.h"
 
 #include <QWidget>
 #include <functional>
@@ -50,6 +51,8 @@ QWidget* displayQualityContent(GuideWindowID id, GuideWindowSession&) {
       GuideWindowController::environmentSettings());
 }
 
+QWidget* magnifierControlsContent(GuideWindowID, GuideWindowSession&) { return new MagnifierControlsGuideContent; }
+
 // In declaration order. The rows of identifiers whose views are not built yet are listed in the
 // README of this folder and added by the issues that build them.
 const QList<GuideContentRow>& guideContentRows() {
@@ -62,6 +65,7 @@ const QList<GuideContentRow>& guideContentRows() {
       {GuideWindowID::runningLaunchers, runningLaunchersContent},
       {GuideWindowID::settingsWindowStyle, settingsWindowStyleContent},
       {GuideWindowID::diagnosticsExport, diagnosticsExportContent},
+      {GuideWindowID::magnifierControls, magnifierControlsContent},
   };
   return rows;
 }

@@ -121,12 +121,18 @@ bool play(const QByteArray& wav, double volume, const QString& name, StopFlag st
   auto* samples = reinterpret_cast<int16_t*>(sound->samples.data());
   for (qsizetype i = 0; i < sound->samples.size() / 2; ++i)
     samples[i] = int16_t(std::lround(qFromLittleEndian<int16_t>(samples + i) * gain));
-  QThreadPool::globalInstance()->start([sound = std::move(*sound), name, stop = std::move(stop)] {
-    const QString error = playBlocking(sound, name, stop);
-    if (!error.isEmpty() && !(stop && stop->load(std::memory_order_acquire)))
-      qlog(QStringLiteral("⚠️ Sound: cannot play %1: %2").arg(name, error));
-  });
+  playPcm(std::move(*sound), name, std::move(stop), {});
   return true;
+}
+
+void playPcm(PcmSound sound, const QString& name, StopFlag stop, std::function<void(bool completed)> finished) {
+  QThreadPool::globalInstance()->start(
+      [sound = std::move(sound), name, stop = std::move(stop), finished = std::move(finished)] {
+        const QString error = playBlocking(sound, name, stop);
+        const bool stopped = stop && stop->load(std::memory_order_acquire);
+        if (!error.isEmpty() && !stopped) qlog(QStringLiteral("⚠️ Sound: cannot play %1: %2").arg(name, error));
+        if (finished) finished(error.isEmpty() && !stopped);
+      });
 }
 
 }  // namespace PulseAudioSoundPlayer

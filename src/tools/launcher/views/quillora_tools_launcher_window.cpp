@@ -17,7 +17,7 @@
 #include "tools/mediastudio/views/media_studio_window.h"
 #include "tools/toolkit_host_capability.h"
 #include "tools/toolkit_hosted_media_lifecycle.h"
-#include "tools/views/text_to_speech_window_controller.h"
+#include "tools/speech/views/text_to_speech_window_controller.h"
 #include "ui/theme/views/themed_root.h"
 #include "ui/windows/views/immersive_window_style.h"
 #include "ui/windows/views/quillora_immersive_window_chrome.h"
@@ -100,21 +100,13 @@ void QuilloraToolsLauncherView::open(QuilloraToolID tool) {
       return;
     case QuilloraToolID::textToSpeech: {
       if (!launcherHasCapability(ToolkitHostCapability::screenReaderHostUI)) return;
-      TextToSpeechWindowController* controller = TextToSpeechWindowController::current();
-      if (!controller || !controller->window()) {
-        controller = new TextToSpeechWindowController;
-        TextToSpeechWindowController::setCurrent(controller);
-      }
+      // As the recording manager opens it: the same current controller, media stopped first.
+      TextToSpeechWindowController* controller = TextToSpeechWindowController::currentOrNew();
       ToolkitHostedMediaLifecycle& lifecycle = ToolkitHostedMediaLifecycle::shared();
       lifecycle.stopAll();
-      QWidget* window = controller->window();
-      window->winId();
-      lifecycle.trackWindow(window);
-      if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-      window->show();
-      window->raise();
-      window->activateWindow();
-      TextToSpeechWindowController::refreshVisibleWindowNumber();
+      controller->window()->winId();
+      lifecycle.trackWindow(controller->window());
+      controller->present();
       return;
     }
   }

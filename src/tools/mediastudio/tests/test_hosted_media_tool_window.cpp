@@ -3,7 +3,6 @@
 
 #include "platform/testing/test_scheduler.h"
 #include "tools/toolkit_hosted_media_lifecycle.h"
-#include "tools/toolkit_screen_reader_presenter.h"
 
 #include <QTest>
 #include <QWidget>
@@ -39,19 +38,6 @@ class TestHostedMediaToolWindow : public QObject {
     scheduler.runPending();
     QCOMPARE(first, 2);
     QCOMPARE(second, 2);
-  }
-
-  void theScreenReaderFallsSilentOnALaterTurnWhileItExists() {
-    TestScheduler scheduler;
-    ToolkitHostedMediaLifecycle lifecycle(scheduler, [] {});
-    auto* presenter = new ToolkitScreenReaderPresenter(lifecycle);
-    presenter->setSpeaking(true);
-    lifecycle.stopAll();
-    QVERIFY(presenter->isSpeaking());  // not inside the stop itself
-    QTRY_VERIFY(!presenter->isSpeaking());
-    delete presenter;
-    lifecycle.stopAll();  // its handler stays registered and finds it gone
-    QCoreApplication::processEvents();
   }
 };
 

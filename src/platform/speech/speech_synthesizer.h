@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/speech/speech_voice.h"
+
+#include <QList>
+#include <QLocale>
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class Scheduler;
+class SpeechAudioOutput;
+
+// Speaks text with eSpeak NG. The library is not thread-safe and keeps one global state, so every
+// call into it runs on one speech thread for the whole process; synthesis there is far faster
+// than real time, so the samples of an utterance are made at once and then played by the audio
+// output while the speech thread is free again. The voice queries below wait for that thread,
+// which is never busy for long. A synthesizer speaks one utterance at a time; interface thread.
+class SpeechSynthesizer : public QObject {
+  Q_OBJECT
+ public:
+  explicit SpeechSynthesizer(std::shared_ptr<SpeechAudioOutput> output, Scheduler& scheduler,
+                             QObject* parent = nullptr);
+  ~SpeechSynthesizer() override;
+  // Speaks through the sound server's default output.
+  static SpeechSynthesizer& shared();
+
+  // Whether the library and its data could be loaded.
+  static bool isLibraryAvailable();
+  // Every installed voice, in the library's order; empty without the library.
+  static QList<SpeechVoice> availableVoices();
+  // The library's voice for `locale` (its language and region, else its language), else its
+  // voice for "en"; empty when there is neither.
+  static QString defaultVoice(const QLocale& locale = QLocale::system());
+  // The voice's own speaking rate in words per minute; none when the voice cannot be selected.
+  static std::optional<int> naturalRate(const QString& voice);
+
+  // The voice and rate of the next utterance (an empty voice: the library's default; rate 0:
+  // the voice's own).
+  void setVoice(const QString& identifier) { m_voice = identifier; }
+  QString voice() const { return m_voice; }
+  void setRate(int wordsPerMinute) { m_rate = wordsPerMinute; }
+  int rate() const { return m_rate; }
+
+  // Stops what is speaking and starts `text` (plain text, never markup). The utterance's number,
+  // or 0 when the library is missing or there is nothing to speak.
+  quint64 startSpeaking(const QString& text);
+  // Stops at once: what the output still holds is dropped.
+  void stopSpeaking();
+
+ signals:
+  // Once per started utterance, on the interface thread: whether it was spoken to its end.
+  void finishedSpeaking(quint64 utterance, bool completed);
+
+ private:
+  std::shared_ptr<SpeechAudioOutput> m_output;
+  Scheduler& m_scheduler;
+  QString m_voice;
+  int m_rate = 0;
+  std::shared_ptr<std::atomic<bool>> m_stop;
+};

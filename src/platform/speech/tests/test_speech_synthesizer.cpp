@@ -1,0 +1,136 @@
+#include "platform/testing/test_registry.h"
+
+#include "platform/foundation/scheduler.h"
+#include "platform/speech/speech_audio_output.h"
+#include "platform/speech/speech_synthesizer.h"
+#include "platform/testing/media_tools.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <cmath>
+
+namespace {
+
+const QString kFoxSentence = QStringLiteral("The quick brown fox jumps over the lazy dog.");
+
+double speechSeconds(const PulseAudioSoundPlayer::PcmSound& sound) {
+  return double(sound.samples.size() / 2) / double(sound.sampleRate);
+}
+
+double speechRms(const PulseAudioSoundPlayer::PcmSound& sound) {
+  const auto* samples = reinterpret_cast<const qint16*>(sound.samples.constData());
+  const qsizetype count = sound.samples.size() / 2;
+  double sum = 0;
+  for (qsizetype i = 0; i < count; ++i) sum += double(samples[i]) * samples[i];
+  return count ? std::sqrt(sum / double(count)) : 0;
+}
+
+}  // namespace
+
+class SpeechSynthesizerTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // Speaks `text` into a buffer and waits for the finish; the samples of that utterance.
+  PulseAudioSoundPlayer::PcmSound speakToBuffer(const QString& voice, int rate, const QString& text) {
+    auto output = std::make_shared<BufferSpeechAudioOutput>();
+    SpeechSynthesizer synthesizer(output, Scheduler::main());
+    synthesizer.setVoice(voice);
+    synthesizer.setRate(rate);
+    QSignalSpy finished(&synthesizer, &SpeechSynthesizer::finishedSpeaking);
+    const quint64 utterance = synthesizer.startSpeaking(text);
+    if (!utterance || !finished.wait(5000)) return {};
+    if (finished.first().at(0).toULongLong() != utterance || !finished.first().at(1).toBool()) return {};
+    return output->utterances().value(0).sound;
+  }
+
+ private slots:
+  void initTestCase() { QVERIFY2(SpeechSynthesizer::isLibraryAvailable(), "eSpeak NG is not installed"); }
+
+  void listsVoicesWithTheirLanguages() {
+    const QList<SpeechVoice> voices = SpeechSynthesizer::availableVoices();
+    QVERIFY(voices.size() > 20);
+    bool british = false;
+    for (const SpeechVoice& voice : voices) {
+      QVERIFY(!voice.identifier.isEmpty());
+      if (voice.identifier == QLatin1String("gmw/en")) british = voice.language == QLatin1String("en-gb");
+    }
+    QVERIFY(british);
+  }
+
+  void defaultVoiceFollowsTheLocale_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("British") << "en_GB" << "en-gb";
+    QTest::newRow("American") << "en_US" << "en-us";
+    QTest::newRow("German") << "de_DE" << "de";
+    QTest::newRow("C falls back to English") << "C" << "en-gb";
+  }
+  void defaultVoiceFollowsTheLocale() {
+    QFETCH(QString, locale);
+    QFETCH(QString, language);
+    const QString voice = SpeechSynthesizer::defaultVoice(QLocale(locale));
+    bool found = false;
+    for (const SpeechVoice& listed : SpeechSynthesizer::availableVoices())
+      if (listed.identifier == voice) found = listed.language == language;
+    QVERIFY2(found, qPrintable(voice));
+  }
+
+  void naturalRateIsTheVoicesOwnEvenAfterAFastUtterance() {
+    QCOMPARE(SpeechSynthesizer::naturalRate(QStringLiteral("gmw/en-US")), std::optional<int>(175));
+    QVERIFY(!speakToBuffer(QStringLiteral("gmw/en-US"), 550, kFoxSentence).samples.isEmpty());
+    QCOMPARE(SpeechSynthesizer::naturalRate(QStringLiteral("gmw/en-US")), std::optional<int>(175));
+    QCOMPARE(SpeechSynthesizer::naturalRate(QStringLiteral("nosuch/voice")), std::nullopt);
+  }
+
+  // The same sentence as the library's own command-line tool speaks it, and twice as fast.
+  void speaksAsLongAsTheCommandLineTool() {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("espeak-ng"));
+    QVERIFY2(!tool.isEmpty(), "espeak-ng is not installed");
+    QTemporaryDir dir;
+    const QString reference = dir.filePath(QStringLiteral("ref.wav"));
+    QProcess process;
+    process.start(tool, {QStringLiteral("-v"), QStringLiteral("gmw/en-US"), QStringLiteral("-s"), QStringLiteral("175"),
+                         QStringLiteral("-w"), reference, kFoxSentence});
+    QVERIFY(process.waitForFinished(10000));
+    const double expected =
+        MediaTools::ffprobe(reference).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration"))
+            .toString().toDouble();
+    QVERIFY(expected > 1.0);
+
+    const PulseAudioSoundPlayer::PcmSound normal = speakToBuffer(QStringLiteral("gmw/en-US"), 175, kFoxSentence);
+    QVERIFY2(std::abs(speechSeconds(normal) - expected) <= expected * 0.1,
+             qPrintable(QStringLiteral("%1 s against %2 s").arg(speechSeconds(normal)).arg(expected)));
+    QVERIFY2(speechRms(normal) > 500, qPrintable(QString::number(speechRms(normal))));
+
+    const PulseAudioSoundPlayer::PcmSound fast = speakToBuffer(QStringLiteral("gmw/en-US"), 350, kFoxSentence);
+    const double ratio = speechSeconds(fast) / expected;
+    QVERIFY2(ratio >= 0.4 && ratio <= 0.7, qPrintable(QString::number(ratio)));
+  }
+
+  void stoppingOrStartingAgainEndsTheOldUtteranceUnfinished() {
+    auto output = std::make_shared<BufferSpeechAudioOutput>();
+    SpeechSynthesizer synthesizer(output, Scheduler::main());
+    QSignalSpy finished(&synthesizer, &SpeechSynthesizer::finishedSpeaking);
+    const quint64 first = synthesizer.startSpeaking(kFoxSentence);
+    const quint64 second = synthesizer.startSpeaking(QStringLiteral("Second."));
+    QVERIFY(first && second && first != second);
+    synthesizer.stopSpeaking();
+    QTRY_COMPARE(finished.size(), 2);
+    for (const QList<QVariant>& call : finished) QVERIFY(!call.at(1).toBool());
+    QCOMPARE(synthesizer.startSpeaking(QStringLiteral(" \n\t ")), quint64(0));
+  }
+
+  void plainTextIsNeverReadAsMarkup() {
+    // Markup would be silent; as text its characters are spoken.
+    const auto sound = speakToBuffer(QStringLiteral("gmw/en-US"), 175, QStringLiteral("<speak><break time=\"1s\"/></speak>"));
+    QVERIFY(speechSeconds(sound) > 0.5);
+  }
+};
+
+QUILLORA_TEST_MAIN(SpeechSynthesizerTest)
+#include "test_speech_synthesizer.moc"

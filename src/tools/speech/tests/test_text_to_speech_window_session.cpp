@@ -1,0 +1,260 @@
+// The reader's window on the test desktop: its frame, pin, capture exclusion, and real speech
+// heard on the null sink's monitor.
+#include "platform/testing/test_registry.h"
+
+#include "platform/capture/capture_exclusion_registry.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/foundation/window_frame_string.h"
+#include "platform/testing/session_tools.h"
+#include "platform/testing/test_environment.h"
+#include "support/xkb_bell_counter.h"
+#include "tools/speech/text_to_speech_window_session.h"
+#include "tools/speech/toolkit_screen_reader_presenter.h"
+#include "tools/speech/views/text_to_speech_view.h"
+#include "tools/speech/views/text_to_speech_window_controller.h"
+#include "tools/toolkit_hosted_media_lifecycle.h"
+#include "ui/windows/views/quillora_immersive_window_chrome.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Opens the window as the openers do.
+TextToSpeechWindowController* openReaderWindow() {
+  TextToSpeechWindowController* controller = TextToSpeechWindowController::currentOrNew();
+  ToolkitHostedMediaLifecycle::shared().stopAll();
+  controller->window()->winId();
+  ToolkitHostedMediaLifecycle::shared().trackWindow(controller->window());
+  controller->present();
+  return controller;
+}
+
+QString readerWindowState(QWidget* window) {
+  return SessionTools::output(QStringLiteral("xprop"),
+                              {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_STATE")});
+}
+
+// Records the null sink's monitor while it lives: raw signed 16-bit mono.
+class MonitorRecording {
+ public:
+  MonitorRecording() {
+    m_process.start(QStringLiteral("parecord"),
+                    {QStringLiteral("--device=quillora_null.monitor"), QStringLiteral("--raw"),
+                     QStringLiteral("--format=s16le"), QStringLiteral("--rate=22050"), QStringLiteral("--channels=1")});
+    m_process.waitForStarted(5000);
+  }
+  // The loudest 50 ms window's RMS over what was recorded.
+  double loudestRms() {
+    m_process.terminate();
+    m_process.waitForFinished(5000);
+    const QByteArray raw = m_process.readAllStandardOutput();
+    const auto* samples = reinterpret_cast<const qint16*>(raw.constData());
+    const qsizetype count = raw.size() / 2;
+    const qsizetype window = 1102;
+    double loudest = 0;
+    for (qsizetype start = 0; start + window <= count; start += window) {
+      double sum = 0;
+      for (qsizetype i = start; i < start + window; ++i) sum += double(samples[i]) * samples[i];
+      loudest = std::max(loudest, std::sqrt(sum / double(window)));
+    }
+    return loudest;
+  }
+
+ private:
+  QProcess m_process;
+};
+
+void setPrimarySelection(const QByteArray& text) {
+  QProcess xclip;
+  xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("primary")});
+  xclip.waitForStarted(5000);
+  xclip.write(text);
+  xclip.closeWriteChannel();
+  xclip.waitForFinished(5000);  // it goes on serving the selection in the background
+}
+
+}  // namespace
+
+class TextToSpeechWindowSessionTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TestEnvironment::IsolatedHome> m_home;
+
+ private slots:
+  void initTestCase() {
+    QUILLORA_REQUIRE_SESSION();
+    m_home = std::make_unique<TestEnvironment::IsolatedHome>();
+  }
+
+  void cleanup() {
+    ToolkitScreenReaderPresenter::shared().stop();
+    if (TextToSpeechWindowController* controller = TextToSpeechWindowController::current()) {
+      QPointer<TextToSpeechWindowController> closing(controller);
+      controller->window()->close();
+      QTRY_VERIFY(!closing);
+    }
+    QCOMPARE(TextToSpeechWindowController::visibleWindowNumber(), quintptr(0));
+  }
+
+  void opensCentredPinnedAndKeptOutOfCaptures() {
+    UserDefaults::standard().remove(TextToSpeechWindowSession::frameKey());
+    TextToSpeechWindowController* controller = openReaderWindow();
+    QWidget* window = controller->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->size(), QSize(640, 520));
+    QTRY_COMPARE(window->geometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
+    QTRY_VERIFY(readerWindowState(window).contains(QLatin1String("_NET_WM_STATE_ABOVE")));
+    QCOMPARE(TextToSpeechWindowController::visibleWindowNumber(), quintptr(window->winId()));
+    QVERIFY(CaptureExclusionRegistry::shared().windows().contains(quint32(window->winId())));
+
+    // Minimised: no longer on screen, so no longer looked for; back again, recorded again.
+    window->showMinimized();
+    QTRY_COMPARE(TextToSpeechWindowController::visibleWindowNumber(), quintptr(0));
+    QVERIFY(!CaptureExclusionRegistry::shared().windows().contains(quint32(window->winId())));
+    controller->present();
+    QTRY_COMPARE(TextToSpeechWindowController::visibleWindowNumber(), quintptr(window->winId()));
+  }
+
+  void unpinningStoresFalseAndDropsAbove() {
+    TextToSpeechWindowController* controller = openReaderWindow();
+    QWidget* window = controller->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY(readerWindowState(window).contains(QLatin1String("_NET_WM_STATE_ABOVE")));
+    controller->view()->togglePin();
+    QCOMPARE(UserDefaults::standard().boolValue(TextToSpeechWindowSession::pinnedKey()), std::optional<bool>(false));
+    QTRY_VERIFY(!readerWindowState(window).contains(QLatin1String("_NET_WM_STATE_ABOVE")));
+    QCOMPARE(TextToSpeechWindowController::visibleWindowNumber(), quintptr(window->winId()));
+
+    // The next window starts unpinned; pinning raises it again.
+    QPointer<TextToSpeechWindowController> closing(controller);
+    window->close();
+    QTRY_VERIFY(!closing);
+    controller = openReaderWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(controller->window()));
+    QVERIFY(!controller->session().isWindowPinned());
+    controller->view()->togglePin();
+    QTRY_VERIFY(readerWindowState(controller->window()).contains(QLatin1String("_NET_WM_STATE_ABOVE")));
+  }
+
+  void storedFrames_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("narrower than the minimum") << "{{100, 100}, {500, 600}}" << false;
+    QTest::newRow("not a frame") << "garbage" << false;
+    QTest::newRow("exactly the minimum") << "{{100, 120}, {520, 420}}" << true;
+    QTest::newRow("on no screen") << "{{-5000, -5000}, {640, 520}}" << false;
+  }
+  void storedFrames() {
+    QFETCH(QString, stored);
+    QFETCH(bool, kept);
+    UserDefaults::standard().set(TextToSpeechWindowSession::frameKey(), stored);
+    QWidget* window = openReaderWindow()->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    if (kept) {
+      QTRY_COMPARE(QRectF(window->geometry()), *WindowFrameString::decode(stored));
+    } else {
+      QCOMPARE(window->size(), QSize(640, 520));
+      QTRY_COMPARE(window->geometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
+    }
+  }
+
+  void aUserResizeIsRememberedForTheNextWindow() {
+    UserDefaults::standard().remove(TextToSpeechWindowSession::frameKey());
+    QWidget* window = openReaderWindow()->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    SessionTools::output(QStringLiteral("xdotool"),
+                         {QStringLiteral("windowsize"), QString::number(window->winId()), QStringLiteral("700"),
+                          QStringLiteral("560")});
+    QTRY_COMPARE(window->size(), QSize(700, 560));
+    const std::optional<QString> saved = UserDefaults::standard().stringValue(TextToSpeechWindowSession::frameKey());
+    QVERIFY(saved);
+    QCOMPARE(WindowFrameString::decode(*saved)->size(), QSizeF(700, 560));
+  }
+
+  void playIsHeardAndEndsAfterTheDrain() {
+    ToolkitScreenReaderPresenter& presenter = ToolkitScreenReaderPresenter::shared();
+    TextToSpeechWindowController* controller = openReaderWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(controller->window()));
+    presenter.setDraftText(QStringLiteral("Testing the reader, one two three."));
+    auto* speaking = controller->view()->findChild<QWidget*>(QStringLiteral("speakingBadge"));
+    QVERIFY(speaking && !speaking->isVisible());
+    MonitorRecording recording;
+    QTest::qWait(300);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(controller->view()->findChild<QPushButton*>(QStringLiteral("playButton")), Qt::LeftButton);
+    QVERIFY(presenter.isSpeaking());
+    QTRY_VERIFY(speaking->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!presenter.isSpeaking(), 15000);
+    QVERIFY2(clock.elapsed() > 1200, qPrintable(QString::number(clock.elapsed())));  // after playback, not at once
+    QVERIFY(!speaking->isVisible());
+    const double rms = recording.loudestRms();
+    QVERIFY2(rms > 300, qPrintable(QString::number(rms)));
+  }
+
+  void escapeAndMinimisingStopSpeech() {
+    ToolkitScreenReaderPresenter& presenter = ToolkitScreenReaderPresenter::shared();
+    TextToSpeechWindowController* controller = openReaderWindow();
+    QWidget* window = controller->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    presenter.setDraftText(QStringLiteral("A long sentence that would go on speaking for several seconds if left alone."));
+    presenter.speak(presenter.draftText());
+    QVERIFY(presenter.isSpeaking());
+    QTest::keyClick(controller->view(), Qt::Key_Escape);
+    QVERIFY(!presenter.isSpeaking());
+
+    presenter.speak(presenter.draftText());
+    QVERIFY(presenter.isSpeaking());
+    window->showMinimized();
+    QTRY_VERIFY(!presenter.isSpeaking());
+
+    // Opening the window again stops what the toolkit started meanwhile.
+    presenter.speak(presenter.draftText());
+    openReaderWindow();
+    QTRY_VERIFY(!presenter.isSpeaking());
+  }
+
+  void readSelectionSpeaksThePrimarySelection() {
+    ToolkitScreenReaderPresenter& presenter = ToolkitScreenReaderPresenter::shared();
+    TextToSpeechWindowController* controller = openReaderWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(controller->window()));
+    XkbBellCounter bells;
+    QVERIFY(bells.isReady());
+    auto* readSelection = controller->view()->findChild<QPushButton*>(QStringLiteral("readSelectionButton"));
+
+    setPrimarySelection("Selected words from another application.");
+    QTest::mouseClick(readSelection, Qt::LeftButton);
+    QTRY_VERIFY(presenter.isSpeaking());
+    presenter.stop();
+
+    setPrimarySelection(" \n  \n");
+    QTest::mouseClick(readSelection, Qt::LeftButton);
+    QTRY_COMPARE(bells.count(), 1);
+    QTest::qWait(300);
+    QCOMPARE(bells.count(), 1);
+    QVERIFY(!presenter.isSpeaking());
+  }
+
+  void blankScriptRingsOnce() {
+    ToolkitScreenReaderPresenter& presenter = ToolkitScreenReaderPresenter::shared();
+    TextToSpeechWindowController* controller = openReaderWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(controller->window()));
+    XkbBellCounter bells;
+    presenter.setDraftText(QStringLiteral("   \n\n  "));
+    QTest::mouseClick(controller->view()->findChild<QPushButton*>(QStringLiteral("playButton")), Qt::LeftButton);
+    QTRY_COMPARE(bells.count(), 1);
+    QVERIFY(!presenter.isSpeaking());
+    presenter.setDraftText(ToolkitScreenReaderPresenter::sampleText());
+  }
+};
+
+QUILLORA_TEST_MAIN(TextToSpeechWindowSessionTest)
+#include "test_text_to_speech_window_session.moc"

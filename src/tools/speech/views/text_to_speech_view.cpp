@@ -1,0 +1,290 @@
+#include "tools/speech/views/text_to_speech_view.h"
+
+#include "app/colour_vision/colour_vision_mapping.h"
+#include "platform/foundation/notification_center.h"
+#include "settings/store/app_settings.h"
+#include "settings/store/system_colors.h"
+#include "tools/kit/views/toolkit_window_sizing_bridge.h"
+#include "tools/kit/views/tools_inspector_group.h"
+#include "tools/kit/views/tools_kit_style.h"
+#include "tools/kit/views/tools_label.h"
+#include "tools/kit/views/tools_symbol_view.h"
+#include "tools/speech/text_to_speech_window_session.h"
+#include "tools/speech/toolkit_screen_reader_presenter.h"
+#include "ui/theme/views/themed_slider.h"
+#include "ui/windows/views/quillora_immersive_window_chrome.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace text_to_speech_view_detail {
+
+QColor speechGreen() { return colorblindAdjustedColor(SystemColors::green()); }
+
+// A green capsule with a symbol and a word: "On-device", "Speaking".
+class TextToSpeechStatusBadge : public QWidget {
+ public:
+  TextToSpeechStatusBadge(const QString& symbol, const QString& text, QWidget* parent = nullptr) : QWidget(parent) {
+    setAccessibleName(text);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 5, 10, 5);
+    row->setSpacing(5);
+    m_symbol = new ToolsSymbolView(symbol, 10);
+    m_text = new ToolsLabel(text, ToolsTextStyle::caption, QFont::DemiBold);
+    row->addWidget(m_symbol);
+    row->addWidget(m_text);
+    recolour();
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) recolour();
+    return QWidget::event(event);
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = speechGreen();
+    fill.setAlphaF(0.12f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+  }
+
+ private:
+  void recolour() {
+    m_symbol->setColour(speechGreen());
+    m_text->setColour(speechGreen());
+  }
+  ToolsSymbolView* m_symbol;
+  ToolsLabel* m_text;
+};
+
+QString speedText(double multiplier) { return QString::asprintf("%.2fx", multiplier); }
+
+}  // namespace text_to_speech_view_detail
+
+using namespace text_to_speech_view_detail;
+
+TextToSpeechView::TextToSpeechView(ToolkitScreenReaderPresenter& engine, TextToSpeechWindowSession& session,
+                                   AppSettings& settings, QWidget* parent)
+    : QWidget(parent), m_engine(engine), m_session(session), m_settings(settings) {
+  setObjectName(QStringLiteral("textToSpeechView"));
+  auto* column = new QWidget;
+  auto* rows = new QVBoxLayout(column);
+  rows->setContentsMargins(20, 20, 20, 20);
+  rows->setSpacing(16);
+
+  auto* intro = new ToolsLabel(
+      QStringLiteral("Type or paste text below, or use Read Selection for highlighted text in the front app. Voices are "
+                     "installed on this computer \u2014 nothing is sent off-device."),
+      ToolsTextStyle::subheadline, QFont::Normal, ToolsLabel::Foreground::secondary);
+  intro->setWordWrap(true);
+  rows->addWidget(intro);
+
+  auto* badges = new QHBoxLayout;
+  badges->setSpacing(12);
+  auto* onDevice = new TextToSpeechStatusBadge(QStringLiteral("lock.shield"), QStringLiteral("On-device"));
+  onDevice->setObjectName(QStringLiteral("onDeviceBadge"));
+  m_speakingBadge = new TextToSpeechStatusBadge(QStringLiteral("waveform"), QStringLiteral("Speaking"));
+  m_speakingBadge->setObjectName(QStringLiteral("speakingBadge"));
+  m_speakingBadge->setVisible(m_engine.isSpeaking());
+  badges->addWidget(onDevice);
+  badges->addWidget(m_speakingBadge);
+  badges->addStretch(1);
+  rows->addLayout(badges);
+
+  // Voice and speed, side by side, sharing the width.
+  auto* voiceAndSpeed = new ToolsInspectorGroup(QStringLiteral("Voice & Speed"));
+  auto* pair = new QWidget;
+  auto* pairLayout = new QHBoxLayout(pair);
+  pairLayout->setContentsMargins(0, 0, 0, 0);
+  pairLayout->setSpacing(16);
+  pairLayout->setAlignment(Qt::AlignTop);
+  auto* voiceColumn = new QVBoxLayout;
+  voiceColumn->setSpacing(10);
+  voiceColumn->addWidget(new ToolsLabel(QStringLiteral("Voice"), ToolsTextStyle::caption, QFont::DemiBold,
+                                        ToolsLabel::Foreground::secondary));
+  m_voiceMenu = new QPushButton;
+  m_voiceMenu->setObjectName(QStringLiteral("voiceMenu"));
+  m_voiceMenu->setFlat(true);
+  m_voiceMenu->setAccessibleName(QStringLiteral("Voice"));
+  m_voiceMenu->setStyleSheet(QStringLiteral("text-align: left;"));
+  m_voiceMenu->setMenu(new QMenu(m_voiceMenu));
+  voiceColumn->addWidget(m_voiceMenu);
+  voiceColumn->addStretch(1);
+  auto* speedColumn = new QVBoxLayout;
+  speedColumn->setSpacing(10);
+  speedColumn->addWidget(new ToolsLabel(QStringLiteral("Speed"), ToolsTextStyle::caption, QFont::DemiBold,
+                                        ToolsLabel::Foreground::secondary));
+  m_speedRow = new QWidget;
+  m_speedRow->setAccessibleName(QStringLiteral("Speech speed"));
+  auto* speedLayout = new QHBoxLayout(m_speedRow);
+  speedLayout->setContentsMargins(0, 0, 0, 0);
+  speedLayout->setSpacing(12);
+  m_speedSlider = new ThemedSlider(
+      {[this] { return m_settings.screenReaderRateMultiplier(); },
+       [this](double value) { m_settings.setScreenReaderRateMultiplier(value); }},
+      0.5, 2.0, 0.05, speechGreen());
+  m_speedSlider->setObjectName(QStringLiteral("speedSlider"));
+  m_speedValue = new QLabel;
+  m_speedValue->setObjectName(QStringLiteral("speedValue"));
+  m_speedValue->setMinimumWidth(44);
+  m_speedValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  QFont speedFont = toolsFont(m_speedValue, ToolsTextStyle::caption, QFont::DemiBold);
+  speedFont.setStyleHint(QFont::Monospace);
+  m_speedValue->setFont(speedFont);
+  speedLayout->addWidget(m_speedSlider, 1);
+  speedLayout->addWidget(m_speedValue);
+  speedColumn->addWidget(m_speedRow);
+  speedColumn->addStretch(1);
+  pairLayout->addLayout(voiceColumn, 1);
+  pairLayout->addLayout(speedColumn, 1);
+  voiceAndSpeed->addContent(pair);
+  rows->addWidget(voiceAndSpeed);
+
+  auto* script = new ToolsInspectorGroup(QStringLiteral("Script"));
+  m_editor = new QPlainTextEdit(m_engine.draftText());
+  m_editor->setObjectName(QStringLiteral("scriptEditor"));
+  m_editor->setAccessibleName(QStringLiteral("Script text"));
+  m_editor->setMinimumHeight(140);
+  m_editor->setMaximumHeight(280);
+  m_editor->setFrameShape(QFrame::NoFrame);
+  m_editor->viewport()->setAutoFillBackground(false);
+  m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+  script->addContent(m_editor);
+  rows->addWidget(script);
+
+  auto* actions = new QWidget;
+  auto* actionRow = new QHBoxLayout(actions);
+  actionRow->setContentsMargins(0, 0, 0, 0);
+  actionRow->setSpacing(12);
+  auto* readSelection = new QPushButton(QStringLiteral("Read Selection"));
+  readSelection->setObjectName(QStringLiteral("readSelectionButton"));
+  readSelection->setAccessibleDescription(QStringLiteral("Speaks the text selected in the front application."));
+  auto* play = new QPushButton(QStringLiteral("Play"));
+  play->setObjectName(QStringLiteral("playButton"));
+  play->setAccessibleName(QStringLiteral("Play text in the editor"));
+  auto* stop = new QPushButton(QStringLiteral("Stop"));
+  stop->setObjectName(QStringLiteral("stopButton"));
+  actionRow->addWidget(readSelection);
+  actionRow->addWidget(play);
+  actionRow->addWidget(stop);
+  actionRow->addStretch(1);
+  rows->addWidget(actions);
+
+  auto* moreVoices = new QPushButton(QStringLiteral("Get more voices\u2026"));
+  moreVoices->setObjectName(QStringLiteral("moreVoicesButton"));
+  moreVoices->setFlat(true);
+  moreVoices->setCursor(Qt::PointingHandCursor);
+  moreVoices->setFont(toolsFont(moreVoices, ToolsTextStyle::caption));
+  moreVoices->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); border: none; text-align: left; }"));
+  auto* moreRow = new QHBoxLayout;
+  moreRow->addWidget(moreVoices);
+  moreRow->addStretch(1);
+  rows->addLayout(moreRow);
+  rows->addStretch(1);
+
+  QuilloraImmersiveBarOptions options;
+  options.title = QStringLiteral("Text to Speech");
+  options.titleFont = toolsFont(this, ToolsTextStyle::title3, QFont::DemiBold);
+  options.isPinned = m_session.isWindowPinned();
+  options.onPinToggle = [this] { togglePin(); };
+  m_chrome = new QuilloraImmersiveWindowChrome(options, column, nullptr, nullptr, m_settings);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(m_chrome);
+  setMinimumSize(520, 420);
+  ToolkitWindowSizingBridge::install(this, ToolkitWindowTool::textToSpeech);
+
+  connect(readSelection, &QPushButton::clicked, this, [this] {
+    m_engine.applyVoiceSettings();
+    m_engine.speakSelection();
+  });
+  connect(play, &QPushButton::clicked, this, [this] {
+    m_engine.applyVoiceSettings();
+    m_engine.speak(m_engine.draftText());
+  });
+  connect(stop, &QPushButton::clicked, this, [this] { m_engine.stop(); });
+  connect(moreVoices, &QPushButton::clicked, this, [this] { m_engine.openSpokenContentSettings(); });
+  connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { m_engine.setDraftText(m_editor->toPlainText()); });
+  connect(&m_engine, &ToolkitScreenReaderPresenter::draftTextChanged, this, [this](const QString& text) {
+    if (m_editor->toPlainText() != text) m_editor->setPlainText(text);
+  });
+  connect(&m_engine, &ToolkitScreenReaderPresenter::isSpeakingChanged, m_speakingBadge, &QWidget::setVisible);
+  connect(&m_engine, &ToolkitScreenReaderPresenter::availableVoicesChanged, this, [this] {
+    rebuildVoiceMenu();
+    showVoiceAndSpeed();
+  });
+  connect(&m_session, &TextToSpeechWindowSession::isWindowPinnedChanged, m_chrome->titleBar(),
+          &QuilloraImmersiveTitleBar::setPinned);
+  connect(&m_settings, &AppSettings::settingChanged, this, [this](SettingId id) {
+    if (id != SettingId::screenReaderVoiceIdentifier && id != SettingId::screenReaderRateMultiplier) return;
+    showVoiceAndSpeed();
+    m_engine.applyVoiceSettings();
+  });
+  rebuildVoiceMenu();
+  showVoiceAndSpeed();
+}
+
+QString TextToSpeechView::currentVoiceLabel() const {
+  const QString stored = m_settings.screenReaderVoiceIdentifier();
+  for (const ScreenReaderVoiceOption& option : m_engine.availableVoices())
+    if (option.id == stored) return option.menuLabel();
+  return QStringLiteral("Voice");
+}
+
+void TextToSpeechView::togglePin() {
+  if (!m_session.controller) return;
+  m_session.setWindowPinned(!m_session.isWindowPinned());
+  NotificationCenter::defaultCenter().post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
+}
+
+void TextToSpeechView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  m_engine.refreshVoices();
+}
+
+void TextToSpeechView::keyPressEvent(QKeyEvent* event) {
+  // The editor keeps Return for new lines; everywhere else it plays.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    m_engine.applyVoiceSettings();
+    m_engine.speak(m_engine.draftText());
+    return;
+  }
+  if (event->key() == Qt::Key_Escape) {
+    m_engine.stop();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TextToSpeechView::rebuildVoiceMenu() {
+  QMenu* menu = m_voiceMenu->menu();
+  menu->clear();
+  for (const ScreenReaderVoiceOption& option : m_engine.availableVoices()) {
+    QAction* action = menu->addAction(option.menuLabel());
+    action->setData(option.id);
+    connect(action, &QAction::triggered, this, [this, id = option.id] { m_settings.setScreenReaderVoiceIdentifier(id); });
+  }
+}
+
+void TextToSpeechView::showVoiceAndSpeed() {
+  const QString label = currentVoiceLabel();
+  m_voiceMenu->setText(label);
+  m_voiceMenu->setAccessibleDescription(label);
+  const QString speed = speedText(m_settings.screenReaderRateMultiplier());
+  m_speedValue->setText(speed);
+  QPalette palette = m_speedValue->palette();
+  palette.setColor(QPalette::WindowText, speechGreen());
+  m_speedValue->setPalette(palette);
+  m_speedRow->setAccessibleDescription(speed);
+  m_speedSlider->reload();
+}
