@@ -46,7 +46,7 @@ ToolkitScreenReaderPresenter::Desktop ToolkitScreenReaderPresenter::Desktop::sta
   desktop.beep = [] { X11Bell::ring(); };
   desktop.readSelection = [](std::function<void(std::optional<QString>)> done) {
     // Its own connection off the interface thread, bounded by a second.
-    QtConcurrent::run([done = std::move(done)] {
+    (void)QtConcurrent::run([done = std::move(done)] {
       std::optional<QString> text = X11PrimarySelection::read(1000);
       Scheduler::main().async([done, text] { done(text); });
     });
