@@ -11,10 +11,7 @@
 namespace {
 // The controller's last owner may let go while a scan runs; it must not then be destroyed on its
 // own scan queue (which waits for that very scan), so the scan's reference goes to the main thread.
-void scanAndRelease(const std::weak_ptr<RecordingExclusionMaskingController>& weak) {
-  auto self = weak.lock();
-  if (!self) return;
-  self->scanOnQueue();
+void releaseMaskingControllerOnMain(std::shared_ptr<RecordingExclusionMaskingController> self) {
   Scheduler::main().async([self = std::move(self)] {});
 }
 }  // namespace
@@ -178,8 +175,17 @@ void RecordingExclusionMaskingController::startWindowScanning() {
 }
 
 void RecordingExclusionMaskingController::scheduleScan() {
+  // At most one scan waits on the queue: a dragged window changes faster than a scan reads the
+  // desktop, and the waiting scan will see every change made before it starts.
+  if (m_scanQueued.exchange(true)) return;
   std::weak_ptr<RecordingExclusionMaskingController> weak = weak_from_this();
-  m_exclusionScanQueue->async([weak] { scanAndRelease(weak); });
+  m_exclusionScanQueue->async([weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->m_scanQueued.store(false);
+    self->scanOnQueue();
+    releaseMaskingControllerOnMain(std::move(self));
+  });
 }
 
 void RecordingExclusionMaskingController::scheduleNext(quint64 generation) {

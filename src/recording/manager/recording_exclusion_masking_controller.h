@@ -122,6 +122,7 @@ class RecordingExclusionMaskingController : public std::enable_shared_from_this<
   std::atomic<bool> m_isScanningPaused{false};
   std::atomic<bool> m_isGameModeActive{false};
   std::atomic<int> m_scans{0};
+  std::atomic<bool> m_scanQueued{false};
   std::vector<quint64> m_observerTokens;
   std::atomic<bool> m_rescansOnWindowChanges{false};
   std::atomic<int> m_windowChangeIntervalMs{50};
