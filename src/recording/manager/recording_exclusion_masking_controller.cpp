@@ -1,5 +1,6 @@
 #include "recording/manager/recording_exclusion_masking_controller.h"
 
+#include "platform/capture/x11_window_stack_watcher.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
@@ -10,27 +11,45 @@
 namespace {
 // The controller's last owner may let go while a scan runs; it must not then be destroyed on its
 // own scan queue (which waits for that very scan), so the scan's reference goes to the main thread.
-void scanAndRelease(const std::weak_ptr<RecordingExclusionMaskingController>& weak) {
-  auto self = weak.lock();
-  if (!self) return;
-  self->scanOnQueue();
+void releaseMaskingControllerOnMain(std::shared_ptr<RecordingExclusionMaskingController> self) {
   Scheduler::main().async([self = std::move(self)] {});
 }
 }  // namespace
 
 std::shared_ptr<RecordingExclusionMaskingController> RecordingExclusionMaskingController::make(
     MobilityCoreExclusionMonitor* monitor, int expectedW, int expectedH, std::optional<quint32> displayID,
-    const Settings& settings, ExclusionsHandler onExclusions) {
+    const Settings& settings, ExclusionsHandler onExclusions, const QString& logPrefix) {
   return std::shared_ptr<RecordingExclusionMaskingController>(new RecordingExclusionMaskingController(
-      monitor, expectedW, expectedH, displayID, settings, std::move(onExclusions)));
+      monitor, expectedW, expectedH, displayID, settings, std::move(onExclusions), logPrefix));
+}
+
+std::shared_ptr<RecordingExclusionMaskingController> RecordingExclusionMaskingController::makeForStream(
+    MobilityCoreExclusionMonitor* monitor, int expectedW, int expectedH, std::optional<quint32> displayID,
+    const Settings& settings, SettingsSource settingsSource, std::weak_ptr<CaptureStream> stream,
+    const CaptureContentFilter& baseFilter, const QString& logPrefix) {
+  auto controller = make(monitor, expectedW, expectedH, displayID, settings,
+                         [stream = std::move(stream), baseFilter](const QList<ShareableApplication>& applications) {
+                           auto live = stream.lock();
+                           if (!live) return;
+                           CaptureContentFilter next = baseFilter;
+                           next.excludedApplications = applications;
+                           live->updateContentFilter(next);
+                         },
+                         logPrefix);
+  if (settingsSource) controller->setSettingsSource(std::move(settingsSource));
+  controller->setRescansOnWindowChanges(true);
+  controller->observeScanningNotifications();
+  return controller;
 }
 
 RecordingExclusionMaskingController::RecordingExclusionMaskingController(MobilityCoreExclusionMonitor* monitor,
                                                                          int expectedW, int expectedH,
                                                                          std::optional<quint32> displayID,
                                                                          const Settings& settings,
-                                                                         ExclusionsHandler onExclusions)
-    : m_exclusionMonitor(monitor),
+                                                                         ExclusionsHandler onExclusions,
+                                                                         const QString& logPrefix)
+    : logPrefix(logPrefix),
+      m_exclusionMonitor(monitor),
       m_expectedW(expectedW),
       m_expectedH(expectedH),
       m_displayID(displayID),
@@ -45,6 +64,7 @@ RecordingExclusionMaskingController::RecordingExclusionMaskingController(Mobilit
 
 RecordingExclusionMaskingController::~RecordingExclusionMaskingController() {
   m_timerGeneration.store(0);
+  stopWatchingWindowChanges();
   for (quint64 token : m_observerTokens) NotificationCenter::defaultCenter().removeObserver(token);
 }
 
@@ -65,6 +85,44 @@ RecordingExclusionMaskingController::Settings RecordingExclusionMaskingControlle
     source = m_settingsSource;
   }
   return source ? source() : m_settings;
+}
+
+void RecordingExclusionMaskingController::setRescansOnWindowChanges(bool on, int minIntervalMs) {
+  m_windowChangeIntervalMs.store(minIntervalMs);
+  m_rescansOnWindowChanges.store(on);
+}
+
+bool RecordingExclusionMaskingController::isWatchingWindowChanges() const {
+  QMutexLocker locker(&m_watcherLock);
+  return m_watcher && m_watcher->isRunning();
+}
+
+void RecordingExclusionMaskingController::startWatchingWindowChanges() {
+  if (!m_rescansOnWindowChanges.load()) return;
+  QMutexLocker locker(&m_watcherLock);
+  if (m_watcher) return;
+  auto watcher = std::make_unique<X11WindowStackWatcher>();
+  std::weak_ptr<RecordingExclusionMaskingController> weak = weak_from_this();
+  // Runs on the watcher's thread; the last reference, should it be this one, is let go on the
+  // main thread (the controller's end stops the watcher).
+  const bool started = watcher->start(
+      [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->scheduleScan();
+        Scheduler::main().async([self = std::move(self)] {});
+      },
+      m_windowChangeIntervalMs.load());
+  if (started) m_watcher = std::move(watcher);
+}
+
+void RecordingExclusionMaskingController::stopWatchingWindowChanges() {
+  std::unique_ptr<X11WindowStackWatcher> watcher;
+  {
+    QMutexLocker locker(&m_watcherLock);
+    watcher = std::move(m_watcher);
+  }
+  if (watcher) watcher->stop();
 }
 
 void RecordingExclusionMaskingController::observeScanningNotifications() {
@@ -112,12 +170,22 @@ void RecordingExclusionMaskingController::startWindowScanning() {
   scheduleScan();
   qlog(QStringLiteral("🔍 ") + logPrefix +
        QStringLiteral(": Starting event-based window exclusion with low-frequency polling (12s interval)"));
+  startWatchingWindowChanges();
   scheduleNext(generation);
 }
 
 void RecordingExclusionMaskingController::scheduleScan() {
+  // At most one scan waits on the queue: a dragged window changes faster than a scan reads the
+  // desktop, and the waiting scan will see every change made before it starts.
+  if (m_scanQueued.exchange(true)) return;
   std::weak_ptr<RecordingExclusionMaskingController> weak = weak_from_this();
-  m_exclusionScanQueue->async([weak] { scanAndRelease(weak); });
+  m_exclusionScanQueue->async([weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->m_scanQueued.store(false);
+    self->scanOnQueue();
+    releaseMaskingControllerOnMain(std::move(self));
+  });
 }
 
 void RecordingExclusionMaskingController::scheduleNext(quint64 generation) {
@@ -144,6 +212,7 @@ void RecordingExclusionMaskingController::windowScanTimerFired(quint64 generatio
 void RecordingExclusionMaskingController::stopWindowScanning() {
   m_timerGeneration.store(0);
   m_scanning.store(false);
+  stopWatchingWindowChanges();
 }
 
 QList<QRectF> RecordingExclusionMaskingController::excludedWindowBounds() const {

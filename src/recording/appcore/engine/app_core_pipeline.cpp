@@ -198,19 +198,11 @@ EngineResult<std::shared_ptr<MobilityCoreAppCoreEngine::Pipeline>> MobilityCoreA
 
   std::shared_ptr<RecordingExclusionMaskingController> masking;
   if (r.kind != Kind::window) {
-    std::weak_ptr<CaptureStream> weakStream = p->stream;
-    const CaptureContentFilter baseFilter = filter;
-    masking = RecordingExclusionMaskingController::make(
+    masking = RecordingExclusionMaskingController::makeForStream(
         r.exclusionMonitor, p->evenW, p->evenH, p->captureDisplayID,
         env ? env->exclusions : RecordingExclusionMaskingController::Settings{},
-        [weakStream, baseFilter](const QList<ShareableApplication>& applications) {
-          auto stream = weakStream.lock();
-          if (!stream) return;
-          CaptureContentFilter next = baseFilter;
-          next.excludedApplications = applications;
-          stream->updateContentFilter(next);
-        });
-    masking->observeScanningNotifications();
+        env ? env->exclusionSettings : RecordingExclusionMaskingController::SettingsSource{}, p->stream, filter,
+        QStringLiteral("AppCore"));
   }
 
   AppCoreSink::Request sinkRequest;

@@ -30,6 +30,7 @@ std::optional<EngineFailure> MobilityCoreSCKEngine::startSeamlessActiveDisplay()
   SeamlessDisplayEnvironment environment;
   environment.screens = m_env.screens;
   environment.exclusions = m_env.exclusions;
+  environment.exclusionSettings = m_env.exclusionSettings;
   environment.showCursor = m_env.showCursor;
   ActiveDisplayMultiStreamEngine::Hooks hooks;
   hooks.fetchContent = m_hooks.fetchContent;

@@ -227,19 +227,10 @@ EngineResult<std::shared_ptr<MobilityCoreSCKEngine::Pipeline>> MobilityCoreSCKEn
   p->sink = std::make_shared<VideoSink>(p->writer, r.t0Host, p->evenW, p->evenH, r.videoQ, r.options, displayID,
                                         p->isRegionCapture, r.pauseTimeline, r.exclusionMonitor);
   p->stream = std::make_shared<CaptureStream>(filter, configuration);
-  std::weak_ptr<CaptureStream> weakStream = p->stream;
-  const CaptureContentFilter baseFilter = filter;
-  p->sink->exclusionMasking = RecordingExclusionMaskingController::make(
+  p->sink->exclusionMasking = RecordingExclusionMaskingController::makeForStream(
       r.exclusionMonitor, p->evenW, p->evenH, displayID,
       env ? env->exclusions : RecordingExclusionMaskingController::Settings{},
-      [weakStream, baseFilter](const QList<ShareableApplication>& applications) {
-        auto stream = weakStream.lock();
-        if (!stream) return;
-        CaptureContentFilter next = baseFilter;
-        next.excludedApplications = applications;
-        stream->updateContentFilter(next);
-      });
-  p->sink->exclusionMasking->observeScanningNotifications();
+      env ? env->exclusionSettings : RecordingExclusionMaskingController::SettingsSource{}, p->stream, filter);
   std::weak_ptr<VideoSink> weakSink = p->sink;
   p->stream->addStreamOutput(r.videoQ, [weakSink](const CaptureFrame& frame) {
     if (auto sink = weakSink.lock()) sink->handleFrame(frame);

@@ -2,6 +2,7 @@
 
 #include "diagnostics/memory_pressure_monitor.h"
 #include "recording/engine/core/mobility_core_capture_engine.h"
+#include "recording/manager/recording_exclusion_settings.h"
 #include "settings/store/app_settings.h"
 
 #include <QCoreApplication>
@@ -13,10 +14,8 @@ SCKStartEnvironment SCKStartEnvironment::current() {
   env.pointer = QCursor::pos();
   AppSettings& settings = AppSettings::shared();
   env.recordingTarget = settings.recordingTarget();
-  env.exclusions.excludedBundleIDs = settings.excludedAppsFromMobilityCoreRecording();
-  env.exclusions.excludeDock = settings.excludeDockFromRecording();
-  env.exclusions.excludeMenuBar = settings.excludeMenuBarFromRecording();
-  env.exclusions.excludeWallpaper = settings.excludeWallpaperFromRecording();
+  env.exclusions = RecordingExclusionSettings::shared().current();
+  env.exclusionSettings = RecordingExclusionSettings::shared().source();
   env.showCursor = settings.showCursorInRecording();
   env.memoryPressure = MemoryPressureMonitor::shared().currentPressure();
   env.microphones = MobilityCoreCaptureEngine::availableMicrophones();

@@ -19,6 +19,8 @@ struct SCKStartEnvironment {
   QString recordingTarget;
   SystemMemoryPressure memoryPressure = SystemMemoryPressure::normal;
   RecordingExclusionMaskingController::Settings exclusions;
+  // The same settings as they change during the recording; none: `exclusions` throughout.
+  RecordingExclusionMaskingController::SettingsSource exclusionSettings;
   bool showCursor = true;
   std::vector<MicrophoneSourceWatcher::Source> microphones;
   qint64 processID = 0;

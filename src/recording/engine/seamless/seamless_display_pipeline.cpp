@@ -138,18 +138,8 @@ EngineResult<std::shared_ptr<SeamlessDisplayPipeline>> SeamlessDisplayPipeline::
   p->stream = std::make_shared<CaptureStream>(filter, configuration);
 
   p->streamSink = std::make_shared<SeamlessActiveDisplaySink>(p->displayID, p->sink, t0Host, w, h, videoQ, options);
-  std::weak_ptr<CaptureStream> weakStream = p->stream;
-  const CaptureContentFilter baseFilter = filter;
-  p->streamSink->exclusionMasking = RecordingExclusionMaskingController::make(
-      exclusionMonitor, w, h, p->displayID, environment.exclusions,
-      [weakStream, baseFilter](const QList<ShareableApplication>& applications) {
-        auto stream = weakStream.lock();
-        if (!stream) return;
-        CaptureContentFilter next = baseFilter;
-        next.excludedApplications = applications;
-        stream->updateContentFilter(next);
-      });
-  p->streamSink->exclusionMasking->observeScanningNotifications();
+  p->streamSink->exclusionMasking = RecordingExclusionMaskingController::makeForStream(
+      exclusionMonitor, w, h, p->displayID, environment.exclusions, environment.exclusionSettings, p->stream, filter);
   qlog(QStringLiteral("SeamlessActiveDisplaySink[%1]: Initialized - %2x%3, cameraPiP=%4")
            .arg(p->displayID)
            .arg(w)

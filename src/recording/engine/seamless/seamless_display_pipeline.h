@@ -23,6 +23,7 @@ class SerialQueue;
 struct SeamlessDisplayEnvironment {
   QList<ScreenDescription> screens;
   RecordingExclusionMaskingController::Settings exclusions;
+  RecordingExclusionMaskingController::SettingsSource exclusionSettings;  // live; none: `exclusions`
   bool showCursor = true;
 };
 

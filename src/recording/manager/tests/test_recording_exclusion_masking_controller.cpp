@@ -1,5 +1,9 @@
 #include "platform/testing/test_registry.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/test_scheduler.h"
+#include "recording/manager/recording_exclusion_settings.h"
+#include "settings/store/app_settings.h"
 #include "recording/engine/core/mobility_core_window_exclusion_helper.h"
 #include "recording/manager/recording_exclusion_masking_controller.h"
 #include "platform/testing/log_capture.h"
@@ -79,6 +83,31 @@ class RecordingExclusionMaskingControllerTest : public QObject {
     const int scans = controller->scansDone();
     QTest::qWait(300);
     QCOMPARE(controller->scansDone(), scans);
+  }
+
+  void settingsWrittenDuringARecordingCountAtTheNextScan() {
+    auto defaults = UserDefaults::makeScratch();
+    NotificationCenter center;
+    TestScheduler scheduler;
+    AppSettings settings(*defaults, center, scheduler);
+    settings.setExcludedAppsFromMobilityCoreRecording({QStringLiteral("org.example.Chat")});
+    RecordingExclusionSettings live(settings);
+    MaskingDesktop desktop;
+    desktop.running = {QStringLiteral("org.example.Chat"), QStringLiteral("org.example.Editor")};
+    auto controller = maskingController(desktop, 1, {});
+    controller->setSettingsSource(live.source());
+    controller->setScanIntervalMs(60000);  // only the scans the test asks for
+    controller->startWindowScanning();
+    QTRY_COMPARE(handedCount(desktop), 1);
+    QCOMPARE(desktop.handed.last(), QStringList{QStringLiteral("org.example.Chat")});
+
+    settings.setExcludedAppsFromMobilityCoreRecording({QStringLiteral("org.example.Chat"), QStringLiteral("org.example.Editor")});
+    settings.setExcludeDockFromRecording(true);
+    QCOMPARE(live.current().excludeDock, true);
+    controller->scheduleScan();  // as a window change does
+    QTRY_COMPARE(handedCount(desktop), 2);
+    QCOMPARE(desktop.handed.last(), (QStringList{QStringLiteral("org.example.Chat"), QStringLiteral("org.example.Editor")}));
+    controller->stopWindowScanning();
   }
 
   void onlyAGameModePauseEndsWithTheGame() {

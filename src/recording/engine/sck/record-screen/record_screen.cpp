@@ -2,11 +2,15 @@
 //
 //   quillora-record-screen --out DIR [--monitor left|right|ID] [--region X,Y,W,H] [--fps N]
 //                          [--seconds S] [--mic] [--mp4] [--bits-per-pixel N] [--active-display]
+//                          [--exclude APPLICATION_ID ...]
 //
 // --active-display records every monitor at once and writes the one under the pointer.
+// --exclude (repeatable) stores the applications left out of recordings in the settings of the
+// running user (point XDG_CONFIG_HOME elsewhere to keep yours) before the recording starts.
 //
 // Prints one JSON object when the recording is finished: the files, the frames written, the
-// stream's skipped ticks, the sink's dropped frames, CPU seconds and the peak resident size.
+// stream's skipped ticks, the sink's dropped frames, the excluded windows the masking last
+// counted, CPU seconds and the peak resident size.
 // Exits 0 when every file was saved.
 
 #include "platform/capture/screen_descriptions.h"
@@ -19,6 +23,8 @@
 #include "recording/engine/seamless/active_display_multi_stream_engine.h"
 #include "recording/engine/seamless/multi_stream_writer_helper.h"
 #include "recording/engine/seamless/seamless_active_display_sink.h"
+#include "recording/manager/recording_exclusion_masking_controller.h"
+#include "settings/store/app_settings.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -70,7 +76,9 @@ int main(int argc, char** argv) {
                       QStringLiteral("3")},
                      {QStringLiteral("mic"), QStringLiteral("Record the default microphone.")},
                      {QStringLiteral("active-display"), QStringLiteral("Every monitor, the one under the pointer written.")},
-                     {QStringLiteral("mp4"), QStringLiteral("MP4 instead of a QuickTime movie.")}});
+                     {QStringLiteral("mp4"), QStringLiteral("MP4 instead of a QuickTime movie.")},
+                     {QStringLiteral("exclude"), QStringLiteral("An application left out of the recording."),
+                      QStringLiteral("id")}});
   parser.process(app);
   if (!parser.isSet(QStringLiteral("out"))) {
     std::fprintf(stderr, "--out is required\n");
@@ -103,6 +111,9 @@ int main(int argc, char** argv) {
         QRectF(parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), parts[3].toDouble()), displayID);
   }
 
+  if (parser.isSet(QStringLiteral("exclude")))
+    AppSettings::shared().setExcludedAppsFromMobilityCoreRecording(parser.values(QStringLiteral("exclude")));
+
   ToolDelegate delegate;
   MobilityCoreSCKEngineBackend backend;
   MobilityCoreOptions options;
@@ -127,6 +138,7 @@ int main(int argc, char** argv) {
       qint64 skipped = 0;
       qint64 drops = 0;
       qint64 frames = 0;
+      qint64 excludedWindows = 0;
       if (auto seamless = backend.engine()->multiStreamEngine()) {
         for (const auto& pipeline : seamless->pipelines()) {
           skipped += pipeline->stream->lateTicks() + pipeline->stream->poolExhaustedTicks();
@@ -140,7 +152,10 @@ int main(int argc, char** argv) {
         skipped += pipeline->stream->lateTicks() + pipeline->stream->poolExhaustedTicks();
         drops += pipeline->sink->droppedFrames.load() + pipeline->sink->mismatchDroppedFrames.load();
         frames += pipeline->sink->frameCount.load();
+        if (pipeline->sink->exclusionMasking)
+          excludedWindows += pipeline->sink->exclusionMasking->excludedWindowBounds().size();
       }
+      report.insert(QStringLiteral("excludedWindows"), excludedWindows);
       report.insert(QStringLiteral("skippedTicks"), skipped);
       report.insert(QStringLiteral("sinkDrops"), drops);
       report.insert(QStringLiteral("frames"), frames);
