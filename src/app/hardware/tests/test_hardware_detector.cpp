@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr quint64 kGiB = 1024ull * 1024ull * 1024ull;
@@ -164,7 +166,8 @@ class HardwareDetectorTest : public QObject {
     QVERIFY(facts.memoryBytes > 0);
     if (QFile::exists("/sys/devices/system/cpu/cpu0/topology/core_id")) {
       QVERIFY(facts.physicalCores >= 1);
-      QVERIFY(facts.physicalCores <= QThread::idealThreadCount());
+      // The machine's cores, not the ones this process may use (a pinned run sees fewer).
+      QVERIFY(facts.physicalCores <= sysconf(_SC_NPROCESSORS_CONF));
     }
   }
 };
