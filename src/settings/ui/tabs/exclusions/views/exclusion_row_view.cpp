@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -120,3 +122,23 @@ RemoveApplicationRowView::RemoveApplicationRowView(const AppInfo& appInfo, bool 
 }
 
 QString RemoveApplicationRowView::nameText() const { return m_name->text(); }
+
+QWidget* makeRemovalListContent(const QList<AppInfo>& apps, bool isRecordingActive,
+                                const std::function<void(const AppInfo&)>& onRemove, QWidget* parent) {
+  if (apps.isEmpty())
+    return ExclusionListParts::emptyState(QObject::tr("No applications in exclusion list"),
+                                          QObject::tr("Add applications using the plus (+) button"), parent);
+  auto* scroll = new QScrollArea(parent);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QList<QWidget*> rowViews;
+  for (const AppInfo& app : apps) rowViews << new RemoveApplicationRowView(app, isRecordingActive, [onRemove, app] { onRemove(app); });
+  auto* holder = new QWidget(scroll);
+  auto* holderColumn = new QVBoxLayout(holder);
+  holderColumn->setContentsMargins(0, 0, 0, 0);
+  holderColumn->addWidget(ExclusionListParts::listSurface(rowViews, holder));
+  holderColumn->addStretch(1);
+  scroll->setWidget(holder);
+  return scroll;
+}

@@ -50,3 +50,8 @@ class RemoveApplicationRowView : public QWidget {
   SettingsText* m_name = nullptr;
   QPushButton* m_remove = nullptr;
 };
+
+// A removal list's content: the empty state when `apps` is empty, else their rows (disabled while
+// a recording runs) in a scrolled list surface. `onRemove` gets the row's application.
+QWidget* makeRemovalListContent(const QList<AppInfo>& apps, bool isRecordingActive,
+                                const std::function<void(const AppInfo&)>& onRemove, QWidget* parent);

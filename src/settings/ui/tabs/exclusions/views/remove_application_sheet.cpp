@@ -65,26 +65,7 @@ void RemoveApplicationSheet::rebuildNow() {
     m_content->deleteLater();
   }
   const QList<AppInfo> apps = WindowCaptureExclusions::excludedApps(m_settings, m_model);
-  if (apps.isEmpty()) {
-    m_content = ExclusionListParts::emptyState(tr("No applications in exclusion list"),
-                                               tr("Add applications using the plus (+) button"), this);
-    m_column->addWidget(m_content, 1);
-    return;
-  }
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  QList<QWidget*> rowViews;
-  for (const AppInfo& app : apps)
-    rowViews << new RemoveApplicationRowView(app, false, [this, app] { requestRemoval(app); });
-  auto* holder = new QWidget(scroll);
-  auto* holderColumn = new QVBoxLayout(holder);
-  holderColumn->setContentsMargins(0, 0, 0, 0);
-  holderColumn->addWidget(ExclusionListParts::listSurface(rowViews, holder));
-  holderColumn->addStretch(1);
-  scroll->setWidget(holder);
-  m_content = scroll;
+  m_content = makeRemovalListContent(apps, false, [this](const AppInfo& app) { requestRemoval(app); }, this);
   m_column->addWidget(m_content, 1);
 }
 

@@ -94,27 +94,7 @@ void RemoveRecordingApplicationSheet::rebuildNow() {
     m_content->deleteLater();
   }
   const QList<AppInfo> apps = RecordingExclusions::excludedApps(m_settings, m_model);
-  if (apps.isEmpty()) {
-    m_content = ExclusionListParts::emptyState(tr("No applications in exclusion list"),
-                                               tr("Add applications using the plus (+) button"), this);
-    m_column->addWidget(m_content, 1);
-    return;
-  }
-  const bool recording = RecordingExclusions::isRecordingActive(m_recordingManager);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  QList<QWidget*> rowViews;
-  for (const AppInfo& app : apps)
-    rowViews << new RemoveApplicationRowView(app, recording, [this, app] { requestRemoval(app); });
-  auto* holder = new QWidget(scroll);
-  auto* holderColumn = new QVBoxLayout(holder);
-  holderColumn->setContentsMargins(0, 0, 0, 0);
-  holderColumn->addWidget(ExclusionListParts::listSurface(rowViews, holder));
-  holderColumn->addStretch(1);
-  scroll->setWidget(holder);
-  m_content = scroll;
+  m_content = makeRemovalListContent(apps, RecordingExclusions::isRecordingActive(m_recordingManager), [this](const AppInfo& app) { requestRemoval(app); }, this);
   m_column->addWidget(m_content, 1);
 }
 
