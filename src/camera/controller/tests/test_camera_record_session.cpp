@@ -109,9 +109,14 @@ class CameraRecordSessionTest : public QObject {
                                             "-of", "csv=p=0", path});
     probe.waitForFinished(60000);
     QList<int> keys;
-    const QList<QByteArray> rows = probe.readAllStandardOutput().split('\n');
-    for (int i = 0; i < rows.size(); ++i)
-      if (rows[i].trimmed().startsWith('1')) keys << i;
+    int frame = 0;
+    // A frame carrying side data (x264's SEI on the first) gets an extra, empty row.
+    for (const QByteArray& row : probe.readAllStandardOutput().split('\n')) {
+      const QByteArray value = row.trimmed();
+      if (value.isEmpty()) continue;
+      if (value.startsWith('1')) keys << frame;
+      ++frame;
+    }
     return keys;
   }
 
