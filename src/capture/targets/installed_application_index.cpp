@@ -7,10 +7,20 @@ InstalledApplicationIndex& InstalledApplicationIndex::shared() {
   return index;
 }
 
-void InstalledApplicationIndex::refresh() {
-  QList<DesktopEntry> entries = DesktopEntries::all();
+namespace {
+
+QHash<QString, qsizetype> indexByID(const QList<DesktopEntry>& entries) {
   QHash<QString, qsizetype> byID;
   for (qsizetype i = 0; i < entries.size(); ++i) byID.insert(entries[i].id, i);
+  return byID;
+}
+
+}  // namespace
+
+void InstalledApplicationIndex::refresh() {
+  // Read outside the lock: lookups keep answering from the old list meanwhile.
+  QList<DesktopEntry> entries = DesktopEntries::all();
+  QHash<QString, qsizetype> byID = indexByID(entries);
   QMutexLocker lock(&m_lock);
   m_entries = std::move(entries);
   m_byID = std::move(byID);
@@ -20,7 +30,7 @@ void InstalledApplicationIndex::refresh() {
 void InstalledApplicationIndex::ensureLoadedLocked() {
   if (m_loaded) return;
   m_entries = DesktopEntries::all();
-  for (qsizetype i = 0; i < m_entries.size(); ++i) m_byID.insert(m_entries[i].id, i);
+  m_byID = indexByID(m_entries);
   m_loaded = true;
 }
 
