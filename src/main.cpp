@@ -1,5 +1,7 @@
 #include "app/build_identity.h"
 #include "app/quillora_app.h"
+#include "app/shortcuts/quillora_actions_bus_service.h"
+#include "app/startup_wiring.h"
 #include "platform/desktop/widgets_alert_presenter.h"
 #include "platform/desktop/widgets_file_chooser.h"
 #include "platform/foundation/log.h"
@@ -8,6 +10,7 @@
 #include "platform/web/web_rendering.h"
 
 #include <QApplication>
+#include <optional>
 
 int main(int argc, char** argv) {
   configureWebRendering();
@@ -25,7 +28,29 @@ int main(int argc, char** argv) {
   WidgetsFileChooser openPanels;
   FileChooser::install(&openPanels);
 
-  QuilloraApp quillora(QApplication::arguments().mid(1));
+  // `--action <name>`: one of the launcher's App Shortcuts. The running copy performs it; with
+  // none running, this copy starts and performs it once launched.
+  QStringList arguments = QApplication::arguments().mid(1);
+  std::optional<QuilloraAppIntents::LaunchAction> launchAction;
+  if (const qsizetype at = arguments.indexOf(QStringLiteral("--action")); at >= 0) {
+    const QString name = arguments.value(at + 1);
+    arguments.remove(at, std::min<qsizetype>(2, arguments.size() - at));
+    launchAction = QuilloraAppIntents::launchAction(name);
+    if (!launchAction) {
+      QStringList known;
+      for (const auto& action : QuilloraAppIntents::launchActions()) known << action.name;
+      qlog(QStringLiteral("❌ Unknown action “%1”; one of: %2").arg(name, known.join(QStringLiteral(", "))));
+      return 2;
+    }
+    switch (QuilloraActionsClient::ask(*launchAction)) {
+      case QuilloraActionsClient::Outcome::done: return 0;
+      case QuilloraActionsClient::Outcome::failed: return 1;
+      case QuilloraActionsClient::Outcome::noRunningCopy: break;
+    }
+  }
+
+  QuilloraApp quillora(arguments);
+  if (launchAction) quillora.setLaunchAction([action = *launchAction] { performLaunchAction(action); });
 
   // SIGTERM at logout and SIGINT from a terminal still run the clean-up (and release the lock).
   TerminationSignals terminationSignals;

@@ -11,7 +11,9 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -69,13 +71,27 @@ void QuilloraApp::finishLaunching() {
   if (m_launched) return;
   m_launched = true;
   m_delegate.applicationDidFinishLaunching(m_launchUrls);
+  if (m_launchAction && !m_delegate.isSecondCopy()) std::exchange(m_launchAction, {})();
 }
 
 void QuilloraApp::requestTermination() {
   if (m_terminated) return;
   // Quit protection guards the running copy's work; a second copy has none.
-  if (!m_delegate.isSecondCopy() && !m_delegate.applicationShouldTerminate()) return;
-  terminateNow();
+  if (m_delegate.isSecondCopy()) {
+    terminateNow();
+    return;
+  }
+  if (m_finishingWork || !m_delegate.applicationShouldTerminate()) return;
+  if (!m_hooks.finishWorkBeforeQuit) {
+    terminateNow();
+    return;
+  }
+  // Once allowed, this quit cannot be taken back: it waits only for the files to be written.
+  m_finishingWork = true;
+  QPointer<QuilloraApp> self(this);
+  m_hooks.finishWorkBeforeQuit([self] {
+    if (self) self->terminateNow();
+  });
 }
 
 void QuilloraApp::terminateNow() {

@@ -28,6 +28,8 @@ class QuilloraApp : public QObject {
   int exec();
   // Finishes the launch now (exec() does this once the event loop runs).
   void finishLaunching();
+  // Run once the running copy has finished launching (a copy started to perform an action).
+  void setLaunchAction(std::function<void()> action) { m_launchAction = std::move(action); }
   // A quit request: quit protection may keep the application running.
   void requestTermination();
   // Termination that cannot be refused (SIGTERM at logout): clean up and leave the event loop.
@@ -38,6 +40,8 @@ class QuilloraApp : public QObject {
   Scheduler& m_scheduler;
   AppDelegate m_delegate;
   QList<QUrl> m_launchUrls;
+  std::function<void()> m_launchAction;
   bool m_launched = false;
   bool m_terminated = false;
+  bool m_finishingWork = false;  // an allowed quit waits for the recording's file
 };

@@ -43,6 +43,9 @@ struct StartupHooks {
   std::function<void(const QUrl&)> handleSignInCallback;
   Step openSettingsWindow;
   std::function<bool()> shouldTerminate;  // quit protection's decision; empty: quit
+  // Runs after an allowed quit and before termination: stops what still records and calls the
+  // continuation once its files are written (bounded). Empty: terminate at once.
+  std::function<void(std::function<void()> terminate)> finishWorkBeforeQuit;
   Step bringWindowsForward;
   // Connects the status menu's "Quit Quillora" to the application's quit request.
   std::function<void(std::function<void()> requestTermination)> observeQuitCommand;

@@ -1,6 +1,14 @@
 #include "app/startup_wiring.h"
 
 #include "app/menu_bar/menu_bar_manager.h"
+#include "app/quit_protection/quit_decision.h"
+#include "app/shortcuts/quillora_actions_bus_service.h"
+#include "app/single_instance_manager.h"
+#include "app/system/application_relauncher.h"
+#include "app/system/login_launch_manager.h"
+#include "app/quit_protection/quit_work_finisher.h"
+#include "app/quit_protection/views/quit_protection_help_view.h"
+#include "app/quit_protection/views/quit_protection_overlay.h"
 #include "app/recording_manager_wiring.h"
 #include "camera/engine/camera_power_controller.h"
 #include "settings/store/unpublished_settings.h"
@@ -20,6 +28,7 @@
 #include "capture/targets/views/own_window_views.h"
 #include "capture/targets/window_manager_overlay_controller.h"
 #include "diagnostics/capture_run_journal.h"
+#include "diagnostics/memory_optimization_manager.h"
 #include "diagnostics/memory_pressure_monitor.h"
 #include "guide/contents/guide_window_contents.h"
 #include "guide/windows/views/guide_window_controller.h"
@@ -167,6 +176,35 @@ HotkeyActionTargets hotkeyActionTargets() {
   return targets;
 }
 
+// The actions other programs run (the session bus, the launcher's desktop actions).
+QuilloraActionsBusService& actionsService() {
+  static QuilloraActionsBusService* service = [] {
+    QuilloraAppIntents::Targets targets;
+    targets.executeAction = [](const QString& action) { HotkeyManager::shared().executeAction(action); };
+    targets.activateApplication = bringWindowsForward;
+    targets.openArchive = [] { openMediaStudioWindow(MediaStudioMode::archive); };
+    targets.magnifierAvailable = [] { return ToolkitHostCapabilities::isSupported(ToolkitHostCapability::magnifierHostUI); };
+    targets.showMagnifierControls = [] { GuideWindowController::show(GuideWindowID::magnifierControls); };
+    return new QuilloraActionsBusService(AppSettings::shared(), std::move(targets), QCoreApplication::instance());
+  }();
+  return *service;
+}
+
+// The high-memory alert's "Restart Now": a new copy, then this one quits as the Quit item would.
+void relaunchApplication() {
+  ApplicationRelauncher::Environment env;
+  env.program = LoginLaunchManager::runningProgram();
+  env.quitHeldBackBecause = []() -> std::optional<QString> {
+    const QuitProtectionVerdict verdict = quitProtectionReasons(RecordingManager::shared(), AppSettings::shared());
+    if (!verdict.held) return std::nullopt;
+    return verdict.reason.value_or(QStringLiteral("Quillora is busy"));
+  };
+  env.releaseLock = [] { SingleInstanceManager::shared().releaseLock(); };
+  env.acquireLock = [] { SingleInstanceManager::shared().acquireLock(); };
+  env.terminate = [] { MenuBarManager::shared().quit(); };
+  ApplicationRelauncher(std::move(env)).relaunch();
+}
+
 // The detector's chip generation, for the store's codec default.
 class DetectorHardwareGeneration final : public HardwareGenerationSource {
  public:
@@ -207,6 +245,9 @@ void installWindowPicker() {
 
 void installSettingsServices() {
   installWindowPicker();
+  MemoryOptimizationHooks memoryHooks;
+  memoryHooks.relaunch = relaunchApplication;
+  MemoryOptimizationManager::setSharedHooks(std::move(memoryHooks));
   CaptureTargetsStartup::installGameClientRules();
   OwnWindowViews::installOwnWindowRenderer();
   OwnWindowViews::installVisibilityNotices();
@@ -221,6 +262,8 @@ void installSettingsServices() {
   RecentCaptureConvertSheetContents::registerContents();
   RecentCapturePreviewMarkup::install();
   ToolkitComponentsInfoSheet::registerContent();
+  GuideWindowController::registerContentFactory(
+      GuideWindowID::quitProtection, [](GuideWindowID, GuideWindowSession&) { return new QuitProtectionHelpView; });
   // The archiver's menu bar reaches the settings window, Quit and the feature guide.
   ArchiverMainMenuController::setApplicationCommands(
       {[] { MenuBarManager::shared().openSettingsWindow(std::nullopt); }, [] { MenuBarManager::shared().quit(); },
@@ -343,6 +386,18 @@ StartupHooks makeStartupHooks() {
   hooks.endAccountPresence = [] { SupportAccountPresence::retireAtTermination(); };
   hooks.handleSignInCallback = [](const QUrl& url) { SupportSignIn::shared().handleOpenURL(url); };
   hooks.bringWindowsForward = bringWindowsForward;
+  hooks.syncLoginLaunch = [] { LoginLaunchManager::shared().syncWithSystem(); };
+  hooks.updateAppShortcutParameters = [] { actionsService().publish(QDBusConnection::sessionBus()); };
+  hooks.shouldTerminate = [] {
+    AppSettings& settings = AppSettings::shared();
+    const QuitProtectionVerdict verdict = quitProtectionReasons(RecordingManager::shared(), settings);
+    return QuitDecision::decide(verdict, settings.quitProtectionEnabled(),
+                                [](const QString& reason) { QuitProtectionOverlay::show(reason); }) ==
+           QuitDecision::Answer::terminateNow;
+  };
+  hooks.finishWorkBeforeQuit = [](std::function<void()> terminate) {
+    QuitWorkFinisher::finishThen(RecordingManager::shared(), Scheduler::main(), std::move(terminate));
+  };
   return hooks;
 }
 
@@ -351,3 +406,5 @@ void installInterfaceTheme() {
   AppSettings& settings = AppSettings::shared();
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) ThemedRoot::installOnEveryWindow(settings);
 }
+
+void performLaunchAction(const QuilloraAppIntents::LaunchAction& action) { actionsService().perform(action); }

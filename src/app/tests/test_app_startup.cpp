@@ -60,6 +60,10 @@ struct Recorder {
     h.openSettingsWindow = step("openSettingsWindow");
     h.handleSignInCallback = [this](const QUrl& url) { signIns.append(url); };
     h.shouldTerminate = [this] { return allowQuit; };
+    h.finishWorkBeforeQuit = [this](std::function<void()> terminate) {
+      calls.append(QStringLiteral("finishWorkBeforeQuit"));
+      terminate();
+    };
     h.observeQuitCommand = [this](std::function<void()> request) { quitCommand = std::move(request); };
     return h;
   }
@@ -150,11 +154,12 @@ class AppStartupTest : public QObject {
     QVERIFY(log.hasLine(QStringLiteral("✅ Dock visibility applied on startup - dock icon should be hidden by default")));
     QCOMPARE(QFile(f.singleInstance.lockFilePath()).exists(), true);
 
-    // Termination: clean-up in order, the lock released by its holder.
+    // Termination: recordings finished first, then clean-up in order, the lock released by its
+    // holder.
     f.recorder.calls.clear();
     app.requestTermination();
     QCOMPARE(f.recorder.calls,
-             (QStringList{QStringLiteral("endAccountPresence"), QStringLiteral("persistSettingsWindowFrame"),
+             (QStringList{QStringLiteral("finishWorkBeforeQuit"), QStringLiteral("endAccountPresence"), QStringLiteral("persistSettingsWindowFrame"),
                           QStringLiteral("stopRecordingOutputAccess"), QStringLiteral("stopWebCaptureOutputAccess"),
                           QStringLiteral("stopMemoryMonitoring")}));
     QVERIFY(log.containsInOrder({QStringLiteral("✅ Memory pressure monitoring stopped"),

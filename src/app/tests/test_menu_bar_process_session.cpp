@@ -81,20 +81,7 @@ bool run(const QString& program, const QStringList& arguments, QString* output =
   return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// Our icon in trayer's panel: the window whose class is Quillora's, and its place on screen.
-std::optional<QPoint> iconCentre() {
-  static const QRegularExpression line(QStringLiteral("^\\s*(0x[0-9a-f]+) .*\\(\"[^\"]*\" \"Quillora\"\\)"),
-                                       QRegularExpression::MultilineOption);
-  const QRegularExpressionMatch match = line.match(TrayHost::panelTree());
-  if (!match.hasMatch()) return std::nullopt;
-  QString info;
-  if (!run(QStringLiteral("/usr/bin/xwininfo"), {QStringLiteral("-id"), match.captured(1)}, &info)) return std::nullopt;
-  auto field = [&info](const char* name) {
-    const QRegularExpression re(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(name)));
-    return re.match(info).captured(1).toInt();
-  };
-  return QPoint(field("Absolute upper-left X") + field("Width") / 2, field("Absolute upper-left Y") + field("Height") / 2);
-}
+std::optional<QPoint> iconCentre() { return TrayHost::iconCentre(QStringLiteral("Quillora")); }
 
 bool overlayShown() {
   return run(QStringLiteral("/usr/bin/xdotool"),

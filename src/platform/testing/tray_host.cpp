@@ -74,3 +74,18 @@ QString TrayHost::panelTree() {
 }
 
 QString TrayHost::windowTree() { return runXwininfo({QStringLiteral("-root"), QStringLiteral("-tree")}); }
+
+std::optional<QPoint> TrayHost::iconCentre(const QString& windowClass) {
+  const QRegularExpression line(
+      QStringLiteral("^\\s*(0x[0-9a-f]+) .*\\(\"[^\"]*\" \"%1\"\\)").arg(QRegularExpression::escape(windowClass)),
+      QRegularExpression::MultilineOption);
+  const QRegularExpressionMatch match = line.match(panelTree());
+  if (!match.hasMatch()) return std::nullopt;
+  const QString info = runXwininfo({QStringLiteral("-id"), match.captured(1)});
+  if (info.isEmpty()) return std::nullopt;
+  auto field = [&info](const char* name) {
+    const QRegularExpression re(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(name)));
+    return re.match(info).captured(1).toInt();
+  };
+  return QPoint(field("Absolute upper-left X") + field("Width") / 2, field("Absolute upper-left Y") + field("Height") / 2);
+}

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPoint>
 #include <QProcess>
+#include <optional>
 #include <QString>
 
 // A real system tray host (trayer) on the test session's display, for tests of the tray icon.
@@ -24,6 +26,8 @@ class TrayHost {
   static QString panelTree();
   // The output of `xwininfo -root -tree`, for failure messages.
   static QString windowTree();
+  // The centre, on screen, of the icon docked with this WM_CLASS class; none while not docked.
+  static std::optional<QPoint> iconCentre(const QString& windowClass);
 
  private:
   QProcess m_process;

@@ -1,0 +1,108 @@
+#include "platform/testing/test_registry.h"
+
+#include "app/quit_protection/quit_decision.h"
+#include "app/quit_protection/quit_work_finisher.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/log_capture.h"
+#include "platform/testing/test_scheduler.h"
+#include "recording/manager/recording_manager.h"
+#include "settings/store/app_settings.h"
+
+#include <QtTest>
+#include <cmath>
+#include <limits>
+
+class QuitDecisionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void theDecisionFollowsTheReasonAndTheSwitch_data() {
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QString>("reason");  // "-" for none
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("quits");
+    QTest::addColumn<QString>("explained");  // empty: nothing shown
+    QTest::addColumn<QString>("line");
+    QTest::newRow("recording, protection on") << true << "Recording in progress" << true << false
+                                              << "Recording in progress" << "🚫 Quit blocked: Recording in progress";
+    QTest::newRow("silent scope, protection on") << true << "A Settings window is open" << true << false << ""
+                                                 << "🚫 Quit cancelled silently: settings window open";
+    QTest::newRow("silent scope, protection off") << true << "A Settings window is open" << false << false << ""
+                                                  << "🚫 Quit cancelled silently: settings window open";
+    QTest::newRow("held without a reason") << true << "-" << true << false << "" << "";
+    QTest::newRow("nothing, protection on") << false << "-" << true << true << "" << "";
+    QTest::newRow("protection off") << false << "-" << false << true << ""
+                                    << "ℹ️ Quit protection disabled - allowing quit";
+  }
+  void theDecisionFollowsTheReasonAndTheSwitch() {
+    QFETCH(bool, held);
+    QFETCH(QString, reason);
+    QFETCH(bool, enabled);
+    QFETCH(bool, quits);
+    QFETCH(QString, explained);
+    QFETCH(QString, line);
+    LogCapture log;
+    QuitProtectionVerdict verdict;
+    verdict.held = held;
+    if (reason != "-") verdict.reason = reason;
+    QStringList shown;
+    const auto answer = QuitDecision::decide(verdict, enabled, [&](const QString& r) { shown << r; });
+    QCOMPARE(answer == QuitDecision::Answer::terminateNow, quits);
+    QCOMPARE(shown, explained.isEmpty() ? QStringList{} : QStringList{explained});
+    if (line.isEmpty()) QCOMPARE(log.lines().size(), 0);
+    else QCOMPARE(log.lines(), QStringList{line});
+  }
+
+  void theOverlayTextsFollowTheSettings() {
+    QCOMPARE(QuitDecision::autoDismissText(5), QStringLiteral("Auto-dismisses in 5s"));
+    QCOMPARE(QuitDecision::autoDismissText(2.9), QStringLiteral("Auto-dismisses in 2s"));
+    QCOMPARE(QuitDecision::autoDismissText(0.4), QStringLiteral("Auto-dismisses in 0s"));
+    QCOMPARE(QuitDecision::autoDismissText(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("Auto-dismisses in 0s"));
+
+    auto defaults = UserDefaults::makeScratch();
+    NotificationCenter center;
+    TestScheduler scheduler;
+    AppSettings settings(*defaults, center, scheduler);
+    QCOMPARE(QuitDecision::blockedTitle(settings), QStringLiteral("🚨 Quit Blocked"));
+    settings.setBlueYellowColorblindModeEnabled(true);
+    QCOMPARE(QuitDecision::blockedTitle(settings), QStringLiteral("🔵 Quit Blocked"));
+  }
+
+  // An allowed quit with a recording still being written waits for it, but never for ever.
+  void anAllowedQuitWaitsForTheFileWithABound() {
+    auto defaults = UserDefaults::makeScratch();
+    NotificationCenter center;
+    TestScheduler scheduler;
+    AppSettings settings(*defaults, center, scheduler);
+    RecordingManagerEnvironment env;
+    env.settings = &settings;
+    env.scheduler = &scheduler;
+    RecordingManager recording(center, env);
+
+    int done = 0;
+    QuitWorkFinisher::finishThen(recording, scheduler, [&] { ++done; });
+    QCOMPARE(done, 1);  // nothing to wait for: at once
+
+    recording.setMobilityCoreState(MobilityCoreState::finalizing);
+    QVERIFY(QuitWorkFinisher::hasUnfinishedWork(recording));
+    QuitWorkFinisher::finishThen(recording, scheduler, [&] { ++done; });
+    scheduler.advance(3000);
+    QCOMPARE(done, 1);
+    recording.setMobilityCoreState(MobilityCoreState::ready);
+    scheduler.advance(QuitWorkFinisher::kPollMs);
+    QCOMPARE(done, 2);
+
+    recording.setCameraCoreState(RecordingManager::CameraCoreState::finalizing);
+    QuitWorkFinisher::finishThen(recording, scheduler, [&] { ++done; }, 2000);
+    scheduler.advance(1900);
+    QCOMPARE(done, 2);
+    scheduler.advance(200);
+    QCOMPARE(done, 3);
+    scheduler.advance(5000);
+    QCOMPARE(done, 3);  // exactly once
+  }
+};
+
+QUILLORA_TEST_MAIN(QuitDecisionTest)
+#include "test_quit_decision.moc"

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/shortcuts/quillora_app_intents.h"
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QObject>
+
+class AppSettings;
+
+// The actions on the session bus: the running copy owns "com.orbitalquarry.Quillora" and
+// answers on "/com/orbitalquarry/Quillora/Actions", one method per action. A value outside an
+// action's choices is answered with InvalidArgs and does nothing.
+class QuilloraActionsBusService : public QObject, protected QDBusContext {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "com.orbitalquarry.Quillora.Actions")
+ public:
+  static const QString serviceName;
+  static const QString objectPath;
+  static const QString interfaceName;
+
+  QuilloraActionsBusService(AppSettings& settings, QuilloraAppIntents::Targets targets, QObject* parent = nullptr);
+
+  // Registers the object and takes the name; false (logged) when the bus or the name is not ours.
+  bool publish(QDBusConnection connection);
+  // What a copy started with `--action` does once it has launched itself.
+  void perform(const QuilloraAppIntents::LaunchAction& action);
+
+ public slots:
+  void TakeScreenshot(const QString& mode);
+  void ToggleRecording();
+  void ToggleCamera();
+  void ToggleToolkit();
+  void OpenArchive();
+  void ToggleMagnifier();
+  void ToggleMagnifierFreeze();
+  void OpenMagnifierControls();
+  void SetRecordingEngine(const QString& engine);
+  void SetRecordingTarget(const QString& target);
+
+ private:
+  void refuse(const QString& what, const QString& value);
+  void hotkey(const char* action);
+
+  AppSettings& m_settings;
+  QuilloraAppIntents::Targets m_targets;
+};
+
+// The other side: a copy started as `quillora --action <name>` asks the running copy.
+namespace QuilloraActionsClient {
+
+enum class Outcome { done, noRunningCopy, failed };
+Outcome ask(const QuilloraAppIntents::LaunchAction& action, int timeoutMs = 2000);
+
+}  // namespace QuilloraActionsClient

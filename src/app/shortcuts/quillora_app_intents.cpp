@@ -1,0 +1,102 @@
+#include "app/shortcuts/quillora_app_intents.h"
+
+#include "platform/foundation/log.h"
+#include "settings/store/app_settings.h"
+
+namespace QuilloraAppIntents {
+
+const QList<ScreenshotMode>& screenshotModes() {
+  static const QList<ScreenshotMode> modes{
+      {QStringLiteral("selection"), QStringLiteral("Selection"), QStringLiteral("screenshot_selection")},
+      {QStringLiteral("fullscreen"), QStringLiteral("Full Screen"), QStringLiteral("screenshot_fullscreen")},
+      {QStringLiteral("window"), QStringLiteral("Window"), QStringLiteral("screenshot_window")},
+      {QStringLiteral("multiWindow"), QStringLiteral("Multi-Window"), QStringLiteral("screenshot_multi_window")},
+      {QStringLiteral("currentDisplay"), QStringLiteral("Focus Display Screenshot"),
+       QStringLiteral("screenshot_current_display")},
+      {QStringLiteral("allDisplays"), QStringLiteral("All Displays"), QStringLiteral("capture_all_displays")},
+  };
+  return modes;
+}
+
+std::optional<ScreenshotMode> screenshotMode(const QString& rawValue) {
+  for (const ScreenshotMode& mode : screenshotModes())
+    if (mode.rawValue == rawValue) return mode;
+  return std::nullopt;
+}
+
+const QStringList& engineRawValues() {
+  static const QStringList values{QStringLiteral("sc"), QStringLiteral("appcore"), QStringLiteral("cameracore")};
+  return values;
+}
+
+const QStringList& targetRawValues() {
+  static const QStringList values{QStringLiteral("main"),   QStringLiteral("current"),     QStringLiteral("active"),
+                                  QStringLiteral("all"),    QStringLiteral("window"),      QStringLiteral("region"),
+                                  QStringLiteral("multiWindow"), QStringLiteral("multiRegion")};
+  return values;
+}
+
+void takeScreenshot(const ScreenshotMode& mode, const AppSettings& settings, const Targets& targets) {
+  const QString displayMode = settings.displayMode();
+  static const QStringList singleModes{QStringLiteral("selection"), QStringLiteral("fullscreen"),
+                                       QStringLiteral("window"), QStringLiteral("multiWindow")};
+  if (displayMode == QLatin1String("single") && !singleModes.contains(mode.rawValue)) {
+    qlog(QStringLiteral("🚫 QuilloraScreenshotIntent: mode ") + mode.rawValue +
+         QStringLiteral(" unavailable for display mode ") + displayMode);
+    return;
+  }
+  if (targets.executeAction) targets.executeAction(mode.hotkeyAction);
+}
+
+void setRecordingEngine(const QString& engine, AppSettings& settings) { settings.setRecordingEngine(engine); }
+
+void setRecordingTarget(const QString& target, AppSettings& settings) {
+  if (!settings.allowedTargetsForSettings().contains(target)) {
+    qlog(QStringLiteral("🚫 QuilloraSetTargetIntent: target ") + target + QStringLiteral(" unavailable (engine=") +
+         settings.recordingEngine() + QStringLiteral(", displayMode=") + settings.displayMode() + QLatin1Char(')'));
+    return;
+  }
+  settings.setRecordingTarget(target);
+}
+
+void openArchive(const Targets& targets) {
+  if (targets.activateApplication) targets.activateApplication();
+  if (targets.openArchive) targets.openArchive();
+}
+
+namespace {
+bool magnifierHosted(const Targets& targets) { return targets.magnifierAvailable && targets.magnifierAvailable(); }
+}  // namespace
+
+void toggleMagnifier(const Targets& targets) {
+  if (magnifierHosted(targets) && targets.executeAction) targets.executeAction(QStringLiteral("toggle_magnifier"));
+}
+
+void toggleMagnifierFreeze(const Targets& targets) {
+  if (magnifierHosted(targets) && targets.executeAction)
+    targets.executeAction(QStringLiteral("magnifier_toggle_freeze"));
+}
+
+void openMagnifierControls(const Targets& targets) {
+  if (magnifierHosted(targets) && targets.showMagnifierControls) targets.showMagnifierControls();
+}
+
+const QList<LaunchAction>& launchActions() {
+  static const QList<LaunchAction> actions{
+      {QStringLiteral("take-screenshot"), QStringLiteral("TakeScreenshot")},
+      {QStringLiteral("toggle-recording"), QStringLiteral("ToggleRecording")},
+      {QStringLiteral("open-archive"), QStringLiteral("OpenArchive")},
+      {QStringLiteral("open-magnifier-controls"), QStringLiteral("OpenMagnifierControls")},
+      {QStringLiteral("toggle-magnifier"), QStringLiteral("ToggleMagnifier")},
+      {QStringLiteral("toggle-magnifier-freeze"), QStringLiteral("ToggleMagnifierFreeze")},
+  };
+  return actions;
+}
+
+std::optional<LaunchAction> launchAction(const QString& name) {
+  for (const LaunchAction& action : launchActions())
+    if (action.name == name) return action;
+  return std::nullopt;
+}
+
+}  // namespace QuilloraAppIntents

@@ -1,0 +1,123 @@
+// The App Shortcuts from outside, as the desktop runs them: the session bus and the launcher's
+// `quillora --action` entries, against the real application.
+#include "platform/testing/test_registry.h"
+
+#include "app/tests/quillora_app_process.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/test_environment.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QWidget>
+#include <QtTest>
+
+namespace {
+
+QStringList shortcutScreenshots(const QString& home) {
+  QStringList names;
+  QDirIterator it(home, {QStringLiteral("Screenshot *.png")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) names << QFileInfo(it.next()).fileName();
+  return names;
+}
+
+struct BusCall {
+  int exitCode = -1;
+  QString output;
+};
+
+BusCall callAction(const QString& method, const QStringList& arguments = {}) {
+  QProcess gdbus;
+  gdbus.setProcessChannelMode(QProcess::MergedChannels);
+  gdbus.start(QStringLiteral("gdbus"), QStringList{QStringLiteral("call"), QStringLiteral("--session"),
+                                                   QStringLiteral("--dest"), QStringLiteral("com.orbitalquarry.Quillora"),
+                                                   QStringLiteral("--object-path"),
+                                                   QStringLiteral("/com/orbitalquarry/Quillora/Actions"),
+                                                   QStringLiteral("--method"),
+                                                   QStringLiteral("com.orbitalquarry.Quillora.Actions.") + method} +
+                                           arguments);
+  if (!gdbus.waitForFinished(10000)) return {};
+  return {gdbus.exitCode(), QString::fromUtf8(gdbus.readAll())};
+}
+
+// Something to capture: a blank screen gives an image the screenshot service rightly refuses.
+class ShortcutBusyWindow : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    QRandomGenerator random(11);
+    for (int y = 0; y < height(); y += 8)
+      for (int x = 0; x < width(); x += 8) painter.fillRect(x, y, 8, 8, QColor::fromRgb(random.generate() | 0xff000000u));
+  }
+};
+
+}  // namespace
+
+class AppShortcutsSessionTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { QUILLORA_REQUIRE_SESSION(); }
+
+  void theActionsReachTheRunningCopy() {
+    TestEnvironment::IsolatedHome home;
+    {
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
+                        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+      seed.set(QStringLiteral("DisplayMode"), QStringLiteral("single"));
+      seed.set(QStringLiteral("RecordingEngine"), QStringLiteral("appcore"));
+      QVERIFY(seed.synchronize());
+    }
+    ShortcutBusyWindow busy;
+    busy.setGeometry(200, 200, 500, 400);
+    busy.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&busy));
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed")), qPrintable(app.log()));
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+
+    BusCall call = callAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("fullscreen")});
+    QVERIFY2(call.exitCode == 0, qPrintable(call.output));
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Full screenshot saved")), qPrintable(app.log().right(3000)));
+    QTRY_COMPARE_WITH_TIMEOUT(shortcutScreenshots(home.path()).size(), 1, 5000);
+
+    // The launcher's entry: asks the running copy and leaves at once.
+    app.pump(1100);  // the next name gets its own second
+    QProcess launcher;
+    QElapsedTimer asked;
+    asked.start();
+    launcher.start(QStringLiteral(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), QStringLiteral("take-screenshot")});
+    QVERIFY(launcher.waitForFinished(5000));
+    QCOMPARE(launcher.exitCode(), 0);
+    QVERIFY2(asked.elapsed() < 2500, qPrintable(QString::number(asked.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(shortcutScreenshots(home.path()).size(), 2, 10000);
+    for (const QString& name : shortcutScreenshots(home.path()))
+      QVERIFY2(QRegularExpression(QStringLiteral("^Screenshot \\d{4}-\\d{2}-\\d{2} at \\d{2}\\.\\d{2}\\.\\d{2}\\.png$")).match(name).hasMatch(),
+               qPrintable(name));
+
+    // Refusals: a mode the display mode does not offer, an unknown mode, a target not allowed.
+    call = callAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("currentDisplay")});
+    QCOMPARE(call.exitCode, 0);
+    QVERIFY2(app.waitForLine(QStringLiteral("🚫 QuilloraScreenshotIntent: mode currentDisplay unavailable for display mode single")),
+             qPrintable(app.log()));
+    call = callAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("Full")});
+    QVERIFY(call.exitCode != 0);
+    QVERIFY2(call.output.contains(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")), qPrintable(call.output));
+    call = callAction(QStringLiteral("SetRecordingTarget"), {QStringLiteral("window")});
+    QCOMPARE(call.exitCode, 0);
+    QVERIFY2(app.waitForLine(QStringLiteral("🚫 QuilloraSetTargetIntent: target window unavailable (engine=appcore, displayMode=single)")),
+             qPrintable(app.log()));
+    app.pump(1500);
+    QCOMPARE(shortcutScreenshots(home.path()).size(), 2);
+
+    QProcess unknown;
+    unknown.start(QStringLiteral(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), QStringLiteral("format-disk")});
+    QVERIFY(unknown.waitForFinished(5000));
+    QCOMPARE(unknown.exitCode(), 2);
+  }
+};
+
+QUILLORA_TEST_MAIN(AppShortcutsSessionTest)
+#include "test_app_shortcuts_session.moc"
