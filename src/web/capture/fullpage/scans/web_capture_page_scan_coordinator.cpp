@@ -460,7 +460,9 @@ QCoro::Task<void> WebCapturePageScanCoordinator::runSeries(QUuid tabID, QUrl pag
     m_savingKey.reset();
     if (Session* session = storedSession(tabID, key)) session->statusText = saved;
     if (m_activeTabID == tabID) {
+      // Validated before the save ends: observers never see the page idle and unvalidated.
       setStatusText(saved);
+      setValidationFinished(true);
       setIsSavingFinal(false);
     }
   }
@@ -483,8 +485,8 @@ void WebCapturePageScanCoordinator::failSeries(const QUuid& tabID, const QString
     const bool validated = stage == SeriesStage::finalSave;
     if (shown) {
       setStatusText(errorText);
-      setIsSavingFinal(false);
       setValidationFinished(validated);
+      setIsSavingFinal(false);
     }
     if (Session* session = storedSession(tabID, key)) {
       session->statusText = errorText;
