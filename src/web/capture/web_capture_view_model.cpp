@@ -6,6 +6,7 @@
 #include "web/browser/browser_url_rules.h"
 #include "web/browser/web_capture_browser_theme.h"
 #include "web/capture/fullpage/scans/web_capture_page_scan_coordinator.h"
+#include "web/capture/fullpage/scans/web_capture_scan_log.h"
 #include "web/capture/web_capture_background_url_warmer.h"
 #include "web/capture/web_capture_bookmark_store.h"
 #include "web/capture/web_capture_engine.h"
@@ -36,7 +37,8 @@ WebCaptureViewModel::WebCaptureViewModel(const WebCaptureWindowConfiguration& co
   m_engine = new WebCaptureEngine(settings, *m_environment.defaults, this);
   m_lastKnownBrowserThemeID = settings.webCaptureBrowserThemeID();
   m_urlWarmer = new WebCaptureBackgroundURLWarmer(settings, *m_environment.scheduler, this);
-  m_pageScans = new WebCapturePageScanCoordinator(*m_environment.defaults, this);
+  m_pageScans = new WebCapturePageScanCoordinator(WebCaptureScanLog::shared(), *m_environment.defaults,
+                                                  *m_environment.scheduler, this);
   m_sessionStore = configuration.sessionStore ? configuration.sessionStore : new WebCaptureSessionStore(this);
   m_restoresLastSession = configuration.restoresLastSession && shouldRestoreLastSession(settings);
 
@@ -69,8 +71,13 @@ WebCaptureViewModel::WebCaptureViewModel(const WebCaptureWindowConfiguration& co
       nullptr, this);
   connect(&settings, &AppSettings::settingChanged, this, [this] { settingsChanged(); });
 
-  m_pageScans->onSaveFinalImage = [self](const QImage& image, const std::optional<QUrl>& pageURL) {
-    if (self) self->saveCapturedImage(image, pageURL);
+  m_pageScans->onSaveFinalImage = [self](const QImage& image, const std::optional<QUrl>& pageURL,
+                                          WebCapturePageScanCoordinator::SaveCompletion completion) {
+    if (!self) {
+      completion(std::nullopt);
+      return;
+    }
+    self->saveCapturedImage(image, pageURL, std::move(completion));
   };
   connect(m_pageScans, &WebCapturePageScanCoordinator::changed, this, &WebCaptureViewModel::changed);
 }
@@ -186,7 +193,7 @@ void WebCaptureViewModel::openURL(const QUrl& url) {
   }
   std::optional<WebCaptureError> error;
   if (m_activeTabID && isBlankPageURL(currentAddress(*m_activeTabID))) {
-    m_pageScans->discardTabSession(m_activeTabID);
+    m_pageScans->discardScans(m_activeTabID);
     error = m_engine->load(url, *m_activeTabID);
   } else {
     const QUuid id = m_engine->createTab();
@@ -199,7 +206,7 @@ void WebCaptureViewModel::openURL(const QUrl& url) {
 
 void WebCaptureViewModel::submitAddress() {
   if (!m_activeTabID) return;
-  m_pageScans->discardTabSession(m_activeTabID);
+  m_pageScans->discardScans(m_activeTabID);
   const auto error = m_urlWarmer->go(m_urlFieldText, *m_activeTabID, *m_engine);
   setStatusMessage(error ? std::optional<QString>(error->description()) : std::nullopt);
 }
@@ -223,7 +230,7 @@ void WebCaptureViewModel::closeTab(const QUuid& tabID) {
 
 void WebCaptureViewModel::goHome() {
   if (!m_activeTabID) return;
-  m_pageScans->discardTabSession(m_activeTabID);
+  m_pageScans->discardScans(m_activeTabID);
   if (const auto error = m_engine->resetToNewTab(*m_activeTabID)) {
     setStatusMessage(error->description());
     return;
@@ -302,14 +309,17 @@ QCoro::Task<void> WebCaptureViewModel::runFinalCapture(QUuid tabID, std::optiona
                           state && !state->url.isEmpty() ? std::optional<QUrl>(state->url) : std::nullopt);
 }
 
-void WebCaptureViewModel::saveCapturedImage(const QImage& image, const std::optional<QUrl>& pageURL) {
+void WebCaptureViewModel::saveCapturedImage(const QImage& image, const std::optional<QUrl>& pageURL,
+                                            std::function<void(const std::optional<WebCaptureSaveError>&)> completion) {
   QPointer<WebCaptureViewModel> self(this);
   const WebCaptureViewModelEnvironment environment = m_environment;
-  m_environment.saveImage(image, pageURL, [self, environment](const WebCaptureSaveOutcome& outcome) {
+  m_environment.saveImage(image, pageURL, [self, environment, completion](const WebCaptureSaveOutcome& outcome) {
     if (const auto* error = std::get_if<WebCaptureSaveError>(&outcome)) {
       if (self) self->setStatusMessage(error->description());
+      if (completion) completion(*error);
       return;
     }
+    if (completion) completion(std::nullopt);
     const QString path = std::get<QString>(outcome);
     // The file exists whether or not the window is still open: it is entered and revealed.
     WebCaptureHistoryStore* history = environment.history ? environment.history() : nullptr;

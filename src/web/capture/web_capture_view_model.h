@@ -12,6 +12,7 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 class WebCaptureBackgroundURLWarmer;
@@ -88,7 +89,9 @@ class WebCaptureViewModel final : public QObject {
   void addressTextChanged(const QString& text);
   QUrl currentAddress(const QUuid& tabID) const;
   void setStatusMessage(const std::optional<QString>& message);
-  void saveCapturedImage(const QImage& image, const std::optional<QUrl>& pageURL);
+  // `completion` (when given) hears once whether the file was written.
+  void saveCapturedImage(const QImage& image, const std::optional<QUrl>& pageURL,
+                         std::function<void(const std::optional<WebCaptureSaveError>&)> completion = {});
   QCoro::Task<void> runFinalCapture(QUuid tabID, std::optional<double> width, std::optional<double> height,
                                     double scrollY);
 

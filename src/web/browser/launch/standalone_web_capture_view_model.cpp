@@ -4,6 +4,7 @@
 #include "settings/store/app_settings.h"
 #include "web/browser/browser_url_rules.h"
 #include "web/capture/fullpage/scans/web_capture_page_scan_coordinator.h"
+#include "web/capture/fullpage/scans/web_capture_scan_log.h"
 #include "web/capture/web_capture_background_url_warmer.h"
 #include "web/capture/web_capture_engine.h"
 #include "web/capture/web_capture_history_store.h"
@@ -17,7 +18,8 @@ StandaloneWebCaptureViewModel::StandaloneWebCaptureViewModel(const StandaloneWeb
   AppSettings& settings = *m_environment.settings;
   m_engine = new WebCaptureEngine(settings, *m_environment.defaults, this);
   m_urlWarmer = new WebCaptureBackgroundURLWarmer(settings, *m_environment.scheduler, this);
-  m_pageScans = new WebCapturePageScanCoordinator(*m_environment.defaults, this);
+  m_pageScans = new WebCapturePageScanCoordinator(WebCaptureScanLog::shared(), *m_environment.defaults,
+                                                  *m_environment.scheduler, this);
   m_tabID = m_engine->createTab();
 
   QPointer<StandaloneWebCaptureViewModel> self(this);
@@ -50,8 +52,13 @@ StandaloneWebCaptureViewModel::StandaloneWebCaptureViewModel(const StandaloneWeb
     m_urlFieldText = configuration.initialURL.toString(QUrl::FullyEncoded);
   }
   syncFromEngine();
-  m_pageScans->onSaveFinalImage = [self](const QImage& image, const std::optional<QUrl>& pageURL) {
-    if (self) self->saveFinalImage(image, pageURL);
+  m_pageScans->onSaveFinalImage = [self](const QImage& image, const std::optional<QUrl>& pageURL,
+                                          WebCapturePageScanCoordinator::SaveCompletion completion) {
+    if (!self) {
+      completion(std::nullopt);
+      return;
+    }
+    self->saveFinalImage(image, pageURL, std::move(completion));
   };
   connect(m_pageScans, &WebCapturePageScanCoordinator::changed, this, &StandaloneWebCaptureViewModel::changed);
 }
@@ -124,7 +131,7 @@ void StandaloneWebCaptureViewModel::addressTextChanged(const QString& text) {
 }
 
 void StandaloneWebCaptureViewModel::submitAddress() {
-  m_pageScans->discardTabSession(m_tabID);
+  m_pageScans->discardScans(m_tabID);
   const auto error = m_urlWarmer->go(m_urlFieldText, m_tabID, *m_engine);
   setStatusMessage(error ? std::optional<QString>(error->description()) : std::nullopt);
 }
@@ -136,7 +143,7 @@ bool StandaloneWebCaptureViewModel::canReload() const {
 
 void StandaloneWebCaptureViewModel::reload() {
   if (!canReload()) return;
-  m_pageScans->discardTabSession(m_tabID);
+  m_pageScans->discardScans(m_tabID);
   m_engine->reload(m_tabID);
 }
 
@@ -202,14 +209,17 @@ QCoro::Task<void> StandaloneWebCaptureViewModel::runFinalCapture(std::optional<d
   self->saveFinalImage(captured.value().image, self->currentPageURL());
 }
 
-void StandaloneWebCaptureViewModel::saveFinalImage(const QImage& image, const std::optional<QUrl>& pageURL) {
+void StandaloneWebCaptureViewModel::saveFinalImage(const QImage& image, const std::optional<QUrl>& pageURL,
+                                                   std::function<void(const std::optional<WebCaptureSaveError>&)> completion) {
   QPointer<StandaloneWebCaptureViewModel> self(this);
   const WebCaptureViewModelEnvironment environment = m_environment;
-  m_environment.saveImage(image, pageURL, [self, environment](const WebCaptureSaveOutcome& outcome) {
+  m_environment.saveImage(image, pageURL, [self, environment, completion](const WebCaptureSaveOutcome& outcome) {
     if (const auto* error = std::get_if<WebCaptureSaveError>(&outcome)) {
       if (self) self->setStatusMessage(error->description());
+      if (completion) completion(*error);
       return;
     }
+    if (completion) completion(std::nullopt);
     const QString path = std::get<QString>(outcome);
     if (WebCaptureHistoryStore* history = environment.history ? environment.history() : nullptr) history->addEntry(path);
     if (environment.revealSavedFiles) environment.revealSavedFiles({QUrl::fromLocalFile(path)});

@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QUrl>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 class WebCaptureBackgroundURLWarmer;
@@ -63,7 +64,9 @@ class StandaloneWebCaptureViewModel final : public QObject {
   void addressTextChanged(const QString& text);
   std::optional<QUrl> currentPageURL() const;
   void showCaptureProgress(int section, int sections);
-  void saveFinalImage(const QImage& image, const std::optional<QUrl>& pageURL);
+  // `completion` (when given) hears once whether the file was written.
+  void saveFinalImage(const QImage& image, const std::optional<QUrl>& pageURL,
+                      std::function<void(const std::optional<WebCaptureSaveError>&)> completion = {});
   void prepareForClose();
 
  signals:

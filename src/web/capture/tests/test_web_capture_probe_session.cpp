@@ -4,14 +4,17 @@
 #include "platform/testing/test_registry.h"
 
 #include "platform/testing/loopback_http_server.h"
+#include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -45,6 +48,16 @@ int probeBandCount(const QImage& image, int x, QRgb colour) {
     inside = match;
   }
   return bands;
+}
+
+// A page that grows by 150 points every 200 ms for its first 2 s, then stays.
+QString growingProbePage() {
+  return QStringLiteral(
+      "<!doctype html><html><head><title>Growing</title></head><body style=\"margin: 0\">"
+      "<div id=\"grow\" style=\"height: 1200px; background: #dfe8f0\"></div><script>"
+      "var h = 1200; var t = setInterval(function () { h += 150;"
+      " document.getElementById('grow').style.height = h + 'px'; }, 200);"
+      "setTimeout(function () { clearInterval(t); }, 2000);</script></body></html>");
 }
 
 }  // namespace
@@ -93,6 +106,69 @@ class TestWebCaptureProbeSession : public QObject {
     QVERIFY2(saved.width() >= 1260 && saved.width() <= 1280, qPrintable(QString::number(saved.width())));
     QCOMPARE(saved.dotsPerMeterX(), 2835);
     QCOMPARE(probeBandCount(saved, 20, qRgb(0xcc, 0x33, 0x33)), 1);
+  }
+
+  // "Capture Full Page" through the scan coordinator: scans until the page stops growing, the
+  // scan log, the saved file, and the panel's thumbnail opening the unscaled detail.
+  void scansAGrowingPageThenSavesIt() {
+    TestEnvironment::IsolatedHome home;
+    LoopbackHttpServer server;
+    server.routeHtml(QStringLiteral("/growing"), growingProbePage());
+
+    QProcess probe;
+    probe.setProgram(QStringLiteral(WEB_CAPTURE_PROBE_PATH));
+    probe.setArguments({server.url(QStringLiteral("/growing")).toString(), QStringLiteral("--scans")});
+    probe.start();
+    QVERIFY(probe.waitForStarted());
+    QString out;
+    QString err;
+    const auto waitForOutput = [&](const QString& wanted, int timeoutMs) {
+      return QTest::qWaitFor(
+          [&] {
+            out += QString::fromUtf8(probe.readAllStandardOutput());
+            err += QString::fromUtf8(probe.readAllStandardError());
+            return out.contains(wanted) || probe.state() == QProcess::NotRunning;
+          },
+          timeoutMs) &&
+             out.contains(wanted);
+    };
+    const QRegularExpression thumbnailLine(QStringLiteral("thumbnail (\\d+) (-?\\d+) (-?\\d+)"));
+    QVERIFY2(waitForOutput(QStringLiteral("status: Scans match. Saved capture."), 180000), qPrintable(out + err.right(3000)));
+    QVERIFY2(QTest::qWaitFor([&] {
+               out += QString::fromUtf8(probe.readAllStandardOutput());
+               return out.count(thumbnailLine) == 3 || probe.state() == QProcess::NotRunning;
+             }, 10000),
+             qPrintable(out + err.right(3000)));
+    QVERIFY(out.contains(QStringLiteral("status: Starting full-page scans…")));
+    QVERIFY(out.contains(QStringLiteral("status: Full-page scan 3 finished.")));
+
+    const QString savedLine = out.section(QStringLiteral("saved "), 1).section(QLatin1Char('\n'), 0, 0).trimmed();
+    QVERIFY2(savedLine.startsWith(home.path()) && savedLine.endsWith(QStringLiteral(".png")), qPrintable(out));
+    const QDir savedFolder = QFileInfo(savedLine).dir();
+    QCOMPARE(savedFolder.entryList({QStringLiteral("*.png")}, QDir::Files).size(), 1);
+    const QDir sessions(home.filePath(QStringLiteral("runtime/QuilloraWebCaptureScanLog-TestHost/sessions")));
+    QTRY_COMPARE(sessions.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+    QVERIFY(!QDir(home.filePath(QStringLiteral(".local/share/Quillora/WebCaptureScanLog"))).exists());
+
+    // The newest scan's thumbnail, clicked on the screen, opens its image at its own size.
+    QRegularExpressionMatch last;
+    for (const QRegularExpressionMatch& match : thumbnailLine.globalMatch(out)) last = match;
+    const QString scanNumber = last.captured(1);
+    SessionTools::output(QStringLiteral("xdotool"),
+                         {QStringLiteral("mousemove"), last.captured(2), last.captured(3), QStringLiteral("click"),
+                          QStringLiteral("1")});
+    QVERIFY2(waitForOutput(QStringLiteral("detail ") + scanNumber + QStringLiteral(" image "), 15000),
+             qPrintable(out + err.right(3000)));
+    const QRegularExpressionMatch detail =
+        QRegularExpression(QStringLiteral("detail \\d+ image (\\d+x\\d+) shown (\\d+x\\d+)")).match(out);
+    QVERIFY(detail.hasMatch());
+    QCOMPARE(detail.captured(2), detail.captured(1));
+    QVERIFY(detail.captured(1) != QStringLiteral("0x0"));
+
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY2(waitForOutput(QStringLiteral("detail closed"), 15000), qPrintable(out + err.right(3000)));
+    QVERIFY(probe.waitForFinished(15000));
+    QCOMPARE(probe.exitCode(), 0);
   }
 };
 

@@ -1,9 +1,15 @@
-// web-capture-probe <url> [--diagnostics] [--save] [--size WxH]
+// web-capture-probe <url> [--diagnostics] [--save] [--scans] [--size WxH]
 //
 // Loads one page in a capture tab shown in a window (1280×1000 unless told), captures the whole
 // page, and prints the image's size and every rendering problem; with --save it writes the PNG
 // where the application would and prints its path. Exit status 0 on success, 1 on a failed
 // capture or save, 2 on bad arguments.
+//
+// With --scans the page goes through the page scan coordinator as "Capture Full Page" sends it:
+// scans until two agree, the scan log, the final save, with the scan side panel over the page.
+// It prints each status line ("status: …"), the saved path, then each thumbnail's centre on the
+// screen ("thumbnail <n> <x> <y>"), and stays until a thumbnail's detail was opened ("detail
+// <n> image <w>x<h> shown <w>x<h>") and closed ("detail closed"), or 120 s passed.
 
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
@@ -11,6 +17,10 @@
 #include "platform/web/web_rendering.h"
 #include "settings/store/app_settings.h"
 #include "web/browser/web_browser_drop_blocking_web_view.h"
+#include "web/capture/fullpage/scans/views/web_capture_scan_preview_detail.h"
+#include "web/capture/fullpage/scans/views/web_capture_scan_side_panel.h"
+#include "web/capture/fullpage/scans/web_capture_page_scan_coordinator.h"
+#include "web/capture/fullpage/scans/web_capture_scan_log.h"
 #include "web/capture/fullpage/web_capture_image_save.h"
 #include "web/capture/views/web_capture_web_view_layout_host.h"
 #include "web/capture/web_capture_engine.h"
@@ -18,6 +28,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QToolButton>
 #include <QTextStream>
 #include <QTimer>
 #include <QUrl>
@@ -30,6 +42,7 @@ struct ProbeArguments {
   QUrl url;
   bool diagnostics = false;
   bool save = false;
+  bool scans = false;
   QSize size{1280, 1000};
 };
 
@@ -41,6 +54,8 @@ std::optional<ProbeArguments> parseProbeArguments(const QStringList& arguments) 
       parsed.diagnostics = true;
     } else if (argument == QLatin1String("--save")) {
       parsed.save = true;
+    } else if (argument == QLatin1String("--scans")) {
+      parsed.scans = true;
     } else if (argument == QLatin1String("--size") && i + 1 < arguments.size()) {
       const QStringList parts = arguments.at(++i).split(QLatin1Char('x'));
       if (parts.size() != 2 || parts[0].toInt() < 100 || parts[1].toInt() < 100) return std::nullopt;
@@ -97,6 +112,96 @@ QCoro::Task<void> runProbe(WebCaptureEngine* engine, QUuid tab, ProbeArguments a
       });
 }
 
+// The scans door: the coordinator as a capture window owns it, its panel over the page.
+class ProbeScanRun : public QObject {
+ public:
+  ProbeScanRun(WebCaptureEngine& engine, QWidget& page, QUuid tab, QUrl url, int* status)
+      : m_engine(engine), m_tab(tab), m_url(std::move(url)), m_status(status) {
+    m_scans = new WebCapturePageScanCoordinator(WebCaptureScanLog::shared(), UserDefaults::standard(), this);
+    m_panel = new WebCaptureScanSidePanel(*m_scans, &page);
+    m_panel->setGeometry(page.width() - WebCaptureScanSidePanel::kWidth, 0, WebCaptureScanSidePanel::kWidth,
+                         page.height());
+    m_panel->raise();
+    m_panel->show();
+    m_scans->onSaveFinalImage = [this](const QImage& image, const std::optional<QUrl>& pageURL,
+                                       WebCapturePageScanCoordinator::SaveCompletion completion) {
+      WebCaptureImageSave::saveWebCaptureImage(
+          image, pageURL, AppSettings::shared(), Scheduler::main(), [this, completion](const WebCaptureSaveOutcome& outcome) {
+            if (const auto* path = std::get_if<QString>(&outcome)) {
+              printLine(stdout, QStringLiteral("saved ") + *path);
+              completion(std::nullopt);
+            } else {
+              completion(std::get<WebCaptureSaveError>(outcome));
+              *m_status = 1;
+            }
+          });
+    };
+    connect(m_scans, &WebCapturePageScanCoordinator::statusTextChanged, this, [this] {
+      if (const auto text = m_scans->statusText()) printLine(stdout, QStringLiteral("status: ") + *text);
+    });
+    connect(m_scans, &WebCapturePageScanCoordinator::changed, this, [this] { seriesMayHaveEnded(); });
+    connect(m_scans, &WebCapturePageScanCoordinator::expandedPreviewChanged, this, [this] { detailMayHaveChanged(); });
+  }
+
+  void start() { m_scans->startScansThenSave(m_tab, m_url, m_engine); }
+
+ private:
+  void seriesMayHaveEnded() {
+    if (m_ended || m_scans->isScanning() || m_scans->isSavingFinal()) return;
+    if (!m_scans->validationFinished() && m_scans->statusText()) {
+      m_ended = true;  // a failed scan: the status said why
+      QApplication::exit(1);
+      return;
+    }
+    if (!m_scans->validationFinished()) return;
+    m_ended = true;
+    if (*m_status != 0) {
+      QApplication::exit(*m_status);
+      return;
+    }
+    // Laid out first, so that the centres are where a click lands.
+    QTimer::singleShot(200, this, [this] {
+      for (QToolButton* thumbnail : m_panel->findChildren<QToolButton*>()) {
+        const QPoint centre = thumbnail->mapToGlobal(thumbnail->rect().center());
+        printLine(stdout, QStringLiteral("thumbnail %1 %2 %3")
+                              .arg(thumbnail->objectName().mid(QStringLiteral("webCaptureScanThumbnail").size()))
+                              .arg(centre.x())
+                              .arg(centre.y()));
+      }
+    });
+  }
+
+  void detailMayHaveChanged() {
+    if (m_scans->expandedPreview()) {
+      m_detailOpened = true;
+      QTimer::singleShot(0, this, [this] {
+        WebCaptureScanPreviewDetail* detail = m_panel->detail();
+        if (!detail) return;
+        const QImage& image = detail->preview().image;
+        const QSize shown = detail->imageLabel()->pixmap().deviceIndependentSize().toSize();
+        printLine(stdout, QStringLiteral("detail %1 image %2x%3 shown %4x%5")
+                              .arg(detail->preview().scanNumber)
+                              .arg(image.width())
+                              .arg(image.height())
+                              .arg(shown.width())
+                              .arg(shown.height()));
+      });
+    } else if (m_detailOpened) {
+      printLine(stdout, QStringLiteral("detail closed"));
+      QApplication::exit(*m_status);
+    }
+  }
+
+  WebCaptureEngine& m_engine;
+  QUuid m_tab;
+  QUrl m_url;
+  int* m_status;
+  WebCapturePageScanCoordinator* m_scans = nullptr;
+  WebCaptureScanSidePanel* m_panel = nullptr;
+  bool m_ended = false;
+  bool m_detailOpened = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,7 +211,7 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationDomain(QStringLiteral("quillora.com"));
   const std::optional<ProbeArguments> arguments = parseProbeArguments(QApplication::arguments());
   if (!arguments) {
-    printLine(stderr, QStringLiteral("usage: web-capture-probe <url> [--diagnostics] [--save] [--size WxH]"));
+    printLine(stderr, QStringLiteral("usage: web-capture-probe <url> [--diagnostics] [--save] [--scans] [--size WxH]"));
     return 2;
   }
 
@@ -122,9 +227,21 @@ int main(int argc, char** argv) {
   {
     WebCaptureEngine engine(tabSettings, *scratch);
     const QUuid tab = engine.createTab();
-    WebCaptureWebViewLayoutHost host(engine.webView(tab));
-    host.resize(arguments->size);
-    host.show();
+    // The page area: the tab's layout host filling it, the scan panel over its trailing edge.
+    QWidget page;
+    page.resize(arguments->size);
+    WebCaptureWebViewLayoutHost host(engine.webView(tab), &page);
+    host.setGeometry(QRect(QPoint(0, 0), arguments->size));
+    page.show();
+    std::unique_ptr<ProbeScanRun> scanRun;
+    if (arguments->scans) {
+      status = 0;
+      scanRun = std::make_unique<ProbeScanRun>(engine, page, tab, arguments->url, &status);
+      QTimer::singleShot(120000, &app, [] {
+        printLine(stderr, QStringLiteral("scans: gave up after 120 s"));
+        QApplication::exit(1);
+      });
+    }
     if (const auto error = engine.load(arguments->url, tab)) {
       printLine(stderr, QStringLiteral("load failed: ") + error->description());
       return 1;
@@ -145,13 +262,19 @@ int main(int argc, char** argv) {
         QApplication::exit(1);
         return;
       }
-      runProbe(&engine, tab, *arguments, &status);
+      if (scanRun) {
+        scanRun->start();
+      } else {
+        runProbe(&engine, tab, *arguments, &status);
+      }
     });
     engine.onNavigationFailed = [](const QUuid&, const QString& message) {
       printLine(stderr, QStringLiteral("navigation failed: ") + message);
     };
     poll.start(50);
     status = QApplication::exec();
+    // The scan log writes on its own queue: the session is on disk before the probe ends.
+    if (scanRun) WebCaptureScanLog::shared().waitForIdle(10000);
   }
   return status;
 }

@@ -415,7 +415,7 @@ void WebCaptureView::selectTab(const QUuid& tabID) {
 void WebCaptureView::reloadActiveTab() {
   if (!m_viewModel->isCaptureAvailable() || !m_viewModel->activeTabID()) return;
   const QUuid id = *m_viewModel->activeTabID();
-  m_viewModel->pageScans().discardTabSession(id);
+  m_viewModel->pageScans().discardScans(id);
   m_viewModel->engine().reload(id);
 }
 

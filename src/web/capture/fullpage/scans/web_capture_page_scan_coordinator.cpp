@@ -1,199 +1,508 @@
 #include "web/capture/fullpage/scans/web_capture_page_scan_coordinator.h"
 
+#include "platform/foundation/scheduler.h"
 #include "platform/foundation/user_defaults.h"
 #include "settings/store/unpublished_settings.h"
 #include "web/browser/browser_url_rules.h"
+#include "web/capture/fullpage/scans/web_capture_scan_capture_service.h"
+#include "web/capture/fullpage/scans/web_capture_scan_log.h"
 #include "web/capture/web_capture_engine.h"
-#include "web/capture/web_capture_snapshot_service.h"
 
-WebCapturePageScanCoordinator::WebCapturePageScanCoordinator(QObject* parent)
-    : WebCapturePageScanCoordinator(UserDefaults::standard(), parent) {}
+namespace WebCaptureScanSeries {
 
-WebCapturePageScanCoordinator::WebCapturePageScanCoordinator(const UserDefaults& defaults, QObject* parent)
-    : QObject(parent), m_defaults(defaults) {}
+// What the status line says of a failed step; nothing for a cancellation.
+std::optional<QString> errorText(const WebCaptureFailure& failure) {
+  if (failure.isCancelled()) return std::nullopt;
+  return failure.error().description();
+}
 
-WebCapturePageScanCoordinator::~WebCapturePageScanCoordinator() { cancelRunningScan(); }
+QStringList withoutRepeats(const QStringList& texts) {
+  QStringList unique;
+  for (const QString& text : texts) {
+    if (!unique.contains(text)) unique.append(text);
+  }
+  return unique;
+}
 
-QString WebCapturePageScanCoordinator::sessionKey(const QUuid& tabID, const QUrl& pageURL) {
+// Previews of the kept scan images; a scan already shown keeps its preview's id.
+QList<WebCaptureScanPreview> previewsOf(const QList<QPair<int, QImage>>& images,
+                                        const QList<WebCaptureScanPreview>& current) {
+  QList<WebCapturePageScanRecord> numbered;
+  for (const auto& image : images) numbered.append(WebCapturePageScanRecord{image.first, 0, 0, 0, 0, {}});
+  QSet<int> shown;
+  for (const WebCapturePageScanRecord& record : WebCaptureScanRules::lastThreeRecords(numbered)) {
+    shown.insert(record.scanNumber);
+  }
+  QList<WebCaptureScanPreview> previews;
+  for (const auto& [scanNumber, image] : images) {
+    if (!shown.contains(scanNumber)) continue;
+    QUuid id = QUuid::createUuid();
+    for (const WebCaptureScanPreview& preview : current) {
+      if (preview.scanNumber == scanNumber) id = preview.id;
+    }
+    previews.append(WebCaptureScanPreview{id, scanNumber, image});
+  }
+  return previews;
+}
+
+// Built in a function: g++ 12 mishandles a lambda inside a co_await operand.
+WebCaptureAwait::Callback<std::optional<WebCaptureSaveError>> finalSave(
+    const WebCapturePageScanCoordinator::SaveFinalImageHandler& handler, const QImage& image,
+    const std::optional<QUrl>& pageURL) {
+  return WebCaptureAwait::Callback<std::optional<WebCaptureSaveError>>(
+      [handler, image, pageURL](std::function<void(std::optional<WebCaptureSaveError>)> done) {
+        handler(image, pageURL, [done](const std::optional<WebCaptureSaveError>& error) { done(error); });
+      });
+}
+
+}  // namespace WebCaptureScanSeries
+
+WebCapturePageScanCoordinator::WebCapturePageScanCoordinator(WebCaptureScanLog& log, const UserDefaults& defaults,
+                                                             Scheduler& scheduler, QObject* parent)
+    : QObject(parent), m_log(log), m_defaults(defaults), m_scheduler(scheduler) {}
+
+WebCapturePageScanCoordinator::WebCapturePageScanCoordinator(WebCaptureScanLog& log, const UserDefaults& defaults,
+                                                             QObject* parent)
+    : WebCapturePageScanCoordinator(log, defaults, Scheduler::main(), parent) {}
+
+WebCapturePageScanCoordinator::~WebCapturePageScanCoordinator() { cancelTask(); }
+
+QString WebCapturePageScanCoordinator::seriesKey(const QUuid& tabID, const QUrl& pageURL) {
   return tabID.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('|') + pageURL.toString(QUrl::FullyEncoded);
 }
 
-void WebCapturePageScanCoordinator::setExpandedPreview(std::optional<WebCaptureScanPreview> preview) {
-  m_expandedPreview = std::move(preview);
+bool WebCapturePageScanCoordinator::isAutomaticCaptureEnabled() const {
+  return isWebCaptureAutomaticCaptureEnabled(m_defaults);
+}
+
+// Published properties: each announces a real change, then `changed`.
+
+void WebCapturePageScanCoordinator::setPreviews(const QList<WebCaptureScanPreview>& previews) {
+  if (m_previews == previews) return;
+  m_previews = previews;
+  emit previewsChanged();
   emit changed();
 }
 
-double WebCapturePageScanCoordinator::stabilizedPageWidth() const {
-  return m_currentTabID && m_sessions.contains(*m_currentTabID) ? m_sessions.value(*m_currentTabID).pageWidth : 0;
+void WebCapturePageScanCoordinator::setIsScanning(bool value) {
+  if (m_isScanning == value) return;
+  m_isScanning = value;
+  emit isScanningChanged();
+  emit changed();
 }
 
-double WebCapturePageScanCoordinator::stabilizedPageHeight() const {
-  return m_currentTabID && m_sessions.contains(*m_currentTabID) ? m_sessions.value(*m_currentTabID).pageHeight : 0;
+void WebCapturePageScanCoordinator::setIsSavingFinal(bool value) {
+  if (m_isSavingFinal == value) return;
+  m_isSavingFinal = value;
+  emit isSavingFinalChanged();
+  emit changed();
 }
 
-double WebCapturePageScanCoordinator::originalScrollY() const {
-  return m_currentTabID && m_sessions.contains(*m_currentTabID) ? m_sessions.value(*m_currentTabID).scrollY : 0;
+void WebCapturePageScanCoordinator::setValidationFinished(bool value) {
+  if (m_validationFinished == value) return;
+  m_validationFinished = value;
+  emit validationFinishedChanged();
+  emit changed();
+}
+
+void WebCapturePageScanCoordinator::setScansMatch(std::optional<bool> value) {
+  if (m_scansMatch == value) return;
+  m_scansMatch = value;
+  emit scansMatchChanged();
+  emit changed();
+}
+
+void WebCapturePageScanCoordinator::setStatusText(const std::optional<QString>& value) {
+  if (m_statusText == value) return;
+  m_statusText = value;
+  emit statusTextChanged();
+  emit changed();
+}
+
+void WebCapturePageScanCoordinator::setRenderingProblems(const QStringList& value) {
+  if (m_renderingProblems == value) return;
+  m_renderingProblems = value;
+  emit renderingProblemsChanged();
+  emit changed();
+}
+
+void WebCapturePageScanCoordinator::setExpandedPreview(const std::optional<WebCaptureScanPreview>& preview) {
+  if (m_expandedPreview == preview) return;
+  m_expandedPreview = preview;
+  emit expandedPreviewChanged();
+  emit changed();
 }
 
 bool WebCapturePageScanCoordinator::canSaveFinalImage() const {
-  if (m_isScanning || m_isSavingFinal || !m_currentTabID) return false;
-  const auto it = m_sessions.constFind(*m_currentTabID);
-  return it != m_sessions.constEnd() && it->isValidated;
+  return m_validationFinished && !m_isScanning && !m_isSavingFinal;
 }
 
 bool WebCapturePageScanCoordinator::isPanelVisible() const {
-  return m_isScanning || m_isSavingFinal || m_statusText.has_value() || !m_previews.isEmpty();
+  return m_isScanning || m_isSavingFinal || m_validationFinished || !m_previews.isEmpty() || m_statusText;
 }
 
-void WebCapturePageScanCoordinator::publishCurrentSession() {
-  const bool scanningHere = m_scanningKey && m_currentTabID && m_sessions.contains(*m_currentTabID) &&
-                            m_sessions.value(*m_currentTabID).key == *m_scanningKey;
-  const TabSession session = m_currentTabID ? m_sessions.value(*m_currentTabID) : TabSession{};
-  m_statusText = session.statusText;
-  m_previews = session.previews;
-  m_isScanning = scanningHere && !m_isSavingFinal;
-  emit changed();
+void WebCapturePageScanCoordinator::clearPublishedState() {
+  setPreviews({});
+  setValidationFinished(false);
+  setScansMatch(std::nullopt);
+  setStatusText(std::nullopt);
+  setRenderingProblems({});
+  setIsScanning(false);
+  setIsSavingFinal(false);
+  setExpandedPreview(std::nullopt);
 }
 
-void WebCapturePageScanCoordinator::cancelRunningScan() {
-  if (m_scanCancel) m_scanCancel->cancel();
-  m_scanCancel.reset();
-  m_scanningKey.reset();
+void WebCapturePageScanCoordinator::publishStoredState(const QUuid& tabID) {
+  if (m_activeTabID != tabID) return;
+  const auto it = m_sessions.constFind(tabID);
+  if (it == m_sessions.constEnd()) return;
+  const Session session = *it;
+  const bool runsHere = m_scanningKey == session.key;
+  m_originalScrollY = session.originalScrollY;
+  m_stabilizedPageWidth = session.stabilizedPageWidth;
+  m_stabilizedPageHeight = session.stabilizedPageHeight;
+  setPreviews(session.previews);
+  setValidationFinished(session.validationFinished);
+  setScansMatch(session.scansMatch);
+  setRenderingProblems(session.renderingProblems);
+  // A running series keeps its live text in its session too, so this is the text it shows.
+  setStatusText(session.statusText);
+  setIsSavingFinal(m_savingKey && *m_savingKey == session.key);
+  setIsScanning(runsHere && m_task && !session.validationFinished && !m_isSavingFinal);
+}
+
+WebCapturePageScanCoordinator::Session* WebCapturePageScanCoordinator::storedSession(const QUuid& tabID,
+                                                                                     const QString& key) {
+  const auto it = m_sessions.find(tabID);
+  return it != m_sessions.end() && it->key == key ? &*it : nullptr;
+}
+
+void WebCapturePageScanCoordinator::showSeriesStatus(const QUuid& tabID, const QString& key, const QString& text) {
+  if (Session* session = storedSession(tabID, key)) session->statusText = text;
+  if (m_activeTabID == tabID) setStatusText(text);
+}
+
+void WebCapturePageScanCoordinator::cancelTask() {
+  if (m_task) m_task->cancel();
+  m_task.reset();
+}
+
+void WebCapturePageScanCoordinator::forgetTab(const QUuid& tabID) {
+  cancelTask();
+  const auto it = m_sessions.constFind(tabID);
+  if (it != m_sessions.constEnd() && m_scanningKey == it->key) m_scanningKey.reset();
+  if (it != m_sessions.constEnd() && m_savingKey == it->key) m_savingKey.reset();
+  setIsScanning(false);
+  setIsSavingFinal(false);
+  const QString prefix = tabID.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('|');
+  for (auto key = m_saveAfterScanKeys.begin(); key != m_saveAfterScanKeys.end();) {
+    key = key->startsWith(prefix) ? m_saveAfterScanKeys.erase(key) : std::next(key);
+  }
+  m_sessions.remove(tabID);
 }
 
 void WebCapturePageScanCoordinator::startScans(const std::optional<QUuid>& tabID, const std::optional<QUrl>& pageURL,
                                                bool isDocumentReady, bool isLoading, WebCaptureEngine& engine) {
+  startScans(tabID, pageURL, isDocumentReady, isLoading, WebCaptureScanCaptureService::of(engine));
+}
+
+void WebCapturePageScanCoordinator::startScans(const std::optional<QUuid>& tabID, const std::optional<QUrl>& pageURL,
+                                               bool isDocumentReady, bool isLoading,
+                                               WebCaptureScanCaptureService& service) {
   if (!tabID) {
-    m_currentTabID.reset();
-    m_statusText.reset();
-    m_previews.clear();
-    m_expandedPreview.reset();
-    if (!m_scanningKey) m_isScanning = false;
-    emit changed();
+    clearPublishedState();
     return;
   }
-  m_currentTabID = tabID;
-  TabSession& session = m_sessions[*tabID];
-  const bool pageReady = !isLoading && pageURL && !isBlankPageURL(*pageURL) && isDocumentReady;
-  if (!pageReady) {
-    // A page that is loading or went blank keeps no results of the page before it.
-    if (!session.key.isEmpty() && m_scanningKey != session.key) session = TabSession{};
-    publishCurrentSession();
+  m_activeTabID = tabID;
+  if (isLoading || !pageURL || !isDocumentReady || isBlankPageURL(*pageURL)) {
+    forgetTab(*tabID);
+    clearPublishedState();
     return;
   }
-  const QString key = sessionKey(*tabID, *pageURL);
-  if (session.key == key && (session.isValidated || m_scanningKey == key)) {
-    publishCurrentSession();
+  const QString key = seriesKey(*tabID, *pageURL);
+  const Session* session = storedSession(*tabID, key);
+  if (session && (session->validationFinished || m_scanningKey == key)) {
+    publishStoredState(*tabID);
     return;
   }
-  if (session.key != key) {
-    if (m_scanningKey == session.key) cancelRunningScan();
-    session = TabSession{};
-    session.key = key;
-  }
-  if (isWebCaptureAutomaticCaptureEnabled(m_defaults) || m_pendingSaveKeys.contains(key)) {
-    cancelRunningScan();
-    m_scanCancel = WebCaptureCancellationToken();
-    m_scanningKey = key;
-    runScan(*tabID, *pageURL, key, &engine, *m_scanCancel);
+  if (isAutomaticCaptureEnabled() || m_saveAfterScanKeys.contains(key)) {
+    startSeries(*tabID, *pageURL, key, service);
     return;
   }
-  publishCurrentSession();
+  // A tab with nothing stored for this page shows nothing: never another page's result, which
+  // would offer that page's size for this page's capture.
+  if (session) {
+    publishStoredState(*tabID);
+  } else {
+    clearPublishedState();
+  }
 }
 
 void WebCapturePageScanCoordinator::startScansThenSave(const QUuid& tabID, const QUrl& pageURL,
                                                        WebCaptureEngine& engine) {
-  const QString key = sessionKey(tabID, pageURL);
-  m_pendingSaveKeys.insert(key);
-  if (m_scanningKey == key) return;  // the running scan saves when it ends
-  m_currentTabID = tabID;
-  TabSession& session = m_sessions[tabID];
-  session = TabSession{};
-  session.key = key;
-  cancelRunningScan();
-  m_scanCancel = WebCaptureCancellationToken();
-  m_scanningKey = key;
-  runScan(tabID, pageURL, key, &engine, *m_scanCancel);
+  startScansThenSave(tabID, pageURL, WebCaptureScanCaptureService::of(engine));
 }
 
-void WebCapturePageScanCoordinator::discardTabSession(const std::optional<QUuid>& tabID) {
+void WebCapturePageScanCoordinator::startScansThenSave(const QUuid& tabID, const QUrl& pageURL,
+                                                       WebCaptureScanCaptureService& service) {
+  m_saveAfterScanKeys.insert(seriesKey(tabID, pageURL));
+  startScans(tabID, pageURL, true, false, service);
+}
+
+void WebCapturePageScanCoordinator::discardScans(const std::optional<QUuid>& tabID) {
   if (!tabID) return;
-  const QString prefix = tabID->toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('|');
-  if (m_scanningKey && m_scanningKey->startsWith(prefix)) cancelRunningScan();
-  m_isScanning = false;
-  m_isSavingFinal = false;
-  for (auto it = m_pendingSaveKeys.begin(); it != m_pendingSaveKeys.end();) {
-    it = it->startsWith(prefix) ? m_pendingSaveKeys.erase(it) : std::next(it);
-  }
-  m_sessions.remove(*tabID);
-  if (!m_currentTabID || m_currentTabID == tabID) {
-    m_statusText.reset();
-    m_previews.clear();
-    m_expandedPreview.reset();
-  }
-  emit changed();
+  forgetTab(*tabID);
+  if (m_activeTabID == tabID) clearPublishedState();
 }
 
 void WebCapturePageScanCoordinator::reset() {
-  cancelRunningScan();
-  m_isScanning = false;
-  m_isSavingFinal = false;
-  m_pendingSaveKeys.clear();
+  cancelTask();
+  m_scanningKey.reset();
+  m_savingKey.reset();
+  setIsScanning(false);
+  setIsSavingFinal(false);
+  m_saveAfterScanKeys.clear();
   m_sessions.clear();
-  m_statusText.reset();
-  m_previews.clear();
-  m_expandedPreview.reset();
-  emit changed();
+  clearPublishedState();
 }
 
-QCoro::Task<void> WebCapturePageScanCoordinator::runScan(QUuid tabID, QUrl pageURL, QString key,
-                                                         QPointer<WebCaptureEngine> engine,
-                                                         WebCaptureCancellationToken cancel) {
-  QPointer<WebCapturePageScanCoordinator> self(this);
-  auto stillCurrent = [&] { return self && engine && !cancel.isCancelled() && self->m_scanningKey == key; };
-  auto setStatus = [&](const QString& text) {
-    self->m_sessions[tabID].statusText = text;
-    if (self->m_currentTabID == tabID) self->publishCurrentSession();
-  };
-  m_isScanning = m_currentTabID == tabID;
-  setStatus(QStringLiteral("Starting full-page scans…"));
+void WebCapturePageScanCoordinator::startSeries(const QUuid& tabID, const QUrl& pageURL, const QString& key,
+                                                WebCaptureScanCaptureService& service) {
+  cancelTask();
+  m_scanningKey = key;
+  m_savingKey.reset();
+  const QString starting = QStringLiteral("Starting full-page scans…");
+  setIsScanning(true);
+  setIsSavingFinal(false);
+  setValidationFinished(false);
+  setScansMatch(std::nullopt);
+  setRenderingProblems({});
+  setPreviews({});
+  setStatusText(starting);
+  setExpandedPreview(std::nullopt);
+  Session session;
+  session.key = key;
+  session.statusText = starting;
+  m_sessions.insert(tabID, session);
+  const WebCaptureCancellationToken cancel;
+  m_task = cancel;
+  runSeries(tabID, pageURL, key, QPointer<WebCaptureScanCaptureService>(&service), cancel);
+}
 
-  WebCaptureSnapshotService& service = engine->snapshotService();
-  const WebCaptureStep<double> scroll = co_await service.currentScrollY(tabID);
-  if (!stillCurrent()) co_return;
-  const double scrollY = scroll.ok() ? scroll.value() : 0;
-  setStatus(QStringLiteral("Full-page scan 1…"));
-  WebCaptureStep<WebCaptureFullPageCaptureProduct> captured =
-      co_await engine->snapshotService().captureFullPage(tabID, std::nullopt, std::nullopt, scrollY, true, cancel);
-  if (!stillCurrent()) co_return;
-  self->m_scanningKey.reset();
-  self->m_scanCancel.reset();
-  if (!captured.ok()) {
-    self->m_isScanning = false;
-    if (captured.isCancelled()) {
-      self->m_sessions[tabID].statusText.reset();
-      if (self->m_currentTabID == tabID) self->publishCurrentSession();
-    } else {
-      setStatus(captured.error().description());
-    }
+QCoro::Task<void> WebCapturePageScanCoordinator::runSeries(QUuid tabID, QUrl pageURL, QString key,
+                                                           QPointer<WebCaptureScanCaptureService> service,
+                                                           WebCaptureCancellationToken cancel) {
+  // Only `self` is touched after a suspension: the window may close while a capture runs.
+  QPointer<WebCapturePageScanCoordinator> self(this);
+  if (!service) {
+    endSeries(tabID, key, nullptr);
     co_return;
   }
-  const WebCaptureFullPageCaptureProduct& product = captured.value();
-  TabSession& session = self->m_sessions[tabID];
-  session.isValidated = true;
-  session.pageWidth = product.pageWidth;
-  session.pageHeight = product.pageHeight;
-  session.scrollY = scrollY;
-  session.previews = {WebCaptureScanPreview{QUuid::createUuid(), 1, product.image}};
-  self->m_isScanning = false;
-  if (self->m_pendingSaveKeys.remove(key)) {
-    // The scan is the whole page at its settled size: it is the image saved.
-    setStatus(QStringLiteral("Saving…"));
-    self->m_isSavingFinal = true;
-    emit self->changed();
-    if (self->onSaveFinalImage) self->onSaveFinalImage(product.image, pageURL);
-    if (!self) co_return;
-    self->m_isSavingFinal = false;
+
+  const WebCaptureStep<double> scroll = co_await service->currentScrollY(tabID);
+  if (!self) co_return;
+  if (!scroll.ok()) {
+    failSeries(tabID, key, WebCaptureScanSeries::errorText(scroll.failure()), SeriesStage::scans);
+    co_return;
   }
-  setStatus(QStringLiteral("Full-page scan finished."));
+  const double scrollY = scroll.value();
+  if (m_activeTabID == tabID) m_originalScrollY = scrollY;
+  if (Session* session = storedSession(tabID, key)) session->originalScrollY = scrollY;
+
+  QList<WebCapturePageScanRecord> records;
+  // Only the last three images: all the previews and the log use (a tall page's is 164 MB).
+  QList<QPair<int, QImage>> images;
+  QStringList problems;
+  QList<WebCaptureScanPreview> seriesPreviews;
+  while (WebCaptureScanRules::needsAnotherScan(records)) {
+    if (cancel.isCancelled()) {
+      failSeries(tabID, key, std::nullopt, SeriesStage::scans);
+      co_return;
+    }
+    if (!service) {
+      failSeries(tabID, key, WebCaptureError::tabNotFound(tabID).description(), SeriesStage::scans);
+      co_return;
+    }
+    const int n = int(records.size()) + 1;
+    showSeriesStatus(tabID, key, QStringLiteral("Full-page scan %1…").arg(n));
+    publishStoredState(tabID);
+    service->setCaptureProgress([self, tabID, key, n](int section, int sections) {
+      if (self) {
+        self->showSeriesStatus(tabID, key,
+                               QStringLiteral("Full-page scan %1, section %2 of %3…").arg(n).arg(section).arg(sections));
+      }
+    });
+    const WebCaptureStep<WebCaptureFullPageCaptureProduct> captured =
+        co_await service->captureFullPage(tabID, std::nullopt, std::nullopt, scrollY, false, cancel);
+    if (!self) co_return;
+    if (service) service->setCaptureProgress(nullptr);
+    if (!captured.ok()) {
+      failSeries(tabID, key, WebCaptureScanSeries::errorText(captured.failure()), SeriesStage::scans);
+      co_return;
+    }
+    if (cancel.isCancelled()) {
+      failSeries(tabID, key, std::nullopt, SeriesStage::scans);
+      co_return;
+    }
+    const WebCaptureFullPageCaptureProduct& product = captured.value();
+    records.append({n, product.pageWidth, product.pageHeight, product.buttonCount, product.imageCount,
+                    product.layoutSignature});
+    images.append({n, product.image});
+    if (images.size() > 3) images.removeFirst();
+    problems.append(product.renderingProblems);
+    if (product.inventoryFailed) {
+      problems.append(QStringLiteral("Could not read buttons, images, or layout on scan %1.").arg(n));
+    }
+    if (!(product.pageHeight > 1)) problems.append(QStringLiteral("Page height was not readable on scan %1.").arg(n));
+
+    seriesPreviews = WebCaptureScanSeries::previewsOf(images, seriesPreviews);
+    const QStringList shownProblems = WebCaptureScanSeries::withoutRepeats(problems);
+    const QString finished = QStringLiteral("Full-page scan %1 finished.").arg(n);
+    if (m_activeTabID == tabID) {
+      setPreviews(seriesPreviews);
+      setRenderingProblems(shownProblems);
+      setStatusText(finished);
+    }
+    if (Session* session = storedSession(tabID, key)) {
+      session->previews = seriesPreviews;
+      session->renderingProblems = shownProblems;
+      session->statusText = finished;
+    }
+    publishStoredState(tabID);
+  }
+
+  if (!service) {
+    failSeries(tabID, key, WebCaptureError::tabNotFound(tabID).description(), SeriesStage::scans);
+    co_return;
+  }
+  const WebCaptureVoidStep scrolledBack = co_await service->scrollTab(tabID, scrollY, cancel);
+  if (!self) co_return;
+  if (!scrolledBack.ok()) {
+    failSeries(tabID, key, WebCaptureScanSeries::errorText(scrolledBack.failure()), SeriesStage::scans);
+    co_return;
+  }
+
+  // The series is finished: its result is shown and stored, then logged.
+  const bool match = WebCaptureScanRules::lastScansMatch(records);
+  const QString summary = WebCaptureScanRules::scanSummary(records);
+  const QStringList shownProblems = WebCaptureScanSeries::withoutRepeats(problems);
+  const double width = records.isEmpty() ? 0 : records.last().pageWidth;
+  const double height = records.isEmpty() ? 0 : records.last().pageHeight;
+  seriesPreviews = WebCaptureScanSeries::previewsOf(images, seriesPreviews);
+  if (m_activeTabID == tabID) {
+    m_stabilizedPageWidth = width;
+    m_stabilizedPageHeight = height;
+    setPreviews(seriesPreviews);
+    setScansMatch(match);
+    setStatusText(summary);
+    setRenderingProblems(shownProblems);
+    setValidationFinished(false);
+  }
+  if (Session* session = storedSession(tabID, key)) {
+    session->previews = seriesPreviews;
+    session->scansMatch = match;
+    session->statusText = summary;
+    session->renderingProblems = shownProblems;
+    session->stabilizedPageWidth = width;
+    session->stabilizedPageHeight = height;
+    session->validationFinished = false;
+  }
+  if (cancel.isCancelled()) {
+    failSeries(tabID, key, std::nullopt, SeriesStage::scans);
+    co_return;
+  }
+  m_log.recordSession(images, records, shownProblems, m_scheduler.now());
+  const bool saveRequested = m_saveAfterScanKeys.remove(key);
+
+  if (isAutomaticCaptureEnabled() || saveRequested) {
+    m_savingKey = key;
+    showSeriesStatus(tabID, key, QStringLiteral("Saving full page…"));
+    publishStoredState(tabID);
+    service->setCaptureProgress([self, tabID, key](int section, int sections) {
+      if (self) self->showSeriesStatus(tabID, key, QStringLiteral("Saving section %1 of %2…").arg(section).arg(sections));
+    });
+    const WebCaptureStep<WebCaptureFullPageCaptureProduct> finalCapture =
+        co_await service->captureFullPage(tabID, width > 0 ? std::optional<double>(width) : std::nullopt,
+                                          height > 0 ? std::optional<double>(height) : std::nullopt, scrollY, true,
+                                          cancel);
+    if (!self) co_return;
+    if (service) service->setCaptureProgress(nullptr);
+    if (!finalCapture.ok()) {
+      failSeries(tabID, key, WebCaptureScanSeries::errorText(finalCapture.failure()), SeriesStage::finalSave);
+      co_return;
+    }
+    if (!service) {
+      failSeries(tabID, key, WebCaptureError::tabNotFound(tabID).description(), SeriesStage::finalSave);
+      co_return;
+    }
+    const WebCaptureVoidStep restored = co_await service->scrollTab(tabID, scrollY, cancel);
+    if (!self) co_return;
+    if (!restored.ok()) {
+      failSeries(tabID, key, WebCaptureScanSeries::errorText(restored.failure()), SeriesStage::finalSave);
+      co_return;
+    }
+    std::optional<WebCaptureSaveError> saveError;
+    if (onSaveFinalImage) {
+      saveError = co_await WebCaptureScanSeries::finalSave(onSaveFinalImage, finalCapture.value().image, pageURL);
+      if (!self) co_return;
+    }
+    if (saveError) {
+      // The file was not written: the status says why, never that the capture was saved.
+      failSeries(tabID, key, saveError->description(), SeriesStage::finalSave);
+      co_return;
+    }
+    if (cancel.isCancelled()) {
+      failSeries(tabID, key, std::nullopt, SeriesStage::finalSave);
+      co_return;
+    }
+    const QString saved = (match ? QStringLiteral("Scans match.") : QStringLiteral("Scans differ.")) +
+                          QStringLiteral(" Saved capture.");
+    m_savingKey.reset();
+    if (Session* session = storedSession(tabID, key)) session->statusText = saved;
+    if (m_activeTabID == tabID) {
+      // Validated before the save ends: observers never see the page idle and unvalidated.
+      setStatusText(saved);
+      setValidationFinished(true);
+      setIsSavingFinal(false);
+    }
+  }
+  if (m_activeTabID == tabID) setValidationFinished(true);
+  if (Session* session = storedSession(tabID, key)) session->validationFinished = true;
+  endSeries(tabID, key, service);
+}
+
+void WebCapturePageScanCoordinator::failSeries(const QUuid& tabID, const QString& key,
+                                               const std::optional<QString>& errorText, SeriesStage stage) {
+  const bool anotherSeriesRuns = m_scanningKey && *m_scanningKey != key;
+  const bool shown = m_activeTabID == tabID;
+  if (m_savingKey == key) m_savingKey.reset();
+  if (!errorText) {
+    // Whoever cancelled has set the flags; a series that took over keeps its own text.
+    if (shown && !anotherSeriesRuns) setStatusText(std::nullopt);
+  } else {
+    // A failed scan leaves the page unvalidated; a failed final save still lets the next
+    // "Capture Full Page" capture directly.
+    const bool validated = stage == SeriesStage::finalSave;
+    if (shown) {
+      setStatusText(errorText);
+      setValidationFinished(validated);
+      setIsSavingFinal(false);
+    }
+    if (Session* session = storedSession(tabID, key)) {
+      session->statusText = errorText;
+      session->validationFinished = validated;
+    }
+  }
+  endSeries(tabID, key, nullptr);
+}
+
+void WebCapturePageScanCoordinator::endSeries(const QUuid& tabID, const QString& key,
+                                              WebCaptureScanCaptureService* service) {
+  // The progress hook belongs to whichever series runs now.
+  if (service && (!m_scanningKey || *m_scanningKey == key)) service->setCaptureProgress(nullptr);
+  if (m_scanningKey == key) {
+    m_scanningKey.reset();
+    setIsScanning(false);
+  }
+  publishStoredState(tabID);
 }

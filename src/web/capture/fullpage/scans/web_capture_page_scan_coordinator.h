@@ -1,98 +1,175 @@
 #pragma once
 
+#include "web/capture/fullpage/scans/web_capture_scan_records.h"
+#include "web/capture/fullpage/web_capture_image_save.h"
 #include "web/capture/fullpage/web_capture_step.h"
 
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QUuid>
 #include <functional>
 #include <optional>
 
-class AppSettings;
+class Scheduler;
 class UserDefaults;
 class WebCaptureEngine;
+class WebCaptureScanCaptureService;
+class WebCaptureScanLog;
 
-// One scan's preview, for the side panel and its enlarged sheet.
+// One scan's preview, for the side panel and its enlarged view. Its id stays the same for the
+// same scan number while a series refreshes its previews, so a view can follow it.
 struct WebCaptureScanPreview {
   QUuid id;
   int scanNumber = 0;
   QImage image;
+  bool operator==(const WebCaptureScanPreview& other) const {
+    return id == other.id && scanNumber == other.scanNumber && image.cacheKey() == other.image.cacheKey();
+  }
 };
 
-// Scans the current page of a capture window before it is saved, and saves it once the scans
-// are done. One per capture window, owned by its view model. This form runs one scan per page
-// (the page captured whole at its settled size); the scan is the validation the browsers wait
-// for before a final capture at the stabilised size. Interface thread only.
+// Scans the page of a capture-browser tab three to six times, until two scans in a row agree,
+// shows the progress and the result, hands the series to the scan log and, when asked (or with
+// automatic capture on), captures the page once more at its stabilised size for the owner's
+// save handler. One per capture window, owned by its view model, which calls it whenever its
+// tabs, the loaded page or the settings change. At most one series runs, for whichever tab;
+// each tab keeps what it showed. Interface thread only.
 class WebCapturePageScanCoordinator final : public QObject {
   Q_OBJECT
+  Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+  Q_PROPERTY(bool isSavingFinal READ isSavingFinal NOTIFY isSavingFinalChanged)
+  Q_PROPERTY(bool validationFinished READ validationFinished NOTIFY validationFinishedChanged)
+  Q_PROPERTY(QStringList renderingProblems READ renderingProblems NOTIFY renderingProblemsChanged)
  public:
-  // Over the shared settings' defaults (automatic capture is read there at every decision).
-  explicit WebCapturePageScanCoordinator(QObject* parent = nullptr);
-  explicit WebCapturePageScanCoordinator(const UserDefaults& defaults, QObject* parent = nullptr);
+  // Writes the owner's file and completes once, with nothing or the save's error.
+  using SaveCompletion = std::function<void(const std::optional<WebCaptureSaveError>& error)>;
+  using SaveFinalImageHandler =
+      std::function<void(const QImage& image, const std::optional<QUrl>& pageURL, SaveCompletion completion)>;
+
+  // Automatic capture is read from `defaults` at every decision; end times come from `scheduler`.
+  WebCapturePageScanCoordinator(WebCaptureScanLog& log, const UserDefaults& defaults, Scheduler& scheduler,
+                                QObject* parent = nullptr);
+  WebCapturePageScanCoordinator(WebCaptureScanLog& log, const UserDefaults& defaults, QObject* parent = nullptr);
   ~WebCapturePageScanCoordinator() override;
 
+  QList<WebCaptureScanPreview> previews() const { return m_previews; }
   bool isScanning() const { return m_isScanning; }
   bool isSavingFinal() const { return m_isSavingFinal; }
+  bool validationFinished() const { return m_validationFinished; }
+  std::optional<bool> scansMatch() const { return m_scansMatch; }
   std::optional<QString> statusText() const { return m_statusText; }
+  QStringList renderingProblems() const { return m_renderingProblems; }
   std::optional<WebCaptureScanPreview> expandedPreview() const { return m_expandedPreview; }
-  QList<WebCaptureScanPreview> previews() const { return m_previews; }
-  void setExpandedPreview(std::optional<WebCaptureScanPreview> preview);
+  void setExpandedPreview(const std::optional<WebCaptureScanPreview>& preview);
 
-  // Of the current tab's validated scan: the page's size and the reader's scroll position.
-  double stabilizedPageWidth() const;
-  double stabilizedPageHeight() const;
-  double originalScrollY() const;
+  // Of the shown tab's last series.
+  double originalScrollY() const { return m_originalScrollY; }
+  double stabilizedPageWidth() const { return m_stabilizedPageWidth; }
+  double stabilizedPageHeight() const { return m_stabilizedPageHeight; }
 
-  // Called with the final image and the page's address once a save after scans has its image.
-  std::function<void(const QImage& image, const std::optional<QUrl>& pageURL)> onSaveFinalImage;
+  SaveFinalImageHandler onSaveFinalImage;
 
-  // Makes the tab current and, for a ready page, scans it when automatic capture is on or a
-  // save after scans waits for it. Cheap and idempotent: called on every refresh.
+  // Makes the tab the shown one and starts, shows or drops its scans.
+  void startScans(const std::optional<QUuid>& tabID, const std::optional<QUrl>& pageURL, bool isDocumentReady,
+                  bool isLoading, WebCaptureScanCaptureService& service);
   void startScans(const std::optional<QUuid>& tabID, const std::optional<QUrl>& pageURL, bool isDocumentReady,
                   bool isLoading, WebCaptureEngine& engine);
-  // Forgets the tab's scans (a running one is cancelled) and its pending saves.
-  void discardTabSession(const std::optional<QUuid>& tabID);
-  bool canSaveFinalImage() const;
-  // Scans the page and saves it when the scan is done.
+  // Marks the page's series to end in a save, then starts it; a running series of the page is
+  // not restarted and ends in the save.
+  void startScansThenSave(const QUuid& tabID, const QUrl& pageURL, WebCaptureScanCaptureService& service);
   void startScansThenSave(const QUuid& tabID, const QUrl& pageURL, WebCaptureEngine& engine);
+  bool canSaveFinalImage() const;
+  // Forgets the tab's scans: its series is cancelled and its pending saves dropped.
+  void discardScans(const std::optional<QUuid>& tabID);
+  // Forgets every tab's scans.
   void reset();
   bool isPanelVisible() const;
 
-  static QString sessionKey(const QUuid& tabID, const QUrl& pageURL);
+  // The tab's UUID in upper case, "|", the page's address.
+  static QString seriesKey(const QUuid& tabID, const QUrl& pageURL);
 
  signals:
+  void previewsChanged();
+  void isScanningChanged();
+  void isSavingFinalChanged();
+  void validationFinishedChanged();
+  void scansMatchChanged();
+  void statusTextChanged();
+  void renderingProblemsChanged();
+  void expandedPreviewChanged();
+  // After any of the above.
   void changed();
 
  private:
-  struct TabSession {
+  struct Session {
     QString key;
-    bool isValidated = false;
-    double pageWidth = 0;
-    double pageHeight = 0;
-    double scrollY = 0;
-    std::optional<QString> statusText;
     QList<WebCaptureScanPreview> previews;
+    bool validationFinished = false;
+    std::optional<bool> scansMatch;
+    std::optional<QString> statusText;
+    QStringList renderingProblems;
+    double originalScrollY = 0;
+    double stabilizedPageWidth = 0;
+    double stabilizedPageHeight = 0;
   };
 
-  QCoro::Task<void> runScan(QUuid tabID, QUrl pageURL, QString key, QPointer<WebCaptureEngine> engine,
-                            WebCaptureCancellationToken cancel);
-  void cancelRunningScan();
-  void publishCurrentSession();
+  // Where a series ended early.
+  enum class SeriesStage { scans, finalSave };
 
+  void setPreviews(const QList<WebCaptureScanPreview>& previews);
+  void setIsScanning(bool value);
+  void setIsSavingFinal(bool value);
+  void setValidationFinished(bool value);
+  void setScansMatch(std::optional<bool> value);
+  void setStatusText(const std::optional<QString>& value);
+  void setRenderingProblems(const QStringList& value);
+
+  void clearPublishedState();
+  void publishStoredState(const QUuid& tabID);
+  void forgetTab(const QUuid& tabID);
+  // A running series' status: kept in its session, shown while its tab is.
+  void showSeriesStatus(const QUuid& tabID, const QString& key, const QString& text);
+  void cancelTask();
+  // The tab's session when it still belongs to the series `key`.
+  Session* storedSession(const QUuid& tabID, const QString& key);
+  void startSeries(const QUuid& tabID, const QUrl& pageURL, const QString& key, WebCaptureScanCaptureService& service);
+  QCoro::Task<void> runSeries(QUuid tabID, QUrl pageURL, QString key, QPointer<WebCaptureScanCaptureService> service,
+                              WebCaptureCancellationToken cancel);
+  // A series that ended early with this error (nothing: it was cancelled); then its end.
+  void failSeries(const QUuid& tabID, const QString& key, const std::optional<QString>& errorText,
+                  SeriesStage stage);
+  void endSeries(const QUuid& tabID, const QString& key, WebCaptureScanCaptureService* service);
+  bool isAutomaticCaptureEnabled() const;
+
+  WebCaptureScanLog& m_log;
   const UserDefaults& m_defaults;
-  std::optional<QUuid> m_currentTabID;
-  QHash<QUuid, TabSession> m_sessions;
-  QSet<QString> m_pendingSaveKeys;
-  std::optional<QString> m_scanningKey;
-  std::optional<WebCaptureCancellationToken> m_scanCancel;
+  Scheduler& m_scheduler;
+
+  QList<WebCaptureScanPreview> m_previews;
   bool m_isScanning = false;
   bool m_isSavingFinal = false;
+  bool m_validationFinished = false;
+  std::optional<bool> m_scansMatch;
   std::optional<QString> m_statusText;
-  QList<WebCaptureScanPreview> m_previews;
+  QStringList m_renderingProblems;
   std::optional<WebCaptureScanPreview> m_expandedPreview;
+  double m_originalScrollY = 0;
+  double m_stabilizedPageWidth = 0;
+  double m_stabilizedPageHeight = 0;
+
+  QHash<QUuid, Session> m_sessions;
+  // The one series task's cancellation; present while a task was started and not cancelled.
+  std::optional<WebCaptureCancellationToken> m_task;
+  std::optional<QUuid> m_activeTabID;
+  std::optional<QString> m_scanningKey;
+  // Key of the series whose final save runs.
+  std::optional<QString> m_savingKey;
+  QSet<QString> m_saveAfterScanKeys;
 };
