@@ -58,6 +58,7 @@
 #include "settings/ui/cards/settings_popout_card_id_catalog.h"
 #include "settings/ui/cards/views/settings_card_slice_windows.h"
 #include "settings/ui/tabs/exclusions/views/exclusion_editors_startup.h"
+#include "settings/ui/tabs/hotkeys/views/hotkeys_tab_startup.h"
 #include "support/account/support_account_model.h"
 #include "support/account/support_sign_in.h"
 #include "support/backend/support_account_presence.h"
@@ -314,6 +315,7 @@ void installRecordingEngines() {
   // Settings cards open alone in card windows; the exclusion editors' cards and removal windows.
   SettingsCardWindows::install(&SettingsCardSliceWindows::shared());
   ExclusionEditorsStartup::install(AppSettings::shared(), RecordingManager::shared(), SettingsCardSliceWindows::shared());
+  HotkeysTabStartup::install(AppSettings::shared(), HotkeyManager::shared(), SettingsCardSliceWindows::shared());
 }
 
 // The running copy's support account: the factory reset reaches it, and a remembered session is

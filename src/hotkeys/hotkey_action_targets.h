@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+class AppSettings;
+
 // The calls the hot-key dispatcher makes on the subsystems above this one (screenshots, the
 // recording orchestration, browsers, tools, windows). The application fills them in at
 // start-up; tests install recording fakes. A call left empty is logged as not wired and skipped;
@@ -101,3 +103,7 @@ struct HotkeySettings {
   // on every change. Empty: nothing to observe.
   std::function<void(std::function<void(bool)>)> observeParkedCards;
 };
+
+// The hot-key settings read live from a settings object (which must outlive them). The
+// parked-cards flag is left at its default: the area that owns the parked cards fills it in.
+HotkeySettings hotkeySettingsFrom(AppSettings& settings);

@@ -74,10 +74,7 @@ HotkeyManager::~HotkeyManager() {
   qlog(QStringLiteral("🧹 HotkeyManager: Cleaned up all resources"));
 }
 
-namespace {
-
-// The settings the hot keys read, from the shared settings object.
-HotkeySettings settingsFrom(AppSettings& a) {
+HotkeySettings hotkeySettingsFrom(AppSettings& a) {
   HotkeySettings s;
   s.recordingEngine = [&a] { return a.recordingEngine(); };
   s.recordingTarget = [&a] { return a.recordingTarget(); };
@@ -94,14 +91,12 @@ HotkeySettings settingsFrom(AppSettings& a) {
   return s;
 }
 
-}  // namespace
-
 HotkeyManager& HotkeyManager::shared() {
   static HotkeyManager* instance = [] {
     auto& x11 = X11GlobalHotkeys::shared();
     auto* manager = new HotkeyManager(UserDefaults::standard(), NotificationCenter::defaultCenter(), Scheduler::main(),
                                       x11.isConnected() ? &x11 : nullptr, RecordingManager::shared());
-    manager->setSettings(settingsFrom(AppSettings::shared()));
+    manager->setSettings(hotkeySettingsFrom(AppSettings::shared()));
     return manager;
   }();
   return *instance;
@@ -250,6 +245,7 @@ void HotkeyManager::clearAllHotkeys() {
   m_hotkeys = cleared;
   publishHotkeysChange();
   saveHotkeys();
+  qlog(QStringLiteral("🧹 HotkeyManager: Cleared all keyboard shortcuts"));
 }
 
 void HotkeyManager::assignHotkey(const QString& action, const HotkeyConfig& config) {

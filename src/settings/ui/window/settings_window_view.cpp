@@ -66,6 +66,8 @@ QColor colorWithOpacity(QColor color, double opacity) {
 
 void SettingsWindowView::setTabContentFactory(TabContentFactory factory) { tabContentFactorySlot() = std::move(factory); }
 
+SettingsWindowView::TabContentFactory SettingsWindowView::tabContentFactory() { return tabContentFactorySlot(); }
+
 SettingsWindowView::SettingsWindowView(SettingsTab initialTab, AppSettings& settings, NotificationCenter& center,
                                        QWidget* parent)
     : QWidget(parent),

@@ -36,6 +36,8 @@ class SettingsWindowView : public QWidget {
   // an empty page named by the tab's raw value.
   using TabContentFactory = std::function<QWidget*(SettingsTab tab, AppSettings& settings)>;
   static void setTabContentFactory(TabContentFactory factory);
+  // The installed factory, so that an area can add its tab and hand the others on.
+  static TabContentFactory tabContentFactory();
 
   // Deferred steps and the announcement's delay go through the settings' scheduler.
   SettingsWindowView(SettingsTab initialTab, AppSettings& settings, NotificationCenter& center, QWidget* parent = nullptr);

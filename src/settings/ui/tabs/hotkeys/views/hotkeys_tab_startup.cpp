@@ -1,0 +1,41 @@
+#include "settings/ui/tabs/hotkeys/views/hotkeys_tab_startup.h"
+
+#include "hotkeys/hotkey_manager.h"
+#include "platform/foundation/scheduler.h"
+#include "settings/store/app_settings.h"
+#include "settings/store/unpublished_settings.h"
+#include "settings/ui/cards/views/hotkey_cards.h"
+#include "settings/ui/cards/views/settings_card_slice_windows.h"
+#include "settings/ui/tabs/hotkeys/hotkeys_tab_layout.h"
+#include "settings/ui/tabs/hotkeys/views/hotkeys_tab_view.h"
+#include "settings/ui/window/settings_window_view.h"
+
+namespace HotkeysTabStartup {
+
+void install(AppSettings& settings, HotkeyManager& manager, SettingsCardSliceWindows& cardWindows) {
+  manager.setSettings(HotkeysTabLayout::settingsFor(settings));
+
+  HotkeyManager* m = &manager;
+  Scheduler* scheduler = &settings.scheduler();
+  cardWindows.registerCard(SettingsPopoutCardID::screenshotShortcuts,
+                           [m, scheduler] { return new SettingsPopoutScreenshotShortcutsCard(*m, *scheduler); });
+  cardWindows.registerCard(SettingsPopoutCardID::multiDisplayCaptureHotkeys,
+                           [m, scheduler] { return new SettingsPopoutMultiDisplayCaptureHotkeysCard(*m, *scheduler); });
+  cardWindows.registerCard(SettingsPopoutCardID::recordingHotkeys,
+                           [m, scheduler] { return new SettingsPopoutRecordingHotkeysCard(*m, *scheduler); });
+  cardWindows.registerCard(SettingsPopoutCardID::cameraHotkeys,
+                           [m, scheduler] { return new SettingsPopoutCameraHotkeysCard(*m, *scheduler); });
+  cardWindows.registerCard(SettingsPopoutCardID::generalHotkeys,
+                           [m, scheduler] { return new SettingsPopoutGeneralHotkeysCard(*m, *scheduler); });
+  cardWindows.registerCard(SettingsPopoutCardID::magnifierHotkeys,
+                           [m, scheduler] { return new SettingsPopoutMagnifierHotkeysCard(*m, *scheduler); });
+
+  // Other tabs keep whatever page the factory installed before gives them.
+  SettingsWindowView::TabContentFactory previous = SettingsWindowView::tabContentFactory();
+  SettingsWindowView::setTabContentFactory([m, previous](SettingsTab tab, AppSettings& tabSettings) -> QWidget* {
+    if (tab == SettingsTab::hotkeys) return new HotkeysTabView(tabSettings, *m);
+    return previous ? previous(tab, tabSettings) : nullptr;
+  });
+}
+
+}  // namespace HotkeysTabStartup
