@@ -9,6 +9,7 @@
 #include "history/capture_history_item.h"
 #include "history/tests/support/history_fixture.h"
 #include "history/views/capture_history_row_view.h"
+#include "history/views/recent_capture_playback_controls.h"
 #include "history/views/recent_capture_fullscreen_presenter.h"
 #include "history/views/recent_capture_screenshot_zoom_view.h"
 #include "markup/annotation_document.h"
@@ -283,10 +284,10 @@ class WebCaptureHistorySheetsSessionTest : public QObject {
     QTest::mouseClick(sheet->revealButton(), Qt::LeftButton);
     QTRY_COMPARE(dbusMockCalls(kSheetsFileManagerService, kSheetsFileManagerPath, "ShowItems").size(), 1);
 
-    auto* zoom = sheet->content()->findChild<RecentCaptureScreenshotZoomPreview*>();
-    QVERIFY(zoom);
-    RecentCaptureFullscreenPresenter::presentScreenshot(sheet->content()->screenshotImage(),
-                                                        sheet->content()->zoomState(), QColor(Qt::cyan));
+    auto* zoom = qobject_cast<RecentCaptureScreenshotZoomPreview*>(sheet->content()->shownView());
+    QTRY_VERIFY(zoom = qobject_cast<RecentCaptureScreenshotZoomPreview*>(sheet->content()->shownView()));
+    QVERIFY(zoom->controls()->fullscreenButton());
+    QTest::mouseClick(zoom->controls()->fullscreenButton(), Qt::LeftButton);
     QTRY_VERIFY(RecentCaptureFullscreenPresenter::screenshotWindow());
     closeWebSheetWindows();
     QTRY_VERIFY(!RecentCaptureFullscreenPresenter::screenshotWindow());
