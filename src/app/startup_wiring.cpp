@@ -67,6 +67,7 @@
 #include "support/windows/views/support_window_controller.h"
 #include "tools/conversion/views/batch_capture_history_picker_sheet.h"
 #include "tools/conversion/views/recent_capture_convert_sheet_contents.h"
+#include "web/capture/views/web_capture_history_sheet_contents.h"
 #include "archiver/interface/views/archiver_main_menu_controller.h"
 #include "tools/kit/views/toolkit_components_info_sheet.h"
 #include "tools/launcher/views/quillora_tools_launcher_window.h"
@@ -261,6 +262,7 @@ void installSettingsServices() {
   // The recent-captures rows open these: preview (with the markup editor), rename, delete, convert.
   CaptureHistorySheetContents::registerContents();
   RecentCaptureConvertSheetContents::registerContents();
+  WebCaptureHistorySheetContents::registerContents();
   RecentCapturePreviewMarkup::install();
   ToolkitComponentsInfoSheet::registerContent();
   GuideWindowController::registerContentFactory(

@@ -4,6 +4,7 @@
 #include "guide/windows/views/guide_window_controller.h"
 #include "history/capture_history_file_trasher.h"
 #include "history/capture_history_item.h"
+#include "history/views/capture_history_sheet_subject.h"
 #include "settings/store/system_colors.h"
 #include "settings/ui/controls/views/compact_info_panel.h"
 #include "ui/theme/views/themed_buttons.h"
@@ -134,29 +135,36 @@ std::optional<QString> resolvedFile(const LogManager::LogEvent& event, LogManage
 
 CompactInfoPanel* makeFilePanel(const LogManager::LogEvent& event, LogManager& logManager, int folderLines,
                                 QWidget* parent) {
-  const QColor tint = kindTint(event);
-  auto* panel = new CompactInfoPanel(QStringLiteral("File"), QStringLiteral("doc"), tint, nullptr, parent);
-  QLabel* kind = captionLabel(kindLabel(event), false, panel);
-  QFont bold = kind->font();
-  bold.setBold(true);
-  kind->setFont(bold);
-  setTextColour(kind, tint);
-  kind->setObjectName(QStringLiteral("fileKindLabel"));
-  panel->contentLayout()->addWidget(kind);
+  return makeFilePanel(CaptureHistorySheetSubject::forRecord(event, logManager), folderLines, true, parent);
+}
 
-  const std::optional<QString> path = resolvedFile(event, logManager);
-  QLabel* name = fileNameLabel(path ? QFileInfo(*path).fileName() : event.fileName, panel);
+CompactInfoPanel* makeFilePanel(const CaptureHistorySheetSubject& subject, int folderLines, bool showsKind,
+                                QWidget* parent) {
+  const QColor tint = subject.tint;
+  auto* panel = new CompactInfoPanel(QStringLiteral("File"), QStringLiteral("doc"), tint, nullptr, parent);
+  if (showsKind) {
+    QLabel* kind = captionLabel(subject.kindLabel, false, panel);
+    QFont bold = kind->font();
+    bold.setBold(true);
+    kind->setFont(bold);
+    setTextColour(kind, tint);
+    kind->setObjectName(QStringLiteral("fileKindLabel"));
+    panel->contentLayout()->addWidget(kind);
+  }
+
+  const std::optional<QString> path = subject.file();
+  QLabel* name = fileNameLabel(path ? QFileInfo(*path).fileName() : subject.fileName, panel);
   name->setObjectName(QStringLiteral("fileNameLabel"));
   panel->contentLayout()->addWidget(name);
 
   auto* facts = new QHBoxLayout;
   facts->setSpacing(12);
-  facts->addWidget(captionLabel(HistoryFileStore::formattedDate(event.date), true, panel));
-  facts->addWidget(captionLabel(formattedFileSize(event.fileSize), true, panel));
+  facts->addWidget(captionLabel(HistoryFileStore::formattedDate(subject.date), true, panel));
+  facts->addWidget(captionLabel(formattedFileSize(subject.fileSize), true, panel));
   facts->addStretch(1);
   panel->contentLayout()->addLayout(facts);
 
-  QLabel* folder = captionLabel(path ? QFileInfo(*path).absolutePath() : event.saveLocation, true, panel);
+  QLabel* folder = captionLabel(path ? QFileInfo(*path).absolutePath() : subject.saveLocation, true, panel);
   folder->setObjectName(QStringLiteral("fileFolderLabel"));
   folder->setWordWrap(true);
   folder->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -13,6 +13,7 @@ class QVBoxLayout;
 class QWidget;
 class CompactInfoPanel;
 class GlassyButton;
+struct CaptureHistorySheetSubject;
 
 // The pieces the capture-history sheets (preview, rename, delete, convert) share: their tints,
 // their text styles, the sheet column and the "File" panel, and closing their own guide window.
@@ -47,6 +48,9 @@ GlassyButton* makeMainButton(QWidget* sheet, const QString& title, const QString
 // The "File" panel: kind, name, date and size, folder (the record's stored name and folder when
 // it does not resolve). `folderLines` is how many lines the folder may take.
 CompactInfoPanel* makeFilePanel(const LogManager::LogEvent& event, LogManager& logManager, int folderLines,
+                                QWidget* parent = nullptr);
+// The same for any sheet's subject; `showsKind` puts the kind above the name.
+CompactInfoPanel* makeFilePanel(const CaptureHistorySheetSubject& subject, int folderLines, bool showsKind,
                                 QWidget* parent = nullptr);
 
 // Closes the guide window of `id` when it is open and visible; then runs `then` when given.

@@ -12,31 +12,47 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+namespace {
+
+RecentCaptureDeleteSheet::Wording recordDeleteWording(const LogManager::LogEvent& event) {
+  RecentCaptureDeleteSheet::Wording wording;
+  wording.windowID = GuideWindowID::captureDelete;
+  wording.about = QStringLiteral(
+      "This moves the file to the Trash. You can restore it from the file manager at any time. Quillora hides trashed "
+      "items from Recent captures until the file is back in a normal folder.");
+  wording.preview.maxPreviewHeight = 200.0;
+  wording.preview.isCompactPlayback = true;
+  wording.preview.allowsScreenshotZoom = event.type == HistoryRecordType::screenshot;
+  wording.preview.allowsScreenshotEditing = false;
+  return wording;
+}
+
+}  // namespace
+
 RecentCaptureDeleteSheet::RecentCaptureDeleteSheet(const LogManager::LogEvent& event, LogManager& logManager,
                                                    QWidget* parent)
-    : QWidget(parent), m_event(event), m_logManager(&logManager) {
+    : RecentCaptureDeleteSheet(CaptureHistorySheetSubject::forRecord(event, logManager), recordDeleteWording(event),
+                               parent) {}
+
+RecentCaptureDeleteSheet::RecentCaptureDeleteSheet(CaptureHistorySheetSubject subject, Wording wording,
+                                                   QWidget* parent)
+    : QWidget(parent), m_subject(std::move(subject)), m_windowID(wording.windowID) {
   using namespace CaptureHistorySheetParts;
   setObjectName(QStringLiteral("recentCaptureDeleteSheet"));
   QVBoxLayout* column = makeSheetColumn(this);
-  const QColor tint = kindTint(event);
+  const QColor tint = m_subject.tint;
   const QColor red = recordingTint();
 
   auto* about = new CompactInfoPanel(QStringLiteral("About this action"), QStringLiteral("trash"), red, nullptr, this);
-  about->contentLayout()->addWidget(aboutText(
-      QStringLiteral("This moves the file to the Trash. You can restore it from the file manager at any time. Quillora "
-                     "hides trashed items from Recent captures until the file is back in a normal folder."),
-      about));
+  about->contentLayout()->addWidget(aboutText(wording.about, about));
   column->addWidget(about);
-  column->addWidget(makeFilePanel(event, logManager, 2, this));
+  column->addWidget(makeFilePanel(m_subject, 2, wording.showsKind, this));
 
   auto* previewPanel = new CompactInfoPanel(QStringLiteral("Preview"), QStringLiteral("eye"), tint, nullptr, this);
   previewPanel->contentLayout()->setSpacing(10);
-  RecentCapturePreviewContent::Options options;
-  options.maxPreviewHeight = 200.0;
-  options.isCompactPlayback = true;
-  options.allowsScreenshotZoom = event.type == HistoryRecordType::screenshot;
-  options.allowsScreenshotEditing = false;
-  m_preview = new RecentCapturePreviewContent(event, logManager, options, previewPanel);
+  wording.preview.maxPreviewHeight = 200.0;
+  wording.preview.allowsScreenshotEditing = false;
+  m_preview = new RecentCapturePreviewContent(m_subject, wording.preview, previewPanel);
   previewPanel->contentLayout()->addWidget(m_preview);
   m_expand = new QPushButton(QStringLiteral("Expand preview"), previewPanel);
   m_expand->setFlat(true);
@@ -61,8 +77,7 @@ RecentCaptureDeleteSheet::RecentCaptureDeleteSheet(const LogManager::LogEvent& e
 }
 
 bool RecentCaptureDeleteSheet::canMoveToTrash() const {
-  return !m_isWorking && m_logManager &&
-         CaptureHistorySheetParts::resolvedFile(m_event, *m_logManager, true).has_value();
+  return !m_isWorking && m_subject.isAvailable();
 }
 
 void RecentCaptureDeleteSheet::setPreviewExpanded(bool expanded) {
@@ -80,16 +95,14 @@ void RecentCaptureDeleteSheet::moveToTrash() {
   QPointer<RecentCaptureDeleteSheet> self(this);
   Scheduler::main().async([self] {
     if (!self) return;
-    std::optional<CaptureHistoryFileTrasherError> error;
-    if (self->m_logManager) {
-      error = self->m_logManager->moveToTrash(self->m_event);
-    } else {
-      error = CaptureHistoryFileTrasherError{CaptureHistoryFileTrasherError::Kind::fileNotFound, {}};
-    }
+    std::optional<CaptureHistoryFileTrasherError> error =
+        self->m_subject.moveToTrash
+            ? self->m_subject.moveToTrash()
+            : CaptureHistoryFileTrasherError{CaptureHistoryFileTrasherError::Kind::fileNotFound, {}};
     self->m_isWorking = false;
     if (!error) {
       self->refresh();
-      CaptureHistorySheetParts::closeGuideWindow(GuideWindowID::captureDelete);
+      CaptureHistorySheetParts::closeGuideWindow(self->m_windowID);
       return;
     }
     self->m_errorMessage = error->description();

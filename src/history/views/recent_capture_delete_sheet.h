@@ -1,6 +1,9 @@
 #pragma once
 
+#include "guide/model/guide_window_id.h"
 #include "history/log_manager.h"
+#include "history/views/capture_history_sheet_subject.h"
+#include "history/views/recent_capture_preview_content.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -9,15 +12,22 @@
 class GlassyButton;
 class QLabel;
 class QPushButton;
-class RecentCapturePreviewContent;
 
 // The confirmation of moving one record's file to the Trash: what the action does, the file's
-// details, a preview (expandable), and "Move to Trash" (Return). Success closes the guide window
-// `captureDelete`; a failure shows its text above the button.
+// details, a preview (expandable), and "Move to Trash" (Return). Success closes the sheet's guide
+// window (`captureDelete` for a record); a failure shows its text above the button.
 class RecentCaptureDeleteSheet : public QWidget {
   Q_OBJECT
  public:
   RecentCaptureDeleteSheet(const LogManager::LogEvent& event, LogManager& logManager, QWidget* parent = nullptr);
+  // What differs between the histories' delete sheets.
+  struct Wording {
+    GuideWindowID windowID = GuideWindowID::captureDelete;
+    QString about;
+    bool showsKind = true;  // the kind above the file name
+    RecentCapturePreviewContent::Options preview;
+  };
+  RecentCaptureDeleteSheet(CaptureHistorySheetSubject subject, Wording wording, QWidget* parent = nullptr);
 
   bool canMoveToTrash() const;
   void moveToTrash();
@@ -32,8 +42,8 @@ class RecentCaptureDeleteSheet : public QWidget {
  private:
   void refresh();
 
-  LogManager::LogEvent m_event;
-  QPointer<LogManager> m_logManager;
+  CaptureHistorySheetSubject m_subject;
+  GuideWindowID m_windowID;
   bool m_isPreviewExpanded = false;
   bool m_isWorking = false;
   std::optional<QString> m_errorMessage;

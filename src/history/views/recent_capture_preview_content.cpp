@@ -1,5 +1,6 @@
 #include "history/views/recent_capture_preview_content.h"
 
+#include "guide/windows/guide_window_session.h"
 #include "history/capture_history_file_trasher.h"
 #include "history/capture_image_decoding.h"
 #include "history/views/capture_history_sheet_parts.h"
@@ -59,10 +60,15 @@ const RecentCaptureScreenshotEditing& RecentCaptureScreenshotEditing::installed(
 
 RecentCapturePreviewContent::RecentCapturePreviewContent(const LogManager::LogEvent& event, LogManager& logManager,
                                                          Options options, QWidget* parent)
+    : RecentCapturePreviewContent(CaptureHistorySheetSubject::forRecord(event, logManager), std::move(options), parent) {
+  m_logManager = &logManager;
+}
+
+RecentCapturePreviewContent::RecentCapturePreviewContent(CaptureHistorySheetSubject subject, Options options,
+                                                         QWidget* parent)
     : QWidget(parent),
-      m_event(event),
-      m_logManager(&logManager),
-      m_options(options),
+      m_subject(std::move(subject)),
+      m_options(std::move(options)),
       m_zoomState(new RecentCaptureScreenshotZoomState(this)),
       m_box(new QVBoxLayout(this)) {
   setObjectName(QStringLiteral("recentCapturePreviewContent"));
@@ -83,8 +89,12 @@ RecentCapturePreviewContent::~RecentCapturePreviewContent() {
 }
 
 void RecentCapturePreviewContent::setEvent(const LogManager::LogEvent& event) {
-  const bool newID = event.id != m_event.id;
-  m_event = event;
+  if (m_logManager) setSubject(CaptureHistorySheetSubject::forRecord(event, *m_logManager));
+}
+
+void RecentCapturePreviewContent::setSubject(CaptureHistorySheetSubject subject) {
+  const bool newID = subject.id != m_subject.id;
+  m_subject = std::move(subject);
   if (newID) {
     resetForNewEvent();
   } else {
@@ -107,13 +117,22 @@ void RecentCapturePreviewContent::setEditingScreenshot(bool editing) {
   emit editingScreenshotChanged(editing);
 }
 
-bool RecentCapturePreviewContent::hasAvailableFile() const {
-  return m_logManager && CaptureHistorySheetParts::resolvedFile(m_event, *m_logManager, true).has_value();
+void RecentCapturePreviewContent::bindEditing(GuideWindowSession* session) {
+  if (!session) return;
+  QPointer<GuideWindowSession> guard(session);
+  setEditingScreenshot(session->isScreenshotEditing());
+  connect(session, &GuideWindowSession::isScreenshotEditingChanged, this,
+          &RecentCapturePreviewContent::setEditingScreenshot);
+  connect(this, &RecentCapturePreviewContent::editingScreenshotChanged, session, [guard](bool editing) {
+    if (guard) guard->setScreenshotEditing(editing);
+  });
 }
+
+bool RecentCapturePreviewContent::hasAvailableFile() const { return m_subject.isAvailable(); }
 
 std::optional<double> RecentCapturePreviewContent::previewHeightLimit() const {
   if (!m_options.maxPreviewHeight) return std::nullopt;
-  if (m_options.allowsScreenshotZoom && m_event.type == HistoryRecordType::screenshot)
+  if (m_options.allowsScreenshotZoom && !m_subject.isRecording)
     return *m_options.maxPreviewHeight + 52;
   return m_options.maxPreviewHeight;
 }
@@ -129,29 +148,27 @@ void RecentCapturePreviewContent::applyHeightLimit() {
 
 bool RecentCapturePreviewContent::canSaveEditedScreenshotInPlace() const {
   const RecentCaptureScreenshotEditing& editing = RecentCaptureScreenshotEditing::installed();
-  if (!m_logManager || !editing.knowsImageType) return false;
-  const std::optional<QString> path = m_logManager->resolvedFileURL(m_event);
+  if (!editing.knowsImageType) return false;
+  const std::optional<QString> path = m_subject.file();
   return path && editing.knowsImageType(QFileInfo(*path).suffix());
 }
 
 void RecentCapturePreviewContent::saveEditedScreenshot(const QImage& image, bool asCopy) {
   const RecentCaptureScreenshotEditing& editing = RecentCaptureScreenshotEditing::installed();
-  if (!m_logManager || !editing.isInstalled()) return;
-  const std::optional<QString> path = m_logManager->resolvedFileURL(m_event);
+  if (!editing.isInstalled()) return;
+  const std::optional<QString> path = m_subject.file();
   if (!path) return;  // the editor stays open, nothing is said
   const QString target = asCopy ? editing.editedCopyPath(*path) : *path;
   const std::optional<QString> written = editing.writeImage(image, target, !asCopy);
   if (!written) {
-    m_screenshotEditError = QStringLiteral("Could not save the edited screenshot.");
+    m_screenshotEditError = m_options.editFailureText;
     if (m_editErrorLabel) CaptureHistorySheetParts::showError(m_editErrorLabel, m_screenshotEditError);
     return;
   }
   m_screenshotEditError.reset();
   m_isEditingScreenshot = false;
   if (asCopy) {
-    m_logManager->addEvent(*written, HistoryRecordType::screenshot);
-    NotificationCenter::defaultCenter().post(QStringLiteral("quilloraScreenshotDidSave"), {},
-                                             {{QStringLiteral("fileURL"), QUrl::fromLocalFile(*written)}});
+    if (m_subject.recordEditedCopy) m_subject.recordEditedCopy(*written);
     rebuild();
   } else {
     m_screenshotImage = QImage();
@@ -179,15 +196,14 @@ void RecentCapturePreviewContent::hideEvent(QHideEvent* event) {
 }
 
 void RecentCapturePreviewContent::loadPreview() {
-  if (!m_logManager) return;
-  const std::optional<QString> path = m_logManager->resolvedFileURL(m_event);
-  if (!path || isPathInTrash(QDir::cleanPath(*path))) {
+  const std::optional<QString> path = m_subject.availableFile();
+  if (!path) {
     rebuild();
     return;
   }
   const quint64 generation = m_generation;
   QPointer<RecentCapturePreviewContent> self(this);
-  if (m_event.type == HistoryRecordType::recording) {
+  if (m_subject.isRecording) {
     if (!m_playbackSession) m_playbackSession = new RecentCapturePlaybackSession(*path, this);
     if (!m_isAudioOnly) {
       const QString file = *path;
@@ -210,10 +226,11 @@ void RecentCapturePreviewContent::loadPreview() {
   QThreadPool::globalInstance()->start([self, generation, file] {
     QImage image = loadImageAtPointSize(file);
     QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, image = std::move(image)] {
+      // A result for an earlier file (or an earlier load of this one) is dropped.
       if (!self || self->m_generation != generation) return;
       self->m_isLoadingScreenshot = false;
       if (image.isNull()) {
-        self->m_loadError = QStringLiteral("Could not load this screenshot.");
+        self->m_loadError = self->m_options.loadFailureText;
       } else {
         self->m_screenshotImage = image;
       }
@@ -266,9 +283,6 @@ void RecentCapturePreviewContent::resetForNewEvent() {
   }
 }
 
-QColor RecentCapturePreviewContent::screenshotColour() const { return CaptureHistorySheetParts::screenshotTint(); }
-QColor RecentCapturePreviewContent::recordingColour() const { return CaptureHistorySheetParts::recordingTint(); }
-
 void RecentCapturePreviewContent::rebuild() {
   if (m_shown) {
     m_shown->hide();
@@ -281,7 +295,7 @@ void RecentCapturePreviewContent::rebuild() {
     view = makeMessage(QStringLiteral("This file could not be found on disk."));
   } else if (m_loadError) {
     view = makeMessage(*m_loadError);
-  } else if (m_event.type == HistoryRecordType::recording) {
+  } else if (m_subject.isRecording) {
     view = makeRecordingView();
   } else {
     view = makeScreenshotView();
@@ -328,7 +342,7 @@ QWidget* RecentCapturePreviewContent::makeLoading() {
 
 QWidget* RecentCapturePreviewContent::makeScreenshotView() {
   if (m_isLoadingScreenshot) return makeLoading();
-  if (m_screenshotImage.isNull()) return makeMessage(QStringLiteral("Could not load this screenshot."));
+  if (m_screenshotImage.isNull()) return makeMessage(QStringLiteral("Could not load preview."));
   const RecentCaptureScreenshotEditing& editing = RecentCaptureScreenshotEditing::installed();
   if (m_isEditingScreenshot && m_options.allowsScreenshotEditing && editing.isInstalled()) {
     auto* page = new QWidget(this);
@@ -339,7 +353,7 @@ QWidget* RecentCapturePreviewContent::makeScreenshotView() {
     QPointer<RecentCapturePreviewContent> self(this);
     RecentCaptureScreenshotEditing::EditorHost host;
     host.image = m_screenshotImage;
-    host.accent = screenshotColour();
+    host.accent = m_subject.tint;
     host.canSaveInPlace = canSaveEditedScreenshotInPlace();
     host.onSave = [self](const QImage& image) {
       if (self) self->saveEditedScreenshot(image, false);
@@ -362,9 +376,9 @@ QWidget* RecentCapturePreviewContent::makeScreenshotView() {
   if (m_options.allowsScreenshotZoom) {
     QPointer<RecentCapturePreviewContent> self(this);
     const QImage image = m_screenshotImage;
-    const QColor accent = screenshotColour();
+    const QColor accent = m_subject.tint;
     return new RecentCaptureScreenshotZoomPreview(
-        image, m_options.maxPreviewHeight, accent, QUuid::fromString(m_event.id), m_zoomState,
+        image, m_options.maxPreviewHeight, accent, QUuid::fromString(m_subject.id), m_zoomState,
         [self, image, accent] {
           if (self) RecentCaptureFullscreenPresenter::presentScreenshot(image, self->m_zoomState, accent);
         },
@@ -374,12 +388,12 @@ QWidget* RecentCapturePreviewContent::makeScreenshotView() {
 }
 
 QWidget* RecentCapturePreviewContent::makeRecordingView() {
-  const std::optional<QString> path = m_logManager ? m_logManager->resolvedFileURL(m_event) : std::nullopt;
+  const std::optional<QString> path = m_subject.file();
   if (!m_playbackSession || !path || !m_isAudioOnly) return makeLoading();
   if (*m_isAudioOnly)
-    return new RecentCaptureAudioWaveformPreview(m_playbackSession, *path, recordingColour(),
+    return new RecentCaptureAudioWaveformPreview(m_playbackSession, *path, m_subject.tint,
                                                  m_options.isCompactPlayback, this);
-  return new RecentCapturePlaybackView(m_playbackSession, recordingColour(), m_options.isCompactPlayback, this);
+  return new RecentCapturePlaybackView(m_playbackSession, m_subject.tint, m_options.isCompactPlayback, this);
 }
 
 // ---------------------------------------------------------------------------------------------

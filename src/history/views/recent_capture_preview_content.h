@@ -3,6 +3,7 @@
 #include "history/log_manager.h"
 #include "history/playback/recent_capture_playback_session.h"
 #include "history/recent_capture_screenshot_zoom_state.h"
+#include "history/views/capture_history_sheet_subject.h"
 
 #include <QColor>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class GuideWindowSession;
 class QLabel;
 class QVBoxLayout;
 
@@ -40,7 +42,7 @@ struct RecentCaptureScreenshotEditing {
   static const RecentCaptureScreenshotEditing& installed();
 };
 
-// One capture-history record previewed: a screenshot as an image (zoomable or plain, and in the
+// One capture-history record (or any history's image, through its sheet subject) previewed: a screenshot as an image (zoomable or plain, and in the
 // markup editor while editing is on), a recording in the player or, when it has sound only, as
 // its waveform; a message when the file is gone or in the Trash. A recording's playback session
 // is made when the preview comes on screen and ended when it goes off screen. Main thread.
@@ -52,15 +54,23 @@ class RecentCapturePreviewContent : public QWidget {
     bool isCompactPlayback = false;
     bool allowsScreenshotZoom = false;
     bool allowsScreenshotEditing = false;
+    // The texts of an image that cannot be decoded and of an edit that cannot be written.
+    QString loadFailureText = QStringLiteral("Could not load this screenshot.");
+    QString editFailureText = QStringLiteral("Could not save the edited screenshot.");
   };
 
   RecentCapturePreviewContent(const LogManager::LogEvent& event, LogManager& logManager, Options options,
                               QWidget* parent = nullptr);
+  RecentCapturePreviewContent(CaptureHistorySheetSubject subject, Options options, QWidget* parent = nullptr);
   ~RecentCapturePreviewContent() override;
 
-  const LogManager::LogEvent& event() const { return m_event; }
-  // Another record; a new id starts the preview afresh.
+  const CaptureHistorySheetSubject& subject() const { return m_subject; }
+  // Another record of the same history (the first constructor's); a new id starts afresh.
   void setEvent(const LogManager::LogEvent& event);
+  // Another file; a new id starts the preview afresh.
+  void setSubject(CaptureHistorySheetSubject subject);
+  // Editing follows the guide window session's flag both ways (the host's edit control sets it).
+  void bindEditing(GuideWindowSession* session);
   void setMaxPreviewHeight(std::optional<double> height);
 
   // The editing flag the host binds (the guide window's session); this view clears it after a
@@ -104,11 +114,9 @@ class RecentCapturePreviewContent : public QWidget {
   QWidget* makeLoading();
   QWidget* makeScreenshotView();
   QWidget* makeRecordingView();
-  QColor screenshotColour() const;
-  QColor recordingColour() const;
 
-  LogManager::LogEvent m_event;
-  QPointer<LogManager> m_logManager;
+  CaptureHistorySheetSubject m_subject;
+  QPointer<LogManager> m_logManager;  // the history of setEvent, when built on a record
   Options m_options;
   bool m_isEditingScreenshot = false;
   QImage m_screenshotImage;

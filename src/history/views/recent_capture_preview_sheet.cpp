@@ -45,14 +45,5 @@ RecentCapturePreviewSheet::RecentCapturePreviewSheet(const LogManager::LogEvent&
   column->addLayout(actions);
   column->addStretch(1);
 
-  if (session) {
-    QPointer<GuideWindowSession> guard(session);
-    m_content->setEditingScreenshot(session->isScreenshotEditing());
-    connect(session, &GuideWindowSession::isScreenshotEditingChanged, m_content,
-            &RecentCapturePreviewContent::setEditingScreenshot);
-    connect(m_content, &RecentCapturePreviewContent::editingScreenshotChanged, session,
-            [guard](bool editing) {
-              if (guard) guard->setScreenshotEditing(editing);
-            });
-  }
+  m_content->bindEditing(session);
 }

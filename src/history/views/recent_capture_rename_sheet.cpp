@@ -14,22 +14,27 @@
 
 RecentCaptureRenameSheet::RecentCaptureRenameSheet(const LogManager::LogEvent& event, LogManager& logManager,
                                                    QWidget* parent)
-    : QWidget(parent), m_event(event), m_logManager(&logManager) {
+    : RecentCaptureRenameSheet(
+          CaptureHistorySheetSubject::forRecord(event, logManager), GuideWindowID::captureRename,
+          QStringLiteral("Renames the file on disk. You can still rename in the file manager\u2014Quillora will update "
+                         "the list automatically."),
+          parent) {}
+
+RecentCaptureRenameSheet::RecentCaptureRenameSheet(CaptureHistorySheetSubject subject, GuideWindowID windowID,
+                                                   const QString& about, QWidget* parent)
+    : QWidget(parent), m_subject(std::move(subject)), m_windowID(windowID) {
   using namespace CaptureHistorySheetParts;
   setObjectName(QStringLiteral("recentCaptureRenameSheet"));
   QVBoxLayout* column = makeSheetColumn(this);
-  const QColor tint = kindTint(event);
+  const QColor tint = m_subject.tint;
 
-  auto* about = new CompactInfoPanel(QStringLiteral("About"), QStringLiteral("pencil"), tint, nullptr, this);
-  about->contentLayout()->addWidget(aboutText(
-      QStringLiteral("Renames the file on disk. You can still rename in the file manager\u2014Quillora will update the "
-                     "list automatically."),
-      about));
-  column->addWidget(about);
+  auto* aboutPanel = new CompactInfoPanel(QStringLiteral("About"), QStringLiteral("pencil"), tint, nullptr, this);
+  aboutPanel->contentLayout()->addWidget(aboutText(about, aboutPanel));
+  column->addWidget(aboutPanel);
 
-  const std::optional<QString> path = logManager.resolvedFileURL(event);
+  const std::optional<QString> path = m_subject.file();
   auto* current = new CompactInfoPanel(QStringLiteral("Current file"), QStringLiteral("doc"), tint, nullptr, this);
-  QLabel* kind = captionLabel(kindLabel(event), false, current);
+  QLabel* kind = captionLabel(m_subject.kindLabel, false, current);
   QFont bold = kind->font();
   bold.setBold(true);
   kind->setFont(bold);
@@ -52,7 +57,7 @@ RecentCaptureRenameSheet::RecentCaptureRenameSheet(const LogManager::LogEvent& e
   m_field->setPlaceholderText(QStringLiteral("Name"));
   connect(m_field, &QLineEdit::textChanged, this, &RecentCaptureRenameSheet::refresh);
   name->contentLayout()->addWidget(m_field);
-  const QString extension = QFileInfo(path ? *path : event.fileName).suffix();
+  const QString extension = QFileInfo(path ? *path : m_subject.fileName).suffix();
   m_extension = captionLabel(QStringLiteral("Extension: .") + extension, true, name);
   m_extension->setVisible(!extension.isEmpty());
   name->contentLayout()->addWidget(m_extension);
@@ -76,25 +81,24 @@ void RecentCaptureRenameSheet::showEvent(QShowEvent* event) {
 }
 
 void RecentCaptureRenameSheet::prepareOnAppear() {
-  if (!m_logManager) return;
   // The list catches up with renames made in the file manager.
-  m_logManager->requestReconcile(true);
-  if (const std::optional<QString> path = m_logManager->resolvedFileURL(m_event))
+  if (m_subject.reconcile) m_subject.reconcile(true);
+  if (const std::optional<QString> path = m_subject.file())
     m_field->setText(QFileInfo(*path).completeBaseName());
   refresh();
 }
 
 bool RecentCaptureRenameSheet::canRename() const {
-  if (m_isWorking || !m_logManager || !m_logManager->resolvedFileURL(m_event)) return false;
+  if (m_isWorking || !m_subject.file()) return false;
   return !m_field->text().trimmed().isEmpty();
 }
 
 void RecentCaptureRenameSheet::performRename() {
-  if (!m_logManager) return;
+  if (!m_subject.rename) return;
   m_errorMessage.reset();
   m_isWorking = true;
   refresh();
-  const CaptureHistoryFileRenamer::Result result = m_logManager->rename(m_event, m_field->text());
+  const CaptureHistoryFileRenamer::Result result = m_subject.rename(m_field->text());
   m_isWorking = false;
   if (!result.ok()) {
     m_errorMessage = result.error->description();
@@ -102,13 +106,13 @@ void RecentCaptureRenameSheet::performRename() {
     return;
   }
   refresh();
-  CaptureHistorySheetParts::closeGuideWindow(GuideWindowID::captureRename);
+  CaptureHistorySheetParts::closeGuideWindow(m_windowID);
 }
 
 void RecentCaptureRenameSheet::refresh() {
   // The rename runs synchronously, so the field is never disabled for it (that would move the
   // focus out of the sheet).
-  m_field->setEnabled(m_logManager && m_logManager->resolvedFileURL(m_event).has_value());
+  m_field->setEnabled(m_subject.file().has_value());
   CaptureHistorySheetParts::showError(m_error, m_errorMessage);
   m_button->setEnabled(canRename());
 }

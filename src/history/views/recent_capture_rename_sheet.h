@@ -1,8 +1,9 @@
 #pragma once
 
+#include "guide/model/guide_window_id.h"
 #include "history/log_manager.h"
+#include "history/views/capture_history_sheet_subject.h"
 
-#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -12,11 +13,15 @@ class QLineEdit;
 
 // Gives a record's file a new base name in its folder (the extension stays). Each appearance
 // asks for a forced reconciliation and fills the field from the file on disk; Return renames;
-// success closes the guide window `captureRename`, a failure shows its text and keeps the field.
+// success closes the sheet's guide window (`captureRename` for a record), a failure shows its
+// text and keeps the field.
 class RecentCaptureRenameSheet : public QWidget {
   Q_OBJECT
  public:
   RecentCaptureRenameSheet(const LogManager::LogEvent& event, LogManager& logManager, QWidget* parent = nullptr);
+  // Any history's file, in the guide window `windowID`, explained by `about`.
+  RecentCaptureRenameSheet(CaptureHistorySheetSubject subject, GuideWindowID windowID, const QString& about,
+                           QWidget* parent = nullptr);
 
   bool canRename() const;
   void prepareOnAppear();
@@ -33,8 +38,8 @@ class RecentCaptureRenameSheet : public QWidget {
  private:
   void refresh();
 
-  LogManager::LogEvent m_event;
-  QPointer<LogManager> m_logManager;
+  CaptureHistorySheetSubject m_subject;
+  GuideWindowID m_windowID;
   bool m_isWorking = false;
   std::optional<QString> m_errorMessage;
   QLineEdit* m_field;

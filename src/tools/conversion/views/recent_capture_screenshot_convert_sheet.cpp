@@ -17,21 +17,47 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+namespace {
+
+RecentCaptureScreenshotConvertSheet::Wording screenshotConvertWording() {
+  RecentCaptureScreenshotConvertSheet::Wording wording;
+  wording.windowID = GuideWindowID::captureConvertScreenshot;
+  wording.aboutIcon = QStringLiteral("photo");
+  wording.about = QStringLiteral(
+      "Output is saved in the \u201CQuillora Converted\u201D folder. New screenshots can use PNG, JPEG, TIFF, HEIC, "
+      "AVIF (.avif), or WebP (.webp); this sheet can also write BMP when available on this computer.");
+  wording.untrackedMessage = QStringLiteral("This file is no longer tracked as a Quillora screenshot in capture history.");
+  wording.diagnosticsDetail = QStringLiteral("single screenshot convert sheet format=");
+  wording.diagnosticsSubsystem = QStringLiteral("single.convert");
+  wording.successEnd = QStringLiteral("single convert success");
+  wording.failureEnd = QStringLiteral("single convert failed");
+  return wording;
+}
+
+}  // namespace
+
 RecentCaptureScreenshotConvertSheet::RecentCaptureScreenshotConvertSheet(const LogManager::LogEvent& event,
                                                                          const QColor& accentColor,
                                                                          RecentCaptureConvertSheetServices services,
                                                                          QWidget* parent)
-    : QWidget(parent), m_event(event), m_accent(accentColor), m_services(std::move(services)) {
+    : RecentCaptureScreenshotConvertSheet(CaptureHistorySheetSubject::forRecord(event, services.logManager()),
+                                          accentColor, screenshotConvertWording(), services, parent) {}
+
+RecentCaptureScreenshotConvertSheet::RecentCaptureScreenshotConvertSheet(CaptureHistorySheetSubject subject,
+                                                                         const QColor& accentColor, Wording wording,
+                                                                         RecentCaptureConvertSheetServices services,
+                                                                         QWidget* parent)
+    : QWidget(parent),
+      m_subject(std::move(subject)),
+      m_accent(accentColor),
+      m_wording(std::move(wording)),
+      m_services(std::move(services)) {
   using namespace CaptureHistorySheetParts;
   setObjectName(QStringLiteral("recentCaptureScreenshotConvertSheet"));
   QVBoxLayout* column = makeSheetColumn(this);
 
-  auto* about = new CompactInfoPanel(QStringLiteral("About"), QStringLiteral("photo"), m_accent, nullptr, this);
-  about->contentLayout()->addWidget(aboutText(
-      QStringLiteral("Output is saved in the \u201CQuillora Converted\u201D folder. New screenshots can use PNG, JPEG, "
-                     "TIFF, HEIC, AVIF (.avif), or WebP (.webp); this sheet can also write BMP when available on this "
-                     "computer."),
-      about));
+  auto* about = new CompactInfoPanel(QStringLiteral("About"), m_wording.aboutIcon, m_accent, nullptr, this);
+  about->contentLayout()->addWidget(aboutText(m_wording.about, about));
   column->addWidget(about);
 
   const std::optional<QString> source = resolvedSource();
@@ -77,7 +103,7 @@ RecentCaptureScreenshotConvertSheet::RecentCaptureScreenshotConvertSheet(const L
 }
 
 std::optional<QString> RecentCaptureScreenshotConvertSheet::resolvedSource() const {
-  return m_services.logManager().resolvedFileURL(m_event);
+  return m_subject.file();
 }
 
 void RecentCaptureScreenshotConvertSheet::setFormat(ImageFormat format) {
@@ -111,7 +137,7 @@ void RecentCaptureScreenshotConvertSheet::convert() {
   const QSet<QString> allowed =
       allowedImageConversionSources(m_services.logManager(), WebCaptureHistoryStore::installed());
   if (!isImageConversionSourceAllowed(*source, allowed)) {
-    m_errorMessage = QStringLiteral("This file is no longer tracked as a Quillora screenshot in capture history.");
+    m_errorMessage = m_wording.untrackedMessage;
     refresh();
     return;
   }
@@ -121,8 +147,7 @@ void RecentCaptureScreenshotConvertSheet::convert() {
   m_isWorking = true;
   refresh();
 
-  SubsystemDiagnosticsBuffer::beginConverterSession(QStringLiteral("single screenshot convert sheet format=") +
-                                                    m_format.displayName());
+  SubsystemDiagnosticsBuffer::beginConverterSession(m_wording.diagnosticsDetail + m_format.displayName());
   CaptureHistoryImageConversionRequest request;
   request.source = *source;
   request.format = m_format;
@@ -132,24 +157,25 @@ void RecentCaptureScreenshotConvertSheet::convert() {
   request.allowedSources = allowed;
   QPointer<RecentCaptureScreenshotConvertSheet> self(this);
   const QString sourcePath = *source;
-  convertCaptureHistoryImage(request, nullptr, [self, sourcePath](const CaptureHistoryImageConversionResult& result) {
+  const Wording wording = m_wording;
+  convertCaptureHistoryImage(request, nullptr, [self, sourcePath, wording](const CaptureHistoryImageConversionResult& result) {
     SubsystemDiagnosticsBuffer& buffer = SubsystemDiagnosticsBuffer::singleFileConverter();
     if (result.ok()) {
-      if (buffer.isSessionActive()) SubsystemDiagnosticsBuffer::endConverterSession(QStringLiteral("single convert success"));
+      if (buffer.isSessionActive()) SubsystemDiagnosticsBuffer::endConverterSession(wording.successEnd);
       if (!self) return;
       self->m_isWorking = false;
       self->refresh();
       const QString written = *result.path;
       const auto reveal = self->m_services.reveal;
-      CaptureHistorySheetParts::closeGuideWindow(GuideWindowID::captureConvertScreenshot, [reveal, written] {
+      CaptureHistorySheetParts::closeGuideWindow(wording.windowID, [reveal, written] {
         if (reveal) reveal({QUrl::fromLocalFile(written)});
       });
       return;
     }
     const QString text = result.errorDescription;
-    buffer.append(SubsystemDiagnosticsBuffer::Level::error, QStringLiteral("single.convert"),
+    buffer.append(SubsystemDiagnosticsBuffer::Level::error, wording.diagnosticsSubsystem,
                   QStringLiteral("Convert failed"), sourcePath + QLatin1Char('\n') + text);
-    if (buffer.isSessionActive()) SubsystemDiagnosticsBuffer::endConverterSession(QStringLiteral("single convert failed"));
+    if (buffer.isSessionActive()) SubsystemDiagnosticsBuffer::endConverterSession(wording.failureEnd);
     if (!self) return;
     self->m_isWorking = false;
     self->m_errorMessage = text;

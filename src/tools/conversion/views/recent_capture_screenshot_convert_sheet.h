@@ -1,7 +1,9 @@
 #pragma once
 
 #include "capture/screenshot/image_format.h"
+#include "guide/model/guide_window_id.h"
 #include "history/log_manager.h"
+#include "history/views/capture_history_sheet_subject.h"
 #include "tools/conversion/views/recent_capture_recording_convert_sheet.h"
 
 #include <QColor>
@@ -16,11 +18,27 @@ class QProgressBar;
 
 // Converts one screenshot of the capture history into another image format, written as
 // "<base> (converted).<ext>" in "Quillora Converted" under the save location. Success closes the
-// guide window `captureConvertScreenshot` and reveals the file; a failure stays with its text.
+// sheet's guide window (`captureConvertScreenshot` for a record) and reveals the file; a failure
+// stays with its text. Other histories' image files convert through the same sheet.
 class RecentCaptureScreenshotConvertSheet : public QWidget {
   Q_OBJECT
  public:
   RecentCaptureScreenshotConvertSheet(const LogManager::LogEvent& event, const QColor& accentColor,
+                                      RecentCaptureConvertSheetServices services = RecentCaptureConvertSheetServices::standard(),
+                                      QWidget* parent = nullptr);
+
+  // What differs between the histories' image convert sheets.
+  struct Wording {
+    GuideWindowID windowID = GuideWindowID::captureConvertScreenshot;
+    QString aboutIcon;
+    QString about;
+    QString untrackedMessage;    // the file is no longer listed among the convertible captures
+    QString diagnosticsDetail;   // the converter session's detail, before the format's label
+    QString diagnosticsSubsystem;
+    QString successEnd;
+    QString failureEnd;
+  };
+  RecentCaptureScreenshotConvertSheet(CaptureHistorySheetSubject subject, const QColor& accentColor, Wording wording,
                                       RecentCaptureConvertSheetServices services = RecentCaptureConvertSheetServices::standard(),
                                       QWidget* parent = nullptr);
 
@@ -42,8 +60,9 @@ class RecentCaptureScreenshotConvertSheet : public QWidget {
   void refresh();
   std::optional<QString> resolvedSource() const;
 
-  LogManager::LogEvent m_event;
+  CaptureHistorySheetSubject m_subject;
   QColor m_accent;
+  Wording m_wording;
   RecentCaptureConvertSheetServices m_services;
   ImageFormat m_format = ImageFormat::png;
   bool m_isWorking = false;
