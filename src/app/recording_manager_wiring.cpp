@@ -3,8 +3,8 @@
 #include "app/menu_bar/menu_bar_manager.h"
 #include "app/notifications/capture_save_completion_feedback.h"
 #include "camera/controller/camera_core_engine_recorder.h"
-#include "camera/controller/camera_core_recording_session.h"
 #include "camera/model/camera_core_sound_manager.h"
+#include "camera/windows/views/camera_core_window_controller.h"
 #include "capture/screenshot/window_selection_eligibility.h"
 #include "capture/targets/display_picker_result.h"
 #include "capture/targets/display_recording_picker_controller.h"
@@ -161,13 +161,15 @@ void installRecordingManagerServices() {
   RecordingOverlaySizePreviewController::shared();
 
   // CameraCore: the engine records the camera, its microphone through the per-application audio
-  // step, into the recording folder, and lists every saved movie. Until the camera window is part
-  // of the build, a recording runs through a window-less session.
+  // step, into the recording folder, and lists every saved movie. The camera window is made on
+  // first use and kept for the life of the process.
   CameraCoreEngineRecorder::installEnvironment(
       {[] { return RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL(); },
        [](const QUrl& file) { LogManager::shared().addEvent(file.toLocalFile(), LogManager::EventType::recording); },
        &MCAudioPCM::processAppAudio});
-  env.makeCameraCoreWindowController = [] { return std::make_shared<CameraCoreRecordingSession>(); };
+  env.makeCameraCoreWindowController = [] {
+    return std::make_shared<CameraCoreWindowController>(CameraCoreWindowRole::primary);
+  };
   env.playCameraCoreSound = [](bool start) {
     CameraCoreSoundManager::play(start ? CameraCoreSoundType::startRecording : CameraCoreSoundType::stopRecording);
   };

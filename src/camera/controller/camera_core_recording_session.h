@@ -1,7 +1,7 @@
 #pragma once
 
 #include "camera/control/camera_core_controller.h"
-#include "camera/control/camera_core_window_controller.h"
+#include "camera/control/camera_core_window_handle.h"
 
 #include <memory>
 
@@ -10,7 +10,7 @@ class CameraCoreEngineRecorder;
 // The camera controller over the CameraCore engine for the recording manager, as long as no
 // camera window shows it: recordings run with the camera on, and the camera is switched off
 // again once a recording has ended.
-class CameraCoreRecordingSession final : public CameraCoreWindowController {
+class CameraCoreRecordingSession final : public CameraCoreWindowHandle {
  public:
   explicit CameraCoreRecordingSession(std::shared_ptr<CameraCoreEngineRecorder> recorder = nullptr);
   ~CameraCoreRecordingSession() override;
