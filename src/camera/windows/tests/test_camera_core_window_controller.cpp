@@ -120,6 +120,8 @@ class CameraCoreWindowControllerTest : public QObject {
     QVERIFY(window->isWindowVisible());
     QTRY_VERIFY_WITH_TIMEOUT(log.hasLine(QStringLiteral("🎥 WINDOW: Started camera session on window open")), 3000);
     QTRY_VERIFY_WITH_TIMEOUT(rig.posted.contains(QStringLiteral("CameraCoreWindowShown")), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("📢 CameraCore: Window confirmed visible - posting notification")),
+                             2000);
     QVERIFY(rig.manager.isCameraCoreWindowVisible());
     QVERIFY(rig.manager.intendedCameraState());
     QVERIFY(!rig.powerChanges.empty() && rig.powerChanges.back().value(QStringLiteral("intendedState")).toBool());

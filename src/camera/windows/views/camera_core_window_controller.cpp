@@ -109,8 +109,8 @@ CameraCoreWindowController::CameraCoreWindowController(CameraCoreWindowRole role
   m_window = new CameraCoreWindow(*this);
   applyImmersiveWindowStyle(m_window);
   const bool secondary = role == CameraCoreWindowRole::secondary;
-  m_window->setMinimumSize(CameraCoreWindowFrames::cameraWindowMinimumSize(
-      m_session->settings().cameraCoreDocumentSidePanelEnabled(), secondary));
+  // The minimum is set once the window is placed: set first, it would silently widen a stored
+  // frame that then never gets saved.
   if (const auto stored = CameraCoreWindowFrames::storedCameraWindowFrame(role, m_session->settings().defaults(), screenAreas())) {
     m_window->setGeometry(*stored);
   } else {
@@ -160,8 +160,10 @@ void CameraCoreWindowController::enforceMinimumSize(bool sidePanelLayoutActive) 
   const CameraCoreWindowRole role = m_session->role();
   const QSize minimum =
       CameraCoreWindowFrames::cameraWindowMinimumSize(sidePanelLayoutActive, role == CameraCoreWindowRole::secondary);
+  // Read before the minimum is set: setting it widens the window at once.
+  const QRect frame = m_window->geometry();
   m_window->setMinimumSize(minimum);
-  if (const auto grown = CameraCoreWindowFrames::grownToMinimum(m_window->geometry(), minimum)) {
+  if (const auto grown = CameraCoreWindowFrames::grownToMinimum(frame, minimum)) {
     m_window->setGeometry(*grown);
     CameraCoreWindowFrames::saveCameraWindowFrame(role, *grown, m_session->settings().defaults());
   }
