@@ -202,6 +202,13 @@ class CameraCoreFilterTest : public QObject {
     QCOMPARE(bgraAt(both, 0, 0), bgraAt(grey, frame.width() - 1, 0));
     // Camera 2 never gets the look.
     QCOMPARE(pipeline.processSecondaryFrame(frame, false).data(), frame.data());
+
+    // The loupe as the engine hands it over: every value within its range.
+    pipeline.setVideoLoupe(true, 10, 0.9, QPointF(-0.2, 1.3));
+    const auto loupe = pipeline.videoLoupeState();
+    QCOMPARE(loupe.zoom, 4.0);
+    QCOMPARE(loupe.sizePercent, 0.45);
+    QCOMPARE(loupe.centerNormalized, QPointF(0, 1));
   }
 };
 
