@@ -99,7 +99,7 @@ class CameraWindowDoorsSessionTest : public QObject {
     const QString window = windows.first();
     const QRect frame = cameraDoorsGeometry(window);
     const QRect monitor = cameraDoorsFirstMonitor();
-    QVERIFY2(monitor.contains(frame), qPrintable(SessionTools::output(QStringLiteral("xrandr"), {"--listmonitors"})));
+    QVERIFY2(monitor.contains(frame), qPrintable(SessionTools::output(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")})));
     QVERIFY(qAbs(frame.center().x() - monitor.center().x()) <= 2);
 
     // Start, pause, resume and stop from the window's buttons (Start spans the row; while
