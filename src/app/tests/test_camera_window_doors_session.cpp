@@ -7,6 +7,7 @@
 #include "platform/testing/test_environment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRect>
@@ -122,9 +123,11 @@ class CameraWindowDoorsSessionTest : public QObject {
 
     // Closing while recording: hidden at once, the movie finalised and listed, the camera off.
     cameraDoorsClick(window, 320, buttonsY);
-    QVERIFY2(app.waitForLine(QStringLiteral("Recording started via beginCameraCoreCaptureSession"), 20000) &&
-                 app.count(QStringLiteral("✅ CameraCore: Recording started via beginCameraCoreCaptureSession")) == 2,
-             qPrintable(app.log()));
+    const QString started = QStringLiteral("✅ CameraCore: Recording started via beginCameraCoreCaptureSession");
+    QElapsedTimer waiting;
+    waiting.start();
+    while (app.count(started) < 2 && waiting.elapsed() < 20000) app.pump(200);
+    QVERIFY2(app.count(started) == 2, qPrintable(app.log()));
     app.pump(1500);
     SessionTools::output(QStringLiteral("xdotool"),
                          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window, QStringLiteral("key"),
