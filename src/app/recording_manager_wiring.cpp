@@ -1,10 +1,12 @@
 #include "app/recording_manager_wiring.h"
 
+#include "app/colour_vision/colour_vision_mapping.h"
 #include "app/menu_bar/menu_bar_manager.h"
 #include "app/notifications/capture_save_completion_feedback.h"
 #include "camera/controller/camera_core_engine_recorder.h"
-#include "camera/controller/camera_core_recording_session.h"
 #include "camera/model/camera_core_sound_manager.h"
+#include "camera/windows/camera_core_icon_manager.h"
+#include "camera/windows/views/camera_core_window_controller.h"
 #include "capture/screenshot/window_selection_eligibility.h"
 #include "capture/targets/display_picker_result.h"
 #include "capture/targets/display_recording_picker_controller.h"
@@ -24,6 +26,7 @@
 #include "recording/appcore/window/views/app_core_audio_only_window_controller.h"
 #include "recording/manager/recording_engine_adapter.h"
 #include "recording/manager/recording_manager.h"
+#include "settings/store/app_settings.h"
 #include "recording/manager/recording_orchestrator.h"
 #include "recording/manager/recording_output_directory_access.h"
 #include "recording/overlays/mobility_core_recording_overlay_controller.h"
@@ -37,6 +40,8 @@
 #include "web/browser/browser_window_directory.h"
 
 #include <QDateTime>
+#include <QIcon>
+#include <QImage>
 #include <QList>
 
 namespace {
@@ -161,17 +166,36 @@ void installRecordingManagerServices() {
   RecordingOverlaySizePreviewController::shared();
 
   // CameraCore: the engine records the camera, its microphone through the per-application audio
-  // step, into the recording folder, and lists every saved movie. Until the camera window is part
-  // of the build, a recording runs through a window-less session.
+  // step, into the recording folder, and lists every saved movie. The camera window is made on
+  // first use and kept for the life of the process.
   CameraCoreEngineRecorder::installEnvironment(
       {[] { return RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL(); },
        [](const QUrl& file) { LogManager::shared().addEvent(file.toLocalFile(), LogManager::EventType::recording); },
        &MCAudioPCM::processAppAudio});
-  env.makeCameraCoreWindowController = [] { return std::make_shared<CameraCoreRecordingSession>(); };
+  env.makeCameraCoreWindowController = [] {
+    return std::make_shared<CameraCoreWindowController>(CameraCoreWindowRole::primary);
+  };
   env.playCameraCoreSound = [](bool start) {
     CameraCoreSoundManager::play(start ? CameraCoreSoundType::startRecording : CameraCoreSoundType::stopRecording);
   };
-  env.updateCameraCoreRecordingBadge = [] { MenuBarManager::shared().updateStatusItemBadge(); };
+  // The camera recording badge on the tray item; made now so that it follows the recording and
+  // pause notifications from the first recording on.
+  CameraCoreIconManager::Services cameraIcon;
+  cameraIcon.statusItem = [] { return MenuBarManager::shared().statusItem(); };
+  cameraIcon.cameraSymbol = [] {
+    const QIcon icon = QIcon::fromTheme(QStringLiteral("camera.fill"));
+    if (icon.isNull()) return QImage();
+    QImage image = icon.pixmap(QSize(18, 16), 2.0).toImage();
+    image.setDevicePixelRatio(2.0);
+    return image;
+  };
+  cameraIcon.isRecording = [] { return RecordingManager::shared().isRecording(); };
+  cameraIcon.isPaused = [] { return RecordingManager::shared().isCurrentRecordingPaused(); };
+  cameraIcon.recordingEngine = [] { return AppSettings::shared().recordingEngine(); };
+  cameraIcon.adjustForColourVision = [](const QColor& colour) { return colorblindAdjustedColor(colour); };
+  CameraCoreIconManager::installServices(std::move(cameraIcon));
+  CameraCoreIconManager::shared();
+  env.updateCameraCoreRecordingBadge = [] { CameraCoreIconManager::shared().updateRecordingBadge(); };
   env.beginCameraCoreDiagnosticsSession = [](const QString& detail) {
     SubsystemDiagnosticsBuffer::beginCameraCoreSession(detail);
   };

@@ -52,6 +52,7 @@ class QuilloraAppProcess {
     return n;
   }
   QString log() const { return m_lines.join(QLatin1Char('\n')); }
+  qint64 processId() const { return m_process.processId(); }
 
  private:
   void read() {

@@ -51,6 +51,20 @@ void CameraCoreController::followRecorder() {
       if (!alive.expired()) m_lastLogLine = line;
     });
   };
+  callbacks.statusChanged = [this, alive, hop](const std::optional<QString>& message) {
+    hop->async([this, alive, message] {
+      if (alive.expired() || m_statusMessage == message) return;
+      m_statusMessage = message;
+      emit statusChanged();
+    });
+  };
+  callbacks.filterChanged = [this, alive, hop](CameraCoreFilterID filter) {
+    hop->async([this, alive, filter] {
+      if (alive.expired() || m_activeFilterID == filter) return;
+      m_activeFilterID = filter;
+      emit statusChanged();
+    });
+  };
   m_recorder->setCallbacks(std::move(callbacks));
 }
 
@@ -77,6 +91,44 @@ void CameraCoreController::setRecovering(const QString& reason) { setState({Stat
 
 void CameraCoreController::applyConfigurationAndStartSession() {
   if (m_recorder) m_recorder->applyConfigurationAndStartSession();
+}
+
+void CameraCoreController::applyConfiguration() {
+  if (m_recorder) m_recorder->applyConfiguration();
+}
+
+void CameraCoreController::startSession() {
+  if (m_recorder) m_recorder->startSession();
+}
+
+void CameraCoreController::stopSession() {
+  if (m_recorder) m_recorder->stopSession();
+}
+
+bool CameraCoreController::isPrimarySessionRunning() { return m_recorder && m_recorder->isPrimarySessionRunning(); }
+
+void CameraCoreController::refreshPreviewBindings() {
+  if (m_recorder) m_recorder->refreshPreviewBindings();
+}
+
+void CameraCoreController::refreshCaptureStatus() {
+  if (m_recorder) m_recorder->refreshCaptureStatus();
+}
+
+void CameraCoreController::requestPermissions(std::function<void(bool)> completion) {
+  if (!m_recorder) return completion(false);
+  m_recorder->requestPermissions(std::move(completion));
+}
+
+void CameraCoreController::selectFilter(CameraCoreFilterID filter) {
+  if (filter == m_activeFilterID || !m_recorder) return;
+  m_activeFilterID = filter;
+  m_recorder->selectFilter(filter);
+  emit statusChanged();
+}
+
+void CameraCoreController::syncVideoLoupe() {
+  if (m_recorder) m_recorder->syncVideoLoupe();
 }
 
 void CameraCoreController::startRecording(const QString& fileNamePrefix, CameraCoreRecorder::Completion completion) {

@@ -5,7 +5,9 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class Scheduler;
 
@@ -42,6 +44,22 @@ class CameraCoreController : public QObject {
   void setRecovering(const QString& reason);
 
   void applyConfigurationAndStartSession();
+
+  // The camera session of the camera window, through the recorder. The status message is the
+  // one line the window shows (none when there is nothing to say); the active look follows the
+  // recorder's reports.
+  std::optional<QString> statusMessage() const { return m_statusMessage; }
+  CameraCoreFilterID activeFilterID() const { return m_activeFilterID; }
+  void applyConfiguration();
+  void startSession();
+  void stopSession();
+  bool isPrimarySessionRunning();
+  void refreshPreviewBindings();
+  void refreshCaptureStatus();
+  void requestPermissions(std::function<void(bool granted)> completion);
+  // Nothing when `filter` is the active look; otherwise switches it at once and stores it.
+  void selectFilter(CameraCoreFilterID filter);
+  void syncVideoLoupe();
   // Only while idle; the completion is called once (an error when not idle).
   void startRecording(const QString& fileNamePrefix, CameraCoreRecorder::Completion completion);
   void pauseRecording();
@@ -52,6 +70,7 @@ class CameraCoreController : public QObject {
 
  signals:
   void stateChanged();
+  void statusChanged();  // status message or active look
 
  private:
   void setState(State state);
@@ -66,5 +85,7 @@ class CameraCoreController : public QObject {
   bool m_starting = false;
   QString m_lastErrorText;
   QString m_lastLogLine;
+  std::optional<QString> m_statusMessage;
+  CameraCoreFilterID m_activeFilterID = CameraCoreFilterID::none;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

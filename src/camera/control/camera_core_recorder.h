@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/store/setting_enums.h"
+
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -21,6 +23,9 @@ struct CameraCoreRecorderCallbacks {
   std::function<void(StateCase, const QUrl& file, const QString& reason)> stateChanged;
   std::function<void(bool paused)> pausedChanged;
   std::function<void(const QString& line)> logLine;
+  // The camera window's one-line status (none: nothing to say) and the look in use; main thread.
+  std::function<void(const std::optional<QString>& statusMessage)> statusChanged;
+  std::function<void(CameraCoreFilterID filter)> filterChanged;
 };
 
 // What records the camera for a controller: the CameraCore engine's movie writers in the
@@ -39,6 +44,19 @@ class CameraCoreRecorder {
   virtual void resumeRecording() = 0;
   // Finishes the movie being written.
   virtual void stopRecording(Completion completion) = 0;
+
+  // The camera session a camera window shows (the engine's). A failure shows in the status
+  // message; recorders without a session of their own do nothing.
+  virtual void applyConfiguration() {}
+  virtual void startSession() {}
+  virtual void stopSession() {}
+  virtual bool isPrimarySessionRunning() { return false; }
+  virtual void refreshPreviewBindings() {}
+  virtual void refreshCaptureStatus() {}
+  // Camera and microphone access; the answer comes on the main thread.
+  virtual void requestPermissions(std::function<void(bool granted)> completion) { completion(true); }
+  virtual void selectFilter(CameraCoreFilterID filter) { (void)filter; }
+  virtual void syncVideoLoupe() {}
 
   // Recorders that keep their own state, pause flag and finalize watchdog (the CameraCore
   // engine) say so; their controller then mirrors what they report instead of keeping its own.

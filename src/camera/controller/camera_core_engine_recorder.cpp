@@ -2,6 +2,7 @@
 
 #include "camera/engine/camera_core.h"
 #include "camera/model/camera_core_configuration.h"
+#include "camera/model/camera_status_text.h"
 #include "camera/writer/camera_core_file_namer.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/standard_folders.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QMutex>
+#include <algorithm>
 
 namespace {
 
@@ -51,6 +53,11 @@ CameraCoreEngineRecorder::~CameraCoreEngineRecorder() = default;
 
 void CameraCoreEngineRecorder::setCallbacks(CameraCoreRecorderCallbacks callbacks) {
   auto shared = std::make_shared<CameraCoreRecorderCallbacks>(std::move(callbacks));
+  m_callbacks = shared;
+  if (shared->filterChanged) shared->filterChanged(AppSettings::shared().cameraCoreFilterIDCase());
+  m_core->onFilterChange = [shared](CameraCoreFilterID filter) {
+    if (shared->filterChanged) shared->filterChanged(filter);
+  };
   m_core->onStateChange = [shared](const CameraCore::State& state) {
     if (!shared->stateChanged) return;
     const QUrl file = state.kind == CameraCore::State::Case::recording ? QUrl::fromLocalFile(state.fileURL) : QUrl();
@@ -65,6 +72,12 @@ void CameraCoreEngineRecorder::setCallbacks(CameraCoreRecorderCallbacks callback
 }
 
 void CameraCoreEngineRecorder::applyConfigurationAndStartSession() {
+  configureFromSettings();
+  startSession();
+  refreshPreviewBindings();
+}
+
+bool CameraCoreEngineRecorder::configureFromSettings() {
   const CameraCoreConfiguration configuration = CameraCoreConfiguration::fromSettings(AppSettings::shared());
   m_lastStartFailure = m_core->configure(configuration.audioEnabled, configuration.quality.resolution,
                                          configuration.quality.frameRate, configuration.cameraDeviceID,
@@ -72,14 +85,89 @@ void CameraCoreEngineRecorder::applyConfigurationAndStartSession() {
                                          configuration.quality.codec, configuration.encodingTier);
   if (m_lastStartFailure) {
     qlog(QStringLiteral("⚠️ CameraCore: configuration failed: ") + m_lastStartFailure->description());
-  } else {
-    m_core->setFilter(configuration.filterID);
-    m_core->setMirror(configuration.mirrored);
+    presentStartError(*m_lastStartFailure);
+    return false;
   }
+  m_core->setFilter(configuration.filterID);
+  m_core->setMirror(configuration.mirrored);
+  syncVideoLoupe();
+  m_lastErrorWasNotConfigured = false;
+  m_lastErrorText.reset();
+  refreshCaptureStatus();
+  return true;
+}
+
+void CameraCoreEngineRecorder::startSession() {
   if (auto failure = m_core->startSession()) {
     m_lastStartFailure = failure;
     qlog(QStringLiteral("⚠️ CameraCore: session start failed: ") + failure->description());
+    presentStartError(*failure);
+    return;
   }
+  m_lastErrorWasNotConfigured = false;
+  refreshCaptureStatus();
+}
+
+bool CameraCoreEngineRecorder::isPrimarySessionRunning() { return m_core->isPrimarySessionRunning(); }
+
+void CameraCoreEngineRecorder::refreshPreviewBindings() { m_core->refreshPreviewPresenters(); }
+
+void CameraCoreEngineRecorder::refreshCaptureStatus() {
+  m_captureStatus = m_core->captureStatusSnapshot();
+  if (const auto availability = m_captureStatus.primaryStatusText()) return setStatusMessage(availability);
+  setStatusMessage(m_lastErrorWasNotConfigured ? std::nullopt : cameraStatusText(m_lastErrorText));
+}
+
+void CameraCoreEngineRecorder::presentStartError(const CameraCoreFailure& failure) {
+  const QString description = failure.description();
+  m_lastErrorText = description;
+  m_lastErrorWasNotConfigured = failure.is(CameraCoreError::Kind::notConfigured) ||
+                                description.contains(QStringLiteral("not configured"), Qt::CaseInsensitive);
+  m_captureStatus = m_core->captureStatusSnapshot();
+  const auto availability = m_captureStatus.primaryStatusText();
+  if (m_lastErrorWasNotConfigured) return setStatusMessage(availability);
+  const auto text = cameraStatusText(description);
+  setStatusMessage(text ? text : availability);
+}
+
+void CameraCoreEngineRecorder::setStatusMessage(std::optional<QString> message) {
+  m_statusMessage = std::move(message);
+  if (m_callbacks && m_callbacks->statusChanged) m_callbacks->statusChanged(m_statusMessage);
+}
+
+void CameraCoreEngineRecorder::requestPermissions(std::function<void(bool)> completion) {
+  CameraCore::requestPermissions([this, alive = std::weak_ptr<bool>(m_alive), completion = std::move(completion)](bool granted) {
+    if (!alive.expired()) {
+      refreshCaptureStatus();
+      if (!granted) {
+        m_lastErrorText = QStringLiteral("Camera/mic permissions denied.");
+        setStatusMessage(m_captureStatus.primaryStatusText());
+      }
+    }
+    completion(granted);
+  });
+}
+
+void CameraCoreEngineRecorder::selectFilter(CameraCoreFilterID filter) {
+  AppSettings::shared().setCameraCoreFilterID(filter);
+  m_core->setFilter(filter);
+}
+
+void CameraCoreEngineRecorder::syncVideoLoupe() {
+  AppSettings& settings = AppSettings::shared();
+  QSizeF frame = m_core->lastOverlayVideoFrameSize();
+  if (frame.width() <= 0 || frame.height() <= 0)
+    frame = CameraCoreConfiguration::fromSettings(settings).quality.resolution == CameraCoreResolution::p1080
+                ? QSizeF(1920, 1080) : QSizeF(1280, 720);
+  const double sizePercent = std::clamp(settings.cameraCoreVideoLoupeSizePercent(), 0.18, 0.45);
+  // The lens stays wholly on the picture: its radius is half the size share of the shorter side.
+  const double radius = sizePercent * std::min(frame.width(), frame.height()) / 2;
+  const double marginX = std::min(0.5, radius / frame.width());
+  const double marginY = std::min(0.5, radius / frame.height());
+  const QPointF centre(std::clamp(settings.cameraCoreVideoLoupeCenterX(), marginX, 1 - marginX),
+                       std::clamp(settings.cameraCoreVideoLoupeCenterY(), marginY, 1 - marginY));
+  m_core->setVideoLoupe(settings.cameraCoreVideoLoupeEnabled(), std::clamp(settings.cameraCoreVideoLoupeZoom(), 1.5, 4.0),
+                        sizePercent, centre);
 }
 
 void CameraCoreEngineRecorder::stopSession() { m_core->stopSession(); }

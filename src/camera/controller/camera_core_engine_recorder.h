@@ -1,6 +1,7 @@
 #pragma once
 
 #include "camera/control/camera_core_recorder.h"
+#include "camera/devices/camera_core_capture_status.h"
 #include "camera/model/camera_core_error.h"
 #include "platform/media/audio_sample_buffer.h"
 
@@ -38,7 +39,23 @@ class CameraCoreEngineRecorder final : public CameraCoreRecorder {
   std::optional<CameraCoreFailure> lastStartFailure() const { return m_lastStartFailure; }
 
   void applyConfigurationAndStartSession() override;
-  void stopSession();
+  // Configures the engine from the settings (look, mirroring and loupe too); false on failure.
+  bool configureFromSettings();
+  void applyConfiguration() override { configureFromSettings(); }
+  void startSession() override;
+  void stopSession() override;
+  bool isPrimarySessionRunning() override;
+  void refreshPreviewBindings() override;
+  void refreshCaptureStatus() override;
+  void requestPermissions(std::function<void(bool granted)> completion) override;
+  void selectFilter(CameraCoreFilterID filter) override;
+  void syncVideoLoupe() override;
+  // A failed configuration or session start: its text becomes the last error and, unless only
+  // the camera's availability should speak, the status message.
+  void presentStartError(const CameraCoreFailure& failure);
+  CameraCoreCaptureStatusSnapshot captureStatus() const { return m_captureStatus; }
+  std::optional<QString> statusMessage() const { return m_statusMessage; }
+  std::optional<QString> lastErrorText() const { return m_lastErrorText; }
   void startRecording(const QString& fileNamePrefix, Completion completion) override;
   void pauseRecording() override;
   void resumeRecording() override;
@@ -50,5 +67,13 @@ class CameraCoreEngineRecorder final : public CameraCoreRecorder {
  private:
   std::unique_ptr<CameraCore> m_core;
   Environment m_environment;
+  void setStatusMessage(std::optional<QString> message);
+
   std::optional<CameraCoreFailure> m_lastStartFailure;
+  std::shared_ptr<CameraCoreRecorderCallbacks> m_callbacks;
+  CameraCoreCaptureStatusSnapshot m_captureStatus;
+  std::optional<QString> m_statusMessage;
+  std::optional<QString> m_lastErrorText;
+  bool m_lastErrorWasNotConfigured = false;
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

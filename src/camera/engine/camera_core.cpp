@@ -256,6 +256,7 @@ CameraCoreOutcome CameraCore::startSession() {
     if (m_primarySource->isConfigured() && !m_primarySource->isRunning()) m_primarySource->startRunning(sink);
     if (m_secondarySource && m_secondarySource->isConfigured() && !m_secondarySource->isRunning())
       m_secondarySource->startRunning(sink);
+    refreshPreviewPresentersLocked();
   });
   return outcome;
 }
@@ -282,6 +283,7 @@ void CameraCore::handleFrame(CameraCoreCameraSlot slot, const VideoSampleBuffer&
     processed = m_filterPipeline.processSecondaryFrame(frame.pixels, m_wantsMirror);
   }
   if (onProcessedFrame) onProcessedFrame(slot, processed, frame.presentationTime());
+  presentPreview(slot, processed);
   recordFrame(slot, processed, frame.presentationTime());
 }
 
@@ -367,6 +369,16 @@ void CameraCore::setFilter(CameraCoreFilterID filter) {
       if (alive.lock() && onFilterChange) onFilterChange(filter);
     });
   });
+}
+
+void CameraCore::setVideoLoupe(bool enabled, double zoom, double sizePercent, QPointF centerNormalized) {
+  m_sessionQueue.async([this, enabled, zoom, sizePercent, centerNormalized] {
+    m_filterPipeline.setVideoLoupe(enabled, zoom, sizePercent, centerNormalized);
+  });
+}
+
+void CameraCore::setVideoLoupeCenter(QPointF centerNormalized) {
+  m_sessionQueue.async([this, centerNormalized] { m_filterPipeline.setVideoLoupeCenter(centerNormalized); });
 }
 
 void CameraCore::setMirror(bool mirrored) {

@@ -12,6 +12,8 @@
 #include "recording/engine/primitives/mc_pause_timeline.h"
 
 #include <QMetaObject>
+#include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -94,6 +96,8 @@ class CameraCore {
   static void installAudioProcessor(AudioProcessor processor);
 
   SerialQueue& sessionQueue() { return m_sessionQueue; }
+  // The cameras it chooses from (the application's, or a test's).
+  CameraDeviceRegistry& cameras() { return m_cameras; }
 
   // Stores the wishes and builds or updates the capture graph. Camera 2 equal to Camera 1 is
   // stored as none. Fails with notConfigured (no camera, no Camera 1 id), noCameraDevice (no
@@ -116,6 +120,21 @@ class CameraCore {
   std::optional<QString> configuredCameraName();  // Camera 1's device, when configured
 
   void setFilter(CameraCoreFilterID filter);  // returns at once
+  // Return at once; the pipeline clamps (zoom 1.5…4.0, size 0.18…0.45, centre 0…1).
+  void setVideoLoupe(bool enabled, double zoom, double sizePercent, QPointF centerNormalized);
+  void setVideoLoupeCenter(QPointF centerNormalized);
+
+  // Previews (camera_core_previews.cpp). A view is registered when it presents previews
+  // (`CameraCorePreviewPresenting`), refused with a log line otherwise (the old one stays). The
+  // engine holds views weakly and hands each processed frame of the camera to its presenter on
+  // the main thread. Detaching forgets a view only when it is the registered one. Main thread.
+  void attachPreview(QObject* view);
+  void attachSecondaryPreview(QObject* view);
+  void detachPreview(QObject* view);
+  void detachSecondaryPreview(QObject* view);
+  // Binds the attached views again as presenters (after a restart).
+  void refreshPreviewPresenters();
+  bool hasPreviewPresenter(CameraCoreCameraSlot slot);
   void setMirror(bool mirrored);              // returns at once
   CameraCoreCaptureStatusSnapshot captureStatusSnapshot();
 
@@ -155,6 +174,10 @@ class CameraCore {
   CameraCoreOutcome configureSource(CameraCoreCaptureSource& source, const std::shared_ptr<CameraDevice>& device);
   void handleFrame(CameraCoreCameraSlot slot, const VideoSampleBuffer& frame);
   void handleStreamError(CameraCoreCameraSlot slot, const PlatformError& error);
+  void attachPreviewFor(CameraCoreCameraSlot slot, QObject* view);
+  void detachPreviewFor(CameraCoreCameraSlot slot, QObject* view);
+  void refreshPreviewPresentersLocked();
+  void presentPreview(CameraCoreCameraSlot slot, const PixelBuffer& processed);
 
   // Recording (camera_core_recording.cpp).
   void announceState();
@@ -212,6 +235,9 @@ class CameraCore {
   CameraCoreFilterID m_activeFilterID = CameraCoreFilterID::none;
   bool m_wantsMirror = true;
   QSize m_lastOverlayVideoFrameSize;
+  // Previews, by slot (0: Camera 1, 1: Camera 2); session queue.
+  QPointer<QObject> m_attachedPreviewViews[2];
+  QPointer<QObject> m_previewPresenters[2];
   QList<QMetaObject::Connection> m_deviceObservers;
 
   // Recording.

@@ -99,6 +99,7 @@ void CameraCore::resumeCaptureIfConfigured() {
   if (m_secondarySource) m_secondarySource->ensureVideoConnection(sink);
   if (m_primarySource->isConfigured() && !m_primarySource->isRunning()) m_primarySource->startRunning(sink);
   if (secondaryConfigured && !m_secondarySource->isRunning()) m_secondarySource->startRunning(sink);
+  refreshPreviewPresentersLocked();
 }
 
 void CameraCore::handleDevicesChanged() {

@@ -1,5 +1,7 @@
 #include "camera/pipeline/camera_core_filter_pipeline.h"
 
+#include "camera/pipeline/camera_core_filter.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -93,27 +95,34 @@ PixelBuffer CameraCoreFilterPipeline::processPrimaryFrame(const PixelBuffer& fra
     payloads = m_overlayPayloads;
     loupe = m_videoLoupeState;
   }
-  if (activeFilter == CameraCoreFilterID::none && payloads.empty() && !loupe.enabled && !mirrored) return frame;
-  if (!mirrored) return frame;
-  return mirroredCopy(frame, m_primaryPool);
+  // Read once: a frame uses either the old or the new look.
+  const CameraCoreFilter* look = CameraCoreFilterRegistry::filter(activeFilter.load());
+  if (!look && !mirrored) return frame;
+  if (frame.isNull() || frame.format() != PixelBuffer::Format::bgra) return frame;
+  PixelBuffer out = pooledCopy(frame, m_primaryPool, mirrored);
+  if (out.isNull()) return frame;  // every buffer still in use downstream: the frame goes on unprocessed
+  if (look) look->apply(CameraCoreImage{out.data(), out.width(), out.height(), out.bytesPerRow()});
+  return out;
 }
 
 PixelBuffer CameraCoreFilterPipeline::processSecondaryFrame(const PixelBuffer& frame, bool mirrored) {
-  if (!mirrored) return frame;
-  return mirroredCopy(frame, m_secondaryPool);
+  if (!mirrored || frame.isNull() || frame.format() != PixelBuffer::Format::bgra) return frame;
+  PixelBuffer out = pooledCopy(frame, m_secondaryPool, true);
+  return out.isNull() ? frame : out;
 }
 
-PixelBuffer CameraCoreFilterPipeline::mirroredCopy(const PixelBuffer& frame, std::unique_ptr<PixelBufferPool>& pool) {
-  if (frame.isNull() || frame.format() != PixelBuffer::Format::bgra) return frame;
+PixelBuffer CameraCoreFilterPipeline::pooledCopy(const PixelBuffer& frame, std::unique_ptr<PixelBufferPool>& pool,
+                                                 bool mirrored) {
   if (!pool || pool->width() != frame.width() || pool->height() != frame.height())
     pool = std::make_unique<PixelBufferPool>(frame.width(), frame.height(), PixelBuffer::Format::bgra, 6);
   PixelBuffer out = pool->create();
-  if (out.isNull()) return frame;  // every buffer still in use downstream: go on unmirrored
+  if (out.isNull()) return out;
   const int width = frame.width();
   for (int y = 0; y < frame.height(); ++y) {
     const auto* source = reinterpret_cast<const uint32_t*>(frame.data() + size_t(y) * frame.bytesPerRow());
     auto* target = reinterpret_cast<uint32_t*>(out.data() + size_t(y) * out.bytesPerRow());
-    std::reverse_copy(source, source + width, target);
+    if (mirrored) std::reverse_copy(source, source + width, target);
+    else std::copy(source, source + width, target);
   }
   return out;
 }

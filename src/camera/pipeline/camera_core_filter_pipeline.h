@@ -17,8 +17,8 @@
 // frame operations on its session queue, one frame at a time; the setters may be called from
 // any thread. The lock guards the payloads and the loupe state and is held only to copy them.
 //
-// Drawing the looks, documents and loupe belongs to the compositing that extends this class;
-// until then a frame that needs only them passes through unchanged.
+// Drawing the documents and the loupe belongs to the compositing that extends this class; until
+// then a frame that needs only them passes through unchanged.
 class CameraCoreFilterPipeline {
  public:
   struct VideoLoupeState {
@@ -51,16 +51,17 @@ class CameraCoreFilterPipeline {
   QPointF videoLoupeCenter() const;
   VideoLoupeState videoLoupeState() const;
 
-  // Camera 1: the input itself when nothing applies (no look, no document, no loupe, no
-  // mirroring); otherwise the result in a pooled BGRA buffer of the same size, or the input when
-  // no pooled buffer is free.
+  // Camera 1: the input itself when nothing applies (no look, no mirroring); otherwise the frame
+  // mirrored and with the look applied, in a pooled BGRA buffer of the same size, or the input
+  // unprocessed when no pooled buffer is free.
   PixelBuffer processPrimaryFrame(const PixelBuffer& frame, bool mirrored);
   // Camera 2: mirrored into a pooled buffer when asked, else the input.
   PixelBuffer processSecondaryFrame(const PixelBuffer& frame, bool mirrored);
 
  private:
   static bool isOverlaySlot(int slot) { return slot >= 0 && slot <= 2; }
-  PixelBuffer mirroredCopy(const PixelBuffer& frame, std::unique_ptr<PixelBufferPool>& pool);
+  // The frame (mirrored when asked) in a buffer of the pool; null when none is free.
+  PixelBuffer pooledCopy(const PixelBuffer& frame, std::unique_ptr<PixelBufferPool>& pool, bool mirrored);
 
   mutable QMutex m_overlayLock;
   std::map<int, CameraCoreOverlayPayload> m_overlayPayloads;

@@ -23,7 +23,7 @@
 
 class AppSettings;
 class CameraCoreController;
-class CameraCoreWindowController;
+class CameraCoreWindowHandle;
 class WebRecordingBrowserHost;
 class WebRecordingTabRecordingCoordinator;
 class WebRecordingViewModel;
@@ -68,6 +68,9 @@ class RecordingManager : public QObject, public RecordingActivity {
   void applyMobilityCoreState(std::optional<MobilityCoreState> state);
   void setWebRecordingPaused(bool paused);            // posts "WebRecordingStateChanged"
   void setCameraCoreWindowVisible(bool visible);
+  // Whether the camera window means the camera to be on (set as it starts and stops the session).
+  bool intendedCameraState() const { return m_intendedCameraState; }
+  void setIntendedCameraState(bool on) { m_intendedCameraState = on; }
   void setCameraCoreState(std::optional<CameraCoreState> state);
 
   // False, with its log line, while a camera window is up or any capture runs.
@@ -119,8 +122,8 @@ class RecordingManager : public QObject, public RecordingActivity {
   void stopCameraCoreRecording(CameraCoreErrorCallback onError = {});
   void refreshCameraCoreWindowState(bool forgetSecondaryDismissal);
   void closeCameraCoreSecondaryWindow();
-  void setCameraCoreSecondaryWindowController(std::shared_ptr<CameraCoreWindowController> controller);
-  CameraCoreWindowController* cameraCoreWindowController() const { return m_cameraCoreWindowController.get(); }
+  void setCameraCoreSecondaryWindowController(std::shared_ptr<CameraCoreWindowHandle> controller);
+  CameraCoreWindowHandle* cameraCoreWindowController() const { return m_cameraCoreWindowController.get(); }
   bool isCameraCoreAutoStartPending() const { return m_pendingCameraCoreAutoStart; }
   int cameraCoreAutoStartAttempt() const { return m_cameraCoreAutoStartAttempt; }
   static constexpr int cameraCoreAutoStartMaxAttempts = 8;
@@ -247,10 +250,11 @@ class RecordingManager : public QObject, public RecordingActivity {
   MobilityCoreState m_mobilityCoreState = MobilityCoreState::idle;
   bool m_isWebRecordingPaused = false;
   bool m_isCameraCoreWindowVisible = false;
+  bool m_intendedCameraState = false;
   std::optional<CameraCoreState> m_cameraCoreState;
   QList<QPointer<QObject>> m_guideWindowControllers;
-  std::shared_ptr<CameraCoreWindowController> m_cameraCoreWindowController;
-  std::shared_ptr<CameraCoreWindowController> m_cameraCoreSecondaryWindowController;
+  std::shared_ptr<CameraCoreWindowHandle> m_cameraCoreWindowController;
+  std::shared_ptr<CameraCoreWindowHandle> m_cameraCoreSecondaryWindowController;
   bool m_cameraCoreSecondaryPreviewDismissedByUser = false;
   bool m_pendingCameraCoreAutoStart = false;
   int m_cameraCoreAutoStartAttempt = 0;

@@ -1,7 +1,7 @@
 #include "recording/manager/recording_manager.h"
 
 #include "camera/control/camera_core_controller.h"
-#include "camera/control/camera_core_window_controller.h"
+#include "camera/control/camera_core_window_handle.h"
 #include "platform/foundation/alert_presenter.h"
 #include "platform/foundation/capture_file_checks.h"
 #include "platform/foundation/log.h"
@@ -241,13 +241,13 @@ void RecordingManager::refreshCameraCoreWindowState(bool forgetSecondaryDismissa
   m_cameraCoreSecondaryPreviewDismissedByUser = false;
 }
 
-void RecordingManager::setCameraCoreSecondaryWindowController(std::shared_ptr<CameraCoreWindowController> controller) {
+void RecordingManager::setCameraCoreSecondaryWindowController(std::shared_ptr<CameraCoreWindowHandle> controller) {
   m_cameraCoreSecondaryWindowController = std::move(controller);
 }
 
 void RecordingManager::closeCameraCoreSecondaryWindow() {
   if (!m_cameraCoreSecondaryWindowController) return;
-  std::shared_ptr<CameraCoreWindowController> secondary = std::move(m_cameraCoreSecondaryWindowController);
+  std::shared_ptr<CameraCoreWindowHandle> secondary = std::move(m_cameraCoreSecondaryWindowController);
   m_cameraCoreSecondaryWindowController.reset();
   if (secondary->hasWindow()) {
     settings().defaults().set(QStringLiteral("CameraCoreSecondaryCaptureWindowFrame"),

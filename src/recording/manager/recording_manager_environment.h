@@ -13,7 +13,7 @@
 
 class AppSettings;
 class QObject;
-class CameraCoreWindowController;
+class CameraCoreWindowHandle;
 class WebRecordingTabRecordingCoordinator;
 class NotificationCenter;
 class RecordingIntegrationBridge;
@@ -117,7 +117,7 @@ struct RecordingManagerEnvironment {
   // The CameraCore capture window (none: the camera window is not part of this build), its
   // feedback sounds, the status item's recording badge and the CameraCore diagnostics buffer
   // (appends and ends only while its session is active).
-  std::function<std::shared_ptr<CameraCoreWindowController>()> makeCameraCoreWindowController;
+  std::function<std::shared_ptr<CameraCoreWindowHandle>()> makeCameraCoreWindowController;
   std::function<void(bool start)> playCameraCoreSound;
   std::function<void()> updateCameraCoreRecordingBadge;
   std::function<void(const QString& detail)> beginCameraCoreDiagnosticsSession;

@@ -1,7 +1,7 @@
 #include "recording/manager/recording_manager.h"
 
 #include "camera/control/camera_core_controller.h"
-#include "camera/control/camera_core_window_controller.h"
+#include "camera/control/camera_core_window_handle.h"
 #include "platform/foundation/capture_file_checks.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"

@@ -2,7 +2,7 @@
 
 #include "camera/control/camera_core_controller.h"
 #include "camera/control/camera_core_recorder.h"
-#include "camera/control/camera_core_window_controller.h"
+#include "camera/control/camera_core_window_handle.h"
 
 #include <QList>
 #include <QStringList>
@@ -48,7 +48,7 @@ struct ReportingCameraCoreRecorder final : CameraCoreRecorder {
 };
 
 // A capture window that is only its controller.
-struct FakeCameraCoreWindow final : CameraCoreWindowController {
+struct FakeCameraCoreWindow final : CameraCoreWindowHandle {
   explicit FakeCameraCoreWindow(std::shared_ptr<FakeCameraCoreRecorder> r, Scheduler* scheduler)
       : recorder(std::move(r)), controller(recorder, scheduler) {}
   std::shared_ptr<FakeCameraCoreRecorder> recorder;

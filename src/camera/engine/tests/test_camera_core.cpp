@@ -1,5 +1,6 @@
 #include "platform/testing/test_registry.h"
 #include "camera/engine/camera_core.h"
+#include "camera/pipeline/camera_core_preview_presenting.h"
 #include "platform/media/camera_device_registry.h"
 #include "platform/media/synthetic_camera.h"
 #include "platform/testing/log_capture.h"
@@ -54,6 +55,19 @@ CameraCoreOutcome configureCore(CameraCore& core, std::optional<QString> camera1
   return core.configure(true, resolution, rate, camera1, camera2, std::nullopt, CameraCoreCodec::h264,
                         CameraCoreEncodingTier::medium);
 }
+
+// A preview consumer that counts what reaches it, and on which thread.
+class CountingPreviewPresenter final : public QObject, public CameraCorePreviewPresenting {
+ public:
+  void presentPreviewImage(const QImage& image) override {
+    if (QThread::currentThread() != qApp->thread()) offMainThread = true;
+    ++images;
+    lastSize = image.size();
+  }
+  int images = 0;
+  bool offMainThread = false;
+  QSize lastSize;
+};
 
 const QString kA = QStringLiteral("synthetic:A");
 const QString kB = QStringLiteral("synthetic:B");
@@ -199,6 +213,39 @@ class CameraCoreTest : public QObject {
     QVERIFY(!core.startSession());
     QVERIFY(!core.isSessionRunning());
     QVERIFY(log.hasLine(QStringLiteral("⚠️ CameraCore: Camera 1 session could not start: Camera is in use by another app.")));
+  }
+
+  void previewConsumersAttachAndDetach() {
+    CameraRig rig;
+    rig.plug(QStringLiteral("A"), {QStringLiteral("640x480@30")});
+    CameraCore core(rig.registry);
+    LogCapture log;
+    CountingPreviewPresenter presenter;
+    core.attachPreview(&presenter);
+    QVERIFY(log.hasLine(QStringLiteral("Registered filtered preview consumer (Camera 1).")));
+    // Something that shows no previews is refused and the registered one stays.
+    QObject plain;
+    core.attachPreview(&plain);
+    QVERIFY(log.hasLine(QStringLiteral("attachPreview: view must conform to CameraCorePreviewPresenting")));
+    QVERIFY(core.hasPreviewPresenter(CameraCoreCameraSlot::primary));
+    QVERIFY(!configureCore(core, std::nullopt));
+    QVERIFY(!core.startSession());
+    QTRY_VERIFY_WITH_TIMEOUT(presenter.images >= 3, 3000);
+    QVERIFY(!presenter.offMainThread);
+    QCOMPARE(presenter.lastSize, QSize(640, 480));
+    // Detaching another view changes nothing and says nothing.
+    log.clear();
+    core.detachPreview(&plain);
+    QVERIFY(!log.contains(QStringLiteral("Detached")));
+    QVERIFY(core.hasPreviewPresenter(CameraCoreCameraSlot::primary));
+    core.detachPreview(&presenter);
+    QVERIFY(log.hasLine(QStringLiteral("Detached filtered preview consumer (Camera 1).")));
+    QVERIFY(!core.hasPreviewPresenter(CameraCoreCameraSlot::primary));
+    QCoreApplication::processEvents();
+    const int shown = presenter.images;
+    QTest::qWait(200);
+    QCOMPARE(presenter.images, shown);
+    core.stopSession();
   }
 
   void filterChangesAreLoggedAndReported() {

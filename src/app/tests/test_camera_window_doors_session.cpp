@@ -1,0 +1,147 @@
+#include "platform/testing/test_registry.h"
+
+#include "app/tests/quillora_app_process.h"
+
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/session_tools.h"
+#include "platform/testing/test_environment.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRect>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QStringList cameraDoorsMovies() {
+  const QDir videos(QDir::home().filePath(QStringLiteral("Videos")));
+  QStringList movies;
+  for (const QFileInfo& info : videos.entryInfoList({QStringLiteral("CameraCore-*.mov")}, QDir::Files))
+    movies << info.absoluteFilePath();
+  return movies;
+}
+
+QString cameraDoorsRead(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The visible windows of the application that are 640 × 520: the camera window in its first place.
+QStringList cameraDoorsWindows(int pid) {
+  QStringList found;
+  const QString ids = SessionTools::output(QStringLiteral("xdotool"),
+                                           {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                            QStringLiteral("--pid"), QString::number(pid)});
+  for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const QString geometry = SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), id.trimmed()});
+    if (geometry.contains(QStringLiteral("Geometry: 640x520"))) found << id.trimmed();
+  }
+  return found;
+}
+
+QRect cameraDoorsGeometry(const QString& window) {
+  const QString text = SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window});
+  const auto position = QRegularExpression(QStringLiteral("Position: (-?\\d+),(-?\\d+)")).match(text);
+  const auto size = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(text);
+  if (!position.hasMatch() || !size.hasMatch()) return {};
+  return QRect(position.captured(1).toInt(), position.captured(2).toInt(), size.captured(1).toInt(), size.captured(2).toInt());
+}
+
+// The monitor the window opened on: the first one xrandr lists.
+QRect cameraDoorsFirstMonitor() {
+  const QString text = SessionTools::output(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")});
+  const auto match = QRegularExpression(QStringLiteral("(\\d+)/\\d+x(\\d+)/\\d+\\+(-?\\d+)\\+(-?\\d+)")).match(text);
+  if (!match.hasMatch()) return {};
+  return QRect(match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(), match.captured(2).toInt());
+}
+
+void cameraDoorsClick(const QString& window, int x, int y) {
+  SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                                                   QString::number(x), QString::number(y), QStringLiteral("click"),
+                                                   QStringLiteral("1")});
+}
+
+}  // namespace
+
+class CameraWindowDoorsSessionTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { QUILLORA_REQUIRE_SESSION(); }
+
+  void hotKeyShowsTheCameraWindowWhichRecords() {
+    TestEnvironment::IsolatedHome home;
+    QTemporaryDir cameras;
+    {
+      QFile camera(cameras.filePath(QStringLiteral("A.camera")));
+      QVERIFY(camera.open(QIODevice::WriteOnly));
+      camera.write("1280x720@30\n");
+    }
+    qputenv("QUILLORA_TEST_SESSION", "1");
+    qputenv("QUILLORA_SYNTHETIC_CAMERAS", cameras.path().toUtf8());
+    {
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
+                        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+      seed.set(QStringLiteral("RecordingEngine"), QStringLiteral("cameracore"));
+      QVERIFY(seed.synchronize());
+    }
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral("🎥 WINDOW: Started camera session on window open")), qPrintable(app.log()));
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 CameraCore: Window confirmed visible")), qPrintable(app.log()));
+    QStringList windows;
+    QTRY_VERIFY_WITH_TIMEOUT(!(windows = cameraDoorsWindows(int(app.processId()))).isEmpty(), 5000);
+    QCOMPARE(windows.size(), 1);
+    const QString window = windows.first();
+    const QRect frame = cameraDoorsGeometry(window);
+    const QRect monitor = cameraDoorsFirstMonitor();
+    QVERIFY2(monitor.contains(frame), qPrintable(SessionTools::output(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")})));
+    QVERIFY(qAbs(frame.center().x() - monitor.center().x()) <= 2);
+
+    // Start, pause, resume and stop from the window's buttons (Start spans the row; while
+    // recording Pause takes the left half and Stop the right).
+    const int buttonsY = 520 - 4 - 16 - 24;
+    cameraDoorsClick(window, 320, buttonsY);
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ CameraCore: Recording started via beginCameraCoreCaptureSession")),
+             qPrintable(app.log()));
+    app.pump(1500);
+    cameraDoorsClick(window, 160, buttonsY);
+    QVERIFY2(app.waitForLine(QStringLiteral("⏸️ CameraCore: Recording paused")), qPrintable(app.log()));
+    app.pump(500);
+    cameraDoorsClick(window, 160, buttonsY);
+    QVERIFY2(app.waitForLine(QStringLiteral("▶️ CameraCore: Recording resumed")), qPrintable(app.log()));
+    app.pump(1000);
+    cameraDoorsClick(window, 480, buttonsY);
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ CameraCore: Recording stopped via stopCameraCoreRecording"), 30000),
+             qPrintable(app.log()));
+    QCOMPARE(cameraDoorsMovies().size(), 1);
+
+    // Closing while recording: hidden at once, the movie finalised and listed, the camera off.
+    cameraDoorsClick(window, 320, buttonsY);
+    const QString started = QStringLiteral("✅ CameraCore: Recording started via beginCameraCoreCaptureSession");
+    QElapsedTimer waiting;
+    waiting.start();
+    while (app.count(started) < 2 && waiting.elapsed() < 20000) app.pump(200);
+    QVERIFY2(app.count(started) == 2, qPrintable(app.log()));
+    app.pump(1500);
+    SessionTools::output(QStringLiteral("xdotool"),
+                         {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window, QStringLiteral("key"),
+                          QStringLiteral("ctrl+w")});
+    QTRY_VERIFY_WITH_TIMEOUT(cameraDoorsWindows(int(app.processId())).isEmpty(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(cameraDoorsMovies().size() == 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(cameraDoorsRead(qEnvironmentVariable("XDG_DATA_HOME") +
+                                             QStringLiteral("/QuilloraLogs/activity.json"))
+                                     .count(QStringLiteral("CameraCore-")) == 2,
+                             10000);
+    app.pump(500);
+    QVERIFY2(app.contains(QStringLiteral("Camera 1 session stopRunning()")), qPrintable(app.log()));
+  }
+};
+
+QUILLORA_TEST_MAIN(CameraWindowDoorsSessionTest)
+#include "test_camera_window_doors_session.moc"
