@@ -1,4 +1,5 @@
-// The running application's doors to the web-capture browser: its hot key.
+// The running application's doors to the web-capture browser: its hot key, which asks through the
+// launch picker.
 #include "platform/testing/test_registry.h"
 
 #include "app/tests/quillora_app_process.h"
@@ -48,18 +49,25 @@ class WebCaptureDoorsSessionTest : public QObject {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   }
 
-  void theHotKeyOpensTheCaptureBrowser() {
+  void theHotKeyShowsTheLaunchPicker() {
     TestEnvironment::IsolatedHome home;
     webCaptureDoorsSeed(true);
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
     QVERIFY2(app.contains(QStringLiteral("🔥 Registered hotkey: Shift+Super+8 for Web Capture")), qPrintable(app.log()));
 
-    QVERIFY(webCaptureDoorsWindows(QSize(900, 700)).isEmpty());
+    QVERIFY(webCaptureDoorsWindows(QSize(480, 400)).isEmpty());
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+8")});
     QVERIFY2(app.waitForLine(QStringLiteral("🎯 Hotkey triggered: web_capture")), qPrintable(app.log()));
-    // The browser's web view brings native child windows of the same size along: at least one.
-    QTRY_VERIFY_WITH_TIMEOUT(!webCaptureDoorsWindows(QSize(900, 700)).isEmpty(), 15000);
+    // With no browser window open the key asks which kind of window to open; none opens yet.
+    QTRY_VERIFY_WITH_TIMEOUT(!webCaptureDoorsWindows(QSize(480, 400)).isEmpty(), 15000);
+    app.pump(500);
+    QVERIFY(webCaptureDoorsWindows(QSize(900, 700)).isEmpty());
+    // Escape in the picker takes it down again and opens nothing.
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    QTRY_VERIFY_WITH_TIMEOUT(webCaptureDoorsWindows(QSize(480, 400)).isEmpty(), 5000);
+    app.pump(500);
+    QVERIFY(webCaptureDoorsWindows(QSize(900, 700)).isEmpty());
   }
 
   void withNetworkingOffTheKeyIsNotTaken() {

@@ -1,63 +1,76 @@
 #include "web/browser/launch/views/browser_window_directory_provider.h"
 
-#include "platform/foundation/log.h"
-#include "web/browser/browser_limit_alerts.h"
+#include "web/browser/launch/views/browser_launch_picker_coordinator.h"
 #include "web/browser/launch/views/standalone_web_capture_window_controller.h"
 #include "web/capture/views/web_capture_window_controller.h"
 
-#include <QApplication>
 #include <QWidget>
 
+void installWebCaptureLaunchFamily(BrowserLaunchPickerCoordinator& coordinator) {
+  BrowserLaunchFamily& f = coordinator.family(BrowserProduct::webCapture);
+  f.tabbedCount = [] { return static_cast<int>(WebCaptureWindowController::controllers().size()); };
+  f.standaloneCount = [] { return static_cast<int>(StandaloneWebCaptureWindowController::openControllers().size()); };
+  f.tabbedWindows = [] {
+    QList<QWidget*> windows;
+    for (auto* c : WebCaptureWindowController::controllers())
+      if (c->window()) windows << c->window();
+    return windows;
+  };
+  f.standaloneWindows = [] {
+    QList<QWidget*> windows;
+    for (auto* c : StandaloneWebCaptureWindowController::openControllers())
+      if (c->window()) windows << c->window();
+    return windows;
+  };
+  f.frontmostTabbedWindow = []() -> QWidget* {
+    auto* c = WebCaptureWindowController::frontmostController();
+    return c ? c->window() : nullptr;
+  };
+  f.frontmostStandaloneWindow = []() -> QWidget* {
+    auto* c = StandaloneWebCaptureWindowController::frontmostController();
+    return c ? c->window() : nullptr;
+  };
+  f.showPrimaryWindow = [] { WebCaptureWindowController::showPrimaryWindow(); };
+  f.openNewWindow = [] { WebCaptureWindowController::openNewWindow(); };
+  f.openStandaloneWindow = [](const QUrl& url, const std::optional<QRectF>& cascade) {
+    StandaloneWebCaptureWindowController::openWindow(url, cascade);
+  };
+  // Until the picker of open windows is built, the front-most window comes forward.
+  f.presentFrontPicker = [] {
+    if (auto* c = StandaloneWebCaptureWindowController::frontmostController(); c && c->window())
+      bringBrowserWindowForward(c->window());
+    else if (auto* tabbed = WebCaptureWindowController::frontmostController())
+      tabbed->makeKeyAndOrderFront();
+  };
+  BrowserLaunchPickerCoordinator* target = &coordinator;
+  StandaloneWebCaptureWindowController::openAnotherWindowHandler() = [target] {
+    target->present(BrowserProduct::webCapture, BrowserLaunchIntent::pickAnotherStandaloneURL,
+                    target->openAnotherStandaloneWindow(BrowserProduct::webCapture));
+  };
+}
+
 BrowserWindowDirectoryProvider& BrowserWindowDirectoryProvider::shared() {
-  static BrowserWindowDirectoryProvider provider;
+  static BrowserWindowDirectoryProvider provider(BrowserLaunchPickerCoordinator::shared());
   return provider;
 }
 
+BrowserWindowDirectoryProvider::BrowserWindowDirectoryProvider(BrowserLaunchPickerCoordinator& coordinator)
+    : m_coordinator(coordinator) {
+  installWebCaptureLaunchFamily(coordinator);
+}
+
 int BrowserWindowDirectoryProvider::openWebCaptureWindowCount() const {
-  int n = 0;
-  for (auto* c : WebCaptureWindowController::controllers())
-    if (c->window()) ++n;
-  for (auto* c : StandaloneWebCaptureWindowController::openControllers())
-    if (c->window()) ++n;
-  return n;
+  return static_cast<int>(m_coordinator.allWebCaptureBrowserWindows().size());
 }
 
 bool BrowserWindowDirectoryProvider::canOpenAnotherWebCaptureWindow() const {
-  const auto tabbed = WebCaptureWindowController::controllers().size();
-  const auto standalone = StandaloneWebCaptureWindowController::openControllers().size();
-  return tabbed + standalone >= 1 && (tabbed < kBrowserWindowLimit || standalone < kBrowserWindowLimit);
+  return m_coordinator.canOpenAnotherWebCaptureWindow();
 }
 
 bool BrowserWindowDirectoryProvider::isSoleWebCaptureWindowFrontmost() const {
-  if (openWebCaptureWindowCount() != 1) return false;
-  QWidget* window = nullptr;
-  for (auto* c : WebCaptureWindowController::controllers())
-    if (c->window()) window = c->window();
-  for (auto* c : StandaloneWebCaptureWindowController::openControllers())
-    if (c->window()) window = c->window();
-  return window && window->isVisible() && !window->isMinimized() &&
-         QGuiApplication::applicationState() == Qt::ApplicationActive && QApplication::activeWindow() == window;
+  return m_coordinator.isSoleWindowFrontmost(m_coordinator.allWebCaptureBrowserWindows());
 }
 
-void BrowserWindowDirectoryProvider::openWebCapture() {
-  if (WebCaptureWindowController::controllers().isEmpty() && !StandaloneWebCaptureWindowController::openControllers().isEmpty())
-    bringCaptureBrowserToFront();
-  else
-    WebCaptureWindowController::showPrimaryWindow();
-}
-
-void BrowserWindowDirectoryProvider::openNewWebCaptureWindow() {
-  if (canOpenAnotherWebCaptureWindow()) WebCaptureWindowController::openNewWindow();
-  else qlog(QStringLiteral("🌐 BrowserLaunchCoordinator: New Web Capture window ignored — no open window or at capacity"));
-}
-
-void BrowserWindowDirectoryProvider::bringCaptureBrowserToFront() {
-  if (auto* standalone = StandaloneWebCaptureWindowController::frontmostController(); standalone && standalone->window()) {
-    QWidget* window = standalone->window();
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return;
-  }
-  if (auto* tabbed = WebCaptureWindowController::frontmostController()) tabbed->makeKeyAndOrderFront();
-}
+void BrowserWindowDirectoryProvider::openWebCapture() { m_coordinator.openWebCapture(); }
+void BrowserWindowDirectoryProvider::openNewWebCaptureWindow() { m_coordinator.openNewWebCaptureWindow(); }
+void BrowserWindowDirectoryProvider::bringCaptureBrowserToFront() { m_coordinator.bringCaptureWindowToFront(); }

@@ -2,11 +2,15 @@
 
 #include "web/browser/browser_window_directory.h"
 
+class BrowserLaunchPickerCoordinator;
+
 // The open capture browsers (tabbed and standalone) as the status menu and the application's
-// doors see them. Interface thread only.
+// doors see them: every request goes through the launch coordinator, whose capture family this
+// installs on first use. Interface thread only.
 class BrowserWindowDirectoryProvider final : public BrowserWindowDirectory {
  public:
   static BrowserWindowDirectoryProvider& shared();
+  explicit BrowserWindowDirectoryProvider(BrowserLaunchPickerCoordinator& coordinator);
 
   int openWebCaptureWindowCount() const override;
   int openWebRecordingWindowCount() const override { return 0; }
@@ -17,4 +21,11 @@ class BrowserWindowDirectoryProvider final : public BrowserWindowDirectory {
   void openNewWebCaptureWindow() override;
   void bringCaptureBrowserToFront() override;
   void bringRecordingBrowserToFront() override {}
+
+ private:
+  BrowserLaunchPickerCoordinator& m_coordinator;
 };
+
+// Gives the coordinator the tabbed and standalone capture window classes as its capture family,
+// and the standalone windows' "open another" button its picker.
+void installWebCaptureLaunchFamily(BrowserLaunchPickerCoordinator& coordinator);
