@@ -1,5 +1,7 @@
 #include "camera/windows/views/camera_core_window_controller.h"
 
+#include "ui/windows/views/frameless_resize_edges.h"
+
 #include "camera/control/camera_core_controller.h"
 #include "camera/windows/camera_core_window_session.h"
 #include "camera/windows/views/camera_core_preview_view.h"
@@ -83,17 +85,11 @@ void CameraCoreWindow::paintEvent(QPaintEvent*) {
 }
 
 Qt::Edges CameraCoreWindow::edgesAt(const QPoint& point) const {
-  Qt::Edges edges;
-  if (point.x() < kResizeMargin) edges |= Qt::LeftEdge;
-  if (point.x() >= width() - kResizeMargin) edges |= Qt::RightEdge;
-  if (point.y() < kResizeMargin) edges |= Qt::TopEdge;
-  if (point.y() >= height() - kResizeMargin) edges |= Qt::BottomEdge;
-  return edges;
+  return FramelessResizeEdges::at(this, point, kResizeMargin);
 }
 
 void CameraCoreWindow::mousePressEvent(QMouseEvent* event) {
-  const Qt::Edges edges = edgesAt(event->position().toPoint());
-  if (event->button() == Qt::LeftButton && edges && windowHandle() && windowHandle()->startSystemResize(edges)) return;
+  if (FramelessResizeEdges::startOnPress(this, event, kResizeMargin)) return;
   QWidget::mousePressEvent(event);
 }
 

@@ -1,5 +1,7 @@
 #include "capture/targets/views/display_recording_picker_panel.h"
 
+#include "ui/windows/views/frameless_resize_edges.h"
+
 #include "capture/targets/views/display_recording_picker_view.h"
 #include "platform/desktop/x11_all_workspaces.h"
 #include "platform/foundation/user_defaults.h"
@@ -40,17 +42,11 @@ DisplayRecordingPickerPanel::DisplayRecordingPickerPanel(QWidget* parent)
 }
 
 Qt::Edges DisplayRecordingPickerPanel::edgesAt(const QPoint& p) const {
-  Qt::Edges edges;
-  if (p.x() < kResizeBand) edges |= Qt::LeftEdge;
-  if (p.x() >= width() - kResizeBand) edges |= Qt::RightEdge;
-  if (p.y() < kResizeBand) edges |= Qt::TopEdge;
-  if (p.y() >= height() - kResizeBand) edges |= Qt::BottomEdge;
-  return edges;
+  return FramelessResizeEdges::at(this, p, kResizeBand);
 }
 
 void DisplayRecordingPickerPanel::mousePressEvent(QMouseEvent* event) {
-  const Qt::Edges edges = edgesAt(event->position().toPoint());
-  if (event->button() == Qt::LeftButton && edges && windowHandle() && windowHandle()->startSystemResize(edges)) {
+  if (FramelessResizeEdges::startOnPress(this, event, kResizeBand)) {
     m_resizing = true;
     event->accept();
     return;

@@ -1,5 +1,7 @@
 #include "recording/appcore/window/views/app_core_audio_only_window_controller.h"
 
+#include "ui/windows/views/frameless_resize_edges.h"
+
 #include "ui/windows/views/window_stays_on_top.h"
 #include "app/colour_vision/colour_vision_mapping.h"
 #include "platform/foundation/alert_presenter.h"
@@ -56,17 +58,11 @@ void AppCoreAudioOnlyWindow::paintEvent(QPaintEvent*) {
 }
 
 Qt::Edges AppCoreAudioOnlyWindow::edgesAt(const QPoint& point) const {
-  Qt::Edges edges;
-  if (point.x() < kResizeMargin) edges |= Qt::LeftEdge;
-  if (point.x() >= width() - kResizeMargin) edges |= Qt::RightEdge;
-  if (point.y() < kResizeMargin) edges |= Qt::TopEdge;
-  if (point.y() >= height() - kResizeMargin) edges |= Qt::BottomEdge;
-  return edges;
+  return FramelessResizeEdges::at(this, point, kResizeMargin);
 }
 
 void AppCoreAudioOnlyWindow::mousePressEvent(QMouseEvent* event) {
-  const Qt::Edges edges = edgesAt(event->position().toPoint());
-  if (event->button() == Qt::LeftButton && edges && windowHandle() && windowHandle()->startSystemResize(edges)) return;
+  if (FramelessResizeEdges::startOnPress(this, event, kResizeMargin)) return;
   QWidget::mousePressEvent(event);
 }
 

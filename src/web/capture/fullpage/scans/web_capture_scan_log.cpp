@@ -92,20 +92,8 @@ struct SessionEntry {
 
 WebCaptureScanLogComparison WebCaptureScanLogComparison::from(const WebCaptureScanComparison& comparison) {
   WebCaptureScanLogComparison stored;
-  stored.earlierScan = comparison.earlierScan;
-  stored.laterScan = comparison.laterScan;
-  stored.heightChanged = comparison.heightChanged;
-  stored.widthChanged = comparison.widthChanged;
-  stored.buttonCountChanged = comparison.buttonCountChanged;
-  stored.imageCountChanged = comparison.imageCountChanged;
-  stored.layoutSignatureChanged = comparison.layoutSignatureChanged;
+  static_cast<WebCaptureScanComparison&>(stored) = comparison;
   stored.meaningfulDifference = comparison.hasMeaningfulDifference();
-  stored.earlierHeight = comparison.earlierHeight;
-  stored.laterHeight = comparison.laterHeight;
-  stored.earlierButtonCount = comparison.earlierButtonCount;
-  stored.laterButtonCount = comparison.laterButtonCount;
-  stored.earlierImageCount = comparison.earlierImageCount;
-  stored.laterImageCount = comparison.laterImageCount;
   return stored;
 }
 
@@ -148,11 +136,22 @@ std::optional<WebCaptureScanLogComparison> WebCaptureScanLogComparison::fromJson
       !laterButtonCount || !earlierImageCount || !laterImageCount) {
     return std::nullopt;
   }
-  return WebCaptureScanLogComparison{*earlierScan,        *laterScan,          *heightChanged,
-                                     *widthChanged,       *buttonCountChanged, *imageCountChanged,
-                                     *layoutSignatureChanged, *meaningfulDifference, *earlierHeight,
-                                     *laterHeight,        *earlierButtonCount, *laterButtonCount,
-                                     *earlierImageCount,  *laterImageCount};
+  WebCaptureScanLogComparison stored;
+  stored.earlierScan = *earlierScan;
+  stored.laterScan = *laterScan;
+  stored.heightChanged = *heightChanged;
+  stored.widthChanged = *widthChanged;
+  stored.buttonCountChanged = *buttonCountChanged;
+  stored.imageCountChanged = *imageCountChanged;
+  stored.layoutSignatureChanged = *layoutSignatureChanged;
+  stored.meaningfulDifference = *meaningfulDifference;
+  stored.earlierHeight = *earlierHeight;
+  stored.laterHeight = *laterHeight;
+  stored.earlierButtonCount = *earlierButtonCount;
+  stored.laterButtonCount = *laterButtonCount;
+  stored.earlierImageCount = *earlierImageCount;
+  stored.laterImageCount = *laterImageCount;
+  return stored;
 }
 
 QByteArray WebCaptureScanLogRecord::encoded() const {

@@ -15,21 +15,8 @@
 class SerialQueue;
 
 // One pair of consecutive scans as the log stores it: the comparison and whether it counts.
-struct WebCaptureScanLogComparison {
-  int earlierScan = 0;
-  int laterScan = 0;
-  bool heightChanged = false;
-  bool widthChanged = false;
-  bool buttonCountChanged = false;
-  bool imageCountChanged = false;
-  bool layoutSignatureChanged = false;
+struct WebCaptureScanLogComparison : WebCaptureScanComparison {
   bool meaningfulDifference = false;
-  double earlierHeight = 0;
-  double laterHeight = 0;
-  int earlierButtonCount = 0;
-  int laterButtonCount = 0;
-  int earlierImageCount = 0;
-  int laterImageCount = 0;
   bool operator==(const WebCaptureScanLogComparison&) const = default;
 
   static WebCaptureScanLogComparison from(const WebCaptureScanComparison& comparison);
