@@ -54,9 +54,10 @@ void QuilloraUninstaller::performUninstall(Completion completion) {
 }
 
 void QuilloraUninstaller::authenticateForUninstall(const QString& reason, Completion completion) {
-  const QString pkcheck = QStandardPaths::findExecutable(m_env.pkcheck).isEmpty() && !QFileInfo(m_env.pkcheck).isExecutable()
-                              ? QString()
-                              : m_env.pkcheck;
+  // A bare name is looked up on PATH; a path must point at something we can run.
+  const QString pkcheck = QFileInfo(m_env.pkcheck).isAbsolute()
+                              ? (QFileInfo(m_env.pkcheck).isExecutable() ? m_env.pkcheck : QString())
+                              : QStandardPaths::findExecutable(m_env.pkcheck);
   if (pkcheck.isEmpty()) {
     qlog(QStringLiteral("Quillora uninstall: authentication unavailable — pkcheck (polkit) is not installed"));
     completion(UninstallAuthenticationResult::unavailable);

@@ -39,8 +39,8 @@ EntryKeys readEntryKeys(const QString& path) {
   return keys;
 }
 
-// One Exec argument: always double-quoted, with the characters the Desktop Entry Specification reserves
-// inside quotes escaped, "%" doubled (field codes), then backslashes escaped once more as every
+// One Exec argument: always double-quoted, with the characters desktop files reserve inside
+// quotes escaped, "%" doubled (field codes), then backslashes escaped once more as every
 // string value's are.
 QString quotedExecArgument(const QString& argument) {
   QString quoted;

@@ -18,8 +18,8 @@ class AutostartEntries {
   // Other entries whose Name contains `nameFragment` (case as written), not hidden.
   QStringList otherEntriesNamed(const QString& nameFragment) const;
 
-  // The entry that starts `program` at log-in, its path quoted as the Desktop Entry
-  // Specification asks. None for a path holding a line break (it would end the key).
+  // The entry that starts `program` at log-in, its path quoted as desktop files
+  // require. None for a path holding a line break (it would end the key).
   static std::optional<QString> entryText(const QString& program);
   // Writes our entry atomically, creating the folder; false with the reason otherwise.
   bool writeOurEntry(const QString& program, QString* error) const;

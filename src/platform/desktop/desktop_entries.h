@@ -19,7 +19,7 @@ struct DesktopEntry {
   QHash<QString, QString> localizedNames;  // Name[<locale>]=, by locale
 
   // The name for the user's locale (Name[lang_COUNTRY@MODIFIER], [lang_COUNTRY], [lang@MODIFIER],
-  // [lang], as the desktop entry specification matches them), else Name.
+  // [lang], as desktop files match them), else Name.
   QString displayName() const;
   QString displayName(const QString& localeName) const;
 };
