@@ -11,6 +11,7 @@
 #include "app/quit_protection/views/quit_protection_overlay.h"
 #include "app/recording_manager_wiring.h"
 #include "camera/engine/camera_power_controller.h"
+#include "settings/ui/audio/views/audio_input_guide_contents.h"
 #include "settings/store/unpublished_settings.h"
 #include "app/toolkit_setting_services_bridge.h"
 #include "app/colour_vision/colour_vision_settings.h"
@@ -263,6 +264,7 @@ void installSettingsServices() {
   CaptureHistorySheetContents::registerContents();
   RecentCaptureConvertSheetContents::registerContents();
   WebCaptureHistorySheetContents::registerContents();
+  AudioInputGuideContents::registerContents();
   RecentCapturePreviewMarkup::install();
   ToolkitComponentsInfoSheet::registerContent();
   GuideWindowController::registerContentFactory(

@@ -9,6 +9,7 @@
 #include "recording/appcore/window/views/app_core_audio_mode_selector.h"
 #include "recording/appcore/window/views/app_core_per_app_audio_settings_section.h"
 #include "settings/store/app_settings.h"
+#include "settings/ui/audio/views/audio_input_device_chooser_view.h"
 #include "settings/ui/audio/views/audio_input_device_section.h"
 #include "ui/theme/views/themed_buttons.h"
 #include "ui/theme/views/themed_root.h"
@@ -197,8 +198,11 @@ class AppCoreAudioSettingsViewsTest : public QObject {
     AppCorePerAppAudioSettingsSection section(*rig.settings, Qt::blue, rig.lock(), model);
     section.show();
     QTRY_COMPARE(section.chooser()->devices().size(), 2);
-    section.chooser()->pickRow(1);
+    section.chooser()->changeButton()->click();
+    QVERIFY(section.chooser()->popoverChooser());
+    section.chooser()->popoverChooser()->rowButtons().at(1)->click();
     QCOMPARE(rig.settings->appCorePerAppAudioInputDeviceUID(), QStringLiteral("b.src"));
+    QTRY_VERIFY(!section.chooser()->isDeviceChooserShown());
     QCOMPARE(rig.defaults->stringOr(QStringLiteral("Quillora.AppCore.PerAppAudio.InputDeviceUID"), {}), QStringLiteral("b.src"));
     QCOMPARE(section.chooser()->selectedDeviceNameText(), QStringLiteral("B"));
     QCOMPARE(section.chooser()->healthState(), AudioInputDeviceHealthState::ready);
@@ -208,7 +212,8 @@ class AppCoreAudioSettingsViewsTest : public QObject {
     QVERIFY(!section.lockLine()->isHidden());
     QVERIFY(section.chooser()->isInteractionDisabled());
     QVERIFY(!model->selectDevice(QStringLiteral("a.src")));
-    section.chooser()->pickRow(0);
+    section.chooser()->changeDevice();
+    QVERIFY(!section.chooser()->isDeviceChooserShown());
     QCOMPARE(rig.settings->appCorePerAppAudioInputDeviceUID(), QStringLiteral("b.src"));
 
     rig.locked = false;

@@ -9,11 +9,15 @@
 #include "recording/appcore/window/views/app_core_per_app_audio_settings_section.h"
 #include "settings/store/app_settings.h"
 #include "settings/ui/audio/audio_input_device_search.h"
+#include "settings/ui/audio/views/audio_input_device_chooser_view.h"
 #include "settings/ui/audio/views/audio_input_device_section.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 #include <memory>
 
@@ -76,9 +80,52 @@ class AppCorePerAppAudioSectionSessionTest : public QObject {
       QVERIFY2(names.contains(QStringLiteral("Monitor of Null Output")), qPrintable(names.join(QLatin1Char(','))));
     }
     model.setSearchQuery(QStringLiteral("no such device anywhere"));
-    QVERIFY(section.chooser()->isEmptyMessageShown());
-    QCOMPARE(section.chooser()->emptyMessageText(), QStringLiteral("No devices match your search."));
+    section.chooser()->changeDevice();
+    AudioInputDeviceChooserView* chooser = section.chooser()->popoverChooser();
+    QVERIFY(chooser);
+    QVERIFY(!chooser->emptyLabel()->isHidden());
+    QCOMPARE(chooser->emptyLabel()->text(), QStringLiteral("No devices match your search."));
+    // Typing in the popover reaches the owner's query.
+    chooser->filterField()->clear();
+    QTest::keyClicks(chooser->filterField(), QStringLiteral("null"));
+    QCOMPARE(model.searchQuery(), QStringLiteral("null"));
+    QTRY_VERIFY(!chooser->rowButtons().isEmpty());
+    chooser->window()->close();
+    QTRY_VERIFY(!section.chooser()->isDeviceChooserShown());
     model.setSearchQuery(QString());
+
+    // A null source is listed; choosing it in the popover stores it, closes the popover and
+    // leaves no pill. Unloaded, the popover's Refresh Devices turns it unavailable.
+    QString source;
+    QVERIFY(MediaTools::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
+                               QStringLiteral("source_name=quillora_section_src")},
+                              &source));
+    int sourceRow = -1;
+    for (int attempt = 0; attempt < 50 && sourceRow < 0; ++attempt) {
+      model.refreshDevices();
+      QTRY_VERIFY(!model.isRefreshingDevices());
+      const QList<AudioInputDevicePickerRowModel> listed = section.chooser()->devices();
+      for (int i = 0; i < listed.size(); ++i)
+        if (listed[i].id == QLatin1String("quillora_section_src")) sourceRow = i;
+      if (sourceRow < 0) QTest::qWait(200);
+    }
+    QVERIFY(sourceRow >= 0);
+    section.chooser()->changeButton()->click();
+    QVERIFY(section.chooser()->popoverChooser());
+    section.chooser()->popoverChooser()->rowButtons().at(sourceRow)->click();
+    QCOMPARE(settings.appCorePerAppAudioInputDeviceUID(), QStringLiteral("quillora_section_src"));
+    QTRY_VERIFY(!section.chooser()->isDeviceChooserShown());
+    QTRY_COMPARE(section.chooser()->healthState(), AudioInputDeviceHealthState::ready);
+    QVERIFY(section.chooser()->pill()->isHidden());
+    QVERIFY(MediaTools::pactl({QStringLiteral("unload-module"), source.trimmed()}));
+    QTRY_VERIFY_WITH_TIMEOUT(!AudioInputDeviceCatalog::shared().device(QStringLiteral("quillora_section_src")), 5000);
+    section.chooser()->changeButton()->click();
+    QVERIFY(section.chooser()->popoverChooser());
+    section.chooser()->popoverChooser()->refreshButton()->click();
+    QTRY_COMPARE(section.chooser()->healthState(), AudioInputDeviceHealthState::unavailable);
+    QCOMPARE(section.chooser()->pill()->text(), QStringLiteral("Device unavailable"));
+    QVERIFY(!section.chooser()->refreshDevicesButton()->isHidden());
+    section.chooser()->popoverChooser()->window()->close();
 
     // A choice whose device went away is remembered by name only.
     settings.setAppCorePerAppAudioInputDeviceUID(QStringLiteral("quillora_section_gone.monitor"));
@@ -89,6 +136,10 @@ class AppCorePerAppAudioSectionSessionTest : public QObject {
     QTRY_VERIFY(!model.isRefreshingDevices());
     QCOMPARE(section.chooser()->selectedDeviceNameText(), QStringLiteral("Previously selected device"));
     QCOMPARE(section.chooser()->healthState(), AudioInputDeviceHealthState::unavailable);
+    QCOMPARE(section.chooser()->pill()->text(), QStringLiteral("Device unavailable"));
+    QVERIFY(section.chooser()->pill()->isVisible());
+    QVERIFY(section.chooser()->refreshDevicesButton()->isVisible());
+    QVERIFY(section.chooser()->troubleshootButton()->isHidden());
     play.kill();
     play.waitForFinished(5000);
   }

@@ -4,6 +4,7 @@
 #include "recording/appcore/window/app_core_per_app_audio_settings_model.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
+#include "settings/ui/audio/per_app_audio_microphone_tags_binding.h"
 #include "settings/ui/audio/views/audio_input_device_section.h"
 #include "settings/ui/controls/views/compact_info_panel.h"
 
@@ -34,6 +35,7 @@ AppCorePerAppAudioSettingsSection::AppCorePerAppAudioSettingsSection(AppSettings
   actions.refreshedDevices = [this] { return m_model->rows(); };
   actions.onFilterTextChanged = [this](const QString& text) { m_model->setSearchQuery(text); };
   m_chooser = new AudioInputDeviceSection(actions, false);
+  m_chooser->setMicrophoneTagsBinding(new PerAppAudioMicrophoneTagsBinding(settings, this));
   m_panel = new CompactInfoPanel(QStringLiteral("Audio input device"), QStringLiteral("waveform.and.mic"), accent,
                                  m_chooser, this);
   stack->addWidget(m_panel);
