@@ -12,6 +12,7 @@
 #include "app/recording_manager_wiring.h"
 #include "camera/engine/camera_power_controller.h"
 #include "settings/ui/audio/views/audio_input_guide_contents.h"
+#include "settings/ui/presets/recording_preset_lists.h"
 #include "settings/store/unpublished_settings.h"
 #include "app/toolkit_setting_services_bridge.h"
 #include "app/colour_vision/colour_vision_settings.h"
@@ -284,6 +285,8 @@ void installSettingsServices() {
   WebCaptureBrowserServices::install(&WebCaptureBrowserServiceProvider::shared());
   StandaloneWebWindows::install(&StandaloneWebWindowsProvider::shared());
   BrowserWindowDirectory::install(&BrowserWindowDirectoryProvider::shared());
+  // A factory reset forgets remembered preset identifiers the catalogue no longer holds.
+  installRecordingSetupPresetCatalog();
   // The store keeps "card:" quit-protection identifiers only for real cards.
   SettingsPopoutCardCatalog::install(&SettingsPopoutCardIDCatalog::shared());
   // Clearing a web-capture folder setting gives up its access.

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "settings/ui/presets/recording_setup_preset.h"
+
 #include <QHash>
 #include <QString>
 #include <optional>
 
 class AppSettings;
 class UserDefaults;
-
-enum class RecordingPresetEngine { mobilityCore, appCore };
 
 // The recording settings Quick Setup can change, as they were before it first changed them for
 // one engine in one display mode.
