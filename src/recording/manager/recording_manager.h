@@ -182,6 +182,11 @@ class RecordingManager : public QObject, public RecordingActivity {
   bool isRegionKillSwitchVisible() const;
   bool isScreenEngineFinalizing() const;
   bool canChangeRecordingEngine() const { return canChangeEngine(); }
+  // Quick Setup's follow-up: the picker of a selection target ("window", "region",
+  // "multiWindow", "multiRegion"); what is picked becomes the next start's pending target and
+  // nothing starts. A cancelled picker changes nothing.
+  void choosePendingTarget(const QString& target);
+  void clearPendingTargets();
   // The status menu's repair: stops what still records through its normal stop, then forgets
   // the recording ("Recording state reset").
   void resetRecordingState();

@@ -2,7 +2,9 @@
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
+#include "recording/manager/recording_target_catalog.h"
 #include "settings/store/app_settings.h"
+#include "settings/ui/presets/recording_preset_applicator.h"
 
 namespace quick_setup_baseline_detail {
 
@@ -22,16 +24,50 @@ using quick_setup_baseline_detail::baselineSession;
 
 RecordingQuickSetupBaseline RecordingQuickSetupBaseline::fromSettings(const AppSettings& settings,
                                                                       RecordingPresetEngine engine) {
+  const RecordingPresetConfiguration current = RecordingPresetApplicator::currentConfiguration(settings, engine);
+  const bool appCore = engine == RecordingPresetEngine::appCore;
   RecordingQuickSetupBaseline baseline;
-  baseline.target = settings.recordingTarget();
-  baseline.showCursor = settings.showCursorInRecording();
-  if (engine == RecordingPresetEngine::appCore) {
-    baseline.quality = settings.appCoreRecordingQuality();
-    baseline.recordMicrophone = settings.appCoreMicrophoneEnabled();
-    baseline.appCoreAudioCaptureMode = settings.appCoreAudioCaptureMode();
-  } else {
-    baseline.quality = settings.mobilityCoreRecordingQuality();
-    baseline.recordMicrophone = settings.recordMicrophone();
+  baseline.quality = current.quality;
+  baseline.target = current.target;
+  baseline.showCursor = current.showCursor;
+  baseline.recordMicrophone = current.recordMicrophone.value_or(appCore ? settings.appCoreMicrophoneEnabled()
+                                                                        : settings.recordMicrophone());
+  if (appCore) baseline.appCoreAudioCaptureMode = current.appCoreAudioCaptureMode.value_or(settings.appCoreAudioCaptureMode());
+  return baseline;
+}
+
+RecordingPresetConfiguration RecordingQuickSetupBaseline::configuration(const QString& displayMode) const {
+  RecordingPresetConfiguration result;
+  result.quality = quality;
+  result.displayMode = displayMode;
+  result.target = target;
+  result.recordMicrophone = recordMicrophone;
+  result.showCursor = showCursor;
+  result.appCoreAudioCaptureMode = appCoreAudioCaptureMode;
+  result.postApplyAction = recordingPresetPostApplyActionForTarget(target);
+  return result;
+}
+
+QJsonObject RecordingQuickSetupBaseline::toJson() const {
+  QJsonObject object{{QStringLiteral("quality"), quality},
+                     {QStringLiteral("target"), target},
+                     {QStringLiteral("recordMicrophone"), recordMicrophone},
+                     {QStringLiteral("showCursor"), showCursor}};
+  if (appCoreAudioCaptureMode) object.insert(QStringLiteral("appCoreAudioCaptureMode"), *appCoreAudioCaptureMode);
+  return object;
+}
+
+std::optional<RecordingQuickSetupBaseline> RecordingQuickSetupBaseline::fromJson(const QJsonObject& object) {
+  const QJsonValue quality = object.value(QLatin1String("quality"));
+  const QJsonValue target = object.value(QLatin1String("target"));
+  const QJsonValue microphone = object.value(QLatin1String("recordMicrophone"));
+  const QJsonValue cursor = object.value(QLatin1String("showCursor"));
+  if (!quality.isString() || !target.isString() || !microphone.isBool() || !cursor.isBool()) return std::nullopt;
+  RecordingQuickSetupBaseline baseline{quality.toString(), target.toString(), microphone.toBool(), cursor.toBool(), {}};
+  if (object.contains(QLatin1String("appCoreAudioCaptureMode"))) {
+    const QString mode = object.value(QLatin1String("appCoreAudioCaptureMode")).toString();
+    if (mode != QLatin1String("fullSystemAudio") && mode != QLatin1String("perAppAudio")) return std::nullopt;
+    baseline.appCoreAudioCaptureMode = mode;
   }
   return baseline;
 }
@@ -76,6 +112,36 @@ std::optional<RecordingQuickSetupBaseline> recordedBaseline(RecordingPresetEngin
 
 bool hasRecordedBaseline(RecordingPresetEngine engine, const QString& displayMode) {
   return recordedBaseline(engine, displayMode).has_value();
+}
+
+bool isValid(const RecordingQuickSetupBaseline& baseline, RecordingPresetEngine engine, const QString& displayMode,
+             const AppSettings& settings) {
+  const QString audioMode = baseline.appCoreAudioCaptureMode.value_or(settings.appCoreAudioCaptureMode());
+  const QStringList allowed = RecordingTargetCatalog::allowedTargets(
+      engine == RecordingPresetEngine::appCore ? QStringLiteral("appcore") : QStringLiteral("sc"), displayMode,
+      audioMode, false);
+  return allowed.contains(RecordingTargetCatalog::normalizedTarget(baseline.target, allowed));
+}
+
+std::optional<RecordingQuickSetupBaseline> validBaseline(RecordingPresetEngine engine, const QString& displayMode,
+                                                         const AppSettings& settings) {
+  const std::optional<RecordingQuickSetupBaseline> baseline = recordedBaseline(engine, displayMode);
+  if (!baseline) return std::nullopt;
+  if (!isValid(*baseline, engine, displayMode, settings)) {
+    qlog(QStringLiteral("⚠️ RecordingQuickSetupBaselineStore: Baseline failed validation for %1 / %2")
+             .arg(engineText(engine), displayMode));
+    return std::nullopt;
+  }
+  return baseline;
+}
+
+bool currentSettingsMatchBaseline(const AppSettings& settings, RecordingPresetEngine engine) {
+  const QString displayMode = settings.displayMode();
+  const std::optional<RecordingQuickSetupBaseline> baseline = recordedBaseline(engine, displayMode);
+  if (!baseline) return false;
+  return RecordingPresetApplicator::comparableConfiguration(
+             RecordingPresetApplicator::currentConfiguration(settings, engine), settings) ==
+         RecordingPresetApplicator::comparableConfiguration(baseline->configuration(displayMode), settings);
 }
 
 void endSession(UserDefaults& defaults) {

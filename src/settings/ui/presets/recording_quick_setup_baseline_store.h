@@ -20,6 +20,12 @@ struct RecordingQuickSetupBaseline {
   bool operator==(const RecordingQuickSetupBaseline&) const = default;
 
   static RecordingQuickSetupBaseline fromSettings(const AppSettings& settings, RecordingPresetEngine engine);
+  // As a preset configuration for `displayMode`, the microphone always present.
+  RecordingPresetConfiguration configuration(const QString& displayMode) const;
+
+  // "displayMode" is neither written nor read; the first four keys are required.
+  QJsonObject toJson() const;
+  static std::optional<RecordingQuickSetupBaseline> fromJson(const QJsonObject& object);
 };
 
 // The baselines of the open Quick Setup session, in memory only: one per engine and display
@@ -38,6 +44,14 @@ void beginSessionIfNeeded();
 void captureIfNeeded(AppSettings& settings, RecordingPresetEngine engine);
 std::optional<RecordingQuickSetupBaseline> recordedBaseline(RecordingPresetEngine engine, const QString& displayMode);
 bool hasRecordedBaseline(RecordingPresetEngine engine, const QString& displayMode);
+// Whether the engine would take the baseline's target (a target it no longer allows falls back).
+bool isValid(const RecordingQuickSetupBaseline& baseline, RecordingPresetEngine engine, const QString& displayMode,
+             const AppSettings& settings);
+// The recorded baseline when valid; an invalid one is logged.
+std::optional<RecordingQuickSetupBaseline> validBaseline(RecordingPresetEngine engine, const QString& displayMode,
+                                                         const AppSettings& settings);
+// Whether the engine's settings are those the session's baseline recorded (false without one).
+bool currentSettingsMatchBaseline(const AppSettings& settings, RecordingPresetEngine engine);
 // Forgets every baseline, ends the session and removes the four legacy entries.
 void endSession(UserDefaults& defaults);
 
