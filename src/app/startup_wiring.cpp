@@ -13,6 +13,7 @@
 #include "camera/engine/camera_power_controller.h"
 #include "settings/ui/audio/views/audio_input_guide_contents.h"
 #include "settings/ui/presets/recording_preset_lists.h"
+#include "settings/ui/presets/views/recording_quick_setup_sheet_view.h"
 #include "settings/store/unpublished_settings.h"
 #include "app/toolkit_setting_services_bridge.h"
 #include "app/colour_vision/colour_vision_settings.h"
@@ -266,6 +267,7 @@ void installSettingsServices() {
   RecentCaptureConvertSheetContents::registerContents();
   WebCaptureHistorySheetContents::registerContents();
   AudioInputGuideContents::registerContents();
+  RecordingQuickSetupSheetContent::registerContent();
   RecentCapturePreviewMarkup::install();
   ToolkitComponentsInfoSheet::registerContent();
   GuideWindowController::registerContentFactory(

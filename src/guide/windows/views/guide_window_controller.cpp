@@ -124,6 +124,11 @@ QWidget* GuideWindowController::buildRegisteredContent(GuideWindowID id, GuideWi
 
 AppSettings& GuideWindowController::environmentSettings() { return *guideEnvironment().settings; }
 
+RecordingManager& GuideWindowController::environmentRecordingManager() {
+  RecordingManager* manager = guideEnvironment().recordingManager;
+  return manager ? *manager : RecordingManager::shared();
+}
+
 void GuideWindowController::setPanelDismisser(PanelDismisser dismisser) { guidePanelDismisser() = std::move(dismisser); }
 
 const QHash<GuideWindowID, GuideWindowController*>& GuideWindowController::openControllers() {

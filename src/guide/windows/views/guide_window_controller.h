@@ -46,6 +46,8 @@ class GuideWindowController : public QObject {
   static void resetEnvironment();
   // The settings the guide windows and their contents read.
   static AppSettings& environmentSettings();
+  // The recording manager they report to: the environment's, else the shared one.
+  static RecordingManager& environmentRecordingManager();
 
   static void registerContentFactory(GuideWindowID id, ContentFactory factory);
   static bool hasContentFactory(GuideWindowID id);
