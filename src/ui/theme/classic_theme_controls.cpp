@@ -26,7 +26,7 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
   const QColor base = args.isProminent ? atPercent(args.color, 80) : ThemeSystemColors::controlBackground(ctx.scheme);
   ThemePaint::fill(p, shape, ThemePaint::brightened(base, 0.03));
   ThemePaint::stroke(p, shape, atPercent(ThemeSystemColors::primary(ctx.scheme), 50), 3);
-  ThemePaint::label(p, bounds, args.label, args.font,
+  ThemePaint::glassyLabel(p, bounds, args, args.font,
                     args.isProminent ? QColor(Qt::white) : ThemeSystemColors::primary(ctx.scheme));
   p.restore();
 }

@@ -29,7 +29,7 @@ void paintLowGPUFlatButton(QPainter& p, const QRectF& bounds, const ThemeContext
   ThemePaint::fill(p, shape, args.isProminent ? prominentFill : ctx.k.surface2);
   ThemePaint::stroke(p, shape, ctx.k.border, ctx.d.borders.controlStrokeWidth);
   const QColor text = essential ? ctx.k.textPrimary : args.isProminent ? ctx.k.primaryButtonText : ctx.k.textPrimary;
-  ThemePaint::label(p, bounds, args.label, args.font, text);
+  ThemePaint::glassyLabel(p, bounds, args, args.font, text);
   p.restore();
 }
 

@@ -20,7 +20,7 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
   ThemePaint::fill(p, shape, args.isProminent ? args.color : ctx.d.colors.cardBackground);
   ThemePaint::stroke(p, shape, args.isProminent ? atPercent(args.color, 85) : ctx.d.colors.border,
                      ctx.d.borders.controlStrokeWidth);
-  ThemePaint::label(p, bounds, args.label, themedFont(args.font, c ? 12 : 14, QFont::DemiBold),
+  ThemePaint::glassyLabel(p, bounds, args, themedFont(args.font, c ? 12 : 14, QFont::DemiBold),
                     args.isProminent ? ctx.k.primaryButtonText : ctx.k.textPrimary);
   p.restore();
 }

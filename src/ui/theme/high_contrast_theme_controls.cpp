@@ -20,7 +20,7 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
   const QPainterPath shape = ThemePaint::roundedRect(bounds, 4);
   ThemePaint::fill(p, shape, fill);
   ThemePaint::stroke(p, shape, args.isProminent ? k.accentActive : k.border, ctx.d.borders.controlStrokeWidth);
-  ThemePaint::label(p, bounds, args.label, args.font, args.isProminent ? k.primaryButtonText : k.textPrimary);
+  ThemePaint::glassyLabel(p, bounds, args, args.font, args.isProminent ? k.primaryButtonText : k.textPrimary);
 }
 
 OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args) {

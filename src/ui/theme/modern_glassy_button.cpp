@@ -70,7 +70,7 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
   if (dark) border.setAlphaF(float(primary.alphaF() * 0.55));
   ThemePaint::stroke(p, shape, border, dark ? 2.5 : 2.0);
 
-  ThemePaint::label(p, plate, args.label, args.font, args.isProminent ? QColor(Qt::white) : primary);
+  ThemePaint::glassyLabel(p, plate, args, args.font, args.isProminent ? QColor(Qt::white) : primary);
   p.restore();
 }
 

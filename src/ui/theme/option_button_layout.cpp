@@ -35,7 +35,8 @@ OptionButtonLayout compactAwareOptionButtonLayout(const SelectableOptionButtonAr
 QSizeF glassyButtonLabelSize(const QFont& font, const GlassyButtonArgs& args) {
   const QFontMetricsF m(font);
   const double h = args.isCompact ? 10 : 16, v = args.isCompact ? 5 : 8;
-  return {std::ceil(m.horizontalAdvance(args.label) + 2 * h), std::ceil(m.height() + 2 * v)};
+  return {std::ceil(m.horizontalAdvance(args.label) + ThemePaint::glassySymbolAdvance(args, font) + 2 * h),
+          std::ceil(m.height() + 2 * v)};
 }
 
 QPainterPath optionButtonShape(const QRectF& bounds, const SelectableOptionButtonArgs& args) {

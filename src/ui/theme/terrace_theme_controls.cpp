@@ -15,7 +15,8 @@ QFont glassyButtonFont(const GlassyButtonArgs& args) {
 QSizeF glassyButtonSize(const GlassyButtonArgs& args) {
   const QFontMetricsF m(glassyButtonFont(args));
   const double h = args.isCompact ? 10 : 16, v = args.isCompact ? 6 : 10;
-  return {std::ceil(m.horizontalAdvance(args.label) + 2 * h), std::ceil(m.height() + 2 * v)};
+  return {std::ceil(m.horizontalAdvance(args.label) + ThemePaint::glassySymbolAdvance(args, glassyButtonFont(args)) + 2 * h),
+          std::ceil(m.height() + 2 * v)};
 }
 
 void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const GlassyButtonArgs& args,
@@ -26,7 +27,7 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
   ThemePaint::fill(p, shape, args.isProminent ? args.color : TerraceThemeColor::cardBackground(ctx.scheme));
   ThemePaint::stroke(p, shape, args.isProminent ? args.color : TerraceThemeColor::border(ctx.scheme),
                      ctx.d.borders.controlStrokeWidth);
-  ThemePaint::label(p, bounds, args.label, glassyButtonFont(args),
+  ThemePaint::glassyLabel(p, bounds, args, glassyButtonFont(args),
                     args.isProminent ? ctx.k.primaryButtonText : ctx.k.textPrimary);
   p.restore();
 }

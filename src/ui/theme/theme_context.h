@@ -42,6 +42,7 @@ struct GlassyButtonArgs {
   bool isCompact = false;
   QString label;
   QFont font;  // the context's font; bodies that set their own ignore it
+  QString symbol;  // drawn before the label, 8 apart; none when empty
 };
 
 struct SegmentLayoutMetrics {

@@ -1,5 +1,7 @@
 #include "ui/theme/theme_paint.h"
 
+#include "ui/theme/theme_symbol.h"
+
 #include <QCache>
 #include <QLinearGradient>
 #include <QPainter>
@@ -181,6 +183,19 @@ void label(QPainter& p, const QRectF& rect, const QString& text, const QFont& fo
   p.setPen(QPen(brush, 1));
   p.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
   p.restore();
+}
+
+double glassySymbolAdvance(const GlassyButtonArgs& args, const QFont& font) {
+  return args.symbol.isEmpty() ? 0 : QFontMetricsF(font).height() + 8;
+}
+
+void glassyLabel(QPainter& p, const QRectF& rect, const GlassyButtonArgs& args, const QFont& font, const QBrush& brush) {
+  if (args.symbol.isEmpty()) return label(p, rect, args.label, font, brush);
+  const double side = QFontMetricsF(font).height();
+  const double width = side + 8 + QFontMetricsF(font).horizontalAdvance(args.label);
+  const double left = rect.center().x() - width / 2;
+  ThemeSymbol::paint(p, QRectF(left, rect.center().y() - side / 2, side, side), args.symbol, side, brush.color());
+  label(p, QRectF(left + side + 8, rect.top(), width - side - 8, rect.height()), args.label, font, brush);
 }
 
 }  // namespace ThemePaint

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/theme_context.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QImage>
@@ -40,5 +42,9 @@ void shadow(QPainter& p, const QPainterPath& shape, const QColor& color, double 
 
 // Label text centred in `rect`.
 void label(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QBrush& brush);
+// A glassy button's label: its symbol (when it has one) and text, centred together.
+void glassyLabel(QPainter& p, const QRectF& rect, const GlassyButtonArgs& args, const QFont& font, const QBrush& brush);
+// The width the symbol and its gap add to a glassy label.
+double glassySymbolAdvance(const GlassyButtonArgs& args, const QFont& font);
 
 }  // namespace ThemePaint

@@ -73,8 +73,14 @@ void GlassyButton::setCompact(bool compact) {
   update();
 }
 
+void GlassyButton::setSymbol(const QString& symbol) {
+  m_symbol = symbol;
+  updateGeometry();
+  update();
+}
+
 GlassyButtonArgs GlassyButton::args(const ThemeContext& ctx) const {
-  return {m_color.isValid() ? m_color : ctx.k.accent, m_prominent, m_compact, text(), font()};
+  return {m_color.isValid() ? m_color : ctx.k.accent, m_prominent, m_compact, text(), font(), m_symbol};
 }
 
 QSize GlassyButton::sizeHint() const {

@@ -39,6 +39,8 @@ class GlassyButton : public ThemedButtonBase {
   void setColor(const QColor& color);
   void setProminent(bool prominent);
   void setCompact(bool compact);
+  // A symbol before the text, in the text's colour.
+  void setSymbol(const QString& symbol);
   QColor color() const { return m_color; }
   QSize sizeHint() const override;
 
@@ -51,6 +53,7 @@ class GlassyButton : public ThemedButtonBase {
   QColor m_color;
   bool m_prominent = false;
   bool m_compact = false;
+  QString m_symbol;
 };
 
 // A selectable option (segment or circle cell).

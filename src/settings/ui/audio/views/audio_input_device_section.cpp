@@ -95,6 +95,7 @@ AudioInputDeviceSection::AudioInputDeviceSection(Actions actions, bool showsTitl
   m_pill = new AudioInputDeviceStatusPill(this);
   m_change = new GlassyButton(QStringLiteral("Change…"), this);
   m_change->setColor(colorblindAdjustedColor(QColor(0, 122, 255)));
+  m_change->setSymbol(QStringLiteral("waveform.and.mic"));
   m_change->setAccessibleName(QStringLiteral("Change audio input device"));
   QFont semibold = m_change->font();
   semibold.setWeight(QFont::DemiBold);
