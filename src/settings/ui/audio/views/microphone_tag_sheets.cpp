@@ -45,6 +45,20 @@ QListWidget* microphoneTagList(int minimumHeight, int maximumHeight, QWidget* pa
   return list;
 }
 
+// A list row's widget and its line, laid out alike in both sheets.
+QHBoxLayout* newMicrophoneTagRow(QWidget*& row, int spacing) {
+  row = new QWidget;
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(6, 2, 6, 2);
+  line->setSpacing(spacing);
+  return line;
+}
+
+QWidget* microphoneTagRowAt(QListWidget* list, int row) {
+  QListWidgetItem* item = list->item(row);
+  return item ? list->itemWidget(item) : nullptr;
+}
+
 void addMicrophoneTagRow(QListWidget* list, QWidget* row) {
   auto* item = new QListWidgetItem(list);
   item->setSizeHint(row->sizeHint());
@@ -160,8 +174,7 @@ void PerAppAudioMicrophoneTagLibrarySheet::addTag() {
 }
 
 QAbstractButton* PerAppAudioMicrophoneTagLibrarySheet::deleteButton(int row) const {
-  QListWidgetItem* item = m_list->item(row);
-  QWidget* widget = item ? m_list->itemWidget(item) : nullptr;
+  QWidget* widget = microphoneTagRowAt(m_list, row);
   return widget ? widget->findChild<QAbstractButton*>(QStringLiteral("deleteTag")) : nullptr;
 }
 
@@ -169,10 +182,8 @@ void PerAppAudioMicrophoneTagLibrarySheet::rebuild() {
   m_list->clear();
   const PerAppAudioMicrophoneTagsPayload payload = m_binding.payload();
   for (const PerAppAudioMicrophoneTagDefinition& tag : payload.definitions) {
-    auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(6, 2, 6, 2);
-    line->setSpacing(12);
+    QWidget* row = nullptr;
+    QHBoxLayout* line = newMicrophoneTagRow(row, 12);
     line->addWidget(new MicrophoneTagColorDot(tag.color.color(), 14, true, row));
     auto* title = new QLabel(tag.title, row);
     title->setTextFormat(Qt::PlainText);
@@ -215,8 +226,7 @@ PerAppAudioMicrophoneDeviceTagAssignmentSheet::PerAppAudioMicrophoneDeviceTagAss
 }
 
 QAbstractButton* PerAppAudioMicrophoneDeviceTagAssignmentSheet::toggle(int row) const {
-  QListWidgetItem* item = m_list->item(row);
-  QWidget* widget = item ? m_list->itemWidget(item) : nullptr;
+  QWidget* widget = microphoneTagRowAt(m_list, row);
   return widget ? widget->findChild<QAbstractButton*>() : nullptr;
 }
 
@@ -224,10 +234,8 @@ void PerAppAudioMicrophoneDeviceTagAssignmentSheet::rebuild() {
   m_list->clear();
   const PerAppAudioMicrophoneTagsPayload payload = m_binding.payload();
   for (const PerAppAudioMicrophoneTagDefinition& tag : payload.definitions) {
-    auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(6, 2, 6, 2);
-    line->setSpacing(10);
+    QWidget* row = nullptr;
+    QHBoxLayout* line = newMicrophoneTagRow(row, 10);
     auto* box = new QCheckBox(row);
     box->setChecked(payload.isTagAssigned(tag.id, m_deviceUID));
     box->setAccessibleName(tag.title);
