@@ -72,10 +72,8 @@ void SettingsPopoutEngineAndQualityCard::reload() {
   m_reloadPending = false;
   QLayout* column = m_body->layout();
   while (QLayoutItem* item = column->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
+    // Runs from the deferred redraw, never inside a click on one of these widgets.
+    delete item->widget();
     delete item;
   }
   build();

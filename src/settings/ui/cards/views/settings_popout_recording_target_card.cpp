@@ -138,10 +138,8 @@ void SettingsPopoutRecordingTargetCard::scheduleReload() {
 
 void SettingsPopoutRecordingTargetCard::reload() {
   m_reloadPending = false;
-  if (m_shown) {
-    m_shown->hide();
-    m_shown->deleteLater();
-  }
+  // Runs from the deferred redraw, never inside a click on the widgets it replaces.
+  delete m_shown.data();
   m_group = nullptr;
   if (recordingTargetCardApplies(m_settings)) {
     const QString icon = m_settings.recordingEngine() == QLatin1String("appcore") ? QStringLiteral("display")
