@@ -117,6 +117,8 @@ class SettingsCardWindowsSessionTest : public QObject {
     auto* card = window->findChild<SettingsPopoutEngineAndQualityCard*>();
     QVERIFY(card);
     QVERIFY(!card->findChild<QWidget*>(QStringLiteral("SettingsCardHeaderPopoutButton")));
+    // Two 1920 × 1080 monitors: no "Ultra".
+    QCOMPARE(visibleOptionLabels(card, QStringLiteral("QualityOption.")), (QStringList{"High", "Medium", "Low"}));
 
     settingsWindow.activateWindow();
     QTest::mouseClick(button, Qt::LeftButton);

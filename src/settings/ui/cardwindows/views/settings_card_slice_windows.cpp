@@ -42,10 +42,10 @@ SettingsCardSliceWindows& SettingsCardSliceWindows::shared() {
   static SettingsCardSliceWindows* windows = [] {
     SettingsCardWindowEnvironment environment = settingsOnlyEnvironment(AppSettings::shared());
     environment.recordingManager = &RecordingManager::shared();
-    environment.adminSession = &SupportAdminSession::shared();
-    environment.account = &SupportAccountModel::shared();
     environment.mover = &QuilloraBorderlessWindowMovementController::shared();
-    return new SettingsCardSliceWindows(environment);
+    auto* shared = new SettingsCardSliceWindows(environment);
+    shared->m_usesSharedSupport = true;
+    return shared;
   }();
   return *windows;
 }
@@ -86,6 +86,11 @@ void SettingsCardSliceWindows::show(SettingsPopoutCardID id) {
   }
   SettingsCardWindowController* controller = m_controllers.value(id);
   if (!controller) {
+    // The support account is made when the first card window needs it, not at start-up.
+    if (m_usesSharedSupport && !m_env.adminSession) {
+      m_env.adminSession = &SupportAdminSession::shared();
+      m_env.account = &SupportAccountModel::shared();
+    }
     controller = new SettingsCardWindowController(id, m_env);
     m_controllers.insert(id, controller);
     connect(controller, &SettingsCardWindowController::closed, this, [this](SettingsPopoutCardID closedID) {

@@ -58,4 +58,5 @@ class SettingsCardSliceWindows final : public QObject, public SettingsCardWindow
  private:
   SettingsCardWindowEnvironment m_env;
   QHash<SettingsPopoutCardID, QPointer<SettingsCardWindowController>> m_controllers;
+  bool m_usesSharedSupport = false;
 };
