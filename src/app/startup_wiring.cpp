@@ -59,7 +59,8 @@
 #include "recording/overlays/views/microphone_status_overlay.h"
 #include "recording/overlays/views/mobility_core_region_selector.h"
 #include "settings/ui/cards/settings_popout_card_id_catalog.h"
-#include "settings/ui/cards/views/settings_card_slice_windows.h"
+#include "settings/ui/cardwindows/views/settings_card_slice_windows.h"
+#include "settings/ui/cardwindows/views/settings_card_windows_startup.h"
 #include "settings/ui/tabs/exclusions/views/exclusion_editors_startup.h"
 #include "settings/ui/tabs/hotkeys/views/hotkeys_tab_startup.h"
 #include "support/account/support_account_model.h"
@@ -322,7 +323,9 @@ void installRecordingEngines() {
   installRecordingManagerServices();
   WorkloadDetector::shared();
   // Settings cards open alone in card windows; the exclusion editors' cards and removal windows.
-  SettingsCardWindows::install(&SettingsCardSliceWindows::shared());
+  SettingsCardWindowsStartup::install(AppSettings::shared(), RecordingManager::shared(),
+                                      NotificationCenter::defaultCenter(), SettingsCardSliceWindows::shared(),
+                                      [](SettingsTab tab) { MenuBarManager::shared().openSettingsWindow(tab); });
   ExclusionEditorsStartup::install(AppSettings::shared(), RecordingManager::shared(), SettingsCardSliceWindows::shared());
   HotkeysTabStartup::install(AppSettings::shared(), HotkeyManager::shared(), SettingsCardSliceWindows::shared());
 }

@@ -3,6 +3,7 @@
 #include "diagnostics/capture_run_journal.h"
 #include "diagnostics/capture_run_observer.h"
 #include "diagnostics/diagnostics_window_model.h"
+#include "platform/foundation/window_frame_geometry.h"
 #include "ui/windows/views/quillora_toolkit_window_pin_session.h"
 #include "platform/foundation/alert_presenter.h"
 #include "platform/foundation/atomic_file.h"
@@ -194,9 +195,8 @@ void DiagnosticsWindowController::buildWindow() {
   if (const auto frame = DiagnosticsWindowModel::restorableFrame(stored, screenFrames())) {
     m_window->setGeometry(frame->toRect());
   } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect centred(QPoint(), m_window->size());
-    centred.moveCenter(screen->availableGeometry().center());
-    m_window->move(centred.topLeft());
+    m_window->move(
+        WindowFrameGeometry::centredFrame(QSizeF(m_window->size()), QRectF(screen->availableGeometry())).topLeft().toPoint());
   }
 }
 

@@ -1,5 +1,7 @@
 #include "diagnostics/diagnostics_window_model.h"
 
+#include "platform/foundation/window_frame_geometry.h"
+
 #include "platform/foundation/window_frame_string.h"
 
 #include <QLocale>
@@ -39,11 +41,7 @@ QString exportFileName(const QDateTime& now) {
 }
 
 std::optional<QRectF> restorableFrame(const std::optional<QString>& stored, const QList<QRectF>& screens) {
-  if (!stored) return std::nullopt;
-  const auto frame = WindowFrameString::decode(*stored);
-  if (!frame || frame->width() < kMinimumWidth || frame->height() < kMinimumHeight) return std::nullopt;
-  if (!isFrameVisibleOnAnyScreen(*frame, screens)) return std::nullopt;
-  return frame;
+  return WindowFrameGeometry::restorableFrame(stored, QSizeF(kMinimumWidth, kMinimumHeight), screens);
 }
 
 }  // namespace DiagnosticsWindowModel

@@ -5,6 +5,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/foundation/window_frame_geometry.h"
 #include "platform/foundation/window_frame_string.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
@@ -29,10 +30,10 @@ void postVisibilityChanged() {
   NotificationCenter::defaultCenter().post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
 }
 
-bool visibleOnAnyScreen(const QRectF& frame) {
+QList<QRectF> launcherScreenAreas() {
   QList<QRectF> screens;
   for (QScreen* screen : QGuiApplication::screens()) screens << QRectF(screen->availableGeometry());
-  return isFrameVisibleOnAnyScreen(frame, screens);
+  return screens;
 }
 
 QString sectionColor(QuickActionsSection section) {
@@ -97,7 +98,7 @@ QuickActionsLauncherWindow::QuickActionsLauncherWindow(HotkeyManager& manager)
   if (!restoreSavedFrame()) {
     resize(420, 480);
     if (QScreen* screen = QGuiApplication::primaryScreen())
-      move(screen->availableGeometry().center() - rect().center());
+      move(WindowFrameGeometry::centredFrame(QSizeF(size()), QRectF(screen->availableGeometry())).topLeft().toPoint());
   }
   m_restoring = false;
   applyPinState();
@@ -177,10 +178,9 @@ void QuickActionsLauncherWindow::applyPinState() {
 }
 
 bool QuickActionsLauncherWindow::restoreSavedFrame() {
-  const auto text = UserDefaults::standard().stringValue(kFrameKey);
-  if (!text) return false;
-  const auto frame = WindowFrameString::decode(*text);
-  if (!frame || frame->width() < 360 || frame->height() < 320 || !visibleOnAnyScreen(*frame)) return false;
+  const auto frame = WindowFrameGeometry::restorableFrame(UserDefaults::standard().stringValue(kFrameKey),
+                                                          QSizeF(360, 320), launcherScreenAreas());
+  if (!frame) return false;
   setGeometry(frame->toRect());
   return true;
 }

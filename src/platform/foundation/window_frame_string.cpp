@@ -30,12 +30,3 @@ std::optional<QRectF> decode(const QString& text) {
 }
 
 }  // namespace WindowFrameString
-
-bool isFrameVisibleOnAnyScreen(const QRectF& frame, const QList<QRectF>& screens) {
-  constexpr double kInset = 80;
-  const QRectF inner = frame.adjusted(kInset, kInset, -kInset, -kInset);
-  if (!inner.isValid()) return false;
-  for (const QRectF& screen : screens)
-    if (inner.intersects(screen)) return true;
-  return false;
-}

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <optional>
 
 class AppSettings;
+enum class SettingsTab : quint8;
 
 // Every settings card ("slice" of the settings window). The raw value is the case name; stored
 // keys embed it. Case order is the listing order of eligible cards and of each hub section.
@@ -62,7 +65,20 @@ const QList<SettingsPopoutCardID>& allCases();
 QString rawValue(SettingsPopoutCardID id);
 // Exactly one of the 36 raw values (case-sensitive); nothing for any other text.
 std::optional<SettingsPopoutCardID> fromRawValue(const QString& raw);
+// Title, subtitle and symbol follow the administrator flag for the help card, read afresh on
+// every call.
 QString title(SettingsPopoutCardID id);
+QString subtitle(SettingsPopoutCardID id);
+QString symbolName(SettingsPopoutCardID id);
+// The system colour's name ("blue") and the colour itself after the colour-vision adjustment.
+QString tintName(SettingsPopoutCardID id);
+QColor tint(SettingsPopoutCardID id);
+// The settings tab the card lives on.
+SettingsTab settingsTab(SettingsPopoutCardID id);
+// The sizes of the card's own window, in device-independent pixels.
+QSize minimumWindowSize(SettingsPopoutCardID id);
+QSize defaultWindowSize(SettingsPopoutCardID id);
+QSize maximumWindowSize(SettingsPopoutCardID id);
 
 // Whether the card may be shown in a slice window of its own under the current settings.
 bool isEligibleForPopout(SettingsPopoutCardID id, const AppSettings& settings);

@@ -5,8 +5,8 @@
 
 bool connectedDisplayIsAtLeast4K(const QList<ConnectedScreenSize>& screens) {
   for (const ConnectedScreenSize& screen : screens) {
-    const double factor = screen.devicePixelRatio > 1 ? 2 : 1;
-    if (screen.size.width() * factor >= 3840 && screen.size.height() * factor >= 2160) return true;
+    const double ratio = screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1;
+    if (screen.size.width() * ratio >= 3840 && screen.size.height() * ratio >= 2160) return true;
   }
   return false;
 }

@@ -9,8 +9,8 @@ struct ConnectedScreenSize {
   double devicePixelRatio = 1;
 };
 
-// True at the first screen that reaches 3840 × 2160 once its size is doubled for any ratio above
-// 1 (the pixel count of a high-density screen is taken as twice its size whatever the ratio).
+// True when some screen reaches 3840 × 2160 real pixels: its size times its device pixel ratio
+// (a 1920 × 1080 screen at 1.5 has 2880 × 1620 pixels, not twice its size).
 bool connectedDisplayIsAtLeast4K(const QList<ConnectedScreenSize>& screens);
 // The same over the screens connected now (none without a GUI application).
 bool connectedDisplayIsAtLeast4K();

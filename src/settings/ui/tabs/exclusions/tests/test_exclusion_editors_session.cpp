@@ -9,7 +9,7 @@
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/test_windows.h"
-#include "settings/ui/cards/views/settings_card_slice_windows.h"
+#include "settings/ui/cardwindows/views/settings_card_slice_windows.h"
 #include "settings/ui/tabs/exclusions/exclusion_model.h"
 #include "settings/ui/tabs/exclusions/views/exclusion_editors_startup.h"
 #include "settings/ui/tabs/exclusions/views/exclusion_list_parts.h"

@@ -3,7 +3,7 @@
 #include "guide/windows/views/guide_window_controller.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
-#include "settings/ui/cards/views/settings_card_slice_windows.h"
+#include "settings/ui/cardwindows/views/settings_card_slice_windows.h"
 #include "settings/ui/tabs/exclusions/views/exclusion_cards.h"
 #include "settings/ui/tabs/exclusions/views/remove_application_sheet.h"
 #include "settings/ui/tabs/exclusions/views/remove_recording_application_sheet.h"

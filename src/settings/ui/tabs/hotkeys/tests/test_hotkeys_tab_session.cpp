@@ -12,7 +12,7 @@
 #include "platform/testing/test_environment.h"
 #include "settings/store/unpublished_settings.h"
 #include "settings/ui/cards/views/custom_hotkey_row.h"
-#include "settings/ui/cards/views/settings_card_slice_windows.h"
+#include "settings/ui/cardwindows/views/settings_card_slice_windows.h"
 #include "settings/ui/tabs/hotkeys/views/hotkeys_tab_startup.h"
 #include "settings/ui/tabs/hotkeys/views/hotkeys_tab_view.h"
 #include "settings/ui/window/settings_window_view.h"

@@ -5,7 +5,7 @@
 #include "settings/store/app_settings.h"
 #include "settings/store/unpublished_settings.h"
 #include "settings/ui/cards/views/hotkey_cards.h"
-#include "settings/ui/cards/views/settings_card_slice_windows.h"
+#include "settings/ui/cardwindows/views/settings_card_slice_windows.h"
 #include "settings/ui/tabs/hotkeys/hotkeys_tab_layout.h"
 #include "settings/ui/tabs/hotkeys/views/hotkeys_tab_view.h"
 #include "settings/ui/window/settings_window_view.h"

@@ -1,0 +1,248 @@
+#include "settings/ui/cards/views/settings_popout_recording_target_card.h"
+
+#include "app/colour_vision/colour_vision_mapping.h"
+#include "platform/desktop/media_permissions.h"
+#include "platform/foundation/alert_presenter.h"
+#include "platform/foundation/log.h"
+#include "recording/manager/recording_display_order.h"
+#include "recording/manager/recording_target_catalog.h"
+#include "settings/store/app_settings.h"
+#include "settings/store/settings_keys_displays.h"
+#include "settings/store/system_colors.h"
+#include "settings/store/unpublished_settings.h"
+#include "settings/ui/cards/views/settings_card_parts.h"
+#include "settings/ui/cards/views/settings_popout_ineligible_message.h"
+#include "settings/ui/controls/views/settings_text.h"
+#include "settings/ui/controls/views/toggle_row.h"
+#include "ui/theme/views/modern_group_box.h"
+#include "ui/theme/views/settings_card_host.h"
+#include "ui/theme/views/themed_buttons.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace SettingsCardParts;
+
+namespace recording_target_card_detail {
+
+bool recordingTargetCardApplies(const AppSettings& settings) {
+  const QString engine = settings.recordingEngine();
+  return (engine == QLatin1String("sc") || engine == QLatin1String("appcore")) && !isAppCoreAudioOnlyCapture(settings);
+}
+
+// The microphone permission check, once per change however many cards are shown: armed while at
+// least one Recording Target card exists, it watches Record Microphone and answers a change to
+// on by the permission status.
+class RecordMicrophonePermissionFlow : public QObject {
+ public:
+  static void retain(AppSettings& settings) {
+    RecordMicrophonePermissionFlow*& flow = instance();
+    if (!flow) flow = new RecordMicrophonePermissionFlow(settings);
+    ++flow->m_users;
+  }
+  static void release() {
+    RecordMicrophonePermissionFlow*& flow = instance();
+    if (flow && --flow->m_users == 0) {
+      flow->deleteLater();
+      flow = nullptr;
+    }
+  }
+
+ private:
+  explicit RecordMicrophonePermissionFlow(AppSettings& settings)
+      : m_settings(&settings), m_lastValue(settings.recordMicrophone()) {
+    connect(&settings, &AppSettings::settingChanged, this, [this](SettingId id) {
+      if (id == SettingId::recordMicrophone) microphoneSettingChanged();
+    });
+  }
+  static RecordMicrophonePermissionFlow*& instance() {
+    static RecordMicrophonePermissionFlow* flow = nullptr;
+    return flow;
+  }
+
+  void microphoneSettingChanged() {
+    const bool on = m_settings->recordMicrophone();
+    if (on == m_lastValue) return;
+    m_lastValue = on;
+    if (!on) return;
+    switch (MediaPermissions::current().audioAuthorizationStatus()) {
+      case MediaPermissions::Status::restricted:
+      case MediaPermissions::Status::denied: {
+        // Back off first, so the toggle shows off before the alert appears.
+        m_settings->setRecordMicrophone(false);
+        AlertRequest request;
+        request.title = tr("Microphone Permission Required");
+        request.message = tr("Enable microphone access for Quillora in this computer's privacy settings to include "
+                             "audio in recordings.");
+        request.buttons = {tr("Open Settings"), tr("Cancel")};
+        request.style = AlertRequest::Style::informational;
+        request.cancelButton = 1;
+        AlertPresenter::current().present(request, [](int button) {
+          if (button == 0)
+            qlog(QStringLiteral("ℹ️ RecordingTarget: this desktop has no microphone privacy page to open"));
+        });
+        break;
+      }
+      case MediaPermissions::Status::notDetermined: {
+        QPointer<AppSettings> settings = m_settings;
+        QTimer::singleShot(0, this, [settings] {
+          MediaPermissions::current().requestAudioAccess([settings](bool granted) {
+            // The answer may come on any thread; the setting is written on the interface thread.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [settings, granted] {
+              if (!granted && settings) settings->setRecordMicrophone(false);
+            }, Qt::QueuedConnection);
+          });
+        });
+        break;
+      }
+      case MediaPermissions::Status::authorized: break;
+    }
+  }
+
+  QPointer<AppSettings> m_settings;
+  bool m_lastValue;
+  int m_users = 0;
+};
+
+}  // namespace recording_target_card_detail
+
+using namespace recording_target_card_detail;
+
+SettingsPopoutRecordingTargetCard::SettingsPopoutRecordingTargetCard(AppSettings& settings, QWidget* parent)
+    : QWidget(parent), m_settings(settings) {
+  setObjectName(QStringLiteral("SettingsPopoutRecordingTargetCard"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  RecordMicrophonePermissionFlow::retain(settings);
+  reload();
+  connect(&settings, &AppSettings::settingChanged, this, &SettingsPopoutRecordingTargetCard::scheduleReload);
+  connect(&settings, &AppSettings::objectWillChange, this, &SettingsPopoutRecordingTargetCard::scheduleReload);
+}
+
+SettingsPopoutRecordingTargetCard::~SettingsPopoutRecordingTargetCard() { RecordMicrophonePermissionFlow::release(); }
+
+bool SettingsPopoutRecordingTargetCard::event(QEvent* event) {
+  // The host (settings window or a window of its own) is known once the card is placed.
+  if (event->type() == QEvent::ParentChange) scheduleReload();
+  return QWidget::event(event);
+}
+
+void SettingsPopoutRecordingTargetCard::scheduleReload() {
+  if (m_reloadPending) return;
+  m_reloadPending = true;
+  QTimer::singleShot(0, this, &SettingsPopoutRecordingTargetCard::reload);
+}
+
+void SettingsPopoutRecordingTargetCard::reload() {
+  m_reloadPending = false;
+  // Runs from the deferred redraw, never inside a click on the widgets it replaces.
+  delete m_shown.data();
+  m_group = nullptr;
+  if (recordingTargetCardApplies(m_settings)) {
+    const QString icon = m_settings.recordingEngine() == QLatin1String("appcore") ? QStringLiteral("display")
+                                                                                  : QStringLiteral("display.2");
+    auto* group = new ModernGroupBox(tr("Recording Target"), icon, colorblindAdjustedColor(SystemColors::green()),
+                                     buildGroupContent(), this);
+    group->setObjectName(QStringLiteral("recordingTargetCardGroup"));
+    group->setPopoutCardID(QStringLiteral("recordingTarget"));
+    m_group = group;
+    m_shown = group;
+  } else if (SettingsCardHost::hostMode(this) != SettingsCardPopoutHostMode::fullSettings) {
+    m_shown = new SettingsPopoutIneligibleMessage(
+        tr("Recording Target is available for MobilityCore and AppCore. Switch engine in All Settings."), this);
+  } else {
+    m_shown = nullptr;
+  }
+  if (m_shown) layout()->addWidget(m_shown);
+}
+
+QWidget* SettingsPopoutRecordingTargetCard::buildGroupContent() {
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(24);
+  AppSettings* settings = &m_settings;
+
+  // Targets: displays first, then the window and region targets, then web recording.
+  const QString current = m_settings.recordingTarget();
+  const QString displayMode = m_settings.displayMode();
+  const bool allDisplaysSingleFile = m_settings.isAllDisplaysRecordingMode() &&
+                                     !m_settings.allDisplaysDuplicateAudioToAllFiles();
+  const QStringList pickTargets{QStringLiteral("window"), QStringLiteral("multiWindow"), QStringLiteral("region"),
+                                QStringLiteral("multiRegion")};
+  QList<QHBoxLayout*> rows{optionRow(), optionRow(), optionRow()};
+  const auto entries = RecordingTargetCatalog::allowedTargetSet(m_settings.allowedTargetsForSettings());
+  for (const auto& entry : entries) {
+    const QString key = entry.first;
+    const int rowIndex = key == QLatin1String("webRecording") ? 2 : pickTargets.contains(key) ? 1 : 0;
+    auto* button = optionButton(RecordingTargetCatalog::targetLabel(key, displayMode, allDisplaysSingleFile),
+                                colorblindAdjustedColor(SystemColors::green()), current == key,
+                                [settings, key] { settings->setRecordingTarget(key); });
+    button->setObjectName(QStringLiteral("RecordingTargetOption.") + key);
+    if (key == QLatin1String("all") && m_settings.isAllDisplaysRecordingMode() &&
+        !m_settings.allDisplaysDuplicateAudioToAllFiles() && m_settings.showMenuTooltips())
+      button->setToolTip(recordingAudioTargetDescription(m_settings.allDisplaysAudioDisplayID()));
+    rows[rowIndex]->addWidget(button);
+  }
+  auto* targets = new QVBoxLayout;
+  targets->setSpacing(8);
+  for (QHBoxLayout* row : rows) {
+    if (row->count() > 0) targets->addLayout(row);
+    else delete row;
+  }
+  column->addLayout(targets);
+
+  const QString engine = m_settings.recordingEngine();
+  if (engine == QLatin1String("sc")) {
+    auto* microphone = new QVBoxLayout;
+    microphone->setSpacing(16);
+    auto* toggle = new ToggleRow(tr("Record Microphone"), tr("Include audio from system default input"),
+                                 QStringLiteral("mic"),
+                                 BoolBinding{[settings] { return settings->recordMicrophone(); },
+                                             [settings](bool on) { settings->setRecordMicrophone(on); }});
+    toggle->setObjectName(QStringLiteral("RecordMicrophoneToggle"));
+    microphone->addWidget(toggle);
+    microphone->addWidget(new SettingsText(
+        tr("Microphone uses the system default input device. Manage it in the sound settings of this computer."),
+        SettingsTextStyle::subheadline, QFont::Normal, SettingsText::Tone::secondary));
+    column->addLayout(microphone);
+  } else if (engine == QLatin1String("appcore")) {
+    auto* toggle = new ToggleRow(tr("Enable Microphone Audio"),
+                                 tr("Include microphone audio in AppCore recordings (saved as a separate audio track)."),
+                                 QStringLiteral("mic"),
+                                 BoolBinding{[settings] { return settings->appCoreMicrophoneEnabled(); },
+                                             [settings](bool on) { settings->setAppCoreMicrophoneEnabled(on); }});
+    toggle->setObjectName(QStringLiteral("AppCoreMicrophoneToggle"));
+    column->addWidget(toggle);
+  }
+  if (m_settings.isAllDisplaysRecordingMode()) {
+    auto* allDisplays = new QVBoxLayout;
+    allDisplays->addWidget(sectionHeader(tr("All-displays audio output")));
+    const QString text = m_settings.recordMicrophone()
+        ? recordingAudioTargetDescription(m_settings.allDisplaysAudioDisplayID())
+        : tr("Turn on Record Microphone above to choose how microphone audio is written across your All Displays "
+             "files.");
+    allDisplays->addWidget(
+        new SettingsText(text, SettingsTextStyle::subheadline, QFont::Normal, SettingsText::Tone::secondary));
+    column->addLayout(allDisplays);
+  }
+  auto* cursor = new ToggleRow(tr("Show Cursor"), tr("Include mouse cursor movements in recordings"),
+                               QStringLiteral("cursorarrow"),
+                               BoolBinding{[settings] { return settings->showCursorInRecording(); },
+                                           [settings](bool on) { settings->setShowCursorInRecording(on); }});
+  cursor->setObjectName(QStringLiteral("ShowCursorToggle"));
+  column->addWidget(cursor);
+  auto* hide = new ToggleRow(
+      tr("Hide popped-out Settings slices"),
+      tr("Keeps popped-out Settings slices and parked cards out of screen recordings and display screenshots. Off by "
+         "default."),
+      QStringLiteral("eye.slash"),
+      BoolBinding{[settings] { return hidePoppedOutSettingsSlicesFromCaptures(*settings); },
+                  [settings](bool on) { setHidePoppedOutSettingsSlicesFromCaptures(*settings, on); }});
+  hide->setObjectName(QStringLiteral("HidePoppedOutSlicesToggle"));
+  column->addWidget(hide);
+  return content;
+}

@@ -1,0 +1,33 @@
+#include "settings/ui/cardwindows/views/settings_card_windows_startup.h"
+
+#include "settings/store/unpublished_settings.h"
+#include "settings/ui/cards/views/recording_tab_cards_view.h"
+#include "settings/ui/cards/views/settings_popout_engine_and_quality_card.h"
+#include "settings/ui/cards/views/settings_popout_recording_target_card.h"
+#include "settings/ui/cardwindows/views/settings_card_slice_windows.h"
+#include "settings/ui/window/settings_window_view.h"
+
+namespace SettingsCardWindowsStartup {
+
+void install(AppSettings& settings, RecordingManager& recordingManager, NotificationCenter& center,
+             SettingsCardSliceWindows& cardWindows, std::function<void(SettingsTab)> openSettingsWindow) {
+  cardWindows.environment().openSettingsWindow = std::move(openSettingsWindow);
+  SettingsCardWindows::install(&cardWindows);
+
+  AppSettings* s = &settings;
+  RecordingManager* m = &recordingManager;
+  NotificationCenter* c = &center;
+  cardWindows.registerCard(SettingsPopoutCardID::engineAndQuality,
+                           [s, m] { return new SettingsPopoutEngineAndQualityCard(*s, *m); });
+  cardWindows.registerCard(SettingsPopoutCardID::recordingTarget,
+                           [s] { return new SettingsPopoutRecordingTargetCard(*s); });
+
+  // Other tabs keep whatever page the factory installed before gives them.
+  SettingsWindowView::TabContentFactory previous = SettingsWindowView::tabContentFactory();
+  SettingsWindowView::setTabContentFactory([m, c, previous](SettingsTab tab, AppSettings& tabSettings) -> QWidget* {
+    if (tab == SettingsTab::recording) return new RecordingTabCardsView(tabSettings, *m, *c);
+    return previous ? previous(tab, tabSettings) : nullptr;
+  });
+}
+
+}  // namespace SettingsCardWindowsStartup
