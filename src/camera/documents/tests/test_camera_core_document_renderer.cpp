@@ -5,6 +5,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -97,6 +99,23 @@ class CameraCoreDocumentRendererTest : public QObject {
     QVERIFY(!mirrored.result->appliedFlipHorizontal);
     QVERIFY(qRed(mirrored.result->image.pixel(4, 16)) > 200);
     QVERIFY(qBlue(mirrored.result->image.pixel(60, 16)) > 200);
+  }
+
+  void heicThroughLibheif() {
+    const QString encoder = QStandardPaths::findExecutable(QStringLiteral("heif-enc"));
+    if (encoder.isEmpty()) QSKIP("heif-enc is not installed");
+    QImage source(128, 64, QImage::Format_RGB32);
+    source.fill(Qt::green);
+    const QString png = m_dir.filePath(QStringLiteral("source.png"));
+    QVERIFY(source.save(png));
+    const QString heic = m_dir.filePath(QStringLiteral("photo.heic"));
+    QProcess process;
+    process.start(encoder, {QStringLiteral("-q"), QStringLiteral("90"), png, QStringLiteral("-o"), heic});
+    QVERIFY(process.waitForFinished(30000) && process.exitCode() == 0);
+    const auto outcome = CameraCoreDocumentThumbnailRenderer::render(heic);
+    QVERIFY2(outcome.result, qPrintable(outcome.errorDescription));
+    QCOMPARE(outcome.result->pixelSize, QSizeF(128, 64));
+    QVERIFY(qGreen(outcome.result->image.pixel(64, 32)) > 200);
   }
 
   void pdfFirstPages_data() {
