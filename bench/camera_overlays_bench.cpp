@@ -42,7 +42,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The same places as the ffmpeg side: a quarter of the height each, staggered from the top right.
-  CameraCoreFilterPipeline pipeline([](int w, int h) { return PixelBuffer::make(w, h, PixelBuffer::Format::bgra); });
+  // Output buffers from a pool, as the application's pool cache hands them out.
+  PixelBufferPool pool(width, height, PixelBuffer::Format::bgra, 4);
+  CameraCoreFilterPipeline pipeline([&pool](int, int) { return pool.create(); });
   std::map<int, CameraCoreOverlayPayload> payloads;
   for (int slot = 0; slot < 3; ++slot) {
     QImage image(QString::fromLocal8Bit(argv[4 + slot]));
