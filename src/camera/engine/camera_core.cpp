@@ -413,19 +413,18 @@ void CameraCore::updateOverlayLayout(int slot, double sizePercent, QPointF origi
 }
 
 void CameraCore::applyOverlayLayoutOnQueue(int slot, double sizePercent, QPointF origin) {
-  {
-    const auto imageSize = m_filterPipeline.overlayImagePixelSize(slot);
-    if (!imageSize) return;
-    QSizeF canvas(m_lastOverlayVideoFrameSize);
-    if (canvas.width() <= 0 || canvas.height() <= 0)
-      canvas = m_qualityResolution == CameraCoreResolution::p1080 ? QSizeF(1920, 1080) : QSizeF(1280, 720);
-    const CameraCoreOverlayLayout layout = CameraCoreOverlayLayout{sizePercent, origin}.clamped(*imageSize, canvas);
-    m_filterPipeline.updateOverlayLayout(slot, layout);
-    std::weak_ptr<bool> alive = m_alive;
-    Scheduler::main().async([this, alive, slot, layout] {
-      if (alive.lock() && onOverlayLayoutChange) onOverlayLayoutChange(slot, layout);
-    });
-  }
+  const auto imageSize = m_filterPipeline.overlayImagePixelSize(slot);
+  if (!imageSize) return;
+  // Before the first frame, the configured resolution's size.
+  QSizeF canvas(m_lastOverlayVideoFrameSize);
+  if (canvas.width() <= 0 || canvas.height() <= 0)
+    canvas = m_qualityResolution == CameraCoreResolution::p1080 ? QSizeF(1920, 1080) : QSizeF(1280, 720);
+  const CameraCoreOverlayLayout layout = CameraCoreOverlayLayout{sizePercent, origin}.clamped(*imageSize, canvas);
+  m_filterPipeline.updateOverlayLayout(slot, layout);
+  std::weak_ptr<bool> alive = m_alive;
+  Scheduler::main().async([this, alive, slot, layout] {
+    if (alive.lock() && onOverlayLayoutChange) onOverlayLayoutChange(slot, layout);
+  });
 }
 
 void CameraCore::updateOverlayOrigin(int slot, QPointF origin) {
