@@ -154,7 +154,7 @@ class CameraCoreDocumentRendererTest : public QObject {
     QVERIFY(!hasDarkPixel(empty.result->image, empty.result->image.rect()));
 
     // Not UTF-8: read as Latin-1 and still drawn.
-    const auto latin = Renderer::render(documentFixture(m_dir, QStringLiteral("latin.txt"), "caf\xe9 cr\xe8me br\xfbl\xe9e"));
+    const auto latin = Renderer::render(documentFixture(m_dir, QStringLiteral("latin.txt"), "caf\xe9 cr\xe8me br\xfbl\xe9" "e"));
     QVERIFY(latin.result);
     QVERIFY(hasDarkPixel(latin.result->image, QRect(24, 24, 300, 20)));
 
