@@ -6,6 +6,7 @@
 #include "camera/controller/camera_core_engine_recorder.h"
 #include "camera/model/camera_core_sound_manager.h"
 #include "camera/windows/camera_core_icon_manager.h"
+#include "camera/windows/views/camera_core_overlay_open_panel.h"
 #include "camera/windows/views/camera_core_window_controller.h"
 #include "capture/screenshot/window_selection_eligibility.h"
 #include "capture/targets/display_picker_result.h"
@@ -172,6 +173,7 @@ void installRecordingManagerServices() {
       {[] { return RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL(); },
        [](const QUrl& file) { LogManager::shared().addEvent(file.toLocalFile(), LogManager::EventType::recording); },
        &MCAudioPCM::processAppAudio});
+  installCameraCoreOverlayOpenPanel();
   env.makeCameraCoreWindowController = [] {
     return std::make_shared<CameraCoreWindowController>(CameraCoreWindowRole::primary);
   };

@@ -3,6 +3,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
+#include "settings/store/app_settings.h"
 
 #include <QPointer>
 
@@ -88,6 +89,11 @@ void CameraCoreController::setState(State state) {
 
 void CameraCoreController::setInterrupted(const QString& reason) { setState({StateCase::interrupted, {}, reason}); }
 void CameraCoreController::setRecovering(const QString& reason) { setState({StateCase::recovering, {}, reason}); }
+
+void CameraCoreController::selectPrimaryCamera(const QString& uniqueID) {
+  AppSettings::shared().setCameraCoreCameraID(uniqueID);
+  applyConfigurationAndStartSession();
+}
 
 void CameraCoreController::applyConfigurationAndStartSession() {
   if (m_recorder) m_recorder->applyConfigurationAndStartSession();

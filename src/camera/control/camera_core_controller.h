@@ -44,6 +44,8 @@ class CameraCoreController : public QObject {
   void setRecovering(const QString& reason);
 
   void applyConfigurationAndStartSession();
+  // Stores the camera as the default Camera 1 and applies the configuration again.
+  void selectPrimaryCamera(const QString& uniqueID);
 
   // The camera session of the camera window, through the recorder. The status message is the
   // one line the window shows (none when there is nothing to say); the active look follows the

@@ -1,10 +1,12 @@
 #include "camera/controller/camera_core_engine_recorder.h"
 
+#include "camera/controller/camera_core_overlay_document_controller.h"
 #include "camera/engine/camera_core.h"
 #include "camera/model/camera_core_configuration.h"
 #include "camera/model/camera_status_text.h"
 #include "camera/writer/camera_core_file_namer.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/scheduler.h"
 #include "platform/foundation/standard_folders.h"
 #include "settings/store/app_settings.h"
 
@@ -40,6 +42,7 @@ CameraCoreEngineRecorder::Environment CameraCoreEngineRecorder::installedEnviron
 
 CameraCoreEngineRecorder::CameraCoreEngineRecorder(std::unique_ptr<CameraCore> core, std::optional<Environment> environment)
     : m_core(core ? std::move(core) : std::make_unique<CameraCore>()),
+      m_overlayDocuments(std::make_unique<CameraCoreOverlayDocumentController>(*m_core, AppSettings::shared())),
       m_environment(environment ? *environment : installedEnvironment()) {
   if (!m_environment.outputFolder) m_environment.outputFolder = [] { return StandardFolders::movies(); };
   // A movie that finished with nobody waiting is still a saved recording.
@@ -94,6 +97,12 @@ bool CameraCoreEngineRecorder::configureFromSettings() {
   m_lastErrorWasNotConfigured = false;
   m_lastErrorText.reset();
   refreshCaptureStatus();
+  // The stored documents come back (or go) after every configuration, once this one has settled.
+  std::weak_ptr<bool> alive = m_alive;
+  CameraCoreOverlayDocumentController* documents = m_overlayDocuments.get();
+  Scheduler::main().async([alive, documents] {
+    if (alive.lock()) documents->applyStoredDocuments();
+  });
   return true;
 }
 
@@ -153,22 +162,7 @@ void CameraCoreEngineRecorder::selectFilter(CameraCoreFilterID filter) {
   m_core->setFilter(filter);
 }
 
-void CameraCoreEngineRecorder::syncVideoLoupe() {
-  AppSettings& settings = AppSettings::shared();
-  QSizeF frame = m_core->lastOverlayVideoFrameSize();
-  if (frame.width() <= 0 || frame.height() <= 0)
-    frame = CameraCoreConfiguration::fromSettings(settings).quality.resolution == CameraCoreResolution::p1080
-                ? QSizeF(1920, 1080) : QSizeF(1280, 720);
-  const double sizePercent = std::clamp(settings.cameraCoreVideoLoupeSizePercent(), 0.18, 0.45);
-  // The lens stays wholly on the picture: its radius is half the size share of the shorter side.
-  const double radius = sizePercent * std::min(frame.width(), frame.height()) / 2;
-  const double marginX = std::min(0.5, radius / frame.width());
-  const double marginY = std::min(0.5, radius / frame.height());
-  const QPointF centre(std::clamp(settings.cameraCoreVideoLoupeCenterX(), marginX, 1 - marginX),
-                       std::clamp(settings.cameraCoreVideoLoupeCenterY(), marginY, 1 - marginY));
-  m_core->setVideoLoupe(settings.cameraCoreVideoLoupeEnabled(), std::clamp(settings.cameraCoreVideoLoupeZoom(), 1.5, 4.0),
-                        sizePercent, centre);
-}
+void CameraCoreEngineRecorder::syncVideoLoupe() { m_overlayDocuments->syncVideoLoupe(); }
 
 void CameraCoreEngineRecorder::stopSession() { m_core->stopSession(); }
 

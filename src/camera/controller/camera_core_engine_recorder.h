@@ -12,6 +12,7 @@
 #include <optional>
 
 class CameraCore;
+class CameraCoreOverlayDocumentController;
 
 // The CameraCore engine recording for a camera controller: it configures the engine from the
 // settings, names each movie "<prefix>-<UTC time>.mov" in the recording folder, stops under the
@@ -35,6 +36,8 @@ class CameraCoreEngineRecorder final : public CameraCoreRecorder {
   ~CameraCoreEngineRecorder() override;
 
   CameraCore& core() { return *m_core; }
+  // The documents laid over Camera 1 and the loupe: the commands, and the preview's drag target.
+  CameraCoreOverlayDocumentController& overlayDocuments() { return *m_overlayDocuments; }
   // Why the last configuration or session start failed; none after one that worked.
   std::optional<CameraCoreFailure> lastStartFailure() const { return m_lastStartFailure; }
 
@@ -66,6 +69,7 @@ class CameraCoreEngineRecorder final : public CameraCoreRecorder {
 
  private:
   std::unique_ptr<CameraCore> m_core;
+  std::unique_ptr<CameraCoreOverlayDocumentController> m_overlayDocuments;  // goes before the engine
   Environment m_environment;
   void setStatusMessage(std::optional<QString> message);
 

@@ -381,6 +381,68 @@ void CameraCore::setVideoLoupeCenter(QPointF centerNormalized) {
   m_sessionQueue.async([this, centerNormalized] { m_filterPipeline.setVideoLoupeCenter(centerNormalized); });
 }
 
+void CameraCore::setOverlayPayload(const std::optional<CameraCoreOverlayPayload>& payload, int slot) {
+  m_sessionQueue.async([this, payload, slot] {
+    m_filterPipeline.setOverlayPayload(payload, slot);
+    if (payload)
+      log(QStringLiteral("Overlay slot %1 set (%2×%3)")
+              .arg(slot)
+              .arg(qRound(payload->imagePixelSize.width()))
+              .arg(qRound(payload->imagePixelSize.height())));
+    else
+      log(QStringLiteral("Overlay slot %1 cleared").arg(slot));
+  });
+}
+
+void CameraCore::setOverlayPayloads(const std::map<int, CameraCoreOverlayPayload>& payloads) {
+  m_sessionQueue.async([this, payloads] {
+    m_filterPipeline.setOverlayPayloads(payloads);
+    log(QStringLiteral("Overlay payloads set (%1 occupied)").arg(payloads.size()));
+  });
+}
+
+void CameraCore::clearOverlays() {
+  m_sessionQueue.async([this] {
+    m_filterPipeline.clearOverlayPayloads();
+    log(QStringLiteral("Overlay cleared (all slots)"));
+  });
+}
+
+void CameraCore::updateOverlayLayout(int slot, double sizePercent, QPointF origin) {
+  m_sessionQueue.async([this, slot, sizePercent, origin] { applyOverlayLayoutOnQueue(slot, sizePercent, origin); });
+}
+
+void CameraCore::applyOverlayLayoutOnQueue(int slot, double sizePercent, QPointF origin) {
+  const auto imageSize = m_filterPipeline.overlayImagePixelSize(slot);
+  if (!imageSize) return;
+  // Before the first frame, the configured resolution's size.
+  QSizeF canvas(m_lastOverlayVideoFrameSize);
+  if (canvas.width() <= 0 || canvas.height() <= 0)
+    canvas = m_qualityResolution == CameraCoreResolution::p1080 ? QSizeF(1920, 1080) : QSizeF(1280, 720);
+  const CameraCoreOverlayLayout layout = CameraCoreOverlayLayout{sizePercent, origin}.clamped(*imageSize, canvas);
+  m_filterPipeline.updateOverlayLayout(slot, layout);
+  std::weak_ptr<bool> alive = m_alive;
+  Scheduler::main().async([this, alive, slot, layout] {
+    if (alive.lock() && onOverlayLayoutChange) onOverlayLayoutChange(slot, layout);
+  });
+}
+
+void CameraCore::updateOverlayOrigin(int slot, QPointF origin) {
+  m_sessionQueue.async([this, slot, origin] {
+    const auto layout = m_filterPipeline.overlayLayout(slot);
+    if (!layout || !m_filterPipeline.overlayImagePixelSize(slot)) return;
+    applyOverlayLayoutOnQueue(slot, layout->sizePercent, origin);
+  });
+}
+
+std::vector<int> CameraCore::activeOverlaySlots() { return m_filterPipeline.activeOverlaySlots(); }
+
+std::optional<CameraCoreOverlayLayout> CameraCore::overlayLayout(int slot) {
+  std::optional<CameraCoreOverlayLayout> layout;
+  m_sessionQueue.sync([&] { layout = m_filterPipeline.overlayLayout(slot); });
+  return layout;
+}
+
 void CameraCore::setMirror(bool mirrored) {
   m_sessionQueue.async([this, mirrored] { m_wantsMirror = mirrored; });
 }

@@ -124,6 +124,19 @@ class CameraCore {
   void setVideoLoupe(bool enabled, double zoom, double sizePercent, QPointF centerNormalized);
   void setVideoLoupeCenter(QPointF centerNormalized);
 
+  // Overlay documents (slots 0…2). Each returns at once and takes effect on the session queue in
+  // call order. A layout or origin is clamped against the last Camera 1 frame (before the first
+  // one the configured resolution's size) and reported through onOverlayLayoutChange; nothing
+  // happens for a slot without a document.
+  void setOverlayPayload(const std::optional<CameraCoreOverlayPayload>& payload, int slot);
+  void setOverlayPayloads(const std::map<int, CameraCoreOverlayPayload>& payloads);
+  void clearOverlays();
+  void updateOverlayLayout(int slot, double sizePercent, QPointF origin);
+  void updateOverlayOrigin(int slot, QPointF origin);
+  // The pipeline's documents by slot (tests and the controller's checks).
+  std::vector<int> activeOverlaySlots();
+  std::optional<CameraCoreOverlayLayout> overlayLayout(int slot);
+
   // Previews (camera_core_previews.cpp). A view is registered when it presents previews
   // (`CameraCorePreviewPresenting`), refused with a log line otherwise (the old one stays). The
   // engine holds views weakly and hands each processed frame of the camera to its presenter on
@@ -162,6 +175,8 @@ class CameraCore {
 
  private:
   void log(const QString& line);
+  // On the session queue: clamps, stores and reports a slot's layout.
+  void applyOverlayLayoutOnQueue(int slot, double sizePercent, QPointF origin);
   CameraCoreCaptureSource::LogSink logSink();
   std::shared_ptr<CameraDevice> findPrimaryDevice() const;
   std::shared_ptr<CameraDevice> desiredSecondaryDevice() const;

@@ -13,23 +13,6 @@ std::optional<QPointF> cameraCoreCanvasPoint(QPointF viewPoint, QSizeF viewSize,
   return QPointF(u / k, v / k);
 }
 
-QSizeF cameraCoreOverlaySize(QSizeF imageSize, QSizeF canvasSize, double sizePercent) {
-  if (imageSize.width() <= 0 || imageSize.height() <= 0 || canvasSize.width() <= 0 || canvasSize.height() <= 0)
-    return {};
-  double height = sizePercent * canvasSize.height();
-  double width = height * imageSize.width() / imageSize.height();
-  if (width > canvasSize.width()) {
-    height *= canvasSize.width() / width;
-    width = canvasSize.width();
-  }
-  return {width, height};
-}
-
-QRectF cameraCoreOverlayFrame(const CameraCoreOverlayLayout& layout, QSizeF imageSize, QSizeF canvasSize) {
-  const QPointF origin(layout.originNormalized.x() * canvasSize.width(), layout.originNormalized.y() * canvasSize.height());
-  return QRectF(origin, cameraCoreOverlaySize(imageSize, canvasSize, layout.sizePercent));
-}
-
 bool CameraCorePreviewDragTracker::mouseDown(QPointF viewPoint, QSizeF viewSize,
                                              CameraCoreOverlayInteractionTarget* target) {
   if (!target) return false;
@@ -46,8 +29,7 @@ bool CameraCorePreviewDragTracker::mouseDown(QPointF viewPoint, QSizeF viewSize,
   const auto slot = target->overlaySlot(*point);
   if (!slot) return false;
   target->selectOverlaySlot(slot);
-  const QRectF frame = cameraCoreOverlayFrame(target->overlayLayout(*slot), target->overlayImageSize(*slot),
-                                              target->overlayCanvasSize());
+  const QRectF frame = target->overlayLayout(*slot).frame(target->overlayImageSize(*slot), target->overlayCanvasSize());
   dragGrabOffset = *point - frame.topLeft();
   draggingSlotIndex = *slot;
   isDraggingOverlay = true;
@@ -66,8 +48,8 @@ bool CameraCorePreviewDragTracker::mouseDragged(QPointF viewPoint, QSizeF viewSi
     return true;
   }
   if (point) {
-    const QSizeF size = cameraCoreOverlaySize(target->overlayImageSize(draggingSlotIndex), canvas,
-                                              target->overlayLayout(draggingSlotIndex).sizePercent);
+    const QSizeF size = CameraCoreOverlayLayout::overlaySize(target->overlayImageSize(draggingSlotIndex), canvas,
+                                                            target->overlayLayout(draggingSlotIndex).sizePercent);
     if (canvas.width() > 0 && canvas.height() > 0 && size.width() > 0)
       target->moveOverlay(draggingSlotIndex, QPointF((point->x() - dragGrabOffset.x()) / canvas.width(),
                                                      (point->y() - dragGrabOffset.y()) / canvas.height()));

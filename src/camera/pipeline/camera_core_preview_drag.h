@@ -10,11 +10,6 @@
 // point under a view point (both y down); none outside the picture or for an empty view or canvas.
 std::optional<QPointF> cameraCoreCanvasPoint(QPointF viewPoint, QSizeF viewSize, QSizeF canvasSize);
 
-// A document's size and rectangle on the canvas: its height is the layout's share of the canvas
-// height, its width follows the image's aspect, narrowed to the canvas width when wider.
-QSizeF cameraCoreOverlaySize(QSizeF imageSize, QSizeF canvasSize, double sizePercent);
-QRectF cameraCoreOverlayFrame(const CameraCoreOverlayLayout& layout, QSizeF imageSize, QSizeF canvasSize);
-
 // Dragging documents and the loupe on the Camera 1 preview. The loupe wins over a document under
 // it; the target clamps what it is given. Each call answers whether it used the event (otherwise
 // the view passes it on).

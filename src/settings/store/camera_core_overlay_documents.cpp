@@ -7,16 +7,35 @@
 
 namespace CameraCoreOverlayDocuments {
 
+CameraCoreOverlayDocumentSlot defaultSlot(int index) {
+  const int i = index < 0 ? 0 : (index > kSlotCount - 1 ? kSlotCount - 1 : index);
+  CameraCoreOverlayDocumentSlot slot;
+  slot.sizePercent = 0.25;
+  slot.normalizedX = 0.7 - 0.06 * i;
+  slot.normalizedY = 0.02 + 0.1 * i;
+  return slot;
+}
+
 QList<CameraCoreOverlayDocumentSlot> defaultSlots() {
   QList<CameraCoreOverlayDocumentSlot> slotList;
-  for (int i = 0; i < kSlotCount; ++i) {
-    CameraCoreOverlayDocumentSlot slot;
-    slot.sizePercent = 0.25;
-    slot.normalizedX = 0.7 - 0.06 * i;
-    slot.normalizedY = 0.02 + 0.1 * i;
-    slotList.append(slot);
-  }
+  for (int i = 0; i < kSlotCount; ++i) slotList.append(defaultSlot(i));
   return slotList;
+}
+
+QList<int> loadedSlotIndices(const QList<CameraCoreOverlayDocumentSlot>& slotList) {
+  const auto normal = normalizedSlots(slotList);
+  QList<int> indices;
+  for (int i = 0; i < normal.size(); ++i)
+    if (normal[i].bookmarkData) indices.append(i);
+  return indices;
+}
+
+QList<int> emptySlotIndices(const QList<CameraCoreOverlayDocumentSlot>& slotList) {
+  const auto normal = normalizedSlots(slotList);
+  QList<int> indices;
+  for (int i = 0; i < normal.size(); ++i)
+    if (!normal[i].bookmarkData) indices.append(i);
+  return indices;
 }
 
 double normalizedRotation(double degrees) {
@@ -40,8 +59,8 @@ QList<CameraCoreOverlayDocumentSlot> normalizedSlots(const QList<CameraCoreOverl
     normal.rotationDegrees = normalizedRotation(slot.rotationDegrees);
     result.append(normal);
   }
-  const auto defaults = defaultSlots();
-  while (result.size() < kSlotCount) result.append(defaults[result.size()]);
+  while (result.size() < kSlotCount) result.append(defaultSlot(int(result.size())));
+  result.append(slotList.mid(kSlotCount));
   return result;
 }
 

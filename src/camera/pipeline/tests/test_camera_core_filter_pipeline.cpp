@@ -1,7 +1,10 @@
 #include "platform/testing/test_registry.h"
 #include "camera/pipeline/camera_core_filter_pipeline.h"
 
+#include <QColor>
+#include <QImage>
 #include <QtTest>
+#include <cmath>
 
 namespace {
 PixelBuffer numberedFrame(int width, int height) {
@@ -13,6 +16,18 @@ PixelBuffer numberedFrame(int width, int height) {
 }
 uint32_t pixel(const PixelBuffer& frame, int x, int y) {
   return reinterpret_cast<const uint32_t*>(frame.data() + size_t(y) * frame.bytesPerRow())[x];
+}
+PixelBuffer solidFrame(int width, int height, QRgb colour) {
+  PixelBuffer frame = PixelBuffer::make(width, height, PixelBuffer::Format::bgra);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) reinterpret_cast<uint32_t*>(frame.data() + size_t(y) * frame.bytesPerRow())[x] = colour;
+  return frame;
+}
+// A document of one colour at a place on the frame.
+CameraCoreOverlayPayload colourDocument(QColor colour, double size, QPointF origin, double opacity = 1.0) {
+  QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+  image.fill(colour);
+  return CameraCoreOverlayPayload::make(image, QSizeF(100, 100), CameraCoreOverlayLayout{size, origin}, opacity);
 }
 CameraCoreOverlayPayload payload(double size) {
   CameraCoreOverlayPayload p;
@@ -62,6 +77,58 @@ class CameraCoreFilterPipelineTest : public QObject {
     QCOMPARE(pipeline.activeOverlaySlots(), std::vector<int>{2});
     pipeline.clearOverlayPayloads();
     QVERIFY(pipeline.activeOverlaySlots().empty());
+  }
+
+  void documentsAreDrawnInSlotOrderWithTheirOpacity() {
+    CameraCoreFilterPipeline pipeline;
+    const PixelBuffer black = solidFrame(200, 100, qRgb(0, 0, 0));
+    // Nothing to do: the very buffer.
+    QCOMPARE(pipeline.processPrimaryFrame(black, false).data(), black.data());
+
+    // Slot 2 is drawn over slot 0 where they overlap; both 50×50 at the top left.
+    pipeline.setOverlayPayloads({{2, colourDocument(Qt::blue, 0.5, QPointF(0, 0))},
+                                 {0, colourDocument(Qt::red, 0.5, QPointF(0, 0))}});
+    PixelBuffer out = pipeline.processPrimaryFrame(black, false);
+    QVERIFY(out.data() != black.data());
+    QCOMPARE(QColor(pixel(out, 25, 25)).blue(), 255);
+    QCOMPARE(QColor(pixel(out, 25, 25)).red(), 0);
+    QCOMPARE(pixel(out, 150, 75) & 0xFFFFFF, 0u);  // outside: the frame
+    QCOMPARE(pixel(black, 25, 25) & 0xFFFFFF, 0u);  // the camera's buffer is never drawn on
+
+    // Opacity 0.5 halves the document's alpha: white over black gives mid grey, colours kept.
+    pipeline.setOverlayPayloads({{1, colourDocument(Qt::white, 0.5, QPointF(0.5, 0.5), 0.5)}});
+    out = pipeline.processPrimaryFrame(black, false);
+    const QColor grey(pixel(out, 125, 75));
+    QVERIFY2(std::abs(grey.red() - 128) <= 2 && grey.red() == grey.green() && grey.green() == grey.blue(),
+             qPrintable(grey.name()));
+    QCOMPARE(pixel(out, 20, 20) & 0xFFFFFF, 0u);
+  }
+
+  void lensGeometryAndPlacement() {
+    const auto lens = CameraCoreFilterPipeline::lensGeometry(2, 0.28, QPointF(0.5, 0.5), QSizeF(1280, 720));
+    QVERIFY(lens);
+    QVERIFY(std::abs(lens->diameter - 201.6) < 1e-9);
+    QVERIFY(std::abs(lens->sourceSide - 100.8) < 1e-9);
+    QVERIFY(std::abs(lens->rimWidth - 5.04) < 1e-9);
+    QVERIFY(!CameraCoreFilterPipeline::lensGeometry(2, 0.28, QPointF(0.5, 0.5), QSizeF(2, 720)));
+    // A lens asked for at the corner is drawn wholly inside the frame.
+    const auto corner = CameraCoreFilterPipeline::lensGeometry(2, 0.28, QPointF(0, 0), QSizeF(1280, 720));
+    QVERIFY(std::abs(corner->center.x() - 100.8) < 1e-9 && std::abs(corner->center.y() - 100.8) < 1e-9);
+
+    // Drawn: a grey frame with a black dot in the middle; the lens magnifies the dot and its rim
+    // is near white, nothing changes far from it.
+    CameraCoreFilterPipeline pipeline;
+    PixelBuffer frame = solidFrame(1280, 720, qRgb(128, 128, 128));
+    for (int y = 355; y < 365; ++y)
+      for (int x = 635; x < 645; ++x) reinterpret_cast<uint32_t*>(frame.data() + size_t(y) * frame.bytesPerRow())[x] = qRgb(0, 0, 0);
+    pipeline.setVideoLoupe(true, 2, 0.28, QPointF(0.5, 0.5));
+    const PixelBuffer out = pipeline.processPrimaryFrame(frame, false);
+    QVERIFY(out.data() != frame.data());
+    QCOMPARE(QColor(pixel(out, 640 + 6, 360)).red(), 0);       // the dot, twice as large
+    QCOMPARE(QColor(pixel(frame, 640 + 6, 360)).red(), 128);
+    QVERIFY(QColor(pixel(out, 640 + 98, 360)).red() > 230);    // the rim
+    QCOMPARE(QColor(pixel(out, 640 + 110, 360)).red(), 128);   // beyond the lens
+    QCOMPARE(QColor(pixel(out, 10, 10)).red(), 128);
   }
 
   void loupeValuesAreClamped() {

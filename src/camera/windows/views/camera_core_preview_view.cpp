@@ -2,6 +2,7 @@
 
 #include "app/colour_vision/colour_vision_mapping.h"
 #include "camera/controller/camera_core_engine_recorder.h"
+#include "camera/controller/camera_core_overlay_document_controller.h"
 #include "camera/devices/camera_core_device_catalog.h"
 #include "camera/engine/camera_core.h"
 #include "camera/model/camera_core_sound_manager.h"
@@ -133,7 +134,10 @@ void CameraCorePreviewView::buildPrimary() {
   CameraCoreEngineRecorder* recorder = &m_session.recorder();
   std::shared_ptr<CameraCoreEngineRecorder> keptRecorder = m_session.sharedRecorder();
   recorder->core().attachPreview(m_preview);
+  // The user drags the documents and the loupe on Camera 1's picture.
+  m_preview->setOverlayInteractionTarget(&recorder->overlayDocuments());
   m_preview->setDismantleHandler([keptRecorder](CameraCoreFilteredPreviewView* view) {
+    view->setOverlayInteractionTarget(nullptr);
     keptRecorder->core().detachPreview(view);
   });
   m_cameraLabel = new QLabel(m_stage);

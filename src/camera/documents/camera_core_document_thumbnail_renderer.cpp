@@ -1,0 +1,289 @@
+#include "camera/documents/camera_core_document_thumbnail_renderer.h"
+
+#include "camera/documents/camera_core_rtf_reader.h"
+#include "camera/model/camera_core_overlay_file_policy.h"
+#include "camera/model/camera_core_overlay_rotation.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <vector>
+#include <cmath>
+#include <memory>
+#include <variant>
+
+#include <libheif/heif.h>
+#include <poppler/qt6/poppler-qt6.h>
+
+namespace CameraCoreDocumentThumbnailRenderer {
+
+namespace {
+
+using Error = CameraCoreDocumentThumbnailRendererError;
+using Components = CameraCoreOverlayRotation::AutoOrientComponents;
+
+// Text documents never load what they name (Markdown images, links): only their own text is drawn.
+class CameraCoreSealedTextDocument final : public QTextDocument {
+ protected:
+  QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
+// Pictures a document names (Markdown images, inline HTML) stand as their names: the layout
+// would otherwise read them from disk.
+void replaceNamedPictures(QTextDocument& document) {
+  std::vector<std::pair<int, QString>> pictures;  // position, name
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.isValid() || !fragment.charFormat().isImageFormat()) continue;
+      const QString name = fragment.charFormat().toImageFormat().name();
+      for (int i = 0; i < fragment.length(); ++i) pictures.emplace_back(fragment.position() + i, name);
+    }
+  for (auto it = pictures.rbegin(); it != pictures.rend(); ++it) {
+    QTextCursor cursor(&document);
+    cursor.setPosition(it->first);
+    cursor.setPosition(it->first + 1, QTextCursor::KeepAnchor);
+    cursor.insertText(it->second, QTextCharFormat());
+  }
+}
+
+struct DocumentRaster {
+  QImage image;
+  Components components;
+};
+
+Outcome documentFailure(Error error, const QString& text = {}) {
+  Outcome outcome;
+  outcome.error = error;
+  outcome.errorDescription = text.isEmpty() ? description(error) : text;
+  return outcome;
+}
+
+int exifOrientationOf(QImageIOHandler::Transformations transformation) {
+  switch (int(transformation)) {
+    case QImageIOHandler::TransformationMirror: return 2;
+    case QImageIOHandler::TransformationRotate180: return 3;
+    case QImageIOHandler::TransformationFlip: return 4;
+    case QImageIOHandler::TransformationFlipAndRotate90: return 5;
+    case QImageIOHandler::TransformationRotate90: return 6;
+    case QImageIOHandler::TransformationMirrorAndRotate90: return 7;
+    case QImageIOHandler::TransformationRotate270: return 8;
+    default: return 1;
+  }
+}
+
+// HEIC, which Qt here cannot read; libheif applies the file's own rotation and mirror.
+QImage decodeHeifFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  heif_context* context = heif_context_alloc();
+  if (!context) return {};
+  QImage result;
+  heif_image_handle* handle = nullptr;
+  heif_image* image = nullptr;
+  if (heif_context_read_from_memory_without_copy(context, bytes.constData(), size_t(bytes.size()), nullptr).code ==
+          heif_error_Ok &&
+      heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok &&
+      heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code ==
+          heif_error_Ok) {
+    int stride = 0;
+    const uint8_t* data = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(image, heif_channel_interleaved);
+    const int height = heif_image_get_height(image, heif_channel_interleaved);
+    if (data && width > 0 && height > 0) result = QImage(data, width, height, stride, QImage::Format_RGBA8888).copy();
+  }
+  if (image) heif_image_release(image);
+  if (handle) heif_image_handle_release(handle);
+  heif_context_free(context);
+  return result;
+}
+
+std::optional<DocumentRaster> rasterizeImage(const QString& path, bool autoOrient) {
+  QImageReader reader(path);
+  reader.setAutoTransform(false);
+  reader.setDecideFormatFromContent(true);
+  QImage image = reader.read();
+  if (!image.isNull()) {
+    const Components components = autoOrient
+                                      ? CameraCoreOverlayRotation::components(exifOrientationOf(reader.transformation()))
+                                      : Components::identity();
+    return DocumentRaster{image.convertToFormat(QImage::Format_ARGB32_Premultiplied), components};
+  }
+  image = decodeHeifFile(path);
+  if (image.isNull()) return std::nullopt;
+  return DocumentRaster{image.convertToFormat(QImage::Format_ARGB32_Premultiplied), Components::identity()};
+}
+
+std::variant<DocumentRaster, Error> rasterizePdf(const QString& path, bool autoOrient) {
+  const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+  if (!document || document->isLocked() || document->numPages() < 1) return Error::unreadable;
+  const std::unique_ptr<Poppler::Page> page = document->page(0);
+  if (!page) return Error::unreadable;
+  // The page is drawn unturned; its own rotation is applied with the user's afterwards.
+  int pageRotation = 0;
+  switch (page->orientation()) {
+    case Poppler::Page::Landscape: pageRotation = 90; break;
+    case Poppler::Page::UpsideDown: pageRotation = 180; break;
+    case Poppler::Page::Seascape: pageRotation = 270; break;
+    default: break;
+  }
+  QSizeF size = page->pageSizeF();  // points, as the page is turned
+  if (pageRotation == 90 || pageRotation == 270) size.transpose();
+  if (!(size.width() > 0) || !(size.height() > 0)) return Error::emptyRaster;
+  const double scale = std::min({maxPixelDimension / size.width(), maxPixelDimension / size.height(), 1.0});
+  const int width = std::max(1, int(std::floor(size.width() * scale)));
+  const int height = std::max(1, int(std::floor(size.height() * scale)));
+  document->setRenderHint(Poppler::Document::Antialiasing);
+  document->setRenderHint(Poppler::Document::TextAntialiasing);
+  document->setPaperColor(Qt::white);
+  const auto undo = Poppler::Page::Rotation(((360 - pageRotation) % 360) / 90);
+  const QImage rendered = page->renderToImage(72 * scale, 72 * scale, 0, 0, width, height, undo);
+  if (rendered.isNull()) return Error::emptyRaster;
+  QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
+  canvas.fill(Qt::white);
+  QPainter painter(&canvas);
+  painter.drawImage(0, 0, rendered);
+  painter.end();
+  const Components components = Components::make(autoOrient ? pageRotation : 0, false);
+  return DocumentRaster{canvas, components};
+}
+
+std::variant<DocumentRaster, Outcome> rasterizeText(const QString& path, const QString& suffix,
+                                                    const std::optional<QString>& contentType, bool autoOrient) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return documentFailure(Error::system, file.errorString());
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return documentFailure(Error::system, file.errorString());
+
+  CameraCoreSealedTextDocument document;
+  document.setDocumentMargin(0);
+  document.setUndoRedoEnabled(false);
+  QFont proportional = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  proportional.setPixelSize(14);
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  fixed.setPixelSize(14);
+  const auto cleaned = [autoOrient](const QString& text) {
+    return autoOrient ? CameraCoreOverlayRotation::strippedBidiControls(text) : text;
+  };
+  const bool rtf = suffix == QLatin1String("rtf") ||
+                   (contentType && QMimeDatabase().mimeTypeForName(*contentType).inherits(QStringLiteral("text/rtf")));
+  bool empty = false;
+  if (rtf) {
+    const auto text = CameraCoreRtfReader::plainText(bytes);
+    if (!text) return documentFailure(Error::unreadable);
+    document.setDefaultFont(proportional);
+    document.setPlainText(cleaned(*text));
+    empty = cleaned(*text).isEmpty();
+  } else {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) text = QString::fromLatin1(bytes);
+    text = cleaned(text);
+    empty = text.isEmpty();
+    if (suffix == QLatin1String("md") || suffix == QLatin1String("markdown")) {
+      document.setDefaultFont(proportional);
+      // Links and images are shown as text: nothing the document names is loaded.
+      document.setMarkdown(text, QTextDocument::MarkdownDialectGitHub);
+      replaceNamedPictures(document);
+    } else {
+      document.setDefaultFont(fixed);
+      document.setPlainText(text);
+    }
+  }
+  const Components components = autoOrient ? CameraCoreOverlayRotation::autoOrientText(document) : Components::identity();
+  document.setTextWidth(1872);
+  const double textHeight = empty ? 0 : std::min(std::ceil(document.size().height()), 1872.0);
+  const int canvasHeight = std::max(int(48 + textHeight), 64);
+  QImage canvas(1920, canvasHeight, QImage::Format_ARGB32_Premultiplied);
+  if (canvas.isNull()) return documentFailure(Error::emptyRaster);
+  canvas.fill(Qt::white);
+  QPainter painter(&canvas);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.translate(24, 24);
+  const QRectF clip(0, 0, 1872, textHeight);
+  painter.setClipRect(clip);
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.clip = clip;
+  context.palette.setColor(QPalette::Text, Qt::black);
+  document.documentLayout()->draw(&painter, context);
+  painter.end();
+  return DocumentRaster{canvas, components};
+}
+
+}  // namespace
+
+QString description(CameraCoreDocumentThumbnailRendererError error) {
+  switch (error) {
+    case Error::unsupportedType: return QStringLiteral("That file type is not supported for CameraCore overlays.");
+    case Error::emptyRaster: return QStringLiteral("Could not create a thumbnail from the selected file.");
+    case Error::unreadable:
+    case Error::system: break;
+  }
+  return QStringLiteral("Could not read the selected file.");
+}
+
+QImage downscaled(const QImage& image, double limit) {
+  const int longest = std::max(image.width(), image.height());
+  if (longest <= limit) return image;
+  const double factor = limit / longest;
+  const int width = std::max(1, int(std::floor(image.width() * factor)));
+  const int height = std::max(1, int(std::floor(image.height() * factor)));
+  const QImage scaled = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return scaled.isNull() ? image : scaled;
+}
+
+Outcome render(const QString& path, bool autoOrient, bool userFlipHorizontal, double userRotationDegrees) {
+  if (!CameraCoreOverlayFilePolicy::canUseAsOverlay(path)) return documentFailure(Error::unsupportedType);
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  const std::optional<QString> contentType = CameraCoreOverlayFilePolicy::contentType(path);
+  const QMimeType type = contentType ? QMimeDatabase().mimeTypeForName(*contentType) : QMimeType();
+  const double userDegrees = CameraCoreOverlayRotation::normalizedDegrees(userRotationDegrees);
+
+  static const QStringList imageExtensions{"png", "jpg", "jpeg", "gif", "webp", "bmp", "tiff", "tif", "heic"};
+  static const QStringList textExtensions{"txt", "text", "md", "markdown", "rtf"};
+  DocumentRaster raster;
+  if (imageExtensions.contains(suffix) || (contentType && type.name().startsWith(QLatin1String("image/")))) {
+    auto image = rasterizeImage(path, autoOrient);
+    if (!image) return documentFailure(Error::unreadable);
+    raster = *image;
+  } else if (suffix == QLatin1String("pdf") || (contentType && type.inherits(QStringLiteral("application/pdf")))) {
+    auto pdf = rasterizePdf(path, autoOrient);
+    if (auto* error = std::get_if<Error>(&pdf)) return documentFailure(*error);
+    raster = std::get<DocumentRaster>(pdf);
+  } else if (textExtensions.contains(suffix) ||
+             (contentType && (type.inherits(QStringLiteral("text/plain")) || type.inherits(QStringLiteral("text/rtf"))))) {
+    auto text = rasterizeText(path, suffix, contentType, autoOrient);
+    if (auto* failure = std::get_if<Outcome>(&text)) return *failure;
+    raster = std::get<DocumentRaster>(text);
+  } else {
+    return documentFailure(Error::unsupportedType);
+  }
+
+  Result result;
+  result.appliedAutoDegrees = raster.components.degrees;
+  result.appliedAutoFlipHorizontal = raster.components.flipHorizontal;
+  result.appliedUserFlipHorizontal = userFlipHorizontal;
+  result.appliedFlipHorizontal =
+      CameraCoreOverlayRotation::effectiveFlip(userFlipHorizontal, raster.components.flipHorizontal);
+  result.appliedEffectiveDegrees = CameraCoreOverlayRotation::combinedDegrees(raster.components.degrees, userDegrees);
+  const QImage turned = CameraCoreOverlayRotation::transformed(raster.image, userFlipHorizontal,
+                                                               raster.components.flipHorizontal,
+                                                               result.appliedEffectiveDegrees);
+  result.image = downscaled(turned, maxPixelDimension);
+  result.pixelSize = QSizeF(result.image.size());
+  Outcome outcome;
+  outcome.result = std::move(result);
+  return outcome;
+}
+
+}  // namespace CameraCoreDocumentThumbnailRenderer

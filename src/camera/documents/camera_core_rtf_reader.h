@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// The text of an RTF file, read by our own small reader: groups, control words and symbols,
+// paragraph and line breaks, tabs, "\'hh" (Windows-1252 code page, read as Latin-1 where the
+// two agree), "\uN" with its "\ucN" fallback count, and the destinations that hold no body text
+// skipped. Nothing the file references is loaded. None when the bytes do not start an RTF group.
+namespace CameraCoreRtfReader {
+
+std::optional<QString> plainText(const QByteArray& rtf);
+
+}  // namespace CameraCoreRtfReader

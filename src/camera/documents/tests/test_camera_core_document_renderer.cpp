@@ -1,0 +1,207 @@
+#include "platform/testing/test_registry.h"
+#include "camera/documents/camera_core_document_thumbnail_renderer.h"
+#include "camera/documents/camera_core_rtf_reader.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString documentFixture(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return {};
+  file.write(bytes);
+  return path;
+}
+
+// A JPEG whose left half is red and right half blue, with an EXIF orientation when given.
+QByteArray halvesJpeg(int width, int height, int exifOrientation = 0) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width / 2; ++x) image.setPixel(x, y, qRgb(255, 0, 0));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPEG", 95);
+  if (exifOrientation <= 0) return bytes;
+  // APP1 "Exif": a big-endian TIFF header and one IFD entry, Orientation (0x0112, SHORT).
+  QByteArray exif("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\0\0\0\0\0\0\0", 32);
+  exif[25] = char(exifOrientation);
+  QByteArray segment("\xff\xe1", 2);
+  segment.append(char(0)).append(char(exif.size() + 2)).append(exif);
+  return bytes.left(2) + segment + bytes.mid(2);
+}
+
+// A one-page PDF of that media box (points) and page rotation, with its cross-reference table.
+QByteArray pagePdf(int width, int height, int rotation) {
+  QByteArray pdf("%PDF-1.4\n");
+  QList<int> offsets;
+  const QList<QByteArray> objects{
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      QByteArray("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ") + QByteArray::number(width) + " " +
+          QByteArray::number(height) + "] /Rotate " + QByteArray::number(rotation) + " >>"};
+  for (int i = 0; i < objects.size(); ++i) {
+    offsets.append(int(pdf.size()));
+    pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const int xref = int(pdf.size());
+  pdf += "xref\n0 4\n0000000000 65535 f \n";
+  for (int offset : offsets) pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+  pdf += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+bool hasDarkPixel(const QImage& image, const QRect& area) {
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (qGray(image.pixel(x, y)) < 128) return true;
+  return false;
+}
+
+}  // namespace
+
+// Documents into overlay pictures: sizes, orientation, the three kinds and bad input.
+class CameraCoreDocumentRendererTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir m_dir;
+
+ private slots:
+  void imagesAreCappedAndOriented() {
+    namespace Renderer = CameraCoreDocumentThumbnailRenderer;
+    const auto big = Renderer::render(documentFixture(m_dir, QStringLiteral("big.jpg"), halvesJpeg(4000, 3000)));
+    QVERIFY(big.result);
+    QCOMPARE(big.result->pixelSize, QSizeF(1920, 1440));
+    const auto small = Renderer::render(documentFixture(m_dir, QStringLiteral("small.JPG"), halvesJpeg(640, 480)));
+    QVERIFY(small.result);
+    QCOMPARE(small.result->pixelSize, QSizeF(640, 480));
+
+    // EXIF 6 (turn right) plus the user's quarter turn: half a turn in all.
+    const QString turned = documentFixture(m_dir, QStringLiteral("turned.jpg"), halvesJpeg(64, 32, 6));
+    const auto six = Renderer::render(turned, true, false, 90);
+    QVERIFY(six.result);
+    QCOMPARE(six.result->appliedAutoDegrees, 90.0);
+    QCOMPARE(six.result->appliedEffectiveDegrees, 180.0);
+    QCOMPARE(six.result->pixelSize, QSizeF(64, 32));
+    QCOMPARE(Renderer::render(turned, false, false, 90).result->appliedEffectiveDegrees, 90.0);
+
+    // EXIF 2 (mirrored) and the user's mirror cancel out: red stays on the left.
+    const auto mirrored =
+        Renderer::render(documentFixture(m_dir, QStringLiteral("mirror.jpg"), halvesJpeg(64, 32, 2)), true, true, 0);
+    QVERIFY(mirrored.result);
+    QVERIFY(mirrored.result->appliedAutoFlipHorizontal && mirrored.result->appliedUserFlipHorizontal);
+    QVERIFY(!mirrored.result->appliedFlipHorizontal);
+    QVERIFY(qRed(mirrored.result->image.pixel(4, 16)) > 200);
+    QVERIFY(qBlue(mirrored.result->image.pixel(60, 16)) > 200);
+  }
+
+  void heicThroughLibheif() {
+    const QString encoder = QStandardPaths::findExecutable(QStringLiteral("heif-enc"));
+    if (encoder.isEmpty()) QSKIP("heif-enc is not installed");
+    QImage source(128, 64, QImage::Format_RGB32);
+    source.fill(Qt::green);
+    const QString png = m_dir.filePath(QStringLiteral("source.png"));
+    QVERIFY(source.save(png));
+    const QString heic = m_dir.filePath(QStringLiteral("photo.heic"));
+    QProcess process;
+    process.start(encoder, {QStringLiteral("-q"), QStringLiteral("90"), png, QStringLiteral("-o"), heic});
+    QVERIFY(process.waitForFinished(30000) && process.exitCode() == 0);
+    const auto outcome = CameraCoreDocumentThumbnailRenderer::render(heic);
+    QVERIFY2(outcome.result, qPrintable(outcome.errorDescription));
+    QCOMPARE(outcome.result->pixelSize, QSizeF(128, 64));
+    QVERIFY(qGreen(outcome.result->image.pixel(64, 32)) > 200);
+  }
+
+  void pdfFirstPages_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<bool>("autoOrient");
+    QTest::addColumn<QSizeF>("expected");
+    QTest::addColumn<double>("autoDegrees");
+    QTest::newRow("letter") << 612 << 792 << 0 << true << QSizeF(612, 792) << 0.0;
+    QTest::newRow("wide page scaled down") << 3000 << 1000 << 0 << true << QSizeF(1920, 640) << 0.0;
+    QTest::newRow("page turned 90") << 200 << 100 << 90 << true << QSizeF(100, 200) << 90.0;
+    QTest::newRow("page turned 90, auto off") << 200 << 100 << 90 << false << QSizeF(200, 100) << 0.0;
+  }
+  void pdfFirstPages() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, rotation);
+    QFETCH(bool, autoOrient);
+    QFETCH(QSizeF, expected);
+    QFETCH(double, autoDegrees);
+    const QString path = documentFixture(m_dir, QStringLiteral("page-%1-%2-%3.pdf").arg(width).arg(height).arg(rotation),
+                                         pagePdf(width, height, rotation));
+    const auto outcome = CameraCoreDocumentThumbnailRenderer::render(path, autoOrient, false, 0);
+    QVERIFY2(outcome.result, qPrintable(outcome.errorDescription));
+    QCOMPARE(outcome.result->pixelSize, expected);
+    QCOMPARE(outcome.result->appliedAutoDegrees, autoDegrees);
+    QCOMPARE(outcome.result->image.pixel(5, 5), qRgb(255, 255, 255));  // drawn on white
+  }
+
+  void textDocuments() {
+    namespace Renderer = CameraCoreDocumentThumbnailRenderer;
+    const auto empty = Renderer::render(documentFixture(m_dir, QStringLiteral("empty.txt"), {}));
+    QVERIFY(empty.result);
+    QCOMPARE(empty.result->pixelSize, QSizeF(1920, 64));
+    QVERIFY(!hasDarkPixel(empty.result->image, empty.result->image.rect()));
+
+    // Not UTF-8: read as Latin-1 and still drawn.
+    const auto latin = Renderer::render(documentFixture(m_dir, QStringLiteral("latin.txt"), "caf\xe9 cr\xe8me br\xfbl\xe9" "e"));
+    QVERIFY(latin.result);
+    QVERIFY(hasDarkPixel(latin.result->image, QRect(24, 24, 300, 20)));
+
+    QByteArray lines;
+    for (int i = 0; i < 400; ++i) lines += "line " + QByteArray::number(i) + "\n";
+    const auto longText = Renderer::render(documentFixture(m_dir, QStringLiteral("long.txt"), lines));
+    QVERIFY(longText.result);
+    QCOMPARE(longText.result->pixelSize, QSizeF(1920, 1920));
+
+    // Markdown is drawn as formatted text; a picture it names is not loaded.
+    const QString picture = documentFixture(m_dir, QStringLiteral("named.png"), halvesJpeg(400, 400));
+    const auto markdown = Renderer::render(documentFixture(
+        m_dir, QStringLiteral("notes.md"), "# Title\n\nSome *words*.\n\n![x](" + picture.toUtf8() + ")\n"));
+    QVERIFY(markdown.result);
+    QVERIFY(hasDarkPixel(markdown.result->image, QRect(24, 24, 200, 30)));
+    QVERIFY(markdown.result->pixelSize.height() < 200);
+
+    const auto rtf = Renderer::render(documentFixture(
+        m_dir, QStringLiteral("note.rtf"), R"({\rtf1\ansi{\fonttbl{\f0 Helvetica;}}\f0 Hello \'e9t\'e9\par \u8364? done})"));
+    QVERIFY(rtf.result);
+    QVERIFY(hasDarkPixel(rtf.result->image, QRect(24, 24, 200, 20)));
+  }
+
+  void rtfReader() {
+    QCOMPARE(CameraCoreRtfReader::plainText(R"({\rtf1{\*\generator x;}{\info{\title T}}A\par B\tab\'e9\uc1\u8364?C\\})"),
+             std::optional<QString>(QStringLiteral("A\nB\t\u00e9\u20acC\\")));
+    QCOMPARE(CameraCoreRtfReader::plainText("plain text"), std::nullopt);
+  }
+
+  void badInputIsRefusedWithItsText() {
+    namespace Renderer = CameraCoreDocumentThumbnailRenderer;
+    const auto textAsPng = Renderer::render(documentFixture(m_dir, QStringLiteral("fake.png"), "just some words"));
+    QVERIFY(!textAsPng.result);
+    QCOMPARE(textAsPng.errorDescription, QStringLiteral("Could not read the selected file."));
+    const auto script = Renderer::render(documentFixture(m_dir, QStringLiteral("go.sh"), "#!/bin/sh\n"));
+    QCOMPARE(script.errorDescription, QStringLiteral("That file type is not supported for CameraCore overlays."));
+    const auto brokenPdf = Renderer::render(documentFixture(m_dir, QStringLiteral("broken.pdf"), "%PDF-1.4 nothing"));
+    QVERIFY(!brokenPdf.result);
+    // Garbage RTF never brings the renderer down.
+    QByteArray garbage("{\\rtf1 \\'zz \\u99999999999 \\uc99 {{{{{\\*\\\\");
+    for (int i = 0; i < 2000; ++i) garbage.append(char((i * 37) % 256));
+    garbage += QByteArray(10000, '{');
+    const auto rtf = Renderer::render(documentFixture(m_dir, QStringLiteral("garbage.rtf"), garbage));
+    QVERIFY(rtf.result || !rtf.errorDescription.isEmpty());
+    QVERIFY(!Renderer::render(documentFixture(m_dir, QStringLiteral("notrtf.rtf"), "hello")).result);
+  }
+};
+
+QUILLORA_TEST_MAIN(CameraCoreDocumentRendererTest)
+#include "test_camera_core_document_renderer.moc"
