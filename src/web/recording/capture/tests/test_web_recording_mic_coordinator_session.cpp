@@ -33,7 +33,7 @@ std::optional<EngineFailure> addMicConsumer(WebRecordingMicCoordinator& coordina
 
 int ourSourceOutputs() {
   QString out;
-  pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")}, &out);
+  MediaTools::pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")}, &out);
   return int(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
 }
 
