@@ -21,7 +21,8 @@ double captureScale(const QWidget* view) {
 }
 
 QSize capturePixelSize(const QWidget* view) {
-  if (!view) return QSize(0, 0);
+  // A view with nothing to show (never laid out, or squeezed to nothing) cannot be recorded.
+  if (!view || view->width() <= 0 || view->height() <= 0) return QSize(0, 0);
   return WebViewFrameRasterizer::capturePixelSize(QSizeF(view->rect().size()), captureScale(view));
 }
 

@@ -12,6 +12,7 @@ namespace WebViewFrameGrab {
 
 // The view's window's device pixel ratio, else the primary screen's, else 2.
 double captureScale(const QWidget* view);
+// 0 × 0 for a view without area; otherwise as WebViewFrameRasterizer::capturePixelSize.
 QSize capturePixelSize(const QWidget* view);
 // What the view shows now, in device pixels; null when the view cannot be drawn.
 QImage grab(QWidget* view);

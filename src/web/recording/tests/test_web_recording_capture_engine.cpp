@@ -108,14 +108,14 @@ std::optional<EngineFailure> startEngine(WebRecordingCaptureEngine& engine, cons
 bool answerOf(std::function<void(std::function<void(bool)>)> call) {
   std::optional<bool> answer;
   call([&](bool done) { answer = done; });
-  QTest::qWaitFor([&] { return answer.has_value(); }, 10000);
+  (void)QTest::qWaitFor([&] { return answer.has_value(); }, 10000);
   return answer.value_or(false);
 }
 
 void stopEngine(WebRecordingCaptureEngine& engine) {
   bool done = false;
   engine.stop([&] { done = true; });
-  QTest::qWaitFor([&] { return done; }, 30000);
+  (void)QTest::qWaitFor([&] { return done; }, 30000);
 }
 
 double probedSeconds(const QString& path) { return MediaTools::ffprobe(path)[QStringLiteral("format")].toObject()[QStringLiteral("duration")].toString().toDouble(); }

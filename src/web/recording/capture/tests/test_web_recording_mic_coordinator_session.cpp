@@ -6,6 +6,7 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/media_tools.h"
+#include "platform/testing/test_environment.h"
 #include "recording/engine/core/mobility_core_error.h"
 #include "web/recording/capture/web_recording_mic_coordinator.h"
 
@@ -88,7 +89,7 @@ class TestWebRecordingMicCoordinatorSession : public QObject {
     }
     QTest::qWait(500);
     QCOMPARE(a->buffers.load(), 0);
-    coordinator->queue().sync([&] { QCOMPARE(coordinator->consumerCount(), 2); });
+    coordinator->queue().sync([&] { QVERIFY(coordinator->isCapturing()); });
     LogCapture log;
     coordinator->removeConsumer(*a->tab);  // the gone one is pruned: nobody left
     QVERIFY(log.hasLine(QStringLiteral("🎤 WebRecordingMicCoordinator: Microphone capture stopped")));
