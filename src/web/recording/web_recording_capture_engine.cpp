@@ -386,7 +386,11 @@ void WebRecordingCaptureEngine::appendVideoFrame(const PixelBuffer& buffer) {
   const MediaTime paused = pause.totalPausedHost.isValid() && pause.totalPausedHost.seconds() > 0 ? pause.totalPausedHost
                                                                                                 : MediaTime::zero();
   const MediaTime time = mcRetimedTime(MediaTime::hostNow(), m_recordingT0Host, paused);
+  // Two frames within one tick of the movie's 1/600 s clock would share a time, which the file
+  // cannot hold: the later one shows nothing new and is dropped.
+  if (m_lastVideoTime && !(*m_lastVideoTime < time)) return;
   if (m_writerBundle->videoAdaptor && m_writerBundle->videoAdaptor->appendPixelBuffer(buffer, time)) {
+    m_lastVideoTime = time;
     ++m_totalFramesIn;
     return;
   }
@@ -456,6 +460,7 @@ void WebRecordingCaptureEngine::resetCaptureState() {
   m_useLayerRenderFallback = false;
   m_useLayerRenderFallbackFlag = false;
   m_writerStarted = false;
+  m_lastVideoTime.reset();
   m_recordsAudio = false;
   m_outputURL.reset();
   m_lockedCaptureWidth = 0;

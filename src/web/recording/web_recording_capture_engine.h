@@ -137,6 +137,7 @@ class WebRecordingCaptureEngine final : public WebRecordingMicSampleConsumer,
   MCPauseTimeline m_pauseTimeline;
   MediaTime m_recordingT0Host = MediaTime::zero();
   bool m_writerStarted = false;
+  std::optional<MediaTime> m_lastVideoTime;
   std::deque<AudioSampleBuffer> m_pendingMicBuffers;
   double m_targetFrameInterval = 1.0 / 30.0;
   std::atomic<double> m_targetFrameIntervalShared{1.0 / 30.0};

@@ -1,5 +1,5 @@
 // Records one recording-browser tab showing an animated canvas page from a loopback server:
-// quillora-web-record-demo [--quality high] [--seconds 3] [--mic] [--pause-at S --pause-for S]
+// quillora-web-record-demo [--quality high] [--format mp4_h264] [--seconds 3] [--mic] [--pause-at S --pause-for S]
 //                          [--size WxH] [--out DIR]
 //                          [--tabs N] [--fps F]
 // With --tabs N, N tabs (each its own window, stacked at one place) record at once and each
@@ -8,6 +8,9 @@
 // file-finalised report ("finalised <path> success=<0|1> error=<text>") and exits 0 on success.
 
 #include "platform/foundation/log.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/scheduler.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/testing/loopback_http_server.h"
 #include "platform/web/web_rendering.h"
 #include "recording/engine/core/mobility_core_capture_engine_delegate.h"
@@ -20,7 +23,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -81,11 +83,17 @@ int main(int argc, char** argv) {
                      {"size", "The view's size in points.", "WxH", "640x360"},
                      {"out", "Output folder.", "folder"},
                      {"tabs", "Tabs recorded at once.", "count", "1"},
+                     {"format", "Recording format (mp4_h264, mov_h264, ...).", "format", "mp4_h264"},
                      {"fps", "Frame rate instead of the quality's.", "fps", "0"}});
   parser.process(app);
 
-  AppSettings& settings = AppSettings::shared();
+  // Settings of its own: the user's stay as they are.
+  std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
+  NotificationCenter center;
+  AppSettings settings(*defaults, center, Scheduler::main());
   settings.setWebRecordingNetworkEnabled(true);
+  settings.setRecordingFormat(parser.value("format"));
+  settings.setRecordMicrophone(parser.isSet("mic"));
   LoopbackHttpServer server;
   server.routeHtml(QStringLiteral("/canvas.html"), QString::fromUtf8(kCanvasPage));
 
