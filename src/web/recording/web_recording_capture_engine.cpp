@@ -1,12 +1,581 @@
 #include "web/recording/web_recording_capture_engine.h"
 
+#include "platform/foundation/log.h"
+#include "platform/foundation/scheduler.h"
+#include "platform/media/movie_writer.h"
+#include "recording/appcore/mc_audio_pcm.h"
+#include "recording/engine/core/mobility_core_capture_engine.h"
+#include "recording/engine/core/mobility_core_capture_engine_delegate.h"
 #include "recording/engine/core/mobility_core_error.h"
+#include "recording/engine/core/mobility_core_output_manager.h"
+#include "recording/engine/core/mobility_core_permissions.h"
+#include "recording/engine/core/mobility_core_verifier.h"
+#include "recording/engine/primitives/mc_audio_feeder.h"
+#include "recording/engine/primitives/mc_writer_bundle.h"
+#include "tools/sanitized_output_base_name.h"
+#include "web/recording/capture/web_frame_budget.h"
+#include "web/recording/capture/web_recording_capture_session_providing.h"
+#include "web/recording/capture/web_view_frame_grab_view.h"
+#include "web/recording/capture/web_view_frame_rasterizer.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <thread>
+
+namespace webrecordingcapture {
+
+// Milliseconds on one monotonic clock for the grab budget.
+double budgetNowMs() { return double(MediaTime::hostNow().seconds()) * 1000.0; }
+
+// At most `maxBytes` of UTF-8, cut between characters.
+QString utf8Prefix(const QString& text, int maxBytes) {
+  QString out;
+  int bytes = 0;
+  for (qsizetype i = 0; i < text.size();) {
+    const qsizetype step = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+    const QString character = text.mid(i, step);
+    const int size = int(character.toUtf8().size());
+    if (bytes + size > maxBytes) break;
+    out += character;
+    bytes += size;
+    i += step;
+  }
+  return out;
+}
+
+PlatformError webRecordingError(int code, const QString& description) {
+  return PlatformError{QStringLiteral("WebRecording"), code, description};
+}
+
+}  // namespace webrecordingcapture
+
+using namespace webrecordingcapture;
+
+std::shared_ptr<WebRecordingCaptureEngine> WebRecordingCaptureEngine::make() {
+  return std::shared_ptr<WebRecordingCaptureEngine>(new WebRecordingCaptureEngine());
+}
+
+WebRecordingCaptureEngine::WebRecordingCaptureEngine()
+    : m_captureQueue(std::make_unique<SerialQueue>(QStringLiteral("com.quillora.webrecording.capture"))),
+      m_audioQ(std::make_unique<SerialQueue>(QStringLiteral("com.quillora.webrecording.audio"))) {}
+
+WebRecordingCaptureEngine::~WebRecordingCaptureEngine() {
+  if (m_displayLink) m_displayLink->deleteLater();
+  // The last owner may be a task on one of these queues, whose destructors wait for their tasks.
+  std::shared_ptr<SerialQueue> captureQueue(std::move(m_captureQueue));
+  std::shared_ptr<SerialQueue> audioQ(std::move(m_audioQ));
+  std::shared_ptr<MCAudioFeeder> feeder(std::move(m_audioFeeder));
+  std::thread([captureQueue, audioQ, feeder]() mutable {
+    feeder.reset();
+    captureQueue.reset();
+    audioQ.reset();
+  }).detach();
+}
 
 void WebRecordingCaptureEngine::installFactory() {
   CaptureEngineFactories::install(CaptureEngineBackend::Kind::webRecording,
-                                  [] { return std::make_unique<WebRecordingCaptureEngine>(); });
+                                  [] { return std::make_unique<WebRecordingCaptureEngineBackend>(); });
 }
 
-void WebRecordingCaptureEngine::start(const MobilityCoreCaptureMode&, StartCompletion completion) {
-  completion(EngineFailure(MobilityCoreError::engineError(QStringLiteral("The Web Recording engine is not part of this build"))));
+QString WebRecordingCaptureEngine::outputFileName(const std::optional<QString>& tabTitle, MobilityCoreContainer container,
+                                                  const QDateTime& nowUTC) {
+  const QString date = nowUTC.toUTC().toString(Qt::ISODate).replace(QLatin1Char(':'), QLatin1Char('-'));
+  const QString extension = container == MobilityCoreContainer::mp4 ? QStringLiteral("mp4") : QStringLiteral("mov");
+  QString name = QStringLiteral("Quillora_webRecording_");
+  if (tabTitle && !tabTitle->isEmpty()) {
+    // Cut so that the whole name stays well under the file system's 255 bytes.
+    name += utf8Prefix(sanitizedOutputBaseName(*tabTitle, QStringLiteral("tab")), 100) + QLatin1Char('_');
+  }
+  return name + date + QLatin1Char('.') + extension;
+}
+
+// Reports.
+
+void WebRecordingCaptureEngine::setState(MobilityCoreState state) {
+  if (m_state.exchange(state) == state) return;
+  std::shared_ptr<WebRecordingCaptureEngine> self = shared_from_this();
+  Scheduler::main().async([self, state] {
+    if (self->m_delegate) self->m_delegate->captureEngineStateDidChange(&MobilityCoreCaptureEngine::shared(), state);
+  });
+}
+
+void WebRecordingCaptureEngine::reportFileStarted(const QUrl& url) {
+  std::shared_ptr<WebRecordingCaptureEngine> self = shared_from_this();
+  Scheduler::main().async([self, url] {
+    if (self->m_delegate) self->m_delegate->captureEngineDidStartFile(&MobilityCoreCaptureEngine::shared(), url, 0);
+  });
+}
+
+void WebRecordingCaptureEngine::reportFileFinalized(const QUrl& url, bool success,
+                                                    const std::optional<MobilityCoreError>& error) {
+  std::shared_ptr<WebRecordingCaptureEngine> self = shared_from_this();
+  Scheduler::main().async([self, url, success, error] {
+    if (self->m_delegate)
+      self->m_delegate->captureEngineDidFinalizeFile(&MobilityCoreCaptureEngine::shared(), url, success, error);
+  });
+}
+
+// Start.
+
+void WebRecordingCaptureEngine::start(const QUuid& tabID, bool includeAudio, const std::optional<QString>& tabTitle,
+                                      std::shared_ptr<WebRecordingMicCoordinator> micCoordinator,
+                                      bool usesExternalFramePump, StartCompletion completion) {
+  // The view is measured here, on the interface thread, so the capture queue never waits for it.
+  ViewLookup view;
+  if (m_sessionProvider) {
+    if (QWidget* widget = m_sessionProvider->webView(tabID)) {
+      view.found = true;
+      const QSize size = WebViewFrameGrab::capturePixelSize(widget);
+      view.width = size.width();
+      view.height = size.height();
+    }
+  }
+  std::shared_ptr<WebRecordingCaptureEngine> self = shared_from_this();
+  m_captureQueue->async([self, tabID, includeAudio, tabTitle, micCoordinator, usesExternalFramePump, view,
+                         completion = std::move(completion)] {
+    const std::optional<EngineFailure> failure = self->runStart(tabID, includeAudio, tabTitle, micCoordinator, view);
+    Scheduler::main().async([self, failure, usesExternalFramePump, completion] {
+      if (!failure && !usesExternalFramePump) self->startDisplayLink();
+      if (completion) completion(failure);
+    });
+  });
+}
+
+std::optional<EngineFailure> WebRecordingCaptureEngine::preflight(bool includeAudio) {
+  if (includeAudio) {
+    auto granted = std::make_shared<bool>(false);
+    auto answered = std::make_shared<QSemaphore>(0);
+    auto ask = micAuthorizer ? micAuthorizer : [](bool request, std::function<void(bool)> answer) {
+      MobilityCorePermissions::ensureMicAuthorized(request, std::move(answer));
+    };
+    ask(true, [granted, answered](bool ok) {
+      *granted = ok;
+      answered->release();
+    });
+    answered->acquire();
+    if (!*granted) return EngineFailure(MobilityCoreError::make(MobilityCoreError::Kind::micPermissionDenied));
+  }
+  if (auto failure = MobilityCoreOutputManager::verifyOutputDirectoryWritable(options.outputDirectory)) return failure;
+  qint64 available = 0;
+  if (availableCapacity) {
+    available = availableCapacity(options.outputDirectory).value_or(0);
+  } else {
+    auto capacity = MobilityCoreOutputManager::availableCapacity(options.outputDirectory);
+    if (!capacity) return capacity.failure();
+    available = capacity.value().value_or(0);
+  }
+  if (available < options.preflightRequiredFreeBytes)
+    return EngineFailure(MobilityCoreError::diskSpaceInsufficient(options.preflightRequiredFreeBytes, available));
+  return std::nullopt;
+}
+
+std::optional<EngineFailure> WebRecordingCaptureEngine::runStart(const QUuid& tabID, bool includeAudio,
+                                                                 const std::optional<QString>& tabTitle,
+                                                                 std::shared_ptr<WebRecordingMicCoordinator> micCoordinator,
+                                                                 const ViewLookup& view) {
+  if (m_state.load() != MobilityCoreState::idle) return std::nullopt;
+  m_recordsAudio = includeAudio;
+  if (auto failure = preflight(includeAudio)) {
+    m_recordsAudio = false;
+    return failure;
+  }
+  qlog(QStringLiteral("🎤 WebRecording: includeAudio=") + (includeAudio ? QStringLiteral("true") : QStringLiteral("false")));
+  if (!view.found) {
+    m_recordsAudio = false;
+    return EngineFailure(MobilityCoreError::unknown(
+        webRecordingError(-1, QStringLiteral("Web view not found for locked tab ") + tabID.toString(QUuid::WithoutBraces).toUpper())));
+  }
+  if (view.width < 1 || view.height < 1) {
+    m_recordsAudio = false;
+    return EngineFailure(
+        MobilityCoreError::writerInitializationFailed(webRecordingError(-2, QStringLiteral("Invalid viewport dimensions"))));
+  }
+  const QString folder = options.outputDirectory.toLocalFile();
+  const QUrl requested = QUrl::fromLocalFile(
+      QDir(folder).filePath(outputFileName(tabTitle, options.container, QDateTime::currentDateTimeUtc())));
+  m_targetFrameInterval = 1.0 / double(std::clamp<qint64>(options.fps, 1, 120));
+  m_targetFrameIntervalShared = m_targetFrameInterval;
+  auto made = makeWriterBundle(requested, options.container == MobilityCoreContainer::mp4, view.width, view.height,
+                               options.fps, options.codec, options.audioSampleRate, options.bitRatePerPixel,
+                               options.audioBitrate, includeAudio, false, std::nullopt);
+  if (!made) {
+    m_recordsAudio = false;
+    return made.failure();
+  }
+  m_lockedCaptureWidth = view.width;
+  m_lockedCaptureHeight = view.height;
+  m_lockedTabID = tabID;
+  m_writerBundle = made.value();
+  // The writer never replaces a file: a taken name got the next free one, and that is the output.
+  m_outputURL = m_writerBundle->url;
+  m_framePool = std::make_unique<PixelBufferPool>(view.width, view.height, PixelBuffer::Format::bgra, 6);
+  m_writerStarted = false;
+  m_pendingMicBuffers.clear();
+  m_totalFramesIn = 0;
+  m_recordingT0Host = MediaTime::hostNow();
+  m_pauseTimeline.reset();
+  m_audioFeeder = m_writerBundle->audioInput ? MCAudioFeeder::make(m_writerBundle->audioInput, m_audioQ.get()) : nullptr;
+
+  if (includeAudio) {
+    if (!micCoordinator) {
+      m_ownedMicCoordinator = WebRecordingMicCoordinator::make(micAuthorizer);
+      micCoordinator = m_ownedMicCoordinator;
+    }
+    m_micCoordinator = micCoordinator;
+    std::optional<EngineFailure> micFailure;
+    std::shared_ptr<WebRecordingMicSampleConsumer> consumer = shared_from_this();
+    const MobilityCoreOptions copy = options;
+    micCoordinator->queue().sync([&] { micFailure = micCoordinator->addConsumer(consumer, copy); });
+    if (micFailure) {
+      // Nothing was written: the bundle goes with its file, and the engine stays idle.
+      m_micCoordinator->removeConsumer(tabID);
+      m_micCoordinator.reset();
+      m_ownedMicCoordinator.reset();
+      m_audioFeeder.reset();
+      m_writerBundle->writer->cancelWriting();
+      m_writerBundle.reset();
+      m_lockedTabID.reset();
+      resetCaptureState();
+      return micFailure;
+    }
+    // Alone in the window, this recording is its own audio tab.
+    if (m_ownedMicCoordinator) m_ownedMicCoordinator->setAudioTabID(tabID);
+  }
+
+  if (m_state.load() != MobilityCoreState::recording) setState(MobilityCoreState::recording);
+  reportFileStarted(*m_outputURL);
+  qlog(QStringLiteral("✅ WebRecordingCaptureEngine: Started — %1×%2 @ %3fps → %4")
+           .arg(view.width)
+           .arg(view.height)
+           .arg(options.fps)
+           .arg(QFileInfo(m_outputURL->toLocalFile()).fileName()));
+  return std::nullopt;
+}
+
+// Frame clock.
+
+void WebRecordingCaptureEngine::startDisplayLink() {
+  if (m_displayLink) return;
+  auto* timer = new QTimer();
+  timer->setTimerType(Qt::PreciseTimer);
+  const double interval = std::max(m_targetFrameIntervalShared.load(), 1.0 / 120.0);
+  timer->setInterval(std::max(1, int(std::lround(interval * 1000.0))));
+  std::weak_ptr<WebRecordingCaptureEngine> weak = weak_from_this();
+  QObject::connect(timer, &QTimer::timeout, timer, [weak] {
+    if (auto self = weak.lock()) self->captureTick();
+  });
+  timer->start();
+  m_displayLink = timer;
+}
+
+void WebRecordingCaptureEngine::stopDisplayLink() {
+  if (!m_displayLink) return;
+  m_displayLink->stop();
+  m_displayLink->deleteLater();
+  m_displayLink = nullptr;
+}
+
+void WebRecordingCaptureEngine::captureTick() {
+  std::weak_ptr<WebRecordingCaptureEngine> weak = weak_from_this();
+  m_captureQueue->async([weak] {
+    if (auto self = weak.lock()) self->tickOnQueue();
+  });
+}
+
+void WebRecordingCaptureEngine::tickOnQueue() {
+  if (m_state.load() != MobilityCoreState::recording) return;
+  if (m_pauseTimeline.isPaused()) return;
+  if (!m_lockedTabID) return;
+  if (m_lockedCaptureWidth < 1 || m_lockedCaptureHeight < 1) return;
+  // One request at a time: a slow view lowers the frame rate instead of building a backlog.
+  if (m_snapshotInFlight) return;
+  m_snapshotInFlight = true;
+  std::weak_ptr<WebRecordingCaptureEngine> weak = weak_from_this();
+  const QUuid tab = *m_lockedTabID;
+  const int width = m_lockedCaptureWidth;
+  const int height = m_lockedCaptureHeight;
+  const bool layer = m_useLayerRenderFallback;
+  const double interval = m_targetFrameInterval;
+  Scheduler::main().async([weak, tab, width, height, layer, interval] {
+    if (auto self = weak.lock()) self->takeSnapshotOnMain(tab, width, height, layer, interval);
+  });
+}
+
+void WebRecordingCaptureEngine::takeSnapshotOnMain(const QUuid& tabID, int width, int height, bool layerRender,
+                                                   double frameInterval) {
+  std::weak_ptr<WebRecordingCaptureEngine> weak = weak_from_this();
+  QWidget* view = m_sessionProvider ? m_sessionProvider->webView(tabID) : nullptr;
+  if (layerRender) {
+    PixelBuffer buffer = view ? WebViewFrameGrab::renderViewLayerEnsuringSize(view, width, height) : PixelBuffer();
+    m_captureQueue->async([weak, buffer] {
+      if (auto self = weak.lock()) self->handleLayerRenderResult(buffer);
+    });
+    return;
+  }
+  QImage image;
+  bool failed = !view || width < 1 || height < 1 || view->width() <= 0 || view->height() <= 0;
+  if (!failed) {
+    WebFrameBudget& budget = WebFrameBudget::shared();
+    const double startMs = budgetNowMs();
+    if (!budget.mayGrab(startMs)) {
+      failed = true;
+    } else {
+      QElapsedTimer clock;
+      clock.start();
+      image = WebViewFrameGrab::grab(view);
+      const double tookMs = double(clock.nsecsElapsed()) / 1e6;
+      if (!budget.record(startMs, tookMs, frameInterval * 1000.0)) failed = true;
+    }
+  }
+  m_captureQueue->async([weak, image, failed] {
+    if (auto self = weak.lock()) self->handleSnapshotResult(image, failed);
+  });
+}
+
+void WebRecordingCaptureEngine::handleSnapshotResult(const QImage& image, bool failed) {
+  m_snapshotInFlight = false;
+  PixelBuffer buffer;
+  if (!failed)
+    buffer = WebViewFrameRasterizer::renderCapturedImage(image, false, m_lockedCaptureWidth, m_lockedCaptureHeight,
+                                                         m_framePool.get());
+  if (buffer.isNull()) {
+    ++m_consecutiveSnapshotFailures;
+    if (m_consecutiveSnapshotFailures >= maxConsecutiveSnapshotFailures && !m_useLayerRenderFallback) {
+      m_useLayerRenderFallback = true;
+      m_useLayerRenderFallbackFlag = true;
+      qlog(QStringLiteral("⚠️ WebRecordingCaptureEngine: %1 consecutive snapshot failures — switching to layer-render "
+                          "fallback for this recording")
+               .arg(m_consecutiveSnapshotFailures));
+    }
+    return;
+  }
+  m_consecutiveSnapshotFailures = 0;
+  if (m_state.load() != MobilityCoreState::recording || m_pauseTimeline.isPaused()) return;
+  appendVideoFrame(buffer);
+}
+
+void WebRecordingCaptureEngine::handleLayerRenderResult(const PixelBuffer& buffer) {
+  m_snapshotInFlight = false;
+  if (buffer.isNull()) return;
+  if (m_state.load() != MobilityCoreState::recording || m_pauseTimeline.isPaused()) return;
+  appendVideoFrame(buffer);
+}
+
+void WebRecordingCaptureEngine::appendVideoFrame(const PixelBuffer& buffer) {
+  if (!m_writerBundle) return;
+  if (!m_writerStarted) {
+    if (!m_writerBundle->didStart) m_writerBundle->startIfNeeded();
+    if (m_audioFeeder) {
+      m_audioFeeder->start();
+      for (const AudioSampleBuffer& held : m_pendingMicBuffers) m_audioFeeder->enqueue(held);
+    }
+    m_pendingMicBuffers.clear();
+    m_writerStarted = true;
+    qlog(QStringLiteral("📹 WebRecordingCaptureEngine: Writer started on first viewport frame"));
+  }
+  if (!m_writerBundle->videoInput->isReadyForMoreMediaData()) return;
+  // Taken at the append: time zero is the start, paused time is taken out, never negative.
+  const MCPauseTimeline::Snapshot pause = m_pauseTimeline.snapshot();
+  const MediaTime paused = pause.totalPausedHost.isValid() && pause.totalPausedHost.seconds() > 0 ? pause.totalPausedHost
+                                                                                                : MediaTime::zero();
+  const MediaTime time = mcRetimedTime(MediaTime::hostNow(), m_recordingT0Host, paused);
+  // Two frames within one tick of the movie's 1/600 s clock would share a time, which the file
+  // cannot hold: the later one shows nothing new and is dropped.
+  if (m_lastVideoTime && !(*m_lastVideoTime < time)) return;
+  if (m_writerBundle->videoAdaptor && m_writerBundle->videoAdaptor->appendPixelBuffer(buffer, time)) {
+    m_lastVideoTime = time;
+    ++m_totalFramesIn;
+    return;
+  }
+  const QString error = m_writerBundle->writer->errorText();
+  qlog(QStringLiteral("⚠️ WebRecordingCaptureEngine: Frame append failed (status %1): %2")
+           .arg(int(m_writerBundle->writer->status()))
+           .arg(error.isEmpty() ? QStringLiteral("unknown") : error));
+}
+
+// Microphone.
+
+void WebRecordingCaptureEngine::consumeMicSampleBuffer(const AudioSampleBuffer& buffer) {
+  if (m_state.load() != MobilityCoreState::recording || m_pauseTimeline.isPaused() || !m_writerBundle) return;
+  const MCPauseTimeline::Snapshot pause = m_pauseTimeline.snapshot();
+  AudioSampleBuffer retimed = retimedSampleBuffer(buffer, m_recordingT0Host, pause.totalPausedHost);
+  if (auto processed = MCAudioPCM::processAppAudio(retimed, int32_t(std::lround(options.audioSampleRate))))
+    retimed = *processed;
+  if (m_writerStarted) {
+    if (m_audioFeeder) m_audioFeeder->enqueue(retimed);
+    return;
+  }
+  while (int(m_pendingMicBuffers.size()) >= maxPendingMicBuffers) m_pendingMicBuffers.pop_front();
+  m_pendingMicBuffers.push_back(retimed);
+}
+
+// Pause and resume.
+
+void WebRecordingCaptureEngine::pauseRecording(std::function<void(bool)> answer) {
+  std::shared_ptr<WebRecordingCaptureEngine> self = shared_from_this();
+  m_captureQueue->async([self, answer = std::move(answer)] {
+    bool done = false;
+    if (self->m_state.load() == MobilityCoreState::recording && self->m_writerStarted && !self->m_pauseTimeline.isPaused()) {
+      self->m_pauseTimeline.pause(MediaTime::hostNow());
+      self->m_pendingMicBuffers.clear();
+      if (self->m_audioFeeder) self->m_audioFeeder->clearPending();
+      self->setState(MobilityCoreState::paused);
+      qlog(QStringLiteral("⏸️ WebRecordingCaptureEngine: Recording paused"));
+      done = true;
+    }
+    Scheduler::main().async([answer, done] {
+      if (answer) answer(done);
+    });
+  });
+}
+
+void WebRecordingCaptureEngine::resumeRecording(std::function<void(bool)> answer) {
+  std::shared_ptr<WebRecordingCaptureEngine> self = shared_from_this();
+  m_captureQueue->async([self, answer = std::move(answer)] {
+    bool done = false;
+    if (self->m_state.load() == MobilityCoreState::paused && self->m_writerStarted &&
+        self->m_pauseTimeline.resume(MediaTime::hostNow())) {
+      self->setState(MobilityCoreState::recording);
+      qlog(QStringLiteral("▶️ WebRecordingCaptureEngine: Recording resumed"));
+      done = true;
+    }
+    Scheduler::main().async([answer, done] {
+      if (answer) answer(done);
+    });
+  });
+}
+
+// Stop and finalisation.
+
+void WebRecordingCaptureEngine::resetCaptureState() {
+  m_snapshotInFlight = false;
+  m_consecutiveSnapshotFailures = 0;
+  m_useLayerRenderFallback = false;
+  m_useLayerRenderFallbackFlag = false;
+  m_writerStarted = false;
+  m_lastVideoTime.reset();
+  m_recordsAudio = false;
+  m_outputURL.reset();
+  m_lockedCaptureWidth = 0;
+  m_lockedCaptureHeight = 0;
+  m_pauseTimeline.reset();
+}
+
+void WebRecordingCaptureEngine::stop(std::function<void()> completion) {
+  stopDisplayLink();
+  std::shared_ptr<WebRecordingCaptureEngine> self = shared_from_this();
+  auto resume = [completion = std::move(completion)] {
+    Scheduler::main().async([completion] {
+      if (completion) completion();
+    });
+  };
+  m_captureQueue->async([self, resume] { self->runStop(resume); });
+}
+
+void WebRecordingCaptureEngine::stopAndReturnOutputURL(std::function<void(const std::optional<QUrl>&)> completion) {
+  std::shared_ptr<WebRecordingCaptureEngine> self = shared_from_this();
+  m_captureQueue->async([self, completion = std::move(completion)] {
+    // Read before the stop clears it.
+    const std::optional<QUrl> url = self->m_outputURL;
+    Scheduler::main().async([self, url, completion] { self->stop([url, completion] { completion(url); }); });
+  });
+}
+
+void WebRecordingCaptureEngine::runStop(std::function<void()> resume) {
+  const MobilityCoreState current = m_state.load();
+  if (current == MobilityCoreState::recording || current == MobilityCoreState::paused) setState(MobilityCoreState::stopping);
+  else if (current != MobilityCoreState::stopping) return resume();
+
+  if (m_lockedTabID && m_micCoordinator) m_micCoordinator->removeConsumer(*m_lockedTabID);
+  m_micCoordinator.reset();
+  m_ownedMicCoordinator.reset();
+
+  if (!m_writerBundle || !m_outputURL) {
+    m_pendingMicBuffers.clear();
+    resetCaptureState();
+    setState(MobilityCoreState::idle);
+    return resume();
+  }
+  std::shared_ptr<MCWriterBundle> bundle = std::move(m_writerBundle);
+  std::shared_ptr<MCAudioFeeder> feeder = std::move(m_audioFeeder);
+  const QUrl url = *m_outputURL;
+  if (m_writerStarted && feeder)
+    for (const AudioSampleBuffer& held : m_pendingMicBuffers) feeder->enqueue(held);
+  m_pendingMicBuffers.clear();
+  m_writerBundle.reset();
+  m_audioFeeder.reset();
+  m_lockedTabID.reset();
+
+  if (!bundle->didStart) {
+    // Nothing was written: the file this writer created goes (never anything else).
+    bundle->writer->cancelWriting();
+    resetCaptureState();
+    setState(MobilityCoreState::idle);
+    reportFileFinalized(url, false, MobilityCoreError::verificationFailed(QStringLiteral("No video was recorded.")));
+    return resume();
+  }
+
+  setState(MobilityCoreState::finalizing);
+  m_hasFinalizingWork = true;
+  const bool recordedAudio = m_recordsAudio;
+  if (feeder) m_audioQ->sync([feeder] { feeder->drainPending(); });
+  bundle->markInputsFinished();
+  finalizeInBackground(bundle, url, recordedAudio, std::move(resume));
+}
+
+void WebRecordingCaptureEngine::finalizeInBackground(std::shared_ptr<MCWriterBundle> bundle, QUrl url, bool recordedAudio,
+                                                     std::function<void()> resume) {
+  std::shared_ptr<WebRecordingCaptureEngine> self = shared_from_this();
+  bundle->finishAsync([self, bundle, url, recordedAudio, resume] {
+    const MovieWriter::Status status = bundle->writer->status();
+    const QString writerError = bundle->writer->errorText();
+    self->m_captureQueue->async([self, resume] {
+      self->resetCaptureState();
+      self->setState(MobilityCoreState::idle);
+      resume();
+    });
+    QThreadPool::globalInstance()->start([self, url, recordedAudio, status, writerError] {
+      const std::optional<MobilityCoreVerifier::Result> result = MobilityCoreVerifier::verify(url);
+      const bool good = result && result->hasVideo && result->duration.seconds() > 0 &&
+                        (!recordedAudio || (result->hasAudio && result->audioTrackCount > 0)) &&
+                        status == MovieWriter::Status::completed;
+      self->m_captureQueue->async([self, url, good, writerError] {
+        std::optional<MobilityCoreError> error;
+        if (!good) {
+          error = writerError.isEmpty()
+                      ? MobilityCoreError::verificationFailed(QStringLiteral("Web recording verification failed"))
+                      : MobilityCoreError::unknown(PlatformError{QStringLiteral("MovieWriter"), 0, writerError});
+          qlog(QStringLiteral("❌ WebRecordingCaptureEngine: Background verification failed for %1 — %2")
+                   .arg(QFileInfo(url.toLocalFile()).fileName(), error->description()));
+        }
+        self->reportFileFinalized(url, good, error);
+        self->m_hasFinalizingWork = false;
+        if (self->onFinalizingWorkCompleted) self->onFinalizingWorkCompleted();
+      });
+    });
+  });
+}
+
+// The facade's recorder.
+
+WebRecordingCaptureEngineBackend::WebRecordingCaptureEngineBackend() : m_engine(WebRecordingCaptureEngine::make()) {
+  m_engine->setSessionProvider(&WebRecordingSessionDirectory::shared());
+}
+
+WebRecordingCaptureEngineBackend::~WebRecordingCaptureEngineBackend() = default;
+
+void WebRecordingCaptureEngineBackend::start(const MobilityCoreCaptureMode& mode, StartCompletion completion) {
+  const auto* tab = std::get_if<MobilityCoreCaptureMode::WebRecording>(&mode.value);
+  if (!tab) {
+    completion(EngineFailure(MobilityCoreError::engineError(QStringLiteral("Not a web-tab recording"))));
+    return;
+  }
+  m_engine->start(tab->tabID, m_engine->options.captureMicrophone, std::nullopt, nullptr, false, std::move(completion));
 }
