@@ -33,6 +33,7 @@ struct PanelFixture : ToolkitFixture {
     for (int i = 0; i < 4; ++i) {
       scheduler.runPending();
       QTest::qWait(ms / 4);
+      scheduler.runPending();
     }
   }
   QRect area() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
@@ -40,9 +41,9 @@ struct PanelFixture : ToolkitFixture {
   bool excluded() const { return panel() && exclusions.windows().contains(quint32(panel()->winId())); }
 };
 
-std::optional<quint32> windowOpacity(QWidget* window) {
+std::optional<quint32> cardinalProperty(QWidget* window, const char* name) {
   xcb_connection_t* c = X11ApplicationConnection::connection();
-  const xcb_atom_t atom = X11ApplicationConnection::atom(c, "_NET_WM_WINDOW_OPACITY");
+  const xcb_atom_t atom = X11ApplicationConnection::atom(c, name);
   xcb_get_property_reply_t* reply = xcb_get_property_reply(
       c, xcb_get_property(c, 0, xcb_window_t(window->winId()), atom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
   std::optional<quint32> value;
@@ -69,8 +70,11 @@ class FloatingPanelControllerSessionTest : public QObject {
     QVERIFY(log.hasLine(QStringLiteral("🧰 FloatingPanelController: Panel created and shown")));
     QVERIFY(f.panel() && f.panel()->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(f.panel()));
-    for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR"})
+    for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
       QVERIFY2(FloatingPanel::hasWindowState(f.panel(), state), state);
+    // On every workspace: the session's window manager keeps that in the desktop index (it has
+    // no sticky state of its own and drops the one written before mapping).
+    QCOMPARE(cardinalProperty(f.panel(), "_NET_WM_DESKTOP"), std::optional<quint32>(0xFFFFFFFFu));
     const QRect frame = f.panel()->geometry();
     QCOMPARE(frame.x() + frame.width(), f.area().x() + f.area().width() - 20);
     QCOMPARE(frame.y() + frame.height(), f.area().y() + f.area().height() - 60);
@@ -174,11 +178,13 @@ class FloatingPanelControllerSessionTest : public QObject {
     QVERIFY(f.controller.view()->showsPill());
     QCOMPARE(f.panel()->size(), QSize(52, 52));
     QCOMPARE(f.settings.floatingToolkitOpacity(), 0.25);
-    QCOMPARE(windowOpacity(f.panel()), std::optional<quint32>(quint32(qRound64(0.25 * double(0xFFFFFFFFu)))));
+    QCOMPARE(cardinalProperty(f.panel(), "_NET_WM_WINDOW_OPACITY"), std::optional<quint32>(quint32(qRound64(0.25 * double(0xFFFFFFFFu)))));
     QTest::mouseClick(f.controller.view()->pillButton(), Qt::LeftButton);
     f.settle(800);
     QVERIFY(!f.settings.floatingToolkitCollapsed());
     QVERIFY(!f.controller.view()->showsPill());
+    // The bar comes back animated (collapsible mode stayed on).
+    QTRY_COMPARE_WITH_TIMEOUT(f.panel()->size(), f.controller.view()->size(), 3000);
     QVERIFY(f.panel()->width() > 52);
   }
 };

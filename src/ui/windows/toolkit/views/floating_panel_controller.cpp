@@ -19,6 +19,7 @@ namespace floating_panel_controller_detail {
 
 constexpr QSize kInitialPanelSize(340, 52);
 constexpr int kResizeAnimationMs = 350;
+constexpr int kRememberedPlacements = 8;
 
 // Tells the controller of moves of the panel it did not make itself.
 class PanelMoveWatcher : public QObject {
@@ -180,9 +181,15 @@ void FloatingPanelController::orderOut() {
   m_registeredWindow = 0;
 }
 
+void FloatingPanelController::notePlacedOrigin(const QPoint& origin) {
+  m_placedOrigins.removeAll(origin);
+  m_placedOrigins.append(origin);
+  while (m_placedOrigins.size() > kRememberedPlacements) m_placedOrigins.removeFirst();
+}
+
 void FloatingPanelController::placeAt(const QPoint& origin) {
   if (!m_panel) return;
-  m_placedOrigin = origin;
+  notePlacedOrigin(origin);
   m_panel->move(origin);
 }
 
@@ -199,7 +206,7 @@ void FloatingPanelController::applyMeasuredContentSize() {
   const bool animated = mode && m_previousCollapsibleMode && *m_previousCollapsibleMode == mode && m_panel->isVisible();
   m_previousCollapsibleMode = mode;
   if (m_resize) m_resize->stop();
-  m_placedOrigin = target.topLeft();
+  notePlacedOrigin(target.topLeft());
   if (!animated || target == frame) {
     m_panel->setGeometry(target);
     return;
@@ -229,10 +236,9 @@ void FloatingPanelController::userMoved() {
   if (!m_panel || m_dragging) return;
   if (m_resize && m_resize->state() == QAbstractAnimation::Running) return;
   const QRect frame = m_panel->geometry();
-  if (m_placedOrigin && *m_placedOrigin == frame.topLeft()) return;
-  m_placedOrigin.reset();
+  if (m_placedOrigins.contains(frame.topLeft())) return;
   if (const std::optional<QPoint> aligned = m_positionStore.alignToNearestEdge(frame, currentScreens())) {
     if (*aligned != frame.topLeft()) placeAt(*aligned);
-    else m_placedOrigin = *aligned;
+    else notePlacedOrigin(*aligned);
   }
 }

@@ -58,6 +58,7 @@ class FloatingPanelController : public QObject {
   void applyMeasuredContentSize();
   void refreshCachedPanelState();
   void placeAt(const QPoint& origin);
+  void notePlacedOrigin(const QPoint& origin);
   void userMoved();
   void dragActiveChanged(bool active);
 
@@ -75,7 +76,9 @@ class FloatingPanelController : public QObject {
   bool m_dragging = false;
   std::optional<bool> m_previousCollapsibleMode;
   std::optional<QSizeF> m_lastMeasuredSize;
-  std::optional<QPoint> m_placedOrigin;  // where the controller last put the panel itself
+  // Where the controller recently put the panel itself: the window system reports those moves
+  // later, sometimes after the next placement.
+  QList<QPoint> m_placedOrigins;
   quint32 m_cachedPanelWindowNumber = 0;
   bool m_cachedPanelIsVisible = false;
   quint32 m_registeredWindow = 0;

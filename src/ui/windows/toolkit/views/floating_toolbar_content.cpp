@@ -69,6 +69,8 @@ void FloatingToolbarContent::rebuild() {
   for (Item item : std::as_const(m_items)) {
     QWidget* widget = makeItem(item);
     m_layout->addWidget(widget, 0, Qt::AlignVCenter);
+    // Shown at once, not on a later turn: a bar measured meanwhile would report itself empty.
+    widget->show();
     if (auto* button = qobject_cast<FloatingToolkitButton*>(widget)) m_controls.append({item, button});
   }
   updateGeometry();
