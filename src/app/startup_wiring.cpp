@@ -17,6 +17,7 @@
 #include "settings/store/unpublished_settings.h"
 #include "app/toolkit_setting_services_bridge.h"
 #include "app/colour_vision/colour_vision_settings.h"
+#include "app/floating_toolkit_wiring.h"
 #include "app/hardware/hardware_detector.h"
 #include "platform/desktop/x11_taskbar_presence.h"
 #include "settings/store/app_settings.h"
@@ -179,6 +180,7 @@ HotkeyActionTargets hotkeyActionTargets() {
   targets.openWebCapture = [] { BrowserWindowDirectoryProvider::shared().openWebCapture(); };
   targets.openNewWebCaptureWindow = [] { BrowserWindowDirectoryProvider::shared().openNewWebCaptureWindow(); };
   targets.canOpenAnotherWebCaptureWindow = [] { return BrowserWindowDirectoryProvider::shared().canOpenAnotherWebCaptureWindow(); };
+  targets.toggleFloatingToolkit = FloatingToolkitWiring::toggleFromHotkey;
   return targets;
 }
 
@@ -358,6 +360,7 @@ StartupHooks makeStartupHooks() {
     hotkeys.start();
   };
   hooks.verifyHotkeyRegistration = [] { HotkeyManager::shared().verifyHotkeyRegistration(); };
+  hooks.setupFloatingPanel = FloatingToolkitWiring::setUp;
 
   // Output-folder access first; the migration's reading of the history creates the store, which
   // then reconciles once and is kept in step by the watcher.

@@ -2,7 +2,7 @@
 
 #include "capture/targets/display_picker_result.h"
 #include "capture/targets/window_picker_thumbnail_loader.h"
-#include "platform/capture/capture_exclusion_registry.h"
+#include "platform/capture/floating_toolkit_sck_exclusion.h"
 #include "platform/capture/shareable_content.h"
 #include "platform/capture/still_capture_worker.h"
 #include "platform/capture/xcb_still_capture.h"
@@ -71,7 +71,7 @@ std::optional<QImage> thumbnailOf(XcbStillCapture& x, quint32 displayID, const I
   const QList<ShareableApplication> applications = helper.buildExclusions(*content, inputs.excludedBundleIDs, engineLabel);
 
   QList<quint32> paintedOver = thumbnailApplicationWindows(*content, applications);
-  const QList<quint32> toolWindows = CaptureExclusionRegistry::shared().windows();
+  const QList<quint32> toolWindows = FloatingToolkitSCKExclusion::excludedWindowIds(*content);
   paintedOver << toolWindows;
   if (inputs.pickerPanelWindowNumber && *inputs.pickerPanelWindowNumber != 0 &&
       !toolWindows.contains(*inputs.pickerPanelWindowNumber)) {

@@ -5,11 +5,16 @@ CaptureExclusionRegistry& CaptureExclusionRegistry::shared() {
   return registry;
 }
 
-void CaptureExclusionRegistry::registerWindow(quint32 windowId) {
+void CaptureExclusionRegistry::registerWindow(quint32 windowId, CaptureExclusionKind kind) {
   {
     QMutexLocker lock(&m_lock);
-    if (windowId == 0 || m_windows.contains(windowId)) return;
-    m_windows << windowId;
+    if (windowId == 0) return;
+    for (CaptureExclusionEntry& entry : m_entries)
+      if (entry.windowId == windowId) {
+        entry.kind = kind;  // the same window, perhaps told apart better now: no change to the set
+        return;
+      }
+    m_entries.append({windowId, kind});
   }
   notify();
 }
@@ -17,19 +22,28 @@ void CaptureExclusionRegistry::registerWindow(quint32 windowId) {
 void CaptureExclusionRegistry::unregisterWindow(quint32 windowId) {
   {
     QMutexLocker lock(&m_lock);
-    if (!m_windows.removeOne(windowId)) return;
+    if (m_entries.removeIf([windowId](const CaptureExclusionEntry& entry) { return entry.windowId == windowId; }) == 0)
+      return;
   }
   notify();
 }
 
 QList<quint32> CaptureExclusionRegistry::windows() const {
   QMutexLocker lock(&m_lock);
-  return m_windows;
+  QList<quint32> ids;
+  ids.reserve(m_entries.size());
+  for (const CaptureExclusionEntry& entry : m_entries) ids << entry.windowId;
+  return ids;
+}
+
+QList<CaptureExclusionEntry> CaptureExclusionRegistry::entries() const {
+  QMutexLocker lock(&m_lock);
+  return m_entries;
 }
 
 bool CaptureExclusionRegistry::isEmpty() const {
   QMutexLocker lock(&m_lock);
-  return m_windows.isEmpty();
+  return m_entries.isEmpty();
 }
 
 int CaptureExclusionRegistry::addObserver(std::function<void()> observer) {

@@ -15,13 +15,28 @@
 // pixmaps to hold what an excluded window covers, the capture connection redirects the root's
 // children (automatic redirection: the server keeps drawing the screen itself) as soon as the
 // first window registers, and keeps that for its lifetime.
+//
+// Each entry says what the window is, so that FloatingToolkitSCKExclusion can report the
+// windows it expected to find but did not (a toolkit panel missing from the window list means a
+// capture may show it).
+enum class CaptureExclusionKind { panel, speech, magnifier, killSwitch, other };
+
+struct CaptureExclusionEntry {
+  quint32 windowId = 0;
+  CaptureExclusionKind kind = CaptureExclusionKind::other;
+  bool operator==(const CaptureExclusionEntry&) const = default;
+};
+
 class CaptureExclusionRegistry {
  public:
   static CaptureExclusionRegistry& shared();
 
-  void registerWindow(quint32 windowId);
+  // Registering a window again keeps its one entry (with the kind given last).
+  void registerWindow(quint32 windowId, CaptureExclusionKind kind = CaptureExclusionKind::other);
   void unregisterWindow(quint32 windowId);
   QList<quint32> windows() const;
+  // A snapshot in registration order, for capture threads.
+  QList<CaptureExclusionEntry> entries() const;
   bool isEmpty() const;
 
   // Called (on the registering thread) after each change; the capture worker uses it to prepare
@@ -33,7 +48,7 @@ class CaptureExclusionRegistry {
   void notify();
 
   mutable QMutex m_lock;
-  QList<quint32> m_windows;
+  QList<CaptureExclusionEntry> m_entries;
   QList<std::pair<int, std::function<void()>>> m_observers;
   int m_nextToken = 1;
 };

@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -92,6 +93,37 @@ WindowCookies requestWindow(xcb_connection_t* c, xcb_window_t root, xcb_window_t
           property(a.windowType, XCB_ATOM_ATOM, 32)};
 }
 
+// The mapped override-redirect children of the root that this process made, top-most first.
+std::vector<quint32> ownOverrideRedirectWindows(xcb_connection_t* c, xcb_window_t root, xcb_atom_t pidAtom) {
+  std::vector<quint32> own;
+  if (pidAtom == XCB_ATOM_NONE) return own;
+  Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+  if (!tree) return own;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  const int count = xcb_query_tree_children_length(tree.get());
+  std::vector<xcb_get_window_attributes_cookie_t> attributeCookies;
+  attributeCookies.reserve(size_t(count));
+  for (int i = 0; i < count; ++i) attributeCookies.push_back(xcb_get_window_attributes(c, children[i]));
+  std::vector<xcb_window_t> candidates;
+  for (int i = 0; i < count; ++i) {
+    Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, attributeCookies[size_t(i)], nullptr));
+    if (attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+      candidates.push_back(children[i]);
+  }
+  std::vector<xcb_get_property_cookie_t> pidCookies;
+  pidCookies.reserve(candidates.size());
+  for (xcb_window_t w : candidates) pidCookies.push_back(xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1));
+  const qint32 self = qint32(::getpid());
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    Reply<xcb_get_property_reply_t> pid(xcb_get_property_reply(c, pidCookies[i], nullptr));
+    if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4 &&
+        *static_cast<const qint32*>(xcb_get_property_value(pid.get())) == self)
+      own.push_back(candidates[i]);
+  }
+  std::reverse(own.begin(), own.end());  // the tree lists bottom-most first
+  return own;
+}
+
 struct ApplicationKey {
   qint32 pid;
   QString windowClass;
@@ -112,16 +144,19 @@ ShareableContent ShareableContent::read(xcb_connection_t* c) {
   const ContentAtoms atoms(c);
   std::vector<quint32> bottomToTop = readCardinals(c, screen->root, atoms.clientListStacking, XCB_ATOM_WINDOW);
   if (bottomToTop.empty()) bottomToTop = readCardinals(c, screen->root, atoms.clientList, XCB_ATOM_WINDOW);
+  // Our own unmanaged windows on screen (the region kill switch, overlays) stand above the managed
+  // ones; without them a capture could not find, and so not leave out, what it must exclude.
+  std::vector<quint32> topFirst = ownOverrideRedirectWindows(c, screen->root, atoms.pid);
+  topFirst.insert(topFirst.end(), bottomToTop.rbegin(), bottomToTop.rend());
   std::vector<WindowCookies> cookies;
-  cookies.reserve(bottomToTop.size());
-  for (auto it = bottomToTop.rbegin(); it != bottomToTop.rend(); ++it)
-    cookies.push_back(requestWindow(c, screen->root, *it, atoms));
+  cookies.reserve(topFirst.size());
+  for (quint32 id : topFirst) cookies.push_back(requestWindow(c, screen->root, id, atoms));
 
   const QList<DesktopEntry> entries = DesktopEntries::all();
   QHash<QString, std::optional<DesktopEntry>> entryForClass;
   QHash<ApplicationKey, int> applicationIndex;
   for (size_t i = 0; i < cookies.size(); ++i) {
-    const xcb_window_t id = bottomToTop[bottomToTop.size() - 1 - i];
+    const xcb_window_t id = topFirst[i];
     const WindowCookies& k = cookies[i];
     Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, k.attributes, nullptr));
     Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, k.geometry, nullptr));

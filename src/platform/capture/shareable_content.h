@@ -47,8 +47,8 @@ struct ShareableWindow {
   QString windowClass;
 };
 
-// What a capture can show right now: the displays, the managed windows (top-most first) and the
-// applications that own them.
+// What a capture can show right now: the displays, the managed windows (top-most first, after
+// this process's own unmanaged windows on screen) and the applications that own them.
 struct ShareableContent {
   QList<ShareableDisplay> displays;
   QList<ShareableWindow> windows;

@@ -19,13 +19,14 @@ void configure(QWidget* window, const QString& identifier, CaptureExclusionRegis
   window->setAttribute(Qt::WA_X11DoNotAcceptFocus);
   if (options.transparentForInput) window->setAttribute(Qt::WA_TransparentForMouseEvents);
   keepOnAllWorkspaces(window);
-  new CaptureExclusionKeeper(window, exclusions);
+  new CaptureExclusionKeeper(window, exclusions, options.exclusionKind);
 }
 
 }  // namespace FloatingOverlayWindow
 
-CaptureExclusionKeeper::CaptureExclusionKeeper(QWidget* window, CaptureExclusionRegistry& exclusions)
-    : QObject(window), m_window(window), m_exclusions(exclusions) {
+CaptureExclusionKeeper::CaptureExclusionKeeper(QWidget* window, CaptureExclusionRegistry& exclusions,
+                                               CaptureExclusionKind kind)
+    : QObject(window), m_window(window), m_exclusions(exclusions), m_kind(kind) {
   window->installEventFilter(this);
   if (window->isVisible()) registerNow();
 }
@@ -47,7 +48,7 @@ void CaptureExclusionKeeper::registerNow() {
   unregisterNow();
   if (id == 0) return;
   m_registered = id;
-  m_exclusions.registerWindow(id);
+  m_exclusions.registerWindow(id, m_kind);
 }
 
 void CaptureExclusionKeeper::unregisterNow() {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/capture/capture_exclusion_registry.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
-class CaptureExclusionRegistry;
 
 // The set-up every floating overlay of a recording shares: a frameless tool window above other
 // windows, on every workspace, without a taskbar entry, that never takes the keyboard focus and
@@ -17,6 +17,8 @@ struct Options {
   // Clicks reach the window beneath. Such a window is also left unmanaged (override-redirect):
   // a window manager's frame around it would take the clicks itself.
   bool transparentForInput = false;
+  // What the window is to the capture exclusions.
+  CaptureExclusionKind exclusionKind = CaptureExclusionKind::other;
 };
 
 void configure(QWidget* window, const QString& identifier, CaptureExclusionRegistry& exclusions,
@@ -28,7 +30,8 @@ void configure(QWidget* window, const QString& identifier, CaptureExclusionRegis
 class CaptureExclusionKeeper : public QObject {
   Q_OBJECT
  public:
-  CaptureExclusionKeeper(QWidget* window, CaptureExclusionRegistry& exclusions);
+  CaptureExclusionKeeper(QWidget* window, CaptureExclusionRegistry& exclusions,
+                         CaptureExclusionKind kind = CaptureExclusionKind::other);
   ~CaptureExclusionKeeper() override;
   quint32 registeredWindowId() const { return m_registered; }
 
@@ -41,5 +44,6 @@ class CaptureExclusionKeeper : public QObject {
 
   QPointer<QWidget> m_window;
   CaptureExclusionRegistry& m_exclusions;
+  CaptureExclusionKind m_kind;
   quint32 m_registered = 0;
 };

@@ -134,7 +134,9 @@ void RegionKillSwitchButton::mousePressEvent(QMouseEvent* event) {
 RegionKillSwitchPanel::RegionKillSwitchPanel(quint32 displayID, AppSettings& settings,
                                              CaptureExclusionRegistry& exclusions, std::function<void()> onStop)
     : m_displayID(displayID) {
-  FloatingOverlayWindow::configure(this, QString::fromLatin1(kIdentifier), exclusions);
+  FloatingOverlayWindow::Options options;
+  options.exclusionKind = CaptureExclusionKind::killSwitch;
+  FloatingOverlayWindow::configure(this, QString::fromLatin1(kIdentifier), exclusions, options);
   setWindowTitle(QString::fromLatin1(kIdentifier));
   // Unmanaged, so it stands above the selection windows and is never framed or focused.
   setWindowFlag(Qt::X11BypassWindowManagerHint, true);

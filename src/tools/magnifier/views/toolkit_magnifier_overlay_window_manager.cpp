@@ -103,7 +103,7 @@ void ToolkitMagnifierOverlayWindowManager::publish() {
   for (quint32 number : std::as_const(m_registered))
     if (!visible.contains(number)) registry.unregisterWindow(number);
   for (quint32 number : visible)
-    if (!m_registered.contains(number)) registry.registerWindow(number);
+    if (!m_registered.contains(number)) registry.registerWindow(number, CaptureExclusionKind::magnifier);
   m_registered = visible;
 }
 

@@ -36,7 +36,7 @@ void recordVisibleTextToSpeechWindow(quintptr number) {
   if (recorded == number) return;
   if (recorded) CaptureExclusionRegistry::shared().unregisterWindow(quint32(recorded));
   recorded = number;
-  if (recorded) CaptureExclusionRegistry::shared().registerWindow(quint32(recorded));
+  if (recorded) CaptureExclusionRegistry::shared().registerWindow(quint32(recorded), CaptureExclusionKind::speech);
 }
 
 constexpr QSize kTextToSpeechWindowSize(640, 520);

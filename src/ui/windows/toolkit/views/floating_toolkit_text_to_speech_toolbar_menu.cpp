@@ -1,0 +1,51 @@
+#include "ui/windows/toolkit/views/floating_toolkit_text_to_speech_toolbar_menu.h"
+
+#include "app/colour_vision/colour_vision_mapping.h"
+#include "platform/foundation/scheduler.h"
+#include "tools/speech/toolkit_screen_reader_presenter.h"
+#include "ui/windows/toolkit/floating_toolkit_call.h"
+#include "ui/windows/toolkit/floating_toolkit_doors.h"
+
+#include <QMenu>
+#include <QPointer>
+
+FloatingToolkitTextToSpeechToolbarMenu::FloatingToolkitTextToSpeechToolbarMenu(ToolkitScreenReaderPresenter& presenter,
+                                                                               const FloatingToolkitDoors& doors,
+                                                                               Scheduler& scheduler, QWidget* parent)
+    : FloatingToolkitButton(QStringLiteral("speaker.wave.2.circle"), 14, QStringLiteral("Text to Speech options"), parent),
+      m_presenter(presenter),
+      m_doors(doors),
+      m_scheduler(scheduler),
+      m_menu(new QMenu(this)) {
+  setMenu(m_menu);
+  connect(m_menu, &QMenu::aboutToShow, this, &FloatingToolkitTextToSpeechToolbarMenu::refreshMenu);
+  connect(&m_presenter, &ToolkitScreenReaderPresenter::isSpeakingChanged, this,
+          &FloatingToolkitTextToSpeechToolbarMenu::follow);
+  follow(m_presenter.isSpeaking());
+  refreshMenu();
+}
+
+void FloatingToolkitTextToSpeechToolbarMenu::follow(bool speaking) {
+  setSymbolColor(speaking ? colorblindAdjustedColor(QColor(52, 199, 89)) : QColor());
+  refreshMenu();
+}
+
+void FloatingToolkitTextToSpeechToolbarMenu::refreshMenu() {
+  m_menu->clear();
+  QPointer<FloatingToolkitTextToSpeechToolbarMenu> self(this);
+  auto later = [this, self](std::function<void()> task) {
+    m_scheduler.async([self, task = std::move(task)] {
+      if (self) task();
+    });
+  };
+  connect(m_menu->addAction(QStringLiteral("Open Text to Speech…")), &QAction::triggered, this, [this, later] {
+    later([this] { FloatingToolkitCall::run(m_doors.showTextToSpeechWindow, "showTextToSpeechWindow"); });
+  });
+  connect(m_menu->addAction(QStringLiteral("Speak Selection")), &QAction::triggered, this,
+          [this, later] { later([this] { m_presenter.speakSelection(); }); });
+  if (m_presenter.isSpeaking()) {
+    m_menu->addSeparator();
+    connect(m_menu->addAction(QStringLiteral("Stop Speaking")), &QAction::triggered, this,
+            [this, later] { later([this] { m_presenter.stop(); }); });
+  }
+}
