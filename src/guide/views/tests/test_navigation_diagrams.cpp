@@ -6,10 +6,13 @@
 #include "guide/views/about_privacy_and_credits_content.h"
 #include "guide/views/feature_navigation_diagrams.h"
 #include "settings/store/system_colors.h"
+#include "ui/theme/theme_symbol.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QBoxLayout>
 #include <QScrollArea>
 #include <QTest>
@@ -216,6 +219,25 @@ class NavigationDiagramsTest : public QObject {
                                "openSlice",  "hubMenuBar",           "hubToolkit",      "hubKeyboard",
                                "hubAppBehaviorButton", "hubFullSettings", "hubSlices"};
     QCOMPARE(anchorsIn(diagram), expected);
+  }
+
+  void theSymbolsTheGuideNamesAreFound() {
+    for (const char* name : {"sparkles", "shippingbox", "list.bullet.rectangle", "magnifyingglass.circle", "menubar.rectangle",
+                             "map", "lock.shield.fill", "film.stack", "speaker.wave.2.circle", "square.grid.2x2", "cpu",
+                             "play.circle", "display.trianglebadge.exclamationmark", "keyboard", "rectangle.split.3x1",
+                             "macwindow.badge.plus", "person.circle.fill", "hammer.fill", "waveform", "eye.slash",
+                             "chevron.right", "chevron.down"}) {
+      QVERIFY2(ThemeSymbol::exists(QString::fromLatin1(name)), name);
+      QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      QPainter painter(&image);
+      QVERIFY2(ThemeSymbol::paint(painter, QRectF(0, 0, 16, 16), QString::fromLatin1(name), 16, Qt::black), name);
+      painter.end();
+      bool drawn = false;
+      for (int y = 0; y < 16 && !drawn; ++y)
+        for (int x = 0; x < 16 && !drawn; ++x) drawn = qAlpha(image.pixel(x, y)) > 0;
+      QVERIFY2(drawn, name);
+    }
   }
 
   void privacyAndCreditsKeepsItsFourRowsUnderEveryTheme() {
