@@ -1,5 +1,6 @@
 #include "app/startup_wiring.h"
 
+#include "app/feature_guide_doors.h"
 #include "app/menu_bar/menu_bar_manager.h"
 #include "app/quit_protection/quit_decision.h"
 #include "app/shortcuts/quillora_actions_bus_service.h"
@@ -264,6 +265,8 @@ void installSettingsServices() {
   static RecognizedGameAppsSettingsOpener recognizedGameApps;
   RecognizedGameAppsSettings::install(&recognizedGameApps);
   GuideWindowContents::registerAll();
+  // The feature guide's inline actions and "Change setting…" buttons open their windows.
+  FeatureGuideDoors::install();
   BatchCaptureHistoryPickerSheet::registerContent();
   // The recent-captures rows open these: preview (with the markup editor), rename, delete, convert.
   CaptureHistorySheetContents::registerContents();

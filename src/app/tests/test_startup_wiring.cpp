@@ -9,6 +9,9 @@
 #include "capture/targets/display_recording_picker_controller.h"
 #include "diagnostics/capture_run_journal.h"
 #include "diagnostics/capture_run_settings.h"
+#include "guide/catalog/feature_guide_actions.h"
+#include "guide/views/quillora_features_guide_view.h"
+#include "guide/windows/views/guide_window_controller.h"
 #include "history/capture_history_item.h"
 #include "history/log_manager.h"
 #include "hotkeys/hotkey_manager.h"
@@ -243,6 +246,21 @@ class StartupWiringTest : public QObject {
     QVERIFY(picker.intent() == DisplayRecordingPickerIntent::recordStart);
     picker.cancelSelection();
     QCOMPARE(answers, 1);
+  }
+
+  // The features guide opens as its window, and its "Change setting…" buttons reach the guide
+  // of the Settings Window & Menu at the control.
+  void theFeatureGuideAndItsDoorsAreWired() {
+    GuideWindowController* guide = GuideWindowController::show(GuideWindowID::quilloraFeatures);
+    QVERIFY(guide);
+    QVERIFY(qobject_cast<QuilloraFeaturesGuideView*>(guide->chrome()->content()));
+    QVERIFY(FeatureGuideActions::installed());
+    QuilloraFeatureActions::perform(QuilloraFeatureSettingsChange::settingsWindowAndMenu(QStringLiteral("booleanControls")));
+    GuideWindowController* style = GuideWindowController::openControllers().value(GuideWindowID::settingsWindowStyle);
+    QVERIFY(style);
+    QCOMPARE(style->session().featureGuideFocus(), (FeatureGuideFocus{QStringLiteral("booleanControls"), std::nullopt}));
+    style->close();
+    guide->close();
   }
 
  private:

@@ -1,12 +1,18 @@
 #include "guide/contents/guide_window_contents.h"
 
+#include "app/colour_vision/colour_vision_mapping.h"
 #include "capture/targets/views/app_core_custom_launcher_games_guide_sheet.h"
 #include "capture/targets/views/running_launchers_sheet.h"
 #include "diagnostics/diagnostics_window.h"
+#include "guide/views/about_privacy_and_credits_content.h"
+#include "guide/views/feature_navigation_diagrams.h"
+#include "guide/views/quillora_features_guide_view.h"
 #include "guide/windows/guide_window_session.h"
 #include "guide/windows/views/guide_window_controller.h"
 #include "guide/windows/views/screenshot_guide_panels.h"
+#include "hotkeys/hotkey_manager.h"
 #include "settings/store/app_settings.h"
+#include "settings/store/system_colors.h"
 #include "settings/ui/guides/views/display_quality_popup_view.h"
 #include "settings/ui/guides/views/engine_comparison_popup_view.h"
 #include "settings/ui/guides/views/format_info_popup_view.h"
@@ -53,6 +59,39 @@ QWidget* displayQualityContent(GuideWindowID id, GuideWindowSession&) {
 
 QWidget* magnifierControlsContent(GuideWindowID, GuideWindowSession&) { return new MagnifierControlsGuideContent; }
 
+QWidget* featuresGuideContent(GuideWindowID, GuideWindowSession&) {
+  QuilloraFeaturesGuideView::Services services;
+  services.settings = &GuideWindowController::environmentSettings();
+  services.hotkeys = &HotkeyManager::shared();
+  return new QuilloraFeaturesGuideView(services);
+}
+
+QWidget* privacyAndCreditsContent(GuideWindowID, GuideWindowSession&) { return new AboutPrivacyAndCreditsContent; }
+
+// The five navigation diagrams over the guide windows' settings and the shared shortcut table,
+// their accents adjusted for colour vision as they are made.
+QWidget* navigationDiagramContent(GuideWindowID id, GuideWindowSession&) {
+  AppSettings& settings = GuideWindowController::environmentSettings();
+  HotkeyManager* hotkeys = &HotkeyManager::shared();
+  auto adjusted = [](const QColor& colour) { return colorblindAdjustedColor(colour); };
+  switch (id) {
+    case GuideWindowID::featureNavAppBehavior:
+      return new FeatureNavigationAppBehaviorDiagram(settings, hotkeys, adjusted(SystemColors::orange()));
+    case GuideWindowID::featureNavSettingsSections:
+      return new FeatureNavigationSettingsSectionsDiagram(settings, hotkeys, adjusted(SystemColors::teal()),
+                                                          adjusted(SystemColors::blue()));
+    case GuideWindowID::featureNavAppearance:
+      return new FeatureNavigationAppearanceDiagram(settings, hotkeys, adjusted(SystemColors::blue()));
+    case GuideWindowID::featureNavBuriedTools:
+      return new FeatureNavigationBuriedToolsDiagram(settings, hotkeys, adjusted(SystemColors::teal()));
+    case GuideWindowID::featureNavRecordingDepth:
+      return new FeatureNavigationRecordingDepthGuide(
+          settings, {adjusted(SystemColors::teal()), adjusted(SystemColors::red()), adjusted(SystemColors::green()),
+                     adjusted(SystemColors::orange())});
+    default: return nullptr;
+  }
+}
+
 // In declaration order. The rows of identifiers whose views are not built yet are listed in the
 // README of this folder and added by the issues that build them.
 const QList<GuideContentRow>& guideContentRows() {
@@ -66,6 +105,13 @@ const QList<GuideContentRow>& guideContentRows() {
       {GuideWindowID::settingsWindowStyle, settingsWindowStyleContent},
       {GuideWindowID::diagnosticsExport, diagnosticsExportContent},
       {GuideWindowID::magnifierControls, magnifierControlsContent},
+      {GuideWindowID::privacyAndCredits, privacyAndCreditsContent},
+      {GuideWindowID::quilloraFeatures, featuresGuideContent},
+      {GuideWindowID::featureNavAppBehavior, navigationDiagramContent},
+      {GuideWindowID::featureNavSettingsSections, navigationDiagramContent},
+      {GuideWindowID::featureNavAppearance, navigationDiagramContent},
+      {GuideWindowID::featureNavBuriedTools, navigationDiagramContent},
+      {GuideWindowID::featureNavRecordingDepth, navigationDiagramContent},
   };
   return rows;
 }

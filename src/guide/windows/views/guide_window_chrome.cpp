@@ -119,8 +119,10 @@ void GuideWindowChrome::rebuildContent() {
       auto* area = new QWidget;
       auto* column = new QVBoxLayout(area);
       column->setContentsMargins(0, 0, 0, 0);
-      column->addWidget(content);
-      column->addStretch(1);
+      // A content that scrolls by itself (the features guide) takes the whole height.
+      const bool fills = content->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag;
+      column->addWidget(content, fills ? 1 : 0);
+      if (!fills) column->addStretch(1);
       m_contentArea = area;
       holderLayout->addWidget(area, 1);
       break;

@@ -1,0 +1,240 @@
+#include "guide/views/quillora_features_guide_view.h"
+
+#include "guide/catalog/quillora_feature_catalog.h"
+#include "guide/layout/views/feature_guide_anchor.h"
+#include "guide/layout/views/feature_guide_scroll_coordinator.h"
+#include "guide/search/feature_search_service.h"
+#include "guide/views/feature_guide_rows.h"
+#include "guide/views/feature_guide_search_views.h"
+#include "hotkeys/hotkey_manager.h"
+#include "hotkeys/normalized_search_text.h"
+#include "platform/foundation/scheduler.h"
+#include "settings/store/app_settings.h"
+#include "settings/store/system_colors.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
+
+FeatureGuideCataloguePage::FeatureGuideCataloguePage(AppSettings& settings, HotkeyManager* hotkeys,
+                                                     CatalogueSource catalogue, QWidget* parent)
+    : GuideRebuildingView(settings, parent), m_catalogue(std::move(catalogue)) {
+  setObjectName(QStringLiteral("featureGuideCataloguePage"));
+  // Any setting may add, drop or reword an item; many changes in one turn give one rebuild.
+  connect(&settings, &AppSettings::settingChanged, this, [this] { scheduleRebuild(); });
+  if (hotkeys) connect(hotkeys, &HotkeyManager::hotkeysChanged, this, [this] { scheduleRebuild(); });
+  rebuildNow();
+}
+
+QWidget* FeatureGuideCataloguePage::buildContent() {
+  auto* page = new QWidget;
+  auto* stack = GuideViewParts::column(page, 24, QMargins(28, 24, 28, 24));
+  stack->addWidget(FeatureGuideRows::introCallout(FeatureAccent::blue));
+  for (const QuilloraFeatureSection& section : m_catalogue()) {
+    auto* block = new QWidget;
+    block->setObjectName(QStringLiteral("featureGuideSection.") + section.id);
+    auto* blockStack = GuideViewParts::column(block, 14);
+    blockStack->addWidget(FeatureGuideRows::sectionHeader(section));
+    auto* items = new QWidget;
+    auto* itemStack = GuideViewParts::column(items, 10);
+    for (const QuilloraFeatureItem& item : section.items) itemStack->addWidget(FeatureGuideRows::itemRow(item, section.id));
+    blockStack->addWidget(items);
+    stack->addWidget(block);
+  }
+  QMetaObject::invokeMethod(this, &FeatureGuideCataloguePage::rebuilt, Qt::QueuedConnection);
+  return page;
+}
+
+QuilloraFeaturesGuideView::QuilloraFeaturesGuideView(const Services& services, QWidget* parent)
+    : QWidget(parent),
+      m_settings(*services.settings),
+      m_scheduler(services.scheduler ? *services.scheduler : Scheduler::main()),
+      m_showDiagram(services.showDiagram) {
+  setObjectName(QStringLiteral("quilloraFeaturesGuide"));
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  if (services.search) {
+    m_search = services.search;
+  } else {
+    m_ownSearch = std::make_unique<FeatureSearchService>();
+    m_search = m_ownSearch.get();
+  }
+  if (!m_showDiagram) m_showDiagram = GuideViewParts::openGuide;
+  FeatureGuideCataloguePage::CatalogueSource catalogue = services.catalogue;
+  if (!catalogue) catalogue = [settings = services.settings] { return QuilloraFeatureCatalog::sections(*settings); };
+
+  auto* layout = GuideViewParts::column(this, 0);
+  m_bar = new FeatureGuideSearchBar;
+  layout->addWidget(m_bar);
+  auto* divider = new QFrame;
+  divider->setFrameShape(QFrame::HLine);
+  divider->setFrameShadow(QFrame::Plain);
+  layout->addWidget(divider);
+
+  m_scroll = new QScrollArea;
+  m_scroll->setObjectName(QStringLiteral("featureGuideScrollArea"));
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->setWidgetResizable(true);
+  m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_scroll->viewport()->setAutoFillBackground(false);
+  auto* pageHolder = new QWidget;
+  pageHolder->setAutoFillBackground(false);
+  auto* pageStack = GuideViewParts::column(pageHolder, 0);
+  // The catalogue at most 880 wide, centred; the results at the full width.
+  m_catalogueHolder = new QWidget;
+  auto* centring = GuideViewParts::row(m_catalogueHolder, 0);
+  m_catalogue = new FeatureGuideCataloguePage(m_settings, services.hotkeys, catalogue);
+  m_catalogue->setMaximumWidth(880);
+  m_catalogue->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  centring->addStretch(0);
+  centring->addWidget(m_catalogue, 1);
+  centring->addStretch(0);
+  pageStack->addWidget(m_catalogueHolder);
+  pageStack->addStretch(1);
+  m_scroll->setWidget(pageHolder);
+  layout->addWidget(m_scroll, 1);
+
+  connect(m_bar->field(), &QLineEdit::textChanged, this, &QuilloraFeaturesGuideView::handleSearchQueryChange);
+  connect(m_bar, &FeatureGuideSearchBar::goHome, this, &QuilloraFeaturesGuideView::goHome);
+  // A rebuilt page has new rows: the outline follows its row.
+  connect(m_catalogue, &FeatureGuideCataloguePage::rebuilt, this, &QuilloraFeaturesGuideView::drawHighlight);
+}
+
+QuilloraFeaturesGuideView::~QuilloraFeaturesGuideView() = default;
+
+QuilloraFeaturesGuideView* QuilloraFeaturesGuideView::makeShared() {
+  Services services;
+  services.settings = &AppSettings::shared();
+  services.hotkeys = &HotkeyManager::shared();
+  return new QuilloraFeaturesGuideView(services);
+}
+
+bool QuilloraFeaturesGuideView::isSearching() const { return !normalizedSearchText(m_bar->field()->text()).isEmpty(); }
+
+QWidget* QuilloraFeaturesGuideView::scrollTargetWidget(const QString& target) const {
+  if (target.isEmpty()) return nullptr;
+  QWidget* content = m_catalogue->content();
+  if (!content) return nullptr;
+  if (content->objectName() == target) return content;
+  return content->findChild<QWidget*>(target);
+}
+
+void QuilloraFeaturesGuideView::handleSearchQueryChange(const QString& query) {
+  ++m_searchGeneration;  // cancels the search that waits
+  const QString normalized = normalizedSearchText(query);
+  m_response.reset();
+  updatePage();
+  if (normalized.isEmpty()) return;
+  const quint64 generation = m_searchGeneration;
+  m_scheduler.after(kDebounceMs, [this, generation, query, normalized] {
+    if (generation != m_searchGeneration) return;
+    ++m_searchesRun;
+    FeatureSearchResponse response = m_search->search(query, m_settings);
+    if (generation != m_searchGeneration) return;
+    // Only the answer for the query still typed reaches the screen.
+    if (normalizedSearchText(m_bar->field()->text()) != normalized) return;
+    m_response = std::move(response);
+    updatePage();
+  }, this);
+}
+
+void QuilloraFeaturesGuideView::updatePage() {
+  const bool searching = isSearching();
+  if (m_results) {
+    m_results->hide();
+    m_results->deleteLater();
+    m_results = nullptr;
+  }
+  if (searching) {
+    m_results = FeatureGuideSearchViews::resultsPanel(
+        m_response, [this](const FeatureSearchEntry& entry) { selectSearchEntry(entry); },
+        [this](GuideWindowID id, const std::optional<FeatureGuideFocus>& focus) { showDiagram(id, focus); });
+    auto* pageStack = static_cast<QVBoxLayout*>(m_scroll->widget()->layout());
+    pageStack->insertWidget(1, m_results);
+  }
+  m_catalogueHolder->setVisible(!searching);
+  const bool was = m_wasSearching;
+  m_wasSearching = searching;
+  if (was != searching) handleSearchingChange(was, searching);
+}
+
+void QuilloraFeaturesGuideView::handleSearchingChange(bool was, bool now) {
+  if (was && !now && m_pending) scrollToTarget(*m_pending);
+}
+
+void QuilloraFeaturesGuideView::goHome() {
+  setHighlighted(std::nullopt);
+  ++m_searchGeneration;
+  if (isSearching()) {
+    m_pending = QString::fromLatin1(FeatureGuideRows::homeScrollTarget);
+    m_bar->field()->clear();
+    m_response.reset();
+    return;
+  }
+  m_bar->field()->clear();
+  m_response.reset();
+  scrollToTarget(QString::fromLatin1(FeatureGuideRows::homeScrollTarget));
+}
+
+void QuilloraFeaturesGuideView::selectSearchEntry(const FeatureSearchEntry& entry) {
+  if (entry.resultKind != FeatureSearchResultKind::article || !entry.catalogItemId) return;
+  const QString target = FeatureGuideRows::itemScrollTarget(entry.sectionId, *entry.catalogItemId);
+  m_pending = target;
+  ++m_searchGeneration;
+  m_bar->field()->clear();
+  m_response.reset();
+  setHighlighted(target);
+  // Clears only its own highlight: a later choice keeps its full time.
+  m_scheduler.after(kHighlightMs, [this, target] {
+    if (m_highlighted == target) setHighlighted(std::nullopt);
+  }, this);
+}
+
+void QuilloraFeaturesGuideView::showDiagram(GuideWindowID id, const std::optional<FeatureGuideFocus>& focus) {
+  m_showDiagram(id, focus);
+}
+
+void QuilloraFeaturesGuideView::scrollToTarget(const QString& target) {
+  // Twice: the page may finish its layout only by the second.
+  m_scheduler.after(0, [this, target] { centreOn(target); }, this);
+  m_scheduler.after(kSecondScrollMs, [this, target] {
+    centreOn(target);
+    m_pending.reset();
+  }, this);
+}
+
+void QuilloraFeaturesGuideView::centreOn(const QString& target) {
+  QWidget* widget = scrollTargetWidget(target);
+  if (!widget || !widget->isVisibleTo(m_scroll->widget())) return;  // nothing carries it: no scroll
+  m_scroll->widget()->layout()->activate();
+  const QPoint centre = widget->mapTo(m_scroll->widget(), widget->rect().center());
+  QScrollBar* bar = m_scroll->verticalScrollBar();
+  const int value = std::clamp(centre.y() - m_scroll->viewport()->height() / 2, bar->minimum(), bar->maximum());
+  if (m_scrollAnimation) m_scrollAnimation->stop();
+  if (bar->value() == value) return;
+  auto* animation = new QPropertyAnimation(bar, "value", this);
+  animation->setDuration(FeatureGuideScrollCoordinator::kAnimationMs);
+  animation->setEasingCurve(FeatureGuideScrollCoordinator::easeInOut());
+  animation->setEndValue(value);
+  m_scrollAnimation = animation;
+  animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void QuilloraFeaturesGuideView::setHighlighted(const std::optional<QString>& target) {
+  if (m_highlighted == target && (m_overlay || !target)) return;
+  m_highlighted = target;
+  drawHighlight();
+}
+
+void QuilloraFeaturesGuideView::drawHighlight() {
+  if (m_overlay && (!m_highlighted || m_overlay->parentWidget() != scrollTargetWidget(*m_highlighted))) {
+    m_overlay->fadeOutAndDelete();
+    m_overlay = nullptr;
+  }
+  if (!m_highlighted || m_overlay) return;
+  // Only item rows are outlined (the intro is scrolled to, never outlined).
+  if (!m_highlighted->startsWith(QStringLiteral("featureGuide.item."))) return;
+  if (QWidget* row = scrollTargetWidget(*m_highlighted)) m_overlay = new FeatureGuideHighlightOverlay(row);
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "guide/catalog/quillora_feature_section.h"
+#include "guide/search/feature_search_model.h"
+#include "guide/views/guide_view_parts.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class AppSettings;
+class FeatureGuideHighlightOverlay;
+class FeatureGuideSearchBar;
+class FeatureSearchSearching;
+class HotkeyManager;
+class QPropertyAnimation;
+class QScrollArea;
+class Scheduler;
+
+// The catalogue page of the features guide: the intro callout and one block per section, built
+// from the catalogue for the settings as they stand and built again (once per turn of the event
+// loop) when a setting, the shortcut table, the theme or colour vision changes.
+class FeatureGuideCataloguePage : public GuideRebuildingView {
+  Q_OBJECT
+ public:
+  using CatalogueSource = std::function<QList<QuilloraFeatureSection>()>;
+  FeatureGuideCataloguePage(AppSettings& settings, HotkeyManager* hotkeys, CatalogueSource catalogue,
+                            QWidget* parent = nullptr);
+
+ signals:
+  void rebuilt();
+
+ protected:
+  QWidget* buildContent() override;
+
+ private:
+  CatalogueSource m_catalogue;
+};
+
+// The features guide: a search bar over one scrolling page that shows the catalogue, or, while a
+// query is typed, the search results. The search waits for a 0.2 s pause in typing and runs on
+// the interface thread; an answer for a query no longer typed is dropped. Choosing an article
+// result brings the catalogue back, centres the item's row and outlines it for 1.5 s.
+class QuilloraFeaturesGuideView : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kDebounceMs = 200;
+  static constexpr int kHighlightMs = 1500;
+  static constexpr int kSecondScrollMs = 150;
+  using ShowDiagram = std::function<void(GuideWindowID, const std::optional<FeatureGuideFocus>&)>;
+
+  struct Services {
+    AppSettings* settings = nullptr;
+    HotkeyManager* hotkeys = nullptr;                 // the shortcut table the page follows
+    const FeatureSearchSearching* search = nullptr;   // none: a search service over the live catalogue
+    Scheduler* scheduler = nullptr;                   // none: the main scheduler
+    FeatureGuideCataloguePage::CatalogueSource catalogue;  // none: the live catalogue
+    ShowDiagram showDiagram;                          // none: the guide's panel or window
+  };
+  explicit QuilloraFeaturesGuideView(const Services& services, QWidget* parent = nullptr);
+  ~QuilloraFeaturesGuideView() override;
+  // Over the shared settings, hot keys and search.
+  static QuilloraFeaturesGuideView* makeShared();
+
+  FeatureGuideSearchBar* searchBar() const { return m_bar; }
+  QScrollArea* scrollArea() const { return m_scroll; }
+  FeatureGuideCataloguePage* cataloguePage() const { return m_catalogue; }
+  QWidget* resultsPanel() const { return m_results; }
+  bool isSearching() const;
+  std::optional<FeatureSearchResponse> searchResponse() const { return m_response; }
+  std::optional<QString> highlightedScrollTarget() const { return m_highlighted; }
+  std::optional<QString> pendingScrollTarget() const { return m_pending; }
+  int searchesRun() const { return m_searchesRun; }
+  // The widget carrying a scroll target in the page; none when nothing carries it.
+  QWidget* scrollTargetWidget(const QString& target) const;
+
+  void goHome();
+  void selectSearchEntry(const FeatureSearchEntry& entry);
+  void showDiagram(GuideWindowID id, const std::optional<FeatureGuideFocus>& focus);
+
+ private:
+  void handleSearchQueryChange(const QString& query);
+  void updatePage();
+  void handleSearchingChange(bool was, bool now);
+  void scrollToTarget(const QString& target);
+  void centreOn(const QString& target);
+  void setHighlighted(const std::optional<QString>& target);
+  void drawHighlight();
+
+  AppSettings& m_settings;
+  std::unique_ptr<FeatureSearchSearching> m_ownSearch;
+  const FeatureSearchSearching* m_search;
+  Scheduler& m_scheduler;
+  ShowDiagram m_showDiagram;
+  FeatureGuideSearchBar* m_bar;
+  QScrollArea* m_scroll;
+  FeatureGuideCataloguePage* m_catalogue;
+  QWidget* m_catalogueHolder;
+  QPointer<QWidget> m_results;
+  std::optional<FeatureSearchResponse> m_response;
+  std::optional<QString> m_highlighted;
+  std::optional<QString> m_pending;
+  QPointer<FeatureGuideHighlightOverlay> m_overlay;
+  QPointer<QPropertyAnimation> m_scrollAnimation;
+  quint64 m_searchGeneration = 0;
+  int m_searchesRun = 0;
+  bool m_wasSearching = false;
+};

@@ -1,0 +1,209 @@
+#include "platform/testing/test_registry.h"
+
+#include "guide/layout/views/feature_guide_anchor.h"
+#include "guide/views/feature_guide_search_views.h"
+#include "support/guide_views_rig.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+// How far the centre of a scroll target is from the centre of the scroll view.
+int centreOffset(const QuilloraFeaturesGuideView& view, const QString& target) {
+  QWidget* widget = view.scrollTargetWidget(target);
+  if (!widget) return 100000;
+  QWidget* viewport = view.scrollArea()->viewport();
+  const QPoint centre = widget->mapTo(viewport, widget->rect().center());
+  return centre.y() - viewport->height() / 2;
+}
+
+bool isOutlined(const QuilloraFeaturesGuideView& view, const QString& target) {
+  QWidget* row = view.scrollTargetWidget(target);
+  if (!row) return false;
+  for (auto* overlay : row->findChildren<FeatureGuideHighlightOverlay*>(QString(), Qt::FindDirectChildrenOnly))
+    if (overlay->isVisible() && !overlay->anchorId().isEmpty()) return true;
+  return false;
+}
+
+const QString kFocusDisplayRow = QStringLiteral("featureGuide.item.screenshots.screenshot-current-display");
+
+}  // namespace
+
+class FeaturesGuideShellTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void opensOnTheCatalogueWithTheIntroAndEverySection() {
+    FeaturesGuideRig rig;
+    rig.show();
+    QVERIFY(!rig.view->isSearching());
+    QVERIFY(!rig.results());
+    QVERIFY(rig.view->scrollTargetWidget(QStringLiteral("featureGuide.home")));
+    const QList<QuilloraFeatureSection> sections = rig.sections();
+    QCOMPARE(sections.size(), 16);
+    QWidget* page = rig.view->cataloguePage()->content();
+    int headers = 0;
+    for (QWidget* w : page->findChildren<QWidget*>())
+      if (w->objectName().startsWith(QStringLiteral("featureGuide.section."))) ++headers;
+    QCOMPARE(headers, 16);
+    // Every item has its row, named by section and item.
+    for (const QuilloraFeatureSection& section : sections)
+      for (const QuilloraFeatureItem& item : section.items)
+        QVERIFY2(rig.view->scrollTargetWidget("featureGuide.item." + section.id + "." + item.id), qPrintable(item.id));
+    QVERIFY(rig.view->scrollTargetWidget(kFocusDisplayRow));
+    QCOMPARE(rig.view->scrollArea()->verticalScrollBar()->value(), 0);
+  }
+
+  void typingWithinThePauseRunsOneSearchForTheWholeText() {
+    FeaturesGuideRig rig;
+    rig.show();
+    rig.type("mul");
+    rig.scheduler.advance(50);
+    rig.type("multi");
+    rig.scheduler.advance(50);
+    rig.type("multi-d");
+    // Waiting: the loading state, no answer yet.
+    QVERIFY(rig.results());
+    QVERIFY(rig.results()->findChild<QWidget*>("featureSearchLoading"));
+    rig.scheduler.advance(199);
+    QCOMPARE(rig.counting.calls, 0);
+    rig.scheduler.advance(1);
+    QCOMPARE(rig.counting.calls, 1);
+    QCOMPARE(rig.counting.queries, QStringList{"multi-d"});
+    QVERIFY(rig.view->searchResponse());
+    QVERIFY(labelTexts(rig.results()).contains("Maybe you'll find this helpful"));
+    QVERIFY(!rig.view->cataloguePage()->isVisibleTo(rig.view.get()));
+  }
+
+  void anAnswerForAQueryNoLongerTypedIsDropped() {
+    FeaturesGuideRig rig;
+    rig.show();
+    rig.type("magnifier");
+    // The user types on while the search runs: its answer must not show.
+    rig.counting.during = [&rig] {
+      rig.counting.during = nullptr;
+      rig.type("archive");
+    };
+    rig.scheduler.advance(200);
+    QCOMPARE(rig.counting.calls, 1);
+    QVERIFY(!rig.view->searchResponse());
+    QVERIFY(rig.results()->findChild<QWidget*>("featureSearchLoading"));
+    rig.scheduler.advance(200);
+    QCOMPARE(rig.counting.calls, 2);
+    QVERIFY(rig.view->searchResponse());
+    QCOMPARE(rig.view->searchResponse()->query, QStringLiteral("archive"));
+  }
+
+  void spacesAloneKeepTheCatalogueAndSearchNothing() {
+    FeaturesGuideRig rig;
+    rig.show();
+    rig.type("   - ");
+    QVERIFY(rig.view->searchBar()->clearButton()->isVisible());
+    rig.scheduler.advance(1000);
+    QCOMPARE(rig.counting.calls, 0);
+    QVERIFY(!rig.results());
+    QVERIFY(rig.view->cataloguePage()->isVisibleTo(rig.view.get()));
+    // Clearing while a search waits cancels it.
+    rig.type("magnifier");
+    QTest::mouseClick(rig.view->searchBar()->clearButton(), Qt::LeftButton);
+    QVERIFY(rig.view->searchBar()->field()->text().isEmpty());
+    QVERIFY(!rig.view->searchBar()->clearButton()->isVisible());
+    rig.scheduler.advance(1000);
+    QCOMPARE(rig.counting.calls, 0);
+    QVERIFY(!rig.view->searchResponse());
+  }
+
+  void choosingAResultCentresAndOutlinesItsRowForItsOwnTime() {
+    FeaturesGuideRig rig;
+    rig.show();
+    rig.type("focus display screenshot");
+    rig.scheduler.advance(200);
+    QVERIFY(rig.view->searchResponse());
+    const auto entry = entryTitled(*rig.view->searchResponse(), "Focus Display Screenshot");
+    QVERIFY(entry);
+    // Through the real result row: its "Show in guide" button.
+    QWidget* row = rig.results()->findChild<QWidget*>("featureSearchResult." + entry->id);
+    QVERIFY(row);
+    auto* show = row->findChild<QAbstractButton*>("featureSearchResultAction");
+    QVERIFY(show);
+    show->click();
+    QVERIFY(rig.view->searchBar()->field()->text().isEmpty());
+    QVERIFY(!rig.results());
+    QVERIFY(rig.view->cataloguePage()->isVisibleTo(rig.view.get()));
+    QCOMPARE(rig.view->highlightedScrollTarget(), kFocusDisplayRow);
+    QVERIFY(isOutlined(*rig.view, kFocusDisplayRow));
+    rig.scheduler.advance(0);
+    rig.scheduler.advance(150);
+    QVERIFY(!rig.view->pendingScrollTarget());
+    QTRY_VERIFY(qAbs(centreOffset(*rig.view, kFocusDisplayRow)) <= 2);
+
+    // A second choice at 1 s keeps its own 1.5 s.
+    rig.scheduler.advance(850);
+    const QList<QuilloraFeatureSection> sections = rig.sections();
+    FeatureSearchEntry second;
+    second.resultKind = FeatureSearchResultKind::article;
+    second.sectionId = sections.last().id;
+    second.catalogItemId = sections.last().items.first().id;
+    const QString secondTarget = "featureGuide.item." + second.sectionId + "." + *second.catalogItemId;
+    rig.view->selectSearchEntry(second);
+    QCOMPARE(rig.view->highlightedScrollTarget(), secondTarget);
+    QVERIFY(!isOutlined(*rig.view, kFocusDisplayRow));
+    rig.scheduler.advance(500);  // the first choice's 1.5 s end here
+    QCOMPARE(rig.view->highlightedScrollTarget(), secondTarget);
+    QVERIFY(isOutlined(*rig.view, secondTarget));
+    rig.scheduler.advance(1000);
+    QVERIFY(!rig.view->highlightedScrollTarget());
+  }
+
+  void homeWhileSearchingReturnsToTheIntro() {
+    FeaturesGuideRig rig;
+    rig.show();
+    rig.view->scrollArea()->verticalScrollBar()->setValue(rig.view->scrollArea()->verticalScrollBar()->maximum());
+    rig.type("archive");
+    rig.scheduler.advance(200);
+    QTest::mouseClick(rig.view->searchBar()->homeButton(), Qt::LeftButton);
+    QVERIFY(rig.view->searchBar()->field()->text().isEmpty());
+    QVERIFY(!rig.results());
+    QCOMPARE(rig.view->pendingScrollTarget(), QStringLiteral("featureGuide.home"));
+    rig.scheduler.advance(150);
+    QVERIFY(!rig.view->pendingScrollTarget());
+    // The intro is at the top of the page: centring it scrolls the page to its start.
+    QTRY_COMPARE(rig.view->scrollArea()->verticalScrollBar()->value(), 0);
+    QVERIFY(!rig.view->highlightedScrollTarget());
+  }
+
+  void resultsThatAreNotArticlesOrLackAnItemDoNothing() {
+    FeaturesGuideRig rig;
+    rig.show();
+    FeatureSearchEntry diagram;
+    diagram.resultKind = FeatureSearchResultKind::diagram;
+    diagram.catalogItemId = QStringLiteral("screenshot-current-display");
+    diagram.sectionId = QStringLiteral("screenshots");
+    rig.view->selectSearchEntry(diagram);
+    FeatureSearchEntry bare;
+    bare.resultKind = FeatureSearchResultKind::article;
+    rig.view->selectSearchEntry(bare);
+    QVERIFY(!rig.view->highlightedScrollTarget());
+    QVERIFY(!rig.view->pendingScrollTarget());
+  }
+
+  void theCataloguePageFollowsTheShortcutTableOncePerTurn() {
+    FeaturesGuideRig rig;
+    rig.show();
+    const int before = rig.view->cataloguePage()->buildCount();
+    rig.hotkeys->assignHotkey("screenshot_fullscreen",
+                              HotkeyConfig{"3", {"control", "shift"}, "screenshot_fullscreen", "Full Screen Screenshot"});
+    rig.hotkeys->assignHotkey("screenshot_window",
+                              HotkeyConfig{"5", {"control", "shift"}, "screenshot_window", "Window Screenshot"});
+    QCOMPARE(rig.view->cataloguePage()->buildCount(), before);
+    QTRY_COMPARE(rig.view->cataloguePage()->buildCount(), before + 1);
+    QTest::qWait(20);
+    QCOMPARE(rig.view->cataloguePage()->buildCount(), before + 1);
+    QVERIFY(labelTexts(rig.view->cataloguePage()).join('\n').contains("Ctrl+Shift+3"));
+  }
+};
+
+QUILLORA_TEST_MAIN(FeaturesGuideShellTest)
+#include "test_features_guide_shell.moc"
