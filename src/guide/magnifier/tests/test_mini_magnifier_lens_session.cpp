@@ -198,7 +198,7 @@ class MiniMagnifierLensSessionTest : public QObject {
     QVERIFY(rig.show());
     rig.session.setOn(true);
     QTRY_VERIFY(rig.host->lens()->isVisible());
-    const MiniMagnifierAssemblyGeometry assembly = rig.host->lens()->geometry();
+    const MiniMagnifierAssemblyGeometry assembly = rig.host->lens()->assembly();
     const QPointF corner = assembly.frame.topLeft() + assembly.lens.topLeft() + QPointF(4, 4);
     lensClick(rig.host->mapToGlobal(corner.toPoint()));
     QCOMPARE(stripes->presses, 1);

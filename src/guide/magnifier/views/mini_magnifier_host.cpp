@@ -18,7 +18,10 @@ MiniMagnifierHost::MiniMagnifierHost(MiniMagnifierSession& session, QWidget* con
       m_lens(new MiniMagnifierLensSurface(session, *m_bridge, this)) {
   setObjectName(QStringLiteral("MiniMagnifierHost"));
   setAttribute(Qt::WA_NoSystemBackground);
-  if (m_content) m_content->setParent(this);
+  if (m_content) {
+    m_content->setParent(this);
+    m_content->show();
+  }
   m_bridge->setContentView(m_content);
   m_bridge->setContentAnchor(m_anchor);
   // Anchor behind the content, shadow and lens over it.

@@ -93,14 +93,14 @@ void MiniMagnifierLensSurface::syncSliders() {
   update();
 }
 
-MiniMagnifierAssemblyGeometry MiniMagnifierLensSurface::geometry() const {
+MiniMagnifierAssemblyGeometry MiniMagnifierLensSurface::assembly() const {
   const QSizeF size = m_bridge.containerSize();
   const MiniMagnifierLayout layout(size, m_session.lensDiameter());
   return layout.assemblyGeometry(m_session.resolvedCenter(size), size);
 }
 
 void MiniMagnifierLensSurface::relayout() {
-  const MiniMagnifierAssemblyGeometry assembly = geometry();
+  const MiniMagnifierAssemblyGeometry assembly = this->assembly();
   // Whole pixels for the widget; the fraction is kept as an offset so the lens sits exactly.
   const QPoint origin(int(std::floor(assembly.frame.x())), int(std::floor(assembly.frame.y())));
   m_frameOffset = assembly.frame.topLeft() - QPointF(origin);

@@ -28,7 +28,7 @@ class MiniMagnifierLensSurface : public QWidget {
   QSlider* sizeSlider() const { return m_size; }
   bool isDragging() const { return m_dragStartPointer.has_value(); }
   // The assembly as it stands (layout from the bridge's content size and the session).
-  MiniMagnifierAssemblyGeometry geometry() const;
+  MiniMagnifierAssemblyGeometry assembly() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "guide/magnifier/views/mini_magnifier_anchor_view.h"
+
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -10,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-class MiniMagnifierAnchorView;
 class MiniMagnifierSession;
 class QAbstractScrollArea;
 class QTimer;
