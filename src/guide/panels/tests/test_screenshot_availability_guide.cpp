@@ -91,9 +91,12 @@ class ScreenshotAvailabilityGuideTest : public QObject {
     sheet.resize(1400, sheet.heightForWidth(1400) > 0 ? sheet.heightForWidth(1400) : 3000);
     sheet.show();
     QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-    QCOMPARE(sheet.page()->width(), 1200);
+    QTRY_COMPARE(sheet.page()->width(), 1200);
     QCOMPARE(sheet.page()->x(), 100);
+    QTRY_COMPARE(sheet.grid()->geometry().width(), 1200);
     QCOMPARE(sheet.grid()->columnCount(), 3);
+    QCOMPARE(sheet.cards()[2]->y(), sheet.cards()[0]->y());
+    QVERIFY(sheet.cards()[3]->y() > sheet.cards()[0]->y());
     QCOMPARE(InformationalGuideGrid::columnCount(6, 320, 24, 1008), 3);
     QCOMPARE(InformationalGuideGrid::columnCount(6, 320, 24, 1007), 2);
   }

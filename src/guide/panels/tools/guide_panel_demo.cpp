@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QListWidget>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
