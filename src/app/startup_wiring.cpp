@@ -36,6 +36,7 @@
 #include "diagnostics/memory_optimization_manager.h"
 #include "diagnostics/memory_pressure_monitor.h"
 #include "guide/contents/guide_window_contents.h"
+#include "guide/panels/views/guide_panels_installer.h"
 #include "guide/windows/views/guide_window_controller.h"
 #include "history/capture_history_output_directory_watcher.h"
 #include "history/log_manager.h"
@@ -265,8 +266,12 @@ void installSettingsServices() {
   static RecognizedGameAppsSettingsOpener recognizedGameApps;
   RecognizedGameAppsSettings::install(&recognizedGameApps);
   GuideWindowContents::registerAll();
+<<<<<<< HEAD
   // The feature guide's inline actions and "Change setting…" buttons open their windows.
   FeatureGuideDoors::install();
+=======
+  GuidePanels::install();
+>>>>>>> guidepanels
   BatchCaptureHistoryPickerSheet::registerContent();
   // The recent-captures rows open these: preview (with the markup editor), rename, delete, convert.
   CaptureHistorySheetContents::registerContents();

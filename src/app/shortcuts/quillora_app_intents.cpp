@@ -1,5 +1,6 @@
 #include "app/shortcuts/quillora_app_intents.h"
 
+#include "guide/panels/options/screenshot_capture_guide_option.h"
 #include "platform/foundation/log.h"
 #include "settings/store/app_settings.h"
 
@@ -38,9 +39,8 @@ const QStringList& targetRawValues() {
 
 void takeScreenshot(const ScreenshotMode& mode, const AppSettings& settings, const Targets& targets) {
   const QString displayMode = settings.displayMode();
-  static const QStringList singleModes{QStringLiteral("selection"), QStringLiteral("fullscreen"),
-                                       QStringLiteral("window"), QStringLiteral("multiWindow")};
-  if (displayMode == QLatin1String("single") && !singleModes.contains(mode.rawValue)) {
+  const std::optional<QuilloraScreenshotMode> captureType = QuilloraScreenshotModes::fromRawValue(mode.rawValue);
+  if (!captureType || !ScreenshotCaptureGuideOptions::isAvailable(*captureType, displayMode)) {
     qlog(QStringLiteral("🚫 QuilloraScreenshotIntent: mode ") + mode.rawValue +
          QStringLiteral(" unavailable for display mode ") + displayMode);
     return;

@@ -2,6 +2,7 @@
 
 #include "guide/layout/views/informational_guide_grid.h"
 
+#include <algorithm>
 #include <QWidget>
 #include <QtTest>
 
@@ -21,6 +22,8 @@ class InformationalGuideGridTest : public QObject {
     QTest::newRow("one fits") << 1 << 320 << 1;
     QTest::newRow("none counts as one") << 0 << 320 << 1;
     QTest::newRow("one too wide: two") << 1 << 300 << 2;
+    QTest::newRow("negative counts as one") << -4 << 320 << 1;
+    QTest::newRow("seven take three") << 7 << 1008 << 3;
   }
   void columns() {
     QFETCH(int, items);
@@ -47,6 +50,60 @@ class InformationalGuideGridTest : public QObject {
     QCOMPARE(cells[0]->geometry(), QRect(0, 0, 320, 100));
     QCOMPARE(cells[2]->geometry(), QRect(688, 0, 320, 80));
     QCOMPARE(cells[3]->geometry().topLeft(), QPoint(0, 174));
+  }
+
+  // Columns of 220 with 12 between: five cards take three columns from 684, two below.
+  void narrowColumns_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("684") << 684 << 3 << 2;
+    QTest::newRow("683") << 683 << 2 << 3;
+    QTest::newRow("300: overflowing") << 300 << 2 << 3;
+  }
+  void narrowColumns() {
+    QFETCH(int, width);
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    QWidget host;
+    auto* grid = new InformationalGuideGrid(5, 220, 12, &host);
+    QList<QWidget*> cells;
+    for (int i = 0; i < 5; ++i) {
+      auto* cell = new QWidget(&host);
+      cell->setFixedHeight(50);
+      grid->addWidget(cell);
+      cells << cell;
+    }
+    grid->setGeometry(QRect(0, 0, width, grid->heightForWidth(width)));
+    QCOMPARE(grid->columnCount(), columns);
+    QCOMPARE(grid->heightForWidth(width), rows * 50 + (rows - 1) * 12);
+    QCOMPARE(cells[1]->x(), std::max(220, (width - 12 * (columns - 1)) / columns) + 12);
+    QCOMPARE(cells[columns]->geometry().topLeft(), QPoint(0, 62));
+  }
+
+  // A row is as tall as its tallest card and every card of it is offered that height.
+  void rowsStretchToTheTallest() {
+    QWidget host;
+    auto* grid = new InformationalGuideGrid(3, 220, 12, &host);
+    QList<QWidget*> cells;
+    for (int h : {80, 120, 95}) {
+      auto* cell = new QWidget(&host);
+      cell->setMinimumHeight(h);
+      cell->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+      grid->addWidget(cell);
+      cells << cell;
+    }
+    QCOMPARE(grid->heightForWidth(684), 120);
+    grid->setGeometry(QRect(0, 0, 684, 120));
+    for (QWidget* cell : cells) QCOMPARE(cell->height(), 120);
+  }
+
+  void emptyGridIsZero() {
+    QWidget host;
+    auto* grid = new InformationalGuideGrid(0, 220, 12, &host);
+    QCOMPARE(grid->sizeHint(), QSize(0, 0));
+    QCOMPARE(grid->heightForWidth(684), 0);
+    grid->setGeometry(QRect(0, 0, 684, 0));
   }
 };
 

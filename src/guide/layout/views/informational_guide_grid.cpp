@@ -32,7 +32,8 @@ int InformationalGuideGrid::arrange(const QRect& rect, bool apply) const {
   const QMargins margins = contentsMargins();
   const QRect area = rect.marginsRemoved(margins);
   const int columns = columnCount(m_itemCount, m_columnMinimum, m_spacing, area.width());
-  const int columnWidth = std::max(1, (area.width() - (columns - 1) * m_spacing) / columns);
+  // Narrower than the columns' minimum: they keep it and overflow to the trailing side.
+  const int columnWidth = std::max(m_columnMinimum, (area.width() - (columns - 1) * m_spacing) / columns);
   int y = area.top();
   for (qsizetype start = 0; start < m_items.size(); start += columns) {
     int rowHeight = 0;
@@ -43,9 +44,11 @@ int InformationalGuideGrid::arrange(const QRect& rect, bool apply) const {
       rowHeight = std::max(rowHeight, h);
     }
     if (apply) {
+      // Every cell of a row is offered the row's height, so cards that stretch come out equally
+      // tall; a cell that cannot grow that far stays at the top of its slot.
       for (qsizetype i = start; i < end; ++i) {
         QLayoutItem* item = m_items[i];
-        const int h = item->hasHeightForWidth() ? item->heightForWidth(columnWidth) : item->sizeHint().height();
+        const int h = std::min(rowHeight, std::max(item->maximumSize().height(), 0));
         const int x = area.left() + int(i - start) * (columnWidth + m_spacing);
         item->setGeometry(QRect(x, y, columnWidth, h));
       }
@@ -58,6 +61,7 @@ int InformationalGuideGrid::arrange(const QRect& rect, bool apply) const {
 int InformationalGuideGrid::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }
 
 QSize InformationalGuideGrid::sizeHint() const {
+  if (m_items.isEmpty()) return {0, 0};
   const int columns = std::min(std::max(m_itemCount, 1), 3);
   const int width = columns * m_columnMinimum + (columns - 1) * m_spacing;
   return {width, heightForWidth(width)};

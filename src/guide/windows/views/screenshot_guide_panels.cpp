@@ -25,6 +25,13 @@ QLabel* panelText(const QString& text, double pixelSize, QFont::Weight weight, b
   return label;
 }
 
+void centreOnPrimaryScreen(QWidget* panel) {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    panel->move(area.center() - QPoint(panel->width() / 2, panel->height() / 2));
+  }
+}
+
 }  // namespace screenshot_guide_panels_detail
 
 using namespace screenshot_guide_panels_detail;
@@ -39,6 +46,15 @@ void ScreenshotGuidePanelController::build() {
   panel->setWindowTitle(GuideWindowIDs::title(m_id));
   panel->setMinimumSize(820, 520);
   panel->resize(960, 720);
+  if (m_viewFactory) {
+    auto* viewLayout = new QVBoxLayout(panel);
+    viewLayout->setContentsMargins(0, 0, 0, 0);
+    m_content = m_viewFactory(*this);
+    if (m_content) viewLayout->addWidget(m_content);
+    centreOnPrimaryScreen(panel);
+    m_panel = panel;
+    return;
+  }
   auto* backdrop = new ThemedWindowBackdrop(panel);
   auto* outer = new QVBoxLayout(panel);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -70,10 +86,7 @@ void ScreenshotGuidePanelController::build() {
   // Escape is Cancel: the panel goes away.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), panel);
   connect(escape, &QShortcut::activated, this, &ScreenshotGuidePanelController::close);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    panel->move(area.center() - QPoint(panel->width() / 2, panel->height() / 2));
-  }
+  centreOnPrimaryScreen(panel);
   m_panel = panel;
 }
 

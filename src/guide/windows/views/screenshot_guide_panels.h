@@ -26,6 +26,10 @@ class ScreenshotGuidePanelController : public QObject {
   bool isVisible() const { return m_panel && m_panel->isVisible(); }
   GuideWindowID id() const { return m_id; }
   void setContentFactory(ContentFactory factory) { m_factory = std::move(factory); }
+  // A view that brings its own header, footer and Escape handling fills the panel instead of
+  // the title over scrolled content (guide/panels installs these at start-up).
+  using ViewFactory = std::function<QWidget*(ScreenshotGuidePanelController& controller)>;
+  void setViewFactory(ViewFactory factory) { m_viewFactory = std::move(factory); }
 
   // Hands the two identifiers' dismissal by the guide window controller to the panels.
   static void installDismisser();
@@ -43,6 +47,7 @@ class ScreenshotGuidePanelController : public QObject {
   QString m_title;
   QString m_subtitle;
   ContentFactory m_factory;
+  ViewFactory m_viewFactory;
   QPointer<QWidget> m_panel;
   QPointer<QWidget> m_content;
 };
