@@ -60,7 +60,6 @@ QList<CameraCoreOverlayDocumentSlot> normalizedSlots(const QList<CameraCoreOverl
     result.append(normal);
   }
   while (result.size() < kSlotCount) result.append(defaultSlot(int(result.size())));
-  result.append(slotList.mid(kSlotCount));
   return result;
 }
 

@@ -26,8 +26,8 @@ QList<CameraCoreOverlayDocumentSlot> defaultSlots();
 // The empty slot of an index (clamped to 0…2): staggered down and to the left from near the
 // top-right corner, (0.7, 0.02), (0.64, 0.12), (0.58, 0.22), at size 0.25.
 CameraCoreOverlayDocumentSlot defaultSlot(int index);
-// Sizes clamped to [0.15, 0.9], rotations folded into [0, 360), padded with default slots to
-// three. Entries beyond the third are kept as they are (only slots 0…2 are ever shown).
+// The first three slots, sizes clamped to [0.15, 0.9], rotations folded into [0, 360), padded
+// with default slots to three.
 QList<CameraCoreOverlayDocumentSlot> normalizedSlots(const QList<CameraCoreOverlayDocumentSlot>& slotList);
 // Ascending indices of the normalised list whose slot has (has not) a bookmark.
 QList<int> loadedSlotIndices(const QList<CameraCoreOverlayDocumentSlot>& slotList);

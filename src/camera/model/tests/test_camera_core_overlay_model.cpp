@@ -57,15 +57,9 @@ class CameraCoreOverlayModelTest : public QObject {
     withoutFlip.replace(R"(,"flipHorizontal":true)", "");
     QVERIFY(!Docs::decode(withoutFlip));
 
-    // Defaults stagger from near the top right; a fourth entry is kept as it is.
+    // Defaults stagger from near the top right.
     QCOMPARE(Docs::defaultOrigin(1), QPointF(0.64, 0.12));
     QVERIFY(overlayModelNear(Docs::defaultOrigin(2), QPointF(0.58, 0.22)));
-    auto four = Docs::defaultSlots();
-    CameraCoreOverlayDocumentSlot extra;
-    extra.sizePercent = 5;
-    four.append(extra);
-    QCOMPARE(Docs::normalizedSlots(four).size(), 4);
-    QCOMPARE(Docs::normalizedSlots(four)[3].sizePercent, 5.0);
   }
 
   void validationErrorTexts() {
