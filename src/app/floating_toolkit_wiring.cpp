@@ -48,7 +48,7 @@ FloatingToolkitDoors floatingToolkitDoors() {
   doors.openWebRecordingWindowCount = openWebRecordingWindows;
   doors.openWebRecording = [] { BrowserLaunchPickerCoordinator::shared().openWebRecording(); };
   doors.bringWebRecordingWindowForward = [] { BrowserWindowDirectoryProvider::shared().bringRecordingBrowserToFront(); };
-  doors.postOwnWindowsVisibilityChanged = [] { NotificationCenter::defaultCenter().post(kOwnWindowsVisibilityChanged); };
+  doors.postOwnWindowsVisibilityChanged = [] { NotificationCenter::defaultCenter().post(QuilloraOwnWindowRecordingResolver::kOwnWindowsVisibilityChanged); };
   doors.openSettingsWindowOnTab = [](SettingsTab tab) { MenuBarManager::shared().openSettingsWindow(tab); };
   doors.openMediaStudioArchive = [] { openMediaStudioWindow(MediaStudioMode::archive); };
   doors.toggleMagnifier = toggleToolkitMagnifier;

@@ -84,6 +84,34 @@ class FloatingPanelControllerSessionTest : public QObject {
     QVERIFY(f.controller.cachedPanelIsVisible());
   }
 
+  // A remembered place on a display that is gone comes back onto the primary one, and stays
+  // remembered as it was; a remembered X without a Y opens on the top edge.
+  void rememberedPlacesAreClampedNotRewritten_data() {
+    QTest::addColumn<bool>("withY");
+    QTest::newRow("gone display") << true;
+    QTest::newRow("no Y") << false;
+  }
+  void rememberedPlacesAreClampedNotRewritten() {
+    QFETCH(bool, withY);
+    PanelFixture f;
+    f.defaults->set(FloatingPanelPositionStore::originXKey(), withY ? 9000.0 : 300.0);
+    if (withY) f.defaults->set(FloatingPanelPositionStore::originYKey(), 9000.0);
+    f.settings.setShowFloatingToolkit(true);
+    f.controller.setUp();
+    f.settle(600);
+    QVERIFY(QTest::qWaitForWindowExposed(f.panel()));
+    const QRect frame = f.panel()->geometry();
+    const QRect area = f.area();
+    if (withY) {
+      QCOMPARE(frame.x() + frame.width(), area.x() + area.width());
+      QCOMPARE(frame.y() + frame.height(), area.y() + area.height());
+    } else {
+      QCOMPARE(frame.y(), area.y());
+    }
+    QCOMPARE(f.defaults->doubleValue(FloatingPanelPositionStore::originXKey()), std::optional<double>(withY ? 9000.0 : 300.0));
+    QCOMPARE(f.defaults->doubleValue(FloatingPanelPositionStore::originYKey()).has_value(), withY);
+  }
+
   void hotKeyHidesAndRestoresUntilTheMasterSwitchGoesOff() {
     PanelFixture f;
     f.controller.setUp();

@@ -62,6 +62,9 @@ FloatingPanelController::~FloatingPanelController() {
   delete m_panel;
 }
 
+FloatingPanel* FloatingPanelController::panel() const { return m_panel; }
+FloatingToolkitView* FloatingPanelController::view() const { return m_view; }
+
 QList<FloatingPanelScreen> FloatingPanelController::currentScreens() {
   QList<FloatingPanelScreen> screens;
   const QScreen* primary = QGuiApplication::primaryScreen();

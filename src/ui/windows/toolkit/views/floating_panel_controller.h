@@ -40,8 +40,8 @@ class FloatingPanelController : public QObject {
   // The recording state changed: the bar redraws its record button and screenshot menu.
   void recordingStateChanged();
 
-  FloatingPanel* panel() const { return m_panel; }
-  FloatingToolkitView* view() const { return m_view; }
+  FloatingPanel* panel() const;
+  FloatingToolkitView* view() const;
   FloatingPanelPositionStore& positionStore() { return m_positionStore; }
   bool isTemporarilyHidden() const { return m_isTemporarilyHidden; }
   quint32 cachedPanelWindowNumber() const { return m_cachedPanelWindowNumber; }
