@@ -266,12 +266,9 @@ void installSettingsServices() {
   static RecognizedGameAppsSettingsOpener recognizedGameApps;
   RecognizedGameAppsSettings::install(&recognizedGameApps);
   GuideWindowContents::registerAll();
-<<<<<<< HEAD
   // The feature guide's inline actions and "Change setting…" buttons open their windows.
   FeatureGuideDoors::install();
-=======
   GuidePanels::install();
->>>>>>> guidepanels
   BatchCaptureHistoryPickerSheet::registerContent();
   // The recent-captures rows open these: preview (with the markup editor), rename, delete, convert.
   CaptureHistorySheetContents::registerContents();
