@@ -1,5 +1,7 @@
 #include "camera/documents/camera_core_document_thumbnail_renderer.h"
 
+#include "platform/media/heif_decoding.h"
+
 #include "camera/documents/camera_core_rtf_reader.h"
 #include "camera/model/camera_core_overlay_file_policy.h"
 #include "camera/model/camera_core_overlay_rotation.h"
@@ -21,7 +23,6 @@
 #include <memory>
 #include <variant>
 
-#include <libheif/heif.h>
 #include <poppler/qt6/poppler-qt6.h>
 
 namespace CameraCoreDocumentThumbnailRenderer {
@@ -81,31 +82,11 @@ int exifOrientationOf(QImageIOHandler::Transformations transformation) {
   }
 }
 
-// HEIC, which Qt here cannot read; libheif applies the file's own rotation and mirror.
+// HEIC, which Qt here cannot read.
 QImage decodeHeifFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
-  const QByteArray bytes = file.readAll();
-  heif_context* context = heif_context_alloc();
-  if (!context) return {};
-  QImage result;
-  heif_image_handle* handle = nullptr;
-  heif_image* image = nullptr;
-  if (heif_context_read_from_memory_without_copy(context, bytes.constData(), size_t(bytes.size()), nullptr).code ==
-          heif_error_Ok &&
-      heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok &&
-      heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code ==
-          heif_error_Ok) {
-    int stride = 0;
-    const uint8_t* data = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(image, heif_channel_interleaved);
-    const int height = heif_image_get_height(image, heif_channel_interleaved);
-    if (data && width > 0 && height > 0) result = QImage(data, width, height, stride, QImage::Format_RGBA8888).copy();
-  }
-  if (image) heif_image_release(image);
-  if (handle) heif_image_handle_release(handle);
-  heif_context_free(context);
-  return result;
+  return HeifDecoding::decode(file.readAll());
 }
 
 std::optional<DocumentRaster> rasterizeImage(const QString& path, bool autoOrient) {

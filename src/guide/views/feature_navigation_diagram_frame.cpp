@@ -13,40 +13,27 @@
 
 using namespace GuideViewParts;
 
-namespace diagram_frame_detail {
+FeatureGuideNumberBadge::FeatureGuideNumberBadge(int number, const QColor& accent, int side, int fontPixels,
+                                                 QWidget* parent)
+    : QWidget(parent), m_number(number), m_accent(accent), m_fontPixels(fontPixels) {
+  setFixedSize(side, side);
+}
 
-// The numbered badge of a step card: a circle tinted with the accent, the number in the accent.
-class StepBadge : public QWidget {
- public:
-  StepBadge(int number, const QColor& accent, int side, int fontPixels)
-      : m_number(number), m_accent(accent), m_fontPixels(fontPixels) {
-    setFixedSize(side, side);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = m_accent;
-    fill.setAlphaF(0.15f);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawEllipse(QRectF(rect()));
-    QFont f = font();
-    f.setPixelSize(m_fontPixels);
-    f.setBold(true);
-    painter.setFont(f);
-    painter.setPen(m_accent);
-    painter.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
-  }
-
- private:
-  int m_number;
-  QColor m_accent;
-  int m_fontPixels;
-};
-
-}  // namespace diagram_frame_detail
+void FeatureGuideNumberBadge::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QColor fill = m_accent;
+  fill.setAlphaF(0.15f);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(fill);
+  painter.drawEllipse(QRectF(rect()));
+  QFont f = font();
+  f.setPixelSize(m_fontPixels);
+  f.setBold(true);
+  painter.setFont(f);
+  painter.setPen(m_accent);
+  painter.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
+}
 
 FeatureNavigationDiagramHost::FeatureNavigationDiagramHost(const QString& title, InformationalGuideFrame frame,
                                                            AppSettings& settings, HotkeyManager* hotkeys,
@@ -89,7 +76,7 @@ QWidget* stepCard(const FeatureNavigationDiagramStep& step, const QColor& accent
   FeatureGuideAnchor::mark(card, step.id);
   card->setAccessibleName(step.title);
   auto* layout = row(card, 12, QMargins(12, 10, 12, 10));
-  layout->addWidget(new diagram_frame_detail::StepBadge(step.number, accent, 26, 10), 0, Qt::AlignTop);
+  layout->addWidget(new FeatureGuideNumberBadge(step.number, accent, 26, 10), 0, Qt::AlignTop);
   auto* texts = new QWidget;
   auto* stack = column(texts, 4);
   auto* titleRow = new QWidget;

@@ -7,9 +7,24 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QWidget>
 
 class HotkeyManager;
 enum class SettingId;
+
+// A numbered step or path badge: a circle tinted with the accent, the number in the accent.
+class FeatureGuideNumberBadge : public QWidget {
+ public:
+  FeatureGuideNumberBadge(int number, const QColor& accent, int side, int fontPixels, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int m_number;
+  QColor m_accent;
+  int m_fontPixels;
+};
 
 // The size class of a guide.
 enum class InformationalGuideFrame { large, medium, compact, micro };

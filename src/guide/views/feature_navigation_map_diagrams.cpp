@@ -21,33 +21,6 @@ QWidget* mapStack(const QList<QWidget*>& widgets, int spacing, const QMargins& m
   return holder;
 }
 
-// The path's badge: a 32-point circle with the number.
-class PathBadge : public QWidget {
- public:
-  PathBadge(int number, const QColor& accent) : m_number(number), m_accent(accent) { setFixedSize(32, 32); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = m_accent;
-    fill.setAlphaF(0.15f);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawEllipse(QRectF(rect()));
-    QFont f = font();
-    f.setPixelSize(14);
-    f.setBold(true);
-    painter.setFont(f);
-    painter.setPen(m_accent);
-    painter.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
-  }
-
- private:
-  int m_number;
-  QColor m_accent;
-};
-
 struct PathNode {
   int number;
   QString icon;
@@ -65,7 +38,7 @@ QWidget* pathNode(const PathNode& node, const QColor& stepAccent) {
   holder->setObjectName(QStringLiteral("featureNavigationPathNode.") + node.anchor);
   FeatureGuideAnchor::mark(holder, node.anchor);
   auto* layout = GuideViewParts::row(holder, 14);
-  layout->addWidget(new PathBadge(node.number, stepAccent), 0, Qt::AlignTop);
+  layout->addWidget(new FeatureGuideNumberBadge(node.number, stepAccent, 32, 14), 0, Qt::AlignTop);
   QList<QWidget*> column;
   auto* header = new QWidget;
   auto* headerRow = GuideViewParts::row(header, 8);
