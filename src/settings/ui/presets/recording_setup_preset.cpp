@@ -35,11 +35,6 @@ RecordingPresetPostApplyAction recordingPresetPostApplyActionForTarget(const QSt
   return RecordingPresetPostApplyAction::none;
 }
 
-QString recordingPresetSectionName(RecordingPresetSection section) { return presetCaseName(kSectionNames, section); }
-QString recordingPresetPostApplyActionName(RecordingPresetPostApplyAction action) {
-  return presetCaseName(kActionNames, action);
-}
-
 QJsonObject RecordingPresetConfiguration::toJson() const {
   QJsonObject object{{QStringLiteral("quality"), quality},
                      {QStringLiteral("target"), target},

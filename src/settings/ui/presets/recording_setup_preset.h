@@ -12,8 +12,6 @@ enum class RecordingPresetPostApplyAction { none, selectWindow, selectRegion, se
 // The picker a target needs once a preset chose it: "window" → selectWindow … anything else none.
 RecordingPresetPostApplyAction recordingPresetPostApplyActionForTarget(const QString& target);
 
-QString recordingPresetSectionName(RecordingPresetSection section);
-QString recordingPresetPostApplyActionName(RecordingPresetPostApplyAction action);
 
 // What a preset writes. Absent optionals leave their setting as it is.
 struct RecordingPresetConfiguration {

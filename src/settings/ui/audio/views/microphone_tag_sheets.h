@@ -21,7 +21,6 @@ class PerAppAudioMicrophoneTagLibrarySheet : public QWidget {
   explicit PerAppAudioMicrophoneTagLibrarySheet(PerAppAudioMicrophoneTagsBinding& binding, QWidget* parent = nullptr);
 
   QLineEdit* nameField() const { return m_name; }
-  QToolButton* colorButton() const { return m_colorButton; }
   QPushButton* addButton() const { return m_add; }
   QListWidget* tagList() const { return m_list; }
   QLabel* emptyLabel() const { return m_empty; }
@@ -53,7 +52,6 @@ class PerAppAudioMicrophoneDeviceTagAssignmentSheet : public QWidget {
 
   QLabel* titleLabel() const { return m_title; }
   QListWidget* tagList() const { return m_list; }
-  QLabel* hintLabel() const { return m_hint; }
   // The toggle of the tag row `row`.
   QAbstractButton* toggle(int row) const;
 

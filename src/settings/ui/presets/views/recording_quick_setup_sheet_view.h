@@ -35,7 +35,6 @@ class RecordingQuickSetupSheetView : public QWidget {
   QStringList activeRowIDs() const;
   GlassyButton* restoreButton() const { return m_restore; }
   QLabel* matchCaption() const { return m_matchCaption; }
-  QLabel* emptyText() const { return m_empty; }
 
   void applyPreset(const RecordingSetupPreset& preset);
   void restoreBaseline();
