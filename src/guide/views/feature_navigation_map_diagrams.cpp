@@ -1,6 +1,7 @@
 #include "guide/layout/views/feature_guide_anchor.h"
 #include "guide/layout/views/flow_wrap_guide_pills.h"
 #include "guide/views/feature_navigation_diagrams.h"
+#include "guide/windows/guide_panel_doors.h"
 #include "guide/windows/views/guide_window_controller.h"
 #include "settings/store/app_settings.h"
 #include "settings/ui/controls/views/compact_info_panel.h"
@@ -104,14 +105,11 @@ FeatureNavigationRecordingDepthGuide::FeatureNavigationRecordingDepthGuide(AppSe
 void FeatureNavigationRecordingDepthGuide::openRelated(RecordingMapButton button, const AppSettings& settings) {
   switch (button) {
     case RecordingMapButton::quickSetup: GuideViewParts::openGuide(GuideWindowID::quickSetup, std::nullopt); return;
-    case RecordingMapButton::engineComparison:
-      GuideViewParts::openGuide(GuideWindowID::engineComparison, std::nullopt);
-      return;
+    case RecordingMapButton::engineComparison: GuidePanelDoors::present(GuidePanelDoor::engineComparison); return;
     case RecordingMapButton::displayQuality:
-      // The display-quality guide of the display mode in use.
-      GuideViewParts::openGuide(settings.displayMode() == QLatin1String("multi") ? GuideWindowID::displayQualityMulti
-                                                                                 : GuideWindowID::displayQualitySingle,
-                                std::nullopt);
+      // The chooser asks which display mode the guide is for.
+      Q_UNUSED(settings);
+      GuidePanelDoors::present(GuidePanelDoor::displayQualityChooser);
       return;
     case RecordingMapButton::allDisplaysAudio:
       GuideViewParts::openGuide(GuideWindowID::allDisplaysAudio, std::nullopt);

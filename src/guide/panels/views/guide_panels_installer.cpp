@@ -1,12 +1,82 @@
 #include "guide/panels/views/guide_panels_installer.h"
 
 #include "guide/magnifier/mini_magnifier_session.h"
+#include "guide/panels/views/guide_panel_content_views.h"
+#include "guide/panels/views/guide_panel_controllers.h"
 #include "guide/panels/views/screenshot_availability_guide_sheet.h"
 #include "guide/panels/views/screenshot_availability_guide_view.h"
+#include "guide/windows/guide_panel_doors.h"
 #include "guide/windows/views/guide_window_controller.h"
 #include "guide/windows/views/screenshot_guide_panels.h"
 #include "ui/windows/views/window_stays_on_top.h"
 #include "web/browser/views/browser_launch_picker_panel.h"
+
+#include <QEvent>
+
+namespace guide_panels_installer_detail {
+
+// The screenshot panels behave like the other guide panels: a fresh showing is unpinned and
+// centred on the screen under the pointer; hiding unpins.
+class ScreenshotPanelShowing : public QObject {
+ public:
+  ScreenshotPanelShowing(QWidget* view, BrowserLaunchPickerPanelPinState& pin) : QObject(view), m_pin(pin) {
+    view->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* view = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show && view->window() != view) {
+      GuidePanelController::centerOnPointerScreen(view->window());
+    } else if (event->type() == QEvent::Hide && view->window() != view) {
+      m_pin.setPinned(false);
+      applyWindowStaysOnTop(view->window(), false);
+    }
+    return false;
+  }
+
+ private:
+  BrowserLaunchPickerPanelPinState& m_pin;
+};
+
+GuidePanelActions screenshotPanelActions(ScreenshotGuidePanelController* owner, BrowserLaunchPickerPanelPinState& pin) {
+  return {[owner, &pin] {
+            pin.setPinned(!pin.isPinned());
+            if (owner->panel()) applyWindowStaysOnTop(owner->panel(), pin.isPinned());
+          },
+          [owner] { owner->close(); }};
+}
+
+// Opened from a pinned format panel, the availability panel floats at its level; its own pin
+// stays as it was.
+void raiseAboveScreenshotFormatPanel() {
+  QWidget* format = ScreenshotFormatGuidePanelController::shared().panel();
+  QWidget* availability = ScreenshotAvailabilityGuidePanelController::shared().panel();
+  if (!format || !availability || !format->isVisible()) return;
+  if (format->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+      !availability->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+    applyWindowStaysOnTop(availability, true);
+}
+
+void installDoors() {
+  GuidePanelDoors::setPresenter(GuidePanelDoor::colorVision,
+                                [](const QString&) { ColorVisionGuidePanelController::shared().present(); });
+  GuidePanelDoors::setPresenter(GuidePanelDoor::displayQualityChooser,
+                                [](const QString&) { DisplayQualityGuideChooserPanelController::shared().present(); });
+  GuidePanelDoors::setPresenter(GuidePanelDoor::engineComparison,
+                                [](const QString&) { EngineComparisonGuidePanelController::shared().present(); });
+  GuidePanelDoors::setPresenter(GuidePanelDoor::interfaceTheme,
+                                [](const QString&) { InterfaceThemeGuidePanelController::shared().present(); });
+  GuidePanelDoors::setPresenter(GuidePanelDoor::recordingFormat,
+                                [](const QString&) { RecordingFormatGuidePanelController::shared().present(); });
+  GuidePanelDoors::setPresenter(GuidePanelDoor::startBehavior, [](const QString& engine) {
+    StartBehaviorGuidePanelController::shared().present(engine);
+  });
+}
+
+}  // namespace guide_panels_installer_detail
+
+using namespace guide_panels_installer_detail;
 
 namespace GuidePanels {
 
@@ -26,15 +96,30 @@ void install() {
   });
   ScreenshotAvailabilityGuidePanelController::shared().setViewFactory([](ScreenshotGuidePanelController& controller) {
     BrowserLaunchPickerPanelPinState& pin = pinState(&controller);
-    ScreenshotGuidePanelController* owner = &controller;
-    return new ScreenshotAvailabilityGuideView(
-        GuideWindowController::environmentSettings(), pin, magnifierSession(&controller),
-        [owner, &pin] {
-          pin.setPinned(!pin.isPinned());
-          if (owner->panel()) applyWindowStaysOnTop(owner->panel(), pin.isPinned());
-        },
-        [owner] { owner->close(); });
+    GuidePanelActions actions = screenshotPanelActions(&controller, pin);
+    auto* view = new ScreenshotAvailabilityGuideView(GuideWindowController::environmentSettings(), pin,
+                                                     magnifierSession(&controller), std::move(actions.onTogglePin),
+                                                     std::move(actions.onCancel));
+    new ScreenshotPanelShowing(view, pin);
+    return view;
   });
+  ScreenshotFormatGuidePanelController::shared().setViewFactory([](ScreenshotGuidePanelController& controller) {
+    BrowserLaunchPickerPanelPinState& pin = pinState(&controller);
+    auto* view = new ScreenshotFormatGuideView(
+        GuideWindowController::environmentSettings(), pin, magnifierSession(&controller),
+        [] { ScreenshotAvailabilityGuidePanelController::shared().present(); }, screenshotPanelActions(&controller, pin));
+    new ScreenshotPanelShowing(view, pin);
+    return view;
+  });
+  static bool raiseConnected = false;
+  if (!raiseConnected) {
+    QObject::connect(&ScreenshotAvailabilityGuidePanelController::shared(), &ScreenshotGuidePanelController::presented,
+                     &ScreenshotAvailabilityGuidePanelController::shared(), [] { raiseAboveScreenshotFormatPanel(); });
+    raiseConnected = true;
+  }
+  // `GuideWindowController::dismiss` of the two identifiers hides these panels.
+  ScreenshotGuidePanelController::installDismisser();
+  installDoors();
 }
 
 }  // namespace GuidePanels

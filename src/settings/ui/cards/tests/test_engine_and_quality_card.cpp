@@ -3,7 +3,8 @@
 
 #include "recording/engine/mobility_core_state.h"
 #include "settings/ui/cards/tests/support/card_view_rig.h"
-#include "settings/ui/cards/views/recording_tab_guides.h"
+#include "guide/sections/views/guide_chip_button.h"
+#include "guide/sections/views/recording_tab_guide_chips.h"
 #include "settings/ui/cards/views/settings_popout_ineligible_message.h"
 #include "settings/ui/controls/views/settings_toggle_row.h"
 #include "ui/theme/views/themed_buttons.h"
@@ -63,7 +64,7 @@ class EngineAndQualityCardTest : public QObject {
     // Inert: a click on another engine writes nothing.
     QTest::mouseClick(f.option("EngineOption.appcore"), Qt::LeftButton);
     QCOMPARE(f.rig.settings->recordingEngine(), QStringLiteral("sc"));
-    QVERIFY(!f.card->findChild<RecordingTabGuidesSection*>()->quickSetupChip()->isEnabled());
+    QVERIFY(!f.card->findChild<RecordingTabGuidesSection*>()->chip(QStringLiteral("Quick setup"))->isEnabled());
     // The start toggles are not locked.
     auto* quickSetup = f.card->findChild<SettingsToggleRow*>("QuickSetupAutoOpenToggle");
     QVERIFY(quickSetup && quickSetup->isEnabled());

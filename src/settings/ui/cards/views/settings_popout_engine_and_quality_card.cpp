@@ -7,7 +7,8 @@
 #include "settings/store/recording_presets_store.h"
 #include "settings/store/settings_keys_displays.h"
 #include "settings/store/system_colors.h"
-#include "settings/ui/cards/views/recording_tab_guides.h"
+#include "guide/sections/views/recording_tab_guide_chips.h"
+#include "guide/windows/guide_panel_doors.h"
 #include "settings/ui/cards/views/settings_card_parts.h"
 #include "settings/ui/cards/views/settings_popout_ineligible_message.h"
 #include "settings/ui/controls/views/settings_row_divider.h"
@@ -171,7 +172,7 @@ QWidget* SettingsPopoutEngineAndQualityCard::formatSection() {
   header->setSpacing(6);
   header->addWidget(sectionHeader(tr("Recording Format"), section));
   header->addWidget(guideButton(tr("What Recording Format does."), tr("What Recording Format does"),
-                                [] { RecordingFormatGuidePanelController::shared().present(); }, section));
+                                [] { GuidePanelDoors::present(GuidePanelDoor::recordingFormat); }, section));
   header->addStretch(1);
   column->addLayout(header);
 
@@ -234,7 +235,7 @@ QWidget* SettingsPopoutEngineAndQualityCard::startBehaviorSection() {
   header->addWidget(sectionHeader(tr("Start behavior"), section));
   const QString engine = m_settings.recordingEngine();
   header->addWidget(guideButton(tr("What Start behavior does."), tr("What Start behavior does"),
-                                [engine] { StartBehaviorGuidePanelController::shared().present(engine); }, section));
+                                [engine] { GuidePanelDoors::present(GuidePanelDoor::startBehavior, engine); }, section));
   header->addStretch(1);
   column->addLayout(header);
   auto* rows = new QVBoxLayout;
