@@ -1,6 +1,7 @@
 #pragma once
 
 #include "guide/sections/recording_tab_guide_chips_table.h"
+#include "ui/theme/quillora_ui_theme_definition.h"
 
 #include <QList>
 #include <QWidget>

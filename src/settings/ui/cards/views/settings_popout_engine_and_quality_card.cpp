@@ -16,6 +16,7 @@
 #include "settings/ui/controls/views/settings_toggle_row.h"
 #include "settings/ui/presets/recording_preset_catalog.h"
 #include "ui/theme/theme_symbol.h"
+#include "ui/theme/views/themed_buttons.h"
 
 #include <QHBoxLayout>
 #include <QTimer>
