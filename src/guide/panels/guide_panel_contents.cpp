@@ -1,6 +1,7 @@
 #include "guide/panels/guide_panel_contents.h"
 
 #include "settings/ui/guides/display_quality_guide_content.h"
+#include "settings/ui/guides/informational_guide_content.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -266,64 +267,28 @@ QList<GuideExplanation> startBehaviorExplanations(const QString& recordingEngine
 }
 
 QList<EngineComparisonSection> engineComparisonSections() {
-  auto groups = [](const QString& id, QStringList features, QStringList benefits, QStringList downsides) {
-    return QList<EngineComparisonGroup>{
-        {id + QStringLiteral("-features"), QStringLiteral("Features"), QStringLiteral("list.bullet"), std::move(features)},
-        {id + QStringLiteral("-benefits"), QStringLiteral("Benefits"), QStringLiteral("checkmark.circle"),
-         std::move(benefits)},
-        {id + QStringLiteral("-downsides"), QStringLiteral("Downsides"), QStringLiteral("exclamationmark.triangle"),
-         std::move(downsides)}};
+  // The same engines and lists as the settings' engine comparison, in this panel's order.
+  struct Header {
+    const char* id;
+    const char* name;
   };
-  return {
-      {QStringLiteral("mobilitycore"), QStringLiteral("MobilityCore"), QStringLiteral("Advanced \u2022 Modern"),
-       QStringLiteral("cpu.fill"), QStringLiteral("Excellent"), QStringLiteral("Advanced"),
-       groups(QStringLiteral("mobilitycore"),
-              {QStringLiteral("Multi-display recording"), QStringLiteral("Focus display capture"),
-               QStringLiteral("Active display following"), QStringLiteral("All displays support"),
-               QStringLiteral("Multiple Windows (up to ") + n(kMultiWindowLimit) + QStringLiteral(" files)"),
-               QStringLiteral("Multiple Regions (up to ") + n(kMultiRegionLimit) + QStringLiteral(" files)"),
-               QStringLiteral("Web Recording (Recording Browser)"), QStringLiteral("Camera PiP overlay"),
-               QStringLiteral("Application exclusion"), QStringLiteral("Window capture mode"),
-               QStringLiteral("Region capture mode")},
-              {QStringLiteral("Multi-display support"), QStringLiteral("Cursor-based recording"),
-               QStringLiteral("Dynamic display switching"), QStringLiteral("Multiple windows or regions at once"),
-               QStringLiteral("In-app browser recording"), QStringLiteral("Camera overlay options"),
-               QStringLiteral("Advanced display modes"), QStringLiteral("Direct .mov output"),
-               QStringLiteral("Targeted window recording"), QStringLiteral("Custom region selection")},
-              {QStringLiteral("More complex setup"), QStringLiteral("Higher resource usage"),
-               QStringLiteral("More settings to configure"), QStringLiteral("Newer technology")})},
-      {QStringLiteral("appcore"), QStringLiteral("AppCore"), QStringLiteral("App Audio \u2022 Extras"),
-       QStringLiteral("app.badge.fill"), QStringLiteral("Excellent"), QStringLiteral("Advanced"),
-       groups(QStringLiteral("appcore"),
-              {QStringLiteral("Application audio capture"), QStringLiteral("Screen recording with app audio"),
-               QStringLiteral("Audio Only capture (waveform window, no screen)"),
-               QStringLiteral("Per-App routed audio bus"), QStringLiteral("Dedicated capture window with live input monitor"),
-               QStringLiteral("Window capture (Per-App Audio)"), QStringLiteral("Optional camera overlay"),
-               QStringLiteral("Optional microphone track"), QStringLiteral("Multi-display support")},
-              {QStringLiteral("Automatic app audio capture"), QStringLiteral("Record application audio without screen capture"),
-               QStringLiteral("Verify routing before you record"), QStringLiteral(".mov screen recordings with optional mic track"),
-               QStringLiteral("Audio Only saves M4A with optional separate mic track"),
-               QStringLiteral("Synchronized video and audio"),
-               QStringLiteral("Single-window capture with routed app audio (a virtual output such as a null sink)"),
-               QStringLiteral("Optional camera overlay"), QStringLiteral("Optional mic recording"),
-               QStringLiteral("Main and Focus Display capture"), QStringLiteral("Optimized resources")},
-              {QStringLiteral("Requires Per-App Audio routing setup for Audio Only"),
-               QStringLiteral("No screen video in Audio Only mode"), QStringLiteral("No cursor following"),
-               QStringLiteral("No active display tracking"), QStringLiteral("Optional camera/mic extras"),
-               QStringLiteral("Limited overlay options")})},
-      {QStringLiteral("cameracore"), QStringLiteral("CameraCore"), QStringLiteral("Dedicated \u2022 Isolated"),
-       QStringLiteral("camera.fill"), QStringLiteral("Optimal"), QStringLiteral("Simple"),
-       groups(QStringLiteral("cameracore"),
-              {QStringLiteral("Camera-only recording"), QStringLiteral("Complete isolation"),
-               QStringLiteral("Standalone operation"), QStringLiteral("USB camera support"),
-               QStringLiteral("Independent settings")},
-              {QStringLiteral("Dedicated camera recording"), QStringLiteral("No screen recording conflicts"),
-               QStringLiteral("Isolated from other engines"), QStringLiteral("USB camera compatibility"),
-               QStringLiteral("Independent quality settings")},
-              {QStringLiteral("Camera recording only"), QStringLiteral("No screen recording"),
-               QStringLiteral("Separate configuration"), QStringLiteral("No display options"),
-               QStringLiteral("Limited to camera input")})},
-  };
+  const QList<EngineComparisonCardContent> engines = InformationalGuideContent::engineCards();
+  QList<EngineComparisonSection> sections;
+  for (const Header& header : {Header{"mobilitycore", "MobilityCore"}, Header{"appcore", "AppCore"},
+                               Header{"cameracore", "CameraCore"}}) {
+    const QString id = QString::fromLatin1(header.id);
+    for (const EngineComparisonCardContent& engine : engines) {
+      if (engine.engine != QLatin1String(header.name)) continue;
+      sections.append({id, engine.engine, engine.subtitle, engine.icon, engine.performance, engine.complexity,
+                       {{id + QStringLiteral("-features"), QStringLiteral("Features"), QStringLiteral("list.bullet"),
+                         engine.features},
+                        {id + QStringLiteral("-benefits"), QStringLiteral("Benefits"), QStringLiteral("checkmark.circle"),
+                         engine.benefits},
+                        {id + QStringLiteral("-downsides"), QStringLiteral("Downsides"),
+                         QStringLiteral("exclamationmark.triangle"), engine.downsides}}});
+    }
+  }
+  return sections;
 }
 
 QString engineComparisonDetail(const EngineComparisonGroup& group) {

@@ -57,7 +57,7 @@ QList<EngineComparisonCardContent> engineCards() {
          QStringLiteral("Verify routing before you record"), QStringLiteral(".mov screen recordings with optional mic track"),
          QStringLiteral("Audio Only saves M4A with optional separate mic track"),
          QStringLiteral("Synchronized video and audio"),
-         QStringLiteral("Single-window capture with routed app audio (a PulseAudio virtual sink)"),
+         QStringLiteral("Single-window capture with routed app audio (a virtual output such as a null sink)"),
          QStringLiteral("Optional camera overlay"), QStringLiteral("Optional mic recording"),
          QStringLiteral("Main and Focus Display capture"), QStringLiteral("Optimized resources")},
         {QStringLiteral("Requires Per-App Audio routing setup for Audio Only"), QStringLiteral("No screen video in Audio Only mode"),
