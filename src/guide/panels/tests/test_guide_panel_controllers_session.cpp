@@ -78,7 +78,7 @@ class GuidePanelControllersSessionTest : public QObject {
     BrowserLaunchPickerPanel* panel = controller.panel();
     QVERIFY(QTest::qWaitForWindowExposed(panel));
     QCOMPARE(panel->size(), QSize(520, 640));
-    QVERIFY(centredOn(panel, m2));
+    QTRY_VERIFY(centredOn(panel, m2));
     QVERIFY(qobject_cast<ColorVisionGuideView*>(controller.contentView()));
 
     // Moved and pinned: presenting again keeps both, with fresh content.
@@ -118,7 +118,7 @@ class GuidePanelControllersSessionTest : public QObject {
     // Reopened: unpinned and centred under the pointer again.
     controller.present();
     QVERIFY(QTest::qWaitForWindowExposed(panel));
-    QVERIFY(centredOn(panel, m2));
+    QTRY_VERIFY(centredOn(panel, m2));
     QVERIFY(!controller.pinState().isPinned());
   }
 
@@ -162,7 +162,7 @@ class GuidePanelControllersSessionTest : public QObject {
     QTRY_VERIFY(!guide.panel()->isVisible());
     QVERIFY(!DisplayQualityGuidePanelController::isGuidePresented());
     QVERIFY(QTest::qWaitForWindowExposed(chooser.panel()));
-    QVERIFY(centredOn(chooser.panel(), m2));
+    QTRY_VERIFY(centredOn(chooser.panel(), m2));
   }
 
   // The window manager may not resize the chooser: it goes back to 480 x 400 about its centre.
@@ -188,8 +188,12 @@ class GuidePanelControllersSessionTest : public QObject {
     auto& availability = ScreenshotAvailabilityGuidePanelController::shared();
     format.present();
     QVERIFY(QTest::qWaitForWindowExposed(format.panel()));
-    auto* view = qobject_cast<ScreenshotFormatGuideView*>(format.content());
+    auto* view = format.panel()->findChild<ScreenshotFormatGuideView*>();
     QVERIFY(view);
+    // A borderless panel, resizable from its edges up to 8000 x 6000.
+    QVERIFY(format.panel()->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(format.panel()->minimumSize(), QSize(820, 520));
+    QVERIFY(format.panel()->maximumWidth() >= 8000 && format.panel()->maximumHeight() >= 6000);
     QCOMPARE(view->header()->title(), QStringLiteral("Screenshot Formats"));
     auto* info = qobject_cast<FormatInfoPopupView*>(view->middle());
     QVERIFY(info);

@@ -57,7 +57,7 @@ class GuidePanelsDoorsSessionTest : public QObject {
     QWidget* panel = controller.panel();
     QVERIFY(panel);
     QVERIFY(QTest::qWaitForWindowExposed(panel));
-    auto* view = qobject_cast<ScreenshotAvailabilityGuideView*>(controller.content());
+    auto* view = panel->findChild<ScreenshotAvailabilityGuideView*>();
     QVERIFY(view);
     QCOMPARE(view->header()->title(), QStringLiteral("Screenshot Availability"));
     QCOMPARE(view->header()->subtitle(), QStringLiteral("Which display mode supports each capture type"));
@@ -84,7 +84,7 @@ class GuidePanelsDoorsSessionTest : public QObject {
     // Presented again: the same view, the lens as it was left.
     controller.present();
     QVERIFY(QTest::qWaitForWindowExposed(panel));
-    QCOMPARE(controller.content(), view);
+    QCOMPARE(panel->findChild<ScreenshotAvailabilityGuideView*>(), view);
     QVERIFY(session.isOn());
     QTRY_VERIFY(QuilloraBorderlessWindowMovementController::isMovementSuppressed(panel));
     panel->activateWindow();

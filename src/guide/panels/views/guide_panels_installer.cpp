@@ -10,6 +10,7 @@
 #include "guide/windows/views/screenshot_guide_panels.h"
 #include "ui/windows/views/window_stays_on_top.h"
 #include "web/browser/views/browser_launch_picker_panel.h"
+#include "web/browser/views/browser_launch_picker_resizable_hosting_view.h"
 
 #include <QEvent>
 
@@ -58,6 +59,16 @@ void raiseAboveScreenshotFormatPanel() {
     applyWindowStaysOnTop(availability, true);
 }
 
+constexpr QSize kScreenshotPanelMinimum(820, 520);
+
+// The framed view in a host that resizes the borderless panel from its edges.
+QWidget* resizableScreenshotPanelContent(QWidget* view) {
+  auto* host = new BrowserLaunchPickerResizableHostingView(view);
+  host->setResizeMinSize(QSizeF(kScreenshotPanelMinimum));
+  host->setResizeMaxSize(QSizeF(8000, 6000));
+  return host;
+}
+
 void installDoors() {
   GuidePanelDoors::setPresenter(GuidePanelDoor::colorVision,
                                 [](const QString&) { ColorVisionGuidePanelController::shared().present(); });
@@ -101,7 +112,7 @@ void install() {
                                                      magnifierSession(&controller), std::move(actions.onTogglePin),
                                                      std::move(actions.onCancel));
     new ScreenshotPanelShowing(view, pin);
-    return view;
+    return resizableScreenshotPanelContent(view);
   });
   ScreenshotFormatGuidePanelController::shared().setViewFactory([](ScreenshotGuidePanelController& controller) {
     BrowserLaunchPickerPanelPinState& pin = pinState(&controller);
@@ -109,13 +120,20 @@ void install() {
         GuideWindowController::environmentSettings(), pin, magnifierSession(&controller),
         [] { ScreenshotAvailabilityGuidePanelController::shared().present(); }, screenshotPanelActions(&controller, pin));
     new ScreenshotPanelShowing(view, pin);
-    return view;
+    return resizableScreenshotPanelContent(view);
   });
-  static bool raiseConnected = false;
-  if (!raiseConnected) {
+  static bool connected = false;
+  if (!connected) {
+    for (ScreenshotGuidePanelController* controller :
+         std::initializer_list<ScreenshotGuidePanelController*>{&ScreenshotAvailabilityGuidePanelController::shared(),
+                                                                &ScreenshotFormatGuidePanelController::shared()})
+      QObject::connect(controller, &ScreenshotGuidePanelController::presented, controller, [controller] {
+        applyBrowserLaunchPickerResizing(controller->panel(), kScreenshotPanelMinimum.width(),
+                                         kScreenshotPanelMinimum.height());
+      });
     QObject::connect(&ScreenshotAvailabilityGuidePanelController::shared(), &ScreenshotGuidePanelController::presented,
                      &ScreenshotAvailabilityGuidePanelController::shared(), [] { raiseAboveScreenshotFormatPanel(); });
-    raiseConnected = true;
+    connected = true;
   }
   // `GuideWindowController::dismiss` of the two identifiers hides these panels.
   ScreenshotGuidePanelController::installDismisser();

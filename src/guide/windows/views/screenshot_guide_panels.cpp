@@ -2,6 +2,8 @@
 
 #include "guide/windows/views/guide_window_controller.h"
 #include "ui/theme/views/informational_views.h"
+#include "ui/windows/views/all_workspaces_keeper.h"
+#include "ui/windows/views/quillora_borderless_window_movement_controller.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -40,13 +42,18 @@ ScreenshotGuidePanelController::ScreenshotGuidePanelController(GuideWindowID id,
     : m_id(id), m_title(std::move(title)), m_subtitle(std::move(subtitle)) {}
 
 void ScreenshotGuidePanelController::build() {
-  auto* panel = new QWidget(nullptr, Qt::Window);
+  // A framed view brings its own surface: the panel is then a borderless floating panel on
+  // every workspace, dragged by its background, like the other guide panels.
+  auto* panel = new QWidget(nullptr, m_viewFactory ? Qt::Tool | Qt::FramelessWindowHint : Qt::Window);
   panel->setAttribute(Qt::WA_DeleteOnClose, false);
   panel->setObjectName(GuideWindowIDs::rawValue(m_id) + QStringLiteral("Panel"));
   panel->setWindowTitle(GuideWindowIDs::title(m_id));
   panel->setMinimumSize(820, 520);
   panel->resize(960, 720);
   if (m_viewFactory) {
+    panel->setAttribute(Qt::WA_TranslucentBackground);
+    keepOnAllWorkspaces(panel);
+    QuilloraBorderlessWindowMovementController::shared().registerWindow(panel, true);
     auto* viewLayout = new QVBoxLayout(panel);
     viewLayout->setContentsMargins(0, 0, 0, 0);
     m_content = m_viewFactory(*this);
