@@ -16,14 +16,9 @@
 #include "guide/layout/views/feature_guide_anchor.h"
 #include "guide/layout/views/feature_guide_scroll_coordinator.h"
 #include "guide/windows/views/guide_window_chrome.h"
-#include "guide/windows/views/guide_window_controller.h"
+#include "guide/windows/tests/support/guide_window_rig.h"
 #include "hotkeys/hotkey_manager.h"
-#include "platform/foundation/notification_center.h"
-#include "platform/foundation/user_defaults.h"
 #include "platform/testing/log_capture.h"
-#include "platform/testing/test_scheduler.h"
-#include "recording/manager/recording_manager.h"
-#include "settings/store/app_settings.h"
 #include "settings/ui/menu_page/views/settings_window_style_sheet_view.h"
 #include "ui/theme/views/themed_buttons.h"
 
@@ -81,19 +76,18 @@ using namespace guide_pages_test;
 
 class GuideContentPagesTest : public QObject {
   Q_OBJECT
-  std::unique_ptr<UserDefaults> m_defaults = UserDefaults::makeScratch();
-  NotificationCenter m_center;
-  TestScheduler m_scheduler;
-  std::unique_ptr<AppSettings> m_settings;
-  std::unique_ptr<RecordingManager> m_manager;
+  std::unique_ptr<GuideWindowRig> m_rig;
   std::unique_ptr<HotkeyManager> m_hotkeys;
+  UserDefaults* m_defaults = nullptr;
+  AppSettings* m_settings = nullptr;
   QStringList m_posted;
 
+  // The guide windows over the rig, reporting to `manager`.
   void useRecordingManager(RecordingManager* manager) {
     GuideWindowController::Environment environment;
-    environment.defaults = m_defaults.get();
-    environment.center = &m_center;
-    environment.settings = m_settings.get();
+    environment.defaults = m_rig->defaults.get();
+    environment.center = &m_rig->center;
+    environment.settings = &m_rig->settings;
     environment.recordingManager = manager;
     GuideWindowController::setEnvironment(environment);
   }
@@ -105,23 +99,23 @@ class GuideContentPagesTest : public QObject {
 
  private slots:
   void initTestCase() {
-    m_settings = std::make_unique<AppSettings>(*m_defaults, m_center, m_scheduler);
-    m_manager = std::make_unique<RecordingManager>(m_center);
-    m_hotkeys = std::make_unique<HotkeyManager>(*m_defaults, m_center, m_scheduler, nullptr, *m_manager);
-    useRecordingManager(m_manager.get());
-    SettingsWindowStyleSheetView::setEnvironment(SettingsWindowStyleSheetView::Environment{m_settings.get(), m_hotkeys.get()});
+    m_rig = std::make_unique<GuideWindowRig>();
+    m_defaults = m_rig->defaults.get();
+    m_settings = &m_rig->settings;
+    m_hotkeys = std::make_unique<HotkeyManager>(*m_defaults, m_rig->center, m_rig->scheduler, nullptr,
+                                                m_rig->recordingManager);
+    SettingsWindowStyleSheetView::setEnvironment(SettingsWindowStyleSheetView::Environment{m_settings, m_hotkeys.get()});
     GuideWindowContents::registerAll();
-    m_center.addObserver({}, [this](const Notification& n) { m_posted << n.name; });
+    m_rig->center.addObserver({}, [this](const Notification& n) { m_posted << n.name; });
   }
   void cleanup() {
-    const auto open = GuideWindowController::openControllers();
-    for (GuideWindowController* controller : open) controller->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    useRecordingManager(m_manager.get());
+    GuideWindowRig::closeAll();
+    useRecordingManager(&m_rig->recordingManager);
   }
   void cleanupTestCase() {
     SettingsWindowStyleSheetView::setEnvironment(std::nullopt);
-    GuideWindowController::resetEnvironment();
+    m_hotkeys.reset();
+    m_rig.reset();
   }
 
   // Without a camera window a press stores the look and marks its button, for the screen
@@ -152,13 +146,13 @@ class GuideContentPagesTest : public QObject {
     auto recorder = std::make_shared<LookCountingRecorder>();
     std::shared_ptr<LookCountingWindow> window;
     RecordingManagerEnvironment env;
-    env.settings = m_settings.get();
-    env.scheduler = &m_scheduler;
+    env.settings = m_settings;
+    env.scheduler = &m_rig->scheduler;
     env.makeCameraCoreWindowController = [&] {
       window = std::make_shared<LookCountingWindow>(recorder);
       return window;
     };
-    RecordingManager manager(m_center, env);
+    RecordingManager manager(m_rig->center, env);
     manager.presentCameraCoreWindow();
     QVERIFY(manager.cameraCoreWindowController());
     useRecordingManager(&manager);

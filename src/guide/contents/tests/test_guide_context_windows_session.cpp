@@ -3,14 +3,9 @@
 #include "platform/testing/test_registry.h"
 
 #include "guide/contents/guide_window_contents.h"
-#include "guide/windows/views/guide_window_controller.h"
-#include "platform/foundation/notification_center.h"
-#include "platform/foundation/user_defaults.h"
+#include "guide/windows/tests/support/guide_window_rig.h"
 #include "platform/media/audio_input_device_catalog.h"
 #include "platform/testing/test_environment.h"
-#include "platform/testing/test_scheduler.h"
-#include "recording/manager/recording_manager.h"
-#include "settings/store/app_settings.h"
 #include "settings/ui/audio/views/audio_input_device_chooser_view.h"
 #include "settings/ui/audio/views/audio_input_guide_contents.h"
 #include "settings/ui/cardwindows/views/settings_card_slice_windows.h"
@@ -36,40 +31,36 @@ using namespace context_windows_test;
 
 class GuideContextWindowsSessionTest : public QObject {
   Q_OBJECT
-  std::unique_ptr<UserDefaults> m_defaults = UserDefaults::makeScratch();
-  NotificationCenter m_center;
-  TestScheduler m_scheduler;
-  std::unique_ptr<AppSettings> m_settings;
-  std::unique_ptr<RecordingManager> m_manager;
+  std::unique_ptr<GuideWindowRig> m_rig;
   std::unique_ptr<SettingsCardSliceWindows> m_cardWindows;
+  AppSettings* m_settings = nullptr;
+  RecordingManager* m_manager = nullptr;
   QStringList m_posted;
 
-  QStringList stored(const QString& key) const { return m_defaults->stringArrayValue(key).value_or(QStringList{}); }
+  QStringList stored(const QString& key) const {
+    return m_rig->defaults->stringArrayValue(key).value_or(QStringList{});
+  }
 
  private slots:
   void initTestCase() {
     QUILLORA_REQUIRE_SESSION();
-    m_settings = std::make_unique<AppSettings>(*m_defaults, m_center, m_scheduler);
-    m_manager = std::make_unique<RecordingManager>(m_center);
+    m_rig = std::make_unique<GuideWindowRig>();
+    m_settings = &m_rig->settings;
+    m_manager = &m_rig->recordingManager;
     m_cardWindows = std::make_unique<SettingsCardSliceWindows>(*m_settings);
-    GuideWindowController::Environment environment;
-    environment.defaults = m_defaults.get();
-    environment.center = &m_center;
-    environment.settings = m_settings.get();
-    environment.recordingManager = m_manager.get();
-    GuideWindowController::setEnvironment(environment);
     GuideWindowContents::registerAll();
     ExclusionEditorsStartup::install(*m_settings, *m_manager, *m_cardWindows);
     AudioInputGuideContents::registerContents();
-    m_center.addObserver({}, [this](const Notification& n) { m_posted << n.name; });
+    m_rig->center.addObserver({}, [this](const Notification& n) { m_posted << n.name; });
   }
   void cleanup() {
-    const auto open = GuideWindowController::openControllers();
-    for (GuideWindowController* controller : open) controller->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_manager->setRecording(false);
+    GuideWindowRig::closeAll();
+    if (m_manager) m_manager->setRecording(false);
   }
-  void cleanupTestCase() { GuideWindowController::resetEnvironment(); }
+  void cleanupTestCase() {
+    m_cardWindows.reset();
+    m_rig.reset();
+  }
 
   // "Remove Window": the confirmed removal empties the window-capture list, is announced once
   // and leaves the recording lists alone.

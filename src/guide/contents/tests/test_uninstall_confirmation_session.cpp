@@ -4,14 +4,9 @@
 
 #include "guide/contents/guide_window_contents.h"
 #include "guide/contents/views/about_uninstall_first_step_view.h"
-#include "guide/windows/views/guide_window_controller.h"
-#include "platform/foundation/notification_center.h"
-#include "platform/foundation/user_defaults.h"
+#include "guide/windows/tests/support/guide_window_rig.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
-#include "platform/testing/test_scheduler.h"
-#include "recording/manager/recording_manager.h"
-#include "settings/store/app_settings.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -46,11 +41,7 @@ using namespace uninstall_session_test;
 
 class UninstallConfirmationSessionTest : public QObject {
   Q_OBJECT
-  std::unique_ptr<UserDefaults> m_defaults = UserDefaults::makeScratch();
-  NotificationCenter m_center;
-  TestScheduler m_scheduler;
-  std::unique_ptr<AppSettings> m_settings;
-  std::unique_ptr<RecordingManager> m_manager;
+  std::unique_ptr<GuideWindowRig> m_rig;
 
   // Opens the window on a fresh state, as the About tab does, and makes it the active window.
   AboutUninstallFirstStepView* open(const std::shared_ptr<AboutUninstallSessionState>& state) {
@@ -67,22 +58,11 @@ class UninstallConfirmationSessionTest : public QObject {
  private slots:
   void initTestCase() {
     QUILLORA_REQUIRE_SESSION();
-    m_settings = std::make_unique<AppSettings>(*m_defaults, m_center, m_scheduler);
-    m_manager = std::make_unique<RecordingManager>(m_center);
-    GuideWindowController::Environment environment;
-    environment.defaults = m_defaults.get();
-    environment.center = &m_center;
-    environment.settings = m_settings.get();
-    environment.recordingManager = m_manager.get();
-    GuideWindowController::setEnvironment(environment);
+    m_rig = std::make_unique<GuideWindowRig>();
     GuideWindowContents::registerAll();
   }
-  void cleanup() {
-    const auto open = GuideWindowController::openControllers();
-    for (GuideWindowController* controller : open) controller->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  void cleanupTestCase() { GuideWindowController::resetEnvironment(); }
+  void cleanup() { GuideWindowRig::closeAll(); }
+  void cleanupTestCase() { m_rig.reset(); }
 
   // Unticked, neither a click on "Continue to uninstall" nor Return goes on; ticked, Return
   // closes the window and only then calls onContinue, once.
