@@ -1,5 +1,6 @@
 #include "guide/contents/views/about_uninstall_first_step_view.h"
 
+#include "guide/contents/views/guide_content_parts.h"
 #include "guide/views/guide_view_parts.h"
 #include "guide/windows/guide_window_contexts.h"
 #include "guide/windows/views/guide_window_controller.h"
@@ -37,6 +38,7 @@ AboutUninstallFirstStepView::AboutUninstallFirstStepView(std::shared_ptr<AboutUn
   buttons->addWidget(m_continue);
   stack->addLayout(buttons);
 
+  GuideContentParts::measureWrappedTextsByWidth(this);
   connect(m_toggle, &QCheckBox::toggled, this, [this](bool ticked) {
     if (m_state) m_state->setUnderstandCannotUndo(ticked);
   });

@@ -22,13 +22,13 @@ QWidget* sheetParagraph(const QString& markdown, Tone tone = Tone::primary,
   return markdownText(markdown, style, tone);
 }
 
-// A section heading: the green symbol and the plain heading, on the text's first baseline.
+// A section heading: the green symbol and the plain heading, on one line.
 QWidget* sheetHeading(const QString& symbol, const QString& title) {
   auto* heading = new QWidget;
   heading->setObjectName(QStringLiteral("allDisplaysAudioHeading"));
   auto* row = GuideViewParts::row(heading, 8);
-  row->addWidget(GuideViewParts::symbol(symbol, 13, sheetGreen()), 0, Qt::AlignTop);
-  row->addWidget(GuideViewParts::headline(title), 1, Qt::AlignTop);
+  row->addWidget(GuideViewParts::symbol(symbol, 13, sheetGreen()), 0, Qt::AlignVCenter);
+  row->addWidget(GuideViewParts::headline(title), 1, Qt::AlignVCenter);
   return heading;
 }
 

@@ -7,7 +7,7 @@
 #include <QAccessibleWidget>
 #include <QAbstractButton>
 #include <QDesktopServices>
-#include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -43,6 +43,48 @@ QAccessibleInterface* guideSelectableAccessibleFactory(const QString&, QObject* 
   return nullptr;
 }
 
+// Holds one content at most `maxWidth` wide, leading or centred, and as tall as the content needs
+// at the width it gets, so that wrapped texts are measured at their real width.
+class GuideWidthLimiter : public QWidget {
+ public:
+  GuideWidthLimiter(QWidget* content, int maxWidth, bool centred)
+      : m_content(content), m_maxWidth(maxWidth), m_centred(centred) {
+    content->setParent(this);
+    content->setMaximumWidth(maxWidth);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    const int contentWidth = qMin(width, m_maxWidth);
+    return m_content->hasHeightForWidth() ? m_content->heightForWidth(contentWidth) : m_content->sizeHint().height();
+  }
+  QSize sizeHint() const override {
+    const int width = qMin(m_content->sizeHint().width(), m_maxWidth);
+    return {width, heightForWidth(width)};
+  }
+  QSize minimumSizeHint() const override { return {qMin(m_content->minimumSizeHint().width(), m_maxWidth), 0}; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    const int contentWidth = qMin(width(), m_maxWidth);
+    const int left = m_centred ? (width() - contentWidth) / 2 : 0;
+    m_content->setGeometry(left, 0, contentWidth, height());
+  }
+  bool event(QEvent* event) override {
+    // The content's texts are all there by the time it is first shown.
+    if (event->type() == QEvent::Polish) GuideContentParts::measureWrappedTextsByWidth(m_content);
+    if (event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QWidget::event(event);
+  }
+
+ private:
+  QWidget* m_content;
+  int m_maxWidth;
+  bool m_centred;
+};
+
 }  // namespace guide_content_parts_detail
 
 namespace GuideContentParts {
@@ -64,15 +106,7 @@ QWidget* padded(QWidget* content, int horizontal, int vertical) {
 }
 
 QWidget* limitedWidth(QWidget* content, int maxWidth, bool centred) {
-  auto* frame = new QWidget;
-  auto* layout = new QHBoxLayout(frame);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  content->setMaximumWidth(maxWidth);
-  if (centred) layout->addStretch(1);
-  layout->addWidget(content, 100);
-  layout->addStretch(1);
-  return frame;
+  return new guide_content_parts_detail::GuideWidthLimiter(content, maxWidth, centred);
 }
 
 QLabel* markdownText(const QString& markdown, SettingsTextStyle style, SettingsText::Tone tone, QFont::Weight weight) {
@@ -83,6 +117,15 @@ QLabel* markdownText(const QString& markdown, SettingsTextStyle style, SettingsT
   label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   QObject::connect(label, &QLabel::linkActivated, label, [](const QString& link) { openGuideLink(QUrl(link)); });
   return label;
+}
+
+void measureWrappedTextsByWidth(QWidget* root) {
+  for (QLabel* label : root->findChildren<QLabel*>()) {
+    if (!label->wordWrap()) continue;
+    QSizePolicy policy = label->sizePolicy();
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
+  }
 }
 
 void openGuideLink(const QUrl& url) {

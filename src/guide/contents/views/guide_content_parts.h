@@ -25,6 +25,10 @@ QWidget* limitedWidth(QWidget* content, int maxWidth, bool centred);
 QLabel* markdownText(const QString& markdown, SettingsTextStyle style, SettingsText::Tone tone,
                      QFont::Weight weight = QFont::Normal);
 
+// Lets the layouts measure every wrapping text under `root` at the width it gets, so that a text
+// is exactly as tall as its lines (a settings text alone is sized by a guessed width).
+void measureWrappedTextsByWidth(QWidget* root);
+
 // Follows a link of a guide text: web addresses open in the default browser; anything else is
 // logged and left alone, so a guide text can never start a program or open a local file.
 void openGuideLink(const QUrl& url);

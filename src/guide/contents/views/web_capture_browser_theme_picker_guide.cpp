@@ -162,6 +162,7 @@ WebCaptureBrowserThemePickerGuide::WebCaptureBrowserThemePickerGuide(AppSettings
       QStringLiteral("Themes style the browser chrome and home screen only. Captured pages are not recolored."),
       SettingsTextStyle::caption, QFont::Normal, SettingsText::Tone::secondary));
 
+  GuideContentParts::measureWrappedTextsByWidth(this);
   connect(&m_settings, &AppSettings::settingChanged, this, [this](SettingId id) {
     if (id == SettingId::webCaptureBrowserThemeID) refresh();
   });
