@@ -4,6 +4,14 @@
 #include "capture/targets/views/app_core_custom_launcher_games_guide_sheet.h"
 #include "capture/targets/views/running_launchers_sheet.h"
 #include "diagnostics/diagnostics_window.h"
+#include "guide/contents/views/about_uninstall_first_step_view.h"
+#include "guide/contents/views/all_displays_audio_guide_sheet.h"
+#include "guide/contents/views/camera_core_capture_settings_guide.h"
+#include "guide/contents/views/floating_toolkit_look_settings_sheet.h"
+#include "guide/contents/views/guide_content_parts.h"
+#include "guide/contents/views/in_app_browser_guide_pages.h"
+#include "guide/contents/views/open_source_licenses_detail_content.h"
+#include "guide/contents/views/web_capture_browser_theme_picker_guide.h"
 #include "guide/views/about_privacy_and_credits_content.h"
 #include "guide/views/feature_navigation_diagrams.h"
 #include "guide/views/quillora_features_guide_view.h"
@@ -68,6 +76,35 @@ QWidget* featuresGuideContent(GuideWindowID, GuideWindowSession&) {
 
 QWidget* privacyAndCreditsContent(GuideWindowID, GuideWindowSession&) { return new AboutPrivacyAndCreditsContent; }
 
+QWidget* allDisplaysAudioContent(GuideWindowID, GuideWindowSession&) { return new AllDisplaysAudioGuideSheet; }
+
+QWidget* openSourceLicensesContent(GuideWindowID, GuideWindowSession&) { return new OpenSourceLicensesDetailContent; }
+
+// The appearance, browser and camera guides of the run floatingToolkitLook … windowCaptureExclusionRemove
+// that are built here, chosen by the window's own identifier; any other identifier gets none.
+QWidget* appearanceBrowserContent(GuideWindowID, GuideWindowSession& session) {
+  AppSettings& settings = GuideWindowController::environmentSettings();
+  switch (session.guideID()) {
+    case GuideWindowID::floatingToolkitLook: return new FloatingToolkitLookSettingsSheet;
+    case GuideWindowID::webCaptureBrowserTheme: return new WebCaptureBrowserThemePickerGuide(settings);
+    case GuideWindowID::cameraCoreCaptureSettings:
+      return new CameraCoreCaptureSettingsGuide(settings, GuideWindowController::environmentRecordingManager(),
+                                                colorblindAdjustedColor(SystemColors::purple()));
+    case GuideWindowID::usingRecordingBrowser: return new UsingRecordingBrowserGuide;
+    case GuideWindowID::webCaptureBrowserWindowsAndTabs: return new WebCaptureBrowserWindowsAndTabsGuide;
+    default: return nullptr;
+  }
+}
+
+// The uninstall confirmation on the state its opener stored in the session; without one, only
+// the fallback text (no way on to the uninstall).
+QWidget* aboutUninstallContent(GuideWindowID, GuideWindowSession& session) {
+  if (session.guideID() != GuideWindowID::aboutUninstall) return nullptr;
+  if (const std::shared_ptr<AboutUninstallSessionState> state = session.aboutUninstallState())
+    return new AboutUninstallFirstStepView(state);
+  return GuideContentParts::contextFallback(QStringLiteral("Uninstall confirmation is unavailable."));
+}
+
 // The five navigation diagrams over the guide windows' settings and the shared shortcut table,
 // their accents adjusted for colour vision as they are made.
 QWidget* navigationDiagramContent(GuideWindowID id, GuideWindowSession&) {
@@ -100,13 +137,21 @@ const QList<GuideContentRow>& guideContentRows() {
       {GuideWindowID::engineComparison, engineComparisonContent},
       {GuideWindowID::displayQualitySingle, displayQualityContent},
       {GuideWindowID::displayQualityMulti, displayQualityContent},
-      {GuideWindowID::appCoreGamesGuide, customLauncherGamesContent},
-      {GuideWindowID::runningLaunchers, runningLaunchersContent},
-      {GuideWindowID::settingsWindowStyle, settingsWindowStyleContent},
-      {GuideWindowID::diagnosticsExport, diagnosticsExportContent},
-      {GuideWindowID::magnifierControls, magnifierControlsContent},
+      {GuideWindowID::allDisplaysAudio, allDisplaysAudioContent},
+      {GuideWindowID::openSourceLicenses, openSourceLicensesContent},
       {GuideWindowID::privacyAndCredits, privacyAndCreditsContent},
       {GuideWindowID::quilloraFeatures, featuresGuideContent},
+      {GuideWindowID::appCoreGamesGuide, customLauncherGamesContent},
+      {GuideWindowID::runningLaunchers, runningLaunchersContent},
+      {GuideWindowID::floatingToolkitLook, appearanceBrowserContent},
+      {GuideWindowID::webCaptureBrowserTheme, appearanceBrowserContent},
+      {GuideWindowID::cameraCoreCaptureSettings, appearanceBrowserContent},
+      {GuideWindowID::usingRecordingBrowser, appearanceBrowserContent},
+      {GuideWindowID::webCaptureBrowserWindowsAndTabs, appearanceBrowserContent},
+      {GuideWindowID::settingsWindowStyle, settingsWindowStyleContent},
+      {GuideWindowID::diagnosticsExport, diagnosticsExportContent},
+      {GuideWindowID::aboutUninstall, aboutUninstallContent},
+      {GuideWindowID::magnifierControls, magnifierControlsContent},
       {GuideWindowID::featureNavAppBehavior, navigationDiagramContent},
       {GuideWindowID::featureNavSettingsSections, navigationDiagramContent},
       {GuideWindowID::featureNavAppearance, navigationDiagramContent},

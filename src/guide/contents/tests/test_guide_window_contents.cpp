@@ -3,6 +3,7 @@
 
 #include "diagnostics/diagnostics_window.h"
 #include "guide/contents/guide_window_contents.h"
+#include "guide/contents/views/about_uninstall_first_step_view.h"
 #include "guide/windows/views/guide_window_chrome.h"
 #include "guide/windows/views/guide_window_controller.h"
 #include "platform/foundation/notification_center.h"
@@ -10,11 +11,20 @@
 #include "platform/testing/test_scheduler.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
+#include "settings/ui/audio/views/audio_input_guide_contents.h"
+#include "tools/conversion/views/batch_capture_history_picker_sheet.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLayout>
+#include <QLineEdit>
 
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+
+Q_DECLARE_METATYPE(GuideWindowID)
 
 class GuideWindowContentsTest : public QObject {
   Q_OBJECT
@@ -35,6 +45,9 @@ class GuideWindowContentsTest : public QObject {
     environment.recordingManager = m_manager.get();
     GuideWindowController::setEnvironment(environment);
     GuideWindowContents::registerAll();
+    // The areas that register their own context windows at start-up.
+    AudioInputGuideContents::registerContents();
+    BatchCaptureHistoryPickerSheet::registerContent();
   }
   void cleanup() {
     const auto open = GuideWindowController::openControllers();
@@ -65,6 +78,63 @@ class GuideWindowContentsTest : public QObject {
     QVERIFY(copy);
     QCOMPARE(copy->text(), QStringLiteral("Copy diagnostics"));
     QCOMPARE(controller->window()->windowTitle(), QStringLiteral("Capture run"));
+  }
+
+  // A window whose opener left out its context shows its fallback text and nothing to press.
+  void contextRowsWithoutTheirContextShowOnlyTheirText_data() {
+    QTest::addColumn<GuideWindowID>("id");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("troubleshooting") << GuideWindowID::audioTroubleshooting << "Audio Troubleshooting";
+    QTest::newRow("chooser") << GuideWindowID::audioDeviceChooser << "Audio Device Chooser";
+    QTest::newRow("tag assignment") << GuideWindowID::perAppMicTagAssignment << "Microphone Tag Assignment";
+    QTest::newRow("batch picker") << GuideWindowID::batchCaptureHistoryPicker << "Capture history picker is unavailable.";
+    QTest::newRow("uninstall") << GuideWindowID::aboutUninstall << "Uninstall confirmation is unavailable.";
+  }
+  void contextRowsWithoutTheirContextShowOnlyTheirText() {
+    QFETCH(GuideWindowID, id);
+    QFETCH(QString, text);
+    GuideWindowController* controller = GuideWindowController::show(id);
+    QVERIFY(controller);
+    QWidget* content = controller->chrome()->content();
+    QVERIFY(content);
+    QStringList texts;
+    for (QLabel* label : content->findChildren<QLabel*>()) texts << label->text();
+    if (auto* label = qobject_cast<QLabel*>(content)) texts << label->text();
+    QCOMPARE(texts, QStringList{text});
+    QVERIFY(content->findChildren<QAbstractButton*>().isEmpty());
+    QVERIFY(content->findChildren<QLineEdit*>().isEmpty());
+  }
+
+  // The context stored by a later show replaces the fallback at once; the box starts unticked.
+  void aContextStoredAfterOpeningReplacesTheFallback() {
+    GuideWindowController* controller = GuideWindowController::show(GuideWindowID::aboutUninstall);
+    QVERIFY(qobject_cast<QLabel*>(controller->chrome()->content()));
+    auto state = std::make_shared<AboutUninstallSessionState>();
+    GuideWindowController::show(GuideWindowID::aboutUninstall, std::nullopt, std::nullopt,
+                                [state](GuideWindowSession& session) { session.setAboutUninstallState(state); });
+    auto* view = qobject_cast<AboutUninstallFirstStepView*>(controller->chrome()->content());
+    QVERIFY(view);
+    QVERIFY(!view->understandToggle()->isChecked());
+    QVERIFY(!view->continueButton()->isEnabled());
+    QCOMPARE(view->layout()->contentsMargins(), QMargins(24, 24, 24, 24));
+    QVERIFY(view->minimumWidth() >= 400);
+    // Unticking again turns the way on off again.
+    view->understandToggle()->click();
+    QVERIFY(state->understandCannotUndo());
+    QVERIFY(view->continueButton()->isEnabled());
+    view->understandToggle()->click();
+    QVERIFY(!view->continueButton()->isEnabled());
+  }
+
+  // A builder handed an identifier outside its run builds nothing (the window shows an empty
+  // content), never another window's view.
+  void anIdentifierOutsideABuildersRunGetsNoContent() {
+    GuideWindowSession foreign(GuideWindowID::quickSetup, std::nullopt);
+    for (GuideWindowID id : {GuideWindowID::floatingToolkitLook, GuideWindowID::cameraCoreCaptureSettings,
+                             GuideWindowID::webCaptureBrowserTheme, GuideWindowID::aboutUninstall}) {
+      QVERIFY(GuideWindowController::hasContentFactory(id));
+      QCOMPARE(GuideWindowController::buildRegisteredContent(id, foreign), nullptr);
+    }
   }
 };
 

@@ -15,10 +15,19 @@
 
 namespace guide_chrome_detail {
 
-// The text a payload window shows while it lacks its payload: subheadline, secondary, padded.
 QWidget* missingPayloadView(GuideWindowID id) {
-  auto* label = new QLabel(GuideWindowContentRules::missingPayloadText(id));
+  QWidget* label = guideWindowFallbackText(GuideWindowContentRules::missingPayloadText(id));
   label->setObjectName(QStringLiteral("guideWindowMissingPayload"));
+  return label;
+}
+
+}  // namespace guide_chrome_detail
+
+using namespace guide_chrome_detail;
+
+QWidget* guideWindowFallbackText(const QString& text) {
+  auto* label = new QLabel(text);
+  label->setObjectName(QStringLiteral("guideWindowFallbackText"));
   label->setTextFormat(Qt::PlainText);
   label->setForegroundRole(QPalette::PlaceholderText);
   QFont font = label->font();
@@ -26,12 +35,9 @@ QWidget* missingPayloadView(GuideWindowID id) {
   label->setFont(font);
   label->setMargin(16);
   label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+  label->setWordWrap(true);
   return label;
 }
-
-}  // namespace guide_chrome_detail
-
-using namespace guide_chrome_detail;
 
 GuideWindowChrome::GuideWindowChrome(GuideWindowSession& session, AppSettings& appSettings, QWidget* parent)
     : QWidget(parent), m_session(&session), m_appSettings(appSettings) {

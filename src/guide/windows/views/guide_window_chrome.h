@@ -50,6 +50,10 @@ class GuideWindowChrome : public QWidget {
   QPointer<FeatureGuideScrollCoordinator> m_coordinator;
 };
 
+// The short text a window shows in place of a content whose payload or context is missing:
+// verbatim, subheadline, secondary, with the standard padding, and nothing else.
+QWidget* guideWindowFallbackText(const QString& text);
+
 // What the views inside a guide window read from the nearest guide window root above them, as
 // the themed views read the theme: whether they are hosted in a separate guide window, and the
 // feature-guide focus with its generation. Elsewhere: false, none and 0.

@@ -214,7 +214,7 @@ void BatchCaptureHistoryPickerSheet::registerContent() {
   GuideWindowController::registerContentFactory(
       GuideWindowID::batchCaptureHistoryPicker, [](GuideWindowID id, GuideWindowSession& session) -> QWidget* {
         std::optional<BatchCaptureHistoryPickerContext> context = session.batchCaptureHistoryPickerContext();
-        if (!context) return nullptr;
+        if (!context) return guideWindowFallbackText(QStringLiteral("Capture history picker is unavailable."));
         BatchCaptureHistoryPickerModel::Collaborators collaborators;
         collaborators.closePicker = [id] {
           if (QWidget* window = GuideWindowController::windowFor(id); window && window->isVisible()) window->close();

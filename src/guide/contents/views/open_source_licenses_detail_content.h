@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QUrl>
+#include <QWidget>
+
+class QAbstractButton;
+
+// The full attribution and licence notices of the outside tools Quillora runs (7-Zip and the
+// WebP tools), in the "Open Source & Licenses" guide window. Fixed texts; each link button
+// opens its project's page in the default browser.
+class OpenSourceLicensesDetailContent : public QWidget {
+  Q_OBJECT
+ public:
+  explicit OpenSourceLicensesDetailContent(QWidget* parent = nullptr);
+
+  // The column that holds the notices (at most 1200 wide, at the leading edge).
+  QWidget* column() const { return m_column; }
+  QList<QAbstractButton*> linkButtons() const { return m_links; }
+
+  static QUrl sevenZipWebsite();
+  static QUrl libwebpWebsite();
+
+ private:
+  QWidget* componentBlock(const QString& title, const QString& credit, const QString& licence,
+                          const QString& linkLabel, const QUrl& link, const QString& usage);
+
+  QWidget* m_column = nullptr;
+  QList<QAbstractButton*> m_links;
+};
