@@ -287,12 +287,16 @@ void WebRecordingTabEngine::navigationFailed(const QUuid& tabID, const QString& 
   if (onNavigationFailed) onNavigationFailed(tabID, message);
 }
 
-MobilityCoreOptions WebRecordingTabEngine::makeWebRecordingOptions(const QString& quality) const {
+MobilityCoreOptions makeWebRecordingOptions(const QString& quality, const AppSettings& settings) {
   WebRecordingOptionsInputs inputs;
   inputs.recommendedFrameRate = HardwareEncodingOptimizer::shared().recommendedEncoderSettings().frameRate;
-  inputs.recordMicrophone = m_settings.recordMicrophone();
+  inputs.recordMicrophone = settings.recordMicrophone();
   inputs.outputDirectory = RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL();
-  inputs.saveInAppBrowserCapturesInFolder = m_settings.saveInAppBrowserCapturesInFolder();
-  inputs.recordingFormat = m_settings.recordingFormat();
-  return ::makeWebRecordingOptions(quality, inputs);
+  inputs.saveInAppBrowserCapturesInFolder = settings.saveInAppBrowserCapturesInFolder();
+  inputs.recordingFormat = settings.recordingFormat();
+  return makeWebRecordingOptions(quality, inputs);
+}
+
+MobilityCoreOptions WebRecordingTabEngine::makeWebRecordingOptions(const QString& quality) const {
+  return ::makeWebRecordingOptions(quality, m_settings);
 }
