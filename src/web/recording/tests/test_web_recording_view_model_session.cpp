@@ -234,9 +234,7 @@ class TestWebRecordingViewModelSession : public QObject {
     LogCapture log;
     WebRecordingSessionStore store(*rig.defaults, QUuid(), true);
     auto model = rig.makeModel(store, false);
-    WebRecordingModelWindow window;
-    window.model = model.get();
-    model->setWindowController(&window);
+    WebRecordingModelWindow window(*model);
     const QUuid a = ViewModelRig::openPage(*model, rig.url("/a"), QStringLiteral("Page A"));
     const QUuid b = ViewModelRig::openPage(*model, rig.url("/b"), QStringLiteral("Page B"));
 
@@ -315,9 +313,7 @@ class TestWebRecordingViewModelSession : public QObject {
     ViewModelRig rig;
     WebRecordingSessionStore store(*rig.defaults, QUuid(), true);
     auto model = rig.makeModel(store, false);
-    WebRecordingModelWindow window;
-    window.model = model.get();
-    model->setWindowController(&window);
+    WebRecordingModelWindow window(*model);
     QSignalSpy changes(model.get(), &WebRecordingViewModel::changed);
     rig.center.post(QStringLiteral("WebRecordingStateChanged"));
     QCOMPARE(changes.count(), 0);  // delivered as a main-thread task
@@ -339,9 +335,7 @@ class TestWebRecordingViewModelSession : public QObject {
 
     // A model hosted only through its browser host is not closed by the setting.
     auto standalone = rig.makeModel(store, false);
-    WebRecordingModelWindow host;
-    host.model = standalone.get();
-    standalone->setBrowserHost(&host);
+    WebRecordingModelWindow host(*standalone, true);
     rig.center.post(QStringLiteral("AppSettingsChanged"));
     rig.scheduler.runPending();
     QCOMPARE(host.closes, 0);

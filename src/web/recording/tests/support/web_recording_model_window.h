@@ -10,6 +10,13 @@ struct WebRecordingModelWindow final : QObject, WebRecordingBrowserHost {
   QUuid id = QUuid::createUuid();
   WebRecordingViewModel* model = nullptr;
   int closes = 0;
+
+  WebRecordingModelWindow() = default;
+  // Hosts the model as its tabbed window, or as another kind of window (the browser host).
+  explicit WebRecordingModelWindow(WebRecordingViewModel& hosted, bool asBrowserHost = false) : model(&hosted) {
+    if (asBrowserHost) hosted.setBrowserHost(this);
+    else hosted.setWindowController(this);
+  }
   QObject* hostObject() override { return this; }
   QUuid windowID() const override { return id; }
   WebRecordingViewModelState& viewModel() override { return *model; }
