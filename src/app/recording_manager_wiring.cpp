@@ -39,6 +39,8 @@
 #include "tools/speech/views/text_to_speech_window_controller.h"
 #include "tools/toolkit_hosted_media_lifecycle.h"
 #include "web/browser/browser_window_directory.h"
+#include "web/recording/web_recording_tab_capture_coordinator.h"
+#include "web/recording/web_recording_tab_engine.h"
 
 #include <QDateTime>
 #include <QIcon>
@@ -217,6 +219,9 @@ void installRecordingManagerServices() {
     if (browsers && browsers->openWebRecordingWindowCount() > 0) browsers->bringRecordingBrowserToFront();
     else qlog(QStringLiteral("🌐 WebRecording: The browser launch picker is not part of this build"));
   };
+  // Web-tab recording: one tab capture coordinator per recording window, and the tab options.
+  env.makeWebRecordingTabCoordinator = [] { return std::make_shared<WebRecordingTabCaptureCoordinator>(); };
+  env.makeWebRecordingOptions = [](const QString& quality) { return makeWebRecordingOptions(quality, AppSettings::shared()); };
   env.isWebCaptureBrowserWindowOpen = [] {
     BrowserWindowDirectory* browsers = BrowserWindowDirectory::installed();
     return browsers && browsers->openWebCaptureWindowCount() > 0;

@@ -26,7 +26,7 @@ class CameraCoreController;
 class CameraCoreWindowHandle;
 class WebRecordingBrowserHost;
 class WebRecordingTabRecordingCoordinator;
-class WebRecordingViewModel;
+class WebRecordingViewModelState;
 
 // The one control centre of recordings. Every door (status menu, hot keys, Quick Actions, App
 // Shortcuts, toolkit, capture windows) starts, pauses, resumes and stops through it; it refuses a
@@ -141,7 +141,7 @@ class RecordingManager : public QObject, public RecordingActivity {
   void stopWebRecordingForTab(const QUuid& tab, WebRecordingBrowserHost* host, WebRecordingCompletion completion = {});
   void pauseWebRecordingForTab(const QUuid& tab, WebRecordingBrowserHost* host);
   void resumeWebRecordingForTab(const QUuid& tab, WebRecordingBrowserHost* host);
-  void stopAllWebRecordingTabs(WebRecordingBrowserHost& host, WebRecordingViewModel* viewModel = nullptr,
+  void stopAllWebRecordingTabs(WebRecordingBrowserHost& host, WebRecordingViewModelState* viewModel = nullptr,
                                WebRecordingCompletion completion = {});
   void stopWebRecordingFromShortcut(WebRecordingBrowserHost* host, WebRecordingCompletion completion = {});
   // The host the stop hot key, the toolkit and the stop command act on: the frontmost standalone

@@ -148,7 +148,7 @@ void RecordingManager::resetRecordingState() {
   for (const auto& coordinator : m_webRecordingTabCoordinators) {
     if (coordinator->recordingTabs().isEmpty()) continue;
     qlog(QStringLiteral("🎬 Reset: stopping the recording web tabs first"));
-    coordinator->stopAllRecordings([this, alive](const QList<QUrl>& files) {
+    coordinator->stopAll([this, alive](const QList<QUrl>& files) {
       if (alive.expired()) return;
       for (const QUrl& file : files)
         if (recordingFileIsUsable(file) && m_env.addRecordingToHistory) m_env.addRecordingToHistory(file);

@@ -155,13 +155,13 @@ void RecordingManager::beginWebRecordingForTab(const QUuid& tab, bool includeAud
        (includeAudio ? QStringLiteral("true") : QStringLiteral("false")));
   QPointer<QObject> hostObject(host->hostObject());
   std::weak_ptr<bool> alive = m_alive;
-  coordinator->startRecording(
-      tab, includeAudio, title, host->viewModel().audioTabID, options,
+  coordinator->start(
+      tab, includeAudio, title, host->viewModel().audioTabID(), options,
       [this, alive, hostObject, host, tab, completion](const std::optional<WebRecordingError>& error) {
         if (alive.expired()) return;
-        WebRecordingViewModel* model = hostObject ? &host->viewModel() : nullptr;
+        WebRecordingViewModelState* model = hostObject ? &host->viewModel() : nullptr;
         if (!error) {
-          if (model) model->tabRecordingStates[tab] = TabRecordingState::recording;
+          if (model) model->setTabRecordingState(tab, TabRecordingState::recording);
           bool opened = false;
           {
             std::lock_guard<std::mutex> lock(m_captureRunLock);
@@ -193,8 +193,8 @@ void RecordingManager::beginWebRecordingForTab(const QUuid& tab, bool includeAud
                                        message);
         if (m_env.endDiagnosticsSession) m_env.endDiagnosticsSession(false, QStringLiteral("start failed"), false);
         if (model) {
-          model->tabRecordingStates[tab] = TabRecordingState::idle;
-          if (!model->hasActiveRecording()) model->audioTabID.reset();
+          model->setTabRecordingState(tab, TabRecordingState::idle);
+          if (!model->hasActiveRecording()) model->setAudioTabID(std::nullopt);
         }
         if (anyWebRecordingTabEngine()) {
           if (m_env.appendRunEvent)
@@ -215,7 +215,7 @@ void RecordingManager::stopWebRecordingForTab(const QUuid& tab, WebRecordingBrow
   std::shared_ptr<WebRecordingTabRecordingCoordinator> coordinator = webRecordingCoordinator(*host);
   if (!coordinator || !coordinator->recordingTabs().contains(tab)) return;
   qlog(QStringLiteral("🌐 WebRecording: stopWebRecordingForTab tab=") + webTabText(tab));
-  host->viewModel().tabRecordingStates[tab] = TabRecordingState::stopping;
+  host->viewModel().setTabRecordingState(tab, TabRecordingState::stopping);
   {
     std::lock_guard<std::mutex> lock(m_captureRunLock);
     m_captureRunStopInProgress = true;
@@ -223,9 +223,9 @@ void RecordingManager::stopWebRecordingForTab(const QUuid& tab, WebRecordingBrow
   if (m_env.appendRunEvent) m_env.appendRunEvent(kWebRunKind, QStringLiteral("stopping"), QStringLiteral("Stopping web recording tab"));
   QPointer<QObject> hostObject(host->hostObject());
   std::weak_ptr<bool> alive = m_alive;
-  coordinator->stopRecording(tab, [this, alive, hostObject, host, tab, completion](const std::optional<QUrl>& file) {
+  coordinator->stop(tab, [this, alive, hostObject, host, tab, completion](const std::optional<QUrl>& file) {
     if (alive.expired()) return;
-    if (hostObject) host->viewModel().tabRecordingStates[tab] = TabRecordingState::idle;
+    if (hostObject) host->viewModel().setTabRecordingState(tab, TabRecordingState::idle);
     finishWebRecordingTab(file, completion);
   });
 }
@@ -255,7 +255,7 @@ void RecordingManager::finishWebRecordingTab(const std::optional<QUrl>& file, co
   refreshWebRecordingState();
 }
 
-void RecordingManager::stopAllWebRecordingTabs(WebRecordingBrowserHost& host, WebRecordingViewModel* viewModel,
+void RecordingManager::stopAllWebRecordingTabs(WebRecordingBrowserHost& host, WebRecordingViewModelState* viewModel,
                                                WebRecordingCompletion completion) {
   if (settings().recordingTarget() != QLatin1String("webRecording")) return;
   std::shared_ptr<WebRecordingTabRecordingCoordinator> coordinator = webRecordingCoordinator(host);
@@ -271,15 +271,15 @@ void RecordingManager::stopAllWebRecordingTabs(WebRecordingBrowserHost& host, We
     m_captureRunStopInProgress = true;
   }
   if (m_env.appendRunEvent) m_env.appendRunEvent(kWebRunKind, QStringLiteral("stopping"), QStringLiteral("Stopping web recording tabs"));
-  WebRecordingViewModel* model = viewModel ? viewModel : &host.viewModel();
-  for (const QUuid& tab : tabs) model->tabRecordingStates[tab] = TabRecordingState::stopping;
+  WebRecordingViewModelState* model = viewModel ? viewModel : &host.viewModel();
+  for (const QUuid& tab : tabs) model->setTabRecordingState(tab, TabRecordingState::stopping);
   QPointer<QObject> hostObject(host.hostObject());
   std::weak_ptr<bool> alive = m_alive;
-  coordinator->stopAllRecordings([this, alive, hostObject, model, tabs, completion](const QList<QUrl>& files) {
+  coordinator->stopAll([this, alive, hostObject, model, tabs, completion](const QList<QUrl>& files) {
     if (alive.expired()) return;
     if (hostObject) {
-      for (const QUuid& tab : tabs) model->tabRecordingStates[tab] = TabRecordingState::idle;
-      if (!model->hasActiveRecording()) model->audioTabID.reset();
+      for (const QUuid& tab : tabs) model->setTabRecordingState(tab, TabRecordingState::idle);
+      if (!model->hasActiveRecording()) model->setAudioTabID(std::nullopt);
     }
     finalizeWebRecordingOutputs(files, completion);
     refreshWebRecordingState();
@@ -359,9 +359,9 @@ void RecordingManager::pauseWebRecordingForTab(const QUuid& tab, WebRecordingBro
   if (!coordinator) return;
   QPointer<QObject> hostObject(host->hostObject());
   std::weak_ptr<bool> alive = m_alive;
-  coordinator->pauseRecording(tab, [this, alive, hostObject, host, tab](bool done) {
+  coordinator->pause(tab, [this, alive, hostObject, host, tab](bool done) {
     if (alive.expired() || !done) return;
-    if (hostObject) host->viewModel().tabRecordingStates[tab] = TabRecordingState::paused;
+    if (hostObject) host->viewModel().setTabRecordingState(tab, TabRecordingState::paused);
     refreshWebRecordingState();
     qlog(QStringLiteral("⏸️ WebRecording: pauseWebRecordingForTab tab=") + webTabText(tab));
   });
@@ -373,9 +373,9 @@ void RecordingManager::resumeWebRecordingForTab(const QUuid& tab, WebRecordingBr
   if (!coordinator) return;
   QPointer<QObject> hostObject(host->hostObject());
   std::weak_ptr<bool> alive = m_alive;
-  coordinator->resumeRecording(tab, [this, alive, hostObject, host, tab](bool done) {
+  coordinator->resume(tab, [this, alive, hostObject, host, tab](bool done) {
     if (alive.expired() || !done) return;
-    if (hostObject) host->viewModel().tabRecordingStates[tab] = TabRecordingState::recording;
+    if (hostObject) host->viewModel().setTabRecordingState(tab, TabRecordingState::recording);
     refreshWebRecordingState();
     qlog(QStringLiteral("▶️ WebRecording: resumeWebRecordingForTab tab=") + webTabText(tab));
   });
@@ -401,8 +401,8 @@ void RecordingManager::refreshWebRecordingState() {
 
 void RecordingManager::stopWebRecordingFromShortcut(WebRecordingBrowserHost* host, WebRecordingCompletion completion) {
   if (settings().recordingTarget() != QLatin1String("webRecording") || !host) return;
-  const std::optional<QUuid> active = host->viewModel().activeTabID;
-  if (active && host->viewModel().isTabRecordingOrPaused(*active)) stopWebRecordingForTab(*active, host, completion);
+  const std::optional<QUuid> active = host->viewModel().activeTabID();
+  if (active && host->viewModel().isRecordingOrPaused(*active)) stopWebRecordingForTab(*active, host, completion);
 }
 
 void RecordingManager::openRecordingBrowserFromMenu() {

@@ -1,5 +1,6 @@
 #include "web/capture/web_capture_bookmark_store.h"
 
+#include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
 
 #include <QJsonArray>
@@ -27,6 +28,7 @@ QList<WebCaptureBookmark> WebCaptureBookmarkStore::load() {
     if (auto bookmark = WebCaptureBookmark::fromJson(element)) {
       result.append(*bookmark);
     } else {
+      qlog(QStringLiteral("⚠️ Bookmarks: Skipped a stored bookmark that does not decode (") + m_key + QStringLiteral(")"));
       damaged = true;
     }
   }

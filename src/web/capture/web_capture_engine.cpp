@@ -4,6 +4,7 @@
 #include "settings/store/app_settings.h"
 #include "web/browser/browser_url_rules.h"
 #include "web/browser/web_browser_drop_blocking_web_view.h"
+#include "web/browser/web_browser_tab_history.h"
 #include "web/browser/web_browser_tab_page.h"
 #include "web/browser/web_capture_browser_theme.h"
 #include "web/capture/tab_navigation_handler.h"
@@ -105,19 +106,9 @@ std::optional<WebCaptureError> WebCaptureEngine::reload(const QUuid& tabID) {
   return std::nullopt;
 }
 
-std::optional<WebCaptureError> WebCaptureEngine::goBack(const QUuid& tabID) {
-  auto it = m_records.find(tabID);
-  if (it == m_records.end()) return WebCaptureError::tabNotFound(tabID);
-  if (it->webView && it->webView->history()->canGoBack()) it->webView->back();
-  return std::nullopt;
-}
+std::optional<WebCaptureError> WebCaptureEngine::goBack(const QUuid& tabID) { return stepTabHistory(m_records, tabID, false); }
 
-std::optional<WebCaptureError> WebCaptureEngine::goForward(const QUuid& tabID) {
-  auto it = m_records.find(tabID);
-  if (it == m_records.end()) return WebCaptureError::tabNotFound(tabID);
-  if (it->webView && it->webView->history()->canGoForward()) it->webView->forward();
-  return std::nullopt;
-}
+std::optional<WebCaptureError> WebCaptureEngine::goForward(const QUuid& tabID) { return stepTabHistory(m_records, tabID, true); }
 
 std::optional<WebCaptureError> WebCaptureEngine::resetToNewTab(const QUuid& tabID) {
   auto it = m_records.find(tabID);

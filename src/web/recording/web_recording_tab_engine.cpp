@@ -5,6 +5,7 @@
 #include "settings/store/app_settings.h"
 #include "web/browser/browser_url_rules.h"
 #include "web/browser/web_browser_drop_blocking_web_view.h"
+#include "web/browser/web_browser_tab_history.h"
 #include "web/browser/web_browser_navigation_delegate.h"
 #include "web/browser/web_browser_tab_page.h"
 #include "web/browser/web_capture_browser_theme.h"
@@ -156,19 +157,9 @@ std::optional<WebCaptureError> WebRecordingTabEngine::load(const QUrl& url, cons
   return std::nullopt;
 }
 
-std::optional<WebCaptureError> WebRecordingTabEngine::goBack(const QUuid& tabID) {
-  auto it = m_records.find(tabID);
-  if (it == m_records.end()) return WebCaptureError::tabNotFound(tabID);
-  if (it->webView && it->webView->history()->canGoBack()) it->webView->back();
-  return std::nullopt;
-}
+std::optional<WebCaptureError> WebRecordingTabEngine::goBack(const QUuid& tabID) { return stepTabHistory(m_records, tabID, false); }
 
-std::optional<WebCaptureError> WebRecordingTabEngine::goForward(const QUuid& tabID) {
-  auto it = m_records.find(tabID);
-  if (it == m_records.end()) return WebCaptureError::tabNotFound(tabID);
-  if (it->webView && it->webView->history()->canGoForward()) it->webView->forward();
-  return std::nullopt;
-}
+std::optional<WebCaptureError> WebRecordingTabEngine::goForward(const QUuid& tabID) { return stepTabHistory(m_records, tabID, true); }
 
 std::optional<WebCaptureError> WebRecordingTabEngine::reload(const QUuid& tabID) {
   auto it = m_records.find(tabID);
@@ -287,12 +278,16 @@ void WebRecordingTabEngine::navigationFailed(const QUuid& tabID, const QString& 
   if (onNavigationFailed) onNavigationFailed(tabID, message);
 }
 
-MobilityCoreOptions WebRecordingTabEngine::makeWebRecordingOptions(const QString& quality) const {
+MobilityCoreOptions makeWebRecordingOptions(const QString& quality, const AppSettings& settings) {
   WebRecordingOptionsInputs inputs;
   inputs.recommendedFrameRate = HardwareEncodingOptimizer::shared().recommendedEncoderSettings().frameRate;
-  inputs.recordMicrophone = m_settings.recordMicrophone();
+  inputs.recordMicrophone = settings.recordMicrophone();
   inputs.outputDirectory = RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL();
-  inputs.saveInAppBrowserCapturesInFolder = m_settings.saveInAppBrowserCapturesInFolder();
-  inputs.recordingFormat = m_settings.recordingFormat();
-  return ::makeWebRecordingOptions(quality, inputs);
+  inputs.saveInAppBrowserCapturesInFolder = settings.saveInAppBrowserCapturesInFolder();
+  inputs.recordingFormat = settings.recordingFormat();
+  return makeWebRecordingOptions(quality, inputs);
+}
+
+MobilityCoreOptions WebRecordingTabEngine::makeWebRecordingOptions(const QString& quality) const {
+  return ::makeWebRecordingOptions(quality, m_settings);
 }

@@ -40,6 +40,8 @@ struct WebRecordingOptionsInputs {
 
 // The options of one tab recording for the recording quality ("ultra", "high", "medium", "low").
 MobilityCoreOptions makeWebRecordingOptions(const QString& quality, const WebRecordingOptionsInputs& inputs);
+// The same, with the inputs read from the settings, the encoder advice and the output folder now.
+MobilityCoreOptions makeWebRecordingOptions(const QString& quality, const AppSettings& settings);
 
 // The tabs of one recording-browser window: each with its web view and navigation handler, a
 // loading flag and the display order. Applies the window's navigation policy (browsable pages

@@ -28,7 +28,9 @@ inline constexpr int kWebRecordingMaxTabsPerWindow = 10;
 
 inline WebRecordingError webRecordingTabLimitError() {
   return {kWebRecordingTabLimitErrorDomain, 1,
-          QStringLiteral("The window already records %1 tabs.").arg(kWebRecordingMaxTabsPerWindow), nullptr};
+          QStringLiteral("You can record up to %1 tabs at once in this window. Stop one recording to start another.")
+              .arg(kWebRecordingMaxTabsPerWindow),
+          nullptr};
 }
 
 // The tab-limit error, also when another error wraps it.
@@ -36,6 +38,12 @@ inline bool isWebRecordingTabLimitError(const WebRecordingError& error) {
   if (error.domain == kWebRecordingTabLimitErrorDomain && error.code == 1) return true;
   return error.underlying && error.underlying->domain == kWebRecordingTabLimitErrorDomain &&
          error.underlying->code == 1;
+}
+
+// Whether the user must choose the audio tab before a recording starts: two or more tabs, the
+// microphone wanted and no audio tab chosen yet.
+inline bool requiresAudioTabSelection(int tabCount, bool microphoneWanted, const std::optional<QUuid>& audioTabID) {
+  return tabCount >= 2 && microphoneWanted && !audioTabID;
 }
 
 // The tab recordings of one recording browser window: one capture engine per recording tab. The
@@ -52,15 +60,18 @@ class WebRecordingTabRecordingCoordinator {
   virtual std::optional<MobilityCoreState> engineState(const QUuid& tab) const = 0;
   // A stopped tab's file is still being finished.
   virtual bool hasFinalizingWork() const = 0;
+  // Routes the window's microphone to this tab's recording (none: to no recording).
+  virtual void setAudioTabID(const std::optional<QUuid>& tab) = 0;
 
   // Fails with the tab-limit error when the window already records the maximum, or the engine's.
-  virtual void startRecording(const QUuid& tab, bool includeAudio, const QString& title,
-                              const std::optional<QUuid>& audioTab, const MobilityCoreOptions& options,
-                              std::function<void(const std::optional<WebRecordingError>&)> completion) = 0;
+  virtual void start(const QUuid& tab, bool includeAudio, const QString& title, const std::optional<QUuid>& audioTab,
+                     const MobilityCoreOptions& options,
+                     std::function<void(const std::optional<WebRecordingError>&)> completion) = 0;
   // The tab's output file, or none when nothing was written.
-  virtual void stopRecording(const QUuid& tab, std::function<void(const std::optional<QUrl>&)> completion) = 0;
-  virtual void stopAllRecordings(std::function<void(const QList<QUrl>&)> completion) = 0;
+  virtual void stop(const QUuid& tab, std::function<void(const std::optional<QUrl>&)> completion) = 0;
+  // The files of every tab that was recording, in the order they stopped.
+  virtual void stopAll(std::function<void(const QList<QUrl>&)> completion) = 0;
   // Whether the tab was paused (resumed).
-  virtual void pauseRecording(const QUuid& tab, std::function<void(bool)> completion) = 0;
-  virtual void resumeRecording(const QUuid& tab, std::function<void(bool)> completion) = 0;
+  virtual void pause(const QUuid& tab, std::function<void(bool)> completion) = 0;
+  virtual void resume(const QUuid& tab, std::function<void(bool)> completion) = 0;
 };

@@ -80,8 +80,8 @@ class QuitProtectionReasonsTest : public QObject {
     auto coordinator = std::make_shared<FakeWebRecordingTabCoordinator>();
     if (situation.contains("webTab") || situation.contains("browser")) {
       browser.open = situation.contains("browser");  // minimised counts as open too
-      browser.model.tabRecordingStates[browser.addTab()] =
-          situation.contains("webTab") ? TabRecordingState::recording : TabRecordingState::idle;
+      browser.model.setTabRecordingState(browser.addTab(),
+                                         situation.contains("webTab") ? TabRecordingState::recording : TabRecordingState::idle);
       recording.registerWebRecordingWindowController(browser);
     }
     if (situation.contains("webFinalizing")) {

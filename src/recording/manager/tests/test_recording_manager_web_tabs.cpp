@@ -40,7 +40,7 @@ class RecordingManagerWebTabsTest : public QObject {
     QVERIFY(rig.manager->isRecording());
     QCOMPARE(rig.coordinators.size(), 1);  // one per window, never per tab
     QCOMPARE(rig.coordinators[0]->titles, (QStringList{"Example", "news.example.com"}));
-    QCOMPARE(window.model.stateOf(first), TabRecordingState::recording);
+    QCOMPARE(window.model.recordingState(first), TabRecordingState::recording);
     QCOMPARE(rig.run.count("begin webRecording: Web recording started"), 1);
 
     auto coordinator = rig.coordinators[0];
@@ -84,12 +84,12 @@ class RecordingManagerWebTabsTest : public QObject {
     FakeWebRecordingHost window;
     for (int i = 0; i < 10; ++i) rig.manager->beginWebRecordingForTab(window.addTab(), false, &window);
     const QUuid eleventh = window.addTab();
-    window.model.tabRecordingStates[eleventh] = TabRecordingState::starting;
+    window.model.setTabRecordingState(eleventh, TabRecordingState::starting);
     QStringList messages;
     rig.manager->beginWebRecordingForTab(eleventh, false, &window,
                                          [&](const std::optional<QString>& m) { messages << m.value_or("none"); });
     QCOMPARE(messages, QStringList{"You can record up to 10 tabs at once in this window. Stop one recording to start another."});
-    QCOMPARE(window.model.stateOf(eleventh), TabRecordingState::idle);
+    QCOMPARE(window.model.recordingState(eleventh), TabRecordingState::idle);
     QVERIFY(rig.run.contains("failed: Web recording tab failed to start: " + messages.first()));
     QVERIFY(rig.manager->isCaptureRunOpen());  // the ten others still record
   }
@@ -138,7 +138,7 @@ class RecordingManagerWebTabsTest : public QObject {
     rig.manager->pauseWebRecordingForTab(b, &window);
     QVERIFY(rig.manager->isWebRecordingPaused());
     QCOMPARE(rig.stateChanges - before, 2);
-    QCOMPARE(window.model.stateOf(b), TabRecordingState::paused);
+    QCOMPARE(window.model.recordingState(b), TabRecordingState::paused);
     rig.manager->resumeWebRecordingForTab(a, &window);
     QVERIFY(!rig.manager->isWebRecordingPaused());
   }
@@ -155,13 +155,13 @@ class RecordingManagerWebTabsTest : public QObject {
     rig.manager->beginWebRecordingForTab(standaloneTab, false, &standalone);
     QCOMPARE(rig.manager->frontmostWebRecordingHost(), &standalone);
     rig.manager->stopRecording();
-    QCOMPARE(standalone.model.stateOf(standaloneTab), TabRecordingState::idle);
-    QCOMPARE(tabbed.model.stateOf(tabbedTab), TabRecordingState::recording);
+    QCOMPARE(standalone.model.recordingState(standaloneTab), TabRecordingState::idle);
+    QCOMPARE(tabbed.model.recordingState(tabbedTab), TabRecordingState::recording);
 
     // The selected tab does not record: nothing stops.
     const QUuid idleTab = tabbed.addTab();
     rig.manager->stopWebRecordingFromShortcut(&tabbed);
-    QCOMPARE(tabbed.model.stateOf(tabbedTab), TabRecordingState::recording);
+    QCOMPARE(tabbed.model.recordingState(tabbedTab), TabRecordingState::recording);
     Q_UNUSED(idleTab);
 
     // Unregistering removes the window's coordinator; an unknown window announces nothing.

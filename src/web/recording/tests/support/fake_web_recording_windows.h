@@ -20,7 +20,7 @@ struct FakeWebRecordingEngine final : WebRecordingEngine {
 
 struct FakeWebRecordingHost final : QObject, WebRecordingBrowserHost {
   QUuid id = QUuid::createUuid();
-  WebRecordingViewModel model;
+  WebRecordingViewModelState model;
   FakeWebRecordingEngine browser;
   bool open = true;
   bool key = false;
@@ -28,15 +28,16 @@ struct FakeWebRecordingHost final : QObject, WebRecordingBrowserHost {
   QUuid addTab(const QString& title = QStringLiteral("Example"), const QUrl& url = QUrl("https://example.org/")) {
     const QUuid tab = QUuid::createUuid();
     browser.pages.insert(tab, WebRecordingNavigationState{false, false, false, url, title});
-    model.activeTabID = tab;
+    model.setActiveTabID(tab);
     return tab;
   }
   QObject* hostObject() override { return this; }
   QUuid windowID() const override { return id; }
-  WebRecordingViewModel& viewModel() override { return model; }
+  WebRecordingViewModelState& viewModel() override { return model; }
   WebRecordingEngine& engine() override { return browser; }
   bool isWindowOpen() const override { return open; }
   bool isWindowKey() const override { return key; }
+  void closeWindow() override { open = false; }
 };
 
 // A tab coordinator whose capture engines are entries in a map; stops answer with the file the
@@ -47,6 +48,7 @@ struct FakeWebRecordingTabCoordinator final : WebRecordingTabRecordingCoordinato
   bool finalizing = false;
   WebRecordingEngine* provider = nullptr;
   QStringList titles;
+  std::optional<QUuid> audioTab;
 
   void setSessionProvider(WebRecordingEngine* engine) override { provider = engine; }
   QList<QUuid> recordingTabs() const override { return engines.keys(); }
@@ -55,8 +57,9 @@ struct FakeWebRecordingTabCoordinator final : WebRecordingTabRecordingCoordinato
     return engines.value(tab);
   }
   bool hasFinalizingWork() const override { return finalizing; }
-  void startRecording(const QUuid& tab, bool, const QString& title, const std::optional<QUuid>&, const MobilityCoreOptions&,
-                      std::function<void(const std::optional<WebRecordingError>&)> completion) override {
+  void setAudioTabID(const std::optional<QUuid>& tab) override { audioTab = tab; }
+  void start(const QUuid& tab, bool, const QString& title, const std::optional<QUuid>&, const MobilityCoreOptions&,
+             std::function<void(const std::optional<WebRecordingError>&)> completion) override {
     titles << title;
     if (engines.size() >= kWebRecordingMaxTabsPerWindow) {
       WebRecordingError wrapper{QStringLiteral("WebRecording"), 7, QStringLiteral("wrapped"),
@@ -66,23 +69,23 @@ struct FakeWebRecordingTabCoordinator final : WebRecordingTabRecordingCoordinato
     engines.insert(tab, MobilityCoreState::recording);
     completion(std::nullopt);
   }
-  void stopRecording(const QUuid& tab, std::function<void(const std::optional<QUrl>&)> completion) override {
+  void stop(const QUuid& tab, std::function<void(const std::optional<QUrl>&)> completion) override {
     engines.remove(tab);
     completion(outputs.contains(tab) ? std::optional<QUrl>(outputs.value(tab)) : std::nullopt);
   }
-  void stopAllRecordings(std::function<void(const QList<QUrl>&)> completion) override {
+  void stopAll(std::function<void(const QList<QUrl>&)> completion) override {
     QList<QUrl> files;
     for (const QUuid& tab : engines.keys())
       if (outputs.contains(tab)) files << outputs.value(tab);
     engines.clear();
     completion(files);
   }
-  void pauseRecording(const QUuid& tab, std::function<void(bool)> completion) override {
+  void pause(const QUuid& tab, std::function<void(bool)> completion) override {
     const bool done = engines.value(tab, MobilityCoreState::idle) == MobilityCoreState::recording;
     if (done) engines[tab] = MobilityCoreState::paused;
     completion(done);
   }
-  void resumeRecording(const QUuid& tab, std::function<void(bool)> completion) override {
+  void resume(const QUuid& tab, std::function<void(bool)> completion) override {
     const bool done = engines.value(tab, MobilityCoreState::idle) == MobilityCoreState::paused;
     if (done) engines[tab] = MobilityCoreState::recording;
     completion(done);

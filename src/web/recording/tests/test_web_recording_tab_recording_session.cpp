@@ -1,0 +1,185 @@
+// The main road of web-tab recording: a window's model asks the recording manager, whose real tab
+// coordinator records two canvas tabs at once with the session's microphone on the audio tab, under
+// one capture lock; and a lock held elsewhere refuses the start.
+
+#include "platform/testing/test_registry.h"
+
+#include "platform/testing/log_capture.h"
+#include "platform/testing/media_tools.h"
+#include "platform/testing/web_test_process.h"
+#include "recording/manager/recording_manager.h"
+#include "support/web_recording_fixture.h"
+#include "support/web_recording_model_window.h"
+#include "web/recording/web_recording_bookmark_store.h"
+#include "web/recording/web_recording_session_store.h"
+#include "web/recording/web_recording_tab_capture_coordinator.h"
+#include "web/recording/web_recording_view_model.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+QUILLORA_WEB_TEST_PROCESS()
+
+namespace {
+
+const char* kRecordedCanvasPage =
+    "<!doctype html><html><head><title>Canvas</title></head>"
+    "<body style=\"margin:0;overflow:hidden;background:#101820\">"
+    "<canvas id=\"c\" style=\"display:block;width:100vw;height:100vh\"></canvas><script>"
+    "const c = document.getElementById('c'); const g = c.getContext('2d');"
+    "function draw(t) { c.width = innerWidth; c.height = innerHeight;"
+    " g.fillStyle = 'hsl(' + ((t / 20) % 360) + ', 70%, 45%)'; g.fillRect(0, 0, c.width, c.height);"
+    " requestAnimationFrame(draw); } requestAnimationFrame(draw);"
+    "</script></body></html>";
+
+// A real manager and coordinator, a model with two canvas tabs shown in windows of their own.
+struct MainRoadRig : WebRecordingFixture {
+  QString folder;
+  std::unique_ptr<RecordingManager> manager;
+  std::unique_ptr<WebRecordingBookmarkStore> bookmarks;
+  std::unique_ptr<WebRecordingSessionStore> store;
+  std::unique_ptr<WebRecordingViewModel> model;
+  WebRecordingModelWindow window;
+  std::vector<std::unique_ptr<QWidget>> frames;
+  QUuid a;
+  QUuid b;
+
+  MainRoadRig() {
+    folder = QDir::homePath() + QStringLiteral("/Movies");
+    QDir().mkpath(folder);
+    QDir().mkpath(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    settings->setRecordingEngine(QStringLiteral("sc"));
+    settings->setRecordingTarget(QStringLiteral("webRecording"));
+    settings->setRecordMicrophone(true);
+    server.routeHtml(QStringLiteral("/canvas.html"), QString::fromUtf8(kRecordedCanvasPage));
+    RecordingManagerEnvironment env;
+    env.settings = settings.get();
+    env.makeWebRecordingTabCoordinator = [] { return std::make_shared<WebRecordingTabCaptureCoordinator>(); };
+    env.makeWebRecordingOptions = [this](const QString& quality) {
+      WebRecordingOptionsInputs inputs;
+      inputs.outputDirectory = folder;
+      inputs.recordingFormat = QStringLiteral("mp4_h264");
+      MobilityCoreOptions options = makeWebRecordingOptions(quality, inputs);
+      options.preflightRequiredFreeBytes = 1 << 20;
+      return options;
+    };
+    manager = std::make_unique<RecordingManager>(center, env);
+    bookmarks = std::make_unique<WebRecordingBookmarkStore>(*defaults);
+    store = std::make_unique<WebRecordingSessionStore>(*defaults, QUuid::createUuid(), false);
+    WebRecordingViewModel::Services services;
+    services.settings = settings.get();
+    services.recordingManager = manager.get();
+    services.center = &center;
+    services.bookmarks = bookmarks.get();
+    model = std::make_unique<WebRecordingViewModel>(*store, false, services);
+    window.model = model.get();
+    model->setWindowController(&window);
+    a = *model->activeTabID();
+    model->openURL(server.url(QStringLiteral("/canvas.html")));
+    model->openNewTab();
+    b = *model->activeTabID();
+    model->engine().load(server.url(QStringLiteral("/canvas.html")), b);
+    for (const QUuid& tab : {a, b}) {
+      auto frame = std::make_unique<QWidget>();
+      auto* layout = new QVBoxLayout(frame.get());
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->addWidget(model->engine().webView(tab));
+      frame->resize(320, 180);
+      frame->move(0, 0);
+      frame->show();
+      frames.push_back(std::move(frame));
+    }
+  }
+
+  bool pagesShown() {
+    return QTest::qWaitFor([&] {
+      return model->engine().navigationState(a)->title == QStringLiteral("Canvas") &&
+             model->engine().navigationState(b)->title == QStringLiteral("Canvas") &&
+             !model->engine().navigationState(a)->isLoading && !model->engine().navigationState(b)->isLoading;
+    }, 30000);
+  }
+
+  QStringList movies() const { return QDir(folder).entryList({QStringLiteral("*.mp4")}, QDir::Files); }
+};
+
+bool hasAudioStream(const QString& path) {
+  for (const QJsonValue& stream : MediaTools::ffprobe(path)[QStringLiteral("streams")].toArray())
+    if (stream.toObject()[QStringLiteral("codec_name")].toString() == QStringLiteral("aac")) return true;
+  return false;
+}
+
+}  // namespace
+
+class TestWebRecordingTabRecordingSession : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() { QUILLORA_REQUIRE_SESSION(); }
+
+  void twoTabsRecordUnderOneLockWithTheMicrophoneOnTheAudioTab() {
+    MainRoadRig rig;
+    LogCapture log;
+    QVERIFY(rig.pagesShown());
+    rig.model->requestRecording(rig.a);
+    QVERIFY(rig.model->needsAudioTabSelection());
+    rig.model->confirmAudioTab(rig.a);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::recording, 15000);
+    rig.model->requestRecording(rig.b);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.b), TabRecordingState::recording, 15000);
+    const QString prefix = QStringLiteral("✅ WebRecordingTabRecordingCoordinator: Started tab ");
+    QVERIFY(log.hasLine(prefix + rig.a.toString(QUuid::WithoutBraces) + QStringLiteral(" includeAudio=true (1 active)")));
+    QVERIFY(log.hasLine(prefix + rig.b.toString(QUuid::WithoutBraces) + QStringLiteral(" includeAudio=false (2 active)")));
+    QCOMPARE(log.count(QStringLiteral("🔒 WebRecordingTabRecordingCoordinator: Acquired exclusive capture lock")), 1);
+    QCOMPARE(rig.model->statusText(), QStringLiteral("Recording 2 tabs"));
+    QTest::qWait(1500);
+
+    rig.manager->stopWebRecordingForTab(rig.a, &rig.window);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::idle, 30000);
+    QCOMPARE(log.count(QStringLiteral("🔓 WebRecordingTabRecordingCoordinator: Released exclusive capture lock")), 0);
+    rig.manager->stopWebRecordingForTab(rig.b, &rig.window);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.b), TabRecordingState::idle, 30000);
+    QCOMPARE(log.count(QStringLiteral("🔓 WebRecordingTabRecordingCoordinator: Released exclusive capture lock")), 1);
+    QVERIFY(!rig.manager->isRecording());
+
+    const QStringList movies = rig.movies();
+    QCOMPARE(movies.size(), 2);
+    int withSound = 0;
+    for (const QString& movie : movies)
+      if (hasAudioStream(QDir(rig.folder).filePath(movie))) ++withSound;
+    QCOMPARE(withSound, 1);
+    const QString lockFile = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(QStringLiteral("com.quillora.capture.lock"));
+    QCOMPARE(QProcess::execute(QStringLiteral("/usr/bin/flock"), {QStringLiteral("-n"), lockFile, QStringLiteral("true")}), 0);
+  }
+
+  void aLockHeldByAnotherProcessRefusesTheStart() {
+    MainRoadRig rig;
+    QVERIFY(rig.pagesShown());
+    rig.settings->setRecordMicrophone(false);
+    const QString lockFile = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(QStringLiteral("com.quillora.capture.lock"));
+    QProcess holder;
+    holder.start(QStringLiteral("/usr/bin/flock"), {QStringLiteral("-n"), lockFile, QStringLiteral("sleep"), QStringLiteral("3")});
+    QVERIFY(holder.waitForStarted());
+    QTest::qWait(300);
+    rig.model->requestRecording(rig.a);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->statusMessage(),
+                              std::optional<QString>(QStringLiteral("Another capture engine is active. Please stop it first.")),
+                              15000);
+    QCOMPARE(rig.model->recordingState(rig.a), TabRecordingState::idle);
+    QVERIFY(rig.movies().isEmpty());
+
+    QVERIFY(holder.waitForFinished(10000));
+    rig.model->requestRecording(rig.a);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::recording, 15000);
+    QTest::qWait(1500);
+    rig.manager->stopAllWebRecordingTabs(rig.window);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.model->hasActiveRecording(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.movies().size(), 1, 30000);
+  }
+};
+
+QUILLORA_TEST_MAIN(TestWebRecordingTabRecordingSession)
+#include "test_web_recording_tab_recording_session.moc"
