@@ -95,16 +95,7 @@ void BrowserWindowPickerCard::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const ColorScheme scheme = ThemeSystemColors::schemeOf(palette());
   const QColor secondary = ThemeSystemColors::secondary(scheme);
-  QColor outline = secondary;
-  outline.setAlphaF(0.25);
-  QColor fill = ThemeSystemColors::controlBackground(scheme);
-  if (isDown()) fill = fill.darker(108);
-  paintLaunchPickerRoundedSurface(painter, QRectF(rect()), 10, fill, outline);
-  if (hasFocus()) {
-    QColor focus = SystemColors::blue();
-    focus.setAlphaF(0.5);
-    paintLaunchPickerRoundedSurface(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 9, Qt::transparent, focus);
-  }
+  paintLaunchPickerCardBackground(painter, *this);
 
   const QRect inner = rect().adjusted(kPickerCardInset, kPickerCardInset, -kPickerCardInset, -kPickerCardInset);
   const QRectF box(inner.left(), inner.top(), inner.width(), thumbnailHeight(inner.width()));
