@@ -1,6 +1,7 @@
 #include "settings/ui/tabs/pages/views/color_vision_mode_section.h"
 
 #include "app/colour_vision/colour_vision_mapping.h"
+#include "app/colour_vision/colour_vision_settings.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/system_colors.h"
 #include "settings/ui/cards/views/settings_card_parts.h"
@@ -135,17 +136,7 @@ ColorVisionModeAppearanceSection::ColorVisionModeAppearanceSection(AppSettings& 
   yellowColumn->addWidget(m_keepGreen);
   outer->addWidget(m_blueYellowOptions);
 
-  connect(&m_settings, &AppSettings::settingChanged, this, [this](SettingId id) {
-    switch (id) {
-      case SettingId::uiTheme:
-      case SettingId::redGreenColorblindModeEnabled:
-      case SettingId::blueYellowColorblindModeEnabled:
-      case SettingId::blueYellowColorPreference:
-      case SettingId::changeRedToBlueInRedGreenMode:
-      case SettingId::keepGreenAsGreenInBlueYellowMode: refresh(); break;
-      default: break;
-    }
-  });
+  colorVisionChangeObserver(m_settings, this, [this] { refresh(); });
   refresh();
 }
 

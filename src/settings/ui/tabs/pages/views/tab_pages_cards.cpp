@@ -48,6 +48,11 @@ void setOptionSelected(SelectableOptionButton* button, bool selected) {
   button->setAccessibleDescription(selected ? QStringLiteral("On") : QStringLiteral("Off"));
 }
 
+// Selects the option stored under `current` and no other.
+void selectOnly(const QHash<QString, SelectableOptionButton*>& options, const QString& current) {
+  for (auto it = options.cbegin(); it != options.cend(); ++it) setOptionSelected(it.value(), it.key() == current);
+}
+
 QString themeLabel(QuilloraUITheme theme) {
   switch (theme) {
     case QuilloraUITheme::modern: return QStringLiteral("Modern");
@@ -120,8 +125,7 @@ SettingsPopoutFileFormatCard::SettingsPopoutFileFormatCard(AppSettings& settings
 }
 
 void SettingsPopoutFileFormatCard::refresh() {
-  const QString current = m_settings.screenshotFormat();
-  for (auto it = m_options.cbegin(); it != m_options.cend(); ++it) setOptionSelected(it.value(), it.key() == current);
+  selectOnly(m_options, m_settings.screenshotFormat());
 }
 
 // --- Recordings & screenshots ------------------------------------------------------------------
@@ -291,8 +295,7 @@ SettingsPopoutInAppBrowserThemeCard::SettingsPopoutInAppBrowserThemeCard(AppSett
 }
 
 void SettingsPopoutInAppBrowserThemeCard::refresh() {
-  const QString current = m_settings.webCaptureBrowserThemeID();
-  for (auto it = m_options.cbegin(); it != m_options.cend(); ++it) setOptionSelected(it.value(), it.key() == current);
+  selectOnly(m_options, m_settings.webCaptureBrowserThemeID());
 }
 
 // --- Icon and highlight colours ----------------------------------------------------------------
