@@ -39,4 +39,17 @@ void save(UserDefaults& defaults, SettingsPopoutCardID id, const QRectF& frame) 
   defaults.set(frameKey(id), WindowFrameString::encode(frame));
 }
 
+QString undockedFrameKey(SettingsPopoutCardID id) {
+  return QStringLiteral("QuilloraSettingsUndockedCardWindowFrame.") + SettingsPopoutCardIDs::rawValue(id);
+}
+
+std::optional<QRectF> restoreUndocked(const UserDefaults& defaults, SettingsPopoutCardID id, const QList<QRectF>& screens) {
+  return WindowFrameGeometry::restorableFrame(defaults.stringValue(undockedFrameKey(id)),
+                                              QSizeF(SettingsPopoutCardIDs::minimumWindowSize(id)), screens);
+}
+
+void saveUndocked(UserDefaults& defaults, SettingsPopoutCardID id, const QRectF& frame) {
+  defaults.set(undockedFrameKey(id), WindowFrameString::encode(frame));
+}
+
 }  // namespace SettingsCardWindowFrames

@@ -25,4 +25,10 @@ std::optional<QString> legacyFrameKey(SettingsPopoutCardID id);
 std::optional<QRectF> restore(UserDefaults& defaults, SettingsPopoutCardID id, const QList<QRectF>& screens);
 void save(UserDefaults& defaults, SettingsPopoutCardID id, const QRectF& frame);
 
+// The parked panel's frame: "QuilloraSettingsUndockedCardWindowFrame." and the card's raw value,
+// reused by the same rule (no legacy keys; a frame above the card's maximum size is kept).
+QString undockedFrameKey(SettingsPopoutCardID id);
+std::optional<QRectF> restoreUndocked(const UserDefaults& defaults, SettingsPopoutCardID id, const QList<QRectF>& screens);
+void saveUndocked(UserDefaults& defaults, SettingsPopoutCardID id, const QRectF& frame);
+
 }  // namespace SettingsCardWindowFrames
