@@ -58,10 +58,7 @@ class UndockedCardHolder : public QWidget {
   void paintEvent(QPaintEvent*) override {
     if (!m_translucent || !m_card) return;
     const ThemeContext ctx = ThemeEnvironment::context(this);
-    QRectF card = QRectF(m_card->geometry());
-    if (auto* box = m_card->findChild<ModernGroupBox*>())
-      card = QRectF(box->cardRect()).translated(QPointF(box->mapTo(this, QPoint())));
-    const QPainterPath shape = ThemePaint::roundedRect(card, ctx.d.spacing.cardRadius);
+    const QPainterPath shape = ThemePaint::roundedRect(visibleCard(), ctx.d.spacing.cardRadius);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     ThemePaint::shadow(p, shape, QColor(0, 0, 0, qRound(255 * (ctx.dark() ? 0.5 : 0.22))), 16, 0, 8);
@@ -69,10 +66,16 @@ class UndockedCardHolder : public QWidget {
   }
 
  private:
+  // The card's surface: a group box draws it inside the room its own shadows take.
+  QRectF visibleCard() const {
+    if (const auto* box = m_card->findChild<ModernGroupBox*>())
+      return QRectF(box->cardRect()).translated(QPointF(box->mapTo(this, QPoint())));
+    return QRectF(m_card->geometry());
+  }
   void placeCornerRow() {
     if (!m_cornerRow || !m_card) return;
     const QSize size = m_cornerRow->sizeHint();
-    const QRect card = m_card->geometry();
+    const QRect card = visibleCard().toRect();
     m_cornerRow->setGeometry(card.right() + 1 - 12 - size.width(), card.top() + 12, size.width(), size.height());
     m_cornerRow->raise();
   }
