@@ -2,7 +2,7 @@
 
 #include "app/colour_vision/colour_vision_mapping.h"
 #include "platform/desktop/x11_application_connection.h"
-#include "platform/foundation/window_frame_geometry.h"
+#include "settings/ui/cardwindows/settings_card_window_frames.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/appearance_settings.h"
 #include "settings/store/system_colors.h"
@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace parked_prompt_detail {
@@ -177,11 +176,7 @@ void SettingsParkedCardModelessPromptController::show(const SettingsParkedCardPr
   if (anchor && anchor->isVisible()) {
     m_panel->move(SettingsParkedCardPromptGeometry::origin(QRectF(anchor->frameGeometry()), QSizeF(size)).toPoint());
   } else {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    m_panel->move(WindowFrameGeometry::centredFrame(QSizeF(size), primary ? std::optional<QRectF>(primary->availableGeometry())
-                                                                          : std::nullopt)
-                      .topLeft()
-                      .toPoint());
+    m_panel->move(SettingsCardWindowFrames::centredOnPrimaryScreen(QSizeF(size)).topLeft().toPoint());
   }
   removeKeyMonitor();
   qApp->installEventFilter(this);

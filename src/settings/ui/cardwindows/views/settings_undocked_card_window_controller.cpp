@@ -2,7 +2,6 @@
 
 #include "platform/desktop/x11_application_connection.h"
 #include "platform/foundation/notification_center.h"
-#include "platform/foundation/window_frame_geometry.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
 #include "settings/ui/cards/views/settings_slice_card_content.h"
@@ -31,12 +30,6 @@
 namespace undocked_card_window_detail {
 
 constexpr double kCornerScale = 0.68;
-
-QList<QRectF> panelScreenAreas() {
-  QList<QRectF> areas;
-  for (const QScreen* screen : QGuiApplication::screens()) areas << QRectF(screen->availableGeometry());
-  return areas;
-}
 
 // The scrolled content: the card 24 inside, its two shadows drawn around it when the margin is
 // see-through, and (for every card but Camera Capture, whose header carries them) the panel's
@@ -217,16 +210,13 @@ QString SettingsUndockedCardWindowController::quitProtectionWindowID() const {
 
 void SettingsUndockedCardWindowController::placePanel(QWidget* anchorWindow) {
   if (const auto frame = SettingsCardWindowFrames::restoreUndocked(m_env.settings->defaults(), m_cardID,
-                                                                    panelScreenAreas())) {
+                                                                    SettingsCardWindowFrames::screenAreas())) {
     m_panel->setGeometry(frame->toRect());
     return;
   }
   const QSizeF size(SettingsPopoutCardIDs::defaultWindowSize(m_cardID));
   if (!anchorWindow) {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    m_panel->setGeometry(WindowFrameGeometry::centredFrame(size, primary ? std::optional<QRectF>(primary->availableGeometry())
-                                                                         : std::nullopt)
-                             .toRect());
+    m_panel->setGeometry(SettingsCardWindowFrames::centredOnPrimaryScreen(size).toRect());
     return;
   }
   const QScreen* screen = anchorWindow->screen() ? anchorWindow->screen() : QGuiApplication::primaryScreen();
