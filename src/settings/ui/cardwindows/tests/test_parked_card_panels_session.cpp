@@ -5,6 +5,7 @@
 #include "support/card_windows_rig.h"
 
 #include "hotkeys/hotkey_manager.h"
+#include "platform/capture/xcb_still_capture.h"
 #include "platform/desktop/x11_global_hotkeys.h"
 #include "platform/foundation/window_frame_string.h"
 #include "platform/testing/log_capture.h"
@@ -109,6 +110,14 @@ class ParkedCardPanelsSessionTest : public QObject {
       QVERIFY(!button->isVisible());
     QVERIFY(controller->panel()->findChild<QWidget*>(QStringLiteral("SettingsUndockedCardCornerControls")));
 
+    // Without a compositing manager (the test session's) the margin shows the theme's window
+    // colour, never black.
+    XcbStillCapture capture;
+    const QPoint margin = controller->panel()->geometry().topLeft() + QPoint(4, 120);
+    const QColor window = controller->panel()->palette().color(QPalette::Window);
+    QTRY_COMPARE(capture.grabScreenRect(QRect(margin, QSize(1, 1)), false, {}).pixelColor(0, 0), window);
+    QVERIFY(window != QColor(Qt::black));
+
     // Showing the slice window again brings the panel forward and leaves the card parked.
     s.cards->show(kFileFormat);
     QVERIFY(!slice->isVisible());
@@ -183,6 +192,9 @@ class ParkedCardPanelsSessionTest : public QObject {
     QCOMPARE(promptTexts(prompt),
              (QStringList{"Pop this settings card back in?",
                           "This will return \u201CFile Format\u201D to its settings slice. Cancel leaves it parked."}));
+    // Escape belongs to the prompt: pressed in the panel it changes nothing.
+    QTest::keyClick(s.panel(kFileFormat)->panel(), Qt::Key_Escape);
+    QVERIFY(s.prompts->isShowing());
     QTest::keyClick(prompt->window(), Qt::Key_Escape);
     QVERIFY(!s.prompts->isShowing());
     QVERIFY(s.panel(kFileFormat));
