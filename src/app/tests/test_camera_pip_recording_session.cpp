@@ -77,16 +77,19 @@ class CameraPiPRecordingSessionTest : public QObject {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("switchedOn");
     QTest::addColumn<QString>("prefix");
-    QTest::newRow("sc") << "sc" << "Setting MobilityCore cameraEnabled -> true" << "MobilityCore";
-    QTest::newRow("appcore") << "appcore" << "Setting AppCore appCoreCameraEnabled -> true" << "AppCore Pipeline";
+    QTest::addColumn<bool>("cameraConnected");
+    QTest::newRow("sc") << "sc" << "Setting MobilityCore cameraEnabled -> true" << "MobilityCore" << true;
+    QTest::newRow("appcore") << "appcore" << "Setting AppCore appCoreCameraEnabled -> true" << "AppCore Pipeline" << true;
+    QTest::newRow("sc, no camera") << "sc" << "Setting MobilityCore cameraEnabled -> true" << "MobilityCore" << false;
   }
   void hotKeyRecordingCarriesTheCamera() {
     QFETCH(QString, engine);
     QFETCH(QString, switchedOn);
     QFETCH(QString, prefix);
+    QFETCH(bool, cameraConnected);
     TestEnvironment::IsolatedHome home;
     QTemporaryDir cameras;
-    {
+    if (cameraConnected) {
       QFile camera(cameras.filePath(QStringLiteral("A.camera")));
       QVERIFY(camera.open(QIODevice::WriteOnly));
       camera.write("1280x720@30\n");
@@ -113,17 +116,26 @@ class CameraPiPRecordingSessionTest : public QObject {
     QVERIFY2(app.waitForLine(QStringLiteral("📹 CameraPowerController[Hotkey]: ") + switchedOn), qPrintable(app.log()));
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
     QVERIFY2(app.waitForLine(QStringLiteral(" recording started successfully")), qPrintable(app.log()));
-    QVERIFY2(app.waitForLine(QStringLiteral("📹 ") + prefix + QStringLiteral(": Headless camera started (720p, fps=30)")),
-             qPrintable(app.log()));
-    QVERIFY2(app.waitForLine(QStringLiteral("📹 CameraPiPCompositor: Frame 1 - PiP: 320×180, cornerRadius: 13.5px (proportional)")),
-             qPrintable(app.log()));
+    if (cameraConnected) {
+      QVERIFY2(app.waitForLine(QStringLiteral("📹 ") + prefix + QStringLiteral(": Headless camera started (720p, fps=30)")),
+               qPrintable(app.log()));
+      QVERIFY2(app.waitForLine(QStringLiteral("📹 CameraPiPCompositor: Frame 1 - PiP: 320×180, cornerRadius: 13.5px (proportional)")),
+               qPrintable(app.log()));
+    } else {
+      // No camera: the recording goes on without the picture.
+      QVERIFY2(app.waitForLine(QStringLiteral("⚠️ ") + prefix + QStringLiteral(": Failed to setup headless camera: ")),
+               qPrintable(app.log()));
+    }
     app.pump(5000);
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
     QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log()));
-    QVERIFY2(app.waitForLine(QStringLiteral("⏹️ CameraHeadless: Stopped and hardware released")), qPrintable(app.log()));
-
     const QStringList movies = cameraPiPMovies();
     QCOMPARE(movies.size(), 1);
+    if (!cameraConnected) {
+      QVERIFY(!app.contains(QStringLiteral("📹 CameraPiPCompositor: Frame ")));
+      return;
+    }
+    QVERIFY2(app.waitForLine(QStringLiteral("⏹️ CameraHeadless: Stopped and hardware released")), qPrintable(app.log()));
     const CameraPiPFrame frame(movies.first(), 3.0);
     QVERIFY(frame.complete());
     QCOMPARE(frame.width, 1920);
