@@ -44,14 +44,18 @@ CameraHeadlessCaptureService& CameraHeadlessCaptureService::shared() {
   return *service;
 }
 
-std::shared_ptr<CameraDevice> CameraHeadlessCaptureService::cameraDevice(const std::optional<QString>& preferredId) const {
-  const std::vector<std::shared_ptr<CameraDevice>> devices = m_devices();
+std::shared_ptr<CameraDevice> preferredOrFirstCamera(const std::vector<std::shared_ptr<CameraDevice>>& devices,
+                                                     const std::optional<QString>& preferredId) {
   if (preferredId && !preferredId->isEmpty())
     for (const auto& device : devices)
       if (device && device->uniqueID() == *preferredId && device->isConnected()) return device;
   for (const auto& device : devices)
     if (device && device->isConnected()) return device;
   return nullptr;
+}
+
+std::shared_ptr<CameraDevice> CameraHeadlessCaptureService::cameraDevice(const std::optional<QString>& preferredId) const {
+  return preferredOrFirstCamera(m_devices(), preferredId);
 }
 
 std::shared_ptr<CameraDevice> CameraHeadlessCaptureService::videoInput() const {

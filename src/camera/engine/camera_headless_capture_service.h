@@ -73,6 +73,11 @@ class CameraHeadlessCaptureService {
   std::optional<qint64> m_lastFrameTimestamp;
 };
 
+// The camera a recording or the bubble takes: the preferred one while connected, else the first
+// connected camera; none when no camera is connected.
+std::shared_ptr<CameraDevice> preferredOrFirstCamera(const std::vector<std::shared_ptr<CameraDevice>>& devices,
+                                                     const std::optional<QString>& preferredId);
+
 // Prepares the camera for a screen recording's picture-in-picture when the options allow it:
 // logs and swallows every failure, so the recording goes on without the camera.
 void setupHeadlessCamera(const MobilityCoreOptions& options, const QString& logPrefix);

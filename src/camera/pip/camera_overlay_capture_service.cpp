@@ -1,5 +1,6 @@
 #include "camera/pip/camera_overlay_capture_service.h"
 
+#include "camera/engine/camera_headless_capture_service.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/media/camera_device_registry.h"
@@ -34,12 +35,18 @@ CameraOverlayCaptureService::CameraOverlayCaptureService(DeviceList devices, QOb
 }
 
 CameraOverlayCaptureService::~CameraOverlayCaptureService() {
-  m_sessionQueue->sync([this] {
-    if (m_token && m_videoInput) m_videoInput->removeConsumer(m_token);
-    m_token = 0;
-    m_generation->fetch_add(1);
-  });
+  m_sessionQueue->sync([this] { releaseCamera(); });
   m_outputQueue->waitForIdle();
+}
+
+void CameraOverlayCaptureService::releaseCamera() {
+  const std::shared_ptr<CameraDevice> device = videoInput();
+  if (m_token && device) device->removeConsumer(m_token);
+  m_token = 0;
+  m_generation->fetch_add(1);  // frames of the old stream still queued are dropped
+  QMutexLocker locker(&m_mutex);
+  m_videoInput.reset();
+  m_latest.reset();
 }
 
 std::vector<std::shared_ptr<CameraDevice>> CameraOverlayCaptureService::availableVideoDevices() {
@@ -53,13 +60,7 @@ void CameraOverlayCaptureService::setHasPermission(bool granted) {
 }
 
 std::shared_ptr<CameraDevice> CameraOverlayCaptureService::cameraDevice(const std::optional<QString>& preferredId) const {
-  const auto devices = m_devices();
-  if (preferredId && !preferredId->isEmpty())
-    for (const auto& device : devices)
-      if (device && device->uniqueID() == *preferredId && device->isConnected()) return device;
-  for (const auto& device : devices)
-    if (device && device->isConnected()) return device;
-  return nullptr;
+  return preferredOrFirstCamera(m_devices(), preferredId);
 }
 
 std::shared_ptr<CameraDevice> CameraOverlayCaptureService::videoInput() const {
@@ -85,14 +86,7 @@ void CameraOverlayCaptureService::configure(CameraCoreResolution resolution, int
     };
     // The old camera goes first: a failed configuration leaves the bubble without a picture.
     const bool wasRunning = sessionRunning();
-    if (m_token && m_videoInput) m_videoInput->removeConsumer(m_token);
-    m_token = 0;
-    m_generation->fetch_add(1);
-    {
-      QMutexLocker locker(&m_mutex);
-      m_videoInput.reset();
-      m_latest.reset();
-    }
+    releaseCamera();
     const std::shared_ptr<CameraDevice> device = cameraDevice(preferredDeviceId);
     if (!device) return finish(PlatformError{QStringLiteral("CameraOverlay"), -1, QStringLiteral("No camera is connected.")});
     PlatformError error;
@@ -173,15 +167,7 @@ void CameraOverlayCaptureService::stop(Completion done) {
   QPointer<CameraOverlayCaptureService> self(this);
   m_sessionQueue->async([this, self, done] {
     qlog(QStringLiteral("📹 CameraOverlayCaptureService: stop() begin (session.isRunning=%1)").arg(overlayBool(sessionRunning())));
-    const std::shared_ptr<CameraDevice> device = videoInput();
-    if (m_token && device) device->removeConsumer(m_token);
-    m_token = 0;
-    m_generation->fetch_add(1);
-    {
-      QMutexLocker locker(&m_mutex);
-      m_videoInput.reset();
-      m_latest.reset();
-    }
+    releaseCamera();
     qlog(QStringLiteral("📹 CameraOverlayCaptureService: stop() end (session.isRunning=%1)").arg(overlayBool(sessionRunning())));
     publishRunning(false, done);
   });

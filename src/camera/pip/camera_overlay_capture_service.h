@@ -56,6 +56,8 @@ class CameraOverlayCaptureService : public QObject {
  private:
   void publishRunning(bool running, Completion done);
   void joinStream(const std::shared_ptr<CameraDevice>& device, PlatformError* error);
+  // Leaves the stream and forgets the camera and its frame (session queue).
+  void releaseCamera();
   bool sessionRunning() const { return m_token != 0; }
 
   DeviceList m_devices;

@@ -14,15 +14,6 @@
 
 namespace {
 
-// A synthetic camera with one format.
-std::shared_ptr<CameraDevice> powerCamera(const QString& name, const QString& format) {
-  SyntheticCamera::Description description;
-  description.uniqueID = QStringLiteral("synthetic:") + name;
-  description.name = name;
-  description.formats.push_back(*SyntheticCamera::parseFormat(format));
-  return SyntheticCamera::make(description);
-}
-
 struct PowerRig {
   std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
   NotificationCenter center;
@@ -33,7 +24,8 @@ struct PowerRig {
   CameraPowerController controller;
 
   PowerRig(const QString& engine, const QString& target)
-      : camera(powerCamera(QStringLiteral("A"), QStringLiteral("320x180@30"))),
+      : camera(SyntheticCamera::make({.uniqueID = QStringLiteral("synthetic:A"), .name = QStringLiteral("A"),
+                                       .formats = {*SyntheticCamera::parseFormat(QStringLiteral("320x180@30"))}})),
         headless(std::make_unique<CameraHeadlessCaptureService>(
             [c = camera] { return std::vector<std::shared_ptr<CameraDevice>>{c}; })),
         controller(&settings, headless.get()) {

@@ -12,14 +12,6 @@
 
 namespace {
 
-std::shared_ptr<CameraDevice> overlayCamera(const QString& name, const QString& format) {
-  SyntheticCamera::Description description;
-  description.uniqueID = QStringLiteral("synthetic:") + name;
-  description.name = name;
-  description.formats.push_back(*SyntheticCamera::parseFormat(format));
-  return SyntheticCamera::make(description);
-}
-
 }  // namespace
 
 class CameraOverlayCaptureServiceTest : public QObject {
@@ -27,8 +19,10 @@ class CameraOverlayCaptureServiceTest : public QObject {
 
  private slots:
   void startsOnTheChosenCameraAndStopReleasesIt() {
-    auto a = overlayCamera(QStringLiteral("A"), QStringLiteral("1280x720@1-60"));
-    auto b = overlayCamera(QStringLiteral("B"), QStringLiteral("640x480@30"));
+    auto a = SyntheticCamera::make({.uniqueID = QStringLiteral("synthetic:A"), .name = QStringLiteral("A"),
+                                     .formats = {*SyntheticCamera::parseFormat(QStringLiteral("1280x720@1-60"))}});
+    auto b = SyntheticCamera::make({.uniqueID = QStringLiteral("synthetic:B"), .name = QStringLiteral("B"),
+                                     .formats = {*SyntheticCamera::parseFormat(QStringLiteral("640x480@30"))}});
     CameraOverlayCaptureService service([a, b] { return std::vector<std::shared_ptr<CameraDevice>>{a, b}; });
     LogCapture log;
     bool configured = false;

@@ -16,15 +16,6 @@
 
 namespace {
 
-// A synthetic camera with one format.
-std::shared_ptr<CameraDevice> compositorCamera(const QString& name, const QString& format) {
-  SyntheticCamera::Description description;
-  description.uniqueID = QStringLiteral("synthetic:") + name;
-  description.name = name;
-  description.formats.push_back(*SyntheticCamera::parseFormat(format));
-  return SyntheticCamera::make(description);
-}
-
 // A flat frame of one BGRA colour.
 PixelBuffer compositorFrame(int width, int height, uint8_t b, uint8_t g, uint8_t r) {
   PixelBuffer frame = PixelBuffer::make(width, height, PixelBuffer::Format::bgra);
@@ -183,7 +174,8 @@ class CameraPiPCompositorTest : public QObject {
 
   void framesLeaveInOrderWithTheCameraBurntIn() {
     CompositorRig rig(QStringLiteral("extra small"), 0.5, 0.5);
-    auto camera = compositorCamera(QStringLiteral("A"), QStringLiteral("320x180@30"));
+    auto camera = SyntheticCamera::make({.uniqueID = QStringLiteral("synthetic:A"), .name = QStringLiteral("A"),
+                                     .formats = {*SyntheticCamera::parseFormat(QStringLiteral("320x180@30"))}});
     CameraHeadlessCaptureService headless([camera] { return std::vector<std::shared_ptr<CameraDevice>>{camera}; });
     MobilityCoreOptions options;
     options.allowHeadlessCameraInjection = true;
