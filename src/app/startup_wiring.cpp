@@ -71,6 +71,7 @@
 #include "support/backend/support_account_presence.h"
 #include "support/updates/app_update_checker.h"
 #include "support/updates/views/app_update_menu_check.h"
+#include "support/views/cards/support_cards_startup.h"
 #include "support/windows/views/support_window_controller.h"
 #include "tools/conversion/views/batch_capture_history_picker_sheet.h"
 #include "tools/conversion/views/recent_capture_convert_sheet_contents.h"
@@ -335,6 +336,8 @@ void installRecordingEngines() {
                                       [](SettingsTab tab) { MenuBarManager::shared().openSettingsWindow(tab); });
   ExclusionEditorsStartup::install(AppSettings::shared(), RecordingManager::shared(), SettingsCardSliceWindows::shared());
   HotkeysTabStartup::install(AppSettings::shared(), HotkeyManager::shared(), SettingsCardSliceWindows::shared());
+  // The Support tab's page and the support cards shown alone in their card windows.
+  SupportCardsStartup::install();
 }
 
 // The running copy's support account: the factory reset reaches it, and a remembered session is
