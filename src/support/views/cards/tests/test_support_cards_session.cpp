@@ -15,13 +15,17 @@
 #include "settings/store/settings_factory_reset.h"
 #include "settings/ui/cards/views/settings_slice_card_content.h"
 #include "settings/ui/controls/views/settings_text.h"
+#include "settings/ui/window/settings_window_view.h"
+#include "settings/store/unpublished_settings.h"
 #include "support/backend/support_live_chat_model.h"
 #include "support/preferences/preferences_transfer.h"
 #include "support/support_account_reset.h"
 #include "support/support_account_rig.h"
 #include "support/update_service_fixture.h"
 #include "support/app_update_preferences.h"
+#include "support/views/cards/support_cards_startup.h"
 #include "support/views/cards/support_get_help_cards.h"
+#include "support/views/support_card_views.h"
 #include "support/views/cards/support_preferences_card.h"
 #include "support/views/cards/support_settings_cards.h"
 #include "support/views/cards/support_settings_palette.h"
@@ -195,6 +199,38 @@ class TestSupportCardsSession : public QObject {
     rig.support.admin.setIsAccountAdmin(false);
     QTRY_COMPARE(cardNames(tab.content()).mid(2, 1), QStringList{"SupportGetHelpCard"});
     QVERIFY(cardNames(tab.content()).contains("SupportLegalCard"));
+  }
+
+  // The start-up install: the settings window's Support tab and the support cards shown alone.
+  void startupInstallFillsTheSupportTabAndTheCardSlots() {
+    CardsRig rig;
+    const SettingsWindowView::TabContentFactory previous = SettingsWindowView::tabContentFactory();
+    SupportCardsEnvironment::setCurrent(rig.environment());
+    SupportCardsStartup::install();
+
+    {
+      SettingsWindowView settingsWindow(SettingsTab::support, rig.settings, rig.center);
+      settingsWindow.resize(900, 800);
+      settingsWindow.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&settingsWindow));
+      auto* tab = settingsWindow.findChild<SupportTabView*>();
+      QVERIFY(tab);
+      QVERIFY(shown(tab->content()->header()));
+    }
+
+    SettingsSliceCardContent legal(SettingsPopoutCardID::supportLegal, &rig.support.admin, &rig.support.account());
+    QVERIFY(qobject_cast<SupportLegalCard*>(legal.cardView()));
+    SettingsSliceCardContent help(SettingsPopoutCardID::supportGetHelp, &rig.support.admin, &rig.support.account());
+    QVERIFY(qobject_cast<SupportGetHelpCard*>(help.cardView()));
+    rig.support.admin.setIsAccountAdmin(true);
+    QVERIFY(qobject_cast<SupportAdminPortalCard*>(help.cardView()));
+
+    using Card = SupportCardViews::Card;
+    for (Card card : {Card::application, Card::updates, Card::getHelp, Card::adminPortal, Card::diagnostics,
+                      Card::preferences, Card::factoryDefaults, Card::legal})
+      SupportCardViews::setFactory(card, {});
+    SettingsWindowView::setTabContentFactory(previous);
+    SupportCardsEnvironment::resetCurrent();
   }
 
   void contentInACardWindowLeavesTheHeaderOut() {
