@@ -141,6 +141,11 @@ void dropOn(QWidget* target, QMimeData* mime) {
   QApplication::sendEvent(target, &drop);
 }
 
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 QByteArray fileBytes(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -436,6 +441,15 @@ class TestSupportCardsSession : public QObject {
     QVERIFY(shown(card.statusText()));
     QVERIFY(fileBytes(rig.exportPath).contains("\"schema\": \"quillora.preferences\""));
 
+    // A write that fails says why and leaves the earlier file as it was.
+    const QByteArray exported = fileBytes(rig.exportPath);
+    rig.exportPath = dir.filePath(QStringLiteral("missing/Quillora Preferences.json"));
+    QTest::mouseClick(card.exportButton(), Qt::LeftButton);
+    QVERIFY(card.statusMessage() && !card.statusMessage()->isEmpty());
+    QVERIFY(card.statusMessage() != std::optional<QString>(QStringLiteral("Preferences exported.")));
+    rig.exportPath = dir.filePath(QStringLiteral("Quillora Preferences.json"));
+    QCOMPARE(fileBytes(rig.exportPath), exported);
+
     // Text without a file URL: nothing changes, no line.
     SupportPreferencesCard fresh(rig.environment());
     fresh.show();
@@ -448,10 +462,7 @@ class TestSupportCardsSession : public QObject {
 
     // Two files dropped: only the first is imported.
     const QString invalid = dir.filePath(QStringLiteral("other.json"));
-    QFile other(invalid);
-    QVERIFY(other.open(QIODevice::WriteOnly));
-    other.write("{\"schema\":\"something else\"}");
-    other.close();
+    QVERIFY(writeFile(invalid, "{\"schema\":\"something else\"}"));
     auto* files = new QMimeData;
     files->setUrls({QUrl::fromLocalFile(rig.exportPath), QUrl::fromLocalFile(invalid)});
     dropOn(&fresh, files);
@@ -460,10 +471,7 @@ class TestSupportCardsSession : public QObject {
 
     // A backup from a newer format changes nothing.
     const QString newer = dir.filePath(QStringLiteral("newer.json"));
-    QFile future(newer);
-    QVERIFY(future.open(QIODevice::WriteOnly));
-    future.write("{\"schema\":\"quillora.preferences\",\"version\":2,\"preferences\":{}}");
-    future.close();
+    QVERIFY(writeFile(newer, "{\"schema\":\"quillora.preferences\",\"version\":2,\"preferences\":{}}"));
     rig.defaults->synchronize();
     const QByteArray before = fileBytes(rig.defaults->filePath());
     rig.importPath = newer;
