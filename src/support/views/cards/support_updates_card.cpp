@@ -22,7 +22,9 @@ QWidget* updatesPickerRow(const QString& label, QComboBox* picker) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(12);
-  layout->addWidget(new SettingsText(label, SettingsTextStyle::body, QFont::DemiBold, SettingsText::Tone::primary));
+  auto* title = new SettingsText(label, SettingsTextStyle::body, QFont::DemiBold, SettingsText::Tone::primary);
+  title->setWordWrap(false);
+  layout->addWidget(title);
   layout->addSpacing(8);
   layout->addStretch(1);
   picker->setAccessibleName(label);

@@ -354,6 +354,15 @@ class TestSupportCardsSession : public QObject {
     rig.recording.setCameraCoreWindowVisible(false);
     QVERIFY(card.resetButton()->isEnabled());
     QVERIFY(!shown(card.blockedCaption()));
+    // The same while a recording runs, and back when it stops, without reopening the card.
+    rig.recording.setRecording(true);
+    QVERIFY(!card.resetButton()->isEnabled());
+    QVERIFY(shown(card.blockedCaption()));
+    rig.recording.setRecording(false);
+    QVERIFY(card.resetButton()->isEnabled());
+    QCOMPARE(card.resetButton()->toolTip(),
+             QStringLiteral("Restore Quillora preferences to factory defaults. Signs out a signed-in Quillora account on "
+                            "this computer."));
 
     rig.signIn();
     QVERIFY(rig.support.settle([&] { return rig.support.presence.isRunning(); }));
