@@ -74,6 +74,7 @@
 #include "support/backend/support_account_presence.h"
 #include "support/updates/app_update_checker.h"
 #include "support/updates/views/app_update_menu_check.h"
+#include "support/views/cards/support_cards_startup.h"
 #include "support/windows/views/support_window_controller.h"
 #include "tools/conversion/views/batch_capture_history_picker_sheet.h"
 #include "tools/conversion/views/recent_capture_convert_sheet_contents.h"
@@ -361,6 +362,8 @@ void installRecordingEngines() {
   // The Screenshots, Save Location, Appearance and App Behavior pages; "Remove Quillora" runs the uninstaller.
   TabPagesStartup::install(AppSettings::shared(), RecordingManager::shared(), NotificationCenter::defaultCenter(),
                            SettingsCardSliceWindows::shared(), uninstallApplication);
+  // The Support tab's page and the support cards shown alone in their card windows.
+  SupportCardsStartup::install();
 }
 
 // The running copy's support account: the factory reset reaches it, and a remembered session is
