@@ -66,6 +66,7 @@
 #include "settings/ui/cardwindows/views/settings_card_windows_startup.h"
 #include "settings/ui/tabs/exclusions/views/exclusion_editors_startup.h"
 #include "settings/ui/tabs/hotkeys/views/hotkeys_tab_startup.h"
+#include "settings/ui/tabs/recording/views/recording_tab_startup.h"
 #include "support/account/support_account_model.h"
 #include "support/account/support_sign_in.h"
 #include "support/backend/support_account_presence.h"
@@ -335,6 +336,8 @@ void installRecordingEngines() {
                                       [](SettingsTab tab) { MenuBarManager::shared().openSettingsWindow(tab); });
   ExclusionEditorsStartup::install(AppSettings::shared(), RecordingManager::shared(), SettingsCardSliceWindows::shared());
   HotkeysTabStartup::install(AppSettings::shared(), HotkeyManager::shared(), SettingsCardSliceWindows::shared());
+  // The Recording tab's page, the AppCore audio guide and the session bar size section.
+  RecordingTabStartup::install(AppSettings::shared(), RecordingManager::shared(), NotificationCenter::defaultCenter());
 }
 
 // The running copy's support account: the factory reset reaches it, and a remembered session is
