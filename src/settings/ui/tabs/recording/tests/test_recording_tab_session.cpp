@@ -3,7 +3,10 @@
 // goes to the default browser.
 #include "platform/testing/test_registry.h"
 
+#include "platform/capture/capture_exclusion_registry.h"
 #include "platform/testing/test_environment.h"
+#include "recording/overlays/views/recording_overlay_size_preview_controller.h"
+#include "settings/ui/tabs/recording/views/recording_overlay_size_settings_section.h"
 #include "settings/ui/cards/tests/support/card_view_rig.h"
 #include "settings/ui/cards/views/all_displays_audio_recording_target_section.h"
 #include "settings/ui/tabs/recording/views/app_core_audio_education_sheet.h"
@@ -13,6 +16,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +36,13 @@ struct SecondMonitorRemoval {
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::screens().size(), 2, 10000);
   }
 };
+
+QString xwininfo(WId window) {
+  QProcess process;
+  process.start(QStringLiteral("/usr/bin/xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+  process.waitForFinished(10000);
+  return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
 
 QStringList tileTexts(const AllDisplaysAudioTargetPicker* picker) {
   QStringList texts;
@@ -79,6 +90,48 @@ class RecordingTabSessionTest : public QObject {
       QTRY_COMPARE_WITH_TIMEOUT(picker->tiles().size(), 1, 10000);
     }
     QTRY_COMPARE_WITH_TIMEOUT(picker->tiles().size(), 2, 10000);
+  }
+
+  void previewOnScreenShowsASampleUnlessRecording() {
+    CardViewRig rig;
+    QWidget styleSheetWindow;  // stands in for the settings window style guide window
+    styleSheetWindow.setGeometry(100, 100, 500, 400);
+    styleSheetWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&styleSheetWindow));
+    RecordingOverlaySizePreviewController::Services services;
+    services.settings = rig.settings.get();
+    services.center = &rig.center;
+    services.scheduler = &rig.scheduler;
+    services.manager = rig.manager.get();
+    services.exclusions = &CaptureExclusionRegistry::shared();
+    services.settingsWindow = [&styleSheetWindow] { return &styleSheetWindow; };
+    services.hasControlBar = [] { return false; };
+    RecordingOverlaySizePreviewController preview(std::move(services));
+    RecordingOverlaySizeSettingsSection section(*rig.settings, preview);
+
+    section.previewButton()->click();
+    QWidget* sample = preview.previewWindow();
+    QVERIFY(sample);
+    QVERIFY(QTest::qWaitForWindowExposed(sample));
+    QCOMPARE(sample->size(), QSize(320, 220));
+    QTRY_VERIFY(xwininfo(sample->winId()).contains(QStringLiteral("IsViewable")));
+    QCOMPARE(section.previewButton()->text(), QStringLiteral("Hide preview"));
+    section.previewButton()->click();
+    QTRY_VERIFY(!preview.isPreviewVisible());
+    QCOMPARE(section.previewButton()->text(), QStringLiteral("Preview on screen"));
+
+    // While a recording runs nothing is shown and the label stays.
+    rig.manager->setRecording(true);
+    section.previewButton()->click();
+    QCoreApplication::processEvents();
+    QVERIFY(!preview.isPreviewVisible());
+    QVERIFY(!preview.previewWindow() || !preview.previewWindow()->isVisible());
+    QCOMPARE(section.previewButton()->text(), QStringLiteral("Preview on screen"));
+    rig.manager->setRecording(false);
+    preview.setPreviewRequested(false);
+    preview.updatePreviewPresentation();
+    // The samples went with deleteLater; they leave the rig's centre before the rig goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   void contactUsOpensTheSupportPageInTheBrowser() {
