@@ -3,6 +3,10 @@
 #include "platform/testing/test_registry.h"
 #include "settings/ui/tabs/recording/views/recording_tab_view.h"
 
+#include "guide/windows/views/guide_window_controller.h"
+#include "settings/ui/tabs/recording/views/recording_tab_startup.h"
+#include "settings/ui/window/settings_window_view.h"
+
 #include "guide/sections/recording_engine_guide_section.h"
 #include "settings/ui/cards/tests/support/card_view_rig.h"
 #include "settings/ui/cards/views/settings_popout_recording_target_card.h"
@@ -131,6 +135,17 @@ class RecordingTabViewTest : public QObject {
     QVERIFY2(allowed(), qPrintable(s.recordingTarget()));
     s.setAppCoreCaptureShape(QStringLiteral("audioOnly"));
     QVERIFY2(allowed(), qPrintable(s.recordingTarget()));
+  }
+
+  void startUpInstallsThePageTheGuideAndTheSizeSection() {
+    CardViewRig rig;
+    const SettingsWindowView::TabContentFactory before = SettingsWindowView::tabContentFactory();
+    RecordingTabStartup::install(*rig.settings, *rig.manager, rig.center);
+    std::unique_ptr<QWidget> page(SettingsWindowView::tabContentFactory()(SettingsTab::recording, *rig.settings));
+    QVERIFY(qobject_cast<RecordingTabView*>(page.get()));
+    QVERIFY(GuideWindowController::hasContentFactory(GuideWindowID::appCoreAudioEducation));
+    QVERIFY(SettingsSliceCardContent::hasCardView(SettingsPopoutCardID::displaySetup));
+    SettingsWindowView::setTabContentFactory(before);
   }
 
   void scrollRequestsBringTheirCardToTheTop() {
