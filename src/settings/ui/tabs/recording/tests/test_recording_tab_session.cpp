@@ -10,10 +10,16 @@
 #include "settings/ui/cards/tests/support/card_view_rig.h"
 #include "settings/ui/cards/views/all_displays_audio_recording_target_section.h"
 #include "settings/ui/tabs/recording/views/app_core_audio_education_sheet.h"
+#include "settings/ui/tabs/recording/views/app_core_game_clients_manager.h"
+#include "capture/targets/views/application_chooser.h"
+#include "settings/store/game_client_list.h"
 #include "support/backend/support_destination.h"
 #include "ui/theme/views/themed_buttons.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QPushButton>
@@ -131,6 +137,48 @@ class RecordingTabSessionTest : public QObject {
     preview.setPreviewRequested(false);
     preview.updatePreviewPresentation();
     // The samples went with deleteLater; they leave the rig's centre before the rig goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  void plusAddsALauncherOnceAndCancellingAddsNothing() {
+    TestEnvironment::IsolatedHome home;
+    CardViewRig rig;
+    AppCoreGameClientsManager manager(*rig.settings);
+    const auto openChooser = [&manager]() -> ApplicationChooser* {
+      manager.addFromApplicationsButton()->click();
+      ApplicationChooser* chooser = nullptr;
+      (void)QTest::qWaitFor(
+          [&chooser] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+              if (auto* found = qobject_cast<ApplicationChooser*>(widget); found && found->isVisible()) chooser = found;
+            return chooser != nullptr;
+          },
+          10000);
+      if (!chooser) return nullptr;
+      if (!QTest::qWaitFor([chooser] { return !chooser->isLoading(); }, 10000)) return nullptr;
+      AppInfo game;
+      game.bundleID = QStringLiteral("org.game.Launcher");
+      game.name = QStringLiteral("Game Launcher");
+      chooser->setCandidates({game});
+      return chooser;
+    };
+
+    QPointer<ApplicationChooser> chooser = openChooser();
+    QVERIFY(chooser);
+    QTest::keyClick(chooser, Qt::Key_Escape);
+    QTRY_VERIFY(!chooser || !chooser->isVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(userRecognizedGameClients(*rig.settings).isEmpty());
+
+    for (int round = 0; round < 2; ++round) {
+      chooser = openChooser();
+      QVERIFY(chooser);
+      QVERIFY(chooser->selectBundleID(QStringLiteral("org.game.Launcher")));
+      chooser->buttons()->button(QDialogButtonBox::Ok)->click();
+      QTRY_COMPARE(manager.rows().size(), 1);
+    }
+    QCOMPARE(userRecognizedGameClients(*rig.settings).size(), 1);
+    QCOMPARE(manager.rows().first()->detailText(), QStringLiteral("org.game.Launcher"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
