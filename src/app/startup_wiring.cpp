@@ -69,6 +69,7 @@
 #include "settings/ui/tabs/exclusions/views/exclusion_editors_startup.h"
 #include "settings/ui/tabs/hotkeys/views/hotkeys_tab_startup.h"
 #include "settings/ui/tabs/pages/views/tab_pages_startup.h"
+#include "settings/ui/tabs/recording/views/recording_tab_startup.h"
 #include "support/account/support_account_model.h"
 #include "support/account/support_sign_in.h"
 #include "support/backend/support_account_presence.h"
@@ -364,6 +365,8 @@ void installRecordingEngines() {
                            SettingsCardSliceWindows::shared(), uninstallApplication);
   // The Support tab's page and the support cards shown alone in their card windows.
   SupportCardsStartup::install();
+  // The Recording tab's page, the AppCore audio guide and the session bar size section.
+  RecordingTabStartup::install(AppSettings::shared(), RecordingManager::shared(), NotificationCenter::defaultCenter());
 }
 
 // The running copy's support account: the factory reset reaches it, and a remembered session is

@@ -42,6 +42,8 @@ void ThemedButtonBase::setPressEasing(int ms, QEasingCurve::Type curve) {
 }
 
 bool ThemedButtonBase::event(QEvent* event) {
+  // A deferred delete ends the button inside the base handler: nothing of it may be read after.
+  if (event->type() == QEvent::DeferredDelete) return QAbstractButton::event(event);
   const bool result = QAbstractButton::event(event);
   if (m_pressEasingMs > 0 && isDown() != m_wasDown) {
     m_wasDown = isDown();

@@ -116,6 +116,48 @@ class RecordingTargetCardTest : public QObject {
     QCOMPARE(permissions.requests, 1);
   }
 
+  void appCoreMicrophoneChecksThePermissionWhenTurnedOn_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("answer");  // the prompt's answer, when one is asked
+    QTest::addColumn<bool>("staysOn");
+    QTest::addColumn<int>("alerts");
+    QTest::newRow("denied") << int(MediaPermissions::Status::denied) << false << false << 1;
+    QTest::newRow("restricted") << int(MediaPermissions::Status::restricted) << false << false << 1;
+    QTest::newRow("not asked, refused") << int(MediaPermissions::Status::notDetermined) << false << false << 0;
+    QTest::newRow("not asked, granted") << int(MediaPermissions::Status::notDetermined) << true << true << 0;
+    QTest::newRow("authorised") << int(MediaPermissions::Status::authorized) << false << true << 0;
+  }
+  void appCoreMicrophoneChecksThePermissionWhenTurnedOn() {
+    QFETCH(int, status);
+    QFETCH(bool, answer);
+    QFETCH(bool, staysOn);
+    QFETCH(int, alerts);
+    ScriptedMediaPermissions permissions(static_cast<MediaPermissions::Status>(status));
+    RecordingAlertPresenter presented;
+    AlertPresenter::install(&presented);
+    TargetCardFixture f({{"RecordingEngine", "appcore"}, {"AppCoreMicrophoneEnabled", false}});
+    f.toggle("AppCoreMicrophoneToggle")->toggle()->click();
+    if (permissions.status == MediaPermissions::Status::notDetermined) {
+      QTRY_COMPARE(permissions.requests, 1);
+      permissions.answer(answer);
+    }
+    QTRY_COMPARE(f.rig.settings->appCoreMicrophoneEnabled(), staysOn);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.rig.settings->appCoreMicrophoneEnabled(), staysOn);
+    QCOMPARE(presented.alerts.size(), alerts);
+    if (alerts) {
+      QCOMPARE(presented.alerts.first().title, QStringLiteral("Microphone Permission Required"));
+      QVERIFY(!presented.alerts.first().message.contains(QStringLiteral("System Settings")));
+    }
+    // Turning it off checks nothing.
+    const int requests = permissions.requests;
+    f.rig.settings->setAppCoreMicrophoneEnabled(false);
+    QCoreApplication::processEvents();
+    QCOMPARE(permissions.requests, requests);
+    QCOMPARE(presented.alerts.size(), alerts);
+    AlertPresenter::install(nullptr);
+  }
+
   void hideSlicesToggleReadsAndWritesItsKey() {
     TargetCardFixture f({{"RecordingEngine", "sc"}});
     ToggleRow* hide = f.toggle("HidePoppedOutSlicesToggle");

@@ -1,15 +1,15 @@
 #include "settings/ui/cards/views/settings_popout_recording_target_card.h"
 
 #include "app/colour_vision/colour_vision_mapping.h"
-#include "platform/desktop/media_permissions.h"
-#include "platform/foundation/alert_presenter.h"
-#include "platform/foundation/log.h"
 #include "recording/manager/recording_display_order.h"
 #include "recording/manager/recording_target_catalog.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/settings_keys_displays.h"
 #include "settings/store/system_colors.h"
 #include "settings/store/unpublished_settings.h"
+#include "settings/ui/cards/views/all_displays_audio_recording_target_section.h"
+#include "settings/ui/cards/views/app_core_microphone_toggle_block.h"
+#include "settings/ui/cards/views/microphone_permission_flow.h"
 #include "settings/ui/cards/views/settings_card_parts.h"
 #include "settings/ui/cards/views/settings_popout_ineligible_message.h"
 #include "settings/ui/controls/views/settings_text.h"
@@ -18,7 +18,6 @@
 #include "ui/theme/views/settings_card_host.h"
 #include "ui/theme/views/themed_buttons.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QTimer>
@@ -33,80 +32,6 @@ bool recordingTargetCardApplies(const AppSettings& settings) {
   return (engine == QLatin1String("sc") || engine == QLatin1String("appcore")) && !isAppCoreAudioOnlyCapture(settings);
 }
 
-// The microphone permission check, once per change however many cards are shown: armed while at
-// least one Recording Target card exists, it watches Record Microphone and answers a change to
-// on by the permission status.
-class RecordMicrophonePermissionFlow : public QObject {
- public:
-  static void retain(AppSettings& settings) {
-    RecordMicrophonePermissionFlow*& flow = instance();
-    if (!flow) flow = new RecordMicrophonePermissionFlow(settings);
-    ++flow->m_users;
-  }
-  static void release() {
-    RecordMicrophonePermissionFlow*& flow = instance();
-    if (flow && --flow->m_users == 0) {
-      flow->deleteLater();
-      flow = nullptr;
-    }
-  }
-
- private:
-  explicit RecordMicrophonePermissionFlow(AppSettings& settings)
-      : m_settings(&settings), m_lastValue(settings.recordMicrophone()) {
-    connect(&settings, &AppSettings::settingChanged, this, [this](SettingId id) {
-      if (id == SettingId::recordMicrophone) microphoneSettingChanged();
-    });
-  }
-  static RecordMicrophonePermissionFlow*& instance() {
-    static RecordMicrophonePermissionFlow* flow = nullptr;
-    return flow;
-  }
-
-  void microphoneSettingChanged() {
-    const bool on = m_settings->recordMicrophone();
-    if (on == m_lastValue) return;
-    m_lastValue = on;
-    if (!on) return;
-    switch (MediaPermissions::current().audioAuthorizationStatus()) {
-      case MediaPermissions::Status::restricted:
-      case MediaPermissions::Status::denied: {
-        // Back off first, so the toggle shows off before the alert appears.
-        m_settings->setRecordMicrophone(false);
-        AlertRequest request;
-        request.title = tr("Microphone Permission Required");
-        request.message = tr("Enable microphone access for Quillora in this computer's privacy settings to include "
-                             "audio in recordings.");
-        request.buttons = {tr("Open Settings"), tr("Cancel")};
-        request.style = AlertRequest::Style::informational;
-        request.cancelButton = 1;
-        AlertPresenter::current().present(request, [](int button) {
-          if (button == 0)
-            qlog(QStringLiteral("ℹ️ RecordingTarget: this desktop has no microphone privacy page to open"));
-        });
-        break;
-      }
-      case MediaPermissions::Status::notDetermined: {
-        QPointer<AppSettings> settings = m_settings;
-        QTimer::singleShot(0, this, [settings] {
-          MediaPermissions::current().requestAudioAccess([settings](bool granted) {
-            // The answer may come on any thread; the setting is written on the interface thread.
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [settings, granted] {
-              if (!granted && settings) settings->setRecordMicrophone(false);
-            }, Qt::QueuedConnection);
-          });
-        });
-        break;
-      }
-      case MediaPermissions::Status::authorized: break;
-    }
-  }
-
-  QPointer<AppSettings> m_settings;
-  bool m_lastValue;
-  int m_users = 0;
-};
-
 }  // namespace recording_target_card_detail
 
 using namespace recording_target_card_detail;
@@ -116,13 +41,17 @@ SettingsPopoutRecordingTargetCard::SettingsPopoutRecordingTargetCard(AppSettings
   setObjectName(QStringLiteral("SettingsPopoutRecordingTargetCard"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  RecordMicrophonePermissionFlow::retain(settings);
+  MicrophonePermissionFlow::retain(settings, SettingId::recordMicrophone,
+                                   tr("Enable microphone access for Quillora in this computer's privacy settings to "
+                                      "include audio in recordings."));
   reload();
   connect(&settings, &AppSettings::settingChanged, this, &SettingsPopoutRecordingTargetCard::scheduleReload);
   connect(&settings, &AppSettings::objectWillChange, this, &SettingsPopoutRecordingTargetCard::scheduleReload);
 }
 
-SettingsPopoutRecordingTargetCard::~SettingsPopoutRecordingTargetCard() { RecordMicrophonePermissionFlow::release(); }
+SettingsPopoutRecordingTargetCard::~SettingsPopoutRecordingTargetCard() {
+  MicrophonePermissionFlow::release(m_settings, SettingId::recordMicrophone);
+}
 
 bool SettingsPopoutRecordingTargetCard::event(QEvent* event) {
   // The host (settings window or a window of its own) is known once the card is placed.
@@ -138,7 +67,12 @@ void SettingsPopoutRecordingTargetCard::scheduleReload() {
 
 void SettingsPopoutRecordingTargetCard::reload() {
   m_reloadPending = false;
-  // Runs from the deferred redraw, never inside a click on the widgets it replaces.
+  // Runs from the deferred redraw, never inside a click on the widgets it replaces. The
+  // all-displays section is kept: its display list outlives the redraw.
+  if (m_allDisplays) {
+    m_allDisplays->hide();
+    m_allDisplays->setParent(this);
+  }
   delete m_shown.data();
   m_group = nullptr;
   if (recordingTargetCardApplies(m_settings)) {
@@ -210,25 +144,11 @@ QWidget* SettingsPopoutRecordingTargetCard::buildGroupContent() {
         SettingsTextStyle::subheadline, QFont::Normal, SettingsText::Tone::secondary));
     column->addLayout(microphone);
   } else if (engine == QLatin1String("appcore")) {
-    auto* toggle = new ToggleRow(tr("Enable Microphone Audio"),
-                                 tr("Include microphone audio in AppCore recordings (saved as a separate audio track)."),
-                                 QStringLiteral("mic"),
-                                 BoolBinding{[settings] { return settings->appCoreMicrophoneEnabled(); },
-                                             [settings](bool on) { settings->setAppCoreMicrophoneEnabled(on); }});
-    toggle->setObjectName(QStringLiteral("AppCoreMicrophoneToggle"));
-    column->addWidget(toggle);
+    column->addWidget(new AppCoreMicrophoneToggleBlock(m_settings));
   }
-  if (m_settings.isAllDisplaysRecordingMode()) {
-    auto* allDisplays = new QVBoxLayout;
-    allDisplays->addWidget(sectionHeader(tr("All-displays audio output")));
-    const QString text = m_settings.recordMicrophone()
-        ? recordingAudioTargetDescription(m_settings.allDisplaysAudioDisplayID())
-        : tr("Turn on Record Microphone above to choose how microphone audio is written across your All Displays "
-             "files.");
-    allDisplays->addWidget(
-        new SettingsText(text, SettingsTextStyle::subheadline, QFont::Normal, SettingsText::Tone::secondary));
-    column->addLayout(allDisplays);
-  }
+  if (!m_allDisplays) m_allDisplays = new AllDisplaysAudioRecordingTargetSection(m_settings, this);
+  column->addWidget(m_allDisplays);
+  m_allDisplays->refresh();
   auto* cursor = new ToggleRow(tr("Show Cursor"), tr("Include mouse cursor movements in recordings"),
                                QStringLiteral("cursorarrow"),
                                BoolBinding{[settings] { return settings->showCursorInRecording(); },

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/ui/cards/views/all_displays_audio_recording_target_section.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -20,6 +22,7 @@ class SettingsPopoutRecordingTargetCard : public QWidget {
 
   // The card's group box (identified "recordingTargetCardGroup"); none while unavailable.
   ModernGroupBox* groupBox() const { return m_group; }
+  AllDisplaysAudioRecordingTargetSection* allDisplaysAudioSection() const { return m_allDisplays; }
   void reload();
 
  protected:
@@ -32,5 +35,6 @@ class SettingsPopoutRecordingTargetCard : public QWidget {
   AppSettings& m_settings;
   QPointer<ModernGroupBox> m_group;
   QPointer<QWidget> m_shown;
+  QPointer<AllDisplaysAudioRecordingTargetSection> m_allDisplays;
   bool m_reloadPending = false;
 };

@@ -1,0 +1,34 @@
+#include "settings/ui/tabs/recording/views/recording_tab_startup.h"
+
+#include "recording/overlays/views/recording_overlay_size_preview_controller.h"
+#include "settings/store/app_settings.h"
+#include "settings/ui/cards/views/settings_popout_display_setup_card.h"
+#include "settings/ui/cards/views/settings_slice_card_content.h"
+#include "settings/ui/menu_page/views/settings_window_style_sheet_view.h"
+#include "settings/ui/tabs/recording/views/app_core_audio_education_sheet.h"
+#include "settings/ui/tabs/recording/views/recording_overlay_size_settings_section.h"
+#include "settings/ui/tabs/recording/views/recording_tab_view.h"
+#include "settings/ui/window/settings_window_view.h"
+
+namespace RecordingTabStartup {
+
+void install(AppSettings& settings, RecordingManager& recordingManager, NotificationCenter& center) {
+  AppSettings* s = &settings;
+  RecordingManager* m = &recordingManager;
+  NotificationCenter* c = &center;
+  SettingsSliceCardContent::registerCardView(SettingsPopoutCardID::displaySetup,
+                                             [s] { return new SettingsPopoutDisplaySetupCard(*s); });
+  AppCoreAudioEducationSheet::registerContent();
+  SettingsWindowStyleSheetView::setOverlaySizeSectionFactory([](AppSettings& sheetSettings) -> QWidget* {
+    return new RecordingOverlaySizeSettingsSection(sheetSettings, RecordingOverlaySizePreviewController::shared());
+  });
+
+  // Other tabs keep whatever page the factory installed before gives them.
+  SettingsWindowView::TabContentFactory previous = SettingsWindowView::tabContentFactory();
+  SettingsWindowView::setTabContentFactory([m, c, previous](SettingsTab tab, AppSettings& tabSettings) -> QWidget* {
+    if (tab == SettingsTab::recording) return new RecordingTabView(tabSettings, *m, *c);
+    return previous ? previous(tab, tabSettings) : nullptr;
+  });
+}
+
+}  // namespace RecordingTabStartup
