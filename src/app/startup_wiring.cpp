@@ -7,6 +7,7 @@
 #include "app/single_instance_manager.h"
 #include "app/system/application_relauncher.h"
 #include "app/system/login_launch_manager.h"
+#include "app/system/quillora_uninstaller.h"
 #include "app/quit_protection/quit_work_finisher.h"
 #include "app/quit_protection/views/quit_protection_help_view.h"
 #include "app/quit_protection/views/quit_protection_overlay.h"
@@ -66,6 +67,7 @@
 #include "settings/ui/cardwindows/views/settings_card_windows_startup.h"
 #include "settings/ui/tabs/exclusions/views/exclusion_editors_startup.h"
 #include "settings/ui/tabs/hotkeys/views/hotkeys_tab_startup.h"
+#include "settings/ui/tabs/pages/views/tab_pages_startup.h"
 #include "support/account/support_account_model.h"
 #include "support/account/support_sign_in.h"
 #include "support/backend/support_account_presence.h"
@@ -97,7 +99,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWindow>
+#include <csignal>
 
 namespace {
 
@@ -312,6 +316,21 @@ void installSettingsServices() {
   useSettingsForColorVision(AppSettings::shared());
 }
 
+// Authenticates and, once authenticated, removes Quillora's files and quits in a way nothing can
+// cancel (the signal handler's clean termination): quit protection must not keep a half-removed
+// installation running.
+void uninstallApplication(AboutUninstallSection::Completion done) {
+  QuilloraUninstaller::Environment env = QuilloraUninstaller::standardEnvironment();
+  env.terminate = [] { QTimer::singleShot(0, [] { ::raise(SIGTERM); }); };
+  auto* uninstaller = new QuilloraUninstaller(std::move(env), QCoreApplication::instance());
+  uninstaller->performUninstall([uninstaller, done = std::move(done)](UninstallAuthenticationResult result) {
+    uninstaller->deleteLater();
+    done(result == UninstallAuthenticationResult::authenticated ? UninstallOutcome::authenticated
+         : result == UninstallAuthenticationResult::cancelled   ? UninstallOutcome::cancelled
+                                                                 : UninstallOutcome::unavailable);
+  });
+}
+
 // The capture facade's engines, the integration the orchestration reaches and the screen engine
 // the recording manager reaches; the workload announcements start with them.
 void installRecordingEngines() {
@@ -335,6 +354,9 @@ void installRecordingEngines() {
                                       [](SettingsTab tab) { MenuBarManager::shared().openSettingsWindow(tab); });
   ExclusionEditorsStartup::install(AppSettings::shared(), RecordingManager::shared(), SettingsCardSliceWindows::shared());
   HotkeysTabStartup::install(AppSettings::shared(), HotkeyManager::shared(), SettingsCardSliceWindows::shared());
+  // The Screenshots, Save Location, Appearance and App Behavior pages; "Remove Quillora" runs the uninstaller.
+  TabPagesStartup::install(AppSettings::shared(), RecordingManager::shared(), NotificationCenter::defaultCenter(),
+                           SettingsCardSliceWindows::shared(), uninstallApplication);
 }
 
 // The running copy's support account: the factory reset reaches it, and a remembered session is

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "settings/ui/cards/settings_popout_card_id.h"
+#include "ui/theme/views/modern_group_box.h"
+
+#include <QColor>
+#include <QHash>
+#include <QPointer>
+#include <functional>
+
+class AppSettings;
+class CaptureHistoryListView;
+class GlassyButton;
+class LogManager;
+class QLineEdit;
+class SelectableOptionButton;
+class SettingsText;
+class WebCaptureHistoryStore;
+
+// The frame of a catalogue card: its title, symbol and tint, and its header button (the card id).
+// Named "<card raw value>Card".
+void configureSettingsCard(ModernGroupBox* box, SettingsPopoutCardID id);
+
+// "File Format": one option per screenshot format the store keeps; choosing one stores its name.
+class SettingsPopoutFileFormatCard : public ModernGroupBox {
+  Q_OBJECT
+ public:
+  explicit SettingsPopoutFileFormatCard(AppSettings& settings, QWidget* parent = nullptr);
+  SelectableOptionButton* option(const QString& storedName) const { return m_options.value(storedName); }
+
+ private:
+  void refresh();
+  AppSettings& m_settings;
+  QHash<QString, SelectableOptionButton*> m_options;
+};
+
+// "Recordings & screenshots": the output folder with "Choose Folder…" and "Choose Default
+// Folder…" (each takes the folder's access before the path is stored), and two switches.
+class SettingsPopoutRecordingsAndScreenshotsCard : public ModernGroupBox {
+  Q_OBJECT
+ public:
+  explicit SettingsPopoutRecordingsAndScreenshotsCard(AppSettings& settings, QWidget* parent = nullptr);
+  SettingsText* folderText() const { return m_folder; }
+  void chooseFolder(bool preferredDefault);
+
+ private:
+  void refresh();
+  AppSettings& m_settings;
+  SettingsText* m_folder;
+};
+
+// The recent captures (screenshots, recordings and saved web pages) with a search field.
+class SettingsPopoutRecentCapturesCard : public ModernGroupBox {
+  Q_OBJECT
+ public:
+  SettingsPopoutRecentCapturesCard(AppSettings& settings, LogManager& logManager, WebCaptureHistoryStore* webHistory,
+                                   QWidget* parent = nullptr);
+  QLineEdit* searchField() const { return m_search; }
+  CaptureHistoryListView* listView() const { return m_list; }
+
+ private:
+  QLineEdit* m_search;
+  CaptureHistoryListView* m_list;
+};
+
+// "Interface Theme": one option per theme, and the door to the window and menu settings.
+class SettingsPopoutInterfaceThemeCard : public ModernGroupBox {
+  Q_OBJECT
+ public:
+  explicit SettingsPopoutInterfaceThemeCard(AppSettings& settings, QWidget* parent = nullptr);
+
+ private:
+  void refresh();
+  AppSettings& m_settings;
+  QList<SelectableOptionButton*> m_options;
+};
+
+// "In-app Browser Theme": one option per browser theme of the catalogue.
+class SettingsPopoutInAppBrowserThemeCard : public ModernGroupBox {
+  Q_OBJECT
+ public:
+  explicit SettingsPopoutInAppBrowserThemeCard(AppSettings& settings, QWidget* parent = nullptr);
+
+ private:
+  void refresh();
+  AppSettings& m_settings;
+  QHash<QString, SelectableOptionButton*> m_options;
+};
+
+// A colour card ("Menu Bar Icon", "Window Highlight"): a swatch of the selected colour and a
+// button that opens the colour chooser; a chosen colour goes through the appearance rules.
+class SettingsPopoutColorChoiceCard : public ModernGroupBox {
+  Q_OBJECT
+ public:
+  using Reader = std::function<QColor(const AppSettings&)>;
+  using Writer = std::function<void(AppSettings&, const QColor&)>;
+  SettingsPopoutColorChoiceCard(SettingsPopoutCardID id, const QString& caption, AppSettings& settings, Reader read,
+                                Writer write, QWidget* parent = nullptr);
+  QColor selectedColor() const { return m_selected; }
+  // What the chooser does with the user's colour.
+  void chooseColor(const QColor& color);
+  GlassyButton* chooseButton() const { return m_button; }
+
+ private:
+  AppSettings& m_settings;
+  Writer m_write;
+  QColor m_selected;
+  QWidget* m_swatch;
+  GlassyButton* m_button;
+};
+
+class SettingsPopoutMenuBarIconCard : public SettingsPopoutColorChoiceCard {
+  Q_OBJECT
+ public:
+  explicit SettingsPopoutMenuBarIconCard(AppSettings& settings, QWidget* parent = nullptr);
+};
+
+class SettingsPopoutWindowHighlightCard : public SettingsPopoutColorChoiceCard {
+  Q_OBJECT
+ public:
+  explicit SettingsPopoutWindowHighlightCard(AppSettings& settings, QWidget* parent = nullptr);
+};
