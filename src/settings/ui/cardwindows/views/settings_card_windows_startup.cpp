@@ -2,8 +2,11 @@
 
 #include "settings/store/unpublished_settings.h"
 #include "settings/ui/cards/views/recording_tab_cards_view.h"
+#include "settings/ui/cards/views/settings_popout_camera_capture_cards.h"
+#include "settings/ui/cards/views/settings_popout_display_setup_card.h"
 #include "settings/ui/cards/views/settings_popout_engine_and_quality_card.h"
 #include "settings/ui/cards/views/settings_popout_recording_target_card.h"
+#include "settings/ui/cards/views/settings_popout_web_capture_settings_card.h"
 #include "settings/ui/cardwindows/views/settings_card_slice_windows.h"
 #include "settings/ui/window/settings_window_view.h"
 
@@ -21,6 +24,12 @@ void install(AppSettings& settings, RecordingManager& recordingManager, Notifica
                            [s, m] { return new SettingsPopoutEngineAndQualityCard(*s, *m); });
   cardWindows.registerCard(SettingsPopoutCardID::recordingTarget,
                            [s] { return new SettingsPopoutRecordingTargetCard(*s); });
+  cardWindows.registerCard(SettingsPopoutCardID::displaySetup, [s] { return new SettingsPopoutDisplaySetupCard(*s); });
+  cardWindows.registerCard(SettingsPopoutCardID::cameraCapture, [s] { return new SettingsPopoutCameraCaptureCard(*s); });
+  cardWindows.registerCard(SettingsPopoutCardID::cameraCoreCameraSelection,
+                           [s] { return new SettingsPopoutCameraCoreCaptureCard(*s); });
+  cardWindows.registerCard(SettingsPopoutCardID::webCaptureSettings,
+                           [s] { return new SettingsPopoutWebCaptureSettingsCard(*s); });
 
   // Other tabs keep whatever page the factory installed before gives them.
   SettingsWindowView::TabContentFactory previous = SettingsWindowView::tabContentFactory();

@@ -1,0 +1,172 @@
+#include "settings/ui/cards/views/settings_popout_camera_capture_cards.h"
+
+#include "platform/foundation/log.h"
+#include "recording/manager/recording_target_catalog.h"
+#include "settings/store/app_settings.h"
+#include "settings/store/settings_keys_displays.h"
+#include "settings/ui/cards/settings_popout_card_id.h"
+#include "settings/ui/cards/views/settings_popout_ineligible_message.h"
+#include "ui/theme/views/settings_card_host.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace camera_capture_cards_detail {
+
+CameraSettingsCards::Factory& cameraCardFactory() {
+  static CameraSettingsCards::Factory factory;
+  return factory;
+}
+
+SettingsParkedCameraCaptureHeaderControls::ContentFactory& parkedControlsFactory() {
+  static SettingsParkedCameraCaptureHeaderControls::ContentFactory factory;
+  return factory;
+}
+
+bool isCameraCardSetting(SettingId id) {
+  return id == SettingId::recordingEngine || id == SettingId::recordingTarget || id == SettingId::appCoreCaptureShape;
+}
+
+QVBoxLayout* bareColumn(QWidget* widget, int spacing = 0) {
+  auto* column = new QVBoxLayout(widget);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(spacing);
+  return column;
+}
+
+}  // namespace camera_capture_cards_detail
+
+using namespace camera_capture_cards_detail;
+
+namespace CameraSettingsCards {
+
+void setFactory(Factory factory) { cameraCardFactory() = std::move(factory); }
+bool hasFactory() { return static_cast<bool>(cameraCardFactory()); }
+
+QWidget* make(CameraSettingsCardKind kind, AppSettings& settings) {
+  if (!cameraCardFactory()) {
+    qlog(QStringLiteral("ℹ️ CameraCaptureCard: no camera settings card is installed"));
+    return nullptr;
+  }
+  return cameraCardFactory()(kind, settings);
+}
+
+}  // namespace CameraSettingsCards
+
+// --- Parked header controls --------------------------------------------------------------------
+
+void SettingsParkedCameraCaptureHeaderControls::setContentFactory(ContentFactory factory) {
+  parkedControlsFactory() = std::move(factory);
+}
+
+SettingsParkedCameraCaptureHeaderControls::SettingsParkedCameraCaptureHeaderControls(QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("SettingsParkedCameraCaptureHeaderControls"));
+  setAccessibleName(QStringLiteral("SettingsParkedCameraCaptureHeaderControls"));
+  bareColumn(this);
+}
+
+void SettingsParkedCameraCaptureHeaderControls::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The parked panel holding the card is only known once the row is on screen.
+  if (m_filled || !parkedControlsFactory()) return;
+  m_filled = true;
+  if (QWidget* content = parkedControlsFactory()(this)) layout()->addWidget(content);
+}
+
+// --- Camera capture ----------------------------------------------------------------------------
+
+SettingsPopoutCameraCaptureCard::SettingsPopoutCameraCaptureCard(AppSettings& settings, QWidget* parent)
+    : QWidget(parent), m_settings(settings) {
+  setObjectName(QStringLiteral("SettingsPopoutCameraCaptureCard"));
+  bareColumn(this);
+  reload();
+  connect(&settings, &AppSettings::settingChanged, this, [this](SettingId id) {
+    if (isCameraCardSetting(id)) scheduleReload();
+  });
+}
+
+std::optional<CameraSettingsCardKind> SettingsPopoutCameraCaptureCard::applicableKind(const AppSettings& settings) {
+  const QString engine = settings.recordingEngine();
+  if (RecordingTargetCatalog::isSelectionTarget(settings.recordingTarget())) return std::nullopt;
+  if (engine == QLatin1String("sc")) return CameraSettingsCardKind::cameraCapture;
+  if (engine == QLatin1String("appcore") && !isAppCoreAudioOnlyCapture(settings))
+    return CameraSettingsCardKind::appCoreCamera;
+  return std::nullopt;
+}
+
+bool SettingsPopoutCameraCaptureCard::event(QEvent* event) {
+  if (event->type() == QEvent::ParentChange) scheduleReload();
+  return QWidget::event(event);
+}
+
+void SettingsPopoutCameraCaptureCard::scheduleReload() {
+  if (m_reloadPending) return;
+  m_reloadPending = true;
+  QTimer::singleShot(0, this, &SettingsPopoutCameraCaptureCard::reload);
+}
+
+void SettingsPopoutCameraCaptureCard::reload() {
+  m_reloadPending = false;
+  delete m_shown.data();
+  m_shown = nullptr;
+  const SettingsCardPopoutHostMode host = SettingsCardHost::hostMode(this);
+  if (const auto kind = applicableKind(m_settings)) {
+    m_shown = CameraSettingsCards::make(*kind, m_settings);
+  } else if (host != SettingsCardPopoutHostMode::fullSettings) {
+    auto* notice = new QWidget;
+    notice->setObjectName(QStringLiteral("CameraCaptureUnavailable"));
+    QVBoxLayout* column = bareColumn(notice, 12);
+    if (host == SettingsCardPopoutHostMode::undockedCompanion) {
+      auto* row = new QHBoxLayout;
+      row->setContentsMargins(0, 0, 0, 0);
+      row->addStretch(1);
+      row->addWidget(new SettingsParkedCameraCaptureHeaderControls);
+      column->addLayout(row);
+    }
+    column->addWidget(new SettingsPopoutIneligibleMessage(
+        tr("Camera Capture is not available for the current recording engine or target. Open All Settings to change "
+           "the engine or target.")));
+    m_shown = notice;
+  }
+  if (m_shown) layout()->addWidget(m_shown);
+}
+
+// --- CameraCore camera selection ---------------------------------------------------------------
+
+SettingsPopoutCameraCoreCaptureCard::SettingsPopoutCameraCoreCaptureCard(AppSettings& settings, QWidget* parent)
+    : QWidget(parent), m_settings(settings) {
+  setObjectName(QStringLiteral("SettingsPopoutCameraCoreCaptureCard"));
+  bareColumn(this);
+  reload();
+  connect(&settings, &AppSettings::settingChanged, this, [this](SettingId id) {
+    if (isCameraCardSetting(id)) scheduleReload();
+  });
+}
+
+bool SettingsPopoutCameraCoreCaptureCard::event(QEvent* event) {
+  if (event->type() == QEvent::ParentChange) scheduleReload();
+  return QWidget::event(event);
+}
+
+void SettingsPopoutCameraCoreCaptureCard::scheduleReload() {
+  if (m_reloadPending) return;
+  m_reloadPending = true;
+  QTimer::singleShot(0, this, &SettingsPopoutCameraCoreCaptureCard::reload);
+}
+
+void SettingsPopoutCameraCoreCaptureCard::reload() {
+  m_reloadPending = false;
+  delete m_shown.data();
+  m_shown = nullptr;
+  if (SettingsPopoutCardIDs::isEligibleForPopout(SettingsPopoutCardID::cameraCoreCameraSelection, m_settings)) {
+    m_shown = CameraSettingsCards::make(CameraSettingsCardKind::cameraCoreCapture, m_settings);
+  } else if (SettingsCardHost::hostMode(this) != SettingsCardPopoutHostMode::fullSettings) {
+    m_shown = new SettingsPopoutIneligibleMessage(
+        tr("CameraCore Camera Selection is not available in this Quillora release. Choose the camera in your "
+           "system's settings."));
+  }
+  if (m_shown) layout()->addWidget(m_shown);
+}
