@@ -8,9 +8,7 @@
 #include "settings/ui/cards/views/settings_popout_ineligible_message.h"
 #include "ui/theme/views/settings_card_host.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace camera_capture_cards_detail {
@@ -25,9 +23,8 @@ SettingsParkedCameraCaptureHeaderControls::ContentFactory& parkedControlsFactory
   return factory;
 }
 
-bool isCameraCardSetting(SettingId id) {
-  return id == SettingId::recordingEngine || id == SettingId::recordingTarget || id == SettingId::appCoreCaptureShape;
-}
+const QList<SettingId> kCameraCardSettings{SettingId::recordingEngine, SettingId::recordingTarget,
+                                            SettingId::appCoreCaptureShape};
 
 QVBoxLayout* bareColumn(QWidget* widget, int spacing = 0) {
   auto* column = new QVBoxLayout(widget);
@@ -76,16 +73,12 @@ void SettingsParkedCameraCaptureHeaderControls::showEvent(QShowEvent* event) {
   if (QWidget* content = parkedControlsFactory()(this)) layout()->addWidget(content);
 }
 
-// --- Camera capture ----------------------------------------------------------------------------
+// --- Camera capture ---------------------------------------------------------------------------
 
 SettingsPopoutCameraCaptureCard::SettingsPopoutCameraCaptureCard(AppSettings& settings, QWidget* parent)
-    : QWidget(parent), m_settings(settings) {
+    : SettingsPopoutGatedCard(settings, kCameraCardSettings, parent) {
   setObjectName(QStringLiteral("SettingsPopoutCameraCaptureCard"));
-  bareColumn(this);
   reload();
-  connect(&settings, &AppSettings::settingChanged, this, [this](SettingId id) {
-    if (isCameraCardSetting(id)) scheduleReload();
-  });
 }
 
 std::optional<CameraSettingsCardKind> SettingsPopoutCameraCaptureCard::applicableKind(const AppSettings& settings) {
@@ -97,76 +90,38 @@ std::optional<CameraSettingsCardKind> SettingsPopoutCameraCaptureCard::applicabl
   return std::nullopt;
 }
 
-bool SettingsPopoutCameraCaptureCard::event(QEvent* event) {
-  if (event->type() == QEvent::ParentChange) scheduleReload();
-  return QWidget::event(event);
-}
-
-void SettingsPopoutCameraCaptureCard::scheduleReload() {
-  if (m_reloadPending) return;
-  m_reloadPending = true;
-  QTimer::singleShot(0, this, &SettingsPopoutCameraCaptureCard::reload);
-}
-
-void SettingsPopoutCameraCaptureCard::reload() {
-  m_reloadPending = false;
-  delete m_shown.data();
-  m_shown = nullptr;
-  const SettingsCardPopoutHostMode host = SettingsCardHost::hostMode(this);
-  if (const auto kind = applicableKind(m_settings)) {
-    m_shown = CameraSettingsCards::make(*kind, m_settings);
-  } else if (host != SettingsCardPopoutHostMode::fullSettings) {
-    auto* notice = new QWidget;
-    notice->setObjectName(QStringLiteral("CameraCaptureUnavailable"));
-    QVBoxLayout* column = bareColumn(notice, 12);
-    if (host == SettingsCardPopoutHostMode::undockedCompanion) {
-      auto* row = new QHBoxLayout;
-      row->setContentsMargins(0, 0, 0, 0);
-      row->addStretch(1);
-      row->addWidget(new SettingsParkedCameraCaptureHeaderControls);
-      column->addLayout(row);
-    }
-    column->addWidget(new SettingsPopoutIneligibleMessage(
-        tr("Camera Capture is not available for the current recording engine or target. Open All Settings to change "
-           "the engine or target.")));
-    m_shown = notice;
+QWidget* SettingsPopoutCameraCaptureCard::makeShownView() {
+  if (const auto kind = applicableKind(settings())) return CameraSettingsCards::make(*kind, settings());
+  if (!hostIsSeparateWindow()) return nullptr;
+  auto* notice = new QWidget;
+  notice->setObjectName(QStringLiteral("CameraCaptureUnavailable"));
+  QVBoxLayout* column = bareColumn(notice, 12);
+  if (SettingsCardHost::hostMode(this) == SettingsCardPopoutHostMode::undockedCompanion) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(new SettingsParkedCameraCaptureHeaderControls);
+    column->addLayout(row);
   }
-  if (m_shown) layout()->addWidget(m_shown);
+  column->addWidget(new SettingsPopoutIneligibleMessage(
+      tr("Camera Capture is not available for the current recording engine or target. Open All Settings to change "
+         "the engine or target.")));
+  return notice;
 }
 
 // --- CameraCore camera selection ---------------------------------------------------------------
 
 SettingsPopoutCameraCoreCaptureCard::SettingsPopoutCameraCoreCaptureCard(AppSettings& settings, QWidget* parent)
-    : QWidget(parent), m_settings(settings) {
+    : SettingsPopoutGatedCard(settings, kCameraCardSettings, parent) {
   setObjectName(QStringLiteral("SettingsPopoutCameraCoreCaptureCard"));
-  bareColumn(this);
   reload();
-  connect(&settings, &AppSettings::settingChanged, this, [this](SettingId id) {
-    if (isCameraCardSetting(id)) scheduleReload();
-  });
 }
 
-bool SettingsPopoutCameraCoreCaptureCard::event(QEvent* event) {
-  if (event->type() == QEvent::ParentChange) scheduleReload();
-  return QWidget::event(event);
-}
-
-void SettingsPopoutCameraCoreCaptureCard::scheduleReload() {
-  if (m_reloadPending) return;
-  m_reloadPending = true;
-  QTimer::singleShot(0, this, &SettingsPopoutCameraCoreCaptureCard::reload);
-}
-
-void SettingsPopoutCameraCoreCaptureCard::reload() {
-  m_reloadPending = false;
-  delete m_shown.data();
-  m_shown = nullptr;
-  if (SettingsPopoutCardIDs::isEligibleForPopout(SettingsPopoutCardID::cameraCoreCameraSelection, m_settings)) {
-    m_shown = CameraSettingsCards::make(CameraSettingsCardKind::cameraCoreCapture, m_settings);
-  } else if (SettingsCardHost::hostMode(this) != SettingsCardPopoutHostMode::fullSettings) {
-    m_shown = new SettingsPopoutIneligibleMessage(
-        tr("CameraCore Camera Selection is not available in this Quillora release. Choose the camera in your "
-           "system's settings."));
-  }
-  if (m_shown) layout()->addWidget(m_shown);
+QWidget* SettingsPopoutCameraCoreCaptureCard::makeShownView() {
+  if (SettingsPopoutCardIDs::isEligibleForPopout(SettingsPopoutCardID::cameraCoreCameraSelection, settings()))
+    return CameraSettingsCards::make(CameraSettingsCardKind::cameraCoreCapture, settings());
+  if (!hostIsSeparateWindow()) return nullptr;
+  return new SettingsPopoutIneligibleMessage(
+      tr("CameraCore Camera Selection is not available in this Quillora release. Choose the camera in your system's "
+         "settings."));
 }

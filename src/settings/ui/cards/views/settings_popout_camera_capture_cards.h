@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QPointer>
+#include "settings/ui/cards/views/settings_popout_gated_card.h"
+
 #include <QWidget>
 #include <functional>
 #include <optional>
 
-class AppSettings;
 
 // The camera settings card a camera card hosts, by the engine it belongs to.
 enum class CameraSettingsCardKind {
@@ -45,44 +45,26 @@ class SettingsParkedCameraCaptureHeaderControls : public QWidget {
 // The Camera Capture card: the camera card of the current engine when the target is a display
 // (main, current or all); otherwise a notice in a window of its own, with the parked header
 // controls above it in a parked panel, and nothing in the settings window.
-class SettingsPopoutCameraCaptureCard : public QWidget {
+class SettingsPopoutCameraCaptureCard : public SettingsPopoutGatedCard {
   Q_OBJECT
  public:
   explicit SettingsPopoutCameraCaptureCard(AppSettings& settings, QWidget* parent = nullptr);
 
   // The camera card of the engine that applies now; none.
   static std::optional<CameraSettingsCardKind> applicableKind(const AppSettings& settings);
-  QWidget* shownView() const { return m_shown; }
-  void reload();
 
  protected:
-  bool event(QEvent* event) override;
-
- private:
-  void scheduleReload();
-
-  AppSettings& m_settings;
-  QPointer<QWidget> m_shown;
-  bool m_reloadPending = false;
+  QWidget* makeShownView() override;
 };
 
 // The CameraCore camera selection card: the CameraCore camera card while the card is eligible
 // (never in this release); otherwise a notice in a window of its own and nothing in the settings
 // window.
-class SettingsPopoutCameraCoreCaptureCard : public QWidget {
+class SettingsPopoutCameraCoreCaptureCard : public SettingsPopoutGatedCard {
   Q_OBJECT
  public:
   explicit SettingsPopoutCameraCoreCaptureCard(AppSettings& settings, QWidget* parent = nullptr);
-  QWidget* shownView() const { return m_shown; }
-  void reload();
 
  protected:
-  bool event(QEvent* event) override;
-
- private:
-  void scheduleReload();
-
-  AppSettings& m_settings;
-  QPointer<QWidget> m_shown;
-  bool m_reloadPending = false;
+  QWidget* makeShownView() override;
 };

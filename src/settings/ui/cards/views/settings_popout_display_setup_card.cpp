@@ -9,12 +9,9 @@
 #include "settings/ui/controls/views/compact_info_panel.h"
 #include "settings/ui/controls/views/settings_text.h"
 #include "ui/theme/views/modern_group_box.h"
-#include "ui/theme/views/settings_card_host.h"
 #include "ui/theme/views/themed_buttons.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace display_setup_card_detail {
@@ -27,14 +24,9 @@ constexpr int kMultiRegionFileLimit = 5;
 using namespace display_setup_card_detail;
 
 SettingsPopoutDisplaySetupCard::SettingsPopoutDisplaySetupCard(AppSettings& settings, QWidget* parent)
-    : QWidget(parent), m_settings(settings) {
+    : SettingsPopoutGatedCard(settings, {SettingId::recordingEngine, SettingId::displayMode}, parent) {
   setObjectName(QStringLiteral("SettingsPopoutDisplaySetupCard"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
   reload();
-  connect(&settings, &AppSettings::settingChanged, this, [this](SettingId id) {
-    if (id == SettingId::recordingEngine || id == SettingId::displayMode) scheduleReload();
-  });
 }
 
 SelectableOptionButton* SettingsPopoutDisplaySetupCard::modeButton(const QString& mode) const {
@@ -43,38 +35,18 @@ SelectableOptionButton* SettingsPopoutDisplaySetupCard::modeButton(const QString
   return nullptr;
 }
 
-bool SettingsPopoutDisplaySetupCard::event(QEvent* event) {
-  // The host (settings window or a window of its own) is known once the card is placed.
-  if (event->type() == QEvent::ParentChange) scheduleReload();
-  return QWidget::event(event);
-}
-
-void SettingsPopoutDisplaySetupCard::scheduleReload() {
-  if (m_reloadPending) return;
-  m_reloadPending = true;
-  QTimer::singleShot(0, this, &SettingsPopoutDisplaySetupCard::reload);
-}
-
-void SettingsPopoutDisplaySetupCard::reload() {
-  m_reloadPending = false;
-  delete m_shown.data();
-  m_group = nullptr;
-  if (SettingsPopoutCardIDs::isEligibleForPopout(SettingsPopoutCardID::displaySetup, m_settings)) {
+QWidget* SettingsPopoutDisplaySetupCard::makeShownView() {
+  if (SettingsPopoutCardIDs::isEligibleForPopout(SettingsPopoutCardID::displaySetup, settings())) {
     auto* group = new ModernGroupBox(tr("Display Setup"), QStringLiteral("display.trianglebadge.exclamationmark"),
-                                     colorblindAdjustedColor(SystemColors::orange()), buildContent(), this);
+                                     colorblindAdjustedColor(SystemColors::orange()), buildContent());
     group->setObjectName(QStringLiteral("displaySetupCard"));
     group->setPopoutCardID(QStringLiteral("displaySetup"));
     m_group = group;
-    m_shown = group;
-  } else if (SettingsCardHost::hostMode(this) != SettingsCardPopoutHostMode::fullSettings) {
-    m_shown = new SettingsPopoutIneligibleMessage(
-        tr("Display Setup is not available for the current recording engine. Open All Settings to change the "
-           "engine."),
-        this);
-  } else {
-    m_shown = nullptr;
+    return group;
   }
-  if (m_shown) layout()->addWidget(m_shown);
+  if (!hostIsSeparateWindow()) return nullptr;
+  return new SettingsPopoutIneligibleMessage(
+      tr("Display Setup is not available for the current recording engine. Open All Settings to change the engine."));
 }
 
 QWidget* SettingsPopoutDisplaySetupCard::buildContent() {
@@ -82,14 +54,14 @@ QWidget* SettingsPopoutDisplaySetupCard::buildContent() {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(16);
-  const QString mode = m_settings.displayMode();
+  const QString mode = settings().displayMode();
   const QColor blue = colorblindAdjustedColor(SystemColors::blue());
-  AppSettings* settings = &m_settings;
+  AppSettings* store = &settings();
   auto makeButton = [&](const char* label, const QString& value) {
     // A tap on the mode already chosen writes nothing, so the target is not corrected again and
     // no mode change is announced.
-    auto* button = SettingsCardParts::optionButton(settingsSegmentLabel(label), blue, mode == value, [settings, value] {
-      if (settings->displayMode() != value) settings->setDisplayMode(value);
+    auto* button = SettingsCardParts::optionButton(settingsSegmentLabel(label), blue, mode == value, [store, value] {
+      if (store->displayMode() != value) store->setDisplayMode(value);
     });
     button->setObjectName(QStringLiteral("DisplayModeOption.") + value);
     return button;

@@ -1,18 +1,16 @@
 #pragma once
 
+#include "settings/ui/cards/views/settings_popout_gated_card.h"
 #include "settings/ui/controls/views/compact_info_panel.h"
 #include "ui/theme/views/modern_group_box.h"
 #include "ui/theme/views/themed_buttons.h"
 
 #include <QPointer>
-#include <QWidget>
-
-class AppSettings;
 
 // The Display Setup card: single- or multi-display mode and what each offers. Not for the
 // CameraCore engine: then a notice in a window of its own and nothing in the settings window.
-// Redrawn (soon after, never inside a click) when the engine or the display mode changes.
-class SettingsPopoutDisplaySetupCard : public QWidget {
+// Redrawn when the engine or the display mode changes.
+class SettingsPopoutDisplaySetupCard : public SettingsPopoutGatedCard {
   Q_OBJECT
  public:
   explicit SettingsPopoutDisplaySetupCard(AppSettings& settings, QWidget* parent = nullptr);
@@ -21,20 +19,15 @@ class SettingsPopoutDisplaySetupCard : public QWidget {
   ModernGroupBox* groupBox() const { return m_group; }
   SelectableOptionButton* modeButton(const QString& mode) const;
   CompactInfoPanel* infoPanel() const { return m_panel; }
-  void reload();
 
  protected:
-  bool event(QEvent* event) override;
+  QWidget* makeShownView() override;
 
  private:
-  void scheduleReload();
   QWidget* buildContent();
 
-  AppSettings& m_settings;
-  QPointer<QWidget> m_shown;
   QPointer<ModernGroupBox> m_group;
   QPointer<SelectableOptionButton> m_single;
   QPointer<SelectableOptionButton> m_multi;
   QPointer<CompactInfoPanel> m_panel;
-  bool m_reloadPending = false;
 };
