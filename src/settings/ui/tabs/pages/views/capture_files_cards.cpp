@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -226,7 +227,9 @@ SettingsPopoutRecordingsAndScreenshotsCard::SettingsPopoutRecordingsAndScreensho
   auto* buttons = optionRow();
   auto* choose = optionButton(tr("Choose Folder…"), accent, true, [this] { chooseFolder(false); });
   choose->setObjectName(QStringLiteral("chooseRecordingsFolder"));
-  choose->setShortcut(QKeySequence(Qt::Key_Return));
+  // Return chooses the folder while the focus is in this card; the card shares its window with
+  // others (the search field of Recent captures among them), which keep their own Return.
+  new QShortcut(QKeySequence(Qt::Key_Return), this, this, [this] { chooseFolder(false); }, Qt::WidgetWithChildrenShortcut);
   m_useDefault = optionButton(QString(), accent, false, [s] { useDefaultFolder(*s); });
   m_useDefault->setObjectName(QStringLiteral("useDefaultRecordingsFolder"));
   buttons->addWidget(choose);
