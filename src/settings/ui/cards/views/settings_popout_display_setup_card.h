@@ -1,31 +1,33 @@
 #pragma once
 
+#include "settings/ui/cards/views/settings_popout_gated_card.h"
+#include "settings/ui/controls/views/compact_info_panel.h"
+#include "ui/theme/views/modern_group_box.h"
+#include "ui/theme/views/themed_buttons.h"
+
 #include <QPointer>
-#include <QWidget>
 
-class AppSettings;
-class ModernGroupBox;
-
-// The Display Setup card: single-display or multi-display mode, with what each mode offers. It
-// applies to every engine but CameraCore; otherwise it shows a notice in a window of its own and
-// nothing in the settings window. Redrawn (soon after, never inside a click) when the settings
-// change.
-class SettingsPopoutDisplaySetupCard : public QWidget {
+// The Display Setup card: single- or multi-display mode and what each offers. Not for the
+// CameraCore engine: then a notice in a window of its own and nothing in the settings window.
+// Redrawn when the engine or the display mode changes.
+class SettingsPopoutDisplaySetupCard : public SettingsPopoutGatedCard {
   Q_OBJECT
  public:
   explicit SettingsPopoutDisplaySetupCard(AppSettings& settings, QWidget* parent = nullptr);
 
+  // The card's group box ("displaySetupCard"); none while the card does not apply.
   ModernGroupBox* groupBox() const { return m_group; }
-  void reload();
+  SelectableOptionButton* modeButton(const QString& mode) const;
+  CompactInfoPanel* infoPanel() const { return m_panel; }
 
  protected:
-  bool event(QEvent* event) override;
+  QWidget* makeShownView() override;
 
  private:
-  void scheduleReload();
+  QWidget* buildContent();
 
-  AppSettings& m_settings;
   QPointer<ModernGroupBox> m_group;
-  QPointer<QWidget> m_shown;
-  bool m_reloadPending = false;
+  QPointer<SelectableOptionButton> m_single;
+  QPointer<SelectableOptionButton> m_multi;
+  QPointer<CompactInfoPanel> m_panel;
 };

@@ -5,9 +5,12 @@
 #include "settings/ui/cards/parked_card_pop_in_setting.h"
 #include "settings/ui/cards/settings_parked_companions_store.h"
 #include "settings/ui/cards/views/recording_tab_cards_view.h"
+#include "settings/ui/cards/views/settings_popout_camera_capture_cards.h"
 #include "settings/ui/cards/views/settings_popout_engine_and_quality_card.h"
 #include "settings/ui/cards/views/settings_popout_recording_target_card.h"
+#include "settings/ui/cards/views/settings_popout_web_capture_settings_card.h"
 #include "settings/ui/cardwindows/views/settings_card_slice_windows.h"
+#include "settings/ui/cardwindows/views/settings_parked_camera_capture_header_controls.h"
 #include "settings/ui/cardwindows/views/settings_parked_card_modeless_prompt.h"
 #include "settings/ui/cardwindows/views/settings_undocked_card_windows.h"
 #include "settings/ui/window/settings_window_view.h"
@@ -26,6 +29,13 @@ void install(AppSettings& settings, RecordingManager& recordingManager, Notifica
                            [s, m] { return new SettingsPopoutEngineAndQualityCard(*s, *m); });
   cardWindows.registerCard(SettingsPopoutCardID::recordingTarget,
                            [s] { return new SettingsPopoutRecordingTargetCard(*s); });
+  cardWindows.registerCard(SettingsPopoutCardID::cameraCapture, [s] { return new SettingsPopoutCameraCaptureCard(*s); });
+  CameraCaptureParkedHeaderSlot::setContentFactory(
+      [](QWidget*) -> QWidget* { return new SettingsParkedCameraCaptureHeaderControls; });
+  cardWindows.registerCard(SettingsPopoutCardID::cameraCoreCameraSelection,
+                           [s] { return new SettingsPopoutCameraCoreCaptureCard(*s); });
+  cardWindows.registerCard(SettingsPopoutCardID::webCaptureSettings,
+                           [s] { return new SettingsPopoutWebCaptureSettingsCard(*s); });
 
   // Other tabs keep whatever page the factory installed before gives them.
   SettingsWindowView::TabContentFactory previous = SettingsWindowView::tabContentFactory();

@@ -2,6 +2,7 @@
 
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
+#include "settings/ui/cards/views/settings_popout_ineligible_message.h"
 #include "settings/ui/controls/views/settings_text.h"
 #include "settings/ui/tabs/exclusions/exclusion_lists.h"
 #include "settings/ui/tabs/exclusions/views/exclusion_list_parts.h"
@@ -67,9 +68,8 @@ void SettingsPopoutRecordingExclusionsCard::rebuild() {
     box->setPopoutCardID(QStringLiteral("recordingExclusions"));
     m_current = box;
   } else if (SettingsCardHost::hostMode(this) != SettingsCardPopoutHostMode::fullSettings) {
-    auto* note = new SettingsText(tr("Recording Exclusions apply to MobilityCore and AppCore. Switch engine in All Settings."),
-                                  SettingsTextStyle::subheadline, QFont::Normal, SettingsText::Tone::secondary, this);
-    note->setWordWrap(true);
+    auto* note = new SettingsPopoutIneligibleMessage(
+        tr("Recording Exclusions apply to MobilityCore and AppCore. Switch engine in All Settings."), this);
     m_note = note;
     m_current = note;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/ui/cards/settings_popout_card_id.h"
+#include "settings/ui/tabs/pages/views/capture_files_cards.h"
 #include "ui/theme/views/modern_group_box.h"
 
 #include <QColor>
@@ -20,48 +21,6 @@ class WebCaptureHistoryStore;
 // The frame of a catalogue card: its title, symbol and tint, and its header button (the card id).
 // Named "<card raw value>Card".
 void configureSettingsCard(ModernGroupBox* box, SettingsPopoutCardID id);
-
-// "File Format": one option per screenshot format the store keeps; choosing one stores its name.
-class SettingsPopoutFileFormatCard : public ModernGroupBox {
-  Q_OBJECT
- public:
-  explicit SettingsPopoutFileFormatCard(AppSettings& settings, QWidget* parent = nullptr);
-  SelectableOptionButton* option(const QString& storedName) const { return m_options.value(storedName); }
-
- private:
-  void refresh();
-  AppSettings& m_settings;
-  QHash<QString, SelectableOptionButton*> m_options;
-};
-
-// "Recordings & screenshots": the output folder with "Choose Folder…" and "Choose Default
-// Folder…" (each takes the folder's access before the path is stored), and two switches.
-class SettingsPopoutRecordingsAndScreenshotsCard : public ModernGroupBox {
-  Q_OBJECT
- public:
-  explicit SettingsPopoutRecordingsAndScreenshotsCard(AppSettings& settings, QWidget* parent = nullptr);
-  SettingsText* folderText() const { return m_folder; }
-  void chooseFolder(bool preferredDefault);
-
- private:
-  void refresh();
-  AppSettings& m_settings;
-  SettingsText* m_folder;
-};
-
-// The recent captures (screenshots, recordings and saved web pages) with a search field.
-class SettingsPopoutRecentCapturesCard : public ModernGroupBox {
-  Q_OBJECT
- public:
-  SettingsPopoutRecentCapturesCard(AppSettings& settings, LogManager& logManager, WebCaptureHistoryStore* webHistory,
-                                   QWidget* parent = nullptr);
-  QLineEdit* searchField() const { return m_search; }
-  CaptureHistoryListView* listView() const { return m_list; }
-
- private:
-  QLineEdit* m_search;
-  CaptureHistoryListView* m_list;
-};
 
 // "Interface Theme": one option per theme, and the door to the window and menu settings.
 class SettingsPopoutInterfaceThemeCard : public ModernGroupBox {
