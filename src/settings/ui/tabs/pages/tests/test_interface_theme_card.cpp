@@ -72,7 +72,7 @@ class InterfaceThemeCardTest : public QObject {
     // Narrow enough for the compact row only.
     int compactWidth = 1400;
     while (compactWidth > 200 && card.picker()->arrangement() == A::regular) {
-      compactWidth -= 20;
+      compactWidth -= 40;
       card.resize(compactWidth, 600);
       QCoreApplication::processEvents();
     }

@@ -10,7 +10,7 @@
 #include "ui/theme/quillora_ui_theme.h"
 #include "ui/theme/quillora_ui_theme_definition.h"
 #include "ui/theme/theme_system_colors.h"
-#include "web/browser/views/web_capture_browser_theme_swatch.h"
+#include "web/capture/views/web_capture_scenic_background.h"
 #include "capture/screenshot/image_format.h"
 #include "guide/windows/views/guide_window_controller.h"
 #include "history/log_manager.h"
@@ -458,6 +458,7 @@ SettingsPopoutInAppBrowserThemeCard::SettingsPopoutInAppBrowserThemeCard(AppSett
   m_swatch->setObjectName(QStringLiteral("browserThemeSwatch"));
   m_name = new SettingsText(theme.displayName, SettingsTextStyle::headerTitle, QFont::DemiBold, SettingsText::Tone::primary);
   m_name->setObjectName(QStringLiteral("browserThemeName"));
+  m_swatchRow = row;
   row->addWidget(m_swatch, 0, Qt::AlignVCenter);
   row->addWidget(m_name, 0, Qt::AlignVCenter);
   row->addStretch(1);
@@ -477,22 +478,28 @@ QString SettingsPopoutInAppBrowserThemeCard::shownThemeName() const { return m_n
 
 void SettingsPopoutInAppBrowserThemeCard::refresh() {
   const WebCaptureBrowserTheme& theme = WebCaptureBrowserTheme::themeForID(m_settings.webCaptureBrowserThemeID());
-  m_swatch->setTheme(theme);
+  // The swatch draws one theme for its life: a new theme gets a new swatch in its place.
+  auto* swatch = new WebCaptureBrowserThemeSwatch(theme, 44);
+  swatch->setObjectName(QStringLiteral("browserThemeSwatch"));
+  m_swatchRow->replaceWidget(m_swatch, swatch);
+  delete m_swatch;
+  m_swatch = swatch;
   m_name->setText(theme.displayName);
 }
 
 // --- Icon and highlight colours ----------------------------------------------------------------
 
 SettingsPopoutColorChoiceCard::SettingsPopoutColorChoiceCard(SettingsPopoutCardID id, const QString& header,
-                                                             const QColor& initial, AppSettings& settings,
+                                                             std::function<QColor()> current, AppSettings& settings,
                                                              Writer write, std::function<QColor()> resetColor,
                                                              const QString& caption, QWidget* parent)
     : ModernGroupBox(SettingsPopoutCardIDs::title(id), SettingsPopoutCardIDs::symbolName(id),
                      SettingsPopoutCardIDs::tint(id), new QWidget, parent),
+      m_current(std::move(current)),
       m_settings(settings),
       m_write(std::move(write)),
       m_resetColor(std::move(resetColor)),
-      m_selected(initial) {
+      m_selected(m_current()) {
   configureSettingsCard(this, id);
   const QString raw = SettingsPopoutCardIDs::rawValue(id);
   auto* column = cardColumn(content(), 16);
@@ -556,14 +563,23 @@ SettingsPopoutColorChoiceCard::SettingsPopoutColorChoiceCard(SettingsPopoutCardI
     }
   });
   // headerColor is virtual: the highlight card's own answer is there only once it is built.
-  QMetaObject::invokeMethod(
-      this, [this] { static_cast<ColorSwatch*>(m_swatch)->setColor(colorblindAdjustedColor(headerColor(m_selected))); },
-      Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, [this] { showSelected(); }, Qt::QueuedConnection);
   static_cast<ColorSwatch*>(m_swatch)->setColor(colorblindAdjustedColor(m_selected));
   rebuildPresets();
 }
 
 QColor SettingsPopoutColorChoiceCard::headerColor(const QColor& selected) const { return selected; }
+
+void SettingsPopoutColorChoiceCard::showSelected() {
+  static_cast<ColorSwatch*>(m_swatch)->setColor(colorblindAdjustedColor(headerColor(m_selected)));
+}
+
+// A change made elsewhere (a factory reset) reaches the card when it comes on screen again.
+void SettingsPopoutColorChoiceCard::showEvent(QShowEvent* event) {
+  ModernGroupBox::showEvent(event);
+  m_selected = m_current();
+  showSelected();
+}
 
 void SettingsPopoutColorChoiceCard::rebuildPresets() {
   for (QAbstractButton* button : std::as_const(m_presets)) {
@@ -587,7 +603,7 @@ void SettingsPopoutColorChoiceCard::rebuildPresets() {
 void SettingsPopoutColorChoiceCard::chooseColor(const QColor& color) {
   if (!color.isValid()) return;
   m_selected = color;
-  static_cast<ColorSwatch*>(m_swatch)->setColor(colorblindAdjustedColor(headerColor(color)));
+  showSelected();
   m_write(m_settings, color);
 }
 
@@ -601,7 +617,7 @@ QColor currentMenuBarIconColor() {
 
 SettingsPopoutMenuBarIconCard::SettingsPopoutMenuBarIconCard(AppSettings& settings, QWidget* parent)
     : SettingsPopoutColorChoiceCard(
-          SettingsPopoutCardID::menuBarIcon, QStringLiteral("Icon Color"), currentMenuBarIconColor(), settings,
+          SettingsPopoutCardID::menuBarIcon, QStringLiteral("Icon Color"), &currentMenuBarIconColor, settings,
           [](AppSettings&, const QColor& c) {
             // The menu-bar manager keeps the icon colour; under Essential it ignores new ones.
             if (MenuBarIconColour* menuBar = MenuBarIconColour::installed()) menuBar->applyCustomIconColor(c);
@@ -625,7 +641,7 @@ SettingsPopoutMenuBarIconCard::SettingsPopoutMenuBarIconCard(AppSettings& settin
 SettingsPopoutWindowHighlightCard::SettingsPopoutWindowHighlightCard(AppSettings& settings, QWidget* parent)
     : SettingsPopoutColorChoiceCard(
           SettingsPopoutCardID::windowHighlight, QStringLiteral("Highlight Color"),
-          AppearanceSettings::windowHighlightColor(settings), settings,
+          [&settings] { return AppearanceSettings::windowHighlightColor(settings); }, settings,
           [](AppSettings& s, const QColor& c) { AppearancePresetColors::storeHighlightColor(s, c); },
           [&settings] { return AppearancePresetColors::defaultWindowHighlightColor(settings); },
           QStringLiteral("This color is used for the window border highlight when capturing screenshots in Window or "

@@ -13,6 +13,7 @@ class AppSettings;
 class QAbstractButton;
 class QColorDialog;
 class QGridLayout;
+class QHBoxLayout;
 class QVBoxLayout;
 class WebCaptureBrowserThemeSwatch;
 class CaptureHistoryListView;
@@ -124,7 +125,8 @@ class SettingsPopoutInAppBrowserThemeCard : public ModernGroupBox {
   void refresh();
   AppSettings& m_settings;
   SettingsText* m_name = nullptr;
-  WebCaptureBrowserThemeSwatch* m_swatch = nullptr;
+  QWidget* m_swatch = nullptr;
+  QHBoxLayout* m_swatchRow = nullptr;
 };
 
 // A colour card ("Menu Bar Icon", "Window Highlight"): the current colour, the colour chooser,
@@ -133,7 +135,8 @@ class SettingsPopoutColorChoiceCard : public ModernGroupBox {
   Q_OBJECT
  public:
   using Writer = std::function<void(AppSettings&, const QColor&)>;
-  SettingsPopoutColorChoiceCard(SettingsPopoutCardID id, const QString& header, const QColor& initial,
+  // `current`: the colour in effect, read each time the card comes on screen.
+  SettingsPopoutColorChoiceCard(SettingsPopoutCardID id, const QString& header, std::function<QColor()> current,
                                 AppSettings& settings, Writer write, std::function<QColor()> resetColor,
                                 const QString& caption, QWidget* parent = nullptr);
   QColor selectedColor() const { return m_selected; }
@@ -146,9 +149,12 @@ class SettingsPopoutColorChoiceCard : public ModernGroupBox {
  protected:
   // The header shows the colour as it is drawn; the highlight card shows orange for brown.
   virtual QColor headerColor(const QColor& selected) const;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void rebuildPresets();
+  void showSelected();
+  std::function<QColor()> m_current;
   AppSettings& m_settings;
   Writer m_write;
   std::function<QColor()> m_resetColor;
