@@ -118,7 +118,8 @@ class MenuBarManager : public QObject, public MenuBarIconColour, public QuitProt
   bool hasPendingStatusMenuRebuild() const { return m_hasPendingStatusMenuRebuild; }
   bool didClearStatusItemPositions() const { return m_didClearStatusItemPositions; }
   bool hasBadgeRefreshTimer() const { return m_badgeTimerGeneration != 0; }
-  std::optional<QColor> selectedIconColor() const { return m_selectedIconColor; }
+  std::optional<QColor> selectedIconColor() const override { return m_selectedIconColor; }
+  void refreshStatusItemIcon() override { applyIconColor(); }
   QDateTime lastRecreationTime() const { return m_lastRecreationTime; }
 
  public slots:

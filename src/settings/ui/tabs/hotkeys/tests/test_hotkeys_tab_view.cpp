@@ -182,11 +182,13 @@ class HotkeysTabViewTest : public QObject {
 
   void recordedShortcutIsStoredAndRegisteredOnlyWhenAvailable() {
     HotkeysTabTestRig rig;
-    rig.settings->setWebCaptureNetworkEnabled(false);
+    rig.settings->setWebCaptureNetworkEnabled(true);
     HotkeysTabView tab(*rig.settings, *rig.manager);
     LogCapture log;
     auto* web = tab.findChild<CustomHotkeyRow*>(QStringLiteral("hotkey.web_capture"));
     QVERIFY(web);
+    // Network access goes off while the row is still on screen (its card drops it on a later turn).
+    rig.settings->setWebCaptureNetworkEnabled(false);
     HotkeyRecorder& recorder = web->recorderView()->recorder();
     recorder.startRecording();
     recorder.handleKeyDown('c', KeyModifier::Control | KeyModifier::Alt, 0);

@@ -16,19 +16,20 @@ void install(AppSettings& settings, HotkeyManager& manager, SettingsCardSliceWin
   manager.setSettings(HotkeysTabLayout::settingsFor(settings));
 
   HotkeyManager* m = &manager;
+  AppSettings* s = &settings;
   Scheduler* scheduler = &settings.scheduler();
   cardWindows.registerCard(SettingsPopoutCardID::screenshotShortcuts,
-                           [m, scheduler] { return new SettingsPopoutScreenshotShortcutsCard(*m, *scheduler); });
+                           [s, m, scheduler] { return new SettingsPopoutScreenshotShortcutsCard(*s, *m, *scheduler); });
   cardWindows.registerCard(SettingsPopoutCardID::multiDisplayCaptureHotkeys,
-                           [m, scheduler] { return new SettingsPopoutMultiDisplayCaptureHotkeysCard(*m, *scheduler); });
+                           [s, m, scheduler] { return new SettingsPopoutMultiDisplayCaptureHotkeysCard(*s, *m, *scheduler); });
   cardWindows.registerCard(SettingsPopoutCardID::recordingHotkeys,
-                           [m, scheduler] { return new SettingsPopoutRecordingHotkeysCard(*m, *scheduler); });
+                           [s, m, scheduler] { return new SettingsPopoutRecordingHotkeysCard(*s, *m, *scheduler); });
   cardWindows.registerCard(SettingsPopoutCardID::cameraHotkeys,
-                           [m, scheduler] { return new SettingsPopoutCameraHotkeysCard(*m, *scheduler); });
+                           [s, m, scheduler] { return new SettingsPopoutCameraHotkeysCard(*s, *m, *scheduler); });
   cardWindows.registerCard(SettingsPopoutCardID::generalHotkeys,
-                           [m, scheduler] { return new SettingsPopoutGeneralHotkeysCard(*m, *scheduler); });
+                           [s, m, scheduler] { return new SettingsPopoutGeneralHotkeysCard(*s, *m, *scheduler); });
   cardWindows.registerCard(SettingsPopoutCardID::magnifierHotkeys,
-                           [m, scheduler] { return new SettingsPopoutMagnifierHotkeysCard(*m, *scheduler); });
+                           [s, m, scheduler] { return new SettingsPopoutMagnifierHotkeysCard(*s, *m, *scheduler); });
 
   // Other tabs keep whatever page the factory installed before gives them.
   SettingsWindowView::TabContentFactory previous = SettingsWindowView::tabContentFactory();

@@ -35,15 +35,16 @@ constexpr int kHotkeysDefaultPadding = 16;
 QColor hotkeysTabBlue() { return colorblindAdjustedColor(QColor(0, 122, 255)); }
 QColor hotkeysTabRed() { return colorblindAdjustedColor(QColor(255, 59, 48)); }
 
-SettingsPopoutHotkeysCard* makeHotkeysCard(SettingsPopoutCardID id, HotkeyManager& manager, Scheduler& scheduler) {
+SettingsPopoutHotkeysCard* makeHotkeysCard(SettingsPopoutCardID id, AppSettings& settings, HotkeyManager& manager,
+                                           Scheduler& scheduler) {
   switch (id) {
-    case SettingsPopoutCardID::screenshotShortcuts: return new SettingsPopoutScreenshotShortcutsCard(manager, scheduler);
+    case SettingsPopoutCardID::screenshotShortcuts: return new SettingsPopoutScreenshotShortcutsCard(settings, manager, scheduler);
     case SettingsPopoutCardID::multiDisplayCaptureHotkeys:
-      return new SettingsPopoutMultiDisplayCaptureHotkeysCard(manager, scheduler);
-    case SettingsPopoutCardID::recordingHotkeys: return new SettingsPopoutRecordingHotkeysCard(manager, scheduler);
-    case SettingsPopoutCardID::cameraHotkeys: return new SettingsPopoutCameraHotkeysCard(manager, scheduler);
-    case SettingsPopoutCardID::generalHotkeys: return new SettingsPopoutGeneralHotkeysCard(manager, scheduler);
-    case SettingsPopoutCardID::magnifierHotkeys: return new SettingsPopoutMagnifierHotkeysCard(manager, scheduler);
+      return new SettingsPopoutMultiDisplayCaptureHotkeysCard(settings, manager, scheduler);
+    case SettingsPopoutCardID::recordingHotkeys: return new SettingsPopoutRecordingHotkeysCard(settings, manager, scheduler);
+    case SettingsPopoutCardID::cameraHotkeys: return new SettingsPopoutCameraHotkeysCard(settings, manager, scheduler);
+    case SettingsPopoutCardID::generalHotkeys: return new SettingsPopoutGeneralHotkeysCard(settings, manager, scheduler);
+    case SettingsPopoutCardID::magnifierHotkeys: return new SettingsPopoutMagnifierHotkeysCard(settings, manager, scheduler);
     default: return nullptr;
   }
 }
@@ -185,7 +186,7 @@ void HotkeysTabView::rebuildCards() {
     const SettingsPopoutCardID id = m_shownCards.at(i);
     SettingsPopoutHotkeysCard* card = m_cards.value(id);
     if (!card) {
-      card = makeHotkeysCard(id, m_manager, m_scheduler);
+      card = makeHotkeysCard(id, m_settings, m_manager, m_scheduler);
       card->setObjectName(HotkeysTabLayout::cardScrollID(id));
       card->setHighlightedScrollTarget(m_highlighted);
       m_cards.insert(id, card);

@@ -6,15 +6,19 @@
 #include "settings/store/system_colors.h"
 #include "settings/ui/app_behavior_sections.h"
 #include "settings/ui/cards/settings_popout_card_id.h"
+#include "settings/ui/settings_card_windows.h"
 #include "settings/ui/controls/views/collapsible_professional_section.h"
 #include "settings/ui/controls/views/settings_sheet_opener_row.h"
 #include "settings/ui/controls/views/settings_text.h"
 #include "settings/ui/controls/views/settings_toggle_row.h"
 #include "settings/ui/tabs/pages/quillora_tools_show_in_placement.h"
 #include "tools/launcher/views/quillora_tools_launcher_window.h"
+#include "tools/toolkit_host_capability.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QComboBox>
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -201,28 +205,100 @@ SettingsPopoutAppBehaviorAndNotificationsCard::SettingsPopoutAppBehaviorAndNotif
                        QStringLiteral("globe"), SystemColors::teal(), [s] { return makeInternetAccessContent(*s); });
 }
 
+namespace {
+
+// An opener row padded 12 at the sides and 8 below.
+QWidget* paddedOpener(SettingsSheetOpenerRow* opener) {
+  auto* holder = new QWidget;
+  auto* row = new QHBoxLayout(holder);
+  row->setContentsMargins(12, 0, 12, 8);
+  row->addWidget(opener);
+  return holder;
+}
+
+// "Show in": the label line and the note side by side while both fit, else the note below.
+class QuilloraToolsShowInRow : public QWidget {
+ public:
+  QuilloraToolsShowInRow(QWidget* labelLine, SettingsText* note) : m_labelLine(labelLine), m_note(note) {
+    setObjectName(QStringLiteral("quilloraToolsShowInRow"));
+    m_grid = new QGridLayout(this);
+    m_grid->setContentsMargins(12, 10, 12, 10);
+    m_note->setWordWrap(true);
+    m_note->setMaximumWidth(340);
+    arrange(true);
+  }
+  bool isSideBySide() const { return m_sideBySide; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    const int needed = 24 + m_labelLine->sizeHint().width() + 14 +
+                       std::min(340, m_note->fontMetrics().horizontalAdvance(m_note->text()));
+    arrange(width() >= needed);
+  }
+
+ private:
+  void arrange(bool sideBySide) {
+    if (m_arranged && sideBySide == m_sideBySide) return;
+    m_arranged = true;
+    m_sideBySide = sideBySide;
+    m_grid->removeWidget(m_labelLine);
+    m_grid->removeWidget(m_note);
+    if (sideBySide) {
+      m_grid->setHorizontalSpacing(14);
+      m_grid->addWidget(m_labelLine, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+      m_grid->addWidget(m_note, 0, 1, Qt::AlignLeft | Qt::AlignTop);
+    } else {
+      m_grid->setVerticalSpacing(6);
+      m_grid->addWidget(m_labelLine, 0, 0, Qt::AlignLeft);
+      m_grid->addWidget(m_note, 1, 0, Qt::AlignLeft);
+    }
+  }
+
+  QWidget* m_labelLine;
+  SettingsText* m_note;
+  QGridLayout* m_grid;
+  bool m_sideBySide = true;
+  bool m_arranged = false;
+};
+
+}  // namespace
+
 QWidget* SettingsPopoutAppBehaviorAndNotificationsCard::makeQuilloraToolsContent(AppSettings& settings) {
   auto* box = new QWidget;
   box->setObjectName(QStringLiteral("quilloraToolsContent"));
-  auto* column = bareColumn(box, 8);
+  auto* column = bareColumn(box);
+  column->addWidget(new VisibilityControlsSubsectionTitle(
+      QStringLiteral("Open Quillora Tools"),
+      QStringLiteral("Launch Media Studio, Magnifier, and Text to Speech from one list.")));
   auto* open = new SettingsSheetOpenerRow(
       QStringLiteral("Open Quillora Tools…"),
-      QStringLiteral("Magnifier, Media Studio and Text to Speech in one window."), QStringLiteral("shippingbox"),
-      colorblindAdjustedColor(SystemColors::pink()), [] { QuilloraToolsLauncherWindowController::showLauncher(true); });
+      QStringLiteral("Opens the Quillora Tools window—pick Media Studio, Magnifier, or Text to Speech."),
+      QStringLiteral("shippingbox"), colorblindAdjustedColor(SystemColors::pink()),
+      [] { QuilloraToolsLauncherWindowController::showLauncher(true); });
   open->setObjectName(QStringLiteral("openQuilloraTools"));
-  column->addWidget(open);
+  column->addWidget(paddedOpener(open));
+  column->addWidget(new VisibilityControlsDivider);
 
-  auto* showInRow = new QHBoxLayout;
-  showInRow->addWidget(
-      new SettingsText(QStringLiteral("Show in"), SettingsTextStyle::body, QFont::Medium, SettingsText::Tone::primary));
+  auto* labelLine = new QWidget;
+  auto* labelRow = new QHBoxLayout(labelLine);
+  labelRow->setContentsMargins(0, 0, 0, 0);
+  labelRow->setSpacing(12);
+  labelRow->addWidget(
+      new SettingsText(QStringLiteral("Show in"), SettingsTextStyle::body, QFont::DemiBold, SettingsText::Tone::primary),
+      0, Qt::AlignBaseline);
+  labelRow->addSpacing(8);
   auto* showIn = new QComboBox;
   showIn->setObjectName(QStringLiteral("quilloraToolsShowIn"));
   showIn->setAccessibleName(QStringLiteral("Show in"));
+  showIn->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   for (QuilloraToolsShowInPlacement placement : QuilloraToolsShowInPlacements::allCases())
     showIn->addItem(QuilloraToolsShowInPlacements::label(placement), QuilloraToolsShowInPlacements::rawValue(placement));
-  showInRow->addStretch(1);
-  showInRow->addWidget(showIn);
-  column->addLayout(showInRow);
+  labelRow->addWidget(showIn, 0, Qt::AlignBaseline);
+  auto* note = new SettingsText(QStringLiteral("Hidden keeps the keyboard shortcut and Open Quillora Tools… working."),
+                                SettingsTextStyle::callout, QFont::Normal, SettingsText::Tone::secondary);
+  auto* showInRow = new QuilloraToolsShowInRow(labelLine, note);
+  column->addWidget(showInRow);
   AppSettings* s = &settings;
   auto showCurrent = [s, showIn] {
     const QSignalBlocker quiet(showIn);
@@ -238,33 +314,112 @@ QWidget* SettingsPopoutAppBehaviorAndNotificationsCard::makeQuilloraToolsContent
       showCurrent();
   });
 
-  column->addWidget(settingsSwitch(settings, QStringLiteral("Magnifier on the toolkit"),
-                                   QStringLiteral("Shows a Magnifier button on the floating on-screen toolkit."),
-                                   SettingId::showMagnifierInFloatingToolkit, QStringLiteral("generalMagnifierToolkitRow")));
-  column->addWidget(settingsSwitch(settings, QStringLiteral("Text to Speech on the toolkit"),
-                                   QStringLiteral("Shows a Text to Speech menu on the floating on-screen toolkit."),
-                                   SettingId::showScreenReaderInFloatingToolkit,
-                                   QStringLiteral("generalTextToSpeechToolkitRow")));
-  auto* controls = new SettingsSheetOpenerRow(
-      QStringLiteral("Open Magnifier Controls…"), QStringLiteral("Tune the lens live."),
-      QStringLiteral("slider.horizontal.3"), colorblindAdjustedColor(SystemColors::blue()),
-      [] { GuideWindowController::show(GuideWindowID::magnifierControls); });
-  controls->setObjectName(QStringLiteral("generalOpenMagnifierControls"));
-  column->addWidget(controls);
+  const bool magnifier = ToolkitHostCapabilities::isSupported(ToolkitHostCapability::magnifierHostUI);
+  const bool reader = ToolkitHostCapabilities::isSupported(ToolkitHostCapability::screenReaderHostUI);
+  if (magnifier) {
+    column->addWidget(new VisibilityControlsDivider);
+    column->addWidget(settingsSwitch(settings, QStringLiteral("Magnifier on the toolkit"),
+                                     QStringLiteral("Shows a Magnifier button on the floating on-screen toolkit."),
+                                     SettingId::showMagnifierInFloatingToolkit,
+                                     QStringLiteral("generalMagnifierToolkitRow")));
+  }
+  if (reader) {
+    column->addWidget(new VisibilityControlsDivider);
+    column->addWidget(settingsSwitch(settings, QStringLiteral("Text to Speech on the toolkit"),
+                                     QStringLiteral("Shows a Text to Speech control on the floating on-screen toolkit."),
+                                     SettingId::showScreenReaderInFloatingToolkit,
+                                     QStringLiteral("generalTextToSpeechToolkitRow")));
+  }
+  if (magnifier) {
+    column->addWidget(new VisibilityControlsDivider);
+    auto* controls = new SettingsSheetOpenerRow(
+        QStringLiteral("Magnifier Controls…"),
+        QStringLiteral("Tune zoom, shape, outline, and focus mode while the lens is visible."),
+        QStringLiteral("slider.horizontal.3"), colorblindAdjustedColor(SystemColors::blue()), [] {
+          if (ToolkitHostCapabilities::isSupported(ToolkitHostCapability::magnifierHostUI))
+            GuideWindowController::show(GuideWindowID::magnifierControls);
+        });
+    controls->setObjectName(QStringLiteral("generalOpenMagnifierControls"));
+    column->addWidget(paddedOpener(controls));
+  }
   return box;
 }
 
 QWidget* SettingsPopoutAppBehaviorAndNotificationsCard::makeInternetAccessContent(AppSettings& settings) {
   auto* box = new QWidget;
   box->setObjectName(QStringLiteral("inAppBrowserInternetAccessContent"));
-  auto* column = bareColumn(box, 8);
-  column->addWidget(settingsSwitch(settings, QStringLiteral("Web Capture internet access"),
-                                   QStringLiteral("ON: Web Capture can load pages from the internet. OFF: Web Capture "
-                                                  "stays offline."),
-                                   SettingId::webCaptureNetworkEnabled, QStringLiteral("webCaptureNetworkRow")));
-  column->addWidget(settingsSwitch(settings, QStringLiteral("Recording Browser internet access"),
-                                   QStringLiteral("ON: The Recording Browser can load pages from the internet. OFF: It "
-                                                  "stays offline."),
-                                   SettingId::webRecordingNetworkEnabled, QStringLiteral("webRecordingNetworkRow")));
+  auto* column = bareColumn(box);
+  column->addWidget(new VisibilityControlsSubsectionTitle(
+      QStringLiteral("Web Capture"),
+      QStringLiteral("Screenshot full web pages in Quillora’s in-app browser (Web Capture).")));
+  column->addWidget(settingsSwitch(
+      settings, QStringLiteral("Web Capture network access"),
+      QStringLiteral("Applies to Web Capture (full-page screenshots in the in-app browser). ON: Quillora can load pages "
+                     "and save those captures. OFF: Web Capture is removed from the screenshot menu, on-screen "
+                     "toolkit, and keyboard shortcuts, and any open Web Capture windows close."),
+      SettingId::webCaptureNetworkEnabled, QStringLiteral("webCaptureNetworkRow")));
+  auto* captureSettings = new SettingsSheetOpenerRow(
+      QStringLiteral("Web Capture settings…"), QStringLiteral("Automatic capture and restoring your last session."),
+      QStringLiteral("slider.horizontal.3"), colorblindAdjustedColor(SystemColors::teal()),
+      [] {
+        // Brings a parked card forward, or opens or reuses its slice window.
+        if (SettingsCardWindows* windows = SettingsCardWindows::installed())
+          windows->showCard(SettingsPopoutCardIDs::rawValue(SettingsPopoutCardID::webCaptureSettings));
+      });
+  captureSettings->setObjectName(QStringLiteral("openWebCaptureSettings"));
+  QWidget* captureSettingsRow = paddedOpener(captureSettings);
+  column->addWidget(captureSettingsRow);
+  auto* windows = new SettingsSheetOpenerRow(
+      QStringLiteral("Browser windows and tabs…"), QStringLiteral("Guide: Web Capture window and tab limits, plus memory guidance."),
+      QStringLiteral("macwindow.on.rectangle"), colorblindAdjustedColor(SystemColors::teal()),
+      [] { GuideWindowController::show(GuideWindowID::webCaptureBrowserWindowsAndTabs); });
+  windows->setObjectName(QStringLiteral("openBrowserWindowsAndTabs"));
+  column->addWidget(paddedOpener(windows));
+  column->addWidget(new VisibilityControlsDivider);
+  column->addWidget(new VisibilityControlsSubsectionTitle(
+      QStringLiteral("Web Recording"),
+      QStringLiteral("Record a web page in Quillora’s in-app Recording Browser (MobilityCore engine).")));
+  column->addWidget(settingsSwitch(
+      settings, QStringLiteral("Web Recording network access"),
+      QStringLiteral("Applies to Web Recording on the Recording tab (in-app Recording Browser). ON: You can record a web "
+                     "page from that browser. OFF: The Web Recording target is hidden and any open Recording Browser "
+                     "windows close."),
+      SettingId::webRecordingNetworkEnabled, QStringLiteral("webRecordingNetworkRow")));
+  auto* restoreGroup = new QVBoxLayout;
+  restoreGroup->setSpacing(6);
+  SettingsToggleRow* restore = settingsSwitch(
+      settings, QStringLiteral("Restore last session when opening Recording Browser"),
+      QStringLiteral("Applies when you open the Recording Browser. ON: Reopens the tab URLs from your last session. "
+                     "OFF: Starts with a fresh set of tabs. Page logins and cookies are never restored."),
+      SettingId::webRecordingRestoreLastSession, QStringLiteral("webRecordingRestoreRow"));
+  auto* dim = new QGraphicsOpacityEffect(restore);
+  restore->setGraphicsEffect(dim);
+  restoreGroup->addWidget(restore);
+  auto* hint = new SettingsText(QStringLiteral("Turn on Web Recording network access above to use session restore."),
+                                SettingsTextStyle::caption, QFont::Normal, SettingsText::Tone::secondary);
+  hint->setObjectName(QStringLiteral("webRecordingRestoreHint"));
+  hint->setContentsMargins(12, 0, 12, 4);
+  restoreGroup->addWidget(hint);
+  auto* usingBrowser = new SettingsSheetOpenerRow(
+      QStringLiteral("Using the Recording Browser…"),
+      QStringLiteral("Guide: windows, tabs, memory, recording controls, microphone audio, and pinned headers."),
+      QStringLiteral("play.rectangle.on.rectangle"), colorblindAdjustedColor(SystemColors::indigo()),
+      [] { GuideWindowController::show(GuideWindowID::usingRecordingBrowser); });
+  usingBrowser->setObjectName(QStringLiteral("openUsingRecordingBrowser"));
+  restoreGroup->addWidget(paddedOpener(usingBrowser));
+  column->addLayout(restoreGroup);
+
+  AppSettings* s = &settings;
+  auto follow = [s, captureSettingsRow, restore, dim, hint] {
+    captureSettingsRow->setVisible(s->webCaptureNetworkEnabled());
+    const bool recording = s->webRecordingNetworkEnabled();
+    restore->setEnabled(recording);
+    dim->setOpacity(recording ? 1.0 : 0.55);
+    hint->setVisible(!recording);
+  };
+  follow();
+  QObject::connect(&settings, &AppSettings::settingChanged, box, [follow](SettingId id) {
+    if (id == SettingId::webCaptureNetworkEnabled || id == SettingId::webRecordingNetworkEnabled) follow();
+  });
   return box;
 }

@@ -4,7 +4,9 @@
 #include "app/colour_vision/colour_vision_settings.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/appearance_settings.h"
+#include "guide/windows/guide_panel_doors.h"
 #include "settings/store/system_colors.h"
+#include "settings/ui/cards/views/settings_card_parts.h"
 #include "settings/ui/tabs/exclusions/views/exclusion_cards.h"
 #include "settings/ui/tabs/pages/appearance_tab_layout.h"
 #include "settings/ui/tabs/pages/views/about_uninstall_section.h"
@@ -42,6 +44,11 @@ QWidget* makeColorVisionCard(AppSettings& settings) {
                                  QStringLiteral("figure.wave.circle"), colorblindAdjustedColor(SystemColors::purple()),
                                  new ColorVisionModeAppearanceSection(settings));
   configureSettingsCard(box, SettingsPopoutCardID::colorVision);
+  QWidget* eye = SettingsCardParts::guideButton(QStringLiteral("What Color Vision does."),
+                                                QStringLiteral("What Color Vision does"),
+                                                [] { GuidePanelDoors::present(GuidePanelDoor::colorVision); });
+  eye->setObjectName(QStringLiteral("colorVisionExplain"));
+  box->setTitleTrailing(eye);
   // Under themes without colour-vision support the card shows nothing.
   AppSettings* s = &settings;
   // Showing a widget that has no parent yet would make it a window of its own.
