@@ -231,8 +231,10 @@ void CameraCore::handleMicrophoneSample(const AudioSampleBuffer& captured) {
     // reaches the stop is the last one.
     if (!m_drainingMicAtStop) return;
     const MediaTime start = captured.presentationTime();
-    reachesStop = !start.isValid() ||
-                  start + MediaTime::fromSeconds(double(captured.frameCount()) / captured.sampleRate(), MediaTime::kHostTimescale) >= m_micStopHost;
+    const MediaTime length =
+        MediaTime::fromSeconds(captured.sampleRate() > 0 ? double(captured.frameCount()) / captured.sampleRate() : 0.0,
+                               MediaTime::kHostTimescale);
+    reachesStop = !start.isValid() || start + length >= m_micStopHost;
     if (start.isValid() && start < m_micStopHost) buffer = capturedBefore(captured, m_micStopHost);
     else buffer = AudioSampleBuffer();
   } else if (m_state.kind != State::Case::recording) {
