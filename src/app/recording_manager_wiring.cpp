@@ -23,6 +23,7 @@
 #include "hotkeys/hotkey_manager.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
+#include "platform/media/microphone_source_watcher.h"
 #include "recording/appcore/mc_audio_pcm.h"
 #include "recording/appcore/window/views/app_core_audio_only_window_controller.h"
 #include "recording/manager/recording_engine_adapter.h"
@@ -174,7 +175,7 @@ void installRecordingManagerServices() {
   CameraCoreEngineRecorder::installEnvironment(
       {[] { return RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL(); },
        [](const QUrl& file) { LogManager::shared().addEvent(file.toLocalFile(), LogManager::EventType::recording); },
-       &MCAudioPCM::processAppAudio});
+       &MCAudioPCM::processAppAudio, [] { return &MicrophoneSourceWatcher::shared(); }});
   installCameraCoreOverlayOpenPanel();
   env.makeCameraCoreWindowController = [] {
     return std::make_shared<CameraCoreWindowController>(CameraCoreWindowRole::primary);

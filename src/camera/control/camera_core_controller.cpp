@@ -95,6 +95,14 @@ void CameraCoreController::selectPrimaryCamera(const QString& uniqueID) {
   applyConfigurationAndStartSession();
 }
 
+void CameraCoreController::selectSecondaryCamera(const std::optional<QString>& uniqueID) {
+  if (m_recorder) m_recorder->selectSecondaryCamera(uniqueID);
+}
+
+void CameraCoreController::refreshMicrophoneSelection() {
+  if (m_recorder) m_recorder->refreshMicrophoneSelection();
+}
+
 void CameraCoreController::applyConfigurationAndStartSession() {
   if (m_recorder) m_recorder->applyConfigurationAndStartSession();
 }

@@ -46,6 +46,10 @@ class CameraCoreController : public QObject {
   void applyConfigurationAndStartSession();
   // Stores the camera as the default Camera 1 and applies the configuration again.
   void selectPrimaryCamera(const QString& uniqueID);
+  // Camera 2 (none: off), stored and applied; the stored Camera 1 is ignored.
+  void selectSecondaryCamera(const std::optional<QString>& uniqueID);
+  // Forgets the stored microphone once it is no longer connected.
+  void refreshMicrophoneSelection();
 
   // The camera session of the camera window, through the recorder. The status message is the
   // one line the window shows (none when there is nothing to say); the active look follows the

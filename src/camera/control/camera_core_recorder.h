@@ -56,6 +56,11 @@ class CameraCoreRecorder {
   // Camera and microphone access; the answer comes on the main thread.
   virtual void requestPermissions(std::function<void(bool granted)> completion) { completion(true); }
   virtual void selectFilter(CameraCoreFilterID filter) { (void)filter; }
+  // Forgets the stored microphone when it is no longer connected.
+  virtual void refreshMicrophoneSelection() {}
+  // Stores the Camera 2 choice (none: no Camera 2) and applies the configuration again; the
+  // stored Camera 1 is no Camera 2 and changes nothing.
+  virtual void selectSecondaryCamera(const std::optional<QString>& uniqueID) { (void)uniqueID; }
   virtual void syncVideoLoupe() {}
 
   // Recorders that keep their own state, pause flag and finalize watchdog (the CameraCore

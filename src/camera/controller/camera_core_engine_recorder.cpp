@@ -1,6 +1,7 @@
 #include "camera/controller/camera_core_engine_recorder.h"
 
 #include "camera/controller/camera_core_overlay_document_controller.h"
+#include "camera/devices/camera_core_device_catalog.h"
 #include "camera/engine/camera_core.h"
 #include "camera/model/camera_core_configuration.h"
 #include "camera/model/camera_status_text.h"
@@ -45,6 +46,17 @@ CameraCoreEngineRecorder::CameraCoreEngineRecorder(std::unique_ptr<CameraCore> c
       m_overlayDocuments(std::make_unique<CameraCoreOverlayDocumentController>(*m_core, AppSettings::shared())),
       m_environment(environment ? *environment : installedEnvironment()) {
   if (!m_environment.outputFolder) m_environment.outputFolder = [] { return StandardFolders::movies(); };
+  if (m_environment.microphones) m_microphones = m_environment.microphones();
+  m_devices = std::make_unique<CameraCoreDeviceCatalog>(m_core->cameras(), m_microphones);
+  QObject::connect(m_devices.get(), &CameraCoreDeviceCatalog::devicesChanged, m_devices.get(),
+                   [this] { deviceAvailabilityChanged(); });
+  // The engine's own word on its devices (a camera it used is gone) comes from its queue.
+  std::weak_ptr<bool> alive = m_alive;
+  m_core->onDeviceAvailabilityChange = [this, alive] {
+    Scheduler::main().async([this, alive] {
+      if (alive.lock()) m_devices->refresh();
+    });
+  };
   // A movie that finished with nobody waiting is still a saved recording.
   auto addToHistory = m_environment.addToHistory;
   m_core->onUnattendedRecordingSaved = [addToHistory](const QUrl& url) {
@@ -53,6 +65,25 @@ CameraCoreEngineRecorder::CameraCoreEngineRecorder(std::unique_ptr<CameraCore> c
 }
 
 CameraCoreEngineRecorder::~CameraCoreEngineRecorder() = default;
+
+void CameraCoreEngineRecorder::deviceAvailabilityChanged() {
+  refreshCaptureStatus();
+  refreshMicrophoneSelection();
+}
+
+void CameraCoreEngineRecorder::refreshMicrophoneSelection() {
+  if (!m_microphones) return;  // nothing to check the choice against
+  AppSettings& settings = AppSettings::shared();
+  const auto stored = settings.cameraCoreMicrophoneID();
+  if (stored && !m_devices->audioDeviceIDs().contains(*stored)) settings.setCameraCoreMicrophoneID(std::nullopt);
+}
+
+void CameraCoreEngineRecorder::selectSecondaryCamera(const std::optional<QString>& uniqueID) {
+  AppSettings& settings = AppSettings::shared();
+  if (uniqueID && uniqueID == settings.cameraCoreCameraID()) return;
+  settings.setCameraCoreSecondaryCameraID(uniqueID);
+  applyConfigurationAndStartSession();
+}
 
 void CameraCoreEngineRecorder::setCallbacks(CameraCoreRecorderCallbacks callbacks) {
   auto shared = std::make_shared<CameraCoreRecorderCallbacks>(std::move(callbacks));

@@ -12,7 +12,9 @@
 #include <optional>
 
 class CameraCore;
+class CameraCoreDeviceCatalog;
 class CameraCoreOverlayDocumentController;
+class MicrophoneSourceWatcher;
 
 // The CameraCore engine recording for a camera controller: it configures the engine from the
 // settings, names each movie "<prefix>-<UTC time>.mov" in the recording folder, stops under the
@@ -26,6 +28,8 @@ class CameraCoreEngineRecorder final : public CameraCoreRecorder {
     std::function<void(const QUrl&)> addToHistory;  // a saved camera movie
     // The microphone's processing step before the writer (the engine's for every recording).
     std::function<std::optional<AudioSampleBuffer>(const AudioSampleBuffer&, int32_t)> processMicrophone;
+    // The connected microphones the stored choice is checked against (none: not checked).
+    std::function<MicrophoneSourceWatcher*()> microphones;
   };
   static void installEnvironment(Environment environment);
   static Environment installedEnvironment();
@@ -38,6 +42,9 @@ class CameraCoreEngineRecorder final : public CameraCoreRecorder {
   CameraCore& core() { return *m_core; }
   // The documents laid over Camera 1 and the loupe: the commands, and the preview's drag target.
   CameraCoreOverlayDocumentController& overlayDocuments() { return *m_overlayDocuments; }
+  // The connected cameras and microphones; devices coming and going refresh the capture status
+  // and the microphone choice.
+  CameraCoreDeviceCatalog& devices() { return *m_devices; }
   // Why the last configuration or session start failed; none after one that worked.
   std::optional<CameraCoreFailure> lastStartFailure() const { return m_lastStartFailure; }
 
@@ -52,6 +59,8 @@ class CameraCoreEngineRecorder final : public CameraCoreRecorder {
   void refreshCaptureStatus() override;
   void requestPermissions(std::function<void(bool granted)> completion) override;
   void selectFilter(CameraCoreFilterID filter) override;
+  void refreshMicrophoneSelection() override;
+  void selectSecondaryCamera(const std::optional<QString>& uniqueID) override;
   void syncVideoLoupe() override;
   // A failed configuration or session start: its text becomes the last error and, unless only
   // the camera's availability should speak, the status message.
@@ -71,7 +80,10 @@ class CameraCoreEngineRecorder final : public CameraCoreRecorder {
   std::unique_ptr<CameraCore> m_core;
   std::unique_ptr<CameraCoreOverlayDocumentController> m_overlayDocuments;  // goes before the engine
   Environment m_environment;
+  MicrophoneSourceWatcher* m_microphones = nullptr;
+  std::unique_ptr<CameraCoreDeviceCatalog> m_devices;
   void setStatusMessage(std::optional<QString> message);
+  void deviceAvailabilityChanged();
 
   std::optional<CameraCoreFailure> m_lastStartFailure;
   std::shared_ptr<CameraCoreRecorderCallbacks> m_callbacks;

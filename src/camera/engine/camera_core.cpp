@@ -230,6 +230,8 @@ CameraCoreOutcome CameraCore::applyQualityLocked(CameraCoreCaptureSource* source
 
 void CameraCore::installDeviceObservers() {
   if (!m_deviceObservers.isEmpty()) return;
+  m_knownCameraIDs.clear();
+  for (const auto& device : m_cameras.devices()) m_knownCameraIDs.insert(device->uniqueID());
   std::weak_ptr<bool> alive = m_alive;
   m_deviceObservers.append(QObject::connect(&m_cameras, &CameraDeviceRegistry::devicesChanged, [this, alive] {
     if (!alive.lock()) return;

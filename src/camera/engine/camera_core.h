@@ -14,6 +14,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -202,12 +203,17 @@ class CameraCore {
   QSize writerDimensions(CameraCoreCameraSlot slot) const;
   void startMicrophoneCapture();
   void closeMicrophoneLocked();
-  void handleMicrophoneSample(const AudioSampleBuffer& buffer);
+  void handleMicrophoneSample(const AudioSampleBuffer& captured);
+  void recordMicrophoneSample(const AudioSampleBuffer& buffer);
+  // The stop's wait for the microphone is over: closes it and finishes the movie.
+  void endMicrophoneDrain();
   void recordFrame(CameraCoreCameraSlot slot, const PixelBuffer& pixels, MediaTime captureTime);
   MediaTime movieTime(MediaTime captureTime) const;
   void startWriterOnFirstFrame();
   void stopRecordingLocked(RecordingCompletion completion, double timeoutSeconds);
   void finishStoppedRecording(quint64 finalizeID);
+  // Sound queued for a writer that is still taking it; drains what fits first.
+  bool audioWaitsForWriter();
   // Hands the writer to its finishing task; false when there was none that had started.
   bool finishWriterLocked(quint64 finalizeID);
   void completeFinalization(quint64 finalizeID, int status, const QUrl& url, const QString& error, bool dual);
@@ -254,6 +260,7 @@ class CameraCore {
   QPointer<QObject> m_attachedPreviewViews[2];
   QPointer<QObject> m_previewPresenters[2];
   QList<QMetaObject::Connection> m_deviceObservers;
+  QSet<QString> m_knownCameraIDs;  // the cameras seen so far, to tell a newly connected one
 
   // Recording.
   std::shared_ptr<MCMicCapture> m_micCapture;
@@ -264,7 +271,7 @@ class CameraCore {
   static constexpr int maxPendingMicBuffers = 20;
   MediaTime m_recordingT0Host;
   bool m_writerStarted = false;
-  bool m_drainingMicAtStop = false;  // the turn between a stop and its finish
+  bool m_drainingMicAtStop = false;  // a stop waits for the sound captured before it
   MediaTime m_micStopHost;
   std::optional<QUrl> m_queuedStartURL;
   RecordingCompletion m_queuedStartCompletion;

@@ -103,6 +103,14 @@ void CameraCore::resumeCaptureIfConfigured() {
 }
 
 void CameraCore::handleDevicesChanged() {
+  // A camera that comes is only listed: what is being shown or recorded stays as it is.
+  QSet<QString> present;
+  for (const auto& device : m_cameras.devices()) {
+    present.insert(device->uniqueID());
+    if (!m_knownCameraIDs.contains(device->uniqueID()))
+      log(QStringLiteral("Camera connected (list only, no auto-activate): ") + device->localizedName());
+  }
+  m_knownCameraIDs = present;
   // A camera of ours that left the catalogue is lost (its stream may have said so already).
   for (CameraCoreCameraSlot slot : {CameraCoreCameraSlot::primary, CameraCoreCameraSlot::secondary}) {
     CameraCoreCaptureSource* source =
@@ -164,6 +172,8 @@ void CameraCore::handleMicrophoneLost() {
   if (!m_micCapture) return;
   log(QStringLiteral("Microphone disconnected: ") + m_micCapture->deviceUniqueID());
   m_microphoneDeviceID.reset();
+  // A stop waiting for the microphone's last sound waits no longer.
+  if (m_drainingMicAtStop) endMicrophoneDrain();
   if (m_state.kind == State::Case::recording) {
     closeMicrophoneLocked();
     m_pendingMicBuffers.clear();

@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QMutex>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -25,6 +26,19 @@ CameraCore::AudioProcessor& cameraCoreAudioProcessor() {
 QString recordingFileName(const QUrl& url) { return QFileInfo(url.toLocalFile()).fileName(); }
 
 constexpr int kCameraCoreMicSampleRate = 48000;
+// The longest a stop waits for sound captured before it: a sound server hands a source's sound
+// over after the source's latency, which reaches two seconds for some sources.
+constexpr int kMicDrainLimitMs = 3000;
+
+// The part of a buffer captured before `end` (the whole buffer when it cannot be cut).
+AudioSampleBuffer capturedBefore(const AudioSampleBuffer& buffer, MediaTime end) {
+  const std::vector<float>& samples = buffer.samples();
+  if (samples.empty() || !buffer.presentationTime().isValid()) return buffer;
+  const double seconds = (end - buffer.presentationTime()).seconds();
+  const int64_t frames = std::clamp<int64_t>(int64_t(seconds * buffer.sampleRate()), 0, buffer.frameCount());
+  if (frames == buffer.frameCount()) return buffer;
+  return buffer.withSamples(std::vector<float>(samples.begin(), samples.begin() + long(frames * buffer.channels())));
+}
 
 }  // namespace
 
@@ -208,10 +222,29 @@ void CameraCore::closeMicrophoneLocked() {
   capture->stop();  // waits for the audio queue: no sample callback is still running
 }
 
-void CameraCore::handleMicrophoneSample(const AudioSampleBuffer& buffer) {
-  const bool capturedBeforeStop = m_drainingMicAtStop && m_state.kind == State::Case::finalizing &&
-                                  buffer.presentationTime().isValid() && buffer.presentationTime() <= m_micStopHost;
-  if (!capturedBeforeStop && (m_state.kind != State::Case::recording || !m_micCapture)) return;
+void CameraCore::handleMicrophoneSample(const AudioSampleBuffer& captured) {
+  if (!m_micCapture) return;
+  AudioSampleBuffer buffer = captured;
+  bool reachesStop = false;
+  if (m_state.kind == State::Case::finalizing) {
+    // After a stop only the sound captured before it still belongs to the movie; the buffer that
+    // reaches the stop is the last one.
+    if (!m_drainingMicAtStop) return;
+    const MediaTime start = captured.presentationTime();
+    const MediaTime length =
+        MediaTime::fromSeconds(captured.sampleRate() > 0 ? double(captured.frameCount()) / captured.sampleRate() : 0.0,
+                               MediaTime::kHostTimescale);
+    reachesStop = !start.isValid() || start + length >= m_micStopHost;
+    if (start.isValid() && start < m_micStopHost) buffer = capturedBefore(captured, m_micStopHost);
+    else buffer = AudioSampleBuffer();
+  } else if (m_state.kind != State::Case::recording) {
+    return;
+  }
+  if (buffer.isValid() && buffer.frameCount() > 0) recordMicrophoneSample(buffer);
+  if (reachesStop) endMicrophoneDrain();
+}
+
+void CameraCore::recordMicrophoneSample(const AudioSampleBuffer& buffer) {
   // Sound reaches this queue well after it was captured (behind camera frames, and the sound
   // server's own delay), so the pause it fell into is decided by when it was captured: sound
   // from before a pause is kept, sound from within it dropped, and only the pauses that had
@@ -369,12 +402,7 @@ void CameraCore::stopRecordingLocked(RecordingCompletion completion, double time
   m_onStopCompletion = std::move(completion);
   m_state = State::finalizing();
   announceState();
-  // Sound captured before the stop may still wait behind camera frames on this queue: the
-  // microphone is closed (everything it captured is now queued here) and the movie is finished
-  // on a later turn, after those buffers, which are still written.
   m_micStopHost = MediaTime::hostNow();
-  closeMicrophoneLocked();
-  m_drainingMicAtStop = true;
 
   cancelWatchdog();
   const quint64 generation = ++m_watchdogGeneration;
@@ -388,16 +416,55 @@ void CameraCore::stopRecordingLocked(RecordingCompletion completion, double time
   });
   const quint64 finalizeID = ++m_nextFinalizeID;
   m_attendedFinalizeID = finalizeID;
+  if (!m_micCapture || !m_writerStarted) {
+    closeMicrophoneLocked();
+    m_sessionQueue.async([this, alive, finalizeID] {
+      if (alive.lock()) finishStoppedRecording(finalizeID);
+    });
+    return;
+  }
+  // The sound server hands sound over a while after it was captured (up to the source's latency,
+  // seconds for some sources), so the sound of the last moments before the stop is still on its
+  // way: the microphone stays open until a buffer reaches the stop, or the limit passes, and the
+  // movie is finished after that.
+  m_drainingMicAtStop = true;
+  clock().after(kMicDrainLimitMs, [this, alive, finalizeID] {
+    if (!alive.lock()) return;
+    m_sessionQueue.async([this, alive, finalizeID] {
+      if (!alive.lock() || !m_drainingMicAtStop || finalizeID != m_attendedFinalizeID) return;
+      log(QStringLiteral("CameraCore: microphone sound up to the stop did not arrive in time; finishing without it."));
+      endMicrophoneDrain();
+    });
+  });
+}
+
+void CameraCore::endMicrophoneDrain() {
+  if (!m_drainingMicAtStop) return;
+  m_drainingMicAtStop = false;
+  closeMicrophoneLocked();
+  // Behind the buffers just handed to the feeder, which queue on this same queue.
+  const quint64 finalizeID = m_attendedFinalizeID;
+  std::weak_ptr<bool> alive = m_alive;
   m_sessionQueue.async([this, alive, finalizeID] {
     if (alive.lock()) finishStoppedRecording(finalizeID);
   });
 }
 
 void CameraCore::finishStoppedRecording(quint64 finalizeID) {
-  m_drainingMicAtStop = false;
   m_pendingMicBuffers.clear();
   // A runtime error or the watchdog may have settled this stop in the meantime.
   if (finalizeID != m_attendedFinalizeID || m_state.kind != State::Case::finalizing) return;
+  if (audioWaitsForWriter()) {
+    // The last sound came in a burst and waits for room the writer makes as it encodes.
+    std::weak_ptr<bool> alive = m_alive;
+    Scheduler::main().after(10, [this, alive, finalizeID] {
+      if (!alive.lock()) return;
+      m_sessionQueue.async([this, alive, finalizeID] {
+        if (alive.lock()) finishStoppedRecording(finalizeID);
+      });
+    });
+    return;
+  }
   if (finishWriterLocked(finalizeID)) return;
 
   // No frame reached the writer: nothing to keep. The unstarted writer removes the empty file
@@ -415,6 +482,16 @@ void CameraCore::finishStoppedRecording(quint64 finalizeID) {
   if (start) start(CameraCoreRecordingOutcome::failed(CameraCoreError::recordingStartFailed(noVideo)));
   if (stop) stop(CameraCoreRecordingOutcome::failed(CameraCoreError::recordingStopFailed(noVideo)));
   drainQueuedStart();
+}
+
+bool CameraCore::audioWaitsForWriter() {
+  if (!m_audioFeeder || !m_writerStarted) return false;
+  m_audioFeeder->drainPending();
+  if (m_audioFeeder->pendingCount() == 0) return false;
+  const std::shared_ptr<MovieWriter> writer = m_dualTrackWriter ? m_dualTrackWriter->writer
+                                              : m_writerBundle   ? m_writerBundle->writer
+                                                                 : nullptr;
+  return writer && writer->status() == MovieWriter::Status::writing;
 }
 
 bool CameraCore::finishWriterLocked(quint64 finalizeID) {
@@ -532,6 +609,7 @@ void CameraCore::hardResetCaptureGraph(const QString& reason) {
 }
 
 void CameraCore::releaseRecordingResources() {
+  m_drainingMicAtStop = false;
   closeMicrophoneLocked();
   m_pendingMicBuffers.clear();
   m_writerBundle.reset();

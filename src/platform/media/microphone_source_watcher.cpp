@@ -16,8 +16,8 @@ MicrophoneSourceWatcher::MicrophoneSourceWatcher(QObject* parent) : QObject(pare
         self.data(), [self] { if (self) self->refresh(); }, Qt::QueuedConnection);
   };
   PulseAudioCapture::Callbacks callbacks;
-  callbacks.onSourceAdded = [changed](const QString&, const QString&) { changed(); };
-  callbacks.onSourceRemoved = [changed](const QString&) { changed(); };
+  // Every source that comes or goes, not only one a stream of ours reads.
+  callbacks.onSourcesChanged = changed;
   m_pulse = std::make_unique<PulseAudioCapture>(48000.0, callbacks);
   QString error;
   m_connected = m_pulse->connect(&error, 2000);

@@ -66,6 +66,8 @@ void PulseAudioCapture::Private::onSubscription(pa_context* c, pa_subscription_e
   auto* d = static_cast<Private*>(userdata);
   if ((t & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SOURCE) return;
   const int kind = t & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+  if ((kind == PA_SUBSCRIPTION_EVENT_REMOVE || kind == PA_SUBSCRIPTION_EVENT_NEW) && d->callbacks.onSourcesChanged)
+    d->callbacks.onSourcesChanged();
   if (kind == PA_SUBSCRIPTION_EVENT_REMOVE) {
     if (index == d->currentSourceIndex && d->callbacks.onSourceRemoved) d->callbacks.onSourceRemoved(d->currentSource);
   } else if (kind == PA_SUBSCRIPTION_EVENT_NEW && d->callbacks.onSourceAdded) {

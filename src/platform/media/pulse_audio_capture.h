@@ -29,6 +29,8 @@ class PulseAudioCapture {
     // The sound server moved the running stream to another source (its own was removed, or the
     // user moved it).
     std::function<void(const QString& fromSource, const QString& toSource)> onStreamMoved;
+    // Any source came or went (the removed one's name is no longer known).
+    std::function<void()> onSourcesChanged;
   };
   struct SourceInfo {
     QString name;

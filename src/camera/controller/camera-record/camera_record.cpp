@@ -11,6 +11,7 @@
 #include "camera/control/camera_core_controller.h"
 #include "camera/controller/camera_core_engine_recorder.h"
 #include "camera/engine/camera_core.h"
+#include "platform/media/microphone_source_watcher.h"
 #include "recording/appcore/mc_audio_pcm.h"
 
 #include <QCommandLineParser>
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   CameraCore::installAudioProcessor(&MCAudioPCM::processAppAudio);
   CameraCoreEngineRecorder::Environment environment = CameraCoreEngineRecorder::installedEnvironment();
   environment.addToHistory = [](const QUrl& url) { printRecordLine(QStringLiteral("history ") + url.toLocalFile()); };
+  environment.microphones = [] { return &MicrophoneSourceWatcher::shared(); };
   auto recorder = std::make_shared<CameraCoreEngineRecorder>(nullptr, environment);
   CameraCoreController controller(recorder);
   auto forward = recorder->core().onLog;

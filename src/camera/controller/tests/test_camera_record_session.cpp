@@ -236,6 +236,21 @@ class CameraRecordSessionTest : public QObject {
     QVERIFY2(audio < video - 1.0, qPrintable(QStringLiteral("%1 %2").arg(video).arg(audio)));
   }
 
+  // The session's sine source hands its sound over in blocks of two seconds, so at the stop up
+  // to two seconds of it are still on their way: they belong in the movie all the same, and the
+  // sound ends with the picture. Two recordings, each stopped at another point of a block.
+  void theSoundLastsUntilTheStop() {
+    for (const char* seconds : {"2", "3"}) {
+      const RecordRun run = record({"--seconds", seconds});
+      QVERIFY2(run.status == 0, qPrintable(run.lines.join('\n')));
+      const QJsonObject probe = MediaTools::ffprobe(run.file);
+      const double video = duration(stream(probe, 0));
+      const double audio = duration(stream(probe, 1));
+      QVERIFY2(qAbs(audio - video) < 0.25, qPrintable(QStringLiteral("video %1, audio %2").arg(video).arg(audio)));
+      QVERIFY(run.lines.filter(QStringLiteral("did not arrive in time")).isEmpty());
+    }
+  }
+
   void aFolderThatCannotHoldTheMovieFailsTheStart() {
     const QString notAFolder = m_root.filePath(QStringLiteral("plain-file"));
     QFile plain(notAFolder);

@@ -263,6 +263,8 @@ class CameraCoreTest : public QObject {
     QTRY_COMPARE(reported, std::optional<CameraCoreFilterID>(CameraCoreFilterID::highContrast));
   }
 
+  // A camera plugged in is reported and listed, never switched to; one already known is not
+  // announced again when another leaves.
   void devicesComingAndGoingAreReported() {
     CameraRig rig;
     rig.plug(QStringLiteral("A"), {QStringLiteral("1280x720@30")});
@@ -270,8 +272,25 @@ class CameraCoreTest : public QObject {
     std::atomic<int> changes{0};
     core.onDeviceAvailabilityChange = [&] { ++changes; };
     QVERIFY(!configureCore(core, kA));
+    QVERIFY(!core.startSession());
+    LogCapture log;
     rig.plug(QStringLiteral("B"), {QStringLiteral("1280x720@30")});
     QTRY_COMPARE(changes.load(), 1);
+    QVERIFY(log.hasLine(QStringLiteral("Camera connected (list only, no auto-activate): B")));
+    QCOMPARE(core.configuredCameraName(), std::optional<QString>(QStringLiteral("A")));
+    QVERIFY(!core.isSecondarySessionRunning());
+
+    rig.plug(QStringLiteral("C"), {QStringLiteral("1280x720@30")});
+    QTRY_COMPARE(changes.load(), 2);
+    rig.registry.unplug(QStringLiteral("synthetic:C"));
+    QTRY_COMPARE(changes.load(), 3);
+    const auto connected = [&log](const QString& name) {
+      return log.lines().count(QStringLiteral("Camera connected (list only, no auto-activate): ") + name);
+    };
+    QCOMPARE(connected(QStringLiteral("B")), 1);
+    QCOMPARE(connected(QStringLiteral("C")), 1);
+    QCOMPARE(core.configuredCameraName(), std::optional<QString>(QStringLiteral("A")));
+    core.stopSession();
   }
 };
 
