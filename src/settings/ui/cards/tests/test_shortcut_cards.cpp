@@ -147,17 +147,17 @@ class ShortcutCardsTest : public QObject {
 
   void generalCardFollowsParkedCards() {
     ShortcutRig rig;
-    SettingsParkedCompanionsStore::noteOpenCardIDs({});
+    SettingsParkedCompanionsStore::shared().setOpenCardIDs({});
     SettingsPopoutGeneralHotkeysCard card(rig.settings, rig.hotkeys, rig.scheduler);
     card.show();
     const QString parkedRow = QStringLiteral("Open Parked Settings Cards");
     QTRY_VERIFY(!card.rowTitles().isEmpty());
     QVERIFY(!card.rowTitles().contains(parkedRow));
-    SettingsParkedCompanionsStore::noteOpenCardIDs({C::fileFormat});
+    SettingsParkedCompanionsStore::shared().setOpenCardIDs({C::fileFormat});
     NotificationCenter::defaultCenter().post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
     QTRY_VERIFY(card.rowTitles().contains(parkedRow));
     QVERIFY(card.findChild<CustomHotkeyRow*>(CustomHotkeyRow::scrollIdentity(QStringLiteral("show_parked_settings_cards"))));
-    SettingsParkedCompanionsStore::noteOpenCardIDs({});
+    SettingsParkedCompanionsStore::shared().setOpenCardIDs({});
     NotificationCenter::defaultCenter().post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
     QTRY_VERIFY(!card.rowTitles().contains(parkedRow));
   }

@@ -46,28 +46,10 @@ QVBoxLayout* cardColumn(QWidget* content, int spacing = 12) {
   return column;
 }
 
-// Option rows of at most `perRow` buttons sharing their row's width.
-void addOptionRows(QVBoxLayout* column, const QList<SelectableOptionButton*>& options, int perRow) {
-  QHBoxLayout* row = nullptr;
-  for (qsizetype i = 0; i < options.size(); ++i) {
-    if (i % perRow == 0) {
-      row = SettingsCardParts::optionRow();
-      column->addLayout(row);
-    }
-    row->addWidget(options.at(i));
-  }
-}
-
 void setOptionSelected(SelectableOptionButton* button, bool selected) {
   button->setSelected(selected);
   button->setAccessibleDescription(selected ? QStringLiteral("On") : QStringLiteral("Off"));
 }
-
-// Selects the option stored under `current` and no other.
-void selectOnly(const QHash<QString, SelectableOptionButton*>& options, const QString& current) {
-  for (auto it = options.cbegin(); it != options.cend(); ++it) setOptionSelected(it.value(), it.key() == current);
-}
-
 
 // A circle of one colour with a faint gray rim.
 void paintSwatch(QWidget* widget, const QColor& color) {
