@@ -352,6 +352,7 @@ void installRecordingEngines() {
   SettingsCardWindowsStartup::install(AppSettings::shared(), RecordingManager::shared(),
                                       NotificationCenter::defaultCenter(), SettingsCardSliceWindows::shared(),
                                       [](SettingsTab tab) { MenuBarManager::shared().openSettingsWindow(tab); });
+  SettingsCardWindowsStartup::installParkedCards();
   ExclusionEditorsStartup::install(AppSettings::shared(), RecordingManager::shared(), SettingsCardSliceWindows::shared());
   HotkeysTabStartup::install(AppSettings::shared(), HotkeyManager::shared(), SettingsCardSliceWindows::shared());
   // The Screenshots, Save Location, Appearance and App Behavior pages; "Remove Quillora" runs the uninstaller.
@@ -384,6 +385,10 @@ StartupHooks makeStartupHooks() {
     CaptureTargetsStartup::installWindowPicker();
     HotkeyManager& hotkeys = HotkeyManager::shared();
     hotkeys.setActionTargets(hotkeyActionTargets());
+    // "Open Parked Settings Cards" is registered only while a card is parked.
+    HotkeySettings hotkeySettings = hotkeySettingsFrom(AppSettings::shared());
+    SettingsCardWindowsStartup::connectParkedCards(hotkeySettings);
+    hotkeys.setSettings(std::move(hotkeySettings));
     hotkeys.start();
   };
   hooks.verifyHotkeyRegistration = [] { HotkeyManager::shared().verifyHotkeyRegistration(); };

@@ -23,8 +23,6 @@
 #include <QVariant>
 #include "platform/desktop/x11_application_connection.h"
 
-#include <cstdlib>
-#include <xcb/xcb.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -113,19 +111,6 @@ std::unique_ptr<QObject> MenuBarServices::displayConfigurationObserver(std::func
 
 namespace {
 
-// Whether a compositing manager owns "_NET_WM_CM_S<screen>".
-bool compositingManagerRunning() {
-  xcb_connection_t* connection = X11ApplicationConnection::connection();
-  if (!connection) return false;
-  const xcb_atom_t selection = X11ApplicationConnection::atom(connection, "_NET_WM_CM_S0");
-  if (selection == XCB_NONE) return false;
-  xcb_get_selection_owner_reply_t* owner =
-      xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
-  const bool running = owner && owner->owner != XCB_NONE;
-  free(owner);
-  return running;
-}
-
 void bringOurWindowsForward() {
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
     if (!window->isVisible()) continue;
@@ -207,7 +192,7 @@ MenuBarServices MenuBarServices::standard() {
     return std::make_unique<AppearanceChangeObserver>(std::move(handler));
   };
   s.observeDisplayConfiguration = displayConfigurationObserver;
-  s.isCompositing = compositingManagerRunning;
+  s.isCompositing = X11ApplicationConnection::compositingManagerRunning;
   s.isLoginLaunch = [] {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return QFileInfo::exists(QDir(config).filePath(QStringLiteral("autostart/quillora.desktop")));

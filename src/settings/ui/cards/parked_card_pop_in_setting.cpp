@@ -3,16 +3,22 @@
 #include "platform/foundation/alert_presenter.h"
 #include "settings/store/app_settings.h"
 
-#include <QObject>
 #include <QPointer>
 
-void setAskBeforePoppingParkedCardIn(AppSettings& settings, bool value, QObject* window) {
-  Q_UNUSED(window);
+void setAskBeforePoppingParkedCardIn(AppSettings& settings, bool value, QWidget* anchorWindow) {
   if (value) {
     settings.setAskBeforePoppingParkedCardIn(true);
     return;
   }
   if (!settings.askBeforePoppingParkedCardIn()) return;
+  QPointer<AppSettings> guarded(&settings);
+  auto turnOff = [guarded] {
+    if (guarded) guarded->setAskBeforePoppingParkedCardIn(false);
+  };
+  if (ParkedCardTurnOffAskPrompt* prompt = ParkedCardTurnOffAskPrompt::installed()) {
+    prompt->showTurnOffAskConfirmation(anchorWindow, std::move(turnOff));
+    return;
+  }
   AlertRequest request;
   request.title = QStringLiteral("Turn off ask before popping a card back in?");
   request.message = QStringLiteral("Parked cards will pop back in without asking.");
@@ -21,8 +27,7 @@ void setAskBeforePoppingParkedCardIn(AppSettings& settings, bool value, QObject*
   request.defaultButton = 1;
   request.cancelButton = 1;
   request.destructiveButton = 0;
-  QPointer<AppSettings> guarded(&settings);
-  AlertPresenter::current().present(request, [guarded](int button) {
-    if (guarded && button == 0) guarded->setAskBeforePoppingParkedCardIn(false);
+  AlertPresenter::current().present(request, [turnOff](int button) {
+    if (button == 0) turnOff();
   });
 }

@@ -4,6 +4,8 @@
 #include "platform/foundation/window_frame_geometry.h"
 #include "platform/foundation/window_frame_string.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSizeF>
 
 namespace SettingsCardWindowFrames {
@@ -37,6 +39,30 @@ std::optional<QRectF> restore(UserDefaults& defaults, SettingsPopoutCardID id, c
 
 void save(UserDefaults& defaults, SettingsPopoutCardID id, const QRectF& frame) {
   defaults.set(frameKey(id), WindowFrameString::encode(frame));
+}
+
+QList<QRectF> screenAreas() {
+  QList<QRectF> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) areas << QRectF(screen->availableGeometry());
+  return areas;
+}
+
+QRectF centredOnPrimaryScreen(const QSizeF& size) {
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  return WindowFrameGeometry::centredFrame(size, primary ? std::optional<QRectF>(primary->availableGeometry()) : std::nullopt);
+}
+
+QString undockedFrameKey(SettingsPopoutCardID id) {
+  return QStringLiteral("QuilloraSettingsUndockedCardWindowFrame.") + SettingsPopoutCardIDs::rawValue(id);
+}
+
+std::optional<QRectF> restoreUndocked(const UserDefaults& defaults, SettingsPopoutCardID id, const QList<QRectF>& screens) {
+  return WindowFrameGeometry::restorableFrame(defaults.stringValue(undockedFrameKey(id)),
+                                              QSizeF(SettingsPopoutCardIDs::minimumWindowSize(id)), screens);
+}
+
+void saveUndocked(UserDefaults& defaults, SettingsPopoutCardID id, const QRectF& frame) {
+  defaults.set(undockedFrameKey(id), WindowFrameString::encode(frame));
 }
 
 }  // namespace SettingsCardWindowFrames

@@ -25,4 +25,15 @@ std::optional<QString> legacyFrameKey(SettingsPopoutCardID id);
 std::optional<QRectF> restore(UserDefaults& defaults, SettingsPopoutCardID id, const QList<QRectF>& screens);
 void save(UserDefaults& defaults, SettingsPopoutCardID id, const QRectF& frame);
 
+// The available areas of the screens now, in the system's order.
+QList<QRectF> screenAreas();
+// A window of `size` centred on the primary screen (at the origin without one).
+QRectF centredOnPrimaryScreen(const QSizeF& size);
+
+// The parked panel's frame: "QuilloraSettingsUndockedCardWindowFrame." and the card's raw value,
+// reused by the same rule (no legacy keys; a frame above the card's maximum size is kept).
+QString undockedFrameKey(SettingsPopoutCardID id);
+std::optional<QRectF> restoreUndocked(const UserDefaults& defaults, SettingsPopoutCardID id, const QList<QRectF>& screens);
+void saveUndocked(UserDefaults& defaults, SettingsPopoutCardID id, const QRectF& frame);
+
 }  // namespace SettingsCardWindowFrames

@@ -9,6 +9,7 @@
 #include "settings/store/unpublished_settings.h"
 #include "support/backend/support_admin_session.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -174,11 +175,19 @@ class SettingsCardCatalogueTest : public QObject {
     QCOMPARE(SettingsPopoutCardIDs::eligibleCards(*contrast.settings), expected);
   }
 
+  // The list publishes only real changes; the process-wide flag follows every update.
   void parkedFlagFollowsTheList() {
+    SettingsParkedCompanionsStore store;
+    QSignalSpy published(&store, &SettingsParkedCompanionsStore::openCardIDsChanged);
     QVERIFY(!SettingsParkedCompanionsStore::hasParkedCards());
-    SettingsParkedCompanionsStore::noteOpenCardIDs({SettingsPopoutCardID::fileFormat});
+    const QList<SettingsPopoutCardID> parked{SettingsPopoutCardID::displaySetup, SettingsPopoutCardID::fileFormat};
+    store.setOpenCardIDs(parked);
+    store.setOpenCardIDs(parked);
+    QCOMPARE(published.size(), 1);
+    QCOMPARE(store.openCardIDs(), parked);
     QVERIFY(SettingsParkedCompanionsStore::hasParkedCards());
-    SettingsParkedCompanionsStore::noteOpenCardIDs({});
+    store.setOpenCardIDs({});
+    QCOMPARE(published.size(), 2);
     QVERIFY(!SettingsParkedCompanionsStore::hasParkedCards());
   }
 };

@@ -2,40 +2,26 @@
 // header, remembered in place and size, refused where the placement rules say so, pinned with
 // the window manager, and kept out of captures when the user asks.
 #include "platform/testing/test_registry.h"
-#include "settings/ui/cardwindows/views/settings_card_slice_windows.h"
+#include "support/card_windows_rig.h"
 
-#include "platform/capture/capture_exclusion_registry.h"
 #include "platform/capture/xcb_still_capture.h"
 #include "platform/foundation/window_frame_geometry.h"
 #include "platform/foundation/window_frame_string.h"
 #include "platform/testing/log_capture.h"
-#include "platform/testing/test_environment.h"
-#include "settings/store/unpublished_settings.h"
-#include "settings/ui/cards/tests/support/card_view_rig.h"
 #include "settings/ui/cards/views/recording_tab_cards_view.h"
 #include "settings/ui/cards/views/settings_popout_engine_and_quality_card.h"
 #include "settings/ui/cardwindows/settings_card_window_session.h"
-#include "settings/ui/cardwindows/views/settings_card_windows_startup.h"
 #include "settings/ui/window/settings_window_view.h"
-#include "ui/windows/views/quillora_borderless_window_movement_controller.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
 namespace {
 
-QString runTool(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  if (!process.waitForFinished(10000)) return {};
-  return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
 QString windowState(const QWidget* window) {
-  return runTool(QStringLiteral("/usr/bin/xprop"),
-                 {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_STATE")});
+  return runSessionTool(QStringLiteral("/usr/bin/xprop"),
+                        {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_STATE")});
 }
 
 QRect centredDefault(SettingsPopoutCardID id) {
@@ -44,57 +30,13 @@ QRect centredDefault(SettingsPopoutCardID id) {
       .toRect();
 }
 
-// Slice windows over scratch settings, with their own mover, installed as the card windows.
-struct SliceWindowsRig {
-  TestEnvironment::IsolatedHome home;
-  CardViewRig rig;
-  QuilloraBorderlessWindowMovementController mover{
-      [this] { return hidePoppedOutSettingsSlicesFromCaptures(*rig.settings); }, CaptureExclusionRegistry::shared()};
-  std::unique_ptr<SettingsCardSliceWindows> cards;
-  int visibilityPosts = 0;
-
-  explicit SliceWindowsRig(const QVariantMap& stored = {}) : rig(stored) {
-    SettingsCardWindowEnvironment environment;
-    environment.settings = rig.settings.get();
-    environment.center = &rig.center;
-    environment.recordingManager = rig.manager.get();
-    environment.mover = &mover;
-    cards = std::make_unique<SettingsCardSliceWindows>(environment);
-    SettingsCardWindowsStartup::install(*rig.settings, *rig.manager, rig.center, *cards, {});
-    SettingsSliceCaptureSharing::install(&mover);
-    rig.center.addObserver(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"),
-                           [this](const Notification&) { ++visibilityPosts; });
-  }
-  ~SliceWindowsRig() {
-    cards.reset();
-    SettingsCardWindows::install(nullptr);
-    SettingsSliceCaptureSharing::install(nullptr);
-  }
-  QWidget* window(SettingsPopoutCardID id) const {
-    SettingsCardWindowController* controller = cards->controller(id);
-    return controller ? controller->window() : nullptr;
-  }
-  // Shows the card and waits for its window on screen.
-  QWidget* open(SettingsPopoutCardID id) {
-    cards->show(id);
-    QWidget* shown = window(id);
-    return shown && QTest::qWaitForWindowExposed(shown) ? shown : nullptr;
-  }
-  void closeAndWait(SettingsPopoutCardID id) {
-    QPointer<QWidget> shown = window(id);
-    cards->controller(id)->close();
-    QTRY_VERIFY(!shown);
-    QTRY_VERIFY(!cards->controller(id));
-  }
-};
-
 }  // namespace
 
 class SettingsCardWindowsSessionTest : public QObject {
   Q_OBJECT
  private slots:
   void headerButtonInTheRecordingTabOpensOneWindow() {
-    SliceWindowsRig s({{"RecordingEngine", "sc"}});
+    CardWindowsRig s({{"RecordingEngine", "sc"}});
     SettingsWindowView settingsWindow(SettingsTab::recording, *s.rig.settings, s.rig.center);
     settingsWindow.resize(900, 800);
     settingsWindow.show();
@@ -131,12 +73,12 @@ class SettingsCardWindowsSessionTest : public QObject {
   }
 
   void frameIsRememberedAcrossCloseAndReopen() {
-    SliceWindowsRig s;
+    CardWindowsRig s;
     const auto card = SettingsPopoutCardID::engineAndQuality;
     QWidget* window = s.open(card);
     QVERIFY(window);
     const QString id = QString::number(window->winId());
-    QCOMPARE(runTool("/usr/bin/xdotool", {"windowsize", id, "720", "640"}), QString());
+    QCOMPARE(runSessionTool("/usr/bin/xdotool", {"windowsize", id, "720", "640"}), QString());
     QTRY_COMPARE(window->size(), QSize(720, 640));
     const QRect resized = window->geometry();
     s.closeAndWait(card);
@@ -159,7 +101,7 @@ class SettingsCardWindowsSessionTest : public QObject {
   }
   void unusableFramesGiveTheCentredDefault() {
     QFETCH(QString, stored);
-    SliceWindowsRig s({{"QuilloraSettingsCardWindowFrame.engineAndQuality", stored}});
+    CardWindowsRig s({{"QuilloraSettingsCardWindowFrame.engineAndQuality", stored}});
     QWidget* window = s.open(SettingsPopoutCardID::engineAndQuality);
     QVERIFY(window);
     QTRY_COMPARE(window->geometry(), centredDefault(SettingsPopoutCardID::engineAndQuality));
@@ -168,7 +110,7 @@ class SettingsCardWindowsSessionTest : public QObject {
 
   void legacyFrameKeyIsMigratedOnFirstOpen() {
     const QString legacy = QStringLiteral("{{200, 150}, {700, 600}}");
-    SliceWindowsRig s({{"QuilloraSettingsCardWindowFrame.recentWebCaptures", legacy}});
+    CardWindowsRig s({{"QuilloraSettingsCardWindowFrame.recentWebCaptures", legacy}});
     QWidget* window = s.open(SettingsPopoutCardID::recentCaptures);
     QVERIFY(window);
     QTRY_COMPARE(window->geometry(), QRect(200, 150, 700, 600));
@@ -179,7 +121,7 @@ class SettingsCardWindowsSessionTest : public QObject {
   }
 
   void placementRulesRefuseSilently() {
-    SliceWindowsRig s({{"RecordingEngine", "cameracore"}});
+    CardWindowsRig s({{"RecordingEngine", "cameracore"}});
     LogCapture log;
     s.cards->showCard(QStringLiteral("toolMediaStudio"));
     s.cards->showCard(QStringLiteral("displaySetup"));
@@ -194,7 +136,7 @@ class SettingsCardWindowsSessionTest : public QObject {
   }
 
   void pinningKeepsTheWindowAboveAndInPlace() {
-    SliceWindowsRig s;
+    CardWindowsRig s;
     const auto card = SettingsPopoutCardID::fileFormat;
     QWidget* window = s.open(card);
     QVERIFY(window);
@@ -213,7 +155,7 @@ class SettingsCardWindowsSessionTest : public QObject {
   }
 
   void hiddenSlicesStayOutOfCaptures() {
-    SliceWindowsRig s({{"RecordingEngine", "sc"}});
+    CardWindowsRig s({{"RecordingEngine", "sc"}});
     XcbStillCapture capture;
     capture.prepareForExclusions();
     QWidget below;

@@ -4,13 +4,15 @@
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
 #include "settings/ui/cards/views/settings_slice_card_content.h"
+#include "settings/ui/cardwindows/settings_card_title_order.h"
 #include "settings/ui/cardwindows/settings_card_window_session.h"
+#include "settings/ui/cardwindows/views/settings_undocked_card_window_controller.h"
+#include "settings/ui/cardwindows/views/settings_undocked_card_windows.h"
 #include "support/account/support_account_model.h"
 #include "support/backend/support_admin_session.h"
 #include "tools/toolkit_host_capability.h"
 #include "ui/windows/views/quillora_borderless_window_movement_controller.h"
 
-#include <QCollator>
 #include <algorithm>
 #include <utility>
 
@@ -110,9 +112,15 @@ QWidget* SettingsCardSliceWindows::windowFor(const QString& cardID) const {
   return open ? open->window() : nullptr;
 }
 
+void SettingsCardSliceWindows::parkCard(const QString& cardID) {
+  const std::optional<SettingsPopoutCardID> id = SettingsPopoutCardIDs::fromRawValue(cardID);
+  if (id && m_undocked) m_undocked->park(*id);
+}
+
 void SettingsCardSliceWindows::closeUndockedCardWindow(const QString& cardID) {
-  // Parked panels come with the parked-card windows; until then a card is only ever in its slice.
-  closePoppedOutCardWindow(cardID);
+  const std::optional<SettingsPopoutCardID> id = SettingsPopoutCardIDs::fromRawValue(cardID);
+  SettingsUndockedCardWindowController* parked = id && m_undocked ? m_undocked->parkedController(*id) : nullptr;
+  if (parked) parked->close();
 }
 
 void SettingsCardSliceWindows::closePoppedOutCardWindow(const QString& cardID) {
@@ -134,10 +142,5 @@ QList<SettingsPopoutCardID> SettingsCardSliceWindows::visibleDockedCardIDs() con
   QList<SettingsPopoutCardID> ids;
   for (auto it = m_controllers.cbegin(); it != m_controllers.cend(); ++it)
     if (it.value() && it.value()->isVisible() && !it.value()->session().isCardUndocked()) ids << it.key();
-  QCollator collator;
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
-  std::sort(ids.begin(), ids.end(), [&collator](SettingsPopoutCardID a, SettingsPopoutCardID b) {
-    return collator.compare(SettingsPopoutCardIDs::title(a), SettingsPopoutCardIDs::title(b)) < 0;
-  });
-  return ids;
+  return SettingsCardTitleOrder::sorted(ids);
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 class AppSettings;
+class SettingsUndockedCardWindows;
 
 // The settings cards' own windows and the one door that opens them. A card opens in its slice
 // window when its placement allows it: the magnifier and text-to-speech tool cards while the
@@ -38,7 +39,7 @@ class SettingsCardSliceWindows final : public QObject, public SettingsCardWindow
 
   void showCard(const QString& cardID) override;
   void show(SettingsPopoutCardID id);
-  void parkCard(const QString& cardID) override { Q_UNUSED(cardID); }
+  void parkCard(const QString& cardID) override;
   void closeUndockedCardWindow(const QString& cardID) override;
   void closePoppedOutCardWindow(const QString& cardID) override;
   bool isPopOutEligible(const QString& cardID, const AppSettings& settings) const override;
@@ -54,9 +55,12 @@ class SettingsCardSliceWindows final : public QObject, public SettingsCardWindow
   void dockAndPresent(SettingsPopoutCardID id);
   // Cards whose slice window is open, visible and not parked, by title (case-insensitive).
   QList<SettingsPopoutCardID> visibleDockedCardIDs() const;
+  // The parked panels that park and close for these windows (set by them, cleared when they go).
+  void setUndockedCardWindows(SettingsUndockedCardWindows* undocked) { m_undocked = undocked; }
 
  private:
   SettingsCardWindowEnvironment m_env;
   QHash<SettingsPopoutCardID, QPointer<SettingsCardWindowController>> m_controllers;
   bool m_usesSharedSupport = false;
+  SettingsUndockedCardWindows* m_undocked = nullptr;
 };

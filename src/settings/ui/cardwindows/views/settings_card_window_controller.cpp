@@ -1,7 +1,6 @@
 #include "settings/ui/cardwindows/views/settings_card_window_controller.h"
 
 #include "platform/foundation/notification_center.h"
-#include "platform/foundation/window_frame_geometry.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/unpublished_settings.h"
@@ -19,21 +18,13 @@
 #include "ui/windows/views/quillora_toolkit_window_pin_session.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace settings_card_window_detail {
-
-QList<QRectF> sliceScreenAreas() {
-  QList<QRectF> areas;
-  for (const QScreen* screen : QGuiApplication::screens()) areas << QRectF(screen->availableGeometry());
-  return areas;
-}
 
 // The slice window: hands its closing, activation and the user's resizing to its controller.
 class SettingsCardWindow : public QWidget {
@@ -80,11 +71,8 @@ SettingsCardWindowController::SettingsCardWindowController(SettingsPopoutCardID 
   window->setMaximumSize(SettingsPopoutCardIDs::maximumWindowSize(cardID));
   m_window = window;
   if (!restoreFrame()) {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const QRectF frame = WindowFrameGeometry::centredFrame(
-        QSizeF(SettingsPopoutCardIDs::defaultWindowSize(cardID)),
-        primary ? std::optional<QRectF>(QRectF(primary->availableGeometry())) : std::nullopt);
-    window->setGeometry(frame.toRect());
+    window->setGeometry(
+        SettingsCardWindowFrames::centredOnPrimaryScreen(QSizeF(SettingsPopoutCardIDs::defaultWindowSize(cardID))).toRect());
   }
   ThemedRoot::install(window, *m_env.settings);
 
@@ -201,7 +189,7 @@ void SettingsCardWindowController::windowResizedByUser() { saveFrame(); }
 
 bool SettingsCardWindowController::restoreFrame() {
   if (!m_env.settings || !m_window) return false;
-  const auto frame = SettingsCardWindowFrames::restore(m_env.settings->defaults(), m_cardID, sliceScreenAreas());
+  const auto frame = SettingsCardWindowFrames::restore(m_env.settings->defaults(), m_cardID, SettingsCardWindowFrames::screenAreas());
   if (!frame) return false;
   m_window->setGeometry(frame->toRect());
   return true;

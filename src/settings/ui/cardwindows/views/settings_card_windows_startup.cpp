@@ -1,10 +1,15 @@
 #include "settings/ui/cardwindows/views/settings_card_windows_startup.h"
 
+#include "hotkeys/hotkey_action_targets.h"
 #include "settings/store/unpublished_settings.h"
+#include "settings/ui/cards/parked_card_pop_in_setting.h"
+#include "settings/ui/cards/settings_parked_companions_store.h"
 #include "settings/ui/cards/views/recording_tab_cards_view.h"
 #include "settings/ui/cards/views/settings_popout_engine_and_quality_card.h"
 #include "settings/ui/cards/views/settings_popout_recording_target_card.h"
 #include "settings/ui/cardwindows/views/settings_card_slice_windows.h"
+#include "settings/ui/cardwindows/views/settings_parked_card_modeless_prompt.h"
+#include "settings/ui/cardwindows/views/settings_undocked_card_windows.h"
 #include "settings/ui/window/settings_window_view.h"
 
 namespace SettingsCardWindowsStartup {
@@ -28,6 +33,21 @@ void install(AppSettings& settings, RecordingManager& recordingManager, Notifica
     if (tab == SettingsTab::recording) return new RecordingTabCardsView(tabSettings, *m, *c);
     return previous ? previous(tab, tabSettings) : nullptr;
   });
+}
+
+void installParkedCards() {
+  SettingsUndockedCardWindows::shared();
+  ParkedCardTurnOffAskPrompt::install(&SettingsParkedCardModelessPromptController::shared());
+}
+
+void connectParkedCards(HotkeySettings& settings) {
+  settings.hasParkedCards = [] { return SettingsParkedCompanionsStore::hasParkedCards(); };
+  settings.observeParkedCards = [](std::function<void(bool)> handler) {
+    SettingsParkedCompanionsStore& store = SettingsParkedCompanionsStore::shared();
+    QObject::connect(&store, &SettingsParkedCompanionsStore::openCardIDsChanged, &store,
+                     [handler](const QList<SettingsPopoutCardID>& ids) { handler(!ids.isEmpty()); });
+    handler(!store.openCardIDs().isEmpty());
+  };
 }
 
 }  // namespace SettingsCardWindowsStartup

@@ -3,6 +3,7 @@
 #include <functional>
 
 class AppSettings;
+struct HotkeySettings;
 class NotificationCenter;
 class RecordingManager;
 class SettingsCardSliceWindows;
@@ -15,4 +16,9 @@ enum class SettingsTab : quint8;
 namespace SettingsCardWindowsStartup {
 void install(AppSettings& settings, RecordingManager& recordingManager, NotificationCenter& center,
              SettingsCardSliceWindows& cardWindows, std::function<void(SettingsTab)> openSettingsWindow);
+// Parking for the shared card windows: their parked panels, and the modeless prompt as the
+// question of the ask-before-pop-in setter.
+void installParkedCards();
+// The hot keys' view of the parked cards: the store's flag, and its list's changes (told at once).
+void connectParkedCards(HotkeySettings& settings);
 }
