@@ -14,21 +14,7 @@
 
 namespace {
 
-QStringList sectionsWindows() {
-  const QString ids = SessionTools::output(QStringLiteral("xdotool"),
-                                           {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                            QStringLiteral("--name"), QStringLiteral("^Settings Sections$")});
-  return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-QHash<QString, int> sectionsGeometry(const QString& id) {
-  QHash<QString, int> values;
-  const QString shell = SessionTools::output(
-      QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-  for (const QString& line : shell.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-    values.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
-  return values;
-}
+QStringList launcherWindows() { return SessionTools::visibleWindowsTitled(QStringLiteral("Settings Sections")); }
 
 }  // namespace
 
@@ -44,9 +30,9 @@ class SettingsSectionsDoorsSessionTest : public QObject {
 
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+super+p")});
     QVERIFY2(app.waitForLine(QStringLiteral("🪟 HOTKEY: Open Settings Sections hub")), qPrintable(app.log()));
-    QTRY_COMPARE_WITH_TIMEOUT(sectionsWindows().size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(launcherWindows().size(), 1, 10000);
     QTest::qWait(500);  // placed by the window manager
-    const QHash<QString, int> frame = sectionsGeometry(sectionsWindows().first());
+    const QHash<QString, int> frame = SessionTools::windowGeometry(launcherWindows().first());
     QCOMPARE(frame.value("WIDTH"), 420);
     QCOMPARE(frame.value("HEIGHT"), 360);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -58,7 +44,7 @@ class SettingsSectionsDoorsSessionTest : public QObject {
       app.pump(200);
     QCOMPARE(app.count(QStringLiteral("🪟 HOTKEY: Open Settings Sections hub")), 2);
     app.pump(500);
-    QCOMPARE(sectionsWindows().size(), 1);
+    QCOMPARE(launcherWindows().size(), 1);
     QVERIFY(!app.contains(QStringLiteral("showSettingsPopoutLauncher not wired")));
   }
 };

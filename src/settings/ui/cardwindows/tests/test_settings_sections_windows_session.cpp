@@ -15,6 +15,7 @@
 #include "tools/kit/views/tools_hub_row.h"
 #include "ui/theme/views/archiver_compact_icon_button.h"
 #include "ui/theme/views/modern_group_box.h"
+#include "ui/windows/views/quillora_toolkit_window_pin_session.h"
 
 #include "settings/ui/controls/views/settings_text.h"
 

@@ -12,6 +12,7 @@
 #include "settings/ui/cardwindows/settings_card_window_frames.h"
 #include "settings/ui/cardwindows/views/settings_card_slice_windows.h"
 #include "settings/ui/cardwindows/views/settings_sections_hub_view.h"
+#include "settings/ui/cardwindows/views/settings_window_presenting.h"
 #include "settings/ui/cardwindows/views/settings_windows_manager_window.h"
 #include "ui/theme/views/archiver_compact_icon_button.h"
 #include "ui/theme/views/themed_root.h"
@@ -117,9 +118,7 @@ void SettingsPopoutLauncherWindowController::closeIfVisible() {
 void SettingsPopoutLauncherWindowController::setCardWindows(SettingsCardSliceWindows* cards) { cardWindowsSlot() = cards; }
 
 SettingsPopoutLauncherWindowController::SettingsPopoutLauncherWindowController(SettingsCardSliceWindows& cards)
-    : m_cards(cards),
-      m_session(new SettingsPopoutLauncherSession(this)),
-      m_pinSession(new QuilloraToolkitWindowPinSession(this)) {
+    : m_cards(cards), m_pinSession(new QuilloraToolkitWindowPinSession(this)) {
   AppSettings& settings = *m_cards.environment().settings;
   auto* window = new QuilloraFrameReportingWindow(this, [this] { windowWillClose(); }, [this] { saveFrame(); });
   window->setObjectName(QStringLiteral("SettingsPopoutLauncherWindow"));
@@ -134,20 +133,19 @@ SettingsPopoutLauncherWindowController::SettingsPopoutLauncherWindowController(S
   m_hub = new SettingsSectionsHubView(m_cards, SettingsSectionsHubNavigatorCoordinator::shared());
   QuilloraImmersiveBarOptions options;
   options.title = QStringLiteral("Settings Sections");
-  QPointer<SettingsPopoutLauncherSession> weak(m_session);
-  options.onPinToggle = [weak] {
-    if (weak && weak->controller) weak->controller->setPinned(!weak->isWindowPinned());
+  QPointer<SettingsPopoutLauncherWindowController> self(this);
+  options.onPinToggle = [self] {
+    if (self) self->setPinned(!self->m_pinSession->isWindowPinned());
   };
   m_chrome = new QuilloraImmersiveWindowChrome(options, m_hub, new SettingsSectionsHubTitleBarWindowControls(settings),
                                                nullptr, settings, window);
   m_chrome->setMinimumSize(kMinimumSize);
-  connect(m_session, &SettingsPopoutLauncherSession::isWindowPinnedChanged, m_chrome->titleBar(),
+  connect(m_pinSession, &QuilloraToolkitWindowPinSession::isWindowPinnedChanged, m_chrome->titleBar(),
           &QuilloraImmersiveTitleBar::setPinned);
   auto* layout = new QVBoxLayout(window);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_chrome);
 
-  m_session->controller = this;
   m_pinSession->window = window;
   applyPinnedWindowBehavior();
 }
@@ -155,24 +153,18 @@ SettingsPopoutLauncherWindowController::SettingsPopoutLauncherWindowController(S
 SettingsPopoutLauncherWindowController::~SettingsPopoutLauncherWindowController() { delete m_window.data(); }
 
 void SettingsPopoutLauncherWindowController::present() {
-  if (m_window) {
-    if (m_window->isMinimized()) m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
-  }
-  postVisibilityChanged();
-}
-
-void SettingsPopoutLauncherWindowController::setPinned(bool pinned) {
-  m_session->setWindowPinned(pinned);
-  applyPinnedWindowBehavior();
+  presentSettingsCardWindow(m_window);
   postVisibilityChanged();
 }
 
 // Above other applications' windows while pinned (brought to the front), on every workspace.
+void SettingsPopoutLauncherWindowController::setPinned(bool pinned) {
+  m_pinSession->setPinned(pinned);
+  postVisibilityChanged();
+}
+
 void SettingsPopoutLauncherWindowController::applyPinnedWindowBehavior() {
-  if (m_window) m_pinSession->setPinned(m_session->isWindowPinned());
+  if (m_window) m_pinSession->setPinned(m_pinSession->isWindowPinned());
 }
 
 void SettingsPopoutLauncherWindowController::close() {

@@ -8,29 +8,7 @@ class AppSettings;
 class QuilloraImmersiveWindowChrome;
 class QuilloraToolkitWindowPinSession;
 class SettingsCardSliceWindows;
-class SettingsPopoutLauncherWindowController;
 class SettingsSectionsHubView;
-
-// The launcher window's pinned state (never stored: every new window starts unpinned) and the
-// controller that owns the window.
-class SettingsPopoutLauncherSession : public QObject {
-  Q_OBJECT
- public:
-  using QObject::QObject;
-  QPointer<SettingsPopoutLauncherWindowController> controller;
-  bool isWindowPinned() const { return m_pinned; }
-  void setWindowPinned(bool pinned) {
-    if (pinned == m_pinned) return;
-    m_pinned = pinned;
-    emit isWindowPinnedChanged(pinned);
-  }
-
- signals:
-  void isWindowPinnedChanged(bool pinned);
-
- private:
-  bool m_pinned = false;
-};
 
 // The title bar's one extra control: the Settings Windows button while the manager is offered on
 // the launcher, else the parked-cards button while a card is parked, else nothing. Both open the
@@ -68,7 +46,8 @@ class SettingsPopoutLauncherWindowController : public QObject {
   void applyPinnedWindowBehavior();
   void close();
   QWidget* window() const { return m_window; }
-  SettingsPopoutLauncherSession& session() const { return *m_session; }
+  // Its pinned state: never stored, so every new window starts unpinned.
+  QuilloraToolkitWindowPinSession& session() const { return *m_pinSession; }
   SettingsSectionsHubView* hub() const { return m_hub; }
   QuilloraImmersiveWindowChrome* chrome() const { return m_chrome; }
 
@@ -82,7 +61,6 @@ class SettingsPopoutLauncherWindowController : public QObject {
   void postVisibilityChanged();
 
   SettingsCardSliceWindows& m_cards;
-  SettingsPopoutLauncherSession* m_session;
   QuilloraToolkitWindowPinSession* m_pinSession;
   QPointer<QWidget> m_window;
   QuilloraImmersiveWindowChrome* m_chrome = nullptr;

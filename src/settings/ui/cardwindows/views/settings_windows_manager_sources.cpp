@@ -7,6 +7,7 @@
 #include "settings/ui/cardwindows/views/settings_popout_launcher_window.h"
 #include "settings/ui/cardwindows/views/settings_undocked_card_window_controller.h"
 #include "settings/ui/cardwindows/views/settings_undocked_card_windows.h"
+#include "ui/windows/views/quillora_toolkit_window_pin_session.h"
 
 namespace SettingsWindowsManagerOwnSources {
 

@@ -9,6 +9,7 @@
 #include "settings/ui/cardwindows/settings_card_window_frames.h"
 #include "settings/ui/cardwindows/views/settings_parked_card_modeless_prompt.h"
 #include "settings/ui/cardwindows/views/settings_undocked_card_windows.h"
+#include "settings/ui/cardwindows/views/settings_window_presenting.h"
 #include "tools/kit/views/tools_symbol_view.h"
 #include "ui/theme/views/archiver_compact_icon_button.h"
 #include "ui/theme/views/themed_root.h"
@@ -505,12 +506,7 @@ SettingsWindowsManagerWindowController::SettingsWindowsManagerWindowController(S
 SettingsWindowsManagerWindowController::~SettingsWindowsManagerWindowController() { delete m_window.data(); }
 
 void SettingsWindowsManagerWindowController::present() {
-  if (m_window) {
-    if (m_window->isMinimized()) m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
-  }
+  presentSettingsCardWindow(m_window);
   NotificationCenter::defaultCenter().post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
 }
 
