@@ -1,14 +1,19 @@
-// The running application's door to the Settings Sections launcher: its hot key opens one
-// window, centred at its default size, and a second press brings the same window forward.
+// The running application's doors to the Settings Sections launcher and the Settings Windows
+// manager: the launcher's hot key opens one window, centred at its default size, and a second
+// press brings the same window forward; the manager's hot key (given a binding) opens it.
 #include "platform/testing/test_registry.h"
 
 #include "app/tests/quillora_app_process.h"
 
+#include "platform/foundation/user_defaults.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
 
 #include <QGuiApplication>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScreen>
 #include <QtTest>
 
@@ -46,6 +51,34 @@ class SettingsSectionsDoorsSessionTest : public QObject {
     app.pump(500);
     QCOMPARE(launcherWindows().size(), 1);
     QVERIFY(!app.contains(QStringLiteral("showSettingsPopoutLauncher not wired")));
+  }
+
+  void theManagerHotKeyOpensSettingsWindows() {
+    TestEnvironment::IsolatedHome home;
+    {
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
+                        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+      const QJsonObject binding{{QStringLiteral("key"), QStringLiteral("j")},
+                                {QStringLiteral("modifiers"), QJsonArray{QStringLiteral("command"), QStringLiteral("option"),
+                                                                          QStringLiteral("control")}},
+                                {QStringLiteral("action"), QStringLiteral("show_settings_windows_manager")},
+                                {QStringLiteral("displayName"), QStringLiteral("Open Settings Windows")}};
+      seed.set(QStringLiteral("CustomHotkeys"),
+               QJsonDocument(QJsonObject{{QStringLiteral("show_settings_windows_manager"), binding}}).toJson());
+      seed.set(QStringLiteral("ShowSettingsWindowsManagerOnSettingsSections"), true);
+      QVERIFY(seed.synchronize());
+    }
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+super+j")});
+    QVERIFY2(app.waitForLine(QStringLiteral("🪟 HOTKEY: Open Settings Windows")), qPrintable(app.log()));
+    QTRY_COMPARE_WITH_TIMEOUT(SessionTools::visibleWindowsTitled(QStringLiteral("Settings Windows")).size(), 1, 10000);
+    app.pump(500);
+    const QHash<QString, int> frame =
+        SessionTools::windowGeometry(SessionTools::visibleWindowsTitled(QStringLiteral("Settings Windows")).first());
+    QCOMPARE(frame.value("WIDTH"), 460);
+    QCOMPARE(frame.value("HEIGHT"), 400);
+    QVERIFY(!app.contains(QStringLiteral("presentSettingsWindowsManager not wired")));
   }
 };
 
