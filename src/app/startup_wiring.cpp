@@ -66,6 +66,9 @@
 #include "settings/ui/cards/settings_popout_card_id_catalog.h"
 #include "settings/ui/cardwindows/views/settings_card_slice_windows.h"
 #include "settings/ui/cardwindows/views/settings_card_windows_startup.h"
+#include "settings/ui/cardwindows/views/settings_popout_launcher_window.h"
+#include "settings/ui/cardwindows/views/settings_windows_manager_window.h"
+#include "app/settings_window_sources.h"
 #include "settings/ui/tabs/exclusions/views/exclusion_editors_startup.h"
 #include "settings/ui/tabs/hotkeys/views/hotkeys_tab_startup.h"
 #include "settings/ui/tabs/pages/views/tab_pages_startup.h"
@@ -190,6 +193,15 @@ HotkeyActionTargets hotkeyActionTargets() {
   targets.openNewWebCaptureWindow = [] { BrowserWindowDirectoryProvider::shared().openNewWebCaptureWindow(); };
   targets.canOpenAnotherWebCaptureWindow = [] { return BrowserWindowDirectoryProvider::shared().canOpenAnotherWebCaptureWindow(); };
   targets.toggleFloatingToolkit = FloatingToolkitWiring::toggleFromHotkey;
+  targets.showSettingsPopoutLauncher = [] { SettingsPopoutLauncherWindowController::show(); };
+  targets.presentSettingsWindowsManager = [] { SettingsWindowsManagerWindowController::show(); };
+  targets.closeSettingsWindowsForCapture = [] {
+    if (QWidget* settings = MenuBarManager::shared().settingsWindow(); settings && settings->isVisible()) {
+      qlog(QStringLiteral("🚨 AGGRESSIVE CANCEL: Closing settings window"));
+      settings->close();
+    }
+    SettingsPopoutLauncherWindowController::closeIfVisible();
+  };
   return targets;
 }
 
@@ -262,6 +274,7 @@ void installWindowPicker() {
 
 void installSettingsServices() {
   installWindowPicker();
+  installSettingsWindowSources();
   MemoryOptimizationHooks memoryHooks;
   memoryHooks.relaunch = relaunchApplication;
   MemoryOptimizationManager::setSharedHooks(std::move(memoryHooks));

@@ -14,22 +14,6 @@
 
 namespace {
 
-QStringList readerDoorWindows(const QString& name) {
-  const QString ids = SessionTools::output(QStringLiteral("xdotool"),
-                                           {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                            QStringLiteral("--name"), QLatin1Char('^') + name + QLatin1Char('$')});
-  return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-QHash<QString, int> readerDoorGeometry(const QString& id) {
-  QHash<QString, int> values;
-  const QString shell = SessionTools::output(
-      QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-  for (const QString& line : shell.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-    values.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
-  return values;
-}
-
 // Where the launcher lays out the Text to Speech row in a window of `size`: the same view, built
 // off screen in this process with the same settings.
 QPoint textToSpeechRowCentre(const QSize& size) {
@@ -56,17 +40,17 @@ class TextToSpeechDoorsSessionTest : public QObject {
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
 
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+super+t")});
-    QTRY_COMPARE_WITH_TIMEOUT(readerDoorWindows(QStringLiteral("Quillora Tools")).size(), 1, 10000);
-    const QString launcher = readerDoorWindows(QStringLiteral("Quillora Tools")).first();
+    QTRY_COMPARE_WITH_TIMEOUT(SessionTools::visibleWindowsTitled(QStringLiteral("Quillora Tools")).size(), 1, 10000);
+    const QString launcher = SessionTools::visibleWindowsTitled(QStringLiteral("Quillora Tools")).first();
     QTest::qWait(500);  // placed by the window manager
-    const QHash<QString, int> frame = readerDoorGeometry(launcher);
+    const QHash<QString, int> frame = SessionTools::windowGeometry(launcher);
     const QPoint row = textToSpeechRowCentre(QSize(frame.value("WIDTH"), frame.value("HEIGHT")));
     QVERIFY(row.x() > 0 && row.y() > 0);
     for (int click = 0; click < 2; ++click) {
       SessionTools::output(QStringLiteral("xdotool"),
                            {QStringLiteral("mousemove"), QString::number(frame.value("X") + row.x()),
                             QString::number(frame.value("Y") + row.y()), QStringLiteral("click"), QStringLiteral("1")});
-      QTRY_COMPARE_WITH_TIMEOUT(readerDoorWindows(QStringLiteral("Text to Speech")).size(), 1, 10000);
+      QTRY_COMPARE_WITH_TIMEOUT(SessionTools::visibleWindowsTitled(QStringLiteral("Text to Speech")).size(), 1, 10000);
       if (click == 0) {
         // The launcher may be behind the pinned reader now: bring it forward for the second click.
         SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), launcher});
@@ -74,10 +58,10 @@ class TextToSpeechDoorsSessionTest : public QObject {
       }
     }
     QTest::qWait(500);
-    QCOMPARE(readerDoorWindows(QStringLiteral("Text to Speech")).size(), 1);  // the same window again
+    QCOMPARE(SessionTools::visibleWindowsTitled(QStringLiteral("Text to Speech")).size(), 1);  // the same window again
 
-    const QString reader = readerDoorWindows(QStringLiteral("Text to Speech")).first();
-    const QHash<QString, int> readerFrame = readerDoorGeometry(reader);
+    const QString reader = SessionTools::visibleWindowsTitled(QStringLiteral("Text to Speech")).first();
+    const QHash<QString, int> readerFrame = SessionTools::windowGeometry(reader);
     QCOMPARE(readerFrame.value("WIDTH"), 640);
     QCOMPARE(readerFrame.value("HEIGHT"), 520);
     QVERIFY(SessionTools::output(QStringLiteral("xprop"), {QStringLiteral("-id"), reader, QStringLiteral("_NET_WM_STATE")})
@@ -89,7 +73,7 @@ class TextToSpeechDoorsSessionTest : public QObject {
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+super+p")});
-    QTRY_COMPARE_WITH_TIMEOUT(readerDoorWindows(QStringLiteral("Magnifier Controls")).size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(SessionTools::visibleWindowsTitled(QStringLiteral("Magnifier Controls")).size(), 1, 10000);
   }
 };
 

@@ -19,13 +19,14 @@ struct SettingsParkedCardPromptContent {
   static SettingsParkedCardPromptContent popInAllConfirmation();
 };
 
-// The answer of the prompt on screen. A new prompt drops the action of the one it replaces
+// The answer of the prompt on screen. A new prompt drops the actions of the one it replaces
 // unrun; the first of confirm and cancel (its button, Escape or a close request) counts and
-// every later answer does nothing, so the action runs at most once.
+// every later answer does nothing, so at most one action runs, at most once.
 class SettingsParkedCardPromptAnswer {
  public:
-  void begin(std::function<void()> onConfirm) {
+  void begin(std::function<void()> onConfirm, std::function<void()> onCancel = {}) {
     m_onConfirm = std::move(onConfirm);
+    m_onCancel = std::move(onCancel);
     m_didFinish = false;
   }
   bool isFinished() const { return m_didFinish; }
@@ -33,6 +34,7 @@ class SettingsParkedCardPromptAnswer {
   std::function<void()> confirm() {
     if (m_didFinish) return {};
     m_didFinish = true;
+    m_onCancel = {};
     return std::exchange(m_onConfirm, {});
   }
   // True when this was the answer (the prompt was still open).
@@ -42,8 +44,11 @@ class SettingsParkedCardPromptAnswer {
     m_onConfirm = {};
     return true;
   }
+  // The cancel action of the answer just given by cancel(), taken once.
+  std::function<void()> takeCancelAction() { return std::exchange(m_onCancel, {}); }
 
  private:
   std::function<void()> m_onConfirm;
+  std::function<void()> m_onCancel;
   bool m_didFinish = false;
 };

@@ -8,6 +8,7 @@
 #include "settings/ui/cards/views/settings_slice_card_content.h"
 #include "settings/ui/cardwindows/settings_card_window_frames.h"
 #include "settings/ui/cardwindows/settings_card_window_session.h"
+#include "settings/ui/cardwindows/views/settings_window_presenting.h"
 #include "settings/ui/controls/views/settings_text.h"
 #include "support/backend/support_admin_session.h"
 #include "ui/theme/views/settings_card_host.h"
@@ -128,10 +129,7 @@ void SettingsCardWindowController::present() {
     return;
   }
   if (!m_window) return;
-  if (m_window->isMinimized()) m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
-  m_window->show();
-  m_window->raise();
-  m_window->activateWindow();
+  presentSettingsCardWindow(m_window);
   if (m_env.recordingManager) m_env.recordingManager->registerSettingsCardWindowController(this);
   postVisibilityChanged();
 }

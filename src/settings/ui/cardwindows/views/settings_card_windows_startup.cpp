@@ -13,6 +13,7 @@
 #include "settings/ui/cardwindows/views/settings_parked_camera_capture_header_controls.h"
 #include "settings/ui/cardwindows/views/settings_parked_card_modeless_prompt.h"
 #include "settings/ui/cardwindows/views/settings_undocked_card_windows.h"
+#include "settings/ui/cardwindows/views/settings_windows_manager_sources.h"
 #include "settings/ui/window/settings_window_view.h"
 
 namespace SettingsCardWindowsStartup {
@@ -46,7 +47,7 @@ void install(AppSettings& settings, RecordingManager& recordingManager, Notifica
 }
 
 void installParkedCards() {
-  SettingsUndockedCardWindows::shared();
+  SettingsWindowsManagerOwnSources::install(SettingsCardSliceWindows::shared(), SettingsUndockedCardWindows::shared());
   ParkedCardTurnOffAskPrompt::install(&SettingsParkedCardModelessPromptController::shared());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <functional>
 
 class AppSettings;
@@ -16,8 +17,8 @@ enum class SettingsTab : quint8;
 namespace SettingsCardWindowsStartup {
 void install(AppSettings& settings, RecordingManager& recordingManager, NotificationCenter& center,
              SettingsCardSliceWindows& cardWindows, std::function<void(SettingsTab)> openSettingsWindow);
-// Parking for the shared card windows: their parked panels, and the modeless prompt as the
-// question of the ask-before-pop-in setter.
+// Parking for the shared card windows: their parked panels, the modeless prompt as the question
+// of the ask-before-pop-in setter, and these windows as the Settings Windows manager sees them.
 void installParkedCards();
 // The hot keys' view of the parked cards: the store's flag, and its list's changes (told at once).
 void connectParkedCards(HotkeySettings& settings);

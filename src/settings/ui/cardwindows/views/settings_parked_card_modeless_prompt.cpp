@@ -138,8 +138,10 @@ SettingsParkedCardModelessPromptController::~SettingsParkedCardModelessPromptCon
 }
 
 void SettingsParkedCardModelessPromptController::showPopInConfirmation(const QString& cardTitle, QWidget* anchorWindow,
-                                                                       std::function<void()> onConfirm) {
-  show(SettingsParkedCardPromptContent::popInConfirmation(cardTitle), anchorWindow, std::move(onConfirm));
+                                                                       std::function<void()> onConfirm,
+                                                                       std::function<void()> onCancel) {
+  show(SettingsParkedCardPromptContent::popInConfirmation(cardTitle), anchorWindow, std::move(onConfirm),
+       std::move(onCancel));
 }
 
 void SettingsParkedCardModelessPromptController::showTurnOffAskConfirmation(QWidget* anchorWindow,
@@ -158,10 +160,11 @@ void SettingsParkedCardModelessPromptController::showPopInAllConfirmation(QWidge
 }
 
 void SettingsParkedCardModelessPromptController::show(const SettingsParkedCardPromptContent& content,
-                                                      QWidget* anchorWindow, std::function<void()> onConfirm) {
+                                                      QWidget* anchorWindow, std::function<void()> onConfirm,
+                                                      std::function<void()> onCancel) {
   // Under the test host a prompt with nowhere to appear is left out.
   if (!anchorWindow && qEnvironmentVariableIsSet("QUILLORA_TEST_HOST")) return;
-  m_answer.begin(std::move(onConfirm));
+  m_answer.begin(std::move(onConfirm), std::move(onCancel));
   if (!m_panel) return;
   if (m_view) m_view->deleteLater();
   auto* view = new PromptView(content, confirmTint(m_settings), this);
@@ -194,7 +197,10 @@ void SettingsParkedCardModelessPromptController::confirm() {
 }
 
 void SettingsParkedCardModelessPromptController::cancel() {
-  if (m_answer.cancel()) hidePrompt();
+  if (!m_answer.cancel()) return;
+  const std::function<void()> action = m_answer.takeCancelAction();
+  hidePrompt();
+  if (action) action();
 }
 
 bool SettingsParkedCardModelessPromptController::isShowing() const { return m_panel && m_panel->isVisible(); }

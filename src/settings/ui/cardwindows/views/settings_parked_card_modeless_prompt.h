@@ -22,7 +22,9 @@ class SettingsParkedCardModelessPromptController : public QObject, public Parked
   explicit SettingsParkedCardModelessPromptController(AppSettings& settings, QObject* parent = nullptr);
   ~SettingsParkedCardModelessPromptController() override;
 
-  void showPopInConfirmation(const QString& cardTitle, QWidget* anchorWindow, std::function<void()> onConfirm);
+  // `onCancel` runs when this prompt is cancelled (not when a newer prompt replaces it).
+  void showPopInConfirmation(const QString& cardTitle, QWidget* anchorWindow, std::function<void()> onConfirm,
+                             std::function<void()> onCancel = {});
   void showTurnOffAskConfirmation(QWidget* anchorWindow, std::function<void()> onConfirm) override;
   void showPinnedNotice(QWidget* anchorWindow);
   // Shows nothing while no card is parked.
@@ -39,7 +41,8 @@ class SettingsParkedCardModelessPromptController : public QObject, public Parked
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void show(const SettingsParkedCardPromptContent& content, QWidget* anchorWindow, std::function<void()> onConfirm);
+  void show(const SettingsParkedCardPromptContent& content, QWidget* anchorWindow, std::function<void()> onConfirm,
+            std::function<void()> onCancel = {});
   void hidePrompt();
   void removeKeyMonitor();
 

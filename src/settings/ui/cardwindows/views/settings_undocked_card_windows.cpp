@@ -107,6 +107,44 @@ void SettingsUndockedCardWindows::popInFromManager(SettingsPopoutCardID card) {
   popIn(card);
 }
 
+void SettingsUndockedCardWindows::popInFromManager(const QList<SettingsPopoutCardID>& cards, QWidget* anchorWindow) {
+  if (!m_slices.environment().settings->askBeforePoppingParkedCardIn()) {
+    for (SettingsPopoutCardID card : cards)
+      if (isParked(card)) popInFromManager(card);
+    return;
+  }
+  askNextPopIn(cards, anchorWindow);
+}
+
+// The one prompt window serves one question at a time, so each card is asked after the answer
+// for the one before it.
+void SettingsUndockedCardWindows::askNextPopIn(QList<SettingsPopoutCardID> remaining,
+                                               QPointer<QWidget> anchorWindow) {
+  while (!remaining.isEmpty()) {
+    const SettingsPopoutCardID card = remaining.takeFirst();
+    if (!isParked(card)) continue;
+    QPointer<SettingsUndockedCardWindows> self(this);
+    m_prompts.showPopInConfirmation(
+        SettingsPopoutCardIDs::title(card), anchorWindow,
+        [self, card, remaining, anchorWindow] {
+          if (!self) return;
+          self->popInFromManager(card);
+          self->askNextPopIn(remaining, anchorWindow);
+        },
+        [self, remaining, anchorWindow] {
+          if (self) self->askNextPopIn(remaining, anchorWindow);
+        });
+    return;
+  }
+}
+
+QList<SettingsPopoutCardID> SettingsUndockedCardWindows::parkedCardIDs() const {
+  QList<SettingsPopoutCardID> ids;
+  for (auto it = m_controllers.cbegin(); it != m_controllers.cend(); ++it)
+    if (it.value()) ids << it.key();
+  return SettingsCardTitleOrder::sorted(ids);
+}
+
 void SettingsUndockedCardWindows::unpin(SettingsPopoutCardID card) {
   if (SettingsUndockedCardWindowController* controller = parkedController(card)) controller->setPinned(false);
 }
@@ -135,9 +173,4 @@ void SettingsUndockedCardWindows::panelClosing(SettingsUndockedCardWindowControl
   refreshStore();
 }
 
-void SettingsUndockedCardWindows::refreshStore() {
-  QList<SettingsPopoutCardID> ids;
-  for (auto it = m_controllers.cbegin(); it != m_controllers.cend(); ++it)
-    if (it.value()) ids << it.key();
-  m_store.setOpenCardIDs(SettingsCardTitleOrder::sorted(ids));
-}
+void SettingsUndockedCardWindows::refreshStore() { m_store.setOpenCardIDs(parkedCardIDs()); }

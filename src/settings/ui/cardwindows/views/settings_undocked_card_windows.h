@@ -40,6 +40,13 @@ class SettingsUndockedCardWindows : public QObject {
   // Shows the slice window unless the user keeps it hidden on pop-in.
   void popIn(SettingsPopoutCardID card);
   void popInFromManager(SettingsPopoutCardID card);
+  // The manager's pop-in of several cards, in order: with asking on, one prompt per card, the
+  // next after the previous answer (Cancel leaves that card parked); otherwise all at once.
+  // Cards no longer parked when their turn comes are passed over.
+  void popInFromManager(const QList<SettingsPopoutCardID>& cards, QWidget* anchorWindow);
+  SettingsParkedCardModelessPromptController& prompts() const { return m_prompts; }
+  // The parked cards, by title.
+  QList<SettingsPopoutCardID> parkedCardIDs() const;
   void unpin(SettingsPopoutCardID card);
   void unpinAll();
   // Docks every parked card without showing a slice window.
@@ -48,6 +55,7 @@ class SettingsUndockedCardWindows : public QObject {
  private:
   void panelClosing(SettingsUndockedCardWindowController* controller);
   void refreshStore();
+  void askNextPopIn(QList<SettingsPopoutCardID> remaining, QPointer<QWidget> anchorWindow);
 
   SettingsCardSliceWindows& m_slices;
   SettingsParkedCompanionsStore& m_store;
