@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/service_slot.h"
+#include "web/browser/browser_kinds.h"
 
 #include <QImage>
 #include <QList>
@@ -19,6 +20,13 @@ struct BrowserWindowFrontPickerItem {
   bool hasMicrophoneAudio = false;
   std::function<std::optional<QImage>()> thumbnailProvider;
   std::function<void()> bringToFront;
+};
+
+// One group of the bring-to-front picker: the tabbed or the standalone windows of a family.
+struct BrowserWindowPickerSection {
+  BrowserWindowKind id = BrowserWindowKind::tabbed;
+  QString title;
+  QList<BrowserWindowFrontPickerItem> items;
 };
 
 // What a browser window tells the picker about one of its tabs.

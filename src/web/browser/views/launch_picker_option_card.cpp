@@ -50,16 +50,7 @@ QSize LaunchPickerOptionCard::sizeHint() const { return {380, heightForWidth(380
 void LaunchPickerOptionCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const ColorScheme scheme = ThemeSystemColors::schemeOf(palette());
-  QColor outline = ThemeSystemColors::secondary(scheme);
-  outline.setAlphaF(0.25);
-  QColor fill = ThemeSystemColors::controlBackground(scheme);
-  if (isDown()) fill = fill.darker(108);
-  paintLaunchPickerRoundedSurface(painter, QRectF(rect()), 10, fill, outline);
-  if (hasFocus()) {
-    QColor focus = SystemColors::blue();
-    focus.setAlphaF(0.5);
-    paintLaunchPickerRoundedSurface(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 9, Qt::transparent, focus);
-  }
+  paintLaunchPickerCardBackground(painter, *this);
 
   const QRect inner = rect().adjusted(kCardInset, kCardInset, -kCardInset, -kCardInset);
   const QColor blue = colorblindAdjustedColor(SystemColors::blue());

@@ -1,7 +1,9 @@
 #include "web/browser/views/launch_picker_panel_surface.h"
 
+#include "settings/store/system_colors.h"
 #include "ui/theme/theme_system_colors.h"
 
+#include <QAbstractButton>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -38,4 +40,18 @@ void LaunchPickerPanelSurface::paintEvent(QPaintEvent*) {
   outline.setAlphaF(0.25);
   paintLaunchPickerRoundedSurface(painter, QRectF(rect()), kCornerRadius, ThemeSystemColors::windowBackground(scheme),
                                   outline);
+}
+
+void paintLaunchPickerCardBackground(QPainter& painter, const QAbstractButton& card) {
+  const ColorScheme scheme = ThemeSystemColors::schemeOf(card.palette());
+  QColor outline = ThemeSystemColors::secondary(scheme);
+  outline.setAlphaF(0.25);
+  QColor fill = ThemeSystemColors::controlBackground(scheme);
+  if (card.isDown()) fill = fill.darker(108);
+  paintLaunchPickerRoundedSurface(painter, QRectF(card.rect()), 10, fill, outline);
+  if (card.hasFocus()) {
+    QColor focus = SystemColors::blue();
+    focus.setAlphaF(0.5);
+    paintLaunchPickerRoundedSurface(painter, QRectF(card.rect()).adjusted(1, 1, -1, -1), 9, Qt::transparent, focus);
+  }
 }

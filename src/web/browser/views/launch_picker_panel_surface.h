@@ -25,3 +25,7 @@ class LaunchPickerPanelSurface : public QWidget {
 class QPainter;
 void paintLaunchPickerRoundedSurface(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
                                      const QColor& outline);
+// A pressable card of a picker panel: control background (darker while pressed), the outline,
+// and a blue ring while it has focus; radius 10.
+class QAbstractButton;
+void paintLaunchPickerCardBackground(QPainter& painter, const QAbstractButton& card);

@@ -1,6 +1,7 @@
 #include "web/browser/launch/views/browser_window_directory_provider.h"
 
 #include "web/browser/launch/views/browser_launch_picker_coordinator.h"
+#include "web/browser/launch/views/browser_window_picker_sections.h"
 #include "web/browser/launch/views/standalone_web_capture_window_controller.h"
 #include "web/capture/views/web_capture_window_controller.h"
 
@@ -35,13 +36,7 @@ void installWebCaptureLaunchFamily(BrowserLaunchPickerCoordinator& coordinator) 
   f.openStandaloneWindow = [](const QUrl& url, const std::optional<QRectF>& cascade) {
     StandaloneWebCaptureWindowController::openWindow(url, cascade);
   };
-  // Until the picker of open windows is built, the front-most window comes forward.
-  f.presentFrontPicker = [] {
-    if (auto* c = StandaloneWebCaptureWindowController::frontmostController(); c && c->window())
-      bringBrowserWindowForward(c->window());
-    else if (auto* tabbed = WebCaptureWindowController::frontmostController())
-      tabbed->makeKeyAndOrderFront();
-  };
+  f.presentFrontPicker = [] { presentWebCaptureFrontPicker(); };
   BrowserLaunchPickerCoordinator* target = &coordinator;
   StandaloneWebCaptureWindowController::openAnotherWindowHandler() = [target] {
     target->present(BrowserProduct::webCapture, BrowserLaunchIntent::pickAnotherStandaloneURL,

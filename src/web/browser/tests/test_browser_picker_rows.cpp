@@ -1,5 +1,5 @@
 #include "platform/testing/test_registry.h"
-#include "app/menu_bar/browser_picker_rows.h"
+#include "web/browser/browser_picker_rows.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "app/menu_bar/browser_picker_rows.h"
+#include "web/browser/browser_picker_rows.h"
 
 namespace {
 

@@ -1,0 +1,97 @@
+#include "web/browser/launch/views/browser_window_picker_sections.h"
+
+#include "web/browser/browser_picker_rows.h"
+#include "web/browser/launch/views/browser_launch_picker_coordinator.h"
+#include "web/browser/launch/views/standalone_web_capture_window_controller.h"
+#include "web/browser/views/browser_window_front_picker_panel.h"
+#include "web/capture/views/web_capture_window_controller.h"
+#include "web/capture/web_capture_engine.h"
+#include "web/capture/web_capture_view_model.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+template <typename Controller>
+QList<Controller*> present(const QList<Controller*>& controllers) {
+  QList<Controller*> kept;
+  for (Controller* controller : controllers)
+    if (controller && controller->window()) kept << controller;
+  return kept;
+}
+
+BrowserWindowFrontPickerItem standaloneCapturePickerItem(StandaloneWebCaptureWindowController* controller,
+                                                         qsizetype position) {
+  BrowserWindowFrontPickerItem item;
+  item.id = controller->configuration().windowID;
+  item.title = QStringLiteral("Standalone %1").arg(position + 1);
+  const StandaloneWebCaptureViewModel& model = controller->viewModel();
+  const std::optional<WebCaptureNavigationState> state = model.engine().navigationState(model.tabID());
+  item.subtitle = state && !state->url.isEmpty() ? state->url.toString(QUrl::FullyEncoded)
+                                                 : QStringLiteral("No URL loaded");
+  QPointer<StandaloneWebCaptureWindowController> weak(controller);
+  item.thumbnailProvider = [weak]() -> std::optional<QImage> {
+    return weak ? windowSnapshotImage(weak->window()) : std::nullopt;
+  };
+  item.bringToFront = [weak] {
+    if (weak) bringBrowserWindowForward(weak->window());
+  };
+  return item;
+}
+
+}  // namespace
+
+std::optional<QImage> windowSnapshotImage(QWidget* window) {
+  if (!window) return std::nullopt;
+  if (window->width() <= 1 || window->height() <= 1) return std::nullopt;
+  const QImage image = window->grab().toImage();
+  if (image.isNull()) return std::nullopt;
+  return image;
+}
+
+BrowserWindowRecord webCaptureBrowserWindowRecord(WebCaptureWindowController* controller) {
+  BrowserWindowRecord record;
+  record.windowID = controller->configuration().windowID;
+  const WebCaptureViewModel& model = controller->viewModel();
+  for (const WebCaptureTab& tab : model.tabs()) record.tabs << BrowserTabRecord{tab.id, tab.url, tab.title, tab.isCapturing};
+  record.activeTabID = model.activeTabID();
+  QPointer<WebCaptureWindowController> weak(controller);
+  record.thumbnail = [weak]() -> std::optional<QImage> {
+    return weak ? windowSnapshotImage(weak->window()) : std::nullopt;
+  };
+  record.bringToFront = [weak] {
+    if (weak) bringBrowserWindowForward(weak->window());
+  };
+  return record;
+}
+
+QList<BrowserWindowPickerSection> captureWindowPickerSections(
+    const QList<WebCaptureWindowController*>& tabbed, const QList<StandaloneWebCaptureWindowController*>& standalone) {
+  QList<BrowserWindowPickerSection> sections;
+  const QList<WebCaptureWindowController*> tabbedWindows = present(tabbed);
+  if (!tabbedWindows.isEmpty()) {
+    QList<BrowserWindowRecord> records;
+    for (WebCaptureWindowController* controller : tabbedWindows) records << webCaptureBrowserWindowRecord(controller);
+    sections << BrowserWindowPickerSection{BrowserWindowKind::tabbed,
+                                           QStringLiteral("Tabbed windows (%1)").arg(tabbedWindows.size()),
+                                           BrowserPickerRows::captureBrowserPickerItems(records)};
+  }
+  const QList<StandaloneWebCaptureWindowController*> standaloneWindows = present(standalone);
+  if (!standaloneWindows.isEmpty()) {
+    BrowserWindowPickerSection section{BrowserWindowKind::standalone,
+                                       QStringLiteral("Standalone windows (%1)").arg(standaloneWindows.size()), {}};
+    for (qsizetype i = 0; i < standaloneWindows.size(); ++i)
+      section.items << standaloneCapturePickerItem(standaloneWindows.at(i), i);
+    sections << section;
+  }
+  return sections;
+}
+
+void presentWebCaptureFrontPicker() {
+  BrowserWindowFrontPickerPanelController::shared().present(
+      QStringLiteral("Bring Capture Window to Front"),
+      captureWindowPickerSections(WebCaptureWindowController::controllers(),
+                                  StandaloneWebCaptureWindowController::openControllers()));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "web/browser/browser_window_directory.h"
+
+#include <QImage>
+#include <QList>
+#include <optional>
+
+class QWidget;
+class StandaloneWebCaptureWindowController;
+class WebCaptureWindowController;
+
+// What the bring-to-front picker lists for the web-capture family: "Tabbed windows (n)" then
+// "Standalone windows (n)", each in window order, a section left out when it has no window.
+// Only controllers that still have a window count (a minimised one does).
+QList<BrowserWindowPickerSection> captureWindowPickerSections(
+    const QList<WebCaptureWindowController*>& tabbed, const QList<StandaloneWebCaptureWindowController*>& standalone);
+
+// A tabbed capture window as the picker rows describe it; its snapshot and bring-forward hold
+// the controller weakly.
+BrowserWindowRecord webCaptureBrowserWindowRecord(WebCaptureWindowController* controller);
+
+// A snapshot of the window's content as it is now; none without a window, or when it is 1 pixel
+// or less in either direction.
+std::optional<QImage> windowSnapshotImage(QWidget* window);
+
+// Shows the picker of the open web-capture windows ("Bring Capture Window to Front").
+void presentWebCaptureFrontPicker();
