@@ -10,6 +10,7 @@
 #include "web/capture/fullpage/scans/views/web_capture_scan_side_panel.h"
 #include "web/capture/fullpage/scans/web_capture_page_scan_coordinator.h"
 #include "web/capture/views/web_capture_address_text_field.h"
+#include "web/capture/views/web_capture_bookmark_popover.h"
 #include "web/capture/views/web_capture_home_view.h"
 #include "web/capture/views/web_capture_symbol_icon.h"
 #include "web/capture/views/web_capture_web_view_layout_host.h"
@@ -444,84 +445,9 @@ void WebCaptureView::showBookmarkPopover() {
 }
 
 void WebCaptureView::rebuildPopover() {
-  auto* column = static_cast<QVBoxLayout*>(m_popover->layout());
-  while (QLayoutItem* item = column->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
-  column->setContentsMargins(12, 12, 12, 12);
-  column->setSpacing(10);
-  auto* heading = new QLabel(QStringLiteral("Bookmarks"), m_popover);
-  QFont headline = heading->font();
-  headline.setWeight(QFont::DemiBold);
-  heading->setFont(headline);
-  column->addWidget(heading);
-  auto* add = new QPushButton(webCaptureSymbolIcon(QStringLiteral("bookmark.fill"), palette().color(QPalette::ButtonText)),
-                              QStringLiteral("Add current page"), m_popover);
-  add->setObjectName(QStringLiteral("webCaptureAddBookmark"));
-  add->setEnabled(m_viewModel->canBookmark());
-  connect(add, &QPushButton::clicked, this, [this] { m_viewModel->addBookmark(); });
-  column->addWidget(add, 0, Qt::AlignLeft);
-  const QList<WebCaptureBookmark> bookmarks =
-      m_bookmarks ? WebCaptureHomeView::sortedBookmarks(m_bookmarks->bookmarks()) : QList<WebCaptureBookmark>{};
-  if (bookmarks.isEmpty()) {
-    auto* empty = new QLabel(QStringLiteral("No bookmarks yet. Open a page, then add it here."), m_popover);
-    empty->setObjectName(QStringLiteral("webCaptureNoBookmarks"));
-    empty->setWordWrap(true);
-    empty->setFont(captionFont(font()));
-    column->addWidget(empty);
-  } else {
-    auto* divider = new QFrame(m_popover);
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
-    auto* scroll = new QScrollArea(m_popover);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setMaximumHeight(220);
-    auto* list = new QWidget;
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(8);
-    for (const WebCaptureBookmark& bookmark : bookmarks) {
-      auto* row = new QWidget(list);
-      auto* line = new QHBoxLayout(row);
-      line->setContentsMargins(0, 0, 0, 0);
-      line->setSpacing(8);
-      auto* open = new QPushButton(row);
-      open->setObjectName(QStringLiteral("webCaptureOpenBookmark"));
-      open->setFlat(true);
-      auto* label = new QVBoxLayout(open);
-      label->setContentsMargins(0, 0, 0, 0);
-      label->setSpacing(2);
-      auto* title = new QLabel(bookmark.title, open);
-      title->setTextFormat(Qt::PlainText);
-      title->setWordWrap(true);
-      auto* address = new QLabel(bookmark.url, open);
-      address->setTextFormat(Qt::PlainText);
-      address->setFont(captionFont(captionFont(font())));
-      label->addWidget(title);
-      label->addWidget(address);
-      open->setMinimumHeight(label->sizeHint().height());
-      connect(open, &QPushButton::clicked, this, [this, bookmark] {
-        m_viewModel->openBookmark(bookmark);
-        m_popover->hide();
-      });
-      auto* remove = new QPushButton(QStringLiteral("Remove"), row);
-      remove->setObjectName(QStringLiteral("webCaptureRemoveBookmark"));
-      remove->setFlat(true);
-      const QUuid id = bookmark.id;
-      connect(remove, &QPushButton::clicked, this, [this, id] {
-        if (m_bookmarks) m_bookmarks->remove(id);
-      });
-      line->addWidget(open, 1);
-      line->addWidget(remove, 0, Qt::AlignTop);
-      rows->addWidget(row);
-    }
-    scroll->setWidget(list);
-    column->addWidget(scroll);
-  }
-  m_popover->adjustSize();
+  WebCaptureBookmarkPopoverActions actions;
+  actions.canAddCurrentPage = m_viewModel->canBookmark();
+  actions.addCurrentPage = [this] { m_viewModel->addBookmark(); };
+  actions.openBookmark = [this](const WebCaptureBookmark& bookmark) { m_viewModel->openBookmark(bookmark); };
+  rebuildWebCaptureBookmarkPopover(m_popover, m_bookmarks, actions);
 }

@@ -1,0 +1,427 @@
+#include "web/recording/views/web_recording_view.h"
+
+#include "settings/store/app_settings.h"
+#include "ui/theme/themed_surfaces.h"
+#include "ui/theme/views/themed_root.h"
+#include "ui/windows/views/quillora_immersive_window_chrome.h"
+#include "web/capture/views/web_capture_address_text_field.h"
+#include "web/capture/views/web_capture_bookmark_popover.h"
+#include "web/capture/views/web_capture_symbol_icon.h"
+#include "web/recording/views/web_recording_audio_tab_selection_sheet.h"
+#include "web/recording/views/web_recording_navigation_bar_recording_controls.h"
+#include "web/recording/views/web_recording_tab_viewport_container.h"
+#include "web/recording/web_recording_bookmark_store.h"
+#include "web/recording/web_recording_view_model.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget* recordingFilledRow(QWidget* parent, const char* name) {
+  auto* row = new QWidget(parent);
+  row->setObjectName(QLatin1String(name));
+  row->setAutoFillBackground(true);
+  return row;
+}
+
+void recordingFillWith(QWidget* widget, const QColor& color) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, color);
+  widget->setPalette(palette);
+}
+
+QFont recordingCaptionFont(const QFont& base, double factor = 0.85) {
+  QFont font = base;
+  font.setPointSizeF(base.pointSizeF() * factor);
+  return font;
+}
+
+QLabel* recordingMark(const QString& symbol, const QColor& color, QWidget* parent) {
+  auto* mark = new QLabel(parent);
+  mark->setObjectName(QStringLiteral("webRecordingTabMark"));
+  mark->setProperty("webRecordingSymbol", symbol);
+  mark->setPixmap(webCaptureSymbolIcon(symbol, color, 10).pixmap(10, 10));
+  return mark;
+}
+
+}  // namespace
+
+WebRecordingView::WebRecordingView(WebRecordingViewModel& viewModel, const QUuid& windowID,
+                                   WebRecordingBookmarkStore& bookmarks, AppSettings& settings, QWidget* parent)
+    : QWidget(parent), m_viewModel(&viewModel), m_windowID(windowID), m_bookmarks(&bookmarks), m_settings(settings) {
+  setObjectName(QStringLiteral("webRecordingView"));
+  setMinimumSize(600, 400);
+  m_theme = WebCaptureBrowserTheme::themeForID(settings.webCaptureBrowserThemeID());
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  QuilloraImmersiveBarOptions header;
+  header.title = QStringLiteral("Web Recording");
+  header.isPinned = viewModel.isWindowPinned();
+  header.onPinToggle = [this] { togglePin(); };
+  m_header = new QuilloraImmersiveInlineHeaderBar(header, nullptr, settings, this);
+  column->addWidget(m_header);
+  auto* headerDivider = new QFrame(this);
+  headerDivider->setFrameShape(QFrame::HLine);
+  headerDivider->setFrameShadow(QFrame::Plain);
+  headerDivider->setFixedHeight(1);
+  headerDivider->setForegroundRole(QPalette::Mid);
+  column->addWidget(headerDivider);
+
+  auto themedLine = [this](QWidget* parent, QVBoxLayout* layout) {
+    auto* line = recordingFilledRow(parent, "webRecordingDivider");
+    line->setFixedHeight(1);
+    m_dividers.append(line);
+    layout->addWidget(line);
+  };
+
+  // Navigation bar.
+  m_navigationBar = recordingFilledRow(this, "webRecordingNavigationBar");
+  auto* nav = new QHBoxLayout(m_navigationBar);
+  nav->setContentsMargins(16, 8, 16, 8);
+  nav->setSpacing(8);
+  m_home = symbolButton(QStringLiteral("house.fill"), QStringLiteral("Home — return to the main screen"), m_navigationBar);
+  m_home->setObjectName(QStringLiteral("webRecordingHome"));
+  m_back = symbolButton(QStringLiteral("chevron.left"), QStringLiteral("Back"), m_navigationBar);
+  m_back->setObjectName(QStringLiteral("webRecordingBack"));
+  m_forward = symbolButton(QStringLiteral("chevron.right"), QStringLiteral("Forward"), m_navigationBar);
+  m_forward->setObjectName(QStringLiteral("webRecordingForward"));
+  m_reload = symbolButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Reload"), m_navigationBar);
+  m_reload->setObjectName(QStringLiteral("webRecordingReload"));
+  m_address = new WebCaptureAddressTextField(m_navigationBar);
+  m_address->setObjectName(QStringLiteral("webRecordingAddress"));
+  m_address->setPlaceholderText(QStringLiteral("Enter URL"));
+  m_go = new QPushButton(QStringLiteral("Go"), m_navigationBar);
+  m_go->setObjectName(QStringLiteral("webRecordingGo"));
+  m_go->setAutoDefault(false);
+  m_recordingControls = new WebRecordingNavigationBarRecordingControls(viewModel, m_navigationBar);
+  m_bookmarksButton = symbolButton(QStringLiteral("bookmark"), QStringLiteral("Bookmarks"), m_navigationBar);
+  m_bookmarksButton->setObjectName(QStringLiteral("webRecordingBookmarks"));
+  m_bookmarksButton->setAccessibleName(QStringLiteral("Bookmarks"));
+  for (QWidget* item : {static_cast<QWidget*>(m_home), static_cast<QWidget*>(m_back), static_cast<QWidget*>(m_forward),
+                        static_cast<QWidget*>(m_reload)})
+    nav->addWidget(item);
+  nav->addWidget(m_address, 1);
+  nav->addWidget(m_go);
+  nav->addWidget(m_recordingControls);
+  nav->addWidget(m_bookmarksButton);
+  column->addWidget(m_navigationBar);
+  themedLine(this, column);
+
+  // Tab strip: items in a row that scrolls sideways without bars.
+  m_tabScroll = new QScrollArea(this);
+  m_tabScroll->setObjectName(QStringLiteral("webRecordingTabStrip"));
+  m_tabScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_tabScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_tabScroll->setFrameShape(QFrame::NoFrame);
+  m_tabScroll->setWidgetResizable(true);
+  m_tabScroll->setMaximumHeight(40);
+  m_tabScroll->setAutoFillBackground(true);
+  m_tabStrip = new QWidget;
+  auto* strip = new QHBoxLayout(m_tabStrip);
+  strip->setContentsMargins(12, 6, 12, 6);
+  strip->setSpacing(6);
+  m_tabScroll->setWidget(m_tabStrip);
+  column->addWidget(m_tabScroll);
+  themedLine(this, column);
+
+  m_viewport = new WebRecordingTabViewportContainer(viewModel, m_theme, bookmarks, this);
+  column->addWidget(m_viewport, 1);
+
+  // Status bar: its own divider, the message and, while the page loads, "Loading…".
+  m_statusBar = new QWidget(this);
+  m_statusBar->setObjectName(QStringLiteral("webRecordingStatusBar"));
+  auto* statusColumn = new QVBoxLayout(m_statusBar);
+  statusColumn->setContentsMargins(0, 0, 0, 0);
+  statusColumn->setSpacing(0);
+  themedLine(m_statusBar, statusColumn);
+  auto* statusRow = new QHBoxLayout;
+  statusRow->setContentsMargins(16, 10, 16, 10);
+  statusRow->setSpacing(12);
+  m_status = new QLabel(m_statusBar);
+  m_status->setObjectName(QStringLiteral("webRecordingStatus"));
+  m_status->setTextFormat(Qt::PlainText);
+  m_status->setWordWrap(true);
+  m_status->setFont(recordingCaptionFont(font()));
+  m_status->setMaximumHeight(m_status->fontMetrics().lineSpacing() * 2 + 2);
+  m_status->setForegroundRole(QPalette::PlaceholderText);
+  m_loading = new QWidget(m_statusBar);
+  m_loading->setObjectName(QStringLiteral("webRecordingLoading"));
+  auto* loadingRow = new QHBoxLayout(m_loading);
+  loadingRow->setContentsMargins(0, 0, 0, 0);
+  loadingRow->setSpacing(6);
+  auto* spinner = new QProgressBar(m_loading);
+  spinner->setRange(0, 0);
+  spinner->setTextVisible(false);
+  spinner->setFixedSize(36, 6);
+  loadingRow->addWidget(spinner);
+  auto* loadingText = new QLabel(QStringLiteral("Loading…"), m_loading);
+  loadingText->setFont(recordingCaptionFont(font()));
+  loadingText->setForegroundRole(QPalette::PlaceholderText);
+  loadingRow->addWidget(loadingText);
+  statusRow->addWidget(m_status, 1);
+  statusRow->addWidget(m_loading);
+  statusColumn->addLayout(statusRow);
+  column->addWidget(m_statusBar);
+
+  // Commands.
+  connect(m_home, &QToolButton::clicked, this, [this] { m_viewModel->goHome(); });
+  connect(m_back, &QToolButton::clicked, this, [this] { m_viewModel->goBack(); });
+  connect(m_forward, &QToolButton::clicked, this, [this] { m_viewModel->goForward(); });
+  connect(m_reload, &QToolButton::clicked, this, [this] { m_viewModel->reloadActiveTab(); });
+  connect(m_go, &QPushButton::clicked, this, [this] {
+    m_viewModel->setUrlFieldText(m_address->text());
+    m_viewModel->submitAddress();
+  });
+  connect(m_bookmarksButton, &QToolButton::clicked, this, &WebRecordingView::showBookmarkPopover);
+  m_address->onTextChange = [this](const QString& text) {
+    if (m_viewModel) m_viewModel->setUrlFieldText(text);
+  };
+  m_address->onSubmit = [this] {
+    if (m_viewModel) m_viewModel->submitAddress();
+  };
+
+  // Redraws are coalesced: the model often announces several changes in a row.
+  connect(&viewModel, &WebRecordingViewModel::changed, this, &WebRecordingView::queueRefresh);
+  connect(&bookmarks, &WebCaptureBookmarkStore::bookmarksChanged, this, [this] {
+    if (m_popover && m_popover->isVisible()) rebuildPopover();
+  });
+  connect(&settings, &AppSettings::settingChanged, this, &WebRecordingView::queueRefresh);
+  applyTheme();
+  refresh();
+}
+
+WebRecordingView::~WebRecordingView() { delete m_sheet.data(); }
+
+QToolButton* WebRecordingView::symbolButton(const QString& symbol, const QString& help, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setAutoRaise(true);
+  button->setProperty("webRecordingSymbol", symbol);
+  button->setToolTip(help);
+  button->setIconSize(QSize(16, 16));
+  return button;
+}
+
+void WebRecordingView::queueRefresh() {
+  if (m_refreshQueued) return;
+  m_refreshQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    m_refreshQueued = false;
+    refresh();
+  });
+}
+
+void WebRecordingView::applyTheme() {
+  const auto& chrome = m_theme.chrome;
+  recordingFillWith(m_navigationBar, chrome.navigationBarBackground.toColor());
+  recordingFillWith(m_tabScroll, chrome.tabStripBackground.toColor());
+  for (QWidget* line : std::as_const(m_dividers)) recordingFillWith(line, chrome.divider.toColor());
+  for (QToolButton* button : m_navigationBar->findChildren<QToolButton*>()) {
+    const QString symbol = button->property("webRecordingSymbol").toString();
+    if (!symbol.isEmpty()) button->setIcon(webCaptureSymbolIcon(symbol, chrome.primaryText.toColor(), 16));
+  }
+  m_viewport->setTheme(m_theme);
+}
+
+void WebRecordingView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  InformationalSheetBackground::paint(painter, rect(), ThemeEnvironment::context(this).d);
+}
+
+void WebRecordingView::refresh() {
+  if (!m_viewModel) return;
+  WebRecordingViewModel& model = *m_viewModel;
+  const WebCaptureBrowserTheme theme = WebCaptureBrowserTheme::themeForID(m_settings.webCaptureBrowserThemeID());
+  if (!(theme == m_theme)) {
+    m_theme = theme;
+    applyTheme();
+  }
+  const std::optional<QUuid> active = model.activeTabID();
+  const std::optional<WebRecordingNavigationState> navigation = model.activeNavigationState();
+  m_home->setEnabled(active && !model.isBlankTab(*active));
+  m_back->setEnabled(navigation && navigation->canGoBack);
+  m_forward->setEnabled(navigation && navigation->canGoForward);
+  m_reload->setEnabled(model.canReloadActiveTab());
+  m_reload->setToolTip(model.hasActiveRecording() ? QStringLiteral("Reload unavailable while recording")
+                                                  : QStringLiteral("Reload"));
+  m_address->updateFromModel(model.urlFieldText());
+  m_header->setPinned(model.isWindowPinned());
+  m_recordingControls->refresh();
+
+  const std::optional<QString> status = model.statusText();
+  const bool loading = navigation && navigation->isLoading;
+  m_status->setText(status.value_or(QString()));
+  m_status->setVisible(status.has_value());
+  m_loading->setVisible(loading);
+  m_statusBar->setVisible(status.has_value() || loading);
+  refreshTabStrip();
+  m_viewport->refresh();
+  if (m_popover && m_popover->isVisible()) rebuildPopover();
+  refreshAudioTabSheet();
+}
+
+void WebRecordingView::refreshTabStrip() {
+  auto* strip = static_cast<QHBoxLayout*>(m_tabStrip->layout());
+  while (QLayoutItem* item = strip->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
+  WebRecordingViewModel& model = *m_viewModel;
+  const QColor primary = m_theme.chrome.primaryText.toColor();
+  const bool severalTabs = model.tabs().size() >= 2;
+  for (const WebRecordingTab& tab : model.tabs()) {
+    auto* chip = new QWidget(m_tabStrip);
+    chip->setObjectName(QStringLiteral("webRecordingTabChip"));
+    chip->setProperty("webRecordingTabID", tab.id.toString(QUuid::WithoutBraces));
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+
+    auto* select = new QToolButton(chip);
+    select->setObjectName(QStringLiteral("webRecordingTabSelect"));
+    select->setAutoRaise(true);
+    select->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const bool isActive = tab.id == model.activeTabID();
+    select->setStyleSheet(QStringLiteral("QToolButton { padding: 4px 8px; border: none; border-radius: 6px; color: %1;"
+                                         " background: %2; }")
+                              .arg(primary.name(QColor::HexArgb),
+                                   isActive ? m_theme.chrome.activeTabFill.toColor().name(QColor::HexArgb)
+                                            : QStringLiteral("transparent")));
+    auto* label = new QHBoxLayout(select);
+    label->setContentsMargins(8, 4, 8, 4);
+    label->setSpacing(4);
+    const TabRecordingState state = model.recordingState(tab.id);
+    switch (state) {
+      case TabRecordingState::starting:
+      case TabRecordingState::stopping: {
+        auto* spinner = new QProgressBar(select);
+        spinner->setObjectName(QStringLiteral("webRecordingTabSpinner"));
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        spinner->setFixedSize(14, 4);
+        label->addWidget(spinner);
+        break;
+      }
+      case TabRecordingState::recording:
+        label->addWidget(recordingMark(QStringLiteral("record.circle.fill"), QColor(255, 59, 48), select));
+        break;
+      case TabRecordingState::paused:
+        label->addWidget(recordingMark(QStringLiteral("pause.circle.fill"), QColor(255, 149, 0), select));
+        break;
+      case TabRecordingState::idle: break;
+    }
+    if (model.isMicrophoneTab(tab.id))
+      label->addWidget(recordingMark(QStringLiteral("mic.fill"), QColor(52, 199, 89), select));
+    auto* title = new QLabel(select);
+    title->setObjectName(QStringLiteral("webRecordingTabTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setText(title->fontMetrics().elidedText(tab.title, Qt::ElideRight, 200));
+    title->setToolTip(tab.title);
+    QPalette titlePalette = title->palette();
+    titlePalette.setColor(QPalette::WindowText, primary);
+    title->setPalette(titlePalette);
+    label->addWidget(title);
+    select->setMinimumSize(label->sizeHint());
+    const QUuid id = tab.id;
+    connect(select, &QToolButton::clicked, this, [this, id] { selectTab(id); });
+    row->addWidget(select);
+
+    const bool held = state != TabRecordingState::idle ||
+                      (model.isWebRecordingRunning() && model.lockedRecordingTabID() == tab.id);
+    if (severalTabs && !held) {
+      auto* close = symbolButton(QStringLiteral("xmark"), QStringLiteral("Close tab"), chip);
+      close->setObjectName(QStringLiteral("webRecordingTabClose"));
+      close->setIcon(webCaptureSymbolIcon(QStringLiteral("xmark"), m_theme.chrome.secondaryText.toColor(), 10));
+      // Queued: closing the tab rebuilds the strip this button is part of.
+      connect(close, &QToolButton::clicked, this, [this, id] {
+        if (m_viewModel) m_viewModel->closeTab(id);
+      }, Qt::QueuedConnection);
+      row->addWidget(close);
+    }
+    strip->addWidget(chip);
+  }
+  auto* plus = symbolButton(QStringLiteral("plus"), QStringLiteral("New tab"), m_tabStrip);
+  plus->setObjectName(QStringLiteral("webRecordingNewTab"));
+  plus->setIcon(webCaptureSymbolIcon(QStringLiteral("plus"), primary, 16));
+  connect(plus, &QToolButton::clicked, this, [this] { m_viewModel->openNewTab(); });
+  strip->addWidget(plus);
+  strip->addStretch(1);
+}
+
+void WebRecordingView::selectTab(const QUuid& tabID) {
+  // Choosing a tab ends the typing in the address field: the field shows that tab's address.
+  if (m_address->hasFocus()) m_address->clearFocus();
+  m_viewModel->setActiveTabID(tabID);
+  m_viewModel->syncURLFieldText();
+}
+
+void WebRecordingView::togglePin() {
+  if (!m_viewModel) return;
+  if (WebRecordingBrowserHost* host = m_viewModel->host()) host->setWindowPinned(!m_viewModel->isWindowPinned());
+}
+
+void WebRecordingView::showBookmarkPopover() {
+  if (!m_popover) {
+    m_popover = new QFrame(this, Qt::Popup);
+    m_popover->setObjectName(QStringLiteral("webRecordingBookmarkPopover"));
+    m_popover->setFrameShape(QFrame::StyledPanel);
+    m_popover->setFixedWidth(340);
+    new QVBoxLayout(m_popover);
+  }
+  rebuildPopover();
+  const QPoint below =
+      m_bookmarksButton->mapToGlobal(QPoint(m_bookmarksButton->width() / 2, m_bookmarksButton->height()));
+  m_popover->move(below.x() - m_popover->width() / 2, below.y());
+  m_popover->show();
+}
+
+void WebRecordingView::rebuildPopover() {
+  WebCaptureBookmarkPopoverActions actions;
+  actions.canAddCurrentPage = m_viewModel->canBookmarkCurrentPage();
+  QPointer<WebRecordingViewModel> model = m_viewModel;
+  actions.addCurrentPage = [model] {
+    if (model) model->bookmarkCurrentPage();
+  };
+  actions.openBookmark = [model](const WebCaptureBookmark& bookmark) {
+    if (model) model->openBookmark(bookmark);
+  };
+  rebuildWebCaptureBookmarkPopover(m_popover, m_bookmarks, actions);
+}
+
+void WebRecordingView::refreshAudioTabSheet() {
+  WebRecordingViewModel& model = *m_viewModel;
+  if (model.needsAudioTabSelection()) {
+    if (m_sheet) return;
+    QPointer<WebRecordingViewModel> weak = m_viewModel;
+    m_sheet = new WebRecordingAudioTabSelectionSheet(
+        model,
+        [weak](const QUuid& tab) {
+          if (weak) weak->confirmAudioTab(tab);
+        },
+        [weak] {
+          if (weak) weak->setPendingRecordTabID(std::nullopt);
+        },
+        window());
+    m_sheet->open();
+    return;
+  }
+  if (!m_sheet) return;
+  // The choice was made or given up: the sheet goes (later: it may be the one reporting).
+  WebRecordingAudioTabSelectionSheet* sheet = m_sheet;
+  m_sheet = nullptr;
+  sheet->hide();
+  sheet->deleteLater();
+}
