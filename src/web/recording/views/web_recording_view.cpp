@@ -6,6 +6,7 @@
 #include "ui/windows/views/quillora_immersive_window_chrome.h"
 #include "web/capture/views/web_capture_address_text_field.h"
 #include "web/capture/views/web_capture_bookmark_popover.h"
+#include "web/capture/views/web_capture_browser_chrome.h"
 #include "web/capture/views/web_capture_symbol_icon.h"
 #include "web/recording/views/web_recording_audio_tab_selection_sheet.h"
 #include "web/recording/views/web_recording_navigation_bar_recording_controls.h"
@@ -25,25 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QWidget* recordingFilledRow(QWidget* parent, const char* name) {
-  auto* row = new QWidget(parent);
-  row->setObjectName(QLatin1String(name));
-  row->setAutoFillBackground(true);
-  return row;
-}
-
-void recordingFillWith(QWidget* widget, const QColor& color) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, color);
-  widget->setPalette(palette);
-}
-
-QFont recordingCaptionFont(const QFont& base, double factor = 0.85) {
-  QFont font = base;
-  font.setPointSizeF(base.pointSizeF() * factor);
-  return font;
-}
 
 QLabel* recordingMark(const QString& symbol, const QColor& color, QWidget* parent) {
   auto* mark = new QLabel(parent);
@@ -69,69 +51,36 @@ WebRecordingView::WebRecordingView(WebRecordingViewModel& viewModel, const QUuid
   header.title = QStringLiteral("Web Recording");
   header.isPinned = viewModel.isWindowPinned();
   header.onPinToggle = [this] { togglePin(); };
-  m_header = new QuilloraImmersiveInlineHeaderBar(header, nullptr, settings, this);
-  column->addWidget(m_header);
-  auto* headerDivider = new QFrame(this);
-  headerDivider->setFrameShape(QFrame::HLine);
-  headerDivider->setFrameShadow(QFrame::Plain);
-  headerDivider->setFixedHeight(1);
-  headerDivider->setForegroundRole(QPalette::Mid);
-  column->addWidget(headerDivider);
+  m_header = addWebBrowserHeader(column, header, settings, this);
 
   auto themedLine = [this](QWidget* parent, QVBoxLayout* layout) {
-    auto* line = recordingFilledRow(parent, "webRecordingDivider");
+    auto* line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("webRecordingDivider"));
+    line->setAutoFillBackground(true);
     line->setFixedHeight(1);
     m_dividers.append(line);
     layout->addWidget(line);
   };
 
-  // Navigation bar.
-  m_navigationBar = recordingFilledRow(this, "webRecordingNavigationBar");
-  auto* nav = new QHBoxLayout(m_navigationBar);
-  nav->setContentsMargins(16, 8, 16, 8);
-  nav->setSpacing(8);
-  m_home = symbolButton(QStringLiteral("house.fill"), QStringLiteral("Home — return to the main screen"), m_navigationBar);
-  m_home->setObjectName(QStringLiteral("webRecordingHome"));
-  m_back = symbolButton(QStringLiteral("chevron.left"), QStringLiteral("Back"), m_navigationBar);
-  m_back->setObjectName(QStringLiteral("webRecordingBack"));
-  m_forward = symbolButton(QStringLiteral("chevron.right"), QStringLiteral("Forward"), m_navigationBar);
-  m_forward->setObjectName(QStringLiteral("webRecordingForward"));
-  m_reload = symbolButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Reload"), m_navigationBar);
-  m_reload->setObjectName(QStringLiteral("webRecordingReload"));
-  m_address = new WebCaptureAddressTextField(m_navigationBar);
+  // Navigation bar, with the recording buttons before the bookmarks.
+  m_recordingControls = new WebRecordingNavigationBarRecordingControls(viewModel, this);
+  const WebBrowserNavigationBar navigation =
+      makeWebBrowserNavigationBar(this, QStringLiteral("webRecording"), m_recordingControls);
+  m_navigationBar = navigation.bar;
+  m_home = navigation.home;
+  m_back = navigation.back;
+  m_forward = navigation.forward;
+  m_reload = navigation.reload;
+  m_address = navigation.address;
   m_address->setObjectName(QStringLiteral("webRecordingAddress"));
   m_address->setPlaceholderText(QStringLiteral("Enter URL"));
-  m_go = new QPushButton(QStringLiteral("Go"), m_navigationBar);
-  m_go->setObjectName(QStringLiteral("webRecordingGo"));
-  m_go->setAutoDefault(false);
-  m_recordingControls = new WebRecordingNavigationBarRecordingControls(viewModel, m_navigationBar);
-  m_bookmarksButton = symbolButton(QStringLiteral("bookmark"), QStringLiteral("Bookmarks"), m_navigationBar);
-  m_bookmarksButton->setObjectName(QStringLiteral("webRecordingBookmarks"));
-  m_bookmarksButton->setAccessibleName(QStringLiteral("Bookmarks"));
-  for (QWidget* item : {static_cast<QWidget*>(m_home), static_cast<QWidget*>(m_back), static_cast<QWidget*>(m_forward),
-                        static_cast<QWidget*>(m_reload)})
-    nav->addWidget(item);
-  nav->addWidget(m_address, 1);
-  nav->addWidget(m_go);
-  nav->addWidget(m_recordingControls);
-  nav->addWidget(m_bookmarksButton);
+  m_go = navigation.go;
+  m_bookmarksButton = navigation.bookmarks;
   column->addWidget(m_navigationBar);
   themedLine(this, column);
 
   // Tab strip: items in a row that scrolls sideways without bars.
-  m_tabScroll = new QScrollArea(this);
-  m_tabScroll->setObjectName(QStringLiteral("webRecordingTabStrip"));
-  m_tabScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_tabScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_tabScroll->setFrameShape(QFrame::NoFrame);
-  m_tabScroll->setWidgetResizable(true);
-  m_tabScroll->setMaximumHeight(40);
-  m_tabScroll->setAutoFillBackground(true);
-  m_tabStrip = new QWidget;
-  auto* strip = new QHBoxLayout(m_tabStrip);
-  strip->setContentsMargins(12, 6, 12, 6);
-  strip->setSpacing(6);
-  m_tabScroll->setWidget(m_tabStrip);
+  m_tabScroll = makeWebBrowserTabStrip(this, QStringLiteral("webRecording"), &m_tabStrip);
   column->addWidget(m_tabScroll);
   themedLine(this, column);
 
@@ -152,23 +101,10 @@ WebRecordingView::WebRecordingView(WebRecordingViewModel& viewModel, const QUuid
   m_status->setObjectName(QStringLiteral("webRecordingStatus"));
   m_status->setTextFormat(Qt::PlainText);
   m_status->setWordWrap(true);
-  m_status->setFont(recordingCaptionFont(font()));
+  m_status->setFont(webBrowserCaptionFont(font()));
   m_status->setMaximumHeight(m_status->fontMetrics().lineSpacing() * 2 + 2);
   m_status->setForegroundRole(QPalette::PlaceholderText);
-  m_loading = new QWidget(m_statusBar);
-  m_loading->setObjectName(QStringLiteral("webRecordingLoading"));
-  auto* loadingRow = new QHBoxLayout(m_loading);
-  loadingRow->setContentsMargins(0, 0, 0, 0);
-  loadingRow->setSpacing(6);
-  auto* spinner = new QProgressBar(m_loading);
-  spinner->setRange(0, 0);
-  spinner->setTextVisible(false);
-  spinner->setFixedSize(36, 6);
-  loadingRow->addWidget(spinner);
-  auto* loadingText = new QLabel(QStringLiteral("Loading…"), m_loading);
-  loadingText->setFont(recordingCaptionFont(font()));
-  loadingText->setForegroundRole(QPalette::PlaceholderText);
-  loadingRow->addWidget(loadingText);
+  m_loading = makeWebBrowserLoadingIndicator(m_statusBar, QStringLiteral("webRecording"));
   statusRow->addWidget(m_status, 1);
   statusRow->addWidget(m_loading);
   statusColumn->addLayout(statusRow);
@@ -203,15 +139,6 @@ WebRecordingView::WebRecordingView(WebRecordingViewModel& viewModel, const QUuid
 
 WebRecordingView::~WebRecordingView() { delete m_sheet.data(); }
 
-QToolButton* WebRecordingView::symbolButton(const QString& symbol, const QString& help, QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setAutoRaise(true);
-  button->setProperty("webRecordingSymbol", symbol);
-  button->setToolTip(help);
-  button->setIconSize(QSize(16, 16));
-  return button;
-}
-
 void WebRecordingView::queueRefresh() {
   if (m_refreshQueued) return;
   m_refreshQueued = true;
@@ -223,13 +150,10 @@ void WebRecordingView::queueRefresh() {
 
 void WebRecordingView::applyTheme() {
   const auto& chrome = m_theme.chrome;
-  recordingFillWith(m_navigationBar, chrome.navigationBarBackground.toColor());
-  recordingFillWith(m_tabScroll, chrome.tabStripBackground.toColor());
-  for (QWidget* line : std::as_const(m_dividers)) recordingFillWith(line, chrome.divider.toColor());
-  for (QToolButton* button : m_navigationBar->findChildren<QToolButton*>()) {
-    const QString symbol = button->property("webRecordingSymbol").toString();
-    if (!symbol.isEmpty()) button->setIcon(webCaptureSymbolIcon(symbol, chrome.primaryText.toColor(), 16));
-  }
+  fillWebBrowserRow(m_navigationBar, chrome.navigationBarBackground.toColor());
+  fillWebBrowserRow(m_tabScroll, chrome.tabStripBackground.toColor());
+  for (QWidget* line : std::as_const(m_dividers)) fillWebBrowserRow(line, chrome.divider.toColor());
+  applyWebBrowserSymbolColours(m_navigationBar, chrome.primaryText.toColor());
   m_viewport->setTheme(m_theme);
 }
 
@@ -342,7 +266,7 @@ void WebRecordingView::refreshTabStrip() {
     const bool held = state != TabRecordingState::idle ||
                       (model.isWebRecordingRunning() && model.lockedRecordingTabID() == tab.id);
     if (severalTabs && !held) {
-      auto* close = symbolButton(QStringLiteral("xmark"), QStringLiteral("Close tab"), chip);
+      auto* close = webBrowserSymbolButton(QStringLiteral("xmark"), QStringLiteral("Close tab"), chip);
       close->setObjectName(QStringLiteral("webRecordingTabClose"));
       close->setIcon(webCaptureSymbolIcon(QStringLiteral("xmark"), m_theme.chrome.secondaryText.toColor(), 10));
       // Queued: closing the tab rebuilds the strip this button is part of.
@@ -353,7 +277,7 @@ void WebRecordingView::refreshTabStrip() {
     }
     strip->addWidget(chip);
   }
-  auto* plus = symbolButton(QStringLiteral("plus"), QStringLiteral("New tab"), m_tabStrip);
+  auto* plus = webBrowserSymbolButton(QStringLiteral("plus"), QStringLiteral("New tab"), m_tabStrip);
   plus->setObjectName(QStringLiteral("webRecordingNewTab"));
   plus->setIcon(webCaptureSymbolIcon(QStringLiteral("plus"), primary, 16));
   connect(plus, &QToolButton::clicked, this, [this] { m_viewModel->openNewTab(); });

@@ -65,7 +65,6 @@ class WebRecordingView final : public QWidget {
   void refreshTabStrip();
   void refreshAudioTabSheet();
   void rebuildPopover();
-  QToolButton* symbolButton(const QString& symbol, const QString& help, QWidget* parent);
 
   QPointer<WebRecordingViewModel> m_viewModel;
   QUuid m_windowID;
