@@ -1,15 +1,19 @@
 // The recording browser's doors in the running application: with the web-recording target the
-// record hot key asks which kind of browser to open, and the tabbed choice opens the primary
-// recording window, 900 × 700 and centred.
+// record hot key asks which kind of browser to open, the tabbed choice opens the primary
+// recording window (900 × 700, centred), a typed loopback page is recorded from the record button
+// and the hot key stops it into a playable movie.
 
 #include "platform/testing/test_registry.h"
 
 #include "app/tests/quillora_app_process.h"
 
 #include "platform/foundation/user_defaults.h"
+#include "platform/testing/loopback_http_server.h"
+#include "platform/testing/media_tools.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
 
+#include <QDirIterator>
 #include <QtTest>
 
 namespace {
@@ -42,6 +46,32 @@ QList<WebRecordingDoorsWindow> webRecordingDoorsWindows(const QSize& size) {
   return out;
 }
 
+// Waits while the application runs and this process serves its pages.
+template <typename Predicate>
+bool webRecordingDoorsWait(QuilloraAppProcess& app, Predicate done, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    app.pump(50);
+    QCoreApplication::processEvents();
+  }
+  return true;
+}
+
+void webRecordingDoorsClick(const QPoint& point) {
+  SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()),
+                                                   QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+QStringList webRecordingDoorsMovies() {
+  QStringList movies;
+  QDirIterator it(QDir::homePath(), {QStringLiteral("Quillora_webRecording_Canvas_*.mov"), QStringLiteral("Quillora_webRecording_Canvas_*.mp4")}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) movies << it.next();
+  return movies;
+}
+
 }  // namespace
 
 class WebRecordingDoorsSessionTest : public QObject {
@@ -64,6 +94,13 @@ class WebRecordingDoorsSessionTest : public QObject {
       seed.set(QStringLiteral("WebRecordingNetworkEnabled"), true);
       QVERIFY(seed.synchronize());
     }
+    LoopbackHttpServer server;
+    server.routeHtml(QStringLiteral("/canvas.html"),
+                     QStringLiteral("<!doctype html><html><head><title>Canvas</title></head><body style=\"margin:0\">"
+                                    "<canvas id=\"c\" width=\"400\" height=\"300\"></canvas><script>"
+                                    "let t=0;const x=document.getElementById('c').getContext('2d');"
+                                    "function f(){t++;x.fillStyle='hsl('+(t%360)+',80%,50%)';x.fillRect(0,0,400,300);"
+                                    "requestAnimationFrame(f)}f();</script></body></html>"));
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
     QVERIFY(webRecordingDoorsWindows(QSize(900, 700)).isEmpty());
@@ -89,6 +126,25 @@ class WebRecordingDoorsSessionTest : public QObject {
     app.pump(1500);
     QCOMPARE(webRecordingDoorsWindows(QSize(900, 700)).size(), windows);
     QVERIFY(webRecordingDoorsWindows(QSize(480, 400)).isEmpty());
+
+    // The loopback page typed into the address field, then recorded from the record button
+    // (the microphone off) and stopped with the hot key: a playable movie named after the page.
+    webRecordingDoorsClick(position + QPoint(400, 61));
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("type"), server.url(QStringLiteral("/canvas.html")).toString()});
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    // Loading takes a moment; the record button appears once the page is there.
+    webRecordingDoorsWait(app, [] { return false; }, 3000);
+    webRecordingDoorsClick(position + QPoint(900 - 16 - 26 - 8 - 18, 61));
+    QVERIFY(webRecordingDoorsWait(
+        app, [&app] { return app.contains(QStringLiteral("🌐 WebRecording: beginWebRecordingForTab")); }, 10000));
+    webRecordingDoorsWait(app, [] { return false; }, 2500);
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY(webRecordingDoorsWait(app, [&app] { return app.contains(QStringLiteral("✅ WebRecording: saved")); }, 30000));
+    QVERIFY(app.contains(QStringLiteral("🌐 WebRecording: stopWebRecordingForTab")));
+    QCOMPARE(webRecordingDoorsMovies().size(), 1);
+    const QJsonObject probe = MediaTools::ffprobe(webRecordingDoorsMovies().first());
+    const double seconds = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    QVERIFY2(seconds > 1.0, qPrintable(QString::number(seconds)));
   }
 };
 
