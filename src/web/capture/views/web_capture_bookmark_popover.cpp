@@ -1,5 +1,6 @@
 #include "web/capture/views/web_capture_bookmark_popover.h"
 
+#include "web/capture/views/web_capture_browser_chrome.h"
 #include "web/capture/views/web_capture_home_view.h"
 #include "web/capture/views/web_capture_symbol_icon.h"
 #include "web/capture/web_capture_bookmark_store.h"
@@ -27,13 +28,7 @@ void rebuildWebCaptureBookmarkPopover(QFrame* popover, WebCaptureBookmarkStore* 
   QPointer<QFrame> weakPopover(popover);
   QPointer<WebCaptureBookmarkStore> weakStore(store);
   auto* column = static_cast<QVBoxLayout*>(weakPopover->layout());
-  while (QLayoutItem* item = column->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
+  clearWebBrowserLayout(column);
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(10);
   auto* heading = new QLabel(QStringLiteral("Bookmarks"), weakPopover);

@@ -126,3 +126,36 @@ QFont webBrowserCaptionFont(const QFont& base, double factor) {
   font.setPointSizeF(base.pointSizeF() * factor);
   return font;
 }
+
+void clearWebBrowserLayout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
+}
+
+WebBrowserTabChip makeWebBrowserTabChip(QWidget* strip, const QString& prefix, const QUuid& tabID, bool active,
+                                        const QColor& text, const QColor& activeFill) {
+  WebBrowserTabChip tab;
+  tab.chip = new QWidget(strip);
+  tab.chip->setObjectName(prefix + QStringLiteral("TabChip"));
+  tab.chip->setProperty((prefix + QStringLiteral("TabID")).toLatin1().constData(), tabID.toString(QUuid::WithoutBraces));
+  tab.row = new QHBoxLayout(tab.chip);
+  tab.row->setContentsMargins(0, 0, 0, 0);
+  tab.row->setSpacing(4);
+  tab.select = new QToolButton(tab.chip);
+  tab.select->setObjectName(prefix + QStringLiteral("TabSelect"));
+  tab.select->setAutoRaise(true);
+  tab.select->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  tab.select->setCheckable(true);
+  tab.select->setChecked(active);
+  tab.select->setStyleSheet(QStringLiteral("QToolButton { padding: 4px 8px; border: none; border-radius: 6px; color: %1;"
+                                           " background: %2; }")
+                                .arg(text.name(QColor::HexArgb),
+                                     active ? activeFill.name(QColor::HexArgb) : QStringLiteral("transparent")));
+  tab.row->addWidget(tab.select);
+  return tab;
+}

@@ -3,8 +3,11 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QUuid>
 
 class AppSettings;
+class QHBoxLayout;
+class QLayout;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
@@ -49,3 +52,17 @@ QWidget* makeWebBrowserLoadingIndicator(QWidget* parent, const QString& prefix);
 
 void fillWebBrowserRow(QWidget* widget, const QColor& color);
 QFont webBrowserCaptionFont(const QFont& base, double factor = 0.85);
+
+// Empties the layout; its widgets are hidden at once and deleted later (one of them may be the
+// one reporting the click that led here).
+void clearWebBrowserLayout(QLayout* layout);
+
+// One tab of the strip: a row (4 apart) whose first item is the tab's select button, on the
+// theme's active fill when it is the active tab and clear otherwise.
+struct WebBrowserTabChip {
+  QWidget* chip = nullptr;
+  QHBoxLayout* row = nullptr;
+  QToolButton* select = nullptr;
+};
+WebBrowserTabChip makeWebBrowserTabChip(QWidget* strip, const QString& prefix, const QUuid& tabID, bool active,
+                                        const QColor& text, const QColor& activeFill);

@@ -245,37 +245,17 @@ void WebCaptureView::refresh() {
 
 void WebCaptureView::refreshTabStrip() {
   auto* strip = static_cast<QHBoxLayout*>(m_tabStrip->layout());
-  while (QLayoutItem* item = strip->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
+  clearWebBrowserLayout(strip);
   const QColor primary = m_theme.chrome.primaryText.toColor();
   for (const WebCaptureTab& tab : m_viewModel->tabs()) {
-    auto* chip = new QWidget(m_tabStrip);
-    chip->setObjectName(QStringLiteral("webCaptureTabChip"));
-    chip->setProperty("webCaptureTabID", tab.id.toString(QUuid::WithoutBraces));
-    auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    auto* select = new QToolButton(chip);
-    select->setObjectName(QStringLiteral("webCaptureTabSelect"));
-    select->setAutoRaise(true);
-    select->setText(tab.title);
-    select->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const bool active = tab.id == m_viewModel->activeTabID();
-    select->setCheckable(true);
-    select->setChecked(active);
-    select->setStyleSheet(QStringLiteral("QToolButton { padding: 4px 8px; border: none; border-radius: 6px; color: %1;"
-                                         " background: %2; }")
-                              .arg(primary.name(QColor::HexArgb),
-                                   active ? m_theme.chrome.activeTabFill.toColor().name(QColor::HexArgb)
-                                          : QStringLiteral("transparent")));
+    const WebBrowserTabChip item = makeWebBrowserTabChip(m_tabStrip, QStringLiteral("webCapture"), tab.id,
+                                                         tab.id == m_viewModel->activeTabID(), primary,
+                                                         m_theme.chrome.activeTabFill.toColor());
+    QWidget* chip = item.chip;
+    QHBoxLayout* row = item.row;
+    item.select->setText(tab.title);
     const QUuid id = tab.id;
-    connect(select, &QToolButton::clicked, this, [this, id] { selectTab(id); });
-    row->addWidget(select);
+    connect(item.select, &QToolButton::clicked, this, [this, id] { selectTab(id); });
     if (tab.isCapturing) {
       auto* spinner = new QProgressBar(chip);
       spinner->setObjectName(QStringLiteral("webCaptureTabSpinner"));

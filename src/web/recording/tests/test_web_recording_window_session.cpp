@@ -5,12 +5,9 @@
 
 #include "platform/testing/test_registry.h"
 
-#include "platform/testing/recording_alert_presenter.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/web_test_process.h"
-#include "recording/manager/recording_manager.h"
-#include "support/fake_web_recording_windows.h"
-#include "support/web_recording_fixture.h"
+#include "support/web_recording_manager_rig.h"
 #include "ui/theme/views/archiver_compact_icon_button.h"
 #include "ui/windows/views/quillora_immersive_window_chrome.h"
 #include "web/capture/views/web_capture_address_text_field.h"
@@ -42,30 +39,14 @@ namespace {
 
 constexpr int kWindowLoadTimeoutMs = 30000;
 
-// Scratch settings with web recording on, three pages, stand-in tab coordinators, the recording
-// bookmarks of the scratch domain, and the window class reading all of them. Every window is
+// The manager rig with three pages and the window class reading all of it; every window is
 // closed at the end.
-struct WindowRig : WebRecordingFixture {
-  std::unique_ptr<RecordingManager> manager;
-  std::unique_ptr<WebRecordingBookmarkStore> bookmarks;
-  QList<std::shared_ptr<FakeWebRecordingTabCoordinator>> coordinators;
-  RecordingAlertPresenter alerts;
-
+struct WindowRig : WebRecordingManagerRig {
   WindowRig() {
-    settings->setRecordingEngine(QStringLiteral("sc"));
-    settings->setRecordingTarget(QStringLiteral("webRecording"));
     settings->setRecordMicrophone(false);
     server.routeHtml(QStringLiteral("/a"), page(QStringLiteral("Page A"), QStringLiteral("a")));
     server.routeHtml(QStringLiteral("/b"), page(QStringLiteral("Page B"), QStringLiteral("b")));
     server.routeHtml(QStringLiteral("/canvas.html"), page(QStringLiteral("Canvas"), QStringLiteral("<canvas></canvas>")));
-    RecordingManagerEnvironment env;
-    env.settings = settings.get();
-    env.makeWebRecordingTabCoordinator = [this] {
-      coordinators << std::make_shared<FakeWebRecordingTabCoordinator>();
-      return coordinators.last();
-    };
-    manager = std::make_unique<RecordingManager>(center, env);
-    bookmarks = std::make_unique<WebRecordingBookmarkStore>(*defaults);
     WebRecordingWindowController::environmentFactory() = [this] {
       WebRecordingWindowEnvironment environment;
       environment.settings = settings.get();
@@ -82,8 +63,6 @@ struct WindowRig : WebRecordingFixture {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     WebRecordingWindowController::environmentFactory() = [] { return WebRecordingWindowEnvironment{}; };
   }
-
-  QUrl url(const char* path) const { return server.url(QString::fromLatin1(path)); }
 
   // Types the address into the view's field, presses Return and waits for the tab's title.
   static QUuid typeAddress(WebRecordingView& view, WebRecordingViewModel& model, const QUrl& url, const QString& title) {

@@ -2,6 +2,7 @@
 
 #include "app/colour_vision/colour_vision_mapping.h"
 #include "ui/theme/views/archiver_compact_icon_button.h"
+#include "web/capture/views/web_capture_browser_chrome.h"
 #include "web/recording/web_recording_view_model.h"
 
 #include <QHBoxLayout>
@@ -56,13 +57,7 @@ void WebRecordingNavigationBarRecordingControls::refresh() {
                              : QStringLiteral("none");
   if (key == m_shownKey) return;
   m_shownKey = key;
-  while (QLayoutItem* item = m_row->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
+  clearWebBrowserLayout(m_row);
   if (!active) return;
   const QUuid tab = *active;
   const QColor orange(255, 149, 0);

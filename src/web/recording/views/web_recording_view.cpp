@@ -196,34 +196,16 @@ void WebRecordingView::refresh() {
 
 void WebRecordingView::refreshTabStrip() {
   auto* strip = static_cast<QHBoxLayout*>(m_tabStrip->layout());
-  while (QLayoutItem* item = strip->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
+  clearWebBrowserLayout(strip);
   WebRecordingViewModel& model = *m_viewModel;
   const QColor primary = m_theme.chrome.primaryText.toColor();
   const bool severalTabs = model.tabs().size() >= 2;
   for (const WebRecordingTab& tab : model.tabs()) {
-    auto* chip = new QWidget(m_tabStrip);
-    chip->setObjectName(QStringLiteral("webRecordingTabChip"));
-    chip->setProperty("webRecordingTabID", tab.id.toString(QUuid::WithoutBraces));
-    auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-
-    auto* select = new QToolButton(chip);
-    select->setObjectName(QStringLiteral("webRecordingTabSelect"));
-    select->setAutoRaise(true);
-    select->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const bool isActive = tab.id == model.activeTabID();
-    select->setStyleSheet(QStringLiteral("QToolButton { padding: 4px 8px; border: none; border-radius: 6px; color: %1;"
-                                         " background: %2; }")
-                              .arg(primary.name(QColor::HexArgb),
-                                   isActive ? m_theme.chrome.activeTabFill.toColor().name(QColor::HexArgb)
-                                            : QStringLiteral("transparent")));
+    const WebBrowserTabChip item = makeWebBrowserTabChip(m_tabStrip, QStringLiteral("webRecording"), tab.id,
+                                                         tab.id == model.activeTabID(), primary,
+                                                         m_theme.chrome.activeTabFill.toColor());
+    QWidget* chip = item.chip;
+    QToolButton* select = item.select;
     auto* label = new QHBoxLayout(select);
     label->setContentsMargins(8, 4, 8, 4);
     label->setSpacing(4);
@@ -261,7 +243,6 @@ void WebRecordingView::refreshTabStrip() {
     select->setMinimumSize(label->sizeHint());
     const QUuid id = tab.id;
     connect(select, &QToolButton::clicked, this, [this, id] { selectTab(id); });
-    row->addWidget(select);
 
     const bool held = state != TabRecordingState::idle ||
                       (model.isWebRecordingRunning() && model.lockedRecordingTabID() == tab.id);
@@ -273,7 +254,7 @@ void WebRecordingView::refreshTabStrip() {
       connect(close, &QToolButton::clicked, this, [this, id] {
         if (m_viewModel) m_viewModel->closeTab(id);
       }, Qt::QueuedConnection);
-      row->addWidget(close);
+      item.row->addWidget(close);
     }
     strip->addWidget(chip);
   }
