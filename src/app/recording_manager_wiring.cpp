@@ -40,6 +40,7 @@
 #include "tools/speech/views/text_to_speech_window_controller.h"
 #include "tools/toolkit_hosted_media_lifecycle.h"
 #include "web/browser/browser_window_directory.h"
+#include "web/browser/launch/views/browser_launch_picker_coordinator.h"
 #include "web/recording/web_recording_tab_capture_coordinator.h"
 #include "web/recording/web_recording_tab_engine.h"
 
@@ -214,12 +215,8 @@ void installRecordingManagerServices() {
     if (SubsystemDiagnosticsBuffer::cameraCore().isSessionActive()) SubsystemDiagnosticsBuffer::endCameraCoreSession(detail);
   };
 
-  // The recording browser: brought forward when one is open; its launch picker joins later.
-  env.openWebRecording = [] {
-    BrowserWindowDirectory* browsers = BrowserWindowDirectory::installed();
-    if (browsers && browsers->openWebRecordingWindowCount() > 0) browsers->bringRecordingBrowserToFront();
-    else qlog(QStringLiteral("🌐 WebRecording: The browser launch picker is not part of this build"));
-  };
+  // The recording browser: the launch picker when none is open, else the one in front.
+  env.openWebRecording = [] { BrowserLaunchPickerCoordinator::shared().openWebRecording(); };
   // Web-tab recording: one tab capture coordinator per recording window, and the tab options.
   env.makeWebRecordingTabCoordinator = [] { return std::make_shared<WebRecordingTabCaptureCoordinator>(); };
   env.makeWebRecordingOptions = [](const QString& quality) { return makeWebRecordingOptions(quality, AppSettings::shared()); };

@@ -101,6 +101,8 @@
 #include "web/capture/web_capture_output_folder.h"
 #include "web/recording/web_recording_browser_host.h"
 #include "web/recording/web_recording_capture_engine.h"
+#include "web/recording/web_recording_window_controller.h"
+#include "web/browser/launch/views/browser_launch_picker_coordinator.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -192,6 +194,9 @@ HotkeyActionTargets hotkeyActionTargets() {
   targets.openWebCapture = [] { BrowserWindowDirectoryProvider::shared().openWebCapture(); };
   targets.openNewWebCaptureWindow = [] { BrowserWindowDirectoryProvider::shared().openNewWebCaptureWindow(); };
   targets.canOpenAnotherWebCaptureWindow = [] { return BrowserWindowDirectoryProvider::shared().canOpenAnotherWebCaptureWindow(); };
+  targets.openWebRecording = [] { BrowserLaunchPickerCoordinator::shared().openWebRecording(); };
+  targets.canOpenAnotherWebRecordingWindow = [] { return BrowserWindowDirectoryProvider::shared().canOpenAnotherWebRecordingWindow(); };
+  targets.openNewRecordingBrowserWindow = [] { BrowserLaunchPickerCoordinator::shared().openNewWebRecordingWindow(); };
   targets.toggleFloatingToolkit = FloatingToolkitWiring::toggleFromHotkey;
   targets.showSettingsPopoutLauncher = [] { SettingsPopoutLauncherWindowController::show(); };
   targets.presentSettingsWindowsManager = [] { SettingsWindowsManagerWindowController::show(); };
@@ -315,6 +320,8 @@ void installSettingsServices() {
   WebCaptureBrowserServices::install(&WebCaptureBrowserServiceProvider::shared());
   StandaloneWebWindows::install(&StandaloneWebWindowsProvider::shared());
   BrowserWindowDirectory::install(&BrowserWindowDirectoryProvider::shared());
+  // Switching web-recording networking off closes the recording windows and forgets their session.
+  WebRecordingServices::install(&WebRecordingWindowServices::shared());
   // A factory reset forgets remembered preset identifiers the catalogue no longer holds.
   installRecordingSetupPresetCatalog();
   // The store keeps "card:" quit-protection identifiers only for real cards.

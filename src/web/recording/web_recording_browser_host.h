@@ -128,4 +128,7 @@ class WebRecordingBrowserHost {
   virtual bool isWindowKey() const = 0;
   // Closes the window as the user would (its close saves the session and stops its recordings).
   virtual void closeWindow() = 0;
+  // Keeps the window above all others (and brings it forward) or lets it stack normally; a
+  // window without a pin control ignores it.
+  virtual void setWindowPinned(bool pinned) { (void)pinned; }
 };

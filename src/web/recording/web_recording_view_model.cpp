@@ -525,6 +525,15 @@ void WebRecordingViewModel::resumeRecording(const QUuid& tab) {
   setTabRecordingState(tab, TabRecordingState::recording);
 }
 
+void WebRecordingViewModel::stopRecording(const QUuid& tab) {
+  if (!isRecordingOrPaused(tab)) return;
+  QPointer<WebRecordingViewModel> self(this);
+  m_recordingManager.stopWebRecordingForTab(tab, host(), [self, tab](const std::optional<QString>& message) {
+    // A window closed meanwhile has nothing left to tell.
+    if (self) self->recordingEnded(tab, message);
+  });
+}
+
 void WebRecordingViewModel::recordingEnded(const QUuid& tab, const std::optional<QString>& message) {
   removeTabRecordingState(tab);
   if (m_lockedRecordingTabID == tab) setLockedRecordingTabID(std::nullopt);

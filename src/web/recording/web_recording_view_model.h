@@ -115,6 +115,8 @@ class WebRecordingViewModel final : public QObject, public WebRecordingViewModel
   void confirmAudioTab(const QUuid& tab);
   void pauseRecording(const QUuid& tab);
   void resumeRecording(const QUuid& tab);
+  // The stop button: a recording or paused tab stops through the recording manager.
+  void stopRecording(const QUuid& tab);
   // The stop of one tab finished (the completion handed to the recording manager's stop).
   void recordingEnded(const QUuid& tab, const std::optional<QString>& message);
   void clearAudioTabIfClosed(const QUuid& tab);

@@ -92,7 +92,13 @@ void WebCaptureHomeRow::paintEvent(QPaintEvent*) {
 
 WebCaptureHomeView::WebCaptureHomeView(const WebCaptureBrowserTheme& theme, WebCaptureViewModel& viewModel,
                                        WebCaptureBookmarkStore& bookmarks, QWidget* parent)
-    : QWidget(parent), m_theme(theme), m_viewModel(&viewModel), m_bookmarks(&bookmarks) {
+    : WebCaptureHomeView(theme, [model = QPointer<WebCaptureViewModel>(&viewModel)](const QUrl& url) {
+        if (model) model->openURL(url);
+      }, bookmarks, parent) {}
+
+WebCaptureHomeView::WebCaptureHomeView(const WebCaptureBrowserTheme& theme, std::function<void(const QUrl&)> openURL,
+                                       WebCaptureBookmarkStore& bookmarks, QWidget* parent)
+    : QWidget(parent), m_theme(theme), m_openURL(std::move(openURL)), m_bookmarks(&bookmarks) {
   setObjectName(QStringLiteral("webCaptureHomeView"));
   m_background = new WebCaptureScenicBackground(theme, this);
   connect(&bookmarks, &WebCaptureBookmarkStore::bookmarksChanged, this, &WebCaptureHomeView::rebuild);
@@ -144,12 +150,12 @@ void WebCaptureHomeView::rebuild() {
     auto* rows = new QVBoxLayout;
     rows->setSpacing(6);
     for (const WebCaptureBookmark& bookmark : bookmarks) {
-      QPointer<WebCaptureViewModel> model = m_viewModel;
+      const std::function<void(const QUrl&)> open = m_openURL;
       const QString address = bookmark.url;
-      auto* row = new WebCaptureHomeRow(m_theme, bookmark.title, bookmarkSubtitle(address), [model, address] {
+      auto* row = new WebCaptureHomeRow(m_theme, bookmark.title, bookmarkSubtitle(address), [open, address] {
         const QUrl url(address, QUrl::StrictMode);
         // Text that is no URL: the click changes nothing.
-        if (model && url.isValid() && !address.trimmed().isEmpty()) model->openURL(url);
+        if (open && url.isValid() && !address.trimmed().isEmpty()) open(url);
       }, m_section);
       row->setObjectName(bookmark.id.toString(QUuid::WithoutBraces));
       rows->addWidget(row);

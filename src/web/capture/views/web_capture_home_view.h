@@ -39,12 +39,15 @@ class WebCaptureHomeRow final : public QAbstractButton {
   bool m_isHovered = false;
 };
 
-// The capture browser's start page over a blank tab: the theme's scenic picture and, when there
-// are bookmarks, a "Bookmarks" section of rows at the top, newest first. It does not scroll.
-class WebCaptureHomeView final : public QWidget {
+// A browser's start page over a blank tab: the theme's scenic picture and, when there are
+// bookmarks, a "Bookmarks" section of rows at the top, newest first. It does not scroll. A row
+// whose text forms an address hands it to `openURL`; any other does nothing.
+class WebCaptureHomeView : public QWidget {
   Q_OBJECT
  public:
   WebCaptureHomeView(const WebCaptureBrowserTheme& theme, WebCaptureViewModel& viewModel,
+                     WebCaptureBookmarkStore& bookmarks, QWidget* parent = nullptr);
+  WebCaptureHomeView(const WebCaptureBrowserTheme& theme, std::function<void(const QUrl&)> openURL,
                      WebCaptureBookmarkStore& bookmarks, QWidget* parent = nullptr);
   void setTheme(const WebCaptureBrowserTheme& theme);
 
@@ -63,7 +66,7 @@ class WebCaptureHomeView final : public QWidget {
   void rebuild();
 
   WebCaptureBrowserTheme m_theme;
-  QPointer<WebCaptureViewModel> m_viewModel;
+  std::function<void(const QUrl&)> m_openURL;
   QPointer<WebCaptureBookmarkStore> m_bookmarks;
   WebCaptureScenicBackground* m_background = nullptr;
   QWidget* m_section = nullptr;

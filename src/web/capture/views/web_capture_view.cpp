@@ -10,6 +10,8 @@
 #include "web/capture/fullpage/scans/views/web_capture_scan_side_panel.h"
 #include "web/capture/fullpage/scans/web_capture_page_scan_coordinator.h"
 #include "web/capture/views/web_capture_address_text_field.h"
+#include "web/capture/views/web_capture_bookmark_popover.h"
+#include "web/capture/views/web_capture_browser_chrome.h"
 #include "web/capture/views/web_capture_home_view.h"
 #include "web/capture/views/web_capture_symbol_icon.h"
 #include "web/capture/views/web_capture_web_view_layout_host.h"
@@ -40,18 +42,6 @@ QWidget* webCaptureFilledRow(QWidget* parent, const char* name) {
   return row;
 }
 
-void fillWith(QWidget* widget, const QColor& color) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, color);
-  widget->setPalette(palette);
-}
-
-QFont captionFont(const QFont& base) {
-  QFont font = base;
-  font.setPointSizeF(base.pointSizeF() * 0.85);
-  return font;
-}
-
 }  // namespace
 
 WebCaptureView::WebCaptureView(WebCaptureViewModel& viewModel, WebCaptureBookmarkStore& bookmarks,
@@ -69,14 +59,7 @@ WebCaptureView::WebCaptureView(WebCaptureViewModel& viewModel, WebCaptureBookmar
   header.accessibilityWindowLabel = QStringLiteral("Web Capture window");
   header.isPinned = viewModel.isWindowPinned();
   header.onPinToggle = [this] { togglePin(); };
-  m_header = new QuilloraImmersiveInlineHeaderBar(header, nullptr, settings, this);
-  column->addWidget(m_header);
-  auto* headerDivider = new QFrame(this);
-  headerDivider->setFrameShape(QFrame::HLine);
-  headerDivider->setFrameShadow(QFrame::Plain);
-  headerDivider->setFixedHeight(1);
-  headerDivider->setForegroundRole(QPalette::Mid);
-  column->addWidget(headerDivider);
+  m_header = addWebBrowserHeader(column, header, settings, this);
 
   auto themedLine = [this, column] {
     auto* line = webCaptureFilledRow(this, "webCaptureDivider");
@@ -86,50 +69,20 @@ WebCaptureView::WebCaptureView(WebCaptureViewModel& viewModel, WebCaptureBookmar
   };
 
   // Navigation bar.
-  m_navigationBar = webCaptureFilledRow(this, "webCaptureNavigationBar");
-  auto* nav = new QHBoxLayout(m_navigationBar);
-  nav->setContentsMargins(16, 8, 16, 8);
-  nav->setSpacing(8);
-  m_homeButton = symbolButton(QStringLiteral("house.fill"), QStringLiteral("Home — return to the main screen"), m_navigationBar);
-  m_homeButton->setObjectName(QStringLiteral("webCaptureHome"));
-  m_back = symbolButton(QStringLiteral("chevron.left"), QStringLiteral("Back"), m_navigationBar);
-  m_back->setObjectName(QStringLiteral("webCaptureBack"));
-  m_forward = symbolButton(QStringLiteral("chevron.right"), QStringLiteral("Forward"), m_navigationBar);
-  m_forward->setObjectName(QStringLiteral("webCaptureForward"));
-  m_reload = symbolButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Reload"), m_navigationBar);
-  m_reload->setObjectName(QStringLiteral("webCaptureReload"));
-  m_address = new WebCaptureAddressTextField(m_navigationBar);
-  m_go = new QPushButton(QStringLiteral("Go"), m_navigationBar);
-  m_go->setObjectName(QStringLiteral("webCaptureGo"));
-  m_go->setAutoDefault(false);
-  m_bookmarksButton = symbolButton(QStringLiteral("bookmark"), QStringLiteral("Bookmarks"), m_navigationBar);
-  m_bookmarksButton->setObjectName(QStringLiteral("webCaptureBookmarks"));
-  m_bookmarksButton->setAccessibleName(QStringLiteral("Bookmarks"));
-  for (QWidget* item : {static_cast<QWidget*>(m_homeButton), static_cast<QWidget*>(m_back),
-                        static_cast<QWidget*>(m_forward), static_cast<QWidget*>(m_reload)}) {
-    nav->addWidget(item);
-  }
-  nav->addWidget(m_address, 1);
-  nav->addWidget(m_go);
-  nav->addWidget(m_bookmarksButton);
+  const WebBrowserNavigationBar navigation = makeWebBrowserNavigationBar(this, QStringLiteral("webCapture"));
+  m_navigationBar = navigation.bar;
+  m_homeButton = navigation.home;
+  m_back = navigation.back;
+  m_forward = navigation.forward;
+  m_reload = navigation.reload;
+  m_address = navigation.address;
+  m_go = navigation.go;
+  m_bookmarksButton = navigation.bookmarks;
   column->addWidget(m_navigationBar);
   themedLine();
 
   // Tab strip: chips in a row that scrolls sideways without bars.
-  m_tabScroll = new QScrollArea(this);
-  m_tabScroll->setObjectName(QStringLiteral("webCaptureTabStrip"));
-  m_tabScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_tabScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_tabScroll->setFrameShape(QFrame::NoFrame);
-  m_tabScroll->setWidgetResizable(true);
-  m_tabScroll->setMaximumHeight(40);
-  m_tabScroll->setAutoFillBackground(true);
-  m_tabStrip = new QWidget;
-  m_tabStrip->setAutoFillBackground(false);
-  auto* strip = new QHBoxLayout(m_tabStrip);
-  strip->setContentsMargins(12, 6, 12, 6);
-  strip->setSpacing(6);
-  m_tabScroll->setWidget(m_tabStrip);
+  m_tabScroll = makeWebBrowserTabStrip(this, QStringLiteral("webCapture"), &m_tabStrip);
   column->addWidget(m_tabScroll);
   themedLine();
 
@@ -160,27 +113,15 @@ WebCaptureView::WebCaptureView(WebCaptureViewModel& viewModel, WebCaptureBookmar
   m_status->setTextFormat(Qt::PlainText);
   m_status->setWordWrap(true);
   m_status->setMaximumHeight(m_status->fontMetrics().lineSpacing() * 2 + 2);
-  m_status->setFont(captionFont(font()));
+  m_status->setFont(webBrowserCaptionFont(font()));
   m_status->setForegroundRole(QPalette::PlaceholderText);
   m_automatic = new QPushButton(bar);
   m_automatic->setObjectName(QStringLiteral("webCaptureAutomaticCapture"));
   m_automatic->setFlat(true);
-  m_automatic->setFont(captionFont(font()));
+  m_automatic->setFont(webBrowserCaptionFont(font()));
   m_automatic->setToolTip(QStringLiteral("Open Web Capture settings"));
   m_automatic->setForegroundRole(QPalette::PlaceholderText);
-  m_loading = new QWidget(bar);
-  m_loading->setObjectName(QStringLiteral("webCaptureLoading"));
-  auto* loadingRow = new QHBoxLayout(m_loading);
-  loadingRow->setContentsMargins(0, 0, 0, 0);
-  loadingRow->setSpacing(6);
-  auto* spinner = new QProgressBar(m_loading);
-  spinner->setRange(0, 0);
-  spinner->setTextVisible(false);
-  spinner->setFixedSize(36, 6);
-  loadingRow->addWidget(spinner);
-  auto* loadingText = new QLabel(QStringLiteral("Loading…"), m_loading);
-  loadingText->setFont(captionFont(font()));
-  loadingRow->addWidget(loadingText);
+  m_loading = makeWebBrowserLoadingIndicator(bar, QStringLiteral("webCapture"));
   captureRow->addWidget(m_capture);
   captureRow->addWidget(m_status, 1);
   captureRow->addStretch(0);
@@ -228,21 +169,16 @@ WebCaptureView::WebCaptureView(WebCaptureViewModel& viewModel, WebCaptureBookmar
 }
 
 QToolButton* WebCaptureView::symbolButton(const QString& symbol, const QString& help, QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setAutoRaise(true);
-  button->setProperty("webCaptureSymbol", symbol);
-  button->setToolTip(help);
-  button->setIconSize(QSize(16, 16));
-  return button;
+  return webBrowserSymbolButton(symbol, help, parent);
 }
 
 void WebCaptureView::applyTheme() {
   const auto& chrome = m_theme.chrome;
-  fillWith(m_navigationBar, chrome.navigationBarBackground.toColor());
-  fillWith(m_tabScroll, chrome.tabStripBackground.toColor());
-  for (QWidget* line : m_dividers) fillWith(line, chrome.divider.toColor());
+  fillWebBrowserRow(m_navigationBar, chrome.navigationBarBackground.toColor());
+  fillWebBrowserRow(m_tabScroll, chrome.tabStripBackground.toColor());
+  for (QWidget* line : m_dividers) fillWebBrowserRow(line, chrome.divider.toColor());
   for (QToolButton* button : findChildren<QToolButton*>()) {
-    const QString symbol = button->property("webCaptureSymbol").toString();
+    const QString symbol = button->property("webBrowserSymbol").toString();
     if (symbol.isEmpty()) continue;
     const bool secondary = button->property("webCaptureSecondary").toBool();
     button->setIcon(webCaptureSymbolIcon(symbol, (secondary ? chrome.secondaryText : chrome.primaryText).toColor(),
@@ -309,37 +245,17 @@ void WebCaptureView::refresh() {
 
 void WebCaptureView::refreshTabStrip() {
   auto* strip = static_cast<QHBoxLayout*>(m_tabStrip->layout());
-  while (QLayoutItem* item = strip->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
+  clearWebBrowserLayout(strip);
   const QColor primary = m_theme.chrome.primaryText.toColor();
   for (const WebCaptureTab& tab : m_viewModel->tabs()) {
-    auto* chip = new QWidget(m_tabStrip);
-    chip->setObjectName(QStringLiteral("webCaptureTabChip"));
-    chip->setProperty("webCaptureTabID", tab.id.toString(QUuid::WithoutBraces));
-    auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    auto* select = new QToolButton(chip);
-    select->setObjectName(QStringLiteral("webCaptureTabSelect"));
-    select->setAutoRaise(true);
-    select->setText(tab.title);
-    select->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const bool active = tab.id == m_viewModel->activeTabID();
-    select->setCheckable(true);
-    select->setChecked(active);
-    select->setStyleSheet(QStringLiteral("QToolButton { padding: 4px 8px; border: none; border-radius: 6px; color: %1;"
-                                         " background: %2; }")
-                              .arg(primary.name(QColor::HexArgb),
-                                   active ? m_theme.chrome.activeTabFill.toColor().name(QColor::HexArgb)
-                                          : QStringLiteral("transparent")));
+    const WebBrowserTabChip item = makeWebBrowserTabChip(m_tabStrip, QStringLiteral("webCapture"), tab.id,
+                                                         tab.id == m_viewModel->activeTabID(), primary,
+                                                         m_theme.chrome.activeTabFill.toColor());
+    QWidget* chip = item.chip;
+    QHBoxLayout* row = item.row;
+    item.select->setText(tab.title);
     const QUuid id = tab.id;
-    connect(select, &QToolButton::clicked, this, [this, id] { selectTab(id); });
-    row->addWidget(select);
+    connect(item.select, &QToolButton::clicked, this, [this, id] { selectTab(id); });
     if (tab.isCapturing) {
       auto* spinner = new QProgressBar(chip);
       spinner->setObjectName(QStringLiteral("webCaptureTabSpinner"));
@@ -444,84 +360,9 @@ void WebCaptureView::showBookmarkPopover() {
 }
 
 void WebCaptureView::rebuildPopover() {
-  auto* column = static_cast<QVBoxLayout*>(m_popover->layout());
-  while (QLayoutItem* item = column->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
-  column->setContentsMargins(12, 12, 12, 12);
-  column->setSpacing(10);
-  auto* heading = new QLabel(QStringLiteral("Bookmarks"), m_popover);
-  QFont headline = heading->font();
-  headline.setWeight(QFont::DemiBold);
-  heading->setFont(headline);
-  column->addWidget(heading);
-  auto* add = new QPushButton(webCaptureSymbolIcon(QStringLiteral("bookmark.fill"), palette().color(QPalette::ButtonText)),
-                              QStringLiteral("Add current page"), m_popover);
-  add->setObjectName(QStringLiteral("webCaptureAddBookmark"));
-  add->setEnabled(m_viewModel->canBookmark());
-  connect(add, &QPushButton::clicked, this, [this] { m_viewModel->addBookmark(); });
-  column->addWidget(add, 0, Qt::AlignLeft);
-  const QList<WebCaptureBookmark> bookmarks =
-      m_bookmarks ? WebCaptureHomeView::sortedBookmarks(m_bookmarks->bookmarks()) : QList<WebCaptureBookmark>{};
-  if (bookmarks.isEmpty()) {
-    auto* empty = new QLabel(QStringLiteral("No bookmarks yet. Open a page, then add it here."), m_popover);
-    empty->setObjectName(QStringLiteral("webCaptureNoBookmarks"));
-    empty->setWordWrap(true);
-    empty->setFont(captionFont(font()));
-    column->addWidget(empty);
-  } else {
-    auto* divider = new QFrame(m_popover);
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
-    auto* scroll = new QScrollArea(m_popover);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setMaximumHeight(220);
-    auto* list = new QWidget;
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(8);
-    for (const WebCaptureBookmark& bookmark : bookmarks) {
-      auto* row = new QWidget(list);
-      auto* line = new QHBoxLayout(row);
-      line->setContentsMargins(0, 0, 0, 0);
-      line->setSpacing(8);
-      auto* open = new QPushButton(row);
-      open->setObjectName(QStringLiteral("webCaptureOpenBookmark"));
-      open->setFlat(true);
-      auto* label = new QVBoxLayout(open);
-      label->setContentsMargins(0, 0, 0, 0);
-      label->setSpacing(2);
-      auto* title = new QLabel(bookmark.title, open);
-      title->setTextFormat(Qt::PlainText);
-      title->setWordWrap(true);
-      auto* address = new QLabel(bookmark.url, open);
-      address->setTextFormat(Qt::PlainText);
-      address->setFont(captionFont(captionFont(font())));
-      label->addWidget(title);
-      label->addWidget(address);
-      open->setMinimumHeight(label->sizeHint().height());
-      connect(open, &QPushButton::clicked, this, [this, bookmark] {
-        m_viewModel->openBookmark(bookmark);
-        m_popover->hide();
-      });
-      auto* remove = new QPushButton(QStringLiteral("Remove"), row);
-      remove->setObjectName(QStringLiteral("webCaptureRemoveBookmark"));
-      remove->setFlat(true);
-      const QUuid id = bookmark.id;
-      connect(remove, &QPushButton::clicked, this, [this, id] {
-        if (m_bookmarks) m_bookmarks->remove(id);
-      });
-      line->addWidget(open, 1);
-      line->addWidget(remove, 0, Qt::AlignTop);
-      rows->addWidget(row);
-    }
-    scroll->setWidget(list);
-    column->addWidget(scroll);
-  }
-  m_popover->adjustSize();
+  WebCaptureBookmarkPopoverActions actions;
+  actions.canAddCurrentPage = m_viewModel->canBookmark();
+  actions.addCurrentPage = [this] { m_viewModel->addBookmark(); };
+  actions.openBookmark = [this](const WebCaptureBookmark& bookmark) { m_viewModel->openBookmark(bookmark); };
+  rebuildWebCaptureBookmarkPopover(m_popover, m_bookmarks, actions);
 }

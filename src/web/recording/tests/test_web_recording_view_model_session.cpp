@@ -10,7 +10,7 @@
 #include "platform/testing/web_test_process.h"
 #include "recording/manager/recording_manager.h"
 #include "support/fake_web_recording_windows.h"
-#include "support/web_recording_fixture.h"
+#include "support/web_recording_manager_rig.h"
 #include "support/web_recording_model_window.h"
 #include "web/recording/web_recording_bookmark_store.h"
 #include "web/recording/web_recording_session_store.h"
@@ -25,30 +25,14 @@ namespace {
 
 constexpr int kViewModelLoadTimeoutMs = 30000;
 
-// Scratch settings with web recording on, pages A, B and Docs, a recording manager whose tab
-// coordinators are stand-ins, and the recording bookmarks of the scratch domain.
-struct ViewModelRig : WebRecordingFixture {
-  std::unique_ptr<RecordingManager> manager;
-  std::unique_ptr<WebRecordingBookmarkStore> bookmarks;
-  QList<std::shared_ptr<FakeWebRecordingTabCoordinator>> coordinators;
-  RecordingAlertPresenter alerts;
-
+// The manager rig with the microphone and session restore on, and pages A, B and Docs.
+struct ViewModelRig : WebRecordingManagerRig {
   ViewModelRig() {
-    settings->setRecordingEngine(QStringLiteral("sc"));
-    settings->setRecordingTarget(QStringLiteral("webRecording"));
     settings->setRecordMicrophone(true);
     settings->setWebRecordingRestoreLastSession(true);
     server.routeHtml(QStringLiteral("/a"), page(QStringLiteral("Page A"), QStringLiteral("a")));
     server.routeHtml(QStringLiteral("/b"), page(QStringLiteral("Page B"), QStringLiteral("b")));
     server.routeHtml(QStringLiteral("/docs"), page(QStringLiteral("Docs"), QStringLiteral("docs")));
-    RecordingManagerEnvironment env;
-    env.settings = settings.get();
-    env.makeWebRecordingTabCoordinator = [this] {
-      coordinators << std::make_shared<FakeWebRecordingTabCoordinator>();
-      return coordinators.last();
-    };
-    manager = std::make_unique<RecordingManager>(center, env);
-    bookmarks = std::make_unique<WebRecordingBookmarkStore>(*defaults);
   }
 
   std::unique_ptr<WebRecordingViewModel> makeModel(WebRecordingSessionStore& store, bool restore = true) {
@@ -60,8 +44,6 @@ struct ViewModelRig : WebRecordingFixture {
     services.bookmarks = bookmarks.get();
     return std::make_unique<WebRecordingViewModel>(store, restore, services);
   }
-
-  QUrl url(const char* path) const { return server.url(QString::fromLatin1(path)); }
 
   // Opens the address in a new tab of the model and waits until the tab shows its title.
   static QUuid openPage(WebRecordingViewModel& model, const QUrl& url, const QString& title) {

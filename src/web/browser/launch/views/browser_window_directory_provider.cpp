@@ -4,6 +4,8 @@
 #include "web/browser/launch/views/browser_window_picker_sections.h"
 #include "web/browser/launch/views/standalone_web_capture_window_controller.h"
 #include "web/capture/views/web_capture_window_controller.h"
+#include "web/capture/views/web_capture_browser_window.h"
+#include "web/recording/web_recording_window_controller.h"
 
 #include <QWidget>
 
@@ -44,6 +46,24 @@ void installWebCaptureLaunchFamily(BrowserLaunchPickerCoordinator& coordinator) 
   };
 }
 
+void installWebRecordingLaunchFamily(BrowserLaunchPickerCoordinator& coordinator) {
+  BrowserLaunchFamily& f = coordinator.family(BrowserProduct::webRecording);
+  f.tabbedCount = [] { return static_cast<int>(WebRecordingWindowController::controllers().size()); };
+  f.tabbedWindows = [] {
+    QList<QWidget*> windows;
+    for (auto* c : WebRecordingWindowController::controllers())
+      if (c->window()) windows << c->window();
+    return windows;
+  };
+  f.frontmostTabbedWindow = []() -> QWidget* {
+    auto* c = WebRecordingWindowController::frontmostController();
+    return c ? c->window() : nullptr;
+  };
+  f.showPrimaryWindow = [] { WebRecordingWindowController::showRecordingBrowser(); };
+  f.openNewWindow = [] { WebRecordingWindowController::openWindow(false); };
+  f.presentFrontPicker = [] { presentWebRecordingFrontPicker(); };
+}
+
 BrowserWindowDirectoryProvider& BrowserWindowDirectoryProvider::shared() {
   static BrowserWindowDirectoryProvider provider(BrowserLaunchPickerCoordinator::shared());
   return provider;
@@ -52,6 +72,7 @@ BrowserWindowDirectoryProvider& BrowserWindowDirectoryProvider::shared() {
 BrowserWindowDirectoryProvider::BrowserWindowDirectoryProvider(BrowserLaunchPickerCoordinator& coordinator)
     : m_coordinator(coordinator) {
   installWebCaptureLaunchFamily(coordinator);
+  installWebRecordingLaunchFamily(coordinator);
 }
 
 int BrowserWindowDirectoryProvider::openWebCaptureWindowCount() const {
@@ -69,3 +90,17 @@ bool BrowserWindowDirectoryProvider::isSoleWebCaptureWindowFrontmost() const {
 void BrowserWindowDirectoryProvider::openWebCapture() { m_coordinator.openWebCapture(); }
 void BrowserWindowDirectoryProvider::openNewWebCaptureWindow() { m_coordinator.openNewWebCaptureWindow(); }
 void BrowserWindowDirectoryProvider::bringCaptureBrowserToFront() { m_coordinator.bringCaptureWindowToFront(); }
+
+int BrowserWindowDirectoryProvider::openWebRecordingWindowCount() const {
+  return static_cast<int>(m_coordinator.allWebRecordingBrowserWindows().size());
+}
+
+bool BrowserWindowDirectoryProvider::canOpenAnotherWebRecordingWindow() const {
+  return m_coordinator.canOpenAnotherWebRecordingWindow();
+}
+
+bool BrowserWindowDirectoryProvider::isSoleWebRecordingWindowFrontmost() const {
+  return m_coordinator.isSoleWindowFrontmost(m_coordinator.allWebRecordingBrowserWindows());
+}
+
+void BrowserWindowDirectoryProvider::bringRecordingBrowserToFront() { m_coordinator.bringRecordingWindowToFront(); }

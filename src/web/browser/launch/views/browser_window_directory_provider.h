@@ -13,14 +13,16 @@ class BrowserWindowDirectoryProvider final : public BrowserWindowDirectory {
   explicit BrowserWindowDirectoryProvider(BrowserLaunchPickerCoordinator& coordinator);
 
   int openWebCaptureWindowCount() const override;
-  int openWebRecordingWindowCount() const override { return 0; }
+  int openWebRecordingWindowCount() const override;
+  bool canOpenAnotherWebRecordingWindow() const override;
+  bool isSoleWebRecordingWindowFrontmost() const override;
   bool canOpenAnotherWebCaptureWindow() const override;
   bool isSoleWebCaptureWindowFrontmost() const override;
 
   void openWebCapture() override;
   void openNewWebCaptureWindow() override;
   void bringCaptureBrowserToFront() override;
-  void bringRecordingBrowserToFront() override {}
+  void bringRecordingBrowserToFront() override;
 
  private:
   BrowserLaunchPickerCoordinator& m_coordinator;
@@ -29,3 +31,6 @@ class BrowserWindowDirectoryProvider final : public BrowserWindowDirectory {
 // Gives the coordinator the tabbed and standalone capture window classes as its capture family,
 // and the standalone windows' "open another" button its picker.
 void installWebCaptureLaunchFamily(BrowserLaunchPickerCoordinator& coordinator);
+// Gives the coordinator the tabbed recording window class as its recording family (standalone
+// recording windows join it when they exist).
+void installWebRecordingLaunchFamily(BrowserLaunchPickerCoordinator& coordinator);

@@ -7,6 +7,9 @@
 #include "web/capture/views/web_capture_window_controller.h"
 #include "web/capture/web_capture_engine.h"
 #include "web/capture/web_capture_view_model.h"
+#include "settings/store/app_settings.h"
+#include "web/capture/views/web_capture_browser_window.h"
+#include "web/recording/web_recording_window_controller.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -87,6 +90,41 @@ QList<BrowserWindowPickerSection> captureWindowPickerSections(
     sections << section;
   }
   return sections;
+}
+
+BrowserWindowRecord webRecordingBrowserWindowRecord(WebRecordingWindowController* controller) {
+  BrowserWindowRecord record;
+  record.windowID = controller->windowID();
+  const WebRecordingViewModel& model = controller->model();
+  for (const WebRecordingTab& tab : model.tabs()) record.tabs << BrowserTabRecord{tab.id, tab.url.value_or(QUrl()), tab.title, false};
+  record.activeTabID = model.activeTabID();
+  record.audioTabID = model.audioTabID();
+  record.hasActiveRecording = model.hasActiveRecording();
+  QPointer<WebRecordingWindowController> weak(controller);
+  record.thumbnail = [weak]() -> std::optional<QImage> {
+    return weak ? windowSnapshotImage(weak->window()) : std::nullopt;
+  };
+  record.bringToFront = [weak] {
+    if (weak) bringBrowserWindowForward(weak->window());
+  };
+  return record;
+}
+
+QList<BrowserWindowPickerSection> recordingWindowPickerSections(const QList<WebRecordingWindowController*>& tabbed,
+                                                                bool recordMicrophone) {
+  const QList<WebRecordingWindowController*> tabbedWindows = present(tabbed);
+  if (tabbedWindows.isEmpty()) return {};
+  QList<BrowserWindowRecord> records;
+  for (WebRecordingWindowController* controller : tabbedWindows) records << webRecordingBrowserWindowRecord(controller);
+  return {BrowserWindowPickerSection{BrowserWindowKind::tabbed,
+                                     QStringLiteral("Tabbed windows (%1)").arg(tabbedWindows.size()),
+                                     BrowserPickerRows::recordingBrowserPickerItems(records, recordMicrophone)}};
+}
+
+void presentWebRecordingFrontPicker() {
+  BrowserWindowFrontPickerPanelController::shared().present(
+      QStringLiteral("Bring Browser Window to Front"),
+      recordingWindowPickerSections(WebRecordingWindowController::controllers(), AppSettings::shared().recordMicrophone()));
 }
 
 void presentWebCaptureFrontPicker() {

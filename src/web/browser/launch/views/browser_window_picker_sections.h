@@ -9,12 +9,20 @@
 class QWidget;
 class StandaloneWebCaptureWindowController;
 class WebCaptureWindowController;
+class WebRecordingWindowController;
 
 // What the bring-to-front picker lists for the web-capture family: "Tabbed windows (n)" then
 // "Standalone windows (n)", each in window order, a section left out when it has no window.
 // Only controllers that still have a window count (a minimised one does).
 QList<BrowserWindowPickerSection> captureWindowPickerSections(
     const QList<WebCaptureWindowController*>& tabbed, const QList<StandaloneWebCaptureWindowController*>& standalone);
+
+// What the bring-to-front picker lists for the web-recording family: "Tabbed windows (n)" in
+// window order (standalone recording windows are not part of this build yet), with the
+// microphone mark when the microphone is recorded and the window has an audio tab.
+QList<BrowserWindowPickerSection> recordingWindowPickerSections(const QList<WebRecordingWindowController*>& tabbed,
+                                                                bool recordMicrophone);
+BrowserWindowRecord webRecordingBrowserWindowRecord(WebRecordingWindowController* controller);
 
 // A tabbed capture window as the picker rows describe it; its snapshot and bring-forward hold
 // the controller weakly.
@@ -26,3 +34,5 @@ std::optional<QImage> windowSnapshotImage(QWidget* window);
 
 // Shows the picker of the open web-capture windows ("Bring Capture Window to Front").
 void presentWebCaptureFrontPicker();
+// Shows the picker of the open recording windows ("Bring Browser Window to Front").
+void presentWebRecordingFrontPicker();

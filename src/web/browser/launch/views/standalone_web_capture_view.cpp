@@ -1,3 +1,4 @@
+#include "web/capture/views/web_capture_browser_chrome.h"
 #include "web/browser/launch/views/standalone_web_capture_view.h"
 
 #include "settings/store/app_settings.h"
@@ -58,14 +59,7 @@ StandaloneWebCaptureView::StandaloneWebCaptureView(StandaloneWebCaptureViewModel
   header.title = QStringLiteral("Web Capture");
   header.isPinned = viewModel.isWindowPinned();
   header.onPinToggle = [this] { togglePin(); };
-  m_header = new QuilloraImmersiveInlineHeaderBar(header, nullptr, settings, this);
-  column->addWidget(m_header);
-  auto* headerDivider = new QFrame(this);
-  headerDivider->setFrameShape(QFrame::HLine);
-  headerDivider->setFrameShadow(QFrame::Plain);
-  headerDivider->setFixedHeight(1);
-  headerDivider->setForegroundRole(QPalette::Mid);
-  column->addWidget(headerDivider);
+  m_header = addWebBrowserHeader(column, header, settings, this);
   auto themedLine = [this, column] {
     auto* line = new QWidget(this);
     line->setFixedHeight(1);

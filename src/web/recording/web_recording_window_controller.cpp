@@ -1,0 +1,232 @@
+#include "web/recording/web_recording_window_controller.h"
+
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/user_defaults.h"
+#include "recording/manager/recording_manager.h"
+#include "settings/store/app_settings.h"
+#include "ui/windows/views/immersive_window_style.h"
+#include "ui/windows/views/quillora_borderless_window_movement_controller.h"
+#include "ui/windows/views/quillora_immersive_window_chrome.h"
+#include "ui/windows/views/window_stays_on_top.h"
+#include "web/browser/browser_limit_alerts.h"
+#include "web/capture/views/web_capture_browser_window.h"
+#include "web/recording/views/web_recording_view.h"
+#include "web/recording/web_recording_bookmark_store.h"
+#include "web/recording/web_recording_session_store.h"
+#include "web/recording/web_recording_window_frame.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+QList<WebRecordingWindowController*>& openRecordingControllers() {
+  static QList<WebRecordingWindowController*> list;
+  return list;
+}
+
+AppSettings& recordingWindowSettings(const WebRecordingWindowEnvironment& environment) {
+  return environment.settings ? *environment.settings : AppSettings::shared();
+}
+
+RecordingManager& recordingWindowManager(const WebRecordingWindowEnvironment& environment) {
+  return environment.recordingManager ? *environment.recordingManager : RecordingManager::shared();
+}
+
+void postRecordingWindowsVisibilityChanged(const WebRecordingWindowEnvironment& environment) {
+  NotificationCenter& center = environment.center ? *environment.center : NotificationCenter::defaultCenter();
+  center.post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
+}
+
+}  // namespace
+
+std::function<WebRecordingWindowEnvironment()>& WebRecordingWindowController::environmentFactory() {
+  static std::function<WebRecordingWindowEnvironment()> factory = [] { return WebRecordingWindowEnvironment{}; };
+  return factory;
+}
+
+WebRecordingWindowController::WebRecordingWindowController(bool isPrimaryWindow)
+    : m_environment(environmentFactory()()), m_windowID(QUuid::createUuid()), m_isPrimaryWindow(isPrimaryWindow) {
+  AppSettings& settings = recordingWindowSettings(m_environment);
+  if (!m_environment.defaults) m_environment.defaults = &settings.defaults();
+  m_sessionStore = new WebRecordingSessionStore(*m_environment.defaults, m_windowID, isPrimaryWindow, this);
+  WebRecordingViewModel::Services services;
+  services.settings = m_environment.settings;
+  services.recordingManager = m_environment.recordingManager;
+  services.center = m_environment.center;
+  services.scheduler = m_environment.scheduler;
+  services.bookmarks = m_environment.bookmarks;
+  m_viewModel = new WebRecordingViewModel(*m_sessionStore, isPrimaryWindow, services, this);
+
+  m_window = new WebCaptureBrowserWindow;
+  m_window->setObjectName(QStringLiteral("webRecordingWindow"));
+  m_window->setWindowTitle(QString());
+  applyImmersiveWindowStyle(m_window);
+  m_window->setMinimumSize(int(WebRecordingWindowFrame::kMinimumWidth), int(WebRecordingWindowFrame::kMinimumHeight));
+  if (!WebRecordingWindowFrame::restoreWindowFrame(*m_window, m_windowID, isPrimaryWindow, *m_environment.defaults)) {
+    const QSize size{kDefaultWidth, kDefaultHeight};
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
+    m_window->setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
+  }
+
+  m_viewModel->setWindowController(this);
+  WebRecordingBookmarkStore& bookmarks =
+      m_environment.bookmarks ? *m_environment.bookmarks : WebRecordingBookmarkStore::shared();
+  auto* layout = new QVBoxLayout(m_window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  m_view = new WebRecordingView(*m_viewModel, m_windowID, bookmarks, settings, m_window);
+  layout->addWidget(m_view);
+  new QuilloraImmersiveWindowKeyboardShortcuts(m_view);
+  QuilloraBorderlessWindowMovementController::shared().registerWindow(m_window, false);
+
+  connect(m_window, &WebCaptureBrowserWindow::willClose, this, &WebRecordingWindowController::windowWillClose);
+  connect(m_window, &WebCaptureBrowserWindow::liveResized, this, &WebRecordingWindowController::saveFrame);
+  connect(m_window, &WebCaptureBrowserWindow::liveResizeEnded, this, &WebRecordingWindowController::saveFrame);
+  applyWindowPinning();
+}
+
+WebRecordingWindowController::~WebRecordingWindowController() {
+  // The model's web views live in the window's viewport; the model goes first so that it drops
+  // them while the window still stands.
+  delete m_viewModel;
+  m_viewModel = nullptr;
+  delete m_window.data();
+}
+
+bool WebRecordingWindowController::isWindowOpen() const { return m_window && !m_closed && m_window->isVisible(); }
+
+bool WebRecordingWindowController::isWindowKey() const {
+  return m_window && QApplication::activeWindow() == m_window;
+}
+
+void WebRecordingWindowController::makeKeyAndOrderFront() {
+  if (!m_window) return;
+  if (m_window->isMinimized()) m_window->showNormal();
+  m_window->show();
+  m_window->raise();
+  m_window->activateWindow();
+}
+
+void WebRecordingWindowController::applyWindowPinning() {
+  if (!m_window) return;
+  const bool pinned = m_viewModel->isWindowPinned();
+  if (m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == pinned) return;
+  applyWindowStaysOnTop(m_window, pinned);
+}
+
+void WebRecordingWindowController::setWindowPinned(bool pinned) {
+  m_viewModel->setWindowPinned(pinned);
+  applyWindowPinning();
+  if (pinned && m_window) {
+    m_window->show();
+    m_window->raise();
+  }
+}
+
+void WebRecordingWindowController::closeWindow() {
+  if (m_window) m_window->close();
+}
+
+void WebRecordingWindowController::saveFrame() {
+  if (!m_window) return;
+  WebRecordingWindowFrame::saveWindowFrame(*m_environment.defaults, m_windowID, m_isPrimaryWindow,
+                                           QRectF(m_window->geometry()));
+}
+
+void WebRecordingWindowController::windowWillClose() {
+  if (m_closed) return;
+  m_closed = true;
+  saveFrame();
+  m_viewModel->saveSessionIfEnabled();
+  m_viewModel->closeAllTabs();
+  removeController(this);
+  postRecordingWindowsVisibilityChanged(m_environment);
+  // The list owned the controller; it goes once the close has finished.
+  deleteLater();
+}
+
+QList<WebRecordingWindowController*> WebRecordingWindowController::controllers() { return openRecordingControllers(); }
+
+WebRecordingWindowController* WebRecordingWindowController::openWindow(bool isPrimaryWindow) {
+  const WebRecordingWindowEnvironment environment = environmentFactory()();
+  if (!recordingWindowSettings(environment).webRecordingNetworkEnabled()) return nullptr;
+  QList<WebRecordingWindowController*>& list = openRecordingControllers();
+  if (list.size() >= kBrowserWindowLimit) {
+    presentBrowserWindowLimitAlert(QStringLiteral("Recording Browser"));
+    return nullptr;
+  }
+  auto* controller = new WebRecordingWindowController(isPrimaryWindow);
+  list.append(controller);
+  recordingWindowManager(environment).registerWebRecordingWindowController(*controller);
+  controller->makeKeyAndOrderFront();
+  postRecordingWindowsVisibilityChanged(environment);
+  return controller;
+}
+
+void WebRecordingWindowController::showRecordingBrowser() {
+  const WebRecordingWindowEnvironment environment = environmentFactory()();
+  if (!recordingWindowSettings(environment).webRecordingNetworkEnabled()) return;
+  for (WebRecordingWindowController* controller : openRecordingControllers()) {
+    if (!controller->window()) continue;
+    controller->makeKeyAndOrderFront();
+    postRecordingWindowsVisibilityChanged(environment);
+    return;
+  }
+  openWindow(true);
+}
+
+WebRecordingWindowController* WebRecordingWindowController::frontmostController() {
+  const QList<WebRecordingWindowController*>& list = openRecordingControllers();
+  if (QWidget* key = QApplication::activeWindow()) {
+    for (WebRecordingWindowController* controller : list)
+      if (controller->window() == key) return controller;
+  }
+  for (WebRecordingWindowController* controller : list)
+    if (controller->window() && controller->window()->isVisible()) return controller;
+  return list.isEmpty() ? nullptr : list.first();
+}
+
+void WebRecordingWindowController::removeController(WebRecordingWindowController* controller) {
+  if (!controller) return;
+  openRecordingControllers().removeAll(controller);
+  recordingWindowManager(controller->m_environment).unregisterWebRecordingWindowController(*controller);
+}
+
+void WebRecordingWindowController::closeAllWindows() {
+  const QList<WebRecordingWindowController*> copy = openRecordingControllers();
+  for (WebRecordingWindowController* controller : copy) {
+    if (controller->window()) controller->window()->close();
+    if (openRecordingControllers().contains(controller)) {
+      removeController(controller);
+      controller->deleteLater();
+    }
+  }
+}
+
+void WebRecordingWindowController::stopFrontmostWebRecording() {
+  const WebRecordingWindowEnvironment environment = environmentFactory()();
+  RecordingManager& manager = recordingWindowManager(environment);
+  if (recordingWindowSettings(environment).recordingTarget() != QStringLiteral("webRecording") || !manager.isRecording())
+    return;
+  // A standalone recording window in front wins (the manager looks at those first).
+  WebRecordingBrowserHost* host =
+      manager.standaloneWebRecordingWindowControllers().isEmpty() ? nullptr : manager.frontmostWebRecordingHost();
+  if (!host) host = frontmostController();
+  if (host) manager.stopWebRecordingFromShortcut(host);
+}
+
+WebRecordingWindowServices& WebRecordingWindowServices::shared() {
+  static WebRecordingWindowServices services;
+  return services;
+}
+
+void WebRecordingWindowServices::clearSavedSession() {
+  const WebRecordingWindowEnvironment environment = WebRecordingWindowController::environmentFactory()();
+  UserDefaults& defaults = environment.defaults ? *environment.defaults : recordingWindowSettings(environment).defaults();
+  defaults.remove(WebRecordingSessionStore::kPrimaryKey);
+  // The application's own store also drops the session it still holds.
+  if (!environment.defaults && !environment.settings) WebRecordingSessionStore::shared().clear();
+}

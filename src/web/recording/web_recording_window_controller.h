@@ -1,0 +1,101 @@
+#pragma once
+
+#include "web/capture/views/web_capture_browser_window.h"
+#include "web/recording/web_recording_browser_host.h"
+#include "web/recording/web_recording_services.h"
+#include "web/recording/web_recording_view_model.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class AppSettings;
+class RecordingManager;
+class UserDefaults;
+class WebRecordingBookmarkStore;
+class WebRecordingSessionStore;
+class WebRecordingView;
+
+// What a tabbed recording window is made with; none: the application's shared ones.
+struct WebRecordingWindowEnvironment {
+  AppSettings* settings = nullptr;
+  RecordingManager* recordingManager = nullptr;
+  NotificationCenter* center = nullptr;
+  Scheduler* scheduler = nullptr;
+  WebRecordingBookmarkStore* bookmarks = nullptr;
+  UserDefaults* defaults = nullptr;  // frames and sessions; none: the settings' domain
+};
+
+// One tabbed recording-browser window: its identity, tab session, model, view and frame. The class
+// keeps the open windows in opening order (at most 10), registered with the recording manager
+// while open; it opens the primary window (the one that restores the last session and keeps the
+// plain frame and session keys) and further ones, and runs the closing sequence: frame and
+// session saved, recordings stopped, tabs dropped, the window unregistered. It is also the
+// window's browser host. Interface thread only.
+class WebRecordingWindowController final : public QObject, public WebRecordingBrowserHost {
+  Q_OBJECT
+ public:
+  static constexpr int kDefaultWidth = 900;
+  static constexpr int kDefaultHeight = 700;
+
+  explicit WebRecordingWindowController(bool isPrimaryWindow);
+  ~WebRecordingWindowController() override;
+
+  static std::function<WebRecordingWindowEnvironment()>& environmentFactory();
+
+  // One more window when networking is on and fewer than 10 are open (else the limit alert);
+  // none when nothing opened.
+  static WebRecordingWindowController* openWindow(bool isPrimaryWindow);
+  // Brings the earliest-opened window forward, or opens the primary window.
+  static void showRecordingBrowser();
+  // The key window's controller, else the first visible one, else the first.
+  static WebRecordingWindowController* frontmostController();
+  static void removeController(WebRecordingWindowController* controller);
+  static void closeAllWindows();
+  // Stops the active tab's recording in the frontmost recording window while the recording
+  // target is "webRecording" and something records.
+  static void stopFrontmostWebRecording();
+  static QList<WebRecordingWindowController*> controllers();
+
+  bool isPrimaryWindow() const { return m_isPrimaryWindow; }
+  WebRecordingViewModel& model() const { return *m_viewModel; }
+  WebRecordingSessionStore& sessionStore() const { return *m_sessionStore; }
+  WebCaptureBrowserWindow* window() const { return m_window; }
+  WebRecordingView* view() const { return m_view; }
+  void makeKeyAndOrderFront();
+
+  QObject* hostObject() override { return this; }
+  QUuid windowID() const override { return m_windowID; }
+  WebRecordingViewModelState& viewModel() override { return *m_viewModel; }
+  WebRecordingEngine& engine() override { return m_viewModel->engine(); }
+  bool isWindowOpen() const override;
+  bool isWindowKey() const override;
+  void closeWindow() override;
+  void setWindowPinned(bool pinned) override;
+
+ private:
+  void applyWindowPinning();
+  void windowWillClose();
+  void saveFrame();
+
+  WebRecordingWindowEnvironment m_environment;
+  QUuid m_windowID;
+  bool m_isPrimaryWindow = false;
+  WebRecordingSessionStore* m_sessionStore = nullptr;
+  WebRecordingViewModel* m_viewModel = nullptr;
+  QPointer<WebCaptureBrowserWindow> m_window;
+  WebRecordingView* m_view = nullptr;
+  bool m_closed = false;
+};
+
+// What the settings store asks of the tabbed recording windows when web recording networking is
+// switched off: every window closed, the primary session forgotten, a running tab recording
+// stopped.
+class WebRecordingWindowServices final : public WebRecordingServices {
+ public:
+  static WebRecordingWindowServices& shared();
+  void closeAllWindows() override { WebRecordingWindowController::closeAllWindows(); }
+  void clearSavedSession() override;
+  void stopRunningWebTargetRecording() override { WebRecordingWindowController::stopFrontmostWebRecording(); }
+};
