@@ -56,6 +56,7 @@
 #include "recording/engine/integration/screen_capture_kit_recording_engine.h"
 #include "recording/engine/primitives/workload_detector.h"
 #include "recording/engine/sck/mobility_core_sck_engine_backend.h"
+#include "recording/engine/sck/pip/camera_pip_compositor_service.h"
 #include "recording/manager/quit_protection_reasons.h"
 #include "recording/manager/recording_manager.h"
 #include "recording/manager/recording_orchestrator.h"
@@ -336,6 +337,8 @@ void uninstallApplication(AboutUninstallSection::Completion done) {
 void installRecordingEngines() {
   MobilityCoreSCKEngineBackend::installFactory();
   MobilityCoreAppCoreEngine::installFactory();
+  // The camera picture-in-picture fills its settings cache here, on the main thread.
+  CameraPiPCompositorService::shared();
   // AppCore starts get their audio plan; the audio inputs load now, so the first lookup finds
   // them without waiting.
   RecordingOrchestrator::setAppCoreSessionAudioBuilder(

@@ -1,40 +1,212 @@
 #include "camera/engine/camera_headless_capture_service.h"
 
+#include "camera/engine/camera_core_format_selection.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/scheduler.h"
+#include "platform/media/camera_device_registry.h"
 #include "recording/engine/core/mobility_core_options.h"
 
 #include <QMutexLocker>
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+namespace {
+
+qint64 headlessMonotonicNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void headlessLog(const QString& line) { qlog(line); }
+
+}  // namespace
+
+CameraHeadlessCaptureService::CameraHeadlessCaptureService(DeviceList devices, MonotonicClock clock)
+    : m_devices(std::move(devices)),
+      m_clock(std::move(clock)),
+      m_sessionQueue(std::make_unique<SerialQueue>(QStringLiteral("camera.headless.session"))),
+      m_outputQueue(std::make_unique<SerialQueue>(QStringLiteral("camera.headless.output"))) {
+  if (!m_devices) m_devices = [] { return CameraDeviceRegistry::shared().devices(); };
+  if (!m_clock) m_clock = headlessMonotonicNow;
+}
+
+CameraHeadlessCaptureService::~CameraHeadlessCaptureService() {
+  m_sessionQueue->sync([this] { leaveStream(); });
+  m_generation.fetch_add(1);
+  m_outputQueue->waitForIdle();
+}
 
 CameraHeadlessCaptureService& CameraHeadlessCaptureService::shared() {
-  static CameraHeadlessCaptureService service;
-  return service;
+  // Lives for the whole process: never torn down behind a recording that still reads it.
+  static CameraHeadlessCaptureService* service = new CameraHeadlessCaptureService;
+  return *service;
 }
 
-bool CameraHeadlessCaptureService::isDeliveringFrames() const {
-  QMutexLocker locker(&m_mutex);
-  return false;
+std::shared_ptr<CameraDevice> preferredOrFirstCamera(const std::vector<std::shared_ptr<CameraDevice>>& devices,
+                                                     const std::optional<QString>& preferredId) {
+  if (preferredId && !preferredId->isEmpty())
+    for (const auto& device : devices)
+      if (device && device->uniqueID() == *preferredId && device->isConnected()) return device;
+  for (const auto& device : devices)
+    if (device && device->isConnected()) return device;
+  return nullptr;
 }
 
-std::optional<PixelBuffer> CameraHeadlessCaptureService::latestFrame() const {
-  QMutexLocker locker(&m_mutex);
-  return std::nullopt;
+std::shared_ptr<CameraDevice> CameraHeadlessCaptureService::cameraDevice(const std::optional<QString>& preferredId) const {
+  return preferredOrFirstCamera(m_devices(), preferredId);
+}
+
+std::shared_ptr<CameraDevice> CameraHeadlessCaptureService::videoInput() const {
+  QMutexLocker locker(&m_inputMutex);
+  return m_videoInput;
+}
+
+std::optional<PlatformError> CameraHeadlessCaptureService::configure(CameraCoreResolution resolution, int fps,
+                                                                     const std::optional<QString>& preferredDeviceId) {
+  // The widest format is taken whatever the resolution: the compositor scales the picture down to
+  // the picture-in-picture size anyway, so the resolution only names the request in the log.
+  Q_UNUSED(resolution);
+  std::optional<PlatformError> result;
+  m_sessionQueue->sync([&] {
+    leaveStream();
+    {
+      QMutexLocker locker(&m_inputMutex);
+      m_videoInput.reset();
+    }
+    const std::shared_ptr<CameraDevice> device = cameraDevice(preferredDeviceId);
+    if (!device) {
+      result = PlatformError{QStringLiteral("CameraHeadless"), -1, QStringLiteral("No camera is connected.")};
+      return;
+    }
+    PlatformError error;
+    if (!device->lockForConfiguration(&error)) {
+      result = error;
+      return;
+    }
+    std::vector<CameraFormat> formats = device->formats();
+    std::stable_sort(formats.begin(), formats.end(),
+                     [](const CameraFormat& a, const CameraFormat& b) { return a.width < b.width; });
+    if (!formats.empty()) {
+      const CameraFormat& widest = formats.back();
+      device->setActiveFormat(widest);
+      const double wanted = fps < 2 ? 1.0 : double(fps);
+      const double rate = CameraCoreFormatSelection::clampedFrameRate(widest, wanted);
+      if (rate != wanted)
+        qlog(QStringLiteral("⚠️ CameraHeadless: %1 fps is not offered by %2; using %3 fps")
+                 .arg(cameraRateText(wanted), widest.description(), cameraRateText(rate)));
+      const MediaTime duration = CameraCoreFormatSelection::frameDuration(widest, rate, headlessLog);
+      if (duration.isValid()) {
+        device->setActiveMinFrameDuration(duration);
+        device->setActiveMaxFrameDuration(duration);
+      }
+    }
+    device->unlockForConfiguration();
+    {
+      QMutexLocker locker(&m_inputMutex);
+      m_videoInput = device;
+    }
+    if (m_running.load()) joinStream();
+  });
+  return result;
+}
+
+void CameraHeadlessCaptureService::joinStream() {
+  const std::shared_ptr<CameraDevice> device = videoInput();
+  if (!device || m_token) return;
+  const quint64 generation = m_generation.fetch_add(1) + 1;
+  PlatformError error;
+  m_token = device->addConsumer(
+      m_outputQueue.get(), [this, generation](const VideoSampleBuffer& frame) { intake(generation, frame); },
+      [name = device->localizedName()](const PlatformError& failure) {
+        qlog(QStringLiteral("⚠️ CameraHeadless: %1 stopped delivering: %2").arg(name, failure.localizedDescription));
+      },
+      &error);
+  if (!m_token) qlog(QStringLiteral("⚠️ CameraHeadless: Could not start %1: %2").arg(device->localizedName(), error.localizedDescription));
+}
+
+void CameraHeadlessCaptureService::leaveStream() {
+  if (!m_token) return;
+  if (const std::shared_ptr<CameraDevice> device = videoInput()) device->removeConsumer(m_token);
+  m_token = 0;
+  m_generation.fetch_add(1);  // frames of the old stream still queued are dropped
+}
+
+void CameraHeadlessCaptureService::start() {
+  if (m_running.load()) {
+    qlog(QStringLiteral("⚡️ CameraHeadless: Already running (fast-path)"));
+    return;
+  }
+  m_sessionQueue->sync([this] {
+    if (m_running.load()) return;
+    m_running.store(true);
+    joinStream();
+    qlog(QStringLiteral("▶️ CameraHeadless: Started"));
+  });
 }
 
 void CameraHeadlessCaptureService::stop() {
-  QMutexLocker locker(&m_mutex);
-  if (!m_running) {
+  if (!m_running.load()) {
     qlog(QStringLiteral("⚡️ CameraHeadless: Already stopped (fast-path)"));
     return;
   }
-  m_running = false;
+  m_sessionQueue->sync([this] {
+    if (!m_running.load()) return;
+    leaveStream();
+    {
+      QMutexLocker locker(&m_inputMutex);
+      m_videoInput.reset();
+    }
+    m_running.store(false);
+    qlog(QStringLiteral("⏹️ CameraHeadless: Stopped and hardware released"));
+    QMutexLocker locker(&m_latestLock);
+    m_latestPixelBuffer.reset();
+    m_lastFrameTimestamp.reset();
+  });
 }
 
-void setupHeadlessCamera(const MobilityCoreOptions& options, const QString& logPrefix) {
+void CameraHeadlessCaptureService::intake(quint64 generation, const VideoSampleBuffer& frame) {
+  if (frame.pixels.isNull() || generation != m_generation.load()) return;
+  const qint64 now = m_clock();
+  QMutexLocker locker(&m_latestLock);
+  m_latestPixelBuffer = frame.pixels;
+  m_lastFrameTimestamp = now;
+}
+
+bool CameraHeadlessCaptureService::isDeliveringFrames() const {
+  const qint64 now = m_clock();
+  QMutexLocker locker(&m_latestLock);
+  return m_running.load() && m_lastFrameTimestamp && now - *m_lastFrameTimestamp < kFreshnessNs;
+}
+
+std::optional<PixelBuffer> CameraHeadlessCaptureService::latestFrame() const {
+  const qint64 now = m_clock();
+  QMutexLocker locker(&m_latestLock);
+  if (!m_lastFrameTimestamp || now - *m_lastFrameTimestamp > kFreshnessNs) return std::nullopt;
+  return m_latestPixelBuffer;
+}
+
+void setupHeadlessCamera(CameraHeadlessCaptureService& service, const MobilityCoreOptions& options,
+                         const QString& logPrefix) {
   qlog(QStringLiteral("📹 %1: setupHeadlessCamera (allowHeadlessCameraInjection=%2)")
            .arg(logPrefix, options.allowHeadlessCameraInjection ? QStringLiteral("true") : QStringLiteral("false")));
   if (!options.allowHeadlessCameraInjection) {
     qlog(QStringLiteral("📹 %1: Skipping headless camera (injection disabled)").arg(logPrefix));
     return;
   }
-  qlog(QStringLiteral("⚠️ %1: Failed to setup headless camera: camera injection is not part of this build").arg(logPrefix));
+  const int fps = int(options.cameraFPS);
+  const CameraCoreResolution resolution = fps >= 45 ? CameraCoreResolution::p1080 : CameraCoreResolution::p720;
+  if (const std::optional<PlatformError> error = service.configure(resolution, fps, options.preferredCameraUniqueID)) {
+    qlog(QStringLiteral("⚠️ %1: Failed to setup headless camera: %2").arg(logPrefix, error->localizedDescription));
+    return;
+  }
+  service.start();
+  qlog(QStringLiteral("📹 %1: Headless camera started (%2, fps=%3)")
+           .arg(logPrefix, resolution == CameraCoreResolution::p1080 ? QStringLiteral("1080p") : QStringLiteral("720p"))
+           .arg(fps));
+}
+
+void setupHeadlessCamera(const MobilityCoreOptions& options, const QString& logPrefix) {
+  setupHeadlessCamera(CameraHeadlessCaptureService::shared(), options, logPrefix);
 }

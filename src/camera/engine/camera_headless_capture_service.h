@@ -1,29 +1,85 @@
 #pragma once
 
+#include "camera/model/camera_core_quality.h"
+#include "platform/media/camera_device.h"
 #include "platform/media/pixel_buffer.h"
+#include "platform/media/platform_error.h"
 
 #include <QMutex>
 #include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 struct MobilityCoreOptions;
+class SerialQueue;
 
-// The camera picture a screen recording lays over its frames. Camera injection into screen
-// recordings is not part of this build: the service never runs, so it never delivers a frame and
-// a stop returns at once.
+// The camera a screen recording lays over its frames: a session of the camera's shared stream
+// without any view, beside the camera window and the on-screen bubble. It keeps only the newest
+// frame and when it came (monotonic clock); a reader that is late simply gets a newer one.
+// Configuration, start and stop run on "camera.headless.session" and wait for it; frames come on
+// "camera.headless.output". The readers (the engines' video queues) may call from any thread.
 class CameraHeadlessCaptureService {
  public:
+  using DeviceList = std::function<std::vector<std::shared_ptr<CameraDevice>>()>;
+  using MonotonicClock = std::function<qint64()>;  // nanoseconds
+
+  // Empty arguments: the application's camera registry and CLOCK_MONOTONIC.
+  explicit CameraHeadlessCaptureService(DeviceList devices = {}, MonotonicClock clock = {});
+  ~CameraHeadlessCaptureService();
+  CameraHeadlessCaptureService(const CameraHeadlessCaptureService&) = delete;
+  CameraHeadlessCaptureService& operator=(const CameraHeadlessCaptureService&) = delete;
+
   static CameraHeadlessCaptureService& shared();
 
-  bool isDeliveringFrames() const;
-  std::optional<PixelBuffer> latestFrame() const;
-  // Returns at once; "Already stopped" when nothing runs.
+  // Replaces the camera: the preferred one when connected, else the first camera; its widest
+  // format at one frame per 1/fps (the nearest rate it offers otherwise). A running session keeps
+  // running on the new camera. The error says why no camera could be taken.
+  std::optional<PlatformError> configure(CameraCoreResolution resolution, int fps,
+                                         const std::optional<QString>& preferredDeviceId);
+  void start();
+  // Leaves the camera's stream (the hardware goes when nobody else uses it) and forgets the frame.
   void stop();
 
+  bool isRunning() const { return m_running.load(); }
+  bool isDeliveringFrames() const;
+  // The newest frame while it is at most one second old.
+  std::optional<PixelBuffer> latestFrame() const;
+  std::shared_ptr<CameraDevice> videoInput() const;
+  std::shared_ptr<CameraDevice> cameraDevice(const std::optional<QString>& preferredId) const;
+
+  static constexpr qint64 kFreshnessNs = 1000000000;
+
  private:
-  mutable QMutex m_mutex;
-  bool m_running = false;
+  void intake(quint64 generation, const VideoSampleBuffer& frame);
+  void joinStream();
+  void leaveStream();
+
+  DeviceList m_devices;
+  MonotonicClock m_clock;
+  std::unique_ptr<SerialQueue> m_sessionQueue;
+  std::unique_ptr<SerialQueue> m_outputQueue;
+  // Session state: touched only on the session queue.
+  std::shared_ptr<CameraDevice> m_videoInput;
+  CameraDevice::Token m_token = 0;
+  std::atomic<bool> m_running{false};
+  std::atomic<quint64> m_generation{0};
+  mutable QMutex m_inputMutex;  // m_videoInput for readers off the queue
+
+  mutable QMutex m_latestLock;
+  std::optional<PixelBuffer> m_latestPixelBuffer;
+  std::optional<qint64> m_lastFrameTimestamp;
 };
 
-// Prepares the camera for a screen recording's picture-in-picture when the options allow it.
+// The camera a recording or the bubble takes: the preferred one while connected, else the first
+// connected camera; none when no camera is connected.
+std::shared_ptr<CameraDevice> preferredOrFirstCamera(const std::vector<std::shared_ptr<CameraDevice>>& devices,
+                                                     const std::optional<QString>& preferredId);
+
+// Prepares the camera for a screen recording's picture-in-picture when the options allow it:
+// logs and swallows every failure, so the recording goes on without the camera.
 void setupHeadlessCamera(const MobilityCoreOptions& options, const QString& logPrefix);
+void setupHeadlessCamera(CameraHeadlessCaptureService& service, const MobilityCoreOptions& options,
+                         const QString& logPrefix);

@@ -1,14 +1,20 @@
 #include "camera/engine/camera_power_controller.h"
 
+#include "camera/engine/camera_headless_capture_service.h"
 #include "platform/foundation/log.h"
 #include "recording/manager/recording_target_catalog.h"
 #include "settings/store/app_settings.h"
+#include "settings/store/settings_keys_displays.h"
+
+#include <QThreadPool>
 
 namespace {
 
 QString cameraPowerBoolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
-QString cameraPowerPrefix(const QString& reason) { return QStringLiteral("📹 CameraPowerController[") + reason; }
+QString cameraPowerPrefix(const QString& source) {
+  return QStringLiteral("📹 CameraPowerController[") + source + QStringLiteral("]: ");
+}
 
 }  // namespace
 
@@ -21,33 +27,42 @@ AppSettings& CameraPowerController::settings() const {
   return m_settingsOverride ? *m_settingsOverride : AppSettings::shared();
 }
 
-void CameraPowerController::setMobilityCoreCameraEnabled(bool enabled, const QString& reason) {
-  // The Active Display target follows the pointer across displays: the overlay has no place.
-  if (enabled && settings().recordingTarget() == QLatin1String("active")) {
-    qlog(cameraPowerPrefix(reason) + QStringLiteral("]: MobilityCore camera stays off for the recording target active"));
-    return;
-  }
-  if (settings().cameraEnabled() == enabled) {
-    qlog(cameraPowerPrefix(reason) + QStringLiteral("]: MobilityCore cameraEnabled already ") +
-         cameraPowerBoolText(enabled) + QStringLiteral(" (no-op)"));
-    return;
-  }
-  qlog(cameraPowerPrefix(reason) + QStringLiteral("]: Setting MobilityCore cameraEnabled -> ") + cameraPowerBoolText(enabled));
-  settings().setCameraEnabled(enabled);
-  // The headless camera capture stops with its consumers; none runs outside a recording here.
+void CameraPowerController::stopHeadlessCamera() const {
+  CameraHeadlessCaptureService* headless = m_headlessOverride ? m_headlessOverride : &CameraHeadlessCaptureService::shared();
+  // The stop waits for the camera's session queue; the interface thread never does.
+  QThreadPool::globalInstance()->start([headless] { headless->stop(); });
 }
 
-void CameraPowerController::setAppCoreCameraEnabled(bool enabled, const QString& reason) {
-  if (enabled && RecordingTargetCatalog::isSelectionTarget(settings().recordingTarget())) {
-    qlog(cameraPowerPrefix(reason) + QStringLiteral("]: AppCore camera stays off for the recording target ") +
-         settings().recordingTarget());
+void CameraPowerController::setMobilityCoreCameraEnabled(bool enabled, const QString& source) {
+  AppSettings& s = settings();
+  if (enabled && (s.recordingEngine() != QLatin1String("sc") ||
+                  RecordingTargetCatalog::isSelectionTarget(s.recordingTarget()))) {
+    qlog(cameraPowerPrefix(source) + QStringLiteral("MobilityCore camera enable blocked — Active Display target"));
     return;
   }
-  if (settings().appCoreCameraEnabled() == enabled) {
-    qlog(cameraPowerPrefix(reason) + QStringLiteral("]: AppCore appCoreCameraEnabled already ") +
+  if (s.cameraEnabled() == enabled) {
+    qlog(cameraPowerPrefix(source) + QStringLiteral("MobilityCore cameraEnabled already ") + cameraPowerBoolText(enabled) +
+         QStringLiteral(" (no-op)"));
+    return;
+  }
+  qlog(cameraPowerPrefix(source) + QStringLiteral("Setting MobilityCore cameraEnabled -> ") + cameraPowerBoolText(enabled));
+  s.setCameraEnabled(enabled);
+  if (!enabled) stopHeadlessCamera();
+}
+
+void CameraPowerController::setAppCoreCameraEnabled(bool enabled, const QString& source) {
+  AppSettings& s = settings();
+  if (enabled && (s.recordingEngine() != QLatin1String("appcore") ||
+                  RecordingTargetCatalog::isSelectionTarget(s.recordingTarget()) || isAppCoreAudioOnlyCapture(s))) {
+    qlog(cameraPowerPrefix(source) + QStringLiteral("AppCore camera enable blocked — suppressed recording target"));
+    return;
+  }
+  if (s.appCoreCameraEnabled() == enabled) {
+    qlog(cameraPowerPrefix(source) + QStringLiteral("AppCore appCoreCameraEnabled already ") +
          cameraPowerBoolText(enabled) + QStringLiteral(" (no-op)"));
     return;
   }
-  qlog(cameraPowerPrefix(reason) + QStringLiteral("]: Setting AppCore appCoreCameraEnabled -> ") + cameraPowerBoolText(enabled));
-  settings().setAppCoreCameraEnabled(enabled);
+  qlog(cameraPowerPrefix(source) + QStringLiteral("Setting AppCore appCoreCameraEnabled -> ") + cameraPowerBoolText(enabled));
+  s.setAppCoreCameraEnabled(enabled);
+  if (!enabled) stopHeadlessCamera();
 }

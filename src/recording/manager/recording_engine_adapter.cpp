@@ -217,6 +217,8 @@ MobilityCoreOptions AppCoreRecordingAdapter::makeOptions(const RecordingStartPla
     options.enableSystemAudioCapture = false;
     options.captureMicrophone = true;
   }
+  // The camera switch is what lets the recording draw the headless camera into its frames.
+  options.allowHeadlessCameraInjection = options.enableCamera;
   const auto flag = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
   qlog(QStringLiteral("📹 Quillora AppCore Camera Config: enableCamera=") + flag(options.enableCamera) +
        QStringLiteral(", allowHeadlessCameraInjection=") + flag(options.allowHeadlessCameraInjection) +
@@ -310,6 +312,7 @@ MobilityCoreOptions MobilityCoreRecordingAdapter::makeOptions(const RecordingSta
   options.preferredCameraUniqueID = cameraID.isEmpty() ? std::nullopt : std::optional<QString>(cameraID);
   const QString target = resolvedTarget(plan);
   if (RecordingTargetCatalog::isSelectionTarget(target)) options.enableCamera = false;
+  options.allowHeadlessCameraInjection = options.enableCamera;
   options.outputDirectory = QUrl::fromLocalFile(RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL());
   options.multiWindowMicWindowID = multiWindowMicWindowID(target, pending);
   options.multiRegionMicTargetID = multiRegionMicTargetID(target, pending);

@@ -1,52 +1,127 @@
 #include "platform/testing/test_registry.h"
+#include "camera/engine/camera_headless_capture_service.h"
 #include "camera/engine/camera_power_controller.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/media/synthetic_camera.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/test_scheduler.h"
+#include "recording/engine/core/mobility_core_options.h"
 #include "settings/store/app_settings.h"
 
+#include <QThreadPool>
 #include <QtTest>
 
-class CameraPowerControllerTest : public QObject {
-  Q_OBJECT
+namespace {
 
- private slots:
-  void switchesTheCameraUnlessTheTargetHidesIt_data() {
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<QString>("target");
-    QTest::addColumn<bool>("switchedOn");
-    QTest::newRow("screen, main display") << "sc" << "main" << true;
-    QTest::newRow("screen, active display") << "sc" << "active" << false;
-    QTest::newRow("appcore, main display") << "appcore" << "main" << true;
-  }
-  void switchesTheCameraUnlessTheTargetHidesIt() {
-    QFETCH(QString, engine);
-    QFETCH(QString, target);
-    QFETCH(bool, switchedOn);
-    auto defaults = UserDefaults::makeScratch();
-    NotificationCenter center;
-    TestScheduler scheduler;
-    AppSettings settings(*defaults, center, scheduler);
+struct PowerRig {
+  std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
+  NotificationCenter center;
+  TestScheduler scheduler;
+  AppSettings settings{*defaults, center, scheduler};
+  std::shared_ptr<CameraDevice> camera;
+  std::unique_ptr<CameraHeadlessCaptureService> headless;
+  CameraPowerController controller;
+
+  PowerRig(const QString& engine, const QString& target)
+      : camera(SyntheticCamera::make({.uniqueID = QStringLiteral("synthetic:A"), .name = QStringLiteral("A"),
+                                       .formats = {*SyntheticCamera::parseFormat(QStringLiteral("320x180@30"))}})),
+        headless(std::make_unique<CameraHeadlessCaptureService>(
+            [c = camera] { return std::vector<std::shared_ptr<CameraDevice>>{c}; })),
+        controller(&settings, headless.get()) {
     settings.setDisplayMode("multi");
     settings.setRecordingEngine(engine);
     settings.setRecordingTarget(target);
     settings.setCameraEnabled(false);
     settings.setAppCoreCameraEnabled(false);
-    CameraPowerController controller(&settings);
+  }
+  ~PowerRig() { QThreadPool::globalInstance()->waitForDone(); }
+};
+
+}  // namespace
+
+class CameraPowerControllerTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void switchesOnOnlyForItsEngineAndADisplayTarget_data() {
+    QTest::addColumn<bool>("appCore");
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("switchedOn");
+    QTest::newRow("screen, main") << false << "sc" << "main" << true;
+    QTest::newRow("screen, current") << false << "sc" << "current" << true;
+    QTest::newRow("screen, all") << false << "sc" << "all" << true;
+    QTest::newRow("screen under appcore") << false << "appcore" << "main" << false;
+    for (const char* target : {"window", "region", "active", "multiWindow", "multiRegion", "webRecording"})
+      QTest::newRow(qPrintable(QStringLiteral("screen, ") + target)) << false << "sc" << target << false;
+    QTest::newRow("appcore, main") << true << "appcore" << "main" << true;
+    QTest::newRow("appcore under sc") << true << "sc" << "main" << false;
+  }
+  void switchesOnOnlyForItsEngineAndADisplayTarget() {
+    QFETCH(bool, appCore);
+    QFETCH(QString, engine);
+    QFETCH(QString, target);
+    QFETCH(bool, switchedOn);
+    PowerRig rig(engine, target);
     LogCapture log;
-    const bool appCore = engine == QLatin1String("appcore");
-    if (appCore) controller.setAppCoreCameraEnabled(true, "Menu");
-    else controller.setMobilityCoreCameraEnabled(true, "Menu");
-    QCOMPARE(appCore ? settings.appCoreCameraEnabled() : settings.cameraEnabled(), switchedOn);
+    if (appCore) rig.controller.setAppCoreCameraEnabled(true, "SettingsCard");
+    else rig.controller.setMobilityCoreCameraEnabled(true, "SettingsCard");
+    QCOMPARE(appCore ? rig.settings.appCoreCameraEnabled() : rig.settings.cameraEnabled(), switchedOn);
+    const QString line =
+        switchedOn ? (appCore ? "📹 CameraPowerController[SettingsCard]: Setting AppCore appCoreCameraEnabled -> true"
+                              : "📹 CameraPowerController[SettingsCard]: Setting MobilityCore cameraEnabled -> true")
+                   : (appCore ? "📹 CameraPowerController[SettingsCard]: AppCore camera enable blocked — suppressed recording target"
+                              : "📹 CameraPowerController[SettingsCard]: MobilityCore camera enable blocked — Active Display target");
+    QVERIFY2(log.hasLine(line), qPrintable(log.lines().join('\n')));
     if (switchedOn) {
-      QVERIFY(log.hasLine(appCore ? "📹 CameraPowerController[Menu]: Setting AppCore appCoreCameraEnabled -> true"
-                                  : "📹 CameraPowerController[Menu]: Setting MobilityCore cameraEnabled -> true"));
-      // The same request again changes nothing.
-      if (appCore) controller.setAppCoreCameraEnabled(true, "Menu");
-      else controller.setMobilityCoreCameraEnabled(true, "Menu");
+      if (appCore) rig.controller.setAppCoreCameraEnabled(true, "Menu");
+      else rig.controller.setMobilityCoreCameraEnabled(true, "Menu");
       QVERIFY(log.contains("already true (no-op)"));
     }
+  }
+
+  void audioOnlyAppCoreKeepsTheCameraOff() {
+    PowerRig rig("appcore", "main");
+    rig.settings.setAppCoreCaptureShape("audioOnly");
+    LogCapture log;
+    rig.controller.setAppCoreCameraEnabled(true, "Hotkey");
+    QVERIFY(log.hasLine("📹 CameraPowerController[Hotkey]: AppCore camera enable blocked — suppressed recording target"));
+    QVERIFY(!rig.settings.appCoreCameraEnabled());
+  }
+
+  void switchingOffReleasesTheHeadlessCamera_data() {
+    QTest::addColumn<bool>("appCore");
+    QTest::newRow("screen") << false;
+    QTest::newRow("appcore") << true;
+  }
+  void switchingOffReleasesTheHeadlessCamera() {
+    QFETCH(bool, appCore);
+    PowerRig rig(appCore ? "appcore" : "sc", "main");
+    MobilityCoreOptions options;
+    options.allowHeadlessCameraInjection = true;
+    setupHeadlessCamera(*rig.headless, options, QStringLiteral("MobilityCore"));
+    QVERIFY(rig.headless->isRunning());
+    if (appCore) rig.controller.setAppCoreCameraEnabled(true, "Menu");
+    else rig.controller.setMobilityCoreCameraEnabled(true, "Menu");
+    QStringList posted;
+    rig.center.addObserver({}, [&](const Notification& n) { posted << n.name; });
+    LogCapture log;
+    if (appCore) rig.controller.setAppCoreCameraEnabled(false, "Menu");
+    else rig.controller.setMobilityCoreCameraEnabled(false, "Menu");
+    QVERIFY(posted.contains(appCore ? "AppCoreCameraChanged" : "CameraSettingsChanged"));
+    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(log.hasLine("⏹️ CameraHeadless: Stopped and hardware released"));
+    QVERIFY(!rig.headless->isRunning());
+    QCOMPARE(rig.camera->consumerCount(), 0);
+
+    // Off again: the no-op line, and no second stop.
+    log.clear();
+    if (appCore) rig.controller.setAppCoreCameraEnabled(false, "Menu");
+    else rig.controller.setMobilityCoreCameraEnabled(false, "Menu");
+    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(log.contains("already false (no-op)"));
+    QVERIFY(!log.contains("CameraHeadless"));
   }
 };
 

@@ -1,6 +1,5 @@
 #include "recording/appcore/engine/app_core_sink.h"
 
-#include "camera/engine/camera_headless_capture_service.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/media/movie_writer.h"
@@ -148,15 +147,11 @@ void AppCoreSink::handleFrame(const CaptureFrame& frame) {
   const MediaTime time = frameTime(frame.sample.presentationTime(), t0Host, timeline.totalPausedHost, m_lastPTS);
   m_lastPTS = time;
 
-  if (options.allowHeadlessCameraInjection) {
-    // Camera picture-in-picture is not part of this build: the headless camera never delivers,
-    // so every frame takes the plain path below.
-    (void)CameraHeadlessCaptureService::shared().isDeliveringFrames();
-  }
   std::weak_ptr<AppCoreSink> weak = weak_from_this();
-  videoQueue->async([weak, buffer, time] {
-    if (auto self = weak.lock()) self->enqueueFrame(buffer, time);
-  });
+  m_pipOrder.submit(options.allowHeadlessCameraInjection, buffer, time, weak, videoQueue,
+                    [weak](const PixelBuffer& frameBuffer, MediaTime frameAt) {
+                      if (auto self = weak.lock()) self->enqueueFrame(frameBuffer, frameAt);
+                    });
 }
 
 void AppCoreSink::enqueueFrame(const PixelBuffer& buffer, MediaTime time) {

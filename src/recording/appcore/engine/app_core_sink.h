@@ -5,6 +5,7 @@
 #include "platform/media/media_time.h"
 #include "platform/media/pixel_buffer.h"
 #include "recording/engine/core/mobility_core_options.h"
+#include "recording/engine/sck/pip/camera_pip_frame_order.h"
 
 #include <QUrl>
 #include <atomic>
@@ -106,5 +107,6 @@ class AppCoreSink : public std::enable_shared_from_this<AppCoreSink> {
     MediaTime time;
   };
   std::deque<PendingFrame> m_pending;
+  CameraPiPFrameOrder m_pipOrder;  // frames leave in the order they came, composited or not
   std::atomic<quint64> m_healthGeneration{0};
 };

@@ -15,6 +15,7 @@
 #include "recording/engine/primitives/mc_audio_feeder.h"
 #include "recording/engine/primitives/mc_mic_capture.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
+#include "recording/engine/sck/pip/camera_pip_compositor_service.h"
 
 #include <QFile>
 #include <QMutexLocker>
@@ -115,6 +116,8 @@ std::optional<ShareableContent> MobilityCoreAppCoreEngine::fetchContent(QString*
 void MobilityCoreAppCoreEngine::start(const MobilityCoreCaptureMode& mode, const SCKStartEnvironment& environment,
                                       StartCompletion completion) {
   m_env = environment;
+  // The picture-in-picture follows the settings as they stand when the recording starts.
+  if (options.allowHeadlessCameraInjection) CameraPiPCompositorService::shared().refreshSettings();
   onControl([mode, completion](MobilityCoreAppCoreEngine& engine) { engine.runStart(mode, completion); });
 }
 

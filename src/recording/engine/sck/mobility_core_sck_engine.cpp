@@ -11,6 +11,7 @@
 #include "recording/engine/primitives/mc_audio_feeder.h"
 #include "recording/engine/primitives/mc_mic_capture.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
+#include "recording/engine/sck/pip/camera_pip_compositor_service.h"
 #include "recording/engine/seamless/active_display_multi_stream_engine.h"
 #include "recording/engine/sck/mobility_core_sck_pipeline.h"
 #include "recording/engine/sck/mobility_core_sck_video_sink.h"
@@ -112,6 +113,8 @@ std::optional<ShareableContent> MobilityCoreSCKEngine::fetchContent(QString* err
 void MobilityCoreSCKEngine::start(const MobilityCoreCaptureMode& mode, const SCKStartEnvironment& environment,
                                   StartCompletion completion) {
   m_env = environment;
+  // The picture-in-picture follows the settings as they stand when the recording starts.
+  if (options.allowHeadlessCameraInjection) CameraPiPCompositorService::shared().refreshSettings();
   onControl([mode, completion](MobilityCoreSCKEngine& engine) { engine.runStart(mode, completion); });
 }
 

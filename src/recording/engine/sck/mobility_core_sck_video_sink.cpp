@@ -1,6 +1,5 @@
 #include "recording/engine/sck/mobility_core_sck_video_sink.h"
 
-#include "camera/engine/camera_headless_capture_service.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/media/movie_writer.h"
@@ -136,17 +135,11 @@ void MobilityCoreSCKEngine::VideoSink::handleFrame(const CaptureFrame& frame) {
   if (m_lastPTS.isValid() && time <= m_lastPTS) time = m_lastPTS + MediaTime(1, 600);
   m_lastPTS = time;
 
-  const bool cameraWanted = options.allowHeadlessCameraInjection;
-  if (cameraWanted) {
-    // Camera picture-in-picture is not part of this build: the headless camera never delivers,
-    // so every frame takes the plain path below.
-    CameraHeadlessCaptureService& camera = CameraHeadlessCaptureService::shared();
-    (void)camera.isDeliveringFrames();
-  }
   std::weak_ptr<VideoSink> weak = weak_from_this();
-  queue->async([weak, buffer, time] {
-    if (auto self = weak.lock()) self->enqueueFrame(buffer, time);
-  });
+  m_pipOrder.submit(options.allowHeadlessCameraInjection, buffer, time, weak, queue,
+                    [weak](const PixelBuffer& frameBuffer, MediaTime frameAt) {
+                      if (auto self = weak.lock()) self->enqueueFrame(frameBuffer, frameAt);
+                    });
 }
 
 void MobilityCoreSCKEngine::VideoSink::enqueueFrame(const PixelBuffer& buffer, MediaTime time) {

@@ -5,6 +5,7 @@
 #include "platform/media/pixel_buffer.h"
 #include "recording/engine/core/mobility_core_options.h"
 #include "recording/engine/sck/mobility_core_sck_engine.h"
+#include "recording/engine/sck/pip/camera_pip_frame_order.h"
 
 #include <atomic>
 #include <deque>
@@ -67,6 +68,7 @@ class MobilityCoreSCKEngine::VideoSink : public std::enable_shared_from_this<Mob
     MediaTime time;
   };
   std::deque<PendingFrame> m_pending;
+  CameraPiPFrameOrder m_pipOrder;  // frames leave in the order they came, composited or not
   std::atomic<quint64> m_healthGeneration{0};
   void appendLoop(bool fromFlush);
   void scheduleHealth(quint64 generation);

@@ -105,7 +105,7 @@ class TestRecordingEngineAdapter : public QObject {
     MobilityCoreOptions options = adapter.makeOptions(AdapterRig::plan("all"), {});
     QCOMPARE(options.container, MobilityCoreContainer::mp4);
     QCOMPARE(options.codec, VideoCodec::hevc);
-    QVERIFY(options.enableCamera);
+    QVERIFY(options.enableCamera && options.allowHeadlessCameraInjection);
     rig.settings->setRecordingFormat(QStringLiteral("mov_h264"));
     RecordingPendingTargets pending;
     pending.multiWindowIDs = {4, 5, 6};
@@ -121,6 +121,7 @@ class TestRecordingEngineAdapter : public QObject {
     QCOMPARE(options.multiWindowMicWindowID, std::optional<quint32>(5));
     QCOMPARE(options.container, MobilityCoreContainer::mov);
     QVERIFY(!options.enableCamera);  // a selection target never asks for the camera
+    QVERIFY(!options.allowHeadlessCameraInjection);
   }
 
   void captureModes_data() {
@@ -189,7 +190,7 @@ class TestRecordingEngineAdapter : public QObject {
     rig.settings->setCameraFPS(QStringLiteral("fast"));
     const MobilityCoreOptions options = AppCoreRecordingAdapter(rig.context()).makeOptions(AdapterRig::plan("main"), {});
     QVERIFY(options.audioOnly && options.captureMicrophone);
-    QVERIFY(!options.enableCamera && !options.enableSystemAudioCapture);
+    QVERIFY(!options.enableCamera && !options.enableSystemAudioCapture && !options.allowHeadlessCameraInjection);
     QCOMPARE(int(options.cameraFPS), 30);
   }
 };

@@ -1,0 +1,158 @@
+#include "platform/testing/test_registry.h"
+
+#include "app/tests/quillora_app_process.h"
+
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/media_tools.h"
+#include "platform/testing/session_tools.h"
+#include "platform/testing/test_environment.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+
+namespace {
+
+QStringList cameraPiPMovies() {
+  const QDir videos(QDir::home().filePath(QStringLiteral("Videos")));
+  QStringList movies;
+  for (const QFileInfo& info : videos.entryInfoList({QStringLiteral("*.mov"), QStringLiteral("*.mp4")}, QDir::Files))
+    movies << info.absoluteFilePath();
+  return movies;
+}
+
+// One frame of the movie, `at` seconds in, as RGB rows.
+struct CameraPiPFrame {
+  int width = 0;
+  int height = 0;
+  QByteArray rgb;
+
+  CameraPiPFrame(const QString& path, double at) {
+    for (const QJsonValue& stream : MediaTools::ffprobe(path).value(QStringLiteral("streams")).toArray())
+      if (stream.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("video")) {
+        width = stream.toObject().value(QStringLiteral("width")).toInt();
+        height = stream.toObject().value(QStringLiteral("height")).toInt();
+      }
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-ss"),
+                                            QString::number(at), QStringLiteral("-i"), path, QStringLiteral("-frames:v"),
+                                            QStringLiteral("1"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"),
+                                            QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-")});
+    ffmpeg.waitForFinished(60000);
+    rgb = ffmpeg.readAllStandardOutput();
+  }
+  bool complete() const { return width > 0 && rgb.size() == qsizetype(width) * height * 3; }
+  QColor at(int x, int y) const {
+    const auto* p = reinterpret_cast<const uchar*>(rgb.constData()) + (qsizetype(y) * width + x) * 3;
+    return QColor(p[0], p[1], p[2]);
+  }
+  // The median blue of a run of pixels on one row.
+  int medianBlue(int x0, int x1, int y) const {
+    std::vector<int> values;
+    for (int x = x0; x < x1; ++x) values.push_back(at(x, y).blue());
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+  }
+};
+
+bool cameraPiPNear(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 && std::abs(a.blue() - b.blue()) < 24;
+}
+
+}  // namespace
+
+// A screen recording started from its hot key with the overlay camera on carries the synthetic
+// camera's picture at the bottom right, through the real doors of the application.
+class CameraPiPRecordingSessionTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { QUILLORA_REQUIRE_SESSION(); }
+
+  void hotKeyRecordingCarriesTheCamera_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("switchedOn");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<bool>("cameraConnected");
+    QTest::newRow("sc") << "sc" << "Setting MobilityCore cameraEnabled -> true" << "MobilityCore" << true;
+    QTest::newRow("appcore") << "appcore" << "Setting AppCore appCoreCameraEnabled -> true" << "AppCore Pipeline" << true;
+    QTest::newRow("sc, no camera") << "sc" << "Setting MobilityCore cameraEnabled -> true" << "MobilityCore" << false;
+  }
+  void hotKeyRecordingCarriesTheCamera() {
+    QFETCH(QString, engine);
+    QFETCH(QString, switchedOn);
+    QFETCH(QString, prefix);
+    QFETCH(bool, cameraConnected);
+    TestEnvironment::IsolatedHome home;
+    QTemporaryDir cameras;
+    if (cameraConnected) {
+      QFile camera(cameras.filePath(QStringLiteral("A.camera")));
+      QVERIFY(camera.open(QIODevice::WriteOnly));
+      camera.write("1280x720@30\n");
+    }
+    qputenv("QUILLORA_TEST_SESSION", "1");
+    qputenv("QUILLORA_SYNTHETIC_CAMERAS", cameras.path().toUtf8());
+    {
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
+                        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+      seed.set(QStringLiteral("RecordingEngine"), engine);
+      seed.set(QStringLiteral("RecordingTarget"), QStringLiteral("main"));
+      seed.set(QStringLiteral("RecordMicrophone"), false);
+      seed.set(QStringLiteral("AppCoreMicrophoneEnabled"), false);
+      seed.set(QStringLiteral("CameraSizePreset"), QStringLiteral("medium"));
+      seed.set(QStringLiteral("CameraPiPNormalizedX"), 0.95);
+      seed.set(QStringLiteral("CameraPiPNormalizedY"), 0.05);
+      QVERIFY(seed.synchronize());
+    }
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+
+    // The camera switch from its hot key (the AppCore one always starts off).
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+c")});
+    QVERIFY2(app.waitForLine(QStringLiteral("📹 CameraPowerController[Hotkey]: ") + switchedOn), qPrintable(app.log()));
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral(" recording started successfully")), qPrintable(app.log()));
+    if (cameraConnected) {
+      QVERIFY2(app.waitForLine(QStringLiteral("📹 ") + prefix + QStringLiteral(": Headless camera started (720p, fps=30)")),
+               qPrintable(app.log()));
+      QVERIFY2(app.waitForLine(QStringLiteral("📹 CameraPiPCompositor: Frame 1 - PiP: 320×180, cornerRadius: 13.5px (proportional)")),
+               qPrintable(app.log()));
+    } else {
+      // No camera: the recording goes on without the picture.
+      QVERIFY2(app.waitForLine(QStringLiteral("⚠️ ") + prefix + QStringLiteral(": Failed to setup headless camera: ")),
+               qPrintable(app.log()));
+    }
+    app.pump(5000);
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log()));
+    const QStringList movies = cameraPiPMovies();
+    QCOMPARE(movies.size(), 1);
+    if (!cameraConnected) {
+      QVERIFY(!app.contains(QStringLiteral("📹 CameraPiPCompositor: Frame ")));
+      return;
+    }
+    QVERIFY2(app.waitForLine(QStringLiteral("⏹️ CameraHeadless: Stopped and hardware released")), qPrintable(app.log()));
+    const CameraPiPFrame frame(movies.first(), 3.0);
+    QVERIFY(frame.complete());
+    QCOMPARE(frame.width, 1920);
+    QCOMPARE(frame.height, 1080);
+    // The synthetic picture: blue grows left to right (either way round when mirrored), red 64.
+    const int y = 855 + 150;
+    const int left = frame.medianBlue(1530, 1590, y);
+    const int right = frame.medianBlue(1770, 1830, y);
+    QVERIFY2(std::abs(right - left) > 100, qPrintable(QStringLiteral("blue %1 … %2").arg(left).arg(right)));
+    QVERIFY2(std::abs(frame.at(1680, y).red() - 64) < 30 || frame.at(1680, y).red() > 230,
+             qPrintable(frame.at(1680, y).name()));
+    // The rounded corner and everything outside the picture show the screen.
+    QVERIFY(cameraPiPNear(frame.at(1520, 855), frame.at(1510, 845)));
+    QVERIFY(cameraPiPNear(frame.at(1919, 1079), frame.at(1910, 845)));
+    QVERIFY(cameraPiPNear(frame.at(0, 0), frame.at(10, 10)));
+  }
+};
+
+QUILLORA_TEST_MAIN(CameraPiPRecordingSessionTest)
+#include "test_camera_pip_recording_session.moc"

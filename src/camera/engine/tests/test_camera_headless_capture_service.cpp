@@ -1,0 +1,148 @@
+#include "platform/testing/test_registry.h"
+#include "camera/engine/camera_headless_capture_service.h"
+#include "platform/media/synthetic_camera.h"
+#include "platform/testing/log_capture.h"
+#include "recording/engine/core/mobility_core_options.h"
+
+#include <QtTest>
+#include <atomic>
+
+namespace {
+
+struct HeadlessRig {
+  std::vector<std::shared_ptr<CameraDevice>> devices;
+  std::vector<std::shared_ptr<SyntheticCamera::Control>> controls;
+  std::shared_ptr<std::atomic<qint64>> now = std::make_shared<std::atomic<qint64>>(5'000'000'000);
+
+  void addCamera(const QString& name, const QStringList& formats) {
+    SyntheticCamera::Description description;
+    description.uniqueID = QStringLiteral("synthetic:") + name;
+    description.name = name;
+    for (const QString& line : formats) description.formats.push_back(*SyntheticCamera::parseFormat(line));
+    auto control = std::make_shared<SyntheticCamera::Control>();
+    devices.push_back(SyntheticCamera::make(description, control));
+    controls.push_back(control);
+  }
+  std::unique_ptr<CameraHeadlessCaptureService> service() {
+    auto list = [this] { return devices; };
+    auto clock = [time = now] { return time->load(); };
+    return std::make_unique<CameraHeadlessCaptureService>(list, clock);
+  }
+  void advance(double seconds) { now->fetch_add(qint64(seconds * 1e9)); }
+};
+
+MobilityCoreOptions headlessOptions(bool inject, qint64 fps = 30, std::optional<QString> camera = std::nullopt) {
+  MobilityCoreOptions options;
+  options.allowHeadlessCameraInjection = inject;
+  options.cameraFPS = fps;
+  options.preferredCameraUniqueID = camera;
+  return options;
+}
+
+}  // namespace
+
+class CameraHeadlessCaptureServiceTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void keepsOnlyAFreshFrameByTheMonotonicClock() {
+    HeadlessRig rig;
+    rig.addCamera(QStringLiteral("A"), {QStringLiteral("640x360@30"), QStringLiteral("1280x720@1-30")});
+    auto service = rig.service();
+    LogCapture log;
+    setupHeadlessCamera(*service, headlessOptions(true), QStringLiteral("MobilityCore"));
+    QVERIFY(log.hasLine("📹 MobilityCore: Headless camera started (720p, fps=30)"));
+    // The widest format at 1/30 s.
+    QCOMPARE(rig.devices[0]->activeFormat()->width, 1280);
+    QCOMPARE(rig.devices[0]->activeMinFrameDuration(), MediaTime(1, 30));
+    QTRY_VERIFY(service->latestFrame().has_value());
+    QCOMPARE(service->latestFrame()->width(), 1280);
+    QVERIFY(service->isDeliveringFrames());
+
+    // Frames stop coming: one second on the frame still counts, but the camera no longer delivers.
+    rig.controls[0]->suspended = true;
+    QTest::qWait(100);
+    rig.advance(1.0);
+    QVERIFY(service->latestFrame().has_value());
+    QVERIFY(!service->isDeliveringFrames());
+    rig.advance(0.1);
+    QVERIFY(!service->latestFrame().has_value());
+
+    log.clear();
+    service->stop();
+    service->stop();
+    QVERIFY(log.containsInOrder({"⏹️ CameraHeadless: Stopped and hardware released",
+                                 "⚡️ CameraHeadless: Already stopped (fast-path)"}));
+    QCOMPARE(rig.devices[0]->consumerCount(), 0);
+    QVERIFY(!rig.devices[0]->isStreaming());
+  }
+
+  void injectionOffTouchesNoCamera() {
+    HeadlessRig rig;
+    rig.addCamera(QStringLiteral("A"), {QStringLiteral("1280x720@30")});
+    auto service = rig.service();
+    LogCapture log;
+    setupHeadlessCamera(*service, headlessOptions(false), QStringLiteral("AppCore Pipeline"));
+    QCOMPARE(log.lines(), QStringList({"📹 AppCore Pipeline: setupHeadlessCamera (allowHeadlessCameraInjection=false)",
+                                       "📹 AppCore Pipeline: Skipping headless camera (injection disabled)"}));
+    QCOMPARE(rig.controls[0]->streamsStarted.load(), 0);
+    QVERIFY(!service->isRunning());
+  }
+
+  void noCameraIsAConfigurationErrorAndNothingRuns() {
+    HeadlessRig rig;
+    auto service = rig.service();
+    LogCapture log;
+    setupHeadlessCamera(*service, headlessOptions(true, 60), QStringLiteral("MobilityCore"));
+    QVERIFY(log.contains("⚠️ MobilityCore: Failed to setup headless camera: "));
+    QVERIFY(!log.contains("Headless camera started"));
+    QVERIFY(!service->isRunning());
+    QVERIFY(!service->latestFrame());
+  }
+
+  void choosesThePreferredCameraElseTheFirst_data() {
+    QTest::addColumn<QString>("preferred");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("preferred B") << "synthetic:B" << "synthetic:B";
+    QTest::newRow("unknown id") << "synthetic:gone" << "synthetic:A";
+    QTest::newRow("none") << "" << "synthetic:A";
+  }
+  void choosesThePreferredCameraElseTheFirst() {
+    QFETCH(QString, preferred);
+    QFETCH(QString, chosen);
+    HeadlessRig rig;
+    rig.addCamera(QStringLiteral("A"), {QStringLiteral("1280x720@30")});
+    rig.addCamera(QStringLiteral("B"), {QStringLiteral("640x480@30")});
+    auto service = rig.service();
+    QVERIFY(!service->configure(CameraCoreResolution::p720, 30,
+                                preferred.isEmpty() ? std::nullopt : std::optional<QString>(preferred)));
+    QCOMPARE(service->videoInput()->uniqueID(), chosen);
+  }
+
+  void aRateTheCameraLacksTakesTheNearestOne() {
+    HeadlessRig rig;
+    rig.addCamera(QStringLiteral("A"), {QStringLiteral("1920x1080@15-30")});
+    auto service = rig.service();
+    LogCapture log;
+    QVERIFY(!service->configure(CameraCoreResolution::p1080, 60, std::nullopt));
+    QCOMPARE(rig.devices[0]->activeMinFrameDuration(), MediaTime(1, 30));
+    QVERIFY(log.contains("⚠️ CameraHeadless: 60.0 fps is not offered by 1920x1080"));
+  }
+
+  void aCameraPulledMidRecordingAgesOut() {
+    HeadlessRig rig;
+    rig.addCamera(QStringLiteral("A"), {QStringLiteral("640x360@30")});
+    auto service = rig.service();
+    setupHeadlessCamera(*service, headlessOptions(true), QStringLiteral("MobilityCore"));
+    QTRY_VERIFY(service->isDeliveringFrames());
+    rig.devices[0]->markDisconnected();
+    QTest::qWait(100);
+    rig.advance(1.1);
+    QVERIFY(!service->latestFrame());
+    QVERIFY(!service->isDeliveringFrames());
+    service->stop();
+  }
+};
+
+QUILLORA_TEST_MAIN(CameraHeadlessCaptureServiceTest)
+#include "test_camera_headless_capture_service.moc"
