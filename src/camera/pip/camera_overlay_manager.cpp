@@ -1,5 +1,7 @@
 #include "camera/pip/camera_overlay_manager.h"
 
+#include "camera/model/camera_core_quality.h"
+
 #include "camera/pip/camera_overlay_capture_service.h"
 #include "camera/pip/camera_overlay_window_controller.h"
 #include "camera/pip/camera_pip_core.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "camera/model/camera_core_quality.h"
+enum class CameraCoreResolution;
 #include "platform/foundation/notification_center.h"
 
 #include <QObject>
