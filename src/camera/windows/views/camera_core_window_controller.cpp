@@ -1,5 +1,7 @@
 #include "camera/windows/views/camera_core_window_controller.h"
 
+#include "camera/windows/views/camera_core_default_camera_picker.h"
+
 #include "ui/windows/views/frameless_resize_edges.h"
 
 #include "camera/control/camera_core_controller.h"
@@ -251,6 +253,8 @@ void CameraCoreWindowController::hideWindow() {
 void CameraCoreWindowController::performCloseTeardown() {
   if (m_session->role() == CameraCoreWindowRole::secondary || m_isPerformingCloseTeardown) return;
   m_isPerformingCloseTeardown = true;
+  if (CameraCoreDefaultCameraPickerWindowController* picker = CameraCoreDefaultCameraPickerWindowController::current())
+    picker->close();
   m_recordingManager->closeCameraCoreSecondaryWindow();
   std::shared_ptr<CameraCoreController> camera = m_session->sharedCameraCoreController();
   switch (camera->state().kind) {
