@@ -24,6 +24,7 @@ CameraOverlayBubbleWindow::CameraOverlayBubbleWindow(CameraOverlayCaptureService
       m_cornerRadius(cornerRadius),
       m_mirrored(mirrored) {
   setObjectName(QStringLiteral("CameraOverlayBubble"));
+  setWindowTitle(QStringLiteral("Camera"));
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_DeleteOnClose, false);

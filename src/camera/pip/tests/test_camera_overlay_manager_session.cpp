@@ -175,8 +175,9 @@ class CameraOverlayManagerSessionTest : public QObject {
     QVERIFY(bubble()->geometry() != before);
     // Within a point of the preset: left where it is, nothing posted.
     m_posted.clear();
-    m_settings->setCameraMirrorEnabled(true);
-    QVERIFY(bubble()->isMirrored());
+    QVERIFY(bubble()->isMirrored());  // the default
+    m_settings->setCameraMirrorEnabled(false);
+    QVERIFY(!bubble()->isMirrored());
     QVERIFY(!m_posted.contains(QStringLiteral("CameraPiPLayoutChanged")));
   }
 
