@@ -1,5 +1,7 @@
 #include "camera/cards/camera_capture_card.h"
 
+#include "camera/cards/camera_card_labels.h"
+
 #include "app/colour_vision/colour_vision_mapping.h"
 #include "camera/engine/camera_power_controller.h"
 #include "camera/pip/camera_overlay_capture_service.h"
@@ -175,18 +177,6 @@ class CameraSizeChip : public QPushButton {
   CameraCaptureCard::Engine m_engine;
 };
 
-QLabel* secondaryLabel(const QString& text, int pixelSize, QFont::Weight weight, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QFont f = label->font();
-  f.setPixelSize(pixelSize);
-  f.setWeight(weight);
-  label->setFont(f);
-  QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, pal.color(QPalette::PlaceholderText));
-  label->setPalette(pal);
-  return label;
-}
-
 }  // namespace
 
 CameraCaptureCard::CameraCaptureCard(Engine engine, QWidget* headerControls, QWidget* parent)
@@ -276,7 +266,7 @@ void CameraCaptureCard::rebuildBody() {
   titleFont.setWeight(QFont::Medium);
   title->setFont(titleFont);
   auto* subtitle =
-      secondaryLabel(QStringLiteral("Use the power button, menu bar, or a hotkey in Settings"), 14, QFont::Normal, status);
+      cameraCardLabel(QStringLiteral("Use the power button, menu bar, or a hotkey in Settings"), 14, QFont::Normal, true, status);
   subtitle->setWordWrap(true);
   statusColumn->addWidget(title);
   statusColumn->addWidget(subtitle);
@@ -294,7 +284,7 @@ void CameraCaptureCard::rebuildBody() {
 
   auto* sizeGroup = new QVBoxLayout;
   sizeGroup->setSpacing(10);
-  sizeGroup->addWidget(secondaryLabel(QStringLiteral("Size"), 13, QFont::DemiBold, controls));
+  sizeGroup->addWidget(cameraCardLabel(QStringLiteral("Size"), 13, QFont::DemiBold, true, controls));
   auto* chips = new QHBoxLayout;
   chips->setSpacing(6);
   const QString preset = cardSettings().cameraSizePreset();
@@ -311,7 +301,7 @@ void CameraCaptureCard::rebuildBody() {
 
   auto* cameraGroup = new QVBoxLayout;
   cameraGroup->setSpacing(10);
-  cameraGroup->addWidget(secondaryLabel(QStringLiteral("Camera"), 13, QFont::DemiBold, controls));
+  cameraGroup->addWidget(cameraCardLabel(QStringLiteral("Camera"), 13, QFont::DemiBold, true, controls));
   m_cameraMenu = new QToolButton(controls);
   m_cameraMenu->setObjectName(QStringLiteral("cameraMenu"));
   m_cameraMenu->setIcon(QIcon::fromTheme(QStringLiteral("video.fill")));

@@ -1,5 +1,7 @@
 #include "camera/cards/camera_core_capture_cards.h"
 
+#include "camera/cards/camera_card_labels.h"
+
 #include "app/colour_vision/colour_vision_mapping.h"
 #include "camera/control/camera_core_controller.h"
 #include "camera/control/camera_core_window_handle.h"
@@ -44,20 +46,6 @@ QColor coreCardTint(const QWidget* widget) {
   return colorblindAdjustedColor(SystemColors::purple());
 }
 
-QLabel* styledLabel(const QString& text, int pixelSize, QFont::Weight weight, bool secondary, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QFont f = label->font();
-  if (pixelSize > 0) f.setPixelSize(pixelSize);
-  f.setWeight(weight);
-  label->setFont(f);
-  if (secondary) {
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, pal.color(QPalette::PlaceholderText));
-    label->setPalette(pal);
-  }
-  return label;
-}
-
 // An option of a camera column: selection mark, camera symbol, name and the optional subtitle.
 SelectableOptionButton* cameraOption(const QString& name, const std::optional<QString>& subtitle, bool selected,
                                      const QString& symbol, const QColor& tint, QWidget* parent) {
@@ -76,12 +64,12 @@ SelectableOptionButton* cameraOption(const QString& name, const std::optional<QS
   icon->setPixmap(QIcon::fromTheme(symbol).pixmap(12, 12));
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto* nameLabel = styledLabel(name, 13, QFont::DemiBold, false, button);
+  auto* nameLabel = cameraCardLabel(name, 13, QFont::DemiBold, false, button);
   nameLabel->setObjectName(QStringLiteral("optionName"));
   nameLabel->setWordWrap(true);
   texts->addWidget(nameLabel);
   if (subtitle) {
-    auto* sub = styledLabel(*subtitle, 11, QFont::Normal, true, button);
+    auto* sub = cameraCardLabel(*subtitle, 11, QFont::Normal, true, button);
     sub->setObjectName(QStringLiteral("optionSubtitle"));
     texts->addWidget(sub);
   }
@@ -158,8 +146,8 @@ QWidget* CameraCoreCaptureCard::buildColumn(bool primary) {
   auto* stack = new QVBoxLayout(column);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(10);
-  stack->addWidget(styledLabel(title, 13, QFont::DemiBold, true, column));
-  stack->addWidget(styledLabel(primary ? QStringLiteral("Default / primary camera")
+  stack->addWidget(cameraCardLabel(title, 13, QFont::DemiBold, true, column));
+  stack->addWidget(cameraCardLabel(primary ? QStringLiteral("Default / primary camera")
                                        : QStringLiteral("Optional second camera window"),
                                11, QFont::Normal, true, column));
   auto* options = new QVBoxLayout;
@@ -179,7 +167,7 @@ QWidget* CameraCoreCaptureCard::buildColumn(bool primary) {
   }
   const QList<CameraCoreDeviceInfo> devices = m_catalog->videoDevices();
   if (devices.isEmpty()) {
-    auto* empty = styledLabel(QStringLiteral("No cameras found"), 13, QFont::Medium, true, column);
+    auto* empty = cameraCardLabel(QStringLiteral("No cameras found"), 13, QFont::Medium, true, column);
     empty->setObjectName(QStringLiteral("noCamerasText"));
     empty->setContentsMargins(0, 8, 0, 8);
     options->addWidget(empty);
@@ -256,7 +244,7 @@ CameraCoreModeCard::CameraCoreModeCard(QWidget* parent) : CameraCoreRecordingDim
     m_options[i] = option;
   }
   stack->addLayout(options);
-  m_caption = styledLabel(QString(), 0, QFont::Normal, true, content);
+  m_caption = cameraCardLabel(QString(), 0, QFont::Normal, true, content);
   m_caption->setObjectName(QStringLiteral("modeCaption"));
   m_caption->setWordWrap(true);
   stack->addWidget(m_caption);

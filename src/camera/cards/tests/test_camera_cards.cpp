@@ -10,6 +10,7 @@
 #include "platform/testing/test_scheduler.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
+#include "settings/store/tests/support/settings_fixture.h"
 #include "ui/theme/views/themed_buttons.h"
 
 #include <QGraphicsOpacityEffect>
@@ -24,9 +25,7 @@
 class CameraCardsTest : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<UserDefaults> m_defaults;
-  std::unique_ptr<NotificationCenter> m_center;
-  std::unique_ptr<TestScheduler> m_scheduler;
+  std::unique_ptr<SettingsFixture> m_fixture;
   std::unique_ptr<AppSettings> m_settings;
   std::unique_ptr<CameraDeviceRegistry> m_registry;
   std::unique_ptr<CameraCoreDeviceCatalog> m_catalog;
@@ -43,10 +42,8 @@ class CameraCardsTest : public QObject {
 
  private slots:
   void init() {
-    m_defaults = UserDefaults::makeScratch();
-    m_center = std::make_unique<NotificationCenter>();
-    m_scheduler = std::make_unique<TestScheduler>();
-    m_settings = std::make_unique<AppSettings>(*m_defaults, *m_center, *m_scheduler);
+    m_fixture = std::make_unique<SettingsFixture>();
+    m_settings = m_fixture->create();
     m_settings->setRecordingEngine(QStringLiteral("sc"));
     m_registry = std::make_unique<CameraDeviceRegistry>(
         CameraDeviceRegistry::Config{QStringLiteral("/nonexistent"), QString(), false});
@@ -81,6 +78,7 @@ class CameraCardsTest : public QObject {
     m_catalog.reset();
     m_registry.reset();
     m_settings.reset();
+    m_fixture.reset();
   }
 
   void theScreenCardShowsTheSwitchAndItsControls() {
@@ -198,7 +196,7 @@ class CameraCardsTest : public QObject {
     card.selectPrimary(QStringLiteral("synthetic:B"));
     QCOMPARE(m_settings->cameraCoreCameraID(), std::optional<QString>(QStringLiteral("synthetic:A")));
     QTest::mouseClick(second->findChild<SelectableOptionButton*>(QStringLiteral("option:none")), Qt::LeftButton);
-    QVERIFY(!m_defaults->hasStoredValue(QStringLiteral("CameraCoreSecondaryCameraID")));
+    QVERIFY(!m_fixture->defaults->hasStoredValue(QStringLiteral("CameraCoreSecondaryCameraID")));
   }
 
   void noCamerasLeaveNoneInTheSecondColumn() {

@@ -1,6 +1,7 @@
 #include "camera/documents/views/camera_core_document_options_window.h"
 
 #include "camera/controller/camera_core_overlay_document_controller.h"
+#include "camera/documents/views/camera_core_document_side_panel.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/window_frame_geometry.h"
@@ -132,11 +133,7 @@ CameraCoreDocumentOptionsView::CameraCoreDocumentOptionsView(CameraCoreOverlayDo
   auto* loupe = new QVBoxLayout(m_loupeSection);
   loupe->setContentsMargins(0, 4, 0, 0);
   loupe->setSpacing(8);
-  auto* loupeHeading = new QLabel(QStringLiteral("Video Loupe"), m_loupeSection);
-  QFont headline = loupeHeading->font();
-  headline.setWeight(QFont::DemiBold);
-  loupeHeading->setFont(headline);
-  loupe->addWidget(loupeHeading);
+  loupe->addWidget(cameraDocumentHeading(QStringLiteral("Video Loupe"), m_loupeSection));
   m_loupe = new QCheckBox(QStringLiteral("Enable Loupe"), m_loupeSection);
   m_loupe->setAccessibleName(QStringLiteral("Enable video loupe"));
   loupe->addWidget(m_loupe);

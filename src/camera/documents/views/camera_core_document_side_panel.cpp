@@ -83,11 +83,7 @@ CameraCoreDocumentSidePanel::CameraCoreDocumentSidePanel(CameraCoreOverlayDocume
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(12);
-  auto* heading = new QLabel(QStringLiteral("Documents"), this);
-  QFont headline = heading->font();
-  headline.setWeight(QFont::DemiBold);
-  heading->setFont(headline);
-  column->addWidget(heading);
+  column->addWidget(cameraDocumentHeading(QStringLiteral("Documents"), this));
 
   auto* rows = new QVBoxLayout;
   rows->setSpacing(6);
@@ -267,6 +263,14 @@ void CameraCoreDocumentSidePanel::paintEvent(QPaintEvent*) {
   if (!m_dropTargeted) border.setDashPattern({6 / 1.5, 4 / 1.5});
   p.setPen(border);
   p.drawRoundedRect(zone, 10, 10);
+}
+
+QLabel* cameraDocumentHeading(const QString& text, QWidget* parent) {
+  auto* heading = new QLabel(text, parent);
+  QFont headline = heading->font();
+  headline.setWeight(QFont::DemiBold);
+  heading->setFont(headline);
+  return heading;
 }
 
 CameraCoreDocumentsToolbarIcon::CameraCoreDocumentsToolbarIcon(QWidget* parent) : QWidget(parent) {

@@ -55,6 +55,9 @@ class CameraCoreDocumentSidePanel : public QWidget {
   QPushButton* m_options = nullptr;
 };
 
+// A section heading of the document views (the headline weight).
+QLabel* cameraDocumentHeading(const QString& text, QWidget* parent);
+
 // The small page glyph of the camera window's side-panel button.
 class CameraCoreDocumentsToolbarIcon : public QWidget {
  public:

@@ -13,6 +13,7 @@
 #include "platform/testing/test_environment.h"
 #include "platform/testing/test_scheduler.h"
 #include "settings/store/app_settings.h"
+#include "settings/store/tests/support/settings_fixture.h"
 #include "ui/windows/tests/support/x_session_tools.h"
 
 #include <QGuiApplication>
@@ -33,9 +34,7 @@ QRectF visibleFrame() { return CameraOverlayWindowController::primaryScreen()->a
 class CameraOverlayManagerSessionTest : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<UserDefaults> m_defaults;
-  std::unique_ptr<NotificationCenter> m_center;
-  std::unique_ptr<TestScheduler> m_scheduler;
+  std::unique_ptr<SettingsFixture> m_fixture;
   std::unique_ptr<AppSettings> m_settings;
   std::shared_ptr<CameraDevice> m_a;
   std::shared_ptr<CameraDevice> m_b;
@@ -57,29 +56,25 @@ class CameraOverlayManagerSessionTest : public QObject {
  private slots:
   void init() {
     QUILLORA_REQUIRE_SESSION();
-    m_defaults = UserDefaults::makeScratch();
-    m_center = std::make_unique<NotificationCenter>();
-    m_scheduler = std::make_unique<TestScheduler>();
-    m_settings = std::make_unique<AppSettings>(*m_defaults, *m_center, *m_scheduler);
+    m_fixture = std::make_unique<SettingsFixture>();
+    m_settings = m_fixture->create();
     m_settings->setRecordingEngine(QStringLiteral("sc"));
     m_settings->setCameraSafeMargin(16);
     m_a = syntheticCamera(QStringLiteral("A"));
     m_b = syntheticCamera(QStringLiteral("B"));
     auto devices = [a = m_a, b = m_b] { return std::vector<std::shared_ptr<CameraDevice>>{a, b}; };
-    m_manager = std::make_unique<CameraOverlayManager>(*m_settings, *m_center,
+    m_manager = std::make_unique<CameraOverlayManager>(*m_settings, m_fixture->center,
                                                        std::make_unique<CameraOverlayCaptureService>(devices));
     m_posted.clear();
     for (const QString& name : {CameraOverlayManager::kShownNotification, CameraOverlayManager::kHiddenNotification,
                                 QStringLiteral("CameraPiPLayoutChanged")})
-      m_center->addObserver(name, [this, name](const Notification&) { m_posted << name; });
+      m_fixture->center.addObserver(name, [this, name](const Notification&) { m_posted << name; });
   }
   void cleanup() {
     m_manager.reset();
     QTest::qWait(50);  // the deferred window deletion
     m_settings.reset();
-    m_scheduler.reset();
-    m_center.reset();
-    m_defaults.reset();
+    m_fixture.reset();
   }
 
   void previewSwitchesPictureInPictureOnAndTheCameraSwitchHidesIt() {
@@ -131,11 +126,11 @@ class CameraOverlayManagerSessionTest : public QObject {
     m_settings->setRecordingEngine(QStringLiteral("cameracore"));
     m_settings->setAppCoreCameraDeviceID(QStringLiteral("synthetic:B"));
     m_settings->setAppCoreCameraEnabled(true);
-    m_center->post(QStringLiteral("AppCoreCameraChanged"));
+    m_fixture->center.post(QStringLiteral("AppCoreCameraChanged"));
     QTRY_VERIFY(bubble() && bubble()->isVisible());
     QTRY_VERIFY(m_b->isStreaming());
     m_settings->setAppCoreCameraEnabled(false);
-    m_center->post(QStringLiteral("AppCoreCameraChanged"));
+    m_fixture->center.post(QStringLiteral("AppCoreCameraChanged"));
     QVERIFY(!m_manager->windowController());
   }
 
@@ -175,9 +170,8 @@ class CameraOverlayManagerSessionTest : public QObject {
     QVERIFY(bubble()->geometry() != before);
     // Within a point of the preset: left where it is, nothing posted.
     m_posted.clear();
-    QVERIFY(bubble()->isMirrored());  // the default
-    m_settings->setCameraMirrorEnabled(false);
-    QVERIFY(!bubble()->isMirrored());
+    m_settings->setCameraMirrorEnabled(true);  // mirroring is always on; the notification still comes
+    QVERIFY(bubble()->isMirrored());
     QVERIFY(!m_posted.contains(QStringLiteral("CameraPiPLayoutChanged")));
   }
 

@@ -8,6 +8,7 @@
 #include "platform/testing/test_scheduler.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
+#include "settings/store/tests/support/settings_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -18,9 +19,7 @@ using Picker = CameraCoreDefaultCameraPickerWindowController;
 class CameraCoreDefaultCameraPickerTest : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<UserDefaults> m_defaults;
-  std::unique_ptr<NotificationCenter> m_center;
-  std::unique_ptr<TestScheduler> m_scheduler;
+  std::unique_ptr<SettingsFixture> m_fixture;
   std::unique_ptr<AppSettings> m_settings;
   std::unique_ptr<CameraDeviceRegistry> m_registry;
   std::unique_ptr<CameraCoreDeviceCatalog> m_catalog;
@@ -39,10 +38,8 @@ class CameraCoreDefaultCameraPickerTest : public QObject {
 
  private slots:
   void init() {
-    m_defaults = UserDefaults::makeScratch();
-    m_center = std::make_unique<NotificationCenter>();
-    m_scheduler = std::make_unique<TestScheduler>();
-    m_settings = std::make_unique<AppSettings>(*m_defaults, *m_center, *m_scheduler);
+    m_fixture = std::make_unique<SettingsFixture>();
+    m_settings = m_fixture->create();
     m_registry = std::make_unique<CameraDeviceRegistry>(
         CameraDeviceRegistry::Config{QStringLiteral("/nonexistent"), QString(), false});
     plug(QStringLiteral("A"));
@@ -50,7 +47,7 @@ class CameraCoreDefaultCameraPickerTest : public QObject {
     m_catalog = std::make_unique<CameraCoreDeviceCatalog>(*m_registry, nullptr);
     m_managerCenter = std::make_unique<NotificationCenter>();
     m_manager = std::make_unique<RecordingManager>(*m_managerCenter, RecordingManagerEnvironment{});
-    Picker::installServices({m_settings.get(), m_manager.get(), m_center.get(), m_catalog.get()});
+    Picker::installServices({m_settings.get(), m_manager.get(), &m_fixture->center, m_catalog.get()});
   }
   void cleanup() {
     if (Picker::current()) Picker::current()->close();
@@ -60,13 +57,14 @@ class CameraCoreDefaultCameraPickerTest : public QObject {
     m_catalog.reset();
     m_registry.reset();
     m_settings.reset();
+    m_fixture.reset();
   }
 
   void aClickStoresTheDefaultCameraAndClosesThePicker() {
     m_settings->setCameraCoreCameraID(QStringLiteral("synthetic:A"));
     int selected = 0;
     int visibilityNotices = 0;
-    m_center->addObserver(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"),
+    m_fixture->center.addObserver(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"),
                           [&](const Notification&) { ++visibilityNotices; });
     Picker::show(CameraCoreDefaultCameraPickerReason::changeDefault, [&] { ++selected; });
     QVERIFY(Picker::current());
