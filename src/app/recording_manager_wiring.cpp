@@ -5,6 +5,7 @@
 #include "app/notifications/capture_save_completion_feedback.h"
 #include "camera/controller/camera_core_engine_recorder.h"
 #include "camera/model/camera_core_sound_manager.h"
+#include "camera/pip/camera_overlay_manager.h"
 #include "camera/windows/camera_core_icon_manager.h"
 #include "camera/windows/views/camera_core_overlay_open_panel.h"
 #include "camera/windows/views/camera_core_window_controller.h"
@@ -178,6 +179,9 @@ void installRecordingManagerServices() {
        [](const QUrl& file) { LogManager::shared().addEvent(file.toLocalFile(), LogManager::EventType::recording); },
        &MCAudioPCM::processAppAudio, [] { return &MicrophoneSourceWatcher::shared(); }});
   installCameraCoreOverlayOpenPanel();
+  // The camera bubble: made here so that it follows the camera settings from the start.
+  env.isCameraPiPOverlayVisible = [] { return CameraOverlayManager::shared().windowController() != nullptr; };
+  CameraOverlayManager::shared();
   env.makeCameraCoreWindowController = [] {
     return std::make_shared<CameraCoreWindowController>(CameraCoreWindowRole::primary);
   };

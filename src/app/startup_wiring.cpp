@@ -12,6 +12,7 @@
 #include "app/quit_protection/views/quit_protection_help_view.h"
 #include "app/quit_protection/views/quit_protection_overlay.h"
 #include "app/recording_manager_wiring.h"
+#include "app/camera_cards_wiring.h"
 #include "camera/engine/camera_power_controller.h"
 #include "settings/ui/audio/views/audio_input_guide_contents.h"
 #include "settings/ui/presets/recording_preset_lists.h"
@@ -378,6 +379,7 @@ void installRecordingEngines() {
                                       NotificationCenter::defaultCenter(), SettingsCardSliceWindows::shared(),
                                       [](SettingsTab tab) { MenuBarManager::shared().openSettingsWindow(tab); });
   SettingsCardWindowsStartup::installParkedCards();
+  installCameraCards();
   ExclusionEditorsStartup::install(AppSettings::shared(), RecordingManager::shared(), SettingsCardSliceWindows::shared());
   HotkeysTabStartup::install(AppSettings::shared(), HotkeyManager::shared(), SettingsCardSliceWindows::shared());
   // The Screenshots, Save Location, Appearance and App Behavior pages; "Remove Quillora" runs the uninstaller.

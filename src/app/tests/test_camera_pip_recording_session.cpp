@@ -114,6 +114,24 @@ class CameraPiPRecordingSessionTest : public QObject {
     // The camera switch from its hot key (the AppCore one always starts off).
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+c")});
     QVERIFY2(app.waitForLine(QStringLiteral("📹 CameraPowerController[Hotkey]: ") + switchedOn), qPrintable(app.log()));
+    if (cameraConnected) {
+      // The camera bubble comes up at the stored position: one window, the medium size.
+      QString geometry;
+      QTRY_VERIFY2_WITH_TIMEOUT(
+          [&] {
+            const QStringList ids = SessionTools::output(QStringLiteral("xdotool"),
+                                                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                          QStringLiteral("--pid"), QString::number(app.processId()),
+                                                          QStringLiteral("--name"), QStringLiteral("^Camera$")})
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            if (ids.size() != 1) return false;
+            geometry = SessionTools::output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), ids.first()});
+            return geometry.contains(QStringLiteral("Absolute upper-left X:  1520")) &&
+                   geometry.contains(QStringLiteral("Absolute upper-left Y:  855")) &&
+                   geometry.contains(QStringLiteral("Width: 320")) && geometry.contains(QStringLiteral("Height: 180"));
+          }(),
+          qPrintable(geometry), 10000);
+    }
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
     QVERIFY2(app.waitForLine(QStringLiteral(" recording started successfully")), qPrintable(app.log()));
     if (cameraConnected) {

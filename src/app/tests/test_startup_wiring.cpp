@@ -5,6 +5,8 @@
 #include "app/colour_vision/colour_vision_mapping.h"
 #include "app/hardware/hardware_detector.h"
 #include "app/startup_wiring.h"
+#include "camera/cards/camera_capture_card.h"
+#include "camera/cards/camera_core_capture_cards.h"
 #include "capture/screenshot/screenshot_manager.h"
 #include "capture/targets/display_recording_picker_controller.h"
 #include "diagnostics/capture_run_journal.h"
@@ -25,6 +27,8 @@
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/hardware_generation_source.h"
+#include "settings/ui/cards/views/settings_slice_card_content.h"
+#include "settings/ui/cardwindows/views/settings_parked_camera_capture_header_controls.h"
 #include "support/app_update_preferences.h"
 #include "support/menu_update_check.h"
 #include "support/updates/app_update_checker.h"
@@ -231,6 +235,23 @@ class StartupWiringTest : public QObject {
 
   // Once the recording engines are installed, a recording of the focus target asks the display
   // picker, for a recording.
+  // Runs after the recording engines were installed (the test above).
+  void theCameraCardsAreRegisteredForTheirCardWindows() {
+    AppSettings& settings = AppSettings::shared();
+    settings.setRecordingEngine(QStringLiteral("sc"));
+    std::unique_ptr<QWidget> capture(SettingsSliceCardContent::buildCardView(SettingsPopoutCardID::cameraCapture));
+    auto* card = qobject_cast<CameraCaptureCard*>(capture.get());
+    QVERIFY(card);
+    QCOMPARE(card->engine(), CameraCaptureCard::Engine::screen);
+    QVERIFY(card->findChild<SettingsParkedCameraCaptureHeaderControls*>());
+    settings.setRecordingEngine(QStringLiteral("appcore"));
+    capture.reset(SettingsSliceCardContent::buildCardView(SettingsPopoutCardID::cameraCapture));
+    QCOMPARE(qobject_cast<CameraCaptureCard*>(capture.get())->engine(), CameraCaptureCard::Engine::appCore);
+    std::unique_ptr<QWidget> selection(
+        SettingsSliceCardContent::buildCardView(SettingsPopoutCardID::cameraCoreCameraSelection));
+    QVERIFY(selection && selection->findChild<CameraCoreCaptureCard*>() && selection->findChild<CameraCoreModeCard*>());
+  }
+
   void focusDisplayRecordingsAskTheDisplayPicker() {
     QVERIFY(m_hooks.prepareRecordingOutputAccess);
     m_hooks.prepareRecordingOutputAccess();

@@ -10,6 +10,7 @@
 #include "settings/store/camera_core_settings.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QMutex>
 #include <QThreadPool>
 #include <algorithm>
@@ -336,12 +337,23 @@ void CameraCoreOverlayDocumentController::addOverlayDocuments(const QStringList&
     return;
   }
   const QStringList kept = paths.mid(0, available);
+  std::optional<QString> overflow;
   if (paths.size() > available)
-    setErrorText(QStringLiteral("Only %1 empty slot(s) available. Extra files were ignored.").arg(available));
+    overflow = QStringLiteral("Only %1 empty slot(s) available. Extra files were ignored.").arg(available);
+  if (overflow) setErrorText(overflow);
   std::map<QString, QByteArray> bookmarks;
   for (const QString& path : kept)
     if (const auto bookmark = m_collaborators.makeBookmark(path)) bookmarks[path] = *bookmark;
-  fillFreeSlots(kept, true, std::move(bookmarks), std::move(done));
+  // Each load clears the error line as it starts: the notice about the files left out is shown
+  // again once the kept ones are in, unless a load left an error of its own.
+  QPointer<CameraCoreOverlayDocumentController> self(this);
+  fillFreeSlots(kept, true, std::move(bookmarks), [self, overflow, done = std::move(done)] {
+    if (self && overflow && !self->m_errorText) {
+      self->setErrorText(overflow);
+      self->announce();
+    }
+    if (done) done();
+  });
 }
 
 void CameraCoreOverlayDocumentController::presentOverlayDocumentPicker() {

@@ -1,5 +1,7 @@
 #include "camera/windows/views/camera_core_window_chrome.h"
 
+#include "camera/documents/views/camera_core_document_side_panel.h"
+
 #include "camera/control/camera_core_controller.h"
 #include "camera/windows/camera_core_window_session.h"
 #include "camera/windows/views/camera_core_window_controller.h"
@@ -58,7 +60,12 @@ QWidget* CameraCoreWindowChrome::makeToolButtons() {
   layout->setContentsMargins(0, 0, 8, 0);
   layout->setSpacing(8);
   m_sidePanelButton = cameraChromeToolButton(row, QStringLiteral("cameraCoreDocumentSidePanelButton"));
-  m_sidePanelButton->setIcon(QIcon::fromTheme(QStringLiteral("doc.text")));
+  {
+    // The document glyph drawn in the button's own colours.
+    CameraCoreDocumentsToolbarIcon glyph;
+    glyph.setPalette(m_sidePanelButton->palette());
+    m_sidePanelButton->setIcon(QIcon(glyph.grab()));
+  }
   connect(m_sidePanelButton, &QToolButton::clicked, this, [this] { toggleDocumentSidePanel(); });
   m_loupeButton = cameraChromeToolButton(row, QStringLiteral("cameraCoreVideoLoupeButton"));
   m_loupeButton->setIcon(QIcon::fromTheme(QStringLiteral("magnifyingglass")));

@@ -1,5 +1,13 @@
 #include "camera/windows/views/camera_core_window_controller.h"
 
+#include "camera/windows/views/camera_core_default_camera_picker.h"
+
+#include "app/colour_vision/colour_vision_mapping.h"
+#include "camera/controller/camera_core_engine_recorder.h"
+#include "camera/documents/views/camera_core_document_options_window.h"
+#include "camera/documents/views/camera_core_document_side_panel.h"
+#include "settings/store/system_colors.h"
+
 #include "ui/windows/views/frameless_resize_edges.h"
 
 #include "camera/control/camera_core_controller.h"
@@ -18,6 +26,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -143,7 +152,24 @@ QList<QRectF> CameraCoreWindowController::screenAreas() {
 CameraCoreController& CameraCoreWindowController::cameraCoreController() { return m_session->cameraCoreController(); }
 
 void CameraCoreWindowController::installContentView() {
-  auto* content = new CameraCorePreviewView(*m_session);
+  QWidget* content = new CameraCorePreviewView(*m_session);
+  if (m_session->role() == CameraCoreWindowRole::primary) {
+    // The document column beside the preview, shown while the side panel setting is on.
+    auto* row = new QWidget;
+    auto* columns = new QHBoxLayout(row);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+    columns->addWidget(content, 1);
+    auto* panel = new CameraCoreDocumentSidePanel(m_session->recorder().overlayDocuments(),
+                                                  colorblindAdjustedColor(SystemColors::purple()), row);
+    columns->addWidget(panel);
+    AppSettings& settings = m_session->settings();
+    panel->setVisible(settings.cameraCoreDocumentSidePanelEnabled());
+    connect(&settings, &AppSettings::settingChanged, panel, [panel, &settings](SettingId id) {
+      if (id == SettingId::cameraCoreDocumentSidePanelEnabled) panel->setVisible(settings.cameraCoreDocumentSidePanelEnabled());
+    });
+    content = row;
+  }
   auto* chrome = new CameraCoreWindowChrome(*m_session, content);
   auto* stack = new QVBoxLayout(m_window);
   stack->setContentsMargins(CameraCoreWindow::kResizeMargin, CameraCoreWindow::kResizeMargin,
@@ -251,6 +277,9 @@ void CameraCoreWindowController::hideWindow() {
 void CameraCoreWindowController::performCloseTeardown() {
   if (m_session->role() == CameraCoreWindowRole::secondary || m_isPerformingCloseTeardown) return;
   m_isPerformingCloseTeardown = true;
+  if (CameraCoreDefaultCameraPickerWindowController* picker = CameraCoreDefaultCameraPickerWindowController::current())
+    picker->close();
+  CameraCoreDocumentOptionsWindowController::closeUnlessPinned();
   m_recordingManager->closeCameraCoreSecondaryWindow();
   std::shared_ptr<CameraCoreController> camera = m_session->sharedCameraCoreController();
   switch (camera->state().kind) {

@@ -1,0 +1,241 @@
+#include "platform/testing/test_registry.h"
+#include "camera/cards/camera_capture_card.h"
+#include "camera/cards/camera_core_capture_cards.h"
+#include "camera/devices/camera_core_device_catalog.h"
+#include "camera/pip/camera_pip_power_button.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/media/camera_device_registry.h"
+#include "platform/media/synthetic_camera.h"
+#include "platform/testing/test_scheduler.h"
+#include "recording/manager/recording_manager.h"
+#include "settings/store/app_settings.h"
+#include "settings/store/tests/support/settings_fixture.h"
+#include "ui/theme/views/themed_buttons.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+// The camera cards over scratch settings, two synthetic cameras A and B, and recorded calls in
+// place of the power controller and the camera bubble.
+class CameraCardsTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<SettingsFixture> m_fixture;
+  std::unique_ptr<AppSettings> m_settings;
+  std::unique_ptr<CameraDeviceRegistry> m_registry;
+  std::unique_ptr<CameraCoreDeviceCatalog> m_catalog;
+  std::unique_ptr<NotificationCenter> m_managerCenter;
+  std::unique_ptr<RecordingManager> m_manager;
+  QStringList m_calls;
+  bool m_windowExists = false;
+
+  static std::shared_ptr<CameraDevice> camera(const QString& name) {
+    SyntheticCamera::Description description{QStringLiteral("synthetic:") + name, name, {}};
+    description.formats.push_back(*SyntheticCamera::parseFormat(QStringLiteral("640x480@30")));
+    return SyntheticCamera::make(description);
+  }
+
+ private slots:
+  void init() {
+    m_fixture = std::make_unique<SettingsFixture>();
+    m_settings = m_fixture->create();
+    m_settings->setRecordingEngine(QStringLiteral("sc"));
+    m_registry = std::make_unique<CameraDeviceRegistry>(
+        CameraDeviceRegistry::Config{QStringLiteral("/nonexistent"), QString(), false});
+    m_registry->plug(camera(QStringLiteral("A")));
+    m_registry->plug(camera(QStringLiteral("B")));
+    m_catalog = std::make_unique<CameraCoreDeviceCatalog>(*m_registry, nullptr);
+    m_managerCenter = std::make_unique<NotificationCenter>();
+    m_manager = std::make_unique<RecordingManager>(*m_managerCenter, RecordingManagerEnvironment{});
+    m_calls.clear();
+    m_windowExists = false;
+    CameraCaptureCardServices services;
+    services.settings = m_settings.get();
+    services.setScreenCameraEnabled = [this](bool on, const QString& source) {
+      m_calls << QStringLiteral("screen %1 %2").arg(on).arg(source);
+      m_settings->setCameraEnabled(on);
+    };
+    services.setAppCoreCameraEnabled = [this](bool on, const QString& source) {
+      m_calls << QStringLiteral("appcore %1 %2").arg(on).arg(source);
+    };
+    services.showOverlay = [this] { m_calls << QStringLiteral("show"); };
+    services.hideOverlay = [this] { m_calls << QStringLiteral("hide"); };
+    services.overlayWindowExists = [this] { return m_windowExists; };
+    services.videoDevices = [this] { return m_registry->devices(); };
+    services.refreshStatusMenu = [this] { m_calls << QStringLiteral("menu"); };
+    CameraCaptureCardServices::install(services);
+    CameraCoreCardServices::install({m_settings.get(), m_manager.get(), m_catalog.get()});
+  }
+  void cleanup() {
+    CameraCaptureCardServices::install({});
+    CameraCoreCardServices::install({});
+    m_manager.reset();
+    m_catalog.reset();
+    m_registry.reset();
+    m_settings.reset();
+    m_fixture.reset();
+  }
+
+  void theScreenCardShowsTheSwitchAndItsControls() {
+    m_settings->setCameraPreviewEnabled(false);
+    CameraCaptureCard card(CameraCaptureCard::Engine::screen);
+    QCOMPARE(card.statusText(), QStringLiteral("Disabled"));
+    QVERIFY(!card.findChild<QWidget*>(QStringLiteral("cameraControls")));
+    QVERIFY(!card.powerButton()->isOn());
+
+    QTest::mouseClick(card.powerButton(), Qt::LeftButton, {}, card.powerButton()->rect().center());
+    QCOMPARE(m_calls.mid(0, 2), (QStringList{QStringLiteral("screen 1 SettingsCard"), QStringLiteral("menu")}));
+    QTRY_VERIFY(card.findChild<QWidget*>(QStringLiteral("cameraControls")));
+    QCOMPARE(card.statusText(), QStringLiteral("Active"));
+    QVERIFY(card.powerButton()->isOn());
+
+    // A stored camera that is not connected, then a connected one.
+    m_settings->setSelectedCameraDeviceID(QStringLiteral("synthetic:gone"));
+    QCOMPARE(card.cameraMenuTitle(), QStringLiteral("Select camera…"));
+    m_settings->setSelectedCameraDeviceID(QStringLiteral("synthetic:B"));
+    QCOMPARE(card.cameraMenuTitle(), QStringLiteral("B"));
+    m_registry->unplug(QStringLiteral("synthetic:B"));
+    QCOMPARE(card.cameraMenuTitle(), QStringLiteral("Select camera…"));
+  }
+
+  void sizeChipsStoreTheirPreset_data() {
+    QTest::addColumn<QString>("value");
+    for (const auto& choice : CameraCaptureCard::kSizeChoices) QTest::newRow(choice.label) << QString::fromLatin1(choice.value);
+  }
+  void sizeChipsStoreTheirPreset() {
+    QFETCH(QString, value);
+    m_settings->setCameraEnabled(true);
+    m_settings->setCameraSizePreset(QStringLiteral("Medium"));  // matches no chip exactly
+    CameraCaptureCard card(CameraCaptureCard::Engine::screen);
+    auto* chip = card.findChild<QPushButton*>(QStringLiteral("sizeChip:") + value);
+    QVERIFY(chip);
+    QTest::mouseClick(chip, Qt::LeftButton);
+    QCOMPARE(m_settings->cameraSizePreset(), value);
+  }
+
+  void choosingACameraStoresItAndConfiguresTheBubble() {
+    m_settings->setCameraEnabled(true);
+    m_settings->setCameraPreviewEnabled(false);
+    CameraCaptureCard card(CameraCaptureCard::Engine::screen);
+    auto* menuButton = card.findChild<QToolButton*>(QStringLiteral("cameraMenu"));
+    QVERIFY(menuButton);
+    const QList<QAction*> actions = menuButton->menu()->actions();
+    QCOMPARE(actions.size(), 2);
+    m_calls.clear();
+    actions.at(1)->trigger();
+    QCOMPARE(m_settings->selectedCameraDeviceID(), QStringLiteral("synthetic:B"));
+    QVERIFY(m_calls.contains(QStringLiteral("show")));
+
+    CameraCaptureCard appCore(CameraCaptureCard::Engine::appCore);
+    m_settings->setAppCoreCameraEnabled(true);
+    QTRY_VERIFY(appCore.findChild<QToolButton*>(QStringLiteral("cameraMenu")));
+    m_calls.clear();
+    appCore.chooseCamera(QStringLiteral("synthetic:A"));
+    QCOMPARE(m_settings->appCoreCameraDeviceID(), QStringLiteral("synthetic:A"));
+    QVERIFY(m_calls.isEmpty());
+
+    m_registry->unplug(QStringLiteral("synthetic:A"));
+    m_registry->unplug(QStringLiteral("synthetic:B"));
+    menuButton = appCore.findChild<QToolButton*>(QStringLiteral("cameraMenu"));
+    emit menuButton->menu()->aboutToShow();
+    QCOMPARE(menuButton->menu()->actions().size(), 1);
+    QCOMPARE(menuButton->menu()->actions().at(0)->text(), QStringLiteral("No cameras found"));
+  }
+
+  void theOverlayRuleRunsAsTheCardComesOnScreen() {
+    m_settings->setCameraEnabled(true);
+    m_settings->setCameraPreviewEnabled(true);
+    m_settings->setCameraPiPEnabled(true);
+    {
+      CameraCaptureCard card(CameraCaptureCard::Engine::screen);
+      card.show();
+      QCOMPARE(m_calls, QStringList{QStringLiteral("show")});
+    }
+    m_calls.clear();
+    m_windowExists = true;
+    {
+      CameraCaptureCard card(CameraCaptureCard::Engine::screen);
+      card.show();
+      QVERIFY(m_calls.isEmpty());
+    }
+    // Camera off with picture-in-picture on: it goes off, and the bubble is hidden.
+    CameraCaptureCard card(CameraCaptureCard::Engine::screen);
+    m_settings->setCameraEnabled(false);  // not on screen yet: the card leaves it
+    QVERIFY(m_settings->cameraPiPEnabled());
+    card.show();
+    QVERIFY(!m_settings->cameraPiPEnabled());
+    QVERIFY(m_calls.contains(QStringLiteral("hide")));
+    // The application-audio twin follows its own switch.
+    m_calls.clear();
+    CameraCaptureCard appCore(CameraCaptureCard::Engine::appCore);
+    appCore.show();
+    QCOMPARE(m_calls, QStringList{QStringLiteral("hide")});
+  }
+
+  void cameraSelectionColumnsKeepTheTwoSlotsApart() {
+    m_settings->setCameraCoreCameraID(QStringLiteral("synthetic:A"));
+    m_settings->setCameraCoreSecondaryCameraID(QStringLiteral("synthetic:B"));
+    CameraCoreCaptureCard card;
+    QWidget* first = card.findChild<QWidget*>(QStringLiteral("camera1Column"));
+    QWidget* second = card.findChild<QWidget*>(QStringLiteral("camera2Column"));
+    auto* firstB = first->findChild<SelectableOptionButton*>(QStringLiteral("option:synthetic:B"));
+    QVERIFY(firstB && !firstB->isEnabled());
+    QCOMPARE(firstB->findChild<QLabel*>(QStringLiteral("optionSubtitle"))->text(), QStringLiteral("In use as Camera 2"));
+    QCOMPARE(static_cast<QGraphicsOpacityEffect*>(firstB->graphicsEffect())->opacity(), 0.45);
+    QVERIFY(first->findChild<SelectableOptionButton*>(QStringLiteral("option:synthetic:A"))->isSelected());
+    QVERIFY(!second->findChild<SelectableOptionButton*>(QStringLiteral("option:synthetic:A")));
+    QVERIFY(second->findChild<SelectableOptionButton*>(QStringLiteral("option:synthetic:B"))->isSelected());
+    QVERIFY(!second->findChild<SelectableOptionButton*>(QStringLiteral("option:none"))->isSelected());
+
+    // Camera 1 can never take Camera 2's device; "None" removes the stored key.
+    card.selectPrimary(QStringLiteral("synthetic:B"));
+    QCOMPARE(m_settings->cameraCoreCameraID(), std::optional<QString>(QStringLiteral("synthetic:A")));
+    QTest::mouseClick(second->findChild<SelectableOptionButton*>(QStringLiteral("option:none")), Qt::LeftButton);
+    QVERIFY(!m_fixture->defaults->hasStoredValue(QStringLiteral("CameraCoreSecondaryCameraID")));
+  }
+
+  void noCamerasLeaveNoneInTheSecondColumn() {
+    m_registry->unplug(QStringLiteral("synthetic:A"));
+    m_registry->unplug(QStringLiteral("synthetic:B"));
+    m_catalog->refresh();
+    CameraCoreCaptureCard card;
+    QCOMPARE(card.findChildren<QLabel*>(QStringLiteral("noCamerasText")).size(), 2);
+    QVERIFY(card.findChild<QWidget*>(QStringLiteral("camera2Column"))
+                ->findChild<SelectableOptionButton*>(QStringLiteral("option:none"))
+                ->isSelected());
+  }
+
+  void theModeCardStoresTheModeOnce() {
+    CameraCoreModeCard card;
+    QVERIFY(card.findChild<SelectableOptionButton*>(QStringLiteral("mode:single"))->isSelected());
+    card.chooseMode(CameraCoreCaptureMode::multi);
+    QCOMPARE(m_settings->cameraCoreCaptureMode(), QStringLiteral("multi"));
+    QVERIFY(card.findChild<SelectableOptionButton*>(QStringLiteral("mode:multi"))->isSelected());
+    QVERIFY(card.findChild<QLabel*>(QStringLiteral("modeCaption"))->text().startsWith(QStringLiteral("Multi:")));
+  }
+
+  void recordingDimsTheSelectionAndModeCards() {
+    CameraCoreCaptureCard selection;
+    CameraCoreModeCard mode;
+    CameraCoreMicrophoneLevelCard microphone;
+    m_manager->setRecording(true);
+    for (CameraCoreRecordingDimmedCard* card : {static_cast<CameraCoreRecordingDimmedCard*>(&selection),
+                                                static_cast<CameraCoreRecordingDimmedCard*>(&mode)}) {
+      QCOMPARE(card->dimmedOpacity(), 0.75);
+      QVERIFY(!card->isEnabled());
+      QVERIFY(card->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+    QVERIFY(microphone.isEnabled());
+    m_manager->setRecording(false);
+    QCOMPARE(selection.dimmedOpacity(), 1.0);
+    QVERIFY(mode.isEnabled());
+  }
+};
+
+QUILLORA_TEST_MAIN(CameraCardsTest)
+#include "test_camera_cards.moc"
