@@ -4,8 +4,9 @@
 #include "camera/cards/camera_capture_card.h"
 #include "camera/cards/camera_core_capture_cards.h"
 #include "settings/store/app_settings.h"
-#include "settings/ui/cards/views/settings_slice_card_content.h"
+#include "settings/ui/cards/views/settings_popout_camera_capture_cards.h"
 #include "settings/ui/cardwindows/views/settings_parked_camera_capture_header_controls.h"
+#include "settings/ui/tabs/recording/views/recording_tab_view.h"
 
 #include <QVBoxLayout>
 
@@ -13,18 +14,26 @@ void installCameraCards() {
   CameraCaptureCardServices services;
   services.refreshStatusMenu = [] { MenuBarManager::shared().scheduleStatusMenuRefresh(); };
   CameraCaptureCardServices::install(std::move(services));
-  SettingsSliceCardContent::registerCardView(SettingsPopoutCardID::cameraCapture, []() -> QWidget* {
-    const auto engine = AppSettings::shared().recordingEngine() == QLatin1String("sc") ? CameraCaptureCard::Engine::screen
-                                                                                      : CameraCaptureCard::Engine::appCore;
-    return new CameraCaptureCard(engine, new SettingsParkedCameraCaptureHeaderControls);
+  // The settings cards decide when a camera card applies (engine, target, card window or tab);
+  // the camera area makes the card itself.
+  CameraSettingsCards::setFactory([](CameraSettingsCardKind kind, AppSettings&) -> QWidget* {
+    switch (kind) {
+      case CameraSettingsCardKind::cameraCapture:
+        return new CameraCaptureCard(CameraCaptureCard::Engine::screen, new SettingsParkedCameraCaptureHeaderControls);
+      case CameraSettingsCardKind::appCoreCamera:
+        return new CameraCaptureCard(CameraCaptureCard::Engine::appCore, new SettingsParkedCameraCaptureHeaderControls);
+      case CameraSettingsCardKind::cameraCoreCapture: {
+        // No card places the mode card: it stands under the selection card.
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(16);
+        layout->addWidget(new CameraCoreCaptureCard);
+        layout->addWidget(new CameraCoreModeCard);
+        return column;
+      }
+    }
+    return nullptr;
   });
-  SettingsSliceCardContent::registerCardView(SettingsPopoutCardID::cameraCoreCameraSelection, []() -> QWidget* {
-    auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    layout->addWidget(new CameraCoreCaptureCard);
-    layout->addWidget(new CameraCoreModeCard);
-    return column;
-  });
+  RecordingTabView::setCameraCoreMicrophoneLevelCardBuilder([] { return new CameraCoreMicrophoneLevelCard; });
 }

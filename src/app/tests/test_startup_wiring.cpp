@@ -27,6 +27,7 @@
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/hardware_generation_source.h"
+#include "settings/ui/cards/views/settings_popout_camera_capture_cards.h"
 #include "settings/ui/cards/views/settings_slice_card_content.h"
 #include "settings/ui/cardwindows/views/settings_parked_camera_capture_header_controls.h"
 #include "support/app_update_preferences.h"
@@ -239,17 +240,20 @@ class StartupWiringTest : public QObject {
   void theCameraCardsAreRegisteredForTheirCardWindows() {
     AppSettings& settings = AppSettings::shared();
     settings.setRecordingEngine(QStringLiteral("sc"));
+    settings.setRecordingTarget(QStringLiteral("main"));
     std::unique_ptr<QWidget> capture(SettingsSliceCardContent::buildCardView(SettingsPopoutCardID::cameraCapture));
-    auto* card = qobject_cast<CameraCaptureCard*>(capture.get());
+    QVERIFY(capture);
+    auto* card = capture->findChild<CameraCaptureCard*>();
     QVERIFY(card);
     QCOMPARE(card->engine(), CameraCaptureCard::Engine::screen);
     QVERIFY(card->findChild<SettingsParkedCameraCaptureHeaderControls*>());
     settings.setRecordingEngine(QStringLiteral("appcore"));
     capture.reset(SettingsSliceCardContent::buildCardView(SettingsPopoutCardID::cameraCapture));
-    QCOMPARE(qobject_cast<CameraCaptureCard*>(capture.get())->engine(), CameraCaptureCard::Engine::appCore);
-    std::unique_ptr<QWidget> selection(
-        SettingsSliceCardContent::buildCardView(SettingsPopoutCardID::cameraCoreCameraSelection));
+    QVERIFY(capture->findChild<CameraCaptureCard*>());
+    QCOMPARE(capture->findChild<CameraCaptureCard*>()->engine(), CameraCaptureCard::Engine::appCore);
+    std::unique_ptr<QWidget> selection(CameraSettingsCards::make(CameraSettingsCardKind::cameraCoreCapture, settings));
     QVERIFY(selection && selection->findChild<CameraCoreCaptureCard*>() && selection->findChild<CameraCoreModeCard*>());
+    settings.setRecordingEngine(QStringLiteral("sc"));
   }
 
   void focusDisplayRecordingsAskTheDisplayPicker() {
