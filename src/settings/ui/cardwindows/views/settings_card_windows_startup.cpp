@@ -6,6 +6,7 @@
 #include "settings/ui/cards/settings_parked_companions_store.h"
 #include "settings/ui/cards/views/recording_tab_cards_view.h"
 #include "settings/ui/cards/views/settings_popout_camera_capture_cards.h"
+#include "settings/ui/cards/views/settings_popout_display_setup_card.h"
 #include "settings/ui/cards/views/settings_popout_engine_and_quality_card.h"
 #include "settings/ui/cards/views/settings_popout_recording_target_card.h"
 #include "settings/ui/cards/views/settings_popout_web_capture_settings_card.h"
@@ -30,6 +31,7 @@ void install(AppSettings& settings, RecordingManager& recordingManager, Notifica
                            [s, m] { return new SettingsPopoutEngineAndQualityCard(*s, *m); });
   cardWindows.registerCard(SettingsPopoutCardID::recordingTarget,
                            [s] { return new SettingsPopoutRecordingTargetCard(*s); });
+  cardWindows.registerCard(SettingsPopoutCardID::displaySetup, [s] { return new SettingsPopoutDisplaySetupCard(*s); });
   cardWindows.registerCard(SettingsPopoutCardID::cameraCapture, [s] { return new SettingsPopoutCameraCaptureCard(*s); });
   CameraCaptureParkedHeaderSlot::setContentFactory(
       [](QWidget*) -> QWidget* { return new SettingsParkedCameraCaptureHeaderControls; });

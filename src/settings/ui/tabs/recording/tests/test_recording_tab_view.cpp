@@ -144,7 +144,6 @@ class RecordingTabViewTest : public QObject {
     std::unique_ptr<QWidget> page(SettingsWindowView::tabContentFactory()(SettingsTab::recording, *rig.settings));
     QVERIFY(qobject_cast<RecordingTabView*>(page.get()));
     QVERIFY(GuideWindowController::hasContentFactory(GuideWindowID::appCoreAudioEducation));
-    QVERIFY(SettingsSliceCardContent::hasCardView(SettingsPopoutCardID::displaySetup));
     SettingsWindowView::setTabContentFactory(before);
   }
 

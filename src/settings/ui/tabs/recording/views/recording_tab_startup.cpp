@@ -2,7 +2,6 @@
 
 #include "recording/overlays/views/recording_overlay_size_preview_controller.h"
 #include "settings/store/app_settings.h"
-#include "settings/ui/cards/views/settings_popout_display_setup_card.h"
 #include "settings/ui/cards/views/settings_slice_card_content.h"
 #include "settings/ui/menu_page/views/settings_window_style_sheet_view.h"
 #include "settings/ui/tabs/recording/views/app_core_audio_education_sheet.h"
@@ -12,12 +11,9 @@
 
 namespace RecordingTabStartup {
 
-void install(AppSettings& settings, RecordingManager& recordingManager, NotificationCenter& center) {
-  AppSettings* s = &settings;
+void install(AppSettings&, RecordingManager& recordingManager, NotificationCenter& center) {
   RecordingManager* m = &recordingManager;
   NotificationCenter* c = &center;
-  SettingsSliceCardContent::registerCardView(SettingsPopoutCardID::displaySetup,
-                                             [s] { return new SettingsPopoutDisplaySetupCard(*s); });
   AppCoreAudioEducationSheet::registerContent();
   SettingsWindowStyleSheetView::setOverlaySizeSectionFactory([](AppSettings& sheetSettings) -> QWidget* {
     return new RecordingOverlaySizeSettingsSection(sheetSettings, RecordingOverlaySizePreviewController::shared());
