@@ -8,6 +8,7 @@
 // bench/camera-looks, which times ffmpeg's sepia on the same frames beside it.
 #include "camera/pipeline/camera_core_filter.h"
 #include "platform/media/pixel_buffer.h"
+#include "raw_bgra_frames.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -22,20 +23,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s FILE WIDTH HEIGHT\n", argv[0]);
     return 2;
   }
-  QFile file(QString::fromLocal8Bit(argv[1]));
-  const int width = std::atoi(argv[2]);
-  const int height = std::atoi(argv[3]);
-  if (!file.open(QIODevice::ReadOnly) || width <= 0 || height <= 0) {
-    std::fprintf(stderr, "cannot read %s\n", argv[1]);
-    return 1;
-  }
-  const QByteArray data = file.readAll();
-  const size_t frameBytes = size_t(width) * size_t(height) * 4;
-  const size_t frames = size_t(data.size()) / frameBytes;
-  if (frames == 0) {
-    std::fprintf(stderr, "no whole frame in %s\n", argv[1]);
-    return 1;
-  }
+  const std::optional<RawBgraFrames> loaded = readRawBgraFrames(argv);
+  if (!loaded) return 1;
+  const int width = loaded->width;
+  const int height = loaded->height;
+  const QByteArray& data = loaded->data;
+  const size_t frameBytes = loaded->frameBytes;
+  const size_t frames = loaded->count;
   PixelBuffer buffer = PixelBuffer::make(width, height, PixelBuffer::Format::bgra);
   const CameraCoreImage image{buffer.data(), width, height, buffer.bytesPerRow()};
   for (CameraCoreFilterID id : allCameraCoreFilterIDs()) {

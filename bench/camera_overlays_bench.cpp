@@ -9,6 +9,7 @@
 // ffmpeg's three overlays on the same frames beside it.
 #include "camera/pipeline/camera_core_filter_pipeline.h"
 #include "platform/media/pixel_buffer.h"
+#include "raw_bgra_frames.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -27,20 +28,13 @@ int main(int argc, char** argv) {
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  QFile file(QString::fromLocal8Bit(argv[1]));
-  const int width = std::atoi(argv[2]);
-  const int height = std::atoi(argv[3]);
-  if (!file.open(QIODevice::ReadOnly) || width <= 0 || height <= 0) {
-    std::fprintf(stderr, "cannot read %s\n", argv[1]);
-    return 1;
-  }
-  const QByteArray data = file.readAll();
-  const size_t frameBytes = size_t(width) * size_t(height) * 4;
-  const size_t frames = size_t(data.size()) / frameBytes;
-  if (frames == 0) {
-    std::fprintf(stderr, "no whole frame in %s\n", argv[1]);
-    return 1;
-  }
+  const std::optional<RawBgraFrames> loaded = readRawBgraFrames(argv);
+  if (!loaded) return 1;
+  const int width = loaded->width;
+  const int height = loaded->height;
+  const QByteArray& data = loaded->data;
+  const size_t frameBytes = loaded->frameBytes;
+  const size_t frames = loaded->count;
   // The same places as the ffmpeg side: a quarter of the height each, staggered from the top right.
   // Output buffers from a pool, as the application's pool cache hands them out.
   PixelBufferPool pool(width, height, PixelBuffer::Format::bgra, 4);
