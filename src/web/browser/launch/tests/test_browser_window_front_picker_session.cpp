@@ -16,6 +16,7 @@
 #include "web/capture/views/web_capture_browser_window.h"
 #include "web/capture/views/web_capture_window_controller.h"
 
+#include <QScrollArea>
 #include <QTest>
 
 QUILLORA_WEB_TEST_PROCESS()
@@ -45,10 +46,26 @@ QStringList cardTitles(const BrowserWindowSectionedPickerView* view) {
   return titles;
 }
 
-void clickAt(const QPoint& global) {
+// Counts the presses our windows receive, so a test can wait until a real click has arrived.
+class PressCounter : public QObject {
+ public:
+  PressCounter() { QCoreApplication::instance()->installEventFilter(this); }
+  int presses = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) ++presses;
+    return false;
+  }
+};
+
+// A real click through the X server; returns once the press has reached the application.
+bool clickAt(const QPoint& global) {
+  PressCounter counter;
   SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
                                                    QString::number(global.y()), QStringLiteral("click"),
                                                    QStringLiteral("1")});
+  return QTest::qWaitFor([&counter] { return counter.presses > 0; }, 10000);
 }
 
 }  // namespace
@@ -103,11 +120,11 @@ class TestBrowserWindowFrontPickerSession : public QObject {
     const QPoint elsewhere = frame.topLeft() + QPoint(frame.width() / 2, frame.height() - 20);
     QVERIFY(!picker.panel()->frameGeometry().contains(elsewhere));
     picker.togglePin();
-    clickAt(elsewhere);
-    QTest::qWait(300);
+    QVERIFY(clickAt(elsewhere));
+    QTest::qWait(100);
     QVERIFY(picker.panel()->isVisible());
     picker.togglePin();
-    clickAt(elsewhere);
+    QVERIFY(clickAt(elsewhere));
     QTRY_VERIFY(!picker.panel()->isVisible());
 
     // A card: the picker goes, then its window comes forward.
@@ -115,8 +132,15 @@ class TestBrowserWindowFrontPickerSession : public QObject {
     QTRY_VERIFY(picker.panel()->isVisible());
     view = picker.panel()->findChild<BrowserWindowSectionedPickerView*>();
     QVERIFY(view);
-    QTest::mouseClick(view->cards().at(2), Qt::LeftButton);
-    QVERIFY(!picker.panel()->isVisible());
+    // A real click: the window manager weighs the activation's time against the user's last
+    // click, which a synthetic click would not move on.
+    QWidget* card = view->cards().at(2);
+    QScrollArea* scroll = view->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    scroll->ensureWidgetVisible(card);
+    QTest::qWait(100);
+    QVERIFY(clickAt(card->mapToGlobal(card->rect().center())));
+    QTRY_VERIFY(!picker.panel()->isVisible());
     QTRY_VERIFY(loaded->window()->isActiveWindow());
   }
 };
