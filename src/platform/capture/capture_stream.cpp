@@ -1,11 +1,11 @@
 #include "platform/capture/capture_stream.h"
 #include "platform/capture/capture_exclusion_registry.h"
 #include "platform/capture/capture_stream_exclusions.h"
+#include "platform/capture/composite_window_reader.h"
 #include "platform/capture/xcb_capture_connection.h"
 #include "platform/capture/xcb_reply.h"
 #include "platform/foundation/scheduler.h"
 
-#include <xcb/composite.h>
 #include <xcb/xcb.h>
 
 #include <sys/socket.h>
@@ -124,7 +124,6 @@ class StreamRunner {
   bool captureWindow(int64_t& grabNs, QSize& size, std::shared_ptr<XcbCaptureConnection::ShmSegment>& used,
                      PixelBuffer& fallback);
   void drainEvents();
-  bool refreshWindowGeometry();
   std::shared_ptr<XcbCaptureConnection::ShmSegment> freeSlot(size_t bytes);
   void deliver(const CaptureFrame& frame);
   CaptureStream::Completion finish();
@@ -140,15 +139,7 @@ class StreamRunner {
   int m_registryToken = 0;
   QString m_endError;
 
-  // Window streams.
-  xcb_window_t m_client = XCB_WINDOW_NONE;
-  xcb_window_t m_frame = XCB_WINDOW_NONE;
-  xcb_pixmap_t m_pixmap = XCB_NONE;
-  uint8_t m_pixmapDepth = 0;
-  QRect m_crop;            // the client within the frame's pixmap
-  QPoint m_clientOrigin;   // the client's top-left in root coordinates
-  bool m_geometryDirty = true;
-  bool m_windowViewable = true;
+  CompositeWindowPixmap m_window;  // window streams
 };
 
 QString StreamRunner::prepare() {
@@ -186,24 +177,23 @@ QString StreamRunner::prepare() {
     return {};
   }
 
-  m_client = m_filter.window.windowID;
+  const xcb_window_t client = m_filter.window.windowID;
   Reply<xcb_get_window_attributes_reply_t> attributes(
-      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, m_client), nullptr));
-  if (!attributes || m_client == XCB_WINDOW_NONE)
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, client), nullptr));
+  if (!attributes || client == XCB_WINDOW_NONE)
     return QStringLiteral("window %1 does not exist").arg(m_filter.window.windowID);
   if (attributes->map_state != XCB_MAP_STATE_VIEWABLE)
     return QStringLiteral("window %1 is not on screen").arg(m_filter.window.windowID);
   if (!m_x->hasComposite()) return QStringLiteral("the X server has no Composite extension");
   m_x->prepareRedirect();
   if (!m_x->isRedirected()) return QStringLiteral("the windows cannot be redirected for capture");
-  const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-  xcb_change_window_attributes(c, m_client, XCB_CW_EVENT_MASK, &mask);
+  m_window.watch(*m_x, client, true);
   // What was hidden under other windows reaches the pixmaps once their clients have repainted.
   Reply<xcb_get_input_focus_reply_t> roundTrip(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   const qint64 since = m_x->msSinceRedirect();
   if (since >= 0 && since < kStreamRepaintGraceMs)
     std::this_thread::sleep_for(std::chrono::milliseconds(kStreamRepaintGraceMs - since));
-  if (!refreshWindowGeometry()) return QStringLiteral("window %1 cannot be captured").arg(m_filter.window.windowID);
+  if (!m_window.ensure(*m_x)) return QStringLiteral("window %1 cannot be captured").arg(m_filter.window.windowID);
   return {};
 }
 
@@ -252,8 +242,7 @@ void StreamRunner::run(CaptureStream::Completion startCompletion) {
 // Ends the thread's use of the connection and says so; returns the stop request to answer (taken
 // in the same hold of the lock, so that a stop can never slip in unanswered).
 CaptureStream::Completion StreamRunner::finish() {
-  if (m_pixmap != XCB_NONE && m_x && m_x->isConnected()) xcb_free_pixmap(m_x->connection(), m_pixmap);
-  m_pixmap = XCB_NONE;
+  if (m_x) m_window.release(*m_x);
   std::lock_guard lock(m_state->mutex);
   CaptureStream::Completion stopCompletion = std::move(m_state->stopCompletion);
   m_state->stopCompletion = nullptr;
@@ -305,67 +294,11 @@ void StreamRunner::drainEvents() {
         default:
           break;
       }
-    } else {
-      switch (type) {
-        case XCB_DESTROY_NOTIFY:
-          if (reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == m_client)
-            m_endError = QStringLiteral("window %1 was closed").arg(m_client);
-          break;
-        case XCB_UNMAP_NOTIFY:
-          if (reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window == m_client) m_windowViewable = false;
-          m_geometryDirty = true;
-          break;
-        case XCB_MAP_NOTIFY:
-          if (reinterpret_cast<xcb_map_notify_event_t*>(event)->window == m_client) m_windowViewable = true;
-          m_geometryDirty = true;
-          break;
-        case XCB_CONFIGURE_NOTIFY:
-        case XCB_REPARENT_NOTIFY:
-          m_geometryDirty = true;
-          break;
-        default:
-          break;
-      }
+    } else if (m_window.handle(event)) {
+      m_endError = QStringLiteral("window %1 was closed").arg(m_window.window());
     }
     std::free(event);
   }
-}
-
-// Names the frame's pixmap again and finds the client in it: after a move, a resize or a new
-// frame the old pixmap no longer shows the window.
-bool StreamRunner::refreshWindowGeometry() {
-  xcb_connection_t* c = m_x->connection();
-  if (m_pixmap != XCB_NONE) xcb_free_pixmap(c, m_pixmap);
-  m_pixmap = XCB_NONE;
-  m_geometryDirty = false;
-  const xcb_window_t frame = m_x->topLevelOf(m_client);
-  if (frame == XCB_WINDOW_NONE) return false;
-  if (frame != m_frame && frame != m_client) {
-    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, frame, XCB_CW_EVENT_MASK, &mask);
-  }
-  m_frame = frame;
-  const auto clientGeometryCookie = xcb_get_geometry(c, m_client);
-  const auto frameGeometryCookie = xcb_get_geometry(c, frame);
-  const auto offsetCookie = xcb_translate_coordinates(c, m_client, frame, 0, 0);
-  const auto originCookie = xcb_translate_coordinates(c, m_client, m_x->root(), 0, 0);
-  Reply<xcb_get_geometry_reply_t> clientGeometry(xcb_get_geometry_reply(c, clientGeometryCookie, nullptr));
-  Reply<xcb_get_geometry_reply_t> frameGeometry(xcb_get_geometry_reply(c, frameGeometryCookie, nullptr));
-  Reply<xcb_translate_coordinates_reply_t> offset(xcb_translate_coordinates_reply(c, offsetCookie, nullptr));
-  Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(c, originCookie, nullptr));
-  if (!clientGeometry || !frameGeometry || !origin) return false;
-  const int border = frameGeometry->border_width;
-  m_crop = QRect(0, 0, clientGeometry->width, clientGeometry->height);
-  if (frame != m_client && offset) m_crop.translate(offset->dst_x + border, offset->dst_y + border);
-  m_clientOrigin = QPoint(origin->dst_x, origin->dst_y);
-  const xcb_pixmap_t pixmap = xcb_generate_id(c);
-  Reply<xcb_generic_error_t> failure(
-      xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, frame, pixmap)));
-  if (failure) return false;  // not viewable just now; a later map names it again
-  m_pixmap = pixmap;
-  m_pixmapDepth = frameGeometry->depth;
-  m_crop = m_crop.intersected(QRect(0, 0, frameGeometry->width + 2 * border, frameGeometry->height + 2 * border));
-  return !m_crop.isEmpty();
 }
 
 std::shared_ptr<XcbCaptureConnection::ShmSegment> StreamRunner::freeSlot(size_t bytes) {
@@ -424,24 +357,20 @@ bool StreamRunner::captureDisplay(int64_t& grabNs, QSize& size, std::shared_ptr<
 
 bool StreamRunner::captureWindow(int64_t& grabNs, QSize& size, std::shared_ptr<XcbCaptureConnection::ShmSegment>& used,
                                  PixelBuffer&) {
-  if (!m_windowViewable) return false;
-  if ((m_geometryDirty || m_pixmap == XCB_NONE) && !refreshWindowGeometry()) return false;
-  if (!m_x->usableDepth(m_pixmapDepth) || !m_x->hasShm()) return false;
-  size = m_crop.size();
+  if (!m_window.isViewable() || !m_window.ensure(*m_x)) return false;
+  if (!m_x->usableDepth(m_window.depth()) || !m_x->hasShm()) return false;
+  size = m_window.size();
   used = freeSlot(size_t(size.width()) * size_t(size.height()) * 4);
   if (!used) {
     m_state->exhausted.fetch_add(1);
     return false;
   }
   grabNs = monotonicNs();
-  if (!m_x->readInto(m_pixmap, m_crop, *used)) {
-    m_geometryDirty = true;  // the pixmap went stale under us
-    return false;
-  }
+  if (!m_window.read(*m_x, QRect(QPoint(), size), *used)) return false;
   if (m_configuration.showsCursor) {
     QImage image(static_cast<uchar*>(used->address), size.width(), size.height(), size.width() * 4,
                  QImage::Format_RGB32);
-    m_x->drawCursor(image, m_clientOrigin);
+    m_x->drawCursor(image, m_window.rootOrigin());
   }
   return true;
 }

@@ -17,6 +17,7 @@
 #include "web/recording/capture/web_recording_capture_session_providing.h"
 #include "web/recording/capture/web_view_frame_grab_view.h"
 #include "web/recording/capture/web_view_frame_rasterizer.h"
+#include "web/recording/capture/web_view_window_frames.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -64,7 +65,8 @@ std::shared_ptr<WebRecordingCaptureEngine> WebRecordingCaptureEngine::make() {
 
 WebRecordingCaptureEngine::WebRecordingCaptureEngine()
     : m_captureQueue(std::make_unique<SerialQueue>(QStringLiteral("com.quillora.webrecording.capture"))),
-      m_audioQ(std::make_unique<SerialQueue>(QStringLiteral("com.quillora.webrecording.audio"))) {}
+      m_audioQ(std::make_unique<SerialQueue>(QStringLiteral("com.quillora.webrecording.audio"))),
+      m_windowFrames(std::make_unique<WebViewWindowFrames>()) {}
 
 WebRecordingCaptureEngine::~WebRecordingCaptureEngine() {
   if (m_displayLink) m_displayLink->deleteLater();
@@ -313,11 +315,25 @@ void WebRecordingCaptureEngine::takeSnapshotOnMain(const QUuid& tabID, int width
   std::weak_ptr<WebRecordingCaptureEngine> weak = weak_from_this();
   QWidget* view = m_sessionProvider ? m_sessionProvider->webView(tabID) : nullptr;
   if (layerRender) {
-    PixelBuffer buffer = view ? WebViewFrameGrab::renderViewLayerEnsuringSize(view, width, height) : PixelBuffer();
-    m_captureQueue->async([weak, buffer] {
-      if (auto self = weak.lock()) self->handleLayerRenderResult(buffer);
-    });
-    return;
+    // Offscreen: the capture queue reads the view's part of its browser window from the X server.
+    // A view another tab's covers there is not in those pixels: it is grabbed within the budget
+    // below. Without X11 windows to read, the view is drawn here.
+    const std::optional<WebViewWindowPlacement> placement =
+        view && m_windowFrames->isSupported() ? WebViewFrameGrab::windowPlacement(view) : std::nullopt;
+    if (placement && !placement->covered) {
+      m_captureQueue->async([weak, placement = *placement, width, height] {
+        if (auto self = weak.lock())
+          self->handleLayerRenderResult(self->m_windowFrames->read(placement, width, height, self->m_framePool.get()));
+      });
+      return;
+    }
+    if (!placement) {
+      PixelBuffer buffer = view ? WebViewFrameGrab::renderViewLayerEnsuringSize(view, width, height) : PixelBuffer();
+      m_captureQueue->async([weak, buffer] {
+        if (auto self = weak.lock()) self->handleLayerRenderResult(buffer);
+      });
+      return;
+    }
   }
   QImage image;
   bool failed = !view || width < 1 || height < 1 || view->width() <= 0 || view->height() <= 0;
@@ -367,6 +383,8 @@ void WebRecordingCaptureEngine::handleLayerRenderResult(const PixelBuffer& buffe
   if (m_state.load() != MobilityCoreState::recording || m_pauseTimeline.isPaused()) return;
   appendVideoFrame(buffer);
 }
+
+qint64 WebRecordingCaptureEngine::windowFramesIn() const { return m_windowFrames->framesRead(); }
 
 void WebRecordingCaptureEngine::appendVideoFrame(const PixelBuffer& buffer) {
   if (!m_writerBundle) return;

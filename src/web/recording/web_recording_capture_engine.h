@@ -26,6 +26,7 @@ class MobilityCoreCaptureEngineDelegate;
 class QTimer;
 class SerialQueue;
 class WebRecordingCaptureSessionProviding;
+class WebViewWindowFrames;
 
 // Records what one tab's web view shows into one movie: on each tick of its frame clock (its
 // own, or a window's shared pump) the view is grabbed on the interface thread within the
@@ -75,6 +76,8 @@ class WebRecordingCaptureEngine final : public WebRecordingMicSampleConsumer,
   qint64 totalFramesIn() const { return m_totalFramesIn.load(); }
   bool hasFinalizingWork() const { return m_hasFinalizingWork.load(); }
   bool usesLayerRenderFallback() const { return m_useLayerRenderFallbackFlag.load(); }
+  // Frames the fallback read from the browser window's own pixels (the rest were drawn or grabbed).
+  qint64 windowFramesIn() const;
   // Called once on the capture queue after a finished file's verification was reported.
   std::function<void()> onFinalizingWorkCompleted;
 
@@ -145,6 +148,7 @@ class WebRecordingCaptureEngine final : public WebRecordingMicSampleConsumer,
   int m_consecutiveSnapshotFailures = 0;
   bool m_useLayerRenderFallback = false;
   std::unique_ptr<PixelBufferPool> m_framePool;
+  std::unique_ptr<WebViewWindowFrames> m_windowFrames;  // the fallback's reads, capture queue
 };
 
 // The facade's web-tab recorder: one engine for the mode's tab, found through every live

@@ -46,6 +46,29 @@ PixelBuffer renderViewLayer(QWidget* view, int width, int height) {
   return buffer;
 }
 
+std::optional<WebViewWindowPlacement> windowPlacement(QWidget* view) {
+  if (!view || QGuiApplication::platformName() != QLatin1String("xcb")) return std::nullopt;
+  QWidget* top = view->window();
+  QWindow* handle = top ? top->windowHandle() : nullptr;
+  if (!handle) return std::nullopt;
+  WebViewWindowPlacement placement;
+  placement.window = quint32(handle->winId());
+  const double scale = handle->devicePixelRatio() > 0 ? handle->devicePixelRatio() : 1.0;
+  const QPointF origin = QPointF(view->mapTo(top, QPoint(0, 0))) * scale;
+  const QSizeF size = QSizeF(view->size()) * scale;
+  placement.rect = QRectF(origin, size).toAlignedRect();
+  placement.covered = !view->isVisible() || !handle->isExposed() || view->width() <= 0 || view->height() <= 0;
+  // Whatever lies on top at the view's corners and centre must be the view (or part of it).
+  const QRect inner = view->rect().adjusted(1, 1, -1, -1);
+  for (const QPoint& at : {inner.center(), inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight()}) {
+    if (placement.covered) break;
+    QWidget* onTop = top->childAt(view->mapTo(top, at));
+    if (!onTop) onTop = top;
+    placement.covered = onTop != view && !view->isAncestorOf(onTop);
+  }
+  return placement;
+}
+
 PixelBuffer renderViewLayerEnsuringSize(QWidget* view, int width, int height) {
   if (!view || width <= 0 || height <= 0) return {};
   if (view->width() <= 0 || view->height() <= 0) {

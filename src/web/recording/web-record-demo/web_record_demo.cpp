@@ -146,6 +146,8 @@ int main(int argc, char** argv) {
     const double elapsedMs = double(recordingClock.elapsed());
     for (int i = 0; i < tabCount; ++i)
       std::printf("tab %d frames=%lld\n", i, static_cast<long long>(engines[size_t(i)]->totalFramesIn()));
+    for (int i = 0; i < tabCount; ++i)
+      std::printf("tab %d window-frames=%lld\n", i, static_cast<long long>(engines[size_t(i)]->windowFramesIn()));
     std::printf("grab-share=%.3f\n", elapsedMs > 0 ? WebFrameBudget::shared().totalSpentMs() / elapsedMs : 0.0);
     std::fflush(stdout);
     for (auto& engine : engines) engine->stop([] {});
