@@ -10,13 +10,8 @@
 #include "platform/media/pixel_buffer.h"
 #include "raw_bgra_frames.h"
 
-#include <QByteArray>
-#include <QFile>
-
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -25,27 +20,21 @@ int main(int argc, char** argv) {
   }
   const std::optional<RawBgraFrames> loaded = readRawBgraFrames(argv);
   if (!loaded) return 1;
-  const int width = loaded->width;
-  const int height = loaded->height;
-  const QByteArray& data = loaded->data;
-  const size_t frameBytes = loaded->frameBytes;
-  const size_t frames = loaded->count;
-  PixelBuffer buffer = PixelBuffer::make(width, height, PixelBuffer::Format::bgra);
-  const CameraCoreImage image{buffer.data(), width, height, buffer.bytesPerRow()};
+  const RawBgraFrames& frames = *loaded;
+  PixelBuffer buffer = PixelBuffer::make(frames.width, frames.height, PixelBuffer::Format::bgra);
+  const CameraCoreImage image{buffer.data(), frames.width, frames.height, buffer.bytesPerRow()};
   for (CameraCoreFilterID id : allCameraCoreFilterIDs()) {
     const CameraCoreFilter* look = CameraCoreFilterRegistry::filter(id);
     if (!look) continue;
     double ms = 0;
-    for (size_t index = 0; index < frames; ++index) {
-      const char* source = data.constData() + index * frameBytes;
-      for (int y = 0; y < height; ++y)
-        std::memcpy(buffer.data() + size_t(y) * size_t(buffer.bytesPerRow()), source + size_t(y) * size_t(width) * 4,
-                    size_t(width) * 4);
+    for (size_t index = 0; index < frames.count; ++index) {
+      frames.copyFrame(index, buffer.data(), buffer.bytesPerRow());
       const auto start = std::chrono::steady_clock::now();
       look->apply(image);
       ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
-    std::printf("look %s frames %zu ms_per_frame %.3f\n", qPrintable(caseName(id)), frames, ms / double(frames));
+    std::printf("look %s frames %zu ms_per_frame %.3f\n", qPrintable(caseName(id)), frames.count,
+                ms / double(frames.count));
   }
   return 0;
 }

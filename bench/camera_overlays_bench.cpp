@@ -11,15 +11,11 @@
 #include "platform/media/pixel_buffer.h"
 #include "raw_bgra_frames.h"
 
-#include <QByteArray>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 int main(int argc, char** argv) {
   if (argc != 7) {
@@ -30,11 +26,9 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const std::optional<RawBgraFrames> loaded = readRawBgraFrames(argv);
   if (!loaded) return 1;
-  const int width = loaded->width;
-  const int height = loaded->height;
-  const QByteArray& data = loaded->data;
-  const size_t frameBytes = loaded->frameBytes;
-  const size_t frames = loaded->count;
+  const RawBgraFrames& frames = *loaded;
+  const int width = frames.width;
+  const int height = frames.height;
   // The same places as the ffmpeg side: a quarter of the height each, staggered from the top right.
   // Output buffers from a pool, as the application's pool cache hands them out.
   PixelBufferPool pool(width, height, PixelBuffer::Format::bgra, 4);
@@ -56,11 +50,8 @@ int main(int argc, char** argv) {
 
   PixelBuffer input = PixelBuffer::make(width, height, PixelBuffer::Format::bgra);
   double ms = 0;
-  for (size_t index = 0; index < frames; ++index) {
-    const char* source = data.constData() + index * frameBytes;
-    for (int y = 0; y < height; ++y)
-      std::memcpy(input.data() + size_t(y) * size_t(input.bytesPerRow()), source + size_t(y) * size_t(width) * 4,
-                  size_t(width) * 4);
+  for (size_t index = 0; index < frames.count; ++index) {
+    frames.copyFrame(index, input.data(), input.bytesPerRow());
     const auto start = std::chrono::steady_clock::now();
     const PixelBuffer out = pipeline.processPrimaryFrame(input, false);
     ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -69,6 +60,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::printf("overlays frames %zu ms_per_frame %.3f\n", frames, ms / double(frames));
+  std::printf("overlays frames %zu ms_per_frame %.3f\n", frames.count, ms / double(frames.count));
   return 0;
 }

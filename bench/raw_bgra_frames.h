@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 struct RawBgraFrames {
@@ -16,6 +17,14 @@ struct RawBgraFrames {
   int height = 0;
   size_t frameBytes = 0;
   size_t count = 0;
+
+  // Copies frame `index` row by row into a buffer of the same size whose rows are `bytesPerRow` apart.
+  void copyFrame(size_t index, unsigned char* destination, int bytesPerRow) const {
+    const char* source = data.constData() + index * frameBytes;
+    const size_t rowBytes = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+      std::memcpy(destination + size_t(y) * size_t(bytesPerRow), source + size_t(y) * rowBytes, rowBytes);
+  }
 };
 
 // Reads FILE WIDTH HEIGHT from argv[1..3]; none (with the reason on stderr) when the file cannot

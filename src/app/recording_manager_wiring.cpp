@@ -179,9 +179,10 @@ void installRecordingManagerServices() {
        [](const QUrl& file) { LogManager::shared().addEvent(file.toLocalFile(), LogManager::EventType::recording); },
        &MCAudioPCM::processAppAudio, [] { return &MicrophoneSourceWatcher::shared(); }});
   installCameraCoreOverlayOpenPanel();
-  // The camera bubble: made here so that it follows the camera settings from the start.
+  // The camera bubble: made here so that it follows the camera settings from the start. The
+  // settings it follows may already ask for it at launch, so they are weighed once now too.
   env.isCameraPiPOverlayVisible = [] { return CameraOverlayManager::shared().windowController() != nullptr; };
-  CameraOverlayManager::shared();
+  CameraOverlayManager::shared().onSettingsChanged();
   env.makeCameraCoreWindowController = [] {
     return std::make_shared<CameraCoreWindowController>(CameraCoreWindowRole::primary);
   };

@@ -1,5 +1,6 @@
 #include "platform/testing/test_registry.h"
 
+#include "app/tests/camera_app_seed.h"
 #include "app/tests/quillora_app_process.h"
 
 #include "platform/foundation/user_defaults.h"
@@ -12,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
 
@@ -64,6 +64,22 @@ bool cameraPiPNear(const QColor& a, const QColor& b) {
   return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 && std::abs(a.blue() - b.blue()) < 24;
 }
 
+// One visible camera bubble of the application, medium-sized at the stored bottom-right place;
+// `geometry` receives what xwininfo says of it.
+bool cameraPiPBubbleInPlace(qint64 pid, QString* geometry) {
+  const QStringList ids = SessionTools::output(QStringLiteral("xdotool"),
+                                               {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
+                                                QStringLiteral("^Camera$")})
+                              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  *geometry = ids.join(QLatin1Char(' '));
+  if (ids.size() != 1) return false;
+  *geometry = SessionTools::output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), ids.first()});
+  return geometry->contains(QStringLiteral("Absolute upper-left X:  1520")) &&
+         geometry->contains(QStringLiteral("Absolute upper-left Y:  855")) &&
+         geometry->contains(QStringLiteral("Width: 320")) && geometry->contains(QStringLiteral("Height: 180"));
+}
+
 }  // namespace
 
 // A screen recording started from its hot key with the overlay camera on carries the synthetic
@@ -88,26 +104,15 @@ class CameraPiPRecordingSessionTest : public QObject {
     QFETCH(QString, prefix);
     QFETCH(bool, cameraConnected);
     TestEnvironment::IsolatedHome home;
-    QTemporaryDir cameras;
-    if (cameraConnected) {
-      QFile camera(cameras.filePath(QStringLiteral("A.camera")));
-      QVERIFY(camera.open(QIODevice::WriteOnly));
-      camera.write("1280x720@30\n");
-    }
-    qputenv("QUILLORA_TEST_SESSION", "1");
-    qputenv("QUILLORA_SYNTHETIC_CAMERAS", cameras.path().toUtf8());
-    {
-      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
-                        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
-      seed.set(QStringLiteral("RecordingEngine"), engine);
-      seed.set(QStringLiteral("RecordingTarget"), QStringLiteral("main"));
-      seed.set(QStringLiteral("RecordMicrophone"), false);
-      seed.set(QStringLiteral("AppCoreMicrophoneEnabled"), false);
-      seed.set(QStringLiteral("CameraSizePreset"), QStringLiteral("medium"));
-      seed.set(QStringLiteral("CameraPiPNormalizedX"), 0.95);
-      seed.set(QStringLiteral("CameraPiPNormalizedY"), 0.05);
-      QVERIFY(seed.synchronize());
-    }
+    CameraAppSeed seed;
+    const QVariantMap settings{{QStringLiteral("RecordingEngine"), engine},
+                               {QStringLiteral("RecordingTarget"), QStringLiteral("main")},
+                               {QStringLiteral("RecordMicrophone"), false},
+                               {QStringLiteral("AppCoreMicrophoneEnabled"), false},
+                               {QStringLiteral("CameraSizePreset"), QStringLiteral("medium")},
+                               {QStringLiteral("CameraPiPNormalizedX"), 0.95},
+                               {QStringLiteral("CameraPiPNormalizedY"), 0.05}};
+    QVERIFY(seed.seed(settings, cameraConnected));
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
 
@@ -117,20 +122,7 @@ class CameraPiPRecordingSessionTest : public QObject {
     if (cameraConnected) {
       // The camera bubble comes up at the stored position: one window, the medium size.
       QString geometry;
-      QTRY_VERIFY2_WITH_TIMEOUT(
-          [&] {
-            const QStringList ids = SessionTools::output(QStringLiteral("xdotool"),
-                                                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                          QStringLiteral("--pid"), QString::number(app.processId()),
-                                                          QStringLiteral("--name"), QStringLiteral("^Camera$")})
-                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            if (ids.size() != 1) return false;
-            geometry = SessionTools::output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), ids.first()});
-            return geometry.contains(QStringLiteral("Absolute upper-left X:  1520")) &&
-                   geometry.contains(QStringLiteral("Absolute upper-left Y:  855")) &&
-                   geometry.contains(QStringLiteral("Width: 320")) && geometry.contains(QStringLiteral("Height: 180"));
-          }(),
-          qPrintable(geometry), 10000);
+      QTRY_VERIFY2_WITH_TIMEOUT(cameraPiPBubbleInPlace(app.processId(), &geometry), qPrintable(geometry), 10000);
     }
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
     QVERIFY2(app.waitForLine(QStringLiteral(" recording started successfully")), qPrintable(app.log()));
@@ -169,6 +161,29 @@ class CameraPiPRecordingSessionTest : public QObject {
     QVERIFY(cameraPiPNear(frame.at(1520, 855), frame.at(1510, 845)));
     QVERIFY(cameraPiPNear(frame.at(1919, 1079), frame.at(1910, 845)));
     QVERIFY(cameraPiPNear(frame.at(0, 0), frame.at(10, 10)));
+  }
+
+  // The camera and its preview already on when the application starts: the bubble comes up at
+  // launch, with picture-in-picture switched on to match, without waiting for a settings change.
+  void theBubbleFollowsTheSettingsFoundAtLaunch() {
+    TestEnvironment::IsolatedHome home;
+    CameraAppSeed seed;
+    const QVariantMap settings{{QStringLiteral("RecordingEngine"), QStringLiteral("sc")},
+                               {QStringLiteral("CameraEnabled"), true},
+                               {QStringLiteral("CameraPreviewEnabled"), true},
+                               {QStringLiteral("CameraPiPEnabled"), false},
+                               {QStringLiteral("CameraSizePreset"), QStringLiteral("medium")},
+                               {QStringLiteral("CameraPiPNormalizedX"), 0.95},
+                               {QStringLiteral("CameraPiPNormalizedY"), 0.05}};
+    QVERIFY(seed.seed(settings));
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    QString geometry;
+    QTRY_VERIFY2_WITH_TIMEOUT(cameraPiPBubbleInPlace(app.processId(), &geometry), qPrintable(geometry), 10000);
+    app.stop();
+    UserDefaults stored(QStringLiteral("com.orbitalquarry.Quillora"),
+                        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+    QCOMPARE(stored.boolValue(QStringLiteral("CameraPiPEnabled")), std::optional<bool>(true));
   }
 };
 

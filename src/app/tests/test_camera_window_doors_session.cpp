@@ -1,8 +1,8 @@
 #include "platform/testing/test_registry.h"
 
+#include "app/tests/camera_app_seed.h"
 #include "app/tests/quillora_app_process.h"
 
-#include "platform/foundation/user_defaults.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
 
@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QRect>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -74,20 +73,8 @@ class CameraWindowDoorsSessionTest : public QObject {
 
   void hotKeyShowsTheCameraWindowWhichRecords() {
     TestEnvironment::IsolatedHome home;
-    QTemporaryDir cameras;
-    {
-      QFile camera(cameras.filePath(QStringLiteral("A.camera")));
-      QVERIFY(camera.open(QIODevice::WriteOnly));
-      camera.write("1280x720@30\n");
-    }
-    qputenv("QUILLORA_TEST_SESSION", "1");
-    qputenv("QUILLORA_SYNTHETIC_CAMERAS", cameras.path().toUtf8());
-    {
-      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
-                        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
-      seed.set(QStringLiteral("RecordingEngine"), QStringLiteral("cameracore"));
-      QVERIFY(seed.synchronize());
-    }
+    CameraAppSeed seed;
+    QVERIFY(seed.seed(QVariantMap{{QStringLiteral("RecordingEngine"), QStringLiteral("cameracore")}}));
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
 

@@ -210,10 +210,14 @@ void CameraCoreCaptureCard::selectPrimary(const QString& uniqueID) {
 void CameraCoreCaptureCard::selectSecondary(const std::optional<QString>& uniqueID) {
   AppSettings& settings = coreSettings();
   if (uniqueID && settings.cameraCoreCameraID() == uniqueID) return;
-  // The camera controller holds no second camera of its own: the second camera window follows
-  // the setting when the windows are re-evaluated.
-  settings.setCameraCoreSecondaryCameraID(uniqueID);
-  coreRecordingManager().refreshCameraCoreWindowState(uniqueID.has_value());
+  // An open camera window's controller stores the choice and restarts its session with it, so
+  // the running camera picks Camera 2 up at once.
+  RecordingManager& manager = coreRecordingManager();
+  if (CameraCoreWindowHandle* window = manager.cameraCoreWindowController())
+    window->cameraCoreController().selectSecondaryCamera(uniqueID);
+  else
+    settings.setCameraCoreSecondaryCameraID(uniqueID);
+  manager.refreshCameraCoreWindowState(uniqueID.has_value());
 }
 
 CameraCoreModeCard::CameraCoreModeCard(QWidget* parent) : CameraCoreRecordingDimmedCard(parent) {

@@ -1,12 +1,17 @@
 #include "platform/testing/test_registry.h"
 #include "camera/cards/camera_capture_card.h"
 #include "camera/cards/camera_core_capture_cards.h"
+#include "camera/control/camera_core_controller.h"
+#include "camera/control/tests/fake_camera_core_recorder.h"
+#include "camera/controller/camera_core_engine_recorder.h"
+#include "camera/engine/camera_core.h"
 #include "camera/devices/camera_core_device_catalog.h"
 #include "camera/pip/camera_pip_power_button.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/media/camera_device_registry.h"
 #include "platform/media/synthetic_camera.h"
+#include "platform/testing/test_environment.h"
 #include "platform/testing/test_scheduler.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
@@ -17,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
 
@@ -25,6 +31,7 @@
 class CameraCardsTest : public QObject {
   Q_OBJECT
 
+  TestEnvironment::IsolatedHome m_home;  // the engine keeps its choices in the application's settings
   std::unique_ptr<SettingsFixture> m_fixture;
   std::unique_ptr<AppSettings> m_settings;
   std::unique_ptr<CameraDeviceRegistry> m_registry;
@@ -197,6 +204,49 @@ class CameraCardsTest : public QObject {
     QCOMPARE(m_settings->cameraCoreCameraID(), std::optional<QString>(QStringLiteral("synthetic:A")));
     QTest::mouseClick(second->findChild<SelectableOptionButton*>(QStringLiteral("option:none")), Qt::LeftButton);
     QVERIFY(!m_fixture->defaults->hasStoredValue(QStringLiteral("CameraCoreSecondaryCameraID")));
+  }
+
+  // With a camera window open, Camera 2 goes through its camera controller: stored, and the
+  // running session restarted with it at once.
+  void camera2GoesThroughTheOpenCameraWindow() {
+    AppSettings& settings = AppSettings::shared();
+    settings.setCameraCoreCameraID(QStringLiteral("synthetic:A"));
+    settings.setCameraCoreSecondaryCameraID(std::nullopt);
+    auto recorder = std::make_shared<CameraCoreEngineRecorder>(std::make_unique<CameraCore>(*m_registry),
+                                                               CameraCoreEngineRecorder::Environment{});
+    RecordingManagerEnvironment environment;
+    environment.makeCameraCoreWindowController = [recorder] {
+      return std::make_shared<ControllerOnlyCameraCoreWindow>(recorder);
+    };
+    RecordingManager manager(*m_managerCenter, environment);
+    CameraCoreCardServices::install({nullptr, &manager, m_catalog.get()});
+    manager.presentCameraCoreWindow();
+    CameraCoreController& controller = manager.cameraCoreWindowController()->cameraCoreController();
+    QVERIFY(controller.isPrimarySessionRunning());
+    QVERIFY(!recorder->core().isDualCameraActive());
+
+    CameraCoreCaptureCard card;
+    const auto camera2Option = [&card](const QString& id) {
+      return card.findChild<QWidget*>(QStringLiteral("camera2Column"))
+          ->findChild<SelectableOptionButton*>(QStringLiteral("option:") + id);
+    };
+    QTest::mouseClick(camera2Option(QStringLiteral("synthetic:B")), Qt::LeftButton);
+    QCOMPARE(settings.cameraCoreSecondaryCameraID(), std::optional<QString>(QStringLiteral("synthetic:B")));
+    QVERIFY(recorder->core().isDualCameraActive());
+    QTRY_VERIFY(camera2Option(QStringLiteral("synthetic:B")) &&
+                camera2Option(QStringLiteral("synthetic:B"))->isSelected());
+
+    // Camera 1's device is no Camera 2: nothing is stored and Camera 2 keeps running.
+    QSignalSpy changes(&settings, &AppSettings::settingChanged);
+    card.selectSecondary(QStringLiteral("synthetic:A"));
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(recorder->core().isDualCameraActive());
+
+    QTest::mouseClick(camera2Option(QStringLiteral("none")), Qt::LeftButton);
+    QCOMPARE(settings.cameraCoreSecondaryCameraID(), std::optional<QString>());
+    QVERIFY(!recorder->core().isDualCameraActive());
+    QCOMPARE(recorder->core().configuredCameraName(), std::optional<QString>(QStringLiteral("A")));
+    controller.stopSession();
   }
 
   void noCamerasLeaveNoneInTheSecondColumn() {

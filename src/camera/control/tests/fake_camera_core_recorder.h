@@ -66,3 +66,16 @@ struct FakeCameraCoreWindow final : CameraCoreWindowHandle {
   QRect windowFrame() const override { return frame; }
   void orderOut() override { visible = false; }
 };
+
+// An open capture window that is nothing but its controller, over any recorder (the engine's
+// too): for what reaches the camera through the recording manager's open window.
+struct ControllerOnlyCameraCoreWindow final : CameraCoreWindowHandle {
+  explicit ControllerOnlyCameraCoreWindow(std::shared_ptr<CameraCoreRecorder> recorder) : controller(std::move(recorder)) {}
+  CameraCoreController controller;
+  CameraCoreController& cameraCoreController() override { return controller; }
+  void present() override {}
+  bool hasWindow() const override { return true; }
+  bool isWindowVisible() const override { return true; }
+  QRect windowFrame() const override { return {}; }
+  void orderOut() override {}
+};

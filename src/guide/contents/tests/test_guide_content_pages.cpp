@@ -4,7 +4,7 @@
 #include "platform/testing/test_registry.h"
 
 #include "camera/control/camera_core_controller.h"
-#include "camera/control/camera_core_window_handle.h"
+#include "camera/control/tests/fake_camera_core_recorder.h"
 #include "guide/contents/guide_window_contents.h"
 #include "guide/contents/views/all_displays_audio_guide_sheet.h"
 #include "guide/contents/views/camera_core_capture_settings_guide.h"
@@ -42,18 +42,6 @@ struct LookCountingRecorder final : CameraCoreRecorder {
   void resumeRecording() override {}
   void stopRecording(Completion completion) override { completion(CameraCoreRecordingResult::failure({})); }
   void selectFilter(CameraCoreFilterID filter) override { looks << filter; }
-};
-
-struct LookCountingWindow final : CameraCoreWindowHandle {
-  explicit LookCountingWindow(std::shared_ptr<LookCountingRecorder> r) : recorder(std::move(r)), controller(recorder) {}
-  std::shared_ptr<LookCountingRecorder> recorder;
-  CameraCoreController controller;
-  CameraCoreController& cameraCoreController() override { return controller; }
-  void present() override {}
-  bool hasWindow() const override { return true; }
-  bool isWindowVisible() const override { return true; }
-  QRect windowFrame() const override { return {}; }
-  void orderOut() override {}
 };
 
 // Catches what the desktop would be asked to open.
@@ -144,12 +132,12 @@ class GuideContentPagesTest : public QObject {
   // With a camera window the look goes to its controller, once; the same look again is nothing.
   void aFilterGoesToTheOpenCameraWindow() {
     auto recorder = std::make_shared<LookCountingRecorder>();
-    std::shared_ptr<LookCountingWindow> window;
+    std::shared_ptr<ControllerOnlyCameraCoreWindow> window;
     RecordingManagerEnvironment env;
     env.settings = m_settings;
     env.scheduler = &m_rig->scheduler;
     env.makeCameraCoreWindowController = [&] {
-      window = std::make_shared<LookCountingWindow>(recorder);
+      window = std::make_shared<ControllerOnlyCameraCoreWindow>(recorder);
       return window;
     };
     RecordingManager manager(m_rig->center, env);
