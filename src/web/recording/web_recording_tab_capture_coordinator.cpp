@@ -153,7 +153,12 @@ void WebRecordingTabCaptureCoordinator::stop(const QUuid& tab, std::function<voi
   };
   if (m_engines.isEmpty()) dropFramePump();
   engine->stopAndReturnOutputURL([this, alive, engine, tab, completion](const std::optional<QUrl>& url) {
-    if (alive.expired()) return;
+    // A closing window drops its coordinator while the file is still being finished: whoever
+    // asked for the stop still hears of the file, or it would wait for it for ever.
+    if (alive.expired()) {
+      if (completion) completion(url);
+      return;
+    }
     if (!engine->hasFinalizingWork()) {
       auto it = m_finalizingEngines.find(tab);
       if (it != m_finalizingEngines.end() && *it == engine) m_finalizingEngines.erase(it);

@@ -2,8 +2,8 @@
 
 #include "platform/testing/recording_alert_presenter.h"
 #include "recording/manager/recording_manager.h"
-#include "support/fake_web_recording_windows.h"
-#include "support/web_recording_fixture.h"
+#include "web/recording/tests/support/fake_web_recording_windows.h"
+#include "web/recording/tests/support/web_recording_fixture.h"
 #include "web/recording/web_recording_bookmark_store.h"
 
 #include <memory>
