@@ -69,7 +69,13 @@ void WebRecordingMultiplexedFramePump::stop() {
 WebRecordingTabCaptureCoordinator::WebRecordingTabCaptureCoordinator()
     : makeEngine([] { return WebRecordingCaptureEngine::make(); }), m_micCoordinator(WebRecordingMicCoordinator::make()) {}
 
-WebRecordingTabCaptureCoordinator::~WebRecordingTabCaptureCoordinator() { dropFramePump(); }
+WebRecordingTabCaptureCoordinator::~WebRecordingTabCaptureCoordinator() {
+  dropFramePump();
+  // The coordinator goes with its window, whose pages go soon after; an engine still finishing
+  // its file must not ask them for another frame.
+  for (const auto& engine : std::as_const(m_engines)) engine->setSessionProvider(nullptr);
+  for (const auto& engine : std::as_const(m_finalizingEngines)) engine->setSessionProvider(nullptr);
+}
 
 void WebRecordingTabCaptureCoordinator::setSessionProvider(WebRecordingEngine* engine) {
   m_sessionProvider = dynamic_cast<WebRecordingCaptureSessionProviding*>(engine);
