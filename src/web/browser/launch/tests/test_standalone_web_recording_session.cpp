@@ -10,6 +10,7 @@
 #include "platform/testing/session_tools.h"
 #include "platform/testing/web_test_process.h"
 #include "support/real_click.h"
+#include "web/recording/tests/support/real_tab_recording.h"
 #include "web/recording/tests/support/web_recording_manager_rig.h"
 
 #include "ui/theme/views/archiver_compact_icon_button.h"
@@ -27,7 +28,6 @@
 #include "web/capture/views/web_capture_browser_window.h"
 #include "web/recording/views/web_recording_navigation_bar_recording_controls.h"
 #include "web/recording/web_recording_session_store.h"
-#include "web/recording/web_recording_tab_capture_coordinator.h"
 #include "web/recording/web_recording_view_model.h"
 #include "web/recording/web_recording_window_controller.h"
 
@@ -65,16 +65,7 @@ struct StandaloneRecordingRig : WebRecordingManagerRig {
     settings->setRecordMicrophone(false);
     server.routeHtml(QStringLiteral("/a"), page(QStringLiteral("Page A"), QStringLiteral("a")));
     server.routeHtml(QStringLiteral("/canvas.html"), QString::fromUtf8(kStandaloneCanvasPage));
-    WebRecordingWindowController::environmentFactory() = [this] {
-      WebRecordingWindowEnvironment environment;
-      environment.settings = settings.get();
-      environment.recordingManager = manager.get();
-      environment.center = &center;
-      environment.scheduler = &scheduler;
-      environment.bookmarks = bookmarks.get();
-      environment.defaults = defaults.get();
-      return environment;
-    };
+    makeRecordingWindowsHere();
     installWebRecordingLaunchFamily(coordinator);
   }
   ~StandaloneRecordingRig() {
@@ -91,18 +82,7 @@ struct StandaloneRecordingRig : WebRecordingManagerRig {
   void recordForReal() {
     QDir().mkpath(folder);
     QDir().mkpath(qEnvironmentVariable("XDG_RUNTIME_DIR"));
-    RecordingManagerEnvironment env;
-    env.settings = settings.get();
-    env.makeWebRecordingTabCoordinator = [] { return std::make_shared<WebRecordingTabCaptureCoordinator>(); };
-    env.makeWebRecordingOptions = [this](const QString& quality) {
-      WebRecordingOptionsInputs inputs;
-      inputs.outputDirectory = folder;
-      inputs.recordingFormat = QStringLiteral("mp4_h264");
-      MobilityCoreOptions options = makeWebRecordingOptions(quality, inputs);
-      options.preflightRequiredFreeBytes = 1 << 20;
-      return options;
-    };
-    manager = std::make_unique<RecordingManager>(center, env);
+    manager = std::make_unique<RecordingManager>(center, realTabRecordingEnvironment(settings.get(), folder));
   }
 
   BrowserLaunchPickerView* picker() const { return qobject_cast<BrowserLaunchPickerView*>(panel.panel()->content()); }

@@ -43,23 +43,10 @@ StandaloneWebCaptureView::StandaloneWebCaptureView(StandaloneWebCaptureViewModel
                                                    QWidget* parent)
     : QWidget(parent), m_viewModel(&viewModel), m_settings(settings) {
   setObjectName(QStringLiteral("standaloneWebCaptureView"));
-  setMinimumSize(600, 400);
   m_theme = WebCaptureBrowserTheme::themeForID(settings.webCaptureBrowserThemeID());
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
-  QuilloraImmersiveBarOptions header;
-  header.title = QStringLiteral("Web Capture");
-  header.isPinned = viewModel.isWindowPinned();
-  header.onPinToggle = [this] { togglePin(); };
-  m_header = addWebBrowserHeader(column, header, settings, this);
-  auto themedLine = [this, column] {
-    auto* line = new QWidget(this);
-    line->setFixedHeight(1);
-    m_dividers.append(line);
-    column->addWidget(line);
-  };
+  QVBoxLayout* column = beginStandaloneWindowContent(this, QStringLiteral("Web Capture"), viewModel.isWindowPinned(),
+                                                     [this] { togglePin(); }, settings, &m_header);
+  const auto themedLine = [this, column] { addStandaloneDivider(this, column, m_dividers); };
 
   m_navigation = makeStandaloneNavigationBar(this);
   m_navigationBar = m_navigation.bar;

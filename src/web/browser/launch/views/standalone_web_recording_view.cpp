@@ -20,25 +20,14 @@ StandaloneWebRecordingView::StandaloneWebRecordingView(WebRecordingViewModel& vi
                                                        AppSettings& settings, QWidget* parent)
     : QWidget(parent), m_viewModel(&viewModel), m_windowID(windowID), m_settings(settings) {
   setObjectName(QStringLiteral("standaloneWebRecordingView"));
-  setMinimumSize(600, 400);
   m_theme = WebCaptureBrowserTheme::themeForID(settings.webCaptureBrowserThemeID());
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
-  QuilloraImmersiveBarOptions header;
-  header.title = QStringLiteral("Web Recording");
-  header.isPinned = viewModel.isWindowPinned();
-  header.onPinToggle = [this] { togglePin(); };
-  m_header = addWebBrowserHeader(column, header, settings, this);
+  QVBoxLayout* column = beginStandaloneWindowContent(this, QStringLiteral("Web Recording"), viewModel.isWindowPinned(),
+                                                     [this] { togglePin(); }, settings, &m_header);
 
   m_recordingControls = new WebRecordingNavigationBarRecordingControls(viewModel, this);
   m_navigation = makeStandaloneNavigationBar(this, m_recordingControls);
   column->addWidget(m_navigation.bar);
-  auto* line = new QWidget(this);
-  line->setFixedHeight(1);
-  m_dividers << line;
-  column->addWidget(line);
+  addStandaloneDivider(this, column, m_dividers);
   m_pageArea = new QWidget(this);
   m_pageArea->setObjectName(QStringLiteral("standaloneWebRecordingPage"));
   m_pageArea->installEventFilter(this);

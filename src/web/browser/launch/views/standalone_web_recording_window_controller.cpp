@@ -1,12 +1,7 @@
 #include "web/browser/launch/views/standalone_web_recording_window_controller.h"
 
-#include "platform/foundation/notification_center.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
-#include "ui/windows/views/immersive_window_style.h"
-#include "ui/windows/views/quillora_borderless_window_movement_controller.h"
-#include "ui/windows/views/quillora_immersive_window_chrome.h"
-#include "ui/windows/views/window_stays_on_top.h"
 #include "web/browser/launch/views/standalone_web_recording_view.h"
 #include "web/browser/launch/views/standalone_web_window_chrome.h"
 #include "web/browser/launch/views/standalone_web_window_list.h"
@@ -15,25 +10,12 @@
 #include "web/recording/web_recording_view_model.h"
 
 #include <QApplication>
-#include <QVBoxLayout>
 
 namespace standalonerecording {
 
 QList<StandaloneWebRecordingWindowController*>& openList() {
   static QList<StandaloneWebRecordingWindowController*> list;
   return list;
-}
-
-AppSettings& settingsOf(const WebRecordingWindowEnvironment& environment) {
-  return environment.settings ? *environment.settings : AppSettings::shared();
-}
-
-RecordingManager& managerOf(const WebRecordingWindowEnvironment& environment) {
-  return environment.recordingManager ? *environment.recordingManager : RecordingManager::shared();
-}
-
-NotificationCenter& centerOf(const WebRecordingWindowEnvironment& environment) {
-  return environment.center ? *environment.center : NotificationCenter::defaultCenter();
 }
 
 void refreshOpenViews() {
@@ -53,23 +35,14 @@ std::function<void()>& StandaloneWebRecordingWindowController::openAnotherWindow
 StandaloneWebRecordingWindowController::StandaloneWebRecordingWindowController(
     const StandaloneWebRecordingWindowConfiguration& configuration)
     : m_configuration(configuration), m_environment(WebRecordingWindowController::environmentFactory()()) {
-  AppSettings& settings = settingsOf(m_environment);
+  AppSettings& settings = WebRecordingWindowParts::settings(m_environment);
   if (!m_environment.defaults) m_environment.defaults = &settings.defaults();
   // A window of its own key that nothing restores: a new id has nothing stored there.
   m_sessionStore = new WebRecordingSessionStore(*m_environment.defaults, configuration.windowID, false, this);
-  WebRecordingViewModel::Services services;
-  services.settings = m_environment.settings;
-  services.recordingManager = m_environment.recordingManager;
-  services.center = m_environment.center;
-  services.scheduler = m_environment.scheduler;
-  services.bookmarks = m_environment.bookmarks;
-  m_viewModel = new WebRecordingViewModel(*m_sessionStore, false, services, this);
+  m_viewModel =
+      new WebRecordingViewModel(*m_sessionStore, false, WebRecordingWindowParts::modelServices(m_environment), this);
 
-  m_window = new WebCaptureBrowserWindow;
-  m_window->setObjectName(QStringLiteral("standaloneWebRecordingWindow"));
-  m_window->setWindowTitle(QString());
-  applyImmersiveWindowStyle(m_window);
-  m_window->setMinimumSize(600, 400);
+  m_window = WebRecordingWindowParts::makeWindow(QStringLiteral("standaloneWebRecordingWindow"));
   m_window->setGeometry(StandaloneWebWindowFrames::initialStandaloneWindowFrame(
       *m_environment.defaults, StandaloneWebWindowFrames::kRecordingPrefix, m_configuration));
 
@@ -80,21 +53,17 @@ StandaloneWebRecordingWindowController::StandaloneWebRecordingWindowController(
     m_viewModel->setUrlFieldText(m_configuration.initialURL.toString(QUrl::FullyEncoded));
   }
 
-  auto* layout = new QVBoxLayout(m_window);
-  layout->setContentsMargins(0, 0, 0, 0);
   m_view = new StandaloneWebRecordingView(*m_viewModel, m_configuration.windowID, settings, m_window);
   m_view->openWindowCount = [] { return int(openList().size()); };
   m_view->onOpenAnotherWindow = [] {
     if (openAnotherWindowHandler()) openAnotherWindowHandler()();
   };
-  layout->addWidget(m_view);
-  new QuilloraImmersiveWindowKeyboardShortcuts(m_view);
-  QuilloraBorderlessWindowMovementController::shared().registerWindow(m_window, false);
+  WebRecordingWindowParts::installContent(m_window, m_view);
   connect(m_window, &WebCaptureBrowserWindow::willClose, this, &StandaloneWebRecordingWindowController::windowWillClose);
   connect(m_window, &WebCaptureBrowserWindow::liveResized, this, &StandaloneWebRecordingWindowController::saveFrame);
   connect(m_window, &WebCaptureBrowserWindow::liveResizeEnded, this, &StandaloneWebRecordingWindowController::saveFrame);
   applyPinState();
-  managerOf(m_environment).registerStandaloneWebRecordingWindowController(*this);
+  WebRecordingWindowParts::manager(m_environment).registerStandaloneWebRecordingWindowController(*this);
 }
 
 StandaloneWebRecordingWindowController::~StandaloneWebRecordingWindowController() {
@@ -121,19 +90,11 @@ void StandaloneWebRecordingWindowController::closeWindow() {
 }
 
 void StandaloneWebRecordingWindowController::applyPinState() {
-  if (!m_window) return;
-  const bool pinned = m_viewModel->isWindowPinned();
-  if (m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == pinned) return;
-  applyWindowStaysOnTop(m_window, pinned);
+  WebRecordingWindowParts::applyPin(m_window, m_viewModel->isWindowPinned());
 }
 
 void StandaloneWebRecordingWindowController::setWindowPinned(bool pinned) {
-  m_viewModel->setWindowPinned(pinned);
-  applyPinState();
-  if (pinned && m_window) {
-    m_window->show();
-    m_window->raise();
-  }
+  WebRecordingWindowParts::setPinned(*m_viewModel, m_window, pinned);
 }
 
 void StandaloneWebRecordingWindowController::saveFrame() {
@@ -150,13 +111,13 @@ void StandaloneWebRecordingWindowController::windowWillClose() {
   // Recordings stop through the recording manager first, then the page goes.
   m_viewModel->closeAllTabs();
   removeController(this);
-  centerOf(m_environment).post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
+  WebRecordingWindowParts::center(m_environment).post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
   deleteLater();
 }
 
 void StandaloneWebRecordingWindowController::removeController(StandaloneWebRecordingWindowController* controller) {
   if (!controller) return;
-  managerOf(controller->m_environment).unregisterStandaloneWebRecordingWindowController(*controller);
+  WebRecordingWindowParts::manager(controller->m_environment).unregisterStandaloneWebRecordingWindowController(*controller);
   openList().removeAll(controller);
   refreshOpenViews();
 }
@@ -168,12 +129,12 @@ QList<StandaloneWebRecordingWindowController*> StandaloneWebRecordingWindowContr
 StandaloneWebRecordingWindowController* StandaloneWebRecordingWindowController::openWindow(
     const QUrl& url, const std::optional<QRectF>& cascadeReferenceFrame) {
   const WebRecordingWindowEnvironment environment = WebRecordingWindowController::environmentFactory()();
-  if (!settingsOf(environment).webRecordingNetworkEnabled()) return nullptr;
+  if (!WebRecordingWindowParts::settings(environment).webRecordingNetworkEnabled()) return nullptr;
   if (!admitAnotherStandaloneWindow(int(openList().size()), QStringLiteral("Standalone Recording"))) return nullptr;
   auto* controller = new StandaloneWebRecordingWindowController({QUuid::createUuid(), url, cascadeReferenceFrame});
   openList().append(controller);
   refreshOpenViews();
-  StandaloneWebWindowList::presentOpenedWindow(controller->m_window, centerOf(environment));
+  StandaloneWebWindowList::presentOpenedWindow(controller->m_window, WebRecordingWindowParts::center(environment));
   return controller;
 }
 

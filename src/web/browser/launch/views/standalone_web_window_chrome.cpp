@@ -3,11 +3,36 @@
 #include "web/browser/browser_limit_alerts.h"
 #include "web/capture/views/web_capture_browser_chrome.h"
 #include "web/capture/views/web_capture_symbol_icon.h"
+#include "ui/windows/views/quillora_immersive_window_chrome.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
+
+QVBoxLayout* beginStandaloneWindowContent(QWidget* view, const QString& title, bool pinned,
+                                          std::function<void()> onPinToggle, AppSettings& settings,
+                                          QuilloraImmersiveInlineHeaderBar** header) {
+  view->setMinimumSize(600, 400);
+  auto* column = new QVBoxLayout(view);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  QuilloraImmersiveBarOptions options;
+  options.title = title;
+  options.isPinned = pinned;
+  options.onPinToggle = std::move(onPinToggle);
+  *header = addWebBrowserHeader(column, options, settings, view);
+  return column;
+}
+
+QWidget* addStandaloneDivider(QWidget* view, QVBoxLayout* column, QList<QWidget*>& dividers) {
+  auto* line = new QWidget(view);
+  line->setFixedHeight(1);
+  dividers.append(line);
+  column->addWidget(line);
+  return line;
+}
 
 StandaloneNavigationBar makeStandaloneNavigationBar(QWidget* parent, QWidget* trailing) {
   StandaloneNavigationBar bar;

@@ -4,11 +4,23 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
+class AppSettings;
 class QLineEdit;
+class QVBoxLayout;
+class QuilloraImmersiveInlineHeaderBar;
 class QPushButton;
 class QToolButton;
 class QWidget;
+
+// The start of both standalone windows' content: at least 600 × 400, a column without spacing
+// holding the header bar with `title` and the pin control; returns the column.
+QVBoxLayout* beginStandaloneWindowContent(QWidget* view, const QString& title, bool pinned,
+                                          std::function<void()> onPinToggle, AppSettings& settings,
+                                          QuilloraImmersiveInlineHeaderBar** header);
+// A 1-point line across the column, coloured later as a divider.
+QWidget* addStandaloneDivider(QWidget* view, QVBoxLayout* column, QList<QWidget*>& dividers);
 
 // The navigation bar both standalone windows share: the address field ("Enter URL"), Reload,
 // "Go", the new-window button and `trailing` (none: left out), padded 16, 8 with 8 between.
