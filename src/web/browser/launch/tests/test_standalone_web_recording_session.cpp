@@ -156,6 +156,13 @@ class TestStandaloneWebRecordingSession : public QObject {
     QTRY_VERIFY(first->view()->reloadButton()->isEnabled());
     QCOMPARE(first->view()->reloadButton()->toolTip(), QStringLiteral("Reload"));
 
+    // The header's pin keeps the window above the others, through the model's host.
+    first->view()->togglePin();
+    QVERIFY(model.isWindowPinned());
+    QVERIFY(first->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    first->view()->togglePin();
+    QVERIFY(!first->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
     // Its new-window button asks the picker for another address; the window opens beside it.
     first->view()->newWindowButton()->click();
     QTRY_VERIFY(rig.panel.panel()->isVisible());
@@ -278,8 +285,12 @@ class TestStandaloneWebRecordingSession : public QObject {
     tabbed->makeKeyAndOrderFront();
     QTRY_VERIFY(tabbed->window()->isActiveWindow());
 
-    // The status menu's door lists both kinds.
-    BrowserWindowDirectoryProvider::shared().bringRecordingBrowserToFront();
+    // The status menu counts both kinds, and its door lists both.
+    BrowserWindowDirectoryProvider& directory = BrowserWindowDirectoryProvider::shared();
+    QCOMPARE(directory.openWebRecordingWindowCount(), 2);
+    QVERIFY(directory.canOpenAnotherWebRecordingWindow());
+    QVERIFY(!directory.isSoleWebRecordingWindowFrontmost());
+    directory.bringRecordingBrowserToFront();
     BrowserWindowFrontPickerPanelController& picker = BrowserWindowFrontPickerPanelController::shared();
     QTRY_VERIFY(picker.panel()->isVisible());
     auto* view = picker.panel()->findChild<BrowserWindowSectionedPickerView*>();
