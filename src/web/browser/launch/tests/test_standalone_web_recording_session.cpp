@@ -266,6 +266,7 @@ class TestStandaloneWebRecordingSession : public QObject {
     });
     controller->window()->close();
     QCOMPARE(stoppedBeforeTabsWent, std::optional<bool>(true));
+    QCOMPARE(model.currentPageLabel(), QStringLiteral("No URL loaded"));  // no page left to name
     QVERIFY(StandaloneWebRecordingWindowController::openControllers().isEmpty());
     QVERIFY(rig.manager->standaloneWebRecordingWindowControllers().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!rig.manager->isRecording(), 30000);
