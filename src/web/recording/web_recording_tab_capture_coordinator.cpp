@@ -69,7 +69,13 @@ void WebRecordingMultiplexedFramePump::stop() {
 WebRecordingTabCaptureCoordinator::WebRecordingTabCaptureCoordinator()
     : makeEngine([] { return WebRecordingCaptureEngine::make(); }), m_micCoordinator(WebRecordingMicCoordinator::make()) {}
 
-WebRecordingTabCaptureCoordinator::~WebRecordingTabCaptureCoordinator() { dropFramePump(); }
+WebRecordingTabCaptureCoordinator::~WebRecordingTabCaptureCoordinator() {
+  dropFramePump();
+  // The coordinator goes with its window, whose pages go soon after; an engine still finishing
+  // its file must not ask them for another frame.
+  for (const auto& engine : std::as_const(m_engines)) engine->setSessionProvider(nullptr);
+  for (const auto& engine : std::as_const(m_finalizingEngines)) engine->setSessionProvider(nullptr);
+}
 
 void WebRecordingTabCaptureCoordinator::setSessionProvider(WebRecordingEngine* engine) {
   m_sessionProvider = dynamic_cast<WebRecordingCaptureSessionProviding*>(engine);
@@ -153,7 +159,12 @@ void WebRecordingTabCaptureCoordinator::stop(const QUuid& tab, std::function<voi
   };
   if (m_engines.isEmpty()) dropFramePump();
   engine->stopAndReturnOutputURL([this, alive, engine, tab, completion](const std::optional<QUrl>& url) {
-    if (alive.expired()) return;
+    // A closing window drops its coordinator while the file is still being finished: whoever
+    // asked for the stop still hears of the file, or it would wait for it for ever.
+    if (alive.expired()) {
+      if (completion) completion(url);
+      return;
+    }
     if (!engine->hasFinalizingWork()) {
       auto it = m_finalizingEngines.find(tab);
       if (it != m_finalizingEngines.end() && *it == engine) m_finalizingEngines.erase(it);

@@ -325,6 +325,15 @@ std::optional<QString> WebRecordingViewModel::statusText() const {
   return m_statusMessage;
 }
 
+QString WebRecordingViewModel::currentPageLabel() const {
+  const QString none = QStringLiteral("No URL loaded");
+  if (!activeTabID()) return none;
+  const std::optional<QUrl> address = shownAddress(*activeTabID());
+  if (address && !address->isEmpty() && !isBlankPageURL(*address)) return address->toString(QUrl::FullyEncoded);
+  const std::optional<WebRecordingTab> record = m_engine->tab(*activeTabID());
+  return record ? record->title : none;
+}
+
 void WebRecordingViewModel::restoreSession(const QStringList& tabURLs, qint64 activeTabIndex) {
   QList<QUuid> opened;
   for (const QString& text : tabURLs) {
@@ -343,8 +352,9 @@ void WebRecordingViewModel::restoreSession(const QStringList& tabURLs, qint64 ac
 }
 
 void WebRecordingViewModel::closeAllTabs() {
-  if (WebRecordingBrowserHost* controller = m_windowControllerObject ? m_windowController : nullptr)
-    m_recordingManager.stopAllWebRecordingTabs(*controller, this);
+  // A standalone window is the browser host rather than the window controller: either way the
+  // window's recordings stop while their pages still exist.
+  if (WebRecordingBrowserHost* window = host()) m_recordingManager.stopAllWebRecordingTabs(*window, this);
   for (const WebRecordingTab& tab : m_engine->tabs()) m_engine->closeTab(tab.id);
   setTabs({});
   setActiveTabID(std::nullopt);

@@ -88,10 +88,14 @@ class WebRecordingViewModel final : public QObject, public WebRecordingViewModel
   void openBookmark(const WebCaptureBookmark& bookmark);
   // The status bar's text; none when there is nothing to show.
   std::optional<QString> statusText() const;
+  // What the window shows, for the window pickers: the active page's address, else its title
+  // (a blank page: "New Tab"); "No URL loaded" without an active tab.
+  QString currentPageLabel() const;
   void syncTabsFromEngine();
   void restoreSession(const QStringList& tabURLs, qint64 activeTabIndex);
   void handleNavigationFailure(const QUuid& tab, const QString& message);
-  // The window closes: its recordings stop and every tab goes; the model stays valid but empty.
+  // The window closes: its recordings stop (through the host, before any tab goes), then every
+  // tab goes; the model stays valid but empty.
   void closeAllTabs();
   // The recording manager records and the recording target is "webRecording".
   bool isWebRecordingRunning() const;

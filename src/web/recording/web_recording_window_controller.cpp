@@ -28,19 +28,75 @@ QList<WebRecordingWindowController*>& openRecordingControllers() {
 }
 
 AppSettings& recordingWindowSettings(const WebRecordingWindowEnvironment& environment) {
-  return environment.settings ? *environment.settings : AppSettings::shared();
+  return WebRecordingWindowParts::settings(environment);
 }
 
 RecordingManager& recordingWindowManager(const WebRecordingWindowEnvironment& environment) {
-  return environment.recordingManager ? *environment.recordingManager : RecordingManager::shared();
+  return WebRecordingWindowParts::manager(environment);
 }
 
 void postRecordingWindowsVisibilityChanged(const WebRecordingWindowEnvironment& environment) {
-  NotificationCenter& center = environment.center ? *environment.center : NotificationCenter::defaultCenter();
-  center.post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
+  WebRecordingWindowParts::center(environment).post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
 }
 
 }  // namespace
+
+namespace WebRecordingWindowParts {
+
+AppSettings& settings(const WebRecordingWindowEnvironment& environment) {
+  return environment.settings ? *environment.settings : AppSettings::shared();
+}
+
+RecordingManager& manager(const WebRecordingWindowEnvironment& environment) {
+  return environment.recordingManager ? *environment.recordingManager : RecordingManager::shared();
+}
+
+NotificationCenter& center(const WebRecordingWindowEnvironment& environment) {
+  return environment.center ? *environment.center : NotificationCenter::defaultCenter();
+}
+
+WebRecordingViewModel::Services modelServices(const WebRecordingWindowEnvironment& environment) {
+  WebRecordingViewModel::Services services;
+  services.settings = environment.settings;
+  services.recordingManager = environment.recordingManager;
+  services.center = environment.center;
+  services.scheduler = environment.scheduler;
+  services.bookmarks = environment.bookmarks;
+  return services;
+}
+
+WebCaptureBrowserWindow* makeWindow(const QString& objectName) {
+  auto* window = new WebCaptureBrowserWindow;
+  window->setObjectName(objectName);
+  window->setWindowTitle(QString());
+  applyImmersiveWindowStyle(window);
+  window->setMinimumSize(int(WebRecordingWindowFrame::kMinimumWidth), int(WebRecordingWindowFrame::kMinimumHeight));
+  return window;
+}
+
+void installContent(WebCaptureBrowserWindow* window, QWidget* view) {
+  auto* layout = new QVBoxLayout(window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view);
+  new QuilloraImmersiveWindowKeyboardShortcuts(view);
+  QuilloraBorderlessWindowMovementController::shared().registerWindow(window, false);
+}
+
+void applyPin(WebCaptureBrowserWindow* window, bool pinned) {
+  if (!window || window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == pinned) return;
+  applyWindowStaysOnTop(window, pinned);
+}
+
+void setPinned(WebRecordingViewModel& model, WebCaptureBrowserWindow* window, bool pinned) {
+  model.setWindowPinned(pinned);
+  applyPin(window, pinned);
+  if (pinned && window) {
+    window->show();
+    window->raise();
+  }
+}
+
+}  // namespace WebRecordingWindowParts
 
 std::function<WebRecordingWindowEnvironment()>& WebRecordingWindowController::environmentFactory() {
   static std::function<WebRecordingWindowEnvironment()> factory = [] { return WebRecordingWindowEnvironment{}; };
@@ -52,19 +108,10 @@ WebRecordingWindowController::WebRecordingWindowController(bool isPrimaryWindow)
   AppSettings& settings = recordingWindowSettings(m_environment);
   if (!m_environment.defaults) m_environment.defaults = &settings.defaults();
   m_sessionStore = new WebRecordingSessionStore(*m_environment.defaults, m_windowID, isPrimaryWindow, this);
-  WebRecordingViewModel::Services services;
-  services.settings = m_environment.settings;
-  services.recordingManager = m_environment.recordingManager;
-  services.center = m_environment.center;
-  services.scheduler = m_environment.scheduler;
-  services.bookmarks = m_environment.bookmarks;
-  m_viewModel = new WebRecordingViewModel(*m_sessionStore, isPrimaryWindow, services, this);
+  m_viewModel = new WebRecordingViewModel(*m_sessionStore, isPrimaryWindow, WebRecordingWindowParts::modelServices(m_environment),
+                                          this);
 
-  m_window = new WebCaptureBrowserWindow;
-  m_window->setObjectName(QStringLiteral("webRecordingWindow"));
-  m_window->setWindowTitle(QString());
-  applyImmersiveWindowStyle(m_window);
-  m_window->setMinimumSize(int(WebRecordingWindowFrame::kMinimumWidth), int(WebRecordingWindowFrame::kMinimumHeight));
+  m_window = WebRecordingWindowParts::makeWindow(QStringLiteral("webRecordingWindow"));
   if (!WebRecordingWindowFrame::restoreWindowFrame(*m_window, m_windowID, isPrimaryWindow, *m_environment.defaults)) {
     const QSize size{kDefaultWidth, kDefaultHeight};
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -75,12 +122,8 @@ WebRecordingWindowController::WebRecordingWindowController(bool isPrimaryWindow)
   m_viewModel->setWindowController(this);
   WebRecordingBookmarkStore& bookmarks =
       m_environment.bookmarks ? *m_environment.bookmarks : WebRecordingBookmarkStore::shared();
-  auto* layout = new QVBoxLayout(m_window);
-  layout->setContentsMargins(0, 0, 0, 0);
   m_view = new WebRecordingView(*m_viewModel, m_windowID, bookmarks, settings, m_window);
-  layout->addWidget(m_view);
-  new QuilloraImmersiveWindowKeyboardShortcuts(m_view);
-  QuilloraBorderlessWindowMovementController::shared().registerWindow(m_window, false);
+  WebRecordingWindowParts::installContent(m_window, m_view);
 
   connect(m_window, &WebCaptureBrowserWindow::willClose, this, &WebRecordingWindowController::windowWillClose);
   connect(m_window, &WebCaptureBrowserWindow::liveResized, this, &WebRecordingWindowController::saveFrame);
@@ -111,19 +154,11 @@ void WebRecordingWindowController::makeKeyAndOrderFront() {
 }
 
 void WebRecordingWindowController::applyWindowPinning() {
-  if (!m_window) return;
-  const bool pinned = m_viewModel->isWindowPinned();
-  if (m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == pinned) return;
-  applyWindowStaysOnTop(m_window, pinned);
+  WebRecordingWindowParts::applyPin(m_window, m_viewModel->isWindowPinned());
 }
 
 void WebRecordingWindowController::setWindowPinned(bool pinned) {
-  m_viewModel->setWindowPinned(pinned);
-  applyWindowPinning();
-  if (pinned && m_window) {
-    m_window->show();
-    m_window->raise();
-  }
+  WebRecordingWindowParts::setPinned(*m_viewModel, m_window, pinned);
 }
 
 void WebRecordingWindowController::closeWindow() {

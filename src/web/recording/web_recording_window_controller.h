@@ -27,6 +27,22 @@ struct WebRecordingWindowEnvironment {
   UserDefaults* defaults = nullptr;  // frames and sessions; none: the settings' domain
 };
 
+// What the tabbed and the standalone recording windows are built of alike. Interface thread only.
+namespace WebRecordingWindowParts {
+AppSettings& settings(const WebRecordingWindowEnvironment& environment);
+RecordingManager& manager(const WebRecordingWindowEnvironment& environment);
+NotificationCenter& center(const WebRecordingWindowEnvironment& environment);
+WebRecordingViewModel::Services modelServices(const WebRecordingWindowEnvironment& environment);
+// An immersive browser window without a title, at least 600 × 400.
+WebCaptureBrowserWindow* makeWindow(const QString& objectName);
+// `view` fills the window, with the window's keyboard shortcuts; the window moves by its header.
+void installContent(WebCaptureBrowserWindow* window, QWidget* view);
+// The window above all others while pinned, stacking normally otherwise.
+void applyPin(WebCaptureBrowserWindow* window, bool pinned);
+// The model's pin state set and applied; a window pinned comes forward.
+void setPinned(WebRecordingViewModel& model, WebCaptureBrowserWindow* window, bool pinned);
+}  // namespace WebRecordingWindowParts
+
 // One tabbed recording-browser window: its identity, tab session, model, view and frame. The class
 // keeps the open windows in opening order (at most 10), registered with the recording manager
 // while open; it opens the primary window (the one that restores the last session and keeps the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "web/browser/launch/standalone_web_window_frames.h"
 #include "web/capture/fullpage/web_capture_step.h"
 #include "web/capture/web_capture_tab.h"
 #include "web/capture/web_capture_view_model_environment.h"
@@ -17,12 +18,7 @@ class WebCaptureBackgroundURLWarmer;
 class WebCaptureEngine;
 class WebCapturePageScanCoordinator;
 
-// What a standalone capture window opens with.
-struct StandaloneWebCaptureWindowConfiguration {
-  QUuid windowID;
-  QUrl initialURL;
-  std::optional<QRectF> cascadeReferenceFrame;
-};
+using StandaloneWebCaptureWindowConfiguration = StandaloneWebWindowConfiguration;
 
 // The model of a standalone capture window: one engine with exactly one tab, its own warmer and
 // scans; no tabs, home page, bookmarks or session. Every change is announced by `changed`.

@@ -76,4 +76,20 @@ QRectF clampStandaloneWindowFrameToScreen(const QRectF& frame) {
                                             int(screens.indexOf(QGuiApplication::primaryScreen())));
 }
 
+QRect initialStandaloneWindowFrame(const UserDefaults& defaults, const QString& prefix,
+                                   const StandaloneWebWindowConfiguration& configuration) {
+  if (configuration.cascadeReferenceFrame) {
+    const QRectF cascaded = configuration.cascadeReferenceFrame->translated(kCascadeOffset, kCascadeOffset);
+    const QRectF cut = clampStandaloneWindowFrameToScreen(cascaded);
+    // A cascade that misses the screen entirely keeps the default placement below.
+    if (!cut.isEmpty()) return cut.toRect();
+  } else if (const auto stored =
+                 storedStandaloneWindowFrame(defaults, prefix, configuration.windowID, standaloneScreenAreas())) {
+    return stored->toRect();
+  }
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), kDefaultSize);
+  return QRect(area.center() - QPoint(kDefaultSize.width() / 2, kDefaultSize.height() / 2), kDefaultSize);
+}
+
 }  // namespace StandaloneWebWindowFrames

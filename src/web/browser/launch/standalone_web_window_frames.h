@@ -1,12 +1,23 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 #include <QRectF>
+#include <QUrl>
+#include <QSize>
 #include <QString>
 #include <QUuid>
 #include <optional>
 
 class UserDefaults;
+
+// What a standalone browser window (capture or recording) opens with: its own identity, the
+// first address and, for a window opened beside another, that window's frame.
+struct StandaloneWebWindowConfiguration {
+  QUuid windowID;
+  QUrl initialURL;
+  std::optional<QRectF> cascadeReferenceFrame;
+};
 
 // Where standalone browser windows stood, under "<prefix><window id>" in the user defaults as
 // frame strings (y-down screen coordinates). Shared by the standalone capture and recording
@@ -14,6 +25,9 @@ class UserDefaults;
 namespace StandaloneWebWindowFrames {
 
 inline const QString kCapturePrefix = QStringLiteral("StandaloneWebCaptureWindowFrame.");
+inline const QString kRecordingPrefix = QStringLiteral("StandaloneWebRecordingWindowFrame.");
+inline constexpr double kCascadeOffset = 28;
+inline const QSize kDefaultSize(900, 700);
 
 QString frameKey(const QString& prefix, const QUuid& windowID);
 
@@ -32,5 +46,10 @@ void saveStandaloneWindowFrame(UserDefaults& defaults, const QString& prefix, co
 QRectF clampStandaloneWindowFrameToScreen(const QRectF& frame, const QList<QRectF>& screenFrames,
                                           const QList<QRectF>& screenAreas, int mainIndex);
 QRectF clampStandaloneWindowFrameToScreen(const QRectF& frame);
+
+// Where a new standalone window goes: beside the reference frame (28 right and down, cut to the
+// screen), else where this window id last stood, else 900 × 700 centred on the main screen.
+QRect initialStandaloneWindowFrame(const UserDefaults& defaults, const QString& prefix,
+                                   const StandaloneWebWindowConfiguration& configuration);
 
 }  // namespace StandaloneWebWindowFrames

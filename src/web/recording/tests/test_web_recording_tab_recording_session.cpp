@@ -8,6 +8,7 @@
 #include "platform/testing/media_tools.h"
 #include "platform/testing/web_test_process.h"
 #include "recording/manager/recording_manager.h"
+#include "support/real_tab_recording.h"
 #include "support/web_recording_fixture.h"
 #include "support/web_recording_model_window.h"
 #include "web/recording/web_recording_bookmark_store.h"
@@ -57,18 +58,7 @@ struct MainRoadRig : WebRecordingFixture {
     settings->setRecordingTarget(QStringLiteral("webRecording"));
     settings->setRecordMicrophone(true);
     server.routeHtml(QStringLiteral("/canvas.html"), QString::fromUtf8(kRecordedCanvasPage));
-    RecordingManagerEnvironment env;
-    env.settings = settings.get();
-    env.makeWebRecordingTabCoordinator = [] { return std::make_shared<WebRecordingTabCaptureCoordinator>(); };
-    env.makeWebRecordingOptions = [this](const QString& quality) {
-      WebRecordingOptionsInputs inputs;
-      inputs.outputDirectory = folder;
-      inputs.recordingFormat = QStringLiteral("mp4_h264");
-      MobilityCoreOptions options = makeWebRecordingOptions(quality, inputs);
-      options.preflightRequiredFreeBytes = 1 << 20;
-      return options;
-    };
-    manager = std::make_unique<RecordingManager>(center, env);
+    manager = std::make_unique<RecordingManager>(center, realTabRecordingEnvironment(settings.get(), folder));
     bookmarks = std::make_unique<WebRecordingBookmarkStore>(*defaults);
     store = std::make_unique<WebRecordingSessionStore>(*defaults, QUuid::createUuid(), false);
     WebRecordingViewModel::Services services;

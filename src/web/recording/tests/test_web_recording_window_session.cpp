@@ -47,16 +47,7 @@ struct WindowRig : WebRecordingManagerRig {
     server.routeHtml(QStringLiteral("/a"), page(QStringLiteral("Page A"), QStringLiteral("a")));
     server.routeHtml(QStringLiteral("/b"), page(QStringLiteral("Page B"), QStringLiteral("b")));
     server.routeHtml(QStringLiteral("/canvas.html"), page(QStringLiteral("Canvas"), QStringLiteral("<canvas></canvas>")));
-    WebRecordingWindowController::environmentFactory() = [this] {
-      WebRecordingWindowEnvironment environment;
-      environment.settings = settings.get();
-      environment.recordingManager = manager.get();
-      environment.center = &center;
-      environment.scheduler = &scheduler;
-      environment.bookmarks = bookmarks.get();
-      environment.defaults = defaults.get();
-      return environment;
-    };
+    makeRecordingWindowsHere();
   }
   ~WindowRig() {
     WebRecordingWindowController::closeAllWindows();

@@ -3,7 +3,7 @@
 // our windows closing it, Escape in a page staying with the page, and a card bringing its
 // window forward.
 
-#include "platform/testing/session_tools.h"
+#include "support/real_click.h"
 #include "platform/testing/test_registry.h"
 #include "platform/testing/web_test_process.h"
 #include "web/capture/tests/support/web_capture_browser_rig.h"
@@ -46,27 +46,7 @@ QStringList cardTitles(const BrowserWindowSectionedPickerView* view) {
   return titles;
 }
 
-// Counts the presses our windows receive, so a test can wait until a real click has arrived.
-class PressCounter : public QObject {
- public:
-  PressCounter() { QCoreApplication::instance()->installEventFilter(this); }
-  int presses = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) ++presses;
-    return false;
-  }
-};
-
-// A real click through the X server; returns once the press has reached the application.
-bool clickAt(const QPoint& global) {
-  PressCounter counter;
-  SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
-                                                   QString::number(global.y()), QStringLiteral("click"),
-                                                   QStringLiteral("1")});
-  return QTest::qWaitFor([&counter] { return counter.presses > 0; }, 10000);
-}
+using realclick::clickAt;
 
 }  // namespace
 

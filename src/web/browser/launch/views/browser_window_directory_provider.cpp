@@ -3,65 +3,67 @@
 #include "web/browser/launch/views/browser_launch_picker_coordinator.h"
 #include "web/browser/launch/views/browser_window_picker_sections.h"
 #include "web/browser/launch/views/standalone_web_capture_window_controller.h"
+#include "web/browser/launch/views/standalone_web_recording_window_controller.h"
 #include "web/capture/views/web_capture_window_controller.h"
 #include "web/capture/views/web_capture_browser_window.h"
 #include "web/recording/web_recording_window_controller.h"
 
 #include <QWidget>
 
+namespace {
+
+// The count, windows and front-most window of one window class, as the coordinator reads them.
+template <typename Controller>
+void readWindowClass(std::function<int()>& count, std::function<QList<QWidget*>()>& windows,
+                     std::function<QWidget*()>& frontmost, QList<Controller*> (*list)()) {
+  count = [list] { return static_cast<int>(list().size()); };
+  windows = [list] {
+    QList<QWidget*> shown;
+    for (Controller* c : list())
+      if (c->window()) shown << c->window();
+    return shown;
+  };
+  frontmost = []() -> QWidget* {
+    Controller* c = Controller::frontmostController();
+    return c ? c->window() : nullptr;
+  };
+}
+
+// The family's standalone windows open and ask for another through the coordinator.
+template <typename Controller>
+void installStandaloneWindows(BrowserLaunchPickerCoordinator& coordinator, BrowserProduct product) {
+  BrowserLaunchFamily& f = coordinator.family(product);
+  readWindowClass<Controller>(f.standaloneCount, f.standaloneWindows, f.frontmostStandaloneWindow,
+                              &Controller::openControllers);
+  f.openStandaloneWindow = [](const QUrl& url, const std::optional<QRectF>& cascade) {
+    Controller::openWindow(url, cascade);
+  };
+  BrowserLaunchPickerCoordinator* target = &coordinator;
+  Controller::openAnotherWindowHandler() = [target, product] {
+    target->present(product, BrowserLaunchIntent::pickAnotherStandaloneURL, target->openAnotherStandaloneWindow(product));
+  };
+}
+
+}  // namespace
+
 void installWebCaptureLaunchFamily(BrowserLaunchPickerCoordinator& coordinator) {
   BrowserLaunchFamily& f = coordinator.family(BrowserProduct::webCapture);
-  f.tabbedCount = [] { return static_cast<int>(WebCaptureWindowController::controllers().size()); };
-  f.standaloneCount = [] { return static_cast<int>(StandaloneWebCaptureWindowController::openControllers().size()); };
-  f.tabbedWindows = [] {
-    QList<QWidget*> windows;
-    for (auto* c : WebCaptureWindowController::controllers())
-      if (c->window()) windows << c->window();
-    return windows;
-  };
-  f.standaloneWindows = [] {
-    QList<QWidget*> windows;
-    for (auto* c : StandaloneWebCaptureWindowController::openControllers())
-      if (c->window()) windows << c->window();
-    return windows;
-  };
-  f.frontmostTabbedWindow = []() -> QWidget* {
-    auto* c = WebCaptureWindowController::frontmostController();
-    return c ? c->window() : nullptr;
-  };
-  f.frontmostStandaloneWindow = []() -> QWidget* {
-    auto* c = StandaloneWebCaptureWindowController::frontmostController();
-    return c ? c->window() : nullptr;
-  };
+  readWindowClass<WebCaptureWindowController>(f.tabbedCount, f.tabbedWindows, f.frontmostTabbedWindow,
+                                              &WebCaptureWindowController::controllers);
   f.showPrimaryWindow = [] { WebCaptureWindowController::showPrimaryWindow(); };
   f.openNewWindow = [] { WebCaptureWindowController::openNewWindow(); };
-  f.openStandaloneWindow = [](const QUrl& url, const std::optional<QRectF>& cascade) {
-    StandaloneWebCaptureWindowController::openWindow(url, cascade);
-  };
   f.presentFrontPicker = [] { presentWebCaptureFrontPicker(); };
-  BrowserLaunchPickerCoordinator* target = &coordinator;
-  StandaloneWebCaptureWindowController::openAnotherWindowHandler() = [target] {
-    target->present(BrowserProduct::webCapture, BrowserLaunchIntent::pickAnotherStandaloneURL,
-                    target->openAnotherStandaloneWindow(BrowserProduct::webCapture));
-  };
+  installStandaloneWindows<StandaloneWebCaptureWindowController>(coordinator, BrowserProduct::webCapture);
 }
 
 void installWebRecordingLaunchFamily(BrowserLaunchPickerCoordinator& coordinator) {
   BrowserLaunchFamily& f = coordinator.family(BrowserProduct::webRecording);
-  f.tabbedCount = [] { return static_cast<int>(WebRecordingWindowController::controllers().size()); };
-  f.tabbedWindows = [] {
-    QList<QWidget*> windows;
-    for (auto* c : WebRecordingWindowController::controllers())
-      if (c->window()) windows << c->window();
-    return windows;
-  };
-  f.frontmostTabbedWindow = []() -> QWidget* {
-    auto* c = WebRecordingWindowController::frontmostController();
-    return c ? c->window() : nullptr;
-  };
+  readWindowClass<WebRecordingWindowController>(f.tabbedCount, f.tabbedWindows, f.frontmostTabbedWindow,
+                                                &WebRecordingWindowController::controllers);
   f.showPrimaryWindow = [] { WebRecordingWindowController::showRecordingBrowser(); };
   f.openNewWindow = [] { WebRecordingWindowController::openWindow(false); };
   f.presentFrontPicker = [] { presentWebRecordingFrontPicker(); };
+  installStandaloneWindows<StandaloneWebRecordingWindowController>(coordinator, BrowserProduct::webRecording);
 }
 
 BrowserWindowDirectoryProvider& BrowserWindowDirectoryProvider::shared() {

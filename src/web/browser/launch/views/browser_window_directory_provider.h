@@ -4,7 +4,7 @@
 
 class BrowserLaunchPickerCoordinator;
 
-// The open capture browsers (tabbed and standalone) as the status menu and the application's
+// The open capture and recording browsers (tabbed and standalone) as the status menu and the application's
 // doors see them: every request goes through the launch coordinator, whose capture family this
 // installs on first use. Interface thread only.
 class BrowserWindowDirectoryProvider final : public BrowserWindowDirectory {
@@ -31,6 +31,6 @@ class BrowserWindowDirectoryProvider final : public BrowserWindowDirectory {
 // Gives the coordinator the tabbed and standalone capture window classes as its capture family,
 // and the standalone windows' "open another" button its picker.
 void installWebCaptureLaunchFamily(BrowserLaunchPickerCoordinator& coordinator);
-// Gives the coordinator the tabbed recording window class as its recording family (standalone
-// recording windows join it when they exist).
+// Gives the coordinator the tabbed and standalone recording window classes as its recording
+// family, and the standalone windows' "open another" button its picker.
 void installWebRecordingLaunchFamily(BrowserLaunchPickerCoordinator& coordinator);

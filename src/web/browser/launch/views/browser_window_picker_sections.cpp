@@ -3,12 +3,14 @@
 #include "web/browser/browser_picker_rows.h"
 #include "web/browser/launch/views/browser_launch_picker_coordinator.h"
 #include "web/browser/launch/views/standalone_web_capture_window_controller.h"
+#include "web/browser/launch/views/standalone_web_recording_window_controller.h"
 #include "web/browser/views/browser_window_front_picker_panel.h"
 #include "web/capture/views/web_capture_window_controller.h"
 #include "web/capture/web_capture_engine.h"
 #include "web/capture/web_capture_view_model.h"
 #include "settings/store/app_settings.h"
 #include "web/capture/views/web_capture_browser_window.h"
+#include "web/recording/web_recording_view_model.h"
 #include "web/recording/web_recording_window_controller.h"
 
 #include <QPixmap>
@@ -25,16 +27,14 @@ QList<Controller*> present(const QList<Controller*>& controllers) {
   return kept;
 }
 
-BrowserWindowFrontPickerItem standaloneCapturePickerItem(StandaloneWebCaptureWindowController* controller,
-                                                         qsizetype position) {
+// A standalone window's card: its id, "Standalone <n>", and a snapshot and bring-forward that
+// hold the controller weakly.
+template <typename Controller>
+BrowserWindowFrontPickerItem standalonePickerItem(Controller* controller, qsizetype position) {
   BrowserWindowFrontPickerItem item;
   item.id = controller->configuration().windowID;
   item.title = QStringLiteral("Standalone %1").arg(position + 1);
-  const StandaloneWebCaptureViewModel& model = controller->viewModel();
-  const std::optional<WebCaptureNavigationState> state = model.engine().navigationState(model.tabID());
-  item.subtitle = state && !state->url.isEmpty() ? state->url.toString(QUrl::FullyEncoded)
-                                                 : QStringLiteral("No URL loaded");
-  QPointer<StandaloneWebCaptureWindowController> weak(controller);
+  QPointer<Controller> weak(controller);
   item.thumbnailProvider = [weak]() -> std::optional<QImage> {
     return weak ? windowSnapshotImage(weak->window()) : std::nullopt;
   };
@@ -42,6 +42,27 @@ BrowserWindowFrontPickerItem standaloneCapturePickerItem(StandaloneWebCaptureWin
     if (weak) bringBrowserWindowForward(weak->window());
   };
   return item;
+}
+
+BrowserWindowFrontPickerItem standaloneCapturePickerItem(StandaloneWebCaptureWindowController* controller,
+                                                         qsizetype position) {
+  BrowserWindowFrontPickerItem item = standalonePickerItem(controller, position);
+  const StandaloneWebCaptureViewModel& model = controller->viewModel();
+  const std::optional<WebCaptureNavigationState> state = model.engine().navigationState(model.tabID());
+  item.subtitle = state && !state->url.isEmpty() ? state->url.toString(QUrl::FullyEncoded)
+                                                 : QStringLiteral("No URL loaded");
+  return item;
+}
+
+// "Standalone windows (n)" with a card per window; none without windows.
+template <typename Controller, typename MakeItem>
+std::optional<BrowserWindowPickerSection> standaloneSection(const QList<Controller*>& controllers, MakeItem makeItem) {
+  const QList<Controller*> windows = present(controllers);
+  if (windows.isEmpty()) return std::nullopt;
+  BrowserWindowPickerSection section{BrowserWindowKind::standalone,
+                                     QStringLiteral("Standalone windows (%1)").arg(windows.size()), {}};
+  for (qsizetype i = 0; i < windows.size(); ++i) section.items << makeItem(windows.at(i), i);
+  return section;
 }
 
 }  // namespace
@@ -81,14 +102,7 @@ QList<BrowserWindowPickerSection> captureWindowPickerSections(
                                            QStringLiteral("Tabbed windows (%1)").arg(tabbedWindows.size()),
                                            BrowserPickerRows::captureBrowserPickerItems(records)};
   }
-  const QList<StandaloneWebCaptureWindowController*> standaloneWindows = present(standalone);
-  if (!standaloneWindows.isEmpty()) {
-    BrowserWindowPickerSection section{BrowserWindowKind::standalone,
-                                       QStringLiteral("Standalone windows (%1)").arg(standaloneWindows.size()), {}};
-    for (qsizetype i = 0; i < standaloneWindows.size(); ++i)
-      section.items << standaloneCapturePickerItem(standaloneWindows.at(i), i);
-    sections << section;
-  }
+  if (auto section = standaloneSection(standalone, standaloneCapturePickerItem)) sections << *section;
   return sections;
 }
 
@@ -110,21 +124,41 @@ BrowserWindowRecord webRecordingBrowserWindowRecord(WebRecordingWindowController
   return record;
 }
 
-QList<BrowserWindowPickerSection> recordingWindowPickerSections(const QList<WebRecordingWindowController*>& tabbed,
-                                                                bool recordMicrophone) {
+BrowserWindowFrontPickerItem standaloneRecordingPickerItem(StandaloneWebRecordingWindowController* controller,
+                                                           qsizetype position, bool recordMicrophone) {
+  BrowserWindowFrontPickerItem item = standalonePickerItem(controller, position);
+  const WebRecordingViewModel& model = controller->model();
+  item.subtitle = model.currentPageLabel();
+  item.isRecording = model.hasActiveRecording();
+  item.hasMicrophoneAudio = recordMicrophone && model.audioTabID().has_value();
+  return item;
+}
+
+QList<BrowserWindowPickerSection> recordingWindowPickerSections(
+    const QList<WebRecordingWindowController*>& tabbed, const QList<StandaloneWebRecordingWindowController*>& standalone,
+    bool recordMicrophone) {
+  QList<BrowserWindowPickerSection> sections;
   const QList<WebRecordingWindowController*> tabbedWindows = present(tabbed);
-  if (tabbedWindows.isEmpty()) return {};
-  QList<BrowserWindowRecord> records;
-  for (WebRecordingWindowController* controller : tabbedWindows) records << webRecordingBrowserWindowRecord(controller);
-  return {BrowserWindowPickerSection{BrowserWindowKind::tabbed,
-                                     QStringLiteral("Tabbed windows (%1)").arg(tabbedWindows.size()),
-                                     BrowserPickerRows::recordingBrowserPickerItems(records, recordMicrophone)}};
+  if (!tabbedWindows.isEmpty()) {
+    QList<BrowserWindowRecord> records;
+    for (WebRecordingWindowController* controller : tabbedWindows) records << webRecordingBrowserWindowRecord(controller);
+    sections << BrowserWindowPickerSection{BrowserWindowKind::tabbed,
+                                           QStringLiteral("Tabbed windows (%1)").arg(tabbedWindows.size()),
+                                           BrowserPickerRows::recordingBrowserPickerItems(records, recordMicrophone)};
+  }
+  const auto makeItem = [recordMicrophone](StandaloneWebRecordingWindowController* controller, qsizetype position) {
+    return standaloneRecordingPickerItem(controller, position, recordMicrophone);
+  };
+  if (auto section = standaloneSection(standalone, makeItem)) sections << *section;
+  return sections;
 }
 
 void presentWebRecordingFrontPicker() {
   BrowserWindowFrontPickerPanelController::shared().present(
       QStringLiteral("Bring Browser Window to Front"),
-      recordingWindowPickerSections(WebRecordingWindowController::controllers(), AppSettings::shared().recordMicrophone()));
+      recordingWindowPickerSections(WebRecordingWindowController::controllers(),
+                                    StandaloneWebRecordingWindowController::openControllers(),
+                                    AppSettings::shared().recordMicrophone()));
 }
 
 void presentWebCaptureFrontPicker() {

@@ -8,6 +8,7 @@
 
 class QWidget;
 class StandaloneWebCaptureWindowController;
+class StandaloneWebRecordingWindowController;
 class WebCaptureWindowController;
 class WebRecordingWindowController;
 
@@ -17,11 +18,15 @@ class WebRecordingWindowController;
 QList<BrowserWindowPickerSection> captureWindowPickerSections(
     const QList<WebCaptureWindowController*>& tabbed, const QList<StandaloneWebCaptureWindowController*>& standalone);
 
-// What the bring-to-front picker lists for the web-recording family: "Tabbed windows (n)" in
-// window order (standalone recording windows are not part of this build yet), with the
-// microphone mark when the microphone is recorded and the window has an audio tab.
-QList<BrowserWindowPickerSection> recordingWindowPickerSections(const QList<WebRecordingWindowController*>& tabbed,
-                                                                bool recordMicrophone);
+// What the bring-to-front picker lists for the web-recording family: "Tabbed windows (n)" then
+// "Standalone windows (n)", each in window order, with the recording mark while a window records
+// and the microphone mark when the microphone is recorded and the window has an audio tab.
+QList<BrowserWindowPickerSection> recordingWindowPickerSections(
+    const QList<WebRecordingWindowController*>& tabbed, const QList<StandaloneWebRecordingWindowController*>& standalone,
+    bool recordMicrophone);
+// The card of the standalone recording window at `position` (from 0) among the listed ones.
+BrowserWindowFrontPickerItem standaloneRecordingPickerItem(StandaloneWebRecordingWindowController* controller,
+                                                           qsizetype position, bool recordMicrophone);
 BrowserWindowRecord webRecordingBrowserWindowRecord(WebRecordingWindowController* controller);
 
 // A tabbed capture window as the picker rows describe it; its snapshot and bring-forward hold

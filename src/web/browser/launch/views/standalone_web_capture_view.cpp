@@ -1,5 +1,6 @@
 #include "web/capture/views/web_capture_browser_chrome.h"
 #include "web/browser/launch/views/standalone_web_capture_view.h"
+#include "web/browser/launch/views/standalone_web_window_chrome.h"
 
 #include "settings/store/app_settings.h"
 #include "settings/store/unpublished_settings.h"
@@ -30,13 +31,6 @@
 
 namespace {
 
-void standaloneFill(QWidget* widget, const QColor& color) {
-  widget->setAutoFillBackground(true);
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, color);
-  widget->setPalette(palette);
-}
-
 QFont standaloneCaption(const QFont& base) {
   QFont font = base;
   font.setPointSizeF(base.pointSizeF() * 0.85);
@@ -49,44 +43,17 @@ StandaloneWebCaptureView::StandaloneWebCaptureView(StandaloneWebCaptureViewModel
                                                    QWidget* parent)
     : QWidget(parent), m_viewModel(&viewModel), m_settings(settings) {
   setObjectName(QStringLiteral("standaloneWebCaptureView"));
-  setMinimumSize(600, 400);
   m_theme = WebCaptureBrowserTheme::themeForID(settings.webCaptureBrowserThemeID());
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  QVBoxLayout* column = beginStandaloneWindowContent(this, QStringLiteral("Web Capture"), viewModel.isWindowPinned(),
+                                                     [this] { togglePin(); }, settings, &m_header);
+  const auto themedLine = [this, column] { addStandaloneDivider(this, column, m_dividers); };
 
-  QuilloraImmersiveBarOptions header;
-  header.title = QStringLiteral("Web Capture");
-  header.isPinned = viewModel.isWindowPinned();
-  header.onPinToggle = [this] { togglePin(); };
-  m_header = addWebBrowserHeader(column, header, settings, this);
-  auto themedLine = [this, column] {
-    auto* line = new QWidget(this);
-    line->setFixedHeight(1);
-    m_dividers.append(line);
-    column->addWidget(line);
-  };
-
-  m_navigationBar = new QWidget(this);
-  auto* nav = new QHBoxLayout(m_navigationBar);
-  nav->setContentsMargins(16, 8, 16, 8);
-  nav->setSpacing(8);
-  m_address = new QLineEdit(m_navigationBar);
-  m_address->setObjectName(QStringLiteral("standaloneAddressField"));
-  m_address->setPlaceholderText(QStringLiteral("Enter URL"));
-  m_reload = new QToolButton(m_navigationBar);
-  m_reload->setObjectName(QStringLiteral("standaloneReload"));
-  m_reload->setAutoRaise(true);
-  m_go = new QPushButton(QStringLiteral("Go"), m_navigationBar);
-  m_go->setAutoDefault(false);
-  m_newWindow = new QToolButton(m_navigationBar);
-  m_newWindow->setObjectName(QStringLiteral("standaloneNewWindow"));
-  m_newWindow->setAutoRaise(true);
-  m_newWindow->setAccessibleName(QStringLiteral("Open another standalone window"));
-  nav->addWidget(m_address, 1);
-  nav->addWidget(m_reload);
-  nav->addWidget(m_go);
-  nav->addWidget(m_newWindow);
+  m_navigation = makeStandaloneNavigationBar(this);
+  m_navigationBar = m_navigation.bar;
+  m_address = m_navigation.address;
+  m_reload = m_navigation.reload;
+  m_go = m_navigation.go;
+  m_newWindow = m_navigation.newWindow;
   column->addWidget(m_navigationBar);
   themedLine();
 
@@ -131,11 +98,7 @@ StandaloneWebCaptureView::StandaloneWebCaptureView(StandaloneWebCaptureViewModel
   captureRow->addWidget(m_loading);
   column->addWidget(bar);
 
-  const auto& chrome = m_theme.chrome;
-  standaloneFill(m_navigationBar, chrome.navigationBarBackground.toColor());
-  for (QWidget* line : m_dividers) standaloneFill(line, chrome.divider.toColor());
-  m_reload->setIcon(webCaptureSymbolIcon(QStringLiteral("arrow.clockwise"), chrome.primaryText.toColor()));
-  m_newWindow->setIcon(webCaptureSymbolIcon(QStringLiteral("macwindow.badge.plus"), chrome.primaryText.toColor()));
+  applyStandaloneChromeTheme(m_navigation, m_dividers, m_theme);
 
   // Every edit is the model's text at once; nothing loads before Return or Go.
   connect(m_address, &QLineEdit::textEdited, this, [this](const QString& text) { m_viewModel->setURLFieldText(text); });
@@ -157,33 +120,20 @@ StandaloneWebCaptureView::StandaloneWebCaptureView(StandaloneWebCaptureViewModel
   refresh();
 }
 
-QString StandaloneWebCaptureView::newWindowHelpText(int openWindows) {
-  if (openWindows > kBrowserWindowLimit - 1) {
-    return QStringLiteral("You can open up to ") + QString::number(kBrowserWindowLimit) +
-           QStringLiteral(" standalone windows at once.");
-  }
-  return QStringLiteral("Open another standalone window");
-}
-
 void StandaloneWebCaptureView::refresh() {
   if (!m_viewModel) return;
   StandaloneWebCaptureViewModel& model = *m_viewModel;
   const WebCaptureBrowserTheme theme = WebCaptureBrowserTheme::themeForID(m_settings.webCaptureBrowserThemeID());
   if (!(theme == m_theme)) {
     m_theme = theme;
-    standaloneFill(m_navigationBar, theme.chrome.navigationBarBackground.toColor());
-    for (QWidget* line : m_dividers) standaloneFill(line, theme.chrome.divider.toColor());
-    m_reload->setIcon(webCaptureSymbolIcon(QStringLiteral("arrow.clockwise"), theme.chrome.primaryText.toColor()));
-    m_newWindow->setIcon(webCaptureSymbolIcon(QStringLiteral("macwindow.badge.plus"), theme.chrome.primaryText.toColor()));
+    applyStandaloneChromeTheme(m_navigation, m_dividers, m_theme);
   }
   if (m_address->text() != model.urlFieldText()) m_address->setText(model.urlFieldText());
   const bool capturing = model.engine().isCapturing(model.tabID());
   m_reload->setEnabled(model.canReload());
   m_reload->setToolTip(capturing ? QStringLiteral("Reload unavailable while a capture is in progress")
                                  : QStringLiteral("Reload"));
-  const int open = openWindowCount ? openWindowCount() : 1;
-  m_newWindow->setEnabled(open <= kBrowserWindowLimit - 1);
-  m_newWindow->setToolTip(newWindowHelpText(open));
+  refreshStandaloneNewWindowButton(m_newWindow, openWindowCount ? openWindowCount() : 1);
   m_capture->setEnabled(model.canStartCapture());
   m_capture->setToolTip(model.captureHelpText());
   m_header->setPinned(model.isWindowPinned());
@@ -238,10 +188,7 @@ void StandaloneWebCaptureView::togglePin() {
 }
 
 void StandaloneWebCaptureView::openAnotherWindow() {
-  const int open = openWindowCount ? openWindowCount() : 1;
-  if (open > kBrowserWindowLimit - 1) {
-    presentBrowserWindowLimitAlert(QStringLiteral("Standalone Web Capture"));
+  if (!admitAnotherStandaloneWindow(openWindowCount ? openWindowCount() : 1, QStringLiteral("Standalone Web Capture")))
     return;
-  }
   if (onOpenAnotherWindow) onOpenAnotherWindow();
 }

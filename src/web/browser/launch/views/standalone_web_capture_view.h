@@ -1,5 +1,6 @@
 #pragma once
 
+#include "web/browser/launch/views/standalone_web_window_chrome.h"
 #include "web/browser/web_capture_browser_theme.h"
 
 #include <QPointer>
@@ -31,7 +32,6 @@ class StandaloneWebCaptureView final : public QWidget {
 
   void togglePin();
   void openAnotherWindow();
-  static QString newWindowHelpText(int openWindows);
 
   QLineEdit* addressField() const { return m_address; }
   QToolButton* newWindowButton() const { return m_newWindow; }
@@ -52,6 +52,7 @@ class StandaloneWebCaptureView final : public QWidget {
   WebCaptureBrowserTheme m_theme;
   bool m_refreshQueued = false;
   QuilloraImmersiveInlineHeaderBar* m_header = nullptr;
+  StandaloneNavigationBar m_navigation;
   QWidget* m_navigationBar = nullptr;
   QList<QWidget*> m_dividers;
   QLineEdit* m_address = nullptr;

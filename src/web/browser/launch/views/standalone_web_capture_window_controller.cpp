@@ -9,6 +9,8 @@
 #include "web/browser/browser_limit_alerts.h"
 #include "web/browser/launch/standalone_web_window_frames.h"
 #include "web/browser/launch/views/standalone_web_capture_view.h"
+#include "web/browser/launch/views/standalone_web_window_chrome.h"
+#include "web/browser/launch/views/standalone_web_window_list.h"
 #include "web/capture/views/web_capture_browser_window.h"
 
 #include <QApplication>
@@ -21,12 +23,6 @@ namespace {
 QList<StandaloneWebCaptureWindowController*>& standaloneCaptureControllers() {
   static QList<StandaloneWebCaptureWindowController*> list;
   return list;
-}
-
-QList<QRectF> standaloneCaptureScreenAreas() {
-  QList<QRectF> areas;
-  for (const QScreen* screen : QGuiApplication::screens()) areas.append(QRectF(screen->availableGeometry()));
-  return areas;
 }
 
 }  // namespace
@@ -51,8 +47,8 @@ StandaloneWebCaptureWindowController::StandaloneWebCaptureWindowController(
   m_window->setObjectName(QStringLiteral("standaloneWebCaptureWindow"));
   m_window->setWindowTitle(QString());
   applyImmersiveWindowStyle(m_window);
-  m_window->resize(kDefaultWidth, kDefaultHeight);
-  placeWindow();
+  m_window->setGeometry(StandaloneWebWindowFrames::initialStandaloneWindowFrame(
+      *m_environment.defaults, StandaloneWebWindowFrames::kCapturePrefix, m_configuration));
   m_viewModel->setWindowController(this);
   auto* layout = new QVBoxLayout(m_window);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -71,27 +67,6 @@ StandaloneWebCaptureWindowController::StandaloneWebCaptureWindowController(
 }
 
 StandaloneWebCaptureWindowController::~StandaloneWebCaptureWindowController() { delete m_window.data(); }
-
-void StandaloneWebCaptureWindowController::placeWindow() {
-  if (m_configuration.cascadeReferenceFrame) {
-    const QRectF cascaded = m_configuration.cascadeReferenceFrame->translated(kCascadeOffset, kCascadeOffset);
-    const QRectF cut = StandaloneWebWindowFrames::clampStandaloneWindowFrameToScreen(cascaded);
-    // A cascade that misses the screen entirely keeps the default placement below.
-    if (!cut.isEmpty()) {
-      m_window->setGeometry(cut.toRect());
-      return;
-    }
-  } else if (const auto stored = StandaloneWebWindowFrames::storedStandaloneWindowFrame(
-                 *m_environment.defaults, StandaloneWebWindowFrames::kCapturePrefix, m_configuration.windowID,
-                 standaloneCaptureScreenAreas())) {
-    m_window->setGeometry(stored->toRect());
-    return;
-  }
-  const QSize size(kDefaultWidth, kDefaultHeight);
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
-  m_window->setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
-}
 
 void StandaloneWebCaptureWindowController::saveFrame() {
   if (!m_window) return;
@@ -139,40 +114,19 @@ StandaloneWebCaptureWindowController* StandaloneWebCaptureWindowController::open
     const QUrl& url, const std::optional<QRectF>& cascadeReferenceFrame) {
   const WebCaptureViewModelEnvironment environment = environmentFactory()();
   if (!environment.settings->webCaptureNetworkEnabled()) return nullptr;
-  if (standaloneCaptureControllers().size() >= kBrowserWindowLimit) {
-    presentBrowserWindowLimitAlert(QStringLiteral("Standalone Web Capture"));
+  if (!admitAnotherStandaloneWindow(int(standaloneCaptureControllers().size()), QStringLiteral("Standalone Web Capture")))
     return nullptr;
-  }
   auto* controller = new StandaloneWebCaptureWindowController({QUuid::createUuid(), url, cascadeReferenceFrame});
   standaloneCaptureControllers().append(controller);
   for (StandaloneWebCaptureWindowController* open : standaloneCaptureControllers()) open->m_view->refresh();
-  controller->m_window->show();
-  controller->m_window->raise();
-  controller->m_window->activateWindow();
-  NotificationCenter::defaultCenter().post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
+  StandaloneWebWindowList::presentOpenedWindow(controller->m_window);
   return controller;
 }
 
 StandaloneWebCaptureWindowController* StandaloneWebCaptureWindowController::frontmostController() {
-  const QList<StandaloneWebCaptureWindowController*>& list = standaloneCaptureControllers();
-  if (QWidget* key = QApplication::activeWindow()) {
-    for (StandaloneWebCaptureWindowController* controller : list) {
-      if (controller->window() == key) return controller;
-    }
-  }
-  for (auto it = list.crbegin(); it != list.crend(); ++it) {
-    if ((*it)->window() && (*it)->window()->isVisible() && !(*it)->window()->isMinimized()) return *it;
-  }
-  return list.isEmpty() ? nullptr : list.last();
+  return StandaloneWebWindowList::frontmost(standaloneCaptureControllers());
 }
 
 void StandaloneWebCaptureWindowController::closeAllWindows() {
-  const QList<StandaloneWebCaptureWindowController*> copy = standaloneCaptureControllers();
-  for (StandaloneWebCaptureWindowController* controller : copy) {
-    if (controller->window()) controller->window()->close();
-    if (standaloneCaptureControllers().contains(controller)) {
-      removeController(controller);
-      controller->deleteLater();
-    }
-  }
+  StandaloneWebWindowList::closeAll(standaloneCaptureControllers());
 }

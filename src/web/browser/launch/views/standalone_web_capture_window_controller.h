@@ -16,10 +16,6 @@ class StandaloneWebCaptureView;
 class StandaloneWebCaptureWindowController final : public QObject, public WebCaptureWindowControlling {
   Q_OBJECT
  public:
-  static constexpr int kDefaultWidth = 900;
-  static constexpr int kDefaultHeight = 700;
-  static constexpr double kCascadeOffset = 28;
-
   explicit StandaloneWebCaptureWindowController(const StandaloneWebCaptureWindowConfiguration& configuration);
   ~StandaloneWebCaptureWindowController() override;
 
@@ -45,7 +41,6 @@ class StandaloneWebCaptureWindowController final : public QObject, public WebCap
   void orderFrontRegardless() override;
 
  private:
-  void placeWindow();
   void saveFrame();
   void windowWillClose();
 

@@ -2,9 +2,10 @@
 
 #include "platform/testing/recording_alert_presenter.h"
 #include "recording/manager/recording_manager.h"
-#include "support/fake_web_recording_windows.h"
-#include "support/web_recording_fixture.h"
+#include "web/recording/tests/support/fake_web_recording_windows.h"
+#include "web/recording/tests/support/web_recording_fixture.h"
 #include "web/recording/web_recording_bookmark_store.h"
+#include "web/recording/web_recording_window_controller.h"
 
 #include <memory>
 
@@ -31,4 +32,19 @@ struct WebRecordingManagerRig : WebRecordingFixture {
   }
 
   QUrl url(const char* path) const { return server.url(QString::fromLatin1(path)); }
+
+  // Recording windows (tabbed and standalone) made from here on use the rig's parts; the caller
+  // puts the shared ones back when done.
+  void makeRecordingWindowsHere() {
+    WebRecordingWindowController::environmentFactory() = [this] {
+      WebRecordingWindowEnvironment environment;
+      environment.settings = settings.get();
+      environment.recordingManager = manager.get();
+      environment.center = &center;
+      environment.scheduler = &scheduler;
+      environment.bookmarks = bookmarks.get();
+      environment.defaults = defaults.get();
+      return environment;
+    };
+  }
 };
