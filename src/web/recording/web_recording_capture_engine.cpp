@@ -55,6 +55,23 @@ PlatformError webRecordingError(int code, const QString& description) {
   return PlatformError{QStringLiteral("WebRecording"), code, description};
 }
 
+MediaTime soundLength(const AudioSampleBuffer& buffer) {
+  return MediaTime::fromSeconds(buffer.sampleRate() > 0 ? double(buffer.frameCount()) / buffer.sampleRate() : 0.0,
+                                MediaTime::kHostTimescale);
+}
+
+// The part of `buffer` captured before `end`; none when nothing is.
+AudioSampleBuffer soundBefore(const AudioSampleBuffer& buffer, MediaTime end) {
+  const MediaTime start = buffer.presentationTime();
+  if (!start.isValid() || buffer.sampleRate() <= 0) return buffer;
+  const int64_t keep =
+      std::clamp<int64_t>(int64_t((end - start).seconds() * buffer.sampleRate()), 0, buffer.frameCount());
+  if (keep == buffer.frameCount()) return buffer;
+  if (keep == 0) return AudioSampleBuffer();
+  const std::vector<float>& samples = buffer.samples();
+  return buffer.withSamples(std::vector<float>(samples.begin(), samples.begin() + long(keep * buffer.channels())));
+}
+
 }  // namespace webrecordingcapture
 
 using namespace webrecordingcapture;
@@ -409,6 +426,7 @@ void WebRecordingCaptureEngine::appendVideoFrame(const PixelBuffer& buffer) {
   if (m_lastVideoTime && !(*m_lastVideoTime < time)) return;
   if (m_writerBundle->videoAdaptor && m_writerBundle->videoAdaptor->appendPixelBuffer(buffer, time)) {
     m_lastVideoTime = time;
+    m_lastVideoFrame = buffer;
     ++m_totalFramesIn;
     return;
   }
@@ -420,10 +438,34 @@ void WebRecordingCaptureEngine::appendVideoFrame(const PixelBuffer& buffer) {
 
 // Microphone.
 
-void WebRecordingCaptureEngine::consumeMicSampleBuffer(const AudioSampleBuffer& buffer) {
-  if (m_state.load() != MobilityCoreState::recording || m_pauseTimeline.isPaused() || !m_writerBundle) return;
-  const MCPauseTimeline::Snapshot pause = m_pauseTimeline.snapshot();
-  AudioSampleBuffer retimed = retimedSampleBuffer(buffer, m_recordingT0Host, pause.totalPausedHost);
+void WebRecordingCaptureEngine::consumeMicSampleBuffer(const AudioSampleBuffer& captured) {
+  if (!m_writerBundle) return;
+  AudioSampleBuffer buffer = captured;
+  bool reachesStop = false;
+  if (m_drainingMicAtStop) {
+    // After a stop only the sound captured before it still belongs to the movie; the buffer that
+    // reaches the stop is the last one.
+    const MediaTime start = captured.presentationTime();
+    reachesStop = !start.isValid() || !(start + soundLength(captured) < m_micStopHost);
+    buffer = start.isValid() && start < m_micStopHost ? soundBefore(captured, m_micStopHost) : AudioSampleBuffer();
+  } else {
+    const MobilityCoreState state = m_state.load();
+    if (state != MobilityCoreState::recording && state != MobilityCoreState::paused) return;
+  }
+  if (buffer.isValid() && buffer.frameCount() > 0) recordMicrophoneSample(buffer);
+  if (reachesStop) endMicrophoneDrain();
+}
+
+void WebRecordingCaptureEngine::recordMicrophoneSample(const AudioSampleBuffer& buffer) {
+  // The sound server hands sound over well after it was captured (in bursts of up to seconds
+  // for some sources), so a buffer's place is decided by when it was captured, not when it
+  // came: sound from within a pause is dropped, sound from before it is kept, and only the
+  // pauses that had ended by then are taken off its time.
+  const MediaTime captured = buffer.presentationTime();
+  if (captured.isValid() ? m_pauseTimeline.isPausedAt(captured) : m_pauseTimeline.isPaused()) return;
+  const MediaTime pausedBefore =
+      captured.isValid() ? m_pauseTimeline.pausedHostBefore(captured) : m_pauseTimeline.totalPausedHost();
+  AudioSampleBuffer retimed = retimedSampleBuffer(buffer, m_recordingT0Host, pausedBefore);
   if (auto processed = MCAudioPCM::processAppAudio(retimed, int32_t(std::lround(options.audioSampleRate))))
     retimed = *processed;
   if (m_writerStarted) {
@@ -441,9 +483,9 @@ void WebRecordingCaptureEngine::pauseRecording(std::function<void(bool)> answer)
   m_captureQueue->async([self, answer = std::move(answer)] {
     bool done = false;
     if (self->m_state.load() == MobilityCoreState::recording && self->m_writerStarted && !self->m_pauseTimeline.isPaused()) {
+      // Sound still on its way from before the pause is kept: each buffer is placed by the time
+      // it was captured.
       self->m_pauseTimeline.pause(MediaTime::hostNow());
-      self->m_pendingMicBuffers.clear();
-      if (self->m_audioFeeder) self->m_audioFeeder->clearPending();
       self->setState(MobilityCoreState::paused);
       qlog(QStringLiteral("⏸️ WebRecordingCaptureEngine: Recording paused"));
       done = true;
@@ -479,6 +521,8 @@ void WebRecordingCaptureEngine::resetCaptureState() {
   m_useLayerRenderFallbackFlag = false;
   m_writerStarted = false;
   m_lastVideoTime.reset();
+  m_lastVideoFrame = PixelBuffer();
+  m_closingVideoTime.reset();
   m_recordsAudio = false;
   m_outputURL.reset();
   m_lockedCaptureWidth = 0;
@@ -507,10 +551,56 @@ void WebRecordingCaptureEngine::stopAndReturnOutputURL(std::function<void(const 
 }
 
 void WebRecordingCaptureEngine::runStop(std::function<void()> resume) {
+  // A second stop while the first waits for the last sound finishes with it.
+  if (m_drainingMicAtStop) return m_stopWaiters.push_back(std::move(resume));
   const MobilityCoreState current = m_state.load();
   if (current == MobilityCoreState::recording || current == MobilityCoreState::paused) setState(MobilityCoreState::stopping);
   else if (current != MobilityCoreState::stopping) return resume();
 
+  // The picture runs to the stop (or to the start of the pause it came in), however long ago
+  // the last frame could be grabbed.
+  const MediaTime now = MediaTime::hostNow();
+  const MCPauseTimeline::Snapshot pause = m_pauseTimeline.snapshot();
+  const MediaTime end = pause.isPaused ? m_pauseTimeline.pauseStartedHost().value_or(now) : now;
+  m_closingVideoTime = mcRetimedTime(end, m_recordingT0Host, pause.totalPausedHost);
+
+  if (m_writerStarted && m_writerBundle && m_audioFeeder && m_micCoordinator && m_lockedTabID) {
+    // The sound of the last moments before the stop is still on its way (the sound server's
+    // delay, seconds for some sources): the microphone stays on until a buffer reaches the stop
+    // or the limit passes, and the movie is finished after that.
+    m_drainingMicAtStop = true;
+    m_micStopHost = end;
+    m_hasFinalizingWork = true;
+    m_stopWaiters = {std::move(resume)};
+    const quint64 generation = ++m_drainGeneration;
+    std::weak_ptr<WebRecordingCaptureEngine> weak = weak_from_this();
+    Scheduler::main().after(micDrainLimitMs, [weak, generation] {
+      auto self = weak.lock();
+      if (!self) return;
+      self->m_captureQueue->async([weak, generation] {
+        auto engine = weak.lock();
+        if (!engine || !engine->m_drainingMicAtStop || generation != engine->m_drainGeneration) return;
+        qlog(QStringLiteral("WebRecordingCaptureEngine: microphone sound up to the stop did not arrive in time; "
+                            "finishing without it."));
+        engine->endMicrophoneDrain();
+      });
+    });
+    return;
+  }
+  finishStop(std::move(resume));
+}
+
+void WebRecordingCaptureEngine::endMicrophoneDrain() {
+  if (!m_drainingMicAtStop) return;
+  m_drainingMicAtStop = false;
+  std::vector<std::function<void()>> waiters = std::move(m_stopWaiters);
+  m_stopWaiters.clear();
+  finishStop([waiters] {
+    for (const auto& waiter : waiters) waiter();
+  });
+}
+
+void WebRecordingCaptureEngine::finishStop(std::function<void()> resume) {
   if (m_lockedTabID && m_micCoordinator) m_micCoordinator->removeConsumer(*m_lockedTabID);
   m_micCoordinator.reset();
   m_ownedMicCoordinator.reset();
@@ -534,6 +624,7 @@ void WebRecordingCaptureEngine::runStop(std::function<void()> resume) {
   if (!bundle->didStart) {
     // Nothing was written: the file this writer created goes (never anything else).
     bundle->writer->cancelWriting();
+    m_hasFinalizingWork = false;
     resetCaptureState();
     setState(MobilityCoreState::idle);
     reportFileFinalized(url, false, MobilityCoreError::verificationFailed(QStringLiteral("No video was recorded.")));
@@ -542,8 +633,40 @@ void WebRecordingCaptureEngine::runStop(std::function<void()> resume) {
 
   setState(MobilityCoreState::finalizing);
   m_hasFinalizingWork = true;
-  const bool recordedAudio = m_recordsAudio;
-  if (feeder) m_audioQ->sync([feeder] { feeder->drainPending(); });
+  // Each try waits 10 ms for the writer to make room: at most about two seconds.
+  closeWriter(bundle, feeder, url, m_recordsAudio, std::move(resume), 200);
+}
+
+void WebRecordingCaptureEngine::closeWriter(std::shared_ptr<MCWriterBundle> bundle, std::shared_ptr<MCAudioFeeder> feeder,
+                                            QUrl url, bool recordedAudio, std::function<void()> resume,
+                                            int attemptsLeft) {
+  // The last picture is shown up to the stop: repeated there when the frames stopped earlier
+  // (a busy interface thread, a view that could not be grabbed).
+  if (m_closingVideoTime && m_lastVideoTime && !m_lastVideoFrame.isNull() &&
+      (*m_closingVideoTime - *m_lastVideoTime).seconds() >= m_targetFrameInterval &&
+      bundle->videoInput->isReadyForMoreMediaData() && bundle->videoAdaptor &&
+      bundle->videoAdaptor->appendPixelBuffer(m_lastVideoFrame, *m_closingVideoTime)) {
+    m_lastVideoTime = m_closingVideoTime;
+  }
+  const bool frameWaits = m_closingVideoTime && m_lastVideoTime && !m_lastVideoFrame.isNull() &&
+                          (*m_closingVideoTime - *m_lastVideoTime).seconds() >= m_targetFrameInterval;
+  int soundWaiting = 0;
+  if (feeder) m_audioQ->sync([feeder, &soundWaiting] {
+    feeder->drainPending();
+    soundWaiting = feeder->pendingCount();
+  });
+  // The last sound came in a burst and waits for room the writer makes as it encodes.
+  if ((frameWaits || soundWaiting > 0) && attemptsLeft > 0 && bundle->writer->status() == MovieWriter::Status::writing) {
+    std::weak_ptr<WebRecordingCaptureEngine> weak = weak_from_this();
+    Scheduler::main().after(10, [weak, bundle, feeder, url, recordedAudio, resume, attemptsLeft] {
+      auto self = weak.lock();
+      if (!self) return;
+      self->m_captureQueue->async([self, bundle, feeder, url, recordedAudio, resume, attemptsLeft] {
+        self->closeWriter(bundle, feeder, url, recordedAudio, resume, attemptsLeft - 1);
+      });
+    });
+    return;
+  }
   bundle->markInputsFinished();
   finalizeInBackground(bundle, url, recordedAudio, std::move(resume));
 }

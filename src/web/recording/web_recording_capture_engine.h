@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class MCAudioFeeder;
 class MCWriterBundle;
@@ -47,6 +48,8 @@ class WebRecordingCaptureEngine final : public WebRecordingMicSampleConsumer,
 
   static constexpr int maxPendingMicBuffers = 64;
   static constexpr int maxConsecutiveSnapshotFailures = 5;
+  // How long a stop waits for the sound captured up to it before finishing without the rest.
+  static constexpr int micDrainLimitMs = 3000;
 
   // Set before the start, on the interface thread.
   MobilityCoreOptions options;
@@ -109,6 +112,11 @@ class WebRecordingCaptureEngine final : public WebRecordingMicSampleConsumer,
   void handleLayerRenderResult(const PixelBuffer& buffer);
   void appendVideoFrame(const PixelBuffer& buffer);
   void runStop(std::function<void()> resume);
+  void recordMicrophoneSample(const AudioSampleBuffer& buffer);
+  void endMicrophoneDrain();
+  void finishStop(std::function<void()> resume);
+  void closeWriter(std::shared_ptr<MCWriterBundle> bundle, std::shared_ptr<MCAudioFeeder> feeder, QUrl url,
+                   bool recordedAudio, std::function<void()> resume, int attemptsLeft);
   void finalizeInBackground(std::shared_ptr<MCWriterBundle> bundle, QUrl url, bool recordedAudio,
                             std::function<void()> resume);
   void resetCaptureState();
@@ -141,6 +149,14 @@ class WebRecordingCaptureEngine final : public WebRecordingMicSampleConsumer,
   MediaTime m_recordingT0Host = MediaTime::zero();
   bool m_writerStarted = false;
   std::optional<MediaTime> m_lastVideoTime;
+  PixelBuffer m_lastVideoFrame;
+  // The movie time the picture runs to: the stop, or the start of the pause it came in.
+  std::optional<MediaTime> m_closingVideoTime;
+  // Between a stop and the arrival of the sound captured up to it (bounded by micDrainLimitMs).
+  bool m_drainingMicAtStop = false;
+  MediaTime m_micStopHost = MediaTime::zero();
+  quint64 m_drainGeneration = 0;
+  std::vector<std::function<void()>> m_stopWaiters;
   std::deque<AudioSampleBuffer> m_pendingMicBuffers;
   double m_targetFrameInterval = 1.0 / 30.0;
   std::atomic<double> m_targetFrameIntervalShared{1.0 / 30.0};

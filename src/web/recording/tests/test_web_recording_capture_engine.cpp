@@ -14,6 +14,7 @@
 #include "support/web_recording_engine_rig.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QJsonObject>
 #include <QPalette>
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QWidget>
 #include <atomic>
+#include <cmath>
 
 using namespace webrecordingtest;
 
@@ -82,30 +84,41 @@ class TestWebRecordingCaptureEngine : public QObject {
     QCOMPARE(rig.files().size(), 2);
   }
 
-  void pausedTimeIsTakenOut() {
+  // The movie lasts as long as the recording ran less its pause, also when the frame clock
+  // stalls before the stop (a busy interface thread): the last picture is shown up to the stop.
+  void lengthFollowsWallTimeLessThePause() {
     EngineRig rig;
     auto engine = rig.makeEngine();
+    QElapsedTimer wall;
+    wall.start();
     QCOMPARE(startEngine(*engine, rig.tab, std::nullopt, true).has_value(), false);
     // Before the first frame there is nothing to pause.
     QVERIFY(!answerOf([&](auto answer) { engine->pauseRecording(answer); }));
     QVERIFY(!answerOf([&](auto answer) { engine->resumeRecording(answer); }));
     QTimer pump;
+    pump.setTimerType(Qt::PreciseTimer);
     pump.setInterval(33);
     QObject::connect(&pump, &QTimer::timeout, [&] { engine->captureTick(); });
     pump.start();
     QTest::qWait(1000);
+    const qint64 pausedAt = wall.elapsed();
     QVERIFY(answerOf([&](auto answer) { engine->pauseRecording(answer); }));
     QCOMPARE(engine->state(), MobilityCoreState::paused);
     const qint64 framesAtPause = engine->totalFramesIn();
     QTest::qWait(1500);
     QVERIFY(engine->totalFramesIn() <= framesAtPause + 1);
+    const qint64 resumedAt = wall.elapsed();
     QVERIFY(answerOf([&](auto answer) { engine->resumeRecording(answer); }));
     QTest::qWait(1000);
     pump.stop();
+    QTest::qWait(800);  // no frame in the last 0.8 s
+    const qint64 stoppedAt = wall.elapsed();
     stopEngine(*engine);
     QTRY_COMPARE_WITH_TIMEOUT(rig.reports.finalised.size(), 1, 30000);
+    const double expected = double(stoppedAt - (resumedAt - pausedAt)) / 1000.0;
     const double seconds = probedSeconds(rig.reports.finalised.first().url.toLocalFile());
-    QVERIFY2(seconds > 1.5 && seconds < 2.7, qPrintable(QString::number(seconds)));
+    QVERIFY2(std::abs(seconds - expected) <= 0.3,
+             qPrintable(QStringLiteral("%1 s, expected %2 s").arg(seconds).arg(expected)));
     QVERIFY(rig.reports.finalised.first().url.fileName().endsWith(QLatin1String(".mp4")));
     QVERIFY(rig.reports.finalised.first().url.fileName().startsWith(QLatin1String("Quillora_webRecording_2")));
   }

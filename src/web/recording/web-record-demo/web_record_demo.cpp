@@ -168,11 +168,15 @@ int main(int argc, char** argv) {
                         app.exit(2);
                         return;
                       }
+                      // Precise timers: a coarse one may fire 5 % early, which a 6-s recording
+                      // would show as 0.3 s missing.
                       if (pauseAt >= 0 && pauseFor > 0) {
-                        QTimer::singleShot(int(pauseAt * 1000), [engine] { engine->pauseRecording([](bool) {}); });
-                        QTimer::singleShot(int((pauseAt + pauseFor) * 1000), [engine] { engine->resumeRecording([](bool) {}); });
+                        QTimer::singleShot(int(pauseAt * 1000), Qt::PreciseTimer,
+                                           [engine] { engine->pauseRecording([](bool) {}); });
+                        QTimer::singleShot(int((pauseAt + pauseFor) * 1000), Qt::PreciseTimer,
+                                           [engine] { engine->resumeRecording([](bool) {}); });
                       }
-                      if (++started == tabCount) QTimer::singleShot(int(seconds * 1000), stopAll);
+                      if (++started == tabCount) QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, stopAll);
                     });
     }
   };
