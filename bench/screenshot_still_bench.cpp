@@ -3,10 +3,14 @@
 //   quillora_bench_screenshot_still fill [PICTURE]  shows a busy full-screen picture (or the given
 //                                                    picture file) until killed
 //   quillora_bench_screenshot_still measure RUNS DIR [FORMAT]
-//       prints one line: "ms <median> <min> <max> bytes <size> cpu <median CPU ms>" (the last still
-//       stays in DIR as still.<ext>). FORMAT is png (the default), jpeg, webp, avif or heic, saved
-//       as the display engine saves them (quality 1.0, WebP quality 100); CPU time counts the
-//       outside encoders the formats run.
+//       prints one line: "ms <median> <min> <max> bytes <size> cpu <median CPU ms> save <median ms>"
+//       (the last still stays in DIR as still.<ext>). FORMAT is png (the default), jpeg, webp, avif
+//       or heic, saved as the display engine saves them (quality 1.0, WebP quality 100); CPU time
+//       counts the outside encoders the formats run. "ms" is the whole still (capture, encode,
+//       write); "save" the encode and write alone, from the captured pixels in memory.
+//   quillora_bench_screenshot_still encode PICTURE OUT [FORMAT]
+//       a whole process that reads a picture file (a PPM, say) and saves it as a still is saved,
+//       for comparing with an encoder tool run the same way; no X connection.
 //
 // Driven by bench/screenshot-still, which runs it on private X servers of each size.
 #include "capture/screenshot/image_io_encoding.h"
@@ -27,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <sys/resource.h>
 #include <vector>
 
@@ -82,6 +87,20 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "encode") == 0) {
+    // The image plugins are found without an application object; a window system is not needed.
+    Log::setStderrEnabled(false);
+    const std::optional<ImageFormat> format =
+        ImageFormat::fromRawValue(argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("jpeg"));
+    const QImage picture(QString::fromLocal8Bit(argv[2]));
+    if (!format || picture.isNull()) {
+      std::fprintf(stderr, "cannot read %s or unknown format\n", argv[2]);
+      return 2;
+    }
+    const ImageSaveResult saved = ImageIOEncoding::saveImage(picture, QString::fromLocal8Bit(argv[3]), *format, 100, 1.0);
+    if (!saved.ok()) std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.error->description()));
+    return saved.ok() ? 0 : 1;
+  }
   QGuiApplication app(argc, argv);
   Log::setStderrEnabled(false);
   const QStringList args = app.arguments();
@@ -110,6 +129,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<double> times;
+  std::vector<double> saves;
   std::vector<double> cpu;
   qint64 bytes = 0;
   for (int i = 0; i < runs; ++i) {
@@ -122,8 +142,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "capture failed: %s\n", qPrintable(still.error->description()));
       return 1;
     }
+    const qint64 captured = timer.nsecsElapsed();
     const ImageSaveResult saved = ImageIOEncoding::saveImage(still.image, destination, *format, 100, 1.0);
     times.push_back(timer.nsecsElapsed() / 1e6);
+    saves.push_back((timer.nsecsElapsed() - captured) / 1e6);
     cpu.push_back(cpuMilliseconds() - cpuStart);
     if (!saved.ok()) {
       std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.error->description()));
@@ -134,7 +156,7 @@ int main(int argc, char** argv) {
   }
   const double middle = median(times);
   std::sort(times.begin(), times.end());
-  std::printf("ms %.1f %.1f %.1f bytes %lld cpu %.1f\n", middle, times.front(), times.back(),
-              static_cast<long long>(bytes), median(cpu));
+  std::printf("ms %.1f %.1f %.1f bytes %lld cpu %.1f save %.1f\n", middle, times.front(), times.back(),
+              static_cast<long long>(bytes), median(cpu), median(saves));
   return 0;
 }

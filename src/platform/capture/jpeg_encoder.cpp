@@ -1,14 +1,22 @@
 #include "platform/capture/jpeg_encoder.h"
 
+#include "platform/capture/jpeg_strip_join.h"
+#include "platform/capture/still_encoding_pool.h"
 #include "platform/toolkit_free/png_strip_writer.h"
 
 #include <QColorSpace>
+#include <QThreadPool>
 
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -46,6 +54,137 @@ void putResolution(uint8_t* file, unsigned long size, const QImage& image) {
   file[17] = uint8_t(y);
 }
 
+constexpr int kMcuSide = 16;  // 4:2:0: an MCU is 16 pixels square
+// Below this, starting helpers costs more than they save.
+constexpr qint64 kMinStripPixels = 128 * 1024;
+constexpr int kStripsPerThread = 2;  // a thread that finishes early takes another strip
+
+// One strip's file, in TurboJPEG's buffer.
+struct EncodedStrip {
+  unsigned char* file = nullptr;
+  unsigned long size = 0;
+  QString error;
+  bool ok = false;
+};
+
+// Strips claimed one by one by the calling thread and the helpers alike. The state is shared, so
+// that a helper that starts late finds nothing left and touches nothing.
+struct StripJob {
+  const uchar* pixels = nullptr;
+  qsizetype stride = 0;
+  int width = 0;
+  int height = 0;
+  int pixelFormat = 0;
+  int quality = 0;
+  int stripRows = 0;
+  std::vector<EncodedStrip> strips;
+  std::atomic<int> nextStrip{0};
+  std::mutex mutex;
+  std::condition_variable allDone;
+  int finished = 0;
+
+  ~StripJob() {
+    for (EncodedStrip& strip : strips) tjFree(strip.file);
+  }
+
+  void encodeStrip(tjhandle compressor, int index) {
+    EncodedStrip& strip = strips[size_t(index)];
+    if (!compressor) {
+      strip.error = QStringLiteral("the JPEG encoder could not start");
+      return;
+    }
+    const int first = index * stripRows;
+    const int rows = std::min(stripRows, height - first);
+    // Room for the worst case up front: the encoder never grows (and copies) its buffer, and
+    // pages it does not write are never touched.
+    strip.file = tjAlloc(int(tjBufSize(width, rows, TJSAMP_420)));
+    if (!strip.file) {
+      strip.error = QStringLiteral("out of memory");
+      return;
+    }
+    const int failed = tjCompress2(compressor, pixels + qsizetype(first) * stride, width, int(stride), rows,
+                                   pixelFormat, &strip.file, &strip.size, TJSAMP_420, quality,
+                                   TJFLAG_ACCURATEDCT | TJFLAG_NOREALLOC);
+    if (failed == 0) strip.ok = true;
+    else strip.error = QString::fromLocal8Bit(tjGetErrorStr2(compressor));
+  }
+
+  void work() {
+    tjhandle compressor = nullptr;
+    for (;;) {
+      const int index = nextStrip.fetch_add(1);
+      if (index >= int(strips.size())) break;
+      if (!compressor) compressor = tjInitCompress();
+      encodeStrip(compressor, index);
+      std::lock_guard<std::mutex> lock(mutex);
+      if (++finished == int(strips.size())) allDone.notify_all();
+    }
+    if (compressor) tjDestroy(compressor);
+  }
+};
+
+// Rows per strip for the automatic cut: about kStripsPerThread strips a CPU, none smaller than
+// kMinStripPixels; the image's height (one piece) when it is small or there is one CPU.
+int automaticStripRows(const QImage& image) {
+  const int threads = PngStripWriter::usableCpus();
+  const qint64 pixels = qint64(image.width()) * image.height();
+  const qint64 wanted = std::min<qint64>(qint64(threads) * kStripsPerThread, pixels / kMinStripPixels);
+  if (threads < 2 || wanted < 2) return image.height();
+  return int((image.height() + wanted - 1) / wanted);
+}
+
+QByteArray encodeWith(const QImage& image, int quality, int stripRows, QString* error) {
+  if (!JpegEncoder::handles(image)) {
+    if (error) *error = QStringLiteral("the image is empty or not 8-bit RGB");
+    return {};
+  }
+  auto job = std::make_shared<StripJob>();
+  job->pixels = image.constBits();
+  job->stride = image.bytesPerLine();
+  job->width = image.width();
+  job->height = image.height();
+  job->pixelFormat = turboPixelFormat(image);
+  job->quality = std::clamp(quality, 0, 100);
+  // Whole MCU rows, and no more MCUs in a strip than a restart interval can count.
+  const int mcusPerRow = (image.width() + kMcuSide - 1) / kMcuSide;
+  const int mcuRowsLimit = std::max(1, 0xffff / mcusPerRow);
+  const int mcuRows = std::clamp((std::max(stripRows, 1) + kMcuSide - 1) / kMcuSide, 1, mcuRowsLimit);
+  job->stripRows = stripRows >= image.height() ? image.height() : mcuRows * kMcuSide;
+  const int stripCount = (image.height() + job->stripRows - 1) / job->stripRows;
+  job->strips.resize(size_t(stripCount));
+  const int helpers = std::min(stripCount, PngStripWriter::usableCpus()) - 1;
+  for (int i = 0; i < helpers; ++i) StillEncodingPool::instance().start([job] { job->work(); });
+  job->work();
+  {
+    std::unique_lock<std::mutex> lock(job->mutex);
+    job->allDone.wait(lock, [&] { return job->finished == stripCount; });
+  }
+  for (const EncodedStrip& strip : job->strips) {
+    if (!strip.ok) {
+      if (error) *error = strip.error;
+      return {};
+    }
+  }
+
+  QByteArray bytes;
+  if (stripCount == 1) {
+    bytes = QByteArray(reinterpret_cast<const char*>(job->strips[0].file), qsizetype(job->strips[0].size));
+  } else {
+    std::vector<JpegStripJoin::Strip> parts;
+    parts.reserve(job->strips.size());
+    for (const EncodedStrip& strip : job->strips) parts.push_back({strip.file, strip.size});
+    JpegStripJoin::Joined joined;
+    // Strips the join cannot take (the encoder set up otherwise from its environment) are
+    // encoded again in one piece.
+    if (!JpegStripJoin::join(parts, image.height(), unsigned(mcuRows * mcusPerRow), joined))
+      return encodeWith(image, quality, image.height(), error);
+    bytes = QByteArray(qsizetype(joined.size()), Qt::Uninitialized);
+    joined.copyTo(reinterpret_cast<uint8_t*>(bytes.data()));
+  }
+  putResolution(reinterpret_cast<uint8_t*>(bytes.data()), static_cast<unsigned long>(bytes.size()), image);
+  return bytes;
+}
+
 }  // namespace
 
 namespace JpegEncoder {
@@ -56,31 +195,13 @@ bool handles(const QImage& image) {
   return opaqueImage(image);
 }
 
-QByteArray encode(const QImage& image, int quality, QString* error) {
-  if (!handles(image)) {
-    if (error) *error = QStringLiteral("the image is empty or not 8-bit RGB");
-    return {};
-  }
-  tjhandle compressor = tjInitCompress();
-  if (!compressor) {
-    if (error) *error = QStringLiteral("the JPEG encoder could not start");
-    return {};
-  }
-  unsigned char* file = nullptr;
-  unsigned long size = 0;
-  const int failed = tjCompress2(compressor, image.constBits(), image.width(), int(image.bytesPerLine()), image.height(),
-                                 turboPixelFormat(image), &file, &size, TJSAMP_420, std::clamp(quality, 0, 100),
-                                 TJFLAG_ACCURATEDCT);
-  QByteArray bytes;
-  if (failed == 0 && file) {
-    putResolution(file, size, image);
-    bytes = QByteArray(reinterpret_cast<const char*>(file), qsizetype(size));
-  } else if (error) {
-    *error = QString::fromLocal8Bit(tjGetErrorStr2(compressor));
-  }
-  tjFree(file);
-  tjDestroy(compressor);
-  return bytes;
+QByteArray encode(const QImage& image, int quality, QString* error, Strips strips) {
+  return encodeWith(image, quality, strips == Strips::whole || image.isNull() ? image.height() : automaticStripRows(image),
+                    error);
+}
+
+QByteArray encodeInStrips(const QImage& image, int quality, int stripRows, QString* error) {
+  return encodeWith(image, quality, stripRows, error);
 }
 
 }  // namespace JpegEncoder
