@@ -3,14 +3,15 @@
 //   quillora_bench_screenshot_still fill [PICTURE]  shows a busy full-screen picture (or the given
 //                                                    picture file) until killed
 //   quillora_bench_screenshot_still measure RUNS DIR [FORMAT]
-//       prints one line: "ms <median> <min> <max> bytes <size> cpu <median CPU ms> save <median ms>"
+//       prints one line: "ms <median> <min> <max> bytes <size> cpu <median CPU ms> save <median ms>
+//       <median CPU ms>"
 //       (the last still stays in DIR as still.<ext>). FORMAT is png (the default), jpeg, webp, avif
 //       or heic, saved as the display engine saves them (quality 1.0, WebP quality 100); CPU time
 //       counts the outside encoders the formats run. "ms" is the whole still (capture, encode,
 //       write); "save" the encode and write alone, from the captured pixels in memory.
 //   quillora_bench_screenshot_still encode PICTURE OUT [FORMAT]
-//       a whole process that reads a picture file (a PPM, say) and saves it as a still is saved,
-//       for comparing with an encoder tool run the same way; no X connection.
+//       a whole process that reads a picture file and saves it as a still is saved, for comparing
+//       with an encoder tool run the same way; no X connection. A binary PPM is mapped, not decoded.
 //
 // Driven by bench/screenshot-still, which runs it on private X servers of each size.
 #include "capture/screenshot/image_io_encoding.h"
@@ -30,6 +31,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
@@ -79,6 +81,39 @@ double cpuMilliseconds() {
   return total;
 }
 
+// A binary PPM's pixels where the file lies in memory, mapped: the pixels are read once, by the
+// encoder, as a still's are read from shared memory (Qt's reader converts each pixel, a cost that
+// is no part of encoding). Mapped for the rest of the process.
+QImage mapPpm(const QString& path) {
+  auto* file = new QFile(path);
+  if (!file->open(QIODevice::ReadOnly)) return {};
+  const QByteArray head = file->peek(64);
+  int at = 0;
+  auto token = [&head, &at]() {
+    QByteArray word;
+    while (at < head.size()) {
+      const char c = head[at++];
+      if (c == '#') {
+        while (at < head.size() && head[at] != '\n') ++at;
+      } else if (std::isspace(static_cast<unsigned char>(c))) {
+        if (!word.isEmpty()) break;
+      } else {
+        word.append(c);
+      }
+    }
+    return word;
+  };
+  if (token() != "P6") return {};
+  const int width = token().toInt();
+  const int height = token().toInt();
+  if (width <= 0 || height <= 0 || token().toInt() != 255) return {};
+  const qint64 rowBytes = qint64(width) * 3;
+  if (file->size() < at + rowBytes * height) return {};
+  const uchar* pixels = file->map(at, rowBytes * height);
+  if (!pixels) return {};
+  return QImage(pixels, width, height, qsizetype(rowBytes), QImage::Format_RGB888);
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -92,7 +127,9 @@ int main(int argc, char** argv) {
     Log::setStderrEnabled(false);
     const std::optional<ImageFormat> format =
         ImageFormat::fromRawValue(argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("jpeg"));
-    const QImage picture(QString::fromLocal8Bit(argv[2]));
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    QImage picture = path.endsWith(QLatin1String(".ppm")) ? mapPpm(path) : QImage();
+    if (picture.isNull()) picture = QImage(path);
     if (!format || picture.isNull()) {
       std::fprintf(stderr, "cannot read %s or unknown format\n", argv[2]);
       return 2;
@@ -130,6 +167,7 @@ int main(int argc, char** argv) {
   }
   std::vector<double> times;
   std::vector<double> saves;
+  std::vector<double> saveCpu;
   std::vector<double> cpu;
   qint64 bytes = 0;
   for (int i = 0; i < runs; ++i) {
@@ -143,10 +181,12 @@ int main(int argc, char** argv) {
       return 1;
     }
     const qint64 captured = timer.nsecsElapsed();
+    const double cpuCaptured = cpuMilliseconds();
     const ImageSaveResult saved = ImageIOEncoding::saveImage(still.image, destination, *format, 100, 1.0);
     times.push_back(timer.nsecsElapsed() / 1e6);
     saves.push_back((timer.nsecsElapsed() - captured) / 1e6);
     cpu.push_back(cpuMilliseconds() - cpuStart);
+    saveCpu.push_back(cpuMilliseconds() - cpuCaptured);
     if (!saved.ok()) {
       std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.error->description()));
       return 1;
@@ -156,7 +196,7 @@ int main(int argc, char** argv) {
   }
   const double middle = median(times);
   std::sort(times.begin(), times.end());
-  std::printf("ms %.1f %.1f %.1f bytes %lld cpu %.1f save %.1f\n", middle, times.front(), times.back(),
-              static_cast<long long>(bytes), median(cpu), median(saves));
+  std::printf("ms %.1f %.1f %.1f bytes %lld cpu %.1f save %.1f %.1f\n", middle, times.front(), times.back(),
+              static_cast<long long>(bytes), median(cpu), median(saves), median(saveCpu));
   return 0;
 }

@@ -2,7 +2,9 @@
 
 #include "platform/capture/jpeg_strip_join.h"
 #include "platform/capture/still_encoding_pool.h"
+#include "platform/toolkit_free/exclusive_file.h"
 #include "platform/toolkit_free/png_strip_writer.h"
+#include "platform/toolkit_free/strip_jobs.h"
 
 #include <QColorSpace>
 #include <QThreadPool>
@@ -10,12 +12,11 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
-#include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -67,8 +68,8 @@ struct EncodedStrip {
   bool ok = false;
 };
 
-// Strips claimed one by one by the calling thread and the helpers alike. The state is shared, so
-// that a helper that starts late finds nothing left and touches nothing.
+// The image's strips and what became of them. Owned by the caller: the strip work only touches it
+// for strips it claimed, all of which are done before the encoder goes on.
 struct StripJob {
   const uchar* pixels = nullptr;
   qsizetype stride = 0;
@@ -78,10 +79,6 @@ struct StripJob {
   int quality = 0;
   int stripRows = 0;
   std::vector<EncodedStrip> strips;
-  std::atomic<int> nextStrip{0};
-  std::mutex mutex;
-  std::condition_variable allDone;
-  int finished = 0;
 
   ~StripJob() {
     for (EncodedStrip& strip : strips) tjFree(strip.file);
@@ -105,23 +102,23 @@ struct StripJob {
     const int failed = tjCompress2(compressor, pixels + qsizetype(first) * stride, width, int(stride), rows,
                                    pixelFormat, &strip.file, &strip.size, TJSAMP_420, quality,
                                    TJFLAG_ACCURATEDCT | TJFLAG_NOREALLOC);
-    if (failed == 0) strip.ok = true;
-    else strip.error = QString::fromLocal8Bit(tjGetErrorStr2(compressor));
-  }
-
-  void work() {
-    tjhandle compressor = nullptr;
-    for (;;) {
-      const int index = nextStrip.fetch_add(1);
-      if (index >= int(strips.size())) break;
-      if (!compressor) compressor = tjInitCompress();
-      encodeStrip(compressor, index);
-      std::lock_guard<std::mutex> lock(mutex);
-      if (++finished == int(strips.size())) allDone.notify_all();
-    }
-    if (compressor) tjDestroy(compressor);
+    if (failed == 0 && strip.size >= 4 && strip.file[strip.size - 2] == 0xff && strip.file[strip.size - 1] == 0xd9)
+      strip.ok = true;
+    else
+      strip.error = failed ? QString::fromLocal8Bit(tjGetErrorStr2(compressor))
+                           : QStringLiteral("the JPEG encoder's output is cut short");
   }
 };
+
+// One compressor a thread, kept for the strips it takes.
+struct Compressor {
+  tjhandle handle = tjInitCompress();
+  ~Compressor() {
+    if (handle) tjDestroy(handle);
+  }
+};
+
+using FileTaker = std::function<bool(const JpegStripJoin::Joined& file, QString* error)>;
 
 // Rows per strip for the automatic cut: about kStripsPerThread strips a CPU, none smaller than
 // kMinStripPixels; the image's height (one piece) when it is small or there is one CPU.
@@ -133,55 +130,66 @@ int automaticStripRows(const QImage& image) {
   return int((image.height() + wanted - 1) / wanted);
 }
 
-QByteArray encodeWith(const QImage& image, int quality, int stripRows, QString* error) {
+// Encodes the image and hands the finished file to `take`, which says whether it kept it.
+bool encodeWith(const QImage& image, int quality, int stripRows, const FileTaker& take, QString* error) {
   if (!JpegEncoder::handles(image)) {
     if (error) *error = QStringLiteral("the image is empty or not 8-bit RGB");
-    return {};
+    return false;
   }
-  auto job = std::make_shared<StripJob>();
-  job->pixels = image.constBits();
-  job->stride = image.bytesPerLine();
-  job->width = image.width();
-  job->height = image.height();
-  job->pixelFormat = turboPixelFormat(image);
-  job->quality = std::clamp(quality, 0, 100);
+  StripJob job;
+  job.pixels = image.constBits();
+  job.stride = image.bytesPerLine();
+  job.width = image.width();
+  job.height = image.height();
+  job.pixelFormat = turboPixelFormat(image);
+  job.quality = std::clamp(quality, 0, 100);
   // Whole MCU rows, and no more MCUs in a strip than a restart interval can count.
   const int mcusPerRow = (image.width() + kMcuSide - 1) / kMcuSide;
   const int mcuRowsLimit = std::max(1, 0xffff / mcusPerRow);
   const int mcuRows = std::clamp((std::max(stripRows, 1) + kMcuSide - 1) / kMcuSide, 1, mcuRowsLimit);
-  job->stripRows = stripRows >= image.height() ? image.height() : mcuRows * kMcuSide;
-  const int stripCount = (image.height() + job->stripRows - 1) / job->stripRows;
-  job->strips.resize(size_t(stripCount));
-  const int helpers = std::min(stripCount, PngStripWriter::usableCpus()) - 1;
-  for (int i = 0; i < helpers; ++i) StillEncodingPool::instance().start([job] { job->work(); });
-  job->work();
-  {
-    std::unique_lock<std::mutex> lock(job->mutex);
-    job->allDone.wait(lock, [&] { return job->finished == stripCount; });
-  }
-  for (const EncodedStrip& strip : job->strips) {
+  job.stripRows = stripRows >= image.height() ? image.height() : mcuRows * kMcuSide;
+  const int stripCount = (image.height() + job.stripRows - 1) / job.stripRows;
+  job.strips.resize(size_t(stripCount));
+  StripJobs::run(stripCount, PngStripWriter::usableCpus() - 1,
+                 [](std::function<void()> work) { StillEncodingPool::instance().start(std::move(work)); },
+                 [stripJob = &job]() -> StripJobs::StripWork {
+                   auto compressor = std::make_shared<Compressor>();
+                   return [compressor, stripJob](int index) { stripJob->encodeStrip(compressor->handle, index); };
+                 });
+  for (const EncodedStrip& strip : job.strips) {
     if (!strip.ok) {
       if (error) *error = strip.error;
-      return {};
+      return false;
     }
   }
 
-  QByteArray bytes;
+  JpegStripJoin::Joined file;
   if (stripCount == 1) {
-    bytes = QByteArray(reinterpret_cast<const char*>(job->strips[0].file), qsizetype(job->strips[0].size));
+    EncodedStrip& only = job.strips[0];
+    putResolution(only.file, only.size, image);
+    file.scans.push_back({only.file, only.size - 2});  // its EOI comes with the walk
   } else {
     std::vector<JpegStripJoin::Strip> parts;
-    parts.reserve(job->strips.size());
-    for (const EncodedStrip& strip : job->strips) parts.push_back({strip.file, strip.size});
-    JpegStripJoin::Joined joined;
+    parts.reserve(job.strips.size());
+    for (const EncodedStrip& strip : job.strips) parts.push_back({strip.file, strip.size});
     // Strips the join cannot take (the encoder set up otherwise from its environment) are
     // encoded again in one piece.
-    if (!JpegStripJoin::join(parts, image.height(), unsigned(mcuRows * mcusPerRow), joined))
-      return encodeWith(image, quality, image.height(), error);
-    bytes = QByteArray(qsizetype(joined.size()), Qt::Uninitialized);
-    joined.copyTo(reinterpret_cast<uint8_t*>(bytes.data()));
+    if (!JpegStripJoin::join(parts, image.height(), unsigned(mcuRows * mcusPerRow), file))
+      return encodeWith(image, quality, image.height(), take, error);
+    putResolution(file.head.data(), file.head.size(), image);
   }
-  putResolution(reinterpret_cast<uint8_t*>(bytes.data()), static_cast<unsigned long>(bytes.size()), image);
+  return take(file, error);
+}
+
+QByteArray fileBytes(const QImage& image, int quality, int stripRows, QString* error) {
+  QByteArray bytes;
+  encodeWith(image, quality, stripRows,
+             [&bytes](const JpegStripJoin::Joined& file, QString*) {
+               bytes = QByteArray(qsizetype(file.size()), Qt::Uninitialized);
+               file.copyTo(reinterpret_cast<uint8_t*>(bytes.data()));
+               return true;
+             },
+             error);
   return bytes;
 }
 
@@ -196,12 +204,25 @@ bool handles(const QImage& image) {
 }
 
 QByteArray encode(const QImage& image, int quality, QString* error, Strips strips) {
-  return encodeWith(image, quality, strips == Strips::whole || image.isNull() ? image.height() : automaticStripRows(image),
-                    error);
+  return fileBytes(image, quality, strips == Strips::whole ? image.height() : automaticStripRows(image), error);
 }
 
 QByteArray encodeInStrips(const QImage& image, int quality, int stripRows, QString* error) {
-  return encodeWith(image, quality, stripRows, error);
+  return fileBytes(image, quality, stripRows, error);
+}
+
+bool writeTo(int fd, const QImage& image, int quality, QString* error) {
+  return encodeWith(image, quality, automaticStripRows(image),
+                    [fd](const JpegStripJoin::Joined& file, QString* failure) {
+                      std::string problem;
+                      if (file.forEachPiece([&](const uint8_t* data, size_t size) {
+                            return ExclusiveFile::writeAll(fd, data, size, &problem);
+                          }))
+                        return true;
+                      if (failure) *failure = QString::fromLocal8Bit(problem.c_str());
+                      return false;
+                    },
+                    error);
 }
 
 }  // namespace JpegEncoder

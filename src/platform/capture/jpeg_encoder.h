@@ -30,6 +30,11 @@ enum class Strips {
 // The file's bytes at `quality` 0...100; empty with `error` set on failure.
 QByteArray encode(const QImage& image, int quality, QString* error = nullptr, Strips strips = Strips::automatic);
 
+// Encodes as `encode` does and writes the file to `fd` (a new, empty file), the strips straight
+// from the encoder's buffers. False with `error` set when the image is not taken or a write fails
+// (a full disk); what was written is then the caller's to remove.
+bool writeTo(int fd, const QImage& image, int quality, QString* error = nullptr);
+
 // The same file with strips of `stripRows` rows (rounded up to whole MCU rows), whatever the
 // image's size: what `automatic` does to a large image, for checking it on any image.
 QByteArray encodeInStrips(const QImage& image, int quality, int stripRows, QString* error = nullptr);

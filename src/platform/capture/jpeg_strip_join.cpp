@@ -74,19 +74,24 @@ size_t Joined::size() const {
   return total + (scans.empty() ? 0 : 2 * (scans.size() - 1));
 }
 
-void Joined::copyTo(uint8_t* out) const {
-  std::memcpy(out, head.data(), head.size());
-  out += head.size();
+bool Joined::forEachPiece(const std::function<bool(const uint8_t* data, size_t size)>& put) const {
+  static const uint8_t restarts[8][2] = {{0xff, kRST0},     {0xff, kRST0 + 1}, {0xff, kRST0 + 2}, {0xff, kRST0 + 3},
+                                         {0xff, kRST0 + 4}, {0xff, kRST0 + 5}, {0xff, kRST0 + 6}, {0xff, kRST0 + 7}};
+  static const uint8_t end[2] = {0xff, kEOI};
+  if (!head.empty() && !put(head.data(), head.size())) return false;
   for (size_t i = 0; i < scans.size(); ++i) {
-    if (scans[i].size) std::memcpy(out, scans[i].data, scans[i].size);
-    out += scans[i].size;
-    if (i + 1 < scans.size()) {
-      *out++ = 0xff;
-      *out++ = uint8_t(kRST0 + (i & 7));
-    }
+    if (scans[i].size && !put(scans[i].data, scans[i].size)) return false;
+    if (i + 1 < scans.size() && !put(restarts[i & 7], 2)) return false;
   }
-  out[0] = 0xff;
-  out[1] = kEOI;
+  return put(end, 2);
+}
+
+void Joined::copyTo(uint8_t* out) const {
+  forEachPiece([&out](const uint8_t* data, size_t size) {
+    std::memcpy(out, data, size);
+    out += size;
+    return true;
+  });
 }
 
 bool join(const std::vector<Strip>& strips, int height, unsigned mcusPerStrip, Joined& joined) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // One baseline JPEG made of files that were encoded separately, each from a horizontal strip of
@@ -22,13 +23,17 @@ struct Strip {
 
 // The joined file's parts in order; the strips' entropy-coded data is not copied.
 struct Joined {
-  std::vector<uint8_t> head;  // SOI, the first strip's segments up to its scan's header, with DRI
+  // SOI, the first strip's segments up to its scan's header, with DRI; empty when the file is one
+  // piece, which is then its single scan's entry (its EOI left to the walk).
+  std::vector<uint8_t> head;
   struct Piece {
     const uint8_t* data = nullptr;
     size_t size = 0;
   };
   std::vector<Piece> scans;  // each strip's entropy-coded data
   size_t size() const;       // the whole file's bytes, restart markers and EOI included
+  // Hands the file's bytes to `put` piece by piece, in order; stops at the first false.
+  bool forEachPiece(const std::function<bool(const uint8_t* data, size_t size)>& put) const;
   // Copies the file into `out`, which holds size() bytes.
   void copyTo(uint8_t* out) const;
 };

@@ -176,6 +176,19 @@ class JpegEncoderTest : public QObject {
     }
   }
 
+  // Written to a file straight from the strips: the same bytes as in memory.
+  void writesTheSameFileItEncodes() {
+    const QImage image = jpegTestPicture(1280, 720, QImage::Format_RGB32);
+    QTemporaryDir scratch;
+    QFile file(scratch.filePath(QStringLiteral("still.jpg")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QString error;
+    QVERIFY2(JpegEncoder::writeTo(int(file.handle()), image, 95, &error), qPrintable(error));
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), JpegEncoder::encode(image, 95));
+  }
+
   // TurboJPEG takes settings from its environment (progressive, arithmetic coding, restarts,
   // tables of the image's own): strips made so cannot be joined, and the image is encoded in
   // one piece instead of joined into a broken file.
