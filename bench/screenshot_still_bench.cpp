@@ -12,6 +12,8 @@
 //   quillora_bench_screenshot_still encode PICTURE OUT [FORMAT]
 //       a whole process that reads a picture file and saves it as a still is saved, for comparing
 //       with an encoder tool run the same way; no X connection. A binary PPM is mapped, not decoded.
+//       Prints "ms <wall ms> cpu <CPU ms>" of the reading, encoding and writing alone (the image
+//       plugins loaded before).
 //
 // Driven by bench/screenshot-still, which runs it on private X servers of each size.
 #include "capture/screenshot/image_io_encoding.h"
@@ -127,6 +129,11 @@ int main(int argc, char** argv) {
     Log::setStderrEnabled(false);
     const std::optional<ImageFormat> format =
         ImageFormat::fromRawValue(argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("jpeg"));
+    // The image plugins load with the rest of the start, as the application loads them once.
+    ImageIOEncoding::writableTypeIdentifiers();
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = cpuMilliseconds();
     const QString path = QString::fromLocal8Bit(argv[2]);
     QImage picture = path.endsWith(QLatin1String(".ppm")) ? mapPpm(path) : QImage();
     if (picture.isNull()) picture = QImage(path);
@@ -135,8 +142,12 @@ int main(int argc, char** argv) {
       return 2;
     }
     const ImageSaveResult saved = ImageIOEncoding::saveImage(picture, QString::fromLocal8Bit(argv[3]), *format, 100, 1.0);
-    if (!saved.ok()) std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.error->description()));
-    return saved.ok() ? 0 : 1;
+    if (!saved.ok()) {
+      std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.error->description()));
+      return 1;
+    }
+    std::printf("ms %.1f cpu %.1f\n", timer.nsecsElapsed() / 1e6, cpuMilliseconds() - cpuStart);
+    return 0;
   }
   QGuiApplication app(argc, argv);
   Log::setStderrEnabled(false);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,15 +94,19 @@ struct StripJob {
     const int first = index * stripRows;
     const int rows = std::min(stripRows, height - first);
     // Room for the worst case up front: the encoder never grows (and copies) its buffer, and
-    // pages it does not write are never touched.
-    strip.file = tjAlloc(int(tjBufSize(width, rows, TJSAMP_420)));
-    if (!strip.file) {
-      strip.error = QStringLiteral("out of memory");
-      return;
+    // pages it does not write are never touched. Beyond what its allocator takes, it grows one.
+    int flags = TJFLAG_ACCURATEDCT;
+    const unsigned long worstCase = tjBufSize(width, rows, TJSAMP_420);
+    if (worstCase <= static_cast<unsigned long>(std::numeric_limits<int>::max())) {
+      strip.file = tjAlloc(int(worstCase));
+      if (!strip.file) {
+        strip.error = QStringLiteral("out of memory");
+        return;
+      }
+      flags |= TJFLAG_NOREALLOC;
     }
     const int failed = tjCompress2(compressor, pixels + qsizetype(first) * stride, width, int(stride), rows,
-                                   pixelFormat, &strip.file, &strip.size, TJSAMP_420, quality,
-                                   TJFLAG_ACCURATEDCT | TJFLAG_NOREALLOC);
+                                   pixelFormat, &strip.file, &strip.size, TJSAMP_420, quality, flags);
     if (failed == 0 && strip.size >= 4 && strip.file[strip.size - 2] == 0xff && strip.file[strip.size - 1] == 0xd9)
       strip.ok = true;
     else
