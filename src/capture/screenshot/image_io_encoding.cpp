@@ -30,24 +30,21 @@ QByteArray qtWriterName(ImageFormat format) {
   }
 }
 
+// Qt's quality scale, 0...100.
+int jpegQuality(double quality) { return static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100)); }
+
 bool writeWithQt(const QImage& image, const QString& path, ImageFormat format, double quality, QString* error) {
   // Encoded in memory first: some of Qt's writers (TIFF) seek while writing, which clears a
   // file's error state, and report success when a full disk refused their bytes. Written in one
   // go, the file's write says for certain whether everything arrived.
   QByteArray bytes;
-  const int jpegQuality = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
-  if (format == ImageFormat::jpeg && JpegEncoder::handles(image)) {
-    bytes = JpegEncoder::encode(image, jpegQuality, error);
-    if (bytes.isEmpty()) return false;
-  } else {
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, qtWriterName(format));
-    if (format == ImageFormat::jpeg) writer.setQuality(jpegQuality);
-    if (!writer.write(image)) {
-      if (error) *error = writer.errorString();
-      return false;
-    }
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, qtWriterName(format));
+  if (format == ImageFormat::jpeg) writer.setQuality(jpegQuality(quality));
+  if (!writer.write(image)) {
+    if (error) *error = writer.errorString();
+    return false;
   }
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
@@ -104,12 +101,15 @@ ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination
     return result;
   }
   QString problem;
-  if (format == ImageFormat::png && PngEncoder::handles(image)) {
-    // Our own PNG writer fills the file in one go: it is created straight under the free name
-    // (exclusively), and removed again should the write fail.
-    result.path = NoClobberFile::createAtFreeName(
-        destination, [&](int fd, QString* error) { return PngEncoder::writeTo(fd, image, PngEncoder::Compression::fast, error); },
-        &problem);
+  std::function<bool(int fd, QString* error)> fill;
+  if (format == ImageFormat::png && PngEncoder::handles(image))
+    fill = [&](int fd, QString* error) { return PngEncoder::writeTo(fd, image, PngEncoder::Compression::fast, error); };
+  else if (format == ImageFormat::jpeg && JpegEncoder::handles(image))
+    fill = [&](int fd, QString* error) { return JpegEncoder::writeTo(fd, image, jpegQuality(quality), error); };
+  if (fill) {
+    // Our own PNG and JPEG writers fill the file in one go: it is created straight under the free
+    // name (exclusively), and removed again should the write fail.
+    result.path = NoClobberFile::createAtFreeName(destination, fill, &problem);
     if (result.path.isEmpty()) {
       qlog(QStringLiteral("Quillora: CGImageDestinationFinalize failed (uti=%1, path=%2)").arg(uti, destination));
       result.error = DisplayCaptureError::saveFailed();

@@ -9,6 +9,11 @@
 // and cjpeg use them (4:2:0, accurate DCT, baseline tables, the image's resolution in the JFIF
 // header), so a file looks the same whichever writer made it.
 //
+// A large image is cut into horizontal strips of whole MCU rows that are encoded at the same
+// time on helper threads (the calling thread takes strips as well) and joined into one baseline
+// file with a restart marker between strips (platform/capture/jpeg_strip_join.h says how). The
+// blocks are those of the image encoded in one piece, so the decoded pixels are the same.
+//
 // Stateless and safe on any thread.
 namespace JpegEncoder {
 
@@ -16,7 +21,22 @@ namespace JpegEncoder {
 // would carry along (text, a colour space). Anything else goes to Qt's writer.
 bool handles(const QImage& image);
 
+// How the image is cut.
+enum class Strips {
+  automatic,  // by its size and the CPUs: small images in one piece
+  whole,      // in one piece, on the calling thread
+};
+
 // The file's bytes at `quality` 0...100; empty with `error` set on failure.
-QByteArray encode(const QImage& image, int quality, QString* error = nullptr);
+QByteArray encode(const QImage& image, int quality, QString* error = nullptr, Strips strips = Strips::automatic);
+
+// Encodes as `encode` does and writes the file to `fd` (a new, empty file), the strips straight
+// from the encoder's buffers. False with `error` set when the image is not taken or a write fails
+// (a full disk); what was written is then the caller's to remove.
+bool writeTo(int fd, const QImage& image, int quality, QString* error = nullptr);
+
+// The same file with strips of `stripRows` rows (rounded up to whole MCU rows), whatever the
+// image's size: what `automatic` does to a large image, for checking it on any image.
+QByteArray encodeInStrips(const QImage& image, int quality, int stripRows, QString* error = nullptr);
 
 }  // namespace JpegEncoder

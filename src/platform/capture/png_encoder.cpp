@@ -1,5 +1,6 @@
 #include "platform/capture/png_encoder.h"
 
+#include "platform/capture/still_encoding_pool.h"
 #include "platform/toolkit_free/png_strip_writer.h"
 
 #include <QThreadPool>
@@ -8,17 +9,7 @@
 
 namespace png_encoding {
 
-QThreadPool& stripPool() {
-  // Of its own, so that strips never queue behind the application's long jobs; it lives as long
-  // as the process.
-  static QThreadPool* pool = [] {
-    auto* created = new QThreadPool;
-    created->setMaxThreadCount(std::max(1, PngStripWriter::usableCpus() - 1));
-    created->setExpiryTimeout(10000);
-    return created;
-  }();
-  return *pool;
-}
+QThreadPool& stripPool() { return StillEncodingPool::instance(); }
 
 // The image's rows as the writer reads them; formats it cannot read are converted once (every
 // value survives), and premultiplied pixels that are not all opaque are made straight.

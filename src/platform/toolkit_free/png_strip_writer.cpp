@@ -2,16 +2,14 @@
 
 #include "platform/toolkit_free/deflate_stream_end.h"
 #include "platform/toolkit_free/exclusive_file.h"
+#include "platform/toolkit_free/strip_jobs.h"
 
 #include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <sched.h>
 #include <thread>
 
@@ -194,31 +192,6 @@ void encodeStrip(const Source& source, bool compress, bool last, Strip& strip, S
   strip.ok = true;
 }
 
-// Strips claimed one by one by the calling thread and the helpers alike. The state is shared, so
-// that a helper that starts late finds nothing left and touches nothing.
-struct StripJob {
-  Source source;
-  bool compress = true;
-  int level = 1;
-  std::vector<Strip> strips;
-  std::atomic<int> nextStrip{0};
-  std::mutex mutex;
-  std::condition_variable allDone;
-  int finished = 0;
-
-  void work() {
-    std::unique_ptr<StripWorker> worker;
-    for (;;) {
-      const int index = nextStrip.fetch_add(1);
-      if (index >= int(strips.size())) return;
-      if (!worker) worker = std::make_unique<StripWorker>(level);
-      encodeStrip(source, compress, index + 1 == int(strips.size()), strips[size_t(index)], *worker);
-      std::lock_guard<std::mutex> lock(mutex);
-      if (++finished == int(strips.size())) allDone.notify_all();
-    }
-  }
-};
-
 }  // namespace
 
 void Block::allocate(size_t length) {
@@ -257,31 +230,29 @@ bool encode(const Rows& rows, Compression compression, const HelperStarter& star
     if (error) *error = "the image is empty";
     return false;
   }
-  auto job = std::make_shared<StripJob>();
-  job->source.rows = rows;
-  job->source.channels = opaque(rows) ? 3 : 4;
-  job->compress = compression == Compression::fast;
-  job->level = job->compress ? 1 : 0;
-  const Source& source = job->source;
+  Source source;
+  source.rows = rows;
+  source.channels = opaque(rows) ? 3 : 4;
+  const bool compress = compression == Compression::fast;
+  const int level = compress ? 1 : 0;
   const size_t filteredTotal = size_t(rows.height) * (source.rowBytes() + 1);
   const int threads = startHelper ? usableCpus() : 1;
   const size_t wanted = std::max<size_t>(1, filteredTotal / kMinStripBytes);
   const int stripCount = int(std::min<size_t>({wanted, size_t(threads) * kStripsPerThread, size_t(rows.height)}));
-  job->strips.resize(size_t(stripCount));
+  std::vector<Strip> strips(static_cast<size_t>(stripCount));
   for (int i = 0; i < stripCount; ++i) {
-    job->strips[size_t(i)].firstRow = int(int64_t(rows.height) * i / stripCount);
-    job->strips[size_t(i)].endRow = int(int64_t(rows.height) * (i + 1) / stripCount);
+    strips[size_t(i)].firstRow = int(int64_t(rows.height) * i / stripCount);
+    strips[size_t(i)].endRow = int(int64_t(rows.height) * (i + 1) / stripCount);
   }
-  const int helpers = std::min(stripCount, threads) - 1;
-  for (int i = 0; i < helpers; ++i) startHelper([job] { job->work(); });
-  job->work();
-  {
-    std::unique_lock<std::mutex> lock(job->mutex);
-    job->allDone.wait(lock, [&] { return job->finished == int(job->strips.size()); });
-  }
+  StripJobs::run(stripCount, threads - 1, startHelper, [&source, &strips, compress, level]() -> StripJobs::StripWork {
+    auto worker = std::make_shared<StripWorker>(level);
+    return [worker, &source, &strips, compress](int index) {
+      encodeStrip(source, compress, index + 1 == int(strips.size()), strips[size_t(index)], *worker);
+    };
+  });
 
   uint32_t adler = 1;
-  for (const Strip& strip : job->strips) {
+  for (const Strip& strip : strips) {
     if (!strip.ok) {
       if (error) *error = "the image could not be compressed";
       return false;
@@ -309,8 +280,8 @@ bool encode(const Rows& rows, Compression compression, const HelperStarter& star
   headChunks.push_back(makeChunk("IDAT", zlibHeader, 2));
   for (const auto& chunk : headChunks) png.head.insert(png.head.end(), chunk.begin(), chunk.end());
   png.strips.clear();
-  png.strips.reserve(job->strips.size());
-  for (Strip& strip : job->strips) png.strips.push_back(std::move(strip.chunk));
+  png.strips.reserve(strips.size());
+  for (Strip& strip : strips) png.strips.push_back(std::move(strip.chunk));
   uint8_t checksum[4];
   putBigEndian(checksum, adler);
   png.tail = makeChunk("IDAT", checksum, 4);

@@ -244,6 +244,8 @@ class TestImageFormats : public QObject {
     QTest::newRow("png, 0 high") << QImage(10, 0, QImage::Format_RGB32) << int(ImageFormat::png) << false;
     QTest::newRow("jpeg, 0 wide") << QImage(0, 10, QImage::Format_RGB32) << int(ImageFormat::jpeg) << false;
     QTest::newRow("png, full disk") << noisyTestImage(1000, 700) << int(ImageFormat::png) << true;
+    // Large enough to be encoded in strips at once.
+    QTest::newRow("jpeg, full disk") << noisyTestImage(1000, 700) << int(ImageFormat::jpeg) << true;
     QTest::newRow("tiff, full disk") << noisyTestImage(1000, 700) << int(ImageFormat::tiff) << true;
     QTest::newRow("webp, full disk") << noisyTestImage(1000, 700) << int(ImageFormat::webp) << true;
   }

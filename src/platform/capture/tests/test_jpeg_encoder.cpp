@@ -3,9 +3,15 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QFile>
 #include <QImageWriter>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdlib>
 
 namespace {
 
@@ -29,6 +35,61 @@ QByteArray qtJpeg(const QImage& image, int quality) {
   QImageWriter writer(&buffer, "jpeg");
   writer.setQuality(quality);
   return writer.write(image) ? bytes : QByteArray();
+}
+
+QImage noise(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  QRandomGenerator random(5);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) row[x] = random.generate() | 0xff000000u;
+  }
+  return image;
+}
+
+// Tightly packed RGB rows, whatever the image's stride.
+QByteArray rgbBytes(const QImage& image) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  QByteArray bytes;
+  bytes.reserve(qsizetype(rgb.width()) * rgb.height() * 3);
+  for (int y = 0; y < rgb.height(); ++y)
+    bytes.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), qsizetype(rgb.width()) * 3);
+  return bytes;
+}
+
+enum class Decoder { qt, djpeg, imageMagick };
+
+// The file's pixels as packed RGB through one decoder; empty when it refuses the file.
+QByteArray decodedBy(Decoder decoder, const QByteArray& jpeg, const QTemporaryDir& scratch) {
+  if (decoder == Decoder::qt) return rgbBytes(QImage::fromData(jpeg, "JPEG"));
+  const QString path = scratch.filePath(QStringLiteral("still.jpg"));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(jpeg) != jpeg.size()) return {};
+  file.close();
+  QProcess process;
+  if (decoder == Decoder::djpeg)
+    process.start(QStandardPaths::findExecutable(QStringLiteral("djpeg")), {QStringLiteral("-ppm"), path});
+  else
+    process.start(QStandardPaths::findExecutable(QStringLiteral("convert")),
+                  {path, QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("RGB:-")});
+  if (!process.waitForFinished(120000) || process.exitCode() != 0) return {};
+  const QByteArray out = process.readAllStandardOutput();
+  return decoder == Decoder::djpeg ? rgbBytes(QImage::fromData(out, "PPM")) : out;
+}
+
+int largestDifference(const QByteArray& a, const QByteArray& b) {
+  int largest = 0;
+  for (qsizetype i = 0; i < a.size(); ++i) largest = std::max(largest, std::abs(int(uchar(a[i])) - int(uchar(b[i]))));
+  return largest;
+}
+
+// Restart markers in the file: the joins between strips. Outside the headers, 0xFF is always
+// followed by 0x00 (stuffing) or a marker.
+int restartMarkers(const QByteArray& jpeg) {
+  int count = 0;
+  for (qsizetype i = 0; i + 1 < jpeg.size(); ++i)
+    if (uchar(jpeg[i]) == 0xff && uchar(jpeg[i + 1]) >= 0xd0 && uchar(jpeg[i + 1]) <= 0xd7) ++count;
+  return count;
 }
 
 }  // namespace
@@ -64,6 +125,93 @@ class JpegEncoderTest : public QObject {
     QCOMPARE(decodedOurs, decodedTheirs);
     QCOMPARE(decodedOurs.dotsPerMeterX(), decodedTheirs.dotsPerMeterX());
     QCOMPARE(decodedOurs.dotsPerMeterY(), decodedTheirs.dotsPerMeterY());
+  }
+
+  // A large still is encoded in strips at once and joined with restart markers: every decoder
+  // reads the joined file, and to the same pixels as the image encoded in one piece.
+  void stripsDecodeAsTheWholeImage_data() {
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<int>("stripRows");  // 0: the automatic cut
+    QTest::addColumn<int>("quality");
+    QTest::newRow("noise") << noise(640, 480) << 16 << 100;
+    QTest::newRow("gradient") << jpegTestPicture(1920, 300, QImage::Format_RGB32) << 48 << 75;
+    QTest::newRow("1x1") << jpegTestPicture(1, 1, QImage::Format_RGB32) << 16 << 100;
+    QTest::newRow("4096x1") << jpegTestPicture(4096, 1, QImage::Format_RGB32) << 16 << 100;
+    QTest::newRow("17x33") << jpegTestPicture(17, 33, QImage::Format_RGB32) << 16 << 100;
+    // Rounded up to whole MCU rows; partial blocks at the right and at the bottom.
+    QTest::newRow("RGB888, 333x117") << jpegTestPicture(333, 117, QImage::Format_RGB888) << 20 << 90;
+    QTest::newRow("opaque RGBA8888") << jpegTestPicture(250, 70, QImage::Format_RGBA8888) << 32 << 100;
+    const QImage fourK = jpegTestPicture(3840, 2160, QImage::Format_RGB32);
+    // 135 strips: the restart numbers wrap round many times.
+    QTest::newRow("4K, a strip per MCU row") << fourK << 16 << 100;
+    QTest::newRow("4K, automatic") << fourK << 0 << 100;
+  }
+  void stripsDecodeAsTheWholeImage() {
+    QFETCH(QImage, image);
+    QFETCH(int, stripRows);
+    QFETCH(int, quality);
+    QTemporaryDir scratch;
+    QString error;
+    const QByteArray whole = JpegEncoder::encode(image, quality, &error, JpegEncoder::Strips::whole);
+    QVERIFY2(!whole.isEmpty(), qPrintable(error));
+    QCOMPARE(restartMarkers(whole), 0);
+    const QByteArray strips = stripRows > 0 ? JpegEncoder::encodeInStrips(image, quality, stripRows, &error)
+                                            : JpegEncoder::encode(image, quality, &error);
+    QVERIFY2(!strips.isEmpty(), qPrintable(error));
+    if (stripRows > 0) {
+      const int mcuRowsPerStrip = (stripRows + 15) / 16;
+      const int stripCount = ((image.height() + 15) / 16 + mcuRowsPerStrip - 1) / mcuRowsPerStrip;
+      QCOMPARE(restartMarkers(strips), stripCount - 1);
+    }
+    const QImage qt = QImage::fromData(strips, "JPEG");
+    QCOMPARE(qt.size(), image.size());
+    QCOMPARE(qt.dotsPerMeterX(), QImage::fromData(whole, "JPEG").dotsPerMeterX());
+    QCOMPARE(qt.dotsPerMeterY(), QImage::fromData(whole, "JPEG").dotsPerMeterY());
+    for (const Decoder decoder : {Decoder::qt, Decoder::djpeg, Decoder::imageMagick}) {
+      const QByteArray expected = decodedBy(decoder, whole, scratch);
+      const QByteArray actual = decodedBy(decoder, strips, scratch);
+      QCOMPARE(expected.size(), qsizetype(image.width()) * image.height() * 3);
+      QCOMPARE(actual.size(), expected.size());
+      QVERIFY2(largestDifference(actual, expected) <= 1, qPrintable(QString::number(int(decoder))));
+    }
+  }
+
+  // Written to a file straight from the strips: the same bytes as in memory.
+  void writesTheSameFileItEncodes() {
+    const QImage image = jpegTestPicture(1280, 720, QImage::Format_RGB32);
+    QTemporaryDir scratch;
+    QFile file(scratch.filePath(QStringLiteral("still.jpg")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QString error;
+    QVERIFY2(JpegEncoder::writeTo(int(file.handle()), image, 95, &error), qPrintable(error));
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), JpegEncoder::encode(image, 95));
+  }
+
+  // TurboJPEG takes settings from its environment (progressive, arithmetic coding, restarts,
+  // tables of the image's own): strips made so cannot be joined, and the image is encoded in
+  // one piece instead of joined into a broken file.
+  void anEncoderSetUpOtherwiseWritesOnePiece_data() {
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("restarts") << QByteArray("TJ_RESTART") << QByteArray("1");
+    QTest::newRow("progressive") << QByteArray("TJ_PROGRESSIVE") << QByteArray("1");
+    QTest::newRow("arithmetic") << QByteArray("TJ_ARITHMETIC") << QByteArray("1");
+    QTest::newRow("optimised tables") << QByteArray("TJ_OPTIMIZE") << QByteArray("1");
+  }
+  void anEncoderSetUpOtherwiseWritesOnePiece() {
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, value);
+    const QImage image = jpegTestPicture(333, 117, QImage::Format_RGB32);
+    const QByteArray plain = JpegEncoder::encode(image, 90, nullptr, JpegEncoder::Strips::whole);
+    qputenv(variable.constData(), value);
+    const QByteArray strips = JpegEncoder::encodeInStrips(image, 90, 48);
+    qunsetenv(variable.constData());
+    QVERIFY(!strips.isEmpty());
+    const QImage decoded = QImage::fromData(strips, "JPEG");
+    QCOMPARE(decoded.size(), image.size());
+    QVERIFY(largestDifference(rgbBytes(decoded), rgbBytes(QImage::fromData(plain, "JPEG"))) <= 1);
   }
 
   // Transparency, metadata and deep formats stay with Qt's writer, which knows what to do.
