@@ -13,6 +13,7 @@ extern "C" {
 #include <QByteArray>
 #include <QtGlobal>
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 using FFmpegSupport::errorText;
@@ -80,6 +81,15 @@ bool MovieTrackEncoder::openTrack(const AVCodec* codec, const char* encoderName,
   return true;
 }
 
+double MovieTrackEncoder::primingSeconds() const {
+  if (!m_codec || m_codec->codec_type != AVMEDIA_TYPE_AUDIO || m_codec->sample_rate <= 0) return 0;
+  return double(std::max(0, m_codec->initial_padding)) / m_codec->sample_rate;
+}
+
+void MovieTrackEncoder::setLeadIn(double seconds) {
+  m_leadIn = std::llround(seconds * m_codec->time_base.den / m_codec->time_base.num);
+}
+
 bool MovieTrackEncoder::sendAndWrite(AVFrame* frame) {
   int rc = avcodec_send_frame(m_codec, frame);
   if (rc < 0 && rc != AVERROR_EOF) {
@@ -93,6 +103,14 @@ bool MovieTrackEncoder::sendAndWrite(AVFrame* frame) {
       m_error = QStringLiteral("encoder failed: ") + errorText(rc);
       return false;
     }
+    // The mp4 muxer aborts the process on a sample that does not move its track forward (or on a
+    // track that starts below zero once fragments are cut), so no such packet reaches it.
+    if (m_packet->dts == AV_NOPTS_VALUE) m_packet->dts = m_packet->pts;
+    if (m_packet->dts < 0 || (m_lastDts != AV_NOPTS_VALUE && m_packet->dts <= m_lastDts)) {
+      m_packet->dts = m_lastDts == AV_NOPTS_VALUE ? 0 : m_lastDts + 1;
+      if (m_packet->pts != AV_NOPTS_VALUE && m_packet->pts < m_packet->dts) m_packet->pts = m_packet->dts;
+    }
+    m_lastDts = m_packet->dts;
     preparePacket(m_packet);
     av_packet_rescale_ts(m_packet, m_codec->time_base, m_stream->time_base);
     m_packet->stream_index = m_stream->index;
@@ -217,7 +235,7 @@ bool MovieVideoEncoder::encode(const PixelBuffer& pixels, int64_t pts600) {
     m_error = QStringLiteral("conversion failed: ") + errorText(rc);
     return false;
   }
-  if (pts600 <= m_lastPts) pts600 = m_lastPts + 1;
+  pts600 = m_lastPts < 0 ? 0 : std::max(pts600 + m_leadIn, m_lastPts + 1);
   m_lastPts = pts600;
   m_frame->pts = pts600;
   return sendAndWrite(m_frame);
@@ -357,7 +375,7 @@ bool MovieAudioEncoder::encodeFullFrames(bool includePartial) {
       m_error = QStringLiteral("out of memory");
       return false;
     }
-    frame->pts = m_encodedSamples;
+    frame->pts = m_leadIn + m_encodedSamples;
     m_encodedSamples += n;
     const bool ok = sendAndWrite(frame);
     av_frame_free(&frame);

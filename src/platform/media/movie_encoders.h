@@ -31,6 +31,12 @@ class MovieTrackEncoder {
   QString lastError() const { return m_error; }
   // Tracks encode on their own threads; writing into the one muxer goes through this lock.
   void setMuxLock(std::mutex* lock) { m_muxLock = lock; }
+  // Samples the encoder emits ahead of the first one it was given (AAC's priming), in seconds.
+  double primingSeconds() const;
+  // Where time zero of the session sits on this track's timeline, in seconds: every track is
+  // placed after the longest priming of the movie, so no packet of any track has a time below
+  // zero and the muxer never has to move one.
+  void setLeadIn(double seconds);
 
  protected:
   // Sends `frame` (nullptr: drain) and writes every packet that comes out.
@@ -48,6 +54,8 @@ class MovieTrackEncoder {
   AVCodecContext* m_codec = nullptr;
   AVPacket* m_packet = nullptr;
   int64_t m_packets = 0;
+  int64_t m_leadIn = 0;  // in the encoder's time base
+  int64_t m_lastDts = AV_NOPTS_VALUE;
   QString m_error;
 };
 
@@ -56,6 +64,7 @@ class MovieVideoEncoder : public MovieTrackEncoder {
   ~MovieVideoEncoder() override;
   bool open(AVFormatContext* format, const MovieVideoSettings& settings, QString* error);
   // `pts600`: the frame's time in 1/600 s; a time not after the previous one is moved just past it.
+  // The first frame starts the track at zero (shown from the session start until the next one).
   bool encode(const PixelBuffer& pixels, int64_t pts600);
   bool flush();
 

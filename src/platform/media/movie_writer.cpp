@@ -215,7 +215,18 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
     m_states.push_back(input->m_state);
   }
 
+  // Time zero of the session sits after the sound encoder's priming on every track, so that all
+  // packets start at or after zero. Left to the muxer, the shift would be taken from whichever
+  // track's first packet happened to arrive first: when the picture won, the sound kept times
+  // below zero and the mp4 muxer aborted the process while cutting a fragment.
+  double leadIn = 0;
+  for (const auto& encoder : m_encoders) leadIn = std::max(leadIn, encoder->primingSeconds());
+  for (const auto& encoder : m_encoders) encoder->setLeadIn(leadIn);
+  m_format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
+
   AVDictionary* options = nullptr;
+  // No edit lists while fragmenting: each track starts at zero on its own.
+  av_dict_set(&options, "use_editlist", "0", 0);
   // Fragments while recording: a killed process loses only the fragment still open.
   // A fragment ends at every key frame and after at most a second, whichever comes first.
   av_dict_set(&options, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
