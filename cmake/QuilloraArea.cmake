@@ -43,11 +43,6 @@ function(quillora_add_tests target exe)
   # Parsing those headers is about a third of a test batch's cost, so test batches are twice as
   # large as the libraries'.
   set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-  if(QUILLORA_TEST_OPTIMIZATION)
-    # Test code drives the libraries and compares results; optimising it costs a third of its
-    # compile time and gains the tests nothing measurable (the libraries keep their flags).
-    target_compile_options(${exe} PRIVATE ${QUILLORA_TEST_OPTIMIZATION})
-  endif()
   target_link_libraries(${exe} PRIVATE ${T_LIBS} quillora_testing Qt6::Test)
   quillora_warnings(${exe})
   foreach(test_source IN LISTS T_SOURCES)
