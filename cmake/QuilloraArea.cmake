@@ -40,8 +40,7 @@ function(quillora_add_tests target exe)
   endif()
   add_executable(${exe} ${T_SOURCES} ${T_SUPPORT} $<TARGET_OBJECTS:quillora_test_main>)
   # Test files are unity-built like the areas: QtTest and the widget headers parse once per batch.
-  # Parsing those headers is about a third of a test batch's cost, so test batches are twice as
-  # large as the libraries'.
+  # Parsing those headers is about a third of a batch's cost, hence batches of 16.
   set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   target_link_libraries(${exe} PRIVATE ${T_LIBS} quillora_testing Qt6::Test)
   quillora_warnings(${exe})
