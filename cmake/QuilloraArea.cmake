@@ -40,13 +40,25 @@ function(quillora_add_tests target exe)
   endif()
   add_executable(${exe} ${T_SOURCES} ${T_SUPPORT} $<TARGET_OBJECTS:quillora_test_main>)
   # Test files are unity-built like the areas: QtTest and the widget headers parse once per batch.
-  set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # Parsing those headers is about a third of a batch's cost, hence batches of 16.
+  set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   target_link_libraries(${exe} PRIVATE ${T_LIBS} quillora_testing Qt6::Test)
   quillora_warnings(${exe})
   foreach(test_source IN LISTS T_SOURCES)
     get_filename_component(test_name "${test_source}" NAME_WE)
     quillora_register_test(${target}_${test_name} ${exe} ${test_name})
   endforeach()
+endfunction()
+
+# AUTOMOC compiles the moc output of an area's headers as a translation unit of its own, which
+# parses the Qt and area headers once more; included at the end of the area's last unity batch it
+# reuses the batch's parse. The generated file is then only ever compiled through that batch.
+function(quillora_mocs_in_unity_batch target)
+  set(mocs "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp")
+  set_source_files_properties("${mocs}" PROPERTIES HEADER_FILE_ONLY ON)
+  set(unity_mocs "${CMAKE_CURRENT_BINARY_DIR}/${target}_unity_mocs.cpp")
+  file(CONFIGURE OUTPUT "${unity_mocs}" CONTENT "#include \"${mocs}\"\n")
+  target_sources(${target} PRIVATE "${unity_mocs}")
 endfunction()
 
 function(quillora_add_area target)
@@ -78,7 +90,8 @@ function(quillora_add_area target)
   # (prefer a named detail namespace or distinct names over same-named helpers in anonymous ones).
   # No precompiled headers: with batches this large they cost more to write and load (150 MB each)
   # than they save, and they crowd every other entry out of ccache.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  quillora_mocs_in_unity_batch(${target})
 
   if(QUILLORA_BUILD_TESTS AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tests")
     file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/test_*.cpp")

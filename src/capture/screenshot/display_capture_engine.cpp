@@ -16,7 +16,7 @@
 #include <memory>
 
 namespace {
-bool hasContent(const QString& path) {
+bool isNonEmptyFile(const QString& path) {
   const QFileInfo info(path);
   return info.isFile() && info.size() > 0;
 }
@@ -184,7 +184,7 @@ void DisplayCaptureEngine::saveImages(const QList<QPair<DisplayInfo, QImage>>& i
     for (int i = 0; i < displays.size(); ++i) {
       // Only the file this save wrote counts: a file already at the expected name belongs to an
       // earlier capture and is never claimed as this one.
-      if (!written[i].isEmpty() && hasContent((written[i]))) {
+      if (!written[i].isEmpty() && isNonEmptyFile((written[i]))) {
         outcome.savedURLs.append({displays[i], written[i]});
       } else {
         outcome.hasMissingFilesOnDisk = true;

@@ -39,14 +39,14 @@
 
 namespace {
 
-QVBoxLayout* cardColumn(QWidget* content, int spacing = 12) {
+QVBoxLayout* pageCardColumn(QWidget* content, int spacing = 12) {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(spacing);
   return column;
 }
 
-void setOptionSelected(SelectableOptionButton* button, bool selected) {
+void markOptionSelected(SelectableOptionButton* button, bool selected) {
   button->setSelected(selected);
   button->setAccessibleDescription(selected ? QStringLiteral("On") : QStringLiteral("Off"));
 }
@@ -114,7 +114,7 @@ InterfaceThemePickerRow::InterfaceThemePickerRow(const QStringList& themes, cons
     button->setCornerRadius(10);
     button->setShowsAccentFill(true);
     button->setAccessibleName(name + QStringLiteral(" interface theme"));
-    setOptionSelected(button, theme == selected);
+    markOptionSelected(button, theme == selected);
     m_buttons.insert(theme, button);
   }
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -206,7 +206,7 @@ SettingsPopoutInterfaceThemeCard::SettingsPopoutInterfaceThemeCard(AppSettings& 
                                                 [] { GuidePanelDoors::present(GuidePanelDoor::interfaceTheme); });
   eye->setObjectName(QStringLiteral("interfaceThemeExplain"));
   setTitleTrailing(eye);
-  auto* column = cardColumn(content(), 16);
+  auto* column = pageCardColumn(content(), 16);
   auto* pickerHolder = new QWidget;
   m_pickerSlot = new QVBoxLayout(pickerHolder);
   m_pickerSlot->setContentsMargins(0, 0, 0, 0);
@@ -295,7 +295,7 @@ SettingsPopoutInAppBrowserThemeCard::SettingsPopoutInAppBrowserThemeCard(AppSett
                      colorblindAdjustedColor(SystemColors::teal()), new QWidget, parent),
       m_settings(settings) {
   configureSettingsCard(this, SettingsPopoutCardID::inAppBrowserTheme);
-  auto* column = cardColumn(content(), 14);
+  auto* column = pageCardColumn(content(), 14);
   column->addWidget(new SettingsText(QStringLiteral("Chrome and home screen for Web Capture and the Recording Browser."),
                                      SettingsTextStyle::subheadline, QFont::Normal, SettingsText::Tone::secondary));
   auto* row = new QHBoxLayout;
@@ -349,7 +349,7 @@ SettingsPopoutColorChoiceCard::SettingsPopoutColorChoiceCard(SettingsPopoutCardI
       m_selected(m_current()) {
   configureSettingsCard(this, id);
   const QString raw = SettingsPopoutCardIDs::rawValue(id);
-  auto* column = cardColumn(content(), 16);
+  auto* column = pageCardColumn(content(), 16);
   auto* headerRow = new QHBoxLayout;
   headerRow->addWidget(
       new SettingsText(header, SettingsTextStyle::headerTitle, QFont::DemiBold, SettingsText::Tone::primary));
