@@ -59,7 +59,8 @@ class BorderlessWindowMovementSessionTest : public QObject {
 
     XSessionTools::drag(demo.backgroundPoint(), {QPoint(2, 0), QPoint(2, 0)});
     QTRY_COMPARE(demo.pos(), start + QPoint(4, 0));
-    QCOMPARE(XSessionTools::serverPosition(quint32(demo.winId())), start + QPoint(4, 0));
+    // Qt knows the new place at once; the server's follows once the window manager has it.
+    QTRY_COMPARE(XSessionTools::serverPosition(quint32(demo.winId())), start + QPoint(4, 0));
     QCOMPARE(told, (QList<bool>{true, false}));
     QCOMPARE(demo.backgroundClicks, 1);  // the drag's release is the mover's
   }
