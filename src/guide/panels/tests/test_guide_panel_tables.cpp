@@ -2,15 +2,10 @@
 // and bullet lists, the interface-theme and recording-format groups, as their views show them.
 #include "platform/testing/test_registry.h"
 
-#include "guide/magnifier/mini_magnifier_session.h"
 #include "guide/panels/guide_panel_contents.h"
 #include "guide/panels/views/guide_explanation_card.h"
 #include "guide/panels/views/guide_panel_content_views.h"
-#include "platform/foundation/notification_center.h"
-#include "platform/foundation/user_defaults.h"
-#include "platform/testing/test_scheduler.h"
-#include "settings/store/app_settings.h"
-#include "web/browser/views/browser_launch_picker_panel.h"
+#include "support/guide_panel_rig.h"
 #include "web/browser/views/launch_picker_header.h"
 
 #include <QFrame>
@@ -20,13 +15,7 @@
 
 namespace {
 
-struct PanelViewRig {
-  std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
-  NotificationCenter center;
-  TestScheduler scheduler;
-  AppSettings settings{*defaults, center, scheduler};
-  BrowserLaunchPickerPanelPinState pinState;
-  MiniMagnifierSession session;
+struct PanelViewRig : GuidePanelRig {
   int cancels = 0;
   GuidePanelActions actions() {
     return {[] {}, [this] { ++cancels; }};

@@ -3,19 +3,14 @@
 #include "platform/testing/test_registry.h"
 
 #include "guide/layout/views/informational_guide_grid.h"
-#include "guide/magnifier/mini_magnifier_session.h"
 #include "guide/magnifier/views/mini_magnifier_host.h"
 #include "guide/magnifier/views/mini_magnifier_toggle_button.h"
 #include "guide/panels/views/guide_explanation_card.h"
 #include "guide/panels/views/screenshot_availability_guide_sheet.h"
 #include "guide/panels/views/screenshot_availability_guide_view.h"
-#include "platform/foundation/notification_center.h"
-#include "platform/foundation/user_defaults.h"
-#include "platform/testing/test_scheduler.h"
-#include "settings/store/app_settings.h"
+#include "support/guide_panel_rig.h"
 #include "settings/ui/controls/views/informational_cards.h"
 #include "ui/windows/views/quillora_borderless_window_movement_controller.h"
-#include "web/browser/views/browser_launch_picker_panel.h"
 
 #include <QAccessible>
 #include <QPushButton>
@@ -23,15 +18,6 @@
 #include <memory>
 
 namespace {
-
-struct AvailabilityRig {
-  std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
-  NotificationCenter center;
-  TestScheduler scheduler;
-  AppSettings settings{*defaults, center, scheduler};
-  BrowserLaunchPickerPanelPinState pinState;
-  MiniMagnifierSession session;
-};
 
 QStringList methods(const QList<RecordingMethodCard*>& cards) {
   QStringList names;
@@ -46,7 +32,7 @@ class ScreenshotAvailabilityGuideTest : public QObject {
 
  private slots:
   void cardsInOrderWithTheirNotes() {
-    AvailabilityRig rig;
+    GuidePanelRig rig;
     rig.settings.setWebCaptureNetworkEnabled(false);
     ScreenshotAvailabilityGuideSheet sheet(rig.settings, [] { return std::optional<QString>(); });
     const auto cards = sheet.cards();
@@ -68,7 +54,7 @@ class ScreenshotAvailabilityGuideTest : public QObject {
 
   // Switching the network on adds the Web Capture card last at once, and off takes it away.
   void webCaptureFollowsTheNetworkSetting() {
-    AvailabilityRig rig;
+    GuidePanelRig rig;
     rig.settings.setWebCaptureNetworkEnabled(false);
     ScreenshotAvailabilityGuideSheet sheet(rig.settings, [] { return std::optional<QString>(QStringLiteral("Ctrl+Alt+4")); });
     rig.settings.setWebCaptureNetworkEnabled(true);
@@ -86,7 +72,7 @@ class ScreenshotAvailabilityGuideTest : public QObject {
 
   // At most 1200 wide and centred; the grid inside (inset 28) takes three columns from 1008.
   void pageWidthAndColumns() {
-    AvailabilityRig rig;
+    GuidePanelRig rig;
     ScreenshotAvailabilityGuideSheet sheet(rig.settings, [] { return std::optional<QString>(); });
     sheet.resize(1400, sheet.heightForWidth(1400) > 0 ? sheet.heightForWidth(1400) : 3000);
     sheet.show();
@@ -103,7 +89,7 @@ class ScreenshotAvailabilityGuideTest : public QObject {
 
   // The switch reads Off, then On and selected; Done and Escape both cancel.
   void panelFrame() {
-    AvailabilityRig rig;
+    GuidePanelRig rig;
     int cancels = 0;
     int pins = 0;
     ScreenshotAvailabilityGuideView view(rig.settings, rig.pinState, rig.session, [&pins] { ++pins; },
@@ -137,7 +123,7 @@ class ScreenshotAvailabilityGuideTest : public QObject {
 
   // Too small for an 8-point lens: no lens, though the switch says On.
   void noLensInATinyArea() {
-    AvailabilityRig rig;
+    GuidePanelRig rig;
     auto* content = new QWidget;
     MiniMagnifierHost host(rig.session, content);
     host.resize(200, 30);

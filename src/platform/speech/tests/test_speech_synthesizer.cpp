@@ -116,8 +116,11 @@ class SpeechSynthesizerTest : public QObject {
     auto output = std::make_shared<BufferSpeechAudioOutput>();
     SpeechSynthesizer synthesizer(output, Scheduler::main());
     QSignalSpy finished(&synthesizer, &SpeechSynthesizer::finishedSpeaking);
-    const quint64 first = synthesizer.startSpeaking(kFoxSentence);
-    const quint64 second = synthesizer.startSpeaking(QStringLiteral("Second."));
+    // Long enough (about two minutes of speech) that neither utterance can finish synthesising
+    // before the next call reaches it, however slowly this thread runs.
+    const QString longText = QStringList(40, kFoxSentence).join(u' ');
+    const quint64 first = synthesizer.startSpeaking(longText);
+    const quint64 second = synthesizer.startSpeaking(longText);
     QVERIFY(first && second && first != second);
     synthesizer.stopSpeaking();
     QTRY_COMPARE(finished.size(), 2);
