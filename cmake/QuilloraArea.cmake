@@ -31,6 +31,20 @@ function(quillora_register_test test exe test_name)
   endif()
 endfunction()
 
+# Paths a test program needs (helper programs, golden files), as compile definitions holding the
+# path relative to the build folder: an absolute one would make every compile line of a second
+# checkout differ and miss ccache. Tests resolve them with testBuildPath().
+#
+#   quillora_test_paths(<target> <NAME> <absolute path or generator expression> ...)
+function(quillora_test_paths target)
+  set(args ${ARGN})
+  while(args)
+    list(POP_FRONT args name path)
+    target_compile_definitions(${target} PRIVATE
+      ${name}="$<PATH:RELATIVE_PATH,${path},${CMAKE_BINARY_DIR}>")
+  endwhile()
+endfunction()
+
 # One executable for the given test sources (each registers itself with QUILLORA_TEST_MAIN) and one
 # CTest test per source file, named <target>_<file>.
 function(quillora_add_tests target exe)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/testing/test_build_paths.h"
+
 // One running `quillora` process whose log lines are read as they arrive, for the tests that
 // drive the application's real doors (hot keys, menus) in the test session.
 #include <QByteArray>
@@ -12,7 +14,7 @@ class QuilloraAppProcess {
  public:
   QuilloraAppProcess() {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QStringLiteral(QUILLORA_EXECUTABLE), {});
+    m_process.start(testBuildPath(QUILLORA_EXECUTABLE), {});
   }
   ~QuilloraAppProcess() { stop(); }
   QuilloraAppProcess(const QuilloraAppProcess&) = delete;

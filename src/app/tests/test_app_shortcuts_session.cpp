@@ -5,6 +5,7 @@
 #include "app/tests/quillora_app_process.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_environment.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -88,7 +89,7 @@ class AppShortcutsSessionTest : public QObject {
     QProcess launcher;
     QElapsedTimer asked;
     asked.start();
-    launcher.start(QStringLiteral(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), QStringLiteral("take-screenshot")});
+    launcher.start(testBuildPath(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), QStringLiteral("take-screenshot")});
     QVERIFY(launcher.waitForFinished(5000));
     QCOMPARE(launcher.exitCode(), 0);
     QVERIFY2(asked.elapsed() < 2500, qPrintable(QString::number(asked.elapsed())));
@@ -113,7 +114,7 @@ class AppShortcutsSessionTest : public QObject {
     QCOMPARE(shortcutScreenshots(home.path()).size(), 2);
 
     QProcess unknown;
-    unknown.start(QStringLiteral(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), QStringLiteral("format-disk")});
+    unknown.start(testBuildPath(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), QStringLiteral("format-disk")});
     QVERIFY(unknown.waitForFinished(5000));
     QCOMPARE(unknown.exitCode(), 2);
   }

@@ -3,6 +3,7 @@
 #include "platform/desktop/tests/support/dbus_mock_calls.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/tray_host.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -24,7 +25,7 @@ class TrayApp {
  public:
   TrayApp() {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QStringLiteral(QUILLORA_EXECUTABLE), {});
+    m_process.start(testBuildPath(QUILLORA_EXECUTABLE), {});
   }
   ~TrayApp() {
     if (m_process.state() == QProcess::NotRunning) return;

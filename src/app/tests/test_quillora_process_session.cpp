@@ -1,6 +1,7 @@
 #include "platform/testing/test_registry.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_environment.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,7 +27,7 @@ class Quillora {
                     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QStringLiteral(QUILLORA_EXECUTABLE), arguments);
+    m_process.start(testBuildPath(QUILLORA_EXECUTABLE), arguments);
   }
   ~Quillora() {
     if (m_process.state() != QProcess::NotRunning) {

@@ -10,6 +10,7 @@
 #include "platform/testing/log_capture.h"
 #include "platform/testing/test_environment.h"
 #include "support/support_account_rig.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -53,7 +54,7 @@ class SupportSignInHandoffSessionTest : public QObject {
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     second.setProcessEnvironment(environment);
     second.setProcessChannelMode(QProcess::MergedChannels);
-    second.start(QStringLiteral(QUILLORA_EXECUTABLE),
+    second.start(testBuildPath(QUILLORA_EXECUTABLE),
                  {QStringLiteral("quillora://auth?code=%1&state=%2").arg(code, state)});
     QVERIFY(second.waitForStarted(10000));
     // The running copy must answer while the second one waits: keep this thread's loop turning.

@@ -1,11 +1,12 @@
 #include "platform/testing/test_windows.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
 
 TestWindows::~TestWindows() { stop(); }
 
-QString TestWindows::helperPath() { return QStringLiteral(QUILLORA_TEST_WINDOWS_PATH); }
+QString TestWindows::helperPath() { return testBuildPath(QUILLORA_TEST_WINDOWS_PATH); }
 
 bool TestWindows::start(const QStringList& windowSpecs, int depth, const QString& launcher, int timeoutMs) {
   QStringList arguments{QStringLiteral("--depth"), QString::number(depth)};

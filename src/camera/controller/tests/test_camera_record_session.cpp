@@ -2,6 +2,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/media_tools.h"
 #include "platform/testing/test_environment.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -67,7 +68,7 @@ class CameraRecordSessionTest : public QObject {
   RecordRun record(const QStringList& arguments, double at = -1, const std::function<void()>& whileRecording = {}) {
     QProcess process;
     process.setProcessEnvironment(recordEnvironment());
-    process.start(QStringLiteral(QUILLORA_CAMERA_RECORD), arguments);
+    process.start(testBuildPath(QUILLORA_CAMERA_RECORD), arguments);
     process.closeWriteChannel();
     QByteArray out;
     QElapsedTimer sinceStart;

@@ -1,6 +1,7 @@
 #include "platform/testing/test_registry.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_environment.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,7 +40,7 @@ class CameraProbeSessionTest : public QObject {
   Result probe(const QStringList& arguments) {
     QProcess process;
     process.setProcessEnvironment(environment());
-    process.start(QStringLiteral(QUILLORA_CAMERA_PROBE), arguments);
+    process.start(testBuildPath(QUILLORA_CAMERA_PROBE), arguments);
     process.closeWriteChannel();
     if (!process.waitForFinished(30000)) {
       process.kill();
@@ -132,7 +133,7 @@ class CameraProbeSessionTest : public QObject {
   void unpluggingRebuildsTheListsWithinASecond() {
     QProcess watcher;
     watcher.setProcessEnvironment(environment());
-    watcher.start(QStringLiteral(QUILLORA_CAMERA_PROBE), {QStringLiteral("watch"), QStringLiteral("10")});
+    watcher.start(testBuildPath(QUILLORA_CAMERA_PROBE), {QStringLiteral("watch"), QStringLiteral("10")});
     QTRY_VERIFY_WITH_TIMEOUT(watcher.canReadLine(), 10000);
     QCOMPARE(QString::fromUtf8(watcher.readLine()), QStringLiteral("cameras: synthetic:A,synthetic:B\n"));
     QElapsedTimer clock;

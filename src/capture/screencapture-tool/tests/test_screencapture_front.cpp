@@ -1,4 +1,5 @@
 #include "platform/testing/test_registry.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QProcess>
 #include <QTest>
@@ -11,7 +12,7 @@ class ScreencaptureFrontTest : public QObject {
  private slots:
   void frontEndLinksNoToolkit() {
     QProcess readelf;
-    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(QUILLORA_SCREENCAPTURE_TOOL)});
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), testBuildPath(QUILLORA_SCREENCAPTURE_TOOL)});
     QVERIFY(readelf.waitForFinished(10000));
     const QByteArray dynamic = readelf.readAllStandardOutput();
     QVERIFY(dynamic.contains("libxcb.so"));
@@ -21,7 +22,7 @@ class ScreencaptureFrontTest : public QObject {
 
   void usageErrorsAndHandOverFailures() {
     QProcess tool;
-    tool.start(QStringLiteral(QUILLORA_SCREENCAPTURE_TOOL), {QStringLiteral("-q"), QStringLiteral("a.png")});
+    tool.start(testBuildPath(QUILLORA_SCREENCAPTURE_TOOL), {QStringLiteral("-q"), QStringLiteral("a.png")});
     QVERIFY(tool.waitForFinished(10000));
     QCOMPARE(tool.exitCode(), 1);
     QVERIFY(tool.readAllStandardError().contains("unknown option: -q"));
@@ -31,7 +32,7 @@ class ScreencaptureFrontTest : public QObject {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     helper.setProcessEnvironment(environment);
-    helper.start(QStringLiteral(QUILLORA_SCREENCAPTURE_TOOL), {QStringLiteral("-l"), QStringLiteral("5"), QStringLiteral("w.png")});
+    helper.start(testBuildPath(QUILLORA_SCREENCAPTURE_TOOL), {QStringLiteral("-l"), QStringLiteral("5"), QStringLiteral("w.png")});
     QVERIFY(helper.waitForFinished(10000));
     QCOMPARE(helper.exitCode(), 1);
     QVERIFY(helper.readAllStandardError().contains("no X display"));

@@ -2,6 +2,7 @@
 // selection with xdotool the way a user would.
 #include "platform/testing/test_registry.h"
 #include "platform/testing/test_environment.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,7 +24,7 @@ const QColor kWindowColour(200, 40, 160);
 struct ToolRun {
   QProcess process;
   void start(const QStringList& arguments) {
-    process.setProgram(QStringLiteral(QUILLORA_SCREENCAPTURE_TOOL));
+    process.setProgram(testBuildPath(QUILLORA_SCREENCAPTURE_TOOL));
     process.setArguments(arguments);
     process.start();
   }
@@ -222,7 +223,7 @@ class ScreencaptureToolSessionTest : public QObject {
     QProcess shell;
     shell.start(QStringLiteral("/bin/sh"),
                 {QStringLiteral("-c"), QStringLiteral("'%1' -i '%2' & echo $!; wait")
-                                           .arg(QStringLiteral(QUILLORA_SCREENCAPTURE_TOOL), path("orphan.png"))});
+                                           .arg(testBuildPath(QUILLORA_SCREENCAPTURE_TOOL), path("orphan.png"))});
     QVERIFY(shell.waitForReadyRead(10000));
     const qint64 tool = shell.readLine().trimmed().toLongLong();
     QVERIFY(tool > 0);
@@ -237,7 +238,7 @@ class ScreencaptureToolSessionTest : public QObject {
     TestEnvironment::IsolatedHome home;
     QProcess quillora;
     quillora.setProcessChannelMode(QProcess::MergedChannels);
-    quillora.start(QStringLiteral(QUILLORA_EXECUTABLE));
+    quillora.start(testBuildPath(QUILLORA_EXECUTABLE));
     QByteArray log;
     QElapsedTimer started;
     started.start();

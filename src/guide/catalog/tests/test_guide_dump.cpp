@@ -1,6 +1,7 @@
 // guide-dump as a tester drives it: goldens for two settings trees, damaged input, and a real
 // 4K screen.
 #include "platform/testing/test_registry.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,7 @@ struct DumpRun {
 DumpRun runGuideDump(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
   QProcess process;
   process.setProcessEnvironment(environment);
-  process.start(QStringLiteral(GUIDE_DUMP_PATH), arguments);
+  process.start(testBuildPath(GUIDE_DUMP_PATH), arguments);
   DumpRun run;
   if (!process.waitForFinished(60000)) {
     process.kill();
@@ -37,7 +38,7 @@ DumpRun runGuideDump(const QStringList& arguments, const QProcessEnvironment& en
   return run;
 }
 
-QString goldenPath(const QString& name) { return QStringLiteral(GUIDE_GOLDEN_DIR "/") + name; }
+QString goldenPath(const QString& name) { return testBuildPath(GUIDE_GOLDEN_DIR) + QLatin1Char('/') + name; }
 
 QString itemText(const QJsonArray& sections, const QString& itemId) {
   for (const QJsonValue& section : sections)

@@ -1,5 +1,6 @@
 // guide-dump --search as a tester drives it: several queries in one run over a settings tree.
 #include "platform/testing/test_registry.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,9 +13,9 @@ namespace {
 QJsonArray dumpSearches(const QStringList& queries, int* exitCode) {
   QStringList arguments;
   for (const QString& query : queries) arguments << QStringLiteral("--search") << query;
-  arguments << QStringLiteral(GUIDE_GOLDEN_DIR "/plain-settings.json");
+  arguments << testBuildPath(GUIDE_GOLDEN_DIR "/plain-settings.json");
   QProcess process;
-  process.start(QStringLiteral(GUIDE_DUMP_PATH), arguments);
+  process.start(testBuildPath(GUIDE_DUMP_PATH), arguments);
   if (!process.waitForFinished(60000)) {
     process.kill();
     process.waitForFinished(5000);
@@ -73,7 +74,7 @@ class GuideDumpSearchTest : public QObject {
 
   void searchWithoutQueryIsAnError() {
     QProcess process;
-    process.start(QStringLiteral(GUIDE_DUMP_PATH), {QStringLiteral("--search")});
+    process.start(testBuildPath(GUIDE_DUMP_PATH), {QStringLiteral("--search")});
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 2);
     QVERIFY(process.readAllStandardOutput().isEmpty());

@@ -6,6 +6,7 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/testing/colour_window_process.h"
 #include "platform/testing/test_environment.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QDir>
 #include <QMutex>
@@ -99,7 +100,7 @@ class CaptureStreamSessionTest : public QObject {
   }
 
   void shareableContentListsTheOtherApplicationsWindows() {
-    ColourWindowProcess helper(QStringLiteral(QUILLORA_COLOUR_WINDOW), QColor(200, 40, 40), QRect(300, 300, 200, 150),
+    ColourWindowProcess helper(testBuildPath(QUILLORA_COLOUR_WINDOW), QColor(200, 40, 40), QRect(300, 300, 200, 150),
                                QStringLiteral("QuilloraListedHelper"));
     QVERIFY(helper.waitUntilShown());
     const auto c = content();
@@ -157,7 +158,7 @@ class CaptureStreamSessionTest : public QObject {
 
   void regionStreamShowsTheRegionAndTheCursorOnlyWhenAsked() {
     const QColor colour(20, 120, 220);
-    ColourWindowProcess helper(QStringLiteral(QUILLORA_COLOUR_WINDOW), colour, QRect(40, 60, 800, 500),
+    ColourWindowProcess helper(testBuildPath(QUILLORA_COLOUR_WINDOW), colour, QRect(40, 60, 800, 500),
                                QStringLiteral("QuilloraRegionHelper"));
     QVERIFY(helper.waitUntilShown());
     QProcess::execute(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("mousemove"), QStringLiteral("420"), QStringLiteral("280")});
@@ -191,10 +192,10 @@ class CaptureStreamSessionTest : public QObject {
   }
 
   void windowStreamShowsTheWindowsOwnPixelsAndFollowsItsSize() {
-    ColourWindowProcess window(QStringLiteral(QUILLORA_COLOUR_WINDOW), QColor(30, 200, 60), QRect(1000, 200, 400, 300),
+    ColourWindowProcess window(testBuildPath(QUILLORA_COLOUR_WINDOW), QColor(30, 200, 60), QRect(1000, 200, 400, 300),
                                QStringLiteral("QuilloraWindowHelper"));
     QVERIFY(window.waitUntilShown());
-    ColourWindowProcess cover(QStringLiteral(QUILLORA_COLOUR_WINDOW), QColor(220, 30, 30), QRect(1200, 150, 500, 500),
+    ColourWindowProcess cover(testBuildPath(QUILLORA_COLOUR_WINDOW), QColor(220, 30, 30), QRect(1200, 150, 500, 500),
                               QStringLiteral("QuilloraCoverHelper"));
     QVERIFY(cover.waitUntilShown());
     const auto c = content();
@@ -221,10 +222,10 @@ class CaptureStreamSessionTest : public QObject {
 
   void excludedWindowsAndApplicationsAreLeftOut() {
     const QColor beneath(240, 200, 0);
-    ColourWindowProcess background(QStringLiteral(QUILLORA_COLOUR_WINDOW), beneath, QRect(100, 100, 900, 600),
+    ColourWindowProcess background(testBuildPath(QUILLORA_COLOUR_WINDOW), beneath, QRect(100, 100, 900, 600),
                                    QStringLiteral("QuilloraBackgroundHelper"));
     QVERIFY(background.waitUntilShown());
-    ColourWindowProcess excludedApp(QStringLiteral(QUILLORA_COLOUR_WINDOW), QColor(200, 0, 200), QRect(200, 200, 200, 150),
+    ColourWindowProcess excludedApp(testBuildPath(QUILLORA_COLOUR_WINDOW), QColor(200, 0, 200), QRect(200, 200, 200, 150),
                                     QStringLiteral("QuilloraExcludedHelper"));
     QVERIFY(excludedApp.waitUntilShown());
     SolidColourWindow own(QColor(0, 0, 255));

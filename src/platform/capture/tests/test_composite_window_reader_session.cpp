@@ -1,6 +1,7 @@
 #include "platform/testing/test_registry.h"
 #include "platform/capture/composite_window_reader.h"
 #include "platform/testing/colour_window_process.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QProcess>
 #include <QTest>
@@ -28,10 +29,10 @@ class CompositeWindowReaderSessionTest : public QObject {
   void readsAWindowsOwnPixelsUnderACover() {
     const QColor green(30, 200, 60);
     const QColor red(220, 30, 30);
-    ColourWindowProcess window(QStringLiteral(QUILLORA_COLOUR_WINDOW), green, QRect(600, 200, 400, 300),
+    ColourWindowProcess window(testBuildPath(QUILLORA_COLOUR_WINDOW), green, QRect(600, 200, 400, 300),
                                QStringLiteral("QuilloraReaderWindow"));
     QVERIFY(window.waitUntilShown());
-    ColourWindowProcess cover(QStringLiteral(QUILLORA_COLOUR_WINDOW), red, QRect(500, 150, 600, 500),
+    ColourWindowProcess cover(testBuildPath(QUILLORA_COLOUR_WINDOW), red, QRect(500, 150, 600, 500),
                               QStringLiteral("QuilloraReaderCover"));
     QVERIFY(cover.waitUntilShown());
 
@@ -67,7 +68,7 @@ class CompositeWindowReaderSessionTest : public QObject {
 
     quint32 id = 0;
     {
-      ColourWindowProcess window(QStringLiteral(QUILLORA_COLOUR_WINDOW), QColor(10, 20, 200), QRect(100, 100, 200, 100),
+      ColourWindowProcess window(testBuildPath(QUILLORA_COLOUR_WINDOW), QColor(10, 20, 200), QRect(100, 100, 200, 100),
                                  QStringLiteral("QuilloraReaderGone"));
       QVERIFY(window.waitUntilShown());
       id = window.windowID();

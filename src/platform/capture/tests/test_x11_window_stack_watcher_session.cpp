@@ -3,6 +3,7 @@
 #include "platform/testing/colour_window_process.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -51,7 +52,7 @@ class X11WindowStackWatcherSessionTest : public QObject {
   void initTestCase() { QUILLORA_REQUIRE_SESSION(); }
 
   void movesAndNewWindowsAreReportedOffTheInterfaceThreadAtMostEveryInterval() {
-    const QString helper = QStringLiteral(QUILLORA_COLOUR_WINDOW);
+    const QString helper = testBuildPath(QUILLORA_COLOUR_WINDOW);
     ColourWindowProcess window(helper, QColor(0, 120, 0), QRect(100, 100, 200, 150), QStringLiteral("QuilloraStackA"));
     QVERIFY(window.waitUntilShown());
     QTest::qWait(300);  // the window manager's own settling is not what is counted
@@ -96,7 +97,7 @@ class X11WindowStackWatcherSessionTest : public QObject {
   }
 
   void stoppingFromItsOwnCallbackEndsTheWatcher() {
-    const QString helper = QStringLiteral(QUILLORA_COLOUR_WINDOW);
+    const QString helper = testBuildPath(QUILLORA_COLOUR_WINDOW);
     ColourWindowProcess window(helper, QColor(120, 0, 0), QRect(100, 100, 200, 150), QStringLiteral("QuilloraStackC"));
     QVERIFY(window.waitUntilShown());
     auto watcher = std::make_unique<X11WindowStackWatcher>();

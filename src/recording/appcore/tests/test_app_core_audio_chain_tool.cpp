@@ -1,6 +1,7 @@
 #include "platform/testing/test_registry.h"
 #include "platform/testing/test_environment.h"
 #include "support/appcore_audio_probe.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QDir>
 #include <QProcess>
@@ -18,7 +19,7 @@ struct ChainToolRun {
 ChainToolRun runChainTool(const QStringList& args) {
   QProcess tool;
   tool.setStandardInputFile(QProcess::nullDevice());
-  tool.start(QStringLiteral(QUILLORA_APPCORE_AUDIO_CHAIN), args);
+  tool.start(testBuildPath(QUILLORA_APPCORE_AUDIO_CHAIN), args);
   ChainToolRun run;
   if (!tool.waitForFinished(60000)) {
     tool.kill();

@@ -13,6 +13,7 @@
 #include "settings/store/app_settings.h"
 #include "support/appcore_audio_probe.h"
 #include "support/pulse_source_output_killer.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QDir>
 #include <QMutex>
@@ -248,7 +249,7 @@ class AppCoreAudioSessionTest : public QObject {
     TestEnvironment::IsolatedHome home;
     QProcess tool;
     tool.setStandardInputFile(QProcess::nullDevice());
-    tool.start(QStringLiteral(QUILLORA_APPCORE_AUDIO_ONLY),
+    tool.start(testBuildPath(QUILLORA_APPCORE_AUDIO_ONLY),
                {QStringLiteral("--folder"), home.path(), QStringLiteral("--mic"), QStringLiteral("quillora_sine"),
                 QStringLiteral("--seconds"), QStringLiteral("3"), QStringLiteral("--pause"), QStringLiteral("1")});
     QVERIFY(tool.waitForFinished(60000));
@@ -299,7 +300,7 @@ class AppCoreAudioSessionTest : public QObject {
     }
     QProcess tool;
     tool.setStandardInputFile(QProcess::nullDevice());
-    tool.start(QStringLiteral(QUILLORA_APPCORE_AUDIO_ONLY),
+    tool.start(testBuildPath(QUILLORA_APPCORE_AUDIO_ONLY),
                {QStringLiteral("--folder"), folder, QStringLiteral("--name"), name, QStringLiteral("--mic"),
                 QStringLiteral("quillora_sine"), QStringLiteral("--seconds"), QStringLiteral("1")});
     QVERIFY(tool.waitForFinished(60000));

@@ -5,6 +5,7 @@
 #include "support/settings_fixture.h"
 
 #include "platform/testing/log_capture.h"
+#include "platform/testing/test_build_paths.h"
 #include "settings/store/setting_lookup.h"
 #include "settings/store/settings_migrations.h"
 
@@ -29,7 +30,7 @@ void store(UserDefaults& defaults, const QVariantMap& values) {
 // Regenerate with QUILLORA_UPDATE_GOLDEN=1 after a key group is added or changed, and review the
 // difference against the first-launch list of the loading rules.
 QString goldenPath() {
-  return QStringLiteral(QT_TESTCASE_SOURCEDIR) + QStringLiteral("/tests/fixtures/first_launch_keys.txt");
+  return testBuildPath(SETTINGS_STORE_TESTS_DIR "/fixtures/first_launch_keys.txt");
 }
 
 // Keys that every launch writes again with the same value.

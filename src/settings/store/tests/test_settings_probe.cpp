@@ -2,6 +2,7 @@
 // line, notifications read back from its output.
 
 #include "platform/testing/test_registry.h"
+#include "platform/testing/test_build_paths.h"
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,7 +23,7 @@ struct ProbeRun {
 ProbeRun runProbe(const QString& folder, const QStringList& args) {
   QProcess probe;
   probe.setProcessChannelMode(QProcess::SeparateChannels);
-  probe.start(QStringLiteral(SETTINGS_PROBE_PATH), QStringList{folder} + args);
+  probe.start(testBuildPath(SETTINGS_PROBE_PATH), QStringList{folder} + args);
   ProbeRun run;
   if (!probe.waitForFinished(30000)) {
     probe.kill();

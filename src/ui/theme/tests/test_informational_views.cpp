@@ -8,6 +8,7 @@
 #include "ui/theme/themed_surfaces.h"
 #include "ui/theme/views/informational_views.h"
 #include "ui/theme/views/modern_group_box.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -46,7 +47,7 @@ class DesktopScheme {
 bool matchesGolden(const QImage& actual, const QString& name, QString* why) {
   QDir().mkpath(QStringLiteral("theme-renders"));
   actual.save(QStringLiteral("theme-renders/") + name);
-  const QString path = QStringLiteral(THEME_GOLDEN_DIR "/renders/") + name;
+  const QString path = testBuildPath(THEME_GOLDEN_DIR "/renders") + QLatin1Char('/') + name;
   if (qEnvironmentVariableIsSet("QUILLORA_UPDATE_GOLDENS")) actual.save(path);
   QImage golden(path);
   if (golden.isNull()) {

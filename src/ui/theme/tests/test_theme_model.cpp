@@ -4,6 +4,7 @@
 #include "settings/store/system_colors.h"
 #include "ui/theme/quillora_ui_theme.h"
 #include "ui/theme/theme_dump.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -57,12 +58,12 @@ class ThemeModelTest : public QObject {
     for (QuilloraUITheme theme : QuilloraUIThemes::allCases())
       for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         QProcess tool;
-        tool.start(QStringLiteral(THEME_DUMP_PATH),
+        tool.start(testBuildPath(THEME_DUMP_PATH),
                    {QuilloraUIThemes::rawValue(theme), QuilloraUIThemes::rawValue(scheme)});
         QVERIFY(tool.waitForFinished(30000));
         QCOMPARE(tool.exitCode(), 0);
         const QString name = ThemeDump::fileName(theme, scheme);
-        QFile golden(QStringLiteral(THEME_GOLDEN_DIR "/") + name);
+        QFile golden(testBuildPath(THEME_GOLDEN_DIR) + QLatin1Char('/') + name);
         QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(name));
         const QByteArray actual = tool.readAllStandardOutput();
         QVERIFY2(actual == golden.readAll(), qPrintable(name + ":\n" + QString::fromUtf8(actual)));
@@ -71,12 +72,12 @@ class ThemeModelTest : public QObject {
 
   void themeDumpRefusesBadArguments() {
     QProcess tool;
-    tool.start(QStringLiteral(THEME_DUMP_PATH), {"neon", "light"});
+    tool.start(testBuildPath(THEME_DUMP_PATH), {"neon", "light"});
     QVERIFY(tool.waitForFinished(30000));
     QCOMPARE(tool.exitCode(), 2);
     QVERIFY(tool.readAllStandardError().contains("unknown theme"));
     QTemporaryDir dir;
-    tool.start(QStringLiteral(THEME_DUMP_PATH), {"--all", dir.filePath("out")});
+    tool.start(testBuildPath(THEME_DUMP_PATH), {"--all", dir.filePath("out")});
     QVERIFY(tool.waitForFinished(30000));
     QCOMPARE(tool.exitCode(), 0);
     QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files).size(), 14);

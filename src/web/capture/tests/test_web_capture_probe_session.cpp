@@ -6,6 +6,7 @@
 #include "platform/testing/loopback_http_server.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -76,7 +77,7 @@ class TestWebCaptureProbeSession : public QObject {
     server.route(QStringLiteral("/slow"), {200, "text/plain", QByteArray("ok"), {}, 700});
 
     QProcess probe;
-    probe.setProgram(QStringLiteral(WEB_CAPTURE_PROBE_PATH));
+    probe.setProgram(testBuildPath(WEB_CAPTURE_PROBE_PATH));
     probe.setArguments({server.url(QStringLiteral("/tall")).toString(), QStringLiteral("--diagnostics"),
                         QStringLiteral("--save")});
     probe.start();
@@ -116,7 +117,7 @@ class TestWebCaptureProbeSession : public QObject {
     server.routeHtml(QStringLiteral("/growing"), growingProbePage());
 
     QProcess probe;
-    probe.setProgram(QStringLiteral(WEB_CAPTURE_PROBE_PATH));
+    probe.setProgram(testBuildPath(WEB_CAPTURE_PROBE_PATH));
     probe.setArguments({server.url(QStringLiteral("/growing")).toString(), QStringLiteral("--scans")});
     probe.start();
     QVERIFY(probe.waitForStarted());

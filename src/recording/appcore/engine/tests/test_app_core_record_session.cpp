@@ -3,6 +3,7 @@
 #include "platform/testing/media_tools.h"
 #include "platform/testing/test_environment.h"
 #include "recording/engine/sck/tests/sck_session_support.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +44,7 @@ struct RecordTonePlayer {
 };
 
 QJsonObject runRecord(const QStringList& args) {
-  const QByteArray out = SckSession::runTool(QStringLiteral(QUILLORA_APPCORE_RECORD), args, 120000);
+  const QByteArray out = SckSession::runTool(testBuildPath(QUILLORA_APPCORE_RECORD), args, 120000);
   return QJsonDocument::fromJson(out.trimmed().split('\n').last()).object();
 }
 
@@ -189,7 +190,7 @@ class AppCoreRecordSessionTest : public QObject {
   // where everything plays as it was; without per-application audio it is refused.
   void aWindowIsRecordedWithItsApplicationsSound() {
     TestEnvironment::IsolatedHome home;
-    ColourWindowProcess helper(QStringLiteral(QUILLORA_COLOUR_WINDOW), QColor(20, 160, 60), QRect(200, 200, 640, 360),
+    ColourWindowProcess helper(testBuildPath(QUILLORA_COLOUR_WINDOW), QColor(20, 160, 60), QRect(200, 200, 640, 360),
                                QStringLiteral("AppCoreRecordHelper"));
     QVERIFY(helper.waitUntilShown());
     RecordTonePlayer tone(recordToneFile(home.path(), 1000, 90), QStringLiteral("org.example.Tone"));

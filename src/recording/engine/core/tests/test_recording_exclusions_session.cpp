@@ -8,6 +8,7 @@
 #include "platform/testing/colour_window_process.h"
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QMutex>
 #include <QPainter>
@@ -23,7 +24,7 @@ class RecordingExclusionsSessionTest : public QObject {
 
   void listedApplicationsAndOwnWindowsAreAbsentFromTheFrames() {
     const QColor beneath(240, 200, 0);
-    const QString helperPath = QStringLiteral(QUILLORA_COLOUR_WINDOW);
+    const QString helperPath = testBuildPath(QUILLORA_COLOUR_WINDOW);
     ColourWindowProcess background(helperPath, beneath, QRect(100, 100, 900, 600), QStringLiteral("QuilloraBeneath"));
     QVERIFY(background.waitUntilShown());
     ColourWindowProcess listed(helperPath, QColor(200, 0, 200), QRect(200, 200, 200, 150),

@@ -1,6 +1,7 @@
 #include "platform/testing/test_registry.h"
 #include "platform/testing/media_tools.h"
 #include "platform/testing/test_environment.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,7 +51,7 @@ double meanVolume(const QString& path, int track, int hz = 0) {
 class WriterDemoSessionTest : public QObject {
   Q_OBJECT
 
-  QString demo() const { return QStringLiteral(QUILLORA_WRITER_DEMO); }
+  QString demo() const { return testBuildPath(QUILLORA_WRITER_DEMO); }
 
  private slots:
   void initTestCase() { QUILLORA_REQUIRE_SESSION(); }

@@ -18,6 +18,7 @@
 #include "recording/engine/seamless/active_display_multi_stream_engine.h"
 #include "recording/engine/seamless/active_display_switch_debouncer.h"
 #include "recording/engine/seamless/multi_stream_writer_helper.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -135,7 +136,7 @@ class ActiveDisplaySessionTest : public QObject {
   void theMovieFollowsThePointerToTheOtherDisplay() {
     const SckSession::Monitors monitors = SckSession::monitors();
     QVERIFY(monitors.left && monitors.right);
-    const QString helper = QStringLiteral(QUILLORA_COLOUR_WINDOW);
+    const QString helper = testBuildPath(QUILLORA_COLOUR_WINDOW);
     ColourWindowProcess red(helper, QColor(220, 0, 0), QRect(100, 100, 1700, 880), QStringLiteral("QuilloraActiveRed"));
     QVERIFY(red.waitUntilShown());
     ColourWindowProcess blue(helper, QColor(0, 0, 220), QRect(2020, 100, 1700, 880), QStringLiteral("QuilloraActiveBlue"));

@@ -9,6 +9,7 @@
 #include "recording/engine/sck/mobility_core_sck_engine_backend.h"
 #include "recording/engine/sck/tests/sck_session_support.h"
 #include "settings/store/app_settings.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -128,7 +129,7 @@ class ExclusionMaskingSessionTest : public QObject {
   void anExcludedWindowIsAbsentWhereverItMoves() {
     const quint32 m1 = SckSession::monitors().left;
     QVERIFY(m1);
-    const QString helper = QStringLiteral(QUILLORA_COLOUR_WINDOW);
+    const QString helper = testBuildPath(QUILLORA_COLOUR_WINDOW);
     ColourWindowProcess beneath(helper, kMaskBeneath, QRect(40, 40, 1400, 900), QStringLiteral("QuilloraMaskBeneath"));
     QVERIFY(beneath.waitUntilShown());
     ColourWindowProcess masked(helper, kMaskedColour, QRect(200, 200, 300, 200), kMaskedClass);
@@ -170,7 +171,7 @@ class ExclusionMaskingSessionTest : public QObject {
 
   void anExclusionAddedDuringTheRecordingCountsAtTheNextScan() {
     const quint32 m1 = SckSession::monitors().left;
-    const QString helper = QStringLiteral(QUILLORA_COLOUR_WINDOW);
+    const QString helper = testBuildPath(QUILLORA_COLOUR_WINDOW);
     ColourWindowProcess beneath(helper, kMaskBeneath, QRect(40, 40, 1400, 900), QStringLiteral("QuilloraMaskBeneath"));
     QVERIFY(beneath.waitUntilShown());
     ColourWindowProcess masked(helper, kMaskedColour, QRect(200, 200, 300, 200), kMaskedClass);

@@ -13,6 +13,7 @@
 #include "recording/engine/sck/tests/sck_session_support.h"
 #include "recording/overlays/region_recording_finder_thumbnail.h"
 #include "settings/store/app_settings.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -142,7 +143,7 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
 
   void windowModeShowsTheWindowOnlyAndRegionModeCropsWithKeyFrames() {
     const SckSession::Monitors monitors = SckSession::monitors();
-    const QString helper = QStringLiteral(QUILLORA_COLOUR_WINDOW);
+    const QString helper = testBuildPath(QUILLORA_COLOUR_WINDOW);
     ColourWindowProcess target(helper, QColor(0, 200, 0), QRect(300, 200, 600, 400), QStringLiteral("QuilloraSckTarget"));
     QVERIFY(target.waitUntilShown());
     ColourWindowProcess cover(helper, QColor(220, 0, 0), QRect(600, 200, 600, 400), QStringLiteral("QuilloraSckCover"));
@@ -183,7 +184,7 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
   }
 
   void multiWindowAndAllDisplaysRouteTheMicrophone() {
-    const QString helper = QStringLiteral(QUILLORA_COLOUR_WINDOW);
+    const QString helper = testBuildPath(QUILLORA_COLOUR_WINDOW);
     ColourWindowProcess first(helper, QColor(0, 200, 0), QRect(100, 100, 400, 300), QStringLiteral("QuilloraSckFirst"));
     QVERIFY(first.waitUntilShown());
     ColourWindowProcess second(helper, QColor(0, 0, 200), QRect(700, 100, 400, 300), QStringLiteral("QuilloraSckSecond"));
@@ -279,7 +280,7 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     QTemporaryDir folder;
     QProcess recorder;
     recorder.setStandardInputFile(QProcess::nullDevice());
-    recorder.start(QStringLiteral(QUILLORA_RECORD_SCREEN),
+    recorder.start(testBuildPath(QUILLORA_RECORD_SCREEN),
                    {QStringLiteral("--out"), folder.path(), QStringLiteral("--seconds"), QStringLiteral("60"),
                     QStringLiteral("--fps"), QStringLiteral("30")});
     QVERIFY(recorder.waitForStarted());

@@ -13,6 +13,7 @@
 #include "web/capture/views/web_capture_browser_window.h"
 #include "web/capture/views/web_capture_home_view.h"
 #include "web/capture/views/web_capture_window_controller.h"
+#include "platform/testing/test_build_paths.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -150,7 +151,7 @@ class TestStandaloneWebCaptureSession : public QObject {
 
   void theTestToolOpensACascadedWindow() {
     QProcess tool;
-    tool.start(QStringLiteral(WEB_CAPTURE_STANDALONE_PATH),
+    tool.start(testBuildPath(WEB_CAPTURE_STANDALONE_PATH),
                {QStringLiteral("ftp://x"), QStringLiteral("--reference"), QStringLiteral("100,100,900,700")});
     QVERIFY(tool.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(tool.canReadLine() || tool.state() != QProcess::Running, 30000);
