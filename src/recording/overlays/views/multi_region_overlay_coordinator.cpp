@@ -71,8 +71,8 @@ void MultiRegionOverlayCoordinator::createSelectionOverlays() {
   QPointer<MultiRegionOverlayCoordinator> self(this);
   for (const RegionSelectionScreen& screen : screens) {
     auto* overlay = new MultiRegionSelectionOverlay(screen.frame, *m_services.exclusions,
-                                                    [self](RegionSelectionOverlay::PointerEvent event) {
-                                                      if (self && self->m_pointerHandler) self->m_pointerHandler(event);
+                                                    [self](RegionSelectionOverlay::PointerEvent event, const QPointF& global) {
+                                                      if (self && self->m_pointerHandler) self->m_pointerHandler(event, global);
                                                     });
     overlay->present();
     m_selectionOverlays.emplace_back(screen, overlay);
