@@ -111,8 +111,8 @@ class RegionRecordingDoorsSessionTest : public QObject {
     QVERIFY(app.contains(QStringLiteral("🎬 Quillora: Set pending region: (180, 300, 300, 200)")));
     QVERIFY(regionDoorWindowsOnceThey(app, QStringLiteral("RegionSelectionOverlay"), {}).isEmpty());
     // While it records, the kill switch stands on M-2 only; a double click stops once.
-    const QStringList recordingKillSwitch{QStringLiteral("3758,998,58,58")};
-    QCOMPARE(regionDoorWindowsOnceThey(app, QStringLiteral("RegionKillSwitchPanel"), recordingKillSwitch), recordingKillSwitch);
+    const QStringList m2KillSwitch{QStringLiteral("3758,998,58,58")};
+    QCOMPARE(regionDoorWindowsOnceThey(app, QStringLiteral("RegionKillSwitchPanel"), m2KillSwitch), m2KillSwitch);
     app.pump(1000);
     regionDoorXdo({QStringLiteral("mousemove"), QStringLiteral("3787"), QStringLiteral("1027"), QStringLiteral("click"),
                    QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")});
@@ -139,8 +139,8 @@ class RegionRecordingDoorsSessionTest : public QObject {
     QStringList dialog;
     QElapsedTimer shown;
     shown.start();
-    while ((dialog = SessionTools::visibleWindowsTitled(QStringLiteral("How many regions\\?"))).isEmpty() && shown.elapsed() < 10000)
-      app.pump(100);
+    const QString dialogTitle = QStringLiteral("How many regions\\?");
+    while ((dialog = SessionTools::visibleWindowsTitled(dialogTitle)).isEmpty() && shown.elapsed() < 10000) app.pump(100);
     QVERIFY2(!dialog.isEmpty(), qPrintable(app.log()));
     regionDoorXdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog.first()});
     app.pump(300);

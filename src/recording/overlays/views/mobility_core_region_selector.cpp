@@ -169,9 +169,10 @@ void MobilityCoreRegionSelector::createOverlays() {
   const QList<Screen> screens = m_services.screens ? m_services.screens() : QList<Screen>{};
   QPointer<MobilityCoreRegionSelector> self(this);
   for (const Screen& screen : screens) {
-    auto* overlay = new RegionSelectionOverlay(screen.frame, *m_services.exclusions, [self](PointerEvent event, const QPointF& global) {
-      if (self) self->handlePointer(event, global);
-    });
+    auto* overlay = new RegionSelectionOverlay(screen.frame, *m_services.exclusions,
+                                               [self](PointerEvent event, const QPointF& global) {
+                                                 if (self) self->handlePointer(event, global);
+                                               });
     overlay->present();
     m_overlays.emplace_back(overlay);
   }
