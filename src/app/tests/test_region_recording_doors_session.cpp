@@ -9,10 +9,10 @@
 #include "recording/overlays/region_recording_finder_thumbnail.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QMap>
 #include <QUrl>
 #include <QtTest>
 
@@ -37,19 +37,27 @@ void regionDoorDrag(QuilloraAppProcess& app, QPoint from, QPoint to) {
 
 // The visible windows of ours with the title, as "x,y,w,h".
 QStringList regionDoorWindows(const QString& title) {
-  const QString ids = SessionTools::output(QStringLiteral("xdotool"),
-                                           {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                            QStringLiteral("--name"), QStringLiteral("^") + title + QStringLiteral("$")});
   QStringList frames;
-  for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-    const QString info = SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-    QMap<QString, QString> values;
-    for (const QString& line : info.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-      values.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
-    frames << QStringLiteral("%1,%2,%3,%4").arg(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-                                               values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+  for (const QString& id : SessionTools::visibleWindowsTitled(title)) {
+    const QHash<QString, int> values = SessionTools::windowGeometry(id);
+    frames << QStringLiteral("%1,%2,%3,%4").arg(values.value(QStringLiteral("X"))).arg(values.value(QStringLiteral("Y")))
+                  .arg(values.value(QStringLiteral("WIDTH"))).arg(values.value(QStringLiteral("HEIGHT")));
   }
   frames.sort();
+  return frames;
+}
+
+// The windows with the title once they are `expected`, or as they stand after `timeoutMs`: the
+// application shows and hides them at once, the X server and window manager in their own time.
+QStringList regionDoorWindowsOnceThey(QuilloraAppProcess& app, const QString& title, const QStringList& expected,
+                                      int timeoutMs = 10000) {
+  QElapsedTimer timer;
+  timer.start();
+  QStringList frames = regionDoorWindows(title);
+  while (frames != expected && timer.elapsed() < timeoutMs) {
+    app.pump(100);
+    frames = regionDoorWindows(title);
+  }
   return frames;
 }
 
@@ -92,27 +100,25 @@ class RegionRecordingDoorsSessionTest : public QObject {
 
     regionDoorXdo({QStringLiteral("key"), QStringLiteral("super+shift+r")});
     QVERIFY2(app.waitForLine(QStringLiteral("📺 MobilityCoreRegionSelector: Created overlays on 2 screen(s)")), qPrintable(app.log()));
-    app.pump(500);
-    QCOMPARE(regionDoorWindows(QStringLiteral("RegionSelectionOverlay")),
-             (QStringList{QStringLiteral("0,0,1920,1080"), QStringLiteral("1920,0,1920,1080")}));
-    QCOMPARE(regionDoorWindows(QStringLiteral("RegionKillSwitchPanel")),
-             (QStringList{QStringLiteral("1838,998,58,58"), QStringLiteral("3758,998,58,58")}));
+    const QStringList overlays{QStringLiteral("0,0,1920,1080"), QStringLiteral("1920,0,1920,1080")};
+    QCOMPARE(regionDoorWindowsOnceThey(app, QStringLiteral("RegionSelectionOverlay"), overlays), overlays);
+    const QStringList killSwitches{QStringLiteral("1838,998,58,58"), QStringLiteral("3758,998,58,58")};
+    QCOMPARE(regionDoorWindowsOnceThey(app, QStringLiteral("RegionKillSwitchPanel"), killSwitches), killSwitches);
 
     regionDoorDrag(app, {2100, 300}, {2400, 500});
     QVERIFY2(app.waitForLine(QStringLiteral("✅ MobilityCoreRegionSelector: Selected region on display")), qPrintable(app.log()));
     QVERIFY2(app.waitForLine(QStringLiteral("✅ MobilityCore recording started successfully")), qPrintable(app.log()));
     QVERIFY(app.contains(QStringLiteral("🎬 Quillora: Set pending region: (180, 300, 300, 200)")));
-    app.pump(800);
-    QVERIFY(regionDoorWindows(QStringLiteral("RegionSelectionOverlay")).isEmpty());
+    QVERIFY(regionDoorWindowsOnceThey(app, QStringLiteral("RegionSelectionOverlay"), {}).isEmpty());
     // While it records, the kill switch stands on M-2 only; a double click stops once.
-    QCOMPARE(regionDoorWindows(QStringLiteral("RegionKillSwitchPanel")), QStringList{QStringLiteral("3758,998,58,58")});
+    const QStringList m2KillSwitch{QStringLiteral("3758,998,58,58")};
+    QCOMPARE(regionDoorWindowsOnceThey(app, QStringLiteral("RegionKillSwitchPanel"), m2KillSwitch), m2KillSwitch);
     app.pump(1000);
     regionDoorXdo({QStringLiteral("mousemove"), QStringLiteral("3787"), QStringLiteral("1027"), QStringLiteral("click"),
                    QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")});
     QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log()));
     QCOMPARE(app.count(QStringLiteral("🛑 RegionKillSwitch: Stopping all region captures")), 1);
-    app.pump(500);
-    QVERIFY(regionDoorWindows(QStringLiteral("RegionKillSwitchPanel")).isEmpty());
+    QVERIFY(regionDoorWindowsOnceThey(app, QStringLiteral("RegionKillSwitchPanel"), {}).isEmpty());
 
     const QStringList movies = regionDoorMovies();
     QCOMPARE(movies.size(), 1);
@@ -130,21 +136,23 @@ class RegionRecordingDoorsSessionTest : public QObject {
 
     regionDoorXdo({QStringLiteral("key"), QStringLiteral("super+shift+r")});
     QVERIFY2(app.waitForLine(QStringLiteral("🎯 MobilityCoreRegionSelector: Starting multi-region selection")), qPrintable(app.log()));
-    app.pump(1200);
-    const QString dialog = SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                                            QStringLiteral("--name"), QStringLiteral("^How many regions\\?$")})
-                               .trimmed();
+    QStringList dialog;
+    QElapsedTimer shown;
+    shown.start();
+    const QString dialogTitle = QStringLiteral("How many regions\\?");
+    while ((dialog = SessionTools::visibleWindowsTitled(dialogTitle)).isEmpty() && shown.elapsed() < 10000) app.pump(100);
     QVERIFY2(!dialog.isEmpty(), qPrintable(app.log()));
-    regionDoorXdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog.section(QLatin1Char('\n'), 0, 0)});
+    regionDoorXdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog.first()});
     app.pump(300);
     regionDoorXdo({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("9")});
     app.pump(200);
     regionDoorXdo({QStringLiteral("key"), QStringLiteral("BackSpace"), QStringLiteral("3"), QStringLiteral("Return")});
     QVERIFY2(app.waitForLine(QStringLiteral("📺 MobilityCoreRegionSelector: Multi-region session started — 3 region(s), mic slot 1")),
              qPrintable(app.log()));
-    app.pump(500);
-    QCOMPARE(regionDoorWindows(QStringLiteral("Regions")), QStringList{QStringLiteral("24,330,260,420")});
-    QCOMPARE(regionDoorWindows(QStringLiteral("MultiRegionSelectionOverlay")).size(), 2);
+    const QStringList sessionPanel{QStringLiteral("24,330,260,420")};
+    QCOMPARE(regionDoorWindowsOnceThey(app, QStringLiteral("Regions"), sessionPanel), sessionPanel);
+    const QStringList overlays{QStringLiteral("0,0,1920,1080"), QStringLiteral("1920,0,1920,1080")};
+    QCOMPARE(regionDoorWindowsOnceThey(app, QStringLiteral("MultiRegionSelectionOverlay"), overlays), overlays);
 
     regionDoorDrag(app, {2000, 100}, {2300, 300});
     regionDoorDrag(app, {600, 100}, {900, 300});

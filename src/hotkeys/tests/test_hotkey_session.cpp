@@ -91,6 +91,21 @@ class HotkeySessionTest : public QObject {
     QCOMPARE(f.targets.calls, QStringList{QStringLiteral("takeMultiWindowScreenshot:0")});
   }
 
+  // Any request of ours may read the server's pending events off the socket into the
+  // connection's queue, where the socket notifier never sees them: a shortcut released while
+  // the application starts a key monitor (a round trip) must still fire.
+  void aShortcutReadDuringARoundTripStillFires() {
+    SessionFixture f;
+    auto& m = f.makeOnX11();
+    m.start();
+    QTest::qWait(200);
+    // No event loop from here: the key's events wait on the socket until a round trip takes them.
+    xdotool({QStringLiteral("key"), QStringLiteral("super+shift+4")});
+    auto monitor = f.x11.addKeyDownMonitor([](quint32, quint8) {});
+    QVERIFY(monitor);
+    QTRY_VERIFY(f.dispatched(QStringLiteral("takeScreenshot:selection")));
+  }
+
   void aHeldShortcutFiresOnce() {
     SessionFixture f;
     auto& m = f.makeOnX11();

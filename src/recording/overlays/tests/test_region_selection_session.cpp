@@ -113,6 +113,24 @@ class RegionSelectionSessionTest : public QObject {
     QTRY_VERIFY(panels->panelDisplayIDs().isEmpty());
   }
 
+  // A busy application reads the drag's events after the hand has moved on: the selection is
+  // where the hand pressed and released, not where the pointer is when the events are read.
+  void aDragReadLateSelectsWhereTheHandDragged() {
+    std::vector<std::optional<std::pair<QRectF, quint32>>> answers;
+    rig->selector->startSelection([&](auto result) { answers.push_back(result); });
+    for (RegionSelectionOverlay* overlay : rig->selector->overlays()) QVERIFY(QTest::qWaitForWindowExposed(overlay));
+    QTest::qWait(200);
+    // One xdotool run, no event loop meanwhile: every event waits until the drag is over.
+    regionXdo({QStringLiteral("mousemove"), QStringLiteral("2100"), QStringLiteral("300"), QStringLiteral("mousedown"),
+               QStringLiteral("1"), QStringLiteral("mousemove"), QStringLiteral("2250"), QStringLiteral("400"),
+               QStringLiteral("mousemove"), QStringLiteral("2400"), QStringLiteral("500"), QStringLiteral("mouseup"),
+               QStringLiteral("1"), QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("900")});
+    QTRY_COMPARE(answers.size(), size_t(1));
+    QVERIFY(answers.front());
+    QCOMPARE(answers.front()->first, QRectF(180, 300, 300, 200));
+    QCOMPARE(answers.front()->second, m2());
+  }
+
   void aRightClickCancelsAndASmallDragStaysOpen() {
     std::vector<std::optional<std::pair<QRectF, quint32>>> answers;
     rig->selector->startSelection([&](auto result) { answers.push_back(result); });

@@ -11,7 +11,6 @@
 #include "recording/overlays/views/multi_region_overlay_coordinator.h"
 #include "recording/overlays/views/multi_region_setup_dialog.h"
 
-#include <QCursor>
 #include <QLineF>
 #include <QUuid>
 #include <algorithm>
@@ -44,7 +43,6 @@ MobilityCoreRegionSelector& MobilityCoreRegionSelector::shared() {
     s.coordinator = &MultiRegionOverlayCoordinator::shared();
     s.exclusions = &CaptureExclusionRegistry::shared();
     s.screens = &RegionSelectionScreen::current;
-    s.pointer = [] { return QPointF(QCursor::pos()); };
     s.resolveDisplay = [](quint32 displayID, std::function<void(std::optional<QSizeF>, QString)> done) {
       ShareableContent::fetch([displayID, done](std::optional<ShareableContent> content, QString error) {
         if (!content) return done(std::nullopt, error.isEmpty() ? QStringLiteral("No answer from the X server") : error);
@@ -80,8 +78,8 @@ MobilityCoreRegionSelector::MobilityCoreRegionSelector(Services services, QObjec
       if (self) self->updateOverlayColors();
     });
   if (m_services.coordinator)
-    m_services.coordinator->setPointerHandler([self](PointerEvent event) {
-      if (self) self->handlePointer(event);
+    m_services.coordinator->setPointerHandler([self](PointerEvent event, const QPointF& global) {
+      if (self) self->handlePointer(event, global);
     });
 }
 
@@ -171,9 +169,10 @@ void MobilityCoreRegionSelector::createOverlays() {
   const QList<Screen> screens = m_services.screens ? m_services.screens() : QList<Screen>{};
   QPointer<MobilityCoreRegionSelector> self(this);
   for (const Screen& screen : screens) {
-    auto* overlay = new RegionSelectionOverlay(screen.frame, *m_services.exclusions, [self](PointerEvent event) {
-      if (self) self->handlePointer(event);
-    });
+    auto* overlay = new RegionSelectionOverlay(screen.frame, *m_services.exclusions,
+                                               [self](PointerEvent event, const QPointF& global) {
+                                                 if (self) self->handlePointer(event, global);
+                                               });
     overlay->present();
     m_overlays.emplace_back(overlay);
   }
@@ -220,15 +219,14 @@ void MobilityCoreRegionSelector::resetDrawing() {
 
 // ---- pointer ----------------------------------------------------------------------------------
 
-void MobilityCoreRegionSelector::handlePointer(PointerEvent event) {
+void MobilityCoreRegionSelector::handlePointer(PointerEvent event, const QPointF& global) {
   if (!m_selectionActive) return;
-  if (isMultiRegionSessionActive() && m_services.coordinator &&
-      m_services.coordinator->isSessionPanelEvent(event, m_services.pointer()))
+  if (isMultiRegionSessionActive() && m_services.coordinator && m_services.coordinator->isSessionPanelEvent(event, global))
     return;
   switch (event) {
-    case PointerEvent::leftDown: return handleMouseDown();
-    case PointerEvent::leftDragged: return handleMouseDragged();
-    case PointerEvent::leftUp: return handleMouseUp();
+    case PointerEvent::leftDown: return handleMouseDown(global);
+    case PointerEvent::leftDragged: return handleMouseDragged(global);
+    case PointerEvent::leftUp: return handleMouseUp(global);
     case PointerEvent::rightDown: return cancelFromRightButton();
   }
 }
@@ -259,17 +257,16 @@ std::optional<MobilityCoreRegionSelector::Screen> MobilityCoreRegionSelector::sc
   return std::nullopt;
 }
 
-void MobilityCoreRegionSelector::handleMouseDown() {
-  const QPointF point = m_services.pointer();
+void MobilityCoreRegionSelector::handleMouseDown(const QPointF& point) {
   m_startPoint = point;
   m_isDragging = true;
   m_activeScreen = screenContaining(point);
   qlog(QStringLiteral("🖱️ MobilityCoreRegionSelector: Mouse down at ") + pointText(point));
 }
 
-void MobilityCoreRegionSelector::handleMouseDragged() {
+void MobilityCoreRegionSelector::handleMouseDragged(const QPointF& point) {
   if (!m_isDragging || !m_startPoint) return;
-  m_currentRect = RegionSelectionGeometry::spannedRect(*m_startPoint, m_services.pointer());
+  m_currentRect = RegionSelectionGeometry::spannedRect(*m_startPoint, point);
   if (!m_activeScreen) return;
   if (isMultiRegionSessionActive()) {
     if (m_services.coordinator) m_services.coordinator->updateCurrentSelection(*m_activeScreen, *m_currentRect);
@@ -283,11 +280,11 @@ void MobilityCoreRegionSelector::handleMouseDragged() {
     }
 }
 
-void MobilityCoreRegionSelector::handleMouseUp() {
+void MobilityCoreRegionSelector::handleMouseUp(const QPointF& point) {
   if (!m_isDragging) return;
   const bool session = isMultiRegionSessionActive();
   if (m_startPoint && !m_currentRect) {
-    const double distance = QLineF(*m_startPoint, m_services.pointer()).length();
+    const double distance = QLineF(*m_startPoint, point).length();
     if (distance < RegionSelectionGeometry::kAccidentalClickDistance) {
       qlog(QStringLiteral("🖱️ MobilityCoreRegionSelector: Accidental click detected, resetting (not cancelling)"));
       m_isDragging = false;

@@ -43,7 +43,6 @@ class MobilityCoreRegionSelector : public QObject, public MobilityCoreRegionSele
     MultiRegionOverlayCoordinator* coordinator = nullptr;
     CaptureExclusionRegistry* exclusions = nullptr;
     std::function<QList<Screen>()> screens;
-    std::function<QPointF()> pointer;
     // The display as a capture sees it now: its size in device-independent pixels; none (with
     // the reason) when it is gone or the desktop did not answer. The completion runs once, on
     // the main thread.
@@ -74,8 +73,8 @@ class MobilityCoreRegionSelector : public QObject, public MobilityCoreRegionSele
   // The displays of the selection in progress, ascending.
   QList<quint32> selectionDisplayIDs() const;
 
-  // A pointer event on a selection window; the position is read now.
-  void handlePointer(PointerEvent event);
+  // A pointer event on a selection window, at the global position the event carries.
+  void handlePointer(PointerEvent event, const QPointF& global);
 
   QList<RegionSelectionOverlay*> overlays() const;
   // The window picker lives above this area; the application hands in how to reach it.
@@ -86,9 +85,9 @@ class MobilityCoreRegionSelector : public QObject, public MobilityCoreRegionSele
  private:
   void installPointerHandling();
   void createOverlays();
-  void handleMouseDown();
-  void handleMouseDragged();
-  void handleMouseUp();
+  void handleMouseDown(const QPointF& point);
+  void handleMouseDragged(const QPointF& point);
+  void handleMouseUp(const QPointF& point);
   void cancelFromRightButton();
   void cleanup();
   void resetDrawing();

@@ -70,10 +70,10 @@ void MultiRegionOverlayCoordinator::createSelectionOverlays() {
   const QList<RegionSelectionScreen> screens = m_services.screens ? m_services.screens() : QList<RegionSelectionScreen>{};
   QPointer<MultiRegionOverlayCoordinator> self(this);
   for (const RegionSelectionScreen& screen : screens) {
-    auto* overlay = new MultiRegionSelectionOverlay(screen.frame, *m_services.exclusions,
-                                                    [self](RegionSelectionOverlay::PointerEvent event) {
-                                                      if (self && self->m_pointerHandler) self->m_pointerHandler(event);
-                                                    });
+    auto handler = [self](RegionSelectionOverlay::PointerEvent event, const QPointF& global) {
+      if (self && self->m_pointerHandler) self->m_pointerHandler(event, global);
+    };
+    auto* overlay = new MultiRegionSelectionOverlay(screen.frame, *m_services.exclusions, std::move(handler));
     overlay->present();
     m_selectionOverlays.emplace_back(screen, overlay);
   }

@@ -61,14 +61,14 @@ void RegionSelectionOverlay::paintEvent(QPaintEvent*) {
 
 void RegionSelectionOverlay::mousePressEvent(QMouseEvent* event) {
   if (!m_handler) return;
-  if (event->button() == Qt::LeftButton) m_handler(PointerEvent::leftDown);
-  else if (event->button() == Qt::RightButton) m_handler(PointerEvent::rightDown);
+  if (event->button() == Qt::LeftButton) m_handler(PointerEvent::leftDown, event->globalPosition());
+  else if (event->button() == Qt::RightButton) m_handler(PointerEvent::rightDown, event->globalPosition());
 }
 
 void RegionSelectionOverlay::mouseMoveEvent(QMouseEvent* event) {
-  if (m_handler && (event->buttons() & Qt::LeftButton)) m_handler(PointerEvent::leftDragged);
+  if (m_handler && (event->buttons() & Qt::LeftButton)) m_handler(PointerEvent::leftDragged, event->globalPosition());
 }
 
 void RegionSelectionOverlay::mouseReleaseEvent(QMouseEvent* event) {
-  if (m_handler && event->button() == Qt::LeftButton) m_handler(PointerEvent::leftUp);
+  if (m_handler && event->button() == Qt::LeftButton) m_handler(PointerEvent::leftUp, event->globalPosition());
 }

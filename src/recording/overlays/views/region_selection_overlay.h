@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointF>
 #include <QRectF>
 #include <QWidget>
 #include <functional>
@@ -13,16 +14,17 @@ class QScreen;
 // except inside the committed regions and the rectangle being drawn, those outlined in the
 // highlight colour, and the rectangle being drawn labelled with its size. Unmanaged
 // (override-redirect), never focused, on every workspace and left out of every capture. Presses
-// are handed to the region selector, which reads the pointer itself; Qt's implicit grab keeps a
-// drag reaching the window it began on, across monitors. Rectangles are in the window's
-// coordinates (global minus the screen's top-left).
+// are handed to the region selector with the global position the event carries, never the
+// pointer's position when it is read: a busy application reads a drag after the hand has moved on.
+// Qt's implicit grab keeps a drag reaching the window it began on, across monitors. Rectangles are
+// in the window's coordinates (global minus the screen's top-left).
 class RegionSelectionOverlay : public QWidget {
   Q_OBJECT
  public:
   static constexpr const char* kIdentifier = "RegionSelectionOverlay";
 
   enum class PointerEvent { leftDown, leftDragged, leftUp, rightDown };
-  using PointerHandler = std::function<void(PointerEvent)>;
+  using PointerHandler = std::function<void(PointerEvent, const QPointF& global)>;
 
   RegionSelectionOverlay(const QRect& screenFrame, CaptureExclusionRegistry& exclusions, PointerHandler handler,
                          const char* identifier = kIdentifier);

@@ -59,7 +59,6 @@ struct RegionSelectionRig {
     s.coordinator = coordinator.get();
     s.exclusions = &base.exclusions;
     s.screens = screenSource;
-    s.pointer = [this] { return currentPointer(); };
     s.resolveDisplay = [this, displayMap](quint32 id, std::function<void(std::optional<QSizeF>, QString)> done) {
       const quint32 known = displayMap ? displayMap(id) : id;
       if (!connected.contains(known)) return done(std::nullopt, QString());
@@ -86,7 +85,7 @@ struct RegionSelectionRig {
 
   void at(QPointF p, MobilityCoreRegionSelector::PointerEvent event) {
     pointer = p;
-    selector->handlePointer(event);
+    selector->handlePointer(event, p);
   }
   // A left-button drag from `from` to `to` in a few steps.
   void drag(QPointF from, QPointF to) {
