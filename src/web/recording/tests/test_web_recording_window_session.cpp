@@ -55,7 +55,9 @@ struct WindowRig : WebRecordingManagerRig {
     WebRecordingWindowController::environmentFactory() = [] { return WebRecordingWindowEnvironment{}; };
   }
 
-  // Types the address into the view's field, presses Return and waits for the tab's title.
+  // Types the address into the view's field, presses Return and waits for the tab's title and
+  // the end of its load. The title comes with the document, before the load ends; an end that
+  // arrives once the caller has moved on syncs the tabs under it (and picks an active tab).
   static QUuid typeAddress(WebRecordingView& view, WebRecordingViewModel& model, const QUrl& url, const QString& title) {
     view.addressField()->setFocus();
     view.addressField()->selectAll();
@@ -63,9 +65,27 @@ struct WindowRig : WebRecordingManagerRig {
     QTest::keyClick(view.addressField(), Qt::Key_Return);
     const QUuid tab = *model.activeTabID();
     [&] {
-      QTRY_VERIFY_WITH_TIMEOUT(model.engine().tab(tab) && model.engine().tab(tab)->title == title, kWindowLoadTimeoutMs);
+      QTRY_VERIFY_WITH_TIMEOUT(model.engine().tab(tab) && model.engine().tab(tab)->title == title &&
+                                   !model.engine().navigationState(tab)->isLoading,
+                               kWindowLoadTimeoutMs);
     }();
     return tab;
+  }
+
+  // The window's frame as the X server has it, once the window manager has applied it.
+  static QRect serverFrame(QWidget* window) {
+    const QHash<QString, int> frame = SessionTools::windowGeometry(QString::number(window->winId()));
+    return QRect(frame.value(QStringLiteral("X"), -1), frame.value(QStringLiteral("Y"), -1),
+                 frame.value(QStringLiteral("WIDTH")), frame.value(QStringLiteral("HEIGHT")));
+  }
+
+  // Gives a shown window a frame by code and waits until it is the window's for good: applied
+  // by the window manager, and every notice of an earlier frame read. Qt takes the new frame at
+  // once, so a notice still on its way puts the earlier one back a moment later.
+  static void setSettledFrame(QWidget* window, const QRect& frame) {
+    window->setGeometry(frame);
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(serverFrame(window), frame, kWindowLoadTimeoutMs); }();
+    QGuiApplication::sync();
   }
 
   static QStringList controlSymbols(WebRecordingView& view) {
@@ -79,10 +99,12 @@ struct WindowRig : WebRecordingManagerRig {
       if (!spinner->isHidden()) return spinner->accessibleName();
     return QString();
   }
+  // Shown children: a rebuilt strip hides its old items and deletes them later, so an item of
+  // a hidden row may still be there, shown itself.
   static QList<QWidget*> visibleChildren(QWidget* parent, const QString& name) {
     QList<QWidget*> found;
     for (QWidget* child : parent->findChildren<QWidget*>(name))
-      if (!child->isHidden() && !child->parentWidget()->isHidden()) found << child;
+      if (child->isVisibleTo(parent)) found << child;
     return found;
   }
   static void settle() {
@@ -131,10 +153,12 @@ class TestWebRecordingWindowSession : public QObject {
     // A closed window saves its frame and leaves both lists; the next primary window opens there.
     WebRecordingWindowController* second = WebRecordingWindowController::controllers().at(1);
     const QString secondKey = QStringLiteral("WebRecordingWindowFrame.") + second->windowID().toString(QUuid::WithoutBraces).toUpper();
-    primary->window()->setGeometry(120, 90, 800, 560);
-    QCoreApplication::processEvents();
+    WindowRig::setSettledFrame(primary->window(), QRect(120, 90, 800, 560));
+    QCOMPARE(primary->window()->geometry(), QRect(120, 90, 800, 560));
     primary->closeWindow();
-    QCOMPARE(rig.defaults->stringValue(QStringLiteral("WebRecordingWindowFrame")), QStringLiteral("{{120, 90}, {800, 560}}"));
+    // As text: QtTest prints any optional as <null>, so a wrong frame would read as a missing one.
+    QCOMPARE(rig.defaults->stringValue(QStringLiteral("WebRecordingWindowFrame")).value_or(QString()),
+             QStringLiteral("{{120, 90}, {800, 560}}"));
     QCOMPARE(WebRecordingWindowController::controllers().size(), 9);
     QCOMPARE(rig.manager->webRecordingWindowControllers().size(), 9);
     second->closeWindow();
