@@ -9,6 +9,7 @@
 #include "platform/desktop/x11_global_hotkeys.h"
 #include "platform/foundation/window_frame_string.h"
 #include "platform/testing/log_capture.h"
+#include "platform/testing/session_tools.h"
 #include "settings/ui/cards/parked_card_pop_in_setting.h"
 #include "settings/ui/cards/settings_parked_companions_store.h"
 #include "settings/ui/cards/views/settings_slice_card_content.h"
@@ -23,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
 #include <QLabel>
 #include <QTest>
 
@@ -46,6 +48,13 @@ QWidget* standInCameraCard() {
 }
 
 void xdo(const QStringList& arguments) { runSessionTool(QStringLiteral("/usr/bin/xdotool"), arguments); }
+
+// Whether the window manager still manages the window as shown (ICCCM WM_STATE Normal).
+bool windowManagerHolds(const QWidget* window) {
+  return SessionTools::output(QStringLiteral("xprop"),
+                              {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("WM_STATE")})
+      .contains(QStringLiteral("Normal"));
+}
 
 QStringList promptTexts(const QWidget* prompt) {
   QStringList texts;
@@ -182,10 +191,17 @@ class ParkedCardPanelsSessionTest : public QObject {
   void popInAsksFirst() {
     ParkedRig s;
     QVERIFY(s.openAndPark(kFileFormat));
+    QPointer<QWidget> shownBefore;
     const auto ask = [&] {
+      // Asks again only once the window manager has let the hidden prompt go, as a person's
+      // next click would; it handles the hide in its own time.
+      if (shownBefore && !QTest::qWaitFor([&] { return !windowManagerHolds(shownBefore); }))
+        return static_cast<QWidget*>(nullptr);
       s.clickPopIn(kFileFormat);
       QWidget* prompt = s.promptShown();
-      return prompt && QTest::qWaitForWindowExposed(prompt->window()) ? prompt : nullptr;
+      if (!prompt || !QTest::qWaitForWindowExposed(prompt->window())) return static_cast<QWidget*>(nullptr);
+      shownBefore = prompt->window();
+      return prompt;
     };
     QWidget* prompt = ask();
     QVERIFY(prompt);
