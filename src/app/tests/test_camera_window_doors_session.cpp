@@ -43,11 +43,10 @@ QStringList cameraDoorsWindows(int pid) {
 }
 
 QRect cameraDoorsGeometry(const QString& window) {
-  const QString text = SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window});
-  const auto position = QRegularExpression(QStringLiteral("Position: (-?\\d+),(-?\\d+)")).match(text);
-  const auto size = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(text);
-  if (!position.hasMatch() || !size.hasMatch()) return {};
-  return QRect(position.captured(1).toInt(), position.captured(2).toInt(), size.captured(1).toInt(), size.captured(2).toInt());
+  const QHash<QString, int> values = SessionTools::windowGeometry(window);
+  if (!values.contains(QStringLiteral("WIDTH"))) return {};
+  return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")), values.value(QStringLiteral("WIDTH")),
+               values.value(QStringLiteral("HEIGHT")));
 }
 
 // The monitor the window opened on: the first one xrandr lists.

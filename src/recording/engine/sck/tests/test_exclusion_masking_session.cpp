@@ -97,14 +97,7 @@ int DecodedMovie::firstShowing(QPoint display, QColor colour) const {
 
 // The centre of a window as the X server has placed it (root pixels).
 QPoint maskingWindowCentre(quint32 window) {
-  const QString shell = SessionTools::output(QStringLiteral("xdotool"),
-                                             {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
-                                              QString::number(window)});
-  QMap<QString, int> values;
-  for (const QString& line : shell.split(QLatin1Char('\n'))) {
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (eq > 0) values.insert(line.left(eq), line.mid(eq + 1).toInt());
-  }
+  const QHash<QString, int> values = SessionTools::windowGeometry(QString::number(window));
   return QPoint(values.value(QStringLiteral("X")) + values.value(QStringLiteral("WIDTH")) / 2,
                 values.value(QStringLiteral("Y")) + values.value(QStringLiteral("HEIGHT")) / 2);
 }
