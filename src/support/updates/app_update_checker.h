@@ -61,7 +61,8 @@ class AppUpdateChecker final : public QObject, public AppUpdatePreferences {
   void setMenuCheckInProgress(bool inProgress);
   bool hasPendingTimer() const { return bool(m_timerToken); }
 
-  // Once, at the end of start-up: arms the first automatic check.
+  // Once, at the end of start-up: removes the partial downloads a crash left in Downloads and
+  // arms the first automatic check.
   void startAutomaticChecks();
   // The card's check: its outcome is shown whatever it is; joins a check already running.
   void checkNow();

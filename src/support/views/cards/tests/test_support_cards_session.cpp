@@ -281,8 +281,8 @@ class TestSupportCardsSession : public QObject {
     TestEnvironment::IsolatedHome home;
     CardsRig rig;
     const QByteArray archive("PK\x03\x04 quillora update");
-    rig.updateService.serveArchive(QStringLiteral("/get"), archive, "attachment; filename=\"Update 2.1.zip\"");
-    rig.updateService.offer(QStringLiteral("/get"), UpdateServiceFixture::sha256Of(archive), 300);
+    rig.updateService.serveArchive(QStringLiteral("/Update-2.1.zip"), archive);
+    rig.updateService.offer(QStringLiteral("/Update-2.1.zip"), UpdateServiceFixture::sha256Of(archive), 300);
     SupportUpdatesCard card(rig.environment());
     card.show();
     QVERIFY(!shown(card.downloadButton()));
@@ -296,7 +296,7 @@ class TestSupportCardsSession : public QObject {
 
     QTest::mouseClick(card.downloadButton(), Qt::LeftButton);
     QTRY_VERIFY(shown(card.revealButton()));
-    QCOMPARE(card.savedText()->text(), QStringLiteral("Saved Update 2.1.zip to Downloads."));
+    QCOMPARE(card.savedText()->text(), QStringLiteral("Saved Update-2.1.zip to Downloads."));
     QCOMPARE(card.revealButton()->text(), QStringLiteral("Show in File Manager"));
     QVERIFY(!shown(card.downloadButton()));
 
