@@ -341,6 +341,15 @@ class TestSupportCardsSession : public QObject {
     QTest::mouseClick(card.logOutButton(), Qt::LeftButton);
     QVERIFY(!rig.support.account().signedIn());
     QCOMPARE(card.accountRow()->button()->text(), QStringLiteral("Sign in or Create Account"));
+
+    // Both cards closed (the settings window gone): not one request in the next 30 seconds.
+    card.close();
+    second.close();
+    QTest::qWait(300);
+    const int closedAt = rig.support.mock.server.requestCount(kChatPath);
+    for (int secondNumber = 0; secondNumber < 30; ++secondNumber) rig.support.scheduler.advance(1000);
+    QTest::qWait(500);
+    QCOMPARE(rig.support.mock.server.requestCount(kChatPath), closedAt);
   }
 
   void factoryDefaultsRefusesWhileBusyAndResetsAfterTheConfirmation() {
