@@ -1,6 +1,8 @@
 #include "platform/testing/test_registry.h"
 
 #include "guide/layout/views/feature_guide_anchor.h"
+#include "guide/model/guide_build_version.h"
+#include "guide/views/feature_guide_rows.h"
 #include "guide/views/feature_guide_search_views.h"
 #include "support/guide_views_rig.h"
 
@@ -239,6 +241,21 @@ class FeaturesGuideShellTest : public QObject {
     shown.sort();
     built.sort();
     QCOMPARE(shown, built);
+  }
+
+  // The guide names the version this build is, nothing older.
+  void theGuideNamesTheBuildsVersion() {
+    const QString version = guideBuildVersion();
+    QVERIFY(!version.isEmpty());
+    QVERIFY(FeatureGuideRows::guideDescription().contains(QStringLiteral("Quillora ") + version + QStringLiteral(" Get Help")));
+    FeaturesGuideRig rig;
+    QString getHelp;
+    for (const QuilloraFeatureSection& section : rig.sections())
+      for (const QuilloraFeatureItem& item : section.items)
+        if (item.id == QLatin1String("support.getHelp")) getHelp = item.howItWorks;
+    QVERIFY(getHelp.contains(QStringLiteral("Get Help on Support in Quillora ") + version + QStringLiteral(" opens")));
+    for (const QString& text : {FeatureGuideRows::guideDescription(), getHelp})
+      QVERIFY2(!text.contains(QStringLiteral("Beta")), qPrintable(text));
   }
 
   // A pasted novel is cut to the field's limit and leaves the page as wide as it was.
