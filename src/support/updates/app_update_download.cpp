@@ -74,7 +74,8 @@ class AppUpdateDownloadJob final : public QObject {
       return;
     }
     m_staging.setFileName(NoClobberFile::stagingPath(QDir(m_folder).filePath(kAppUpdateFallbackFileName)));
-    if (!m_staging.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    // Written in large blocks of our own (below), not through a small write buffer.
+    if (!m_staging.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
       failLater();
       return;
     }
@@ -87,12 +88,7 @@ class AppUpdateDownloadJob final : public QObject {
     QPointer<AppUpdateDownloadJob> self(this);
     m_streamId = session.stream(
         request,
-        [self](const QByteArray& chunk) {
-          if (!self) return false;
-          if (self->m_staging.write(chunk) != chunk.size()) return false;
-          self->m_hash.addData(chunk);
-          return true;
-        },
+        [self](const QByteArray& chunk) { return self && self->receive(chunk); },
         [self](const HttpsReply& reply) {
           if (self) self->finish(reply);
         });
@@ -108,8 +104,25 @@ class AppUpdateDownloadJob final : public QObject {
   }
 
  private:
+  static constexpr qsizetype kWriteBlock = 4 << 20;
+
+  // The digest grows as the data arrives; the file is written in blocks of a few megabytes.
+  bool receive(const QByteArray& chunk) {
+    m_hash.addData(chunk);
+    if (m_pending.capacity() < kWriteBlock + chunk.size()) m_pending.reserve(kWriteBlock + qMax(chunk.size(), qsizetype(1) << 20));
+    m_pending.append(chunk);
+    return m_pending.size() < kWriteBlock || writePending();
+  }
+
+  bool writePending() {
+    if (m_pending.isEmpty()) return true;
+    const bool written = m_staging.write(m_pending) == m_pending.size();
+    m_pending.resize(0);  // the block's memory is used again for the next one
+    return written;
+  }
+
   void finish(const HttpsReply& reply) {
-    const bool written = m_staging.flush() && m_staging.error() == QFileDevice::NoError;
+    const bool written = writePending() && m_staging.error() == QFileDevice::NoError;
     m_staging.close();
     const bool received = !reply.transportFailed && reply.status >= 200 && reply.status <= 299;
     const bool genuine = received && written && QString::fromLatin1(m_hash.result().toHex()) == m_sha256;
@@ -143,6 +156,7 @@ class AppUpdateDownloadJob final : public QObject {
   QString m_sha256;
   AppUpdateSaveCompletion m_completion;
   QCryptographicHash m_hash;
+  QByteArray m_pending;
   QString m_folder;
   QFile m_staging;
   quint64 m_streamId = 0;
