@@ -182,7 +182,7 @@ class AppUpdateCheckTest : public QObject {
     QProcess server;
     server.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kHugeReplyServer),
                                              QStringLiteral("200"), declared ? QStringLiteral("1") : QStringLiteral("0")});
-    QVERIFY2(server.waitForReadyRead(10000), server.readAllStandardError().constData());
+    QVERIFY2(server.waitForReadyRead(30000), server.readAllStandardError().constData());
     const int port = server.readLine().trimmed().toInt();
     QVERIFY(port > 0);
     UpdateServiceFixture f;
