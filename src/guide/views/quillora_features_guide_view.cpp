@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QPropertyAnimation>
 #include <QScrollArea>
+#include <QHash>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -127,9 +128,28 @@ void FeatureGuideCataloguePage::updateNow() {
       ++m_replaced;
     }
     if (!sameItemIds(now, was)) {
-      QWidget* old = widgets.items;
-      replaceInLayout(old, buildItems(now, widgets));
-      m_replaced += int(widgets.rows.size());
+      // Items came or went: the rows of unchanged items are kept and only the others built.
+      QHash<QString, std::pair<const QuilloraFeatureItem*, QWidget*>> previous;
+      for (qsizetype j = 0; j < was.items.size(); ++j) previous.insert(was.items[j].id, {&was.items[j], widgets.rows[j]});
+      auto* stack = static_cast<QBoxLayout*>(widgets.items->layout());
+      for (QWidget* row : std::as_const(widgets.rows)) stack->removeWidget(row);
+      QList<QWidget*> rows;
+      for (const QuilloraFeatureItem& item : now.items) {
+        const auto kept = previous.constFind(item.id);
+        if (kept != previous.cend() && *kept->first == item) {
+          rows << kept->second;
+          previous.remove(item.id);
+          continue;
+        }
+        rows << FeatureGuideRows::itemRow(item, now.id);
+        ++m_replaced;
+      }
+      for (const auto& gone : std::as_const(previous)) {
+        gone.second->hide();
+        gone.second->deleteLater();
+      }
+      for (QWidget* row : std::as_const(rows)) stack->addWidget(row);
+      widgets.rows = rows;
       continue;
     }
     for (qsizetype j = 0; j < now.items.size(); ++j) {
