@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -64,6 +65,18 @@ bool removeWorkingFolder(const QString& path, const QString& why) {
   }
   ::close(parentFd);
   return removed;
+}
+
+// When anything in a folder last changed: a run still writing into it keeps touching some file.
+QDateTime newestChange(const QString& folder) {
+  QDateTime newest = QFileInfo(folder).lastModified().toUTC();
+  QDirIterator walk(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+  while (walk.hasNext()) {
+    walk.next();
+    newest = std::max(newest, walk.fileInfo().lastModified().toUTC());
+  }
+  return newest;
 }
 
 }  // namespace
@@ -138,8 +151,7 @@ int sweep(const QStringList& alsoLookIn, int graceSeconds) {
       if (!isWorkingFolderName(name)) continue;
       const QString path = QDir::cleanPath(folder.filePath(name));
       if (live.contains(path)) continue;
-      const QFileInfo info(path);
-      if (info.lastModified().toUTC() > settled || info.metadataChangeTime().toUTC() > settled) continue;
+      if (newestChange(path) > settled) continue;
       if (removeWorkingFolder(path, QStringLiteral("left behind"))) ++removed;
     }
   }

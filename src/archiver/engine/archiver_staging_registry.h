@@ -37,8 +37,8 @@ bool isWorkingFolderName(const QString& name);
 QStringList usualFolders();
 
 // Removes every recorded folder whose run has ended, and every working folder directly inside
-// `alsoLookIn` that no live run records and that has not changed for `graceSeconds` (a run that
-// is only now recording its folder keeps it). Links are never followed; only folders of ours,
+// `alsoLookIn` that no live run records and in which nothing has changed for `graceSeconds` (a
+// run that is only now recording its folder keeps it). Links are never followed; only folders of ours,
 // owned by this user, are removed. Gives how many folders were removed. Blocks: a worker thread.
 int sweep(const QStringList& alsoLookIn = usualFolders(), int graceSeconds = 60);
 

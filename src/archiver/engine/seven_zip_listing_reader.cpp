@@ -92,11 +92,10 @@ void SevenZipListingReader::readLine(QString line) {
   if (line.contains(QLatin1String("----------")) || listingTrimmed(line).isEmpty()) {
     closeEntry();
     if (!m_separated && line.contains(QLatin1String("----------"))) {
-      // The blocks before the separator describe the archive; they go through the same filter.
+      // The blocks before the separator describe the archive (and, for volumes or a compressed
+      // tar, the layers it is wrapped in): none of them is an entry.
       m_separated = true;
       m_unseparatedPaths.clear();
-      const QList<SevenZipListedEntry> earlier = std::exchange(m_beforeSeparator, {});
-      for (const SevenZipListedEntry& entry : earlier) emitEntry(entry);
     }
     return;
   }
@@ -130,10 +129,7 @@ void SevenZipListingReader::readLine(QString line) {
 }
 
 void SevenZipListingReader::closeEntry() {
-  if (m_entryHasContent) {
-    if (m_separated) emitEntry(m_entry);
-    else m_beforeSeparator.append(m_entry);
-  }
+  if (m_entryHasContent && m_separated) emitEntry(m_entry);
   m_entry = SevenZipListedEntry();
   m_entryHasContent = false;
 }

@@ -20,7 +20,8 @@ struct SevenZipListedEntry {
 };
 
 // Reads the technical listing as it streams in, piece by piece, and hands on each entry once its
-// block has ended: never the archive's own description, each path once. The text is decoded line
+// block has ended: only the blocks after the separator line (those before it describe the
+// archive and its wrappers), never the archive itself, each path once. The text is decoded line
 // by line as UTF-8 (invalid sequences as U+FFFD), so a listing of any length costs no more memory
 // than its longest line.
 class SevenZipListingReader {
@@ -42,7 +43,6 @@ class SevenZipListingReader {
   QByteArray m_pending;
   bool m_separated = false;
   QStringList m_unseparatedPaths;  // "Path = " values read before any separator
-  QList<SevenZipListedEntry> m_beforeSeparator;
   SevenZipListedEntry m_entry;
   bool m_entryHasContent = false;
   QSet<QString> m_seen;

@@ -85,6 +85,7 @@ QString unzipLiteralPattern(const QString& memberPath) {
   for (qsizetype i = 0; i < memberPath.size(); ++i) {
     const QChar c = memberPath[i];
     if (c == '[' || c == '*' || c == '?' || (i == 0 && c == '-')) pattern += '[' + QString(c) + ']';
+    else if (c == '\\') pattern += QStringLiteral("\\\\");  // unzip reads a lone backslash as an escape
     else pattern += c;
   }
   return pattern;

@@ -79,7 +79,8 @@ std::optional<ArchiverExtractionCensus> census(const QString& archivePath, const
 // The argument lists. zip gets the item names relative to their folder (it runs there).
 QStringList createArguments(const CreateRequest& request, const QStringList& relativeNames);
 QStringList extractArguments(const ExtractRequest& request);
-// A member name as unzip matches it literally: "[", "*" and "?" and a leading "-" are bracketed.
+// A member name as unzip matches it literally: "[", "*" and "?" and a leading "-" are bracketed,
+// a backslash is doubled.
 QString unzipLiteralPattern(const QString& memberPath);
 
 // The readers of the listing tools' outputs.

@@ -195,7 +195,8 @@ QHash<QString, ZipDetail> readZipinfoDetails(const QString& output) {
     if (line.isEmpty() || line.startsWith(QLatin1String("Archive:")) || line.startsWith(QLatin1String("Zip file size")) ||
         line.startsWith(QLatin1String("There are")) || line.startsWith(QLatin1String("---")))
       continue;
-    if (!line[0].isLetter() && line[0] != '-') continue;
+    // An entry's mode: a type letter, "-", or "?" for an archiver that recorded no Unix mode.
+    if (!line[0].isLetter() && line[0] != '-' && line[0] != '?') continue;
     if (const auto entry = readDetailLine(line)) details.insert(entry->first, entry->second);
   }
   return details;

@@ -46,9 +46,9 @@ class ZipArchiveExtractorTest : public QObject {
     Zip::ExtractRequest extract;
     extract.archivePath = "/h/in.zip";
     extract.destinationFolder = "/h/out";
-    extract.memberPaths = QStringList{"-oevil", " lead", "", "x[1].txt", "a*b?c"};
+    extract.memberPaths = QStringList{"-oevil", " lead", "", "x[1].txt", "a*b?c", "\\back"};
     QCOMPARE(Zip::extractArguments(extract),
-             QStringList({"-n", "/h/in.zip", "[-]oevil", " lead", "x[[]1].txt", "a[*]b[?]c", "-d", "/h/out"}));
+             QStringList({"-n", "/h/in.zip", "[-]oevil", " lead", "x[[]1].txt", "a[*]b[?]c", "\\\\back", "-d", "/h/out"}));
     extract.replaceExistingFiles = true;
     extract.password = "pw";
     extract.memberPaths.reset();
