@@ -84,6 +84,7 @@
 #include "tools/conversion/views/batch_capture_history_picker_sheet.h"
 #include "tools/conversion/views/recent_capture_convert_sheet_contents.h"
 #include "web/capture/views/web_capture_history_sheet_contents.h"
+#include "archiver/engine/archiver_staging_registry.h"
 #include "archiver/interface/views/archiver_main_menu_controller.h"
 #include "tools/kit/views/toolkit_components_info_sheet.h"
 #include "tools/launcher/views/quillora_tools_launcher_window.h"
@@ -108,6 +109,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWindow>
 #include <csignal>
@@ -306,6 +308,9 @@ void installSettingsServices() {
   ToolkitComponentsInfoSheet::registerContent();
   GuideWindowController::registerContentFactory(
       GuideWindowID::quitProtection, [](GuideWindowID, GuideWindowSession&) { return new QuitProtectionHelpView; });
+  // The working folders of archive runs that were killed (in the user's folders) go, off the
+  // interface thread.
+  QThreadPool::globalInstance()->start([] { ArchiverStagingRegistry::sweep(); });
   // The archiver's menu bar reaches the settings window, Quit and the feature guide.
   ArchiverMainMenuController::setApplicationCommands(
       {[] { MenuBarManager::shared().openSettingsWindow(std::nullopt); }, [] { MenuBarManager::shared().quit(); },
