@@ -312,5 +312,7 @@ class CameraCore {
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
   // Declared last: destroyed first, after the destructor has drained it.
   SerialQueue m_audioQ{QStringLiteral("CameraCore.audioQueue")};
+  // Where the cameras' pictures are converted and queued for the writer, beside the session queue.
+  SerialQueue m_videoQ{QStringLiteral("CameraCore.videoQueue")};
   SerialQueue m_sessionQueue{QStringLiteral("CameraCore.sessionQueue")};
 };

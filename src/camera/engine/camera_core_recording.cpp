@@ -156,8 +156,8 @@ CameraCoreOutcome CameraCore::beginRecordingLocked(const QUrl& url, RecordingCom
     }
     m_audioFeeder = writer->audioInput ? MCAudioFeeder::make(writer->audioInput, &m_sessionQueue) : nullptr;
     const int fps = CameraCoreWriterSettings::frameRate(m_qualityFrameRate);
-    m_videoFeeders[0] = CameraCoreVideoFeeder::make(writer->primaryVideoInput, &m_sessionQueue, one.width(), one.height(), fps);
-    m_videoFeeders[1] = CameraCoreVideoFeeder::make(writer->secondaryVideoInput, &m_sessionQueue, two.width(), two.height(), fps);
+    m_videoFeeders[0] = CameraCoreVideoFeeder::make(writer->primaryVideoInput, &m_videoQ, one.width(), one.height(), fps);
+    m_videoFeeders[1] = CameraCoreVideoFeeder::make(writer->secondaryVideoInput, &m_videoQ, two.width(), two.height(), fps);
     m_dualTrackWriter = writer;
     m_writerBundle.reset();
     m_secondarySource->appendToWriter = true;
@@ -175,7 +175,7 @@ CameraCoreOutcome CameraCore::beginRecordingLocked(const QUrl& url, RecordingCom
       return failure;
     }
     m_audioFeeder = bundle->audioInput ? MCAudioFeeder::make(bundle->audioInput, &m_sessionQueue) : nullptr;
-    m_videoFeeders[0] = CameraCoreVideoFeeder::make(bundle->videoInput, &m_sessionQueue, size.width(), size.height(),
+    m_videoFeeders[0] = CameraCoreVideoFeeder::make(bundle->videoInput, &m_videoQ, size.width(), size.height(),
                                                     CameraCoreWriterSettings::frameRate(m_qualityFrameRate));
     m_videoFeeders[1].reset();
     m_writerBundle = bundle;

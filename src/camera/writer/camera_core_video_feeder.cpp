@@ -1,16 +1,12 @@
 #include "camera/writer/camera_core_video_feeder.h"
 
+#include "camera/writer/camera_core_nv12_conversion.h"
+
 #include "platform/foundation/scheduler.h"
 #include "platform/media/movie_writer.h"
 
 #include <algorithm>
 
-extern "C" {
-#include <libavutil/buffer.h>
-#include <libavutil/frame.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
 
 namespace {
 
@@ -40,30 +36,85 @@ int queueCapacity(int width, int height, int frameRate) {
 }  // namespace
 
 std::shared_ptr<CameraCoreVideoFeeder> CameraCoreVideoFeeder::make(std::shared_ptr<MovieWriterInput> input,
-                                                                   SerialQueue* queue, int width, int height,
+                                                                   SerialQueue* work, int width, int height,
                                                                    int frameRate) {
-  return make(std::make_shared<WriterVideoInput>(std::move(input)), queue, width, height, frameRate);
+  return make(std::make_shared<WriterVideoInput>(std::move(input)), work, width, height, frameRate);
 }
 
-std::shared_ptr<CameraCoreVideoFeeder> CameraCoreVideoFeeder::make(std::shared_ptr<Input> input, SerialQueue* queue,
+std::shared_ptr<CameraCoreVideoFeeder> CameraCoreVideoFeeder::make(std::shared_ptr<Input> input, SerialQueue* work,
                                                                    int width, int height, int frameRate) {
-  return std::shared_ptr<CameraCoreVideoFeeder>(new CameraCoreVideoFeeder(std::move(input), queue, width, height, frameRate));
+  return std::shared_ptr<CameraCoreVideoFeeder>(new CameraCoreVideoFeeder(std::move(input), work, width, height, frameRate));
 }
 
-CameraCoreVideoFeeder::CameraCoreVideoFeeder(std::shared_ptr<Input> input, SerialQueue* queue, int width, int height,
+CameraCoreVideoFeeder::CameraCoreVideoFeeder(std::shared_ptr<Input> input, SerialQueue* work, int width, int height,
                                              int frameRate)
     : m_input(std::move(input)),
-      m_queue(queue),
+      m_work(work),
       m_capacity(queueCapacity(width, height, frameRate)),
       m_pool(width, height, PixelBuffer::Format::nv12, m_capacity + kWriterQueueFrames) {}
 
-CameraCoreVideoFeeder::~CameraCoreVideoFeeder() { sws_freeContext(m_sws); }
+CameraCoreVideoFeeder::~CameraCoreVideoFeeder() = default;
 
 void CameraCoreVideoFeeder::start() {
   std::weak_ptr<CameraCoreVideoFeeder> weak = weak_from_this();
-  m_input->requestMediaDataWhenReady(m_queue, [weak] {
-    if (auto self = weak.lock()) self->drainPending();
+  m_input->requestMediaDataWhenReady(m_work, [weak] {
+    if (auto self = weak.lock()) self->drainReady();
   });
+}
+
+void CameraCoreVideoFeeder::noteDropped() {
+  std::weak_ptr<CameraCoreVideoFeeder> weak = weak_from_this();
+  m_work->async([weak] {
+    if (auto self = weak.lock()) {
+      ++self->m_framesIn;
+      ++self->m_framesDropped;
+    }
+  });
+}
+
+void CameraCoreVideoFeeder::append(const PixelBuffer& frame, MediaTime time) {
+  // The camera's thread never waits for a conversion: a frame that finds the hand-over full (the
+  // feeder's thread is behind) is dropped here.
+  if (m_handedOver.fetch_add(1) >= kHandOverFrames) {
+    m_handedOver.fetch_sub(1);
+    ++m_droppedAtHandOver;
+    return;
+  }
+  std::weak_ptr<CameraCoreVideoFeeder> weak = weak_from_this();
+  m_work->async([weak, frame, time] {
+    if (auto self = weak.lock()) {
+      self->admit(frame, time);
+      self->m_handedOver.fetch_sub(1);
+    }
+  });
+}
+
+void CameraCoreVideoFeeder::drainPending() {
+  m_work->sync([this] { drainReady(); });
+}
+
+int CameraCoreVideoFeeder::pendingCount() {
+  int pending = 0;
+  m_work->sync([this, &pending] { pending = int(m_pending.size()); });
+  return pending + m_handedOver.load();
+}
+
+int CameraCoreVideoFeeder::framesIn() {
+  int in = 0;
+  m_work->sync([this, &in] { in = m_framesIn; });
+  return in + m_droppedAtHandOver.load();
+}
+
+int CameraCoreVideoFeeder::framesDropped() {
+  int dropped = 0;
+  m_work->sync([this, &dropped] { dropped = m_framesDropped; });
+  return dropped + m_droppedAtHandOver.load();
+}
+
+int CameraCoreVideoFeeder::framesWritten() {
+  int written = 0;
+  m_work->sync([this, &written] { written = m_framesWritten; });
+  return written;
 }
 
 PixelBuffer CameraCoreVideoFeeder::converted(const PixelBuffer& frame) {
@@ -71,71 +122,17 @@ PixelBuffer CameraCoreVideoFeeder::converted(const PixelBuffer& frame) {
   if (frame.width() != m_pool.width() || frame.height() != m_pool.height()) return frame;
   PixelBuffer out = m_pool.create();
   if (out.isNull()) return out;
-  if (!m_sws || m_swsWidth != frame.width() || m_swsHeight != frame.height()) {
-    sws_freeContext(m_sws);
-    m_sws = sws_alloc_context();
-    if (!m_sws) return {};
-    av_opt_set_int(m_sws, "srcw", frame.width(), 0);
-    av_opt_set_int(m_sws, "srch", frame.height(), 0);
-    av_opt_set_int(m_sws, "src_format", AV_PIX_FMT_BGRA, 0);
-    av_opt_set_int(m_sws, "dstw", frame.width(), 0);
-    av_opt_set_int(m_sws, "dsth", frame.height(), 0);
-    av_opt_set_int(m_sws, "dst_format", AV_PIX_FMT_NV12, 0);
-    av_opt_set_int(m_sws, "sws_flags", SWS_BILINEAR, 0);
-    av_opt_set_int(m_sws, "threads", 2, 0);
-    if (sws_init_context(m_sws, nullptr, nullptr) < 0) {
-      sws_freeContext(m_sws);
-      m_sws = nullptr;
-      return {};
-    }
-    m_swsWidth = frame.width();
-    m_swsHeight = frame.height();
-  }
-  AVFrame* src = av_frame_alloc();
-  AVFrame* dst = av_frame_alloc();
-  if (!src || !dst) {
-    av_frame_free(&src);
-    av_frame_free(&dst);
-    return {};
-  }
-  src->format = AV_PIX_FMT_BGRA;
-  src->width = frame.width();
-  src->height = frame.height();
-  src->data[0] = frame.data(0);
-  src->linesize[0] = frame.bytesPerRow(0);
-  dst->format = AV_PIX_FMT_NV12;
-  dst->width = out.width();
-  dst->height = out.height();
-  for (int p = 0; p < 2; ++p) {
-    dst->data[p] = out.data(p);
-    dst->linesize[p] = out.bytesPerRow(p);
-  }
-  // The scaler fills a frame that owns a buffer and allocates one for a frame that owns none: the
-  // pooled picture is lent as that buffer (released with the frame, never freed by it).
-  const size_t outBytes = size_t(out.bytesPerRow(1)) * size_t((out.height() + 1) / 2) +
-                          size_t(out.data(1) - out.data(0));
-  dst->buf[0] = av_buffer_create(out.data(0), outBytes, [](void*, uint8_t*) {}, nullptr, 0);
-  src->buf[0] = av_buffer_create(frame.data(0), size_t(frame.bytesPerRow(0)) * size_t(frame.height()),
-                                 [](void*, uint8_t*) {}, nullptr, AV_BUFFER_FLAG_READONLY);
-  if (!dst->buf[0] || !src->buf[0]) {
-    av_frame_free(&src);
-    av_frame_free(&dst);
-    return {};
-  }
-  const int rc = sws_scale_frame(m_sws, dst, src);
-  av_frame_free(&src);
-  av_frame_free(&dst);
-  return rc < 0 ? PixelBuffer() : out;
+  return CameraCoreNV12Conversion::convert(frame, out) ? out : PixelBuffer();
 }
 
-void CameraCoreVideoFeeder::append(const PixelBuffer& frame, MediaTime time) {
+void CameraCoreVideoFeeder::admit(const PixelBuffer& frame, MediaTime time) {
   ++m_framesIn;
   if (frame.isNull() || !time.isValid()) {
     ++m_framesDropped;
     return;
   }
   // Room for it first: a full queue drops the newest frame, keeping the run already queued whole.
-  drainPending();
+  drainReady();
   if (int(m_pending.size()) >= m_capacity) {
     ++m_framesDropped;
     return;
@@ -146,10 +143,10 @@ void CameraCoreVideoFeeder::append(const PixelBuffer& frame, MediaTime time) {
     return;
   }
   m_pending.push_back(Pending{std::move(pixels), time});
-  drainPending();
+  drainReady();
 }
 
-void CameraCoreVideoFeeder::drainPending() {
+void CameraCoreVideoFeeder::drainReady() {
   while (!m_pending.empty() && m_input->isReadyForMoreMediaData()) {
     Pending next = std::move(m_pending.front());
     m_pending.pop_front();
@@ -158,10 +155,14 @@ void CameraCoreVideoFeeder::drainPending() {
   }
 }
 
-QString CameraCoreVideoFeeder::summary() const {
-  return QStringLiteral("%1 in, %2 written, %3 dropped, %4 left")
-      .arg(m_framesIn)
-      .arg(m_framesWritten)
-      .arg(m_framesDropped)
-      .arg(m_pending.size());
+QString CameraCoreVideoFeeder::summary() {
+  QString text;
+  m_work->sync([this, &text] {
+    text = QStringLiteral("%1 in, %2 written, %3 dropped, %4 left")
+               .arg(m_framesIn + m_droppedAtHandOver.load())
+               .arg(m_framesWritten)
+               .arg(m_framesDropped + m_droppedAtHandOver.load())
+               .arg(m_pending.size() + size_t(m_handedOver.load()));
+  });
+  return text;
 }

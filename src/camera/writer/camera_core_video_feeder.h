@@ -4,20 +4,21 @@
 #include "platform/media/pixel_buffer.h"
 
 #include <QString>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
 
 class MovieWriterInput;
 class SerialQueue;
-struct SwsContext;
 
-// Sits between a camera and one writer video track. Each frame is converted at once into the
-// encoder's planar layout (NV12, 1.5 bytes a pixel instead of 4), so the writer's thread only
-// encodes, and waits in a queue of about two seconds while the encoder is behind (a busy
-// machine, a key frame); frames go to the track in order whenever it takes more. A frame that
-// finds the queue full is dropped and counted. Everything but creation happens on the owner's
-// queue (the engine's session queue); work scheduled for a feeder that is gone does nothing.
+// Sits between a camera and one writer video track. Each frame is converted on the work queue
+// the owner gives (not the camera's) into the encoder's planar layout (NV12, 1.5 bytes a pixel instead of 4), so the camera's
+// queue only hands it over and the writer's thread only encodes; converted frames wait in a queue
+// of about two seconds while the encoder is behind (a busy machine, a key frame) and go to the
+// track in order whenever it takes more. A frame that finds the hand-over or the queue full is
+// dropped and counted. The owner calls from one thread (the engine's session queue), never from
+// the work queue; work scheduled for a feeder that is gone does nothing.
 class CameraCoreVideoFeeder : public std::enable_shared_from_this<CameraCoreVideoFeeder> {
  public:
   // What the feeder needs of a writer input (the writer's own, or a test's).
@@ -29,10 +30,13 @@ class CameraCoreVideoFeeder : public std::enable_shared_from_this<CameraCoreVide
     virtual void requestMediaDataWhenReady(SerialQueue* queue, std::function<void()> block) = 0;
   };
 
+  // Frames handed over and not yet converted, at most.
+  static constexpr int kHandOverFrames = 4;
+
   // `frameRate` sizes the queue: two seconds of frames, at most ~256 MB of pictures.
-  static std::shared_ptr<CameraCoreVideoFeeder> make(std::shared_ptr<MovieWriterInput> input, SerialQueue* queue,
+  static std::shared_ptr<CameraCoreVideoFeeder> make(std::shared_ptr<MovieWriterInput> input, SerialQueue* work,
                                                      int width, int height, int frameRate);
-  static std::shared_ptr<CameraCoreVideoFeeder> make(std::shared_ptr<Input> input, SerialQueue* queue, int width,
+  static std::shared_ptr<CameraCoreVideoFeeder> make(std::shared_ptr<Input> input, SerialQueue* work, int width,
                                                      int height, int frameRate);
   ~CameraCoreVideoFeeder();
   CameraCoreVideoFeeder(const CameraCoreVideoFeeder&) = delete;
@@ -40,39 +44,41 @@ class CameraCoreVideoFeeder : public std::enable_shared_from_this<CameraCoreVide
 
   // Hands frames on whenever the input is ready; call once the writer has started.
   void start();
-  // Converts and queues one BGRA frame, then appends what the input takes. On the queue.
+  // Hands one BGRA frame over for conversion and queuing; returns at once.
   void append(const PixelBuffer& frame, MediaTime time);
-  // Appends while the input is ready. On the queue (the stop's drain).
+  // Appends what the input takes now, after every frame handed over so far is queued (the stop's
+  // drain). Waits for the work queue.
   void drainPending();
   // A frame that never reached the feeder (the engine had no buffer for it), counted as dropped.
-  void noteDropped() {
-    ++m_framesIn;
-    ++m_framesDropped;
-  }
+  void noteDropped();
 
   int capacity() const { return m_capacity; }
-  int pendingCount() const { return int(m_pending.size()); }
-  int framesIn() const { return m_framesIn; }
-  int framesDropped() const { return m_framesDropped; }
-  int framesWritten() const { return m_framesWritten; }
+  // These wait for the frames handed over so far.
+  int pendingCount();
+  int framesIn();
+  int framesDropped();
+  int framesWritten();
   // "<in> in, <written> written, <dropped> dropped, <pending> left"
-  QString summary() const;
+  QString summary();
 
  private:
-  CameraCoreVideoFeeder(std::shared_ptr<Input> input, SerialQueue* queue, int width, int height, int frameRate);
+  CameraCoreVideoFeeder(std::shared_ptr<Input> input, SerialQueue* work, int width, int height, int frameRate);
   PixelBuffer converted(const PixelBuffer& frame);
+  // On the work queue.
+  void admit(const PixelBuffer& frame, MediaTime time);
+  void drainReady();
 
   struct Pending {
     PixelBuffer pixels;
     MediaTime time;
   };
   std::shared_ptr<Input> m_input;
-  SerialQueue* m_queue;
+  SerialQueue* m_work;
   int m_capacity;
+  std::atomic<int> m_handedOver{0};
+  std::atomic<int> m_droppedAtHandOver{0};
+  // The work queue's state.
   PixelBufferPool m_pool;
-  SwsContext* m_sws = nullptr;
-  int m_swsWidth = 0;
-  int m_swsHeight = 0;
   std::deque<Pending> m_pending;
   int m_framesIn = 0;
   int m_framesDropped = 0;
