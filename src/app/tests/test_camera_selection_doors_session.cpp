@@ -8,6 +8,7 @@
 #include "camera/cards/camera_core_capture_cards.h"
 #include "camera/control/camera_core_controller.h"
 #include "camera/control/camera_core_window_handle.h"
+#include "camera/windows/views/camera_core_default_camera_picker.h"
 #include "camera/windows/views/camera_core_preview_view.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/media/camera_device_registry.h"
@@ -82,7 +83,14 @@ class CameraSelectionDoorsSessionTest : public QObject {
     page->show();
     QAbstractButton* optionB = nullptr;
     QTRY_VERIFY((optionB = cameraOption(page.get(), "camera1Column", QStringLiteral("synthetic:B"))));
-    QVERIFY(page->findChild<CameraCoreModeCard*>());
+    // The mode card beneath it leads to the default camera picker.
+    auto* mode = page->findChild<CameraCoreModeCard*>();
+    QVERIFY(mode);
+    auto* changeDefault = mode->findChild<QPushButton*>(QStringLiteral("changeDefaultCamera"));
+    QVERIFY(changeDefault && changeDefault->isVisible());
+    changeDefault->click();
+    QTRY_VERIFY(CameraCoreDefaultCameraPickerWindowController::current());
+    CameraCoreDefaultCameraPickerWindowController::current()->close();
     optionB->click();
     QCOMPARE(settings.cameraCoreCameraID(), std::optional<QString>(QStringLiteral("synthetic:B")));
 
