@@ -114,13 +114,13 @@ class StartupWiringTest : public QObject {
     QVERIFY(!currentColorVisionSettings().redGreenColorblindModeEnabled);
   }
 
-  void theCodecDefaultKnowsTheHardware() {
+  // The camera movies of a user who never chose are H.264, whatever the hardware.
+  void theCodecDefaultIsH264() {
     const HardwareGenerationSource* source = HardwareGenerationSource::installed();
     QVERIFY(source);
     const QString generation = appleSiliconGenerationName(AppleSiliconDetector::shared().generation());
     QCOMPARE(source->generationName(), generation);
-    const bool older = generation == QLatin1String("m1") || generation == QLatin1String("m2");
-    QCOMPARE(AppSettings::shared().cameraCoreCodec(), older ? QStringLiteral("h264") : QStringLiteral("h265"));
+    QCOMPARE(AppSettings::shared().cameraCoreCodec(), QStringLiteral("h264"));
   }
 
   // "Show in Dock" decides whether our windows show in the taskbar.
