@@ -397,9 +397,6 @@ void installRecordingEngines() {
   ScreenCaptureKitRecordingEngine::shared();
   installRecordingManagerServices();
   WorkloadDetector::shared();
-  // The memory monitors look as often as the detected workload asks (not at all while idle).
-  ProcessMemorySources::installWorkloadSource([] { return WorkloadDetector::shared().currentWorkload(); });
-  if (MemoryPressureMonitor::shared().isMonitoring()) MemoryPressureMonitor::shared().schedulePolling();
   // Settings cards open alone in card windows; the exclusion editors' cards and removal windows.
   SettingsCardWindowsStartup::install(AppSettings::shared(), RecordingManager::shared(),
                                       NotificationCenter::defaultCenter(), SettingsCardSliceWindows::shared(),

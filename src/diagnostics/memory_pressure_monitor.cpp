@@ -75,12 +75,25 @@ void MemoryPressureMonitor::startMonitoring() {
   }
 
   schedulePolling();
-  m_workloadObserver = m_center.addObserver(
+  m_workloadObservers << m_center.addObserver(
       QStringLiteral("WorkloadStateChanged"),
       [self](const Notification&) {
         if (self) self->schedulePolling();
       },
       nullptr, this);
+  // What the workload is read from changed: looked at on the next turn, once every observer of the
+  // change has updated the state.
+  for (const char* name : {"RecordingStateChanged", "CameraCoreWindowShown", "CameraCoreWindowHidden"}) {
+    m_workloadObservers << m_center.addObserver(
+        QString::fromLatin1(name),
+        [self](const Notification&) {
+          if (!self) return;
+          self->m_scheduler.async([self] {
+            if (self && self->m_monitoring) self->schedulePolling();
+          });
+        },
+        nullptr, this);
+  }
   pollMemoryUsage();
   qlog(QStringLiteral("✅ MemoryPressureMonitor: Monitoring active"));
 }
@@ -93,8 +106,8 @@ void MemoryPressureMonitor::stopMonitoring() {
   m_usageTimerArmed = false;
   m_stallTimerArmed = false;
   m_pollingIntervalMs = 0;
-  if (m_workloadObserver) m_center.removeObserver(m_workloadObserver);
-  m_workloadObserver = 0;
+  for (quint64 observer : std::as_const(m_workloadObservers)) m_center.removeObserver(observer);
+  m_workloadObservers.clear();
   qlog(QStringLiteral("🛑 MemoryPressureMonitor: Monitoring stopped"));
 }
 

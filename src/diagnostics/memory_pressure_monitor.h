@@ -3,6 +3,7 @@
 #include "app/hardware/system_memory_pressure.h"
 #include "diagnostics/process_memory.h"
 
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <functional>
@@ -56,7 +57,8 @@ class MemoryPressureMonitor : public QObject {
 
   void handleSystemEvents(const QSet<SystemEvent>& events);
   void pollMemoryUsage();
-  // Re-reads the workload and re-arms the polling timer ("WorkloadStateChanged").
+  // Re-reads the workload and re-arms the polling timer ("WorkloadStateChanged", a recording
+  // starting or ending, the camera window shown or hidden).
   void schedulePolling();
 
   static SystemMemoryPressure levelForPercentage(double percentage);
@@ -83,7 +85,7 @@ class MemoryPressureMonitor : public QObject {
   quint64 m_timerGeneration = 0;
   quint64 m_stallGeneration = 0;
   int m_pollingIntervalMs = 0;
-  quint64 m_workloadObserver = 0;
+  QList<quint64> m_workloadObservers;
   std::optional<SystemMemoryPressure> m_lastStallLevel;
   std::unique_ptr<QObject> m_stallTrigger;
   qint64 m_stallSettlesAtMs = 0;  // scheduler time after which a normal level ends the reads

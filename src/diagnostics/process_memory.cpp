@@ -20,11 +20,6 @@ QString workloadStateTitle(WorkloadState state) {
 }
 
 namespace {
-std::function<WorkloadState()>& installedWorkloadSource() {
-  static std::function<WorkloadState()> source;
-  return source;
-}
-
 std::optional<QByteArray> readSmallFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -79,14 +74,11 @@ ProcessMemorySources ProcessMemorySources::fromSystem() {
     return ProcessMemory::watchPressureStall(QStringLiteral("/proc/pressure/memory"), std::move(onStall));
   };
   sources.workload = [] {
-    if (const std::function<WorkloadState()>& installed = installedWorkloadSource()) return installed();
-    return RecordingManager::shared().isRecording() ? WorkloadState::heavy : WorkloadState::light;
+    const RecordingManager& recording = RecordingManager::shared();
+    if (recording.isRecording()) return WorkloadState::heavy;
+    return recording.isCameraCoreWindowVisible() ? WorkloadState::light : WorkloadState::idle;
   };
   return sources;
-}
-
-void ProcessMemorySources::installWorkloadSource(std::function<WorkloadState()> workload) {
-  installedWorkloadSource() = std::move(workload);
 }
 
 namespace {

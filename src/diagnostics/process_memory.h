@@ -10,8 +10,9 @@
 #include <optional>
 
 // How busy the application is, which sets how often the memory monitors look. The recording
-// engines own the real workload detector; until the application wires it, the monitors assume
-// "heavy" while a recording runs and "light" otherwise.
+// engines own a workload detector that also tells the background from the foreground; the
+// monitors go by what uses memory instead: "heavy" while a recording runs (also from the tray,
+// in the background), "light" while only the camera window is open, "idle" otherwise.
 enum class WorkloadState { idle, light, heavy, backgrounded };
 QString workloadStateTitle(WorkloadState state);  // "Idle", "Light", "Heavy", "Backgrounded"
 
@@ -30,10 +31,8 @@ struct ProcessMemorySources {
   std::function<WorkloadState()> workload;
 
   // /proc/self/statm, sysconf, /proc/pressure/memory (a PSI trigger polled on its descriptor) and
-  // the workload: the installed detector's, else heavy while recording and light otherwise.
+  // the recording manager's recording and camera window.
   static ProcessMemorySources fromSystem();
-  // The application's workload detector, for fromSystem() (installed at start-up).
-  static void installWorkloadSource(std::function<WorkloadState()> workload);
 };
 
 namespace ProcessMemory {

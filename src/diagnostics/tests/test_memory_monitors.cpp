@@ -141,6 +141,17 @@ class TestMemoryMonitors : public QObject {
     f.scheduler.advance(60000);  // idle: no poll, and no timer that would wake the application
     QCOMPARE(f.monitor->currentPressure(), SystemMemoryPressure::normal);
     QVERIFY(!f.monitor->hasPendingTimer());
+    // A recording that starts (in the background too) brings the polls back, on the next turn.
+    f.workload = WorkloadState::heavy;
+    f.center.post(QStringLiteral("RecordingStateChanged"), QVariant(true));
+    QCOMPARE(f.monitor->pollingIntervalMs(), 20000);
+    f.scheduler.runPending();
+    QCOMPARE(f.monitor->pollingIntervalMs(), 5000);
+    QVERIFY(f.monitor->hasPendingTimer());
+    f.workload = WorkloadState::idle;
+    f.center.post(QStringLiteral("CameraCoreWindowHidden"));
+    f.scheduler.runPending();
+    QVERIFY(!f.monitor->hasPendingTimer());
 
     f.workload = WorkloadState::heavy;
     f.center.post(QStringLiteral("WorkloadStateChanged"));
