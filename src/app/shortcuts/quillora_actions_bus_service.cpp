@@ -1,18 +1,20 @@
 #include "app/shortcuts/quillora_actions_bus_service.h"
 
+#include "app/shortcuts/launch_action_names.h"
 #include "platform/foundation/log.h"
 #include "settings/store/app_settings.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusError>
-#include <QDBusMessage>
-#include <QDBusReply>
 
 using namespace QuilloraAppIntents;
 
-const QString QuilloraActionsBusService::serviceName = QStringLiteral("com.orbitalquarry.Quillora");
-const QString QuilloraActionsBusService::objectPath = QStringLiteral("/com/orbitalquarry/Quillora/Actions");
-const QString QuilloraActionsBusService::interfaceName = QStringLiteral("com.orbitalquarry.Quillora.Actions");
+namespace {
+QString busName(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
+}  // namespace
+
+const QString QuilloraActionsBusService::serviceName = busName(LaunchActionNames::busService);
+const QString QuilloraActionsBusService::objectPath = busName(LaunchActionNames::busObjectPath);
+const QString QuilloraActionsBusService::interfaceName = busName(LaunchActionNames::busInterface);
 
 QuilloraActionsBusService::QuilloraActionsBusService(AppSettings& settings, Targets targets, QObject* parent)
     : QObject(parent), m_settings(settings), m_targets(std::move(targets)) {}
@@ -74,28 +76,3 @@ void QuilloraActionsBusService::SetRecordingTarget(const QString& target) {
   if (!targetRawValues().contains(target)) return refuse(QStringLiteral("recording target"), target);
   setRecordingTarget(target, m_settings);
 }
-
-namespace QuilloraActionsClient {
-
-Outcome ask(const LaunchAction& action, int timeoutMs) {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) return Outcome::noRunningCopy;
-  const auto owner = bus.interface() ? bus.interface()->isServiceRegistered(QuilloraActionsBusService::serviceName)
-                                     : QDBusReply<bool>();
-  if (!owner.isValid() || !owner.value()) return Outcome::noRunningCopy;
-  QDBusMessage call = QDBusMessage::createMethodCall(QuilloraActionsBusService::serviceName,
-                                                     QuilloraActionsBusService::objectPath,
-                                                     QuilloraActionsBusService::interfaceName, action.method);
-  if (action.method == QLatin1String("TakeScreenshot")) call << QStringLiteral("fullscreen");
-  const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
-  if (reply.type() == QDBusMessage::ReplyMessage) return Outcome::done;
-  const QString name = reply.errorName();
-  if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
-      name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
-    return Outcome::noRunningCopy;
-  qlog(QStringLiteral("❌ App Shortcuts: the running Quillora did not answer ") + action.method + QStringLiteral(": ") +
-       reply.errorMessage());
-  return Outcome::failed;
-}
-
-}  // namespace QuilloraActionsClient

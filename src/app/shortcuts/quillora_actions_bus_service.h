@@ -45,11 +45,3 @@ class QuilloraActionsBusService : public QObject, protected QDBusContext {
   AppSettings& m_settings;
   QuilloraAppIntents::Targets m_targets;
 };
-
-// The other side: a copy started as `quillora --action <name>` asks the running copy.
-namespace QuilloraActionsClient {
-
-enum class Outcome { done, noRunningCopy, failed };
-Outcome ask(const QuilloraAppIntents::LaunchAction& action, int timeoutMs = 2000);
-
-}  // namespace QuilloraActionsClient
