@@ -16,7 +16,7 @@
 int main(int argc, char** argv) {
   // `--action <name>` reaches a running copy before any of the toolkit starts.
   if (const std::optional<int> status = QuickActionForwarder::forwardFromCommandLine(argc, argv)) return *status;
-  configureWebRendering();
+  configureWebRendering(WebGlShareContext::standIn);
   configureMediaBackend();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillora"));
