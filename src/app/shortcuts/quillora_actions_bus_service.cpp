@@ -49,23 +49,33 @@ void QuilloraActionsBusService::refuse(const QString& what, const QString& value
   qlog(QStringLiteral("🚫 App Shortcuts: ") + message);
 }
 
+void QuilloraActionsBusService::run(std::function<void()> work) {
+  // A caller on the bus (a desktop action, a script) is answered as soon as the request is
+  // accepted; the work itself (a window to build, a capture to start) follows on the next turn of
+  // the event loop, so the caller never waits for it.
+  if (calledFromDBus()) QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+  else work();
+}
+
 void QuilloraActionsBusService::hotkey(const char* action) {
-  if (m_targets.executeAction) m_targets.executeAction(QString::fromLatin1(action));
+  run([this, action] {
+    if (m_targets.executeAction) m_targets.executeAction(QString::fromLatin1(action));
+  });
 }
 
 void QuilloraActionsBusService::TakeScreenshot(const QString& mode) {
   const std::optional<ScreenshotMode> chosen = screenshotMode(mode.isEmpty() ? QStringLiteral("fullscreen") : mode);
   if (!chosen) return refuse(QStringLiteral("screenshot mode"), mode);
-  takeScreenshot(*chosen, m_settings, m_targets);
+  run([this, chosen = *chosen] { takeScreenshot(chosen, m_settings, m_targets); });
 }
 
 void QuilloraActionsBusService::ToggleRecording() { hotkey("recording_toggle"); }
 void QuilloraActionsBusService::ToggleCamera() { hotkey("camera_toggle"); }
 void QuilloraActionsBusService::ToggleToolkit() { hotkey("floating_toolkit_toggle"); }
-void QuilloraActionsBusService::OpenArchive() { openArchive(m_targets); }
-void QuilloraActionsBusService::ToggleMagnifier() { toggleMagnifier(m_targets); }
-void QuilloraActionsBusService::ToggleMagnifierFreeze() { toggleMagnifierFreeze(m_targets); }
-void QuilloraActionsBusService::OpenMagnifierControls() { openMagnifierControls(m_targets); }
+void QuilloraActionsBusService::OpenArchive() { run([this] { openArchive(m_targets); }); }
+void QuilloraActionsBusService::ToggleMagnifier() { run([this] { toggleMagnifier(m_targets); }); }
+void QuilloraActionsBusService::ToggleMagnifierFreeze() { run([this] { toggleMagnifierFreeze(m_targets); }); }
+void QuilloraActionsBusService::OpenMagnifierControls() { run([this] { openMagnifierControls(m_targets); }); }
 
 void QuilloraActionsBusService::SetRecordingEngine(const QString& engine) {
   if (!engineRawValues().contains(engine)) return refuse(QStringLiteral("recording engine"), engine);
