@@ -55,7 +55,6 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/standard_folders.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/media/audio_input_device_catalog.h"
 #include "recording/appcore/app_core_session_audio.h"
 #include "recording/appcore/engine/mobility_core_app_core_engine.h"
 #include "recording/appcore/window/views/app_core_audio_only_window_controller.h"
@@ -390,13 +389,13 @@ void installRecordingEngines() {
   MobilityCoreAppCoreEngine::installFactory();
   // The camera picture-in-picture fills its settings cache here, on the main thread.
   CameraPiPCompositorService::shared();
-  // AppCore starts get their audio plan; the audio inputs load now, so the first lookup finds
-  // them without waiting.
+  // AppCore starts get their audio plan. The audio inputs load at the first lookup: held from
+  // start-up, the catalogue's sound-server connection kept a thread and woke the idle tray copy
+  // whenever any program started or stopped a sound.
   RecordingOrchestrator::setAppCoreSessionAudioBuilder(
       [](const AppSettings& settings, const MobilityCoreOptions& options) {
         return AppCoreSessionAudioBuilder::buildSessionAudio(settings, options);
       });
-  AudioInputDeviceCatalog::shared();
   WebRecordingCaptureEngine::installFactory();
   QuilloraMobilityCoreIntegration::shared();
   ScreenCaptureKitRecordingEngine::shared();
