@@ -10,6 +10,7 @@ Once every name is owned, "ready" is written to file descriptor 3 (when open),
 so the session waits for exactly that instead of polling the bus.
 '''
 
+import ctypes
 import os
 import sys
 
@@ -17,15 +18,14 @@ import dbus
 import dbus.mainloop.glib
 import dbus.service
 import dbusmock.mockobject
-from gi.repository import GLib
 
 
 def serve(templates):
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    loop = GLib.MainLoop()
     # The session is over when its bus goes away.
-    bus.add_signal_receiver(loop.quit, signal_name='Disconnected',
+    running = {True}
+    bus.add_signal_receiver(running.clear, signal_name='Disconnected',
                             path='/org/freedesktop/DBus/Local',
                             dbus_interface='org.freedesktop.DBus.Local')
     names = []
@@ -44,7 +44,11 @@ def serve(templates):
             ready.write('ready\n')
     except OSError:
         pass
-    loop.run()
+    # GLib's loop through ctypes, as dbusmock itself runs it: importing gi would
+    # cost more than the rest of the start-up.
+    glib = ctypes.cdll.LoadLibrary('libglib-2.0.so.0')
+    while running:
+        glib.g_main_context_iteration(None, True)
 
 
 if __name__ == '__main__':
