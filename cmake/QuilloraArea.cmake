@@ -33,6 +33,12 @@ function(quillora_register_test test exe test_name)
   endif()
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QUILLORA_TEST_HOST=1")
   set_tests_properties(${test} PROPERTIES TIMEOUT 300)
+  # The longest first (see QuilloraTestCosts.cmake).
+  if(DEFINED QUILLORA_TEST_COST_${test})
+    set_tests_properties(${test} PROPERTIES COST ${QUILLORA_TEST_COST_${test}})
+  elseif(test_name MATCHES "_session$")
+    set_tests_properties(${test} PROPERTIES COST 20)
+  endif()
 endfunction()
 
 # Paths a test program needs (helper programs, golden files), as compile definitions holding the
