@@ -33,11 +33,14 @@ function(quillora_register_test test exe test_name)
   endif()
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QUILLORA_TEST_HOST=1")
   set_tests_properties(${test} PROPERTIES TIMEOUT 300)
-  # The longest first (see QuilloraTestCosts.cmake).
+  # The longest first, and the real-time ones with the cores they need (see QuilloraTestCosts.cmake).
   if(DEFINED QUILLORA_TEST_COST_${test})
     set_tests_properties(${test} PROPERTIES COST ${QUILLORA_TEST_COST_${test}})
   elseif(test_name MATCHES "_session$")
     set_tests_properties(${test} PROPERTIES COST 20)
+  endif()
+  if(DEFINED QUILLORA_TEST_PROCESSORS_${test})
+    set_tests_properties(${test} PROPERTIES PROCESSORS ${QUILLORA_TEST_PROCESSORS_${test}})
   endif()
 endfunction()
 

@@ -41,3 +41,23 @@ while(quillora_test_costs)
   list(POP_FRONT quillora_test_costs name seconds)
   set(QUILLORA_TEST_COST_${name} ${seconds})
 endwhile()
+
+# Tests that record in real time (screen, camera and sound encoders against the clock) keep about
+# two cores busy: CTest counts each as two of its -j slots, so that running beside the others does
+# not starve their encoders.
+set(quillora_real_time_tests
+  quillora_recording_engine_sck_test_mobility_core_sck_engine_session
+  quillora_recording_engine_sck_test_exclusion_masking_session
+  quillora_recording_engine_sck_test_active_display_session
+  quillora_recording_appcore_engine_test_app_core_record_session
+  quillora_recording_appcore_test_app_core_audio_session
+  quillora_recording_engine_primitives_test_writer_demo_session
+  quillora_camera_controller_test_camera_record_session
+  quillora_app_test_camera_pip_recording_session
+  quillora_app_test_camera_window_doors_session
+  quillora_app_test_recording_doors_session
+  quillora_app_test_region_recording_doors_session
+)
+foreach(name IN LISTS quillora_real_time_tests)
+  set(QUILLORA_TEST_PROCESSORS_${name} 2)
+endforeach()
