@@ -11,7 +11,8 @@ const QString kScriptErrorKey = QStringLiteral("__quilloraError");
 // Completes the call once, whichever of reply, page destruction and time-out comes first.
 class WebScriptCall final : public QObject {
  public:
-  explicit WebScriptCall(std::function<void(const WebScriptReply&)> completion) : m_completion(std::move(completion)) {}
+  WebScriptCall(std::function<void(const WebScriptReply&)> completion, Scheduler& scheduler)
+      : m_completion(std::move(completion)), m_scheduler(scheduler) {}
 
   void finish(const WebScriptReply& reply) {
     if (!m_completion) return;
@@ -21,8 +22,22 @@ class WebScriptCall final : public QObject {
     completion(reply);
   }
 
+  // For ends that arrive while something is being torn down (the page's destruction, Qt
+  // WebEngine answering pending scripts from the page's destructor): the caller hears of it from
+  // the event loop, never from inside that destruction.
+  void finishQueued(const WebScriptReply& reply) {
+    if (!m_completion || m_finishQueued) return;
+    m_finishQueued = true;
+    auto completion = std::move(m_completion);
+    m_completion = nullptr;
+    m_scheduler.async([completion, reply] { completion(reply); });
+    deleteLater();
+  }
+
  private:
   std::function<void(const WebScriptReply&)> m_completion;
+  Scheduler& m_scheduler;
+  bool m_finishQueued = false;
 };
 
 const QString kScriptValueKey = QStringLiteral("value");
@@ -49,15 +64,22 @@ WebScriptReply replyFromResult(const QVariant& result) {
 
 void evaluateWebScript(QWebEnginePage* page, const QString& expression,
                        std::function<void(const WebScriptReply&)> completion, int timeoutMs, Scheduler& scheduler) {
-  auto* call = new WebScriptCall(std::move(completion));
+  auto* call = new WebScriptCall(std::move(completion), scheduler);
   if (!page) {
     call->finish({WebScriptReply::Status::pageGone, {}, {}});
     return;
   }
   QPointer<WebScriptCall> guard(call);
   QObject::connect(page, &QObject::destroyed, call, [guard] {
-    if (guard) guard->finish({WebScriptReply::Status::pageGone, {}, {}});
+    if (guard) guard->finishQueued({WebScriptReply::Status::pageGone, {}, {}});
   });
+  // A renderer that crashed or was killed never answers: said at once, not after the bound.
+  QObject::connect(page, &QWebEnginePage::renderProcessTerminated, call,
+                   [guard](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                     if (guard && status != QWebEnginePage::NormalTerminationStatus) {
+                       guard->finishQueued({WebScriptReply::Status::pageStopped, {}, {}});
+                     }
+                   });
   scheduler.after(timeoutMs, [guard] {
     if (guard) guard->finish({WebScriptReply::Status::timedOut, {}, {}});
   }, call);
@@ -66,6 +88,9 @@ void evaluateWebScript(QWebEnginePage* page, const QString& expression,
                               "return { %3: String((e && e.message) || e) }; } })()")
                               .arg(expression, kScriptValueKey, kScriptErrorKey);
   page->runJavaScript(wrapped, QWebEngineScript::MainWorld, [guard](const QVariant& result) {
-    if (guard) guard->finish(replyFromResult(result));
+    if (!guard) return;
+    const WebScriptReply reply = replyFromResult(result);
+    if (reply.status == WebScriptReply::Status::pageGone) guard->finishQueued(reply);
+    else guard->finish(reply);
   });
 }

@@ -30,7 +30,14 @@ class WebViewSnapshotCall final : public QObject {
     // Frames drawn before the request (the one a resize itself draws, with the old content
     // stretched) never count.
     m_watch = new WebViewFrameWatch(m_view, this);
-    connect(m_view, &QObject::destroyed, this, [this] { finish({WebViewSnapshotResult::Status::viewGone, {}, {}}); });
+    // The view goes with its window (a capture window closed mid-capture): whoever waits hears of
+    // it from the event loop, never from inside the view's destructor.
+    QPointer<WebViewSnapshotCall> guard(this);
+    connect(m_view, &QObject::destroyed, this, [this, guard] {
+      m_scheduler.async([guard] {
+        if (guard) guard->finish({WebViewSnapshotResult::Status::viewGone, {}, {}});
+      });
+    });
     m_startedMs = m_scheduler.monotonicMs();
     const QString request = QStringLiteral(
         "(function () { var token = '%1'; window.__quilloraSnapshotFrame = 'pending';"
@@ -41,11 +48,16 @@ class WebViewSnapshotCall final : public QObject {
     evaluateWebScript(m_view->page(), request, [self](const WebScriptReply& reply) {
       if (!self) return;
       if (reply.status == WebScriptReply::Status::pageGone) return self->finish({WebViewSnapshotResult::Status::viewGone, {}, {}});
+      if (reply.status == WebScriptReply::Status::pageStopped) return self->finish(pageStopped());
       self->pollAnimationFrames();
     }, 10000, m_scheduler);
   }
 
  private:
+  static WebViewSnapshotResult pageStopped() {
+    return {WebViewSnapshotResult::Status::pageStopped, {}, QStringLiteral("The page's renderer process ended.")};
+  }
+
   void pollAnimationFrames() {
     if (!m_view) return finish({WebViewSnapshotResult::Status::viewGone, {}, {}});
     const QString poll = QStringLiteral(
@@ -55,6 +67,7 @@ class WebViewSnapshotCall final : public QObject {
     evaluateWebScript(m_view->page(), poll, [self](const WebScriptReply& reply) {
       if (!self) return;
       if (reply.status == WebScriptReply::Status::pageGone) return self->finish({WebViewSnapshotResult::Status::viewGone, {}, {}});
+      if (reply.status == WebScriptReply::Status::pageStopped) return self->finish(pageStopped());
       const bool done = reply.status == WebScriptReply::Status::value && reply.value.toBool();
       // A page that draws no frames (hidden, throttled) still gets its snapshot.
       if (done || self->m_scheduler.monotonicMs() - self->m_startedMs >= kAnimationFrameBoundMs) {

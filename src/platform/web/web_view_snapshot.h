@@ -31,7 +31,7 @@ class WebViewFrameWatch final : public QObject {
 };
 
 struct WebViewSnapshotResult {
-  enum class Status { image, viewGone, failed };
+  enum class Status { image, viewGone, failed, pageStopped };
   Status status = Status::image;
   QImage image;  // its devicePixelRatio turns pixels back into view points
   QString message;

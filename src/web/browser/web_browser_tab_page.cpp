@@ -27,6 +27,8 @@ WebBrowserTabPage::WebBrowserTabPage(QWebEngineProfile* profile, QObject* parent
   // A laid-out document is the sign that the load committed; the bound then no longer applies.
   connect(this, &QWebEnginePage::contentsSizeChanged, m_loadTimeout, &QTimer::stop);
   connect(this, &QWebEnginePage::titleChanged, m_loadTimeout, &QTimer::stop);
+  connect(this, &QWebEnginePage::renderProcessTerminated, this,
+          [this](RenderProcessTerminationStatus status, int) { onRenderProcessTerminated(status); });
   // Nothing a page offers for download is ever written.
   connect(profile, &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest* download) {
     WebBrowserDownloadGate::adopt(download, download->url());
@@ -52,6 +54,7 @@ void WebBrowserTabPage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
   switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
       m_timedOut = false;
+      m_rendererStopped = false;
       m_loadTimeout->start();
       if (m_delegate) m_delegate->navigationStarted(*this);
       return;
@@ -74,6 +77,13 @@ void WebBrowserTabPage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
       return;
     }
   }
+}
+
+void WebBrowserTabPage::onRenderProcessTerminated(RenderProcessTerminationStatus status) {
+  if (status == NormalTerminationStatus) return;
+  m_rendererStopped = true;
+  m_loadTimeout->stop();
+  if (m_delegate) m_delegate->pageStopped(*this);
 }
 
 void WebBrowserTabPage::onLoadTimedOut() {
