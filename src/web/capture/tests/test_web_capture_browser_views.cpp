@@ -21,6 +21,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QPointer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QLabel>
 #include <QWebEngineView>
 
 QUILLORA_WEB_TEST_PROCESS()
@@ -204,37 +208,54 @@ class TestWebCaptureBrowserViews : public QObject {
     QTRY_COMPARE(editing.last(), false);
   }
 
-  void snapshotResizeIsTopAnchoredAndEndsInTheFill() {
+  // For a snapshot the view goes to an off-screen window of the size asked for while the host
+  // and its window keep theirs and show a still of the page; ending lays the view out again. A
+  // host that goes meanwhile leaves the view behind, not inside a window of its own.
+  void offscreenSnapshotLeavesTheWindowAsItIs() {
     QWidget window;
     auto* column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* view = new QWebEngineView;
-    auto* host = new WebCaptureWebViewLayoutHost(view);
+    QPointer<QWebEngineView> view = new QWebEngineView;
+    QPointer<WebCaptureWebViewLayoutHost> host = new WebCaptureWebViewLayoutHost(view);
     host->setFixedSize(1280, 700);
-    auto* below = new QPushButton(QStringLiteral("below"));
-    below->setFixedHeight(40);
     column->addWidget(host);
-    column->addWidget(below);
     window.show();
     QTRY_COMPARE(view->geometry(), QRect(0, 0, 1280, 700));
+    const QRect windowGeometry = window.geometry();
 
-    QVERIFY(host->beginSnapshotResize(QSizeF(1280, 20000)));
-    QCOMPARE(view->geometry(), QRect(0, 0, 1280, 20000));
+    QVERIFY(host->beginOffscreenSnapshot(QSize(1280, 3000)));
+    QCOMPARE(view->size(), QSize(1280, 3000));
+    QPointer<QWidget> stage = host->snapshotStage();
+    QVERIFY(stage && stage->isWindow() && stage->isVisible());
+    QCOMPARE(view->window(), stage.data());
+    for (const QScreen* screen : QGuiApplication::screens()) QVERIFY(!screen->geometry().intersects(stage->geometry()));
     QCOMPARE(host->size(), QSize(1280, 700));
-    // The enlarged view is cut to its host: a point below the host is not the view's.
-    const QPoint belowHost = below->mapTo(&window, below->rect().center());
-    QCOMPARE(window.childAt(belowHost), below);
-    // Anything that moves the view during the resize is undone.
-    view->setGeometry(0, 300, 1280, 19000);
-    QCOMPARE(view->geometry(), QRect(0, 0, 1280, 20000));
-    QVERIFY(!host->beginSnapshotResize(QSizeF(1, 500)));
+    QCOMPARE(window.geometry(), windowGeometry);
+    QVERIFY(host->holdsView());
+    QCOMPARE(WebCaptureWebViewLayoutHost::of(view), host.data());
+    auto* still = host->findChild<QLabel*>(QStringLiteral("webCaptureSnapshotStill"));
+    QVERIFY(still && still->isVisible() && still->geometry() == host->rect());
+    QVERIFY(host->beginOffscreenSnapshot(QSize(1280, 2000)));  // a second call resizes
+    QCOMPARE(view->size(), QSize(1280, 2000));
+    QVERIFY(!host->beginOffscreenSnapshot(QSize(1, 500)));
 
-    host->endSnapshotResize();
-    QVERIFY(!host->isSnapshotResizing);
+    host->endOffscreenSnapshot();
+    QVERIFY(!host->isSnapshotOffscreen());
+    QVERIFY(!stage);
+    QCOMPARE(view->parentWidget(), host.data());
     QTRY_COMPARE(view->geometry(), QRect(0, 0, 1280, 700));
-    host->endSnapshotResize();  // harmless when not resizing
+    QVERIFY(!host->findChild<QLabel*>(QStringLiteral("webCaptureSnapshotStill")));
+    host->endOffscreenSnapshot();  // harmless when none is active
     QCOMPARE(view->geometry(), QRect(0, 0, 1280, 700));
+
+    QVERIFY(host->beginOffscreenSnapshot(QSize(1280, 3000)));
+    stage = host->snapshotStage();
+    delete host.data();
+    QVERIFY(view);
+    QVERIFY(!stage);
+    QVERIFY(!view->parentWidget());
+    delete view.data();
   }
 };
 

@@ -1,103 +1,99 @@
 #include "web/capture/views/web_capture_web_view_layout_host.h"
 
-#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWebEngineView>
-#include <cmath>
+
+namespace {
+
+// Left of and above every screen, with a margin: the stage's window is mapped (the web engine
+// draws only into a window that is), yet no screen shows any of it.
+QPoint offscreenStageOrigin(QSize size) {
+  QRect desktop;
+  for (const QScreen* screen : QGuiApplication::screens()) desktop |= screen->geometry();
+  return QPoint(desktop.left() - size.width() - 200, desktop.top() - size.height() - 200);
+}
+
+}  // namespace
 
 WebCaptureWebViewLayoutHost::WebCaptureWebViewLayoutHost(QWebEngineView* view, QWidget* parent)
     : QWidget(parent), webView(view), edgeConstraints(new QVBoxLayout(this)) {
   edgeConstraints->setContentsMargins(0, 0, 0, 0);
   edgeConstraints->setSpacing(0);
   // A view mounted before (the tab shown in another host) leaves that host's layout as it moves.
-  if (view) {
-    edgeConstraints->addWidget(view);
-    view->installEventFilter(this);
-  }
+  if (view) edgeConstraints->addWidget(view);
 }
 
-bool WebCaptureWebViewLayoutHost::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == webView && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) reapplySnapshotFrame();
-  return QWidget::eventFilter(watched, event);
+WebCaptureWebViewLayoutHost::~WebCaptureWebViewLayoutHost() {
+  if (!m_stage) return;
+  if (webView && webView->parentWidget() == m_stage) {
+    webView->hide();
+    webView->setParent(nullptr);
+  }
+  delete m_stage.data();
+}
+
+WebCaptureWebViewLayoutHost* WebCaptureWebViewLayoutHost::of(const QWebEngineView* view) {
+  QWidget* parent = view ? view->parentWidget() : nullptr;
+  auto* host = qobject_cast<WebCaptureWebViewLayoutHost*>(parent);
+  // On the stage: the stage knows its host.
+  if (!host && parent) host = qobject_cast<WebCaptureWebViewLayoutHost*>(parent->property("webCaptureHost").value<QObject*>());
+  return host && host->webView == view && host->holdsView() ? host : nullptr;
+}
+
+bool WebCaptureWebViewLayoutHost::holdsView() const {
+  return webView && (webView->parentWidget() == this || (m_stage && webView->parentWidget() == m_stage));
+}
+
+bool WebCaptureWebViewLayoutHost::beginOffscreenSnapshot(QSize size) {
+  if (!webView || size.width() < 2 || size.height() < 2) return false;
+  if (!m_stage) {
+    if (webView->parentWidget() != this) return false;
+    // What the user sees stays: a still of the view, in its place, until the view is back.
+    m_still = new QLabel(this);
+    m_still->setObjectName(QStringLiteral("webCaptureSnapshotStill"));
+    m_still->setPixmap(webView->grab());
+    m_still->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_still->setGeometry(rect());
+    m_still->show();
+    m_still->raise();
+    m_viewHadFocus = webView->hasFocus() || (webView->focusWidget() && webView->focusWidget()->hasFocus());
+
+    m_stage = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                                       Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+    m_stage->setObjectName(QStringLiteral("webCaptureSnapshotStage"));
+    m_stage->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_stage->setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    m_stage->setWindowTitle(QStringLiteral("Web Capture snapshot"));
+    m_stage->setProperty("webCaptureHost", QVariant::fromValue<QObject*>(this));
+    edgeConstraints->removeWidget(webView);
+    webView->setParent(m_stage);
+  }
+  m_stage->setGeometry(QRect(offscreenStageOrigin(size), size));
+  webView->setGeometry(QRect(QPoint(0, 0), size));
+  webView->show();
+  m_stage->show();
+  return webView->size() == size;
+}
+
+void WebCaptureWebViewLayoutHost::endOffscreenSnapshot() {
+  if (!m_stage) return;
+  if (webView && webView->parentWidget() == m_stage) {
+    webView->setParent(this);
+    edgeConstraints->addWidget(webView);
+    webView->show();
+    edgeConstraints->activate();
+    if (m_viewHadFocus) webView->setFocus(Qt::OtherFocusReason);
+  }
+  delete m_stage.data();
+  delete m_still;
+  m_still = nullptr;
 }
 
 void WebCaptureWebViewLayoutHost::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  reapplySnapshotFrame();
-}
-
-void WebCaptureWebViewLayoutHost::reapplySnapshotFrame() {
-  if (!isSnapshotResizing || m_isApplyingSnapshotFrame || !webView || webView->parentWidget() != this) return;
-  if (!(snapshotSize.width() > 1) || !(snapshotSize.height() > 1)) return;
-  const QRectF wanted(0, 0, std::ceil(snapshotSize.width()), std::ceil(snapshotSize.height()));
-  const QRectF actual(webView->geometry());
-  if (std::abs(actual.x() - wanted.x()) <= 0.5 && std::abs(actual.y() - wanted.y()) <= 0.5 &&
-      std::abs(actual.width() - wanted.width()) <= 0.5 && std::abs(actual.height() - wanted.height()) <= 0.5) {
-    return;
-  }
-  m_isApplyingSnapshotFrame = true;
-  webView->setGeometry(wanted.toRect());
-  m_isApplyingSnapshotFrame = false;
-}
-
-bool WebCaptureWebViewLayoutHost::beginSnapshotResize(QSizeF size) {
-  if (!webView || webView->parentWidget() != this) return false;
-  if (!std::isfinite(size.width()) || !std::isfinite(size.height()) || !(size.width() > 1) || !(size.height() > 1)) {
-    return false;
-  }
-  snapshotSize = size;
-  if (!isSnapshotResizing) {
-    edgeConstraints->removeWidget(webView);
-    isSnapshotResizing = true;
-  }
-  // A child may reach past its host: the enlarged view draws and grabs in full.
-  webView->setGeometry(0, 0, int(std::ceil(size.width())), int(std::ceil(size.height())));
-  enlargeWindowForView();
-  layoutSubtreeIfNeeded();
-  if (webView->width() > 1 && webView->height() > 1) return true;
-  endSnapshotResize();
-  return false;
-}
-
-void WebCaptureWebViewLayoutHost::endSnapshotResize() {
-  if (!isSnapshotResizing) return;
-  isSnapshotResizing = false;
-  snapshotSize = QSizeF();
-  restoreWindow();
-  if (webView && webView->parentWidget() == this) {
-    edgeConstraints->addWidget(webView);
-    layoutSubtreeIfNeeded();
-  }
-}
-
-void WebCaptureWebViewLayoutHost::layoutSubtreeIfNeeded() {
-  edgeConstraints->activate();
-  if (!isSnapshotResizing && webView && webView->parentWidget() == this) webView->setGeometry(contentsRect());
-}
-
-void WebCaptureWebViewLayoutHost::enlargeWindowForView() {
-  QWidget* top = window();
-  if (!top || !webView) return;
-  const QRect viewInWindow(webView->mapTo(top, QPoint(0, 0)), webView->size());
-  const QSize needed = top->size().expandedTo(QSize(viewInWindow.right() + 1, viewInWindow.bottom() + 1));
-  if (needed == top->size()) return;
-  if (!m_windowGeometry) {
-    m_windowGeometry = top->geometry();
-    m_windowMinimumSize = top->minimumSize();
-    m_windowMaximumSize = top->maximumSize();
-  }
-  top->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  top->resize(needed);
-}
-
-void WebCaptureWebViewLayoutHost::restoreWindow() {
-  if (!m_windowGeometry) return;
-  const QRect geometry = *m_windowGeometry;
-  m_windowGeometry.reset();
-  QWidget* top = window();
-  if (!top) return;
-  top->setGeometry(geometry);
-  top->setMinimumSize(m_windowMinimumSize);
-  top->setMaximumSize(m_windowMaximumSize);
+  if (m_still) m_still->setGeometry(rect());
 }

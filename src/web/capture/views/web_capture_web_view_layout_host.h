@@ -1,52 +1,49 @@
 #pragma once
 
 #include <QPointer>
-#include <QRect>
-#include <QSizeF>
+#include <QSize>
 #include <QWidget>
-#include <optional>
 
+class QLabel;
 class QVBoxLayout;
 class QWebEngineView;
 
-// Holds one capture tab's web view, pinned to its edges by its layout. For a full-document
-// snapshot the view can be taken out of the layout and given the whole document's size; the
-// host keeps its own size meanwhile, and ending the resize gives the view back to the layout.
-// The web engine draws only the part of a view inside its window, so while the view is larger
-// than the window the window grows to hold it, and gets its geometry back at the end.
+// Holds one capture tab's web view, pinned to its edges by its layout.
+//
+// A full-page snapshot needs the view larger than the window shows it. The view then leaves the
+// window for a window of its own that no screen shows (its stage), sized exactly as the snapshot
+// needs, while the host shows a still picture of what the view showed: the user's window never
+// changes size or content, and the interface thread never draws a view larger than asked for.
+// Ending the snapshot gives the view back to the layout. The view counts as the host's while it
+// is on the stage.
 class WebCaptureWebViewLayoutHost final : public QWidget {
   Q_OBJECT
  public:
   explicit WebCaptureWebViewLayoutHost(QWebEngineView* webView, QWidget* parent = nullptr);
+  // The host that holds the view (laid out in it or on its stage), or null.
+  static WebCaptureWebViewLayoutHost* of(const QWebEngineView* view);
+  // A view still on the stage leaves it (without a parent, hidden) before the stage goes.
+  ~WebCaptureWebViewLayoutHost() override;
 
   QPointer<QWebEngineView> webView;
   QVBoxLayout* edgeConstraints = nullptr;
-  bool isSnapshotResizing = false;
-  QSizeF snapshotSize;  // empty unless a resize is active
 
-  // True when the view now has `size` (points, rounded up). False at once when the view is not
-  // this host's child or a dimension is not a finite number above 1.
-  bool beginSnapshotResize(QSizeF size);
-  // Harmless when no resize is active.
-  void endSnapshotResize();
-  // Lays the host and its view out now.
-  void layoutSubtreeIfNeeded();
-  bool isApplyingSnapshotFrame() const { return m_isApplyingSnapshotFrame; }
+  // True once the view, on the stage, has `size` (points). False at once, with nothing moved,
+  // when the view is not laid out in this host or a side is below 2. A second call resizes.
+  bool beginOffscreenSnapshot(QSize size);
+  // Harmless when none is active.
+  void endOffscreenSnapshot();
+  bool isSnapshotOffscreen() const { return !m_stage.isNull(); }
+  // The view is this host's: laid out in it, or on its stage.
+  bool holdsView() const;
+  // The window the view is drawn in meanwhile (tests look at it).
+  QWidget* snapshotStage() const { return m_stage; }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // While resizing for a snapshot: the view's top-anchored frame put back when anything moved
-  // it by more than half a point.
-  void reapplySnapshotFrame();
-
-  void enlargeWindowForView();
-  void restoreWindow();
-
-  bool m_isApplyingSnapshotFrame = false;
-  std::optional<QRect> m_windowGeometry;
-  QSize m_windowMinimumSize;
-  QSize m_windowMaximumSize;
+  QPointer<QWidget> m_stage;
+  QLabel* m_still = nullptr;
+  bool m_viewHadFocus = false;
 };
