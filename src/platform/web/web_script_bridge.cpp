@@ -40,6 +40,20 @@ class WebScriptCall final : public QObject {
   bool m_finishQueued = false;
 };
 
+// Kept as the page's child: what its renderer did since its last load started.
+class WebPageRendererWatch final : public QObject {
+ public:
+  explicit WebPageRendererWatch(QWebEnginePage* page) : QObject(page) {
+    setObjectName(QStringLiteral("quilloraRendererWatch"));
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+              if (status != QWebEnginePage::NormalTerminationStatus) stopped = true;
+            });
+    connect(page, &QWebEnginePage::loadStarted, this, [this] { stopped = false; });
+  }
+  bool stopped = false;
+};
+
 const QString kScriptValueKey = QStringLiteral("value");
 
 // Every answer of the wrapped script is an object; anything else is what Qt WebEngine hands the
@@ -62,11 +76,36 @@ WebScriptReply replyFromResult(const QVariant& result) {
 
 }  // namespace
 
+// The watch has no meta-object of its own: found by its name and its C++ type.
+WebPageRendererWatch* rendererWatchOf(QWebEnginePage* page) {
+  for (QObject* child : page->children()) {
+    if (child->objectName() != QLatin1String("quilloraRendererWatch")) continue;
+    if (auto* watch = dynamic_cast<WebPageRendererWatch*>(child)) return watch;
+  }
+  return nullptr;
+}
+
+void watchWebPageRenderer(QWebEnginePage* page) {
+  if (page && !rendererWatchOf(page)) new WebPageRendererWatch(page);
+}
+
+bool isWebPageRendererStopped(QWebEnginePage* page) {
+  if (!page) return false;
+  watchWebPageRenderer(page);
+  const WebPageRendererWatch* watch = rendererWatchOf(page);
+  return watch && watch->stopped;
+}
+
 void evaluateWebScript(QWebEnginePage* page, const QString& expression,
                        std::function<void(const WebScriptReply&)> completion, int timeoutMs, Scheduler& scheduler) {
   auto* call = new WebScriptCall(std::move(completion), scheduler);
   if (!page) {
     call->finish({WebScriptReply::Status::pageGone, {}, {}});
+    return;
+  }
+  // A renderer that already ended answers nothing: said at once.
+  if (isWebPageRendererStopped(page)) {
+    call->finishQueued({WebScriptReply::Status::pageStopped, {}, {}});
     return;
   }
   QPointer<WebScriptCall> guard(call);

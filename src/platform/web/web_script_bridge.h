@@ -26,6 +26,11 @@ struct WebScriptReply {
 // throw comes back as its message. The completion runs exactly once on the interface thread:
 // with the reply, when the page or its renderer goes first, or after `timeoutMs`; at once without
 // a page. It never runs inside the page's destruction: that end is queued on `scheduler`.
+// Whether the page's renderer has ended abnormally (a crash, a kill, no memory left) since its
+// last load started. The page is watched from the first call to either function on it.
+void watchWebPageRenderer(QWebEnginePage* page);
+bool isWebPageRendererStopped(QWebEnginePage* page);
+
 void evaluateWebScript(QWebEnginePage* page, const QString& expression,
                        std::function<void(const WebScriptReply&)> completion, int timeoutMs = 10000,
                        Scheduler& scheduler = Scheduler::main());

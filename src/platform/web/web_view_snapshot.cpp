@@ -86,6 +86,7 @@ class WebViewSnapshotCall final : public QObject {
 
   void waitForRenderedFrame() {
     if (!m_view) return finish({WebViewSnapshotResult::Status::viewGone, {}, {}});
+    if (isWebPageRendererStopped(m_view->page())) return finish(pageStopped());
     const int bound = m_afterResize ? kResizedFrameBoundMs : kRenderedFrameBoundMs;
     if (hasFreshFrame() || m_scheduler.monotonicMs() - m_frameWaitStartMs >= bound) {
       // Grabbed from the event loop, never from inside the scene's own rendering.
@@ -99,6 +100,7 @@ class WebViewSnapshotCall final : public QObject {
 
   void grab() {
     if (!m_view) return finish({WebViewSnapshotResult::Status::viewGone, {}, {}});
+    if (isWebPageRendererStopped(m_view->page())) return finish(pageStopped());
     const QImage image = m_view->grab().toImage();
     if (image.isNull()) return finish({WebViewSnapshotResult::Status::failed, {}, QStringLiteral("The web view drew no image.")});
     finish({WebViewSnapshotResult::Status::image, image, {}});

@@ -1,5 +1,6 @@
 #include "web/browser/web_browser_tab_page.h"
 
+#include "platform/web/web_script_bridge.h"
 #include "web/browser/web_browser_download_gate.h"
 
 #include <QTimer>
@@ -17,6 +18,7 @@ constexpr int kChromiumAbortedCode = -3;
 
 WebBrowserTabPage::WebBrowserTabPage(QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent), m_loadTimeout(new QTimer(this)) {
+  watchWebPageRenderer(this);
   m_loadTimeout->setSingleShot(true);
   m_loadTimeout->setInterval(kLoadTimeoutMs);
   connect(m_loadTimeout, &QTimer::timeout, this, &WebBrowserTabPage::onLoadTimedOut);
@@ -54,7 +56,6 @@ void WebBrowserTabPage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
   switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
       m_timedOut = false;
-      m_rendererStopped = false;
       m_loadTimeout->start();
       if (m_delegate) m_delegate->navigationStarted(*this);
       return;
@@ -79,9 +80,12 @@ void WebBrowserTabPage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
   }
 }
 
+bool WebBrowserTabPage::isRendererStopped() const {
+  return isWebPageRendererStopped(const_cast<WebBrowserTabPage*>(this));
+}
+
 void WebBrowserTabPage::onRenderProcessTerminated(RenderProcessTerminationStatus status) {
   if (status == NormalTerminationStatus) return;
-  m_rendererStopped = true;
   m_loadTimeout->stop();
   if (m_delegate) m_delegate->pageStopped(*this);
 }

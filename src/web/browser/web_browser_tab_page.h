@@ -21,7 +21,7 @@ class WebBrowserTabPage final : public QWebEnginePage {
 
   WebBrowserNavigationDelegate* navigationDelegate() const { return m_delegate; }
   // Since its renderer ended abnormally and until the next load starts.
-  bool isRendererStopped() const { return m_rendererStopped; }
+  bool isRendererStopped() const;
   void setNavigationDelegate(WebBrowserNavigationDelegate* delegate) { m_delegate = delegate; }
 
  protected:
@@ -37,5 +37,4 @@ class WebBrowserTabPage final : public QWebEnginePage {
   QPointer<WebBrowserNavigationDelegate> m_delegate;
   QTimer* m_loadTimeout;
   bool m_timedOut = false;
-  bool m_rendererStopped = false;
 };
