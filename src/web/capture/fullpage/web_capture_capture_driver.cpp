@@ -41,11 +41,11 @@ bool rendererStopped(const QWebEngineView* view) {
   return page && page->isRendererStopped();
 }
 
-// The height of the off-screen view the tiles are taken from: one frame of at most
-// kOffscreenFramePixels, never shorter than the user's view nor taller than the page.
-double offscreenTileHeight(double viewWidth, double visibleHeight, double pageHeight, double scale) {
+// The height of the snapshot view the tiles are taken from: one frame of at most
+// kSnapshotFramePixels, never shorter than the user's view nor taller than the page.
+double snapshotTileHeight(double viewWidth, double visibleHeight, double pageHeight, double scale) {
   const double pixelsPerPointRow = std::max(1.0, viewWidth * scale * scale);
-  const double fits = std::floor(double(WebCaptureSnapshotService::kOffscreenFramePixels) / pixelsPerPointRow);
+  const double fits = std::floor(double(WebCaptureSnapshotService::kSnapshotFramePixels) / pixelsPerPointRow);
   return std::max(visibleHeight, std::min(fits, std::ceil(pageHeight)));
 }
 
@@ -179,18 +179,18 @@ WebCaptureTask<WebCaptureFullPageCaptureProduct> WebCaptureSnapshotService::runF
     } else if (whole.isError() && whole.error().kind() == WebCaptureError::Kind::pageStopped) {
       failure = whole.failure();
     } else {
-      // Taller than one off-screen frame: tiles of a view as tall as a frame allows, on the
-      // host's off-screen stage (the visible view itself without a host).
+      // Taller than one frame: tiles of a view as tall as a frame allows, behind its host's still
+      // (the visible view itself without a host).
       QPointer<WebCaptureWebViewLayoutHost> host = WebCaptureWebViewLayoutHost::of(guard);
       const double viewWidth = guard ? std::max(1, guard->width()) : 1.0;
-      const double tileHeight = offscreenTileHeight(viewWidth, visibleHeight, std::min(kDriverMaxTileHeight, targetHeight),
+      const double tileHeight = snapshotTileHeight(viewWidth, visibleHeight, std::min(kDriverMaxTileHeight, targetHeight),
                                                     WebCapturePageMeasurement::deviceScale(0, guard));
-      const bool staged = host && guard && host->beginOffscreenSnapshot(QSize(int(viewWidth), int(tileHeight)));
+      const bool staged = host && guard && host->beginSnapshotView(QSize(int(viewWidth), int(tileHeight)));
       const WebCaptureStep<WebCaptureTileLoopResult> tiled =
           co_await captureTiles(guard, tabID, restoreScrollY, pageHeightOverride.has_value(), targetWidth,
                                 std::min(kDriverMaxTileHeight, targetHeight), staged ? tileHeight : visibleHeight,
                                 cancel);
-      if (host) host->endOffscreenSnapshot();
+      if (host) host->endSnapshotView();
       if (tiled.ok()) {
         image = tiled.value().image;
         renderingProblems += tiled.value().renderingProblems;

@@ -1,6 +1,6 @@
 // Snapshots: the web view's visible area once the screen has caught up with the page, several
 // of one viewport keeping the last, and the whole document in one image by making the view as
-// large as the document on its layout host's off-screen stage.
+// large as the document behind its layout host's still picture.
 
 #include "web/capture/web_capture_snapshot_service.h"
 
@@ -120,7 +120,7 @@ WebCaptureTask<std::optional<QImage>> WebCaptureSnapshotService::takeFullDocumen
   }
   const double scale = WebCapturePageMeasurement::deviceScale(metrics.value().devicePixelRatio, guard);
   const qint64 estimate = estimatedDevicePixels(width, height, scale);
-  if (!std::isfinite(height) || height > kFullDocumentMaxHeight || estimate > kOffscreenFramePixels) {
+  if (!std::isfinite(height) || height > kFullDocumentMaxHeight || estimate > kSnapshotFramePixels) {
     fullDocumentLog(diagnostics, QStringLiteral("full-document-resize skipped height=%1 estimatedPixels=%2")
                                      .arg(decimalText(height))
                                      .arg(estimate));
@@ -138,7 +138,7 @@ WebCaptureTask<std::optional<QImage>> WebCaptureSnapshotService::takeFullDocumen
   }
   const double startY = metrics.value().scrollY;
   const QSizeF target(std::max(double(host->width()), width), std::max(double(host->height()), height));
-  if (!host->beginOffscreenSnapshot(QSize(int(std::ceil(target.width())), int(std::ceil(target.height()))))) {
+  if (!host->beginSnapshotView(QSize(int(std::ceil(target.width())), int(std::ceil(target.height()))))) {
     fullDocumentLog(diagnostics, QStringLiteral("full-document-resize skipped layout-host-begin-failed"));
     co_return Result();
   }
@@ -161,7 +161,7 @@ WebCaptureTask<std::optional<QImage>> WebCaptureSnapshotService::takeFullDocumen
       else step = snapshot.failure();
     }
     if (step.ok()) {
-      if (host) host->endOffscreenSnapshot();
+      if (host) host->endSnapshotView();
       step = co_await scrollTo(startY, scale, guard, cancel);
     }
     if (step.ok()) {
@@ -171,7 +171,7 @@ WebCaptureTask<std::optional<QImage>> WebCaptureSnapshotService::takeFullDocumen
     if (!step.ok()) failure = step.failure();
   }
   if (failure) {
-    if (host) host->endOffscreenSnapshot();
+    if (host) host->endSnapshotView();
     co_await scrollTo(startY, scale, guard, WebCaptureCancellationToken());
     const QString message = failure->isCancelled() ? QStringLiteral("cancelled") : failure->error().description();
     fullDocumentLog(diagnostics, QStringLiteral("full-document-resize failed error=") + message);
@@ -180,6 +180,6 @@ WebCaptureTask<std::optional<QImage>> WebCaptureSnapshotService::takeFullDocumen
     co_return Result();
   }
   fullDocumentLog(diagnostics, QStringLiteral("full-document-resize success"));
-  if (host) host->endOffscreenSnapshot();
+  if (host) host->endSnapshotView();
   co_return image;
 }

@@ -21,9 +21,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QPointer>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QLabel>
 #include <QWebEngineView>
 
@@ -208,54 +205,48 @@ class TestWebCaptureBrowserViews : public QObject {
     QTRY_COMPARE(editing.last(), false);
   }
 
-  // For a snapshot the view goes to an off-screen window of the size asked for while the host
-  // and its window keep theirs and show a still of the page; ending lays the view out again. A
-  // host that goes meanwhile leaves the view behind, not inside a window of its own.
-  void offscreenSnapshotLeavesTheWindowAsItIs() {
+  // For a snapshot the view takes the size asked for inside its host, which cuts it and covers
+  // it with a still of the page; the host and its window keep their size; ending lays the view
+  // out again.
+  void snapshotViewLeavesTheWindowAsItIs() {
     QWidget window;
     auto* column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QPointer<QWebEngineView> view = new QWebEngineView;
-    QPointer<WebCaptureWebViewLayoutHost> host = new WebCaptureWebViewLayoutHost(view);
+    auto* view = new QWebEngineView;
+    auto* host = new WebCaptureWebViewLayoutHost(view);
     host->setFixedSize(1280, 700);
+    auto* below = new QPushButton(QStringLiteral("below"));
+    below->setFixedHeight(40);
     column->addWidget(host);
+    column->addWidget(below);
     window.show();
     QTRY_COMPARE(view->geometry(), QRect(0, 0, 1280, 700));
     const QRect windowGeometry = window.geometry();
 
-    QVERIFY(host->beginOffscreenSnapshot(QSize(1280, 3000)));
-    QCOMPARE(view->size(), QSize(1280, 3000));
-    QPointer<QWidget> stage = host->snapshotStage();
-    QVERIFY(stage && stage->isWindow() && stage->isVisible());
-    QCOMPARE(view->window(), stage.data());
-    for (const QScreen* screen : QGuiApplication::screens()) QVERIFY(!screen->geometry().intersects(stage->geometry()));
+    QVERIFY(host->beginSnapshotView(QSize(1280, 3000)));
+    QCOMPARE(view->geometry(), QRect(0, 0, 1280, 3000));
     QCOMPARE(host->size(), QSize(1280, 700));
     QCOMPARE(window.geometry(), windowGeometry);
-    QVERIFY(host->holdsView());
-    QCOMPARE(WebCaptureWebViewLayoutHost::of(view), host.data());
+    QCOMPARE(WebCaptureWebViewLayoutHost::of(view), host);
     auto* still = host->findChild<QLabel*>(QStringLiteral("webCaptureSnapshotStill"));
     QVERIFY(still && still->isVisible() && still->geometry() == host->rect());
-    QVERIFY(host->beginOffscreenSnapshot(QSize(1280, 2000)));  // a second call resizes
-    QCOMPARE(view->size(), QSize(1280, 2000));
-    QVERIFY(!host->beginOffscreenSnapshot(QSize(1, 500)));
+    // The still covers the view; a point below the host is not the view's.
+    QCOMPARE(window.childAt(host->mapTo(&window, QPoint(100, 100))), still);
+    QCOMPARE(window.childAt(below->mapTo(&window, below->rect().center())), below);
+    // Anything that moves the view meanwhile is undone.
+    view->setGeometry(0, 300, 1280, 1900);
+    QCOMPARE(view->geometry(), QRect(0, 0, 1280, 3000));
+    QVERIFY(host->beginSnapshotView(QSize(1280, 2000)));  // a second call resizes
+    QCOMPARE(view->geometry(), QRect(0, 0, 1280, 2000));
+    QVERIFY(!host->beginSnapshotView(QSize(1, 500)));
 
-    host->endOffscreenSnapshot();
-    QVERIFY(!host->isSnapshotOffscreen());
-    QVERIFY(!stage);
-    QCOMPARE(view->parentWidget(), host.data());
+    host->endSnapshotView();
+    QVERIFY(!host->isSnapshotViewActive());
     QTRY_COMPARE(view->geometry(), QRect(0, 0, 1280, 700));
     QVERIFY(!host->findChild<QLabel*>(QStringLiteral("webCaptureSnapshotStill")));
-    host->endOffscreenSnapshot();  // harmless when none is active
+    host->endSnapshotView();  // harmless when none is active
     QCOMPARE(view->geometry(), QRect(0, 0, 1280, 700));
-
-    QVERIFY(host->beginOffscreenSnapshot(QSize(1280, 3000)));
-    stage = host->snapshotStage();
-    delete host.data();
-    QVERIFY(view);
-    QVERIFY(!stage);
-    QVERIFY(!view->parentWidget());
-    delete view.data();
   }
 };
 

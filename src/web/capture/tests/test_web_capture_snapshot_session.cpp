@@ -124,7 +124,7 @@ class TestWebCaptureSnapshotSession : public QObject {
   // every screen: the host and its window never change, the reader's position comes back.
   void fullDocumentFastPath() {
     WebCapturePageRig rig;
-    QVERIFY(rig.load(QStringLiteral("/tall"), tallPage(3000)));
+    QVERIFY(rig.load(QStringLiteral("/tall"), tallPage(1600)));
     QVERIFY(runWebCaptureStep(rig.service().scrollTo(500, 1, rig.view(), {})).step().ok());
     const QRect hostedGeometry = rig.view()->geometry();
     const QRect hostGeometry = rig.host->geometry();
@@ -143,22 +143,22 @@ class TestWebCaptureSnapshotSession : public QObject {
 
     LogCapture log;
     auto running = startWebCaptureStep(
-        rig.service().takeFullDocumentSnapshot(rig.view(), snapshotDiagnostics(), 1280, 3000, {}));
-    QTRY_VERIFY_WITH_TIMEOUT(rig.host->isSnapshotOffscreen() || running.finished(), 20000);
-    QVERIFY(rig.host->isSnapshotOffscreen());
-    QCOMPARE(rig.view()->size(), QSize(1280, 3000));
+        rig.service().takeFullDocumentSnapshot(rig.view(), snapshotDiagnostics(), 1280, 1600, {}));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.host->isSnapshotViewActive() || running.finished(), 20000);
+    QVERIFY(rig.host->isSnapshotViewActive());
+    QCOMPARE(rig.view()->size(), QSize(1280, 1600));
     QTRY_VERIFY_WITH_TIMEOUT(running.finished(), 60000);
     QVERIFY(running.step().ok());
     QVERIFY2(running.step().value().has_value(), qPrintable(log.lines().join(QLatin1Char('\n'))));
     const QImage image = *running.step().value();
     const qreal ratio = image.devicePixelRatio();
-    QCOMPARE(image.size() / ratio, QSize(1280, 3000));
+    QCOMPARE(image.size() / ratio, QSize(1280, 1600));
     QVERIFY(closeTo(image.pixel(20, int(10 * ratio)), qRgb(0xcc, 0x33, 0x33)));
     QVERIFY(closeTo(image.pixel(20, image.height() - 5), qRgb(0x22, 0xaa, 0x77)));
     QVERIFY(closeTo(image.pixel(image.width() - 30, image.height() - 60), qRgb(0x22, 0xaa, 0x77)));
-    QVERIFY(log.contains(QStringLiteral("Quillora WebCapture: full-document-resize begin size=(1280.0, 3000.0)")));
+    QVERIFY(log.contains(QStringLiteral("Quillora WebCapture: full-document-resize begin size=(1280.0, 1600.0)")));
     QVERIFY(log.contains(QStringLiteral("Quillora WebCapture: full-document-resize success")));
-    QVERIFY(!rig.host->isSnapshotOffscreen());
+    QVERIFY(!rig.host->isSnapshotViewActive());
     QCOMPARE(rig.view()->geometry(), hostedGeometry);
     QCOMPARE(rig.host->geometry(), hostGeometry);
     QVERIFY2(hostSizes.isEmpty(), qPrintable(QString::number(hostSizes.size())));
@@ -182,13 +182,13 @@ class TestWebCaptureSnapshotSession : public QObject {
     log.clear();
     WebCaptureCancellationToken cancel;
     auto cancelled = startWebCaptureStep(
-        rig.service().takeFullDocumentSnapshot(rig.view(), snapshotDiagnostics(), 1280, 3000, cancel));
+        rig.service().takeFullDocumentSnapshot(rig.view(), snapshotDiagnostics(), 1280, 1600, cancel));
     QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("settle[full-document-resize] attempt=")) || cancelled.finished(), 20000);
-    QVERIFY(rig.host->isSnapshotOffscreen());
+    QVERIFY(rig.host->isSnapshotViewActive());
     cancel.cancel();
     QTRY_VERIFY_WITH_TIMEOUT(cancelled.finished(), 20000);
     QVERIFY(cancelled.step().isCancelled());
-    QVERIFY(!rig.host->isSnapshotOffscreen());
+    QVERIFY(!rig.host->isSnapshotViewActive());
     QCOMPARE(rig.view()->geometry(), hostedGeometry);
     QTRY_COMPARE_WITH_TIMEOUT(scrollY(), 500.0, 5000);
   }

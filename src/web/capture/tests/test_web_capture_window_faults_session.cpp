@@ -62,12 +62,13 @@ struct ResizeLog : QObject {
   }
 };
 
-// The view of a capture is somewhere larger than the window shows it: on a stage of its own, or
-// (as it once was) in a window grown past the screen.
+// The capture's web view is larger than the window shows it (and, as it once was, perhaps the
+// window grown past the screen with it).
 bool captureDrawsLargerThanTheWindow(QWidget* window) {
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (top->objectName() == QLatin1String("webCaptureSnapshotStage") && top->isVisible()) return true;
-  return window && window->height() > 1000;
+  if (!window) return false;
+  for (const QWebEngineView* view : window->findChildren<QWebEngineView*>())
+    if (view->height() > 1000) return true;
+  return window->height() > 1000;
 }
 
 QStringList perWindowFrameKeys(const UserDefaults& defaults) {
