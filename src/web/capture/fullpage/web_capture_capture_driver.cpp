@@ -185,6 +185,8 @@ WebCaptureTask<WebCaptureFullPageCaptureProduct> WebCaptureSnapshotService::runF
       const double viewWidth = guard ? std::max(1, guard->width()) : 1.0;
       const double tileHeight = snapshotTileHeight(viewWidth, visibleHeight, std::min(kDriverMaxTileHeight, targetHeight),
                                                     WebCapturePageMeasurement::deviceScale(0, guard));
+      if (host) host->coverWithStill();
+      co_await WebCaptureAwait::pause(m_scheduler, 0);
       const bool staged = host && guard && host->beginSnapshotView(QSize(int(viewWidth), int(tileHeight)));
       const WebCaptureStep<WebCaptureTileLoopResult> tiled =
           co_await captureTiles(guard, tabID, restoreScrollY, pageHeightOverride.has_value(), targetWidth,

@@ -138,7 +138,10 @@ WebCaptureTask<std::optional<QImage>> WebCaptureSnapshotService::takeFullDocumen
   }
   const double startY = metrics.value().scrollY;
   const QSizeF target(std::max(double(host->width()), width), std::max(double(host->height()), height));
-  if (!host->beginSnapshotView(QSize(int(std::ceil(target.width())), int(std::ceil(target.height()))))) {
+  host->coverWithStill();
+  co_await WebCaptureAwait::pause(m_scheduler, 0);
+  if (!host || !guard || !host->beginSnapshotView(QSize(int(std::ceil(target.width())), int(std::ceil(target.height()))))) {
+    if (host) host->endSnapshotView();
     fullDocumentLog(diagnostics, QStringLiteral("full-document-resize skipped layout-host-begin-failed"));
     co_return Result();
   }

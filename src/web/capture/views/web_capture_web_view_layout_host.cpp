@@ -24,20 +24,23 @@ WebCaptureWebViewLayoutHost* WebCaptureWebViewLayoutHost::of(const QWebEngineVie
 
 bool WebCaptureWebViewLayoutHost::holdsView() const { return webView && webView->parentWidget() == this; }
 
+void WebCaptureWebViewLayoutHost::coverWithStill() {
+  if (m_still || !holdsView()) return;
+  // What the user sees stays: a still of the view, over it, until the snapshot ends.
+  m_still = new QLabel(this);
+  m_still->setObjectName(QStringLiteral("webCaptureSnapshotStill"));
+  m_still->setPixmap(webView->grab());
+  m_still->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_still->setAutoFillBackground(true);
+  m_still->setGeometry(rect());
+  m_still->show();
+  m_still->raise();
+}
+
 bool WebCaptureWebViewLayoutHost::beginSnapshotView(QSize size) {
   if (!holdsView() || size.width() < 2 || size.height() < 2) return false;
-  if (!m_still) {
-    // What the user sees stays: a still of the view, over it, until the snapshot ends.
-    m_still = new QLabel(this);
-    m_still->setObjectName(QStringLiteral("webCaptureSnapshotStill"));
-    m_still->setPixmap(webView->grab());
-    m_still->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_still->setAutoFillBackground(true);
-    m_still->setGeometry(rect());
-    m_still->show();
-    m_still->raise();
-    edgeConstraints->removeWidget(webView);
-  }
+  coverWithStill();
+  if (!m_snapshotSize.isValid()) edgeConstraints->removeWidget(webView);
   m_snapshotSize = size;
   // A child may reach past its host: the host cuts it, the engine draws it whole.
   webView->setGeometry(QRect(QPoint(0, 0), size));
@@ -45,9 +48,9 @@ bool WebCaptureWebViewLayoutHost::beginSnapshotView(QSize size) {
 }
 
 void WebCaptureWebViewLayoutHost::endSnapshotView() {
-  if (!m_still) return;
   delete m_still;
   m_still = nullptr;
+  if (!m_snapshotSize.isValid()) return;
   m_snapshotSize = QSize();
   if (holdsView()) {
     edgeConstraints->addWidget(webView);
@@ -58,7 +61,7 @@ void WebCaptureWebViewLayoutHost::endSnapshotView() {
 
 bool WebCaptureWebViewLayoutHost::eventFilter(QObject* watched, QEvent* event) {
   // Whatever moves the view during a snapshot (the view's own layout requests) is undone.
-  if (watched == webView && m_still && (event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
+  if (watched == webView && m_snapshotSize.isValid() && (event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
       webView->geometry() != QRect(QPoint(0, 0), m_snapshotSize)) {
     webView->setGeometry(QRect(QPoint(0, 0), m_snapshotSize));
   }

@@ -25,12 +25,15 @@ class WebCaptureWebViewLayoutHost final : public QWidget {
   QPointer<QWebEngineView> webView;
   QVBoxLayout* edgeConstraints = nullptr;
 
-  // True once the view has `size` (points). False at once, with nothing moved, when the view is
-  // not this host's or a side is below 2. A second call resizes.
+  // Covers the view with a still of what it shows now (once; harmless again). Done a turn of the
+  // event loop before beginSnapshotView, the two halves of the work never add up to one stall.
+  void coverWithStill();
+  // True once the view has `size` (points), covered by the still. False at once, with nothing
+  // moved, when the view is not this host's or a side is below 2. A second call resizes.
   bool beginSnapshotView(QSize size);
   // Harmless when none is active.
   void endSnapshotView();
-  bool isSnapshotViewActive() const { return m_still != nullptr; }
+  bool isSnapshotViewActive() const { return m_snapshotSize.isValid(); }
   // The view is this host's.
   bool holdsView() const;
 
