@@ -105,6 +105,7 @@
 #include "web/capture/views/web_capture_window_controller.h"
 #include "web/capture/web_capture_browser_service_provider.h"
 #include "web/capture/web_capture_history_file_store.h"
+#include "web/capture/fullpage/scans/web_capture_scan_log.h"
 #include "web/capture/web_capture_output_folder.h"
 #include "web/recording/web_recording_browser_host.h"
 #include "web/recording/web_recording_capture_engine.h"
@@ -356,6 +357,8 @@ void installSettingsServices() {
   SettingsPopoutCardCatalog::install(&SettingsPopoutCardIDCatalog::shared());
   // Clearing a web-capture folder setting gives up its access.
   WebCaptureOutputDirectoryAccess::install(&WebCaptureOutputFolder::shared());
+  // "Delete diagnostics" also empties the web-capture scan log and the page images it kept.
+  WebCaptureScanLog::installDiagnosticsCleanup();
   // The same for the recording folders; a preferences import re-opens both from its bookmarks.
   RecordingOutputDirectoryAccess::install(&RecordingOutputDirectoryAccess::standard());
   // The status menu's update check and the factory reset's update choices reach the checker.

@@ -4,7 +4,6 @@
 #include "platform/foundation/user_defaults.h"
 #include "settings/store/app_settings.h"
 #include "web/browser/browser_url_rules.h"
-#include "web/browser/web_capture_browser_theme.h"
 #include "web/capture/fullpage/scans/web_capture_page_scan_coordinator.h"
 #include "web/capture/fullpage/scans/web_capture_scan_log.h"
 #include "web/capture/web_capture_background_url_warmer.h"
@@ -35,7 +34,6 @@ WebCaptureViewModel::WebCaptureViewModel(const WebCaptureWindowConfiguration& co
     : QObject(parent), m_environment(std::move(environment)) {
   AppSettings& settings = *m_environment.settings;
   m_engine = new WebCaptureEngine(settings, *m_environment.defaults, this);
-  m_lastKnownBrowserThemeID = settings.webCaptureBrowserThemeID();
   m_urlWarmer = new WebCaptureBackgroundURLWarmer(settings, *m_environment.scheduler, this);
   m_pageScans = new WebCapturePageScanCoordinator(WebCaptureScanLog::shared(), *m_environment.defaults,
                                                   *m_environment.scheduler, this);
@@ -48,6 +46,9 @@ WebCaptureViewModel::WebCaptureViewModel(const WebCaptureWindowConfiguration& co
   };
   m_engine->onNavigationFailed = [self](const QUuid& tabID, const QString& message) {
     if (self) self->handleNavigationFailure(tabID, message);
+  };
+  m_engine->onPageStopped = [self](const QUuid& tabID) {
+    if (self) self->handlePageStopped(tabID);
   };
 
   bool restored = false;
@@ -86,6 +87,7 @@ WebCaptureViewModel::~WebCaptureViewModel() {
   if (m_settingsObserver) m_environment.center->removeObserver(m_settingsObserver);
   m_engine->onTabsChanged = nullptr;
   m_engine->onNavigationFailed = nullptr;
+  m_engine->onPageStopped = nullptr;
 }
 
 bool WebCaptureViewModel::shouldRestoreLastSession(const AppSettings& settings) {
@@ -287,14 +289,15 @@ QCoro::Task<void> WebCaptureViewModel::runFinalCapture(QUuid tabID, std::optiona
                                                        std::optional<double> height, double scrollY) {
   QPointer<WebCaptureViewModel> self(this);
   QPointer<WebCaptureEngine> engine(m_engine);
+  const WebCaptureCancellationToken cancel = m_finalCaptureCancel;
   WebCaptureStep<WebCaptureFullPageCaptureProduct> captured = co_await engine->snapshotService().captureFullPage(
-      tabID, width, height, scrollY, true, WebCaptureCancellationToken());
+      tabID, width, height, scrollY, true, cancel);
   std::optional<WebCaptureFailure> failure;
   if (!captured.ok()) {
     failure = captured.failure();
   } else if (engine) {
     const WebCaptureVoidStep scrolled =
-        co_await engine->snapshotService().scrollTab(tabID, scrollY, WebCaptureCancellationToken());
+        co_await engine->snapshotService().scrollTab(tabID, scrollY, cancel);
     if (!scrolled.ok()) failure = scrolled.failure();
   }
   if (engine) engine->snapshotService().onCaptureProgress = nullptr;
@@ -355,6 +358,11 @@ void WebCaptureViewModel::openBookmark(const WebCaptureBookmark& bookmark) {
   openURL(url);
 }
 
+void WebCaptureViewModel::handlePageStopped(const QUuid& tabID) {
+  if (tabID != m_activeTabID) return;
+  setStatusMessage(QStringLiteral("The page stopped working. Reload the page to continue."));
+}
+
 void WebCaptureViewModel::handleNavigationFailure(const QUuid& tabID, const QString& message) {
   if (tabID != m_activeTabID) return;
   setStatusMessage(WebCaptureError::navigationFailed(message.isEmpty() ? std::nullopt : std::optional<QString>(message))
@@ -370,11 +378,6 @@ void WebCaptureViewModel::settingsChanged() {
       [this] {
         m_settingsTaskQueued = false;
         AppSettings& settings = *m_environment.settings;
-        const QString themeID = settings.webCaptureBrowserThemeID();
-        if (themeID != m_lastKnownBrowserThemeID) {
-          m_lastKnownBrowserThemeID = themeID;
-          m_engine->applyTheme(WebCaptureBrowserTheme::themeForID(themeID));
-        }
         refreshPageScans();
         if (!settings.webCaptureNetworkEnabled()) {
           if (WebCaptureWindowControlling* controller = windowController()) controller->closeWindow();
@@ -420,6 +423,8 @@ void WebCaptureViewModel::persistSession() {
 }
 
 void WebCaptureViewModel::prepareForClose() {
+  // A capture still running stops at its next step, without waiting for the page it works on.
+  m_finalCaptureCancel.cancel();
   m_urlWarmer->cancelPendingPause();
   m_urlWarmer->session.phase = WebCaptureURLWarmSession::Phase::idle();
   m_urlWarmer->discardWarmWebView();
@@ -427,6 +432,7 @@ void WebCaptureViewModel::prepareForClose() {
   // The window is going: closing the tabs re-synchronises nothing (and wakes no warmer).
   m_engine->onTabsChanged = nullptr;
   m_engine->onNavigationFailed = nullptr;
+  m_engine->onPageStopped = nullptr;
   const QList<QUuid> ids = [this] {
     QList<QUuid> order;
     for (const WebCaptureTab& tab : m_engine->tabs()) order.append(tab.id);

@@ -85,6 +85,7 @@ class WebCaptureViewModel final : public QObject {
  private:
   void restoreSession(const WebCaptureSessionSnapshot& snapshot);
   void handleNavigationFailure(const QUuid& tabID, const QString& message);
+  void handlePageStopped(const QUuid& tabID);
   void settingsChanged();
   void addressTextChanged(const QString& text);
   QUrl currentAddress(const QUuid& tabID) const;
@@ -106,9 +107,10 @@ class WebCaptureViewModel final : public QObject {
   WebCaptureSessionStore* m_sessionStore = nullptr;
   bool m_restoresLastSession = false;
   quint64 m_settingsObserver = 0;
-  QString m_lastKnownBrowserThemeID;
   std::optional<QUuid> m_addressEditingTabID;
   WebCaptureBackgroundURLWarmer* m_urlWarmer = nullptr;
   WebCapturePageScanCoordinator* m_pageScans = nullptr;
+  // The running "Capture Full Page" of a validated page; cancelled when the window closes.
+  WebCaptureCancellationToken m_finalCaptureCancel;
   bool m_settingsTaskQueued = false;
 };

@@ -29,6 +29,9 @@ StandaloneWebCaptureViewModel::StandaloneWebCaptureViewModel(const StandaloneWeb
   m_engine->onNavigationFailed = [self](const QUuid& tabID, const QString& message) {
     if (self) self->handleNavigationFailure(tabID, message);
   };
+  m_engine->onPageStopped = [self](const QUuid& tabID) {
+    if (self) self->handlePageStopped(tabID);
+  };
   auto later = [self](auto work) {
     return [self, work](const Notification&) {
       QMetaObject::invokeMethod(
@@ -68,6 +71,7 @@ StandaloneWebCaptureViewModel::~StandaloneWebCaptureViewModel() {
   if (m_configObserver) m_environment.center->removeObserver(m_configObserver);
   m_engine->onTabsChanged = nullptr;
   m_engine->onNavigationFailed = nullptr;
+  m_engine->onPageStopped = nullptr;
 }
 
 WebCaptureWindowControlling* StandaloneWebCaptureViewModel::windowController() const {
@@ -112,6 +116,11 @@ void StandaloneWebCaptureViewModel::refreshPageScans() {
   const auto state = navigationState();
   m_pageScans->startScans(m_tabID, state ? std::optional<QUrl>(state->url) : std::nullopt,
                           state && state->isDocumentReady, state && state->isLoading, *m_engine);
+}
+
+void StandaloneWebCaptureViewModel::handlePageStopped(const QUuid& tabID) {
+  if (tabID != m_tabID) return;
+  setStatusMessage(QStringLiteral("The page stopped working. Reload the page to continue."));
 }
 
 void StandaloneWebCaptureViewModel::handleNavigationFailure(const QUuid& tabID, const QString& message) {
@@ -189,14 +198,15 @@ QCoro::Task<void> StandaloneWebCaptureViewModel::runFinalCapture(std::optional<d
   QPointer<StandaloneWebCaptureViewModel> self(this);
   QPointer<WebCaptureEngine> engine(m_engine);
   const QUuid tabID = m_tabID;
+  const WebCaptureCancellationToken cancel = m_finalCaptureCancel;
   WebCaptureStep<WebCaptureFullPageCaptureProduct> captured = co_await engine->snapshotService().captureFullPage(
-      tabID, width, height, scrollY, true, WebCaptureCancellationToken());
+      tabID, width, height, scrollY, true, cancel);
   std::optional<WebCaptureFailure> failure;
   if (!captured.ok()) {
     failure = captured.failure();
   } else if (engine) {
     const WebCaptureVoidStep scrolled =
-        co_await engine->snapshotService().scrollTab(tabID, scrollY, WebCaptureCancellationToken());
+        co_await engine->snapshotService().scrollTab(tabID, scrollY, cancel);
     if (!scrolled.ok()) failure = scrolled.failure();
   }
   if (engine) engine->snapshotService().onCaptureProgress = nullptr;
@@ -228,11 +238,14 @@ void StandaloneWebCaptureViewModel::saveFinalImage(const QImage& image, const st
 }
 
 void StandaloneWebCaptureViewModel::prepareForClose() {
+  // A capture still running stops at its next step, without waiting for the page it works on.
+  m_finalCaptureCancel.cancel();
   m_urlWarmer->cancelPendingPause();
   m_urlWarmer->session.phase = WebCaptureURLWarmSession::Phase::idle();
   m_urlWarmer->discardWarmWebView();
   m_engine->onTabsChanged = nullptr;
   m_engine->onNavigationFailed = nullptr;
+  m_engine->onPageStopped = nullptr;
   const QList<WebCaptureTab> tabs = m_engine->tabs();
   for (const WebCaptureTab& tab : tabs) m_engine->closeTab(tab.id);
   m_pageScans->reset();

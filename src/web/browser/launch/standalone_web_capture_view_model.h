@@ -56,6 +56,7 @@ class StandaloneWebCaptureViewModel final : public QObject {
   void captureFullPage();
   void syncFromEngine();
   void handleNavigationFailure(const QUuid& tabID, const QString& message);
+  void handlePageStopped(const QUuid& tabID);
   void refreshPageScans();
   void addressTextChanged(const QString& text);
   std::optional<QUrl> currentPageURL() const;
@@ -83,4 +84,6 @@ class StandaloneWebCaptureViewModel final : public QObject {
   quint64 m_configObserver = 0;
   WebCaptureBackgroundURLWarmer* m_urlWarmer = nullptr;
   WebCapturePageScanCoordinator* m_pageScans = nullptr;
+  // The running "Capture Full Page" of a validated page; cancelled when the window closes.
+  WebCaptureCancellationToken m_finalCaptureCancel;
 };
