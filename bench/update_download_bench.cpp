@@ -1,6 +1,6 @@
 // 256 MiB (by default) from a TLS loopback server through downloadUpdate, digest check and
-// publishing into Downloads included, then the same URL with curl --cacert into the same folder,
-// in the same run; prints both times and the ratio. HOME and the TLS files come from
+// publishing into Downloads included, then the same URL with curl --cacert into the same folder
+// followed by sha256sum of its file, in the same run; prints the times and the ratios. HOME and the TLS files come from
 // bench/update-download.
 //
 //   quillora_bench_update_download [MiB]
@@ -103,10 +103,24 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // curl writes without checking anything: the digest a download must also show costs sha256sum.
+  QProcess sha256sum;
+  QElapsedTimer hashing;
+  hashing.start();
+  sha256sum.start(QStringLiteral("sha256sum"), {curlOut});
+  sha256sum.waitForFinished(-1);
+  const double sumSeconds = double(hashing.nsecsElapsed()) / 1e9;
+  if (sha256sum.exitCode() != 0 || !sha256sum.readAllStandardOutput().startsWith(digest.toLatin1())) {
+    std::fprintf(stderr, "sha256sum failed or disagrees\n");
+    return 1;
+  }
+
   const double mib = double(mebibytes);
   std::printf("downloadUpdate (stream, SHA-256, publish): %.3f s, %.1f MiB/s -> %s\n", oursSeconds, mib / oursSeconds,
               qPrintable(result->savedFile->name));
   std::printf("curl --cacert -o: %.3f s, %.1f MiB/s\n", curlSeconds, mib / curlSeconds);
+  std::printf("sha256sum of curl's file: %.3f s\n", sumSeconds);
   std::printf("ratio quillora / curl (time): %.2f\n", oursSeconds / curlSeconds);
+  std::printf("ratio quillora / (curl + sha256sum) (time): %.2f\n", oursSeconds / (curlSeconds + sumSeconds));
   return 0;
 }

@@ -8,12 +8,15 @@
 #include "app/system/application_relauncher.h"
 #include "app/system/login_launch_manager.h"
 #include "app/system/quillora_uninstaller.h"
+#include "app/system/staging_leftovers_sweep.h"
 #include "app/quit_protection/quit_work_finisher.h"
 #include "app/quit_protection/views/quit_protection_help_view.h"
 #include "app/quit_protection/views/quit_protection_overlay.h"
 #include "app/recording_manager_wiring.h"
 #include "app/camera_cards_wiring.h"
+#include "camera/control/camera_core_window_handle.h"
 #include "camera/engine/camera_power_controller.h"
+#include "camera/windows/views/camera_core_window_controller.h"
 #include "settings/ui/audio/views/audio_input_guide_contents.h"
 #include "settings/ui/presets/recording_preset_lists.h"
 #include "settings/ui/presets/views/recording_quick_setup_sheet_view.h"
@@ -44,11 +47,14 @@
 #include "history/log_manager.h"
 #include "history/truv_format_migration.h"
 #include "history/views/capture_history_sheet_contents.h"
+#include "hotkeys/capture_notifications.h"
 #include "hotkeys/hotkey_manager.h"
 #include "markup/views/recent_capture_preview_markup.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
+#include "platform/foundation/standard_folders.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/media/audio_input_device_catalog.h"
 #include "recording/appcore/app_core_session_audio.h"
 #include "recording/appcore/engine/mobility_core_app_core_engine.h"
@@ -84,6 +90,7 @@
 #include "tools/conversion/views/batch_capture_history_picker_sheet.h"
 #include "tools/conversion/views/recent_capture_convert_sheet_contents.h"
 #include "web/capture/views/web_capture_history_sheet_contents.h"
+#include "archiver/engine/archiver_staging_registry.h"
 #include "archiver/interface/views/archiver_main_menu_controller.h"
 #include "tools/kit/views/toolkit_components_info_sheet.h"
 #include "tools/launcher/views/quillora_tools_launcher_window.h"
@@ -108,6 +115,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWindow>
 #include <csignal>
@@ -123,11 +131,24 @@ void bringWindowsForward() {
   }
 }
 
-// The calls the dispatcher makes upward; those of subsystems this build lacks stay empty and
-// are logged by the dispatcher as not wired.
-HotkeyActionTargets hotkeyActionTargets() {
+// "Bring Camera Window to Front": the camera windows only (a second camera's too), the primary
+// one last and as the key window, or only to the front while it is pinned.
+void bringCameraWindowsForward() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* window = qobject_cast<CameraCoreWindow*>(widget);
+    if (window && window->isVisible()) window->raise();
+  }
+  CameraCoreWindowHandle* primary = RecordingManager::shared().cameraCoreWindowController();
+  if (primary && primary->isWindowVisible()) primary->present();
+}
+
+}  // namespace
+
+// The calls the dispatcher makes upward, every one filled in (a start-up test checks).
+HotkeyActionTargets startupHotkeyActionTargets() {
   HotkeyActionTargets targets;
   targets.activateApplication = bringWindowsForward;
+  targets.showCaptureNotification = [](const QString& title, const QString& body) { ::showCaptureNotification(title, body); };
   targets.openSettingsWindow = [] { MenuBarManager::shared().openSettingsWindow(std::nullopt); };
   targets.setMobilityCoreCameraEnabled = [](bool enabled, const QString& reason) {
     CameraPowerController::shared().setMobilityCoreCameraEnabled(enabled, reason);
@@ -167,6 +188,8 @@ HotkeyActionTargets hotkeyActionTargets() {
     return true;
   };
   targets.showAudioOnlyWindow = [] { AppCoreAudioOnlyWindowController::shared().showWindow(); };
+  targets.showCameraCoreWindow = [] { RecordingManager::shared().presentCameraCoreWindow(); };
+  targets.bringCameraWindowsForward = bringCameraWindowsForward;
   targets.pauseRecording = [] { RecordingManager::shared().pauseRecording(); };
   targets.resumeRecording = [] { RecordingManager::shared().resumeRecording(); };
   targets.screenEngineState = [] { return QuilloraMobilityCoreIntegration::shared().engine().state(); };
@@ -210,6 +233,8 @@ HotkeyActionTargets hotkeyActionTargets() {
   };
   return targets;
 }
+
+namespace {
 
 // The actions other programs run (the session bus, the launcher's desktop actions).
 QuilloraActionsBusService& actionsService() {
@@ -306,6 +331,9 @@ void installSettingsServices() {
   ToolkitComponentsInfoSheet::registerContent();
   GuideWindowController::registerContentFactory(
       GuideWindowID::quitProtection, [](GuideWindowID, GuideWindowSession&) { return new QuitProtectionHelpView; });
+  // The working folders of archive runs that were killed (in the user's folders) go, off the
+  // interface thread.
+  QThreadPool::globalInstance()->start([] { ArchiverStagingRegistry::sweep(); });
   // The archiver's menu bar reaches the settings window, Quit and the feature guide.
   ArchiverMainMenuController::setApplicationCommands(
       {[] { MenuBarManager::shared().openSettingsWindow(std::nullopt); }, [] { MenuBarManager::shared().quit(); },
@@ -401,9 +429,24 @@ void installSupportAccount() {
   SupportAccountReset::install(&SupportAccountModel::shared());
 }
 
+// The folders captures, recordings, web captures and update downloads are written to, where a
+// run killed mid-write leaves its hidden staging files.
+QStringList outputFolders() {
+  const UserDefaults& defaults = UserDefaults::standard();
+  return {RecordingOutputDirectoryAccess::currentOutputDirectoryPath(),
+          RecordingOutputDirectoryAccess::defaultOutputDirectoryPath(),
+          StandardFolders::movies(),
+          defaults.stringOr(QStringLiteral("WebCaptureOutputDirectoryPath"), QString()),
+          defaults.stringOr(QStringLiteral("WebCapturePreferredDefaultOutputDirectoryPath"), QString()),
+          WebCaptureOutputFolder::defaultFolder(),
+          StandardFolders::downloads()};
+}
+
 }  // namespace
 
 StartupHooks makeStartupHooks() {
+  // Before anything of this run can write: staging files older than this are an earlier run's.
+  const QDateTime startedAt = QDateTime::currentDateTimeUtc();
   installToolkitSettingServices();
   StartupHooks hooks;
   hooks.installServices = installSettingsServices;
@@ -415,7 +458,7 @@ StartupHooks makeStartupHooks() {
   hooks.initializeHotkeys = [] {
     CaptureTargetsStartup::installWindowPicker();
     HotkeyManager& hotkeys = HotkeyManager::shared();
-    hotkeys.setActionTargets(hotkeyActionTargets());
+    hotkeys.setActionTargets(startupHotkeyActionTargets());
     // "Open Parked Settings Cards" is registered only while a card is parked.
     HotkeySettings hotkeySettings = hotkeySettingsFrom(AppSettings::shared());
     SettingsCardWindowsStartup::connectParkedCards(hotkeySettings);
@@ -450,7 +493,10 @@ StartupHooks makeStartupHooks() {
   };
   hooks.runLegacyCaptureFormatMigration = [] { TRUVFormatMigration::run(); };
   hooks.finishCaptureHistoryInitialization = [] { LogManager::shared().finishInitializationAfterOutputAccess(); };
-  hooks.startCaptureOutputWatcher = [] { CaptureHistoryOutputDirectoryWatcher::shared().start(); };
+  hooks.startCaptureOutputWatcher = [startedAt] {
+    CaptureHistoryOutputDirectoryWatcher::shared().start();
+    StagingLeftoversSweep::start(outputFolders(), startedAt);
+  };
 
   hooks.initializeMenuBar = [] {
     MenuBarManager::shared().initializeImmediate();

@@ -54,27 +54,46 @@ void MemoryPressureMonitor::startMonitoring() {
   // The kernel's pressure file stands in for the system's pressure events: only changes of the
   // level it shows count as events, so the level at start is a baseline, not an event.
   m_lastStallLevel.reset();
-  if (m_sources.pressureStallText) {
-    if (const auto text = m_sources.pressureStallText())
-      m_lastStallLevel = ProcessMemory::levelFromPressureStall(*text);
-  }
-  const quint64 stallGeneration = ++m_stallGeneration;
+  std::optional<QByteArray> baseline;
+  if (m_sources.pressureStallText) baseline = m_sources.pressureStallText();
+  if (baseline) m_lastStallLevel = ProcessMemory::levelFromPressureStall(*baseline);
+  ++m_stallGeneration;
+  m_stallTimerArmed = false;
   QPointer<MemoryPressureMonitor> self(this);
-  auto tick = std::make_shared<std::function<void()>>();
-  *tick = [self, stallGeneration, tick] {
-    if (!self || !self->m_monitoring || self->m_stallGeneration != stallGeneration) return;
-    self->readPressureStall();
-    self->m_scheduler.after(kPressureStallPollMs, *tick, self);
-  };
-  m_scheduler.after(kPressureStallPollMs, *tick, this);
+  m_stallTrigger.reset();
+  if (baseline && m_sources.watchPressureStall)
+    m_stallTrigger = m_sources.watchPressureStall([self] {
+      if (self) self->pressureStallReported();
+    });
+  if (m_stallTrigger) {
+    qlog(QStringLiteral("📡 MemoryPressureMonitor: Kernel pressure trigger armed"));
+  } else if (baseline) {
+    // No trigger (an older kernel, a refused write): the file is read now and then instead.
+    qlog(QStringLiteral("📡 MemoryPressureMonitor: No kernel pressure trigger; reading the pressure file every %1 s")
+             .arg(kPressureStallFallbackPollMs / 1000));
+    scheduleStallRead(kPressureStallFallbackPollMs);
+  }
 
   schedulePolling();
-  m_workloadObserver = m_center.addObserver(
+  m_workloadObservers << m_center.addObserver(
       QStringLiteral("WorkloadStateChanged"),
       [self](const Notification&) {
         if (self) self->schedulePolling();
       },
       nullptr, this);
+  // What the workload is read from changed: looked at on the next turn, once every observer of the
+  // change has updated the state.
+  for (const char* name : {"RecordingStateChanged", "CameraCoreWindowShown", "CameraCoreWindowHidden"}) {
+    m_workloadObservers << m_center.addObserver(
+        QString::fromLatin1(name),
+        [self](const Notification&) {
+          if (!self) return;
+          self->m_scheduler.async([self] {
+            if (self && self->m_monitoring) self->schedulePolling();
+          });
+        },
+        nullptr, this);
+  }
   pollMemoryUsage();
   qlog(QStringLiteral("✅ MemoryPressureMonitor: Monitoring active"));
 }
@@ -83,10 +102,41 @@ void MemoryPressureMonitor::stopMonitoring() {
   m_monitoring = false;
   ++m_stallGeneration;
   ++m_timerGeneration;
+  m_stallTrigger.reset();
+  m_usageTimerArmed = false;
+  m_stallTimerArmed = false;
   m_pollingIntervalMs = 0;
-  if (m_workloadObserver) m_center.removeObserver(m_workloadObserver);
-  m_workloadObserver = 0;
+  for (quint64 observer : std::as_const(m_workloadObservers)) m_center.removeObserver(observer);
+  m_workloadObservers.clear();
   qlog(QStringLiteral("🛑 MemoryPressureMonitor: Monitoring stopped"));
+}
+
+void MemoryPressureMonitor::pressureStallReported() {
+  if (!m_monitoring) return;
+  m_stallSettlesAtMs = m_scheduler.monotonicMs() + kPressureStallSettleMs;
+  readPressureStall();
+  if (!m_stallTimerArmed) scheduleStallRead(kPressureStallPollMs);
+}
+
+// One pending read of the pressure file at a time: after a trigger, every kPressureStallPollMs
+// until the pressure has settled; without a trigger, every kPressureStallFallbackPollMs.
+void MemoryPressureMonitor::scheduleStallRead(int delayMs) {
+  const quint64 generation = ++m_stallGeneration;
+  m_stallTimerArmed = true;
+  QPointer<MemoryPressureMonitor> self(this);
+  m_scheduler.after(delayMs, [self, generation] {
+    if (!self || !self->m_monitoring || self->m_stallGeneration != generation) return;
+    self->m_stallTimerArmed = false;
+    self->readPressureStall();
+    if (!self || !self->m_monitoring) return;
+    if (!self->m_stallTrigger) {
+      self->scheduleStallRead(kPressureStallFallbackPollMs);
+      return;
+    }
+    const bool settled = self->m_lastStallLevel.value_or(SystemMemoryPressure::normal) == SystemMemoryPressure::normal &&
+                         self->m_scheduler.monotonicMs() >= self->m_stallSettlesAtMs;
+    if (!settled) self->scheduleStallRead(kPressureStallPollMs);
+  }, this);
 }
 
 void MemoryPressureMonitor::readPressureStall() {
@@ -132,13 +182,21 @@ void MemoryPressureMonitor::schedulePolling() {
     case WorkloadState::heavy: m_pollingIntervalMs = 5000; break;
     case WorkloadState::backgrounded: m_pollingIntervalMs = 40000; break;
   }
+  // Idle or in the background this process's share does not grow, and its ticks would read
+  // nothing: no timer wakes the application then. A workload change re-arms it.
+  m_usageTimerArmed = workload == WorkloadState::light || workload == WorkloadState::heavy;
+  if (!m_usageTimerArmed) return;
   QPointer<MemoryPressureMonitor> self(this);
   auto tick = std::make_shared<std::function<void()>>();
   const int interval = m_pollingIntervalMs;
   *tick = [self, generation, tick, interval] {
     if (!self || self->m_timerGeneration != generation) return;
     const WorkloadState now = self->m_sources.workload ? self->m_sources.workload() : WorkloadState::light;
-    if (now == WorkloadState::light || now == WorkloadState::heavy) self->pollMemoryUsage();
+    if (now == WorkloadState::light || now == WorkloadState::heavy) {
+      self->pollMemoryUsage();
+      // Without a kernel trigger the pressure file is read on the same wake-up.
+      if (self && !self->m_stallTrigger) self->readPressureStall();
+    }
     if (self && self->m_timerGeneration == generation) self->m_scheduler.after(interval, *tick, self);
   };
   m_scheduler.after(interval, *tick, this);

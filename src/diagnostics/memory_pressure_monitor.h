@@ -3,9 +3,11 @@
 #include "app/hardware/system_memory_pressure.h"
 #include "diagnostics/process_memory.h"
 
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppleSiliconDetector;
@@ -29,8 +31,13 @@ class MemoryPressureMonitor : public QObject {
  public:
   enum class SystemEvent { warning, critical, normal };
 
-  // How often the kernel's pressure file is read for changes while monitoring.
+  // The kernel's pressure file is read when its trigger fires (no timer at all while there is no
+  // pressure), then this often until the level is back to normal and the last trigger is at least
+  // kPressureStallSettleMs old (the file's ten-second average lags the stall).
   static constexpr int kPressureStallPollMs = 2000;
+  static constexpr int kPressureStallSettleMs = 20000;
+  // Where the kernel gives no trigger: read with every resident-size poll, and at least this often.
+  static constexpr int kPressureStallFallbackPollMs = 60000;
 
   MemoryPressureMonitor(ProcessMemorySources sources, NotificationCenter& center, Scheduler& scheduler,
                         AppleSiliconDetector& detector, FrameRateThrottle throttle,
@@ -41,13 +48,17 @@ class MemoryPressureMonitor : public QObject {
   double memoryUsagePercentage() const { return m_memoryUsagePercentage; }
   bool isMonitoring() const { return m_monitoring; }
   int pollingIntervalMs() const { return m_pollingIntervalMs; }
+  // Whether a timer of this monitor is armed (none at idle with a kernel trigger).
+  bool hasPendingTimer() const { return m_usageTimerArmed || m_stallTimerArmed; }
+  bool hasPressureStallTrigger() const { return m_stallTrigger != nullptr; }
 
   void startMonitoring();
   void stopMonitoring();
 
   void handleSystemEvents(const QSet<SystemEvent>& events);
   void pollMemoryUsage();
-  // Re-reads the workload and re-arms the polling timer ("WorkloadStateChanged").
+  // Re-reads the workload and re-arms the polling timer ("WorkloadStateChanged", a recording
+  // starting or ending, the camera window shown or hidden).
   void schedulePolling();
 
   static SystemMemoryPressure levelForPercentage(double percentage);
@@ -57,6 +68,8 @@ class MemoryPressureMonitor : public QObject {
 
  private:
   void readPressureStall();
+  void pressureStallReported();
+  void scheduleStallRead(int delayMs);
   void announce();
   void respond();
 
@@ -72,6 +85,10 @@ class MemoryPressureMonitor : public QObject {
   quint64 m_timerGeneration = 0;
   quint64 m_stallGeneration = 0;
   int m_pollingIntervalMs = 0;
-  quint64 m_workloadObserver = 0;
+  QList<quint64> m_workloadObservers;
   std::optional<SystemMemoryPressure> m_lastStallLevel;
+  std::unique_ptr<QObject> m_stallTrigger;
+  qint64 m_stallSettlesAtMs = 0;  // scheduler time after which a normal level ends the reads
+  bool m_usageTimerArmed = false;
+  bool m_stallTimerArmed = false;
 };

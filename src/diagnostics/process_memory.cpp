@@ -2,8 +2,11 @@
 
 #include "recording/manager/recording_manager.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
+#include <QSocketNotifier>
+#include <fcntl.h>
 #include <unistd.h>
 
 QString workloadStateTitle(WorkloadState state) {
@@ -67,8 +70,60 @@ ProcessMemorySources ProcessMemorySources::fromSystem() {
     return pages > 0 && pageSize > 0 ? quint64(pages) * quint64(pageSize) : 0;
   };
   sources.pressureStallText = [] { return readSmallFile(QStringLiteral("/proc/pressure/memory")); };
+  sources.watchPressureStall = [](std::function<void()> onStall) {
+    return ProcessMemory::watchPressureStall(QStringLiteral("/proc/pressure/memory"), std::move(onStall));
+  };
   sources.workload = [] {
-    return RecordingManager::shared().isRecording() ? WorkloadState::heavy : WorkloadState::light;
+    const RecordingManager& recording = RecordingManager::shared();
+    if (recording.isRecording()) return WorkloadState::heavy;
+    return recording.isCameraCoreWindowVisible() ? WorkloadState::light : WorkloadState::idle;
   };
   return sources;
+}
+
+namespace {
+
+// Owns the trigger's descriptor; the event loop polls it and wakes us only when the kernel
+// reports the stall (POLLPRI), never on a timer.
+class PressureStallTrigger final : public QObject {
+ public:
+  PressureStallTrigger(int fd, std::function<void()> onStall) : m_fd(fd), m_notifier(fd, QSocketNotifier::Exception) {
+    m_burst.start();
+    QObject::connect(&m_notifier, &QSocketNotifier::activated, this, [this, onStall = std::move(onStall)] {
+      // The kernel signals a trigger at most once per window; a descriptor that keeps reporting
+      // (its pressure file was removed with its cgroup) is given up rather than spun on.
+      if (m_burst.elapsed() > 1000) {
+        m_burst.restart();
+        m_burstCount = 0;
+      }
+      if (++m_burstCount > 20) {
+        m_notifier.setEnabled(false);
+        return;
+      }
+      onStall();
+    });
+  }
+  ~PressureStallTrigger() override {
+    m_notifier.setEnabled(false);
+    ::close(m_fd);
+  }
+
+ private:
+  int m_fd;
+  QSocketNotifier m_notifier;
+  QElapsedTimer m_burst;
+  int m_burstCount = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<QObject> ProcessMemory::watchPressureStall(const QString& path, std::function<void()> onStall) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  // The kernel reads the trigger up to its terminating zero byte.
+  if (::write(fd, kPressureStallTrigger, sizeof kPressureStallTrigger) < 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PressureStallTrigger>(fd, std::move(onStall));
 }

@@ -47,6 +47,7 @@ struct HotkeyActionTargets {
   std::function<MobilityCoreState()> screenEngineState;
   Call<> showAudioOnlyWindow;
   Call<> showCameraCoreWindow;  // the CameraCore capture window, created when absent
+  Call<> bringCameraWindowsForward;  // the visible camera windows only, the primary one as key
   Call<bool, const QString&> setMobilityCoreCameraEnabled;  // value, reason
   Call<bool, const QString&> setAppCoreCameraEnabled;
   Call<> presentMicrophoneStatus;
@@ -79,7 +80,69 @@ struct HotkeyActionTargets {
 
   // User notifications about captures; empty: the application's showCaptureNotification.
   Call<const QString&, const QString&> showCaptureNotification;  // title, body
+
+  // Every call above by name, with whether it is filled in: visit(const char* name, bool wired).
+  // A member added above must be added here too (the size check below the struct says so).
+  template <class Visit>
+  void forEachCall(Visit&& visit) const;
+  static constexpr int kCallCount = 47;
 };
+
+static_assert(sizeof(HotkeyActionTargets) == HotkeyActionTargets::kCallCount * sizeof(std::function<void()>),
+              "every member of HotkeyActionTargets is a call listed in forEachCall");
+
+template <class Visit>
+void HotkeyActionTargets::forEachCall(Visit&& visit) const {
+#define QUILLORA_VISIT_CALL(member) visit(#member, bool(member))
+  QUILLORA_VISIT_CALL(isScreenshotBlocked);
+  QUILLORA_VISIT_CALL(takeScreenshotWithInstructions);
+  QUILLORA_VISIT_CALL(takeWindowScreenshot);
+  QUILLORA_VISIT_CALL(takeMultiWindowScreenshot);
+  QUILLORA_VISIT_CALL(takeFocusDisplayScreenshot);
+  QUILLORA_VISIT_CALL(refreshedOrderedDisplays);
+  QUILLORA_VISIT_CALL(captureDisplays);
+  QUILLORA_VISIT_CALL(openWebCapture);
+  QUILLORA_VISIT_CALL(openWebRecording);
+  QUILLORA_VISIT_CALL(canOpenAnotherWebCaptureWindow);
+  QUILLORA_VISIT_CALL(openNewWebCaptureWindow);
+  QUILLORA_VISIT_CALL(canOpenAnotherWebRecordingWindow);
+  QUILLORA_VISIT_CALL(openNewRecordingBrowserWindow);
+  QUILLORA_VISIT_CALL(hasRunningWebTabCapture);
+  QUILLORA_VISIT_CALL(stopWebRecordingInFrontmostWindow);
+  QUILLORA_VISIT_CALL(startScreenRecordingFromHotkey);
+  QUILLORA_VISIT_CALL(stopRecording);
+  QUILLORA_VISIT_CALL(pauseRecording);
+  QUILLORA_VISIT_CALL(resumeRecording);
+  QUILLORA_VISIT_CALL(screenEngineState);
+  QUILLORA_VISIT_CALL(showAudioOnlyWindow);
+  QUILLORA_VISIT_CALL(showCameraCoreWindow);
+  QUILLORA_VISIT_CALL(bringCameraWindowsForward);
+  QUILLORA_VISIT_CALL(setMobilityCoreCameraEnabled);
+  QUILLORA_VISIT_CALL(setAppCoreCameraEnabled);
+  QUILLORA_VISIT_CALL(presentMicrophoneStatus);
+  QUILLORA_VISIT_CALL(isWindowPickerActive);
+  QUILLORA_VISIT_CALL(dismissWindowPicker);
+  QUILLORA_VISIT_CALL(isRegionSelectionActive);
+  QUILLORA_VISIT_CALL(cancelRegionSelection);
+  QUILLORA_VISIT_CALL(activateApplication);
+  QUILLORA_VISIT_CALL(openSettingsWindow);
+  QUILLORA_VISIT_CALL(toggleFloatingToolkit);
+  QUILLORA_VISIT_CALL(openMediaStudioArchive);
+  QUILLORA_VISIT_CALL(magnifierAvailable);
+  QUILLORA_VISIT_CALL(toggleMagnifier);
+  QUILLORA_VISIT_CALL(showMagnifierControls);
+  QUILLORA_VISIT_CALL(magnifierZoomIn);
+  QUILLORA_VISIT_CALL(magnifierZoomOut);
+  QUILLORA_VISIT_CALL(magnifierToggleFocusMode);
+  QUILLORA_VISIT_CALL(isMagnifierEnabled);
+  QUILLORA_VISIT_CALL(magnifierToggleFreeze);
+  QUILLORA_VISIT_CALL(showSettingsPopoutLauncher);
+  QUILLORA_VISIT_CALL(presentSettingsWindowsManager);
+  QUILLORA_VISIT_CALL(showToolsLauncher);
+  QUILLORA_VISIT_CALL(closeSettingsWindowsForCapture);
+  QUILLORA_VISIT_CALL(showCaptureNotification);
+#undef QUILLORA_VISIT_CALL
+}
 
 // The settings the hot-key subsystem reads. The application points these at the shared
 // settings object; the defaults are the settings' factory values.

@@ -9,9 +9,16 @@
 // reschedules the next check once started). The update checker implements and installs it.
 class AppUpdatePreferences : public ServiceSlot<AppUpdatePreferences> {
  public:
+  static inline const QString kScheduleKey = QStringLiteral("AppUpdateSchedule");
+  static inline const QString kChannelKey = QStringLiteral("AppUpdateChannel");
+
   virtual ~AppUpdatePreferences() = default;
   // Case names: "never", "daily", "weekly", "monthly", "automatic".
   virtual void setSchedule(const QString& schedule) = 0;
   // "stable" or "beta".
   virtual void setChannel(const QString& channel) = 0;
+  // The case names in force, also when nothing is stored (the checker's defaults); empty from an
+  // implementation that does not say.
+  virtual QString scheduleName() const { return {}; }
+  virtual QString channelName() const { return {}; }
 };

@@ -109,8 +109,10 @@ void MenuBarManager::togglePauseResumeRecording() {
 void MenuBarManager::bringRecordingWindowToFront() {
   const QString engine = m_services.settings->recordingEngine();
   if (engine == QLatin1String("cameracore")) {
-    if (m_services.activateApplication) m_services.activateApplication();
-    // The camera window is not part of this build: there is no window to bring forward.
+    // The camera windows alone come forward, not every window of the application.
+    const HotkeyActionTargets targets = m_services.toolTargets ? m_services.toolTargets() : HotkeyActionTargets{};
+    if (targets.bringCameraWindowsForward) targets.bringCameraWindowsForward();
+    else qlog(QStringLiteral("⚠️ MenuBarManager: bringCameraWindowsForward not wired"));
     return;
   }
   if (engine != QLatin1String("sc")) return;

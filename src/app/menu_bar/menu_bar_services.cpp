@@ -14,6 +14,7 @@
 #include "settings/store/app_settings.h"
 
 #include "settings/store/unpublished_settings.h"
+#include "settings/ui/cards/settings_parked_companions_store.h"
 #include "settings/ui/window/settings_window_view.h"
 
 #include <QCoreApplication>
@@ -176,6 +177,10 @@ MenuBarServices MenuBarServices::standard() {
     });
   };
   s.toolTargets = [] { return HotkeyManager::shared().actionTargets(); };
+  s.observeParkedCards = [](QObject* context, std::function<void()> handler) {
+    QObject::connect(&SettingsParkedCompanionsStore::shared(), &SettingsParkedCompanionsStore::openCardIDsChanged, context,
+                     [handler] { handler(); });
+  };
   s.makeSettingsWindowView = [](SettingsTab tab) -> QWidget* {
     return new SettingsWindowView(tab, AppSettings::shared(), NotificationCenter::defaultCenter());
   };

@@ -81,7 +81,54 @@ struct MenuBarServices {
   // The autostart entry exists (the start may be a login start).
   std::function<bool()> isLoginLaunch;
 
+  // Every service above by name, with whether it is filled in: visit(const char* name, bool set).
+  // A member added above must be added here too (the size check below the struct says so).
+  template <class Visit>
+  void forEachService(Visit&& visit) const;
+  static constexpr int kObjectCount = 5;
+  static constexpr int kCallCount = 25;
+
   static MenuBarServices standard();
   // The desktop's own observer of screens added, removed or resized.
   static std::unique_ptr<QObject> displayConfigurationObserver(std::function<void()> handler);
 };
+
+static_assert(sizeof(MenuBarServices) == MenuBarServices::kObjectCount * sizeof(void*) +
+                                             MenuBarServices::kCallCount * sizeof(std::function<void()>),
+              "every member of MenuBarServices is listed in forEachService");
+
+template <class Visit>
+void MenuBarServices::forEachService(Visit&& visit) const {
+#define QUILLORA_VISIT_SERVICE(member) visit(#member, member != nullptr)
+  QUILLORA_VISIT_SERVICE(settings);
+  QUILLORA_VISIT_SERVICE(defaults);
+  QUILLORA_VISIT_SERVICE(center);
+  QUILLORA_VISIT_SERVICE(scheduler);
+  QUILLORA_VISIT_SERVICE(recording);
+  QUILLORA_VISIT_SERVICE(makeStatusItem);
+  QUILLORA_VISIT_SERVICE(hotkey);
+  QUILLORA_VISIT_SERVICE(multiWindowCompanionShortcut);
+  QUILLORA_VISIT_SERVICE(isScreenshotBlockedByRecording);
+  QUILLORA_VISIT_SERVICE(takeScreenshotWithInstructions);
+  QUILLORA_VISIT_SERVICE(takeFocusDisplayScreenshot);
+  QUILLORA_VISIT_SERVICE(startWindowScreenshot);
+  QUILLORA_VISIT_SERVICE(startMultiWindowScreenshot);
+  QUILLORA_VISIT_SERVICE(captureAllDisplays);
+  QUILLORA_VISIT_SERVICE(isScreenshotOperationRunning);
+  QUILLORA_VISIT_SERVICE(cancelAllScreenshotOperations);
+  QUILLORA_VISIT_SERVICE(showCaptureNotification);
+  QUILLORA_VISIT_SERVICE(screenEngineState);
+  QUILLORA_VISIT_SERVICE(activateApplication);
+  QUILLORA_VISIT_SERVICE(toolTargets);
+  QUILLORA_VISIT_SERVICE(makeSettingsWindowView);
+  QUILLORA_VISIT_SERVICE(screenAreas);
+  QUILLORA_VISIT_SERVICE(observeAppearanceChange);
+  QUILLORA_VISIT_SERVICE(observeDisplayConfiguration);
+  QUILLORA_VISIT_SERVICE(isCompositing);
+  QUILLORA_VISIT_SERVICE(addGlobalEscapeMonitor);
+  QUILLORA_VISIT_SERVICE(addLocalEscapeMonitor);
+  QUILLORA_VISIT_SERVICE(observeApplicationActivation);
+  QUILLORA_VISIT_SERVICE(observeParkedCards);
+  QUILLORA_VISIT_SERVICE(isLoginLaunch);
+#undef QUILLORA_VISIT_SERVICE
+}

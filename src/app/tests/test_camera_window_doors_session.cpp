@@ -3,13 +3,17 @@
 #include "app/tests/camera_app_seed.h"
 #include "app/tests/quillora_app_process.h"
 
+#include "app/menu_bar/views/status_menu_builder.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
+#include "platform/testing/tray_host.h"
+#include "settings/store/app_settings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QRect>
 #include <QRegularExpression>
 #include <QtTest>
@@ -29,13 +33,19 @@ QString cameraDoorsRead(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-// The visible windows of the application that are 640 × 520: the camera window in its first place.
-QStringList cameraDoorsWindows(int pid) {
-  QStringList found;
+QStringList cameraDoorsVisibleWindows(int pid) {
   const QString ids = SessionTools::output(QStringLiteral("xdotool"),
                                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                             QStringLiteral("--pid"), QString::number(pid)});
-  for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+  QStringList found = ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  found.sort();
+  return found;
+}
+
+// The visible windows of the application that are 640 × 520: the camera window in its first place.
+QStringList cameraDoorsWindows(int pid) {
+  QStringList found;
+  for (const QString& id : cameraDoorsVisibleWindows(pid)) {
     const QString geometry = SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), id.trimmed()});
     if (geometry.contains(QStringLiteral("Geometry: 640x520"))) found << id.trimmed();
   }
@@ -63,12 +73,70 @@ void cameraDoorsClick(const QString& window, int x, int y) {
                                                    QStringLiteral("1")});
 }
 
+// How many presses of Down, from the freshly opened tray menu, select the item: the same menu built
+// from the same settings here and walked with the same keys (hidden, disabled and separator rows
+// are skipped as the menu skips them).
+int downPressesTo(const QString& identifier) {
+  StatusMenuContext context;
+  context.settings = &AppSettings::shared();
+  StatusMenuBuilder builder(context);
+  std::unique_ptr<QMenu> menu(builder.buildStatusMenu());
+  builder.rebuildStatusMenu(menu.get());
+  menu->popup(QPoint(100, 100));
+  if (!QTest::qWaitForWindowExposed(menu.get())) return -1;
+  for (int presses = 1; presses <= menu->actions().size(); ++presses) {
+    QTest::keyClick(menu.get(), Qt::Key_Down);
+    if (menu->activeAction() && menu->activeAction()->objectName() == identifier) return presses;
+  }
+  return -1;
+}
+
 }  // namespace
 
 class CameraWindowDoorsSessionTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { QUILLORA_REQUIRE_SESSION(); }
+
+  // The tray menu's "Open Capture Window" (engine CameraCore) shows the camera window.
+  void theTrayMenuOpensTheCaptureWindow() {
+    if (TrayHost::executable().isEmpty()) QSKIP("trayer is not installed (scripts/bootstrap)");
+    TestEnvironment::IsolatedHome home;
+    CameraAppSeed seed;
+    QVERIFY(seed.seed(QVariantMap{{QStringLiteral("RecordingEngine"), QStringLiteral("cameracore")}}));
+    const int presses = downPressesTo(QStringLiteral("CameraCoreOpenCaptureWindowItem"));
+    QVERIFY(presses > 0);
+    TrayHost tray;
+    QVERIFY(tray.start());
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Dock visibility applied on startup")), qPrintable(app.log()));
+    std::optional<QPoint> icon;
+    QTRY_VERIFY2_WITH_TIMEOUT((icon = TrayHost::iconCentre(QStringLiteral("Quillora"))).has_value(),
+                              qPrintable(TrayHost::windowTree()), 10000);
+    app.pump(500);
+    // The keys go out once the menu is on screen: a new visible window of the application.
+    const QStringList before = cameraDoorsVisibleWindows(int(app.processId()));
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(icon->x()),
+                                                     QString::number(icon->y()), QStringLiteral("click"), QStringLiteral("3")});
+    QElapsedTimer opening;
+    opening.start();
+    while (cameraDoorsVisibleWindows(int(app.processId())) == before && opening.elapsed() < 5000) app.pump(50);
+    QVERIFY2(cameraDoorsVisibleWindows(int(app.processId())) != before, "the tray menu did not open");
+    app.pump(300);
+    QStringList keys{QStringLiteral("key")};
+    for (int i = 0; i < presses; ++i) keys << QStringLiteral("Down");
+    keys << QStringLiteral("Return");
+    SessionTools::output(QStringLiteral("xdotool"), keys);
+    QElapsedTimer clicked;
+    clicked.start();
+    QStringList windows;
+    while ((windows = cameraDoorsWindows(int(app.processId()))).isEmpty() && clicked.elapsed() < 2000) app.pump(50);
+    QVERIFY2(!windows.isEmpty(), qPrintable(app.log().right(3000)));
+    // The log is written on a thread of its own: its lines may arrive after the window.
+    QVERIFY2(app.waitForLine(QStringLiteral("🎬 CameraCore: Opening capture window from menu"), 5000),
+             qPrintable(app.log().right(3000)));
+    QVERIFY(!app.contains(QStringLiteral("showCameraCoreWindow not wired")));
+  }
 
   void hotKeyShowsTheCameraWindowWhichRecords() {
     TestEnvironment::IsolatedHome home;

@@ -4,6 +4,10 @@
 #include "app/build_identity.h"
 #include "app/colour_vision/colour_vision_mapping.h"
 #include "app/hardware/hardware_detector.h"
+#include "app/menu_bar/menu_bar_manager.h"
+#include "app/menu_bar/menu_bar_services.h"
+#include "app/menu_bar/views/status_menu_builder.h"
+#include "app/menu_bar/views/status_menu_item.h"
 #include "app/startup_wiring.h"
 #include "camera/cards/camera_capture_card.h"
 #include "camera/cards/camera_core_capture_cards.h"
@@ -37,6 +41,7 @@
 #include "web/capture/web_capture_output_folder.h"
 
 #include <QCoreApplication>
+#include <QMenu>
 #include <QtTest>
 #include <memory>
 
@@ -62,6 +67,58 @@ class StartupWiringTest : public QObject {
                               "capture-run journal", "capture history", "taskbar presence", "bringing windows forward",
                               "update checker"})
       QVERIFY2(!missing.contains(QString::fromLatin1(wired)), wired);
+  }
+
+  // Every call the hot keys, the status menu and the launcher actions make is filled in by the
+  // real start-up wiring, every service of the status menu too, and every command an item of the
+  // status menu carries (for each engine and with every optional item shown) is a command of the
+  // menu-bar manager: no tray door does nothing.
+  void everyHotKeyTargetAndMenuCommandIsWired() {
+    QStringList empty;
+    int calls = 0;
+    startupHotkeyActionTargets().forEachCall([&](const char* name, bool wired) {
+      ++calls;
+      if (!wired) empty << QString::fromLatin1(name);
+    });
+    QCOMPARE(calls, HotkeyActionTargets::kCallCount);
+    QVERIFY2(empty.isEmpty(), qPrintable(QStringLiteral("hot-key targets left empty: ") + empty.join(QStringLiteral(", "))));
+
+    int services = 0;
+    MenuBarServices::standard().forEachService([&](const char* name, bool set) {
+      ++services;
+      if (!set) empty << QString::fromLatin1(name);
+    });
+    QCOMPARE(services, MenuBarServices::kObjectCount + MenuBarServices::kCallCount);
+    QVERIFY2(empty.isEmpty(), qPrintable(QStringLiteral("menu services left empty: ") + empty.join(QStringLiteral(", "))));
+
+    AppSettings& settings = AppSettings::shared();
+    const QString engine = settings.recordingEngine();
+    settings.setQuilloraToolsLauncherEnabled(true);
+    settings.setShowQuilloraToolsLauncherInMenuBar(true);
+    settings.setShowSettingsWindowsManagerOnSettingsSections(true);
+    settings.setShowSettingsWindowsManagerInMenuBar(true);
+    settings.setSettingsMenuPresentation(QStringLiteral("both"));
+    StatusMenuContext context;
+    context.settings = &settings;
+    context.recording = &RecordingManager::shared();
+    QSet<QString> commands;
+    for (const char* each : {"sc", "appcore", "cameracore"}) {
+      settings.setRecordingEngine(QString::fromLatin1(each));
+      std::unique_ptr<QMenu> menu(StatusMenuBuilder(context).buildStatusMenu());
+      QList<QMenu*> menus{menu.get()};
+      while (!menus.isEmpty()) {
+        for (QAction* item : menus.takeFirst()->actions()) {
+          if (!StatusMenuItem::command(item).isEmpty()) commands.insert(StatusMenuItem::command(item));
+          if (item->menu()) menus << item->menu();
+        }
+      }
+    }
+    settings.setRecordingEngine(engine);
+    QVERIFY(commands.contains(QStringLiteral("showCameraCoreWindow")));
+    QVERIFY(commands.contains(QStringLiteral("bringRecordingWindowToFront")));
+    for (const QString& command : commands)
+      QVERIFY2(MenuBarManager::staticMetaObject.indexOfSlot(QMetaObject::normalizedSignature(qPrintable(command + QStringLiteral("()")))) >= 0,
+               qPrintable(QStringLiteral("menu command without a slot: ") + command));
   }
 
   // The Focus Display screenshot asks the shared display picker; its answer reaches the caller.
@@ -114,13 +171,13 @@ class StartupWiringTest : public QObject {
     QVERIFY(!currentColorVisionSettings().redGreenColorblindModeEnabled);
   }
 
-  void theCodecDefaultKnowsTheHardware() {
+  // The camera movies of a user who never chose are H.264, whatever the hardware.
+  void theCodecDefaultIsH264() {
     const HardwareGenerationSource* source = HardwareGenerationSource::installed();
     QVERIFY(source);
     const QString generation = appleSiliconGenerationName(AppleSiliconDetector::shared().generation());
     QCOMPARE(source->generationName(), generation);
-    const bool older = generation == QLatin1String("m1") || generation == QLatin1String("m2");
-    QCOMPARE(AppSettings::shared().cameraCoreCodec(), older ? QStringLiteral("h264") : QStringLiteral("h265"));
+    QCOMPARE(AppSettings::shared().cameraCoreCodec(), QStringLiteral("h264"));
   }
 
   // "Show in Dock" decides whether our windows show in the taskbar.

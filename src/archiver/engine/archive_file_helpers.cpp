@@ -5,7 +5,11 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,4 +65,49 @@ QString dropLastCharacters(const QString& text, qsizetype count) {
   if (count <= 0) return text;
   if (count >= text.size()) return {};
   return text.left(text.size() - count);
+}
+
+namespace {
+
+// The names inside an open folder, read through a duplicate so the descriptor stays usable.
+QList<QByteArray> helperEntryNames(int folderFd) {
+  QList<QByteArray> names;
+  const int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return names;
+  DIR* dir = ::fdopendir(copy);
+  if (!dir) {
+    ::close(copy);
+    return names;
+  }
+  ::rewinddir(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const QByteArray name(entry->d_name);
+    if (name != "." && name != "..") names.append(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+void helperRemoveContents(int folderFd) {
+  for (const QByteArray& name : helperEntryNames(folderFd)) {
+    struct stat info {};
+    if (::fstatat(folderFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(info.st_mode)) archiverRemoveTreeAt(folderFd, name);
+    else ::unlinkat(folderFd, name.constData(), 0);
+  }
+}
+
+}  // namespace
+
+bool archiverRemoveTreeAt(int parentFd, const QByteArray& name) {
+  struct stat info {};
+  if (::fstatat(parentFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (!S_ISDIR(info.st_mode)) return false;
+  const int folder = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder >= 0) {
+    if ((info.st_mode & S_IRWXU) != S_IRWXU) ::fchmod(folder, (info.st_mode & 07777) | S_IRWXU);
+    helperRemoveContents(folder);
+    ::close(folder);
+  }
+  return ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) == 0;
 }

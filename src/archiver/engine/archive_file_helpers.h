@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -20,3 +21,8 @@ QString archiveBaseName(const QString& fileName);
 
 // `text` without its last `count` characters (empty when count reaches its length).
 QString dropLastCharacters(const QString& text, qsizetype count);
+
+// Removes the folder `name` inside the open folder `parentFd` with everything beneath it,
+// through descriptors only: links are removed, never followed, and read-only folders made
+// writable first (an archive may carry such modes). False when the folder could not be removed.
+bool archiverRemoveTreeAt(int parentFd, const QByteArray& name);

@@ -23,6 +23,10 @@ namespace {
 
 bool creationPasswordUsable(const std::optional<QString>& password) { return password && !password->isEmpty(); }
 
+bool creationPasswordIsPrintableAscii(const QString& password) {
+  return std::all_of(password.begin(), password.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+}
+
 QString creationFormatLabel(ArchiveFormat format) {
   switch (format) {
     case ArchiveFormat::zip: return QStringLiteral("ZIP");
@@ -201,6 +205,13 @@ ArchiverOutcome<QString> ArchiverCoordinator::runCreateArchive(const ArchiverCre
       creationPasswordUsable(job.password) && job.zipEncryptionMethod == ZipEncryptionMethod::aes256;
   if (job.format == ArchiveFormat::zip && !sevenZipFound && needsSevenZipForZipEncryption)
     return ArchiverEngineError::binaryMissing(QStringLiteral("7-Zip (required for AES-256 ZIP encryption)"));
+  // 7-Zip encrypts a ZIP only under a password of printable ASCII, and says so only once it has
+  // compressed everything: told now, before anything is written.
+  if (job.format == ArchiveFormat::zip && sevenZipFound && creationPasswordUsable(job.password) &&
+      !creationPasswordIsPrintableAscii(*job.password))
+    return ArchiverOperationError(ArchiverSystemError{QStringLiteral(
+        "This password cannot encrypt a ZIP archive: ZIP passwords may hold only letters A–Z, digits, spaces and the "
+        "punctuation of a US keyboard. Choose such a password, or the 7Z format, which takes any password.")});
 
   QString prepareError;
   const std::unique_ptr<ArchiverCreationTarget> target = ArchiverCreationTarget::prepare(job.destinationURL, &prepareError);

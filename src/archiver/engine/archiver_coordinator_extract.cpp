@@ -3,7 +3,9 @@
 #include "archiver/engine/archiver_coordinator.h"
 
 #include "archiver/engine/archive_file_helpers.h"
+#include "archiver/engine/archiver_extraction_census.h"
 #include "archiver/engine/archiver_extraction_staging.h"
+#include "archiver/engine/archiver_tool_table.h"
 #include "archiver/engine/archiver_line_accumulators.h"
 #include "archiver/engine/archiver_masked_arguments.h"
 #include "archiver/engine/archiver_supported_archive.h"
@@ -45,6 +47,51 @@ bool combineWriteAll(int fd, const char* data, qint64 length) {
   return true;
 }
 
+// Makes the archive's links in the private folder, exactly as archived.
+std::optional<ArchiverOperationError> placeArchivedLinks(const ArchiverExtractJob& job, const ArchiverExtractionCensus& census,
+                                                         ArchiverExtractionStaging& staging,
+                                                         const std::shared_ptr<ArchiverListProbeToken>& token,
+                                                         const std::function<bool()>& isCancelled, SevenZipLocator& locator) {
+  SevenZipArchiveReader::LinkTargetRequest request{job.archiveURL, job.password, census.links, token, isCancelled};
+  const auto targets = SevenZipArchiveReader::readLinkTargets(request, locator);
+  if (!targets.ok()) {
+    if (const SevenZipArchiveReaderError* own = targets.error()) return ArchiverOperationError(*own);
+    return ArchiverOperationError(*targets.systemError());
+  }
+  for (qsizetype i = 0; i < census.links.size(); ++i) {
+    const QString problem = staging.addLink(census.links[i].path, targets.value()[i]);
+    if (!problem.isEmpty())
+      return ArchiverOperationError(ArchiverEngineError::operationFailed(
+          -1, QStringLiteral("The link “%1” could not be extracted: %2.").arg(census.links[i].path, problem)));
+  }
+  return std::nullopt;
+}
+
+// A name as it lands in the destination: no leading "/" or "./", no trailing "/".
+QString landedName(QString path) {
+  while (path.startsWith(QLatin1Char('/'))) path.remove(0, 1);
+  while (path.startsWith(QLatin1String("./"))) path.remove(0, 2);
+  while (path.endsWith(QLatin1Char('/'))) path.chop(1);
+  return path;
+}
+
+// A tool that reports success while leaving out what was asked for must not read as a success:
+// every chosen member must be there, and an archive with entries must have given something.
+std::optional<ArchiverOperationError> archiverMissingExtraction(const ArchiverExtractJob& job,
+                                                                const std::optional<ArchiverExtractionCensus>& census,
+                                                                const ArchiverExtractionStaging& staging) {
+  for (const QString& member : archiverRequestedMembers(job.memberPaths)) {
+    const QString name = landedName(member);
+    if (!name.isEmpty() && !staging.holds(name))
+      return ArchiverOperationError(ArchiverEngineError::operationFailed(
+          -1, QStringLiteral("“%1” could not be extracted from the archive.").arg(member)));
+  }
+  if (staging.isEmpty() && (!census || census->entries > 0))
+    return ArchiverOperationError(
+        ArchiverEngineError::operationFailed(-1, QStringLiteral("Nothing could be extracted from the archive.")));
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool archiverUsesTarTool(std::optional<ArchiverSupportedArchive::Kind> kind, bool sevenZipFound) {
@@ -72,24 +119,62 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
 
   const bool sevenZipFound = m_locator.locateSevenZipTool().has_value();
   const std::optional<Kind> kind = ArchiverSupportedArchive::kind(job.archiveURL);
-  const bool tar = archiverUsesTarTool(kind, sevenZipFound);
-  const bool zip = kind && *kind == Kind::zip;
+  // Numbered volumes are read together by 7-Zip, straight from the set: never joined first.
+  const bool volumes = ArchiverSupportedArchive::isFirstVolume(job.archiveURL);
+  const bool tar = !volumes && archiverUsesTarTool(kind, sevenZipFound);
+  const bool zip = !volumes && kind && *kind == Kind::zip;
   if (!sevenZipFound && !tar && !zip) return ArchiverEngineError::binaryMissing(QStringLiteral("7-Zip"));
+  const bool withSevenZip = sevenZipFound && !tar;
 
-  // The tool extracts into an empty private folder; the entries are placed from there.
+  // What the archive will write, before anything is written: the free space must hold it.
+  std::optional<ArchiverExtractionCensus> census;
+  if (withSevenZip) {
+    SevenZipArchiveReader::CensusRequest request{job.archiveURL, job.password, job.memberPaths, operation.token, isCancelled};
+    const auto listed = SevenZipArchiveReader::census(request, m_locator);
+    if (isCancelled()) return ArchiverEngineError::cancelled();
+    if (listed.ok()) census = listed.value();
+    else qlog(QStringLiteral("📦 Archiver: the archive could not be listed before extracting: ") + listed.errorDescription());
+  } else if (zip) {
+    census = ZipArchiveExtractor::census(job.archiveURL, job.memberPaths, m_tools);
+  } else {
+    // A tar is listed only by unpacking it all; its size (or its gzip trailer) tells enough. Its
+    // entries stay uncounted.
+    census = ArchiverExtractionCensus();
+    if (kind && job.memberPaths.value_or(QStringList()).isEmpty()) census->bytes = archiverTarUnpackedBytes(job.archiveURL, *kind);
+  }
+  if (census && census->bytes) {
+    const std::optional<qint64> free = archiverFreeBytes(job.destinationDirectory);
+    if (free && *census->bytes > *free) {
+      qlog(QStringLiteral("📦 Archiver: %1 bytes to extract, %2 free: refused").arg(*census->bytes).arg(*free));
+      return ArchiverOperationError(ArchiverSystemError{archiverNotEnoughSpaceMessage(*census->bytes, *free)});
+    }
+  }
+
+  // The tool extracts into an empty private folder; the entries are placed from there, and only
+  // once everything has been extracted.
   QString prepareError;
   std::unique_ptr<ArchiverExtractionStaging> staging =
       ArchiverExtractionStaging::prepare(job.destinationDirectory, &prepareError);
   if (!staging) return ArchiverOperationError(ArchiverSystemError{prepareError});
+  const QString madeDestination =
+      staging->createdDestination() ? QDir::cleanPath(QDir(job.destinationDirectory).absolutePath()) : QString();
+  // Whatever ends the run early leaves the destination as it was: the private folder goes, and a
+  // destination made for this run goes too (it holds nothing else).
+  const auto abandon = [&](ArchiverOperationError error) -> ArchiverOutcome<Done> {
+    staging.reset();
+    if (!madeDestination.isEmpty()) QDir().rmdir(madeDestination);
+    return error;
+  };
 
   std::optional<ArchiverOperationError> failure;
-  if (sevenZipFound && !tar) {
+  if (withSevenZip) {
     SevenZipArchiveReader::ExtractRequest request;
     request.archivePath = job.archiveURL;
     request.destinationFolder = staging->stagingPath();
     request.password = job.password;
     request.memberPaths = job.memberPaths;
     request.replaceExistingFiles = job.replaceExistingFiles;
+    request.linksByCaller = census.has_value();
     request.token = operation.token;
     request.isCancelled = isCancelled;
     request.onOutputText = archiverSevenZipFeed(pipeline);
@@ -97,6 +182,9 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
     qlog(QStringLiteral("📦 Archiver: extracting with 7-Zip: ") +
          archiverLoggedCommand(QStringLiteral("7-Zip"), SevenZipArchiveReader::extractArguments(request)));
     failure = ArchiverOperationError::from(SevenZipArchiveReader::extract(request, m_locator));
+    if (!failure && census && !census->links.isEmpty())
+      failure = placeArchivedLinks(job, *census, *staging, operation.token, isCancelled, m_locator);
+    if (!failure && !census) staging->repairLinksIntoItself();
   } else if (tar) {
     TarArchiveExtractor::ExtractRequest request;
     request.archivePath = job.archiveURL;
@@ -129,18 +217,16 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
          archiverLoggedCommand(m_tools.unzip, ZipArchiveExtractor::extractArguments(request)));
     failure = ArchiverOperationError::from(ZipArchiveExtractor::extract(request, m_tools));
   }
+  if (!failure && isCancelled()) failure = ArchiverOperationError(ArchiverEngineError::cancelled());
+  if (!failure) failure = archiverMissingExtraction(job, census, *staging);
+  if (failure) return abandon(*failure);
 
-  // What the tool wrote is placed also when it failed or was cancelled, as extracting in place
-  // would have left it.
+  // The tool has finished everything: only now does anything reach the destination, each entry
+  // by one rename.
   const ArchiverExtractionStaging::Placement placement = staging->place(job.replaceExistingFiles);
-  const bool destinationIsNew = staging->createdDestination();
   staging.reset();
-  // A destination made for a run that failed before giving anything goes again (when empty).
-  if (failure && destinationIsNew && placement.placed == 0)
-    QDir().rmdir(QDir::cleanPath(QDir(job.destinationDirectory).absolutePath()));
   if (!placement.kept.isEmpty())
     qlog(QStringLiteral("📦 Archiver: %1 existing item(s) kept in the destination").arg(placement.kept.size()));
-  if (failure) return *failure;
   if (!placement.failed.isEmpty())
     return ArchiverEngineError::operationFailed(
         -1, QStringLiteral("Some extracted items could not be placed in the destination folder: %1")
@@ -169,7 +255,7 @@ ArchiverOutcome<ArchiverArchiveInfo> ArchiverCoordinator::runInspectArchive(cons
     const auto listing = SevenZipArchiveReader::listMembers(request, m_locator);
     if (listing.ok()) {
       info.members = listing.value().members;
-      info.memberCount = int(info.members.size());
+      info.memberCount = listing.value().memberCount;  // every entry, also those not kept for display
       if (listing.value().truncated) info.warningMessage = QStringLiteral("Listing truncated for display.");
       return info;
     }
@@ -185,6 +271,7 @@ ArchiverOutcome<ArchiverArchiveInfo> ArchiverCoordinator::runInspectArchive(cons
     return info;
   }
 
+  if (ArchiverSupportedArchive::isFirstVolume(archivePath)) return ArchiverEngineError::binaryMissing(QStringLiteral("7-Zip"));
   if (archiverUsesTarTool(kind, sevenZipFound)) {
     const auto listing = TarArchiveExtractor::listMembers(archivePath, m_tools);
     if (!listing.ok()) {

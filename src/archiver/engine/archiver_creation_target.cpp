@@ -68,7 +68,9 @@ std::unique_ptr<ArchiverCreationTarget> ArchiverCreationTarget::prepare(const QS
     if (error) *error = QStringLiteral("Could not write in %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
     return nullptr;
   }
-  return std::unique_ptr<ArchiverCreationTarget>(new ArchiverCreationTarget(folder, QFile::decodeName(pattern), name));
+  auto target = std::unique_ptr<ArchiverCreationTarget>(new ArchiverCreationTarget(folder, QFile::decodeName(pattern), name));
+  target->m_record = ArchiverStagingRegistry::record(target->m_partialFolder);
+  return target;
 }
 
 ArchiverCreationTarget::~ArchiverCreationTarget() { QDir(m_partialFolder).removeRecursively(); }

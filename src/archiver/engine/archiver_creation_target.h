@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archiver/engine/archiver_staging_registry.h"
+
 #include <QString>
 #include <memory>
 
@@ -8,7 +10,8 @@
 // 7-Zip never add into an archive that is already there, and only on success the archive (or its
 // numbered volumes, together) takes the target's name without replacing anything; when that name
 // is taken by then, the first free "name 2.ext", "name 3.ext", ... The private folder and whatever
-// is left in it go with the object, so a failed or cancelled run leaves nothing behind.
+// is left in it go with the object, so a failed or cancelled run leaves nothing behind (and a
+// killed one nothing that the next sweep does not remove: the folder is recorded while it exists).
 class ArchiverCreationTarget {
  public:
   // Null with `error` set when the target's folder is missing or the private folder cannot be made.
@@ -34,6 +37,7 @@ class ArchiverCreationTarget {
   QString m_folder;         // where the archive goes
   QString m_partialFolder;  // the private folder beside it
   QString m_name;           // the archive's file name
+  std::unique_ptr<ArchiverStagingRegistry::Record> m_record;  // for a sweep, should we be killed
 };
 
 // "name 2.ext" for ("name.ext", 2); compound archive endings stay whole ("b 2.tar.gz").

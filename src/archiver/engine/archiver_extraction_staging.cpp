@@ -1,10 +1,14 @@
 #include "archiver/engine/archiver_extraction_staging.h"
 
+#include "archiver/engine/archive_file_helpers.h"
 #include "platform/foundation/log.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 #include <cerrno>
 #include <cstring>
@@ -39,26 +43,6 @@ QList<QByteArray> stagingEntryNames(int folderFd) {
 
 int stagingOpenFolderAt(int parentFd, const QByteArray& name) {
   return ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
-// Removes everything beneath a folder we own, making read-only folders writable first (an
-// archive may carry such modes); links are removed, never followed.
-void stagingRemoveContents(int folderFd) {
-  for (const QByteArray& name : stagingEntryNames(folderFd)) {
-    struct stat info {};
-    if (::fstatat(folderFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISDIR(info.st_mode)) {
-      const int child = stagingOpenFolderAt(folderFd, name);
-      if (child >= 0) {
-        ::fchmod(child, (info.st_mode & 07777) | S_IRWXU);
-        stagingRemoveContents(child);
-        ::close(child);
-      }
-      ::unlinkat(folderFd, name.constData(), AT_REMOVEDIR);
-    } else {
-      ::unlinkat(folderFd, name.constData(), 0);
-    }
-  }
 }
 
 QString stagingJoinRelative(const QString& parent, const QByteArray& name) {
@@ -182,18 +166,16 @@ std::unique_ptr<ArchiverExtractionStaging> ArchiverExtractionStaging::prepare(co
     ::close(destinationFd);
     return nullptr;
   }
-  return std::unique_ptr<ArchiverExtractionStaging>(
+  auto staging = std::unique_ptr<ArchiverExtractionStaging>(
       new ArchiverExtractionStaging(QFile::decodeName(pattern), destinationFd, stagingFd, !existed));
+  staging->m_record = ArchiverStagingRegistry::record(staging->m_stagingPath);
+  return staging;
 }
 
 ArchiverExtractionStaging::~ArchiverExtractionStaging() {
-  if (m_stagingFd >= 0) {
-    stagingRemoveContents(m_stagingFd);
-    ::close(m_stagingFd);
-  }
+  if (m_stagingFd >= 0) ::close(m_stagingFd);
   if (m_destinationFd >= 0) {
-    const QByteArray name = QFile::encodeName(m_stagingPath.mid(m_stagingPath.lastIndexOf(QLatin1Char('/')) + 1));
-    ::unlinkat(m_destinationFd, name.constData(), AT_REMOVEDIR);
+    archiverRemoveTreeAt(m_destinationFd, QFile::encodeName(m_stagingPath.mid(m_stagingPath.lastIndexOf(QLatin1Char('/')) + 1)));
     ::close(m_destinationFd);
   }
 }
@@ -202,4 +184,85 @@ ArchiverExtractionStaging::Placement ArchiverExtractionStaging::place(bool repla
   Placement result;
   StagingPlacer(replaceExistingFiles, result).placeFolder(m_stagingFd, m_destinationFd, QString());
   return result;
+}
+
+namespace {
+
+// The components of a path inside the private folder; none for a path that could leave it.
+std::optional<QList<QByteArray>> stagingComponents(const QString& relativePath) {
+  QList<QByteArray> components;
+  for (const QString& part : relativePath.split(QLatin1Char('/'))) {
+    if (part.isEmpty() || part == QLatin1String(".")) continue;
+    if (part == QLatin1String("..")) return std::nullopt;
+    components.append(QFile::encodeName(part));
+  }
+  if (components.isEmpty()) return std::nullopt;
+  return components;
+}
+
+}  // namespace
+
+QString ArchiverExtractionStaging::addLink(const QString& relativePath, const QByteArray& target) {
+  const std::optional<QList<QByteArray>> components = stagingComponents(relativePath);
+  if (!components) return QStringLiteral("a name that leaves the destination");
+  if (target.isEmpty() || target.contains('\0')) return QStringLiteral("a link without a target");
+  int folder = ::fcntl(m_stagingFd, F_DUPFD_CLOEXEC, 0);
+  for (qsizetype i = 0; folder >= 0 && i + 1 < components->size(); ++i) {
+    const QByteArray& part = components->at(i);
+    ::mkdirat(folder, part.constData(), 0755);
+    const int next = stagingOpenFolderAt(folder, part);
+    ::close(folder);
+    folder = next;
+  }
+  if (folder < 0) return QStringLiteral("its folder could not be made: %1").arg(stagingErrno(errno));
+  const QByteArray& name = components->last();
+  struct stat existing {};
+  if (::fstatat(folder, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISDIR(existing.st_mode)) {
+      ::close(folder);
+      return QStringLiteral("the archive also holds a folder of that name");
+    }
+    ::unlinkat(folder, name.constData(), 0);
+  }
+  const bool made = ::symlinkat(target.constData(), folder, name.constData()) == 0;
+  const int error = errno;
+  ::close(folder);
+  return made ? QString() : stagingErrno(error);
+}
+
+bool ArchiverExtractionStaging::holds(const QString& relativePath) const {
+  const std::optional<QList<QByteArray>> components = stagingComponents(relativePath);
+  if (!components) return false;
+  int folder = ::fcntl(m_stagingFd, F_DUPFD_CLOEXEC, 0);
+  for (qsizetype i = 0; folder >= 0 && i + 1 < components->size(); ++i) {
+    const int next = stagingOpenFolderAt(folder, components->at(i));
+    ::close(folder);
+    folder = next;
+  }
+  if (folder < 0) return false;
+  struct stat entry {};
+  const bool found = ::fstatat(folder, components->last().constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+  ::close(folder);
+  return found;
+}
+
+bool ArchiverExtractionStaging::isEmpty() const { return stagingEntryNames(m_stagingFd).isEmpty(); }
+
+int ArchiverExtractionStaging::repairLinksIntoItself() {
+  const QByteArray prefix = QFile::encodeName(m_stagingPath);
+  int mended = 0;
+  // Inside our own private folder, which nobody else can enter; links are never followed.
+  QDirIterator walk(m_stagingPath, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+  while (walk.hasNext()) {
+    const QByteArray path = QFile::encodeName(walk.next());
+    char target[4096];
+    const ssize_t length = ::readlink(path.constData(), target, sizeof target - 1);
+    if (length <= 0) continue;
+    const QByteArray current(target, length);
+    if (!current.startsWith(prefix + '/')) continue;
+    const QByteArray archived = current.mid(prefix.size());
+    if (::unlink(path.constData()) == 0 && ::symlink(archived.constData(), path.constData()) == 0) ++mended;
+  }
+  return mended;
 }

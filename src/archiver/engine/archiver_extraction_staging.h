@@ -1,5 +1,8 @@
 #pragma once
 
+#include "archiver/engine/archiver_staging_registry.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -9,7 +12,10 @@
 // entries are then placed from there. Placing walks the destination through descriptors opened
 // without following links, moves an entry whole when its name is free and never replaces a folder
 // or a link; a link in the destination is never followed, and an extracted link is placed as a
-// link. The private folder is removed when the object goes.
+// link. Nothing reaches the destination unless place() is called, which the coordinator does
+// only once the tool has finished successfully: a cancelled or failed run leaves the destination
+// as it was. The private folder is removed when the object goes, and recorded while it exists
+// (ArchiverStagingRegistry), so a run that is killed leaves nothing a later sweep would not find.
 class ArchiverExtractionStaging {
  public:
   struct Placement {
@@ -32,6 +38,18 @@ class ArchiverExtractionStaging {
   // file or link takes the place of an existing regular file; otherwise existing entries stay.
   Placement place(bool replaceExistingFiles);
 
+  // Makes a symbolic link at `relativePath` inside the private folder (missing folders on the way
+  // are made, nothing is followed), pointing at `target` exactly. What a tool left at that name
+  // (a file or a link) gives way; a folder does not. Empty on success, else the reason.
+  QString addLink(const QString& relativePath, const QByteArray& target);
+  // Whether an entry (of any kind) is at `relativePath` inside the private folder.
+  bool holds(const QString& relativePath) const;
+  // Whether the tool left anything at all.
+  bool isEmpty() const;
+  // Points the links a tool made with their absolute targets rooted in the private folder (as
+  // 7-Zip does) back at the targets as archived; gives how many were mended.
+  int repairLinksIntoItself();
+
  private:
   ArchiverExtractionStaging(QString stagingPath, int destinationFd, int stagingFd, bool createdDestination)
       : m_stagingPath(std::move(stagingPath)),
@@ -40,6 +58,7 @@ class ArchiverExtractionStaging {
         m_createdDestination(createdDestination) {}
 
   QString m_stagingPath;
+  std::unique_ptr<ArchiverStagingRegistry::Record> m_record;
   int m_destinationFd = -1;
   int m_stagingFd = -1;
   bool m_createdDestination = false;

@@ -11,7 +11,16 @@ QList<Kind> allKinds() {
           Kind::tarZstd, Kind::dmg,      Kind::iso, Kind::gzip,     Kind::bzip2,   Kind::xz};
 }
 
+bool isFirstVolume(const QString& path) {
+  const QString name = QFileInfo(path).fileName().toLower();
+  if (!name.endsWith(QLatin1String(".001"))) return false;
+  const QString archive = name.chopped(4);
+  return archive.endsWith(QLatin1String(".7z")) || archive.endsWith(QLatin1String(".zip"));
+}
+
 std::optional<Kind> kind(const QString& path) {
+  // The first of 7-Zip's numbered volumes ("name.7z.001") opens the whole set.
+  if (isFirstVolume(path)) return kind(path.chopped(4));
   const QString name = QFileInfo(path).fileName().toLower();
   static const std::array<std::pair<Kind, std::array<const char*, 2>>, 4> compound{{
       {Kind::tarZstd, {".tar.zst", ".tzst"}},

@@ -15,7 +15,12 @@ QList<Kind> allKinds();
 
 // The kind of the file at `path` by its last component (letter case ignored; the file is not
 // opened and need not exist); compound endings win, so backup.tar.gz is a TAR.GZ, never a GZ.
+// The first numbered volume of a 7Z or ZIP set ("name.7z.001") is of its archive's kind.
 std::optional<Kind> kind(const QString& path);
+
+// True for the first numbered volume of a 7Z or ZIP set ("name.7z.001", "name.zip.001"), which
+// 7-Zip reads together with the volumes after it.
+bool isFirstVolume(const QString& path);
 
 // "ZIP", "7Z", "RAR", "TAR", "TAR.GZ", "TAR.BZ2", "TAR.XZ", "TAR.ZST", "DMG", "ISO", "GZ", "BZ2", "XZ".
 QString displayName(Kind kind);

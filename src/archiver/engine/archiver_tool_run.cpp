@@ -49,6 +49,7 @@ ProcessRequest archiverProcessRequest(const QString& executable, const QStringLi
   request.arguments = arguments;
   if (environment) request.environment = *environment;
   request.terminateGraceMs = kArchiverToolTerminateGraceMs;
+  request.ownProcessGroup = true;
   return request;
 }
 
@@ -63,9 +64,11 @@ QProcessEnvironment archiverParsedOutputEnvironment() {
 
 ArchiverToolRun runCapturedTool(const QString& executable, const QStringList& arguments,
                                 const std::optional<QProcessEnvironment>& environment,
-                                const std::optional<QByteArray>& standardInput) {
+                                const std::optional<QByteArray>& standardInput,
+                                const std::optional<QByteArray>& terminalAnswer) {
   ProcessRequest process = archiverProcessRequest(executable, arguments, environment);
   process.standardInput = standardInput;
+  process.terminalAnswer = terminalAnswer;
   return fromProcessResult(ProcessRunner::runAndWait(process), true);
 }
 
@@ -84,6 +87,7 @@ ArchiverToolRun runStreamingTool(const ArchiverStreamingToolRequest& request) {
   process.standardOutputPieceBytes = 65536;
   process.standardErrorPieceBytes = request.errorPieceBytes;
   process.standardInput = request.standardInput;
+  process.terminalAnswer = request.terminalAnswer;
   process.workingDirectory = request.workingDirectory;
   process.onStandardOutput = textPieces(request.onOutputText, run);
   process.onStandardError = textPieces(request.onErrorText, run);

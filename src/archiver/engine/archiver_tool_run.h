@@ -11,7 +11,8 @@
 #include <optional>
 
 // How the archive runners run an outside tool: explicit path and arguments, standard input from
-// /dev/null, both pipes drained while it runs. Output is decoded as UTF-8 with every invalid
+// /dev/null, both pipes drained while it runs. Each tool leads a process group of its own, which
+// a cancel ends whole (tar's compressor included), and dies with us. Output is decoded as UTF-8 with every invalid
 // sequence shown as U+FFFD, so one odd file name never hides the rest of a listing.
 
 struct ArchiverToolRun {
@@ -39,9 +40,12 @@ QProcessEnvironment archiverParsedOutputEnvironment();
 // Runs the tool to its end and gives both streams whole. Without an environment the tool gets
 // ProcessRunner::fixedEnvironment(). Blocks: worker threads only.
 // `standardInput`, when given, is written to the tool and closed (a password the tool asks for).
+// `terminalAnswer`, when given, is typed at the tool's own terminal each time it asks for a
+// password there (Info-ZIP reads passwords only from its terminal; see ProcessRequest).
 ArchiverToolRun runCapturedTool(const QString& executable, const QStringList& arguments,
                                 const std::optional<QProcessEnvironment>& environment = std::nullopt,
-                                const std::optional<QByteArray>& standardInput = std::nullopt);
+                                const std::optional<QByteArray>& standardInput = std::nullopt,
+                                const std::optional<QByteArray>& terminalAnswer = std::nullopt);
 
 struct ArchiverStreamingToolRequest {
   QString executable;
@@ -55,6 +59,7 @@ struct ArchiverStreamingToolRequest {
   std::function<void(const QString&)> onOutputText;
   std::function<void(const QString&)> onErrorText;
   std::optional<QByteArray> standardInput;  // written to the tool, then closed; absent: /dev/null
+  std::optional<QByteArray> terminalAnswer; // typed at the tool's password prompt (its terminal)
   QString workingDirectory;                 // empty: inherited
   int errorPieceBytes = 16384;
 };

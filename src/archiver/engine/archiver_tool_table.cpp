@@ -13,10 +13,9 @@ bool archiverToolIsExecutable(const QString& path) {
 QStringList archiverRequestedMembers(const std::optional<QStringList>& memberPaths) {
   QStringList members;
   if (!memberPaths) return members;
-  for (const QString& path : *memberPaths) {
-    const QString trimmed = path.trimmed();
-    if (!trimmed.isEmpty()) members.append(trimmed);
-  }
+  // Names are taken as the listing gave them: " notes.txt" and "\draft" are names of their own.
+  for (const QString& path : *memberPaths)
+    if (!path.isEmpty()) members.append(path);
   return members;
 }
 

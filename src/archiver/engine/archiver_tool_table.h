@@ -19,7 +19,8 @@ struct ArchiverToolTable {
 // True when `path` names an executable regular file.
 bool archiverToolIsExecutable(const QString& path);
 
-// The requested member paths as they go to a tool: each trimmed, empty ones left out.
+// The requested member paths as they go to a tool: each exactly as listed (leading and trailing
+// spaces belong to a name), empty ones left out.
 QStringList archiverRequestedMembers(const std::optional<QStringList>& memberPaths);
 
 // The environment of the system ZIP and tar tools: the fixed one with the system PATH and a

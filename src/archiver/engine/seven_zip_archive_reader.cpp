@@ -3,9 +3,11 @@
 #include "archiver/engine/archiver_partial_output.h"
 #include "archiver/engine/archiver_tool_run.h"
 #include "archiver/engine/archiver_tool_table.h"
+#include "archiver/engine/seven_zip_listing_reader.h"
 #include "archiver/engine/seven_zip_locator.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
@@ -41,117 +43,21 @@ bool showsWrongPassword(const QString& lowered) {
 
 QString withTrailingSlash(const QString& path) { return path.endsWith('/') ? path : path + '/'; }
 
-QString trimmedSpacesAndTabs(const QString& text) {
-  qsizetype start = 0, end = text.size();
-  while (start < end && (text[start] == ' ' || text[start] == '\t')) ++start;
-  while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
-  return text.mid(start, end - start);
-}
-
-bool namesArchiveItself(const QString& path, const QString& archivePath) {
-  if (!path.startsWith('/')) return false;
-  return QDir::cleanPath(path) == QDir::cleanPath(archivePath);
-}
-
-// One entry of the technical listing, as its lines are read.
-struct SevenZipEntryDraft {
-  QString path;
-  std::optional<qint64> size;
-  bool folder = false;
-  std::optional<QDateTime> modified;
-  bool encrypted = false;
-  bool hasContent = false;
-};
-
-void readEntryLine(SevenZipEntryDraft& entry, const QString& line) {
-  const QString trimmed = trimmedSpacesAndTabs(line);
-  if (trimmed.startsWith(QLatin1String("Path = "))) {
-    const QString value = line.mid(line.indexOf(QLatin1String("Path = ")) + 7).trimmed().replace('\\', '/');
-    if (!value.isEmpty()) entry.path = value;
-  } else if (trimmed.startsWith(QLatin1String("Size = "))) {
-    QString value = trimmedSpacesAndTabs(trimmed.mid(7));
-    if (value.isEmpty() || value == QLatin1String("-")) return;
-    if (value.startsWith('+')) value.remove(0, 1);
-    bool ok = false;
-    const qulonglong size = value.toULongLong(&ok);
-    // A size beyond a signed 64-bit count is no size.
-    if (ok && size <= qulonglong(std::numeric_limits<qint64>::max())) entry.size = qint64(size);
-  } else if (trimmed.startsWith(QLatin1String("Folder ="))) {
-    entry.folder = trimmed.contains(QLatin1String("Folder = +"));
-  } else if (trimmed.startsWith(QLatin1String("Encrypted ="))) {
-    entry.encrypted = trimmed.contains(QLatin1String("Encrypted = +"));
-  } else if (trimmed.startsWith(QLatin1String("Modified = "))) {
-    entry.modified = SevenZipArchiveReader::readListingDate(trimmed.mid(11));
-  }
-}
-
-void appendEntry(QList<SevenZipEntryDraft>& entries, QSet<QString>& seen, const SevenZipEntryDraft& entry,
-                 const QString& archivePath) {
-  if (entry.path.isEmpty() || namesArchiveItself(entry.path, archivePath) || seen.contains(entry.path)) return;
-  seen.insert(entry.path);
-  entries.append(entry);
-}
-
-QList<SevenZipEntryDraft> readSevenZipEntries(const QString& text, const QString& archivePath) {
-  QList<SevenZipEntryDraft> entries;
-  QSet<QString> seen;
-  const QStringList lines = text.split('\n');
-  const bool separated = std::any_of(lines.begin(), lines.end(), [](const QString& line) {
-    return line.contains(QLatin1String("----------"));
-  });
-  if (!separated) {
-    for (const QString& line : lines) {
-      if (!line.startsWith(QLatin1String("Path = "))) continue;
-      SevenZipEntryDraft entry;
-      entry.path = line.mid(7).trimmed().replace('\\', '/');
-      appendEntry(entries, seen, entry, archivePath);
-    }
-    return entries;
-  }
-  // Each entry ends at its empty line (or at a separator); the archive's own description, before
-  // the separator, names the archive itself and is left out by its path.
-  SevenZipEntryDraft entry;
-  auto close = [&] {
-    if (entry.hasContent) appendEntry(entries, seen, entry, archivePath);
-    entry = SevenZipEntryDraft();
-  };
-  for (QString line : lines) {
-    if (line.endsWith('\r')) line.chop(1);
-    if (line.contains(QLatin1String("----------")) || line.trimmed().isEmpty()) {
-      close();
-      continue;
-    }
-    entry.hasContent = true;
-    readEntryLine(entry, line);
-  }
-  close();
-  return entries;
-}
-
-// The smallest encrypted file of a listing: decrypting it is the cheapest check of a password.
-std::optional<QString> smallestEncryptedFile(const QList<SevenZipEntryDraft>& entries) {
-  const SevenZipEntryDraft* smallest = nullptr;
-  for (const SevenZipEntryDraft& entry : entries)
-    if (entry.encrypted && !entry.folder && (!smallest || entry.size.value_or(0) < smallest->size.value_or(0)))
-      smallest = &entry;
-  if (!smallest) return std::nullopt;
-  return smallest->path;
-}
-
-// Counts the entries 7-Zip has printed so far, so a listing can stop once it has seen more than
-// it keeps. A count cut between two pieces only makes the stop a little later.
-class SevenZipPathCounter {
+// The end of a listing's output, where 7-Zip says why it failed.
+class ListingTail {
  public:
   void feed(const QByteArray& piece) {
-    const QByteArray text = m_tail + piece;
-    m_count.fetch_add(int(text.count("\nPath = ")), std::memory_order_relaxed);
-    m_tail = text.right(7);
+    m_bytes += piece;
+    if (m_bytes.size() > 2 * kKept) m_bytes.remove(0, m_bytes.size() - kKept);
   }
-  int count() const { return m_count.load(std::memory_order_relaxed); }
+  QString text() const {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    return decoder.decode(m_bytes.right(kKept));
+  }
 
  private:
-  QByteArray m_tail;
-  std::atomic<int> m_count{0};
+  static constexpr qsizetype kKept = 8192;
+  QByteArray m_bytes;
 };
 
 }  // namespace
@@ -166,7 +72,7 @@ QString SevenZipArchiveReaderError::errorDescription() const {
       return message.isEmpty() ? QStringLiteral("Archive test failed (exit code %1).").arg(exitCode) : message;
     case Kind::sevenZipBinaryMissing:
       return QStringLiteral(
-          "7-Zip command-line tool not found. Install the 7zip or p7zip-full package, or set its path in Settings.");
+          "7-Zip command-line tool not found. Install the 7zip or p7zip-full package (for example: sudo apt install 7zip).");
     case Kind::requiresPassword: return QStringLiteral("This archive is encrypted. Enter the password to view its contents.");
     case Kind::wrongPassword: return QStringLiteral("Wrong password. Try again.");
     case Kind::cancelled: return QStringLiteral("Cancelled.");
@@ -193,9 +99,11 @@ QStringList extractArguments(const ExtractRequest& request) {
                         QStringLiteral("-mmt=on"),
                         QStringLiteral("-o") + withTrailingSlash(request.destinationFolder),
                         request.replaceExistingFiles ? QStringLiteral("-aoa") : QStringLiteral("-aos"),
-                        QStringLiteral("-spd"),
-                        QStringLiteral("--"),
-                        request.archivePath};
+                        QStringLiteral("-spd")};
+  // Links are left to the caller, which makes them as archived: 7-Zip would root an absolute
+  // target in its output folder and refuse some relative ones.
+  if (request.linksByCaller) arguments << QStringLiteral("-snl-");
+  arguments << QStringLiteral("--") << request.archivePath;
   arguments += archiverRequestedMembers(request.memberPaths);
   return arguments;
 }
@@ -212,7 +120,9 @@ QStringList createArguments(const CreateRequest& request) {
       arguments << (request.encryption == ZipEncryptionMethod::zipCrypto ? QStringLiteral("-mem=ZipCrypto")
                                                                           : QStringLiteral("-mem=AES256"));
   }
-  arguments << QStringLiteral("-spd") << QStringLiteral("--") << request.destinationPath;
+  // Links are stored as links, never followed: a dangling link or a loop is no failure, and
+  // nothing outside the chosen items is packed through a link.
+  arguments << QStringLiteral("-snl") << QStringLiteral("-spd") << QStringLiteral("--") << request.destinationPath;
   arguments += request.itemPaths;
   return arguments;
 }
@@ -221,29 +131,15 @@ QStringList testArguments(const QString& archivePath) {
   return {QStringLiteral("t"), QStringLiteral("-y"), QStringLiteral("--"), archivePath};
 }
 
-std::optional<QDateTime> readListingDate(const QString& value) {
-  const QString text = trimmedSpacesAndTabs(value);
-  static const QRegularExpression pattern(QStringLiteral(R"(^(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})(?:\.(\d+))?$)"));
-  const QRegularExpressionMatch match = pattern.match(text);
-  if (match.hasMatch()) {
-    QDateTime moment = QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (moment.isValid()) {
-      const QString fraction = match.captured(2);
-      if (!fraction.isEmpty()) moment = moment.addMSecs(fraction.left(3).leftJustified(3, '0').toInt());
-      return moment;
-    }
-  }
-  for (Qt::DateFormat format : {Qt::ISODateWithMs, Qt::ISODate}) {
-    const QDateTime moment = QDateTime::fromString(text, format);
-    if (moment.isValid() && text.contains('T')) return moment;
-  }
-  return std::nullopt;
-}
+std::optional<QDateTime> readListingDate(const QString& value) { return sevenZipListingDate(value); }
 
 QList<ArchiveMemberPreview> readTechnicalListing(const QString& text, const QString& archivePath) {
   QList<ArchiveMemberPreview> members;
-  for (const SevenZipEntryDraft& entry : readSevenZipEntries(text, archivePath))
+  SevenZipListingReader reader(archivePath, [&members](const SevenZipListedEntry& entry) {
     members.append({entry.path, entry.folder ? std::nullopt : entry.size, entry.modified});
+  });
+  reader.feed(text.toUtf8());
+  reader.finish();
   return members;
 }
 
@@ -253,37 +149,37 @@ ArchiverResult<SevenZipMemberListing, SevenZipArchiveReaderError> listMembers(co
   if (!tool) return sevenZipError(Kind::sevenZipBinaryMissing);
   const int limit = std::max(0, request.memberLimit);
 
-  QByteArray buffer;
-  auto counter = std::make_shared<SevenZipPathCounter>();
-  // One more than the limit (and the archive's own description) is enough to know it is cut.
-  const std::function<bool()> callerStop = request.shouldStop;
-  auto seenEnough = [counter, limit] { return counter->count() > limit + 2; };
-  auto stop = [callerStop, seenEnough] { return (callerStop && callerStop()) || seenEnough(); };
+  // The whole listing streams through the reader: every entry is counted, the first `limit` are
+  // kept, and memory stays flat however many there are.
+  SevenZipMemberListing listing;
+  bool sawEncrypted = false;
+  std::optional<SevenZipListedEntry> smallestEncrypted;
+  SevenZipListingReader reader(request.archivePath, [&](const SevenZipListedEntry& entry) {
+    ++listing.memberCount;
+    if (listing.members.size() < limit)
+      listing.members.append({entry.path, entry.folder ? std::nullopt : entry.size, entry.modified});
+    if (entry.encrypted) {
+      sawEncrypted = true;
+      if (!entry.folder && (!smallestEncrypted || entry.size.value_or(0) < smallestEncrypted->size.value_or(0)))
+        smallestEncrypted = entry;
+    }
+  });
+  ListingTail tail;
   const ArchiverToolRun run = runListingTool(
       *tool, listArguments(request.archivePath), toolEnvironment(),
-      [&buffer, counter](const QByteArray& piece) {
-        buffer += piece;
-        counter->feed(piece);
+      [&reader, &tail](const QByteArray& piece) {
+        reader.feed(piece);
+        tail.feed(piece);
       },
-      stop, request.token, passwordInput(request.password));
+      request.shouldStop, request.token, passwordInput(request.password));
   if (run.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{run.launchError};
+  reader.finish();
+  listing.truncated = listing.memberCount > listing.members.size();
 
-  QStringDecoder decoder(QStringDecoder::Utf8);
-  const QString output = decoder.decode(buffer);
-  const QString combined = run.errorText + '\n' + output;
-
-  // An encrypted member seen without a password asks for one, also when the listing stopped early
-  // because it had seen enough; only the caller's own stop takes what was read as it is.
-  const bool callerStopped = callerStop && callerStop();
-  if (!callerStopped && !usable(request.password)) {
-    static const QRegularExpression encrypted(QStringLiteral(R"(^Encrypted\s*=\s*\+$)"));
-    for (const QString& line : output.split('\n'))
-      if (encrypted.match(trimmedSpacesAndTabs(line)).hasMatch()) return sevenZipError(Kind::requiresPassword);
-  }
-  if (callerStopped || seenEnough()) {
-    const QList<ArchiveMemberPreview> members = readTechnicalListing(output, request.archivePath);
-    return SevenZipMemberListing{members.mid(0, limit), members.size() >= limit};
-  }
+  // The caller's own stop takes what was read as it is.
+  if (request.shouldStop && request.shouldStop()) return listing;
+  if (!usable(request.password) && sawEncrypted) return sevenZipError(Kind::requiresPassword);
+  const QString combined = run.errorText + '\n' + tail.text();
   const QString lowered = combined.toLower();
   if (!usable(request.password)) {
     if (run.exitStatus != 0) {
@@ -296,18 +192,102 @@ ArchiverResult<SevenZipMemberListing, SevenZipArchiveReaderError> listMembers(co
   }
   // Names of an encrypted ZIP list under any password: the smallest encrypted file is decrypted
   // once, so a wrong password is told at once and not at extraction.
-  if (usable(request.password)) {
-    if (const std::optional<QString> probe = smallestEncryptedFile(readSevenZipEntries(output, request.archivePath))) {
-      const ArchiverToolRun check = runCapturedTool(
-          *tool, {QStringLiteral("t"), QStringLiteral("-y"), QStringLiteral("-spd"), QStringLiteral("--"), request.archivePath, *probe},
-          toolEnvironment(), passwordInput(request.password));
-      if (check.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{check.launchError};
-      if (!check.succeeded() && showsWrongPassword((check.errorText + '\n' + check.outputText).toLower()))
-        return sevenZipError(Kind::wrongPassword);
+  if (usable(request.password) && smallestEncrypted) {
+    const ArchiverToolRun check = runCapturedTool(
+        *tool, {QStringLiteral("t"), QStringLiteral("-y"), QStringLiteral("-spd"), QStringLiteral("--"), request.archivePath,
+                smallestEncrypted->path},
+        toolEnvironment(), passwordInput(request.password));
+    if (check.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{check.launchError};
+    if (!check.succeeded() && showsWrongPassword((check.errorText + '\n' + check.outputText).toLower()))
+      return sevenZipError(Kind::wrongPassword);
+  }
+  return listing;
+}
+
+ArchiverResult<ArchiverExtractionCensus, SevenZipArchiveReaderError> census(const CensusRequest& request,
+                                                                           SevenZipLocator& locator) {
+  const std::optional<QString> tool = locator.locateSevenZipTool();
+  if (!tool) return sevenZipError(Kind::sevenZipBinaryMissing);
+  ArchiverExtractionCensus census;
+  qint64 bytes = 0;
+  bool sized = true;
+  const QStringList selection = archiverRequestedMembers(request.memberPaths);
+  SevenZipListingReader reader(request.archivePath, [&](const SevenZipListedEntry& entry) {
+    if (!archiverMemberSelected(entry.path, selection)) return;
+    ++census.entries;
+    if (entry.symbolicLink) {
+      census.links.append({entry.path, entry.size, entry.linkTarget});
+      return;
+    }
+    if (entry.folder) return;
+    if (entry.size) bytes += *entry.size;
+    else sized = false;
+  });
+  ListingTail tail;
+  const ArchiverToolRun run = runListingTool(
+      *tool, listArguments(request.archivePath), toolEnvironment(),
+      [&reader, &tail](const QByteArray& piece) {
+        reader.feed(piece);
+        tail.feed(piece);
+      },
+      request.isCancelled, request.token, passwordInput(request.password));
+  if (run.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{run.launchError};
+  if (run.outcome == ArchiverToolRun::Outcome::cancelled) return sevenZipError(Kind::cancelled);
+  reader.finish();
+  if (run.exitStatus != 0) {
+    const QString combined = run.errorText + '\n' + tail.text();
+    const QString lowered = combined.toLower();
+    if (usable(request.password) && showsWrongPassword(lowered)) return sevenZipError(Kind::wrongPassword);
+    if (showsPasswordHint(lowered)) return sevenZipError(Kind::requiresPassword);
+    return sevenZipError(Kind::listFailed, run.exitStatus, combined.trimmed());
+  }
+  if (sized) census.bytes = bytes;
+  return census;
+}
+
+ArchiverResult<QList<QByteArray>, SevenZipArchiveReaderError> readLinkTargets(const LinkTargetRequest& request,
+                                                                               SevenZipLocator& locator) {
+  QList<QByteArray> targets(request.links.size());
+  // 7-Zip writes a link's target as its data; several links come out joined, in archive order,
+  // and are cut apart by their listed lengths. A few hundred names per run keep the command short.
+  constexpr qsizetype kNamesPerRun = 200;
+  QList<qsizetype> pending;
+  for (qsizetype i = 0; i < request.links.size(); ++i) {
+    const ArchiverExtractionCensus::Link& link = request.links[i];
+    if (link.target) targets[i] = QFile::encodeName(*link.target);
+    else pending.append(i);
+  }
+  const std::optional<QString> tool = pending.isEmpty() ? std::optional<QString>() : locator.locateSevenZipTool();
+  if (!pending.isEmpty() && !tool) return sevenZipError(Kind::sevenZipBinaryMissing);
+  for (qsizetype first = 0; first < pending.size(); first += kNamesPerRun) {
+    const QList<qsizetype> batch = pending.mid(first, kNamesPerRun);
+    QStringList arguments{QStringLiteral("x"), QStringLiteral("-so"), QStringLiteral("-y"), QStringLiteral("-bd"),
+                          QStringLiteral("-spd"), QStringLiteral("--"), request.archivePath};
+    qint64 expected = 0;
+    for (const qsizetype index : batch) {
+      arguments << request.links[index].path;
+      expected += request.links[index].size.value_or(-1);
+    }
+    QByteArray joined;
+    const ArchiverToolRun run = runListingTool(
+        *tool, arguments, toolEnvironment(),
+        [&joined, expected](const QByteArray& piece) {
+          if (joined.size() <= expected) joined += piece;
+        },
+        request.isCancelled, request.token, passwordInput(request.password));
+    if (run.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{run.launchError};
+    if (run.outcome == ArchiverToolRun::Outcome::cancelled) return sevenZipError(Kind::cancelled);
+    if (run.exitStatus != 0 || joined.size() != expected)
+      return sevenZipError(Kind::extractFailed, run.exitStatus,
+                           QStringLiteral("The symbolic links of this archive could not be read. %1").arg(run.errorText.trimmed()));
+    qsizetype at = 0;
+    for (const qsizetype index : batch) {
+      const qint64 length = request.links[index].size.value_or(0);
+      targets[index] = joined.mid(at, length);
+      at += length;
     }
   }
-  const QList<ArchiveMemberPreview> members = readTechnicalListing(output, request.archivePath);
-  return SevenZipMemberListing{members.mid(0, limit), members.size() > limit};
+  return targets;
 }
 
 ArchiverStatus<SevenZipArchiveReaderError> extract(const ExtractRequest& request, SevenZipLocator& locator) {

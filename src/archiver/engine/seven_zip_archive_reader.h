@@ -3,6 +3,7 @@
 #include "archiver/archive_member_preview.h"
 #include "archiver/engine/archive_format.h"
 #include "archiver/engine/archiver_engine_error.h"
+#include "archiver/engine/archiver_extraction_census.h"
 #include "archiver/engine/archiver_list_probe_token.h"
 #include "archiver/engine/archiver_runner_result.h"
 
@@ -29,8 +30,9 @@ struct SevenZipArchiveReaderError {
 };
 
 struct SevenZipMemberListing {
-  QList<ArchiveMemberPreview> members;
-  bool truncated = false;
+  QList<ArchiveMemberPreview> members;  // the first ones, up to the request's limit
+  bool truncated = false;               // more entries than were kept
+  int memberCount = 0;                  // every entry of the archive
 };
 
 // Runs the 7-Zip command-line tool the locator finds: listing, extraction, creation (7Z or ZIP)
@@ -57,12 +59,36 @@ struct ExtractRequest {
   std::optional<QString> password;
   std::optional<QStringList> memberPaths;  // absent or empty: everything
   bool replaceExistingFiles = false;
+  // The caller makes the archive's symbolic links itself (readLinkTargets): 7-Zip leaves them out.
+  bool linksByCaller = false;
   std::shared_ptr<ArchiverListProbeToken> token;
   std::function<bool()> isCancelled;
   Handler onOutputText;
   Handler onErrorText;
 };
 ArchiverStatus<SevenZipArchiveReaderError> extract(const ExtractRequest& request, SevenZipLocator& locator);
+
+// What extracting `memberPaths` (absent or empty: everything) will write, from the full listing.
+struct CensusRequest {
+  QString archivePath;
+  std::optional<QString> password;
+  std::optional<QStringList> memberPaths;
+  std::shared_ptr<ArchiverListProbeToken> token;
+  std::function<bool()> isCancelled;
+};
+ArchiverResult<ArchiverExtractionCensus, SevenZipArchiveReaderError> census(const CensusRequest& request,
+                                                                           SevenZipLocator& locator);
+
+// The targets of the census's links, in the same order, byte for byte as archived.
+struct LinkTargetRequest {
+  QString archivePath;
+  std::optional<QString> password;
+  QList<ArchiverExtractionCensus::Link> links;
+  std::shared_ptr<ArchiverListProbeToken> token;
+  std::function<bool()> isCancelled;
+};
+ArchiverResult<QList<QByteArray>, SevenZipArchiveReaderError> readLinkTargets(const LinkTargetRequest& request,
+                                                                               SevenZipLocator& locator);
 
 struct CreateRequest {
   QStringList itemPaths;
@@ -93,7 +119,7 @@ QStringList testArguments(const QString& archivePath);
 QProcessEnvironment toolEnvironment();
 
 // Reads 7-Zip's technical listing ("l -slt") into members: one per entry, repeated paths once,
-// never the archive itself.
+// never the archive itself; names exactly as listed.
 QList<ArchiveMemberPreview> readTechnicalListing(const QString& text, const QString& archivePath);
 // A "Modified = " value: "yyyy-MM-dd HH:mm:ss" with any number of fraction digits, in the
 // current time zone, or an ISO 8601 date and time; anything else is no date.

@@ -14,6 +14,13 @@ using ZipKind = ZipArchiveExtractorError::Kind;
 
 bool zipPasswordUsable(const std::optional<QString>& password) { return password && !password->isEmpty(); }
 
+// Info-ZIP takes a password on its command line ("-P", which anyone can read in the process list)
+// or at its terminal: it gets its own terminal, where the runner types the password.
+std::optional<QByteArray> zipTerminalAnswer(const std::optional<QString>& password) {
+  if (!zipPasswordUsable(password)) return std::nullopt;
+  return password->toUtf8();
+}
+
 QString compressionSwitch(ArchiveCompressionLevel level) {
   switch (level) {
     case ArchiveCompressionLevel::none: return QStringLiteral("-0");
@@ -65,7 +72,8 @@ QStringList createArguments(const CreateRequest& request, const QStringList& rel
   QStringList arguments{QStringLiteral("-r")};
   if (request.storeSymlinksAsLinks) arguments << QStringLiteral("-y");
   arguments << compressionSwitch(request.level);
-  if (zipPasswordUsable(request.password)) arguments << QStringLiteral("-P") << *request.password;
+  // "-e" asks for the password at the tool's terminal, where the runner types it.
+  if (zipPasswordUsable(request.password)) arguments << QStringLiteral("-e");
   // Names are file names, never wildcards or switches.
   arguments << QStringLiteral("-nw") << QFileInfo(request.destinationPath).absoluteFilePath() << QStringLiteral("--");
   arguments += relativeNames;
@@ -77,6 +85,7 @@ QString unzipLiteralPattern(const QString& memberPath) {
   for (qsizetype i = 0; i < memberPath.size(); ++i) {
     const QChar c = memberPath[i];
     if (c == '[' || c == '*' || c == '?' || (i == 0 && c == '-')) pattern += '[' + QString(c) + ']';
+    else if (c == '\\') pattern += QStringLiteral("\\\\");  // unzip reads a lone backslash as an escape
     else pattern += c;
   }
   return pattern;
@@ -85,7 +94,6 @@ QString unzipLiteralPattern(const QString& memberPath) {
 QStringList extractArguments(const ExtractRequest& request) {
   // Without "-o" unzip would ask about each existing file; "-n" keeps them without asking.
   QStringList arguments{request.replaceExistingFiles ? QStringLiteral("-o") : QStringLiteral("-n")};
-  if (zipPasswordUsable(request.password)) arguments << QStringLiteral("-P") << *request.password;
   arguments << QFileInfo(request.archivePath).absoluteFilePath();
   for (const QString& member : archiverRequestedMembers(request.memberPaths)) arguments << unzipLiteralPattern(member);
   arguments << QStringLiteral("-d") << QFileInfo(request.destinationFolder).absoluteFilePath();
@@ -106,6 +114,7 @@ ArchiverStatus<ArchiverEngineError> createArchive(const CreateRequest& request, 
     run.arguments = createArguments(request, names);
     run.environment = archiverSystemToolEnvironment();
     run.workingDirectory = parent;
+    run.terminalAnswer = zipTerminalAnswer(request.password);
     run.token = request.token;
     run.isCancelled = cancelled;
     run.onOutputText = request.onOutputText;
@@ -133,6 +142,7 @@ ArchiverStatus<ZipArchiveExtractorError> extract(const ExtractRequest& request, 
   run.executable = tools.unzip;
   run.arguments = extractArguments(request);
   run.environment = archiverSystemToolEnvironment();
+  run.terminalAnswer = zipTerminalAnswer(request.password);
   run.token = request.token;
   run.onOutputText = request.onOutputText;
   run.onErrorText = request.onOutputText;
@@ -155,10 +165,9 @@ ArchiverStatus<ZipArchiveExtractorError> extract(const ExtractRequest& request, 
 ArchiverStatus<ArchiverEngineError> testArchive(const QString& archivePath, const std::optional<QString>& password,
                                                 const ArchiverToolTable& tools) {
   if (!archiverToolIsExecutable(tools.unzip)) return ArchiverEngineError::binaryMissing(QStringLiteral("unzip"));
-  QStringList arguments{QStringLiteral("-t"), QStringLiteral("-q")};
-  if (zipPasswordUsable(password)) arguments << QStringLiteral("-P") << *password;
-  arguments << QFileInfo(archivePath).absoluteFilePath();
-  const ArchiverToolRun result = runCapturedTool(tools.unzip, arguments, archiverSystemToolEnvironment());
+  const QStringList arguments{QStringLiteral("-t"), QStringLiteral("-q"), QFileInfo(archivePath).absoluteFilePath()};
+  const ArchiverToolRun result =
+      runCapturedTool(tools.unzip, arguments, archiverSystemToolEnvironment(), std::nullopt, zipTerminalAnswer(password));
   if (result.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{result.launchError};
   if (result.exitStatus != 0) return ArchiverEngineError::operationFailed(result.exitStatus, QStringLiteral("Archive test failed."));
   return std::monostate();

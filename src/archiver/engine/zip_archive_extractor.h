@@ -3,6 +3,7 @@
 #include "archiver/archive_member_preview.h"
 #include "archiver/engine/archive_format.h"
 #include "archiver/engine/archiver_engine_error.h"
+#include "archiver/engine/archiver_extraction_census.h"
 #include "archiver/engine/archiver_list_probe_token.h"
 #include "archiver/engine/archiver_runner_result.h"
 #include "archiver/engine/archiver_tool_table.h"
@@ -28,9 +29,9 @@ struct ZipArchiveExtractorError {
 };
 
 // ZIP archives through the system's Info-ZIP tools: zip creates, unzip extracts and tests,
-// zipinfo (or unzip) lists. Info-ZIP takes a password only as "-P" on its command line, so a
-// password given here is visible in the process list while the tool runs. Every operation blocks
-// its calling thread while the tool runs: worker threads only.
+// zipinfo (or unzip) lists. A password never appears in an argument list (anyone may read a
+// process's command line): the tool asks for it at a terminal of its own, where the runner types
+// it. Every operation blocks its calling thread while the tool runs: worker threads only.
 namespace ZipArchiveExtractor {
 
 using Handler = std::function<void(const QString&)>;
@@ -70,10 +71,16 @@ ArchiverResult<QList<ArchiveMemberPreview>, ZipArchiveExtractorError> listMember
     const QString& archivePath, const std::optional<QString>& password,
     const ArchiverToolTable& tools = ArchiverToolTable::system());
 
+// What extracting `memberPaths` (absent or empty: everything) writes, from zipinfo's listing;
+// none when it cannot be listed.
+std::optional<ArchiverExtractionCensus> census(const QString& archivePath, const std::optional<QStringList>& memberPaths,
+                                               const ArchiverToolTable& tools = ArchiverToolTable::system());
+
 // The argument lists. zip gets the item names relative to their folder (it runs there).
 QStringList createArguments(const CreateRequest& request, const QStringList& relativeNames);
 QStringList extractArguments(const ExtractRequest& request);
-// A member name as unzip matches it literally: "[", "*" and "?" and a leading "-" are bracketed.
+// A member name as unzip matches it literally: "[", "*" and "?" and a leading "-" are bracketed,
+// a backslash is doubled.
 QString unzipLiteralPattern(const QString& memberPath);
 
 // The readers of the listing tools' outputs.

@@ -31,11 +31,11 @@ QString trimmedWhitespace(const QString& text) {
   return text.mid(start, end - start);
 }
 
+// Names exactly as listed (a leading space or a backslash is part of a Unix name), each once.
 QStringList cleanedNames(const QStringList& names) {
   QStringList cleaned;
   QSet<QString> seen;
-  for (const QString& name : names) {
-    const QString path = name.trimmed().replace('\\', '/');
+  for (const QString& path : names) {
     if (path.isEmpty() || seen.contains(path)) continue;
     seen.insert(path);
     cleaned << path;
@@ -87,7 +87,10 @@ std::optional<std::pair<QString, ZipArchiveExtractor::ZipDetail>> readDetailLine
     if (ok) size = value;
   }
   if (!size) return std::nullopt;
-  const QString name = tokens.mid(dateIndex + 1).join(' ').trimmed().replace('\\', '/');
+  // The name is the rest of the line after the date and one space, its own spaces included.
+  const qsizetype dateAt = line.indexOf(QLatin1Char(' ') + tokens[dateIndex] + QLatin1Char(' '));
+  if (dateAt < 0) return std::nullopt;
+  const QString name = line.mid(dateAt + tokens[dateIndex].size() + 2);
   if (name.isEmpty()) return std::nullopt;
   return std::make_pair(name, ZipArchiveExtractor::ZipDetail{*size, readDetailDate(tokens[dateIndex])});
 }
@@ -119,16 +122,18 @@ ZipListing zipinfoListing(const QString& archivePath, const std::optional<QStrin
     if (const ArchiverSystemError* failure = probe.systemError()) return *failure;
     if (probe.ok() && probe.value()) return ListError{ListKind::requiresPassword};
   }
-  const QStringList paths = cleanedNames(ZipArchiveExtractor::readZipinfoNames(names.outputText));
-
   QHash<QString, ZipArchiveExtractor::ZipDetail> details;
   const ArchiverToolRun detailRun =
       runCapturedTool(tools.zipinfo, {QStringLiteral("-lT"), archivePath}, archiverSystemToolEnvironment());
   if (detailRun.succeeded()) details = ZipArchiveExtractor::readZipinfoDetails(detailRun.outputText);
-
+  // Only the Unix names have details; any other name may separate its folders with backslashes.
   QList<ArchiveMemberPreview> members;
-  for (const QString& path : paths) {
-    const auto detail = details.constFind(path);
+  QSet<QString> seen;
+  for (const QString& raw : ZipArchiveExtractor::readZipinfoNames(names.outputText)) {
+    const QString path = details.contains(raw) ? raw : QString(raw).replace('\\', '/');
+    if (path.isEmpty() || seen.contains(path)) continue;
+    seen.insert(path);
+    const auto detail = details.constFind(raw);
     if (detail == details.constEnd()) members.append({path, std::nullopt, std::nullopt});
     else members.append({path, detail->size, detail->modified});
   }
@@ -137,9 +142,8 @@ ZipListing zipinfoListing(const QString& archivePath, const std::optional<QStrin
 
 ZipListing unzipListing(const QString& archivePath, const std::optional<QString>& password, const ArchiverToolTable& tools) {
   const bool withPassword = listingPasswordUsable(password);
-  QStringList arguments;
-  if (withPassword) arguments << QStringLiteral("-P") << *password;
-  arguments << QStringLiteral("-l") << archivePath;
+  // Names and sizes need no password.
+  const QStringList arguments{QStringLiteral("-l"), archivePath};
   const ArchiverToolRun listing = runCapturedTool(tools.unzip, arguments, archiverSystemToolEnvironment());
   if (listing.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{listing.launchError};
   if (listing.exitStatus != 0) return classifiedFailure(listing, withPassword);
@@ -164,11 +168,12 @@ QStringList readZipinfoNames(const QString& output) {
   QString line;
   auto take = [&] {
     const QString trimmed = trimmedWhitespace(line);
+    const QString name = line;  // zipinfo prints each name exactly as stored
     line.clear();
     if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("Archive:")) || trimmed.startsWith(QLatin1String("caution:")) ||
         (trimmed.startsWith(QLatin1String("There are")) && trimmed.endsWith(QLatin1String("entries"))))
       return;
-    names << trimmed;
+    names << name;
   };
   for (const QChar c : output) {
     if (isLineBreak(c)) take();
@@ -181,11 +186,17 @@ QStringList readZipinfoNames(const QString& output) {
 QHash<QString, ZipDetail> readZipinfoDetails(const QString& output) {
   QHash<QString, ZipDetail> details;
   for (const QString& raw : output.split('\n')) {
-    const QString line = trimmedWhitespace(raw);
+    // Leading blanks only: a name may end in spaces of its own.
+    QString line = raw.endsWith('\r') ? raw.chopped(1) : raw;
+    qsizetype start = 0;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+    line = line.mid(start);
+    if (trimmedWhitespace(line).isEmpty()) continue;
     if (line.isEmpty() || line.startsWith(QLatin1String("Archive:")) || line.startsWith(QLatin1String("Zip file size")) ||
         line.startsWith(QLatin1String("There are")) || line.startsWith(QLatin1String("---")))
       continue;
-    if (!line[0].isLetter() && line[0] != '-') continue;
+    // An entry's mode: a type letter, "-", or "?" for an archiver that recorded no Unix mode.
+    if (!line[0].isLetter() && line[0] != '-' && line[0] != '?') continue;
     if (const auto entry = readDetailLine(line)) details.insert(entry->first, entry->second);
   }
   return details;
@@ -210,7 +221,9 @@ QStringList readUnzipShortListing(const QString& output) {
     if (line.startsWith('(') && line.contains(QLatin1String("file"))) break;
     const QRegularExpressionMatch match = timeColumn.match(line);
     if (!match.hasMatch()) continue;
-    QString name = trimmedWhitespace(line.mid(match.capturedEnd()));
+    // Three spaces follow the time; a name's own leading spaces come after them.
+    const qsizetype at = match.capturedStart() + match.captured(0).trimmed().size();
+    QString name = line.mid(at).startsWith(QLatin1String("   ")) ? line.mid(at + 3) : trimmedWhitespace(line.mid(at));
     if (name.size() > 1 && name.startsWith('"') && name.endsWith('"')) name = name.mid(1, name.size() - 2);
     if (name.isEmpty() || summary.match(name).hasMatch()) continue;
     names << name;
@@ -226,6 +239,25 @@ bool zipinfoReportsEncryption(const QString& output) {
       return true;
   }
   return false;
+}
+
+std::optional<ArchiverExtractionCensus> census(const QString& archivePath, const std::optional<QStringList>& memberPaths,
+                                               const ArchiverToolTable& tools) {
+  if (!archiverToolIsExecutable(tools.zipinfo)) return std::nullopt;
+  const ArchiverToolRun run = runCapturedTool(tools.zipinfo, {QStringLiteral("-lT"), QFileInfo(archivePath).absoluteFilePath()},
+                                              archiverSystemToolEnvironment());
+  if (!run.succeeded()) return std::nullopt;
+  const QStringList selection = archiverRequestedMembers(memberPaths);
+  ArchiverExtractionCensus census;
+  qint64 bytes = 0;
+  const QHash<QString, ZipDetail> details = readZipinfoDetails(run.outputText);
+  for (auto detail = details.cbegin(); detail != details.cend(); ++detail) {
+    if (!archiverMemberSelected(detail.key(), selection)) continue;
+    ++census.entries;
+    bytes += detail->size;
+  }
+  census.bytes = bytes;
+  return census;
 }
 
 ArchiverResult<QList<ArchiveMemberPreview>, ZipArchiveExtractorError> listMembers(const QString& archivePath,

@@ -2,6 +2,7 @@
 
 #include "archiver/engine/archive_file_helpers.h"
 #include "archiver/engine/archiver_coordinator.h"
+#include "archiver/engine/archiver_staging_registry.h"
 #include "archiver/engine/archiver_supported_archive.h"
 #include "archiver/interface/archiver_create_workflow.h"
 #include "archiver/interface/archiver_destination_store.h"
@@ -15,6 +16,7 @@
 #include "platform/foundation/user_defaults.h"
 
 #include <QDir>
+#include <QThreadPool>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
@@ -530,9 +532,9 @@ void ArchiverStore::cleanArchiverTemporaryDirectories() {
   const QString folder = archiverTemporaryDirectory();
   const QFileInfo info(folder);
   // A link planted at this path would make the removal reach somewhere else: only the link goes.
-  if (info.isSymLink()) {
-    QFile::remove(folder);
-    return;
-  }
-  if (info.isDir()) QDir(folder).removeRecursively();
+  if (info.isSymLink()) QFile::remove(folder);
+  else if (info.isDir()) QDir(folder).removeRecursively();
+  // The working folders that killed runs left in the user's folders go too; removing a large one
+  // takes a while, so off the interface thread.
+  QThreadPool::globalInstance()->start([] { ArchiverStagingRegistry::sweep(); });
 }

@@ -266,7 +266,7 @@ void CameraCaptureCard::rebuildBody() {
   titleFont.setWeight(QFont::Medium);
   title->setFont(titleFont);
   auto* subtitle =
-      cameraCardLabel(QStringLiteral("Use the power button, menu bar, or a hotkey in Settings"), 14, QFont::Normal, true, status);
+      cameraCardLabel(QStringLiteral("Use the power button, the tray menu, or a hotkey in Settings"), 14, QFont::Normal, true, status);
   subtitle->setWordWrap(true);
   statusColumn->addWidget(title);
   statusColumn->addWidget(subtitle);

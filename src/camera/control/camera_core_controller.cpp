@@ -66,6 +66,13 @@ void CameraCoreController::followRecorder() {
       emit statusChanged();
     });
   };
+  callbacks.recordingFailed = [this, alive, hop](const QString& description) {
+    hop->async([this, alive, description] {
+      if (alive.expired()) return;
+      m_lastErrorText = description;
+      emit recordingFailed(description);
+    });
+  };
   m_recorder->setCallbacks(std::move(callbacks));
 }
 

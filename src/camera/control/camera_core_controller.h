@@ -77,6 +77,9 @@ class CameraCoreController : public QObject {
  signals:
   void stateChanged();
   void statusChanged();  // status message or active look
+  // The recorder had to end the recording (its movie could not be written); the description says
+  // why and what was kept.
+  void recordingFailed(const QString& description);
 
  private:
   void setState(State state);

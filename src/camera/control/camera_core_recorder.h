@@ -26,6 +26,9 @@ struct CameraCoreRecorderCallbacks {
   // The camera window's one-line status (none: nothing to say) and the look in use; main thread.
   std::function<void(const std::optional<QString>& statusMessage)> statusChanged;
   std::function<void(CameraCoreFilterID filter)> filterChanged;
+  // The recorder ended a recording on its own because its movie could not be written; the
+  // user-facing description.
+  std::function<void(const QString& description)> recordingFailed;
 };
 
 // What records the camera for a controller: the CameraCore engine's movie writers in the

@@ -103,6 +103,9 @@ void CameraCoreEngineRecorder::setCallbacks(CameraCoreRecorderCallbacks callback
   m_core->onLog = [shared](const QString& line) {
     if (shared->logLine) shared->logLine(line);
   };
+  m_core->onRecordingFailed = [shared](const QString& description) {
+    if (shared->recordingFailed) shared->recordingFailed(description);
+  };
 }
 
 void CameraCoreEngineRecorder::applyConfigurationAndStartSession() {

@@ -6,10 +6,12 @@
 #include "camera/model/camera_core_overlay_rotation.h"
 #include "camera/model/camera_core_video_loupe.h"
 #include "platform/foundation/scheduler.h"
+#include "platform/foundation/trash.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/camera_core_settings.h"
 
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QPointer>
 #include <QMutex>
 #include <QThreadPool>
@@ -41,6 +43,9 @@ decltype(CameraCoreOverlayDocumentController::Collaborators::showOpenPanel)& ins
 
 struct CameraCoreOverlayDocumentController::FillBatch {
   QStringList paths;
+  int fileCount = 0;
+  // Every file's own error, in order: one file's failure never hides another's.
+  QStringList errors;
   QList<int> freeSlots;
   bool persistBookmark = true;
   std::map<QString, QByteArray> bookmarks;
@@ -64,7 +69,11 @@ std::optional<QByteArray> CameraCoreOverlayDocumentController::makeFileBookmark(
 
 std::optional<FolderBookmark::Resolved> CameraCoreOverlayDocumentController::resolveFileBookmark(const QByteArray& bookmark) {
   FolderBookmark::FileResolver resolver;
-  if (auto same = resolver.resolve(bookmark); same && QFileInfo(same->path).isFile()) return same;
+  if (auto same = resolver.resolve(bookmark); same && QFileInfo(same->path).isFile()) {
+    // A document the user moved to the Trash was thrown away, not moved: it is no longer shown.
+    if (Trash::isPathInTrash(same->path)) return std::nullopt;
+    return same;
+  }
   // Another file now at the stored path stands in for it; the bookmark is then refreshed.
   if (auto atPath = FolderBookmark::resolve(bookmark); atPath && QFileInfo(atPath->path).isFile())
     return FolderBookmark::Resolved{atPath->path, true};
@@ -97,6 +106,33 @@ CameraCoreOverlayDocumentController::CameraCoreOverlayDocumentController(CameraC
   m_core.onOverlayLayoutChange = [this, alive](int slot, const CameraCoreOverlayLayout& layout) {
     if (alive.lock()) engineLayoutChanged(slot, layout);
   };
+  m_fileWatcher = new QFileSystemWatcher(this);
+  connect(m_fileWatcher, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
+    // A file that is still there was only written to; one renamed beside itself is still found.
+    if (QFileInfo(path).isFile() && !Trash::isPathInTrash(path)) return;
+    dropUnavailableDocuments();
+  });
+}
+
+void CameraCoreOverlayDocumentController::watchDocument(const QString& path) {
+  if (!m_fileWatcher->files().contains(path)) m_fileWatcher->addPath(path);
+}
+
+void CameraCoreOverlayDocumentController::dropUnavailableDocuments() {
+  const auto slotList = storedSlots();
+  bool dropped = false;
+  for (int slot = 0; slot < kDocumentLimit; ++slot) {
+    if (!slotList[slot].bookmarkData || !(m_imageSizes[slot].width() > 0)) continue;
+    if (m_collaborators.resolveBookmark(*slotList[slot].bookmarkData)) continue;
+    ++m_generation;  // a render still under way for it must not bring it back
+    resetOverlaySlot(slot);
+    m_core.setOverlayPayload(std::nullopt, slot);
+    dropped = true;
+  }
+  if (!dropped) return;
+  setErrorText(overlaySavedFileUnavailableText());
+  selectFirstDocumentIfNeeded();
+  announce();
 }
 
 CameraCoreOverlayDocumentController::~CameraCoreOverlayDocumentController() {
@@ -278,6 +314,7 @@ void CameraCoreOverlayDocumentController::loadOverlay(const LoadRequest& request
       m_core.setOverlayPayload(CameraCoreOverlayPayload::make(result.image, result.pixelSize, layout, 1.0), slot);
     else
       m_core.setOverlayPayload(std::nullopt, slot);
+    watchDocument(request.path);
     finish(true);
   });
 }
@@ -322,6 +359,7 @@ void CameraCoreOverlayDocumentController::renderPayload(int slot, quint64 genera
     m_layouts[slot] = layout;
     m_displayNames[slot] = current.displayName.isEmpty() ? QFileInfo(path).fileName() : current.displayName;
     persistOverlayLayout(slot, layout);
+    watchDocument(path);
     done(CameraCoreOverlayPayload::make(result.image, result.pixelSize, layout, 1.0));
   });
 }
@@ -408,6 +446,7 @@ void CameraCoreOverlayDocumentController::fillFreeSlots(QStringList paths, bool 
     return;
   }
   batch->paths = std::move(paths);
+  batch->fileCount = int(batch->paths.size());
   batch->persistBookmark = persistBookmark;
   batch->bookmarks = std::move(bookmarks);
   fillNext(batch);
@@ -416,15 +455,21 @@ void CameraCoreOverlayDocumentController::fillFreeSlots(QStringList paths, bool 
 void CameraCoreOverlayDocumentController::fillNext(const std::shared_ptr<FillBatch>& batch) {
   if (batch->paths.isEmpty() || batch->freeSlots.isEmpty()) {
     if (batch->firstLoaded) m_selectedSlot = batch->firstLoaded;
+    if (!batch->errors.isEmpty()) setErrorText(batch->errors.join(QLatin1Char('\n')));
     announce();
     if (batch->done) batch->done();
     return;
   }
   const QString path = batch->paths.takeFirst();
   const int slot = batch->freeSlots.takeFirst();
+  // With several files, each error names its file.
+  const auto noteError = [batch, path](const QString& error) {
+    batch->errors.append(batch->fileCount > 1 ? QFileInfo(path).fileName() + QStringLiteral(": ") + error : error);
+  };
   if (const auto refusal = CameraCoreOverlayFilePolicy::validationError(path)) {
     // The slot taken stays used for the rest of this batch.
     setErrorText(refusal);
+    noteError(*refusal);
     fillNext(batch);
     return;
   }
@@ -434,11 +479,12 @@ void CameraCoreOverlayDocumentController::fillNext(const std::shared_ptr<FillBat
   request.persistBookmark = batch->persistBookmark;
   if (const auto it = batch->bookmarks.find(path); it != batch->bookmarks.end()) request.preparedBookmark = it->second;
   std::weak_ptr<bool> alive = m_alive;
-  loadOverlay(request, [this, alive, batch, slot](bool loaded) {
+  loadOverlay(request, [this, alive, batch, slot, noteError](bool loaded) {
     if (!alive.lock()) return;
     if (loaded) {
       if (!batch->firstLoaded) batch->firstLoaded = slot;
     } else {
+      if (m_errorText) noteError(*m_errorText);
       batch->freeSlots.insert(std::lower_bound(batch->freeSlots.begin(), batch->freeSlots.end(), slot), slot);
     }
     fillNext(batch);

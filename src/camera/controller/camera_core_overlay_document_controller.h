@@ -17,6 +17,7 @@
 
 class AppSettings;
 class CameraCore;
+class QFileSystemWatcher;
 class Scheduler;
 
 // What the document controller works with; each left empty takes its default.
@@ -146,6 +147,10 @@ class CameraCoreOverlayDocumentController : public QObject, public CameraCoreOve
   void selectFirstDocumentIfNeeded();
   void setErrorText(std::optional<QString> text);
   void announce() { emit changed(); }
+  // A shown document's file went away (deleted, or moved to the Trash): it leaves the picture at
+  // once and the user is told, as at a start that cannot find it.
+  void watchDocument(const QString& path);
+  void dropUnavailableDocuments();
 
   CameraCore& m_core;
   AppSettings& m_settings;
@@ -161,5 +166,6 @@ class CameraCoreOverlayDocumentController : public QObject, public CameraCoreOve
   bool m_isFilePickerActive = false;
   std::optional<quint64> m_rotationTask;  // the token of the pending rotation re-render
   quint64 m_rotationTokens = 0;
+  QFileSystemWatcher* m_fileWatcher = nullptr;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -93,6 +93,11 @@ std::optional<DocumentRaster> rasterizeImage(const QString& path, bool autoOrien
   QImageReader reader(path);
   reader.setAutoTransform(false);
   reader.setDecideFormatFromContent(true);
+  // A picture larger than the overlay can show is decoded straight at the size it is shown at
+  // (PNG and JPEG decode scaled), never at its full size: a 60-megapixel scan needs no 240 MB.
+  const QSize full = reader.size();
+  if (full.isValid() && std::max(full.width(), full.height()) > maxPixelDimension)
+    reader.setScaledSize(full.scaled(int(maxPixelDimension), int(maxPixelDimension), Qt::KeepAspectRatio));
   QImage image = reader.read();
   if (!image.isNull()) {
     const Components components = autoOrient
@@ -139,11 +144,42 @@ std::variant<DocumentRaster, Error> rasterizePdf(const QString& path, bool autoO
   return DocumentRaster{canvas, components};
 }
 
+// The overlay shows the first page of a text: about 120 lines of 300 characters at the most. Only
+// the start of a long text is laid out (laying out all of a 27 MB text took many seconds).
+constexpr qsizetype kTextCharacters = 64 * 1024;
+constexpr qsizetype kMarkdownCharacters = 256 * 1024;  // markup hides part of what it holds
+constexpr int kTextLines = 512;
+constexpr qsizetype kTextBytes = 4 * kMarkdownCharacters;
+
+// The start of a UTF-8 (or Latin-1) text: whole lines where there are any, never a character cut
+// in two, at most `lines` lines when asked.
+QByteArray textStart(const QByteArray& bytes, qsizetype limit, int lines) {
+  QByteArray start = bytes.size() > limit ? bytes.left(limit) : bytes;
+  if (lines > 0) {
+    qsizetype at = -1;
+    for (int line = 0; line < lines; ++line) {
+      at = start.indexOf('\n', at + 1);
+      if (at < 0) break;
+    }
+    if (at >= 0) start.truncate(at + 1);
+  }
+  if (start.size() == bytes.size() || start.endsWith('\n')) return start;
+  if (const qsizetype newline = start.lastIndexOf('\n'); newline > 0) return start.left(newline + 1);
+  qsizetype cut = start.size();
+  while (cut > 0 && (uchar(start[cut - 1]) & 0xC0) == 0x80) --cut;  // continuation bytes
+  if (cut > 0 && uchar(start[cut - 1]) >= 0xC0) --cut;                 // the lead byte they belong to
+  return start.left(cut);
+}
+
 std::variant<DocumentRaster, Outcome> rasterizeText(const QString& path, const QString& suffix,
                                                     const std::optional<QString>& contentType, bool autoOrient) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return documentFailure(Error::system, file.errorString());
-  const QByteArray bytes = file.readAll();
+  const bool rtf = suffix == QLatin1String("rtf") ||
+                   (contentType && QMimeDatabase().mimeTypeForName(*contentType).inherits(QStringLiteral("text/rtf")));
+  // RTF carries its text anywhere after its tables and pictures: it is read through, but only
+  // until the page is full. Other texts are read only as far as the page can show.
+  const QByteArray bytes = rtf ? file.readAll() : file.read(kTextBytes);
   if (file.error() != QFileDevice::NoError) return documentFailure(Error::system, file.errorString());
 
   CameraCoreSealedTextDocument document;
@@ -156,22 +192,23 @@ std::variant<DocumentRaster, Outcome> rasterizeText(const QString& path, const Q
   const auto cleaned = [autoOrient](const QString& text) {
     return autoOrient ? CameraCoreOverlayRotation::strippedBidiControls(text) : text;
   };
-  const bool rtf = suffix == QLatin1String("rtf") ||
-                   (contentType && QMimeDatabase().mimeTypeForName(*contentType).inherits(QStringLiteral("text/rtf")));
   bool empty = false;
   if (rtf) {
-    const auto text = CameraCoreRtfReader::plainText(bytes);
+    const auto text = CameraCoreRtfReader::plainText(bytes, kTextCharacters);
     if (!text) return documentFailure(Error::unreadable);
     document.setDefaultFont(proportional);
     document.setPlainText(cleaned(*text));
     empty = cleaned(*text).isEmpty();
   } else {
+    const bool markdown = suffix == QLatin1String("md") || suffix == QLatin1String("markdown");
+    // Markdown joins the lines of a paragraph, so only plain text is cut by lines.
+    const QByteArray start = markdown ? textStart(bytes, kMarkdownCharacters, 0) : textStart(bytes, kTextCharacters, kTextLines);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) text = QString::fromLatin1(bytes);
+    QString text = utf8.decode(start);
+    if (utf8.hasError()) text = QString::fromLatin1(start);
     text = cleaned(text);
     empty = text.isEmpty();
-    if (suffix == QLatin1String("md") || suffix == QLatin1String("markdown")) {
+    if (markdown) {
       document.setDefaultFont(proportional);
       // Links and images are shown as text: nothing the document names is loaded.
       document.setMarkdown(text, QTextDocument::MarkdownDialectGitHub);

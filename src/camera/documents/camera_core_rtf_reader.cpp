@@ -25,7 +25,7 @@ const QSet<QByteArray>& rtfSkippedDestinations() {
 
 }  // namespace
 
-std::optional<QString> plainText(const QByteArray& rtf) {
+std::optional<QString> plainText(const QByteArray& rtf, qsizetype maxCharacters) {
   qsizetype at = 0;
   while (at < rtf.size() && (rtf[at] == ' ' || rtf[at] == '\r' || rtf[at] == '\n' || rtf[at] == '\t')) ++at;
   if (!rtf.mid(at).startsWith("{\\rtf")) return std::nullopt;
@@ -44,7 +44,7 @@ std::optional<QString> plainText(const QByteArray& rtf) {
   };
 
   const qsizetype size = rtf.size();
-  while (at < size) {
+  while (at < size && (maxCharacters < 0 || text.size() < maxCharacters)) {
     const char c = rtf[at];
     if (c == '{') {
       // A group inherits its parent's state; a very deep nesting is read as flat.

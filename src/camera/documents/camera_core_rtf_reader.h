@@ -10,6 +10,7 @@
 // skipped. Nothing the file references is loaded. None when the bytes do not start an RTF group.
 namespace CameraCoreRtfReader {
 
-std::optional<QString> plainText(const QByteArray& rtf);
+// `maxCharacters` (negative: no limit) ends the reading once that much text has been read.
+std::optional<QString> plainText(const QByteArray& rtf, qsizetype maxCharacters = -1);
 
 }  // namespace CameraCoreRtfReader

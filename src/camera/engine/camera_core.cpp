@@ -6,6 +6,7 @@
 #include "platform/media/camera_device_registry.h"
 
 #include <atomic>
+#include <cmath>
 
 namespace {
 // Set when opening a camera was refused (EACCES), cleared when a camera opens again: the
@@ -252,6 +253,7 @@ CameraCoreOutcome CameraCore::startSession() {
       outcome = CameraCoreFailure::of(CameraCoreError::notConfigured());
       return;
     }
+    m_sessionWanted = true;
     const auto sink = logSink();
     m_primarySource->ensureVideoConnection(sink);
     if (m_secondarySource) m_secondarySource->ensureVideoConnection(sink);
@@ -269,6 +271,16 @@ void CameraCore::stopSession() {
       log(QStringLiteral("stopSession(): active recording/finalizing; ignoring."));
       return;
     }
+    // Nobody uses the camera any more: a busy camera is not tried again, so it never starts
+    // streaming on its own once the other program lets it go.
+    m_sessionWanted = false;
+    ++m_sessionGeneration;
+    m_interruptedSlots[0] = m_interruptedSlots[1] = false;
+    m_busyRetryScheduled[0] = m_busyRetryScheduled[1] = false;
+    if (m_state.kind == State::Case::interrupted) {
+      m_state = State::idle();
+      announceState();
+    }
     const auto sink = logSink();
     m_primarySource->stopRunning(sink);
     if (m_secondarySource) m_secondarySource->stopRunning(sink);
@@ -276,6 +288,17 @@ void CameraCore::stopSession() {
 }
 
 void CameraCore::handleFrame(CameraCoreCameraSlot slot, const VideoSampleBuffer& frame) {
+  if (slot == CameraCoreCameraSlot::primary && m_state.kind == State::Case::recording && m_writerStarted &&
+      !m_pauseTimeline.isPaused()) {
+    // Frames the camera's stream never delivered (it fell behind) show as gaps in its timing.
+    const MediaTime stamp = frame.presentationTime();
+    const MediaTime duration = frame.timings.empty() ? MediaTime::invalid() : frame.timings.front().duration;
+    if (m_lastPrimaryCaptureTime.isValid() && stamp.isValid() && duration.isValid() && duration.seconds() > 0) {
+      const double frames = (stamp - m_lastPrimaryCaptureTime).seconds() / duration.seconds();
+      if (frames > 1.5) m_missedCaptureFrames += qint64(std::llround(frames)) - 1;
+    }
+    m_lastPrimaryCaptureTime = stamp;
+  }
   PixelBuffer processed;
   if (slot == CameraCoreCameraSlot::primary) {
     if (frame.pixels.width() > 0 && frame.pixels.height() > 0)
@@ -283,6 +306,11 @@ void CameraCore::handleFrame(CameraCoreCameraSlot slot, const VideoSampleBuffer&
     processed = m_filterPipeline.processPrimaryFrame(frame.pixels, m_wantsMirror);
   } else {
     processed = m_filterPipeline.processSecondaryFrame(frame.pixels, m_wantsMirror);
+  }
+  if (processed.isNull()) {
+    // No buffer for the processed picture: the frame is dropped, never shown or written raw.
+    noteDroppedFrame(slot);
+    return;
   }
   if (onProcessedFrame) onProcessedFrame(slot, processed, frame.presentationTime());
   presentPreview(slot, processed);
@@ -293,6 +321,7 @@ void CameraCore::handleStreamError(CameraCoreCameraSlot slot, const PlatformErro
   if (CameraDeviceErrors::isAccessDenied(error)) cameraAccessRefused = true;
   const int index = slot == CameraCoreCameraSlot::primary ? 0 : 1;
   if (CameraDeviceErrors::isBusy(error)) {
+    if (!captureWanted()) return;  // a late report of a session that was stopped meanwhile
     // Another program holds the camera: an interruption, tried again every second.
     if (!m_interruptedSlots[index]) {
       log(QStringLiteral("⚠️ CameraCore: %1 stopped: %2").arg(displayName(slot), error.localizedDescription));

@@ -25,6 +25,8 @@
 
 class CameraDeviceRegistry;
 class CameraCoreDualTrackWriter;
+class CameraCoreVideoFeeder;
+class MovieWriter;
 class MCAudioFeeder;
 class MCMicCapture;
 class MCWriterBundle;
@@ -89,6 +91,10 @@ class CameraCore {
   // Camera 1 ended the recording, or after the watchdog gave up on it): where it was written.
   // On the session queue.
   std::function<void(const QUrl&)> onUnattendedRecordingSaved;
+  // A recording the engine had to end on its own because its movie could not be written (a full
+  // disk): the user-facing description. The part written so far, when it plays, is reported
+  // through onUnattendedRecordingSaved. On the session queue.
+  std::function<void(const QString&)> onRecordingFailed;
 
   using RecordingCompletion = std::function<void(const CameraCoreRecordingOutcome&)>;
   // The microphone's processing step before the writer (none: the buffer as captured); the
@@ -212,11 +218,17 @@ class CameraCore {
   void startWriterOnFirstFrame();
   void stopRecordingLocked(RecordingCompletion completion, double timeoutSeconds);
   void finishStoppedRecording(quint64 finalizeID);
-  // Sound queued for a writer that is still taking it; drains what fits first.
-  bool audioWaitsForWriter();
+  // Sound or pictures queued for a writer that is still taking them; drains what fits first.
+  bool mediaWaitsForWriter();
+  std::shared_ptr<MovieWriter> currentWriter() const;
+  // The movie cannot be written any more: the recording ends at once, what was written is kept.
+  void endRecordingOnWriterFailure(const QString& error);
+  void noteDroppedFrame(CameraCoreCameraSlot slot);
+  void logVideoFeederSummaries();
   // Hands the writer to its finishing task; false when there was none that had started.
   bool finishWriterLocked(quint64 finalizeID);
-  void completeFinalization(quint64 finalizeID, int status, const QUrl& url, const QString& error, bool dual);
+  void completeFinalization(quint64 finalizeID, int status, const QUrl& url, const QString& error, bool dual,
+                            bool partialPlayable);
   void fireWatchdog(quint64 generation);
   void cancelWatchdog();
   void hardResetCaptureGraph(const QString& reason);
@@ -231,6 +243,8 @@ class CameraCore {
   void handleInterruptionBegan(const QString& reason, CameraCoreCameraSlot slot);
   void handleInterruptionEnded(CameraCoreCameraSlot slot);
   void scheduleBusyRetry(CameraCoreCameraSlot slot);
+  // Whether the capture may run now: a user of the session wants it, or a recording is on.
+  bool captureWanted() const;
   void handleDevicesChanged();
   void handleCameraLost(CameraCoreCameraSlot slot, const QString& name);
   void handleMicrophoneLost();
@@ -267,6 +281,11 @@ class CameraCore {
   std::shared_ptr<MCWriterBundle> m_writerBundle;
   std::shared_ptr<CameraCoreDualTrackWriter> m_dualTrackWriter;
   std::shared_ptr<MCAudioFeeder> m_audioFeeder;
+  // Camera 1's and Camera 2's pictures on their way into the writer (converted, queued, counted).
+  std::shared_ptr<CameraCoreVideoFeeder> m_videoFeeders[2];
+  // Camera 1's frames the camera's stream never delivered (gaps in its timing) while recording.
+  MediaTime m_lastPrimaryCaptureTime;
+  qint64 m_missedCaptureFrames = 0;
   std::deque<AudioSampleBuffer> m_pendingMicBuffers;
   static constexpr int maxPendingMicBuffers = 20;
   MediaTime m_recordingT0Host;
@@ -283,10 +302,17 @@ class CameraCore {
   quint64 m_attendedFinalizeID = 0;  // the stop's finalisation; others are unattended
   bool m_interruptedSlots[2] = {false, false};
   bool m_busyRetryScheduled[2] = {false, false};
+  // The camera runs only while something uses it (a window, a bubble or a recording):
+  // startSession and a recording's start want it, stopSession lets it go and cancels every
+  // retry still pending (each carries the generation it was scheduled under).
+  bool m_sessionWanted = false;
+  quint64 m_sessionGeneration = 0;
   Scheduler* m_clock = nullptr;
   std::function<void(std::function<void()>)> m_finishReportHold;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
   // Declared last: destroyed first, after the destructor has drained it.
   SerialQueue m_audioQ{QStringLiteral("CameraCore.audioQueue")};
+  // Where the cameras' pictures are converted and queued for the writer, beside the session queue.
+  SerialQueue m_videoQ{QStringLiteral("CameraCore.videoQueue")};
   SerialQueue m_sessionQueue{QStringLiteral("CameraCore.sessionQueue")};
 };

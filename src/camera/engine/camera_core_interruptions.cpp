@@ -56,7 +56,7 @@ void CameraCore::handleInterruptionEnded(CameraCoreCameraSlot slot) {
   m_interruptedSlots[cameraSlotIndex(slot)] = false;
   log(QStringLiteral("Interruption ended (%1).").arg(displayName(slot)));
   if (slot == CameraCoreCameraSlot::secondary) {
-    if (m_secondarySource) m_secondarySource->startRunning(logSink());
+    if (m_secondarySource && captureWanted()) m_secondarySource->startRunning(logSink());
     return;
   }
   resumeCaptureIfConfigured();
@@ -67,17 +67,24 @@ void CameraCore::handleInterruptionEnded(CameraCoreCameraSlot slot) {
   }
 }
 
+bool CameraCore::captureWanted() const {
+  return m_sessionWanted || m_state.kind == State::Case::recording || m_state.kind == State::Case::finalizing;
+}
+
 void CameraCore::scheduleBusyRetry(CameraCoreCameraSlot slot) {
   const int index = cameraSlotIndex(slot);
-  if (m_busyRetryScheduled[index]) return;
+  if (m_busyRetryScheduled[index] || !captureWanted()) return;
   m_busyRetryScheduled[index] = true;
   std::weak_ptr<bool> alive = m_alive;
-  clock().after(1000, [this, alive, slot, index] {
+  const quint64 generation = m_sessionGeneration;
+  clock().after(1000, [this, alive, slot, index, generation] {
     if (!alive.lock()) return;
-    m_sessionQueue.async([this, alive, slot, index] {
+    m_sessionQueue.async([this, alive, slot, index, generation] {
       if (!alive.lock()) return;
+      // A retry scheduled before the session was stopped has nothing left to do.
+      if (generation != m_sessionGeneration) return;
       m_busyRetryScheduled[index] = false;
-      if (!m_interruptedSlots[index]) return;
+      if (!m_interruptedSlots[index] || !captureWanted()) return;
       CameraCoreCaptureSource* source =
           slot == CameraCoreCameraSlot::primary ? m_primarySource.get() : m_secondarySource.get();
       if (!source || !source->isConfigured()) {
@@ -94,6 +101,7 @@ void CameraCore::scheduleBusyRetry(CameraCoreCameraSlot slot) {
 void CameraCore::resumeCaptureIfConfigured() {
   const bool secondaryConfigured = m_secondarySource && m_secondarySource->isConfigured();
   if (!m_isConfigured && !m_primarySource->isConfigured() && !secondaryConfigured) return;
+  if (!captureWanted()) return;  // nobody uses the camera: it stays off
   const auto sink = logSink();
   m_primarySource->ensureVideoConnection(sink);
   if (m_secondarySource) m_secondarySource->ensureVideoConnection(sink);
@@ -119,6 +127,17 @@ void CameraCore::handleDevicesChanged() {
     if (!device) continue;
     if (device->isConnected() && m_cameras.device(device->uniqueID())) continue;
     handleCameraLost(slot, device->localizedName());
+  }
+  // A window that lost its only camera shows it again once a camera is back (plugged in again,
+  // or another one), rather than the last picture it had.
+  if (!m_primarySource->isConfigured() && captureWanted() && m_state.kind == State::Case::idle &&
+      !m_cameras.devices().empty()) {
+    log(QStringLiteral("CameraCore: a camera is connected again; restarting the preview."));
+    if (auto failure = configureSessionGraphLocked()) {
+      log(QStringLiteral("Camera 1 reconnect/rebuild failed: ") + failure->description());
+      return;
+    }
+    resumeCaptureIfConfigured();
   }
 }
 

@@ -5,7 +5,10 @@
 
 #include "camera/writer/camera_core_dual_track_writer.h"
 #include "camera/writer/camera_core_single_track_writer.h"
+#include "camera/writer/camera_core_video_feeder.h"
+#include "camera/writer/camera_core_writer_settings.h"
 #include "platform/foundation/scheduler.h"
+#include "platform/media/media_probe.h"
 #include "recording/engine/primitives/mc_audio_feeder.h"
 #include "recording/engine/primitives/mc_mic_capture.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
@@ -74,6 +77,7 @@ void CameraCore::startRecordingLocked(const QUrl& url, RecordingCompletion compl
     return;
   }
   const auto sink = logSink();
+  m_sessionWanted = true;  // the recording uses the camera; its window lets it go with stopSession
   if (!m_primarySource->isRunning()) {
     m_primarySource->startRunning(sink);
     log(QStringLiteral("Primary session was not running; started session for recording."));
@@ -151,6 +155,9 @@ CameraCoreOutcome CameraCore::beginRecordingLocked(const QUrl& url, RecordingCom
       return failure;
     }
     m_audioFeeder = writer->audioInput ? MCAudioFeeder::make(writer->audioInput, &m_sessionQueue) : nullptr;
+    const int fps = CameraCoreWriterSettings::frameRate(m_qualityFrameRate);
+    m_videoFeeders[0] = CameraCoreVideoFeeder::make(writer->primaryVideoInput, &m_videoQ, one.width(), one.height(), fps);
+    m_videoFeeders[1] = CameraCoreVideoFeeder::make(writer->secondaryVideoInput, &m_videoQ, two.width(), two.height(), fps);
     m_dualTrackWriter = writer;
     m_writerBundle.reset();
     m_secondarySource->appendToWriter = true;
@@ -168,6 +175,9 @@ CameraCoreOutcome CameraCore::beginRecordingLocked(const QUrl& url, RecordingCom
       return failure;
     }
     m_audioFeeder = bundle->audioInput ? MCAudioFeeder::make(bundle->audioInput, &m_sessionQueue) : nullptr;
+    m_videoFeeders[0] = CameraCoreVideoFeeder::make(bundle->videoInput, &m_videoQ, size.width(), size.height(),
+                                                    CameraCoreWriterSettings::frameRate(m_qualityFrameRate));
+    m_videoFeeders[1].reset();
     m_writerBundle = bundle;
     m_dualTrackWriter.reset();
     written = bundle->url;
@@ -176,6 +186,10 @@ CameraCoreOutcome CameraCore::beginRecordingLocked(const QUrl& url, RecordingCom
   }
   m_writerStarted = false;
   m_pendingMicBuffers.clear();
+  m_lastPrimaryCaptureTime = MediaTime::invalid();
+  m_missedCaptureFrames = 0;
+  log(QStringLiteral("CameraCore: video queue before the encoder holds %1 frames (converted on arrival).")
+          .arg(m_videoFeeders[0]->capacity()));
   m_onDidStart = std::move(completion);
   m_state = State::recording(written.toLocalFile());
   announceState();
@@ -278,31 +292,46 @@ MediaTime CameraCore::movieTime(MediaTime captureTime) const {
   return mcRetimedTime(captureTime, m_recordingT0Host, m_pauseTimeline.totalPausedHost());
 }
 
+std::shared_ptr<MovieWriter> CameraCore::currentWriter() const {
+  if (m_dualTrackWriter) return m_dualTrackWriter->writer;
+  if (m_writerBundle) return m_writerBundle->writer;
+  return nullptr;
+}
+
+void CameraCore::noteDroppedFrame(CameraCoreCameraSlot slot) {
+  if (m_state.kind != State::Case::recording || m_pauseTimeline.isPaused() || !m_writerStarted) return;
+  const auto& feeder = m_videoFeeders[slot == CameraCoreCameraSlot::primary ? 0 : 1];
+  if (feeder) feeder->noteDropped();
+}
+
 void CameraCore::recordFrame(CameraCoreCameraSlot slot, const PixelBuffer& pixels, MediaTime captureTime) {
   if (m_state.kind != State::Case::recording || m_pauseTimeline.isPaused()) return;
-  const auto sink = logSink();
+  if (m_writerStarted) {
+    // A writer that failed (a full disk) takes nothing more: the recording ends now, not at a stop
+    // the user may give much later.
+    if (const auto writer = currentWriter(); writer && writer->status() == MovieWriter::Status::failed) {
+      endRecordingOnWriterFailure(writer->errorText());
+      return;
+    }
+  }
   if (slot == CameraCoreCameraSlot::secondary) {
     if (!m_dualTrackWriter || !m_secondarySource || !m_secondarySource->appendToWriter) return;
-    if (!m_writerStarted) return;  // only Camera 1 starts the movie
-    m_dualTrackWriter->appendSecondary(pixels, movieTime(captureTime), sink);
+    if (!m_writerStarted || !m_dualTrackWriter->secondaryAppendEnabled) return;  // only Camera 1 starts the movie
+    if (m_videoFeeders[1]) m_videoFeeders[1]->append(pixels, movieTime(captureTime));
     return;
   }
   const MediaTime time = movieTime(captureTime);
   if (m_dualTrackWriter) {
     if (!m_writerStarted) startWriterOnFirstFrame();
-    if (!m_dualTrackWriter) return;
-    m_dualTrackWriter->appendPrimary(pixels, time, sink);
+    if (!m_dualTrackWriter || !m_dualTrackWriter->primaryAppendEnabled) return;
   } else if (m_writerBundle) {
     if (!m_writerStarted) startWriterOnFirstFrame();
     if (!m_writerBundle) return;
-    if (!m_writerBundle->videoInput->isReadyForMoreMediaData()) return;
-    if (!m_writerBundle->videoAdaptor->appendPixelBuffer(pixels, time)) {
-      const QString error = m_writerBundle->writer->errorText();
-      log(QStringLiteral("⚠️ CameraCore: pixel buffer append failed (writer status %1): %2")
-              .arg(int(m_writerBundle->writer->status()))
-              .arg(error.isEmpty() ? QStringLiteral("unknown") : error));
-    }
+  } else {
+    return;
   }
+  if (!m_writerStarted || !m_videoFeeders[0]) return;
+  m_videoFeeders[0]->append(pixels, time);
 }
 
 void CameraCore::startWriterOnFirstFrame() {
@@ -337,6 +366,8 @@ void CameraCore::startWriterOnFirstFrame() {
     m_audioFeeder->start();
     for (const AudioSampleBuffer& buffer : m_pendingMicBuffers) m_audioFeeder->enqueue(buffer);
   }
+  for (const auto& feeder : m_videoFeeders)
+    if (feeder) feeder->start();
   m_pendingMicBuffers.clear();
   m_writerStarted = true;
   log(QStringLiteral("Writer started on first video frame -> ") + recordingFileName(url));
@@ -454,8 +485,8 @@ void CameraCore::finishStoppedRecording(quint64 finalizeID) {
   m_pendingMicBuffers.clear();
   // A runtime error or the watchdog may have settled this stop in the meantime.
   if (finalizeID != m_attendedFinalizeID || m_state.kind != State::Case::finalizing) return;
-  if (audioWaitsForWriter()) {
-    // The last sound came in a burst and waits for room the writer makes as it encodes.
+  if (mediaWaitsForWriter()) {
+    // The last sound and pictures wait for room the writer makes as it encodes.
     std::weak_ptr<bool> alive = m_alive;
     Scheduler::main().after(10, [this, alive, finalizeID] {
       if (!alive.lock()) return;
@@ -484,14 +515,32 @@ void CameraCore::finishStoppedRecording(quint64 finalizeID) {
   drainQueuedStart();
 }
 
-bool CameraCore::audioWaitsForWriter() {
-  if (!m_audioFeeder || !m_writerStarted) return false;
-  m_audioFeeder->drainPending();
-  if (m_audioFeeder->pendingCount() == 0) return false;
-  const std::shared_ptr<MovieWriter> writer = m_dualTrackWriter ? m_dualTrackWriter->writer
-                                              : m_writerBundle   ? m_writerBundle->writer
-                                                                 : nullptr;
+bool CameraCore::mediaWaitsForWriter() {
+  if (!m_writerStarted) return false;
+  int pending = 0;
+  if (m_audioFeeder) {
+    m_audioFeeder->drainPending();
+    pending += m_audioFeeder->pendingCount();
+  }
+  for (const auto& feeder : m_videoFeeders)
+    if (feeder) {
+      feeder->drainPending();
+      pending += feeder->pendingCount();
+    }
+  if (pending == 0) return false;
+  const std::shared_ptr<MovieWriter> writer = currentWriter();
   return writer && writer->status() == MovieWriter::Status::writing;
+}
+
+void CameraCore::logVideoFeederSummaries() {
+  for (int index = 0; index < 2; ++index) {
+    const auto& feeder = m_videoFeeders[index];
+    if (!feeder) continue;
+    feeder->drainPending();
+    QString line = QStringLiteral("CameraCore: Camera %1 video frames %2").arg(index + 1).arg(feeder->summary());
+    if (index == 0) line += QStringLiteral("; %1 missing from the camera's stream").arg(m_missedCaptureFrames);
+    log(line);
+  }
 }
 
 bool CameraCore::finishWriterLocked(quint64 finalizeID) {
@@ -502,6 +551,7 @@ bool CameraCore::finishWriterLocked(quint64 finalizeID) {
   if (m_dualTrackWriter && m_dualTrackWriter->didStart) {
     auto dualWriter = m_dualTrackWriter;
     if (m_audioFeeder) m_audioFeeder->drainPending();
+    logVideoFeederSummaries();
     dualWriter->markInputsFinished();
     writer = dualWriter->writer;
     url = dualWriter->url;
@@ -510,6 +560,7 @@ bool CameraCore::finishWriterLocked(quint64 finalizeID) {
   } else if (m_writerBundle && m_writerBundle->didStart) {
     auto bundle = m_writerBundle;
     if (m_audioFeeder) m_audioFeeder->drainPending();
+    logVideoFeederSummaries();
     bundle->markInputsFinished();
     writer = bundle->writer;
     url = bundle->url;
@@ -533,10 +584,17 @@ bool CameraCore::finishWriterLocked(quint64 finalizeID) {
   finish([this, alive, writer, feeder, url, dual, finalizeID, hold] {
     const int status = int(writer->status());
     const QString error = writer->errorText();
-    std::function<void()> report = [this, alive, writer, feeder, url, dual, finalizeID, status, error] {
+    // A movie that failed on the way (a full disk) keeps what reached the file, fragment by
+    // fragment; it is the user's recording as long as it plays.
+    bool partialPlayable = false;
+    if (status != int(MovieWriter::Status::completed)) {
+      const auto info = MediaProbe::probe(url.toLocalFile());
+      partialPlayable = info && info->playable && info->videoTracks > 0 && info->duration.seconds() > 0;
+    }
+    std::function<void()> report = [this, alive, writer, feeder, url, dual, finalizeID, status, error, partialPlayable] {
       if (!alive.lock()) return;
-      m_sessionQueue.async([this, alive, writer, feeder, url, dual, finalizeID, status, error] {
-        if (alive.lock()) completeFinalization(finalizeID, status, url, error, dual);
+      m_sessionQueue.async([this, alive, writer, feeder, url, dual, finalizeID, status, error, partialPlayable] {
+        if (alive.lock()) completeFinalization(finalizeID, status, url, error, dual, partialPlayable);
       });
     };
     if (hold) hold(std::move(report));
@@ -545,12 +603,17 @@ bool CameraCore::finishWriterLocked(quint64 finalizeID) {
   return true;
 }
 
-void CameraCore::completeFinalization(quint64 finalizeID, int status, const QUrl& url, const QString& error, bool dual) {
+void CameraCore::completeFinalization(quint64 finalizeID, int status, const QUrl& url, const QString& error, bool dual,
+                                      bool partialPlayable) {
   const bool completed = status == int(MovieWriter::Status::completed);
   const QString message = error.isEmpty() ? QStringLiteral("writer status %1").arg(status) : error;
   if (!completed)
     log((dual ? QStringLiteral("⚠️ CameraCore: dual finishWriting failed: ") : QStringLiteral("⚠️ CameraCore: finishWriting failed: ")) +
         message);
+  if (partialPlayable) {
+    log(QStringLiteral("CameraCore: Kept the part of the movie written before the failure -> ") + recordingFileName(url));
+    if (onUnattendedRecordingSaved) onUnattendedRecordingSaved(url);
+  }
   if (finalizeID != m_attendedFinalizeID) {
     // A movie nobody waits for (an interruption, a runtime error, or one the watchdog gave up
     // on): kept and listed all the same.
@@ -615,6 +678,9 @@ void CameraCore::releaseRecordingResources() {
   m_writerBundle.reset();
   m_dualTrackWriter.reset();
   m_audioFeeder.reset();
+  m_videoFeeders[0].reset();
+  m_videoFeeders[1].reset();
+  m_lastPrimaryCaptureTime = MediaTime::invalid();
   m_writerStarted = false;
   m_recordingT0Host = MediaTime::invalid();
   m_pauseTimeline.reset();
@@ -639,4 +705,19 @@ void CameraCore::finishRecordingUnattended(const CameraCoreError& startError) {
   m_pendingMicBuffers.clear();
   if (!finishWriterLocked(++m_nextFinalizeID)) releaseRecordingResources();
   if (start) start(CameraCoreRecordingOutcome::failed(startError));
+}
+
+void CameraCore::endRecordingOnWriterFailure(const QString& error) {
+  if (m_state.kind != State::Case::recording) return;
+  const QString reason = error.isEmpty() ? QStringLiteral("the movie could not be written") : error;
+  log(QStringLiteral("⚠️ CameraCore: the movie writer failed (%1); ending the recording.").arg(reason));
+  const QString description =
+      QStringLiteral("The recording stopped because the movie could not be written (%1). What was recorded until then "
+                     "was kept.")
+          .arg(reason);
+  finishRecordingUnattended(CameraCoreError::recordingStartFailed(reason));
+  m_state = State::idle();
+  announceState();
+  if (onRecordingFailed) onRecordingFailed(description);
+  drainQueuedStart();
 }

@@ -1,5 +1,7 @@
 #include "camera/engine/camera_headless_capture_service.h"
 
+#include "camera/model/camera_picture_aspect.h"
+
 #include "camera/engine/camera_core_format_selection.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
@@ -182,9 +184,20 @@ bool CameraHeadlessCaptureService::isDeliveringFrames() const {
 
 std::optional<PixelBuffer> CameraHeadlessCaptureService::latestFrame() const {
   const qint64 now = m_clock();
-  QMutexLocker locker(&m_latestLock);
-  if (!m_lastFrameTimestamp || now - *m_lastFrameTimestamp > kFreshnessNs) return std::nullopt;
-  return m_latestPixelBuffer;
+  PixelBuffer frame;
+  {
+    QMutexLocker locker(&m_latestLock);
+    if (!m_lastFrameTimestamp || now - *m_lastFrameTimestamp > kFreshnessNs || !m_latestPixelBuffer) return std::nullopt;
+    frame = *m_latestPixelBuffer;
+  }
+  // The recording's picture-in-picture follows the bubble's rule: filled and cropped to its 16:9
+  // shape, never stretched. The crop is a view into the same pixels (no copy).
+  const QRect part = CameraPictureAspect::fillSource(QSize(frame.width(), frame.height()),
+                                                     CameraPictureAspect::kPictureInPicture);
+  if (frame.format() != PixelBuffer::Format::bgra || part == QRect(0, 0, frame.width(), frame.height())) return frame;
+  auto owner = std::make_shared<PixelBuffer>(frame);
+  return PixelBuffer::wrapBGRA(frame.data() + size_t(part.y()) * frame.bytesPerRow() + size_t(part.x()) * 4,
+                               part.width(), part.height(), frame.bytesPerRow(), owner);
 }
 
 void setupHeadlessCamera(CameraHeadlessCaptureService& service, const MobilityCoreOptions& options,

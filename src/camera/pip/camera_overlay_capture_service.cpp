@@ -44,9 +44,16 @@ void CameraOverlayCaptureService::releaseCamera() {
   if (m_token && device) device->removeConsumer(m_token);
   m_token = 0;
   m_generation->fetch_add(1);  // frames of the old stream still queued are dropped
-  QMutexLocker locker(&m_mutex);
-  m_videoInput.reset();
-  m_latest.reset();
+  {
+    QMutexLocker locker(&m_mutex);
+    m_videoInput.reset();
+    m_latest.reset();
+  }
+  if (device) announceCameraChanged();
+}
+
+void CameraOverlayCaptureService::announceCameraChanged() {
+  QMetaObject::invokeMethod(this, &CameraOverlayCaptureService::cameraChanged, Qt::QueuedConnection);
 }
 
 std::vector<std::shared_ptr<CameraDevice>> CameraOverlayCaptureService::availableVideoDevices() {
@@ -129,8 +136,15 @@ void CameraOverlayCaptureService::joinStream(const std::shared_ptr<CameraDevice>
         }
         QMetaObject::invokeMethod(this, &CameraOverlayCaptureService::frameAvailable, Qt::QueuedConnection);
       },
-      [](const PlatformError& failure) {
+      [this, current, generation](const PlatformError& failure) {
         qlog(QStringLiteral("⚠️ CameraOverlayCaptureService: stream ended: ") + failure.localizedDescription);
+        // A camera that went away is let go, so the bubble shows no frozen picture and can take
+        // the camera again once it is back.
+        m_sessionQueue->async([this, current, generation] {
+          if (current->load() != generation) return;
+          releaseCamera();
+          publishRunning(false, {});
+        });
       },
       error);
 }

@@ -52,12 +52,15 @@ class CameraOverlayCaptureService : public QObject {
   void isRunningChanged(bool running);
   void hasPermissionChanged(bool granted);
   void frameAvailable();
+  // The camera was let go (stopped, replaced, or its stream ended because it went away).
+  void cameraChanged();
 
  private:
   void publishRunning(bool running, Completion done);
   void joinStream(const std::shared_ptr<CameraDevice>& device, PlatformError* error);
   // Leaves the stream and forgets the camera and its frame (session queue).
   void releaseCamera();
+  void announceCameraChanged();
   bool sessionRunning() const { return m_token != 0; }
 
   DeviceList m_devices;

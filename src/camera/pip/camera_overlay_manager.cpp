@@ -6,6 +6,7 @@
 #include "camera/pip/camera_overlay_window_controller.h"
 #include "camera/pip/camera_pip_core.h"
 #include "platform/foundation/log.h"
+#include "platform/media/camera_device_registry.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/recording_presets_store.h"
 
@@ -18,8 +19,13 @@
 #include <cmath>
 
 CameraOverlayManager& CameraOverlayManager::shared() {
-  static auto* manager = new CameraOverlayManager(AppSettings::shared(), NotificationCenter::defaultCenter(),
-                                                  std::make_unique<CameraOverlayCaptureService>());
+  static auto* manager = [] {
+    auto* made = new CameraOverlayManager(AppSettings::shared(), NotificationCenter::defaultCenter(),
+                                          std::make_unique<CameraOverlayCaptureService>());
+    QObject::connect(&CameraDeviceRegistry::shared(), &CameraDeviceRegistry::devicesChanged, made,
+                     &CameraOverlayManager::camerasChanged);
+    return made;
+  }();
   return *manager;
 }
 
@@ -29,6 +35,17 @@ CameraOverlayManager::CameraOverlayManager(AppSettings& settings, NotificationCe
   m_requestAccess = [](std::function<void(bool)> answer) { answer(true); };
   for (const char* name : {"CameraSettingsChanged", "AppCoreCameraChanged", "AppCoreCameraPreviewChanged"})
     m_observers.add(QLatin1String(name), [this](const Notification&) { onSettingsChanged(); });
+  // The bubble's camera went away: another one (or the same, plugged in again) is taken if there.
+  connect(m_service.get(), &CameraOverlayCaptureService::cameraChanged, this, [this] {
+    QTimer::singleShot(0, this, &CameraOverlayManager::camerasChanged);
+  });
+}
+
+void CameraOverlayManager::camerasChanged() {
+  if (!isOverlayVisible() || m_service->videoInput() || !currentEngineCameraEnabled()) return;
+  if (!m_service->cameraDevice(std::nullopt)) return;  // still none connected: the bubble says so
+  qlog(QStringLiteral("📹 CameraOverlayManager: a camera is available again; restarting the bubble's camera"));
+  showOverlay();
 }
 
 CameraOverlayManager::~CameraOverlayManager() {

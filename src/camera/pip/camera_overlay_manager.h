@@ -40,6 +40,8 @@ class CameraOverlayManager : public QObject {
   void onSettingsChanged();
   void showOverlay();
   void hideOverlay();
+  // Cameras came or went: a shown bubble without a camera takes one that is there now.
+  void camerasChanged();
 
   // On X11 every client may use the cameras; a portal or a test installs its own question.
   void setAccessRequest(AccessRequest request) { m_requestAccess = std::move(request); }

@@ -1,6 +1,7 @@
 #include "camera/pip/camera_overlay_window_controller.h"
 
 #include "camera/pip/camera_overlay_capture_service.h"
+#include "camera/model/camera_picture_aspect.h"
 #include "camera/pip/camera_pip_core.h"
 #include "camera/pipeline/camera_core_preview_presenting.h"
 #include "platform/capture/capture_exclusion_registry.h"
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 CameraOverlayBubbleWindow::CameraOverlayBubbleWindow(CameraOverlayCaptureService& service, double cornerRadius,
@@ -35,6 +37,11 @@ CameraOverlayBubbleWindow::CameraOverlayBubbleWindow(CameraOverlayCaptureService
       update();
     }
   });
+  // The camera went away: no last picture stays behind.
+  connect(&m_service, &CameraOverlayCaptureService::cameraChanged, this, [this] {
+    m_frame = QImage();
+    update();
+  });
 }
 
 void CameraOverlayBubbleWindow::setContent(double cornerRadius, bool mirrored) {
@@ -52,17 +59,28 @@ void CameraOverlayBubbleWindow::paintEvent(QPaintEvent*) {
   painter.setClipPath(clip);
   if (m_frame.isNull()) {
     painter.fillRect(rect(), QColor(0, 0, 0, 200));
+    if (showsNoCameraNotice()) {
+      // No camera at all: say so rather than show an empty bubble.
+      QFont font = painter.font();
+      font.setPixelSize(std::clamp(height() / 7, 11, 18));
+      font.setWeight(QFont::DemiBold);
+      painter.setFont(font);
+      painter.setPen(QColor(255, 255, 255, 235));
+      painter.drawText(QRectF(rect()).adjusted(8, 4, -8, -4), Qt::AlignCenter | Qt::TextWordWrap,
+                       QStringLiteral("No camera connected"));
+    }
     return;
   }
   if (m_mirrored) {
     painter.translate(width(), 0);
     painter.scale(-1, 1);
   }
-  // Aspect fill: the frame covers the bubble, cropped at its longer sides.
-  const QSizeF target = QSizeF(m_frame.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
-  const QRectF drawn((width() - target.width()) / 2, (height() - target.height()) / 2, target.width(), target.height());
-  painter.drawImage(drawn, m_frame);
+  // The picture fills the bubble and its overflow is cropped, as in the recorded picture-in-picture.
+  const double aspect = height() > 0 ? double(width()) / height() : CameraPictureAspect::kPictureInPicture;
+  painter.drawImage(QRectF(rect()), m_frame, QRectF(CameraPictureAspect::fillSource(m_frame.size(), aspect)));
 }
+
+bool CameraOverlayBubbleWindow::showsNoCameraNotice() const { return m_frame.isNull() && !m_service.videoInput(); }
 
 void CameraOverlayBubbleWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && handleRect().contains(event->position().toPoint())) {

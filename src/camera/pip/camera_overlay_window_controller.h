@@ -28,6 +28,8 @@ class CameraOverlayBubbleWindow : public QWidget, public QuilloraWindowResizeEdg
   double cornerRadius() const { return m_cornerRadius; }
   bool isMirrored() const { return m_mirrored; }
   QRect handleRect() const { return QRect(width() - kHandleSize, height() - kHandleSize, kHandleSize, kHandleSize); }
+  // No picture and no camera: the bubble says "No camera connected".
+  bool showsNoCameraNotice() const;
 
   bool isUserResizing() const override { return m_resizing; }
   bool isResizeEdge(const QPoint& windowPoint) const override { return handleRect().contains(windowPoint); }

@@ -19,8 +19,9 @@
 // overlay documents and the video loupe; Camera 2's only the mirroring. The engine calls the
 // frame operations on its session queue, one frame at a time; the setters may be called from
 // any thread. The lock guards the payloads and the loupe state and is held only to copy them.
-// Output buffers come from the application's pixel-buffer pool cache; without one the frame goes
-// on unprocessed rather than being dropped.
+// Output buffers come from the application's pixel-buffer pool cache; when it has none free, a
+// buffer of the frame's own is made. A frame that needs work never goes on unprocessed: without
+// any buffer it is dropped (a null result).
 class CameraCoreFilterPipeline {
  public:
   // A BGRA buffer of that size, or a null one when none can be had.
@@ -72,10 +73,10 @@ class CameraCoreFilterPipeline {
 
   // Camera 1: the input itself when nothing applies (no look, no document, no loupe, no
   // mirroring); otherwise the frame mirrored, with the look applied, the documents drawn over it
-  // in slot order (slot 2 on top) and the loupe over all, in a pooled BGRA buffer of the same
-  // size, or the input unprocessed when no pooled buffer is free.
+  // in slot order (slot 2 on top) and the loupe over all, in a BGRA buffer of the same size
+  // (pooled when one is free); null when no buffer could be had.
   PixelBuffer processPrimaryFrame(const PixelBuffer& frame, bool mirrored);
-  // Camera 2: mirrored into a pooled buffer when asked, else the input.
+  // Camera 2: mirrored into a buffer when asked (null when none could be had), else the input.
   PixelBuffer processSecondaryFrame(const PixelBuffer& frame, bool mirrored);
 
  private:

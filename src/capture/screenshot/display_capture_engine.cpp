@@ -112,7 +112,9 @@ void DisplayCaptureEngine::captureDisplaysConcurrently(const QList<DisplayInfo>&
       if (it != gather->result.images.end()) it->second = still.image;
       else gather->result.images.append({display, still.image});
     } else {
-      gather->errors.append(still.error.isEmpty() ? QStringLiteral("No image was captured") : still.error);
+      // The reason as the user reads it in the failure notification.
+      const QString reason = !still.reason.isEmpty() ? still.reason : still.error;
+      gather->errors.append(reason.isEmpty() ? QStringLiteral("No image was captured") : reason);
       gather->result.failedDisplays.append(display);
     }
     ++gather->finished;

@@ -107,8 +107,8 @@ ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination
   else if (format == ImageFormat::jpeg && JpegEncoder::handles(image))
     fill = [&](int fd, QString* error) { return JpegEncoder::writeTo(fd, image, jpegQuality(quality), error); };
   if (fill) {
-    // Our own PNG and JPEG writers fill the file in one go: it is created straight under the free
-    // name (exclusively), and removed again should the write fail.
+    // Our own PNG and JPEG writers fill the file in one go: into a hidden staging file that takes
+    // the free name only once it is complete, so no moment shows a partial file under it.
     result.path = NoClobberFile::createAtFreeName(destination, fill, &problem);
     if (result.path.isEmpty()) {
       qlog(QStringLiteral("Quillora: CGImageDestinationFinalize failed (uti=%1, path=%2)").arg(uti, destination));

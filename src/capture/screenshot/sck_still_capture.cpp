@@ -68,6 +68,18 @@ QString SCKDisplayStillCaptureError::description() const {
   return {};
 }
 
+QString SCKDisplayStillCaptureError::userDescription() const {
+  switch (kind) {
+    case Kind::displayNotFound: return QStringLiteral("the display is no longer connected");
+    case Kind::frameTimedOut: return QStringLiteral("the display gave no picture in time");
+    case Kind::noImageBuffer:
+    case Kind::cgImageConversionFailed: return QStringLiteral("the display's picture could not be read");
+    case Kind::captureFailed:
+      return message.isEmpty() ? QStringLiteral("the screen could not be read") : message;
+  }
+  return {};
+}
+
 namespace StillCaptureSizing {
 
 int evenPixelDimension(double value) {

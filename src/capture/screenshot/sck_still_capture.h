@@ -24,6 +24,8 @@ struct SCKDisplayStillCaptureError {
   quint32 displayID = 0;
   QString message;  // the X server's failure, for captureFailed
   QString description() const;
+  // The same as the user is told it, in a notification's sentence.
+  QString userDescription() const;
 };
 
 struct DisplayStillResult {

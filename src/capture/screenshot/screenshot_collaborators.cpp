@@ -109,7 +109,8 @@ ScreenshotEnvironment ScreenshotEnvironment::standard() {
   env.mainDisplayID = &mainScreenDisplayID;
   env.captureDisplay = [](quint32 displayID) {
     const DisplayStillResult result = SCKDisplayStillCapture::captureCGImageBlocking(displayID);
-    return DisplayStill{result.image, result.error ? result.error->description() : QString()};
+    return DisplayStill{result.image, result.error ? result.error->description() : QString(),
+                        result.error ? result.error->userDescription() : QString()};
   };
   env.displayLabel = &focusDisplayLabel;
   env.prepareWindowCapture = [] { SCKWindowStillCapture::prepareWindowCapture(); };
@@ -165,7 +166,8 @@ DisplayCaptureEngine& DisplayCaptureEngine::shared() {
   static auto* engine = new DisplayCaptureEngine(
       [](quint32 displayID) {
         const DisplayStillResult result = SCKDisplayStillCapture::captureCGImageBlocking(displayID);
-        return DisplayStill{result.image, result.error ? result.error->description() : QString()};
+        return DisplayStill{result.image, result.error ? result.error->description() : QString(),
+                            result.error ? result.error->userDescription() : QString()};
       },
       [](const QImage& image, const QString& path, ImageFormat format, int webPQuality, double quality, QString* error) {
         const ImageSaveResult result = ImageIOEncoding::saveImage(image, path, format, webPQuality, quality);

@@ -30,6 +30,10 @@ inline bool hasContent(const QString& path) {
 
 inline QString notSavedTitle() { return QStringLiteral("Screenshot Not Saved"); }
 inline QString fileMissingBody() { return QStringLiteral("Screenshot was not saved (file missing)."); }
+// A display that could not be captured, with the reason (a clause in lower case).
+inline QString captureFailedBody(const QString& reason) {
+  return QStringLiteral("Screenshot was not saved: %1.").arg(reason);
+}
 inline QString conversionFailedBody() { return QStringLiteral("Screenshot was not saved (conversion failed)."); }
 
 // Capturing, decoding and encoding never run on the interface thread: they go to the shared

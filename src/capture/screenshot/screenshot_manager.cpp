@@ -190,6 +190,7 @@ void ScreenshotManager::takeScreenshotWithInstructions(const QString& type) {
       SubsystemDiagnosticsBuffer::beginScreenshotCapture(QStringLiteral("full_display missing main screen"));
       entry(Level::error, QStringLiteral("display"), QStringLiteral("Could not resolve main display ID"));
       SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("failed"));
+      notify(notSavedTitle(), captureFailedBody(QStringLiteral("no display was found to capture")));
       return;
     }
     startDisplayStill({format, *display, filePath, QStringLiteral("full"), {}});
@@ -254,6 +255,11 @@ void ScreenshotManager::startDisplayStill(const DisplayStillRequest& request) {
       entry(Level::error, QStringLiteral("sck.capture"),
             full ? QStringLiteral("SCK full display capture threw") : QStringLiteral("SCK capture threw"), description);
       SubsystemDiagnosticsBuffer::endScreenshotCapture(exitDetail);
+      // A capture that fails is said, with its reason, never left silent.
+      const QString body = captureFailedBody(still.reason.isEmpty() ? description : still.reason);
+      env.scheduler->async([self, body] {
+        if (self) self->notify(notSavedTitle(), body);
+      });
       return;
     }
     const std::optional<QString> written = encodeFinalFormat(env, still.image, request.filePath, request.label);

@@ -20,6 +20,7 @@ class Scheduler;
 struct DisplayStill {
   QImage image;
   QString error;  // the capture's own description of the failure
+  QString reason;  // the failure as the user is told it; empty: the description above
   bool ok() const { return error.isEmpty() && !image.isNull(); }
 };
 

@@ -209,7 +209,10 @@ bool WindowSelectionEligibility::passesOwnerRules(const std::optional<QString>& 
                                                   bool verbose) {
   const std::optional<QString> resolved = WindowInfoRules::resolvedWindowOwnerBundleID(bundleID, ownerName, pid);
   const bool recognisedFirst = supportsGameClientWindows && userRecognized(bundleID, pid, ownerName);
-  if (!recognisedFirst) {
+  // A window whose process is unknown (no _NET_WM_PID, no local X client) has no application to
+  // ask about: it is offered as it is, without an owner, unless the exclusions name it.
+  const bool ownerUnknown = pid <= 0;
+  if (!recognisedFirst && !ownerUnknown) {
     if (!nonEmpty(resolved)) return refuse(RejectReason::noBundleID, windowNumber, ownerName, resolved, verbose);
     if (*resolved != kFinder && ownerName != QLatin1String("Finder")) {
       const bool gameClient = supportsGameClientWindows &&
@@ -421,7 +424,8 @@ bool isRecognizedGameClientWindow(const std::optional<QString>& bundleID, qint32
   const auto app = e.runningApplication ? e.runningApplication(pid) : std::nullopt;
   if (!app) return false;
   const bool candidate = app->activationPolicy == WindowEligibilityEnvironment::ActivationPolicy::prohibited ||
-                         (e.isKnownGameClient && e.isKnownGameClient(*resolved));
+                         (e.isKnownGameClient && e.isKnownGameClient(*resolved)) ||
+                         (e.isGameProcess && e.isGameProcess(resolved, pid));
   return candidate && hasVisibleNormalWindow(pid, true);
 }
 

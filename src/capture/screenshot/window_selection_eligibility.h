@@ -53,6 +53,8 @@ struct WindowEligibilityEnvironment {
   std::function<std::optional<WindowOwner>(quint32 windowNumber)> windowOwnerInfo;
   std::function<bool(const std::optional<QString>& bundleID, qint32 pid, const QString& ownerName)> isUserRecognizedGameClient;
   std::function<bool(const QString& bundleID)> isKnownGameClient;
+  // A game by what the process and its application say of it (Steam, the Game category).
+  std::function<bool(const std::optional<QString>& bundleID, qint32 pid)> isGameProcess;
   std::function<QStringList(const QString& settingsKey)> exclusionList;
 
   static WindowEligibilityEnvironment standard();

@@ -138,7 +138,8 @@ CapturableWindowCatalogResult loadFrom(const CatalogInputs& in, Context context,
     }
     QSet<qint32> knownGamePIDs;
     for (const RunningApplication& app : in.runningApplications)
-      if (app.bundleIdentifier && GameClientRecognition::isKnownGameClientBundleID(*app.bundleIdentifier))
+      if ((app.bundleIdentifier && GameClientRecognition::isKnownGameClientBundleID(*app.bundleIdentifier)) ||
+          GameClientRecognition::isLinuxGame(app.bundleIdentifier, app.processIdentifier))
         knownGamePIDs.insert(app.processIdentifier);
     for (const WindowListEntry& e : in.windowList) {
       if (!knownGamePIDs.contains(e.ownerPID.value_or(0))) continue;
@@ -202,6 +203,8 @@ Sources Sources::standard() {
       if (w.onScreen) in.windowList << WindowListEntry::from(w);
       if (!w.ownerIconName.isEmpty()) in.iconNames.insert(w.id, w.ownerIconName);
       if (!w.managed) continue;  // the shareable windows are the window manager's
+      // Of a window whose process is unknown only an ordinary one (not a dock or the desktop).
+      if (w.pid <= 0 && w.layer != 0 && w.layer != 3) continue;
       ShareableWindow sw;
       sw.windowID = w.id;
       sw.frame = QRectF(w.frame);

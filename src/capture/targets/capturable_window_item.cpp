@@ -25,7 +25,8 @@ QString roleSuffix(const CapturableWindowItem& item) {
       if (lower.contains(QLatin1String(word))) return QStringLiteral(" (Launcher)");
     return QStringLiteral(" (Game)");
   }
-  return raised ? QStringLiteral(" (Game)") : QString();
+  if (raised || GameClientRecognition::isLinuxGame(item.bundleID, item.ownerPID)) return QStringLiteral(" (Game)");
+  return QString();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ void installGameClientRules() {
   WindowEligibilityEnvironment environment = WindowSelectionEligibility::environment();
   environment.isUserRecognizedGameClient = &GameClientRecognition::matchesUserRecognizedGameClient;
   environment.isKnownGameClient = &GameClientRecognition::isKnownGameClientBundleID;
+  environment.isGameProcess = &GameClientRecognition::isLinuxGame;
   WindowSelectionEligibility::setEnvironment(environment);
 }
 

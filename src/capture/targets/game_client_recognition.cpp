@@ -1,9 +1,12 @@
 #include "capture/targets/game_client_recognition.h"
 
 #include "platform/capture/x11_window_list.h"
+#include "platform/desktop/desktop_entries.h"
 #include "platform/desktop/running_applications.h"
 #include "platform/foundation/user_defaults.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QMutex>
 
 namespace {
@@ -43,6 +46,32 @@ bool descendsFrom(qint32 pid, qint32 launcherPID, const std::function<qint32(qin
   return false;
 }
 
+// Categories of installed entries, read from disk at most once a minute per id: the picker asks
+// for every window on every poll.
+QStringList installedCategories(const QString& applicationID) {
+  static QMutex lock;
+  static QHash<QString, std::pair<qint64, QStringList>> known;
+  static QElapsedTimer clock = [] {
+    QElapsedTimer timer;
+    timer.start();
+    return timer;
+  }();
+  {
+    QMutexLocker locker(&lock);
+    const auto found = known.constFind(applicationID);
+    if (found != known.constEnd() && clock.elapsed() - found->first < 60000) return found->second;
+  }
+  const std::optional<DesktopEntry> entry = DesktopEntries::find(applicationID);
+  const QStringList categories = entry ? entry->categories : QStringList{};
+  QMutexLocker locker(&lock);
+  known.insert(applicationID, {clock.elapsed(), categories});
+  return categories;
+}
+
+bool isSteamGameValue(const std::optional<QString>& value) {
+  return value && !value->trimmed().isEmpty() && value->trimmed() != QLatin1String("0");
+}
+
 }  // namespace
 
 GameClientSystem GameClientSystem::standard() {
@@ -50,6 +79,8 @@ GameClientSystem GameClientSystem::standard() {
   s.entries = &storedGameClients;
   s.runningApplications = [] { return X11WindowList::recent()->applications; };
   s.parentProcessID = &RunningApplications::parentProcessID;
+  s.environmentValue = [](qint32 pid, const QString& name) { return ProcessEnvironment::value(pid, name); };
+  s.desktopCategories = &installedCategories;
   return s;
 }
 
@@ -73,6 +104,17 @@ bool isKnownGameClientBundleID(const QString& bundleID) {
     if (bundleID.startsWith(QLatin1String(prefix))) return true;
   const GameClientSystem s = system();
   return s.entries && UserRecognizedGameClientEntry::bundleIDSet(s.entries()).contains(bundleID);
+}
+
+bool isLinuxGame(const std::optional<QString>& bundleID, qint32 pid) {
+  if (nonEmptyText(bundleID) && bundleID->startsWith(QLatin1String("steam_app_"), Qt::CaseInsensitive)) return true;
+  const GameClientSystem s = system();
+  if (pid > 0 && s.environmentValue &&
+      (isSteamGameValue(s.environmentValue(pid, QStringLiteral("SteamAppId"))) ||
+       isSteamGameValue(s.environmentValue(pid, QStringLiteral("SteamGameId")))))
+    return true;
+  return nonEmptyText(bundleID) && s.desktopCategories &&
+         s.desktopCategories(*bundleID).contains(QLatin1String("Game"), Qt::CaseInsensitive);
 }
 
 std::optional<QString> bundleIDOfProcess(qint32 pid) {

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -16,6 +17,10 @@ struct GameClientSystem {
   std::function<QList<UserRecognizedGameClientEntry>()> entries;
   std::function<QList<RunningApplication>()> runningApplications;
   std::function<qint32(qint32 pid)> parentProcessID;
+  // One variable of a process's environment; none when it has none or cannot be read.
+  std::function<std::optional<QString>(qint32 pid, const QString& name)> environmentValue;
+  // The Categories= of the installed desktop entry of an application id; empty without one.
+  std::function<QStringList(const QString& applicationID)> desktopCategories;
 
   static GameClientSystem standard();
 };
@@ -35,6 +40,11 @@ bool isKnownGameClientBundleID(const QString& bundleID);
 // (ignoring case) or, for a launcher with child processes on, when the window's process is the
 // launcher or descends from it within eight generations.
 bool matchesUserRecognizedGameClient(const std::optional<QString>& bundleID, qint32 pid, const QString& ownerName);
+
+// A game as Linux tells it: a process Steam started a game in (SteamAppId or SteamGameId in its
+// environment, other than "0"), a window class "steam_app_<n>" (the identifier of a window whose
+// class names no installed application), or an installed application of the Game category.
+bool isLinuxGame(const std::optional<QString>& bundleID, qint32 pid);
 
 // The running processes whose identifier is exactly bundleIdentifier, in workspace order.
 QList<qint32> runningProcessIDs(const QString& bundleIdentifier);

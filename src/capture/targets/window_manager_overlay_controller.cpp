@@ -215,7 +215,8 @@ void WindowManagerOverlayController::confirmSelection() {
       return;
     }
     case Kind::singleRecording: {
-      if (session.supportsGameClientWindows && m_env.registerGameClient) m_env.registerGameClient(ids.first());
+      // Recording a window never registers it: only "Pick Game Window" adds a game, so ordinary
+      // applications are not labelled games later on.
       SingleRecordingCompletion completion = std::move(m_recordingSingleCompletion);
       closePicker();
       if (completion) completion(ids.first());

@@ -31,6 +31,11 @@ struct MemoryFixture {
     };
     sources.physicalMemory = [] { return kPhysical; };
     sources.pressureStallText = [this] { return stall; };
+    sources.watchPressureStall = [this](std::function<void()> onStall) -> std::unique_ptr<QObject> {
+      if (!triggerAvailable) return nullptr;
+      fireStall = std::move(onStall);
+      return std::make_unique<QObject>();
+    };
     sources.workload = [this] { return workload; };
     hooks.flushAllPools = [this] { ++flushes; };
     hooks.releaseAllPools = [this] { ++releases; };
@@ -58,6 +63,8 @@ struct MemoryFixture {
   double residentPercent = 10;
   bool residentFails = false;
   std::optional<QByteArray> stall;  // no pressure file
+  bool triggerAvailable = true;     // the kernel accepts a pressure trigger
+  std::function<void()> fireStall;  // the armed trigger fires
   WorkloadState workload = WorkloadState::light;
   bool recording = false;
   int flushes = 0, releases = 0, relaunches = 0;
@@ -131,8 +138,20 @@ class TestMemoryMonitors : public QObject {
     f.makeMonitor().startMonitoring();
     QCOMPARE(f.monitor->pollingIntervalMs(), 20000);
     f.residentPercent = 75;
-    f.scheduler.advance(60000);  // idle ticks never poll
+    f.scheduler.advance(60000);  // idle: no poll, and no timer that would wake the application
     QCOMPARE(f.monitor->currentPressure(), SystemMemoryPressure::normal);
+    QVERIFY(!f.monitor->hasPendingTimer());
+    // A recording that starts (in the background too) brings the polls back, on the next turn.
+    f.workload = WorkloadState::heavy;
+    f.center.post(QStringLiteral("RecordingStateChanged"), QVariant(true));
+    QCOMPARE(f.monitor->pollingIntervalMs(), 20000);
+    f.scheduler.runPending();
+    QCOMPARE(f.monitor->pollingIntervalMs(), 5000);
+    QVERIFY(f.monitor->hasPendingTimer());
+    f.workload = WorkloadState::idle;
+    f.center.post(QStringLiteral("CameraCoreWindowHidden"));
+    f.scheduler.runPending();
+    QVERIFY(!f.monitor->hasPendingTimer());
 
     f.workload = WorkloadState::heavy;
     f.center.post(QStringLiteral("WorkloadStateChanged"));
@@ -169,25 +188,71 @@ class TestMemoryMonitors : public QObject {
     QCOMPARE(f.throttleCalls.last(), QStringLiteral("restore"));
   }
 
-  void pressureStallFileFeedsSystemEvents() {
+  // With a kernel trigger nothing runs on a timer until the trigger fires; then the file is read
+  // every two seconds until the level is normal and has settled, and the timers stop again.
+  void aPressureTriggerWakesTheMonitorOnlyUnderPressure() {
     MemoryFixture f;
     f.workload = WorkloadState::idle;  // keep the resident-size input out of the way
-    f.stall = QByteArray("some avg10=0.00 avg60=0.00 avg300=0.00 total=0\nfull avg10=0.00 avg60=0.00 avg300=0.00 total=0\n");
-    f.makeMonitor().startMonitoring();
-    f.scheduler.advance(MemoryPressureMonitor::kPressureStallPollMs);
-    QCOMPARE(f.monitor->currentPressure(), SystemMemoryPressure::normal);
+    const QByteArray calm("some avg10=0.00 avg60=0.00 avg300=0.00 total=0\nfull avg10=0.00 avg60=0.00 avg300=0.00 total=0\n");
+    f.stall = calm;
+    MemoryPressureMonitor& monitor = f.makeMonitor();
+    monitor.startMonitoring();
+    QVERIFY(monitor.hasPressureStallTrigger());
+    QVERIFY(f.log.hasLine(QStringLiteral("📡 MemoryPressureMonitor: Kernel pressure trigger armed")));
+    f.scheduler.runPending();
+    QVERIFY(!monitor.hasPendingTimer());
+    QCOMPARE(f.scheduler.pendingCount(), 0);  // nothing at all will wake the application
+
+    // The file is not read behind the trigger's back.
     f.stall = QByteArray("some avg10=12.50 avg60=3.00 avg300=1.00 total=99\nfull avg10=2.00 avg60=0 avg300=0 total=9\n");
-    f.scheduler.advance(MemoryPressureMonitor::kPressureStallPollMs);
-    QCOMPARE(f.monitor->currentPressure(), SystemMemoryPressure::warning);
+    f.scheduler.advance(600000);
+    QCOMPARE(monitor.currentPressure(), SystemMemoryPressure::normal);
+
+    f.fireStall();
+    QCOMPARE(monitor.currentPressure(), SystemMemoryPressure::warning);
     QVERIFY(f.log.contains(QStringLiteral("SYSTEM MEMORY WARNING")));
+    QVERIFY(monitor.hasPendingTimer());
     f.stall = QByteArray("some avg10=40 avg60=3 avg300=1 total=99\nfull avg10=25.0 avg60=0 avg300=0 total=9\n");
     f.scheduler.advance(MemoryPressureMonitor::kPressureStallPollMs);
-    QCOMPARE(f.monitor->currentPressure(), SystemMemoryPressure::critical);
+    QCOMPARE(monitor.currentPressure(), SystemMemoryPressure::critical);
+    f.stall = calm;
+    f.scheduler.advance(MemoryPressureMonitor::kPressureStallPollMs);
+    QCOMPARE(monitor.currentPressure(), SystemMemoryPressure::normal);
+    f.scheduler.advance(MemoryPressureMonitor::kPressureStallSettleMs);
+    f.scheduler.runPending();
+    QVERIFY(!monitor.hasPendingTimer());  // (the clean-ups the pressure started keep their own)
 
     f.stall.reset();  // the file disappears: the level stays
+    f.fireStall();
     f.scheduler.advance(10 * MemoryPressureMonitor::kPressureStallPollMs);
-    QCOMPARE(f.monitor->currentPressure(), SystemMemoryPressure::critical);
+    QCOMPARE(monitor.currentPressure(), SystemMemoryPressure::normal);
     QVERIFY(!ProcessMemory::levelFromPressureStall("garbage"));
+    monitor.stopMonitoring();
+    QVERIFY(!monitor.hasPressureStallTrigger());
+  }
+
+  // Where the kernel refuses a trigger the file is read with the resident-size polls and, at
+  // idle, once a minute; never every two seconds.
+  void withoutATriggerTheFileIsReadRarely() {
+    MemoryFixture f;
+    f.triggerAvailable = false;
+    f.workload = WorkloadState::idle;
+    f.stall = QByteArray("some avg10=0.00 avg60=0.00 avg300=0.00 total=0\nfull avg10=0.00 avg60=0.00 avg300=0.00 total=0\n");
+    MemoryPressureMonitor& monitor = f.makeMonitor();
+    monitor.startMonitoring();
+    QVERIFY(!monitor.hasPressureStallTrigger());
+    f.stall = QByteArray("some avg10=12.50 avg60=3.00 avg300=1.00 total=99\nfull avg10=2.00 avg60=0 avg300=0 total=9\n");
+    f.scheduler.advance(MemoryPressureMonitor::kPressureStallFallbackPollMs - 1);
+    QCOMPARE(monitor.currentPressure(), SystemMemoryPressure::normal);
+    f.scheduler.advance(1);
+    QCOMPARE(monitor.currentPressure(), SystemMemoryPressure::warning);
+    QVERIFY(monitor.hasPendingTimer());  // the next fallback read
+
+    f.workload = WorkloadState::light;  // busy: the file rides on the usage polls
+    f.center.post(QStringLiteral("WorkloadStateChanged"));
+    f.stall = QByteArray("some avg10=40 avg60=3 avg300=1 total=99\nfull avg10=25.0 avg60=0 avg300=0 total=9\n");
+    f.scheduler.advance(10000);
+    QCOMPARE(monitor.currentPressure(), SystemMemoryPressure::critical);
   }
 
   void statmGivesResidentBytes() {

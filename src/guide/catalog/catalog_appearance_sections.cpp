@@ -1,5 +1,6 @@
 // Appearance, app behaviour, support and privacy.
 #include "guide/catalog/catalog_section_builders.h"
+#include "guide/model/guide_build_version.h"
 
 #include "ui/theme/quillora_ui_theme.h"
 
@@ -339,7 +340,7 @@ QuilloraFeatureSection supportSection() {
                   "opens the privacy summary, credits and related notes."_t)
             .steps(supportCardSteps("app", catalogStep("app.application", "Application", "sparkles"))));
   s.add(ItemDraft("support.getHelp", "Get Help"_t, "questionmark.circle.fill",
-                  "Get Help on Support in Quillora 2.0 Beta 4 opens support in its own windows.  The intro line under "
+                  ("Get Help on Support in Quillora "_t + guideBuildVersion() + " opens support in its own windows.  The intro line under "
                   "Get Help is \"Only send what you intend.\"  Sign in or Create Account shows every ticket on the "
                   "account without ticket numbers. Account creation stays in the application and follows the site: "
                   "full name, email, a password of at least 10 characters, a six-digit email code, then a required "
@@ -355,7 +356,7 @@ QuilloraFeatureSection supportSection() {
                   "only, uses the Vulnerability Disclosure fields, shows the VDR reference and cannot be replied to.  "
                   "These windows use the existing pin and are covered only by Silent Settings Quit Protection.  "
                   "Diagnostics, Preferences, Factory defaults and Remove Quillora stay on Support, with Remove "
-                  "Quillora last."_t)
+                  "Quillora last."))
             .steps(supportCardSteps("gh", catalogStep("gh.card", "Get Help", "questionmark.circle.fill"))));
   s.add(ItemDraft("factoryDefaults", "Factory Defaults"_t, "arrow.counterclockwise",
                   "Reset to Defaults… restores the preferences to a fresh-install state (MobilityCore, in-app browser "

@@ -36,7 +36,7 @@ const GuideWindowRow kGuideWindowRows[] = {
     {GuideWindowID::cameraCoreCaptureSettings, "cameraCoreCaptureSettings", "Live Filters", 'C'},
     {GuideWindowID::usingRecordingBrowser, "usingRecordingBrowser", "Using the Recording Browser", 'A'},
     {GuideWindowID::webCaptureBrowserWindowsAndTabs, "webCaptureBrowserWindowsAndTabs", "Browser windows and tabs", 'B'},
-    {GuideWindowID::settingsWindowStyle, "settingsWindowStyle", "Settings Window & Menu", 'C'},
+    {GuideWindowID::settingsWindowStyle, "settingsWindowStyle", "Settings Window & Menu", 'W'},
     {GuideWindowID::windowCaptureExclusionRemove, "windowCaptureExclusionRemove", "Remove Window", 'C'},
     {GuideWindowID::diagnosticsExport, "diagnosticsExport", "Diagnostics", 'C'},
     {GuideWindowID::capturePreview, "capturePreview", "Preview Capture", 'B'},
@@ -67,6 +67,8 @@ struct GuideWindowSizes {
 GuideWindowSizes guideWindowSizes(GuideWindowID id) {
   switch (guideWindowRow(id).sizeGroup) {
     case 'A': return {{820, 520}, {1400, 1000}, {920, 600}};
+    // Rows of four option buttons named in full ("Standard Settings Window").
+    case 'W': return {{960, 520}, {1400, 1000}, {1040, 640}};
     case 'B': return {{640, 500}, {1000, 900}, {760, 620}};
     case 'C': return {{520, 420}, {800, 700}, {640, 560}};
     default: return {{360, 280}, {600, 500}, {420, 320}};

@@ -1,5 +1,7 @@
 #include "guide/views/feature_guide_rows.h"
 
+#include "guide/model/guide_build_version.h"
+
 #include "app/colour_vision/colour_vision_mapping.h"
 #include "guide/catalog/feature_guide_actions.h"
 #include "guide/layout/views/feature_guide_anchor.h"
@@ -52,9 +54,10 @@ QString guideDescription() {
       "Appearance → Settings Window & Menu…. Capture-start options are on Recording → Engine & Quality → Start "
       "behavior; Reveal in the file manager is on Save Location. Use the Search features field at the top to jump to "
       "any topic; tapping a result scrolls to and briefly highlights that article.  Open Settings or Settings "
-      "Sections to change any option described here. Quillora 2.0 Beta 4 Get Help opens Sign in or Create Account, "
+      "Sections to change any option described here. Quillora %1 Get Help opens Sign in or Create Account, "
       "Submit ticket, Track ticket, Live Chat (shown only when Quillora Support is online; use Submit ticket when it "
-      "is offline), and Vulnerability disclosure in their own pinnable windows.");
+      "is offline), and Vulnerability disclosure in their own pinnable windows.")
+      .arg(guideBuildVersion());
 }
 
 QString privacyLine() {

@@ -158,12 +158,14 @@ FeatureGuideSearchBar::FeatureGuideSearchBar(QWidget* parent) : QWidget(parent) 
   auto* layout = row(this, 8, QMargins(28 + 12, 12 + 9, 28 + 12, 12 + 9));
   auto* home = new QToolButton;
   home->setObjectName(QStringLiteral("featureGuideHomeButton"));
-  home->setText(QStringLiteral("🏠"));
   home->setAutoRaise(true);
   home->setFixedSize(28, 28);
-  QFont homeFont = home->font();
-  homeFont.setPixelSize(16);
-  home->setFont(homeFont);
+  // The symbol, not an emoji: a desktop without a colour emoji font draws an emoji as a box.
+  auto* homeSymbol = new QHBoxLayout(home);
+  homeSymbol->setContentsMargins(0, 0, 0, 0);
+  QWidget* house = secondarySymbol(QStringLiteral("house.fill"), 15);
+  house->setAttribute(Qt::WA_TransparentForMouseEvents);
+  homeSymbol->addWidget(house, 0, Qt::AlignCenter);
   home->setAccessibleName(QStringLiteral("Guide home"));
   home->setAccessibleDescription(QStringLiteral("Returns to the top of the features guide"));
   home->setToolTip(QStringLiteral("Return to guide home"));
@@ -175,6 +177,7 @@ FeatureGuideSearchBar::FeatureGuideSearchBar(QWidget* parent) : QWidget(parent) 
   m_field->setObjectName(QStringLiteral("featureGuideSearchField"));
   m_field->setFrame(false);
   m_field->setPlaceholderText(QStringLiteral("Search features"));
+  m_field->setMaxLength(kMaxQueryLength);
   QFont fieldFont = m_field->font();
   fieldFont.setPixelSize(13);
   m_field->setFont(fieldFont);
@@ -186,7 +189,12 @@ FeatureGuideSearchBar::FeatureGuideSearchBar(QWidget* parent) : QWidget(parent) 
   auto* clear = new QToolButton;
   clear->setObjectName(QStringLiteral("featureGuideClearButton"));
   clear->setAutoRaise(true);
-  clear->setText(QStringLiteral("✕"));
+  clear->setFixedSize(22, 22);
+  auto* clearSymbol = new QHBoxLayout(clear);
+  clearSymbol->setContentsMargins(0, 0, 0, 0);
+  QWidget* cross = secondarySymbol(QStringLiteral("xmark.circle.fill"), 13);
+  cross->setAttribute(Qt::WA_TransparentForMouseEvents);
+  clearSymbol->addWidget(cross, 0, Qt::AlignCenter);
   clear->setAccessibleName(QStringLiteral("Clear search"));
   clear->setToolTip(QStringLiteral("Clear search"));
   clear->setVisible(false);
@@ -263,7 +271,9 @@ QList<Badge> engineBadges(FeatureSearchEngineScope scope, const QList<FeatureSea
 }
 
 QString noResultsText(const QString& query) {
-  return QStringLiteral("Nothing in this guide matched “") + query + QStringLiteral("”.");
+  // A long query would widen the page: its start is enough to recognise it.
+  const QString shown = query.size() > 60 ? query.left(59) + QChar(0x2026) : query;
+  return QStringLiteral("Nothing in this guide matched “") + shown + QStringLiteral("”.");
 }
 
 void activateResult(const FeatureSearchEntry& entry, const SelectEntry& onSelectEntry, const ShowDiagram& onShowDiagram) {

@@ -16,6 +16,9 @@ class QAbstractButton;
 class FeatureGuideSearchBar : public QWidget {
   Q_OBJECT
  public:
+  // Longer than any phrase worth searching for; a paste beyond it is cut here, before the
+  // search or the page sees it.
+  static constexpr int kMaxQueryLength = 200;
   explicit FeatureGuideSearchBar(QWidget* parent = nullptr);
   QLineEdit* field() const { return m_field; }
   QAbstractButton* homeButton() const { return m_home; }

@@ -16,36 +16,152 @@
 #include <QFrame>
 #include <QPropertyAnimation>
 #include <QScrollArea>
+#include <QHash>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 
 FeatureGuideCataloguePage::FeatureGuideCataloguePage(AppSettings& settings, HotkeyManager* hotkeys,
                                                      CatalogueSource catalogue, QWidget* parent)
     : GuideRebuildingView(settings, parent), m_catalogue(std::move(catalogue)) {
   setObjectName(QStringLiteral("featureGuideCataloguePage"));
-  // Any setting may add, drop or reword an item; many changes in one turn give one rebuild.
-  connect(&settings, &AppSettings::settingChanged, this, [this] { scheduleRebuild(); });
-  if (hotkeys) connect(hotkeys, &HotkeyManager::hotkeysChanged, this, [this] { scheduleRebuild(); });
+  // Any setting may add, drop or reword an item; many changes in one turn give one update, and
+  // only what changed is built again (the page holds thousands of widgets).
+  connect(&settings, &AppSettings::settingChanged, this, [this] { scheduleUpdate(); });
+  if (hotkeys) connect(hotkeys, &HotkeyManager::hotkeysChanged, this, [this] { scheduleUpdate(); });
   rebuildNow();
 }
 
+QWidget* FeatureGuideCataloguePage::buildItems(const QuilloraFeatureSection& section, SectionWidgets& widgets) const {
+  auto* items = new QWidget;
+  auto* itemStack = GuideViewParts::column(items, 10);
+  widgets.rows.clear();
+  for (const QuilloraFeatureItem& item : section.items) {
+    QWidget* row = FeatureGuideRows::itemRow(item, section.id);
+    widgets.rows << row;
+    itemStack->addWidget(row);
+  }
+  widgets.items = items;
+  return items;
+}
+
 QWidget* FeatureGuideCataloguePage::buildContent() {
+  m_updatePending = false;
+  m_built = m_catalogue();
+  m_widgets.clear();
+  m_replaced = 0;
   auto* page = new QWidget;
   auto* stack = GuideViewParts::column(page, 24, QMargins(28, 24, 28, 24));
   stack->addWidget(FeatureGuideRows::introCallout(FeatureAccent::blue));
-  for (const QuilloraFeatureSection& section : m_catalogue()) {
+  for (const QuilloraFeatureSection& section : m_built) {
     auto* block = new QWidget;
     block->setObjectName(QStringLiteral("featureGuideSection.") + section.id);
     auto* blockStack = GuideViewParts::column(block, 14);
-    blockStack->addWidget(FeatureGuideRows::sectionHeader(section));
-    auto* items = new QWidget;
-    auto* itemStack = GuideViewParts::column(items, 10);
-    for (const QuilloraFeatureItem& item : section.items) itemStack->addWidget(FeatureGuideRows::itemRow(item, section.id));
-    blockStack->addWidget(items);
+    SectionWidgets widgets;
+    widgets.header = FeatureGuideRows::sectionHeader(section);
+    blockStack->addWidget(widgets.header);
+    blockStack->addWidget(buildItems(section, widgets));
+    m_replaced += 1 + int(widgets.rows.size());
+    m_widgets << widgets;
     stack->addWidget(block);
   }
   QMetaObject::invokeMethod(this, &FeatureGuideCataloguePage::rebuilt, Qt::QueuedConnection);
   return page;
+}
+
+void FeatureGuideCataloguePage::scheduleUpdate() {
+  if (m_updatePending) return;
+  m_updatePending = true;
+  QTimer::singleShot(0, this, [this] {
+    if (m_updatePending) updateNow();
+  });
+}
+
+namespace {
+
+// Puts `fresh` where `old` is in its parent's layout and lets the old one go.
+void replaceInLayout(QWidget* old, QWidget* fresh) {
+  QLayout* layout = old->parentWidget() ? old->parentWidget()->layout() : nullptr;
+  if (layout) delete layout->replaceWidget(old, fresh);
+  old->hide();
+  old->deleteLater();
+}
+
+bool sameHeader(const QuilloraFeatureSection& a, const QuilloraFeatureSection& b) {
+  return a.id == b.id && a.title == b.title && a.symbolName == b.symbolName && a.accent == b.accent &&
+         a.summary == b.summary;
+}
+
+bool sameItemIds(const QuilloraFeatureSection& a, const QuilloraFeatureSection& b) {
+  if (a.items.size() != b.items.size()) return false;
+  for (qsizetype i = 0; i < a.items.size(); ++i)
+    if (a.items[i].id != b.items[i].id) return false;
+  return true;
+}
+
+}  // namespace
+
+void FeatureGuideCataloguePage::updateNow() {
+  m_updatePending = false;
+  ++m_updates;
+  if (!content()) {
+    rebuildNow();
+    return;
+  }
+  QList<QuilloraFeatureSection> sections = m_catalogue();
+  bool sameSections = sections.size() == m_built.size();
+  for (qsizetype i = 0; sameSections && i < sections.size(); ++i) sameSections = sections[i].id == m_built[i].id;
+  if (!sameSections) {
+    rebuildNow();
+    return;
+  }
+  m_replaced = 0;
+  for (qsizetype i = 0; i < sections.size(); ++i) {
+    const QuilloraFeatureSection& now = sections[i];
+    const QuilloraFeatureSection& was = m_built[i];
+    if (now == was) continue;
+    SectionWidgets& widgets = m_widgets[i];
+    if (!sameHeader(now, was)) {
+      QWidget* header = FeatureGuideRows::sectionHeader(now);
+      replaceInLayout(widgets.header, header);
+      widgets.header = header;
+      ++m_replaced;
+    }
+    if (!sameItemIds(now, was)) {
+      // Items came or went: the rows of unchanged items are kept and only the others built.
+      QHash<QString, std::pair<const QuilloraFeatureItem*, QWidget*>> previous;
+      for (qsizetype j = 0; j < was.items.size(); ++j) previous.insert(was.items[j].id, {&was.items[j], widgets.rows[j]});
+      auto* stack = static_cast<QBoxLayout*>(widgets.items->layout());
+      for (QWidget* row : std::as_const(widgets.rows)) stack->removeWidget(row);
+      QList<QWidget*> rows;
+      for (const QuilloraFeatureItem& item : now.items) {
+        const auto kept = previous.constFind(item.id);
+        if (kept != previous.cend() && *kept->first == item) {
+          rows << kept->second;
+          previous.remove(item.id);
+          continue;
+        }
+        rows << FeatureGuideRows::itemRow(item, now.id);
+        ++m_replaced;
+      }
+      for (const auto& gone : std::as_const(previous)) {
+        gone.second->hide();
+        gone.second->deleteLater();
+      }
+      for (QWidget* row : std::as_const(rows)) stack->addWidget(row);
+      widgets.rows = rows;
+      continue;
+    }
+    for (qsizetype j = 0; j < now.items.size(); ++j) {
+      if (now.items[j] == was.items[j]) continue;
+      QWidget* row = FeatureGuideRows::itemRow(now.items[j], now.id);
+      replaceInLayout(widgets.rows[j], row);
+      widgets.rows[j] = row;
+      ++m_replaced;
+    }
+  }
+  m_built = std::move(sections);
+  if (m_replaced > 0) emit rebuilt();
 }
 
 QuilloraFeaturesGuideView::QuilloraFeaturesGuideView(const Services& services, QWidget* parent)

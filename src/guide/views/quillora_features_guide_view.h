@@ -19,14 +19,21 @@ class QScrollArea;
 class Scheduler;
 
 // The catalogue page of the features guide: the intro callout and one block per section, built
-// from the catalogue for the settings as they stand and built again (once per turn of the event
-// loop) when a setting, the shortcut table, the theme or colour vision changes.
+// from the catalogue for the settings as they stand. A change of a setting or of the shortcut
+// table (once per turn of the event loop) asks the catalogue again and replaces only the section
+// headers and item rows whose content changed; the theme or colour vision rebuilds the whole page.
 class FeatureGuideCataloguePage : public GuideRebuildingView {
   Q_OBJECT
  public:
   using CatalogueSource = std::function<QList<QuilloraFeatureSection>()>;
   FeatureGuideCataloguePage(AppSettings& settings, HotkeyManager* hotkeys, CatalogueSource catalogue,
                             QWidget* parent = nullptr);
+
+  // The headers and rows the last update replaced (a whole rebuild counts every one).
+  int widgetsReplacedLastUpdate() const { return m_replaced; }
+  int updateCount() const { return m_updates; }
+  // Brings the page in line with the catalogue now (what a pending update would do).
+  void updateNow();
 
  signals:
   void rebuilt();
@@ -35,7 +42,20 @@ class FeatureGuideCataloguePage : public GuideRebuildingView {
   QWidget* buildContent() override;
 
  private:
+  struct SectionWidgets {
+    QWidget* header = nullptr;
+    QWidget* items = nullptr;
+    QList<QWidget*> rows;
+  };
+  void scheduleUpdate();
+  QWidget* buildItems(const QuilloraFeatureSection& section, SectionWidgets& widgets) const;
+
   CatalogueSource m_catalogue;
+  QList<QuilloraFeatureSection> m_built;
+  QList<SectionWidgets> m_widgets;
+  bool m_updatePending = false;
+  int m_replaced = 0;
+  int m_updates = 0;
 };
 
 // The features guide: a search bar over one scrolling page that shows the catalogue, or, while a

@@ -1,4 +1,5 @@
 #include "platform/capture/capture_stream_exclusions.h"
+#include "platform/capture/x11_client_pid.h"
 #include "platform/capture/xcb_reply.h"
 
 #include <cstring>
@@ -30,12 +31,19 @@ QList<quint32> applicationWindows(XcbCaptureConnection& x, const QList<Shareable
     pidCookies.push_back(xcb_get_property(c, 0, clients[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1));
     classCookies.push_back(xcb_get_property(c, 0, clients[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256));
   }
+  std::vector<qint32> processIDs(size_t(count), 0);
+  std::vector<Reply<xcb_get_property_reply_t>> classes;
   for (int i = 0; i < count; ++i) {
     Reply<xcb_get_property_reply_t> pid(xcb_get_property_reply(c, pidCookies[size_t(i)], nullptr));
-    Reply<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(c, classCookies[size_t(i)], nullptr));
-    qint32 processID = 0;
+    classes.emplace_back(xcb_get_property_reply(c, classCookies[size_t(i)], nullptr));
     if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4)
-      processID = *static_cast<const qint32*>(xcb_get_property_value(pid.get()));
+      processIDs[size_t(i)] = *static_cast<const qint32*>(xcb_get_property_value(pid.get()));
+  }
+  // The same owners the shareable content names: for windows without _NET_WM_PID, their client's.
+  X11ClientPid::fillUnknown(c, std::vector<xcb_window_t>(clients, clients + count), processIDs);
+  for (int i = 0; i < count; ++i) {
+    const qint32 processID = processIDs[size_t(i)];
+    const Reply<xcb_get_property_reply_t>& wmClass = classes[size_t(i)];
     QString windowClass;
     if (wmClass && wmClass->format == 8) {
       const QList<QByteArray> parts =

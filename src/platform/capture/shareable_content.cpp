@@ -1,5 +1,6 @@
 #include "platform/capture/shareable_content.h"
 #include "platform/capture/randr_monitors.h"
+#include "platform/capture/x11_client_pid.h"
 #include "platform/capture/xcb_reply.h"
 #include "platform/desktop/desktop_entries.h"
 #include "platform/foundation/scheduler.h"
@@ -194,6 +195,7 @@ ShareableContent ShareableContent::read(xcb_connection_t* c) {
     qint32 processID = 0;
     if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4)
       processID = *static_cast<const qint32*>(xcb_get_property_value(pid.get()));
+    if (processID <= 0) processID = X11ClientPid::ofWindow(c, id);  // the client that made it
 
     if (processID != 0 || !window.windowClass.isEmpty()) {
       if (!entryForClass.contains(window.windowClass))
@@ -319,10 +321,11 @@ X11WindowOwner windowOwnerOf(quint32 windowID) {
   Reply<xcb_get_property_reply_t> pid(xcb_get_property_reply(c, pidCookie, nullptr));
   Reply<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(c, classCookie, nullptr));
   Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
-  xcb_disconnect(c);
-  if (!attributes) return owner;  // no such window
   if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4)
     owner.processID = *static_cast<const qint32*>(xcb_get_property_value(pid.get()));
+  if (attributes && owner.processID <= 0) owner.processID = X11ClientPid::ofWindow(c, windowID);
+  xcb_disconnect(c);
+  if (!attributes) return owner;  // no such window
   const QString windowClass = classPart(propertyBytes(wmClass.get()));
   if (windowClass.isEmpty()) {
     owner.ownerName = QString();

@@ -1,5 +1,6 @@
 #include "platform/capture/x11_window_list.h"
 
+#include "platform/capture/x11_client_pid.h"
 #include "platform/capture/xcb_reply.h"
 
 #include <QElapsedTimer>
@@ -218,6 +219,15 @@ WindowServerSnapshot read() {
     w.onScreen = true;
     snapshot.windows << w;
   });
+  // Windows that do not name their process: the X server knows the client that made them.
+  std::vector<xcb_window_t> ids;
+  std::vector<qint32> pids;
+  for (const WindowServerWindow& w : snapshot.windows) {
+    ids.push_back(w.id);
+    pids.push_back(w.pid);
+  }
+  X11ClientPid::fillUnknown(c, ids, pids);
+  for (qsizetype i = 0; i < snapshot.windows.size(); ++i) snapshot.windows[i].pid = pids[size_t(i)];
   QList<WindowOwnerFacts> owners;
   for (const WindowServerWindow& w : snapshot.windows) owners << WindowOwnerFacts{w.pid, w.windowClass, w.managed, w.skipsTaskbar};
   const QList<DesktopEntry> entries = DesktopEntries::all();

@@ -20,7 +20,7 @@ struct WindowServerWindow {
   quint32 id = 0;
   QRect frame;            // the client area in root coordinates (y down), without decorations
   QString title;          // _NET_WM_NAME, else WM_NAME
-  qint32 pid = 0;         // _NET_WM_PID; 0 when the client does not say
+  qint32 pid = 0;         // _NET_WM_PID, else the X-Resource client's; 0 when unknown
   QString windowClass;    // the class part of WM_CLASS
   std::optional<double> alpha;  // _NET_WM_WINDOW_OPACITY / 0xffffffff, when set
   int layer = 0;

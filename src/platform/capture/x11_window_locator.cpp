@@ -1,4 +1,5 @@
 #include "platform/capture/x11_window_locator.h"
+#include "platform/capture/x11_client_pid.h"
 #include "platform/capture/xcb_reply.h"
 
 #include <QGuiApplication>
@@ -84,6 +85,7 @@ std::optional<LocatedWindow> describe(xcb_connection_t* c, xcb_window_t root, xc
   LocatedWindow located{window, frame, windowTitle(c, window)};
   const auto pid = cardinalList(c, window, atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
   if (!pid.empty()) located.pid = qint32(pid.front());
+  if (located.pid <= 0) located.pid = X11ClientPid::ofWindow(c, window);
   located.wmClass = windowClass(c, window);
   return located;
 }

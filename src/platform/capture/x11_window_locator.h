@@ -12,7 +12,7 @@ struct LocatedWindow {
   quint32 id = 0;
   QRect frame;
   QString title;
-  qint32 pid = 0;       // _NET_WM_PID; 0 when the client does not say
+  qint32 pid = 0;       // _NET_WM_PID, else the X-Resource client's; 0 when unknown
   QString wmClass;      // the class part of WM_CLASS (what the application calls itself)
 };
 

@@ -7,11 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -97,18 +100,52 @@ bool createExclusive(const QString& path, const std::function<bool(int fd, QStri
 
 QString createAtFreeName(const QString& destination, const std::function<bool(int fd, QString* error)>& fill,
                          QString* error) {
-  const QFileInfo target(destination);
-  const QString folder = target.absolutePath();
-  QString candidate = target.absoluteFilePath();
-  // Another writer may take each free name between our look and our create; keep looking.
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    const int result = createAndFill(candidate, fill, error);
-    if (result == 0) return candidate;
-    if (result != EEXIST) return {};
-    candidate = QDir(folder).filePath(AtomicFile::freeFileName(folder, target.fileName()));
+  const QString staged = stagingPath(destination);
+  const bool written = createExclusive(
+      staged,
+      [&fill](int fd, QString* why) {
+        if (!fill(fd, why)) return false;
+        // On disk before it gets the user's name: after a power cut the name never shows a hole.
+        if (::fsync(fd) == 0) return true;
+        if (why) *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+      },
+      error);
+  if (!written) return {};  // createExclusive removed what it made
+  const QString published = publish(staged, destination, error);
+  if (published.isEmpty()) ::unlink(QFile::encodeName(staged).constData());
+  return published;
+}
+
+bool isStagingFileName(const QString& fileName) {
+  // ".<base>.<UUID>" with an optional ".<ext>"; the base may be empty or hold dots itself.
+  static const QRegularExpression pattern(QStringLiteral(
+      "^\\..*\\.[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}(\\.[^./]+)?$"));
+  return pattern.match(fileName).hasMatch();
+}
+
+int sweepStaleStagingFiles(const QString& folder, const QDateTime& startedAt) {
+  const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return 0;
+  DIR* dir = ::fdopendir(dirFd);
+  if (!dir) {
+    ::close(dirFd);
+    return 0;
   }
-  if (error) *error = QStringLiteral("no free file name beside %1").arg(destination);
-  return {};
+  const qint64 cutoffMs = startedAt.toMSecsSinceEpoch();
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] != '.') continue;  // cheap test first: big folders hold few hidden files
+    const QString name = QFile::decodeName(entry->d_name);
+    if (!isStagingFileName(name)) continue;
+    struct stat info {};
+    if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+    const qint64 changedMs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    if (changedMs >= cutoffMs) continue;  // written during this run: someone may still be at it
+    if (::unlinkat(dirFd, entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
 }
 
 }  // namespace NoClobberFile

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -25,15 +26,27 @@ QString publish(const QString& staged, const QString& destination, QString* erro
 QString publishAs(const QString& staged, const std::function<QString(int index)>& nameAt, int limit = 100000,
                   QString* error = nullptr);
 
-// For writers that can fill a file in one go: creates the destination, or the first free counter-
-// suffixed name beside it, exclusively (O_EXCL, no symlink followed) and lets `fill` write the
-// contents into the open descriptor. When `fill` or closing fails, the file this call created is
-// removed again, so a failed write (a full disk) leaves nothing under any name. Returns the path
-// written; empty on failure, with `error` set.
+// For writers that can fill a file in one go: `fill` writes the contents into a hidden staging
+// file beside the destination, which is synced and then published under the destination's name,
+// or under the first free counter-suffixed name beside it (publish()). Until that move the user's
+// folder shows nothing under a real name, so a crash or SIGKILL mid-write leaves only a hidden
+// leftover for sweepStaleStagingFiles(). When `fill`, the sync or the move fails, the staging
+// file is removed. Returns the path written; empty on failure, with `error` set.
 QString createAtFreeName(const QString& destination, const std::function<bool(int fd, QString* error)>& fill,
                          QString* error = nullptr);
-// The same at exactly `path`: false when a file is already there (it is left alone).
+// Creates exactly `path` exclusively (O_EXCL, no symlink followed) and fills it in place: false
+// when a file is already there (it is left alone) or the fill fails (what was created is removed).
+// Meant for private files and staging paths; a user's file goes through createAtFreeName().
 bool createExclusive(const QString& path, const std::function<bool(int fd, QString* error)>& fill,
                      QString* error = nullptr);
+
+// Whether `fileName` has the form stagingPath() gives: ".<base>.<UUID>[.<ext>]".
+bool isStagingFileName(const QString& fileName);
+
+// Removes the staging files that an earlier run left in `folder` (it was killed between writing
+// and publishing): regular files named like stagingPath()'s whose last change is older than
+// `startedAt`, the moment this run began, so a staging file being written now is never touched.
+// Not recursive, follows no symlink. Returns how many were removed.
+int sweepStaleStagingFiles(const QString& folder, const QDateTime& startedAt);
 
 }  // namespace NoClobberFile

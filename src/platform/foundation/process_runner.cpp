@@ -4,9 +4,79 @@
 #include <QDir>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace {
 
-void configure(QProcess& process, const ProcessRequest& request) {
+// A terminal of one child's own: we keep the master (and a descriptor of the slave, so the
+// master never reads end-of-file while the child lives); the child makes the slave its
+// controlling terminal and its standard error.
+struct PrivateTerminal {
+  int master = -1;
+  int slave = -1;
+
+  bool open() {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) return false;
+    char name[128] = {};
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname_r(master, name, sizeof name) != 0) return false;
+    slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) return false;
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    return true;
+  }
+  ~PrivateTerminal() {
+    if (slave >= 0) ::close(slave);
+    if (master >= 0) ::close(master);
+  }
+
+  // What the child wrote there since the last call, without the carriage returns the terminal
+  // adds to each new line.
+  QByteArray drain() {
+    QByteArray text;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t length = ::read(master, buffer, sizeof buffer);
+      if (length > 0) {
+        text.append(buffer, length);
+        continue;
+      }
+      if (length < 0 && errno == EINTR) continue;
+      break;
+    }
+    text.replace('\r', QByteArray());
+    return text;
+  }
+
+  // True when the child reads with echo off and has nothing left to read: it waits for a
+  // password.
+  bool waitsForSecret() const {
+    struct termios modes {};
+    if (::tcgetattr(slave, &modes) != 0 || (modes.c_lflag & ECHO)) return false;
+    int pending = 0;
+    return ::ioctl(slave, FIONREAD, &pending) == 0 && pending == 0;
+  }
+
+  void type(const QByteArray& line) {
+    const QByteArray typed = line + '\n';
+    qsizetype done = 0;
+    while (done < typed.size()) {
+      const ssize_t written = ::write(master, typed.constData() + done, size_t(typed.size() - done));
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return;
+      done += written;
+    }
+  }
+};
+
+void configure(QProcess& process, const ProcessRequest& request, const PrivateTerminal* terminal = nullptr) {
   process.setProgram(request.program);
   process.setArguments(request.arguments);
   if (!request.standardInput) process.setStandardInputFile(QProcess::nullDevice());
@@ -14,14 +84,41 @@ void configure(QProcess& process, const ProcessRequest& request) {
   process.setProcessEnvironment(request.environment.isEmpty() ? ProcessRunner::fixedEnvironment()
                                                               : request.environment);
   if (!request.workingDirectory.isEmpty()) process.setWorkingDirectory(request.workingDirectory);
+  const pid_t parent = ::getpid();
+  const bool ownGroup = request.ownProcessGroup;
+  const int terminalFd = terminal ? terminal->slave : -1;
+  // Runs in the child between fork and exec: async-signal-safe calls only.
+  process.setChildProcessModifier([parent, ownGroup, terminalFd] {
+    // Killed with the thread that started it, and so with us, even by SIGKILL. A parent gone
+    // before this line would never send the signal: such a child never runs its tool.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    if (terminalFd >= 0) {
+      ::setsid();
+      ::ioctl(terminalFd, TIOCSCTTY, 0);
+      ::dup2(terminalFd, STDERR_FILENO);
+    } else if (ownGroup) {
+      ::setpgid(0, 0);
+    }
+  });
 }
 
-// SIGTERM to the child alone, SIGKILL when it outlives the grace period; output keeps being read
-// into the process's buffers meanwhile, so a chatty child cannot block on a full pipe.
-void endChildAndWait(QProcess& process, int graceMs) {
-  process.terminate();
+// Signals a child that has not been reaped yet (its PID, and so its group, cannot have been
+// reused): the child alone, or its whole process group.
+void signalChild(QProcess& process, bool wholeGroup, int signal) {
+  const qint64 pid = process.processId();
+  if (pid <= 0 || process.state() == QProcess::NotRunning) return;
+  ::kill(wholeGroup ? -pid_t(pid) : pid_t(pid), signal);
+}
+
+bool leadsGroup(const ProcessRequest& request) { return request.ownProcessGroup || request.terminalAnswer.has_value(); }
+
+// SIGTERM to the child (or its group), SIGKILL when it outlives the grace period; output keeps
+// being read into the process's buffers meanwhile, so a chatty child cannot block on a full pipe.
+void endChildAndWait(QProcess& process, int graceMs, bool wholeGroup) {
+  signalChild(process, wholeGroup, SIGTERM);
   if (!process.waitForFinished(graceMs)) {
-    process.kill();
+    signalChild(process, wholeGroup, SIGKILL);
     process.waitForFinished(5000);
   }
 }
@@ -60,9 +157,10 @@ ProcessRunner::ProcessRunner(QObject* parent) : QObject(parent) {}
 ProcessRunner::~ProcessRunner() {
   if (m_process && m_process->state() != QProcess::NotRunning) {
     m_process->disconnect(this);
-    m_process->terminate();
+    const bool group = leadsGroup(m_request);
+    signalChild(*m_process, group, SIGTERM);
     if (!m_process->waitForFinished(m_request.terminateGraceMs)) {
-      m_process->kill();
+      signalChild(*m_process, group, SIGKILL);
       m_process->waitForFinished(1000);
     }
     m_result.exitCode = m_process->exitCode();
@@ -138,10 +236,11 @@ bool ProcessRunner::start(const ProcessRequest& request, Completion completion) 
 
 void ProcessRunner::stopChild() {
   if (!m_process || m_process->state() == QProcess::NotRunning) return;
-  m_process->terminate();  // SIGTERM to this child's PID only
+  const bool group = leadsGroup(m_request);
+  signalChild(*m_process, group, SIGTERM);  // this child's PID (or group) only
   QPointer<QProcess> child = m_process;
-  QTimer::singleShot(m_request.terminateGraceMs, this, [child] {
-    if (child && child->state() != QProcess::NotRunning) child->kill();
+  QTimer::singleShot(m_request.terminateGraceMs, this, [child, group] {
+    if (child) signalChild(*child, group, SIGKILL);
   });
 }
 
@@ -177,8 +276,14 @@ ProcessResult ProcessRunner::runAndWait(const ProcessRequest& request) {
     result.errorString = QStringLiteral("cancelled before the start");
     return result;
   }
+  PrivateTerminal terminal;
+  const bool withTerminal = request.terminalAnswer.has_value();
+  if (withTerminal && !terminal.open()) {
+    result.errorString = QStringLiteral("no terminal for the password prompt: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return result;
+  }
   QProcess process;
-  configure(process, request);
+  configure(process, request, withTerminal ? &terminal : nullptr);
   process.start(request.standardInput ? QIODevice::ReadWrite : QIODevice::ReadOnly);
   if (!process.waitForStarted(10000)) {
     result.errorString = process.errorString();
@@ -204,25 +309,35 @@ ProcessResult ProcessRunner::runAndWait(const ProcessRequest& request) {
       if (handler) handler(piece);
     }
   };
+  auto drainTerminal = [&] {
+    const QByteArray text = terminal.drain();
+    if (text.isEmpty() || cancelled) return;
+    result.standardError += text;
+    if (request.onStandardError) request.onStandardError(text);
+  };
   auto drain = [&] {
     drainChannel(QProcess::StandardOutput, request.standardOutputPieceBytes, request.keepStandardOutput,
                  result.standardOutput, request.onStandardOutput);
     drainChannel(QProcess::StandardError, request.standardErrorPieceBytes, true, result.standardError,
                  request.onStandardError);
+    if (withTerminal) drainTerminal();
   };
-  // A token is looked at every 20 ms; without one the wait only wakes to hand on output.
-  const qint64 wakeMs = token ? 20 : 200;
+  const bool group = leadsGroup(request);
+  // A token is looked at every 20 ms; without one the wait only wakes to hand on output. A
+  // terminal is watched closely: a prompt is answered within a few milliseconds.
+  const qint64 wakeMs = withTerminal ? 5 : token ? 20 : 200;
   while (process.state() != QProcess::NotRunning) {
     if (token && token->isCancelled()) {
       cancelled = true;
-      endChildAndWait(process, request.terminateGraceMs);
+      endChildAndWait(process, request.terminateGraceMs, group);
       break;
     }
     if (deadline.hasExpired()) {
       timedOut = true;
-      endChildAndWait(process, request.terminateGraceMs);
+      endChildAndWait(process, request.terminateGraceMs, group);
       break;
     }
+    if (withTerminal && terminal.waitsForSecret()) terminal.type(*request.terminalAnswer);
     const qint64 left = deadline.isForever() ? wakeMs : qBound<qint64>(qint64(1), deadline.remainingTime(), wakeMs);
     const bool finished = process.waitForFinished(int(left));
     drain();

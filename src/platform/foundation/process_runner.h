@@ -40,6 +40,10 @@ class ProcessCancelToken {
 
 // How one outside tool is run: an explicit executable path and argument list (never a shell
 // string), standard input from /dev/null, output and errors captured, an explicit environment.
+// A child never outlives us: it is killed when the thread that started it ends (the whole
+// process included, also by SIGKILL). runAndWait keeps its thread until the child is reaped; a
+// runner started with start() must live on a thread that outlives its child (the interface
+// thread).
 struct ProcessRequest {
   QString program;                  // absolute path of the executable
   QStringList arguments;            // passed to the child element by element, unchanged
@@ -64,6 +68,15 @@ struct ProcessRequest {
   // For runAndWait only: false leaves standard output to the handler alone, so a tool that
   // prints a very long listing costs no memory here.
   bool keepStandardOutput = true;
+  // The child leads a process group of its own, and ending it (cancel, timeout) signals the
+  // whole group: helpers it started (a compressor behind tar) end with it.
+  bool ownProcessGroup = false;
+  // For runAndWait only: the child gets a terminal of its own as its controlling terminal and
+  // standard error (tools that read a password only from /dev/tty), and these bytes followed by
+  // a new line are typed there each time the child waits for input with echo off (a password
+  // prompt). What the child writes there comes back as standard error, without carriage
+  // returns. The child also leads a session and process group of its own.
+  std::optional<QByteArray> terminalAnswer;
 };
 
 struct ProcessResult {

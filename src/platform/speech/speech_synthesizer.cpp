@@ -5,11 +5,15 @@
 #include "platform/speech/speech_audio_output.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QMutex>
 #include <QPointer>
+#include <QTextBoundaryFinder>
 
 #include <espeak-ng/speak_lib.h>
 
 #include <cstring>
+#include <optional>
 
 namespace speech_synthesizer_detail {
 
@@ -68,17 +72,118 @@ class EspeakLibrary {
 
   bool select(const QString& voice) {
     if (sampleRate() <= 0) return false;
-    if (voice.isEmpty()) return espeak_SetVoiceByName("en") == EE_OK;
-    return espeak_SetVoiceByName(voice.toUtf8().constData()) == EE_OK;
+    m_selected.reset();
+    const bool selected =
+        voice.isEmpty() ? espeak_SetVoiceByName("en") == EE_OK : espeak_SetVoiceByName(voice.toUtf8().constData()) == EE_OK;
+    if (selected) m_selected = voice;
+    return selected;
+  }
+
+  // The voice and rate of an utterance, before each of its sentences: another task (a natural
+  // rate asked for) may have chosen another voice in between.
+  bool use(const QString& voice, int rate) {
+    if (m_selected != voice && !select(voice)) return false;
+    espeak_SetParameter(espeakRATE, rate > 0 ? rate : espeak_GetParameter(espeakRATE, 0), 0);
+    return true;
   }
 
  private:
   SerialQueue m_queue{QStringLiteral("speech")};
   bool m_started = false;
   int m_sampleRate = 0;
+  std::optional<QString> m_selected;
 };
 
 std::atomic<quint64> nextUtterance{1};
+// 0: not known yet; otherwise the library's sample rate, or -1 when it cannot start.
+std::atomic<int> knownSampleRate{0};
+
+// How far the sound is made ahead of the listener.
+constexpr qint64 kSynthesisAheadMs = 6000;
+// A sentence longer than this is spoken in pieces cut at a space (the first one shorter, so the
+// first sound comes at once); each piece is one task on the speech thread, so a question waiting
+// for that thread never waits long.
+constexpr int kFirstPieceChars = 120;
+constexpr int kPieceChars = 240;
+
+struct SpeechPiece {
+  QByteArray text;      // UTF-8
+  bool endsSentence;    // a pause follows
+};
+
+QList<SpeechPiece> speechPieces(const QString& text) {
+  QList<SpeechPiece> pieces;
+  QTextBoundaryFinder sentences(QTextBoundaryFinder::Sentence, text);
+  qsizetype start = 0;
+  auto add = [&](const QString& sentence) {
+    QString rest = sentence;
+    while (!rest.trimmed().isEmpty()) {
+      const int limit = pieces.isEmpty() ? kFirstPieceChars : kPieceChars;
+      if (rest.size() <= limit) {
+        pieces.append({rest.toUtf8(), true});
+        return;
+      }
+      qsizetype cut = rest.lastIndexOf(QLatin1Char(' '), limit);
+      if (cut <= limit / 4) cut = limit;  // one very long word: cut it
+      pieces.append({rest.left(cut).toUtf8(), false});
+      rest = rest.mid(cut);
+    }
+  };
+  for (qsizetype end = sentences.toNextBoundary(); end >= 0; end = sentences.toNextBoundary()) {
+    add(text.mid(start, end - start));
+    start = end;
+  }
+  if (start < text.size()) add(text.mid(start));
+  return pieces;
+}
+
+// One utterance on its way: its pieces are made one task at a time on the speech thread, each
+// handed to the output as soon as it is made.
+struct SpeechJob {
+  QList<SpeechPiece> pieces;
+  qsizetype next = 0;  // speech thread only
+  QString voice;
+  int rate = 0;
+  std::shared_ptr<std::atomic<bool>> stop;
+  std::shared_ptr<SpeechAudioOutput> output;  // kept while its stream lives
+  std::shared_ptr<SpeechAudioOutput::Stream> stream;
+  std::atomic<bool> queued{false};
+};
+
+void makeNextPiece(const std::shared_ptr<SpeechJob>& job);
+
+// Queues the job's next piece unless one is queued already.
+void continueJob(const std::shared_ptr<SpeechJob>& job) {
+  if (job->stop->load(std::memory_order_acquire) || job->queued.exchange(true)) return;
+  EspeakLibrary::shared().queue().async([job] { makeNextPiece(job); });
+}
+
+void makeNextPiece(const std::shared_ptr<SpeechJob>& job) {
+  job->queued.store(false);
+  if (job->next >= job->pieces.size()) return;
+  EspeakLibrary& library = EspeakLibrary::shared();
+  if (job->stop->load(std::memory_order_acquire) || !library.use(job->voice, job->rate)) {
+    job->stream->fail();
+    return;
+  }
+  const SpeechPiece& piece = job->pieces[job->next];
+  SynthesisTarget target;
+  target.stop = job->stop.get();
+  currentSynthesis = &target;
+  const espeak_ERROR error = espeak_Synth(piece.text.constData(), size_t(piece.text.size()) + 1, 0, POS_CHARACTER, 0,
+                                          espeakCHARS_UTF8 | (piece.endsSentence ? espeakENDPAUSE : 0), nullptr, nullptr);
+  currentSynthesis = nullptr;
+  if (error != EE_OK || job->stop->load(std::memory_order_acquire)) {
+    job->stream->fail();
+    return;
+  }
+  job->stream->append(target.samples);
+  if (++job->next == job->pieces.size()) {
+    job->stream->end();
+    return;
+  }
+  if (job->stream->bufferedMs() < kSynthesisAheadMs) continueJob(job);
+}
 
 }  // namespace speech_synthesizer_detail
 
@@ -96,10 +201,13 @@ SpeechSynthesizer& SpeechSynthesizer::shared() {
 }
 
 bool SpeechSynthesizer::isLibraryAvailable() {
-  bool available = false;
-  EspeakLibrary& library = EspeakLibrary::shared();
-  library.queue().sync([&] { available = library.sampleRate() > 0; });
-  return available;
+  if (knownSampleRate.load() == 0) {
+    int rate = 0;
+    EspeakLibrary& library = EspeakLibrary::shared();
+    library.queue().sync([&] { rate = library.sampleRate(); });
+    knownSampleRate.store(rate > 0 ? rate : -1);
+  }
+  return knownSampleRate.load() > 0;
 }
 
 QList<SpeechVoice> SpeechSynthesizer::availableVoices() {
@@ -132,6 +240,13 @@ QString SpeechSynthesizer::defaultVoice(const QLocale& locale) {
 }
 
 std::optional<int> SpeechSynthesizer::naturalRate(const QString& voice) {
+  // A voice's own rate never changes: asked of the speech thread once.
+  static QMutex cacheLock;
+  static QHash<QString, std::optional<int>> cache;
+  {
+    QMutexLocker locker(&cacheLock);
+    if (const auto known = cache.constFind(voice); known != cache.constEnd()) return *known;
+  }
   std::optional<int> rate;
   EspeakLibrary& library = EspeakLibrary::shared();
   library.queue().sync([&] {
@@ -139,6 +254,8 @@ std::optional<int> SpeechSynthesizer::naturalRate(const QString& voice) {
     // The rate an utterance gets when none is asked for; the current one is what was set last.
     rate = espeak_GetParameter(espeakRATE, 0);
   });
+  QMutexLocker locker(&cacheLock);
+  cache.insert(voice, rate);
   return rate;
 }
 
@@ -156,27 +273,16 @@ quint64 SpeechSynthesizer::startSpeaking(const QString& text) {
       if (weak) emit weak->finishedSpeaking(utterance, completed);
     });
   };
-  EspeakLibrary& library = EspeakLibrary::shared();
-  library.queue().async([&library, output = m_output, voice = m_voice, rate = m_rate, text = text.toUtf8(), stop,
-                         utterance, finish] {
-    if (stop->load(std::memory_order_acquire) || !library.select(voice)) {
-      finish(false);
-      return;
-    }
-    espeak_SetParameter(espeakRATE, rate > 0 ? rate : espeak_GetParameter(espeakRATE, 0), 0);
-    SynthesisTarget target;
-    target.stop = stop.get();
-    currentSynthesis = &target;
-    const espeak_ERROR error = espeak_Synth(text.constData(), size_t(text.size()) + 1, 0, POS_CHARACTER, 0,
-                                            espeakCHARS_UTF8 | espeakENDPAUSE, nullptr, nullptr);
-    currentSynthesis = nullptr;
-    if (error != EE_OK || stop->load(std::memory_order_acquire)) {
-      finish(false);
-      return;
-    }
-    PulseAudioSoundPlayer::PcmSound sound{library.sampleRate(), 1, std::move(target.samples)};
-    output->play(utterance, std::move(sound), stop, finish);
-  });
+  auto job = std::make_shared<SpeechJob>();
+  job->pieces = speechPieces(text);
+  job->voice = m_voice;
+  job->rate = m_rate;
+  job->stop = stop;
+  job->output = m_output;
+  job->stream = m_output->open(utterance, knownSampleRate.load(), stop, finish);
+  // The stream keeps the job while it plays (and lets it go when it ends).
+  job->stream->setOnHungry([job] { continueJob(job); });
+  continueJob(job);
   return utterance;
 }
 

@@ -14,10 +14,12 @@ class Scheduler;
 class SpeechAudioOutput;
 
 // Speaks text with eSpeak NG. The library is not thread-safe and keeps one global state, so every
-// call into it runs on one speech thread for the whole process; synthesis there is far faster
-// than real time, so the samples of an utterance are made at once and then played by the audio
-// output while the speech thread is free again. The voice queries below wait for that thread,
-// which is never busy for long. A synthesizer speaks one utterance at a time; interface thread.
+// call into it runs on one speech thread for the whole process. An utterance is made there
+// sentence by sentence (long sentences in pieces), one short task per piece, and each piece goes
+// to the audio output as soon as it is made: the first sound comes after the first sentence, the
+// sound is made only a few seconds ahead of the listener, and a question for the speech thread
+// (the voices, a voice's rate) waits at most for one piece. A synthesizer speaks one utterance at
+// a time; interface thread.
 class SpeechSynthesizer : public QObject {
   Q_OBJECT
  public:

@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QSemaphore>
 #include <QThread>
+#include <QTimer>
 #include <memory>
 
 HttpsClient::HttpsClient(Profile profile, QObject* parent)
@@ -66,7 +67,12 @@ bool isTransportError(QNetworkReply::NetworkError error) {
 
 }  // namespace
 
-HttpsReply HttpsClient::replyFrom(QNetworkReply* reply) const {
+namespace {
+const QString kTooLarge = QStringLiteral("The reply was larger than expected.");
+const QString kTooSlow = QStringLiteral("The request took too long.");
+}  // namespace
+
+HttpsReply HttpsClient::replyFrom(QNetworkReply* reply) {
   HttpsReply result;
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   const QNetworkReply::NetworkError error = reply->error();
@@ -75,23 +81,58 @@ HttpsReply HttpsClient::replyFrom(QNetworkReply* reply) const {
   // A reply whose headers arrived but whose body broke off is a failed transfer, not a status.
   if (status.isValid() && stopped == m_stopped.cend() && !isTransportError(error)) {
     result.status = status.toInt();
-    result.body = reply->readAll();
+    result.body = m_bodies.take(reply);
+    result.body += reply->readAll();
     for (const auto& pair : reply->rawHeaderPairs()) result.headers.insert(pair.first.toLower(), pair.second);
   } else {
     result.transportFailed = true;
     result.errorString = stopped != m_stopped.cend() ? *stopped : reply->errorString();
     // Qt 6 ends a request whose transfer time-out ran out as if it had been cancelled; only we
     // cancel otherwise, and those replies are in m_stopped.
-    result.timedOut = stopped == m_stopped.cend() &&
-                      (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError);
+    result.timedOut = m_overTime.contains(reply) ||
+                      (stopped == m_stopped.cend() &&
+                       (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError));
+    result.tooLarge = m_overLimit.contains(reply);
   }
+  m_bodies.remove(reply);
   return result;
 }
 
-void HttpsClient::watch(QNetworkReply* reply) {
+void HttpsClient::stop(QNetworkReply* reply, const QString& why) {
+  if (m_stopped.contains(reply)) return;
+  m_stopped.insert(reply, why);
+  if (reply->isRunning()) reply->abort();
+}
+
+void HttpsClient::collect(QNetworkReply* reply) {
+  if (m_stopped.contains(reply) || !reply->isOpen()) return;
+  const qint64 limit = m_limits.value(reply);
+  QByteArray& body = m_bodies[reply];
+  const QByteArray chunk = reply->read(limit + 1 - body.size());
+  body += chunk;
+  if (body.size() > limit || reply->bytesAvailable() > 0) {
+    m_bodies.remove(reply);
+    m_overLimit.insert(reply);
+    stop(reply, kTooLarge);
+  }
+}
+
+void HttpsClient::watch(QNetworkReply* reply, const HttpsRequest& request) {
+  if (request.totalTimeoutMs > 0) {
+    // Owned by the reply: it goes when the reply does.
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, this, [this, reply] {
+      m_overTime.insert(reply);
+      stop(reply, kTooSlow);
+    });
+    deadline->start(request.totalTimeoutMs);
+  }
   connect(reply, &QNetworkReply::finished, this, [this, reply] {
     if (m_sinks.contains(reply)) drain(reply);
+    else if (m_limits.contains(reply)) collect(reply);
     m_sinks.remove(reply);
+    m_limits.remove(reply);
     Completion done = m_pending.take(reply);
     for (auto it = m_streams.begin(); it != m_streams.end(); ++it) {
       if (it.value() != reply) continue;
@@ -100,6 +141,8 @@ void HttpsClient::watch(QNetworkReply* reply) {
     }
     const HttpsReply result = replyFrom(reply);
     m_stopped.remove(reply);
+    m_overLimit.remove(reply);
+    m_overTime.remove(reply);
     reply->deleteLater();
     if (done) done(result);
   });
@@ -107,8 +150,21 @@ void HttpsClient::watch(QNetworkReply* reply) {
 
 void HttpsClient::send(const HttpsRequest& request, Completion completion) {
   QNetworkReply* reply = start(request);
+  const qint64 limit = qMax<qint64>(0, request.maxBodyBytes);
+  // The network pauses while this much waits unread: a reply larger than the limit never sits in
+  // memory whole, however fast it arrives.
+  reply->setReadBufferSize(qBound(qint64(16 << 10), limit + 1, qint64(1 << 20)));
+  m_limits.insert(reply, limit);
   m_pending.insert(reply, std::move(completion));
-  watch(reply);
+  connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, limit] {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > limit) {
+      m_overLimit.insert(reply);
+      stop(reply, kTooLarge);
+    }
+  });
+  connect(reply, &QIODevice::readyRead, this, [this, reply] { collect(reply); });
+  watch(reply, request);
 }
 
 quint64 HttpsClient::stream(const HttpsRequest& request, DataSink sink, Completion completion) {
@@ -121,7 +177,7 @@ quint64 HttpsClient::stream(const HttpsRequest& request, DataSink sink, Completi
   m_pending.insert(reply, std::move(completion));
   m_sinks.insert(reply, std::move(sink));
   connect(reply, &QIODevice::readyRead, this, [this, reply] { drain(reply); });
-  watch(reply);
+  watch(reply, request);
   return id;
 }
 
@@ -131,17 +187,13 @@ void HttpsClient::drain(QNetworkReply* reply) {
   const QByteArray chunk = reply->readAll();
   if (chunk.isEmpty() || status < 200 || status > 299) return;
   const DataSink& sink = m_sinks[reply];
-  if (sink && !sink(chunk)) {
-    m_stopped.insert(reply, QStringLiteral("The received data could not be stored."));
-    if (reply->isRunning()) reply->abort();
-  }
+  if (sink && !sink(chunk)) stop(reply, QStringLiteral("The received data could not be stored."));
 }
 
 void HttpsClient::cancel(quint64 id) {
   QNetworkReply* reply = m_streams.value(id);
   if (!reply || m_stopped.contains(reply)) return;
-  m_stopped.insert(reply, QStringLiteral("The request was cancelled."));
-  reply->abort();
+  stop(reply, QStringLiteral("The request was cancelled."));
 }
 
 void HttpsClient::sendAndWait(const HttpsRequest& request, int maxWaitMs, Profile profile) {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -18,7 +19,13 @@ struct HttpsRequest {
   QList<QPair<QByteArray, QByteArray>> headers;  // sent in this order
   QByteArray body;
   bool hasBody = false;
+  // The longest silence (no byte in either direction) before the transfer fails.
   int timeoutMs = 60000;
+  // The longest the whole request may take, however steadily data arrives; 0: no limit.
+  int totalTimeoutMs = 120000;
+  // send() only: a reply body larger than this ends the transfer as a transport failure
+  // (`tooLarge`) as soon as the size is known or the data passes it; nothing more is held.
+  qint64 maxBodyBytes = 4 << 20;
   void addHeader(const QByteArray& name, const QByteArray& value) { headers.append({name, value}); }
 };
 
@@ -33,6 +40,7 @@ struct HttpsReply {
   // request's transfer time-out that ended it (Qt reports that as a cancellation).
   int networkError = 0;
   bool timedOut = false;
+  bool tooLarge = false;  // the body passed the request's maxBodyBytes
   QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
   bool hasHeader(const QByteArray& name) const { return headers.contains(name.toLower()); }
 };
@@ -40,7 +48,8 @@ struct HttpsReply {
 // HTTPS requests over QNetworkAccessManager with the profile a caller needs:
 // - ephemeral: cookies neither sent nor stored, always from the network, no cache;
 // - standard: the default cache policy and an in-memory cookie jar for the run.
-// Both: a transfer time-out per request and redirects only to an equally safe scheme.
+// Both: an idle and a total time-out per request, a cap on the size of a reply held in memory,
+// and redirects only to an equally safe scheme.
 // Certificates are verified; a client may add CAs through the process-wide default
 // configuration. The completion runs exactly once on the client's thread, also when the client
 // goes away first (then as a transport failure).
@@ -77,9 +86,11 @@ class HttpsClient final : public QObject {
 
  private:
   QNetworkReply* start(const HttpsRequest& request);
-  HttpsReply replyFrom(QNetworkReply* reply) const;
-  void watch(QNetworkReply* reply);
+  HttpsReply replyFrom(QNetworkReply* reply);
+  void watch(QNetworkReply* reply, const HttpsRequest& request);
   void drain(QNetworkReply* reply);
+  void collect(QNetworkReply* reply);
+  void stop(QNetworkReply* reply, const QString& why);
 
   Profile m_profile;
   QNetworkAccessManager* m_manager;
@@ -87,5 +98,9 @@ class HttpsClient final : public QObject {
   QHash<quint64, QNetworkReply*> m_streams;
   QHash<QNetworkReply*, DataSink> m_sinks;
   QHash<QNetworkReply*, QString> m_stopped;  // replies we ended ourselves, and why
+  QHash<QNetworkReply*, QByteArray> m_bodies;   // send(): the body received so far
+  QHash<QNetworkReply*, qint64> m_limits;       // send(): the most a body may hold
+  QSet<QNetworkReply*> m_overLimit;
+  QSet<QNetworkReply*> m_overTime;
   quint64 m_nextStreamId = 1;
 };

@@ -101,12 +101,44 @@ std::optional<QUrl> SupportSignIn::beginSignIn() {
   }
   m_pendingCodeVerifier = verifier;
   m_pendingState = state;
+  armAttemptTimeout();
   return signInURL(m_configuration.origin(), *verifier, *state);
+}
+
+void SupportSignIn::armAttemptTimeout() {
+  const quint64 attempt = ++m_attempt;
+  QPointer<SupportSignIn> self(this);
+  m_scheduler.after(kAttemptTimeoutMs, [self, attempt] {
+    if (!self || self->m_attempt != attempt || self->m_callbackReceived || self->m_signInFinished) return;
+    if (!self->hasPendingSignIn()) return;
+    qlog(QStringLiteral("[Quillora SignIn] attempt timed out"));
+    self->m_pendingCodeVerifier.reset();
+    self->m_pendingState.reset();
+    self->m_account.setBusy(false);
+  }, this);
+}
+
+std::optional<QString> SupportSignIn::callbackState(const QUrl& url) {
+  for (const QString& part : {url.query(QUrl::FullyEncoded), url.fragment(QUrl::FullyEncoded)}) {
+    if (part.isEmpty()) continue;
+    const QUrlQuery query(part);
+    if (query.hasQueryItem(QStringLiteral("state"))) return query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
+  }
+  return std::nullopt;
+}
+
+bool SupportSignIn::isOwnReturn(const QUrl& url) const {
+  // Without a pending attempt there is nothing to wait for: the exchange step says so.
+  if (!m_pendingState) return true;
+  if (callbackState(url) == m_pendingState) return true;
+  qlog(QStringLiteral("[Quillora SignIn] ignored a return for another attempt (state mismatch); still waiting"));
+  return false;
 }
 
 void SupportSignIn::handleSignInReturn(const QUrl& url) {
   if (!parseCallback(url)) return;
   if (m_callbackReceived || m_signInFinished) return;
+  if (!isOwnReturn(url)) return;
   m_callbackReceived = true;
   QPointer<SupportSignIn> self(this);
   m_scheduler.async([self, url] {
@@ -117,6 +149,7 @@ void SupportSignIn::handleSignInReturn(const QUrl& url) {
 void SupportSignIn::handleOpenURL(const QUrl& url) {
   if (url.scheme().isEmpty() || url.scheme().toLower() != QLatin1String("quillora")) return;
   if (m_callbackReceived || m_signInFinished) return;
+  if (!isOwnReturn(url)) return;
   m_callbackReceived = true;
   handleCallback(url);
 }

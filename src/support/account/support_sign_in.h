@@ -20,9 +20,11 @@ class SupportServiceConfiguration;
 // site's "/app-sign-in" page. The account page loads the address beginSignIn() gives; the site
 // sends the browser to a return address carrying a code and the state, which arrives either as a
 // support page's cancelled navigation (handleSignInReturn) or as a "quillora:" address the
-// desktop hands to the running copy (handleOpenURL). The code is exchanged at
-// "/api/mac-auth-exchange" and the session goes to the account model. No log line carries the
-// code, the verifier, the state or a token. Interface thread only.
+// desktop hands to the running copy (handleOpenURL). A return that does not carry the pending
+// attempt's state is not this attempt's (any local process can hand over a "quillora:" address):
+// it is logged and ignored, and the attempt keeps waiting for its own return until its time-out.
+// The code is exchanged at "/api/mac-auth-exchange" and the session goes to the account model.
+// No log line carries the code, the verifier, the state or a token. Interface thread only.
 class SupportSignIn final : public QObject {
   Q_OBJECT
  public:
@@ -38,6 +40,8 @@ class SupportSignIn final : public QObject {
   static const QString kFailureMessage;  // "Couldn't finish signing in. Please try again."
   static const QString kCallbackCharacters;
   static constexpr int kMissingCodeDelayMs = 2000;
+  // How long an attempt waits for its return before it is given up.
+  static constexpr int kAttemptTimeoutMs = 10 * 60 * 1000;
 
   SupportSignIn(SupportServiceConfiguration& configuration, HttpsClient& exchangeSession, SupportAccountModel& account,
                 Scheduler& scheduler, RandomSource random = {}, QObject* parent = nullptr);
@@ -68,11 +72,16 @@ class SupportSignIn final : public QObject {
   static std::optional<std::pair<QString, QString>> parseCallbackQuery(const QString& text);
   static bool containsDisallowedCharacter(const QString& text);
   static QString queryKeysDescription(const QUrl& url);
+  // The first "state" a return address carries (in its query or fragment), or none.
+  static std::optional<QString> callbackState(const QUrl& url);
   // getrandom(2), retried on interruption.
   static bool systemRandom(char* data, qsizetype size);
 
  private:
   void cancelMissingCodeCheck();
+  // False (and logged) for a return that is not the pending attempt's.
+  bool isOwnReturn(const QUrl& url) const;
+  void armAttemptTimeout();
 
   SupportServiceConfiguration& m_configuration;
   HttpsClient& m_exchangeSession;
@@ -85,4 +94,5 @@ class SupportSignIn final : public QObject {
   bool m_signInFinished = false;
   quint64 m_missingCodeTask = 0;  // 0: none; else the generation of the pending check
   quint64 m_nextTask = 0;
+  quint64 m_attempt = 0;  // the generation of the pending attempt, for its time-out
 };

@@ -45,13 +45,7 @@ SupportLiveChatModel::SupportLiveChatModel(const SupportServiceConfiguration& co
       m_configuration(configuration),
       m_client(client),
       m_scheduler(scheduler),
-      m_isDisconnected(std::move(isDisconnected)) {
-  startPolling();
-  QPointer<SupportLiveChatModel> self(this);
-  m_scheduler.async([self] {
-    if (self) self->refresh();
-  });
-}
+      m_isDisconnected(std::move(isDisconnected)) {}
 
 SupportLiveChatModel& SupportLiveChatModel::shared() {
   static SupportLiveChatModel* model = new SupportLiveChatModel(
@@ -67,28 +61,44 @@ QString SupportLiveChatModel::windowTitle() const {
              : QString();
 }
 
-void SupportLiveChatModel::startPolling() {
-  if (m_polling) return;
-  m_polling = true;
+void SupportLiveChatModel::setWatched(QObject* watcher, bool watching) {
+  if (!watcher) return;
+  const bool was = isWatched();
+  if (watching) {
+    if (!m_watchers.contains(watcher))
+      connect(watcher, &QObject::destroyed, this, [this, watcher] { setWatched(watcher, false); });
+    m_watchers.insert(watcher);
+  } else {
+    if (m_watchers.remove(watcher)) disconnect(watcher, &QObject::destroyed, this, nullptr);
+  }
+  if (was == isWatched()) return;
+  ++m_pollGeneration;
+  if (isWatched()) refresh();
+}
+
+void SupportLiveChatModel::scheduleTick() {
+  if (!isWatched()) return;
+  const quint64 generation = m_pollGeneration;
   QPointer<SupportLiveChatModel> self(this);
-  m_scheduler.after(kPollIntervalMs, [self] {
-    if (self) self->tick();
+  m_scheduler.after(kPollIntervalMs, [self, generation] {
+    if (self) self->tick(generation);
   }, this);
 }
 
-void SupportLiveChatModel::tick() {
-  // Ticks do not wait for an earlier refresh: a slow reply overlaps the next request.
-  QPointer<SupportLiveChatModel> self(this);
-  m_scheduler.after(kPollIntervalMs, [self] {
-    if (self) self->tick();
-  }, this);
+void SupportLiveChatModel::tick(quint64 generation) {
+  if (generation != m_pollGeneration) return;
   refresh();
 }
 
 void SupportLiveChatModel::refresh() {
+  if (m_inFlight) return;
+  m_inFlight = true;
+  ++m_pollGeneration;  // the next tick follows this answer
   QPointer<SupportLiveChatModel> self(this);
   fetchState([self](const FetchResult& result) {
     if (!self) return;
+    self->m_inFlight = false;
+    self->scheduleTick();
     if (!result.error) {
       self->apply(result.envelope.availability, result.envelope.hidden);
       return;
@@ -119,6 +129,8 @@ void SupportLiveChatModel::fetchState(std::function<void(const FetchResult&)> co
   request.body = "{}";
   request.hasBody = true;
   request.timeoutMs = 60000;
+  request.totalTimeoutMs = 60000;
+  request.maxBodyBytes = 64 * 1024;
   m_client.send(request, [completion = std::move(completion)](const HttpsReply& reply) {
     FetchResult result;
     if (reply.transportFailed) {

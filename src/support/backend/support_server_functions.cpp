@@ -4,6 +4,7 @@
 #include "support/backend/support_service_configuration.h"
 #include "support/backend/support_site_rules.h"
 #include "support/backend/support_token_store.h"
+#include "support/backend/support_web_engine_availability.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,6 +61,8 @@ SupportServerFunctions::SupportServerFunctions(SupportServiceConfiguration& conf
     : m_configuration(configuration), m_tokens(tokens), m_client(client), m_userAgent(std::move(userAgent)) {
   if (!m_userAgent)
     m_userAgent = [] {
+      // The engine's own agent, without starting an engine that cannot run here.
+      if (SupportWebEngine::unavailableReason()) return QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) Quillora");
       return SupportSiteRules::websiteDataStore(SupportSiteRules::supportWebsiteDataStoreID)->httpUserAgent();
     };
 }

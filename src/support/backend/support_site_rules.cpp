@@ -1,6 +1,7 @@
 #include "support/backend/support_site_rules.h"
 
 #include "platform/web/website_data_store.h"
+#include "support/backend/support_web_engine_availability.h"
 
 #include <QWebEngineProfile>
 
@@ -45,6 +46,11 @@ QWebEngineProfile* websiteDataStore(const QString& storeID) {
 
 void removeWebsiteData(const QStringList& storeIDs, std::function<void()> completion,
                        const SupportServiceConfiguration& configuration) {
+  // Where the web engine cannot start, no page ever stored anything.
+  if (SupportWebEngine::unavailableReason()) {
+    if (completion) completion();
+    return;
+  }
   QList<QWebEngineProfile*> profiles;
   for (const QString& id : storeIDs) profiles.append(websiteDataStore(id));
   QUrl site = configuration.origin();

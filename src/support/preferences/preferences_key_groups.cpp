@@ -3,6 +3,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/settings_reload.h"
+#include "support/app_update_preferences.h"
 #include "support/backend/support_service_configuration.h"
 #include "support/backend/support_token_store.h"
 #include "support/preferences/preferences_backup_format.h"
@@ -25,8 +26,10 @@ const QStringList& excludedKeyMarkers() {
 // decide where tokens are sent; the archiver runs the program at the 7-Zip path.
 const QSet<QString>& excludedKeys() {
   static const QSet<QString> keys = [] {
+    // The account's e-mail belongs to the signed-in session, not to the preferences: a backup
+    // from another account must not name this one.
     QSet<QString> set{SupportTokenStore::kAccessAccount, SupportTokenStore::kRefreshAccount,
-                      QStringLiteral("SevenZipExecutableCustomPath")};
+                      QStringLiteral("SupportAccountEmail"), QStringLiteral("SevenZipExecutableCustomPath")};
     for (const QString& key : SupportServiceConfiguration::settingKeys()) set.insert(key);
     return set;
   }();
@@ -71,6 +74,46 @@ QVariantMap captureGroupPreferences(const AppSettings& settings) {
   return values;
 }
 
+QVariantMap otherSettingPreferences(const AppSettings& settings) {
+  QVariantMap values;
+  for (int i = 0; i < int(SettingId::count); ++i) {
+    const SettingId id = SettingId(i);
+    if (interfacePreferenceSettings().contains(id) || capturePreferenceSettings().contains(id)) continue;
+    const QVariant value = settings.value(id);
+    switch (AppSettings::kindOf(id)) {
+      case SettingKind::OptionalString:
+        if (value.isValid()) values.insert(AppSettings::keyOf(id), value.toString());
+        break;
+      case SettingKind::OptionalDisplayID:
+        if (value.isValid()) values.insert(AppSettings::keyOf(id), qint64(value.toLongLong()));
+        break;
+      default: values.insert(AppSettings::keyOf(id), value); break;
+    }
+  }
+  return values;
+}
+
+QVariantMap updatePreferences(const UserDefaults& domain) {
+  QString schedule;
+  QString channel;
+  if (const AppUpdatePreferences* updates = AppUpdatePreferences::installed()) {
+    schedule = updates->scheduleName();
+    channel = updates->channelName();
+  }
+  // The checker's own reading of what is stored: an unknown schedule is automatic, anything but
+  // "beta" is stable.
+  static const QStringList schedules{QStringLiteral("never"), QStringLiteral("daily"), QStringLiteral("weekly"),
+                                     QStringLiteral("monthly"), QStringLiteral("automatic")};
+  if (schedule.isEmpty()) {
+    schedule = domain.stringOr(AppUpdatePreferences::kScheduleKey, {});
+    if (!schedules.contains(schedule)) schedule = QStringLiteral("automatic");
+  }
+  if (channel.isEmpty())
+    channel = domain.stringOr(AppUpdatePreferences::kChannelKey, {}) == QLatin1String("beta") ? QStringLiteral("beta")
+                                                                                               : QStringLiteral("stable");
+  return {{AppUpdatePreferences::kScheduleKey, schedule}, {AppUpdatePreferences::kChannelKey, channel}};
+}
+
 void mergeEncodedPreferences(QJsonObject& into, const QVariantMap& source) {
   for (auto it = source.cbegin(); it != source.cend(); ++it) {
     if (isExcludedFromPreferencesBackup(it.key())) continue;
@@ -83,6 +126,8 @@ QJsonObject collectPreferencesForBackup(const UserDefaults& domain, const AppSet
   for (const QString& key : domain.storedKeys()) stored.insert(key, domain.object(key));
   QJsonObject preferences;
   mergeEncodedPreferences(preferences, stored);
+  mergeEncodedPreferences(preferences, otherSettingPreferences(settings));
+  mergeEncodedPreferences(preferences, updatePreferences(domain));
   mergeEncodedPreferences(preferences, interfaceGroupPreferences(settings));
   mergeEncodedPreferences(preferences, captureGroupPreferences(settings));
   return preferences;

@@ -1,9 +1,11 @@
 #pragma once
 
 // Which preferences a backup carries: everything the application stored in its own defaults
-// domain, completed and overridden by the current values of the settings object's interface and
-// capture groups; never histories, journals, remembered browser sessions, the support session's
-// tokens, the support service's addresses and keys, or the archiver's program path.
+// domain, completed and overridden by the current value of every setting of the settings object
+// (a setting still at its default included, so that restoring a backup also undoes a later change
+// away from the default) and of the update checker's channel and schedule; never histories,
+// journals, remembered browser sessions, the support account (its tokens and e-mail), the support
+// service's addresses and keys, or the archiver's program path.
 
 #include <QJsonObject>
 #include <QString>
@@ -13,8 +15,9 @@ class AppSettings;
 class UserDefaults;
 
 // True for a key no backup carries and no import writes: a key whose lower-cased form contains
-// a history, journal or browser-session marker, and the keys that decide where a login is sent
-// or which program runs (a backup from elsewhere must not plant them).
+// a history, journal or browser-session marker, the support account's keys, and the keys that
+// decide where a login is sent or which program runs (a backup from elsewhere must not plant
+// them).
 bool isExcludedFromPreferencesBackup(const QString& key);
 
 // The 38 interface settings' current values (Booleans, numbers and texts).
@@ -23,10 +26,16 @@ QVariantMap interfaceGroupPreferences(const AppSettings& settings);
 // the microphone tags, the all-displays audio display and the two web-capture folders when set.
 QVariantMap captureGroupPreferences(const AppSettings& settings);
 
+// Every other setting's current value (absent optional ones left out), by the setting's kind.
+QVariantMap otherSettingPreferences(const AppSettings& settings);
+// The update checker's channel and schedule as it uses them (from the installed checker, else
+// the stored choice or the checker's default).
+QVariantMap updatePreferences(const UserDefaults& domain);
+
 // Encodes each value of `source` into `into` under its key, replacing an entry already there; an
 // excluded key or a value the format has no kind for is skipped and leaves `into` as it was.
 void mergeEncodedPreferences(QJsonObject& into, const QVariantMap& source);
 
-// The backup's "preferences": the stored domain, then the interface group, then the capture
-// group.
+// The backup's "preferences": the stored domain, then every other setting and the update
+// choices, then the interface group, then the capture group.
 QJsonObject collectPreferencesForBackup(const UserDefaults& domain, const AppSettings& settings);

@@ -6,13 +6,53 @@
 #include "support/preferences/preferences_backup_format.h"
 #include "support/preferences/preferences_key_groups.h"
 
+#include "platform/foundation/no_clobber_file.h"
+#include "platform/foundation/standard_folders.h"
+#include "support/app_update_preferences.h"
+
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QMetaObject>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+bool writeAll(int fd, const QByteArray& bytes, QString* error) {
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+      return false;
+    }
+    done += wrote;
+  }
+  if (::fsync(fd) != 0) {
+    if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 PreferencesTransfer::PreferencesTransfer(UserDefaults& defaults, AppSettings& settings,
-                                         std::function<void()> reloadHotkeys)
-    : m_defaults(defaults), m_settings(settings), m_reloadHotkeys(std::move(reloadHotkeys)) {}
+                                         std::function<void()> reloadHotkeys, QString safetyCopyFolder)
+    : m_defaults(defaults),
+      m_settings(settings),
+      m_reloadHotkeys(std::move(reloadHotkeys)),
+      m_safetyCopyFolder(std::move(safetyCopyFolder)) {}
+
+QString PreferencesTransfer::safetyCopyFolder() const {
+  if (!m_safetyCopyFolder.isEmpty()) return m_safetyCopyFolder;
+  return QDir(StandardFolders::configuration()).filePath(QStringLiteral("Preferences Backups"));
+}
 
 PreferencesTransfer& PreferencesTransfer::shared() {
   static PreferencesTransfer transfer(UserDefaults::standard(), AppSettings::shared(),
@@ -34,19 +74,62 @@ QByteArray PreferencesTransfer::exportPreferencesBackup() const {
   return serializePreferencesBackup(collectPreferencesForBackup());
 }
 
+PreferencesTransfer::ImportPlan PreferencesTransfer::planImport(const QByteArray& data) {
+  ImportPlan plan;
+  if (data.size() > kMaxBackupBytes) {
+    plan.error = QuilloraPreferencesTransferError::tooLarge;
+    return plan;
+  }
+  const PreferencesBackupDecoding decoded = decodePreferencesBackup(data);
+  if (decoded.error) {
+    plan.error = decoded.error;
+    return plan;
+  }
+  plan.review = reviewPreferencesImport(decoded.values, m_defaults, m_settings);
+  return plan;
+}
+
+PreferencesTransfer::ApplyOutcome PreferencesTransfer::applyReviewedImport(const PreferencesImportReview& review) {
+  ApplyOutcome outcome;
+  // The preferences about to be replaced, as a backup the user can restore: without it nothing
+  // is replaced.
+  const QString folder = safetyCopyFolder();
+  QString error;
+  if (!QDir().mkpath(folder)) {
+    outcome.error = QStringLiteral("The folder \u201c%1\u201d could not be created.").arg(folder);
+    return outcome;
+  }
+  const QByteArray current = exportPreferencesBackup();
+  const QString name =
+      QStringLiteral("Before import %1.json").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
+  const QString written = NoClobberFile::createAtFreeName(
+      QDir(folder).filePath(name), [&current](int fd, QString* why) { return writeAll(fd, current, why); }, &error);
+  if (written.isEmpty()) {
+    outcome.error = error.isEmpty() ? QStringLiteral("The current preferences could not be saved first.") : error;
+    return outcome;
+  }
+  applyPreferencesBackup(review.accepted);
+  outcome.applied = true;
+  outcome.safetyCopyPath = written;
+  return outcome;
+}
+
 std::optional<QuilloraPreferencesTransferError> PreferencesTransfer::importPreferencesBackup(const QByteArray& data) {
+  if (data.size() > kMaxBackupBytes) return QuilloraPreferencesTransferError::tooLarge;
   const PreferencesBackupDecoding decoded = decodePreferencesBackup(data);
   if (decoded.error) return decoded.error;
 
+  const QVariantMap values = decoded.values;
+  const auto reviewAndApply = [this, values] {
+    applyReviewedImport(reviewPreferencesImport(values, m_defaults, m_settings));
+  };
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || QThread::currentThread() == app->thread()) {
-    applyPreferencesBackup(decoded.values);
+    reviewAndApply();
   } else {
     // Returns once the settings and hot keys have taken the backup up; a thread the main thread
     // itself waits for must not import.
-    const QVariantMap values = decoded.values;
-    QMetaObject::invokeMethod(
-        app, [this, values] { applyPreferencesBackup(values); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(app, reviewAndApply, Qt::BlockingQueuedConnection);
   }
   return std::nullopt;
 }
@@ -55,5 +138,12 @@ void PreferencesTransfer::applyPreferencesBackup(const QVariantMap& values) {
   for (auto it = values.cbegin(); it != values.cend(); ++it) m_defaults.set(it.key(), it.value());
   m_defaults.synchronize();
   m_settings.reloadFromUserDefaults(values.keys());
+  // The update checker keeps its choices in memory: it takes them through its own change handling.
+  if (AppUpdatePreferences* updates = AppUpdatePreferences::installed()) {
+    if (values.contains(AppUpdatePreferences::kScheduleKey))
+      updates->setSchedule(values.value(AppUpdatePreferences::kScheduleKey).toString());
+    if (values.contains(AppUpdatePreferences::kChannelKey))
+      updates->setChannel(values.value(AppUpdatePreferences::kChannelKey).toString());
+  }
   if (m_reloadHotkeys) m_reloadHotkeys();
 }

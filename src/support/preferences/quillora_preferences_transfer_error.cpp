@@ -8,6 +8,9 @@ QString preferencesTransferErrorDescription(QuilloraPreferencesTransferError err
       return QStringLiteral("That file isn\u2019t a Quillora preferences backup.");
     case QuilloraPreferencesTransferError::unsupportedVersion:
       return QStringLiteral("That preferences backup is from a newer Quillora and can\u2019t be restored here.");
+    case QuilloraPreferencesTransferError::tooLarge:
+      return QStringLiteral("That file is too large to be a Quillora preferences backup (the limit is 1 MB). "
+                            "Nothing was changed.");
   }
   return {};
 }

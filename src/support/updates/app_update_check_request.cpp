@@ -106,7 +106,63 @@ AppUpdateCheckOutcome AppUpdateChecker::parseReply(int status, const QByteArray&
   return outcome;
 }
 
+namespace {
+
+struct ParsedVersion {
+  QList<qulonglong> numbers;
+  bool prerelease = false;
+  QList<qulonglong> prereleaseNumbers;
+};
+
+// "1.2.3", "v1.2", "1.2-beta.3", "1.2 Beta 3", "2.0b4".
+std::optional<ParsedVersion> parseVersion(const QString& text) {
+  static const QRegularExpression form(
+      QStringLiteral("^\\s*[vV]?(\\d+(?:\\.\\d+)*)(?:[-\\s.]*([A-Za-z]+)[-\\s.]*(\\d+(?:\\.\\d+)*)?)?\\s*$"));
+  const QRegularExpressionMatch match = form.match(text);
+  if (!match.hasMatch()) return std::nullopt;
+  ParsedVersion version;
+  for (const QString& piece : match.captured(1).split(QLatin1Char('.'))) {
+    bool ok = false;
+    version.numbers << piece.toULongLong(&ok);
+    if (!ok) return std::nullopt;
+  }
+  version.prerelease = !match.captured(2).isEmpty();
+  if (!match.captured(3).isEmpty())
+    for (const QString& piece : match.captured(3).split(QLatin1Char('.'))) version.prereleaseNumbers << piece.toULongLong();
+  return version;
+}
+
+int compareNumbers(const QList<qulonglong>& a, const QList<qulonglong>& b) {
+  for (qsizetype i = 0; i < qMax(a.size(), b.size()); ++i) {
+    const qulonglong x = i < a.size() ? a[i] : 0;
+    const qulonglong y = i < b.size() ? b[i] : 0;
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::optional<int> AppUpdateChecker::compareVersions(const QString& a, const QString& b) {
+  const std::optional<ParsedVersion> first = parseVersion(a);
+  const std::optional<ParsedVersion> second = parseVersion(b);
+  if (!first || !second) return std::nullopt;
+  if (const int numbers = compareNumbers(first->numbers, second->numbers)) return numbers;
+  if (first->prerelease != second->prerelease) return first->prerelease ? -1 : 1;
+  return compareNumbers(first->prereleaseNumbers, second->prereleaseNumbers);
+}
+
+AppUpdateCheckOutcome AppUpdateChecker::offeredOnlyIfNewer(const AppUpdateCheckOutcome& outcome,
+                                                          const QString& runningVersion) {
+  if (outcome.kind != AppUpdateCheckOutcome::Kind::updateAvailable) return outcome;
+  const std::optional<int> order = compareVersions(outcome.offeredVersion, runningVersion);
+  if (order && *order <= 0) return AppUpdateCheckOutcome{AppUpdateCheckOutcome::Kind::upToDate};
+  return outcome;
+}
+
 AppUpdateCheckOutcome AppUpdateChecker::outcomeForTransportError(const HttpsReply& reply) {
+  // A reply far larger than any the service sends is not one it sent.
+  if (reply.tooLarge) return AppUpdateCheckOutcome::failedWith(AppUpdateCheckFailure::Kind::unreadableResponse);
   if (reply.timedOut) return AppUpdateCheckOutcome::failedWith(AppUpdateCheckFailure::Kind::timedOut);
   switch (QNetworkReply::NetworkError(reply.networkError)) {
     case QNetworkReply::ConnectionRefusedError:
@@ -136,27 +192,30 @@ void AppUpdateChecker::performCheck(AppUpdateChannel channel, OutcomeCompletion 
   request.url = address;
   request.method = "POST";
   request.timeoutMs = kRequestTimeoutMs;
+  request.totalTimeoutMs = kRequestTimeoutMs;
+  request.maxBodyBytes = kMaxReplyBytes;
   request.addHeader("Cache-Control", "no-store");
   request.addHeader("Content-Type", "application/json");
   request.addHeader("Accept", "application/json");
   request.addHeader("x-quillora-app", "app.quillora.linux");
   request.addHeader("x-quillora-update-key", key.toUtf8());
   QJsonObject body;
-  body.insert(QStringLiteral("version"),
-              normalizedVersion(m_build.shortVersion.isEmpty() ? QStringLiteral("2.0 Beta 4") : m_build.shortVersion));
+  const QString running = m_build.shortVersion;
+  body.insert(QStringLiteral("version"), normalizedVersion(running));
   body.insert(QStringLiteral("build"), m_build.build.isEmpty() ? QStringLiteral("1") : m_build.build);
   body.insert(QStringLiteral("channel"), AppUpdateChannels::rawValue(channel));
   request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
   request.hasBody = true;
 
   QPointer<AppUpdateChecker> self(this);
-  m_session->send(request, [self, completion = std::move(completion)](const HttpsReply& reply) {
+  m_session->send(request, [self, running, completion = std::move(completion)](const HttpsReply& reply) {
     // A checker going away cancels its requests: they end as failed requests.
     if (!self || self->m_shuttingDown) {
       completion(AppUpdateCheckOutcome::failedWith(AppUpdateCheckFailure::Kind::requestFailed));
       return;
     }
-    completion(reply.transportFailed ? outcomeForTransportError(reply) : parseReply(reply.status, reply.body));
+    completion(reply.transportFailed ? outcomeForTransportError(reply)
+                                     : offeredOnlyIfNewer(parseReply(reply.status, reply.body), running));
   });
 }
 

@@ -81,6 +81,8 @@ void AppUpdateChecker::setMenuCheckInProgress(bool inProgress) {
 void AppUpdateChecker::startAutomaticChecks() {
   if (m_started) return;
   m_started = true;
+  // A download the last run did not finish left its hidden staging file in Downloads.
+  sweepPartialUpdateDownloads();
   rescheduleTimer();
 }
 

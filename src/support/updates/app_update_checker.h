@@ -61,7 +61,8 @@ class AppUpdateChecker final : public QObject, public AppUpdatePreferences {
   void setMenuCheckInProgress(bool inProgress);
   bool hasPendingTimer() const { return bool(m_timerToken); }
 
-  // Once, at the end of start-up: arms the first automatic check.
+  // Once, at the end of start-up: removes the partial downloads a crash left in Downloads and
+  // arms the first automatic check.
   void startAutomaticChecks();
   // The card's check: its outcome is shown whatever it is; joins a check already running.
   void checkNow();
@@ -81,12 +82,23 @@ class AppUpdateChecker final : public QObject, public AppUpdatePreferences {
   static AppUpdateCheckOutcome parseReply(int status, const QByteArray& body);
   static AppUpdateCheckOutcome outcomeForTransportError(const HttpsReply& reply);
   static QString normalizedVersion(const QString& version);
+  // Negative, zero or positive as `a` is older than, the same as or newer than `b`: dotted
+  // numbers compared number by number (missing ones count as 0), then a pre-release ("1.2-beta.3",
+  // "1.2 Beta 3") before its release. None when either is not a version ("latest").
+  static std::optional<int> compareVersions(const QString& a, const QString& b);
+  // An offer of a version that is not newer than `runningVersion` becomes "up to date"; an offer
+  // whose version cannot be compared stands.
+  static AppUpdateCheckOutcome offeredOnlyIfNewer(const AppUpdateCheckOutcome& outcome, const QString& runningVersion);
+  // The most an update service reply may hold, and the longest a check may take in all.
+  static constexpr qint64 kMaxReplyBytes = 64 * 1024;
   // Seconds until the first automatic check with this interval.
   double firstCheckDelay(double intervalSeconds) const;
 
   // AppUpdatePreferences (the factory reset): case names; unknown names are ignored.
   void setSchedule(const QString& schedule) override;
   void setChannel(const QString& channel) override;
+  QString scheduleName() const override { return AppUpdateSchedules::rawValue(m_schedule); }
+  QString channelName() const override { return AppUpdateChannels::rawValue(m_channel); }
 
  signals:
   // Any of the fields the Updates card and the status menu read changed.

@@ -18,15 +18,6 @@
 
 namespace {
 
-bool isBlank(QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; }
-
-QString trimmedOfBlanks(const QString& text) {
-  qsizetype start = 0, end = text.size();
-  while (start < end && isBlank(text[start])) ++start;
-  while (end > start && isBlank(text[end - 1])) --end;
-  return text.mid(start, end - start);
-}
-
 // Percent-decodes UTF-8; none when an escape is malformed or the bytes are not UTF-8.
 std::optional<QString> percentDecoded(const QString& text) {
   const QByteArray bytes = text.toUtf8();
@@ -83,7 +74,8 @@ class AppUpdateDownloadJob final : public QObject {
       return;
     }
     m_staging.setFileName(NoClobberFile::stagingPath(QDir(m_folder).filePath(kAppUpdateFallbackFileName)));
-    if (!m_staging.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    // Written in large blocks of our own (below), not through a small write buffer.
+    if (!m_staging.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
       failLater();
       return;
     }
@@ -96,12 +88,7 @@ class AppUpdateDownloadJob final : public QObject {
     QPointer<AppUpdateDownloadJob> self(this);
     m_streamId = session.stream(
         request,
-        [self](const QByteArray& chunk) {
-          if (!self) return false;
-          if (self->m_staging.write(chunk) != chunk.size()) return false;
-          self->m_hash.addData(chunk);
-          return true;
-        },
+        [self](const QByteArray& chunk) { return self && self->receive(chunk); },
         [self](const HttpsReply& reply) {
           if (self) self->finish(reply);
         });
@@ -117,8 +104,25 @@ class AppUpdateDownloadJob final : public QObject {
   }
 
  private:
+  static constexpr qsizetype kWriteBlock = 4 << 20;
+
+  // The digest grows as the data arrives; the file is written in blocks of a few megabytes.
+  bool receive(const QByteArray& chunk) {
+    m_hash.addData(chunk);
+    if (m_pending.capacity() < kWriteBlock + chunk.size()) m_pending.reserve(kWriteBlock + qMax(chunk.size(), qsizetype(1) << 20));
+    m_pending.append(chunk);
+    return m_pending.size() < kWriteBlock || writePending();
+  }
+
+  bool writePending() {
+    if (m_pending.isEmpty()) return true;
+    const bool written = m_staging.write(m_pending) == m_pending.size();
+    m_pending.resize(0);  // the block's memory is used again for the next one
+    return written;
+  }
+
   void finish(const HttpsReply& reply) {
-    const bool written = m_staging.flush() && m_staging.error() == QFileDevice::NoError;
+    const bool written = writePending() && m_staging.error() == QFileDevice::NoError;
     m_staging.close();
     const bool received = !reply.transportFailed && reply.status >= 200 && reply.status <= 299;
     const bool genuine = received && written && QString::fromLatin1(m_hash.result().toHex()) == m_sha256;
@@ -127,9 +131,7 @@ class AppUpdateDownloadJob final : public QObject {
       report({});
       return;
     }
-    std::optional<QString> disposition;
-    if (reply.hasHeader("content-disposition")) disposition = QString::fromUtf8(reply.header("content-disposition"));
-    const QString name = updateFileName(disposition, m_url);
+    const QString name = updateFileName(m_url);
     const QString published = NoClobberFile::publish(m_staging.fileName(), QDir(m_folder).filePath(name));
     if (published.isEmpty()) {
       QFile::remove(m_staging.fileName());
@@ -154,6 +156,7 @@ class AppUpdateDownloadJob final : public QObject {
   QString m_sha256;
   AppUpdateSaveCompletion m_completion;
   QCryptographicHash m_hash;
+  QByteArray m_pending;
   QString m_folder;
   QFile m_staging;
   quint64 m_streamId = 0;
@@ -168,8 +171,10 @@ void downloadUpdate(const QUrl& url, const QString& sha256, AppUpdateSaveComplet
 
 bool isUsableDownloadFileName(const QString& name) {
   const QString trimmed = name.trimmed();
-  if (trimmed.isEmpty() || trimmed == QLatin1String(".") || trimmed == QLatin1String("..") ||
-      trimmed.contains(QLatin1Char('/')) || trimmed.contains(QLatin1Char(':')))
+  // A name starting with "." would be hidden (".bashrc", ".profile") or climb (".."); a separator
+  // would reach another folder.
+  if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('.')) || trimmed.contains(QLatin1Char('/')) ||
+      trimmed.contains(QLatin1Char('\\')) || trimmed.contains(QLatin1Char(':')))
     return false;
   // A control character (a NUL cuts the name short) or a name the file system cannot hold.
   for (QChar c : name)
@@ -183,35 +188,26 @@ std::optional<QString> sanitizedDownloadFileName(const QString& candidate) {
   return std::nullopt;
 }
 
-std::optional<QString> fileNameFromContentDisposition(const QString& value) {
-  QStringList pieces;
-  for (const QString& piece : value.split(QLatin1Char(';'), Qt::SkipEmptyParts)) pieces.append(trimmedOfBlanks(piece));
-
-  for (const QString& piece : pieces) {
-    if (!piece.startsWith(QLatin1String("filename*="), Qt::CaseInsensitive)) continue;
-    QString text = trimmedOfBlanks(piece.mid(10));
-    const qsizetype quotes = text.indexOf(QLatin1String("''"));
-    if (quotes >= 0) text = text.mid(quotes + 2);
-    // The extended form decides alone, even when its name is unusable.
-    return sanitizedDownloadFileName(percentDecoded(text).value_or(text));
-  }
-  for (const QString& piece : pieces) {
-    if (!piece.startsWith(QLatin1String("filename="), Qt::CaseInsensitive)) continue;
-    QString text = trimmedOfBlanks(piece.mid(9));
-    if (text.size() > 1 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
-      text = text.mid(1, text.size() - 2);
-    return sanitizedDownloadFileName(text);
-  }
-  return std::nullopt;
+QString updateFileName(const QUrl& feedURL) {
+  const QString component = lastPathComponent(feedURL.path(QUrl::FullyEncoded));
+  const QString decoded = percentDecoded(component).value_or(component);
+  // A redirector's path ("/r", "/download") names no file.
+  if (isUsableDownloadFileName(decoded) && QFileInfo(decoded).completeSuffix() != QString() &&
+      !QFileInfo(decoded).completeBaseName().isEmpty())
+    return decoded;
+  return kAppUpdateFallbackFileName;
 }
 
-QString updateFileName(const std::optional<QString>& contentDisposition, const QUrl& downloadURL) {
-  if (contentDisposition) {
-    const std::optional<QString> name = fileNameFromContentDisposition(*contentDisposition);
-    if (name && isUsableDownloadFileName(*name)) return *name;
-  }
-  const QString component = lastPathComponent(downloadURL.path(QUrl::FullyEncoded));
-  const QString decoded = percentDecoded(component).value_or(component);
-  if (isUsableDownloadFileName(decoded)) return decoded;
-  return kAppUpdateFallbackFileName;
+int sweepPartialUpdateDownloads(const QString& folder) {
+  const QDir downloads(folder.isEmpty() ? StandardFolders::downloads() : folder);
+  if (!downloads.exists()) return 0;
+  // Exactly the staging names a download uses: "." + the fallback's base name + a UUID + ".zip".
+  static const QRegularExpression staging(
+      QStringLiteral("^\\.Quillora-update\\.[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\.zip$"));
+  int removed = 0;
+  const QFileInfoList entries =
+      downloads.entryInfoList({QStringLiteral(".Quillora-update.*")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+  for (const QFileInfo& entry : entries)
+    if (staging.match(entry.fileName()).hasMatch() && QFile::remove(entry.absoluteFilePath())) ++removed;
+  return removed;
 }

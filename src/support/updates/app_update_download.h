@@ -32,24 +32,27 @@ inline constexpr int kTotalTimeoutMs = 300000;  // longer than this in all: the 
 
 // Saves the archive at `url` (https only) into the Downloads folder, creating the folder when
 // missing. The body streams into a hidden staging file there while its SHA-256 is computed; only
-// an archive whose digest is `sha256` (hex) is published, under the name the reply or the address
-// gives, made free with " 2", " 3", … so that no file is ever replaced. Any failure (transport,
-// a status outside 2xx, a wrong digest, no Downloads folder) removes the staging file and reports
-// AppUpdateSaveError::failed. The archive is never opened. `completion` runs exactly once, later,
-// on the interface thread; `scheduler` bounds the whole download.
+// an archive whose digest is `sha256` (hex) is published, under the name the update feed's address
+// gives (updateFileName), made free with " 2", " 3", … so that no file is ever replaced. Any
+// failure (transport, a status outside 2xx, a wrong digest, no Downloads folder) removes the
+// staging file and reports AppUpdateSaveError::failed; a staging file a crash left behind goes at
+// the next start (sweepPartialUpdateDownloads). The archive is never opened. `completion` runs
+// exactly once, later, on the interface thread; `scheduler` bounds the whole download.
 void downloadUpdate(const QUrl& url, const QString& sha256, AppUpdateSaveCompletion completion,
                     Scheduler& scheduler);
 
-// The file name for a download: the reply's Content-Disposition name when usable, else the
-// address's last path component, else "Quillora-update.zip".
-QString updateFileName(const std::optional<QString>& contentDisposition, const QUrl& downloadURL);
-// The name a Content-Disposition value carries: "filename*=" (RFC 5987, UTF-8) before
-// "filename="; none when neither yields a usable name.
-std::optional<QString> fileNameFromContentDisposition(const QString& value);
+// The file name for a download: the last path component of the address the update feed gave
+// (percent-decoded), when it is usable and has an extension; else "Quillora-update.zip". Neither
+// the server's Content-Disposition nor the address a redirect leads to names the file.
+QString updateFileName(const QUrl& feedURL);
 // The last path component of `candidate` when it is usable.
 std::optional<QString> sanitizedDownloadFileName(const QString& candidate);
-// Not empty, ".", ".." or "/", no "/" or ":", no control characters, and short enough for a file
-// name (255 bytes).
+// Not empty, no leading "." (no hidden or dot file, no ".."), no "/", "\\" or ":", no control
+// characters, and short enough for a file name (255 bytes).
 bool isUsableDownloadFileName(const QString& name);
+
+// Removes the hidden staging files of update downloads that never finished (the process ended
+// mid-transfer) from `folder` (empty: Downloads); returns how many. Nothing else is touched.
+int sweepPartialUpdateDownloads(const QString& folder = {});
 
 inline const QString kAppUpdateFallbackFileName = QStringLiteral("Quillora-update.zip");

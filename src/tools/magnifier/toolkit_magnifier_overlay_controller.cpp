@@ -158,6 +158,7 @@ std::optional<ToolkitMagnifierRenderRequest> ToolkitMagnifierOverlayController::
   request.screenFrame = screen->frame;
   request.displayID = screen->displayID;
   request.exclusionWindowID = m_windowManager->overlayWindowNumber(center);
+  request.frozen = m_state.trackingMode().frozen;
   return request;
 }
 

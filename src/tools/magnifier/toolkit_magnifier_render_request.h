@@ -14,4 +14,5 @@ struct ToolkitMagnifierRenderRequest {
   QRectF screenFrame;   // the display the lens is on
   quint32 displayID = 0;
   std::optional<quint32> exclusionWindowID;  // the magnifier's overlay window on that display
+  bool frozen = false;  // the lens is frozen: its picture may stay as it was
 };

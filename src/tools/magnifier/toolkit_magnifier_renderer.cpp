@@ -84,7 +84,9 @@ void ToolkitMagnifierRenderer::tick() {
     if (activelyRefreshing()) m_pendingTickAfterInFlight = true;
     return;
   }
-  const bool reuse = !activelyRefreshing() && m_lastRequest && mayReuse(*m_lastRequest, *request);
+  // A lens that follows the pointer stays live while the pointer rests (a playing video under it
+  // keeps moving); only a frozen lens shows its last picture again.
+  const bool reuse = request->frozen && !activelyRefreshing() && m_lastRequest && mayReuse(*m_lastRequest, *request);
   if (reuse && !m_lastImage.isNull()) {
     if (frameHandler) frameHandler(m_lastImage);
     return;

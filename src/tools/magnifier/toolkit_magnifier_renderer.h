@@ -12,8 +12,8 @@
 class Scheduler;
 
 // The magnifier's frame source. While running it ticks at the display's rate (at most 60 a
-// second); each tick asks the owner what the lens needs and either hands back the last image
-// (nothing that matters changed) or grabs the region under the lens anew. One grab at a time; a
+// second); each tick asks the owner what the lens needs and grabs the region under the lens anew,
+// or, for a frozen lens that nothing that matters changed for, hands back the last image. One grab at a time; a
 // tick during a grab is owed only while the content is known to move (after a scroll); a grab
 // whose content was invalidated while it ran is thrown away and repeated at once. Main thread.
 class ToolkitMagnifierRenderer : public QObject {

@@ -243,6 +243,7 @@ class MenuBarRefreshHandlersTest : public QObject {
     QStringList opened;
     f.targets.showToolsLauncher = [&] { opened << "tools"; };
     f.targets.openWebRecording = [&] { opened << "recordingBrowser"; };
+    f.targets.showCameraCoreWindow = [&] { opened << "cameraWindow"; };
     f.settings->setQuilloraToolsLauncherEnabled(true);
     f.settings->setWebRecordingNetworkEnabled(true);
     LogCapture log;
@@ -250,19 +251,29 @@ class MenuBarRefreshHandlersTest : public QObject {
     manager.showWebRecordingBrowser();
     manager.showSettingsPopoutLauncher();
     manager.showCameraCoreWindow();
-    f.scheduler.runPending();
+    // The camera window opens on a later turn, as from the hot key.
     QCOMPARE(opened, (QStringList{"tools", "recordingBrowser"}));
+    f.scheduler.runPending();
+    QCOMPARE(opened, (QStringList{"tools", "recordingBrowser", "cameraWindow"}));
     QVERIFY(log.hasLine("⚠️ MenuBarManager: showSettingsPopoutLauncher not wired"));
     QVERIFY(log.containsInOrder({"🎥 MENU: Showing CameraCore capture window",
-                                 "🎬 CameraCore: Opening capture window from menu",
-                                 "⚠️ MenuBarManager: showCameraCoreWindow not wired"}));
+                                 "🎬 CameraCore: Opening capture window from menu"}));
+    QVERIFY(!log.contains("showCameraCoreWindow not wired"));
+
+    // "Bring Camera Window to Front" raises the camera windows, not every window of ours.
+    f.targets.bringCameraWindowsForward = [&] { opened << "cameraToFront"; };
+    f.settings->setRecordingEngine(QStringLiteral("cameracore"));
+    manager.bringRecordingWindowToFront();
+    QCOMPARE(opened.last(), QStringLiteral("cameraToFront"));
+    QVERIFY(!f.calls.contains(QStringLiteral("activate")));
+    opened.removeLast();
 
     // With their switch off the launcher and the browser stay shut.
     f.settings->setQuilloraToolsLauncherEnabled(false);
     f.settings->setWebRecordingNetworkEnabled(false);
     manager.showQuilloraToolsLauncher();
     manager.showWebRecordingBrowser();
-    QCOMPARE(opened.size(), 2);
+    QCOMPARE(opened.size(), 3);
     QVERIFY(log.hasLine("🌐 WebRecording: Browser not offered (network toggle off)"));
   }
 

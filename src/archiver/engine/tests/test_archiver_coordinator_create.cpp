@@ -144,7 +144,7 @@ class ArchiverCoordinatorCreateTest : public QObject {
     const Finished<QString> written = create(*coordinator, job);
     QVERIFY2(written.outcome && written.outcome->ok(), qPrintable(written.outcome->errorDescription()));
     QVERIFY(log.contains("creating ZIP with zip:"));
-    QVERIFY(log.contains("-P ****"));
+    QVERIFY(log.contains(" -e "));
     QVERIFY(!log.contains("zc-secret-77"));
     QVERIFY(runCapturedTool("/usr/bin/unzip", {"-t", "-P", "zc-secret-77", job.destinationURL}).succeeded());
   }

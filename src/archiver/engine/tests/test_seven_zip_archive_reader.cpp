@@ -47,10 +47,15 @@ class SevenZipArchiveReaderTest : public QObject {
     SZ::ExtractRequest extract;
     extract.archivePath = "/x/a.zip";
     extract.destinationFolder = "/out";
-    extract.memberPaths = QStringList{" -oevil\n", "  ", "x[1].txt"};
+    // Names go after "--" exactly as listed: spaces at either end are part of them.
+    extract.memberPaths = QStringList{"-oevil", " lead", "", "x[1].txt"};
     QCOMPARE(SZ::extractArguments(extract),
              QStringList({"x", "-y", "-bsp1", "-bso1", "-mmt=on", "-o/out/", "-aos", "-spd", "--", "/x/a.zip", "-oevil",
-                          "x[1].txt"}));
+                          " lead", "x[1].txt"}));
+    // When the coordinator makes the links itself, 7-Zip leaves them out.
+    extract.linksByCaller = true;
+    QVERIFY(SZ::extractArguments(extract).mid(0, SZ::extractArguments(extract).indexOf("--")).contains("-snl-"));
+    extract.linksByCaller = false;
     extract.destinationFolder = "/out/";
     extract.replaceExistingFiles = true;
     extract.memberPaths = QStringList{};
@@ -68,8 +73,8 @@ class SevenZipArchiveReaderTest : public QObject {
     create.encryption = ZipEncryptionMethod::zipCrypto;
     create.volumeSpec = "  650m \n";
     QCOMPARE(SZ::createArguments(create), sevenZipAddArguments(ArchiveCompressionLevel::medium) +
-                                              QStringList({"-tzip", "-v650m", "-p", "-mem=ZipCrypto", "-spd", "--",
-                                                           "/h/out.zip", "/h/t/a"}));
+                                              QStringList({"-tzip", "-v650m", "-p", "-mem=ZipCrypto", "-snl", "-spd",
+                                                           "--", "/h/out.zip", "/h/t/a"}));
     create.archiveType = "7z";
     create.volumeSpec = "   ";
     QVERIFY(SZ::createArguments(create).contains("-mhe=on"));
@@ -83,14 +88,19 @@ class SevenZipArchiveReaderTest : public QObject {
     const QString archive = "/data/x.7z";
     const QString text =
         "Listing archive: /data/x.7z\n\n--\nPath = /data/x.7z\nType = 7z\nPhysical Size = 900\n\n----------\n"
-        "Path = dir\\sub\\file.txt\nSize = 1024\nModified = 2024-03-05 14:07:09.1234567\nFolder = -\n\n"
+        "Path = dir/sub/file.txt\nSize = 1024\nModified = 2024-03-05 14:07:09.1234567\nFolder = -\n\n"
         "Path = dir\nSize = 4096\nFolder = +\nModified = 2024-03-05 14:07:09\n\n"
         "Path = dash\nSize = -\nModified = someday\n\n"
         "Path = huge\nSize = 99999999999999999999\n\n"
         "Path = dir/sub/file.txt\nSize = 7\n\n"
-        "Path = plus\nSize = +12\n\n";
+        "Path = plus\nSize = +12\n\n"
+        // Unix names keep their leading spaces and backslashes (7-Zip itself turns the separators
+        // of archives made on Windows into "/").
+        "Path =  lead\\x.txt\nSize = 1\nAttributes = A -rw-r--r--\n\n"
+        "Path = link\nSize = 5\nAttributes =  lrwxrwxrwx\n\n"
+        "Path = made on windows\nAttributes = D\n\n";
     const QList<ArchiveMemberPreview> members = SZ::readTechnicalListing(text, archive);
-    QCOMPARE(members.size(), 5);
+    QCOMPARE(members.size(), 8);
     QCOMPARE(members[0].path, QString("dir/sub/file.txt"));
     QCOMPARE(members[0].uncompressedSize, std::optional<qint64>(1024));
     QCOMPARE(members[0].modified, std::optional<QDateTime>(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 123))));
@@ -101,10 +111,13 @@ class SevenZipArchiveReaderTest : public QObject {
     QCOMPARE(members[3].path, QString("huge"));
     QCOMPARE(members[3].uncompressedSize, std::nullopt);
     QCOMPARE(members[4].uncompressedSize, std::optional<qint64>(12));
+    QCOMPARE(members[5].path, QString(" lead\\x.txt"));
+    QCOMPARE(members[6].uncompressedSize, std::optional<qint64>(5));
+    QCOMPARE(members[7].uncompressedSize, std::nullopt);  // a folder by its attributes
 
     // Without a separator every path line is a member, without sizes or dates.
     const QList<ArchiveMemberPreview> fallback =
-        SZ::readTechnicalListing("Path = /data/x.7z\nPath = a\\b\nSize = 3\nPath = a/b\nPath = c\n", archive);
+        SZ::readTechnicalListing("Path = /data/x.7z\nPath = a/b\nSize = 3\nPath = a/b\nPath = c\n", archive);
     QCOMPARE(fallback, QList<ArchiveMemberPreview>({{"a/b", std::nullopt, std::nullopt}, {"c", std::nullopt, std::nullopt}}));
   }
 
@@ -286,8 +299,8 @@ class SevenZipArchiveReaderTest : public QObject {
     list.archivePath = path("none.7z");
     QCOMPARE(SZ::listMembers(list, *locator).error()->kind, SZKind::sevenZipBinaryMissing);
     QCOMPARE(SZ::listMembers(list, *locator).errorDescription(),
-             QString("7-Zip command-line tool not found. Install the 7zip or p7zip-full package, or set its path in "
-                     "Settings."));
+             QString("7-Zip command-line tool not found. Install the 7zip or p7zip-full package (for example: sudo apt "
+                     "install 7zip)."));
     SZ::CreateRequest create;
     create.itemPaths = {path("x")};
     create.destinationPath = path("x.7z");

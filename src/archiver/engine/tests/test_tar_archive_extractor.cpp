@@ -100,7 +100,7 @@ class TarArchiveExtractorTest : public QObject {
   void extractionKeepsFilesAndTakesNamesLiterally() {
     const QString archive = path("guard/crafted.tar");
     QDir().mkpath(path("guard"));
-    QVERIFY(craftTar(archive, {"-oevil", "x[1].txt", "x1.txt", "a.txt", "b.txt"}));
+    QVERIFY(craftTar(archive, {"-oevil", "x[1].txt", "x1.txt", "a.txt", "b.txt", " lead.txt", "\\back.txt"}));
     const QString out = path("guard/out");
     writeFile(out + "/a.txt", "mine");
     Tar::ExtractRequest extract;
@@ -117,10 +117,11 @@ class TarArchiveExtractorTest : public QObject {
     QCOMPARE(folderEntries(extract.destinationFolder), QStringList({"-oevil", "x[1].txt"}));
     QVERIFY(!QFileInfo::exists(path("guard/evil")));
 
+    // Names as listed: a leading space and a backslash are part of them.
     extract.destinationFolder = path("guard/one");
-    extract.memberPaths = QStringList{"  a.txt\n", " "};
+    extract.memberPaths = QStringList{" lead.txt", "\\back.txt"};
     QVERIFY(Tar::extract(extract).ok());
-    QCOMPARE(folderEntries(extract.destinationFolder), QStringList({"a.txt"}));
+    QCOMPARE(folderEntries(extract.destinationFolder), QStringList({" lead.txt", "\\back.txt"}));
 
     extract.destinationFolder = out;
     extract.memberPaths.reset();

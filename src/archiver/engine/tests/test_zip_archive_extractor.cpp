@@ -40,23 +40,25 @@ class ZipArchiveExtractorTest : public QObject {
     create.password = "pw";
     create.storeSymlinksAsLinks = false;
     create.level = ArchiveCompressionLevel::high;
-    QCOMPARE(Zip::createArguments(create, {"a"}), QStringList({"-r", "-9", "-P", "pw", "-nw", "/h/out.zip", "--", "a"}));
+    // The password is asked for at the tool's terminal ("-e"), never given as an argument.
+    QCOMPARE(Zip::createArguments(create, {"a"}), QStringList({"-r", "-9", "-e", "-nw", "/h/out.zip", "--", "a"}));
 
     Zip::ExtractRequest extract;
     extract.archivePath = "/h/in.zip";
     extract.destinationFolder = "/h/out";
-    extract.memberPaths = QStringList{" -oevil ", "", "x[1].txt", "a*b?c"};
+    extract.memberPaths = QStringList{"-oevil", " lead", "", "x[1].txt", "a*b?c", "\\back"};
     QCOMPARE(Zip::extractArguments(extract),
-             QStringList({"-n", "/h/in.zip", "[-]oevil", "x[[]1].txt", "a[*]b[?]c", "-d", "/h/out"}));
+             QStringList({"-n", "/h/in.zip", "[-]oevil", " lead", "x[[]1].txt", "a[*]b[?]c", "\\\\back", "-d", "/h/out"}));
     extract.replaceExistingFiles = true;
     extract.password = "pw";
     extract.memberPaths.reset();
-    QCOMPARE(Zip::extractArguments(extract), QStringList({"-o", "-P", "pw", "/h/in.zip", "-d", "/h/out"}));
+    QCOMPARE(Zip::extractArguments(extract), QStringList({"-o", "/h/in.zip", "-d", "/h/out"}));
   }
 
   void listingReaders() {
+    // Names exactly as stored: a leading or trailing space and a backslash belong to them.
     QCOMPARE(Zip::readZipinfoNames("Archive:  x.zip\r\ncaution: odd\n a\\b.txt \n\nThere are 2 entries\nc d\u2028e\n"),
-             QStringList({"a\\b.txt", "c d", "e"}));
+             QStringList({" a\\b.txt ", "c d", "e"}));
 
     const QHash<QString, Zip::ZipDetail> details = Zip::readZipinfoDetails(
         "Archive:  x.zip\nZip file size: 279 bytes, number of entries: 3\n"
@@ -65,8 +67,8 @@ class ZipArchiveExtractorTest : public QObject {
         "-rw-r--r--  3.0 unx        5 tx        5 stor 20240305.999999 dayonly.txt\n"
         "3 files, 1041 bytes uncompressed, 317 bytes compressed:  69.6%\n");
     QCOMPARE(details.size(), 2);
-    QCOMPARE(details.value("dir/two spaces.txt").size, 1024);
-    QCOMPARE(details.value("dir/two spaces.txt").modified,
+    QCOMPARE(details.value("dir\\two  spaces.txt").size, 1024);
+    QCOMPARE(details.value("dir\\two  spaces.txt").modified,
              std::optional<QDateTime>(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))));
     QCOMPARE(details.value("dayonly.txt").modified, std::optional<QDateTime>(QDateTime(QDate(2024, 3, 5), QTime(0, 0))));
 

@@ -92,6 +92,7 @@ std::optional<CliOptions> parseOptions(const QStringList& arguments, QString* pr
     else if (argument == QLatin1String("--no-7zip")) options.withoutSevenZip = true;
     else if (argument == QLatin1String("--record-history")) options.recordHistory = true;
     else if (argument.startsWith(QLatin1String("--"))) *problem = QStringLiteral("unknown option ") + argument;
+    else if (list == &options.members) list->append(argument);  // names inside the archive, as listed
     else list->append(QFileInfo(argument).absoluteFilePath());
     if (!problem->isEmpty()) return std::nullopt;
   }

@@ -285,6 +285,24 @@ class CameraCardsTest : public QObject {
     QCOMPARE(selection.dimmedOpacity(), 1.0);
     QVERIFY(mode.isEnabled());
   }
+
+  // What the cards say is said the way this desktop says it.
+  void theCardsNameNoOtherPlatform() {
+    CameraCaptureCard screen(CameraCaptureCard::Engine::screen);
+    CameraCaptureCard appCore(CameraCaptureCard::Engine::appCore);
+    CameraCoreCaptureCard selection;
+    CameraCoreModeCard mode;
+    CameraCoreMicrophoneLevelCard microphone;
+    for (QWidget* card : std::initializer_list<QWidget*>{&screen, &appCore, &selection, &mode, &microphone}) {
+      QStringList texts;
+      for (QLabel* label : card->findChildren<QLabel*>()) texts << label->text() << label->toolTip();
+      for (QAbstractButton* button : card->findChildren<QAbstractButton*>()) texts << button->text() << button->toolTip();
+      for (const QString& text : texts)
+        for (const char* word : {"menu bar", "macOS", "Finder", "Dock", "System Settings"})
+          QVERIFY2(!text.contains(QLatin1String(word), Qt::CaseInsensitive), qPrintable(text));
+    }
+    QVERIFY(screen.findChildren<QLabel*>().size() > 0);
+  }
 };
 
 QUILLORA_TEST_MAIN(CameraCardsTest)

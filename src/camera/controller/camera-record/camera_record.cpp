@@ -7,6 +7,8 @@
 // ($XDG_VIDEOS_DIR unless the settings name another), optionally pausing once. Prints every
 // engine line as "log <line>", "started <path>", "recorded <seconds from start to stop>",
 // "history <path>" for each capture-history record, and "file <path>" at the end; "error: …" and status 1 when the start or stop fails.
+// A recording the engine ends on its own (its movie could not be written) prints "failed <description>",
+// then the history record of the part that was kept, and ends with status 1.
 // Under the test session the cameras are the synthetic ones of $QUILLORA_SYNTHETIC_CAMERAS.
 #include "camera/control/camera_core_controller.h"
 #include "camera/controller/camera_core_engine_recorder.h"
@@ -41,7 +43,11 @@ int main(int argc, char** argv) {
 
   CameraCore::installAudioProcessor(&MCAudioPCM::processAppAudio);
   CameraCoreEngineRecorder::Environment environment = CameraCoreEngineRecorder::installedEnvironment();
-  environment.addToHistory = [](const QUrl& url) { printRecordLine(QStringLiteral("history ") + url.toLocalFile()); };
+  bool failed = false;
+  environment.addToHistory = [&app, &failed](const QUrl& url) {
+    printRecordLine(QStringLiteral("history ") + url.toLocalFile());
+    if (failed) QTimer::singleShot(200, &app, [&app] { app.quit(); });
+  };
   environment.microphones = [] { return &MicrophoneSourceWatcher::shared(); };
   auto recorder = std::make_shared<CameraCoreEngineRecorder>(nullptr, environment);
   CameraCoreController controller(recorder);
@@ -57,8 +63,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   int status = 0;
+  QObject::connect(&controller, &CameraCoreController::recordingFailed, &app, [&](const QString& description) {
+    printRecordLine(QStringLiteral("failed ") + description);
+    failed = true;
+    status = 1;
+    // The part kept is listed once its file is checked; without one, nothing more comes.
+    QTimer::singleShot(10000, &app, [&app] { app.quit(); });
+  });
   QElapsedTimer sinceStartAsked;
   auto stop = [&] {
+    if (failed) return;
     // Wall-clock time from asking for the start to asking for the stop, pauses included.
     printRecordLine(QStringLiteral("recorded %1").arg(sinceStartAsked.elapsed() / 1000.0));
     controller.stopRecording(15.0, [&](const CameraCoreRecordingResult& result) {

@@ -4,6 +4,7 @@
 #include "camera/pipeline/camera_core_preview_drag.h"
 #include "platform/media/camera_device_registry.h"
 #include "platform/media/synthetic_camera.h"
+#include "platform/foundation/trash.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/test_scheduler.h"
 #include "settings/store/app_settings.h"
@@ -200,6 +201,58 @@ class CameraCoreOverlayDocumentsTest : public QObject {
              std::optional<QString>("Saved overlay file is unavailable. Choose the file again."));
     QCOMPARE(DocumentRig::stored()[1], CameraCoreOverlayDocuments::defaultSlot(1));
     QCOMPARE(rig.engineSlots(), std::vector<int>{0});
+  }
+
+  // Several files chosen at once: every file's error is shown, each with its name, and the
+  // readable ones load.
+  void severalFilesShowEveryError() {
+    DocumentRig rig;
+    QFile corrupt(m_dir.filePath("corrupt.pdf"));
+    QVERIFY(corrupt.open(QIODevice::WriteOnly));
+    corrupt.write("%PDF-1.7\nthis is no PDF at all\n");
+    corrupt.close();
+    rig.add({corrupt.fileName(), overlayPng(m_dir, "red.png")});
+    QCOMPARE(rig.documents->overlayErrorText(),
+             std::optional<QString>("corrupt.pdf: Could not read the selected file."));
+    QCOMPARE(rig.documents->overlaySlotDisplayNames()[0], QStringLiteral("red.png"));
+    QCOMPARE(rig.engineSlots(), std::vector<int>{0});
+
+    // Two failures: both are told.
+    QFile words(m_dir.filePath("words.png"));
+    QVERIFY(words.open(QIODevice::WriteOnly));
+    words.write("only words in here");
+    words.close();
+    rig.add({corrupt.fileName(), words.fileName()});
+    QCOMPARE(rig.documents->overlayErrorText(),
+             std::optional<QString>("corrupt.pdf: Could not read the selected file.\n"
+                                    "words.png: Could not read the selected file."));
+  }
+
+  // A document moved to the Trash is gone: it leaves the picture at once, and a later start
+  // says it is unavailable rather than showing it from the Trash.
+  void aTrashedDocumentIsUnavailable() {
+    const QString shown = overlayPng(m_dir, "shown.png", Qt::green);
+    const QString later = overlayPng(m_dir, "later.png", Qt::blue);
+    {
+      DocumentRig rig;
+      rig.add({shown, later});
+      QCOMPARE(rig.engineSlots(), (std::vector<int>{0, 1}));
+      QVERIFY(Trash::moveToTrash(shown));
+      QTRY_COMPARE(rig.documents->overlayErrorText(),
+                   std::optional<QString>("Saved overlay file is unavailable. Choose the file again."));
+      QCOMPARE(rig.engineSlots(), std::vector<int>{1});
+      QCOMPARE(rig.documents->overlaySlotDisplayNames()[0], QString());
+    }
+    QString trashed;
+    QVERIFY(Trash::moveToTrash(later, &trashed));
+    QVERIFY(QFileInfo(trashed).isFile());
+    DocumentRig rig(false);
+    rig.documents->applyStoredDocuments();
+    rig.clock.runPending();
+    QCOMPARE(rig.documents->overlayErrorText(),
+             std::optional<QString>("Saved overlay file is unavailable. Choose the file again."));
+    QCOMPARE(DocumentRig::stored()[1], CameraCoreOverlayDocuments::defaultSlot(1));
+    QVERIFY(rig.engineSlots().empty());
   }
 
   void rotationRestsBeforeRenderingAndValuesAreFolded() {

@@ -65,10 +65,16 @@ class CameraRecordSessionTest : public QObject {
   };
 
   // Runs the tool; `whileRecording` runs once the movie has started, `at` seconds later.
-  RecordRun record(const QStringList& arguments, double at = -1, const std::function<void()>& whileRecording = {}) {
+  // Runs the tool (through `wrapper` when given: a program and its arguments, the tool's path and
+  // arguments following them).
+  RecordRun record(const QStringList& arguments, double at = -1, const std::function<void()>& whileRecording = {},
+                   const QStringList& wrapper = {}) {
     QProcess process;
     process.setProcessEnvironment(recordEnvironment());
-    process.start(testBuildPath(QUILLORA_CAMERA_RECORD), arguments);
+    if (wrapper.isEmpty())
+      process.start(testBuildPath(QUILLORA_CAMERA_RECORD), arguments);
+    else
+      process.start(wrapper.first(), wrapper.mid(1) + QStringList{testBuildPath(QUILLORA_CAMERA_RECORD)} + arguments);
     process.closeWriteChannel();
     QByteArray out;
     QElapsedTimer sinceStart;
@@ -250,6 +256,45 @@ class CameraRecordSessionTest : public QObject {
       QVERIFY2(qAbs(audio - video) < 0.25, qPrintable(QStringLiteral("video %1, audio %2").arg(video).arg(audio)));
       QVERIFY(run.lines.filter(QStringLiteral("did not arrive in time")).isEmpty());
     }
+  }
+
+  // The disk fills up during the recording: it ends at once with the writer's reason, and the part
+  // written until then is kept and listed. The recording folder is a 2 MB tmpfs of its own,
+  // mounted in a private mount namespace; the movie is copied out of it before it goes.
+  void aFullDiskEndsTheRecordingAndKeepsThePartWritten() {
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {"-rm", "sh", "-c", "mount -t tmpfs -o size=1m tmpfs \"$0\"", m_root.path()});
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+      QSKIP("no private mount namespace here (unshare -rm with a tmpfs)");
+    const QString kept = m_root.filePath(QStringLiteral("kept"));
+    QVERIFY(QDir().mkpath(kept));
+    // One camera at 1080p: the synthetic picture fills 2 MB within a few seconds.
+    writeCamera(QStringLiteral("A"), "1920x1080@30");
+    store(QStringLiteral("RecordingQuality"), QStringLiteral("ultra"));
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=2m tmpfs \"$0\" || exit 3; out=\"$1\"; tool=\"$2\"; shift 2; \"$tool\" \"$@\"; status=$?; "
+        "cp -a \"$0\"/. \"$out\"/; exit $status");
+    QElapsedTimer clock;
+    clock.start();
+    const RecordRun run = record({"--seconds", "40"}, -1, {}, {"unshare", "-rm", "sh", "-c", script, videosFolder(), kept});
+    QCOMPARE(run.status, 1);
+    // Ended by the failure, long before the stop the tool would have given.
+    QVERIFY2(clock.elapsed() < 35000, qPrintable(run.lines.join('\n')));
+    const QStringList failed = run.lines.filter(QRegularExpression(QStringLiteral("^failed ")));
+    QVERIFY2(failed.size() == 1, qPrintable(run.lines.join('\n')));
+    QVERIFY2(failed.first().contains(QStringLiteral("The recording stopped because the movie could not be written")) &&
+                 failed.first().contains(QStringLiteral("No space left on device")),
+             qPrintable(failed.first()));
+    QCOMPARE(run.historyRecords, 1);
+    const QString listed = run.lines.filter(QRegularExpression(QStringLiteral("^history "))).first().mid(8);
+    const QString copy = QDir(kept).filePath(QFileInfo(listed).fileName());
+    QVERIFY2(QFileInfo::exists(copy), qPrintable(copy));
+    const QJsonObject movie = MediaTools::ffprobe(copy);
+    QCOMPARE(stream(movie, 0).value("codec_type").toString(), QStringLiteral("video"));
+    const double seconds = movie.value("format").toObject().value("duration").toString().toDouble();
+    QVERIFY2(seconds > 1.0, qPrintable(QString::number(seconds)));
+    // No staging copy or other leftover beside it.
+    QCOMPARE(QDir(kept).entryList(QDir::Files | QDir::Hidden).size(), 1);
   }
 
   void aFolderThatCannotHoldTheMovieFailsTheStart() {

@@ -178,6 +178,42 @@ class CameraCoreDocumentRendererTest : public QObject {
     QVERIFY(hasDarkPixel(rtf.result->image, QRect(24, 24, 200, 20)));
   }
 
+  // A picture far beyond what the overlay shows (63 megapixels, beyond the image reader's memory
+  // limit at full size) is decoded at the overlay's size instead of being refused.
+  void aHugePictureLoadsDownscaled() {
+    const QString path = m_dir.filePath(QStringLiteral("huge.png"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=8000x7900",
+                                            "-frames:v", "1", "-pix_fmt", "rgb24", path});
+    QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    const auto outcome = CameraCoreDocumentThumbnailRenderer::render(path);
+    QVERIFY2(outcome.result, qPrintable(outcome.errorDescription));
+    QCOMPARE(outcome.result->pixelSize, QSizeF(1920, 1896));
+    QVERIFY(QColor(outcome.result->image.pixel(960, 948)).red() > 240);
+  }
+
+  // A 27 MB text shows its first page; the rest is never laid out. The start stays whole: the
+  // first line is drawn, and text cut inside a multi-byte character is not taken for Latin-1.
+  void aHugeTextShowsItsFirstPage() {
+    QByteArray text;
+    text.reserve(27 << 20);
+    const QByteArray line = "Zeile \xc3\xa4\xc3\xb6\xc3\xbc \xe2\x82\xac " + QByteArray(60, 'x') + "\n";
+    while (text.size() < (27 << 20)) text += line;
+    const QString path = documentFixture(m_dir, QStringLiteral("huge.txt"), text);
+    const auto outcome = CameraCoreDocumentThumbnailRenderer::render(path);
+    QVERIFY(outcome.result);
+    QCOMPARE(outcome.result->pixelSize, QSizeF(1920, 1920));
+    QVERIFY(hasDarkPixel(outcome.result->image, QRect(24, 24, 400, 16)));
+    QVERIFY(hasDarkPixel(outcome.result->image, QRect(24, 1880, 400, 16)));  // the page is full
+
+    // One line longer than what is read at once: cut between characters, still UTF-8.
+    QByteArray wide;
+    while (wide.size() < (2 << 20)) wide += "\xe2\x82\xac";
+    const auto single = CameraCoreDocumentThumbnailRenderer::render(documentFixture(m_dir, QStringLiteral("wide.txt"), wide));
+    QVERIFY(single.result);
+    QVERIFY(hasDarkPixel(single.result->image, QRect(24, 24, 400, 16)));
+  }
+
   void rtfReader() {
     QCOMPARE(CameraCoreRtfReader::plainText(R"({\rtf1{\*\generator x;}{\info{\title T}}A\par B\tab\'e9\uc1\u8364?C\\})"),
              std::optional<QString>(QStringLiteral("A\nB\t\u00e9\u20acC\\")));

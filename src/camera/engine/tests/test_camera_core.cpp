@@ -292,6 +292,70 @@ class CameraCoreTest : public QObject {
     QCOMPARE(core.configuredCameraName(), std::optional<QString>(QStringLiteral("A")));
     core.stopSession();
   }
+
+  // A busy camera is tried again only while something uses it: freed while the session is
+  // wanted it starts; freed after the session was stopped it stays off.
+  void aBusyCameraIsRetriedOnlyWhileTheSessionIsWanted_data() {
+    QTest::addColumn<bool>("stopFirst");
+    QTest::newRow("session still wanted") << false;
+    QTest::newRow("session stopped") << true;
+  }
+  void aBusyCameraIsRetriedOnlyWhileTheSessionIsWanted() {
+    QFETCH(bool, stopFirst);
+    CameraRig rig;
+    rig.plug(QStringLiteral("A"), {QStringLiteral("640x480@30")});
+    const auto control = rig.controls[QStringLiteral("A")];
+    CameraCore core(rig.registry);
+    QVERIFY(!configureCore(core, kA));
+    control->busy = true;
+    QVERIFY(!core.startSession());
+    QVERIFY(!core.isSessionRunning());
+    QCOMPARE(core.state().kind, CameraCore::State::Case::interrupted);
+    if (stopFirst) {
+      core.stopSession();
+      QCOMPARE(core.state().kind, CameraCore::State::Case::idle);
+    }
+    const int started = control->streamsStarted;
+    control->busy = false;
+    if (!stopFirst) {
+      QTRY_VERIFY_WITH_TIMEOUT(core.isSessionRunning(), 3000);
+      QCOMPARE(core.state().kind, CameraCore::State::Case::idle);
+      core.stopSession();
+      return;
+    }
+    QTest::qWait(3000);
+    QVERIFY(!core.isSessionRunning());
+    QCOMPARE(control->streamsStarted.load(), started);
+  }
+
+  // A window whose only camera was unplugged shows it again when it is plugged back in: the
+  // session restarts and frames flow, instead of the last picture staying on screen.
+  void aCameraPluggedBackInRestartsTheSession() {
+    CameraRig rig;
+    rig.plug(QStringLiteral("A"), {QStringLiteral("640x480@30")});
+    CameraCore core(rig.registry);
+    FrameCounter frames;
+    frames.attach(core);
+    QVERIFY(!configureCore(core, kA));
+    QVERIFY(!core.startSession());
+    QTRY_VERIFY_WITH_TIMEOUT(frames.primary >= 3, 3000);
+    rig.registry.unplug(kA);
+    QTRY_VERIFY_WITH_TIMEOUT(!core.isSessionRunning(), 3000);
+    QTRY_VERIFY(!core.configuredCameraName());
+    rig.plug(QStringLiteral("A"), {QStringLiteral("640x480@30")});
+    QTRY_VERIFY_WITH_TIMEOUT(core.isSessionRunning(), 3000);
+    const int before = frames.primary;
+    QTRY_VERIFY_WITH_TIMEOUT(frames.primary >= before + 3, 3000);
+    core.stopSession();
+
+    // Nobody uses the camera: plugging it in again starts nothing.
+    rig.registry.unplug(kA);
+    QTRY_VERIFY(!core.configuredCameraName());
+    rig.plug(QStringLiteral("A"), {QStringLiteral("640x480@30")});
+    QTest::qWait(500);
+    QVERIFY(!core.isSessionRunning());
+    QCOMPARE(rig.controls[QStringLiteral("A")]->streamsStarted.load(), 0);
+  }
 };
 
 QUILLORA_TEST_MAIN(CameraCoreTest)

@@ -45,6 +45,27 @@ class CameraHeadlessCaptureServiceTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // A 4:3 camera reaches the recording's 16:9 picture-in-picture cropped at the top and the
+  // bottom, as the bubble shows it, never stretched: the middle 640×360 of its 640×480.
+  void aCameraOfAnotherShapeIsCroppedToThePictureInPicture() {
+    HeadlessRig rig;
+    rig.addCamera(QStringLiteral("A"), {QStringLiteral("640x480@30")});
+    auto service = rig.service();
+    setupHeadlessCamera(*service, headlessOptions(true), QStringLiteral("MobilityCore"));
+    QTRY_VERIFY(service->latestFrame().has_value());
+    const PixelBuffer frame = *service->latestFrame();
+    QCOMPARE(QSize(frame.width(), frame.height()), QSize(640, 360));
+    // The synthetic picture's green grows with the row: the crop's first row is the camera's row 60,
+    // its last the camera's row 419 (one of two columns may be under the moving bar).
+    const auto green = [&frame](int x, int y) { return int(frame.data()[size_t(y) * frame.bytesPerRow() + size_t(x) * 4 + 1]); };
+    const auto bar = [&frame](int x, int y) { return frame.data()[size_t(y) * frame.bytesPerRow() + size_t(x) * 4] == 0xff; };
+    const int x = bar(0, 0) ? 320 : 0;
+    QCOMPARE(green(x, 0), 60 * 255 / 479);
+    QCOMPARE(green(x, 359), 419 * 255 / 479);
+    QCOMPARE(SyntheticCamera::frameCounter(frame), -1);  // the frame number's row is cropped away
+    service->stop();
+  }
+
   void keepsOnlyAFreshFrameByTheMonotonicClock() {
     HeadlessRig rig;
     rig.addCamera(QStringLiteral("A"), {QStringLiteral("640x360@30"), QStringLiteral("1280x720@1-30")});
@@ -57,6 +78,7 @@ class CameraHeadlessCaptureServiceTest : public QObject {
     QCOMPARE(rig.devices[0]->activeMinFrameDuration(), MediaTime(1, 30));
     QTRY_VERIFY(service->latestFrame().has_value());
     QCOMPARE(service->latestFrame()->width(), 1280);
+    QCOMPARE(service->latestFrame()->height(), 720);
     QVERIFY(service->isDeliveringFrames());
 
     // Frames stop coming: one second on the frame still counts, but the camera no longer delivers.

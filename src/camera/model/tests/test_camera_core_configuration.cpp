@@ -2,6 +2,7 @@
 #include "camera/model/camera_core_configuration.h"
 #include "camera/model/camera_core_error.h"
 #include "camera/model/camera_core_sound_manager.h"
+#include "camera/model/camera_picture_aspect.h"
 #include "camera/model/camera_status_text.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
@@ -28,6 +29,25 @@ class CameraCoreConfigurationTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // One rule for every camera picture in a frame of another shape: fill it, crop the overflow
+  // evenly, never stretch.
+  void pictureFillsItsFrameAndIsCropped_data() {
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<double>("aspect");
+    QTest::addColumn<QRect>("source");
+    QTest::newRow("4:3 into 16:9") << QSize(640, 480) << 16.0 / 9.0 << QRect(0, 60, 640, 360);
+    QTest::newRow("16:9 into 4:3") << QSize(1280, 720) << 4.0 / 3.0 << QRect(160, 0, 960, 720);
+    QTest::newRow("same shape") << QSize(1920, 1080) << 16.0 / 9.0 << QRect(0, 0, 1920, 1080);
+    QTest::newRow("square bubble") << QSize(1280, 720) << 1.0 << QRect(280, 0, 720, 720);
+    QTest::newRow("no shape") << QSize(640, 480) << 0.0 << QRect(0, 0, 640, 480);
+    QTest::newRow("empty picture") << QSize(0, 0) << 1.0 << QRect(0, 0, 0, 0);
+  }
+  void pictureFillsItsFrameAndIsCropped() {
+    QFETCH(QSize, frame);
+    QFETCH(double, aspect);
+    QTEST(CameraPictureAspect::fillSource(frame, aspect), "source");
+  }
+
   void qualityFromTheRecordingQuality_data() {
     QTest::addColumn<QString>("quality");
     QTest::addColumn<QString>("codec");

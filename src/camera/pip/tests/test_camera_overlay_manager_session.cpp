@@ -38,6 +38,7 @@ class CameraOverlayManagerSessionTest : public QObject {
   std::unique_ptr<AppSettings> m_settings;
   std::shared_ptr<CameraDevice> m_a;
   std::shared_ptr<CameraDevice> m_b;
+  std::vector<std::shared_ptr<CameraDevice>> m_connected;
   std::unique_ptr<CameraOverlayManager> m_manager;
   QStringList m_posted;
 
@@ -62,7 +63,8 @@ class CameraOverlayManagerSessionTest : public QObject {
     m_settings->setCameraSafeMargin(16);
     m_a = syntheticCamera(QStringLiteral("A"));
     m_b = syntheticCamera(QStringLiteral("B"));
-    auto devices = [a = m_a, b = m_b] { return std::vector<std::shared_ptr<CameraDevice>>{a, b}; };
+    m_connected = {m_a, m_b};
+    auto devices = [this] { return m_connected; };
     m_manager = std::make_unique<CameraOverlayManager>(*m_settings, m_fixture->center,
                                                        std::make_unique<CameraOverlayCaptureService>(devices));
     m_posted.clear();
@@ -103,6 +105,32 @@ class CameraOverlayManagerSessionTest : public QObject {
     QVERIFY(m_posted.contains(CameraOverlayManager::kHiddenNotification));
     QVERIFY(!CaptureExclusionRegistry::shared().windows().contains(id));
     QTRY_VERIFY(!m_a->isStreaming());
+  }
+
+  // No camera at all: the bubble says so instead of staying an empty black shape; a camera that
+  // comes fills it, and one that goes away leaves no frozen picture behind.
+  void withoutACameraTheBubbleSaysSo() {
+    m_connected.clear();
+    QVERIFY(showBubble());
+    QTRY_VERIFY(bubble()->showsNoCameraNotice());
+    const auto brightPixels = [this] {
+      const QImage shot = bubble()->grab().toImage();
+      int bright = 0;
+      for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) bright += QColor(shot.pixel(x, y)).lightness() > 200 ? 1 : 0;
+      return bright;
+    };
+    QVERIFY(brightPixels() > 40);  // the words
+
+    m_connected = {m_a};
+    m_manager->camerasChanged();
+    QTRY_VERIFY(m_a->isStreaming());
+    QTRY_VERIFY(!bubble()->showsNoCameraNotice());
+
+    m_connected.clear();
+    m_a->markDisconnected();
+    QTRY_VERIFY(bubble()->showsNoCameraNotice());
+    QTRY_VERIFY(brightPixels() > 40);
   }
 
   void hiddenIsPostedOnlyWhereTheRuleSaysSo() {

@@ -131,6 +131,40 @@ class CameraCoreFilterPipelineTest : public QObject {
     QCOMPARE(QColor(pixel(out, 10, 10)).red(), 128);
   }
 
+  // The buffer source has nothing to give once (every pooled buffer still held downstream): the
+  // frame still comes out mirrored and with its documents, never as the camera's input itself.
+  void aDryBufferSourceNeverPassesTheInputThrough_data() {
+    QTest::addColumn<bool>("mirrored");
+    QTest::addColumn<bool>("document");
+    QTest::newRow("mirroring") << true << false;
+    QTest::newRow("documents") << false << true;
+    QTest::newRow("both") << true << true;
+  }
+  void aDryBufferSourceNeverPassesTheInputThrough() {
+    QFETCH(bool, mirrored);
+    QFETCH(bool, document);
+    int asked = 0;
+    CameraCoreFilterPipeline pipeline([&asked](int width, int height) {
+      return ++asked == 1 ? PixelBuffer() : PixelBuffer::make(width, height, PixelBuffer::Format::bgra);
+    });
+    const PixelBuffer frame = numberedFrame(200, 100);
+    if (document) pipeline.setOverlayPayload(colourDocument(Qt::red, 0.5, QPointF(0, 0)), 0);
+    for (int round = 0; round < 2; ++round) {
+      const PixelBuffer out = pipeline.processPrimaryFrame(frame, mirrored);
+      QVERIFY(!out.isNull());
+      QVERIFY(out.data() != frame.data());
+      QCOMPARE(pixel(out, 150, 75), pixel(frame, mirrored ? 49 : 150, 75));
+      if (document) QCOMPARE(pixel(out, 25, 25), qRgb(255, 0, 0));
+    }
+    QCOMPARE(asked, 2);
+    if (!mirrored) return;
+    // Camera 2 the same way.
+    asked = 0;
+    const PixelBuffer second = pipeline.processSecondaryFrame(frame, true);
+    QVERIFY(!second.isNull() && second.data() != frame.data());
+    QCOMPARE(pixel(second, 0, 3), pixel(frame, 199, 3));
+  }
+
   void loupeValuesAreClamped() {
     CameraCoreFilterPipeline pipeline;
     QCOMPARE(pipeline.videoLoupeState(), CameraCoreFilterPipeline::VideoLoupeState{});

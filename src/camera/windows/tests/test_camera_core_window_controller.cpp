@@ -11,9 +11,11 @@
 #include "platform/media/camera_device_registry.h"
 #include "platform/media/synthetic_camera.h"
 #include "platform/testing/log_capture.h"
+#include "platform/testing/recording_alert_presenter.h"
 #include "platform/testing/test_environment.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
+#include "settings/ui/settings_card_windows.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -48,6 +50,16 @@ struct CameraWindowRig {
                                                                CameraCoreEngineRecorder::Environment{});
     return std::make_unique<CameraCoreWindowController>(CameraCoreWindowRole::primary, nullptr, recorder, &manager);
   }
+};
+
+// The card windows, as far as the camera window opens them.
+struct ShownCards final : SettingsCardWindows {
+  QStringList shown;
+  ShownCards() { install(this); }
+  ~ShownCards() { install(nullptr); }
+  void closeUndockedCardWindow(const QString&) override {}
+  void closePoppedOutCardWindow(const QString&) override {}
+  void showCard(const QString& cardID) override { shown << cardID; }
 };
 
 QRect centredDefaultFrame() {
@@ -187,7 +199,31 @@ class CameraCoreWindowControllerTest : public QObject {
     QVERIFY(!content->filterBadge()->isVisible());
     QVERIFY(!content->statusLine()->isVisible());
     QVERIFY(content->startRecordingButton()->isVisible());
+    // Its advice leads to the camera settings.
+    ShownCards cards;
+    auto* settingsButton = content->noCameraNotice()->findChild<QPushButton*>(QStringLiteral("cameraCoreOpenCameraSettings"));
+    QVERIFY(settingsButton && settingsButton->isVisible());
+    settingsButton->click();
+    QCOMPARE(cards.shown, QStringList{"cameraCoreCameraSelection"});
     window.window()->close();
+  }
+
+  // The engine ended the recording itself (its movie could not be written): the recording is
+  // over for the recording manager too, and the user is told at once with the engine's words.
+  void aRecordingTheEngineEndsIsOverAndExplained() {
+    CameraWindowRig rig;
+    RecordingAlertPresenter alerts;
+    auto window = rig.makeWindow();
+    rig.manager.setRecording(true);
+    CameraCore& core = window->session().recorder().core();
+    QVERIFY(core.onRecordingFailed);
+    core.onRecordingFailed(QStringLiteral("The recording stopped because the movie could not be written (disk full)."));
+    QTRY_VERIFY(!rig.manager.isRecording());
+    QTRY_COMPARE(alerts.titles(), QStringList{"CameraCore Error"});
+    QCOMPARE(alerts.alerts.front().message,
+             QStringLiteral("The recording stopped because the movie could not be written (disk full)."));
+    QCOMPARE(window->cameraCoreController().lastErrorText(),
+             QStringLiteral("The recording stopped because the movie could not be written (disk full)."));
   }
 };
 

@@ -16,6 +16,7 @@
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/system_colors.h"
+#include "settings/ui/settings_card_windows.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -63,6 +64,12 @@ void styleCameraRecordingButton(QPushButton* button, const QString& title, const
           .arg(colour.name(QColor::HexArgb), faded.name(QColor::HexArgb)));
 }
 
+// The card where the CameraCore cameras are chosen, in a window of its own.
+void openCameraSelectionSettings() {
+  if (SettingsCardWindows* cards = SettingsCardWindows::installed())
+    cards->showCard(QStringLiteral("cameraCoreCameraSelection"));
+}
+
 QWidget* cameraNotice(const QString& title, const QString& detail, QWidget* parent) {
   auto* notice = new QWidget(parent);
   notice->setObjectName(QStringLiteral("cameraCoreNotice"));
@@ -81,9 +88,20 @@ QWidget* cameraNotice(const QString& title, const QString& detail, QWidget* pare
   body->setAlignment(Qt::AlignCenter);
   body->setWordWrap(true);
   body->setStyleSheet(QStringLiteral("color: rgba(255,255,255,178); font-size: 13pt; font-weight: 500;"));
+  // The advice leads somewhere: the camera settings open from here.
+  auto* settings = new QPushButton(QStringLiteral("Camera Settings…"), notice);
+  settings->setObjectName(QStringLiteral("cameraCoreOpenCameraSettings"));
+  settings->setCursor(Qt::PointingHandCursor);
+  settings->setStyleSheet(QStringLiteral(
+      "QPushButton { color: white; font-size: 12pt; font-weight: 600; background: rgba(255,255,255,46);"
+      " border: 1px solid rgba(255,255,255,90); border-radius: 8px; padding: 6px 14px; }"
+      " QPushButton:hover { background: rgba(255,255,255,70); }"));
+  QObject::connect(settings, &QPushButton::clicked, notice, [] { openCameraSelectionSettings(); });
   column->addWidget(symbol);
   column->addWidget(heading);
   column->addWidget(body);
+  column->addSpacing(6);
+  column->addWidget(settings, 0, Qt::AlignHCenter);
   column->addStretch();
   notice->setAccessibleName(title + QStringLiteral(". ") + detail);
   return notice;
@@ -148,6 +166,9 @@ void CameraCorePreviewView::buildPrimary() {
   m_statusLine = new QLabel(m_stage);
   m_statusLine->setObjectName(QStringLiteral("cameraCoreStatusLine"));
   m_statusLine->setStyleSheet(cameraCapsuleStyle(10, 6, 12, "500", 0.9, false));
+  // "…choose one in the camera settings": the words open them.
+  m_statusLine->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  connect(m_statusLine, &QLabel::linkActivated, this, [] { openCameraSelectionSettings(); });
   m_notice = cameraNotice(QStringLiteral("No camera found"),
                           QStringLiteral("Connect a camera, then choose it in the camera settings."), m_stage);
   column->addWidget(m_stage, 1);
@@ -199,7 +220,7 @@ void CameraCorePreviewView::buildSecondary() {
   m_cameraLabel = new QLabel(m_stage);
   m_cameraLabel->setStyleSheet(cameraCapsuleStyle(8, 4, 11, "600", 0.95, true));
   m_notice = cameraNotice(QStringLiteral("Camera 2 unavailable"),
-                          QStringLiteral("Choose Camera 2 in Settings → Recording, or close this window."), m_stage);
+                          QStringLiteral("Choose Camera 2 in the camera settings, or close this window."), m_stage);
   column->addWidget(m_stage, 1);
 }
 
@@ -247,7 +268,18 @@ void CameraCorePreviewView::refresh() {
   m_filterBadge->setAccessibleName(QStringLiteral("Active filter: ") + displayName(look));
   const auto status = statusText();
   m_statusLine->setVisible(!unavailable && status.has_value());
-  m_statusLine->setText(status.value_or(QString()));
+  const QString plain = status.value_or(QString());
+  const QString phrase = QStringLiteral("camera settings");
+  if (const qsizetype at = plain.indexOf(phrase); at >= 0) {
+    m_statusLine->setTextFormat(Qt::RichText);
+    m_statusLine->setText(plain.left(at).toHtmlEscaped() +
+                          QStringLiteral("<a href=\"camera-settings\" style=\"color: white;\">") + phrase +
+                          QStringLiteral("</a>") + plain.mid(at + phrase.size()).toHtmlEscaped());
+  } else {
+    m_statusLine->setTextFormat(Qt::PlainText);
+    m_statusLine->setText(plain);
+  }
+  m_statusLine->setAccessibleName(plain);
   const bool recording = m_controller.state().kind == CameraCoreController::StateCase::recording;
   m_startButton->setVisible(!recording);
   m_startButton->setEnabled(!recording);

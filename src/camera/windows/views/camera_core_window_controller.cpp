@@ -6,6 +6,7 @@
 #include "camera/controller/camera_core_engine_recorder.h"
 #include "camera/documents/views/camera_core_document_options_window.h"
 #include "camera/documents/views/camera_core_document_side_panel.h"
+#include "camera/model/camera_core_sound_manager.h"
 #include "settings/store/system_colors.h"
 
 #include "ui/windows/views/frameless_resize_edges.h"
@@ -136,6 +137,18 @@ CameraCoreWindowController::CameraCoreWindowController(CameraCoreWindowRole role
   connect(&m_frameSaveTimer, &QTimer::timeout, this, [this] { saveFrame(); });
   applyWindowLevel();
   installContentView();
+  if (role == CameraCoreWindowRole::primary) {
+    // The engine ended the recording itself (its movie could not be written, a full disk): the
+    // recording is over for everyone, and the user hears why at once.
+    connect(&m_session->cameraCoreController(), &CameraCoreController::recordingFailed, this,
+            [this](const QString& description) {
+              qlog(QStringLiteral("❌ CameraCore: recording ended by the engine — ") + description);
+              m_recordingManager->setRecording(false);
+              if (m_recordingManager->environment().updateCameraCoreRecordingBadge)
+                m_recordingManager->environment().updateCameraCoreRecordingBadge();
+              CameraCoreSoundManager::showError(description);
+            });
+  }
 }
 
 CameraCoreWindowController::~CameraCoreWindowController() {

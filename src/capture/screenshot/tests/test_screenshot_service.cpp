@@ -115,7 +115,9 @@ class ScreenshotServiceTest : public QObject {
     f.service->takeScreenshotWithInstructions("full");
     QTRY_VERIFY(log.hasLine("❌ SCK full screenshot failed: display 7 not found"));
     QTRY_VERIFY(SubsystemDiagnosticsBuffer::screenshot().lines().last().contains("full_display SCK flow exit"));
-    QVERIFY(f.notifications.isEmpty());
+    // Said, with its reason, not left silent.
+    QTRY_COMPARE(f.notifications, QStringList{"Screenshot Not Saved|Screenshot was not saved: display 7 not found."});
+    f.notifications.clear();
 
     // An output folder that cannot be written (under a plain file, so even root cannot): the
     // user is told, nothing is recorded.

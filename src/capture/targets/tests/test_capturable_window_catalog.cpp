@@ -249,6 +249,56 @@ class CapturableWindowCatalogTest : public QObject {
     QVERIFY(!GameClientRecognition::matchesUserRecognizedGameClient(QStringLiteral("org.any"), 7, "Big"));
   }
 
+  // Games as Linux tells them: Steam's variables in the process environment (not "0"), a Steam
+  // window class, an installed application of the Game category. Plain windows stay plain.
+  void linuxGamesAreLabelledGames() {
+    installDesktop({});
+    GameClientSystem system = GameClientRecognition::system();
+    system.environmentValue = [](qint32 pid, const QString& name) -> std::optional<QString> {
+      if (pid == 570 && name == QLatin1String("SteamAppId")) return QStringLiteral("570");
+      if (pid == 571 && name == QLatin1String("SteamGameId")) return QStringLiteral("12345678");
+      if (pid == 572) return QStringLiteral("0");  // Steam's own helpers carry a zero
+      return std::nullopt;
+    };
+    system.desktopCategories = [](const QString& id) {
+      return id == QLatin1String("org.gnome.Chess") ? QStringList{"GNOME", "GTK", "Game", "BoardGame"}
+                                                    : QStringList{"Utility"};
+    };
+    GameClientRecognition::setSystem(system);
+    auto owned = [](quint32 id, qint32 pid, const QString& owner, const QString& bundle) {
+      CapturableWindowItem i = item(id, owner, owner + QStringLiteral(" window"), bundle);
+      i.ownerPID = pid;
+      return i;
+    };
+    const QList<CapturableWindowItem> items{owned(1, 570, "Dota", "dota2"), owned(2, 571, "Shortcut", "org.shortcut"),
+                                            owned(3, 572, "Helper", "org.helper"), owned(4, 0, "Counter", "steam_app_730"),
+                                            owned(5, 40, "Chess", "org.gnome.Chess"), owned(6, 41, "Editor", "org.editor")};
+    QCOMPARE(titlesOf(CapturableWindowItem::withListTitles(items)),
+             (QStringList{"Chess, Chess window (Game)", "Counter, Counter window (Game)", "Dota, Dota window (Game)",
+                          "Editor, Editor window", "Helper, Helper window", "Shortcut, Shortcut window (Game)"}));
+  }
+
+  // A window that names no process (and whose X client is not local) is still offered, without
+  // an owner; as a dock or the desktop it is not.
+  void windowsWithoutAKnownProcessAreOffered() {
+    installDesktop({app(10, "org.editor")});
+    CapturableWindowCatalog::Sources sources;
+    sources.read = [] {
+      CatalogInputs in;
+      ShareableWindow ownerless = shareable(1, 0, "", "a message", "");
+      ownerless.owningApplication.reset();
+      in.shareableWindows = QList<ShareableWindow>{ownerless, shareable(2, 0, "Xmessage", "hello", "Xmessage"),
+                                                   shareable(3, 10, "Editor", "doc", "org.editor")};
+      in.windowList = {listed(1, 0, "", "a message", ""), listed(2, 0, "Xmessage", "hello", "Xmessage"),
+                       listed(3, 10, "Editor", "doc", "org.editor"), listed(4, 0, "Panel", "panel", "", QRectF(0, 0, 1920, 60), 20)};
+      return in;
+    };
+    CapturableWindowCatalog::setSources(sources);
+    const auto result = CapturableWindowCatalog::loadNow(Context::windowCapture, false, false, {});
+    QCOMPARE(titlesOf(result.items), (QStringList{"Editor, doc", "Unknown, a message", "Xmessage, hello"}));
+    CapturableWindowCatalog::setSources(CapturableWindowCatalog::Sources::standard());
+  }
+
   void cleanupTestCase() {
     WindowSelectionEligibility::setEnvironment(WindowEligibilityEnvironment::standard());
     GameClientRecognition::setSystem(GameClientSystem::standard());

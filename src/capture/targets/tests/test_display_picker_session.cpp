@@ -12,6 +12,7 @@
 #include "guide/windows/views/guide_window_controller.h"
 #include "platform/capture/capture_exclusion_registry.h"
 #include "platform/capture/screen_descriptions.h"
+#include "platform/desktop/screen_capture_permission.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/log_capture.h"
@@ -127,6 +128,24 @@ class DisplayPickerSessionTest : public QObject {
     QTest::qWait(300);
     QCOMPARE(completions, 1);
     ScreenshotEnvironment::installDisplayPicker(nullptr);
+  }
+
+  // On X11 no permission guards screen capture, so there is no setting to open: a denied answer
+  // (a stand-in here) shows the note without the "Open System Settings" button.
+  void thereIsNoSystemSettingToOpenOnX11() {
+    struct Denied final : ScreenCapturePermission {
+      bool preflight() const override { return false; }
+    } denied;
+    ScreenCapturePermission::install(&denied);
+    DisplaySessionPicker picker;
+    picker.controller->present(DisplayRecordingPickerIntent::screenshotStart, [](std::optional<DisplayPickerResult>) {});
+    QVERIFY(picker.waitForCards(2));
+    auto* button = picker.view()->findChild<QWidget*>(QStringLiteral("displayPickerOpenSystemSettings"));
+    QVERIFY(button);
+    QVERIFY(button->parentWidget()->isVisible());  // the permission note is shown
+    QVERIFY(!button->isVisible());
+    ScreenCapturePermission::install(nullptr);
+    picker.controller->cancelSelection();
   }
 
   void thumbnailsLeaveOutExcludedWindowsAndFollowTheExclusions() {

@@ -96,7 +96,7 @@ class WindowManagerOverlayControllerTest : public QObject {
     f.pick({2});
     f.picker->confirm();
     QCOMPARE(single, std::optional<quint32>(2));
-    QCOMPARE(f.registered, (QList<quint32>{2}));  // registered before the completion ran
+    QVERIFY(f.registered.isEmpty());  // recording a window never registers it as a game
 
     bool registeredPick = false;
     f.controller->presentGameClientRegistrationPicker([&](bool ok) { registeredPick = ok; });
@@ -104,6 +104,7 @@ class WindowManagerOverlayControllerTest : public QObject {
     f.pick({1});
     f.picker->confirm();
     QVERIFY(registeredPick);
+    QCOMPARE(f.registered, (QList<quint32>{1}));  // only "Pick Game Window" does
   }
 
   void anUnacceptableConfirmExplainsAndStaysOpen() {

@@ -60,6 +60,50 @@ struct PickerSession {
   }
 };
 
+// An xmessage window: an X client that never sets _NET_WM_PID. `instance` names it (WM_CLASS).
+struct XMessage {
+  QProcess process;
+  quint32 id = 0;
+  QSize size;
+
+  bool start(const QString& instance, const QString& text, const QPoint& at, const QStringList& environment = {}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& pair : environment) env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("/usr/bin/xmessage"),
+                  {QStringLiteral("-name"), instance, QStringLiteral("-geometry"),
+                   QStringLiteral("+%1+%2").arg(at.x()).arg(at.y()), text});
+    if (!process.waitForStarted(5000)) return false;
+    return QTest::qWaitFor([&] {
+      QProcess search;
+      search.start(QStringLiteral("/usr/bin/xdotool"),
+                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--classname"), instance});
+      search.waitForFinished(5000);
+      id = QString::fromLatin1(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0).toUInt();
+      if (id == 0) return false;
+      QProcess geometry;
+      geometry.start(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("getwindowgeometry"), QString::number(id)});
+      geometry.waitForFinished(5000);
+      const QString text = QString::fromLatin1(geometry.readAllStandardOutput());
+      const qsizetype at = text.indexOf(QStringLiteral("Geometry: "));
+      if (at < 0) return false;
+      const QStringList wh = text.mid(at + 10).section(QLatin1Char('\n'), 0, 0).split(QLatin1Char('x'));
+      size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
+      return size.isValid() && !size.isEmpty();
+    }, 10000);
+  }
+  ~XMessage() {
+    process.kill();
+    process.waitForFinished(3000);
+  }
+};
+
+QString listTitleOf(const WindowManagerOverlayModel& model, quint32 id) {
+  for (const CapturableWindowItem& item : model.windows())
+    if (item.id == id) return item.listTitle;
+  return {};
+}
+
 }  // namespace
 
 class WindowPickerSessionTest : public QObject {
@@ -152,6 +196,57 @@ class WindowPickerSessionTest : public QObject {
       const QImage still(shots.folder + QLatin1Char('/') + files.at(i));
       QCOMPARE(still.pixelColor(still.width() / 2, still.height() / 2), expected.at(i));
     }
+  }
+
+  // xmessage names no process: it is offered all the same (its owner found through the X
+  // server), captured at its own size, and one started by Steam is labelled a game. Recording a
+  // plain window registers no game.
+  void windowsWithoutAProcessIdAreOfferedAndSteamGamesLabelled() {
+    XMessage plain;
+    QVERIFY(plain.start(QStringLiteral("quilloraplain"), QStringLiteral("A plain message to capture"), QPoint(250, 250)));
+    XMessage game;
+    QVERIFY(game.start(QStringLiteral("quilloragame"), QStringLiteral("Started by Steam"), QPoint(900, 250),
+                       {QStringLiteral("SteamAppId=570")}));
+    X11WindowList::invalidateRecent();
+
+    ScreenshotFixture shots;
+    ScreenshotEnvironment env = shots.service->environment();
+    env.captureWindowImage = [](quint32 id, bool shadow) { return ScreenshotImageHelpers::captureWindowImage(id, shadow); };
+    PickerSession session;
+    env.windowPicker = {[&](bool shadow, int maxCount, bool multiple, ScreenshotEnvironment::WindowPickCompletion done) {
+                          session.controller->presentWindowScreenshotPicker(shadow, maxCount, multiple, std::move(done));
+                        },
+                        [&] { return session.controller->isSelectionActive(); },
+                        [&] { session.controller->dismissPicker(); }};
+    shots.service = std::make_unique<ScreenshotManager>(env);
+    shots.service->takeWindowScreenshot(false);
+    QVERIFY(session.waitForCard(plain.id));
+    QVERIFY(session.waitForCard(game.id));
+    const WindowManagerOverlayModel& model = *session.controller->model();
+    QVERIFY2(listTitleOf(model, game.id).endsWith(QStringLiteral(" (Game)")), qPrintable(listTitleOf(model, game.id)));
+    QVERIFY2(!listTitleOf(model, plain.id).contains(QStringLiteral("(Game)")), qPrintable(listTitleOf(model, plain.id)));
+
+    session.controller->model()->toggleSelection(plain.id);
+    WindowManagerPickerPanel* panel = session.panel->panel();
+    if (!QTest::qWaitForWindowActive(panel, 2000)) {
+      panel->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(panel));
+    }
+    QVERIFY(pickerXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QTRY_COMPARE_WITH_TIMEOUT(shots.notifications.size(), 1, 15000);
+    QCOMPARE(shots.files().size(), 1);
+    const QImage still(shots.folder + QLatin1Char('/') + shots.files().first());
+    QCOMPARE(still.size(), plain.size);
+
+    const std::optional<QByteArray> gamesBefore = UserDefaults::standard().dataValue(QStringLiteral("UserRecognizedGameClients"));
+    std::optional<quint32> recorded;
+    session.controller->presentWindowRecordingPicker(WindowSelectionEligibility::Context::mobilityCoreRecording, true,
+                                                     [&](std::optional<quint32> id) { recorded = id; });
+    QVERIFY(session.waitForCard(plain.id));
+    session.controller->model()->toggleSelection(plain.id);
+    session.controller->confirmSelection();
+    QCOMPARE(recorded, std::optional<quint32>(plain.id));
+    QCOMPARE(UserDefaults::standard().dataValue(QStringLiteral("UserRecognizedGameClients")), gamesBefore);
   }
 
   void escapeKeepsTheFrameAndAFarFrameIsIgnored() {

@@ -10,6 +10,7 @@
 #include "ui/theme/views/themed_buttons.h"
 #include "ui/theme/views/themed_root.h"
 
+#include <QGuiApplication>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QKeyEvent>
@@ -124,7 +125,11 @@ DisplayRecordingPickerView::DisplayRecordingPickerView(DisplayRecordingPickerMod
   auto* permissionRow = new QHBoxLayout(permissionActions);
   permissionRow->setContentsMargins(0, 0, 0, 0);
   auto* openSettings = displayPickerButton(tr("Open System Settings"), WindowPickerLook::actionTint(this), permissionActions);
+  openSettings->setObjectName(QStringLiteral("displayPickerOpenSystemSettings"));
   connect(openSettings, &GlassyButton::clicked, this, [] { showScreenRecordingPermissionAlert(); });
+  // Only a desktop that guards screen capture (a Wayland portal) has a setting to change; on X11
+  // every client may read the screen, so there is nothing to open.
+  openSettings->setVisible(QGuiApplication::platformName() == QLatin1String("wayland"));
   permissionRow->addWidget(openSettings);
   permissionRow->addStretch(1);
   m_permissionNote = buildNote(tr("Display previews require Screen Recording permission."), true, permissionActions);

@@ -1,6 +1,8 @@
 // guide-dump as a tester drives it: goldens for two settings trees, damaged input, and a real
 // 4K screen.
 #include "platform/testing/test_registry.h"
+
+#include "guide/model/guide_build_version.h"
 #include "platform/testing/test_build_paths.h"
 
 #include <QDir>
@@ -66,7 +68,9 @@ class GuideDumpTest : public QObject {
     QCOMPARE(run.exitCode, 0);
     QFile file(goldenPath(golden));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QJsonDocument expected = QJsonDocument::fromJson(file.readAll());
+    // The guide names the build's version; the goldens hold a placeholder for it.
+    const QJsonDocument expected =
+        QJsonDocument::fromJson(file.readAll().replace("@VERSION@", guideBuildVersion().toUtf8()));
     QVERIFY(expected.isArray());
     QCOMPARE(run.sections().size(), 16);
     if (run.sections() != expected.array()) {

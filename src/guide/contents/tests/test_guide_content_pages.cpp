@@ -6,6 +6,7 @@
 #include "camera/control/camera_core_controller.h"
 #include "camera/control/tests/fake_camera_core_recorder.h"
 #include "guide/contents/guide_window_contents.h"
+#include "guide/contents/third_party_licences.h"
 #include "guide/contents/views/all_displays_audio_guide_sheet.h"
 #include "guide/contents/views/camera_core_capture_settings_guide.h"
 #include "guide/contents/views/floating_toolkit_look_settings_sheet.h"
@@ -261,14 +262,22 @@ class GuideContentPagesTest : public QObject {
     }
   }
 
-  // Two component blocks, 7-Zip first, in a column of at most 1200; web links only are opened.
+  // A block per listed component, 7-Zip first, in a column of at most 1200; web links only are
+  // opened.
   void licenceNoticesAndTheirLinks() {
     auto* notices = open<OpenSourceLicensesDetailContent>(GuideWindowID::openSourceLicenses);
     QVERIFY(notices);
     QCOMPARE(notices->column()->maximumWidth(), 1200);
-    QCOMPARE(notices->findChildren<QWidget*>(QStringLiteral("openSourceLicensesComponent")).size(), 2);
-    QCOMPARE(notices->findChildren<QWidget*>(QStringLiteral("openSourceLicensesDivider")).size(), 2);
-    QCOMPARE(notices->linkButtons().size(), 2);
+    const int components = int(ThirdPartyLicences::components().size());
+    QVERIFY(components > 10);
+    QCOMPARE(notices->findChildren<QWidget*>(QStringLiteral("openSourceLicensesComponent")).size(), components);
+    QCOMPARE(notices->findChildren<QWidget*>(QStringLiteral("openSourceLicensesDivider")).size(), components);
+    QCOMPARE(notices->linkButtons().size(), components);
+    QStringList shown;
+    for (const QLabel* label : notices->findChildren<QLabel*>()) shown << label->text();
+    for (const ThirdPartyComponent& component : ThirdPartyLicences::components())
+      QVERIFY2(shown.contains(component.name) && shown.contains(QStringLiteral("Licence: ") + component.licence),
+               qPrintable(component.name));
     QCOMPARE(notices->linkButtons()[0]->text(), QStringLiteral("7-Zip website"));
     QCOMPARE(notices->linkButtons()[1]->text(), QStringLiteral("libwebp website"));
 

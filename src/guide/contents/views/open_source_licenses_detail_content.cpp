@@ -1,5 +1,6 @@
 #include "guide/contents/views/open_source_licenses_detail_content.h"
 
+#include "guide/contents/third_party_licences.h"
 #include "guide/contents/views/guide_content_parts.h"
 #include "guide/views/guide_view_parts.h"
 #include "settings/store/system_colors.h"
@@ -31,10 +32,8 @@ QWidget* licenceParagraph(const QString& text) {
 
 using namespace open_source_licenses_detail;
 
-QUrl OpenSourceLicensesDetailContent::sevenZipWebsite() { return QUrl(QStringLiteral("https://www.7-zip.org/")); }
-QUrl OpenSourceLicensesDetailContent::libwebpWebsite() {
-  return QUrl(QStringLiteral("https://developers.google.com/speed/webp"));
-}
+QUrl OpenSourceLicensesDetailContent::sevenZipWebsite() { return ThirdPartyLicences::components().at(0).website; }
+QUrl OpenSourceLicensesDetailContent::libwebpWebsite() { return ThirdPartyLicences::components().at(1).website; }
 
 OpenSourceLicensesDetailContent::OpenSourceLicensesDetailContent(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("OpenSourceLicensesDetailContent"));
@@ -43,30 +42,27 @@ OpenSourceLicensesDetailContent::OpenSourceLicensesDetailContent(QWidget* parent
   auto* stack = new QVBoxLayout(m_column);
   stack->setContentsMargins(28, 28, 28, 28);
   stack->setSpacing(24);
-  stack->addWidget(componentBlock(
-      QStringLiteral("7-Zip (command-line version)"), QStringLiteral("Developed by Igor Pavlov"),
-      QStringLiteral("This application uses components of 7-Zip.\n7-Zip is licensed under the GNU Lesser General "
-                     "Public License (LGPL)."),
-      QStringLiteral("7-Zip website"), sevenZipWebsite(),
-      QStringLiteral("This software uses 7-Zip in accordance with the LGPL. A copy of the license is installed with "
-                     "this application.")));
-  stack->addWidget(licenceDivider());
-  stack->addWidget(componentBlock(
-      QStringLiteral("libwebp (WebP image format tools)"), QStringLiteral("Developed by Google and contributors"),
-      QStringLiteral("This application uses libwebp for WebP image encoding and decoding.\nlibwebp is licensed under "
-                     "the BSD License."),
-      QStringLiteral("libwebp website"), libwebpWebsite(),
-      QStringLiteral("This software uses libwebp in accordance with the BSD license. A copy of the license is "
-                     "installed with this application.")));
-  stack->addWidget(licenceDivider());
+  stack->addWidget(licenceParagraph(
+      QStringLiteral("Quillora is built on the open-source components below. Each is used under the licence named "
+                     "with it.")));
+  for (const ThirdPartyComponent& component : ThirdPartyLicences::components()) {
+    const QString libraries = component.libraries.isEmpty()
+                                  ? QStringLiteral("A separate program Quillora runs")
+                                  : QStringLiteral("Libraries: ") + component.libraries.join(QStringLiteral(", "))
+                                                                        .replace(QLatin1Char('*'), QString());
+    stack->addWidget(componentBlock(component.name, libraries, component.licenceText,
+                                    component.name.section(QLatin1Char(' '), 0, 0) + QStringLiteral(" website"),
+                                    component.website, QStringLiteral("Licence: ") + component.licence));
+    stack->addWidget(licenceDivider());
+  }
   stack->addWidget(licenceParagraph(
       QStringLiteral("This application is provided free of charge and is not affiliated with, endorsed by, or sponsored "
                      "by the authors or organizations listed above.")));
   stack->addWidget(licenceParagraph(
       QStringLiteral("All third-party components remain the property of their respective copyright holders.")));
   stack->addWidget(licenceParagraph(
-      QStringLiteral("Full license texts for all third-party components are included in:\n"
-                     "\"share/doc/quillora/third-party-licenses/\" inside this application's installation folder.")));
+      QStringLiteral("The full licence text of each component is installed with it; on Debian and Ubuntu it is in "
+                     "/usr/share/doc/<package>/copyright.")));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -6,9 +6,9 @@
 
 class QAbstractButton;
 
-// The full attribution and licence notices of the outside tools Quillora runs (7-Zip and the
-// WebP tools), in the "Open Source & Licenses" guide window. Fixed texts; each link button
-// opens its project's page in the default browser.
+// The attribution and licence notice of every outside library the programs link and of the
+// outside programs Quillora runs (third_party_licences.h), in the "Open Source & Licenses" guide
+// window; each link button opens its project's page in the default browser.
 class OpenSourceLicensesDetailContent : public QWidget {
   Q_OBJECT
  public:

@@ -21,7 +21,8 @@ class InformationalGuideGridTest : public QObject {
     QTest::newRow("two fit") << 2 << 664 << 2;
     QTest::newRow("one fits") << 1 << 320 << 1;
     QTest::newRow("none counts as one") << 0 << 320 << 1;
-    QTest::newRow("one too wide: two") << 1 << 300 << 2;
+    QTest::newRow("one too wide: still one") << 1 << 300 << 1;
+    QTest::newRow("two do not fit: one") << 3 << 663 << 1;
     QTest::newRow("negative counts as one") << -4 << 320 << 1;
     QTest::newRow("seven take three") << 7 << 1008 << 3;
   }
@@ -59,7 +60,7 @@ class InformationalGuideGridTest : public QObject {
     QTest::addColumn<int>("rows");
     QTest::newRow("684") << 684 << 3 << 2;
     QTest::newRow("683") << 683 << 2 << 3;
-    QTest::newRow("300: overflowing") << 300 << 2 << 3;
+    QTest::newRow("300: one column") << 300 << 1 << 5;
   }
   void narrowColumns() {
     QFETCH(int, width);
@@ -77,8 +78,27 @@ class InformationalGuideGridTest : public QObject {
     grid->setGeometry(QRect(0, 0, width, grid->heightForWidth(width)));
     QCOMPARE(grid->columnCount(), columns);
     QCOMPARE(grid->heightForWidth(width), rows * 50 + (rows - 1) * 12);
-    QCOMPARE(cells[1]->x(), std::max(220, (width - 12 * (columns - 1)) / columns) + 12);
+    if (columns > 1) QCOMPARE(cells[1]->x(), std::max(220, (width - 12 * (columns - 1)) / columns) + 12);
     QCOMPARE(cells[columns]->geometry().topLeft(), QPoint(0, 62));
+  }
+
+  // A cell is never squeezed below its own minimum width: the columns widen to it, and fewer of
+  // them fit.
+  void cellsKeepTheirMinimumWidth() {
+    QWidget host;
+    auto* grid = new InformationalGuideGrid(2, 220, 12, &host);
+    for (int minimum : {240, 478}) {
+      auto* cell = new QWidget(&host);
+      cell->setMinimumWidth(minimum);
+      cell->setFixedHeight(40);
+      grid->addWidget(cell);
+    }
+    QCOMPARE(grid->effectiveColumnMinimum(), 478);
+    grid->setGeometry(QRect(0, 0, 900, grid->heightForWidth(900)));
+    QCOMPARE(grid->columnCount(), 1);
+    QCOMPARE(grid->itemAt(1)->geometry().width(), 900);
+    grid->setGeometry(QRect(0, 0, 968, grid->heightForWidth(968)));
+    QCOMPARE(grid->columnCount(), 2);
   }
 
   // A row is as tall as its tallest card and every card of it is offered that height.

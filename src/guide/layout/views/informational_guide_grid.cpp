@@ -14,8 +14,15 @@ InformationalGuideGrid::~InformationalGuideGrid() {
 
 int InformationalGuideGrid::columnCount(int itemCount, int columnMinimum, int spacing, int width) {
   const int preferred = std::min(std::max(itemCount, 1), 3);
-  const int needed = preferred * columnMinimum + (preferred - 1) * spacing;
-  return needed <= width ? preferred : 2;
+  for (int columns = preferred; columns > 1; --columns)
+    if (columns * columnMinimum + (columns - 1) * spacing <= width) return columns;
+  return 1;
+}
+
+int InformationalGuideGrid::effectiveColumnMinimum() const {
+  int widest = m_columnMinimum;
+  for (const QLayoutItem* item : m_items) widest = std::max(widest, item->minimumSize().width());
+  return widest;
 }
 
 void InformationalGuideGrid::addItem(QLayoutItem* item) { m_items.append(item); }
@@ -31,9 +38,10 @@ QLayoutItem* InformationalGuideGrid::takeAt(int index) {
 int InformationalGuideGrid::arrange(const QRect& rect, bool apply) const {
   const QMargins margins = contentsMargins();
   const QRect area = rect.marginsRemoved(margins);
-  const int columns = columnCount(m_itemCount, m_columnMinimum, m_spacing, area.width());
-  // Narrower than the columns' minimum: they keep it and overflow to the trailing side.
-  const int columnWidth = std::max(m_columnMinimum, (area.width() - (columns - 1) * m_spacing) / columns);
+  const int minimum = effectiveColumnMinimum();
+  const int columns = columnCount(m_itemCount, minimum, m_spacing, area.width());
+  // Narrower than the column's minimum: it keeps it and overflows to the trailing side.
+  const int columnWidth = std::max(minimum, (area.width() - (columns - 1) * m_spacing) / columns);
   int y = area.top();
   for (qsizetype start = 0; start < m_items.size(); start += columns) {
     int rowHeight = 0;
@@ -63,7 +71,7 @@ int InformationalGuideGrid::heightForWidth(int width) const { return arrange(QRe
 QSize InformationalGuideGrid::sizeHint() const {
   if (m_items.isEmpty()) return {0, 0};
   const int columns = std::min(std::max(m_itemCount, 1), 3);
-  const int width = columns * m_columnMinimum + (columns - 1) * m_spacing;
+  const int width = columns * effectiveColumnMinimum() + (columns - 1) * m_spacing;
   return {width, heightForWidth(width)};
 }
 

@@ -1,6 +1,8 @@
 #include "platform/testing/test_registry.h"
 
 #include "guide/layout/views/feature_guide_anchor.h"
+#include "guide/model/guide_build_version.h"
+#include "guide/views/feature_guide_rows.h"
 #include "guide/views/feature_guide_search_views.h"
 #include "support/guide_views_rig.h"
 
@@ -192,16 +194,83 @@ class FeaturesGuideShellTest : public QObject {
   void theCataloguePageFollowsTheShortcutTableOncePerTurn() {
     FeaturesGuideRig rig;
     rig.show();
-    const int before = rig.view->cataloguePage()->buildCount();
+    FeatureGuideCataloguePage* page = rig.view->cataloguePage();
+    const int before = page->updateCount();
     rig.hotkeys->assignHotkey("screenshot_fullscreen",
                               HotkeyConfig{"3", {"control", "shift"}, "screenshot_fullscreen", "Full Screen Screenshot"});
     rig.hotkeys->assignHotkey("screenshot_window",
                               HotkeyConfig{"5", {"control", "shift"}, "screenshot_window", "Window Screenshot"});
-    QCOMPARE(rig.view->cataloguePage()->buildCount(), before);
-    QTRY_COMPARE(rig.view->cataloguePage()->buildCount(), before + 1);
+    QCOMPARE(page->updateCount(), before);
+    QTRY_COMPARE(page->updateCount(), before + 1);
     QTest::qWait(20);
-    QCOMPARE(rig.view->cataloguePage()->buildCount(), before + 1);
-    QVERIFY(labelTexts(rig.view->cataloguePage()).join('\n').contains("Ctrl+Shift+3"));
+    QCOMPARE(page->updateCount(), before + 1);
+    QVERIFY(labelTexts(page).join('\n').contains("Ctrl+Shift+3"));
+  }
+
+  // An engine switch changes a few rows of thousands of widgets: only those are built again,
+  // and the page then reads as one built from scratch.
+  void anEngineSwitchRebuildsOnlyTheRowsThatChanged() {
+    FeaturesGuideRig rig;
+    rig.show();
+    FeatureGuideCataloguePage* page = rig.view->cataloguePage();
+    const int everything = page->widgetsReplacedLastUpdate();
+    const int fullBuilds = page->buildCount();
+    QHash<QString, QWidget*> rows;
+    for (const QuilloraFeatureSection& section : rig.sections())
+      for (const QuilloraFeatureItem& item : section.items) {
+        const QString target = "featureGuide.item." + section.id + "." + item.id;
+        rows.insert(target, rig.view->scrollTargetWidget(target));
+      }
+    for (const char* engine : {"appcore", "cameracore", "sc", "appcore", "sc", "cameracore"}) {
+      rig.settings->setRecordingEngine(QString::fromLatin1(engine));
+      page->updateNow();
+      QVERIFY2(page->widgetsReplacedLastUpdate() < everything / 2,
+               qPrintable(QStringLiteral("%1: %2 of %3").arg(engine).arg(page->widgetsReplacedLastUpdate()).arg(everything)));
+      QTest::qWait(0);
+    }
+    QCOMPARE(page->buildCount(), fullBuilds);
+    int kept = 0;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+      if (rig.view->scrollTargetWidget(it.key()) == it.value()) ++kept;
+    QVERIFY2(kept > int(rows.size()) / 2, qPrintable(QStringLiteral("%1 of %2").arg(kept).arg(rows.size())));
+
+    FeatureGuideCataloguePage fresh(*rig.settings, rig.hotkeys.get(),
+                                    [&rig] { return rig.sections(); });
+    QStringList shown = labelTexts(page->content());
+    QStringList built = labelTexts(fresh.content());
+    shown.sort();
+    built.sort();
+    QCOMPARE(shown, built);
+  }
+
+  // The guide names the version this build is, nothing older.
+  void theGuideNamesTheBuildsVersion() {
+    const QString version = guideBuildVersion();
+    QVERIFY(!version.isEmpty());
+    QVERIFY(FeatureGuideRows::guideDescription().contains(QStringLiteral("Quillora ") + version + QStringLiteral(" Get Help")));
+    FeaturesGuideRig rig;
+    QString getHelp;
+    for (const QuilloraFeatureSection& section : rig.sections())
+      for (const QuilloraFeatureItem& item : section.items)
+        if (item.id == QLatin1String("support.getHelp")) getHelp = item.howItWorks;
+    QVERIFY(getHelp.contains(QStringLiteral("Get Help on Support in Quillora ") + version + QStringLiteral(" opens")));
+    for (const QString& text : {FeatureGuideRows::guideDescription(), getHelp})
+      QVERIFY2(!text.contains(QStringLiteral("Beta")), qPrintable(text));
+  }
+
+  // A pasted novel is cut to the field's limit and leaves the page as wide as it was.
+  void aHugePasteIsCutAndDoesNotWidenThePage() {
+    FeaturesGuideRig rig;
+    rig.show();
+    rig.view->searchBar()->field()->setFocus();
+    rig.view->searchBar()->field()->insert(QString(100000, QLatin1Char('q')));
+    QCOMPARE(rig.view->searchBar()->field()->text().size(), FeatureGuideSearchBar::kMaxQueryLength);
+    rig.scheduler.advance(QuilloraFeaturesGuideView::kDebounceMs);
+    QVERIFY(rig.view->searchResponse().has_value());
+    QTest::qWait(50);
+    QVERIFY(rig.view->scrollArea()->widget()->width() <= rig.view->scrollArea()->viewport()->width());
+    QVERIFY(rig.results());
+    QVERIFY(rig.results()->sizeHint().width() <= rig.view->width());
   }
 };
 

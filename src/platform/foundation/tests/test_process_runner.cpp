@@ -215,6 +215,48 @@ class ProcessRunnerTest : public QObject {
     QVERIFY(QFileInfo::exists(marker));
   }
 
+  void endingAGroupLeaderEndsTheHelpersItStarted() {
+    // A shell that starts a helper in the background and waits: ending the shell alone would
+    // leave the helper running.
+    for (const bool ownGroup : {true, false}) {
+      ProcessRequest request{"/bin/sh", {"-c", "sleep 1000 & echo $!; wait"}};
+      request.ownProcessGroup = ownGroup;
+      request.timeoutMs = 500;
+      request.terminateGraceMs = 300;
+      const ProcessResult r = ProcessRunner::runAndWait(request);
+      QCOMPARE(r.outcome, ProcessResult::Outcome::TimedOut);
+      const qint64 helper = QByteArray(r.standardOutput).trimmed().toLongLong();
+      QVERIFY(helper > 0);
+      if (ownGroup) {
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(helper), 2000);
+      } else {
+        QVERIFY(alive(helper));  // what the flag is for; the stray helper is ended here
+        ::kill(pid_t(helper), SIGKILL);
+      }
+    }
+  }
+
+  void aPasswordIsTypedAtThePromptOfAPrivateTerminal() {
+    // The tool reads from /dev/tty with echo off, as Info-ZIP does; the secret is never an argument.
+    const QString script = QStringLiteral(
+        "exec </dev/tty; printf 'Enter password: ' >&2; stty -echo; IFS= read -r a; stty echo; "
+        "printf 'Verify password: ' >&2; stty -echo; IFS= read -r b; stty echo; echo \"[$a][$b]\"; echo done >&2");
+    ProcessRequest request{"/bin/sh", {"-c", script}};
+    request.terminalAnswer = QByteArray("s3cret wörd");
+    request.timeoutMs = 10000;
+    const ProcessResult r = ProcessRunner::runAndWait(request);
+    QVERIFY2(r.succeeded(), r.standardError.constData());
+    QCOMPARE(r.standardOutput, QByteArray("[s3cret wörd][s3cret wörd]\n"));
+    QVERIFY(r.standardError.contains("Verify password: "));
+    QVERIFY(r.standardError.endsWith("done\n"));
+    QVERIFY(!r.standardError.contains("s3cret"));  // typed with echo off: never shown back
+
+    // A child that never asks gets nothing typed and ends normally.
+    ProcessRequest quiet{"/bin/sh", {"-c", "echo fine"}};
+    quiet.terminalAnswer = QByteArray("x");
+    QCOMPARE(ProcessRunner::runAndWait(quiet).standardOutput, QByteArray("fine\n"));
+  }
+
   void destroyingTheRunnerEndsTheChildAndCompletesOnce() {
     qint64 pid = 0;
     QList<ProcessResult::Outcome> outcomes;

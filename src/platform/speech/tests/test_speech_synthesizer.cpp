@@ -6,6 +6,7 @@
 #include "platform/testing/media_tools.h"
 
 #include <QProcess>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -28,6 +29,46 @@ double speechRms(const PulseAudioSoundPlayer::PcmSound& sound) {
   for (qsizetype i = 0; i < count; ++i) sum += double(samples[i]) * samples[i];
   return count ? std::sqrt(sum / double(count)) : 0;
 }
+
+// Plays nothing, and tells the synthesizer it holds a full buffer until the test lets go.
+class PacedSpeechStream final : public SpeechAudioOutput::Stream {
+ public:
+  explicit PacedSpeechStream(std::function<void(bool)> finished) : m_finished(std::move(finished)) {}
+  void append(const QByteArray& samples) override {
+    QMutexLocker locker(&m_lock);
+    m_pieces << samples.size();
+  }
+  void end() override { m_finished(true); }
+  void fail() override { m_finished(false); }
+  qint64 bufferedMs() const override { return m_full.load() ? 60000 : 0; }
+  void letGo() {
+    m_full = false;
+    askForMore();
+  }
+  int pieces() const {
+    QMutexLocker locker(&m_lock);
+    return int(m_pieces.size());
+  }
+
+ private:
+  std::function<void(bool)> m_finished;
+  mutable QMutex m_lock;
+  QList<qsizetype> m_pieces;
+  std::atomic<bool> m_full{true};
+};
+
+class PacedSpeechOutput final : public SpeechAudioOutput {
+ public:
+  void play(quint64, PulseAudioSoundPlayer::PcmSound, PulseAudioSoundPlayer::StopFlag, std::function<void(bool)>) override {
+    ++wholePlays;
+  }
+  std::shared_ptr<Stream> open(quint64, int, PulseAudioSoundPlayer::StopFlag, std::function<void(bool)> finished) override {
+    stream = std::make_shared<PacedSpeechStream>(std::move(finished));
+    return stream;
+  }
+  std::shared_ptr<PacedSpeechStream> stream;
+  int wholePlays = 0;
+};
 
 }  // namespace
 
@@ -126,6 +167,30 @@ class SpeechSynthesizerTest : public QObject {
     QTRY_COMPARE(finished.size(), 2);
     for (const QList<QVariant>& call : finished) QVERIFY(!call.at(1).toBool());
     QCOMPARE(synthesizer.startSpeaking(QStringLiteral(" \n\t ")), quint64(0));
+  }
+
+  // A long text is made a sentence at a time and handed on as it is made, only as far ahead of
+  // the listener as the output asks for; meanwhile the speech thread answers other questions.
+  void aLongTextStreamsSentenceBySentence() {
+    auto output = std::make_shared<PacedSpeechOutput>();
+    SpeechSynthesizer synthesizer(output, Scheduler::main());
+    synthesizer.setVoice(QStringLiteral("gmw/en-US"));
+    QSignalSpy finished(&synthesizer, &SpeechSynthesizer::finishedSpeaking);
+    const QString text = QStringList(200, kFoxSentence).join(u' ');  // about 1,800 words
+    const quint64 utterance = synthesizer.startSpeaking(text);
+    QVERIFY(utterance);
+    QTRY_VERIFY(output->stream && output->stream->pieces() >= 1);
+    QTest::qWait(300);
+    QCOMPARE(output->stream->pieces(), 1);  // the output is full: nothing more is made
+    QVERIFY(SpeechSynthesizer::availableVoices().size() > 20);
+    QCOMPARE(SpeechSynthesizer::naturalRate(QStringLiteral("gmw/de")), std::optional<int>(175));
+
+    output->stream->letGo();
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 60000);
+    QCOMPARE(finished.first().at(0).toULongLong(), utterance);
+    QVERIFY(finished.first().at(1).toBool());
+    QCOMPARE(output->stream->pieces(), 200);  // one per sentence
+    QCOMPARE(output->wholePlays, 0);
   }
 
   void plainTextIsNeverReadAsMarkup() {

@@ -184,6 +184,8 @@ bool isEligibleForPopout(SettingsPopoutCardID id, const AppSettings& settings) {
   using C = SettingsPopoutCardID;
   switch (id) {
     case C::cameraCoreCameraSelection:
+      // The CameraCore cameras are chosen here on Linux: there is no system camera menu to defer to.
+      return settings.recordingEngine() == QLatin1String("cameracore");
     case C::toolMagnifier:
     case C::toolMediaStudio:
     case C::toolTextToSpeech:

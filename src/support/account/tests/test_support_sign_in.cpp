@@ -86,22 +86,60 @@ class TestSupportSignIn : public QObject {
     QCOMPARE(rig.mock.server.requestCount(SupportAccountRig::kExchangePath), 1);
   }
 
-  void refusedReturnsFailWithoutExchange_data() {
-    QTest::addColumn<bool>("discardFirst");
-    QTest::addColumn<QString>("line");
-    QTest::newRow("other state") << false << QStringLiteral("[Quillora SignIn] state mismatch");
-    QTest::newRow("page gone") << true << QStringLiteral("[Quillora SignIn] callback without pending verifier");
+  // Any local process can hand the running copy a "quillora:" address: one for another attempt is
+  // logged and ignored, and the genuine return that follows signs in with one exchange.
+  void aForeignReturnIsIgnoredAndTheGenuineOneStillSignsIn_data() {
+    QTest::addColumn<QString>("foreign");
+    QTest::newRow("other state") << QStringLiteral("quillora://auth?code=%1&state=%2").arg(kSignInCode, QString(22, QLatin1Char('X')));
+    QTest::newRow("no state") << QStringLiteral("quillora://auth?code=%1").arg(kSignInCode);
+    QTest::newRow("nothing") << QStringLiteral("quillora://auth");
   }
-  void refusedReturnsFailWithoutExchange() {
-    QFETCH(bool, discardFirst);
-    QFETCH(QString, line);
+  void aForeignReturnIsIgnoredAndTheGenuineOneStillSignsIn() {
+    QFETCH(QString, foreign);
+    SupportAccountRig rig;
+    LogCapture log;
+    rig.mock.server.route(SupportAccountRig::kExchangePath,
+                          SupportMockService::json(200, QByteArray(R"({"access_token":"a.b.c","refresh_token":"r"})")));
+    SupportSignIn& flow = rig.flow();
+    QVERIFY(flow.beginSignIn());
+    const QString state = *flow.pendingStateForTesting();
+    flow.handleOpenURL(QUrl(foreign));
+    QVERIFY(log.hasLine(QStringLiteral("[Quillora SignIn] ignored a return for another attempt (state mismatch); still waiting")));
+    // Long past the missing-code check: the attempt waits on.
+    rig.scheduler.advance(SupportSignIn::kMissingCodeDelayMs * 10);
+    QVERIFY(flow.hasPendingSignIn());
+    QVERIFY(!flow.callbackReceived());
+    QCOMPARE(rig.model->errorText(), std::nullopt);
+    QCOMPARE(rig.mock.server.requestCount(SupportAccountRig::kExchangePath), 0);
+
+    flow.handleOpenURL(returnAddress(kSignInCode, state));
+    QVERIFY(rig.settle([&] { return rig.model->signedIn(); }));
+    QTest::qWait(50);
+    QCOMPARE(rig.mock.server.requestCount(SupportAccountRig::kExchangePath), 1);
+    QCOMPARE(rig.mock.tokens.currentRefreshToken(), std::optional<QString>(QStringLiteral("r")));
+  }
+
+  void anAttemptNobodyAnswersEndsAtItsTimeOut() {
     SupportAccountRig rig;
     LogCapture log;
     SupportSignIn& flow = rig.flow();
     QVERIFY(flow.beginSignIn());
-    QString state = *flow.pendingStateForTesting();
-    if (discardFirst) flow.discardPendingSignIn();
-    else state = QStringLiteral("X").repeated(22);
+    rig.scheduler.advance(SupportSignIn::kAttemptTimeoutMs - 1);
+    QVERIFY(flow.hasPendingSignIn());
+    rig.scheduler.advance(1);
+    QVERIFY(!flow.hasPendingSignIn());
+    QVERIFY(log.hasLine(QStringLiteral("[Quillora SignIn] attempt timed out")));
+    QVERIFY(!rig.model->busy());
+  }
+
+  void aReturnWithoutAPendingAttemptFails() {
+    const QString line = QStringLiteral("[Quillora SignIn] callback without pending verifier");
+    SupportAccountRig rig;
+    LogCapture log;
+    SupportSignIn& flow = rig.flow();
+    QVERIFY(flow.beginSignIn());
+    const QString state = *flow.pendingStateForTesting();
+    flow.discardPendingSignIn();
     flow.handleOpenURL(returnAddress(kSignInCode, state));
     QVERIFY(log.hasLine(line));
     QCOMPARE(rig.model->errorText(), std::optional<QString>(QStringLiteral("Couldn't finish signing in. Please try again.")));

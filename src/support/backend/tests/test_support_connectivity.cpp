@@ -161,6 +161,8 @@ class TestSupportConnectivity : public QObject {
         SupportConnectivity::isDisconnected(std::move(done), scheduler);
       });
       QSignalSpy changed(&model, &SupportLiveChatModel::availabilityChanged);
+      QObject view;
+      model.setWatched(&view, true);
       QVERIFY(QTest::qWaitFor([&] {
         scheduler.runPending();
         return !changed.isEmpty();

@@ -1,5 +1,6 @@
 // The live-chat model over the TLS stand-in: how each state reply sets the availability, what a
-// failed request asks of the connectivity check, the request itself, and the 4-second poll.
+// failed request asks of the connectivity check, the request itself, and the 4-second poll while
+// the chat is watched, one request at a time.
 
 #include "platform/testing/test_registry.h"
 
@@ -24,13 +25,17 @@ struct LiveChatRig {
   int probes = 0;
   std::unique_ptr<SupportLiveChatModel> model;
 
-  void make() {
+  QObject watcher;  // stands for a view that shows the chat
+
+  void make(bool watched = true) {
     model = std::make_unique<SupportLiveChatModel>(mock.configuration, mock.standard, scheduler,
                                                    [this](std::function<void(bool)> done) {
                                                      ++probes;
                                                      done(disconnected);
                                                    });
+    if (watched) model->setWatched(&watcher, true);
   }
+  int requests() const { return mock.server.requestCount(kChatStatePath); }
   // Runs the clock's due work until `count` state requests were answered and applied.
   bool answered(int count, QSignalSpy& spy) {
     return QTest::qWaitFor([&] {
@@ -114,7 +119,8 @@ class TestSupportLiveChatModel : public QObject {
     QCOMPARE(request.header("Referer"), rig.mock.server.origin().toUtf8() + '/');
     QVERIFY(request.header("Authorization").isEmpty());
 
-    rig.model->startPolling();  // a second start adds no timer
+    QObject secondView;
+    rig.model->setWatched(&secondView, true);  // a second watcher adds no timer
     rig.scheduler.advance(3999);
     QTest::qWait(300);
     QCOMPARE(rig.mock.server.requestCount(kChatStatePath), 1);
@@ -124,6 +130,46 @@ class TestSupportLiveChatModel : public QObject {
     QVERIFY(rig.answered(3, spy));
     QTest::qWait(300);
     QCOMPARE(rig.mock.server.requestCount(kChatStatePath), 3);
+  }
+
+  // Nothing is asked while no view shows the chat; watching asks at once and every 4 seconds;
+  // once the last view is gone, nothing more.
+  void pollsOnlyWhileWatched() {
+    LiveChatRig rig;
+    rig.mock.server.route(kChatStatePath, SupportMockService::json(200, QByteArray(R"({"availability":"offline"})")));
+    rig.make(false);
+    QSignalSpy spy(rig.model.get(), &SupportLiveChatModel::availabilityChanged);
+    for (int second = 0; second < 30; ++second) rig.scheduler.advance(1000);
+    QTest::qWait(300);
+    QCOMPARE(rig.requests(), 0);
+
+    auto view = std::make_unique<QObject>();
+    rig.model->setWatched(view.get(), true);
+    QVERIFY(rig.answered(1, spy));
+    rig.scheduler.advance(SupportLiveChatModel::kPollIntervalMs);
+    QVERIFY(rig.answered(2, spy));
+    view.reset();  // the view went away without saying so
+    QVERIFY(!rig.model->isWatched());
+    for (int second = 0; second < 30; ++second) rig.scheduler.advance(1000);
+    QTest::qWait(300);
+    QCOMPARE(rig.requests(), 2);
+  }
+
+  // A service that takes 10 seconds to answer is never asked twice at once.
+  void aSlowServiceIsAskedOneRequestAtATime() {
+    LiveChatRig rig;
+    LoopbackHttpServer::Response slow = SupportMockService::json(200, QByteArray(R"({"availability":"offline"})"));
+    slow.delayMs = 10000;
+    rig.mock.server.route(kChatStatePath, slow);
+    rig.make();
+    QTRY_COMPARE(rig.requests(), 1);
+    for (int tick = 0; tick < 5; ++tick) {
+      rig.scheduler.advance(SupportLiveChatModel::kPollIntervalMs);
+      rig.model->refresh();
+      QTest::qWait(200);
+    }
+    QVERIFY(rig.model->isRequestRunning());
+    QCOMPARE(rig.requests(), 1);
   }
 
   void envelopeRoundTrip() {

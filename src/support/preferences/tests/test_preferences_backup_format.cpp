@@ -189,7 +189,7 @@ class PreferencesBackupFormatTest : public QObject {
     QTest::newRow("support site origin") << "SupportSiteOrigin" << true;
     QTest::newRow("authentication service") << "SupportAuthServiceURL" << true;
     QTest::newRow("archiver program") << "SevenZipExecutableCustomPath" << true;
-    QTest::newRow("support account e-mail") << "SupportAccountEmail" << false;
+    QTest::newRow("support account e-mail") << "SupportAccountEmail" << true;
     QTest::newRow("web capture setting") << "WebCaptureRestoreLastSession" << false;
     QTest::newRow("hot keys") << "CustomHotkeys" << false;
   }

@@ -6,7 +6,11 @@
 #include "platform/web/https_client.h"
 #include "support/update_service_fixture.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QTimer>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QtTest>
@@ -24,6 +28,47 @@ std::optional<AppUpdateCheckOutcome> runCheck(AppUpdateChecker& checker, AppUpda
   QTest::qWait(20);
   return calls == 1 ? result : std::nullopt;
 }
+// Resident memory of this process in bytes.
+qint64 residentBytes() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+}
+
+// A TLS "update service" in its own process that answers any request with `mebibytes` of body
+// (with or without a Content-Length), written as fast as the client reads; prints its port.
+const char* kHugeReplyServer = R"(
+import os, socket, ssl, sys
+size = int(sys.argv[1]) << 20
+declare = sys.argv[2] == "1"
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(os.environ["QUILLORA_TEST_TLS_CERT"], os.environ["QUILLORA_TEST_TLS_KEY"])
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(4)
+print(listener.getsockname()[1], flush=True)
+chunk = b"{" * 65536
+while True:
+    raw, _ = listener.accept()
+    try:
+        conn = context.wrap_socket(raw, server_side=True)
+        data = b""
+        while b"\r\n\r\n" not in data:
+            data += conn.recv(65536)
+        head = b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+        if declare:
+            head += b"Content-Length: %d\r\n" % size
+        conn.sendall(head + b"\r\n")
+        sent = 0
+        while sent < size:
+            conn.sendall(chunk)
+            sent += len(chunk)
+        conn.close()
+    except Exception:
+        pass
+)";
+
 }  // namespace
 
 class AppUpdateCheckTest : public QObject {
@@ -123,6 +168,49 @@ class AppUpdateCheckTest : public QObject {
     QTRY_VERIFY(cancelled.has_value());
     QVERIFY(cancelled->transportFailed);
     QVERIFY(!cancelled->timedOut);
+  }
+
+  // A 200 MB answer is not an update feed: the check stops reading at its limit, says the reply
+  // could not be read, and holds none of it.
+  void aHugeReplyIsRefusedWithoutBeingHeld_data() {
+    QTest::addColumn<bool>("declared");
+    QTest::newRow("length declared") << true;
+    QTest::newRow("length unknown") << false;
+  }
+  void aHugeReplyIsRefusedWithoutBeingHeld() {
+    QFETCH(bool, declared);
+    QProcess server;
+    server.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kHugeReplyServer),
+                                             QStringLiteral("200"), declared ? QStringLiteral("1") : QStringLiteral("0")});
+    QVERIFY2(server.waitForReadyRead(30000), server.readAllStandardError().constData());
+    const int port = server.readLine().trimmed().toInt();
+    QVERIFY(port > 0);
+    UpdateServiceFixture f;
+    f.defaults().set(SupportServiceConfiguration::kOriginKey, QStringLiteral("https://localhost:%1").arg(port));
+    auto checker = f.makeChecker();
+
+    // The interface thread's longest pause and the memory at its highest while the reply comes.
+    const qint64 before = residentBytes();
+    qint64 highest = before;
+    qint64 longestPause = 0;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+      longestPause = qMax(longestPause, sinceTick.restart());
+      highest = qMax(highest, residentBytes());
+    });
+    ticks.start(5);
+    const auto outcome = runCheck(*checker, AppUpdateChannel::stable);
+    ticks.stop();
+    server.kill();
+    server.waitForFinished();
+    QVERIFY(outcome);
+    QCOMPARE(outcome->connectionTestText(), QStringLiteral("The update response could not be read. You can check again."));
+    const qint64 growth = highest - before;
+    qInfo("200 MB reply: memory grew %lld KB, the longest pause of the interface thread was %lld ms", growth / 1024,
+          longestPause);
+    QVERIFY2(growth < (20 << 20), qPrintable(QString::number(growth)));
   }
 
   void theConnectionTestSendsOneRequestAndReportsALine() {

@@ -4,12 +4,14 @@
 #include "platform/testing/test_registry.h"
 
 #include "platform/foundation/standard_folders.h"
+#include "platform/testing/test_build_paths.h"
 #include "platform/testing/test_environment.h"
 #include "support/update_service_fixture.h"
 #include "support/updates/app_update_download.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
 #include <optional>
 
@@ -45,34 +47,68 @@ class AppUpdateDownloadTest : public QObject {
  private slots:
   void init() { QUILLORA_REQUIRE_TLS(); }
 
-  void theArchiveIsSavedUnderItsNameAndNeverReplacesAFile() {
+  // The feed's name, whatever the server says; made free rather than replacing a file.
+  void theArchiveIsSavedUnderTheFeedsNameAndNeverReplacesAFile() {
     TestEnvironment::IsolatedHome home;
     UpdateServiceFixture f;
-    f.serveArchive(QStringLiteral("/get"), kArchive, "attachment; filename*=UTF-8''Update%202.1.zip");
+    f.serveArchive(QStringLiteral("/files/Update-2.1.zip"), kArchive, "attachment; filename=\".bashrc\"");
     QVERIFY(QDir(StandardFolders::downloads()).removeRecursively());  // made when missing
     const QString digest = UpdateServiceFixture::sha256Of(kArchive);
+    const QUrl url = f.server().url(QStringLiteral("/files/Update-2.1.zip"));
 
-    const auto first = save(f, f.server().url(QStringLiteral("/get")), digest);
+    const auto first = save(f, url, digest);
     QVERIFY(first && first->succeeded());
-    QCOMPARE(first->savedFile->name, QStringLiteral("Update 2.1.zip"));
-    QCOMPARE(first->savedFile->path, QDir(StandardFolders::downloads()).filePath(QStringLiteral("Update 2.1.zip")));
+    QCOMPARE(first->savedFile->name, QStringLiteral("Update-2.1.zip"));
+    QCOMPARE(first->savedFile->path, QDir(StandardFolders::downloads()).filePath(QStringLiteral("Update-2.1.zip")));
     QCOMPARE(contentsOf(first->savedFile->path), kArchive);
 
-    const auto second = save(f, f.server().url(QStringLiteral("/get")), digest.toUpper());
+    const auto second = save(f, url, digest.toUpper());
     QVERIFY(second && second->succeeded());
-    QCOMPARE(second->savedFile->name, QStringLiteral("Update 2.1 2.zip"));
-    QCOMPARE(downloadsEntries(), (QStringList{QStringLiteral("Update 2.1 2.zip"), QStringLiteral("Update 2.1.zip")}));
+    QCOMPARE(second->savedFile->name, QStringLiteral("Update-2.1 2.zip"));
+    QCOMPARE(downloadsEntries(), (QStringList{QStringLiteral("Update-2.1 2.zip"), QStringLiteral("Update-2.1.zip")}));
     QCOMPARE(contentsOf(first->savedFile->path), kArchive);
   }
 
-  void aNameThatClimbsOutStaysInDownloads() {
+  // Neither a server-chosen dot file nor the redirector's path names the file.
+  void aRedirectedDownloadWithADotNameGetsTheFallbackName() {
     TestEnvironment::IsolatedHome home;
     UpdateServiceFixture f;
-    f.serveArchive(QStringLiteral("/evil"), kArchive, "attachment; filename=\"../../evil.zip\"");
-    const auto result = save(f, f.server().url(QStringLiteral("/evil")), UpdateServiceFixture::sha256Of(kArchive));
+    f.serveArchive(QStringLiteral("/files/archive"), kArchive, "attachment; filename=\".bashrc\"");
+    f.server().redirect(QStringLiteral("/r"), f.server().url(QStringLiteral("/files/archive")).toString());
+    const auto result = save(f, f.server().url(QStringLiteral("/r")), UpdateServiceFixture::sha256Of(kArchive));
     QVERIFY(result && result->succeeded());
-    QCOMPARE(result->savedFile->path, QDir(StandardFolders::downloads()).filePath(QStringLiteral("evil.zip")));
-    QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("evil.zip"))));
+    QCOMPARE(result->savedFile->name, QStringLiteral("Quillora-update.zip"));
+    QCOMPARE(downloadsEntries(), QStringList{QStringLiteral("Quillora-update.zip")});
+    QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral(".bashrc"))));
+  }
+
+  // A download whose process is killed mid-transfer leaves its hidden staging file; the next
+  // start removes it and nothing else.
+  void aPartialDownloadIsSweptAtTheNextStart() {
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    LoopbackHttpServer::Response held;
+    held.body = kArchive;
+    held.delayMs = 60000;
+    f.server().route(QStringLiteral("/held.zip"), held);
+    QVERIFY(QDir().mkpath(StandardFolders::downloads()));
+    const QString mine = QDir(StandardFolders::downloads()).filePath(QStringLiteral(".Quillora-update.notes.zip"));
+    QVERIFY(QFile(mine).open(QIODevice::WriteOnly));
+
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.start(testBuildPath(UPDATE_DOWNLOAD_PROBE_PATH),
+                {f.server().url(QStringLiteral("/held.zip")).toString(), UpdateServiceFixture::sha256Of(kArchive)});
+    QVERIFY(probe.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(f.server().requestCount(QStringLiteral("/held.zip")), 1, 10000);
+    QCOMPARE(downloadsEntries().size(), 2);
+    probe.kill();
+    QVERIFY(probe.waitForFinished());
+    QCOMPARE(downloadsEntries().size(), 2);
+
+    auto checker = f.makeChecker();
+    checker->startAutomaticChecks();
+    QCOMPARE(downloadsEntries(), QStringList{QStringLiteral(".Quillora-update.notes.zip")});
   }
 
   void failuresLeaveNothingInDownloads_data() {
@@ -128,8 +164,8 @@ class AppUpdateDownloadTest : public QObject {
   void theCardSavesOnceAndACheckSilencesItsSave() {
     TestEnvironment::IsolatedHome home;
     UpdateServiceFixture f;
-    f.serveArchive(QStringLiteral("/get"), kArchive, "attachment; filename=\"Update 2.1.zip\"");
-    f.offer(QStringLiteral("/get"), UpdateServiceFixture::sha256Of(kArchive));
+    f.serveArchive(QStringLiteral("/Update-2.1.zip"), kArchive);
+    f.offer(QStringLiteral("/Update-2.1.zip"), UpdateServiceFixture::sha256Of(kArchive));
     auto checker = f.makeChecker();
     checker->saveAvailableUpdate();  // nothing offered yet
     QVERIFY(!checker->isSavingUpdate());
@@ -140,22 +176,21 @@ class AppUpdateDownloadTest : public QObject {
     checker->saveAvailableUpdate();
     QVERIFY(checker->isSavingUpdate());
     QTRY_VERIFY(!checker->isSavingUpdate());
-    QCOMPARE(f.server().requestCount(QStringLiteral("/get")), 1);
-    QCOMPARE(checker->savedUpdateName(), std::optional<QString>(QStringLiteral("Update 2.1.zip")));
+    QCOMPARE(f.server().requestCount(QStringLiteral("/Update-2.1.zip")), 1);
+    QCOMPARE(checker->savedUpdateName(), std::optional<QString>(QStringLiteral("Update-2.1.zip")));
     QVERIFY(!checker->saveFailed());
 
     // A check while the next save runs: the save reports nothing, its file still lands.
     LoopbackHttpServer::Response slow;
     slow.body = kArchive;
     slow.delayMs = 300;
-    slow.headers.append({QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"Update 2.1.zip\"")});
-    f.server().route(QStringLiteral("/get"), slow);
+    f.server().route(QStringLiteral("/Update-2.1.zip"), slow);
     checker->saveAvailableUpdate();
     QVERIFY(checker->isSavingUpdate());
     checker->checkNow();
     QVERIFY(!checker->isSavingUpdate());
     QCOMPARE(checker->savedUpdateName(), std::nullopt);
-    QTRY_VERIFY(QFileInfo::exists(QDir(StandardFolders::downloads()).filePath(QStringLiteral("Update 2.1 2.zip"))));
+    QTRY_VERIFY(QFileInfo::exists(QDir(StandardFolders::downloads()).filePath(QStringLiteral("Update-2.1 2.zip"))));
     QTRY_VERIFY(!checker->isChecking());
     QTest::qWait(50);
     QCOMPARE(checker->savedUpdateName(), std::nullopt);

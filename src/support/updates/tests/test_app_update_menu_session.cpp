@@ -90,8 +90,8 @@ class AppUpdateMenuSessionTest : public QObject {
     TestEnvironment::IsolatedHome home;
     clearDBusMockCalls(kFileManager, kFileManagerPath);
     UpdateServiceFixture f;
-    f.serveArchive(QStringLiteral("/get"), kMenuArchive, "attachment; filename*=UTF-8''Update%202.1.zip");
-    f.offer(QStringLiteral("/get"), UpdateServiceFixture::sha256Of(kMenuArchive));
+    f.serveArchive(QStringLiteral("/Update-2.1.zip"), kMenuArchive);
+    f.offer(QStringLiteral("/Update-2.1.zip"), UpdateServiceFixture::sha256Of(kMenuArchive));
     auto checker = f.makeChecker(QStringLiteral("2.0"));
     AppUpdateMenuCheck menu(*checker);
     RecordingAlertPresenter alerts(0);
@@ -102,9 +102,9 @@ class AppUpdateMenuSessionTest : public QObject {
     QDialog* panel = window->panel();
     QVERIFY(panel && panel->isVisible());
     QCOMPARE(panel->size(), QSize(420, 120));
-    QTRY_COMPARE(window->message(), QStringLiteral("Saved Update 2.1.zip to Downloads."));
+    QTRY_COMPARE(window->message(), QStringLiteral("Saved Update-2.1.zip to Downloads."));
     QCOMPARE(panel->windowTitle(), QStringLiteral("Saved to Downloads"));
-    const QString saved = QDir(StandardFolders::downloads()).filePath(QStringLiteral("Update 2.1.zip"));
+    const QString saved = QDir(StandardFolders::downloads()).filePath(QStringLiteral("Update-2.1.zip"));
     QVERIFY(QFileInfo::exists(saved));
 
     QPushButton* show = buttonTitled(panel, QStringLiteral("Show in File Manager"));

@@ -135,6 +135,40 @@ class AppUpdateReplyTest : public QObject {
     QFETCH(QString, sent);
     QCOMPARE(AppUpdateChecker::normalizedVersion(version), sent);
   }
+
+  void onlyNewerVersionsAreOffered_data() {
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("running");
+    QTest::addColumn<bool>("offeredStill");
+    QTest::newRow("older") << "0.0.9" << "0.1.0" << false;
+    QTest::newRow("same") << "0.1.0" << "0.1.0" << false;
+    QTest::newRow("same, shorter") << "0.1" << "0.1.0" << false;
+    QTest::newRow("newer patch") << "0.1.1" << "0.1.0" << true;
+    QTest::newRow("numbers, not text") << "0.10.0" << "0.9.0" << true;
+    QTest::newRow("beta of the running release") << "0.1.0-beta.2" << "0.1.0" << false;
+    QTest::newRow("release after its beta") << "2.0" << "2.0 Beta 4" << true;
+    QTest::newRow("later beta") << "2.0 Beta 5" << "2.0-beta.4" << true;
+    QTest::newRow("with a v") << "v0.2.0" << "0.1.0" << true;
+    QTest::newRow("not a version") << "latest" << "0.1.0" << true;
+  }
+  void onlyNewerVersionsAreOffered() {
+    QFETCH(QString, offered);
+    QFETCH(QString, running);
+    QFETCH(bool, offeredStill);
+    AppUpdateCheckOutcome outcome{AppUpdateCheckOutcome::Kind::updateAvailable};
+    outcome.offeredVersion = offered;
+    const AppUpdateCheckOutcome checked = AppUpdateChecker::offeredOnlyIfNewer(outcome, running);
+    QCOMPARE(checked.kind, offeredStill ? AppUpdateCheckOutcome::Kind::updateAvailable : AppUpdateCheckOutcome::Kind::upToDate);
+  }
+
+  void aReplyOverTheLimitCouldNotBeRead() {
+    HttpsReply reply;
+    reply.transportFailed = true;
+    reply.tooLarge = true;
+    reply.networkError = int(QNetworkReply::OperationCanceledError);
+    QCOMPARE(AppUpdateChecker::outcomeForTransportError(reply).connectionTestText(),
+             QStringLiteral("The update response could not be read. You can check again."));
+  }
 };
 
 QUILLORA_TEST_MAIN(AppUpdateReplyTest)

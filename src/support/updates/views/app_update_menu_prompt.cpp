@@ -1,5 +1,7 @@
 #include "support/updates/views/app_update_menu_prompt.h"
 
+#include "support/updates/app_update_build.h"
+
 #include "platform/foundation/alert_presenter.h"
 #include "support/updates/app_update_presentation.h"
 #include "support/updates/views/app_update_save_window.h"
@@ -21,7 +23,8 @@ AppUpdateMenuPrompt::AppUpdateMenuPrompt(const AppUpdateCheckOutcome& outcome, c
 }
 
 void AppUpdateMenuPrompt::present(const AppUpdateCheckOutcome& outcome, const QString& currentVersion) {
-  const AppUpdateMenuPrompt prompt(outcome, currentVersion.isEmpty() ? QStringLiteral("2.0 Beta 4") : currentVersion);
+  const AppUpdateMenuPrompt prompt(outcome,
+                                   currentVersion.isEmpty() ? AppUpdateBuild::current().shortVersion : currentVersion);
   AlertRequest request;
   request.style = AlertRequest::Style::informational;
   request.title = prompt.messageText;

@@ -154,10 +154,16 @@ SupportGetHelpCard::SupportGetHelpCard(const SupportCardsEnvironment& environmen
 
 void SupportGetHelpCard::showEvent(QShowEvent* event) {
   SupportCardFrame::showEvent(event);
-  // Polling starts once for the process; a second card adds no second timer.
+  // The chat's availability is asked while a card that shows it is on screen.
   if (m_environment.liveChat)
-    if (SupportLiveChatModel* chat = m_environment.liveChat()) chat->startPolling();
+    if (SupportLiveChatModel* chat = m_environment.liveChat()) chat->setWatched(this, true);
   if (m_environment.admin) m_environment.admin->refreshAdminStatus();
+}
+
+void SupportGetHelpCard::hideEvent(QHideEvent* event) {
+  SupportCardFrame::hideEvent(event);
+  if (m_environment.liveChat)
+    if (SupportLiveChatModel* chat = m_environment.liveChat()) chat->setWatched(this, false);
 }
 
 void SupportGetHelpCard::accountChanged() {

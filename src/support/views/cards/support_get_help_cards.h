@@ -25,7 +25,7 @@ class SupportHelpWindowRow : public QWidget {
 
 // The support services as rows: the account, ticket submission and tracking, the live chat while
 // an agent is available, and vulnerability disclosure; a signed-in account can log out here.
-// Showing the card starts the live chat's polling (once per process) and refreshes the
+// While the card is shown the live chat's availability is polled; showing it also refreshes the
 // administrator flag, again whenever the signed-in state changes.
 class SupportGetHelpCard : public SupportCardFrame {
   Q_OBJECT
@@ -37,6 +37,7 @@ class SupportGetHelpCard : public SupportCardFrame {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void refresh();

@@ -1,6 +1,7 @@
 #include "support/views/cards/support_preferences_card.h"
 
 #include "app/colour_vision/colour_vision_mapping.h"
+#include "platform/foundation/log.h"
 #include "settings/store/system_colors.h"
 #include "settings/ui/cards/views/settings_card_parts.h"
 #include "settings/ui/controls/views/settings_text.h"
@@ -10,6 +11,9 @@
 
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,6 +24,19 @@
 namespace {
 
 QColor preferencesIndigo() { return colorblindAdjustedColor(SystemColors::indigo()); }
+
+QString changeLine(const PreferencesImportChange& change) {
+  return QStringLiteral("%1: %2 \u2192 %3").arg(change.label, change.before, change.after);
+}
+
+// "A (reason), B (reason) and 3 more".
+QString refusedList(const PreferencesImportReview& review, int shownAtMost) {
+  const QStringList all = review.refusedDescriptions();
+  QStringList shown = all.mid(0, shownAtMost);
+  QString text = shown.join(QStringLiteral(", "));
+  if (all.size() > shown.size()) text += QStringLiteral(" and %1 more").arg(all.size() - shown.size());
+  return text;
+}
 
 // The first dropped item's local file, or none (text, a web image without a file, a remote URL).
 std::optional<QString> firstDroppedFile(const QMimeData* mime) {
@@ -127,23 +144,103 @@ void SupportPreferencesCard::importPreferences() {
 }
 
 void SupportPreferencesCard::importPreferences(const QString& path) {
-  if (!m_environment.preferences) return;
+  if (!m_environment.preferences || m_confirmation) return;
+  const qint64 limit = PreferencesTransfer::kMaxBackupBytes;
+  // A backup is small: a larger file (or a device that never ends) is refused without reading it
+  // into memory.
+  const QFileInfo info(path);
+  if (info.exists() && (!info.isFile() || info.size() > limit)) {
+    setStatusMessage(preferencesTransferErrorDescription(QuilloraPreferencesTransferError::tooLarge));
+    return;
+  }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     setStatusMessage(file.errorString());
     return;
   }
-  const QByteArray bytes = file.readAll();
+  const QByteArray bytes = file.read(limit + 1);
   if (file.error() != QFileDevice::NoError) {
     setStatusMessage(file.errorString());
     return;
   }
   file.close();
-  if (const auto error = m_environment.preferences->importPreferencesBackup(bytes)) {
-    setStatusMessage(preferencesTransferErrorDescription(*error));
+  const PreferencesTransfer::ImportPlan plan = m_environment.preferences->planImport(bytes);
+  if (plan.error) {
+    setStatusMessage(preferencesTransferErrorDescription(*plan.error));
     return;
   }
-  setStatusMessage(QStringLiteral("Preferences restored."));
+  if (plan.review.accepted.isEmpty()) {
+    setStatusMessage(QStringLiteral("Nothing was restored: that backup holds no preference Quillora accepts (%1).")
+                         .arg(refusedList(plan.review, 8)));
+    return;
+  }
+  // A backup of what is set now changes nothing: there is nothing to ask about.
+  if (plan.review.changes.isEmpty()) {
+    applyImport(plan.review);
+    return;
+  }
+  askBeforeApplying(path, plan.review);
+}
+
+void SupportPreferencesCard::askBeforeApplying(const QString& path, const PreferencesImportReview& review) {
+  auto* box = new QMessageBox(window());
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::WindowModal);
+  box->setObjectName(QStringLiteral("supportPreferencesImportConfirmation"));
+  box->setIcon(QMessageBox::Question);
+  box->setTextFormat(Qt::PlainText);
+  box->setWindowTitle(QStringLiteral("Restore Preferences"));
+  box->setText(QStringLiteral("Restore preferences from \u201c%1\u201d?").arg(QFileInfo(path).fileName()));
+
+  QStringList folders;
+  QStringList others;
+  for (const PreferencesImportChange& change : review.changes) (change.folder ? folders : others) << changeLine(change);
+  QStringList lines;
+  if (!folders.isEmpty()) lines << QStringLiteral("Folders that will change:") << folders << QString();
+  if (!others.isEmpty())
+    lines << (others.size() == 1 ? QStringLiteral("1 other setting will change.")
+                                 : QStringLiteral("%1 other settings will change.").arg(others.size()));
+  if (!review.refused.isEmpty()) lines << QStringLiteral("Not restored: %1.").arg(refusedList(review, 6));
+  lines << QStringLiteral("Your current preferences are saved as a backup first.");
+  box->setInformativeText(lines.join(QLatin1Char('\n')).trimmed());
+  QStringList details;
+  for (const PreferencesImportChange& change : review.changes) details << changeLine(change);
+  if (!review.refused.isEmpty()) details << QString() << QStringLiteral("Not restored:") << review.refusedDescriptions();
+  if (!details.isEmpty()) box->setDetailedText(details.join(QLatin1Char('\n')).trimmed());
+
+  QPushButton* restore = box->addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
+  restore->setObjectName(QStringLiteral("supportPreferencesImportRestore"));
+  QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+  // Replacing preferences is the destructive choice: Return and Escape both keep what is there.
+  restore->setAutoDefault(false);
+  box->setDefaultButton(cancel);
+  box->setEscapeButton(cancel);
+  m_confirmation = box;
+
+  qlog(QStringLiteral("[Quillora Preferences] import asks: %1 changes, %2 refused").arg(review.changes.size()).arg(review.refused.size()));
+  QPointer<SupportPreferencesCard> self(this);
+  connect(box, &QMessageBox::finished, this, [self, box, restore, review] {
+    if (!self) return;
+    self->m_confirmation = nullptr;
+    if (box->clickedButton() == restore)
+      self->applyImport(review);
+    else
+      self->setStatusMessage(QStringLiteral("Import cancelled. Nothing was changed."));
+  });
+  box->open();
+}
+
+void SupportPreferencesCard::applyImport(const PreferencesImportReview& review) {
+  const PreferencesTransfer::ApplyOutcome outcome = m_environment.preferences->applyReviewedImport(review);
+  if (!outcome.applied) {
+    setStatusMessage(QStringLiteral("Nothing was restored: your current preferences could not be saved first (%1).")
+                         .arg(outcome.error));
+    return;
+  }
+  QString message = QStringLiteral("Preferences restored.");
+  if (!review.refused.isEmpty()) message += QStringLiteral(" Not restored: %1.").arg(refusedList(review, 8));
+  message += QStringLiteral(" Your previous preferences were saved to \u201c%1\u201d.").arg(outcome.safetyCopyPath);
+  setStatusMessage(message);
 }
 
 void SupportPreferencesCard::setStatusMessage(const QString& message) {

@@ -2,8 +2,11 @@
 
 #include "support/views/cards/support_card_frame.h"
 
+#include <QPointer>
 #include <optional>
 
+class QMessageBox;
+struct PreferencesImportReview;
 class SelectableOptionButton;
 class SettingsText;
 
@@ -16,7 +19,9 @@ class SupportPreferencesCard : public SupportCardFrame {
 
   void exportPreferences();
   void importPreferences();
-  // Reads the whole file and hands it to the import; the outcome lands in the status line.
+  // Reads the file (a backup is at most 1 MB: a larger one is refused unread), shows what the
+  // import would change and refuse, and applies it once the user agrees; the outcome lands in
+  // the status line.
   void importPreferences(const QString& path);
   // Writes the backup atomically: an existing file is replaced whole or left as it was.
   void exportPreferences(const QString& path);
@@ -26,6 +31,8 @@ class SupportPreferencesCard : public SupportCardFrame {
   SelectableOptionButton* exportButton() const { return m_export; }
   SelectableOptionButton* importButton() const { return m_import; }
   SettingsText* statusText() const { return m_status; }
+  // The question shown before an import is applied, while it is open.
+  QMessageBox* importConfirmation() const { return m_confirmation; }
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -36,6 +43,8 @@ class SupportPreferencesCard : public SupportCardFrame {
  private:
   void setStatusMessage(const QString& message);
   void setDropTargeted(bool targeted);
+  void askBeforeApplying(const QString& path, const PreferencesImportReview& review);
+  void applyImport(const PreferencesImportReview& review);
 
   SelectableOptionButton* m_export = nullptr;
   SelectableOptionButton* m_import = nullptr;
@@ -43,4 +52,5 @@ class SupportPreferencesCard : public SupportCardFrame {
   SettingsText* m_status = nullptr;
   std::optional<QString> m_statusMessage;
   bool m_dropTargeted = false;
+  QPointer<QMessageBox> m_confirmation;
 };

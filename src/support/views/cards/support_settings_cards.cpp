@@ -12,6 +12,7 @@
 #include "support/views/cards/support_settings_palette.h"
 #include "ui/theme/views/themed_buttons.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -35,13 +36,10 @@ const QString kSupportResetSummary = QStringLiteral(
 
 }  // namespace
 
+// The one version of this build, as the application reports it.
 QString appShortVersionString() {
-#ifdef QUILLORA_SUPPORT_CARDS_VERSION
-  const QString version = QStringLiteral(QUILLORA_SUPPORT_CARDS_VERSION);
-#else
-  const QString version;
-#endif
-  return version.isEmpty() ? QStringLiteral("2.0 Beta 4") : version;
+  const QString running = QCoreApplication::applicationVersion();
+  return running.isEmpty() ? QStringLiteral(QUILLORA_SUPPORT_CARDS_VERSION) : running;
 }
 
 SupportApplicationCard::SupportApplicationCard(const SupportCardsEnvironment& environment, QWidget* parent)

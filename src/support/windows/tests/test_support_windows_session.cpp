@@ -6,7 +6,9 @@
 #include "platform/testing/test_registry.h"
 #include "platform/testing/web_test_process.h"
 
+#include "platform/foundation/alert_presenter.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/testing/log_capture.h"
 #include "platform/foundation/window_frame_string.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
@@ -29,11 +31,14 @@
 #include "support/windows/views/support_window_session.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QToolButton>
 #include <QWebEngineHistory>
 #include <QWebEngineView>
 #include <QtTest>
+
+#include <unistd.h>
 
 QUILLORA_WEB_TEST_PROCESS()
 
@@ -313,6 +318,36 @@ class TestSupportWindowsSession : public QObject {
                                                             QStringLiteral("1920/508x1080/286+1920+0"), QStringLiteral("none")});
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::screens().size(), 2, 10000);
     QVERIFY(centred);
+  }
+
+  // As root the web engine refuses to start without its sandbox and ends the process: the
+  // window is not made, a notice says why, and the process goes on.
+  void aPageTheEngineCannotShowSaysSoInsteadOfEndingTheProcess() {
+    if (::geteuid() != 0) QSKIP("only the root user is refused by the web engine");
+    struct Notices final : AlertPresenter {
+      void present(const AlertRequest& request, Completion completion) override {
+        shown << request;
+        completion(0);
+      }
+      QList<AlertRequest> shown;
+    } notices;
+    AlertPresenter::install(&notices);
+    const QByteArray sandbox = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    const auto restore = qScopeGuard([&] {
+      qputenv("QTWEBENGINE_DISABLE_SANDBOX", sandbox);
+      AlertPresenter::install(nullptr);
+    });
+    SupportWindowsRig rig;
+    LogCapture log;
+    QCOMPARE(SupportWindowController::show(SupportWindowID::submitTicket), nullptr);
+    SupportWindowController::showAccount();
+    QVERIFY(!SupportWindowController::controllers().contains(SupportWindowID::submitTicket));
+    QVERIFY(!SupportWindowController::controllers().contains(SupportWindowID::account));
+    QCOMPARE(notices.shown.size(), 2);
+    QCOMPARE(notices.shown.first().title, QStringLiteral("Support Page Unavailable"));
+    QVERIFY(notices.shown.first().message.contains(QStringLiteral("runs as the root user")));
+    QVERIFY(log.contains(QStringLiteral("[Quillora Support] page not opened")));
   }
 };
 

@@ -58,3 +58,14 @@ void SupportWindowChrome::refresh() {
   m_chrome->titleBar()->setTitle(headerTitle());
   m_chrome->titleBar()->setPinned(m_session->isWindowPinned());
 }
+
+// The live chat window's title follows the chat's availability: asked while it is on screen.
+void SupportWindowChrome::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (m_session && m_session->windowID() == SupportWindowID::liveChat) m_liveChat.setWatched(this, true);
+}
+
+void SupportWindowChrome::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  m_liveChat.setWatched(this, false);
+}

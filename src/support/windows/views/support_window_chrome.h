@@ -22,6 +22,10 @@ class SupportWindowChrome final : public QWidget {
   QuilloraImmersiveWindowChrome* chrome() const { return m_chrome; }
   QWidget* content() const { return m_content; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
  private:
   void refresh();
 

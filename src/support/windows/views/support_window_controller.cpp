@@ -1,6 +1,8 @@
 #include "support/windows/views/support_window_controller.h"
 
 #include "ui/windows/views/quillora_frame_reporting_window.h"
+#include "platform/foundation/alert_presenter.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/window_frame_string.h"
@@ -9,6 +11,7 @@
 #include "support/backend/support_admin_session.h"
 #include "support/backend/support_live_chat_model.h"
 #include "support/backend/support_service_configuration.h"
+#include "support/backend/support_web_engine_availability.h"
 #include "support/support_window_operations.h"
 #include "support/web/support_live_chat_web_page.h"
 #include "support/web/support_locked_site_web_page.h"
@@ -159,6 +162,16 @@ void SupportWindowController::present() {
 }
 
 SupportWindowController* SupportWindowController::show(SupportWindowID id) {
+  // A page the web engine cannot show here says so; starting the engine would end the process.
+  if (const std::optional<QString> reason = SupportWebEngine::unavailableReason()) {
+    qlog(QStringLiteral("[Quillora Support] page not opened: the web engine cannot run as root (window %1)")
+             .arg(SupportWindowIDs::rawValue(id)));
+    AlertRequest notice;
+    notice.title = QStringLiteral("Support Page Unavailable");
+    notice.message = *reason;
+    AlertPresenter::current().present(notice, [](int) {});
+    return nullptr;
+  }
   auto& registry = supportWindowRegistry();
   SupportWindowController* controller = registry.value(id);
   if (controller) {

@@ -43,6 +43,7 @@ class SupportWindowController final : public QObject {
   // The account model's requests as the windows answer them.
   static SupportWindowOperations& operations();
 
+  // None when the web engine cannot run in this process (as root): a notice says why instead.
   static SupportWindowController* show(SupportWindowID id);
   static void showAccount();
   static void showAccountSignIn();

@@ -16,6 +16,8 @@
 #include <QRasterWindow>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <memory>
@@ -43,6 +45,31 @@ class MagnifierPatternWindow : public QRasterWindow {
 
  private:
   int m_stripe;
+};
+
+// A playing video, as far as the lens can tell: the whole window changes colour 30 times a second.
+class MagnifierVideoWindow : public QRasterWindow {
+ public:
+  MagnifierVideoWindow() {
+    setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    setGeometry(0, 0, 1920, 1080);
+    m_clock.start();
+    m_frames.setInterval(33);
+    QObject::connect(&m_frames, &QTimer::timeout, [this] { update(); });
+    m_frames.start();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const int hue = int(m_clock.elapsed() / 4 % 360);
+    painter.fillRect(QRect(QPoint(0, 0), size()), QColor::fromHsv(hue, 200, 230));
+    for (int x = 0; x < width(); x += 40) painter.fillRect(x + int(m_clock.elapsed() / 10 % 40), 0, 8, height(), Qt::black);
+  }
+
+ private:
+  QElapsedTimer m_clock;
+  QTimer m_frames;
 };
 
 // A compositing manager for the test's life, stopped by its PID.
@@ -185,7 +212,11 @@ class ToolkitMagnifierOverlaySessionTest : public QObject {
     const QList<int> outside = redRuns(screen, 500, 900, 1100);
     for (int run : outside) QCOMPARE(run, 4);
 
-    // At rest the last image is reused; a click anywhere forces a fresh one.
+    // At rest the lens keeps grabbing (what is under it may move); frozen, its picture stays, and
+    // a click anywhere forces a fresh one.
+    QVERIFY(m.waitForImage());
+    m.state->setFrozen(true);
+    QTest::qWait(200);
     const qint64 resting = m.controller->lastImage().cacheKey();
     QTest::qWait(300);
     QCOMPARE(m.controller->lastImage().cacheKey(), resting);
@@ -194,6 +225,34 @@ class ToolkitMagnifierOverlaySessionTest : public QObject {
     QTRY_VERIFY(m.controller->lastImage().cacheKey() != resting);
     for (quint32 id : m.windows().surfaceIDs()) QVERIFY(!m.windows().surface(id)->isActiveWindow());
     QCOMPARE(QGuiApplication::focusWindow(), focusBefore);
+  }
+
+  void lensStaysLiveOverAPlayingVideoWhileThePointerRests() {
+    MagnifierCompositor compositor;
+    if (!compositor.start()) QSKIP("xcompmgr is not installed (scripts/bootstrap installs it)");
+    MagnifierVideoWindow video;
+    video.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&video));
+    MagnifierSession m;
+    m.state->setZoomLevel(2);
+    m.state->setSize(224);
+    QVERIFY(runTool("xdotool", {"mousemove", "700", "450"}));
+    m.state->setEnabled(true);
+    QTRY_VERIFY(m.controller->isActive());
+    QTRY_COMPARE(m.controller->currentLensCenter(), QPointF(700, 450));
+    QVERIFY(m.waitForImage());
+    QTest::qWait(300);
+
+    // The pointer never moves; two pictures of the screen 2 s apart.
+    const QImage first = rootImage();
+    QTest::qWait(2000);
+    const QImage second = rootImage();
+    QVERIFY(!first.isNull() && !second.isNull());
+    int changed = 0;
+    for (int y = 450 - 60; y < 450 + 60; ++y)
+      for (int x = 700 - 60; x < 700 + 60; ++x) changed += first.pixel(x, y) != second.pixel(x, y);
+    QVERIFY2(changed > 1000, qPrintable(QString("%1 pixels changed inside the lens").arg(changed)));
+    QCOMPARE(m.controller->currentLensCenter(), QPointF(700, 450));
   }
 
   void lensStaysOnThePointersDisplay() {

@@ -77,7 +77,22 @@ class ToolkitMagnifierRendererTest : public QObject {
     QCOMPARE(local.center(), QPointF(100, 300));  // display-local, y down: no flip
   }
 
-  // Whether a second tick, with the request changed so, grabs anew or hands back the last image.
+  // A lens that follows the pointer grabs at every tick, also while nothing about it changes:
+  // what is under it may move (a video).
+  void aRestingLensStaysLive() {
+    RendererRig rig;
+    rig.settle();
+    for (int tick = 0; tick < 3; ++tick) {
+      rig.renderer.tick();
+      rig.finish(RendererRig::image(0xff000000u + tick));
+    }
+    QCOMPARE(rig.grabs.size(), 3);
+    QCOMPARE(rig.delivered.size(), 3);
+    QCOMPARE(rig.delivered.last().pixel(0, 0), 0xff000002u);
+  }
+
+  // Whether a second tick of a frozen lens, with the request changed so, grabs anew or hands back
+  // the last image.
   void reuse_data() {
     QTest::addColumn<QPointF>("move");
     QTest::addColumn<double>("zoomDelta");
@@ -100,6 +115,7 @@ class ToolkitMagnifierRendererTest : public QObject {
     QFETCH(quint32, display);
     QFETCH(bool, grabs);
     RendererRig rig;
+    rig.request.frozen = true;
     rig.settle();
     rig.request.center += move;
     rig.request.zoomLevel += zoomDelta;
@@ -112,6 +128,7 @@ class ToolkitMagnifierRendererTest : public QObject {
 
   void activityKeepsGrabbingForItsWindow() {
     RendererRig rig;
+    rig.request.frozen = true;  // otherwise every tick grabs anyway
     rig.settle();
     rig.renderer.noteContentActivity(0.15);  // ticks at once
     QCOMPARE(rig.grabs.size(), 1);

@@ -49,6 +49,23 @@ class TestMediaStudioWindowSession : public QObject {
     QTRY_VERIFY(host->menuBar() && host->menuBar()->isVisible());
     QCOMPARE(studioMenuItem(host->menuBar(), "File", "Create Archive…")->shortcut(), QKeySequence("Ctrl+N"));
 
+    // Another window takes the focus: the bar stays, and nothing under it moves.
+    const int contentTop = host->archiveMode()->mapToGlobal(QPoint(0, 0)).y();
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Elsewhere"));
+    other.resize(200, 120);
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
+    QTRY_VERIFY(!window->isActiveWindow());
+    QTest::qWait(200);
+    QVERIFY(host->menuBar() && host->menuBar()->isVisible());
+    QCOMPARE(host->archiveMode()->mapToGlobal(QPoint(0, 0)).y(), contentTop);
+    other.close();
+    window->activateWindow();
+    QTRY_VERIFY(window->isActiveWindow());
+    QCOMPARE(host->archiveMode()->mapToGlobal(QPoint(0, 0)).y(), contentTop);
+
     // Batch, by the switcher: the bar goes, the choice is remembered.
     host->modeSwitcher()->segment(0)->click();
     QCOMPARE(MediaStudioSession::shared().mode(), MediaStudioMode(MediaStudioMode::batch));

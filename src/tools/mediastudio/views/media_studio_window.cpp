@@ -59,7 +59,9 @@ void syncArchiverMainMenu() {
   const MediaStudioMode mode = session.mode() == MediaStudioMode::lastUsed
                                    ? MediaStudioMode::storedLastMode(UserDefaults::standard())
                                    : session.mode();
-  if (window && window->isVisible() && window->isActiveWindow() && mode == MediaStudioMode::archive)
+  // The bar belongs to the window while it shows the archive, focused or not: a bar that came and
+  // went with the focus moved everything under it.
+  if (window && window->isVisible() && mode == MediaStudioMode::archive)
     menu.activate(session.archiverStore(), window);
   else
     menu.deactivate();

@@ -175,13 +175,20 @@ class DisplayAndCameraCardsTest : public QObject {
     QTRY_VERIFY(f.card->shownView() && f.card->shownView()->objectName() == QLatin1String("CameraCaptureCard"));
   }
 
-  void cameraCoreSelectionShowsItsNoticeInEveryWindow() {
+  // The CameraCore cameras are chosen in this card wherever it is shown while CameraCore is the
+  // engine; with another engine a card window says where it applies, the settings window shows nothing.
+  void cameraCoreSelectionShowsItsCardForCameraCore() {
     InstalledCameraCards cameraCards;
     using H = SettingsCardPopoutHostMode;
-    for (H host : {H::sliceDocked, H::sliceUndocked, H::undockedCompanion}) {
+    for (H host : {H::fullSettings, H::sliceDocked, H::sliceUndocked, H::undockedCompanion}) {
       HostedCard<SettingsPopoutCameraCoreCaptureCard> f({{"RecordingEngine", "cameracore"}}, host);
-      QCOMPARE(f.notice(), QStringLiteral("CameraCore Camera Selection is not available in this Quillora release. "
-                                          "Choose the camera in your system's settings."));
+      QVERIFY(f.card->shownView());
+      QCOMPARE(f.card->shownView()->objectName(), QStringLiteral("CameraCoreCaptureCard"));
+    }
+    for (H host : {H::sliceDocked, H::sliceUndocked, H::undockedCompanion}) {
+      HostedCard<SettingsPopoutCameraCoreCaptureCard> f({{"RecordingEngine", "sc"}}, host);
+      QCOMPARE(f.notice(), QStringLiteral("CameraCore Camera Selection applies to the CameraCore engine. Choose "
+                                          "CameraCore in Engine & Quality to pick its cameras here."));
     }
     HostedCard<SettingsPopoutCameraCoreCaptureCard> inSettings({{"RecordingEngine", "sc"}}, H::fullSettings);
     QVERIFY(!inSettings.card->shownView());

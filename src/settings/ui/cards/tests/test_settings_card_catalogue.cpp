@@ -123,6 +123,10 @@ class SettingsCardCatalogueTest : public QObject {
                                                      << "windowHighlight" << true;
     QTest::newRow("magnifier keys, capability") << QVariantMap{} << "magnifierHotkeys" << true;
     QTest::newRow("media studio never") << QVariantMap{} << "toolMediaStudio" << false;
+    QTest::newRow("camera selection, cameracore") << QVariantMap{{"RecordingEngine", "cameracore"}}
+                                                  << "cameraCoreCameraSelection" << true;
+    QTest::newRow("camera selection, sc") << QVariantMap{{"RecordingEngine", "sc"}} << "cameraCoreCameraSelection"
+                                          << false;
   }
   void popOutRules() {
     QFETCH(QVariantMap, stored);
@@ -162,7 +166,8 @@ class SettingsCardCatalogueTest : public QObject {
     for (const auto& s : sections) labels << s.label;
     QCOMPARE(labels, QStringList({"Screenshots", "Recording", "Save Location", "Keyboard Shortcuts", "Appearance",
                                   "App Behavior", "Support"}));
-    QCOMPARE(sections.at(1).cards, QList<SettingsPopoutCardID>{SettingsPopoutCardID::engineAndQuality});
+    QCOMPARE(sections.at(1).cards, (QList<SettingsPopoutCardID>{SettingsPopoutCardID::cameraCoreCameraSelection,
+                                                                SettingsPopoutCardID::engineAndQuality}));
     QCOMPARE(sections.last().cards.last(), SettingsPopoutCardID::removeQuillora);
     QCOMPARE(sections.last().cards.first(), SettingsPopoutCardID::supportApplication);
   }

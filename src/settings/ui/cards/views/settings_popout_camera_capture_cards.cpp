@@ -122,6 +122,6 @@ QWidget* SettingsPopoutCameraCoreCaptureCard::makeShownView() {
     return CameraSettingsCards::make(CameraSettingsCardKind::cameraCoreCapture, settings());
   if (!hostIsSeparateWindow()) return nullptr;
   return new SettingsPopoutIneligibleMessage(
-      tr("CameraCore Camera Selection is not available in this Quillora release. Choose the camera in your system's "
-         "settings."));
+      tr("CameraCore Camera Selection applies to the CameraCore engine. Choose CameraCore in Engine & Quality to pick "
+         "its cameras here."));
 }

@@ -30,7 +30,7 @@ class SettingsSectionsHubTest : public QObject {
     }
     QCOMPARE(labels, QStringList({"Screenshots", "Recording", "Save Location", "Keyboard Shortcuts", "Appearance",
                                   "App Behavior", "Support"}));
-    // Recording has five: the camera selection card never opens alone.
+    // Recording has five: the camera selection card opens alone only for CameraCore.
     QCOMPARE(sizes, (QList<qsizetype>{2, 5, 2, 6, 5, 3, 9}));
     QCOMPARE(listed.last(), C::removeQuillora);
     for (C tool : {C::toolMagnifier, C::toolMediaStudio, C::toolTextToSpeech, C::cameraCoreCameraSelection})
@@ -47,6 +47,7 @@ class SettingsSectionsHubTest : public QObject {
       QVERIFY(!section.items.isEmpty());
       QVERIFY(!section.items.contains(C::webCaptureSettings));
       QVERIFY(!section.items.contains(C::displaySetup));
+      if (section.label == QLatin1String("Recording")) QVERIFY(section.items.contains(C::cameraCoreCameraSelection));
     }
     QCOMPARE(labels.first(), QStringLiteral("Screenshots"));
     QCOMPARE(labels.last(), QStringLiteral("Support"));

@@ -19,6 +19,7 @@
 #include "settings/store/unpublished_settings.h"
 #include "support/backend/support_live_chat_model.h"
 #include "support/preferences/preferences_transfer.h"
+#include "support/preferences/quillora_preferences_transfer_error.h"
 #include "support/support_account_reset.h"
 #include "support/support_account_rig.h"
 #include "support/update_service_fixture.h"
@@ -36,6 +37,11 @@
 #include "ui/theme/views/themed_buttons.h"
 
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QPushButton>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMimeData>
@@ -275,8 +281,8 @@ class TestSupportCardsSession : public QObject {
     TestEnvironment::IsolatedHome home;
     CardsRig rig;
     const QByteArray archive("PK\x03\x04 quillora update");
-    rig.updateService.serveArchive(QStringLiteral("/get"), archive, "attachment; filename=\"Update 2.1.zip\"");
-    rig.updateService.offer(QStringLiteral("/get"), UpdateServiceFixture::sha256Of(archive), 300);
+    rig.updateService.serveArchive(QStringLiteral("/Update-2.1.zip"), archive);
+    rig.updateService.offer(QStringLiteral("/Update-2.1.zip"), UpdateServiceFixture::sha256Of(archive), 300);
     SupportUpdatesCard card(rig.environment());
     card.show();
     QVERIFY(!shown(card.downloadButton()));
@@ -290,7 +296,7 @@ class TestSupportCardsSession : public QObject {
 
     QTest::mouseClick(card.downloadButton(), Qt::LeftButton);
     QTRY_VERIFY(shown(card.revealButton()));
-    QCOMPARE(card.savedText()->text(), QStringLiteral("Saved Update 2.1.zip to Downloads."));
+    QCOMPARE(card.savedText()->text(), QStringLiteral("Saved Update-2.1.zip to Downloads."));
     QCOMPARE(card.revealButton()->text(), QStringLiteral("Show in File Manager"));
     QVERIFY(!shown(card.downloadButton()));
 
@@ -335,6 +341,15 @@ class TestSupportCardsSession : public QObject {
     QTest::mouseClick(card.logOutButton(), Qt::LeftButton);
     QVERIFY(!rig.support.account().signedIn());
     QCOMPARE(card.accountRow()->button()->text(), QStringLiteral("Sign in or Create Account"));
+
+    // Both cards closed (the settings window gone): not one request in the next 30 seconds.
+    card.close();
+    second.close();
+    QTest::qWait(300);
+    const int closedAt = rig.support.mock.server.requestCount(kChatPath);
+    for (int secondNumber = 0; secondNumber < 30; ++secondNumber) rig.support.scheduler.advance(1000);
+    QTest::qWait(500);
+    QCOMPARE(rig.support.mock.server.requestCount(kChatPath), closedAt);
   }
 
   void factoryDefaultsRefusesWhileBusyAndResetsAfterTheConfirmation() {
@@ -475,7 +490,9 @@ class TestSupportCardsSession : public QObject {
     auto* files = new QMimeData;
     files->setUrls({QUrl::fromLocalFile(rig.exportPath), QUrl::fromLocalFile(invalid)});
     dropOn(&fresh, files);
-    QTRY_COMPARE(fresh.statusMessage(), std::optional<QString>(QStringLiteral("Preferences restored.")));
+    // The file holds what is set now: nothing to ask about.
+    QTRY_VERIFY(fresh.statusMessage() && fresh.statusMessage()->startsWith(QStringLiteral("Preferences restored.")));
+    QCOMPARE(fresh.importConfirmation(), nullptr);
     delete files;
 
     // A backup from a newer format changes nothing.
@@ -489,6 +506,137 @@ class TestSupportCardsSession : public QObject {
              std::optional<QString>(QStringLiteral("That preferences backup is from a newer Quillora and can\u2019t be restored here.")));
     rig.defaults->synchronize();
     QCOMPARE(fileBytes(rig.defaults->filePath()), before);
+  }
+
+  // Export, four changes (two of them the update checker's), import: the question lists the
+  // four, Escape keeps them, Restore reverts all four and leaves a copy of what it replaced.
+  void preferencesRestoreRevertsEveryChangeAfterAsking() {
+    CardsRig rig;
+    AppUpdatePreferences::install(rig.updates.get());
+    const auto uninstall = qScopeGuard([] { AppUpdatePreferences::install(nullptr); });
+    QTemporaryDir dir;
+    SupportPreferencesCard card(rig.environment());
+    card.resize(420, 400);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    const QString engine = rig.settings.recordingEngine();
+    const QString format = rig.settings.screenshotFormat();
+    QCOMPARE(rig.updates->channel(), AppUpdateChannel::stable);
+    const AppUpdateSchedule schedule = rig.updates->schedule();
+    rig.exportPath = dir.filePath(QStringLiteral("Quillora Preferences.json"));
+    QTest::mouseClick(card.exportButton(), Qt::LeftButton);
+    QCOMPARE(card.statusMessage(), std::optional<QString>(QStringLiteral("Preferences exported.")));
+
+    rig.settings.setRecordingEngine(QStringLiteral("appcore"));
+    rig.settings.setScreenshotFormat(format == QLatin1String("JPEG") ? QStringLiteral("PNG") : QStringLiteral("JPEG"));
+    rig.updates->setChannel(AppUpdateChannel::beta);
+    rig.updates->setSchedule(schedule == AppUpdateSchedule::weekly ? AppUpdateSchedule::monthly : AppUpdateSchedule::weekly);
+    const auto changed = [&] {
+      return rig.settings.recordingEngine() != engine && rig.settings.screenshotFormat() != format &&
+             rig.updates->channel() == AppUpdateChannel::beta && rig.updates->schedule() != schedule;
+    };
+    QVERIFY(changed());
+
+    rig.importPath = rig.exportPath;
+    QTest::mouseClick(card.importButton(), Qt::LeftButton);
+    QMessageBox* question = card.importConfirmation();
+    QVERIFY(question);
+    QTRY_VERIFY(question->isVisible());
+    for (const char* label : {"Recording engine", "Screenshot format", "Update channel", "Update schedule"})
+      QVERIFY2(question->detailedText().contains(QLatin1String(label)), label);
+    QVERIFY(question->informativeText().contains(QStringLiteral("4 other settings will change.")));
+    QCOMPARE(question->textFormat(), Qt::PlainText);
+    QVERIFY(question->defaultButton() != nullptr);
+    QCOMPARE(question->buttonRole(question->defaultButton()), QMessageBox::RejectRole);
+    QTest::keyClick(question, Qt::Key_Escape);
+    QTRY_COMPARE(card.importConfirmation(), nullptr);
+    QCOMPARE(card.statusMessage(), std::optional<QString>(QStringLiteral("Import cancelled. Nothing was changed.")));
+    QVERIFY(changed());
+
+    QTest::mouseClick(card.importButton(), Qt::LeftButton);
+    question = card.importConfirmation();
+    QVERIFY(question);
+    auto* restore = question->findChild<QPushButton*>(QStringLiteral("supportPreferencesImportRestore"));
+    QVERIFY(restore);
+    QTest::mouseClick(restore, Qt::LeftButton);
+    QTRY_COMPARE(card.importConfirmation(), nullptr);
+    QCOMPARE(rig.settings.recordingEngine(), engine);
+    QCOMPARE(rig.settings.screenshotFormat(), format);
+    QCOMPARE(rig.updates->channel(), AppUpdateChannel::stable);
+    QCOMPARE(rig.updates->schedule(), schedule);
+    QVERIFY(card.statusMessage()->startsWith(QStringLiteral("Preferences restored. Your previous preferences were saved to")));
+    const QString copy = card.statusMessage()->section(QChar(0x201c), 1).section(QChar(0x201d), 0, 0);
+    QVERIFY2(fileBytes(copy).contains("\"appcore\""), qPrintable(copy));
+  }
+
+  // A file over 1 MB is refused unread; a hostile one keeps only what the application accepts
+  // and says what it left out, folders shown before they change.
+  void preferencesBackupsAreBoundedAndChecked() {
+    CardsRig rig;
+    QTemporaryDir dir;
+    SupportPreferencesCard card(rig.environment());
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    rig.defaults->synchronize();
+    const auto digest = [&] {
+      rig.defaults->synchronize();
+      return QCryptographicHash::hash(fileBytes(rig.defaults->filePath()), QCryptographicHash::Sha256);
+    };
+    const QByteArray before = digest();
+
+    const QString huge = dir.filePath(QStringLiteral("huge.json"));
+    {
+      QFile file(huge);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      QVERIFY(file.write(R"({"schema":"quillora.preferences","version":1,"preferences":{"x":)") > 0);
+      QVERIFY(file.resize(100LL << 20));
+    }
+    rig.importPath = huge;
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(card.importButton(), Qt::LeftButton);
+    qInfo("a 100 MB backup was refused after %lld ms", clock.elapsed());
+    QCOMPARE(card.statusMessage(), std::optional<QString>(preferencesTransferErrorDescription(
+                                       QuilloraPreferencesTransferError::tooLarge)));
+    QCOMPARE(card.importConfirmation(), nullptr);
+    QCOMPARE(digest(), before);
+
+    const QString folder = dir.filePath(QStringLiteral("Elsewhere"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString hostile = dir.filePath(QStringLiteral("hostile.json"));
+    QVERIFY(writeFile(hostile, QStringLiteral(R"({"schema":"quillora.preferences","version":1,"preferences":{
+      "RecordingOutputDirectoryPath":{"kind":"string","string":"/nowhere/captures"},
+      "WebCaptureOutputDirectoryPath":{"kind":"string","string":"%1"},
+      "RecordingEngine":{"kind":"string","string":"bogus"},
+      "ShowMenuTooltips":{"kind":"string","string":"no"},
+      "PlantedKey":{"kind":"int","int":7},
+      "SupportAccountEmail":{"kind":"string","string":"mallory@example.org"},
+      "ShowFloatingToolkit":{"kind":"bool","bool":true}}})").arg(folder).toUtf8()));
+    rig.importPath = hostile;
+    QTest::mouseClick(card.importButton(), Qt::LeftButton);
+    QMessageBox* question = card.importConfirmation();
+    QVERIFY(question);
+    const QString info = question->informativeText();
+    QVERIFY2(info.contains(QStringLiteral("Folders that will change:")) && info.contains(folder), qPrintable(info));
+    for (const char* refused : {"RecordingOutputDirectoryPath", "RecordingEngine", "ShowMenuTooltips", "PlantedKey"})
+      QVERIFY2(info.contains(QLatin1String(refused)), refused);
+    QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("supportPreferencesImportRestore")), Qt::LeftButton);
+    QTRY_COMPARE(card.importConfirmation(), nullptr);
+
+    QVERIFY(rig.settings.showFloatingToolkit());
+    QCOMPARE(rig.settings.webCaptureOutputDirectoryPath(), std::optional<QString>(folder));
+    QCOMPARE(rig.settings.recordingOutputDirectoryPath(), std::nullopt);
+    QVERIFY(rig.settings.recordingEngine() != QLatin1String("bogus"));
+    QVERIFY(rig.settings.showMenuTooltips());
+    for (const char* key : {"PlantedKey", "SupportAccountEmail", "RecordingOutputDirectoryPath"})
+      QVERIFY2(!rig.defaults->hasStoredValue(QLatin1String(key)), key);
+    QVERIFY(rig.defaults->stringOr(QStringLiteral("RecordingEngine"), {}) != QLatin1String("bogus"));
+    const QString status = *card.statusMessage();
+    QVERIFY2(status.contains(QStringLiteral("Not restored: PlantedKey (not a Quillora preference), "
+                                            "RecordingEngine (value not accepted), RecordingOutputDirectoryPath "
+                                            "(folder does not exist or cannot be written), ShowMenuTooltips "
+                                            "(wrong kind of value).")),
+             qPrintable(status));
   }
 };
 

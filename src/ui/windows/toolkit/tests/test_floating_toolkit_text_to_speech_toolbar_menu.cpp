@@ -55,6 +55,8 @@ class FloatingToolkitTextToSpeechToolbarMenuTest : public QObject {
     FloatingToolkitTextToSpeechToolbarMenu menu(presenter, f.doors, f.scheduler);
     QCOMPARE(menu.accessibleName(), QStringLiteral("Text to Speech options"));
     QCOMPARE(readerMenuTitles(menu.itemsMenu()), (QStringList{"Open Text to Speech…", "Speak Selection"}));
+    // Each item with its symbol.
+    for (QAction* action : menu.itemsMenu()->actions()) QVERIFY2(!action->icon().pixmap(16).isNull(), qPrintable(action->text()));
     QVERIFY(!menu.symbolColor().isValid());
 
     menu.itemsMenu()->actions().at(1)->trigger();
@@ -64,6 +66,7 @@ class FloatingToolkitTextToSpeechToolbarMenuTest : public QObject {
     QVERIFY(menu.symbolColor().isValid());  // green, as the colour-vision mode draws it
     QCOMPARE(readerMenuTitles(menu.itemsMenu()),
              (QStringList{"Open Text to Speech…", "Speak Selection", "—", "Stop Speaking"}));
+    QVERIFY(!menu.itemsMenu()->actions().at(3)->icon().pixmap(16).isNull());
 
     menu.itemsMenu()->actions().at(3)->trigger();
     f.scheduler.runPending();

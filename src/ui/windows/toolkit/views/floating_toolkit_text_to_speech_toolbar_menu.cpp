@@ -6,6 +6,7 @@
 #include "ui/windows/toolkit/floating_toolkit_call.h"
 #include "ui/windows/toolkit/floating_toolkit_doors.h"
 
+#include <QIcon>
 #include <QMenu>
 #include <QPointer>
 
@@ -38,14 +39,19 @@ void FloatingToolkitTextToSpeechToolbarMenu::refreshMenu() {
       if (self) task();
     });
   };
-  connect(m_menu->addAction(QStringLiteral("Open Text to Speech…")), &QAction::triggered, this, [this, later] {
+  const auto symbol = [](const char* name) {
+    return QIcon(QStringLiteral(":/icons/quillora-symbols/scalable/%1.svg").arg(QLatin1String(name)));
+  };
+  QAction* open = m_menu->addAction(symbol("text.bubble"), QStringLiteral("Open Text to Speech…"));
+  open->setObjectName(QStringLiteral("openTextToSpeech"));
+  connect(open, &QAction::triggered, this, [this, later] {
     later([this] { FloatingToolkitCall::run(m_doors.showTextToSpeechWindow, "showTextToSpeechWindow"); });
   });
-  connect(m_menu->addAction(QStringLiteral("Speak Selection")), &QAction::triggered, this,
+  connect(m_menu->addAction(symbol("text.quote"), QStringLiteral("Speak Selection")), &QAction::triggered, this,
           [this, later] { later([this] { m_presenter.speakSelection(); }); });
   if (m_presenter.isSpeaking()) {
     m_menu->addSeparator();
-    connect(m_menu->addAction(QStringLiteral("Stop Speaking")), &QAction::triggered, this,
+    connect(m_menu->addAction(symbol("stop.circle"), QStringLiteral("Stop Speaking")), &QAction::triggered, this,
             [this, later] { later([this] { m_presenter.stop(); }); });
   }
 }

@@ -26,6 +26,12 @@ void registerCameraStandIns() {
     card->setMinimumHeight(120);
     return card;
   });
+  SettingsSliceCardContent::registerCardView(SettingsPopoutCardID::cameraCoreCameraSelection, [] {
+    auto* card = new QWidget;
+    card->setObjectName(QStringLiteral("cameraCoreCameraSelectionCard"));
+    card->setMinimumHeight(120);
+    return card;
+  });
   RecordingTabView::setCameraCoreMicrophoneLevelCardBuilder([] {
     auto* card = new QWidget;
     card->setObjectName(QStringLiteral("cameraCoreMicrophoneLevelCard"));
@@ -65,6 +71,7 @@ class RecordingTabViewTest : public QObject {
   void initTestCase() { registerCameraStandIns(); }
   void cleanupTestCase() {
     SettingsSliceCardContent::registerCardView(SettingsPopoutCardID::cameraCapture, nullptr);
+    SettingsSliceCardContent::registerCardView(SettingsPopoutCardID::cameraCoreCameraSelection, nullptr);
     RecordingTabView::setCameraCoreMicrophoneLevelCardBuilder(nullptr);
   }
 
@@ -91,7 +98,9 @@ class RecordingTabViewTest : public QObject {
         << perAppWindow << QStringList{"AppCoreAudioSettingsView", "recognizedGameAppsCardGroup"};
     QTest::newRow("AppCore, main") << appCoreMain << QStringList{"AppCoreAudioSettingsView", "cameraCaptureCard"};
     QTest::newRow("AppCore, audio only") << audioOnly << QStringList{"AppCoreAudioSettingsView"};
-    QTest::newRow("CameraCore") << QVariantMap{{"RecordingEngine", "cameracore"}} << QStringList{};
+    // CameraCore: its cameras (Camera 1, Camera 2 and the mode) are chosen here.
+    QTest::newRow("CameraCore") << QVariantMap{{"RecordingEngine", "cameracore"}}
+                                << QStringList{"cameraCoreCameraSelectionCard"};
   }
   void theEngineCardsFollowEngineTargetAndShape() {
     QFETCH(QVariantMap, stored);

@@ -192,6 +192,9 @@ void RecordingTabView::rebuildEngineCards() {
     if (!selection && !audioOnly)
       if (QWidget* camera = SettingsSliceCardContent::buildCardView(SettingsPopoutCardID::cameraCapture))
         m_engineGroupLayout->addWidget(camera);
+  } else if (engine == QLatin1String("cameracore")) {
+    if (QWidget* cameras = SettingsSliceCardContent::buildCardView(SettingsPopoutCardID::cameraCoreCameraSelection))
+      m_engineGroupLayout->addWidget(cameras);
   }
   m_engineGroup->setVisible(m_engineGroupLayout->count() > 0);
 }

@@ -1,0 +1,264 @@
+// Archives whose contents are out of the ordinary: symbolic links of every kind, names that begin
+// with a space or a backslash, numbered volumes, and passwords the tools treat differently.
+#include "platform/testing/test_registry.h"
+
+#include "archiver/engine/archiver_coordinator.h"
+#include "archiver_coordinator_fixtures.h"
+#include "platform/testing/test_build_paths.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+using namespace ArchiverCoordinatorFixtures;
+using namespace ArchiverRunnerFixtures;
+
+namespace {
+
+// Every entry of a tree without following a link: a link as its target exactly as stored.
+QMap<QString, QByteArray> rawTree(const QString& folder) {
+  QMap<QString, QByteArray> entries;
+  QDirIterator walk(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (walk.hasNext()) {
+    const QString entry = walk.next();
+    char target[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(entry).constData(), target, sizeof target);
+    const QString relative = QDir(folder).relativeFilePath(entry);
+    if (length >= 0) entries.insert(relative, "-> " + QByteArray(target, length));
+    else if (QFileInfo(entry).isDir()) entries.insert(relative + "/", {});
+    else entries.insert(relative, readFile(entry));
+  }
+  return entries;
+}
+
+}  // namespace
+
+class ArchiverLinksNamesVolumesTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_dir;
+  QString path(const QString& relative) const { return m_dir.filePath(relative); }
+
+  std::unique_ptr<ArchiverCoordinator> makeCoordinator(SevenZipLocator& locator, ArchiverToolTable tools = {}) {
+    ArchiverCoordinator::Collaborators collaborators;
+    collaborators.locator = &locator;
+    collaborators.tools = tools;
+    return std::make_unique<ArchiverCoordinator>(collaborators);
+  }
+  static Finished<QString> create(ArchiverCoordinator& coordinator, const ArchiverCreateJob& job) {
+    return runToEnd<QString>([&](auto onProgress, auto completion) { coordinator.createArchive(job, onProgress, completion); });
+  }
+  static Finished<ArchiverCoordinator::Done> extract(ArchiverCoordinator& coordinator, const ArchiverExtractJob& job) {
+    return runToEnd<ArchiverCoordinator::Done>(
+        [&](auto onProgress, auto completion) { coordinator.extractArchive(job, onProgress, completion); });
+  }
+
+  // A tree with a link to a file beside it, one up a folder, a dangling one, a loop, a link to a
+  // folder and a link to a file outside the tree.
+  QString makeLinkTree(const QString& root) const {
+    writeFile(root + "/outside.txt", "OUTSIDE-SECRET-TEXT");
+    writeFile(root + "/tree/a.txt", "a");
+    writeFile(root + "/tree/sub/b.txt", "b");
+    QFile::link("a.txt", root + "/tree/beside");
+    QFile::link("../a.txt", root + "/tree/sub/up");
+    QFile::link("nowhere", root + "/tree/dangling");
+    QFile::link("loop2", root + "/tree/loop1");
+    QFile::link("loop1", root + "/tree/loop2");
+    QFile::link("sub", root + "/tree/folder");
+    QFile::link(root + "/outside.txt", root + "/tree/outside");
+    return root + "/tree";
+  }
+
+ private slots:
+  void linksAreStoredAsLinksAndComeBackAsArchived_data() {
+    QTest::addColumn<ArchiveFormat>("format");
+    QTest::addColumn<bool>("sevenZip");
+    QTest::addColumn<bool>("storeLinks");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("zip, 7-Zip") << ArchiveFormat::zip << true << false << "t.zip";
+    QTest::newRow("zip, 7-Zip, links as links") << ArchiveFormat::zip << true << true << "t.zip";
+    QTest::newRow("7z") << ArchiveFormat::sevenZip << true << false << "t.7z";
+    QTest::newRow("zip, Info-ZIP, links as links") << ArchiveFormat::zip << false << true << "t.zip";
+    QTest::newRow("tar.gz") << ArchiveFormat::tar << true << false << "t.tar.gz";
+  }
+  void linksAreStoredAsLinksAndComeBackAsArchived() {
+    QFETCH(ArchiveFormat, format);
+    QFETCH(bool, sevenZip);
+    QFETCH(bool, storeLinks);
+    QFETCH(QString, name);
+    const QString root = path(QString("links/%1").arg(QTest::currentDataTag()).replace(' ', '_').remove(','));
+    const QString tree = makeLinkTree(root);
+    auto locator = makeLocator(root + "/home", sevenZip);
+    auto coordinator = makeCoordinator(*locator);
+
+    ArchiverCreateJob job;
+    job.itemURLs = {tree};
+    job.destinationURL = root + "/" + name;
+    job.format = format;
+    job.storeSymlinksAsLinks = storeLinks;
+    job.compressionLevel = ArchiveCompressionLevel::none;  // stored: packed text would show as it is
+    const auto created = create(*coordinator, job);
+    QVERIFY2(created.outcome && created.outcome->ok(), qPrintable(created.outcome->errorDescription()));
+    // Nothing outside the tree was packed through a link.
+    const QByteArray archive = readFile(job.destinationURL);
+    QVERIFY(!archive.isEmpty());
+    QVERIFY(archive.contains("/outside.txt"));  // the outside link's target, stored as the link
+    QVERIFY(!archive.contains("OUTSIDE-SECRET-TEXT"));
+    if (format == ArchiveFormat::zip) {
+      const QString zipinfo = toolOutput("/usr/bin/zipinfo", {job.destinationURL});
+      for (const char* link : {"tree/dangling", "tree/loop1", "tree/outside", "tree/sub/up"})
+        QVERIFY2(QRegularExpression(QString("^l\\S+ .* %1$").arg(link), QRegularExpression::MultilineOption).match(zipinfo).hasMatch(),
+                 qPrintable(zipinfo));
+    }
+
+    // Back through the same tools: every link points where it pointed, nothing into a working
+    // folder that no longer exists.
+    ArchiverExtractJob back;
+    back.archiveURL = job.destinationURL;
+    back.destinationDirectory = root + "/out";
+    const auto extracted = extract(*coordinator, back);
+    QVERIFY2(extracted.outcome && extracted.outcome->ok(), qPrintable(extracted.outcome->errorDescription()));
+    QCOMPARE(rawTree(root + "/out/tree"), rawTree(tree));
+    QCOMPARE(rawTree(root + "/out/tree").value("outside"), "-> " + QFile::encodeName(root + "/outside.txt"));
+  }
+
+  void aVolumeSetIsExtractedFromItsFirstVolume() {
+    const QString root = path("volumes");
+    writeFile(root + "/src/d/noise.bin", noiseBytes(12 * 1024 * 1024));
+    writeFile(root + "/src/d/small.txt", "small");
+    QDir().mkpath(root + "/set");
+    const QString cli = testBuildPath(ARCHIVER_CLI_PATH);
+    QProcess made;
+    made.start(cli, {"create", "--format", "7z", "--level", "none", "--volume", "5m", "--dest", root + "/set/v.7z",
+                     "--items", root + "/src/d"});
+    QVERIFY(made.waitForFinished(120000));
+    QVERIFY2(made.exitCode() == 0, made.readAll().constData());
+    const QStringList volumes = QDir(root + "/set").entryList(QDir::Files);
+    QCOMPARE(volumes, QStringList({"v.7z.001", "v.7z.002", "v.7z.003"}));
+
+    QProcess opened;
+    opened.start(cli, {"extract", root + "/set/v.7z.001", "--dest", root + "/out"});
+    QVERIFY(opened.waitForFinished(120000));
+    QVERIFY2(opened.exitCode() == 0, opened.readAll().constData());
+    QCOMPARE(treeContents(root + "/out/d"), treeContents(root + "/src/d"));
+    // Read from the set itself: no joined copy beside it or in the destination.
+    QCOMPARE(QDir(root + "/set").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), volumes);
+    QCOMPARE(QDir(root + "/out").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"d"}));
+  }
+
+  void membersAreChosenByTheirExactNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("sevenZip");
+    QTest::newRow("zip, 7-Zip") << "n.zip" << true;
+    QTest::newRow("zip, unzip") << "n.zip" << false;
+    QTest::newRow("7z") << "n.7z" << true;
+    QTest::newRow("tar.gz") << "n.tar.gz" << false;
+  }
+  void membersAreChosenByTheirExactNames() {
+    QFETCH(QString, name);
+    QFETCH(bool, sevenZip);
+    const QString root = path(QString("names/%1").arg(QTest::currentDataTag()).replace(' ', '_').remove(','));
+    const QStringList names{" lead.txt", "\\back.txt", "mid\\dle.txt", "plain.txt"};
+    for (const QString& file : names) writeFile(root + "/src/" + file, file.toUtf8());
+    const QString archive = root + "/" + name;
+    if (name.endsWith(".tar.gz")) {
+      QVERIFY(runCapturedTool("/usr/bin/tar", QStringList{"--no-unquote", "-czf", archive, "-C", root + "/src", "--"} + names).succeeded());
+    } else {
+      QStringList arguments{"a", "-bd", "-spd", name.endsWith(".zip") ? "-tzip" : "-t7z", archive, "--"};
+      for (const QString& file : names) arguments << root + "/src/" + file;
+      QVERIFY(runCapturedTool("/usr/bin/7zz", arguments).succeeded());
+    }
+    auto locator = makeLocator(root + "/home", sevenZip);
+    auto coordinator = makeCoordinator(*locator);
+
+    // The names as the listing gives them are the names extraction takes.
+    const auto listed = runToEnd<ArchiverArchiveInfo>([&](auto, auto done) { coordinator->inspectArchive(archive, {}, done); });
+    QVERIFY(listed.outcome && listed.outcome->ok());
+    QStringList shown;
+    for (const ArchiveMemberPreview& member : listed.outcome->value().members) shown << member.path;
+    shown.sort();
+    QCOMPARE(shown, QStringList({" lead.txt", "\\back.txt", "mid\\dle.txt", "plain.txt"}));
+    QCOMPARE(listed.outcome->value().memberCount, std::optional<int>(4));
+
+    ArchiverExtractJob job;
+    job.archiveURL = archive;
+    job.destinationDirectory = root + "/out";
+    job.memberPaths = QStringList{" lead.txt", "\\back.txt"};
+    const auto chosen = extract(*coordinator, job);
+    QVERIFY2(chosen.outcome && chosen.outcome->ok(), qPrintable(chosen.outcome->errorDescription()));
+    QCOMPARE(folderEntries(root + "/out"), QStringList({" lead.txt", "\\back.txt"}));
+    QCOMPARE(readFile(root + "/out/ lead.txt"), QByteArray(" lead.txt"));
+
+    // A name the archive does not hold is a failure, never "Extraction complete" with nothing.
+    job.destinationDirectory = root + "/none";
+    job.memberPaths = QStringList{"lead.txt"};
+    const auto missing = extract(*coordinator, job);
+    QVERIFY(missing.outcome && !missing.outcome->ok());
+    QVERIFY(std::none_of(missing.reports.begin(), missing.reports.end(),
+                         [](const ArchiverProgress& report) { return report.statusMessage == "Extraction complete"; }));
+    QVERIFY(!QFileInfo::exists(root + "/none"));
+  }
+
+  void zipPasswordsAreCheckedFirstAndNeverShownInTheProcessList() {
+    const QString root = path("passwords");
+    writeFile(root + "/t/a.txt", "secret contents");
+    const QString recorder = root + "/tools/zip";
+    // Records its own command line, as anyone listing processes would see it.
+    writeExecutable(recorder, "#!/bin/sh\ntr '\\0' ' ' < /proc/$$/cmdline >> '" + QFile::encodeName(root + "/seen") +
+                                  "'\nexec /usr/bin/zip \"$@\"\n");
+
+    // 7-Zip cannot encrypt a ZIP under a password beyond ASCII: said before anything is written.
+    auto withSevenZip = makeLocator(root + "/home", true);
+    auto coordinator = makeCoordinator(*withSevenZip);
+    ArchiverCreateJob job;
+    job.itemURLs = {root + "/t"};
+    job.destinationURL = root + "/out/a.zip";
+    QDir().mkpath(root + "/out");
+    job.format = ArchiveFormat::zip;
+    job.password = QStringLiteral("pässwörd");
+    const auto refused = create(*coordinator, job);
+    QVERIFY(refused.outcome && !refused.outcome->ok());
+    QVERIFY(refused.outcome->errorDescription().contains("This password cannot encrypt a ZIP archive"));
+    QVERIFY(QDir(root + "/out").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    job.format = ArchiveFormat::sevenZip;  // 7Z takes it
+    job.destinationURL = root + "/out/a.7z";
+    const auto sevenZ = create(*coordinator, job);
+    QVERIFY2(sevenZ.outcome && sevenZ.outcome->ok(), qPrintable(sevenZ.outcome->errorDescription()));
+
+    // Info-ZIP: the password is typed at its own terminal, never an argument.
+    auto without = makeLocator(root + "/home", false);
+    ArchiverToolTable tools;
+    tools.zip = recorder;
+    auto plain = makeCoordinator(*without, tools);
+    job.format = ArchiveFormat::zip;
+    job.zipEncryptionMethod = ZipEncryptionMethod::zipCrypto;
+    job.destinationURL = root + "/out/b.zip";
+    job.password = QStringLiteral("Top-Secret 42");
+    const auto written = create(*plain, job);
+    QVERIFY2(written.outcome && written.outcome->ok(), qPrintable(written.outcome->errorDescription()));
+    QVERIFY(readFile(root + "/seen").contains(" -e "));
+    QVERIFY(!readFile(root + "/seen").contains("Top-Secret"));
+    QVERIFY(runCapturedTool("/usr/bin/unzip", {"-t", "-P", "Top-Secret 42", job.destinationURL}).succeeded());
+    QVERIFY(!runCapturedTool("/usr/bin/unzip", {"-t", "-P", "other", job.destinationURL}).succeeded());
+
+    ArchiverExtractJob back;
+    back.archiveURL = job.destinationURL;
+    back.destinationDirectory = root + "/back";
+    back.password = QStringLiteral("Top-Secret 42");
+    const auto opened = extract(*plain, back);
+    QVERIFY2(opened.outcome && opened.outcome->ok(), qPrintable(opened.outcome->errorDescription()));
+    QCOMPARE(readFile(root + "/back/t/a.txt"), QByteArray("secret contents"));
+    back.password = QStringLiteral("not it");
+    back.destinationDirectory = root + "/wrong";
+    const auto wrong = extract(*plain, back);
+    QVERIFY(wrong.outcome && !wrong.outcome->ok());
+    QVERIFY(wrong.outcome->error()->isWrongPassword());
+    QVERIFY(!QFileInfo::exists(root + "/wrong"));
+  }
+};
+
+QUILLORA_TEST_MAIN(ArchiverLinksNamesVolumesTest)
+#include "test_archiver_links_names_volumes.moc"
