@@ -124,7 +124,7 @@ DisplayRecordingPickerView::DisplayRecordingPickerView(DisplayRecordingPickerMod
   auto* permissionActions = new QWidget(this);
   auto* permissionRow = new QHBoxLayout(permissionActions);
   permissionRow->setContentsMargins(0, 0, 0, 0);
-  auto* openSettings = displayPickerButton(tr("Open System Settings"), WindowPickerLook::actionTint(this), permissionActions);
+  auto* openSettings = displayPickerButton(tr("Open Desktop Settings"), WindowPickerLook::actionTint(this), permissionActions);
   openSettings->setObjectName(QStringLiteral("displayPickerOpenSystemSettings"));
   connect(openSettings, &GlassyButton::clicked, this, [] { showScreenRecordingPermissionAlert(); });
   // Only a desktop that guards screen capture (a Wayland portal) has a setting to change; on X11
@@ -350,7 +350,7 @@ void DisplayRecordingPickerView::refresh() {
   } else if (model.displays().isEmpty()) {
     const std::optional<QString> error = model.loadError();
     m_message->setText(error && !error->isEmpty() ? QStringLiteral("Could not load displays: ") + *error
-                                                  : QStringLiteral("No displays found. Connect a display, then tap Refresh."));
+                                                  : QStringLiteral("No displays found. Connect a display, then click Refresh."));
     m_area->setCurrentIndex(1);
   } else {
     m_area->setCurrentIndex(2);
@@ -369,8 +369,8 @@ void DisplayRecordingPickerView::refresh() {
   }
   const bool record = m_intent == DisplayRecordingPickerIntent::recordStart;
   QString instruction;
-  if (m_autoConfirmOnCardTap) instruction = record ? tr("Tap a display to start recording.") : tr("Tap a display to capture.");
-  else if (selected) instruction = record ? tr("Tap Select to start recording.") : tr("Tap Capture to take screenshot.");
+  if (m_autoConfirmOnCardTap) instruction = record ? tr("Click a display to start recording.") : tr("Click a display to capture.");
+  else if (selected) instruction = record ? tr("Click Select to start recording.") : tr("Click Capture to take screenshot.");
   m_instruction->setText(instruction);
   m_instruction->setVisible(!instruction.isEmpty());
 }
