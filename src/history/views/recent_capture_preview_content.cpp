@@ -224,7 +224,8 @@ void RecentCapturePreviewContent::loadPreview() {
   rebuild();
   const QString file = *path;
   QThreadPool::globalInstance()->start([self, generation, file] {
-    QImage image = loadImageAtPointSize(file);
+    // In pixels: the views fit it by its aspect, and the editor works pixel for pixel.
+    QImage image = loadImagePixels(file);
     QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, image = std::move(image)] {
       // A result for an earlier file (or an earlier load of this one) is dropped.
       if (!self || self->m_generation != generation) return;

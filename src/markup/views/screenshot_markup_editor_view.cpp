@@ -3,6 +3,7 @@
 #include "markup/annotation_document.h"
 #include "markup/annotation_renderer.h"
 #include "markup/counter_object.h"
+#include "markup/markup_image_pixels.h"
 #include "markup/pixelate_object.h"
 #include "markup/text_object.h"
 #include "markup/views/annotation_tool_shortcut_monitor.h"
@@ -33,7 +34,7 @@ QString key(const char* name) { return QString::fromLatin1(name); }
 
 // A blank picture when the host's image is empty, so the editor always has something to draw on.
 QImage editableImage(const QImage& image) {
-  if (!image.isNull()) return image;
+  if (!image.isNull()) return MarkupImagePixels::pixelImage(image);
   QImage blank(std::max(1, image.width()), std::max(1, image.height()), QImage::Format_ARGB32_Premultiplied);
   blank.fill(Qt::transparent);
   return blank;
