@@ -221,8 +221,10 @@ class PreviewSheetMarkupSessionTest : public QObject {
                                 .arg(zoom->viewport()->scrollView()->viewport()->width())
                                 .arg(zoom->viewport()->scrollView()->viewport()->height())));
 
+    if (qEnvironmentVariableIsSet("MARKUP_TEST_GRABS")) rig.controller->window()->grab().save("/tmp/i111-preview.png");
     ScreenshotMarkupEditorView* editor = rig.startEditing();
     QVERIFY(editor);
+    if (qEnvironmentVariableIsSet("MARKUP_TEST_GRABS")) rig.controller->window()->grab().save("/tmp/i111-editor.png");
     AnnotationToolbar* toolbar = editor->toolbar();
     const QList<QWidget*> controls{toolbar->cropButton(), toolbar->undoButton(), toolbar->redoButton()};
     for (QWidget* control : controls) QVERIFY2(fullyShown(control), qPrintable(control->toolTip()));

@@ -134,6 +134,7 @@ class AnnotationToolbar : public QWidget {
   QList<MarkupToolbarButton*> m_toolButtons;
   AnnotationColorControls* m_colors = nullptr;
   QWidget* m_options = nullptr;
+  QWidget* m_optionsGroup = nullptr;
   QHBoxLayout* m_optionsLayout = nullptr;
   QPointer<ThemedSlider> m_sizeSlider;
   MarkupToolbarButton* m_cropButton = nullptr;

@@ -141,7 +141,9 @@ void ScreenshotMarkupEditorView::buildNormalMode() {
   m_clip = new QWidget;
   m_clip->setAttribute(Qt::WA_OpaquePaintEvent);
   m_scroll->setContent(m_clip);
+  m_scroll->viewport()->installEventFilter(this);
   connect(m_scroll, &ZoomableScrollContainer::zoomRequested, this, [this](double scale) {
+    m_fitsView = false;
     m_zoomScale = scale;
     refresh();
   });
@@ -378,11 +380,13 @@ void ScreenshotMarkupEditorView::layoutCanvas() {
 // ---- Zoom --------------------------------------------------------------------------------------
 
 void ScreenshotMarkupEditorView::zoomIn() {
+  m_fitsView = false;
   m_zoomScale = std::min(4.0, std::max(0.1, m_zoomScale * 1.25));
   refresh();
 }
 
 void ScreenshotMarkupEditorView::zoomOut() {
+  m_fitsView = false;
   m_zoomScale = std::min(4.0, std::max(0.1, m_zoomScale / 1.25));
   refresh();
 }
@@ -397,8 +401,26 @@ void ScreenshotMarkupEditorView::fitZoom(QSizeF available) {
   refresh();
 }
 
+bool ScreenshotMarkupEditorView::eventFilter(QObject* watched, QEvent* event) {
+  // Until the user zooms, the picture keeps fitting the area it is shown in: the area is known
+  // only once laid out, and follows the window.
+  if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize && !m_isCropMode) {
+    if (m_needsFit && isVisible()) {
+      canvasAreaShown();
+    } else if (m_fitsView && m_scroll->viewport()->width() > 1) {
+      fitZoom(m_scroll->viewport()->size());
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void ScreenshotMarkupEditorView::fitToWindow() {
-  // The editor's own window, less the toolbar and zoom bar.
+  m_fitsView = true;
+  // The area the canvas is shown in: the editor may be one part of a larger window.
+  if (m_scroll && m_scroll->viewport()->width() > 1) {
+    fitZoom(m_scroll->viewport()->size());
+    return;
+  }
   const QWidget* host = window();
   if (!host) return;
   fitZoom(QSizeF(host->width(), host->height() - 90));
@@ -407,6 +429,7 @@ void ScreenshotMarkupEditorView::fitToWindow() {
 void ScreenshotMarkupEditorView::canvasAreaShown() {
   if (!m_scroll || m_scroll->viewport()->width() <= 1) return;
   m_needsFit = false;
+  m_fitsView = true;
   fitZoom(m_scroll->viewport()->size());
   m_state.lineWidth = savedWidth(m_state.currentTool);
   m_state.strokePattern =

@@ -106,6 +106,7 @@ class ScreenshotMarkupEditorView : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildNormalMode();
@@ -131,6 +132,7 @@ class ScreenshotMarkupEditorView : public QWidget {
   int m_refreshTrigger = 0;
   int m_commitEditingTrigger = 0;
   bool m_needsFit = true;
+  bool m_fitsView = true;  // the zoom is the fitted one: it follows the area's size
 
   QStackedLayout* m_stack = nullptr;
   QWidget* m_normal = nullptr;
