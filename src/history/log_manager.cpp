@@ -24,6 +24,8 @@ HistoryFileStoreStyle LogManager::historyStyle() {
   style.saveFailure = QStringLiteral("Failed to save log events: ");
   style.damagedAside = QStringLiteral("⚠️ LogManager: Damaged capture history kept aside as ");
   style.queueLabel = QStringLiteral("com.quillora.logManager.reconcile");
+  style.writesInBackground = true;
+  style.writeQueueLabel = QStringLiteral("com.quillora.logManager.write");
   return style;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/foundation/user_defaults.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -457,26 +459,46 @@ void ScreenshotMarkupEditorView::commitThenPerform(std::function<void()> action)
   });
 }
 
-std::optional<QImage> ScreenshotMarkupEditorView::renderImage() const {
-  auto rendered = AnnotationRenderer::render(sourceImage(), m_document->objects(), m_document->cropRect());
+std::optional<QImage> ScreenshotMarkupEditorView::render(const QImage& source, const QList<AnnotationObjectPtr>& objects,
+                                                          const std::optional<QRectF>& cropRect,
+                                                          const std::optional<QSize>& outputSize) {
+  auto rendered = AnnotationRenderer::render(source, objects, cropRect);
   if (!rendered) return std::nullopt;
   // The kept output size is what "Resize output" asked for.
-  if (m_outputSize && m_outputSize->isValid() && !m_outputSize->isEmpty() && *m_outputSize != rendered->size())
-    return rendered->scaled(*m_outputSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (outputSize && outputSize->isValid() && !outputSize->isEmpty() && *outputSize != rendered->size())
+    return rendered->scaled(*outputSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return rendered;
+}
+
+std::optional<QImage> ScreenshotMarkupEditorView::renderImage() const {
+  return render(sourceImage(), m_document->objects(), m_document->cropRect(), m_outputSize);
+}
+
+void ScreenshotMarkupEditorView::renderInBackground(std::function<void(const QImage&)> deliver) {
+  if (!deliver) return;
+  // A picture of several megapixels takes longer to render than a frame lasts: it is rendered
+  // from copies of the objects on a worker, and handed over on this thread.
+  QList<AnnotationObjectPtr> objects;
+  for (const AnnotationObjectPtr& object : m_document->objects())
+    if (object) objects.append(object->duplicate());
+  QThreadPool::globalInstance()->start([alive = std::weak_ptr<bool>(m_alive), deliver = std::move(deliver),
+                                        source = sourceImage(), objects = std::move(objects),
+                                        crop = m_document->cropRect(), output = m_outputSize] {
+    std::optional<QImage> image = render(source, objects, crop, output);
+    if (!image) return;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [alive, deliver, image = std::move(*image)] {
+      if (alive.lock()) deliver(image);
+    }, Qt::QueuedConnection);
+  });
 }
 
 void ScreenshotMarkupEditorView::save() {
   if (!m_host.canSaveInPlace) return;
-  commitThenPerform([this] {
-    if (const auto image = renderImage(); image && m_host.onSave) m_host.onSave(*image);
-  });
+  commitThenPerform([this] { renderInBackground(m_host.onSave); });
 }
 
 void ScreenshotMarkupEditorView::saveCopy() {
-  commitThenPerform([this] {
-    if (const auto image = renderImage(); image && m_host.onSaveCopy) m_host.onSaveCopy(*image);
-  });
+  commitThenPerform([this] { renderInBackground(m_host.onSaveCopy); });
 }
 
 void ScreenshotMarkupEditorView::copy() {

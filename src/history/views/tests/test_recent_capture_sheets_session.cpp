@@ -181,6 +181,7 @@ class RecentCaptureSheetsSessionTest : public QObject {
     QTRY_VERIFY(!GuideWindowController::openControllers().contains(GuideWindowID::captureRename));
     QVERIFY(QFile::exists(f.captures + "/c.png"));
     QVERIFY(!QFile::exists(a));
+    manager.flushWrites();
     QVERIFY(HistoryFixture::read(f.store).contains("c.png"));
   }
 
