@@ -40,6 +40,8 @@
 #include "guide/contents/guide_window_contents.h"
 #include "guide/panels/views/guide_panels_installer.h"
 #include "guide/windows/views/guide_window_controller.h"
+#include "history/capture_folder_staging_sweep.h"
+#include "history/capture_history_damage_notice.h"
 #include "history/capture_history_output_directory_watcher.h"
 #include "history/log_manager.h"
 #include "history/truv_format_migration.h"
@@ -447,9 +449,18 @@ StartupHooks makeStartupHooks() {
   hooks.stopWebCaptureOutputAccess = [] {
     WebCaptureOutputFolder::shared().stopAtTerminate();
     RecordingOutputDirectoryAccess::stopAtTerminate();
+    // The capture history's last change reaches the disk before the process ends.
+    LogManager::flushSharedWrites();
   };
   hooks.runLegacyCaptureFormatMigration = [] { TRUVFormatMigration::run(); };
-  hooks.finishCaptureHistoryInitialization = [] { LogManager::shared().finishInitializationAfterOutputAccess(); };
+  hooks.finishCaptureHistoryInitialization = [] {
+    LogManager& history = LogManager::shared();
+    history.finishInitializationAfterOutputAccess();
+    // A history file read only in part was repaired as it loaded: the user hears of it once.
+    CaptureHistoryDamageNotice::presentIfRepaired(history, UserNotificationCenter::current());
+    // Saves a killed process never finished leave hidden staging files in the capture folders.
+    CaptureFolderStagingSweep::sweepAtStart(history, RecordingOutputDirectoryAccess::existingOutputDirectoryURL());
+  };
   hooks.startCaptureOutputWatcher = [] { CaptureHistoryOutputDirectoryWatcher::shared().start(); };
 
   hooks.initializeMenuBar = [] {

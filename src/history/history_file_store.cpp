@@ -39,6 +39,13 @@ HistoryFileStore::~HistoryFileStore() = default;
 
 void HistoryFileStore::flushWrites() { m_writer->flush(); }
 
+std::optional<HistoryFileStore::DamageNotice> HistoryFileStore::takeDamageNotice() {
+  if (m_damageNoticeTaken || !m_damagedKeptRecords) return std::nullopt;
+  m_damageNoticeTaken = true;
+  flushWrites();
+  return damageNotice();
+}
+
 std::optional<HistoryFileStore::DamageNotice> HistoryFileStore::damageNotice() const {
   if (!m_damagedKeptRecords) return std::nullopt;
   return DamageNotice{*m_damagedKeptRecords, m_writer->damagedAsidePath()};

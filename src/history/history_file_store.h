@@ -70,6 +70,8 @@ class HistoryFileStore : public QObject {
     std::optional<QString> asidePath;
   };
   std::optional<DamageNotice> damageNotice() const;
+  // The notice once (none after): for telling the user once. Waits for the file to be set aside.
+  std::optional<DamageNotice> takeDamageNotice();
   // Waits until every change made so far is on disk.
   void flushWrites();
 
@@ -177,5 +179,6 @@ class HistoryFileStore : public QObject {
   QSet<QString> m_resolvedURLMissCache;
   std::unique_ptr<HistoryFileWriter> m_writer;
   std::optional<int> m_damagedKeptRecords;  // set when the file was damaged at load
+  bool m_damageNoticeTaken = false;
   std::function<void()> m_beforeReconcileHook;
 };
