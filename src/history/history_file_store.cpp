@@ -184,28 +184,24 @@ std::optional<QString> HistoryFileStore::resolveFileURLUncached(const HistoryFil
   return resolveUncached(event, access, resolver, outputDirectory, style).path;
 }
 
-std::optional<QString> HistoryFileStore::resolvedFileURLIn(const HistoryFileRecord& event, FolderBookmark::FileResolver& resolver,
-                                                     const OutputDirectory& outputDirectory) {
-  if (const auto cached = m_resolvedURLCache.constFind(event.id); cached != m_resolvedURLCache.constEnd())
-    return *cached;
-  if (m_resolvedURLMissCache.contains(event.id)) return std::nullopt;
-  const auto resolved = resolveFileURLUncached(event, m_access, resolver, outputDirectory, m_style);
-  if (resolved) m_resolvedURLCache.insert(event.id, *resolved);
-  else m_resolvedURLMissCache.insert(event.id);
-  return resolved;
+const HistoryFileStore::CachedFile& HistoryFileStore::remember(const QString& id, const std::optional<QString>& path) {
+  return *m_fileCache.insert(id, CachedFile{path, path && isPathInTrash(QDir::cleanPath(*path))});
+}
+
+const HistoryFileStore::CachedFile& HistoryFileStore::cachedFileIn(const HistoryFileRecord& event,
+                                                                 std::unique_ptr<FolderBookmark::FileResolver>& resolver,
+                                                                 const OutputDirectory& outputDirectory) {
+  if (const auto cached = m_fileCache.constFind(event.id); cached != m_fileCache.constEnd()) return *cached;
+  if (!resolver) resolver = makeResolver();
+  return remember(event.id, resolveFileURLUncached(event, m_access, *resolver, outputDirectory, m_style));
 }
 
 std::optional<QString> HistoryFileStore::resolvedFileURL(const HistoryFileRecord& event) {
-  if (m_resolvedURLCache.contains(event.id)) return m_resolvedURLCache.value(event.id);
-  if (m_resolvedURLMissCache.contains(event.id)) return std::nullopt;
-  const auto resolver = makeResolver();
-  return resolvedFileURLIn(event, *resolver, lazyOutputDirectory());
+  std::unique_ptr<FolderBookmark::FileResolver> resolver;
+  return cachedFileIn(event, resolver, lazyOutputDirectory()).path;
 }
 
-void HistoryFileStore::clearCaches() {
-  m_resolvedURLCache.clear();
-  m_resolvedURLMissCache.clear();
-}
+void HistoryFileStore::clearCaches() { m_fileCache.clear(); }
 
 // --- Changes ------------------------------------------------------------------------------------
 
@@ -227,7 +223,7 @@ std::optional<HistoryFileRecord> HistoryFileStore::addEvent(const QString& fileP
   event.bookmarkData = makeBookmark(path, m_access, &ok);
   m_events.append(event);
   // Records whose files are gone go with the next reconciliation, off this thread.
-  m_resolvedURLCache.insert(event.id, path);
+  remember(event.id, path);
   emit eventsChanged();
   saveEvents();
   return event;
@@ -262,8 +258,7 @@ std::optional<CaptureHistoryFileRenamerError> HistoryFileStore::updateEntry(cons
   updated.fileName = QFileInfo(path).fileName();
   updated.saveLocation = QFileInfo(path).absolutePath();
   *it = updated;
-  m_resolvedURLMissCache.remove(id);
-  m_resolvedURLCache.insert(id, path);
+  remember(id, path);
   emit eventsChanged();
   saveEvents();
   return std::nullopt;
@@ -271,25 +266,28 @@ std::optional<CaptureHistoryFileRenamerError> HistoryFileStore::updateEntry(cons
 
 // --- Availability and file actions --------------------------------------------------------------
 
-bool HistoryFileStore::isFileAvailableIn(const HistoryFileRecord& event, FolderBookmark::FileResolver& resolver,
-                                   const OutputDirectory& outputDirectory) {
-  const auto path = resolvedFileURLIn(event, resolver, outputDirectory);
-  return path && !isPathInTrash(QDir::cleanPath(*path));
-}
-
 bool HistoryFileStore::isFileAvailable(const HistoryFileRecord& event) {
-  const auto path = resolvedFileURL(event);
-  return path && !isPathInTrash(QDir::cleanPath(*path));
+  std::unique_ptr<FolderBookmark::FileResolver> resolver;
+  const CachedFile& file = cachedFileIn(event, resolver, lazyOutputDirectory());
+  return file.path && !file.inTrash;
 }
 
 QList<HistoryFileRecord> HistoryFileStore::availableEvents() {
-  QList<HistoryFileRecord> sorted = m_events;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const HistoryFileRecord& a, const HistoryFileRecord& b) { return a.date > b.date; });
-  const auto resolver = makeResolver();
+  // Newest first, by the dates' milliseconds (comparing dates themselves costs far more); a
+  // stable order for equal dates. Files come from the cache: a view asks this on every change.
+  std::vector<std::pair<qint64, qsizetype>> order;
+  order.reserve(size_t(m_events.size()));
+  for (qsizetype i = 0; i < m_events.size(); ++i) order.emplace_back(-m_events.at(i).date.toMSecsSinceEpoch(), i);
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::unique_ptr<FolderBookmark::FileResolver> resolver;
   const OutputDirectory outputDirectory = lazyOutputDirectory();
   QList<HistoryFileRecord> available;
-  for (const HistoryFileRecord& event : sorted)
-    if (isFileAvailableIn(event, *resolver, outputDirectory)) available.append(event);
+  available.reserve(m_events.size());
+  for (const auto& [date, index] : order) {
+    const HistoryFileRecord& event = m_events.at(index);
+    const CachedFile& file = cachedFileIn(event, resolver, outputDirectory);
+    if (file.path && !file.inTrash) available.append(event);
+  }
   return available;
 }
 

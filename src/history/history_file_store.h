@@ -121,6 +121,12 @@ class HistoryFileStore : public QObject {
   void isReconcilingChanged(bool reconciling);
 
  private:
+  // Each record's file as last resolved (none: unavailable), and whether it lies in the Trash.
+  struct CachedFile {
+    std::optional<QString> path;
+    bool inTrash = false;
+  };
+  const CachedFile& remember(const QString& id, const std::optional<QString>& path);
   // The output folder, looked up at most once per pass and only when a file has moved.
   using OutputDirectory = std::function<QString()>;
   OutputDirectory lazyOutputDirectory() const;
@@ -150,10 +156,8 @@ class HistoryFileStore : public QObject {
   static qint64 sizeAttribute(const QString& path, bool* ok);
   static QByteArray makeBookmark(const QString& filePath, const CaptureHistoryAccess& access, bool* ok);
 
-  std::optional<QString> resolvedFileURLIn(const HistoryFileRecord& event, FolderBookmark::FileResolver& resolver,
-                                           const OutputDirectory& outputDirectory);
-  bool isFileAvailableIn(const HistoryFileRecord& event, FolderBookmark::FileResolver& resolver,
-                         const OutputDirectory& outputDirectory);
+  const CachedFile& cachedFileIn(const HistoryFileRecord& event, std::unique_ptr<FolderBookmark::FileResolver>& resolver,
+                                 const OutputDirectory& outputDirectory);
   std::unique_ptr<FolderBookmark::FileResolver> makeResolver() const;
 
   void loadEvents();
@@ -175,8 +179,7 @@ class HistoryFileStore : public QObject {
   bool m_reconcileAgainWhenDone = false;
   std::optional<qint64> m_lastReconcileFinishedMs;  // on the scheduler's monotonic clock
   bool m_pendingInitialReconcile = false;
-  QHash<QString, QString> m_resolvedURLCache;
-  QSet<QString> m_resolvedURLMissCache;
+  QHash<QString, CachedFile> m_fileCache;
   std::unique_ptr<HistoryFileWriter> m_writer;
   std::optional<int> m_damagedKeptRecords;  // set when the file was damaged at load
   bool m_damageNoticeTaken = false;

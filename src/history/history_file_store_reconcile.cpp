@@ -140,8 +140,7 @@ void HistoryFileStore::applyReconcileResult(const ReconcileResult& result) {
       merged.append(event);
     } else if (outcome->result) {
       merged.append(*outcome->result);
-      if (outcome->resolvedPath) m_resolvedURLCache.insert(event.id, *outcome->resolvedPath);
-      else m_resolvedURLMissCache.insert(event.id);
+      remember(event.id, outcome->resolvedPath);
     }
   }
   m_events = merged;
