@@ -168,7 +168,8 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::pixelate), Qt::LeftButton);
     drag(canvas, words.topLeft() - QPoint(3, 3), words.bottomRight() + QPoint(4, 4));
     QCOMPARE(editor->document().objects().size(), 2);
-
+    // Read before saving: a save in place closes the editor.
+    const double halfStroke = editor->document().objects().at(0)->style().lineWidth / 2;
 
     const QByteArray before = HistoryFixture::read(rig.shot);
     QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
@@ -183,7 +184,6 @@ class PreviewSheetMarkupSessionTest : public QObject {
     for (int y = 0; y < 250; ++y)
       for (int x = 0; x < saved.width(); ++x)
         if (saved.pixel(x, y) != plain.pixel(x, y)) stroke |= QRect(x, y, 1, 1);
-    const double halfStroke = editor->document().objects().at(0)->style().lineWidth / 2;
     QVERIFY2(!stroke.isEmpty(), "no rectangle was saved");
     const double edges[4][2] = {{stroke.left() + halfStroke, double(kSquare.left())},
                                 {stroke.right() + 1 - halfStroke, double(kSquare.right() + 1)},
