@@ -6,7 +6,9 @@
 // glyph outline, 30 freehand strokes of 200 points, the rest arrows, lines, boxes, ellipses and
 // counters). Prints the median AnnotationRenderer::render time beside plain QPainter drawing the
 // same primitives onto the same image in the same run (mosaics and blurs made ahead, so the
-// baseline is the drawing floor), their ratio, and the memory 1,000 undo steps hold.
+// baseline is the drawing floor): each text's box fill, glyph outline and glyphs, each counter's
+// pointer, disc and number, the highlighters' translucency. Then their ratio, and the memory
+// 1,000 undo steps hold.
 //
 // Then the editor's canvas: the same document in a 1920 × 1080 canvas at 50 %, the median frame
 // (the event plus a full repaint) of a 300-step drag of one object and of 100 undo/redo pairs,
@@ -27,6 +29,7 @@
 #include "platform/foundation/log.h"
 
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QLinearGradient>
@@ -148,11 +151,29 @@ struct Baseline {
         const auto& [rect, image] = readyRedactions.at(redaction++);
         if (!image.isNull()) painter.drawImage(rect, image);
       } else if (auto* text = dynamic_cast<TextObject*>(object.get())) {
+        const QFont font = text->textAttributes().font;
+        if (text->fillColor) {
+          QPainterPath box;
+          box.addRoundedRect(text->bounds(), 4, 4);
+          painter.fillPath(box, QColor(text->fillColor->color().red(), text->fillColor->color().green(),
+                                       text->fillColor->color().blue(), 128));
+        }
+        if (text->glyphStrokeColor) {
+          const QFontMetricsF metrics(font);
+          QPainterPath glyphs;
+          const QStringList lines = text->text.split(QLatin1Char('\n'));
+          for (qsizetype line = 0; line < lines.size(); ++line)
+            glyphs.addText(text->origin + QPointF(0, metrics.ascent() + line * metrics.lineSpacing()), font, lines.at(line));
+          painter.strokePath(glyphs, QPen(text->glyphStrokeColor->color(), 0.03 * text->fontSize, Qt::SolidLine,
+                                          Qt::RoundCap, Qt::RoundJoin));
+        }
         painter.setPen(pen);
-        painter.setFont(text->textAttributes().font);
+        painter.setFont(font);
         painter.drawText(text->bounds(), text->text);
       } else if (auto* freehand = dynamic_cast<FreehandObject*>(object.get())) {
+        painter.setOpacity(object->style().opacity);
         painter.strokePath(freehand->smoothedPath(), pen);
+        painter.setOpacity(1);
       } else if (auto* path = dynamic_cast<PathEditableAnnotation*>(object.get())) {
         painter.setPen(pen);
         painter.drawLine(path->start, path->end);
@@ -163,6 +184,17 @@ struct Baseline {
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(ellipse->rect);
       } else if (auto* counter = dynamic_cast<CounterObject*>(object.get())) {
+        if (counter->hasVisibleTip()) {
+          painter.setPen(QPen(pen.color(), counter->pointerWidth(), Qt::SolidLine, Qt::RoundCap));
+          const QLineF shaft(*counter->tip, counter->center);
+          QLineF head = shaft;
+          head.setLength(counter->pointerHeadLength());
+          painter.drawLine(shaft);
+          head.setAngle(shaft.angle() + 30);
+          painter.drawLine(head);
+          head.setAngle(shaft.angle() - 30);
+          painter.drawLine(head);
+        }
         painter.setPen(Qt::NoPen);
         painter.setBrush(pen.color());
         painter.drawEllipse(counter->center, counter->radius, counter->radius);

@@ -1,6 +1,8 @@
 // The recent-captures list over a long history: time to the first painted rows, the interface
-// thread's frame intervals (a 16-ms heartbeat) while every row scrolls past, and thumbnails made
-// per second. Run by bench/recent-captures, which builds the fixture.
+// thread's frame intervals (a 16-ms heartbeat) while every row scrolls past, with the interface
+// thread's own CPU time per frame (on a loaded machine the wall interval also holds time other
+// processes had), and thumbnails made per second. Run by bench/recent-captures, which builds the
+// fixture.
 //
 //   quillora_bench_recent_captures <history.json> <rows-per-tick>
 //   quillora_bench_recent_captures --thumbnails <file>...
@@ -18,9 +20,17 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
+
+// Milliseconds of CPU time the calling thread has used.
+double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
 
 double percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
@@ -60,6 +70,8 @@ int benchList(const QString& store, int rowsPerTick) {
   // Heartbeat: a 16-ms timer on the interface thread; each interval is a frame as the user sees it.
   std::vector<double> intervals;
   std::vector<double> paints;  // the scroll and repaint inside each beat
+  std::vector<double> busy;    // the interface thread's CPU time from one beat to the next
+  double cpuAtBeat = threadCpuMs();
   QElapsedTimer beat;
   beat.start();
   QScrollBar* bar = list.listView()->verticalScrollBar();
@@ -70,6 +82,9 @@ int benchList(const QString& store, int rowsPerTick) {
   QObject::connect(&heartbeat, &QTimer::timeout, [&] {
     intervals.push_back(double(beat.nsecsElapsed()) / 1e6);
     beat.restart();
+    const double cpu = threadCpuMs();
+    busy.push_back(cpu - cpuAtBeat);
+    cpuAtBeat = cpu;
     QElapsedTimer work;
     work.start();
     bar->setValue(bar->value() + step);
@@ -90,11 +105,14 @@ int benchList(const QString& store, int rowsPerTick) {
   QApplication::exec();
   const double seconds = double(scrolling.nsecsElapsed()) / 1e9;
   if (!intervals.empty()) intervals.erase(intervals.begin());
+  if (!busy.empty()) busy.erase(busy.begin());
   std::printf("scrolled %d rows in %.1f s (%d rows per tick)\n", list.model()->rowCount(), seconds, rowsPerTick);
   std::printf("frame interval p50 %.1f ms, p99 %.1f ms, max %.1f ms\n", percentile(intervals, 0.5),
               percentile(intervals, 0.99), intervals.empty() ? 0.0 : *std::max_element(intervals.begin(), intervals.end()));
   std::printf("scroll and repaint per beat p50 %.1f ms, p99 %.1f ms\n", percentile(paints, 0.5),
               percentile(paints, 0.99));
+  std::printf("interface thread CPU per frame p50 %.1f ms, p99 %.1f ms, max %.1f ms\n", percentile(busy, 0.5),
+              percentile(busy, 0.99), busy.empty() ? 0.0 : *std::max_element(busy.begin(), busy.end()));
   std::printf("thumbnails ready after the scroll: %d (rows that left the screen first are skipped)\n",
               thumbnailsBefore());
   RecentCaptureThumbnailLoader::shared().waitForIdle(30000);

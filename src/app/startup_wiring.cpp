@@ -43,6 +43,7 @@
 #include "guide/contents/guide_window_contents.h"
 #include "guide/panels/views/guide_panels_installer.h"
 #include "guide/windows/views/guide_window_controller.h"
+#include "history/capture_history_damage_notice.h"
 #include "history/capture_history_output_directory_watcher.h"
 #include "history/log_manager.h"
 #include "history/truv_format_migration.h"
@@ -492,13 +493,23 @@ StartupHooks makeStartupHooks() {
   hooks.stopWebCaptureOutputAccess = [] {
     WebCaptureOutputFolder::shared().stopAtTerminate();
     RecordingOutputDirectoryAccess::stopAtTerminate();
+    // The capture history's last change reaches the disk before the process ends.
+    LogManager::flushSharedWrites();
   };
   hooks.runLegacyCaptureFormatMigration = [] { TRUVFormatMigration::run(); };
-  hooks.finishCaptureHistoryInitialization = [] { LogManager::shared().finishInitializationAfterOutputAccess(); };
-  hooks.startCaptureOutputWatcher = [startedAt] {
-    CaptureHistoryOutputDirectoryWatcher::shared().start();
-    StagingLeftoversSweep::start(outputFolders(), startedAt);
+  hooks.finishCaptureHistoryInitialization = [startedAt] {
+    LogManager& history = LogManager::shared();
+    history.finishInitializationAfterOutputAccess();
+    // A history file read only in part was repaired as it loaded: the user hears of it once.
+    CaptureHistoryDamageNotice::presentIfRepaired(history, UserNotificationCenter::current());
+    // Saves a killed process never finished leave hidden staging files in the output folders and
+    // in every folder the history's captures were saved to.
+    QStringList folders = outputFolders();
+    for (const HistoryFileRecord& record : history.events()) folders.append(record.saveLocation);
+    folders.removeDuplicates();
+    StagingLeftoversSweep::start(folders, startedAt);
   };
+  hooks.startCaptureOutputWatcher = [] { CaptureHistoryOutputDirectoryWatcher::shared().start(); };
 
   hooks.initializeMenuBar = [] {
     MenuBarManager::shared().initializeImmediate();

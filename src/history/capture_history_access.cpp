@@ -7,6 +7,7 @@ CaptureHistoryAccess CaptureHistoryAccess::standard() {
   access.isProbeSafePath = [](const QString& path) { return RecordingOutputDirectoryAccess::isProbeSafePath(path); };
   access.isProtectedPath = [](const QString& path) { return RecordingOutputDirectoryAccess::isProtectedPath(path); };
   access.isOutputDirectoryScopeActive = [] { return RecordingOutputDirectoryAccess::isOutputDirectoryScopeActive(); };
-  access.outputDirectory = [] { return RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL(); };
+  // Looking never makes a folder: a Movies folder moved away stays away (empty when missing).
+  access.outputDirectory = [] { return RecordingOutputDirectoryAccess::existingOutputDirectoryURL(); };
   return access;
 }

@@ -51,12 +51,28 @@ void CaptureHistoryItem::sortNewestFirst(QList<CaptureHistoryItem>& items) {
 QList<CaptureHistoryItem> CaptureHistoryItem::combinedHistory(LogManager& logManager,
                                                               WebCaptureHistoryStore* historyStore,
                                                               bool includeWebCaptures) {
+  // Both lists come newest first: merged, not sorted again (records first among equal dates).
   QList<CaptureHistoryItem> items;
-  for (LogManager::LogEvent& event : logManager.availableEvents()) items.append(CaptureHistoryItem(std::move(event)));
-  if (includeWebCaptures && historyStore)
-    for (WebCaptureHistoryStore::Entry& entry : historyStore->availableEntries())
-      items.append(CaptureHistoryItem(std::move(entry)));
-  sortNewestFirst(items);
+  const QList<LogManager::LogEvent> events = logManager.availableEvents();
+  const QList<WebCaptureHistoryStore::Entry> entries = includeWebCaptures && historyStore
+                                                           ? historyStore->availableEntries()
+                                                           : QList<WebCaptureHistoryStore::Entry>();
+  items.reserve(events.size() + entries.size());
+  if (entries.isEmpty()) {
+    for (const LogManager::LogEvent& event : events) items.append(CaptureHistoryItem(event));
+    return items;
+  }
+  QList<CaptureHistoryItem> web;
+  web.reserve(entries.size());
+  for (const WebCaptureHistoryStore::Entry& entry : entries) web.append(CaptureHistoryItem(entry));
+  sortNewestFirst(web);
+  qsizetype w = 0;
+  for (const LogManager::LogEvent& event : events) {
+    const CaptureHistoryItem item(event);
+    while (w < web.size() && isNewer(web.at(w), item)) items.append(web.at(w++));
+    items.append(item);
+  }
+  while (w < web.size()) items.append(web.at(w++));
   return items;
 }
 

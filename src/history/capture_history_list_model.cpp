@@ -1,6 +1,7 @@
 #include "history/capture_history_list_model.h"
 
 #include "history/capture_history_file_trasher.h"
+#include "history/recent_capture_thumbnails.h"
 #include "tools/conversion_file_types.h"
 
 #include <QDir>
@@ -43,6 +44,18 @@ void CaptureHistoryListModel::reload() {
     for (const CaptureHistoryItem& item : items)
       if (CaptureHistoryItem::matches(m_query, m_logManager, m_historyStore, item)) matching.append(item);
     items = std::move(matching);
+  }
+  // A file rewritten in place (an edit saved over it) keeps its record: its thumbnail is made again.
+  QHash<QString, const CaptureHistoryItem*> before;
+  before.reserve(m_items.size());
+  for (const CaptureHistoryItem& item : std::as_const(m_items)) before.insert(item.id(), &item);
+  for (const CaptureHistoryItem& item : std::as_const(items)) {
+    const CaptureHistoryItem* old = before.value(item.id());
+    if (!old) continue;
+    const bool rewritten = old->fileSize() != item.fileSize() ||
+                           (old->logEvent() && item.logEvent() &&
+                            old->logEvent()->bookmarkData != item.logEvent()->bookmarkData);
+    if (rewritten) RecentCaptureThumbnailLoader::shared().invalidate(item.id());
   }
   beginResetModel();
   m_items = std::move(items);

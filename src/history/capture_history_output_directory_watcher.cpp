@@ -119,7 +119,7 @@ CaptureHistoryOutputDirectoryWatcher::Environment CaptureHistoryOutputDirectoryW
   env.center = &NotificationCenter::defaultCenter();
   env.isAccessReady = [] { return Access::isAccessReady(); };
   env.isConfiguredOutputDirectoryProbeSafe = [] { return Access::isConfiguredOutputDirectoryProbeSafe(); };
-  env.resolvedOutputDirectory = [] { return Access::resolvedOutputDirectoryURL(); };
+  env.resolvedOutputDirectory = [] { return Access::existingOutputDirectoryURL(); };
   env.isProbeSafePath = [](const QString& path) { return Access::isProbeSafePath(path); };
   env.failedWatchPath = [] { return Access::failedWatchPath(); };
   env.clearFailedWatchPath = [] { Access::clearFailedWatchPath(); };

@@ -53,6 +53,12 @@ double imagePointScale(const QByteArray& bytes) {
   return screen ? screen->devicePixelRatio() : 2.0;
 }
 
+QImage loadImagePixels(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return CaptureImageDecoding::decode(file.readAll());
+}
+
 QImage loadImageAtPointSize(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};

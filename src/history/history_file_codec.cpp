@@ -81,6 +81,48 @@ HistoryFileRecord decodeRecord(const QJsonValue& value, HistoryFileCodec::Typing
   return event;
 }
 
+// The complete top-level elements of a JSON array that breaks off or is damaged further on (a
+// crash or a full disk in the middle of a write by another program): each element from its
+// opening bracket to the matching closing one, strings and their escapes skipped. Stops at the
+// first element that does not end.
+QList<QByteArray> completeArrayElements(const QByteArray& bytes) {
+  QList<QByteArray> elements;
+  qsizetype at = 0;
+  const qsizetype size = bytes.size();
+  const auto skipSpace = [&] {
+    while (at < size && (bytes[at] == ' ' || bytes[at] == '\n' || bytes[at] == '\r' || bytes[at] == '\t')) ++at;
+  };
+  skipSpace();
+  if (at >= size || bytes[at] != '[') return elements;
+  ++at;
+  for (;;) {
+    skipSpace();
+    while (at < size && bytes[at] == ',') {
+      ++at;
+      skipSpace();
+    }
+    if (at >= size || bytes[at] == ']') return elements;
+    if (bytes[at] != '{' && bytes[at] != '[') return elements;  // records are objects
+    const qsizetype start = at;
+    int depth = 0;
+    bool inString = false;
+    for (; at < size; ++at) {
+      const char c = bytes[at];
+      if (inString) {
+        if (c == '\\') ++at;
+        else if (c == '"') inString = false;
+        continue;
+      }
+      if (c == '"') inString = true;
+      else if (c == '{' || c == '[') ++depth;
+      else if ((c == '}' || c == ']') && --depth == 0) break;
+    }
+    if (at >= size) return elements;  // broke off inside this element
+    ++at;
+    elements.append(bytes.mid(start, at - start));
+  }
+}
+
 }  // namespace
 
 namespace HistoryFileCodec {
@@ -115,6 +157,17 @@ Decoded decode(const QByteArray& bytes, Typing typing) {
     result.errors.append(QStringLiteral("the file is not valid JSON (%1 at offset %2)")
                              .arg(parseError.errorString())
                              .arg(parseError.offset));
+    // Every record that is whole before the damage is kept.
+    const QList<QByteArray> elements = completeArrayElements(bytes);
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+      QString error;
+      const QJsonDocument element = QJsonDocument::fromJson(elements.at(i));
+      const HistoryFileRecord event =
+          decodeRecord(element.isObject() ? QJsonValue(element.object()) : QJsonValue(), typing, &error);
+      if (error.isEmpty()) result.events.append(event);
+      else result.errors.append(QStringLiteral("damaged record %1: %2").arg(i + 1).arg(error));
+    }
+    result.salvaged = true;
     return result;
   }
   if (!document.isArray()) {

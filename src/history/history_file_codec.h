@@ -21,6 +21,8 @@ QByteArray encode(const QList<HistoryFileRecord>& records, Typing typing = Typin
 struct Decoded {
   QList<HistoryFileRecord> events;  // the records that decoded, in file order
   QStringList errors;                  // one text per record (or document) that did not
+  // The file is not valid JSON: `events` are the whole records before the damage.
+  bool salvaged = false;
 };
 Decoded decode(const QByteArray& bytes, Typing typing = Typing::typed);
 

@@ -23,12 +23,33 @@ HistoryFileStore::HistoryFileStore(HistoryFileStoreStyle style, const QString& s
       m_storePath(storePath),
       m_access(std::move(access)),
       m_scheduler(scheduler),
-      m_reconcileQueue(std::make_unique<SerialQueue>(m_style.queueLabel)) {
+      m_reconcileQueue(std::make_unique<SerialQueue>(m_style.queueLabel)),
+      m_writer(std::make_unique<HistoryFileWriter>(
+          m_storePath,
+          HistoryFileWriter::Words{m_style.typing, m_style.saveFailure, m_style.damagedAside,
+                                   m_style.writeQueueLabel.isEmpty() ? m_style.queueLabel + QStringLiteral(".write")
+                                                                     : m_style.writeQueueLabel},
+          m_style.writesInBackground)) {
   QDir().mkpath(QFileInfo(m_storePath).absolutePath());  // a failure shows at the first save
   loadEvents();
 }
 
+// Every change handed to the writer reaches the disk before the store goes.
 HistoryFileStore::~HistoryFileStore() = default;
+
+void HistoryFileStore::flushWrites() { m_writer->flush(); }
+
+std::optional<HistoryFileStore::DamageNotice> HistoryFileStore::takeDamageNotice() {
+  if (m_damageNoticeTaken || !m_damagedKeptRecords) return std::nullopt;
+  m_damageNoticeTaken = true;
+  flushWrites();
+  return damageNotice();
+}
+
+std::optional<HistoryFileStore::DamageNotice> HistoryFileStore::damageNotice() const {
+  if (!m_damagedKeptRecords) return std::nullopt;
+  return DamageNotice{*m_damagedKeptRecords, m_writer->damagedAsidePath()};
+}
 
 QString HistoryFileStore::formattedDate(const QDateTime& date) {
   const QLocale locale;
@@ -45,48 +66,33 @@ QString HistoryFileStore::formattedDate(const QDateTime& date) {
 
 void HistoryFileStore::loadEvents() {
   QFile file(m_storePath);
+  bool damaged = false;
   if (file.exists()) {
     if (!file.open(QIODevice::ReadOnly)) {
       qlog(m_style.loadFailure + file.errorString());
-      m_damagedUnreadable = true;
+      m_writer->keepDamagedOriginal(std::nullopt, true);
+      damaged = true;
     } else {
       const QByteArray bytes = file.readAll();
       file.close();
       const HistoryFileCodec::Decoded decoded = HistoryFileCodec::decode(bytes, m_style.typing);
       for (const QString& error : decoded.errors) qlog(m_style.loadFailure + error);
       // The good records load; the file as read is kept aside before a save replaces it.
-      if (!decoded.errors.isEmpty()) m_damagedOriginal = bytes;
+      if (!decoded.errors.isEmpty()) {
+        m_writer->keepDamagedOriginal(bytes, false);
+        damaged = true;
+      }
       m_events = decoded.events;
     }
   }
   m_pendingInitialReconcile = true;
+  if (!damaged) return;
+  m_damagedKeptRecords = int(m_events.size());
+  // Set aside and rewritten with what could be read now, so the damage is found (and told) once.
+  saveEvents();
 }
 
-bool HistoryFileStore::setDamagedFileAside(QString* error) {
-  if (!m_damagedOriginal && !m_damagedUnreadable) return true;
-  const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  QString aside = m_storePath + QStringLiteral(".damaged-") + stamp;
-  for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
-    aside = m_storePath + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
-  bool kept = false;
-  if (m_damagedOriginal) kept = AtomicFile::createExclusive(aside, *m_damagedOriginal, error);
-  // What could not be read (or copied) is moved aside whole instead.
-  if (!kept && QFileInfo::exists(m_storePath)) kept = QFile::rename(m_storePath, aside);
-  if (!kept) {
-    if (error && error->isEmpty()) *error = QStringLiteral("could not set the damaged history aside");
-    return false;
-  }
-  qlog(m_style.damagedAside + aside);
-  m_damagedOriginal.reset();
-  m_damagedUnreadable = false;
-  return true;
-}
-
-void HistoryFileStore::saveEvents() {
-  QString error;
-  if (!setDamagedFileAside(&error) || !AtomicFile::write(m_storePath, HistoryFileCodec::encode(m_events, m_style.typing), &error))
-    qlog(m_style.saveFailure + error);
-}
+void HistoryFileStore::saveEvents() { m_writer->save(m_events); }
 
 // --- Resolution ---------------------------------------------------------------------------------
 
@@ -124,14 +130,18 @@ std::optional<HistoryFileStore::ResolvedFile> HistoryFileStore::resolveBookmark(
                                                                     const CaptureHistoryAccess& access,
                                                                     FolderBookmark::FileResolver& resolver,
                                                                     const OutputDirectory& outputDirectory,
-                                                                    const HistoryFileStoreStyle& style) {
+                                                                    const HistoryFileStoreStyle& style, bool* knownGone) {
+  if (knownGone) *knownGone = false;
   if (!access.isProbeSafePath(saveLocation)) {
     logSkip(style, QStringLiteral("bookmark resolve skipped for protected saveLocation"), saveLocation);
     return std::nullopt;
   }
   // The resolver only follows the file through folders that may be probed, and only returns a
   // file that exists; a scoped second attempt would find nothing more, as no scope exists here.
-  const auto resolved = resolver.resolve(bookmark, [&] { return QStringList{saveLocation, outputDirectory()}; });
+  const FolderBookmark::FileLookup lookup =
+      resolver.locate(bookmark, [&] { return QStringList{saveLocation, outputDirectory()}; });
+  if (knownGone) *knownGone = lookup.knownGone;
+  const auto& resolved = lookup.found;
   if (!resolved) return std::nullopt;
   if (!access.isProbeSafePath(resolved->path)) {
     logSkip(style, QStringLiteral("plain bookmark path not probe-safe"), resolved->path);
@@ -140,65 +150,58 @@ std::optional<HistoryFileStore::ResolvedFile> HistoryFileStore::resolveBookmark(
   return ResolvedFile{resolved->path, resolved->stale};
 }
 
-std::optional<QString> HistoryFileStore::resolveFileURLUncached(const HistoryFileRecord& event, const CaptureHistoryAccess& access,
-                                                          FolderBookmark::FileResolver& resolver,
-                                                          const OutputDirectory& outputDirectory,
-                                                          const HistoryFileStoreStyle& style) {
+HistoryFileStore::Resolution HistoryFileStore::resolveUncached(const HistoryFileRecord& event,
+                                                             const CaptureHistoryAccess& access,
+                                                             FolderBookmark::FileResolver& resolver,
+                                                             const OutputDirectory& outputDirectory,
+                                                             const HistoryFileStoreStyle& style) {
   const QString candidate = event.filePath();
   const bool folderSafe = access.isProbeSafePath(event.saveLocation);
   const bool candidateSafe = access.isProbeSafePath(candidate);
   if (!folderSafe && !candidateSafe) {
     logSkip(style, style.protectedRecordReason, candidate);
-    return std::nullopt;
+    return {};
   }
+  // Only the file's identity can tell that it is gone; a record without one waits.
+  bool gone = false;
   if (!event.bookmarkData.isEmpty()) {
-    if (const auto resolved = resolveBookmark(event.bookmarkData, event.saveLocation, access, resolver, outputDirectory, style))
-      return resolved->path;
+    if (const auto resolved =
+            resolveBookmark(event.bookmarkData, event.saveLocation, access, resolver, outputDirectory, style, &gone))
+      return {resolved->path, false};
   }
   if (!candidateSafe) {
     logSkip(style, QStringLiteral("protected without scope"), candidate);
-    return std::nullopt;
+    return {};
   }
-  if (QFileInfo::exists(candidate)) return candidate;
-  return std::nullopt;
+  if (QFileInfo::exists(candidate)) return {candidate, false};
+  return {std::nullopt, gone};
 }
 
-bool HistoryFileStore::mayDropUnresolved(const HistoryFileRecord& event, const CaptureHistoryAccess& access) {
-  return access.isProbeSafePath(event.saveLocation) && FolderBookmark::canAccess(event.saveLocation, false);
+std::optional<QString> HistoryFileStore::resolveFileURLUncached(const HistoryFileRecord& event, const CaptureHistoryAccess& access,
+                                                          FolderBookmark::FileResolver& resolver,
+                                                          const OutputDirectory& outputDirectory,
+                                                          const HistoryFileStoreStyle& style) {
+  return resolveUncached(event, access, resolver, outputDirectory, style).path;
 }
 
-std::optional<QString> HistoryFileStore::resolvedFileURLIn(const HistoryFileRecord& event, FolderBookmark::FileResolver& resolver,
-                                                     const OutputDirectory& outputDirectory) {
-  if (const auto cached = m_resolvedURLCache.constFind(event.id); cached != m_resolvedURLCache.constEnd())
-    return *cached;
-  if (m_resolvedURLMissCache.contains(event.id)) return std::nullopt;
-  const auto resolved = resolveFileURLUncached(event, m_access, resolver, outputDirectory, m_style);
-  if (resolved) m_resolvedURLCache.insert(event.id, *resolved);
-  else m_resolvedURLMissCache.insert(event.id);
-  return resolved;
+const HistoryFileStore::CachedFile& HistoryFileStore::remember(const QString& id, const std::optional<QString>& path) {
+  return *m_fileCache.insert(id, CachedFile{path, path && isPathInTrash(QDir::cleanPath(*path))});
+}
+
+const HistoryFileStore::CachedFile& HistoryFileStore::cachedFileIn(const HistoryFileRecord& event,
+                                                                 std::unique_ptr<FolderBookmark::FileResolver>& resolver,
+                                                                 const OutputDirectory& outputDirectory) {
+  if (const auto cached = m_fileCache.constFind(event.id); cached != m_fileCache.constEnd()) return *cached;
+  if (!resolver) resolver = makeResolver();
+  return remember(event.id, resolveFileURLUncached(event, m_access, *resolver, outputDirectory, m_style));
 }
 
 std::optional<QString> HistoryFileStore::resolvedFileURL(const HistoryFileRecord& event) {
-  if (m_resolvedURLCache.contains(event.id)) return m_resolvedURLCache.value(event.id);
-  if (m_resolvedURLMissCache.contains(event.id)) return std::nullopt;
-  const auto resolver = makeResolver();
-  return resolvedFileURLIn(event, *resolver, lazyOutputDirectory());
+  std::unique_ptr<FolderBookmark::FileResolver> resolver;
+  return cachedFileIn(event, resolver, lazyOutputDirectory()).path;
 }
 
-void HistoryFileStore::clearCaches() {
-  m_resolvedURLCache.clear();
-  m_resolvedURLMissCache.clear();
-}
-
-void HistoryFileStore::removeUnresolvableEntries() {
-  clearCaches();
-  const auto resolver = makeResolver();
-  const OutputDirectory outputDirectory = lazyOutputDirectory();
-  QList<HistoryFileRecord> kept;
-  for (const HistoryFileRecord& event : std::as_const(m_events))
-    if (resolvedFileURLIn(event, *resolver, outputDirectory) || !mayDropUnresolved(event, m_access)) kept.append(event);
-  m_events = kept;
-}
+void HistoryFileStore::clearCaches() { m_fileCache.clear(); }
 
 // --- Changes ------------------------------------------------------------------------------------
 
@@ -219,7 +222,8 @@ std::optional<HistoryFileRecord> HistoryFileStore::addEvent(const QString& fileP
   event.fileSize = sizeAttribute(path, &ok);
   event.bookmarkData = makeBookmark(path, m_access, &ok);
   m_events.append(event);
-  removeUnresolvableEntries();
+  // Records whose files are gone go with the next reconciliation, off this thread.
+  remember(event.id, path);
   emit eventsChanged();
   saveEvents();
   return event;
@@ -254,7 +258,7 @@ std::optional<CaptureHistoryFileRenamerError> HistoryFileStore::updateEntry(cons
   updated.fileName = QFileInfo(path).fileName();
   updated.saveLocation = QFileInfo(path).absolutePath();
   *it = updated;
-  clearCaches();
+  remember(id, path);
   emit eventsChanged();
   saveEvents();
   return std::nullopt;
@@ -262,25 +266,28 @@ std::optional<CaptureHistoryFileRenamerError> HistoryFileStore::updateEntry(cons
 
 // --- Availability and file actions --------------------------------------------------------------
 
-bool HistoryFileStore::isFileAvailableIn(const HistoryFileRecord& event, FolderBookmark::FileResolver& resolver,
-                                   const OutputDirectory& outputDirectory) {
-  const auto path = resolvedFileURLIn(event, resolver, outputDirectory);
-  return path && !isPathInTrash(QDir::cleanPath(*path));
-}
-
 bool HistoryFileStore::isFileAvailable(const HistoryFileRecord& event) {
-  const auto path = resolvedFileURL(event);
-  return path && !isPathInTrash(QDir::cleanPath(*path));
+  std::unique_ptr<FolderBookmark::FileResolver> resolver;
+  const CachedFile& file = cachedFileIn(event, resolver, lazyOutputDirectory());
+  return file.path && !file.inTrash;
 }
 
 QList<HistoryFileRecord> HistoryFileStore::availableEvents() {
-  QList<HistoryFileRecord> sorted = m_events;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const HistoryFileRecord& a, const HistoryFileRecord& b) { return a.date > b.date; });
-  const auto resolver = makeResolver();
+  // Newest first, by the dates' milliseconds (comparing dates themselves costs far more); a
+  // stable order for equal dates. Files come from the cache: a view asks this on every change.
+  std::vector<std::pair<qint64, qsizetype>> order;
+  order.reserve(size_t(m_events.size()));
+  for (qsizetype i = 0; i < m_events.size(); ++i) order.emplace_back(-m_events.at(i).date.toMSecsSinceEpoch(), i);
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::unique_ptr<FolderBookmark::FileResolver> resolver;
   const OutputDirectory outputDirectory = lazyOutputDirectory();
   QList<HistoryFileRecord> available;
-  for (const HistoryFileRecord& event : sorted)
-    if (isFileAvailableIn(event, *resolver, outputDirectory)) available.append(event);
+  available.reserve(m_events.size());
+  for (const auto& [date, index] : order) {
+    const HistoryFileRecord& event = m_events.at(index);
+    const CachedFile& file = cachedFileIn(event, resolver, outputDirectory);
+    if (file.path && !file.inTrash) available.append(event);
+  }
   return available;
 }
 

@@ -5,6 +5,7 @@
 #include "history/capture_history_file_trasher.h"
 #include "history/history_file_codec.h"
 #include "history/history_file_record.h"
+#include "history/history_file_writer.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -36,13 +37,20 @@ struct HistoryFileStoreStyle {
   QString saveFailure;      // "Failed to save log events: "
   QString damagedAside;     // "⚠️ LogManager: Damaged capture history kept aside as "
   QString queueLabel;       // the reconcile queue's name
+  // Encode and write the file on a queue of its own (the interface thread only hands the list
+  // over); otherwise each change is on disk when its call returns.
+  bool writesInBackground = false;
+  QString writeQueueLabel;  // the writer's queue's name
 };
 
 // A history of saved files, kept in one JSON file rewritten atomically on every change. Records
 // are resolved to their files only through folders the access allows to be probed, so a private
 // folder is never touched without its access; a reconciliation on a background queue keeps the
-// records in step with renames, moves and deletions made outside the application. Main thread,
-// except where a function says otherwise.
+// records in step with renames, moves and deletions made outside the application. A record goes
+// only when its file is known to be gone (deleted, or the Trash emptied): one whose folder or
+// volume is missing stays, unavailable, and is found again when they are back. A damaged file
+// loads the records it still holds whole, is set aside, and says so once (damageNotice). Main
+// thread, except where a function says otherwise.
 class HistoryFileStore : public QObject {
   Q_OBJECT
  public:
@@ -55,10 +63,23 @@ class HistoryFileStore : public QObject {
   QString storePath() const { return m_storePath; }
   const HistoryFileStoreStyle& style() const { return m_style; }
 
+  // The history file could not be read whole at load: how many records it still held, and
+  // where the damaged file was set aside (once it has been).
+  struct DamageNotice {
+    int keptRecords = 0;
+    std::optional<QString> asidePath;
+  };
+  std::optional<DamageNotice> damageNotice() const;
+  // The notice once (none after): for telling the user once. Waits for the file to be set aside.
+  std::optional<DamageNotice> takeDamageNotice();
+  // Waits until every change made so far is on disk.
+  void flushWrites();
+
   // Start-up, once the output folder access is prepared: the first (forced) reconciliation.
   void finishInitializationAfterOutputAccess();
   // Records a file just saved and returns it: refused (with a skip line) for a path that may not
-  // be probed, ignored when the file does not exist. The history file is written at once.
+  // be probed, ignored when the file does not exist. The history file is written at once (in
+  // the background, when the style says so).
   std::optional<HistoryFileRecord> addEvent(const QString& filePath, HistoryRecordType type);
   void clearAll();
   // Asks for a reconciliation; returns at once, from any thread. Unforced requests are dropped
@@ -85,6 +106,7 @@ class HistoryFileStore : public QObject {
   struct ReconcileOutcome {
     HistoryFileRecord checked;                // the record as the run saw it
     std::optional<HistoryFileRecord> result;  // what it becomes; none: dropped
+    std::optional<QString> resolvedPath;      // where its file was found; none: unavailable
   };
   struct ReconcileResult {
     QList<ReconcileOutcome> outcomes;
@@ -99,6 +121,12 @@ class HistoryFileStore : public QObject {
   void isReconcilingChanged(bool reconciling);
 
  private:
+  // Each record's file as last resolved (none: unavailable), and whether it lies in the Trash.
+  struct CachedFile {
+    std::optional<QString> path;
+    bool inTrash = false;
+  };
+  const CachedFile& remember(const QString& id, const std::optional<QString>& path);
   // The output folder, looked up at most once per pass and only when a file has moved.
   using OutputDirectory = std::function<QString()>;
   OutputDirectory lazyOutputDirectory() const;
@@ -106,32 +134,34 @@ class HistoryFileStore : public QObject {
     QString path;
     bool stale = false;
   };
+  // A record's file: where it is, or whether it is known to be gone.
+  struct Resolution {
+    std::optional<QString> path;
+    bool knownGone = false;
+  };
+  static Resolution resolveUncached(const HistoryFileRecord& event, const CaptureHistoryAccess& access,
+                                    FolderBookmark::FileResolver& resolver, const OutputDirectory& outputDirectory,
+                                    const HistoryFileStoreStyle& style);
   static std::optional<QString> resolveFileURLUncached(const HistoryFileRecord& event, const CaptureHistoryAccess& access,
                                                        FolderBookmark::FileResolver& resolver,
                                                        const OutputDirectory& outputDirectory,
                                                        const HistoryFileStoreStyle& style);
+  // `knownGone` (when given) says whether a bookmark that found nothing knows its file is gone.
   static std::optional<ResolvedFile> resolveBookmark(const QByteArray& bookmark, const QString& saveLocation,
                                                      const CaptureHistoryAccess& access,
                                                      FolderBookmark::FileResolver& resolver,
                                                      const OutputDirectory& outputDirectory,
-                                                     const HistoryFileStoreStyle& style);
-  // A record that resolves to nothing is dropped only when its folder can be read and listed:
-  // records under a missing, unreadable or private folder wait, unavailable, until it is back.
-  static bool mayDropUnresolved(const HistoryFileRecord& event, const CaptureHistoryAccess& access);
+                                                     const HistoryFileStoreStyle& style, bool* knownGone = nullptr);
   static void logSkip(const HistoryFileStoreStyle& style, const QString& reason, const QString& path);
   static qint64 sizeAttribute(const QString& path, bool* ok);
   static QByteArray makeBookmark(const QString& filePath, const CaptureHistoryAccess& access, bool* ok);
 
-  std::optional<QString> resolvedFileURLIn(const HistoryFileRecord& event, FolderBookmark::FileResolver& resolver,
-                                           const OutputDirectory& outputDirectory);
-  bool isFileAvailableIn(const HistoryFileRecord& event, FolderBookmark::FileResolver& resolver,
-                         const OutputDirectory& outputDirectory);
+  const CachedFile& cachedFileIn(const HistoryFileRecord& event, std::unique_ptr<FolderBookmark::FileResolver>& resolver,
+                                 const OutputDirectory& outputDirectory);
   std::unique_ptr<FolderBookmark::FileResolver> makeResolver() const;
 
   void loadEvents();
   void saveEvents();
-  bool setDamagedFileAside(QString* error);
-  void removeUnresolvableEntries();
   void clearCaches();
   void setReconciling(bool reconciling);
   void handleReconcileRequest(bool force);
@@ -149,11 +179,9 @@ class HistoryFileStore : public QObject {
   bool m_reconcileAgainWhenDone = false;
   std::optional<qint64> m_lastReconcileFinishedMs;  // on the scheduler's monotonic clock
   bool m_pendingInitialReconcile = false;
-  QHash<QString, QString> m_resolvedURLCache;
-  QSet<QString> m_resolvedURLMissCache;
-  // The history file as it was read, when part of it could not be decoded: set aside before
-  // the first save replaces it. `m_damagedUnreadable`: it could not be read at all.
-  std::optional<QByteArray> m_damagedOriginal;
-  bool m_damagedUnreadable = false;
+  QHash<QString, CachedFile> m_fileCache;
+  std::unique_ptr<HistoryFileWriter> m_writer;
+  std::optional<int> m_damagedKeptRecords;  // set when the file was damaged at load
+  bool m_damageNoticeTaken = false;
   std::function<void()> m_beforeReconcileHook;
 };

@@ -74,10 +74,14 @@ HistoryFileStore::ReconcileResult HistoryFileStore::reconcileEvents(const QList<
   const OutputDirectory output = [outputDirectory] { return outputDirectory; };
   qsizetype kept = 0;
   for (const HistoryFileRecord& event : events) {
-    ReconcileOutcome outcome{event, event};
-    const auto resolved = resolveFileURLUncached(event, access, resolver, output, style);
+    ReconcileOutcome outcome{event, event, std::nullopt};
+    const Resolution resolution = resolveUncached(event, access, resolver, output, style);
+    const auto& resolved = resolution.path;
+    outcome.resolvedPath = resolved;
     if (!resolved) {
-      if (mayDropUnresolved(event, access)) {
+      // A record goes only when its file is known to be gone; one whose folder or volume is
+      // missing (or that cannot be told) stays, unavailable, until its file is back.
+      if (resolution.knownGone) {
         outcome.result.reset();
         result.changed = true;
       }
@@ -101,6 +105,7 @@ HistoryFileStore::ReconcileResult HistoryFileStore::reconcileEvents(const QList<
           const QByteArray bookmark = makeBookmark(byBookmark->path, access, &ok);
           if (ok) rewritten.bookmarkData = bookmark;
           outcome.result = rewritten;
+          outcome.resolvedPath = byBookmark->path;
           result.changed = true;
         }
       } else if (*resolved != event.filePath()) {
@@ -122,6 +127,7 @@ HistoryFileStore::ReconcileResult HistoryFileStore::reconcileEvents(const QList<
 
 void HistoryFileStore::applyReconcileResult(const ReconcileResult& result) {
   clearCaches();
+  // What the run found is what the views ask next: no record is looked up again on this thread.
   // Outcomes apply by id to the list as it is now: a record added meanwhile stays, and one
   // rewritten meanwhile (a rename, the migration) keeps its newer state.
   QHash<QString, const ReconcileOutcome*> outcomes;
@@ -134,6 +140,7 @@ void HistoryFileStore::applyReconcileResult(const ReconcileResult& result) {
       merged.append(event);
     } else if (outcome->result) {
       merged.append(*outcome->result);
+      remember(event.id, outcome->resolvedPath);
     }
   }
   m_events = merged;

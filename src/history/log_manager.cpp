@@ -3,9 +3,17 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/standard_folders.h"
 
+namespace {
+LogManager* g_sharedLogManager = nullptr;
+}
+
 LogManager& LogManager::shared() {
-  static LogManager* instance = new LogManager(defaultStorePath());
+  static LogManager* instance = g_sharedLogManager = new LogManager(defaultStorePath());
   return *instance;
+}
+
+void LogManager::flushSharedWrites() {
+  if (g_sharedLogManager) g_sharedLogManager->flushWrites();
 }
 
 QString LogManager::defaultStorePath() {
@@ -24,6 +32,8 @@ HistoryFileStoreStyle LogManager::historyStyle() {
   style.saveFailure = QStringLiteral("Failed to save log events: ");
   style.damagedAside = QStringLiteral("⚠️ LogManager: Damaged capture history kept aside as ");
   style.queueLabel = QStringLiteral("com.quillora.logManager.reconcile");
+  style.writesInBackground = true;
+  style.writeQueueLabel = QStringLiteral("com.quillora.logManager.write");
   return style;
 }
 

@@ -15,6 +15,8 @@ class LogManager : public HistoryFileStore {
 
   // The shared store over the standard file, created on first use.
   static LogManager& shared();
+  // Waits for the shared store's pending write, when the shared store exists (termination).
+  static void flushSharedWrites();
   static QString defaultStorePath();
   static HistoryFileStoreStyle historyStyle();
   // Loads the store at `storePath` with the standard folder access and the main scheduler.

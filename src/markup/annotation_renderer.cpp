@@ -22,7 +22,7 @@ std::optional<QImage> render(const QImage& source, const QList<AnnotationObjectP
     for (const AnnotationObjectPtr& object : objects) {
       if (!object) continue;
       if (const auto* redaction = dynamic_cast<const PixelateObject*>(object.get())) {
-        redaction->render(painter, upright);
+        redaction->render(painter, upright, source.cacheKey());
       } else {
         object->draw(painter);
       }

@@ -7,11 +7,13 @@
 void FreehandObject::setPoints(const QList<QPointF>& points) {
   m_points = points;
   m_cachedPath.reset();
+  m_cachedStroke.reset();
 }
 
 void FreehandObject::append(QPointF point) {
   m_points.append(point);
   m_cachedPath.reset();
+  m_cachedStroke.reset();
 }
 
 const QPainterPath& FreehandObject::smoothedPath() const {
@@ -39,17 +41,28 @@ bool FreehandObject::hitTest(QPointF point, qreal tolerance) const {
 
 void FreehandObject::draw(QPainter& painter) const {
   if (m_points.size() < 2) return;  // a lone point is a move without a line: nothing shows
+  // The stroke's outline is made once per shape and width, and filled at every draw: a curve of
+  // hundreds of points is drawn in every frame of a drag and in every export.
+  const qreal width = style().lineWidth;
+  if (!m_cachedStroke || m_cachedStroke->first != width) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    QPainterPath outline = stroker.createStroke(smoothedPath());
+    outline.setFillRule(Qt::WindingFill);
+    m_cachedStroke = std::make_pair(width, outline);
+  }
   painter.save();
   painter.setOpacity(painter.opacity() * style().opacity);
-  painter.setPen(QPen(style().color.color(), style().lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawPath(smoothedPath());
+  painter.fillPath(m_cachedStroke->second, style().color.color());
   painter.restore();
 }
 
 void FreehandObject::translate(qreal dx, qreal dy) {
   for (QPointF& point : m_points) point += QPointF(dx, dy);
-  m_cachedPath.reset();
+  if (m_cachedPath) m_cachedPath->translate(dx, dy);
+  if (m_cachedStroke) m_cachedStroke->second.translate(dx, dy);
 }
 
 AnnotationObjectPtr FreehandObject::duplicate() const { return AnnotationObjectPtr(new FreehandObject(*this)); }

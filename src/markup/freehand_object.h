@@ -29,4 +29,5 @@ class FreehandObject : public AnnotationObject {
  private:
   QList<QPointF> m_points;
   mutable std::optional<QPainterPath> m_cachedPath;
+  mutable std::optional<std::pair<qreal, QPainterPath>> m_cachedStroke;  // the outline at a width
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QPainterPath>
 #include <QPointF>
@@ -13,7 +14,8 @@ class QPaintDevice;
 
 // Text in the markup editor is sized in image units: a font of size 20 has an em of 20 image
 // pixels at every zoom. Fonts are resolved and measured against a 72-dpi device, where a point is
-// one unit, so the same numbers hold on screen and in an exported image.
+// one unit, so the same numbers hold on screen and in an exported image. Layouts are kept per
+// thread (a few hundred texts), so drawing the same text again costs only its glyphs.
 namespace MarkupTextLayout {
 
 // The family that stands for the system interface font.
@@ -33,5 +35,9 @@ void draw(QPainter& painter, const QString& text, const QFont& font, QPointF top
           std::optional<qreal> wrapWidth = std::nullopt);
 // The glyph outlines as one path (for an outline pass).
 QPainterPath outline(const QString& text, const QFont& font, QPointF topLeft, std::optional<qreal> wrapWidth = std::nullopt);
+// The outlines stroked `width` wide (round caps and joins) in `color`: what strokePath of the
+// outline draws, the stroke made once per text.
+void strokeOutline(QPainter& painter, const QString& text, const QFont& font, QPointF topLeft,
+                   std::optional<qreal> wrapWidth, const QColor& color, qreal width);
 
 }  // namespace MarkupTextLayout

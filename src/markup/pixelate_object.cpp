@@ -3,7 +3,9 @@
 #include "markup/redaction_effects.h"
 #include "platform/foundation/log.h"
 
+#include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QPainter>
 #include <QPen>
 
@@ -12,6 +14,46 @@
 
 namespace {
 std::atomic<bool> g_pixelateFallbackLogged{false};
+
+// The hidden pixels of redactions already made, by picture, area, mode and block size: the canvas
+// draws a redaction in every frame and the export draws it once more, from the same picture. A
+// picture that changes gets a new key. Shared by every thread, bounded in size.
+class RedactionPixelsCache {
+ public:
+  static RedactionPixelsCache& shared() {
+    static RedactionPixelsCache cache;
+    return cache;
+  }
+  QImage find(const QString& key) {
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_entries.constFind(key);
+    if (it == m_entries.constEnd()) return {};
+    m_order.removeOne(key);
+    m_order.append(key);
+    return *it;
+  }
+  void insert(const QString& key, const QImage& image) {
+    const qint64 bytes = image.sizeInBytes();
+    if (bytes > kBudgetBytes / 4) return;
+    QMutexLocker lock(&m_mutex);
+    if (m_entries.contains(key)) return;
+    while (!m_order.isEmpty() && m_bytes + bytes > kBudgetBytes) {
+      const QImage evicted = m_entries.take(m_order.takeFirst());
+      m_bytes -= evicted.sizeInBytes();
+    }
+    m_entries.insert(key, image);
+    m_order.append(key);
+    m_bytes += bytes;
+  }
+
+ private:
+  static constexpr qint64 kBudgetBytes = 96ll * 1024 * 1024;
+  QMutex m_mutex;
+  QHash<QString, QImage> m_entries;
+  QList<QString> m_order;  // least recently used first
+  qint64 m_bytes = 0;
+};
+
 }  // namespace
 
 qreal PixelateObject::blurRadius() const { return std::max<qreal>(0.9 * blockSize, 4); }
@@ -46,7 +88,7 @@ void PixelateObject::draw(QPainter& painter) const {
   painter.restore();
 }
 
-void PixelateObject::render(QPainter& painter, const QImage& source) const {
+void PixelateObject::render(QPainter& painter, const QImage& source, std::optional<qint64> pictureKey) const {
   const QRectF area = rect.normalized();
   if (!(area.width() > 0) || !(area.height() > 0)) return;
   if (mode == RedactionMode::solid) {
@@ -56,10 +98,22 @@ void PixelateObject::render(QPainter& painter, const QImage& source) const {
   // Whole pixels, widened outward: a pixel the rectangle touches is hidden, never half-blended.
   const QRect pixels = area.toAlignedRect() & source.rect();
   if (pixels.isEmpty()) return;
-  const QImage cutOut = source.copy(pixels);
-  const QImage hidden = cutOut.isNull() ? QImage()
-                        : mode == RedactionMode::pixelate ? RedactionEffects::mosaic(cutOut, blockSize)
-                                                          : RedactionEffects::gaussianBlur(cutOut, blurRadius());
+  const QString key = QStringLiteral("%1/%2,%3,%4,%5/%6/%7")
+                          .arg(pictureKey.value_or(source.cacheKey()))
+                          .arg(pixels.x())
+                          .arg(pixels.y())
+                          .arg(pixels.width())
+                          .arg(pixels.height())
+                          .arg(int(mode))
+                          .arg(blockSize, 0, 'g', 17);
+  QImage hidden = RedactionPixelsCache::shared().find(key);
+  if (hidden.isNull()) {
+    const QImage cutOut = source.copy(pixels);
+    hidden = cutOut.isNull() ? QImage()
+             : mode == RedactionMode::pixelate ? RedactionEffects::mosaic(cutOut, blockSize)
+                                               : RedactionEffects::gaussianBlur(cutOut, blurRadius());
+    if (!hidden.isNull()) RedactionPixelsCache::shared().insert(key, hidden);
+  }
   painter.save();
   if (hidden.isNull()) {
     if (!g_pixelateFallbackLogged.exchange(true)) {

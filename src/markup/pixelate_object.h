@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "markup/annotation_object.h"
 #include "markup/redaction_mode.h"
 
@@ -25,7 +27,9 @@ class PixelateObject : public AnnotationObject {
   // The redaction made from the unedited source image (in image units, one per pixel). Where the
   // mosaic or blur cannot be made, the part inside the image is filled opaque in the style colour
   // so the source never shows through.
-  void render(QPainter& painter, const QImage& source) const;
+  // `pictureKey` names the picture when `source` is a converted copy of it (its pixels are the
+  // same): what was hidden once is found again by it.
+  void render(QPainter& painter, const QImage& source, std::optional<qint64> pictureKey = std::nullopt) const;
   void translate(qreal dx, qreal dy) override;
   AnnotationObjectPtr duplicate() const override;
 

@@ -63,8 +63,8 @@ void TextObject::draw(QPainter& painter) const {
   }
   if (const auto stroke = glyphStrokeAttributes()) {
     // Outlines first, unfilled, so the glyphs' fill lies over their inner half.
-    const QPainterPath outline = MarkupTextLayout::outline(text, attributes.font, topLeft, wrapWidth);
-    painter.strokePath(outline, QPen(stroke->strokeColor, stroke->strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    MarkupTextLayout::strokeOutline(painter, text, attributes.font, topLeft, wrapWidth, stroke->strokeColor,
+                                    stroke->strokeWidth);
   }
   painter.setPen(attributes.color);
   MarkupTextLayout::draw(painter, text, attributes.font, topLeft, wrapWidth);

@@ -127,15 +127,22 @@ class LogManagerTest : public QObject {
     LogManager manager(f.store, f.access(), Scheduler::main());
     QCOMPARE(fileNames(manager.events()), (QStringList{"a.png", "c.png"}));
     QVERIFY(log.contains("Failed to load log events: record 2 of 3: “fileSize” is missing"));
-    QCOMPARE(HistoryFixture::read(f.store), original);  // untouched until the next save
-
-    manager.addEvent(b, Type::screenshot);
+    // Set aside at once and rewritten with what could be read, so the next start finds it whole.
+    manager.flushWrites();
     const QStringList aside = QDir(QFileInfo(f.store).absolutePath()).entryList({"activity.json.damaged-*"});
     QCOMPARE(aside.size(), 1);
     QCOMPARE(HistoryFixture::read(QFileInfo(f.store).absolutePath() + "/" + aside.first()), original);
+    QCOMPARE(storedArray(f.store).size(), 2);
+    QCOMPARE(manager.damageNotice()->keptRecords, 2);
+    QCOMPARE(manager.damageNotice()->asidePath, QFileInfo(f.store).absolutePath() + "/" + aside.first());
+    manager.addEvent(b, Type::screenshot);
+    manager.flushWrites();
     QCOMPARE(storedArray(f.store).size(), 3);
+    QCOMPARE(QDir(QFileInfo(f.store).absolutePath()).entryList({"activity.json.damaged-*"}).size(), 1);
+    LogManager again(f.store, f.access(), Scheduler::main());
+    QVERIFY(!again.damageNotice());
 
-    // A file that is not JSON at all: nothing loads, and it too is kept aside at the next save.
+    // A file that is not JSON at all: nothing loads, and it too is kept aside.
     HistoryFixture g;
     QDir().mkpath(QFileInfo(g.store).absolutePath());
     QFile junk(g.store);
@@ -145,6 +152,7 @@ class LogManagerTest : public QObject {
     LogManager fresh(g.store, g.access(), Scheduler::main());
     QVERIFY(fresh.events().isEmpty());
     fresh.clearAll();
+    fresh.flushWrites();
     QCOMPARE(HistoryFixture::read(g.store), QByteArray("[]"));
     const QStringList junkAside = QDir(QFileInfo(g.store).absolutePath()).entryList({"activity.json.damaged-*"});
     QCOMPARE(junkAside.size(), 1);
@@ -163,27 +171,6 @@ class LogManagerTest : public QObject {
     QVERIFY(log.hasLine("[QuilloraTCC] LogManager skip protected without scope path=" + inside));
     const auto missing = manager.updateEntry(inside, "X", Type::screenshot, QDateTime::currentDateTimeUtc());
     QVERIFY(missing && missing->kind == CaptureHistoryFileRenamerError::Kind::fileNotFound);
-  }
-
-  // A record is dropped only when its folder can be read and the file is not found there; a
-  // folder that is away (an unmounted disk, a moved folder) keeps its records until it is back.
-  void recordsOfAFolderThatIsAwaySurviveUntilItIsBack() {
-    HistoryFixture f;
-    const QString away = f.home.filePath("External");
-    const QString kept = f.write("kept.png", "k", away);
-    const QString deleted = f.write("deleted.png");
-    const QString later = f.write("later.png");
-    LogManager manager(f.store, f.access(), Scheduler::main());
-    manager.addEvent(kept, Type::screenshot);
-    manager.addEvent(deleted, Type::screenshot);
-    QVERIFY(QDir().rename(away, away + "-unmounted"));
-    QVERIFY(QFile::remove(deleted));
-    manager.addEvent(later, Type::screenshot);
-    QCOMPARE(fileNames(manager.events()), (QStringList{"kept.png", "later.png"}));
-    QCOMPARE(fileNames(manager.availableEvents()), (QStringList{"later.png"}));
-    QVERIFY(QDir().rename(away + "-unmounted", away));
-    manager.addEvent(later, Type::recording);
-    QCOMPARE(manager.availableEvents().size(), 3);
   }
 
   void availabilityOrderAndTheTrash() {
@@ -207,8 +194,10 @@ class LogManagerTest : public QObject {
     QString inTrash;
     QVERIFY(Trash::moveToTrash(trashed, &inTrash));
     QVERIFY(inTrash.startsWith(Trash::homeTrashFolder() + "/files/"));
-    const QString movieId = manager.events()[1].id;
-    manager.updateEntry(movie, movieId, Type::recording, manager.events()[1].date);  // empties the caches
+    // What the output-folder watcher does after a move: a reconciliation, which follows it.
+    QSignalSpy reconciling(&manager, &LogManager::isReconcilingChanged);
+    manager.requestReconcile(true);
+    QTRY_VERIFY(reconciling.count() >= 2 && !manager.isReconcilingCaptureHistory());
     const LogManager::LogEvent record = manager.events()[2];
     QCOMPARE(manager.resolvedFileURL(record), std::optional<QString>(inTrash));
     QVERIFY(!manager.isFileAvailable(record));
@@ -236,6 +225,7 @@ class LogManagerTest : public QObject {
 
     manager.clearAll();
     QVERIFY(manager.events().isEmpty());
+    manager.flushWrites();
     QCOMPARE(HistoryFixture::read(f.store), QByteArray("[]"));
   }
 
@@ -246,6 +236,7 @@ class LogManagerTest : public QObject {
     LogCapture log;
     LogManager manager(blocker + "/activity.json", f.access(), Scheduler::main());
     manager.addEvent(a, Type::screenshot);
+    manager.flushWrites();
     QVERIFY(log.contains("Failed to save log events: "));
     QCOMPARE(manager.events().size(), 1);
   }

@@ -16,6 +16,12 @@
 namespace {
 using Type = LogManager::EventType;
 
+QStringList recordNames(const QList<LogManager::LogEvent>& events) {
+  QStringList names;
+  for (const auto& e : events) names << e.fileName;
+  return names;
+}
+
 // Waits for the next applied run (the result comes back through the main event loop).
 bool waitForRun(LogManager& manager, QSignalSpy& finished, int runs = 1) {
   return QTest::qWaitFor([&] { return finished.count() >= runs && !manager.isReconcilingCaptureHistory(); }, 5000);
@@ -54,6 +60,7 @@ class LogManagerReconcileTest : public QObject {
     const LogManager::LogEvent inTrash = manager.events()[1];
     QCOMPARE(inTrash.saveLocation, QFileInfo(trashed).absolutePath());
     QVERIFY(!manager.isFileAvailable(inTrash));
+    manager.flushWrites();
     const QJsonArray stored = QJsonDocument::fromJson(HistoryFixture::read(f.store)).array();
     QCOMPARE(stored.size(), 2);
     QCOMPARE(stored[0].toObject()["fileName"].toString(), "Renamed.png");
@@ -62,6 +69,7 @@ class LogManagerReconcileTest : public QObject {
     QFile::remove(f.store);
     manager.requestReconcile(true);
     QVERIFY(waitForRun(manager, finished, 4));
+    manager.flushWrites();
     QVERIFY(log.hasLine("[QuilloraTCC] LogManager.reconcileEvents end kept=2 changed=false"));
     QVERIFY(!QFile::exists(f.store));
   }
@@ -87,12 +95,62 @@ class LogManagerReconcileTest : public QObject {
     QVERIFY(grown.changed);
     QCOMPARE(grown.outcomes[0].result->fileSize, 5);
 
-    // Without a bookmark a moved file is not followed: dropped.
+    // Without a bookmark a moved file is not followed, and nothing tells that it is gone: the
+    // record waits, unavailable.
     QVERIFY(QDir().mkpath(f.captures + "/sub"));
     QVERIFY(QFile::rename(b, f.captures + "/sub/b.png"));
     const auto moved = LogManager::reconcileEvents({plain}, f.access(), f.captures);
-    QVERIFY(moved.changed);
-    QVERIFY(!moved.outcomes[0].result);
+    QVERIFY(!moved.changed);
+    QCOMPARE(moved.outcomes[0].result, std::optional<LogManager::LogEvent>(plain));
+    QVERIFY(!moved.outcomes[0].resolvedPath);
+  }
+
+  // A record goes only when its file is known to be gone; a folder that is away, or another one
+  // in its place, keeps its records until the file is back; moves into subfolders and back are
+  // followed.
+  void aRecordGoesOnlyWhenItsFileIsKnownGone() {
+    HistoryFixture f;
+    const QString external = f.home.filePath("External");
+    const QString away = f.write("away.png", "a", external);
+    const QString replaced = f.write("replaced.png", "r", f.home.filePath("Replaced"));
+    const QString deleted = f.write("deleted.png", "d");
+    const QString moving = f.write("moving.png", "m");
+    const QString trashed = f.write("trashed.png", "t");
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    for (const QString& path : {away, replaced, deleted, moving, trashed}) QVERIFY(manager.addEvent(path, Type::screenshot));
+    QSignalSpy finished(&manager, &LogManager::isReconcilingChanged);
+    manager.finishInitializationAfterOutputAccess();
+    QVERIFY(waitForRun(manager, finished));
+    int runs = 2;
+    const auto run = [&] {
+      runs += 2;
+      manager.requestReconcile(true);
+      return waitForRun(manager, finished, runs);
+    };
+
+    QVERIFY(QDir().rename(external, external + "-unmounted"));
+    QVERIFY(QDir(f.home.filePath("Replaced")).removeRecursively());
+    QVERIFY(QDir().mkpath(f.home.filePath("Replaced")));  // an empty folder of the same name
+    QVERIFY(QFile::remove(deleted));
+    QVERIFY(QDir().mkpath(f.captures + "/2026/May"));
+    QVERIFY(QFile::rename(moving, f.captures + "/2026/May/moving.png"));
+    QString inTrash;
+    QVERIFY(Trash::moveToTrash(trashed, &inTrash));
+    QVERIFY(run());
+    QCOMPARE(recordNames(manager.events()), (QStringList{"away.png", "replaced.png", "moving.png", "trashed.png"}));
+    QCOMPARE(recordNames(manager.availableEvents()), (QStringList{"moving.png"}));
+    QCOMPARE(manager.events()[2].saveLocation, f.captures + "/2026/May");
+
+    // Back where they were: found again. The Trash emptied: that record goes.
+    QVERIFY(QDir().rename(external + "-unmounted", external));
+    QVERIFY(QFile::rename(f.captures + "/2026/May/moving.png", moving));
+    QVERIFY(QFile::remove(inTrash));
+    QVERIFY(run());
+    QCOMPARE(recordNames(manager.events()), (QStringList{"away.png", "replaced.png", "moving.png"}));
+    QCOMPARE(manager.events()[2].saveLocation, f.captures);
+    QStringList available = recordNames(manager.availableEvents());
+    available.sort();
+    QCOMPARE(available, (QStringList{"away.png", "moving.png"}));
   }
 
   void privateAndMissingFoldersKeepTheirRecords() {
@@ -134,10 +192,11 @@ class LogManagerReconcileTest : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return entered->tryAcquire(); }, 5000));
 
     const QString c = f.write("c.png");
-    manager.addEvent(c, Type::recording);  // prunes a's record too, on the main thread
+    manager.addEvent(c, Type::recording);
     const QString bRenamed = f.captures + "/b2.png";
     QVERIFY(QFile::rename(b, bRenamed));
-    const LogManager::LogEvent bRecord = manager.events()[0];
+    const LogManager::LogEvent bRecord = manager.events()[1];
+    QCOMPARE(bRecord.fileName, "b.png");
     QVERIFY(!manager.updateEntry(bRenamed, bRecord.id, bRecord.type, bRecord.date));
     release->release();
     QVERIFY(waitForRun(manager, finished, 2));

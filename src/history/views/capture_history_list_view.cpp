@@ -18,6 +18,47 @@ QSize CaptureHistoryRowDelegate::sizeHint(const QStyleOptionViewItem& option, co
   return {option.rect.width() > 0 ? option.rect.width() : 420, CaptureHistoryRowLayout::kHeight};
 }
 
+void CaptureHistoryRowDelegate::forgetDrawnRows() {
+  m_drawnRows.clear();
+  m_drawnOrder.clear();
+}
+
+QImage CaptureHistoryRowDelegate::drawnRow(const QStyleOptionViewItem& option, const QRect& rect, int row) const {
+  const CaptureHistoryItem& item = m_model.item(row);
+  const CaptureHistoryRowData& data = m_model.rowData(row);
+  const ThemeContext ctx = ThemeEnvironment::context(option.widget);
+  const QPalette palette = option.widget ? option.widget->palette() : option.palette;
+  const qreal dpr = option.widget ? option.widget->devicePixelRatioF() : 1.0;
+  // Everything the drawing depends on: the record as read, the size, the look.
+  const QString key = item.id() + QLatin1Char('|') + QString::number(rect.width()) + QLatin1Char('x') +
+                      QString::number(rect.height()) + QLatin1Char('@') + QString::number(dpr) + QLatin1Char('|') +
+                      QString::number(palette.cacheKey()) + QLatin1Char('|') + option.font.key() + QLatin1Char('|') +
+                      QString::number(int(ctx.theme)) + QLatin1Char('.') + QString::number(int(ctx.scheme)) +
+                      QLatin1Char('.') + QString::number(int(ctx.d.effects.settingsIconMode)) + QLatin1Char('|') +
+                      QString::number(CaptureHistoryRowPainter::symbolTint(item, ctx, palette).rgba(), 16) +
+                      QLatin1Char('.') +
+                      QString::number(CaptureHistoryRowPainter::trashAccent(ctx, palette).rgba(), 16) +
+                      QLatin1Char('|') + data.displayName +
+                      QLatin1Char('|') + data.formattedDate + QLatin1Char('|') + data.sizeText + QLatin1Char('|') +
+                      QString::number(int(data.isAvailable));
+  if (const auto it = m_drawnRows.constFind(key); it != m_drawnRows.constEnd()) return *it;
+  QImage image((QSizeF(rect.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(dpr);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF local = QRectF(QPointF(0, 0), QSizeF(rect.size())).adjusted(8, 0, -8, 0);
+    CaptureHistoryRowPainter::paintTexts(painter, CaptureHistoryRowLayout::textRect(local), item, data, ctx, palette,
+                                         option.font);
+    CaptureHistoryRowPainter::paintButtons(painter, local, item, data, ctx);
+  }
+  if (m_drawnOrder.size() >= kDrawnRowCapacity) m_drawnRows.remove(m_drawnOrder.takeFirst());
+  m_drawnRows.insert(key, image);
+  m_drawnOrder.append(key);
+  return image;
+}
+
 void CaptureHistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                       const QModelIndex& index) const {
   if (!index.isValid() || index.row() == m_coveredRow) return;
@@ -40,9 +81,7 @@ void CaptureHistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
     tile.isLoading = loader.state(id) == RecentCaptureThumbnailLoader::State::loading;
   }
   CaptureHistoryRowPainter::paintTile(*painter, CaptureHistoryRowLayout::tileRect(row), ctx, tile, palette);
-  CaptureHistoryRowPainter::paintTexts(*painter, CaptureHistoryRowLayout::textRect(row), item, data, ctx, palette,
-                                       option.font);
-  CaptureHistoryRowPainter::paintButtons(*painter, row, item, data, ctx);
+  painter->drawImage(option.rect.topLeft(), drawnRow(option, option.rect, index.row()));
 }
 
 CaptureHistoryListView::CaptureHistoryListView(LogManager& logManager, WebCaptureHistoryStore* historyStore,
@@ -79,6 +118,7 @@ CaptureHistoryListView::CaptureHistoryListView(LogManager& logManager, WebCaptur
     publishOnScreenRows();
   });
   connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+    m_delegate->forgetDrawnRows();
     m_liveRowIndex = -1;
     m_delegate->setCoveredRow(-1);
     m_liveRow->hide();
@@ -133,6 +173,11 @@ void CaptureHistoryListView::publishOnScreenRows() {
 bool CaptureHistoryListView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_list->viewport()) {
     switch (event->type()) {
+      case QEvent::PaletteChange:
+      case QEvent::StyleChange:
+      case QEvent::FontChange:
+        m_delegate->forgetDrawnRows();
+        break;
       case QEvent::Resize:
         QTimer::singleShot(0, this, [this] {
           placeLiveRow();

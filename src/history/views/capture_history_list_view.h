@@ -3,6 +3,8 @@
 #include "history/capture_history_list_model.h"
 
 #include <QListView>
+#include <QHash>
+#include <QImage>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -12,7 +14,8 @@ class LogManager;
 class WebCaptureHistoryStore;
 
 // Draws every recent-captures row (no widget per record) and asks for the thumbnails of the rows
-// it draws.
+// it draws. A row's texts and buttons are drawn once into an image and then copied in every frame
+// while it stays on screen (scrolling draws only the rows that come in); its tile is drawn live.
 class CaptureHistoryRowDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
@@ -21,10 +24,18 @@ class CaptureHistoryRowDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   // The row the live row widget covers: drawn by that widget, not here.
   void setCoveredRow(int row) { m_coveredRow = row; }
+  // Forgets the drawn rows (the list changed, or its look).
+  void forgetDrawnRows();
+
+  static constexpr int kDrawnRowCapacity = 96;
 
  private:
+  QImage drawnRow(const QStyleOptionViewItem& option, const QRect& rect, int row) const;
+
   CaptureHistoryListModel& m_model;
   int m_coveredRow = -1;
+  mutable QHash<QString, QImage> m_drawnRows;
+  mutable QList<QString> m_drawnOrder;  // oldest first
 };
 
 // The recent-captures list with its search applied, for the settings card to embed: drawn rows,

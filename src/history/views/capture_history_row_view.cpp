@@ -10,6 +10,7 @@
 #include "ui/theme/views/themed_root.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -83,6 +84,40 @@ QColor trashAccent(const ThemeContext& ctx, const QPalette& palette) {
 
 void paintTile(QPainter& p, const QRectF& tile, const ThemeContext& ctx, const CaptureHistoryTileState& state,
                const QPalette& palette) {
+  // A thumbnail's tile (rounded, scaled, framed) is drawn once and copied while its row scrolls:
+  // a rounded clip and a smooth scale in every frame of every row cost more than the copy.
+  if (!state.thumbnail.isNull() && !state.isLoading) {
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QString key = QStringLiteral("%1|%2x%3@%4|%5|%6.%7")
+                            .arg(state.thumbnail.cacheKey())
+                            .arg(tile.width())
+                            .arg(tile.height())
+                            .arg(dpr)
+                            .arg(int(state.isListed))
+                            .arg(palette.color(QPalette::Base).rgba(), 0, 16)
+                            .arg(palette.color(QPalette::WindowText).rgba(), 0, 16);
+    static QHash<QString, QImage> drawn;
+    auto it = drawn.find(key);
+    if (it == drawn.end()) {
+      QImage image((tile.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(dpr);
+      image.fill(Qt::transparent);
+      {
+        QPainter b(&image);
+        paintTileNow(b, QRectF(QPointF(0, 0), tile.size()), state, palette);
+      }
+      if (drawn.size() > 512) drawn.clear();
+      it = drawn.insert(key, image);
+    }
+    p.drawImage(tile.topLeft(), *it);
+    Q_UNUSED(ctx);
+    return;
+  }
+  paintTileNow(p, tile, state, palette);
+  Q_UNUSED(ctx);
+}
+
+void paintTileNow(QPainter& p, const QRectF& tile, const CaptureHistoryTileState& state, const QPalette& palette) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -119,7 +154,6 @@ void paintTile(QPainter& p, const QRectF& tile, const ThemeContext& ctx, const C
   p.setBrush(Qt::NoBrush);
   p.drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
   p.restore();
-  Q_UNUSED(ctx);
 }
 
 void paintTexts(QPainter& p, const QRectF& rect, const CaptureHistoryItem& item, const CaptureHistoryRowData& data,
@@ -194,12 +228,44 @@ void CaptureRowIconButton::paintButton(QPainter& p, const QRectF& rect, const Th
   args.width = 36;
   args.height = 32;
   args.iconPointSize = 14;
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setOpacity(QuilloraSelectorIconButtonStyle::opacity(state) * (state.enabled ? 1.0 : 0.5));
-  QuilloraSelectorIconButtonStyle::paintTile(p, rect, ctx, args, state);
-  paintCaptureSymbol(p, rect, symbol, args.iconPointSize, QuilloraSelectorIconButtonStyle::iconColor(ctx, args, state));
-  p.restore();
+  // Every row shows the same few buttons: each look is drawn once (tile, tinted symbol) and then
+  // copied. Pressing animates through many looks, so those are drawn as they come.
+  const bool settled = state.pressedAmount == 0 || state.pressedAmount == 1;
+  const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const QString key = QStringLiteral("%1|%2|%3.%4.%5|%6.%7.%8|%9x%10@%11")
+                          .arg(symbol)
+                          .arg(accent.rgba(), 0, 16)
+                          .arg(int(state.pressed))
+                          .arg(int(state.hovered))
+                          .arg(int(state.enabled))
+                          .arg(int(ctx.theme))
+                          .arg(int(ctx.scheme))
+                          .arg(int(ctx.d.effects.settingsIconMode))
+                          .arg(rect.width())
+                          .arg(rect.height())
+                          .arg(dpr);
+  static QHash<QString, QImage> drawn;
+  auto it = settled ? drawn.find(key) : drawn.end();
+  if (it == drawn.end()) {
+    QImage image((rect.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    {
+      QPainter b(&image);
+      b.setRenderHint(QPainter::Antialiasing);
+      b.setOpacity(QuilloraSelectorIconButtonStyle::opacity(state) * (state.enabled ? 1.0 : 0.5));
+      const QRectF local(QPointF(0, 0), rect.size());
+      QuilloraSelectorIconButtonStyle::paintTile(b, local, ctx, args, state);
+      paintCaptureSymbol(b, local, symbol, args.iconPointSize, QuilloraSelectorIconButtonStyle::iconColor(ctx, args, state));
+    }
+    if (!settled) {
+      p.drawImage(rect.topLeft(), image);
+      return;
+    }
+    if (drawn.size() > 256) drawn.clear();
+    it = drawn.insert(key, image);
+  }
+  p.drawImage(rect.topLeft(), *it);
 }
 
 void CaptureRowIconButton::paintEvent(QPaintEvent*) {

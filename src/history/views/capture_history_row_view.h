@@ -35,6 +35,8 @@ struct CaptureHistoryTileState {
 namespace CaptureHistoryRowPainter {
 void paintTile(QPainter& p, const QRectF& tile, const ThemeContext& ctx, const CaptureHistoryTileState& tileState,
                const QPalette& palette);
+// The same, drawn afresh (paintTile keeps a thumbnail's tile once drawn).
+void paintTileNow(QPainter& p, const QRectF& tile, const CaptureHistoryTileState& tileState, const QPalette& palette);
 void paintTexts(QPainter& p, const QRectF& textRect, const CaptureHistoryItem& item, const CaptureHistoryRowData& data,
                 const ThemeContext& ctx, const QPalette& palette, const QFont& font);
 // The three buttons at rest (the live row has real ones).

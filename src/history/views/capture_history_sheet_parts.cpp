@@ -16,6 +16,9 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
+#include <QPointer>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -55,13 +58,55 @@ QString kindLabel(const LogManager::LogEvent& event) {
   return event.type == HistoryRecordType::recording ? QStringLiteral("Screen recording") : QStringLiteral("Screenshot");
 }
 
-QVBoxLayout* makeSheetColumn(QWidget* sheet) {
-  sheet->setMaximumWidth(720);
+QVBoxLayout* makeSheetColumn(QWidget* sheet, bool growsWithWindow) {
+  if (!growsWithWindow) sheet->setMaximumWidth(720);
   auto* column = new QVBoxLayout(sheet);
   column->setContentsMargins(28, 24, 28, 24);
   column->setSpacing(28);
   return column;
 }
+
+namespace {
+
+// Follows the viewport of the nearest enclosing scroll area and keeps the sheet that tall.
+class ScrollAreaFiller : public QObject {
+ public:
+  explicit ScrollAreaFiller(QWidget* sheet) : QObject(sheet), m_sheet(sheet) { sheet->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == m_sheet && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)) attach();
+    if (watched == m_sheet && event->type() == QEvent::LayoutRequest) fit();
+    if (watched == m_viewport && event->type() == QEvent::Resize) fit();
+    return false;
+  }
+
+ private:
+  void attach() {
+    QAbstractScrollArea* area = nullptr;
+    for (QWidget* w = m_sheet->parentWidget(); w && !area; w = w->parentWidget())
+      area = qobject_cast<QAbstractScrollArea*>(w);
+    QWidget* viewport = area ? area->viewport() : nullptr;
+    if (viewport == m_viewport) return;
+    if (m_viewport) m_viewport->removeEventFilter(this);
+    m_viewport = viewport;
+    if (m_viewport) m_viewport->installEventFilter(this);
+    fit();
+  }
+  void fit() {
+    if (!m_viewport || !m_sheet->layout()) return;
+    const int needed = m_sheet->layout()->minimumSize().height();
+    const int height = std::max(m_viewport->height(), needed);
+    if (m_sheet->minimumHeight() != height) m_sheet->setMinimumHeight(height);
+  }
+
+  QWidget* m_sheet;
+  QPointer<QWidget> m_viewport;
+};
+
+}  // namespace
+
+void fillEnclosingScrollArea(QWidget* sheet) { new ScrollAreaFiller(sheet); }
 
 QLabel* captionLabel(const QString& text, bool secondary, QWidget* parent) {
   auto* label = new QLabel(text, parent);

@@ -27,8 +27,11 @@ QColor kindTint(const LogManager::LogEvent& event);
 QString kindLabel(const LogManager::LogEvent& event);
 
 // The column every sheet lays out in: spacing 28, 28 left and right, 24 top and bottom, at most
-// 720 wide.
-QVBoxLayout* makeSheetColumn(QWidget* sheet);
+// 720 wide unless `growsWithWindow` (a preview takes all the width its window has).
+QVBoxLayout* makeSheetColumn(QWidget* sheet, bool growsWithWindow = false);
+// Keeps `sheet` at least as tall as the scroll area it is shown in (while that leaves room for
+// what the sheet needs), so that a stretching part of the sheet grows with its window.
+void fillEnclosingScrollArea(QWidget* sheet);
 
 // Caption (smaller) and subheadline text, secondary (dimmed) where asked.
 QLabel* captionLabel(const QString& text, bool secondary = true, QWidget* parent = nullptr);

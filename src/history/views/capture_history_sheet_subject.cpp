@@ -49,5 +49,10 @@ CaptureHistorySheetSubject CaptureHistorySheetSubject::forRecord(const LogManage
     NotificationCenter::defaultCenter().post(QStringLiteral("quilloraScreenshotDidSave"), {},
                                              {{QStringLiteral("fileURL"), QUrl::fromLocalFile(path)}});
   };
+  subject.recordInPlaceEdit = [manager, event](const QString& path) {
+    // The rewritten file is a new file on disk: without a fresh reference, a later move or
+    // rename could not be followed.
+    if (manager) manager->updateEntry(path, event.id, event.type, event.date);
+  };
   return subject;
 }

@@ -30,6 +30,8 @@ struct CaptureHistorySheetSubject {
   std::function<CaptureHistoryFileRenamer::Result(const QString& newBaseName)> rename;
   std::function<std::optional<CaptureHistoryFileTrasherError>()> moveToTrash;
   std::function<void(const QString& path)> recordEditedCopy;  // enters an edited copy in the history
+  // The file was rewritten in place: its record takes the new size and reference.
+  std::function<void(const QString& path)> recordInPlaceEdit;
 
   std::optional<QString> file() const { return resolvedFile ? resolvedFile() : std::nullopt; }
   // The file resolves and does not lie in the Trash.

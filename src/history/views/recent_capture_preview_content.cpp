@@ -111,6 +111,7 @@ void RecentCapturePreviewContent::setMaxPreviewHeight(std::optional<double> heig
 
 void RecentCapturePreviewContent::setEditingScreenshot(bool editing) {
   if (editing == m_isEditingScreenshot) return;
+  // Leaving the editor while a save is being written keeps that save; it lands as usual.
   m_isEditingScreenshot = editing;
   if (!editing) m_screenshotEditError.reset();
   rebuild();
@@ -155,27 +156,58 @@ bool RecentCapturePreviewContent::canSaveEditedScreenshotInPlace() const {
 
 void RecentCapturePreviewContent::saveEditedScreenshot(const QImage& image, bool asCopy) {
   const RecentCaptureScreenshotEditing& editing = RecentCaptureScreenshotEditing::installed();
-  if (!editing.isInstalled()) return;
+  if (!editing.isInstalled() || m_isSavingScreenshot) return;
   const std::optional<QString> path = m_subject.file();
   if (!path) return;  // the editor stays open, nothing is said
   const QString target = asCopy ? editing.editedCopyPath(*path) : *path;
-  const std::optional<QString> written = editing.writeImage(image, target, !asCopy);
+  // Encoding a large picture takes longer than a frame: it is written on a worker while the
+  // editor stays as it is, and the outcome comes back here.
+  m_isSavingScreenshot = true;
+  if (m_savingLabel) m_savingLabel->show();
+  QPointer<RecentCapturePreviewContent> self(this);
+  const quint64 generation = m_generation;
+  QThreadPool::globalInstance()->start([self, generation, image, target, asCopy, write = editing.writeImage] {
+    const std::optional<QString> written = write(image, target, !asCopy);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, written, asCopy] {
+      if (self) self->finishSavingEditedScreenshot(generation, written, asCopy);
+    }, Qt::QueuedConnection);
+  });
+}
+
+void RecentCapturePreviewContent::finishSavingEditedScreenshot(quint64 generation, const std::optional<QString>& written,
+                                                               bool asCopy) {
+  m_isSavingScreenshot = false;
+  if (m_savingLabel) m_savingLabel->hide();
   if (!written) {
-    m_screenshotEditError = m_options.editFailureText;
-    if (m_editErrorLabel) CaptureHistorySheetParts::showError(m_editErrorLabel, m_screenshotEditError);
+    if (generation == m_generation && m_isEditingScreenshot) {
+      m_screenshotEditError = m_options.editFailureText;
+      if (m_editErrorLabel) CaptureHistorySheetParts::showError(m_editErrorLabel, m_screenshotEditError);
+    }
+    emit screenshotSaveFinished(false);
+    return;
+  }
+  // The file is written whatever the view shows now: the history learns of it in any case.
+  if (asCopy) {
+    if (m_subject.recordEditedCopy) m_subject.recordEditedCopy(*written);
+  } else if (m_subject.recordInPlaceEdit) {
+    m_subject.recordInPlaceEdit(*written);
+  }
+  if (generation != m_generation) {
+    emit screenshotSaveFinished(true);
     return;
   }
   m_screenshotEditError.reset();
+  const bool wasEditing = m_isEditingScreenshot;
   m_isEditingScreenshot = false;
   if (asCopy) {
-    if (m_subject.recordEditedCopy) m_subject.recordEditedCopy(*written);
     rebuild();
   } else {
     m_screenshotImage = QImage();
     m_zoomState->setZoom(1);
     loadPreview();
   }
-  emit editingScreenshotChanged(false);
+  if (wasEditing) emit editingScreenshotChanged(false);
+  emit screenshotSaveFinished(true);
 }
 
 QString RecentCapturePreviewContent::messageText() const { return m_messageLabel ? m_messageLabel->text() : QString(); }
@@ -224,7 +256,8 @@ void RecentCapturePreviewContent::loadPreview() {
   rebuild();
   const QString file = *path;
   QThreadPool::globalInstance()->start([self, generation, file] {
-    QImage image = loadImageAtPointSize(file);
+    // In pixels: the views fit it by its aspect, and the editor works pixel for pixel.
+    QImage image = loadImagePixels(file);
     QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, image = std::move(image)] {
       // A result for an earlier file (or an earlier load of this one) is dropped.
       if (!self || self->m_generation != generation) return;
@@ -290,6 +323,7 @@ void RecentCapturePreviewContent::rebuild() {
   }
   m_messageLabel = nullptr;
   m_editErrorLabel = nullptr;
+  m_savingLabel = nullptr;
   QWidget* view = nullptr;
   if (!hasAvailableFile()) {
     view = makeMessage(QStringLiteral("This file could not be found on disk."));
@@ -371,6 +405,12 @@ QWidget* RecentCapturePreviewContent::makeScreenshotView() {
     CaptureHistorySheetParts::showError(error, m_screenshotEditError);
     stack->addWidget(error);
     m_editErrorLabel = error;
+    QLabel* saving = CaptureHistorySheetParts::captionLabel(QStringLiteral("Saving\u2026"), true, page);
+    saving->setObjectName(QStringLiteral("previewSavingLabel"));
+    saving->setAlignment(Qt::AlignCenter);
+    saving->setVisible(m_isSavingScreenshot);
+    stack->addWidget(saving);
+    m_savingLabel = saving;
     return page;
   }
   if (m_options.allowsScreenshotZoom) {

@@ -34,7 +34,7 @@ struct RecentCaptureScreenshotEditing {
   // The free "-edited" name beside a file.
   std::function<QString(const QString& path)> editedCopyPath;
   // Writes the image at `path` (in place: atomically over the file; else as a new file); the
-  // path written, or none when nothing was written.
+  // path written, or none when nothing was written. Runs on a worker thread.
   std::function<std::optional<QString>(const QImage& image, const QString& path, bool inPlace)> writeImage;
 
   bool isInstalled() const { return makeEditor && knowsImageType && editedCopyPath && writeImage; }
@@ -81,7 +81,9 @@ class RecentCapturePreviewContent : public QWidget {
   bool hasAvailableFile() const;
   std::optional<double> previewHeightLimit() const;
   bool canSaveEditedScreenshotInPlace() const;
+  // Writes the edited image on a worker; a second save while one is written is ignored.
   void saveEditedScreenshot(const QImage& image, bool asCopy);
+  bool isSavingScreenshot() const { return m_isSavingScreenshot; }
 
   // What is shown, for the hosts and tests.
   RecentCapturePlaybackSession* playbackSession() const { return m_playbackSession; }
@@ -98,6 +100,8 @@ class RecentCapturePreviewContent : public QWidget {
   void editingScreenshotChanged(bool editing);
   // The preview changed what it shows (loaded, failed, switched kind).
   void previewChanged();
+  // An edited screenshot was written (`saved`) or could not be.
+  void screenshotSaveFinished(bool saved);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -105,6 +109,7 @@ class RecentCapturePreviewContent : public QWidget {
 
  private:
   void loadPreview();
+  void finishSavingEditedScreenshot(quint64 generation, const std::optional<QString>& written, bool asCopy);
   void releasePreview();
   void resetForNewEvent();
   void endSession();
@@ -126,12 +131,14 @@ class RecentCapturePreviewContent : public QWidget {
   std::optional<bool> m_isAudioOnly;
   RecentCaptureScreenshotZoomState* m_zoomState;
   std::optional<QString> m_screenshotEditError;
+  bool m_isSavingScreenshot = false;
   quint64 m_generation = 0;  // results of an earlier record are dropped
   bool m_onScreen = false;
 
   QVBoxLayout* m_box;
   QPointer<QWidget> m_shown;
   QPointer<QLabel> m_editErrorLabel;
+  QPointer<QLabel> m_savingLabel;
   QPointer<QLabel> m_messageLabel;
 };
 

@@ -16,22 +16,28 @@ RecentCapturePreviewSheet::RecentCapturePreviewSheet(const LogManager::LogEvent&
                                                      GuideWindowSession* session, QWidget* parent)
     : QWidget(parent), m_event(event), m_logManager(&logManager) {
   setObjectName(QStringLiteral("recentCapturePreviewSheet"));
-  QVBoxLayout* column = CaptureHistorySheetParts::makeSheetColumn(this);
+  // The sheet takes the whole window, width and height: the preview (and the editor) grow with it.
+  QVBoxLayout* column = CaptureHistorySheetParts::makeSheetColumn(this, true);
   column->setSpacing(20);
+  CaptureHistorySheetParts::fillEnclosingScrollArea(this);
 
   const bool screenshot = event.type == HistoryRecordType::screenshot;
   RecentCapturePreviewContent::Options options;
-  options.maxPreviewHeight = screenshot ? 480.0 : 420.0;
+  options.maxPreviewHeight = std::nullopt;
   options.isCompactPlayback = false;
   options.allowsScreenshotZoom = screenshot;
   options.allowsScreenshotEditing = screenshot;
   m_content = new RecentCapturePreviewContent(event, logManager, options, this);
-  column->addWidget(m_content);
-  column->addWidget(CaptureHistorySheetParts::makeFilePanel(event, logManager, 3, this));
+  m_content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  column->addWidget(m_content, 1);
+  m_filePanel = CaptureHistorySheetParts::makeFilePanel(event, logManager, 3, this);
+  column->addWidget(m_filePanel);
 
-  auto* actions = new QHBoxLayout;
+  m_actions = new QWidget(this);
+  auto* actions = new QHBoxLayout(m_actions);
+  actions->setContentsMargins(0, 0, 0, 0);
   actions->setSpacing(12);
-  m_reveal = new QPushButton(QStringLiteral("Show in File Manager"), this);
+  m_reveal = new QPushButton(QStringLiteral("Show in File Manager"), m_actions);
   m_reveal->setEnabled(m_content->hasAvailableFile());
   connect(m_reveal, &QPushButton::clicked, this, [this] {
     if (m_logManager) m_logManager->revealInFinder(m_event);
@@ -40,10 +46,19 @@ RecentCapturePreviewSheet::RecentCapturePreviewSheet(const LogManager::LogEvent&
   actions->addStretch(1);
   const std::optional<QString> path = logManager.resolvedFileURL(event);
   m_share = new QuilloraShareToolbarButton(path ? std::optional<QUrl>(QUrl::fromLocalFile(*path)) : std::nullopt,
-                                           path ? QFileInfo(*path).fileName() : event.fileName, this);
+                                           path ? QFileInfo(*path).fileName() : event.fileName, m_actions);
   actions->addWidget(m_share);
-  column->addLayout(actions);
-  column->addStretch(1);
+  column->addWidget(m_actions);
 
+  connect(m_content, &RecentCapturePreviewContent::editingScreenshotChanged, this,
+          &RecentCapturePreviewSheet::followEditing);
   m_content->bindEditing(session);
+  followEditing(m_content->isEditingScreenshot());
+}
+
+void RecentCapturePreviewSheet::followEditing(bool editing) {
+  // The editor takes the sheet; the file's facts and actions come back with the preview.
+  m_filePanel->setVisible(!editing);
+  m_actions->setVisible(!editing);
+  m_content->setMinimumHeight(editing ? kMinimumEditorHeight : kMinimumPreviewHeight);
 }

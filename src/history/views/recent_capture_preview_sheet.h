@@ -8,10 +8,12 @@
 class GuideWindowSession;
 class QPushButton;
 class QuilloraShareToolbarButton;
+class CompactInfoPanel;
 class RecentCapturePreviewContent;
 
 // The preview window's content: the record's preview above its "File" panel, with "Show in File
-// Manager" and "Share…". Screenshot editing follows the guide window session's flag both ways.
+// Manager" and "Share…". Screenshot editing follows the guide window session's flag both ways;
+// while it is on, the editor takes the whole sheet. The preview grows with the window.
 class RecentCapturePreviewSheet : public QWidget {
   Q_OBJECT
  public:
@@ -23,9 +25,15 @@ class RecentCapturePreviewSheet : public QWidget {
   QuilloraShareToolbarButton* shareButton() const { return m_share; }
 
  private:
+  static constexpr int kMinimumPreviewHeight = 240;
+  static constexpr int kMinimumEditorHeight = 360;
+  void followEditing(bool editing);
+
   LogManager::LogEvent m_event;
   QPointer<LogManager> m_logManager;
   RecentCapturePreviewContent* m_content;
+  CompactInfoPanel* m_filePanel;
+  QWidget* m_actions;
   QPushButton* m_reveal;
   QuilloraShareToolbarButton* m_share;
 };

@@ -118,6 +118,7 @@ bool ScreenshotImageScrollView::event(QEvent* event) {
 
 bool ScreenshotImageScrollView::viewportEvent(QEvent* event) {
   if (handleGesture(event)) return true;
+  if (event->type() == QEvent::Resize && onViewportResized) onViewportResized();
   return QScrollArea::viewportEvent(event);
 }
 
@@ -188,6 +189,8 @@ RecentCaptureScreenshotZoomViewport::RecentCaptureScreenshotZoomViewport(const Q
   setMinimumHeight(0);
   m_scroll->documentView()->setImage(image);
   m_scroll->onDoubleClick = std::move(onDoubleClick);
+  // The fitted size follows the area the image is shown in, which is known only once laid out.
+  m_scroll->onViewportResized = [this] { update(); };
   QPointer<RecentCaptureScreenshotZoomState> state = zoomState;
   m_scroll->onZoomChange = [state](double factor) {
     if (state) state->setZoom(factor);

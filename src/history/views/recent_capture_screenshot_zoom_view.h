@@ -45,6 +45,8 @@ class ScreenshotImageScrollView : public QScrollArea {
   double zoomScale() const { return m_zoomScale; }
   std::function<void(double)> onZoomChange;
   std::function<void()> onDoubleClick;
+  // The visible area changed size (the window, the scroll bars, the first layout).
+  std::function<void()> onViewportResized;
   void relayout();
   // A pinch step: the base (at its start) times 1 + magnification, clamped.
   void magnify(Qt::NativeGestureType phase, double magnification);

@@ -9,7 +9,9 @@
 #include <functional>
 #include <optional>
 
+#include <csignal>
 #include <sys/fsuid.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 // Data-driven crop tests pass optional ratios; declared once for every file of the batch.
@@ -69,4 +71,25 @@ class UnprivilegedFileAccess {
 
  private:
   bool m_wasRoot;
+};
+
+// A disk that is full, for every thread of the process and for root too: no file may grow past
+// `bytes` while this object lives (a write beyond fails with EFBIG instead of ending the process).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &m_saved);
+    m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_saved;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &m_saved);
+    std::signal(SIGXFSZ, m_previousHandler);
+  }
+
+ private:
+  rlimit m_saved{};
+  void (*m_previousHandler)(int) = SIG_DFL;
 };

@@ -176,6 +176,27 @@ class TestAnnotationCanvas : public QObject {
     QCOMPARE(QColor(shot.pixel(150, 100)), QColor(Qt::blue));
     QVERIFY(qAbs(qRed(shot.pixel(210, 150)) - 31) <= 1);  // the gray of 0.12 beyond the image
   }
+
+  // A file's density tag (96 dpi reads as 1.333 pixels per point) never moves the picture: one
+  // image pixel is one canvas unit times the zoom, where the objects are drawn too.
+  void drawsThePictureInImagePixelsWhateverItsDensity_data() {
+    QTest::addColumn<qreal>("zoom");
+    QTest::newRow("100 %") << 1.0;
+    QTest::newRow("50 %") << 0.5;
+  }
+  void drawsThePictureInImagePixelsWhateverItsDensity() {
+    QFETCH(qreal, zoom);
+    QImage source(400, 300, QImage::Format_ARGB32_Premultiplied);
+    source.fill(Qt::white);
+    source.setDevicePixelRatio(96.0 / 72.0);
+    AnnotationCanvasHarness h({400, 300}, zoom);
+    h.document.setSourceImage(source);
+    h.canvas.setSourceImage(source);
+    h.canvas.resize((QSizeF(400, 300) * zoom).toSize());
+    const QImage shot = h.canvas.grab().toImage();
+    // The picture reaches the canvas's far corner, not three quarters of the way.
+    QCOMPARE(QColor(shot.pixel(int(390 * zoom), int(290 * zoom))), QColor(Qt::white));
+  }
 };
 
 QUILLORA_TEST_MAIN(TestAnnotationCanvas)

@@ -247,6 +247,35 @@ class CounterRedactionTextTest : public QObject {
     QVERIFY(qAbs(qAlpha(image.pixel(corner.toPoint())) - 128) <= 2);
   }
 
+  // The outline's stroke is kept as an image per scale and sub-pixel place; drawn again, and at a
+  // zoom, it is what filling the stroked path draws (a skewed painter always fills the path).
+  void aKeptGlyphOutlineDrawsWhatThePathDraws_data() {
+    QTest::addColumn<qreal>("zoom");
+    QTest::newRow("100 %") << 1.0;
+    QTest::newRow("37 %") << 0.37;
+  }
+  void aKeptGlyphOutlineDrawsWhatThePathDraws() {
+    QFETCH(qreal, zoom);
+    TextObject text = plainText(QStringLiteral("Kept\nouTline"), std::nullopt, 64);
+    text.origin = QPointF(10.3, 12.6);
+    text.glyphStrokeColor = AnnotationColor::black();
+    const auto drawn = [&](const QTransform& transform) {
+      return paint([&](QPainter& p) {
+        p.setTransform(transform);
+        text.draw(p);
+      }, 400, 260);
+    };
+    const QImage reference = drawn(QTransform(zoom, 1e-6, 0, zoom, 0, 0));  // not a plain scale: the path
+    for (int pass = 0; pass < 2; ++pass) {  // made, then found again
+      const QImage kept = drawn(QTransform::fromScale(zoom, zoom));
+      int worst = 0;
+      for (int y = 0; y < kept.height(); ++y)
+        for (int x = 0; x < kept.width(); ++x)
+          worst = std::max(worst, std::abs(qAlpha(kept.pixel(x, y)) - qAlpha(reference.pixel(x, y))));
+      QVERIFY2(worst <= 40, qPrintable(QString::number(worst)));
+    }
+  }
+
   void cornerResizeRules() {
     const QRectF box(0, 0, 100, 50);
     QCOMPARE(TextResizeGeometry::resizedRect(TextResizeHandle::topLeft, box, 10, 5), QRectF(10, 5, 90, 45));

@@ -1,5 +1,9 @@
 #include "platform/testing/test_registry.h"
 #include "history/log_manager.h"
+#include "markup/rectangle_object.h"
+#include "markup/annotation_document.h"
+#include "history/recent_capture_thumbnails.h"
+#include "history/capture_history_list_model.h"
 #include "history/tests/support/history_fixture.h"
 #include "history/views/recent_capture_preview_content.h"
 #include "markup/views/recent_capture_preview_markup.h"
@@ -9,8 +13,10 @@
 #include "platform/foundation/scheduler.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
@@ -64,8 +70,8 @@ class RecentCapturePreviewEditingTest : public QObject {
 
     rig.editor()->saveCopy();  // the editor hands the image over on its next turn
     const QString copy = rig.files.captures + "/Shot-edited.png";
-    QTRY_VERIFY(QFile::exists(copy));
-    QCOMPARE(rig.manager.events().size(), 2);
+    QTRY_COMPARE(rig.manager.events().size(), 2);
+    QVERIFY(QFile::exists(copy));
     QCOMPARE(rig.manager.events().last().fileName, "Shot-edited.png");
     QCOMPARE(announced, QList<QUrl>{QUrl::fromLocalFile(copy)});
     QVERIFY(!rig.content->isEditingScreenshot());
@@ -73,34 +79,66 @@ class RecentCapturePreviewEditingTest : public QObject {
     QCOMPARE(previewFileBytes(rig.shot), original);  // the preview keeps showing its own file
   }
 
-  void savingInPlaceReplacesTheFileAndReloads() {
+  // The record follows the rewritten file: its size, a reference to the new file (so that a
+  // later move is followed) and a new thumbnail.
+  void savingInPlaceReplacesTheFileAndItsRecordFollows() {
     PreviewEditingRig rig;
     QVERIFY(rig.open());
     const QByteArray original = previewFileBytes(rig.shot);
+    CaptureHistoryListModel list(rig.manager);
+    const QString row = list.item(0).id();
+    RecentCaptureThumbnailLoader& thumbnails = RecentCaptureThumbnailLoader::shared();
+    thumbnails.request(row, rig.shot, true);
+    QTRY_COMPARE(thumbnails.state(row), RecentCaptureThumbnailLoader::State::ready);
+    const QImage before = thumbnails.image(row);
+
+    // A mark that changes the picture: a filled black box over the middle.
+    rig.editor()->setCurrentTool(AnnotationTool::rectangle);
+    rig.editor()->applyState([&] {
+      AnnotationToolbarState state = rig.editor()->state();
+      state.filled = true;
+      state.currentColor = AnnotationColor::black();
+      return state;
+    }());
+    rig.editor()->document().add(std::make_shared<RectangleObject>(QRectF(10, 10, 60, 40), rig.editor()->currentStyle()));
     rig.editor()->save();
     QTRY_VERIFY(!rig.content->isEditingScreenshot());
     QVERIFY(previewFileBytes(rig.shot) != original);
     QCOMPARE(QDir(rig.files.captures).entryList(QDir::Files | QDir::Hidden), QStringList{"Shot.png"});
     QTRY_VERIFY(!rig.content->screenshotImage().isNull());
     QCOMPARE(rig.manager.events().size(), 1);
+    QCOMPARE(rig.manager.events()[0].fileSize, QFileInfo(rig.shot).size());
+    QCOMPARE(thumbnails.state(row), RecentCaptureThumbnailLoader::State::none);
+    thumbnails.request(row, rig.shot, true);
+    QTRY_COMPARE(thumbnails.state(row), RecentCaptureThumbnailLoader::State::ready);
+    QVERIFY(thumbnails.image(row) != before);
+
+    // Moved outside the application: the next reconciliation follows it.
+    const QString moved = rig.files.captures + "/Annotated.png";
+    QVERIFY(QFile::rename(rig.shot, moved));
+    QSignalSpy reconciling(&rig.manager, &LogManager::isReconcilingChanged);
+    rig.manager.requestReconcile(true);
+    QTRY_VERIFY(reconciling.count() >= 2 && !rig.manager.isReconcilingCaptureHistory());
+    QCOMPARE(rig.manager.events().size(), 1);
+    QCOMPARE(rig.manager.events()[0].fileName, "Annotated.png");
+    QCOMPARE(rig.manager.events()[0].fileSize, QFileInfo(moved).size());
   }
 
   void aFailedSaveKeepsTheEditorAndTheOriginal() {
     PreviewEditingRig rig;
     QVERIFY(rig.open());
     const QByteArray original = previewFileBytes(rig.shot);
-    const auto open = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::WriteOwner |
-                      QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup;
-    QFile::setPermissions(rig.files.home.path(), open);
-    QFile::setPermissions(rig.files.captures, open & ~QFileDevice::WriteOwner);
+    QSignalSpy finished(rig.content.get(), &RecentCapturePreviewContent::screenshotSaveFinished);
     {
-      UnprivilegedFileAccess unprivileged;
+      FileSizeLimit full(1024);  // the disk fills: the picture cannot be written, in place or as a copy
       rig.editor()->save();
-      QTRY_VERIFY(rig.content->screenshotEditError().has_value());
+      QTRY_COMPARE(finished.count(), 1);
+      QVERIFY(rig.content->screenshotEditError().has_value());
       rig.editor()->saveCopy();
-      QTest::qWait(50);
+      QTRY_COMPARE(finished.count(), 2);
     }
-    QFile::setPermissions(rig.files.captures, open);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QCOMPARE(finished.at(1).at(0).toBool(), false);
     QVERIFY(rig.content->isEditingScreenshot());
     QVERIFY(rig.editor());
     QCOMPARE(rig.content->screenshotEditError(), std::optional<QString>("Could not save the edited screenshot."));

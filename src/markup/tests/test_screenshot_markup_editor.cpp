@@ -125,7 +125,7 @@ class TestScreenshotMarkupEditor : public QObject {
     QVERIFY(!e.isEditingText());
     QVERIFY(h.saved.isEmpty());  // a later turn renders
     h.scheduler.runPending();
-    QCOMPARE(h.saved.size(), 1);
+    QTRY_COMPARE(h.saved.size(), 1);
     QCOMPARE(e.document().objects().size(), 1);
     const QImage& image = h.saved.first();
     QCOMPARE(image.size(), QSize(400, 300));
@@ -187,7 +187,7 @@ class TestScreenshotMarkupEditor : public QObject {
     QCOMPARE(e.renderImage()->size(), QSize(100, 50));
     e.saveCopy();
     h.scheduler.runPending();
-    QCOMPARE(h.copies.size(), 1);
+    QTRY_COMPARE(h.copies.size(), 1);
     QCOMPARE(h.copies.first().size(), QSize(100, 50));
   }
 

@@ -8,6 +8,7 @@
 #include "markup/ellipse_object.h"
 #include "markup/freehand_object.h"
 #include "markup/line_object.h"
+#include "markup/markup_image_pixels.h"
 #include "markup/markup_text_layout.h"
 #include "markup/path_editable_annotation.h"
 #include "markup/pixelate_object.h"
@@ -114,8 +115,9 @@ void AnnotationCanvas::setDocument(AnnotationDocument* document) {
 }
 
 void AnnotationCanvas::setSourceImage(const QImage& image) {
-  if (image.cacheKey() == m_sourceImage.cacheKey()) return;
-  m_sourceImage = image;
+  if (image.cacheKey() == m_sourceInputKey && !m_sourceImage.isNull() == !image.isNull()) return;
+  m_sourceInputKey = image.cacheKey();
+  m_sourceImage = MarkupImagePixels::pixelImage(image);
   m_scaledSource = {};
   m_redactionCache.clear();
   update();
@@ -232,17 +234,27 @@ void AnnotationCanvas::paintEvent(QPaintEvent* event) {
 
 void AnnotationCanvas::drawSource(QPainter& painter, const QRect& exposed) {
   if (m_sourceImage.isNull()) return;
-  if (m_zoomScale == 1) {
-    painter.drawImage(exposed.topLeft(), m_sourceImage, exposed);
+  // The picture is laid out in its own pixels: one pixel is the zoom in canvas units, whatever
+  // density the file was tagged with. Both rectangles are given, so no device pixel ratio of the
+  // image or of the screen moves it; the screen's own ratio only makes the scaled copy sharper.
+  const QRectF target(exposed);
+  const qreal deviceScale = std::max<qreal>(1, devicePixelRatioF());
+  if (m_zoomScale == 1 && deviceScale == 1) {
+    painter.drawImage(target, m_sourceImage, target);
     return;
   }
-  if (m_scaledSource.isNull() || m_scaledSourceZoom != m_zoomScale || m_scaledSourceKey != m_sourceImage.cacheKey()) {
-    const QSize size = (QSizeF(m_sourceImage.size()) * m_zoomScale).toSize().expandedTo({1, 1});
+  if (m_scaledSource.isNull() || m_scaledSourceZoom != m_zoomScale || m_scaledSourceKey != m_sourceImage.cacheKey() ||
+      m_scaledSourceDeviceScale != deviceScale) {
+    const QSize size = (QSizeF(m_sourceImage.size()) * (m_zoomScale * deviceScale)).toSize().expandedTo({1, 1});
     m_scaledSource = QPixmap::fromImage(m_sourceImage.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     m_scaledSourceZoom = m_zoomScale;
     m_scaledSourceKey = m_sourceImage.cacheKey();
+    m_scaledSourceDeviceScale = deviceScale;
   }
-  painter.drawPixmap(exposed.topLeft(), m_scaledSource, exposed);
+  const qreal sx = m_scaledSource.width() / (m_sourceImage.width() * m_zoomScale);
+  const qreal sy = m_scaledSource.height() / (m_sourceImage.height() * m_zoomScale);
+  painter.drawPixmap(target, m_scaledSource,
+                     QRectF(target.x() * sx, target.y() * sy, target.width() * sx, target.height() * sy));
 }
 
 void AnnotationCanvas::drawObjects(QPainter& painter) {

@@ -127,7 +127,8 @@ class AnnotationCanvas : public QWidget, public AnnotationTextEditorDelegate {
 
   QPointer<AnnotationDocument> m_document;
   AnnotationClipboard* m_clipboard;
-  QImage m_sourceImage;
+  QImage m_sourceImage;  // in image pixels (device pixel ratio 1)
+  qint64 m_sourceInputKey = 0;
   AnnotationTool m_currentTool = AnnotationTool::select;
   MarkupStrokeStyle m_currentStyle;
   RedactionMode m_redactionMode = RedactionMode::pixelate;
@@ -159,6 +160,7 @@ class AnnotationCanvas : public QWidget, public AnnotationTextEditorDelegate {
   QPixmap m_scaledSource;
   qreal m_scaledSourceZoom = 0;
   qint64 m_scaledSourceKey = 0;
+  qreal m_scaledSourceDeviceScale = 1;
   // Each redaction's pixels, kept until its rectangle, mode, block size or the image change.
   struct RedactionCacheEntry {
     QRectF rect;

@@ -1,5 +1,6 @@
 #include "markup/views/annotation_toolbar.h"
 
+#include "guide/layout/views/flow_layout.h"
 #include "markup/annotation_tool_shortcut.h"
 #include "markup/views/annotation_color_controls.h"
 #include "ui/theme/theme_symbol.h"
@@ -11,7 +12,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -44,17 +44,31 @@ QColor primaryAt(const QWidget* widget, qreal alpha) {
   return c;
 }
 
-QFrame* makeDivider(QWidget* parent) {
-  auto* divider = new QFrame(parent);
-  divider->setFixedSize(1, 24);
-  divider->setAutoFillBackground(true);
-  QPalette p = divider->palette();
-  QColor c = p.color(QPalette::WindowText);
-  c.setAlphaF(0.12);
-  p.setColor(QPalette::Window, c);
-  divider->setPalette(p);
-  return divider;
-}
+// One group of the toolbar's flowing row, set off from the group before it by a thin rule, except
+// where it begins a line.
+class ToolbarGroup : public QWidget {
+ public:
+  ToolbarGroup(bool leadingRule, QWidget* parent) : QWidget(parent), m_leadingRule(leadingRule) {
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(leadingRule ? 9 : 0, 0, 0, 0);
+    m_row->setSpacing(4);
+  }
+  QHBoxLayout* row() const { return m_row; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!m_leadingRule || x() <= 0) return;
+    QPainter p(this);
+    QColor c = palette().color(QPalette::WindowText);
+    c.setAlphaF(0.12);
+    p.fillRect(QRect(0, (height() - 24) / 2, 1, 24), c);
+  }
+  void moveEvent(QMoveEvent*) override { update(); }
+
+ private:
+  bool m_leadingRule;
+  QHBoxLayout* m_row;
+};
 
 // Out of the tree at once (so no lookup finds it), deleted once its own signal has returned.
 void retire(QWidget* widget) {
@@ -173,29 +187,27 @@ AnnotationToolbar::AnnotationToolbar(const QColor& accent, QWidget* parent) : QW
   column->setContentsMargins(16, 8, 16, 8);
   column->setSpacing(6);
 
-  auto* mainRow = new QHBoxLayout;
-  mainRow->setSpacing(12);
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidgetResizable(true);
-  scroll->setFixedHeight(30);
-  scroll->viewport()->setAutoFillBackground(false);
-  auto* groups = new QWidget(scroll);
-  auto* groupsLayout = new QHBoxLayout(groups);
-  groupsLayout->setContentsMargins(0, 0, 0, 0);
-  groupsLayout->setSpacing(12);
+  // The groups wrap onto further lines when the editor is narrow, so every control stays in
+  // reach at any width.
+  auto* groups = new QWidget(this);
+  groups->setObjectName(QStringLiteral("annotationToolbarGroups"));
+  auto* flow = new FlowLayout(8, groups);
+  const auto group = [groups, flow](bool leadingRule) {
+    auto* box = new ToolbarGroup(leadingRule, groups);
+    flow->addWidget(box);
+    return std::pair<QWidget*, QHBoxLayout*>(box, box->row());
+  };
 
-  auto* tools = new QHBoxLayout;
-  tools->setSpacing(4);
+  auto [toolsBox, tools] = group(false);
+  toolsBox->setObjectName(QStringLiteral("annotationTools"));
   for (const ToolEntry& entry : kToolEntries) {
     const bool isText = entry.tool == AnnotationTool::text;
     auto* button = new MarkupToolbarButton(MarkupToolbarButton::Look::tool, QString::fromLatin1(entry.symbol),
-                                           isText ? QStringLiteral("Aa") : QString(), {30, 26}, groups);
+                                           isText ? QStringLiteral("Aa") : QString(), {30, 26}, toolsBox);
     button->setCheckable(true);
     button->setAccentColor(m_accent);
     button->setToolTip(AnnotationToolShortcut::helpText(tr(entry.name), entry.tool));
+    button->setAccessibleName(tr(entry.name));
     button->setProperty("annotationTool", int(entry.tool));
     connect(button, &QAbstractButton::clicked, this, [this, tool = entry.tool] {
       change([tool](AnnotationToolbarState& s) { s.currentTool = tool; });
@@ -203,59 +215,57 @@ AnnotationToolbar::AnnotationToolbar(const QColor& accent, QWidget* parent) : QW
     tools->addWidget(button);
     m_toolButtons.append(button);
   }
-  groupsLayout->addLayout(tools);
-  groupsLayout->addWidget(makeDivider(groups));
 
-  m_colors = new AnnotationColorControls(m_state.currentColor, 19, 3, m_accent, groups);
+  auto [coloursBox, colours] = group(true);
+  m_colors = new AnnotationColorControls(m_state.currentColor, 19, 3, m_accent, coloursBox);
   connect(m_colors, &AnnotationColorControls::currentColorChanged, this, [this](const AnnotationColor& color) {
     if (color == m_state.currentColor) return;
     change([color](AnnotationToolbarState& s) { s.currentColor = color; });
   });
-  groupsLayout->addWidget(m_colors);
-  groupsLayout->addWidget(makeDivider(groups));
+  colours->addWidget(m_colors);
 
-  m_options = new QWidget(groups);
+  auto [optionsBox, options] = group(true);
+  m_optionsGroup = optionsBox;
+  m_options = new QWidget(optionsBox);
   m_optionsLayout = new QHBoxLayout(m_options);
   m_optionsLayout->setContentsMargins(0, 0, 0, 0);
   m_optionsLayout->setSpacing(8);
-  groupsLayout->addWidget(m_options);
-  groupsLayout->addWidget(makeDivider(groups));
+  options->addWidget(m_options);
 
-  m_cropButton = new MarkupToolbarButton(MarkupToolbarButton::Look::tool, QStringLiteral("crop"), {}, {30, 26}, groups);
-  m_cropButton->setToolTip(tr("Crop"));
+  auto [editBox, edit] = group(true);
+  m_cropButton = new MarkupToolbarButton(MarkupToolbarButton::Look::tool, QStringLiteral("crop"), {}, {30, 26}, editBox);
+  m_cropButton->setObjectName(QStringLiteral("crop"));
+  m_cropButton->setToolTip(tr("Crop (Ctrl+K)"));
+  m_cropButton->setAccessibleName(tr("Crop"));
   connect(m_cropButton, &QAbstractButton::clicked, this, [this] {
     if (onCrop) onCrop();
   });
-  groupsLayout->addWidget(m_cropButton);
-  groupsLayout->addWidget(makeDivider(groups));
-
-  auto* history = new QHBoxLayout;
-  history->setSpacing(4);
+  edit->addWidget(m_cropButton);
+  edit->addSpacing(8);
   m_undoButton = new MarkupToolbarButton(MarkupToolbarButton::Look::normal, QStringLiteral("arrow.uturn.backward"), {},
-                                         {30, 24}, groups);
-  m_undoButton->setToolTip(tr("Undo"));
+                                         {30, 24}, editBox);
+  m_undoButton->setToolTip(tr("Undo (Ctrl+Z)"));
+  m_undoButton->setAccessibleName(tr("Undo"));
   m_redoButton = new MarkupToolbarButton(MarkupToolbarButton::Look::normal, QStringLiteral("arrow.uturn.forward"), {},
-                                         {30, 24}, groups);
-  m_redoButton->setToolTip(tr("Redo"));
+                                         {30, 24}, editBox);
+  m_redoButton->setToolTip(tr("Redo (Ctrl+Shift+Z)"));
+  m_redoButton->setAccessibleName(tr("Redo"));
   connect(m_undoButton, &QAbstractButton::clicked, this, [this] {
     if (onUndo) onUndo();
   });
   connect(m_redoButton, &QAbstractButton::clicked, this, [this] {
     if (onRedo) onRedo();
   });
-  history->addWidget(m_undoButton);
-  history->addWidget(m_redoButton);
-  groupsLayout->addLayout(history);
-  groupsLayout->addStretch(1);
-  scroll->setWidget(groups);
-  mainRow->addWidget(scroll, 1);
+  edit->addWidget(m_undoButton);
+  edit->addWidget(m_redoButton);
 
-  m_actions = new QWidget(this);
+  auto [actionsBox, actions] = group(true);
+  m_actions = new QWidget(actionsBox);
   m_actionsLayout = new QHBoxLayout(m_actions);
   m_actionsLayout->setContentsMargins(0, 0, 0, 0);
   m_actionsLayout->setSpacing(6);
-  mainRow->addWidget(m_actions);
-  column->addLayout(mainRow);
+  actions->addWidget(m_actions);
+  column->addWidget(groups);
 
   m_textRow = new QWidget(this);
   auto* textLayout = new QHBoxLayout(m_textRow);
@@ -291,6 +301,9 @@ AnnotationToolbar::AnnotationToolbar(const QColor& accent, QWidget* parent) : QW
   });
   windowShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] {
     if (m_state.canRedo && onRedo) onRedo();
+  });
+  windowShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), [this] {
+    if (!m_state.isEditingText && onCrop) onCrop();
   });
   windowShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
     if (m_state.canSaveInPlace && onSave) onSave();
@@ -474,7 +487,7 @@ void AnnotationToolbar::rebuildOptions() {
     });
     m_optionsLayout->addWidget(fill);
   }
-  m_options->setVisible(m_optionsLayout->count() > 0);
+  m_optionsGroup->setVisible(m_optionsLayout->count() > 0);
 }
 
 void AnnotationToolbar::rebuildActions() {

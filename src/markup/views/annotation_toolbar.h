@@ -111,6 +111,9 @@ class AnnotationToolbar : public QWidget {
 
   MarkupToolbarButton* toolButton(AnnotationTool tool) const;
   MarkupToolbarButton* actionButton(const QString& symbol) const;
+  MarkupToolbarButton* cropButton() const { return m_cropButton; }
+  MarkupToolbarButton* undoButton() const { return m_undoButton; }
+  MarkupToolbarButton* redoButton() const { return m_redoButton; }
   ThemedSlider* sizeSlider() const { return m_sizeSlider; }
   AnnotationColorControls* colorControls() const { return m_colors; }
   QWidget* textOptionsRow() const { return m_textRow; }
@@ -131,6 +134,7 @@ class AnnotationToolbar : public QWidget {
   QList<MarkupToolbarButton*> m_toolButtons;
   AnnotationColorControls* m_colors = nullptr;
   QWidget* m_options = nullptr;
+  QWidget* m_optionsGroup = nullptr;
   QHBoxLayout* m_optionsLayout = nullptr;
   QPointer<ThemedSlider> m_sizeSlider;
   MarkupToolbarButton* m_cropButton = nullptr;

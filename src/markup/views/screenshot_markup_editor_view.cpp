@@ -3,6 +3,7 @@
 #include "markup/annotation_document.h"
 #include "markup/annotation_renderer.h"
 #include "markup/counter_object.h"
+#include "markup/markup_image_pixels.h"
 #include "markup/pixelate_object.h"
 #include "markup/text_object.h"
 #include "markup/views/annotation_tool_shortcut_monitor.h"
@@ -12,6 +13,7 @@
 #include "platform/foundation/user_defaults.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGuiApplication>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,7 +36,7 @@ QString key(const char* name) { return QString::fromLatin1(name); }
 
 // A blank picture when the host's image is empty, so the editor always has something to draw on.
 QImage editableImage(const QImage& image) {
-  if (!image.isNull()) return image;
+  if (!image.isNull()) return MarkupImagePixels::pixelImage(image);
   QImage blank(std::max(1, image.width()), std::max(1, image.height()), QImage::Format_ARGB32_Premultiplied);
   blank.fill(Qt::transparent);
   return blank;
@@ -140,7 +143,9 @@ void ScreenshotMarkupEditorView::buildNormalMode() {
   m_clip = new QWidget;
   m_clip->setAttribute(Qt::WA_OpaquePaintEvent);
   m_scroll->setContent(m_clip);
+  m_scroll->viewport()->installEventFilter(this);
   connect(m_scroll, &ZoomableScrollContainer::zoomRequested, this, [this](double scale) {
+    m_fitsView = false;
     m_zoomScale = scale;
     refresh();
   });
@@ -377,11 +382,13 @@ void ScreenshotMarkupEditorView::layoutCanvas() {
 // ---- Zoom --------------------------------------------------------------------------------------
 
 void ScreenshotMarkupEditorView::zoomIn() {
+  m_fitsView = false;
   m_zoomScale = std::min(4.0, std::max(0.1, m_zoomScale * 1.25));
   refresh();
 }
 
 void ScreenshotMarkupEditorView::zoomOut() {
+  m_fitsView = false;
   m_zoomScale = std::min(4.0, std::max(0.1, m_zoomScale / 1.25));
   refresh();
 }
@@ -396,8 +403,26 @@ void ScreenshotMarkupEditorView::fitZoom(QSizeF available) {
   refresh();
 }
 
+bool ScreenshotMarkupEditorView::eventFilter(QObject* watched, QEvent* event) {
+  // Until the user zooms, the picture keeps fitting the area it is shown in: the area is known
+  // only once laid out, and follows the window.
+  if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize && !m_isCropMode) {
+    if (m_needsFit && isVisible()) {
+      canvasAreaShown();
+    } else if (m_fitsView && m_scroll->viewport()->width() > 1) {
+      fitZoom(m_scroll->viewport()->size());
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void ScreenshotMarkupEditorView::fitToWindow() {
-  // The editor's own window, less the toolbar and zoom bar.
+  m_fitsView = true;
+  // The area the canvas is shown in: the editor may be one part of a larger window.
+  if (m_scroll && m_scroll->viewport()->width() > 1) {
+    fitZoom(m_scroll->viewport()->size());
+    return;
+  }
   const QWidget* host = window();
   if (!host) return;
   fitZoom(QSizeF(host->width(), host->height() - 90));
@@ -406,6 +431,7 @@ void ScreenshotMarkupEditorView::fitToWindow() {
 void ScreenshotMarkupEditorView::canvasAreaShown() {
   if (!m_scroll || m_scroll->viewport()->width() <= 1) return;
   m_needsFit = false;
+  m_fitsView = true;
   fitZoom(m_scroll->viewport()->size());
   m_state.lineWidth = savedWidth(m_state.currentTool);
   m_state.strokePattern =
@@ -433,26 +459,46 @@ void ScreenshotMarkupEditorView::commitThenPerform(std::function<void()> action)
   });
 }
 
-std::optional<QImage> ScreenshotMarkupEditorView::renderImage() const {
-  auto rendered = AnnotationRenderer::render(sourceImage(), m_document->objects(), m_document->cropRect());
+std::optional<QImage> ScreenshotMarkupEditorView::render(const QImage& source, const QList<AnnotationObjectPtr>& objects,
+                                                          const std::optional<QRectF>& cropRect,
+                                                          const std::optional<QSize>& outputSize) {
+  auto rendered = AnnotationRenderer::render(source, objects, cropRect);
   if (!rendered) return std::nullopt;
   // The kept output size is what "Resize output" asked for.
-  if (m_outputSize && m_outputSize->isValid() && !m_outputSize->isEmpty() && *m_outputSize != rendered->size())
-    return rendered->scaled(*m_outputSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (outputSize && outputSize->isValid() && !outputSize->isEmpty() && *outputSize != rendered->size())
+    return rendered->scaled(*outputSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return rendered;
+}
+
+std::optional<QImage> ScreenshotMarkupEditorView::renderImage() const {
+  return render(sourceImage(), m_document->objects(), m_document->cropRect(), m_outputSize);
+}
+
+void ScreenshotMarkupEditorView::renderInBackground(std::function<void(const QImage&)> deliver) {
+  if (!deliver) return;
+  // A picture of several megapixels takes longer to render than a frame lasts: it is rendered
+  // from copies of the objects on a worker, and handed over on this thread.
+  QList<AnnotationObjectPtr> objects;
+  for (const AnnotationObjectPtr& object : m_document->objects())
+    if (object) objects.append(object->duplicate());
+  QThreadPool::globalInstance()->start([alive = std::weak_ptr<bool>(m_alive), deliver = std::move(deliver),
+                                        source = sourceImage(), objects = std::move(objects),
+                                        crop = m_document->cropRect(), output = m_outputSize] {
+    std::optional<QImage> image = render(source, objects, crop, output);
+    if (!image) return;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [alive, deliver, image = std::move(*image)] {
+      if (alive.lock()) deliver(image);
+    }, Qt::QueuedConnection);
+  });
 }
 
 void ScreenshotMarkupEditorView::save() {
   if (!m_host.canSaveInPlace) return;
-  commitThenPerform([this] {
-    if (const auto image = renderImage(); image && m_host.onSave) m_host.onSave(*image);
-  });
+  commitThenPerform([this] { renderInBackground(m_host.onSave); });
 }
 
 void ScreenshotMarkupEditorView::saveCopy() {
-  commitThenPerform([this] {
-    if (const auto image = renderImage(); image && m_host.onSaveCopy) m_host.onSaveCopy(*image);
-  });
+  commitThenPerform([this] { renderInBackground(m_host.onSaveCopy); });
 }
 
 void ScreenshotMarkupEditorView::copy() {

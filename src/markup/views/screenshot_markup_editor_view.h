@@ -1,6 +1,7 @@
 #pragma once
 
 #include "markup/annotation_color.h"
+#include "markup/annotation_object.h"
 #include "markup/annotation_tool.h"
 #include "markup/markup_stroke_style.h"
 #include "markup/redaction_mode.h"
@@ -30,7 +31,8 @@ class ZoomableScrollContainer;
 // canvas in a zoomable scroll area and a zoom bar, or the crop editor in crop mode. It keeps the
 // tool settings in the user defaults, renders the edited image on save, save copy and copy, and
 // hands it to the host; it never writes a file itself (the host uses imageTypeForExtension,
-// editedCopyURL and writeImage of markup_image_export.h). Escape never closes it.
+// editedCopyURL and writeImage of markup_image_export.h). Saves are rendered on a worker and
+// reach the host a moment later, on this thread. Escape never closes it.
 class ScreenshotMarkupEditorView : public QWidget {
   Q_OBJECT
  public:
@@ -103,14 +105,19 @@ class ScreenshotMarkupEditorView : public QWidget {
                  const std::optional<QSize>& outputSize);
   // The image as it would be saved: rendered, cropped and scaled to a kept output size.
   std::optional<QImage> renderImage() const;
+  // Any thread.
+  static std::optional<QImage> render(const QImage& source, const QList<AnnotationObjectPtr>& objects,
+                                      const std::optional<QRectF>& cropRect, const std::optional<QSize>& outputSize);
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildNormalMode();
   void leaveCropMode();
   void commitThenPerform(std::function<void()> action);
+  void renderInBackground(std::function<void(const QImage&)> deliver);
   void storeWidth(AnnotationTool tool, qreal width);
   void applyStyleToSelection();
   void refresh();
@@ -131,6 +138,7 @@ class ScreenshotMarkupEditorView : public QWidget {
   int m_refreshTrigger = 0;
   int m_commitEditingTrigger = 0;
   bool m_needsFit = true;
+  bool m_fitsView = true;  // the zoom is the fitted one: it follows the area's size
 
   QStackedLayout* m_stack = nullptr;
   QWidget* m_normal = nullptr;

@@ -37,6 +37,9 @@ struct StoredReference {
   std::optional<quint64> inode;
   std::optional<quint64> device;
   std::optional<qint64> birthNs;
+  // The folder a file was in when it was referenced (older references have none).
+  std::optional<quint64> folderInode;
+  std::optional<qint64> folderBirthNs;
 };
 
 std::optional<quint64> unsignedField(const QJsonObject& o, const char* key) {
@@ -58,6 +61,9 @@ std::optional<StoredReference> decodeReference(const QByteArray& data) {
   bool ok = false;
   const qint64 birth = o.value("birth").toString().toLongLong(&ok);
   if (ok) ref.birthNs = birth;
+  ref.folderInode = unsignedField(o, "folderInode");
+  const qint64 folderBirth = o.value("folderBirth").toString().toLongLong(&ok);
+  if (ok) ref.folderBirthNs = folderBirth;
   return ref;
 }
 
@@ -83,6 +89,13 @@ QByteArray create(const QString& path) {
     o["inode"] = QString::number(id->inode);
     o["dev"] = QString::number(id->device);
     if (id->birthNs) o["birth"] = QString::number(*id->birthNs);
+    // A file's folder too, so that a folder recreated at the same path is told apart from it.
+    if (!QFileInfo(absolute).isDir()) {
+      if (auto folder = identityOf(QFileInfo(absolute).absolutePath()); folder && folder->device == id->device) {
+        o["folderInode"] = QString::number(folder->inode);
+        if (folder->birthNs) o["folderBirth"] = QString::number(*folder->birthNs);
+      }
+    }
   }
   return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
@@ -107,57 +120,104 @@ bool canAccess(const QString& path, bool needWrite) {
 
 FileResolver::FileResolver(std::function<bool(const QString&)> mayProbe) : m_mayProbe(std::move(mayProbe)) {}
 
-const QHash<quint64, QStringList>& FileResolver::indexOf(const QString& folder) {
+const FileResolver::FolderIndex& FileResolver::indexOf(const QString& folder) {
   auto it = m_indexes.find(folder);
   if (it != m_indexes.end()) return *it;
-  QHash<quint64, QStringList> index;
+  FolderIndex index;
   if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
+    index.listed = true;
     while (const dirent* entry = ::readdir(dir)) {
       const char* name = entry->d_name;
       if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-      index[quint64(entry->d_ino)].append(QFile::decodeName(name));
+      const QString decoded = QFile::decodeName(name);
+      index.entries[quint64(entry->d_ino)].append(decoded);
+      // Hidden folders (the Trash, version control) and links (which may loop) are not searched.
+      if (name[0] == '.') continue;
+      bool isDir = entry->d_type == DT_DIR;
+      if (entry->d_type == DT_UNKNOWN) {
+        struct stat st{};
+        isDir = ::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+      }
+      if (isDir) index.subfolders.append(QDir(folder).filePath(decoded));
     }
     ::closedir(dir);
   }
   return *m_indexes.insert(folder, index);
 }
 
+QStringList FileResolver::subtreeOf(const QString& folder) {
+  if (const auto it = m_subtrees.constFind(folder); it != m_subtrees.constEnd()) return *it;
+  // Breadth first, so that the nearest folders are searched even where the limit cuts the walk.
+  QStringList found;
+  QStringList level{folder};
+  for (int depth = 0; depth < kSubfolderDepth && !level.isEmpty() && found.size() < kSubfolderLimit; ++depth) {
+    QStringList next;
+    for (const QString& parent : std::as_const(level)) {
+      if (m_mayProbe && !m_mayProbe(parent)) continue;
+      for (const QString& child : indexOf(parent).subfolders) {
+        if (found.size() >= kSubfolderLimit) break;
+        found.append(child);
+        next.append(child);
+      }
+    }
+    level = next;
+  }
+  m_subtrees.insert(folder, found);
+  return found;
+}
+
 std::optional<Resolved> FileResolver::resolve(const QByteArray& data,
                                               const std::function<QStringList()>& extraFolders) {
+  return locate(data, extraFolders).found;
+}
+
+FileLookup FileResolver::locate(const QByteArray& data, const std::function<QStringList()>& extraFolders) {
   const auto ref = decodeReference(data);
-  if (!ref) return std::nullopt;
+  if (!ref) return {};
   const auto allowed = [this](const QString& path) { return !m_mayProbe || m_mayProbe(path); };
   if (!ref->inode) {
     // An old reference without identity: only the path itself.
-    if (!allowed(ref->path) || !QFileInfo::exists(ref->path)) return std::nullopt;
-    return Resolved{ref->path, false};
+    if (!allowed(ref->path) || !QFileInfo::exists(ref->path)) return {};
+    return {Resolved{ref->path, false}, false};
   }
   if (allowed(ref->path)) {
-    if (const auto id = identityOf(ref->path); id && sameItem(*ref, *id)) return Resolved{ref->path, false};
+    if (const auto id = identityOf(ref->path); id && sameItem(*ref, *id)) return {Resolved{ref->path, false}, false};
   }
 
-  QStringList folders{QFileInfo(ref->path).absolutePath()};
+  const QString home = QFileInfo(ref->path).absolutePath();
+  QStringList folders{home};
+  folders.append(subtreeOf(home));
+  if (const QString above = QFileInfo(home).absolutePath(); above != home) folders.append(above);
   if (extraFolders)
     for (const QString& folder : extraFolders())
       if (!folder.isEmpty()) folders.append(QDir::cleanPath(folder));
   const quint64 device = ref->device.value_or(0);
   auto trash = m_trashFoldersByDevice.find(device);
-  if (trash == m_trashFoldersByDevice.end())
-    trash = m_trashFoldersByDevice.insert(device, Trash::filesFolders(QFileInfo(ref->path).absolutePath()));
+  if (trash == m_trashFoldersByDevice.end()) trash = m_trashFoldersByDevice.insert(device, Trash::filesFolders(home));
   folders.append(*trash);
   folders.removeDuplicates();
 
   for (const QString& folder : folders) {
     if (!allowed(folder)) continue;
     const auto& index = indexOf(folder);
-    const auto hit = index.constFind(*ref->inode);
-    if (hit == index.constEnd()) continue;
+    const auto hit = index.entries.constFind(*ref->inode);
+    if (hit == index.entries.constEnd()) continue;
     for (const QString& name : *hit) {
       const QString candidate = QDir(folder).filePath(name);
-      if (const auto id = identityOf(candidate); id && sameItem(*ref, *id)) return Resolved{candidate, true};
+      if (const auto id = identityOf(candidate); id && sameItem(*ref, *id)) return {Resolved{candidate, true}, false};
     }
   }
-  return std::nullopt;
+
+  // Gone only when the folder it was saved in is here, is that very folder and was read.
+  FileLookup lookup;
+  if (ref->device && allowed(home)) {
+    const auto folder = identityOf(home);
+    const bool sameFolder = folder && QFileInfo(home).isDir() && folder->device == *ref->device &&
+                            (!ref->folderInode || *ref->folderInode == folder->inode) &&
+                            (!ref->folderBirthNs || !folder->birthNs || *ref->folderBirthNs == *folder->birthNs);
+    lookup.knownGone = sameFolder && indexOf(home).listed;
+  }
+  return lookup;
 }
 
 }  // namespace FolderBookmark

@@ -26,30 +26,12 @@ bool OutputFolderAccess::isPathAtOrBelow(const QString& path, const QString& fol
 }
 
 QStringList OutputFolderAccess::protectedFolders() const {
-  // Looked up once per home: tests move the home around.
-  const QString key = qEnvironmentVariable("HOME") + QLatin1Char('\n') + qEnvironmentVariable("XDG_CONFIG_HOME");
-  QMutexLocker lock(&m_mutex);
-  if (m_protectedKey != key || m_protectedFolders.isEmpty()) {
-    m_protectedKey = key;
-    m_protectedFolders.clear();
-    const QString home = standardizedPath(StandardFolders::home());
-    // A user folder that is switched off points at the home folder itself; that never makes
-    // the whole home private.
-    for (const QString& folder : {StandardFolders::downloads(), StandardFolders::desktop(), StandardFolders::documents()}) {
-      const QString clean = standardizedPath(folder);
-      if (!clean.isEmpty() && clean != home && clean != QLatin1String("/")) m_protectedFolders.append(clean);
-    }
-  }
-  return m_protectedFolders;
+  // Linux keeps no folder of the home private from the user's own programs: Desktop, Documents
+  // and Downloads are folders like any other, and captures saved there are listed.
+  return {};
 }
 
-void OutputFolderAccess::refreshProtectedFolders() {
-  {
-    QMutexLocker lock(&m_mutex);
-    m_protectedKey.clear();
-  }
-  protectedFolders();
-}
+void OutputFolderAccess::refreshProtectedFolders() {}
 
 bool OutputFolderAccess::isProtectedPath(const QString& path) const {
   const QString clean = standardizedPath(path);
@@ -151,7 +133,6 @@ void OutputFolderAccess::resetForTesting() {
     m_custom = {};
     m_preferred = {};
     m_failedWatchPath.reset();
-    m_protectedKey.clear();
   }
   m_accessReady = false;
 }

@@ -13,10 +13,9 @@ class UserDefaults;
 // The recording and the web-capture output folders are two instances, told apart by their keys
 // and log tag.
 //
-// There is no sandbox here, but the user's Downloads, Desktop and Documents folders are still
-// treated as private: a path in them is only probed while the access of the custom or preferred
-// default folder that contains it is held. The path tests and the flags may be read from any
-// thread; the rest runs on the main thread.
+// There is no sandbox here and no folder of the home is private to the application: every path
+// may be probed (the path tests keep their place for a desktop that adds such a rule). The path
+// tests and the flags may be read from any thread; the rest runs on the main thread.
 class OutputFolderAccess {
  public:
   struct Profile {
@@ -83,7 +82,5 @@ class OutputFolderAccess {
   FolderState m_custom;
   FolderState m_preferred;
   std::optional<QString> m_failedWatchPath;
-  mutable QString m_protectedKey;
-  mutable QStringList m_protectedFolders;
   std::atomic<bool> m_accessReady{false};
 };

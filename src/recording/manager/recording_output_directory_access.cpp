@@ -217,6 +217,16 @@ QString RecordingOutputDirectoryAccess::resolveDirectoryURL(const UserDefaults& 
                              movies);
 }
 
+QString RecordingOutputDirectoryAccess::existingOutputDirectoryURL() {
+  const UserDefaults& defaults = recordingFolderDefaults();
+  const QString fallback = resolveWithFallback(RecordingFolder::preferredDefault,
+                                               recordingSettingPath(defaults, kRecordingPreferredPathKey),
+                                               StandardFolders::movies());
+  const auto custom = recordingSettingPath(defaults, kRecordingCustomPathKey);
+  const QString folder = custom ? resolveWithFallback(RecordingFolder::custom, custom, fallback) : fallback;
+  return recordingFolderExists(folder) ? folder : QString();
+}
+
 QString RecordingOutputDirectoryAccess::currentOutputDirectoryPath() {
   return recordingSettingPath(recordingFolderDefaults(), kRecordingCustomPathKey).value_or(defaultOutputDirectoryPath());
 }

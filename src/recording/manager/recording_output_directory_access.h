@@ -11,11 +11,9 @@ class UserDefaults;
 
 // The folder every saver writes into, and which paths may be touched at all.
 //
-// There is no sandbox here, but the user's Downloads, Desktop and Documents folders are still
-// treated as private: a path in them is only probed while the access of the custom output folder
-// (or of the preferred default folder) that contains it is held. An access is taken from the
-// folder's bookmark (path and identity) at launch or when the user picks the folder, and held
-// until the folder changes or the application ends. A bookmarked folder that was moved is not
+// There is no sandbox here and no folder of the home is private: every path may be probed. An
+// access is taken from the folder's bookmark (path and identity) at launch or when the user picks
+// the folder, and held until the folder changes or the application ends. A bookmarked folder that was moved is not
 // followed: the stored path rules apply then.
 //
 // The settings store clears a grant when its folder path setting is cleared; a preferences import
@@ -41,6 +39,11 @@ class RecordingOutputDirectoryAccess : public ServiceSlot<RecordingOutputDirecto
   // when it may be probed and exists, else the Movies folder (created when missing).
   static QString resolveDirectoryURL();
   static QString resolveDirectoryURL(const UserDefaults& defaults);
+  // The folder the next capture would be saved in, as resolvedOutputDirectoryURL finds it but
+  // without creating the Movies folder: empty when that folder does not exist. What only looks
+  // (the capture history) asks this, so that a Movies folder the user moved away is not
+  // replaced by an empty one.
+  static QString existingOutputDirectoryURL();
   // No access or existence test: the custom path, else the preferred default, else Movies.
   static QString currentOutputDirectoryPath();
   static QString defaultOutputDirectoryPath();

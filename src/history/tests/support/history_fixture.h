@@ -48,6 +48,16 @@ struct HistoryFixture {
     return path;
   }
 
+  // Asks the store for a reconciliation and waits until its result is applied.
+  static bool reconcileOnce(HistoryFileStore& store) {
+    int changes = 0;
+    const auto connection = QObject::connect(&store, &HistoryFileStore::isReconcilingChanged, [&changes] { ++changes; });
+    store.requestReconcile(true);
+    const bool done = QTest::qWaitFor([&] { return changes >= 2 && !store.isReconciling(); }, 5000);
+    QObject::disconnect(connection);
+    return done;
+  }
+
   static QByteArray read(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

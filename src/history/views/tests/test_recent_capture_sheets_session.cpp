@@ -60,7 +60,7 @@ class RecentCaptureSheetsSessionTest : public QObject {
   }
   void cleanup() { closeSheetWindows(); }
 
-  void aScreenshotPreviewIsItsLimitPlusTheZoomBarAndFitsItsImage() {
+  void aScreenshotPreviewGrowsWithItsSheetAndFitsItsImage() {
     HistoryFixture f;
     const QString shot = writeSheetShot(f.captures + "/Shot.png");
     LogManager manager(f.store, f.access(), Scheduler::main());
@@ -72,8 +72,13 @@ class RecentCaptureSheetsSessionTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&sheet));
     RecentCapturePreviewContent* content = sheet.content();
     QTRY_VERIFY(!content->screenshotImage().isNull());
-    QCOMPARE(content->height(), 532);
     QVERIFY(qobject_cast<RecentCaptureScreenshotZoomPreview*>(content->shownView()));
+    // The preview takes what the sheet does not need for the file's facts, in both directions.
+    const int before = content->height();
+    QVERIFY2(before >= 532, qPrintable(QString::number(before)));
+    sheet.resize(1100, 1100);
+    QTRY_COMPARE(content->height(), before + 200);
+    QCOMPARE(content->width(), 1100 - 2 * 28);
     QVERIFY(sheet.revealButton()->isEnabled());
     QCOMPARE(sheet.findChild<QLabel*>("fileNameLabel")->text(), "Shot.png");
 
@@ -176,6 +181,7 @@ class RecentCaptureSheetsSessionTest : public QObject {
     QTRY_VERIFY(!GuideWindowController::openControllers().contains(GuideWindowID::captureRename));
     QVERIFY(QFile::exists(f.captures + "/c.png"));
     QVERIFY(!QFile::exists(a));
+    manager.flushWrites();
     QVERIFY(HistoryFixture::read(f.store).contains("c.png"));
   }
 

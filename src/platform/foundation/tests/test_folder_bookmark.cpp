@@ -47,8 +47,8 @@ class FolderBookmarkTest : public QObject {
     QVERIFY(QFile::rename(b, output + "/b.png"));               // moved to the output folder
     QString trashed;
     QVERIFY(Trash::moveToTrash(c, &trashed));                   // moved to the Trash
-    QVERIFY(QDir().mkpath(captures + "/sub"));
-    QVERIFY(QFile::rename(d, captures + "/sub/d.png"));         // moved elsewhere: not followed
+    QVERIFY(QDir().mkpath(home.filePath("Elsewhere")));
+    QVERIFY(QFile::rename(d, home.filePath("Elsewhere/d.png")));  // moved elsewhere: not followed
     QVERIFY(QFile::remove(e));
     writeBookmarkedFile(e);                                     // replaced by another file
 
@@ -66,6 +66,50 @@ class FolderBookmarkTest : public QObject {
     FolderBookmark::FileResolver closed([&](const QString& path) { return !path.startsWith(captures); });
     QVERIFY(!closed.resolve(ba, [&] { return QStringList{output}; }));
     QCOMPARE(closed.resolve(bb, [&] { return QStringList{output}; })->path, output + "/b.png");
+  }
+
+  // Into subfolders (a few levels down) and back up again, the file is followed.
+  void filesMovedIntoSubfoldersAndBackAreFollowed() {
+    TestEnvironment::IsolatedHome home;
+    const QString captures = home.filePath("Captures");
+    const QString shot = writeBookmarkedFile(captures + "/shot.png");
+    const QByteArray bookmark = FolderBookmark::create(shot);
+    QVERIFY(QDir().mkpath(captures + "/2026/05/done"));
+    QVERIFY(QFile::rename(shot, captures + "/2026/05/done/shot.png"));
+    const auto below = FolderBookmark::FileResolver().resolve(bookmark);
+    QCOMPARE(below->path, captures + "/2026/05/done/shot.png");
+    const QByteArray moved = FolderBookmark::create(below->path);
+    QVERIFY(QFile::rename(below->path, captures + "/2026/05/shot.png"));
+    QCOMPARE(FolderBookmark::FileResolver().resolve(moved)->path, captures + "/2026/05/shot.png");
+  }
+
+  // Only a file whose very folder is there, read, and holds it nowhere is known to be gone.
+  void aFileIsKnownGoneOnlyFromItsOwnFolder() {
+    TestEnvironment::IsolatedHome home;
+    const QString volume = home.filePath("Volume");
+    const QByteArray deleted = FolderBookmark::create(writeBookmarkedFile(volume + "/deleted.png"));
+    const QByteArray trashed = FolderBookmark::create(writeBookmarkedFile(volume + "/trashed.png"));
+    QVERIFY(QFile::remove(volume + "/deleted.png"));
+    QString inTrash;
+    QVERIFY(Trash::moveToTrash(volume + "/trashed.png", &inTrash));
+    FolderBookmark::FileResolver resolver;
+    QVERIFY(resolver.locate(deleted).knownGone);
+    const auto lookup = resolver.locate(trashed);
+    QCOMPARE(lookup.found->path, inTrash);
+    QVERIFY(!lookup.knownGone);
+
+    // The folder away (an unmounted disk, a moved folder), or another empty one in its place.
+    QVERIFY(QDir().rename(volume, volume + "-away"));
+    QVERIFY(!FolderBookmark::FileResolver().locate(deleted).knownGone);
+    QVERIFY(QDir().mkpath(volume));
+    QVERIFY(!FolderBookmark::FileResolver().locate(deleted).knownGone);
+    // A folder that may not be looked into tells nothing either.
+    QVERIFY(QDir(volume).removeRecursively());
+    QVERIFY(QDir().rename(volume + "-away", volume));
+    QVERIFY(FolderBookmark::FileResolver().locate(deleted).knownGone);
+    QVERIFY(!FolderBookmark::FileResolver([&](const QString& path) { return !path.startsWith(volume); })
+                 .locate(deleted)
+                 .knownGone);
   }
 
   void folderReferencesStillResolveByPath() {

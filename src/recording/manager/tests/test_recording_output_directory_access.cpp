@@ -32,7 +32,8 @@ class RecordingOutputDirectoryAccessTest : public QObject {
 
     QCOMPARE(FolderAccess::resolvedOutputDirectoryURL(), chosen);
     QVERIFY(FolderAccess::isProbeSafePath(chosen + "/sub/a.mp4"));
-    QVERIFY(!FolderAccess::isProbeSafePath(StandardFolders::desktop() + "/a.mp4"));
+    // No folder of the home is private on Linux: the Desktop may be probed without any access.
+    QVERIFY(FolderAccess::isProbeSafePath(StandardFolders::desktop() + "/a.mp4"));
 
     // Deleted while held: the default folder, without a log line.
     LogCapture log;
@@ -60,7 +61,8 @@ class RecordingOutputDirectoryAccessTest : public QObject {
     QCOMPARE(FolderAccess::resolvedOutputDirectoryURL(), chosen);
   }
 
-  void aProtectedFolderWithoutBookmarkFallsBackAndAsksOnce() {
+  // A folder on the Desktop is a folder like any other: used by its path, nothing to ask.
+  void aDesktopFolderWithoutBookmarkIsUsedWithoutAsking() {
     TestEnvironment::IsolatedHome home;
     auto defaults = UserDefaults::makeScratch();
     RecordingAlertPresenter alerts(1);  // "Later"
@@ -80,12 +82,9 @@ class RecordingOutputDirectoryAccessTest : public QObject {
       FolderAccess::prepareAtLaunch(*defaults, center);
       QCOMPARE(ready, 1);
       QCoreApplication::processEvents();
-      LogCapture log;
-      QCOMPARE(FolderAccess::resolvedOutputDirectoryURL(), StandardFolders::movies());
-      QVERIFY(log.contains("[QuilloraTCC] resolveDirectoryURL protected path without scope, using fallback path=" + chosen));
+      QCOMPARE(FolderAccess::resolvedOutputDirectoryURL(), chosen);
     }
-    QCOMPARE(alerts.titles(), QStringList{"Save Folder Access Needed"});
-    QVERIFY(!alerts.alerts.first().message.contains("mac", Qt::CaseInsensitive));
+    QVERIFY(alerts.titles().isEmpty());
 
     // Choosing the folder again takes its access and re-arms the notice.
     FolderAccess::persistBookmark(chosen);
@@ -104,7 +103,7 @@ class RecordingOutputDirectoryAccessTest : public QObject {
     QCOMPARE(FolderAccess::resolvedOutputDirectoryURL(), preferred);
   }
 
-  void aPreferredDefaultOnTheDesktopIsNotHeldWithACustomFolder() {
+  void aPreferredDefaultOnTheDesktopServesWhenTheCustomFolderIsGone() {
     TestEnvironment::IsolatedHome home;
     auto defaults = UserDefaults::makeScratch();
     NotificationCenter center;
@@ -115,9 +114,8 @@ class RecordingOutputDirectoryAccessTest : public QObject {
     defaults->set("RecordingPreferredDefaultOutputDirectoryBookmark", FolderBookmark::create(preferred));
     defaults->set("RecordingOutputDirectoryPath", custom);
     FolderAccess::prepareAtLaunch(*defaults, center);
-    LogCapture log;
-    QCOMPARE(FolderAccess::resolvedOutputDirectoryURL(), StandardFolders::movies());
-    QVERIFY(log.contains("[QuilloraTCC] resolveDirectoryURL protected path without scope, using fallback path=" + preferred));
+    // The custom folder is gone: the preferred default on the Desktop, which needs no access.
+    QCOMPARE(FolderAccess::resolvedOutputDirectoryURL(), preferred);
     QCOMPARE(FolderAccess::currentOutputDirectoryPath(), custom);
     QCOMPARE(FolderAccess::defaultOutputDirectoryPath(), preferred);
   }

@@ -19,27 +19,24 @@ class RecordingOutputDirectoryProbeTest : public QObject {
   void init() { Access::resetLaunchStateForTesting(); }
   void cleanup() { Access::resetLaunchStateForTesting(); }
 
-  void privateFoldersNeedTheHeldAccess() {
+  // Linux keeps no folder of the home private: Desktop, Documents and Downloads may be probed
+  // with or without a held access; the launch still takes the bookmarked folder's access.
+  void noFolderOfTheHomeIsPrivate() {
     TestEnvironment::IsolatedHome home;
     const QString documents = StandardFolders::documents();
     const QString chosen = documents + "/Captures";
     QVERIFY(QDir().mkpath(chosen));
-
-    QVERIFY(Access::isProtectedPath(documents));
-    QVERIFY(Access::isProtectedPath(chosen + "/a.png"));
-    QVERIFY(Access::isProtectedPath(StandardFolders::desktop() + "/../Desktop/x"));
-    QVERIFY(!Access::isProtectedPath(home.filePath("DownloadsArchive/a.png")));
-    QVERIFY(!Access::isProtectedPath(home.filePath("Videos/a.png")));
-    QVERIFY(Access::isProbeSafePath(home.filePath("Videos/a.png")));
-    QVERIFY(!Access::isProbeSafePath(chosen + "/a.png"));
+    for (const QString& path : {documents, chosen + "/a.png", StandardFolders::desktop() + "/x",
+                                StandardFolders::downloads() + "/a.png", home.filePath("Videos/a.png")}) {
+      QVERIFY2(!Access::isProtectedPath(path), qPrintable(path));
+      QVERIFY2(Access::isProbeSafePath(path), qPrintable(path));
+    }
     QVERIFY(!Access::isOutputDirectoryScopeActive());
 
-    // The launch takes the access of the bookmarked folder: inside it probing is allowed, on
-    // the Desktop still not.
     auto defaults = UserDefaults::makeScratch();
     defaults->set("RecordingOutputDirectoryPath", chosen);
     defaults->set("RecordingOutputDirectoryBookmark", FolderBookmark::create(chosen));
-    QVERIFY(!Access::isConfiguredOutputDirectoryProbeSafe(*defaults));
+    QVERIFY(Access::isConfiguredOutputDirectoryProbeSafe(*defaults));
     NotificationCenter center;
     int ready = 0;
     center.addObserver(kRecordingOutputDirectoryAccessDidBecomeReady, [&](const Notification&) { ++ready; });
@@ -49,11 +46,8 @@ class RecordingOutputDirectoryProbeTest : public QObject {
     QCOMPARE(ready, 1);
     QVERIFY(Access::isAccessReady());
     QVERIFY(Access::isOutputDirectoryScopeActive());
-    QVERIFY(Access::isProbeSafePath(chosen));
-    QVERIFY(Access::isProbeSafePath(chosen + "/a.png"));
-    QVERIFY(!Access::isProbeSafePath(chosen + "-other/a.png"));
-    QVERIFY(!Access::isProbeSafePath(StandardFolders::desktop() + "/a.png"));
-    QVERIFY(Access::isConfiguredOutputDirectoryProbeSafe(*defaults));
+    QCOMPARE(Access::resolvedOutputDirectoryURL(), chosen);
+    QVERIFY(Access::isProbeSafePath(StandardFolders::desktop() + "/a.png"));
   }
 
   void aFailedWatchIsLoggedOncePerPath() {

@@ -103,17 +103,16 @@ class TestWebCaptureHistoryFileStore : public QObject {
     QCOMPARE(reopened->entries(), store->entries());
   }
 
-  void privateFoldersNeedTheWebFoldersAccess() {
+  // Linux keeps no folder of the home private: a page saved in Documents or Downloads is listed,
+  // with or without the web folder's access held.
+  void capturesInTheUsersFoldersAreListed() {
     {
       WebLibraryRig rig;
-      LogCapture log;
       const QString shot = WebLibraryRig::write(StandardFolders::documents() + "/Page.png");
       auto store = rig.open();
       store->addEntry(shot);
-      QVERIFY(store->entries().isEmpty());
-      QVERIFY(log.hasLine("[QuilloraTCC:WebCapture] WebCaptureHistoryStore skip protected without scope path=" + shot));
+      QCOMPARE(store->availableFileURLs(), QStringList{shot});
     }
-    // A bookmarked web-capture folder in Downloads opens it to the library.
     WebLibraryRig rig;
     const QString chosen = StandardFolders::downloads() + "/Web";
     QVERIFY(QDir().mkpath(chosen));
@@ -126,16 +125,13 @@ class TestWebCaptureHistoryFileStore : public QObject {
     store->addEntry(shot);
     QCOMPARE(store->availableFileURLs(), QStringList{shot});
 
-    // Once the folder is given up, the entry stays but is never probed.
+    // Once the folder's access is given up, the entry is still found.
     rig.folder->stopAccessingScope();
-    LogCapture log;
     store->scheduleReconcile(true);
     QSignalSpy finished(&store->store(), &HistoryFileStore::isReconcilingChanged);
     QVERIFY(waitForReconcile(*store, finished, 2));
     QCOMPARE(store->entries().size(), 1);
-    QVERIFY(store->availableEntries().isEmpty());
-    QVERIFY(log.hasLine("[QuilloraTCC:WebCapture] WebCaptureHistoryStore skip history entry in protected folder "
-                        "without scope path=" + shot));
+    QCOMPARE(store->availableFileURLs(), QStringList{shot});
   }
 
   void renameTrashAndReconcileThroughTheSlot() {

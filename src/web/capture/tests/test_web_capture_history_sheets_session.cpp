@@ -323,17 +323,14 @@ class WebCaptureHistorySheetsSessionTest : public QObject {
     xdotoolRun({"mousemove", QString::number(b.x()), QString::number(b.y()), "mouseup", "1"});
     QTRY_COMPARE_WITH_TIMEOUT(editor->document().objects().size(), 1, 5000);
 
-    // A read-only folder: the message under the editor, which stays, and the file as it was.
+    // A full disk (the picture is written on a worker): the message under the editor, which
+    // stays, and the file as it was.
     const QByteArray original = webSheetBytes(file);
-    const auto open = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::WriteOwner |
-                      QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup;
-    QFile::setPermissions(rig.history.captures, open & ~QFileDevice::WriteOwner);
     {
-      UnprivilegedFileAccess unprivileged;
+      FileSizeLimit full(1024);
       editor->save();
       QTRY_VERIFY(sheet->content()->screenshotEditError().has_value());
     }
-    QFile::setPermissions(rig.history.captures, open);
     QCOMPARE(*sheet->content()->screenshotEditError(), "Could not save the edited web capture.");
     QVERIFY(sheet->findChild<ScreenshotMarkupEditorView*>());
     QCOMPARE(webSheetBytes(file), original);

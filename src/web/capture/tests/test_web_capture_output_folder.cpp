@@ -18,35 +18,25 @@
 class TestWebCaptureOutputFolder : public QObject {
   Q_OBJECT
  private slots:
-  void protectedCustomFolderWithoutBookmarkAsksOncePerClear() {
+  // A folder in Downloads is a folder like any other: used by its path, nothing to ask.
+  void aCustomFolderInDownloadsWithoutBookmarkIsUsedWithoutAsking() {
     TestEnvironment::IsolatedHome home;
     RecordingAlertPresenter alerts(1);
-    LogCapture log;
     auto defaults = UserDefaults::makeScratch();
     const QString chosen = StandardFolders::downloads() + "/Web";
     QVERIFY(QDir().mkpath(chosen));
     defaults->set("WebCaptureOutputDirectoryPath", chosen);
-
     for (int launch = 0; launch < 2; ++launch) {
       WebCaptureOutputFolder folder(*defaults);
       folder.prepareAtLaunch();
       QCoreApplication::processEvents();
-      QVERIFY(log.hasLine("[QuilloraTCC:WebCapture] prepareAtLaunch protected path without valid bookmark path=" + chosen));
       QCOMPARE(folder.scopedURL(), std::optional(chosen));
-      QVERIFY(!folder.isAccessingScope());
-      QVERIFY(!folder.isProbeSafePath(chosen + "/a.png"));
+      QVERIFY(folder.isProbeSafePath(chosen + "/a.png"));
     }
-    QCOMPARE(alerts.titles(), QStringList({"Web Capture Folder Access Needed"}));
-    QVERIFY(alerts.alerts.first().message.contains("so Quillora can use it after a restart."));
-
-    WebCaptureOutputFolder(*defaults).clearBookmark();
-    WebCaptureOutputFolder again(*defaults);
-    again.prepareAtLaunch();
-    QCoreApplication::processEvents();
-    QCOMPARE(alerts.alerts.size(), 2);
+    QVERIFY(alerts.alerts.isEmpty());
   }
 
-  void aBookmarkOpensTheProtectedFolderUntilTermination() {
+  void aBookmarkIsHeldUntilTermination() {
     TestEnvironment::IsolatedHome home;
     RecordingAlertPresenter alerts;
     LogCapture log;
@@ -62,15 +52,14 @@ class TestWebCaptureOutputFolder : public QObject {
     QVERIFY(alerts.alerts.isEmpty());
     QVERIFY(folder.isAccessingScope());
     QVERIFY(folder.isProbeSafePath(chosen + "/a.png"));
-    QVERIFY(!folder.isProbeSafePath(StandardFolders::documents() + "/Other/a.png"));
-    QVERIFY(!folder.isProtectedPath(home.filePath("DocumentsArchive/a.png")));
-    QVERIFY(folder.isProtectedPath(StandardFolders::documents()));
+    QVERIFY(folder.isProbeSafePath(StandardFolders::documents() + "/Other/a.png"));
+    QVERIFY(!folder.isProtectedPath(StandardFolders::documents()));
 
     folder.stopAtTerminate();
     folder.stopAccessingScope();
     QVERIFY(log.hasLine("[QuilloraTCC:WebCapture] stopAtTerminate"));
     QCOMPARE(log.count("[QuilloraTCC:WebCapture] stopAccessingScope path="), 1);
-    QVERIFY(!folder.isProbeSafePath(chosen + "/a.png"));
+    QVERIFY(!folder.isAccessingScope());
   }
 
   void defaultFolderIsMadeAndAFileIsNotAFolder() {

@@ -265,6 +265,7 @@ class CaptureFilesCardsTest : public QObject {
     RecordingAlertPresenter clear(0);
     button(&card, "recentCapturesClearAll")->click();
     QVERIFY(manager.events().isEmpty());
+    manager.flushWrites();
     QCOMPARE(HistoryFixture::read(h.store).trimmed(), QByteArray("[]"));
     QVERIFY(QFile::exists(shot));
     QTRY_COMPARE(card.emptyText()->text(), QStringLiteral("No captures in history yet."));
