@@ -4,8 +4,8 @@
 #
 #   quillora_add_area(<target> [LIBS <deps...>])
 #
-# Tests whose file name ends in "_session.cpp" need the private X11/D-Bus/Pulse test session and
-# get the CTest label "session"; they skip themselves when the session is absent.
+# Tests whose file name ends in "_session.cpp" need the private X11/D-Bus/Pulse test session: CTest
+# starts one for each of them and labels them "session"; run by hand outside a session, they skip.
 
 function(quillora_warnings target)
   # Partly initialised aggregates (request structs with defaults) are idiomatic here.
@@ -18,16 +18,29 @@ function(quillora_warnings target)
   endif()
 endfunction()
 
-# Registers a test executable with CTest: tests named *_session need the private test session
-# and take turns on it; the others run display-free.
+# Registers a test executable with CTest. Tests named *_session need the private test session:
+# each runs in a session of its own (scripts/test-session run), with its own display, window
+# manager, bus, sound server and HOME, so they run side by side like the others. Tests that do
+# share something outside their session take turns on it through a RESOURCE_LOCK named for it.
 function(quillora_register_test test exe test_name)
-  add_test(NAME ${test} COMMAND ${exe} ${test_name})
-  set_tests_properties(${test} PROPERTIES TIMEOUT 300 ENVIRONMENT "QUILLORA_TEST_HOST=1")
   if(test_name MATCHES "_session$")
-    # One shared screen, bus and key grabs: session tests take turns.
-    set_tests_properties(${test} PROPERTIES LABELS session RESOURCE_LOCK test_session)
+    add_test(NAME ${test}
+             COMMAND "${PROJECT_SOURCE_DIR}/scripts/test-session" run -- $<TARGET_FILE:${exe}> ${test_name})
+    set_tests_properties(${test} PROPERTIES LABELS session)
   else()
-    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    add_test(NAME ${test} COMMAND ${exe} ${test_name})
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QUILLORA_TEST_HOST=1")
+  set_tests_properties(${test} PROPERTIES TIMEOUT 300)
+  # The longest first, and the real-time ones with the cores they need (see QuilloraTestCosts.cmake).
+  if(DEFINED QUILLORA_TEST_COST_${test})
+    set_tests_properties(${test} PROPERTIES COST ${QUILLORA_TEST_COST_${test}})
+  elseif(test_name MATCHES "_session$")
+    set_tests_properties(${test} PROPERTIES COST 20)
+  endif()
+  if(DEFINED QUILLORA_TEST_PROCESSORS_${test})
+    set_tests_properties(${test} PROPERTIES PROCESSORS ${QUILLORA_TEST_PROCESSORS_${test}})
   endif()
 endfunction()
 

@@ -2,6 +2,7 @@
 #include "app/quillora_app.h"
 #include "app/shortcuts/quillora_actions_bus_service.h"
 #include "app/startup_wiring.h"
+#include "launcher/quick_action_forwarder.h"
 #include "platform/desktop/widgets_alert_presenter.h"
 #include "platform/desktop/widgets_file_chooser.h"
 #include "platform/foundation/log.h"
@@ -13,7 +14,9 @@
 #include <optional>
 
 int main(int argc, char** argv) {
-  configureWebRendering();
+  // `--action <name>` reaches a running copy before any of the toolkit starts.
+  if (const std::optional<int> status = QuickActionForwarder::forwardFromCommandLine(argc, argv)) return *status;
+  configureWebRendering(WebGlShareContext::standIn);
   configureMediaBackend();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillora"));
@@ -28,8 +31,8 @@ int main(int argc, char** argv) {
   WidgetsFileChooser openPanels;
   FileChooser::install(&openPanels);
 
-  // `--action <name>`: one of the launcher's App Shortcuts. The running copy performs it; with
-  // none running, this copy starts and performs it once launched.
+  // `--action <name>`: one of the launcher's App Shortcuts that no running copy took (see above):
+  // this copy starts and performs it once launched.
   QStringList arguments = QApplication::arguments().mid(1);
   std::optional<QuilloraAppIntents::LaunchAction> launchAction;
   if (const qsizetype at = arguments.indexOf(QStringLiteral("--action")); at >= 0) {
@@ -41,11 +44,6 @@ int main(int argc, char** argv) {
       for (const auto& action : QuilloraAppIntents::launchActions()) known << action.name;
       qlog(QStringLiteral("❌ Unknown action “%1”; one of: %2").arg(name, known.join(QStringLiteral(", "))));
       return 2;
-    }
-    switch (QuilloraActionsClient::ask(*launchAction)) {
-      case QuilloraActionsClient::Outcome::done: return 0;
-      case QuilloraActionsClient::Outcome::failed: return 1;
-      case QuilloraActionsClient::Outcome::noRunningCopy: break;
     }
   }
 

@@ -55,7 +55,6 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/standard_folders.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/media/audio_input_device_catalog.h"
 #include "recording/appcore/app_core_session_audio.h"
 #include "recording/appcore/engine/mobility_core_app_core_engine.h"
 #include "recording/appcore/window/views/app_core_audio_only_window_controller.h"
@@ -106,6 +105,7 @@
 #include "web/capture/views/web_capture_window_controller.h"
 #include "web/capture/web_capture_browser_service_provider.h"
 #include "web/capture/web_capture_history_file_store.h"
+#include "web/capture/fullpage/scans/web_capture_scan_log.h"
 #include "web/capture/web_capture_output_folder.h"
 #include "web/recording/web_recording_browser_host.h"
 #include "web/recording/web_recording_capture_engine.h"
@@ -357,6 +357,8 @@ void installSettingsServices() {
   SettingsPopoutCardCatalog::install(&SettingsPopoutCardIDCatalog::shared());
   // Clearing a web-capture folder setting gives up its access.
   WebCaptureOutputDirectoryAccess::install(&WebCaptureOutputFolder::shared());
+  // "Delete diagnostics" also empties the web-capture scan log and the page images it kept.
+  WebCaptureScanLog::installDiagnosticsCleanup();
   // The same for the recording folders; a preferences import re-opens both from its bookmarks.
   RecordingOutputDirectoryAccess::install(&RecordingOutputDirectoryAccess::standard());
   // The status menu's update check and the factory reset's update choices reach the checker.
@@ -390,13 +392,13 @@ void installRecordingEngines() {
   MobilityCoreAppCoreEngine::installFactory();
   // The camera picture-in-picture fills its settings cache here, on the main thread.
   CameraPiPCompositorService::shared();
-  // AppCore starts get their audio plan; the audio inputs load now, so the first lookup finds
-  // them without waiting.
+  // AppCore starts get their audio plan. The audio inputs load at the first lookup: held from
+  // start-up, the catalogue's sound-server connection kept a thread and woke the idle tray copy
+  // whenever any program started or stopped a sound.
   RecordingOrchestrator::setAppCoreSessionAudioBuilder(
       [](const AppSettings& settings, const MobilityCoreOptions& options) {
         return AppCoreSessionAudioBuilder::buildSessionAudio(settings, options);
       });
-  AudioInputDeviceCatalog::shared();
   WebRecordingCaptureEngine::installFactory();
   QuilloraMobilityCoreIntegration::shared();
   ScreenCaptureKitRecordingEngine::shared();

@@ -286,10 +286,13 @@ void DiagnosticsWindowController::deleteDiagnostics() {
   QPointer<DiagnosticsWindowController> self(this);
   CaptureRunJournal* journal = m_deps.journal;
   CaptureRunObserver* observer = m_deps.observer;
-  AlertPresenter::current().present(confirm, [journal, observer](int index) {
+  NotificationCenter* center = m_deps.center;
+  AlertPresenter::current().present(confirm, [journal, observer, center](int index) {
     if (index != 1) return;
     journal->deleteAll();
     observer->publishSnapshot(observer->buffer().reset());
+    // Other diagnostic stores (the web-capture scan log with its page images) empty themselves.
+    if (center) center->post(QStringLiteral("QuilloraDiagnosticsDeleted"));
   });
 }
 

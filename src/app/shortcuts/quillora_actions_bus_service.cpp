@@ -1,18 +1,20 @@
 #include "app/shortcuts/quillora_actions_bus_service.h"
 
+#include "app/shortcuts/launch_action_names.h"
 #include "platform/foundation/log.h"
 #include "settings/store/app_settings.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusError>
-#include <QDBusMessage>
-#include <QDBusReply>
 
 using namespace QuilloraAppIntents;
 
-const QString QuilloraActionsBusService::serviceName = QStringLiteral("com.orbitalquarry.Quillora");
-const QString QuilloraActionsBusService::objectPath = QStringLiteral("/com/orbitalquarry/Quillora/Actions");
-const QString QuilloraActionsBusService::interfaceName = QStringLiteral("com.orbitalquarry.Quillora.Actions");
+namespace {
+QString busName(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
+}  // namespace
+
+const QString QuilloraActionsBusService::serviceName = busName(LaunchActionNames::busService);
+const QString QuilloraActionsBusService::objectPath = busName(LaunchActionNames::busObjectPath);
+const QString QuilloraActionsBusService::interfaceName = busName(LaunchActionNames::busInterface);
 
 QuilloraActionsBusService::QuilloraActionsBusService(AppSettings& settings, Targets targets, QObject* parent)
     : QObject(parent), m_settings(settings), m_targets(std::move(targets)) {}
@@ -47,23 +49,33 @@ void QuilloraActionsBusService::refuse(const QString& what, const QString& value
   qlog(QStringLiteral("🚫 App Shortcuts: ") + message);
 }
 
+void QuilloraActionsBusService::run(std::function<void()> work) {
+  // A caller on the bus (a desktop action, a script) is answered as soon as the request is
+  // accepted; the work itself (a window to build, a capture to start) follows on the next turn of
+  // the event loop, so the caller never waits for it.
+  if (calledFromDBus()) QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+  else work();
+}
+
 void QuilloraActionsBusService::hotkey(const char* action) {
-  if (m_targets.executeAction) m_targets.executeAction(QString::fromLatin1(action));
+  run([this, action] {
+    if (m_targets.executeAction) m_targets.executeAction(QString::fromLatin1(action));
+  });
 }
 
 void QuilloraActionsBusService::TakeScreenshot(const QString& mode) {
   const std::optional<ScreenshotMode> chosen = screenshotMode(mode.isEmpty() ? QStringLiteral("fullscreen") : mode);
   if (!chosen) return refuse(QStringLiteral("screenshot mode"), mode);
-  takeScreenshot(*chosen, m_settings, m_targets);
+  run([this, chosen = *chosen] { takeScreenshot(chosen, m_settings, m_targets); });
 }
 
 void QuilloraActionsBusService::ToggleRecording() { hotkey("recording_toggle"); }
 void QuilloraActionsBusService::ToggleCamera() { hotkey("camera_toggle"); }
 void QuilloraActionsBusService::ToggleToolkit() { hotkey("floating_toolkit_toggle"); }
-void QuilloraActionsBusService::OpenArchive() { openArchive(m_targets); }
-void QuilloraActionsBusService::ToggleMagnifier() { toggleMagnifier(m_targets); }
-void QuilloraActionsBusService::ToggleMagnifierFreeze() { toggleMagnifierFreeze(m_targets); }
-void QuilloraActionsBusService::OpenMagnifierControls() { openMagnifierControls(m_targets); }
+void QuilloraActionsBusService::OpenArchive() { run([this] { openArchive(m_targets); }); }
+void QuilloraActionsBusService::ToggleMagnifier() { run([this] { toggleMagnifier(m_targets); }); }
+void QuilloraActionsBusService::ToggleMagnifierFreeze() { run([this] { toggleMagnifierFreeze(m_targets); }); }
+void QuilloraActionsBusService::OpenMagnifierControls() { run([this] { openMagnifierControls(m_targets); }); }
 
 void QuilloraActionsBusService::SetRecordingEngine(const QString& engine) {
   if (!engineRawValues().contains(engine)) return refuse(QStringLiteral("recording engine"), engine);
@@ -74,28 +86,3 @@ void QuilloraActionsBusService::SetRecordingTarget(const QString& target) {
   if (!targetRawValues().contains(target)) return refuse(QStringLiteral("recording target"), target);
   setRecordingTarget(target, m_settings);
 }
-
-namespace QuilloraActionsClient {
-
-Outcome ask(const LaunchAction& action, int timeoutMs) {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) return Outcome::noRunningCopy;
-  const auto owner = bus.interface() ? bus.interface()->isServiceRegistered(QuilloraActionsBusService::serviceName)
-                                     : QDBusReply<bool>();
-  if (!owner.isValid() || !owner.value()) return Outcome::noRunningCopy;
-  QDBusMessage call = QDBusMessage::createMethodCall(QuilloraActionsBusService::serviceName,
-                                                     QuilloraActionsBusService::objectPath,
-                                                     QuilloraActionsBusService::interfaceName, action.method);
-  if (action.method == QLatin1String("TakeScreenshot")) call << QStringLiteral("fullscreen");
-  const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
-  if (reply.type() == QDBusMessage::ReplyMessage) return Outcome::done;
-  const QString name = reply.errorName();
-  if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
-      name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
-    return Outcome::noRunningCopy;
-  qlog(QStringLiteral("❌ App Shortcuts: the running Quillora did not answer ") + action.method + QStringLiteral(": ") +
-       reply.errorMessage());
-  return Outcome::failed;
-}
-
-}  // namespace QuilloraActionsClient

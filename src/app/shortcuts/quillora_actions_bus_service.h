@@ -5,12 +5,14 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QObject>
+#include <functional>
 
 class AppSettings;
 
 // The actions on the session bus: the running copy owns "com.orbitalquarry.Quillora" and
 // answers on "/com/orbitalquarry/Quillora/Actions", one method per action. A value outside an
-// action's choices is answered with InvalidArgs and does nothing.
+// action's choices is answered with InvalidArgs and does nothing; an accepted action is answered
+// before it runs.
 class QuilloraActionsBusService : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "com.orbitalquarry.Quillora.Actions")
@@ -41,15 +43,8 @@ class QuilloraActionsBusService : public QObject, protected QDBusContext {
  private:
   void refuse(const QString& what, const QString& value);
   void hotkey(const char* action);
+  void run(std::function<void()> work);
 
   AppSettings& m_settings;
   QuilloraAppIntents::Targets m_targets;
 };
-
-// The other side: a copy started as `quillora --action <name>` asks the running copy.
-namespace QuilloraActionsClient {
-
-enum class Outcome { done, noRunningCopy, failed };
-Outcome ask(const QuilloraAppIntents::LaunchAction& action, int timeoutMs = 2000);
-
-}  // namespace QuilloraActionsClient

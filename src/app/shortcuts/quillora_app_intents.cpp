@@ -1,5 +1,6 @@
 #include "app/shortcuts/quillora_app_intents.h"
 
+#include "app/shortcuts/launch_action_names.h"
 #include "guide/panels/options/screenshot_capture_guide_option.h"
 #include "platform/foundation/log.h"
 #include "settings/store/app_settings.h"
@@ -82,14 +83,13 @@ void openMagnifierControls(const Targets& targets) {
 }
 
 const QList<LaunchAction>& launchActions() {
-  static const QList<LaunchAction> actions{
-      {QStringLiteral("take-screenshot"), QStringLiteral("TakeScreenshot")},
-      {QStringLiteral("toggle-recording"), QStringLiteral("ToggleRecording")},
-      {QStringLiteral("open-archive"), QStringLiteral("OpenArchive")},
-      {QStringLiteral("open-magnifier-controls"), QStringLiteral("OpenMagnifierControls")},
-      {QStringLiteral("toggle-magnifier"), QStringLiteral("ToggleMagnifier")},
-      {QStringLiteral("toggle-magnifier-freeze"), QStringLiteral("ToggleMagnifierFreeze")},
-  };
+  static const QList<LaunchAction> actions = [] {
+    QList<LaunchAction> list;
+    for (const LaunchActionNames::Entry& entry : LaunchActionNames::all)
+      list.append({QString::fromLatin1(entry.name.data(), qsizetype(entry.name.size())),
+                   QString::fromLatin1(entry.method.data(), qsizetype(entry.method.size()))});
+    return list;
+  }();
   return actions;
 }
 

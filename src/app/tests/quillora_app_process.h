@@ -12,9 +12,11 @@
 
 class QuilloraAppProcess {
  public:
-  QuilloraAppProcess() {
+  QuilloraAppProcess() : QuilloraAppProcess(testBuildPath(QUILLORA_EXECUTABLE), {}) {}
+  // Another way in that becomes the application (quillora-action with no copy running).
+  QuilloraAppProcess(const QString& program, const QStringList& arguments) {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(testBuildPath(QUILLORA_EXECUTABLE), {});
+    m_process.start(program, arguments);
   }
   ~QuilloraAppProcess() { stop(); }
   QuilloraAppProcess(const QuilloraAppProcess&) = delete;

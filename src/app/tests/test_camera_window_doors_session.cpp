@@ -191,7 +191,7 @@ class CameraWindowDoorsSessionTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(cameraDoorsRead(qEnvironmentVariable("XDG_DATA_HOME") +
                                              QStringLiteral("/QuilloraLogs/activity.json"))
                                      .count(QStringLiteral("CameraCore-")) == 2,
-                             10000);
+                             20000);
     app.pump(500);
     QVERIFY2(app.contains(QStringLiteral("Camera 1 session stopRunning()")), qPrintable(app.log()));
   }

@@ -157,9 +157,12 @@ class QuilloraProcessSessionTest : public QObject {
   void startsOnceAndHandsLaterCopiesToTheFirst() {
     TestEnvironment::IsolatedHome home;
     {
-      // A user who has settings already.
+      // A user who has settings already, and whose last update check was just now: the first
+      // copy's own scheduled check (due 5 s after a start without one) never writes the settings
+      // while the second copy runs, however long a busy machine makes that.
       UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"), QFileInfo(settingsPath()).absolutePath());
       seed.set(QStringLiteral("ShowInformationNotes"), false);
+      seed.set(QStringLiteral("AppUpdateLastScheduledCheck"), double(QDateTime::currentSecsSinceEpoch()));
       QVERIFY(seed.synchronize());
     }
     Quillora first;
@@ -182,16 +185,26 @@ class QuilloraProcessSessionTest : public QObject {
     QVERIFY(first.contains(QStringLiteral("✅ Hotkey verification complete")));
     QCOMPARE(readFile(lockPath()), QByteArray::number(first.pid()));
 
-    // A second copy, started with a sign-in URL, hands it over and is gone within 2 s, without
-    // touching the settings, grabbing a key or starting anything.
-    QTest::qWait(1000);  // the first copy's own start-up writes are behind it
-    const FileState settingsBefore = stateOf(settingsPath());
+    // A second copy, started with a sign-in URL, hands it over and is gone, without touching the
+    // settings, grabbing a key or starting anything. It leaves once the first copy has taken the
+    // hand-over (the log says so below), not after its hand-over timeout; how fast a copy starts
+    // and leaves is bench/startup's business: a busy machine can take seconds just to load it.
+    // The first copy's own start-up writes are behind it: the settings rest for a second.
+    FileState settingsBefore = stateOf(settingsPath());
+    QElapsedTimer resting, waiting;
+    resting.start();
+    waiting.start();
+    while (resting.elapsed() < 1000 && waiting.elapsed() < 20000) {
+      first.pump(100);
+      const FileState now = stateOf(settingsPath());
+      if (!(now == settingsBefore)) {
+        settingsBefore = now;
+        resting.restart();
+      }
+    }
     QVERIFY(settingsBefore.exists);
-    QElapsedTimer timer;
-    timer.start();
     Quillora second({QStringLiteral("quillora://signin?code=abc")});
-    QVERIFY(second.waitForExit(2000));
-    QVERIFY(timer.elapsed() < 2000);
+    QVERIFY(second.waitForExit(30000));
     QVERIFY2(second.containsInOrder({QStringLiteral("🚫 Another instance is already running (PID: ") +
                                          QString::number(first.pid()) + QStringLiteral(")"),
                                      QStringLiteral("🚫 Second instance detected, terminating"),

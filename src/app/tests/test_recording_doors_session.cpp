@@ -89,6 +89,9 @@ class RecordingDoorsSessionTest : public QObject {
     app.pump(1500);
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
     const double recordedSeconds = recording.elapsed() / 1000.0;
+    // The recording runs until the copy takes the key, which a busy machine may do a while later.
+    QVERIFY2(app.waitForLine(QStringLiteral("🎬 Stopping MobilityCore recording...")), qPrintable(app.log()));
+    const double stoppedSeconds = recording.elapsed() / 1000.0;
     QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log()));
     QCOMPARE(app.count(QStringLiteral("📢 Notification sent: Screen Recording Started")), 1);
     QTRY_VERIFY_WITH_TIMEOUT(recordingDoorsLogsMention(QStringLiteral("Saved recording to Videos")), 5000);
@@ -103,8 +106,12 @@ class RecordingDoorsSessionTest : public QObject {
     QCOMPARE(video.value(QStringLiteral("height")).toInt(), 1080);
     const double seconds = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
     // About the time between the start's confirmation and the stop, the pause at most left out.
-    QVERIFY2(seconds > recordedSeconds - pausedSeconds - 1.0 && seconds < recordedSeconds + 1.0,
-             qPrintable(QStringLiteral("%1 s recorded of %2 s, %3 s paused").arg(seconds).arg(recordedSeconds).arg(pausedSeconds)));
+    QVERIFY2(seconds > recordedSeconds - pausedSeconds - 1.0 && seconds < stoppedSeconds + 1.0,
+             qPrintable(QStringLiteral("%1 s recorded of %2 s (stopped after %3 s), %4 s paused")
+                            .arg(seconds)
+                            .arg(recordedSeconds)
+                            .arg(stoppedSeconds)
+                            .arg(pausedSeconds)));
 
     QTRY_VERIFY_WITH_TIMEOUT(recordingDoorsRead(qEnvironmentVariable("XDG_DATA_HOME") +
                                                 QStringLiteral("/QuilloraLogs/activity.json"))

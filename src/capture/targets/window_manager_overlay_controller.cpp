@@ -28,7 +28,7 @@ QString announcementBody(const WindowManagerOverlaySession& session) {
       return session.title() + QStringLiteral(" — choose windows from the cards, then Capture");
     case Kind::singleRecording:
     case Kind::multiRecording: return session.title() + QStringLiteral(" — choose windows from the cards, then Select");
-    case Kind::registerGameClientPick: return QStringLiteral("Select the game’s main window, then tap Select.");
+    case Kind::registerGameClientPick: return QStringLiteral("Select the game’s main window, then click Select.");
   }
   return {};
 }
@@ -188,7 +188,7 @@ void WindowManagerOverlayController::confirmSelection() {
         title = QStringLiteral("Game window not set up");
         body = QStringLiteral(
             "In Settings → Recording → Recognized Game Apps (under Application Audio Capture): add your launcher, "
-            "start the game, then tap Pick game window. Return here and tap Select.");
+            "start the game, then click Pick game window. Return here and click Select.");
       }
     } else if (!session.isScreenshot()) {
       const auto& background = m_env.model.isBackgroundOnlyAppWindowID;

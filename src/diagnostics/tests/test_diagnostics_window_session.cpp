@@ -153,16 +153,21 @@ class TestDiagnosticsWindowSession : public QObject {
     WindowFixture f;
     f.finishRun(QStringLiteral("to be deleted"));
     DiagnosticsWindowController* c = f.open();
+    int deletedPosts = 0;
+    f.center.addObserver(QStringLiteral("QuilloraDiagnosticsDeleted"), [&deletedPosts](const Notification&) { ++deletedPosts; });
     RecordingAlertPresenter alerts(0);  // Cancel
     child<QPushButton>(c, "deleteButton")->click();
     QCOMPARE(alerts.titles(), QStringList{QStringLiteral("Delete diagnostics?")});
     QCOMPARE(f.journal.records().size(), 1);
+    QCOMPARE(deletedPosts, 0);
 
     f.observer.beginRun(CaptureRunKind::recording);  // a live run ends with the delete
     alerts.setAnswer(1);  // "Delete diagnostics"
     child<QPushButton>(c, "deleteButton")->click();
     QVERIFY(f.journal.records().isEmpty());
     QVERIFY(!QFileInfo::exists(f.journal.baseDirectory()));
+    // The other diagnostic stores (the web-capture scan log) hear of it and empty themselves.
+    QCOMPARE(deletedPosts, 1);
     QVERIFY(!f.observer.isSessionActive());
     QCOMPARE(child<QLabel>(c, "statusLabel")->text(), QStringLiteral("Idle"));
     QCOMPARE(child<QPlainTextEdit>(c, "diagnosticsText")->toPlainText(), DiagnosticsWindowModel::emptyStateText());

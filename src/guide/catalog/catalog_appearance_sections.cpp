@@ -283,7 +283,7 @@ QuilloraFeatureSection appBehaviorSection(const CatalogContext& c) {
             .diagram(G::settingsWindowStyle, "openingSettingsWindow"));
   s.add(ItemDraft("recordingDisplayOptions", "How capture starts"_t, "play.circle",
                   "On Recording → Engine & Quality → Start behavior, MobilityCore and AppCore have \"Quick Setup: open "
-                  "chooser after Apply\" and \"Focus Display: start when you tap a display\", and CameraCore has "
+                  "chooser after Apply\" and \"Focus Display: start when you click a display\", and CameraCore has "
                   "\"Toolkit Record starts CameraCore immediately\". Wallpaper, taskbar and system tray exclusions and "
                   "recording control visibility are in Appearance → Interface Theme → Settings Window & Menu… → What "
                   "Appears in Recordings. This was formerly listed as Recording workflow under App Behavior."_t)

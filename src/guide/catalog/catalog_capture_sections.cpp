@@ -182,8 +182,8 @@ QuilloraFeatureSection screenRecordingSection(const CatalogContext& c) {
                   "Each connected display shows a live thumbnail with Refresh; a display can be given another name and "
                   "the predicted output filename reviewed. A banner appears when recording exclusions affect the "
                   "previews, and another asks for Screen Recording permission when thumbnails cannot load. Confirm "
-                  "with Capture (screenshots) or Select (recordings), or turn on \"Focus Display: start when you tap a "
-                  "display\" in Recording → Engine & Quality → Start behavior to begin on a single tap."_t)
+                  "with Capture (screenshots) or Select (recordings), or turn on \"Focus Display: start when you click a "
+                  "display\" in Recording → Engine & Quality → Start behavior to begin on a single click."_t)
             .steps(trayCameraSteps({catalogStep("focus-screenshot", "Focus Display Screenshot", "display"),
                                     catalogStep("record", "Start Recording", "record.circle")}))
             .noteIf(single, "Requires Multi-Display Mode — enable in Recording → Display Setup."_t));
@@ -308,7 +308,7 @@ QuilloraFeatureSection screenRecordingSection(const CatalogContext& c) {
                   "Optionally hide the desktop wallpaper (black background), the taskbar or the system tray from screen "
                   "recordings, and control the visibility of recording controls during capture, in Appearance → "
                   "Interface Theme → Settings Window & Menu… → What Appears in Recordings. \"Quick Setup: open chooser "
-                  "after Apply\" and \"Focus Display: start when you tap a display\" are in Recording → Engine & "
+                  "after Apply\" and \"Focus Display: start when you click a display\" are in Recording → Engine & "
                   "Quality → Start behavior."_t)
             .steps(kWhatAppearsSteps)
             .diagram(G::settingsWindowStyle, "capturePresentation"));
@@ -367,7 +367,7 @@ QuilloraFeatureSection windowRegionSection(const CatalogContext& c) {
   s.addIf(c.settings.isAppCoreWindowTargetAllowed(),
           ItemDraft("recognized-game-apps", "Recognized Game Apps"_t, "gamecontroller.fill",
                     "For AppCore window recording with Per-App Audio when the launcher and the game are separate "
-                    "processes: add the launcher, start the game, tap Pick game window and select the game window in "
+                    "processes: add the launcher, start the game, click Pick game window and select the game window in "
                     "Window Manager. Games Quillora already recognises work without setup. The Window Manager picker "
                     "leads here when a game window is not yet registered."_t)
               .steps(recordingSteps({catalogStep("audio", "Application Audio Capture", "waveform"),

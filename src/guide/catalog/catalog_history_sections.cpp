@@ -194,7 +194,7 @@ QList<QuilloraFeatureSection> guideSections(const CatalogContext&) {
                   "The Search features field at the top of the guide finds capabilities by name, keyword or setting "
                   "area. Results group into feature articles, navigation diagrams and related guides, and engine "
                   "badges show which recording engine a result applies to or that it is not available on the current "
-                  "engine. Tapping a result (or Show in guide) scrolls the guide to the matching article and briefly "
+                  "engine. Clicking a result (or Show in guide) scrolls the guide to the matching article and briefly "
                   "highlights it; diagram and related-guide hits open their navigation window directly."_t)
             .steps(exploreFeaturesSteps("gks", {catalogStep("gks.search", "Search features", "magnifyingglass")})));
   s.add(ItemDraft("guide.showMeWhere", "Show Me Where Navigation Diagrams"_t, "map",

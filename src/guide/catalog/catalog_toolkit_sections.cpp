@@ -122,7 +122,7 @@ std::optional<QuilloraFeatureSection> toolkitSection(const CatalogContext& c) {
             .diagram(G::settingsWindowStyle, "floatingToolkit"));
   s.add(ItemDraft("toolkit-collapsible-pill", "Collapsible Button Mode"_t, "chevron.left",
                   "With collapsible mode on, a chevron folds the bar into a small button at the screen edge, and "
-                  "tapping the button expands it again. This is separate from hiding the toolkit or toggling it with a "
+                  "clicking the button expands it again. This is separate from hiding the toolkit or toggling it with a "
                   "shortcut."_t)
             .steps(toolkitSettingsSteps(
                 catalogStep("toolbarStyle", "Allow collapse to button", "chevron.left.forwardslash.chevron.right")))
@@ -132,7 +132,7 @@ std::optional<QuilloraFeatureSection> toolkitSection(const CatalogContext& c) {
   s.addIf(cameraCore,
           ItemDraft("toolkit-cameracore-autostart", "CameraCore Auto-Start from Toolbar"_t, "video.fill",
                     "When CameraCore is the selected engine, Record can open the capture window and start recording "
-                    "immediately—no second tap. It is off by default; turn it on only if you want one-press recording "
+                    "immediately—no second click. It is off by default; turn it on only if you want one-press recording "
                     "from the bar."_t)
               .steps({catalogStep("menuBar", "System Tray", "menubar.rectangle"), catalogStep("settings", "Settings", "gearshape"),
                       catalogStep("recording", "Recording", "record.circle"),

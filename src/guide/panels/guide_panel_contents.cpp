@@ -182,10 +182,10 @@ QList<GuideExplanation> interfaceThemeAppearanceOptions() {
                        "and guidance. Those choices do not depend on the theme. A switch draws with the theme's own "
                        "switch, and on\u2013off circles stay available in every theme. Color Vision has its own "
                        "guide.")),
-      e("accentColors", QStringLiteral("Menu Bar Icon and Window Highlight"), "paintpalette",
+      e("accentColors", QStringLiteral("Tray Icon and Window Highlight"), "paintpalette",
         QStringLiteral("Available in Default, Classic, Folio, Terrace, Performance, and High Contrast. Hidden in "
                        "Essential. While Essential is selected, both colors are held at Snow (#FFFAFA) and your saved "
-                       "colors are not replaced. Leaving Essential restores the saved menu bar icon and window "
+                       "colors are not replaced. Leaving Essential restores the saved tray icon and window "
                        "highlight colors.")),
   };
 }
@@ -196,32 +196,32 @@ QList<GuideExplanation> interfaceThemeExplanations() {
         QStringLiteral("Standard Quillora chrome. Cards use gradient decoration, accent-tinted shadows, and decorative "
                        "icons. The accent is blue, and the pill switch turns orange. Surfaces follow the system light "
                        "and dark appearance with system window colors. Color Vision is available. It has its own "
-                       "guide. Menu Bar Icon and Window Highlight are available.")),
+                       "guide. Tray Icon and Window Highlight are available.")),
       e("classic", QStringLiteral("Classic"), "paintbrush.pointed",
         QStringLiteral("1.3-inspired chrome. Cards use gradients, a rounded icon badge, and decorative icons. The "
                        "accent is orange, and the classic pill switch turns orange. Surfaces follow the system light "
-                       "and dark appearance. Color Vision is available. It has its own guide. Menu Bar Icon and Window "
+                       "and dark appearance. Color Vision is available. It has its own guide. Tray Icon and Window "
                        "Highlight are available.")),
       e("folio", QStringLiteral("Folio"), "newspaper",
         QStringLiteral("Editorial newsprint: warm paper tones, a left accent rail, ruled dividers, and bold flat type. "
                        "No gradients, glow, blur, or transparency. The accent and the pill switch's on state are "
                        "terracotta orange. Light and dark use separate newsprint palettes. Color Vision is available. "
-                       "It has its own guide. Menu Bar Icon and Window Highlight are available.")),
+                       "It has its own guide. Tray Icon and Window Highlight are available.")),
       e("terrace", QStringLiteral("Terrace"), "square.stack.3d.up",
         QStringLiteral("Warm stone surfaces with a header band, inset wells, and layered elevation. No gradients, "
                        "blur, or transparency. Selection fills are violet. Switches are rectangular and turn green. "
                        "Light and dark use separate stone palettes. Color Vision is available. It has its own guide. "
-                       "Menu Bar Icon and Window Highlight are available.")),
+                       "Tray Icon and Window Highlight are available.")),
       e("performance", QStringLiteral("Performance"), "gauge.with.dots.needle.67percent",
         QStringLiteral("Filled gray panels and a low-effect layout: no blur, transparency, gradients, animations, "
                        "shadows, or decorative icons. Settings icons stay colored. The Appearance tab and the flat pill "
                        "switch use blue, slightly muted in dark. Light and dark use fixed gray surfaces. Color Vision "
-                       "is available. It has its own guide. Menu Bar Icon and Window Highlight are available.")),
+                       "is available. It has its own guide. Tray Icon and Window Highlight are available.")),
       e("essential", QStringLiteral("Essential"), "circle.dashed",
         QStringLiteral("System colors, hairline outlines instead of filled panels, and monochrome Settings icons. No "
                        "shadows, gradients, blur, transparency, or decorative icons. The accent and the flat pill "
                        "switch's on state are neutral secondary, and status colors are neutral. It still follows light "
-                       "and dark. Color Vision is hidden. It has its own guide. Menu Bar Icon and Window Highlight are "
+                       "and dark. Color Vision is hidden. It has its own guide. Tray Icon and Window Highlight are "
                        "unavailable: their cards are hidden and both colors are held at Snow until you leave "
                        "Essential. On\u2013off circles fill the on state with neutral primary instead of green.")),
       e("highContrast", QStringLiteral("High Contrast"), "circle.lefthalf.filled",
@@ -229,7 +229,7 @@ QList<GuideExplanation> interfaceThemeExplanations() {
                        "maximum text contrast on a fixed dark canvas. Quillora keeps a dark appearance so text stays "
                        "light in both system appearances, without animating that change. No blur, transparency, or "
                        "gradients. Settings icons stay colored rather than monochrome. Color Vision is hidden. It has "
-                       "its own guide. Menu Bar Icon and Window Highlight stay available.")),
+                       "its own guide. Tray Icon and Window Highlight stay available.")),
   };
 }
 
@@ -258,8 +258,8 @@ QList<GuideExplanation> startBehaviorExplanations(const QString& recordingEngine
     return {e("quick-setup", QStringLiteral("Quick Setup: open chooser after Apply"), "wand.and.stars",
               QStringLiteral("On opens the window or region chooser right after Apply. Off, you choose when recording "
                              "starts.")),
-            e("focus-display", QStringLiteral("Focus Display: start when you tap a display"), "display",
-              QStringLiteral("On, one tap starts the screenshot or recording. Off, you confirm in the picker."))};
+            e("focus-display", QStringLiteral("Focus Display: start when you click a display"), "display",
+              QStringLiteral("On, one click starts the screenshot or recording. Off, you confirm in the picker."))};
   if (recordingEngine == QLatin1String("cameracore"))
     return {e("toolkit-record", QStringLiteral("Toolkit Record starts CameraCore immediately"), "web.camera.fill",
               QStringLiteral("On opens CameraCore and starts recording. Off only opens the window."))};

@@ -53,7 +53,7 @@ QString guideDescription() {
       "quit-protection overlay timing, recording appearance, Don't open the slice window on pop-in, and tips are in "
       "Appearance → Settings Window & Menu…. Capture-start options are on Recording → Engine & Quality → Start "
       "behavior; Reveal in the file manager is on Save Location. Use the Search features field at the top to jump to "
-      "any topic; tapping a result scrolls to and briefly highlights that article.  Open Settings or Settings "
+      "any topic; clicking a result scrolls to and briefly highlights that article.  Open Settings or Settings "
       "Sections to change any option described here. Quillora %1 Get Help opens Sign in or Create Account, "
       "Submit ticket, Track ticket, Live Chat (shown only when Quillora Support is online; use Submit ticket when it "
       "is offline), and Vulnerability disclosure in their own pinnable windows.")

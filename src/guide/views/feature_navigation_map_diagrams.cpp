@@ -137,7 +137,7 @@ QWidget* FeatureNavigationRecordingDepthGuide::buildBody() {
       {4, QStringLiteral("play.circle"), QStringLiteral("Engine & Quality > Start behavior"), {},
        QStringLiteral("Start behavior"), QStringLiteral("play.circle"), m_accents.target,
        QStringLiteral("At the bottom of the Engine & Quality card. For MobilityCore and AppCore: Quick Setup "
-                      "open-chooser-after-Apply and Focus Display tap-to-start. For CameraCore: Toolkit Record starts "
+                      "open-chooser-after-Apply and Focus Display click-to-start. For CameraCore: Toolkit Record starts "
                       "CameraCore immediately."),
        QStringLiteral("howCaptureStarts")},
       {5, QStringLiteral("display"), QStringLiteral("Recording Target"), {}, QStringLiteral("Recording Target"),

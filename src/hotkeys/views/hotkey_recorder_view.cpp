@@ -81,7 +81,7 @@ void HotkeyRecorderView::refresh() {
   m_field->setText(m_recorder->fieldText());
   m_field->setAccessibleName(recording ? QStringLiteral("Recording shortcut") : QStringLiteral("Shortcut assignment"));
   m_field->setAccessibleDescription(recording ? QStringLiteral("Press the key combination to assign")
-                                              : QStringLiteral("Double tap to change shortcut"));
+                                              : QStringLiteral("Double-click to change shortcut"));
   const auto current = m_recorder->currentHotkey();
   const bool hasBinding = current && !current->key.isEmpty();
   // Without a binding "Clear" keeps its place but can neither be seen nor used.

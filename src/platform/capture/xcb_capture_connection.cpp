@@ -197,11 +197,15 @@ void XcbCaptureConnection::paintOver(QImage& image, const QRect& rect, const std
   prepareRedirect();
   if (!m_redirected) return;  // without pixmaps there is nothing to paint over with
 
-  QImage beneath = rootBackground(rect);
+  // Only what lies under the hole is read, the background and the windows beneath within its
+  // bounds: a whole-screen background and whole windows every frame cost a busy machine most of
+  // a second per frame.
+  const QRect bounds = hole.boundingRect();
+  QImage beneath = rootBackground(bounds);
   QPainter painter(&beneath);
   for (const StackedWindow& top : stack) {
     if (excludedTops.contains(top.window)) continue;
-    const QRect part = top.outer.intersected(rect);
+    const QRect part = top.outer.intersected(bounds);
     if (part.isEmpty() || !hole.intersects(part)) continue;
     const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
     Reply<xcb_generic_error_t> error(
@@ -209,12 +213,12 @@ void XcbCaptureConnection::paintOver(QImage& image, const QRect& rect, const std
     if (error) continue;
     const QImage pixels = getImage(pixmap, top.depth, part.translated(-top.outer.topLeft()), nullptr);
     xcb_free_pixmap(m_connection, pixmap);
-    if (!pixels.isNull()) painter.drawImage(part.topLeft() - rect.topLeft(), pixels);
+    if (!pixels.isNull()) painter.drawImage(part.topLeft() - bounds.topLeft(), pixels);
   }
   painter.end();
   QPainter out(&image);
   out.setClipRegion(hole.translated(-rect.topLeft()));
-  out.drawImage(0, 0, beneath);
+  out.drawImage(bounds.topLeft() - rect.topLeft(), beneath);
 }
 
 void XcbCaptureConnection::prepareRedirect() {

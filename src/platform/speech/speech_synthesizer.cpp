@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTextBoundaryFinder>
 
+#include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
 #include <cstring>
@@ -55,7 +56,13 @@ class EspeakLibrary {
 
   QList<SpeechVoice> voices(espeak_VOICE* spec = nullptr) {
     QList<SpeechVoice> list;
-    if (sampleRate() <= 0) return list;
+    // The list is read from the data folder alone. Starting the synthesizer (its phoneme tables
+    // and a connection to the sound server, some 40 ms and a thread) waits for the first thing
+    // that speaks: the settings check the stored voice against this list as the application starts.
+    if (!m_started && !m_dataFolderKnown) {
+      m_dataFolderKnown = true;
+      espeak_ng_InitializePath(nullptr);
+    }
     const espeak_VOICE** voices = espeak_ListVoices(spec);
     for (int i = 0; voices && voices[i]; ++i) {
       const espeak_VOICE* voice = voices[i];
@@ -90,6 +97,7 @@ class EspeakLibrary {
  private:
   SerialQueue m_queue{QStringLiteral("speech")};
   bool m_started = false;
+  bool m_dataFolderKnown = false;
   int m_sampleRate = 0;
   std::optional<QString> m_selected;
 };

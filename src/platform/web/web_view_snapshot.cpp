@@ -8,6 +8,8 @@
 #include <QQuickWindow>
 #include <QUuid>
 #include <QWebEngineView>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -16,6 +18,8 @@ constexpr int kFramePollMs = 16;
 constexpr int kAnimationFrameBoundMs = 1000;
 constexpr int kRenderedFrameBoundMs = 100;
 constexpr int kResizedFrameBoundMs = 3000;
+// The most points drawn in one turn of the event loop when a view is grabbed.
+constexpr qint64 kBandPixels = 512 * 1024;
 
 // One snapshot in flight: watches the view's scene for frames from the moment of the request.
 class WebViewSnapshotCall final : public QObject {
@@ -30,7 +34,14 @@ class WebViewSnapshotCall final : public QObject {
     // Frames drawn before the request (the one a resize itself draws, with the old content
     // stretched) never count.
     m_watch = new WebViewFrameWatch(m_view, this);
-    connect(m_view, &QObject::destroyed, this, [this] { finish({WebViewSnapshotResult::Status::viewGone, {}, {}}); });
+    // The view goes with its window (a capture window closed mid-capture): whoever waits hears of
+    // it from the event loop, never from inside the view's destructor.
+    QPointer<WebViewSnapshotCall> guard(this);
+    connect(m_view, &QObject::destroyed, this, [this, guard] {
+      m_scheduler.async([guard] {
+        if (guard) guard->finish({WebViewSnapshotResult::Status::viewGone, {}, {}});
+      });
+    });
     m_startedMs = m_scheduler.monotonicMs();
     const QString request = QStringLiteral(
         "(function () { var token = '%1'; window.__quilloraSnapshotFrame = 'pending';"
@@ -41,11 +52,16 @@ class WebViewSnapshotCall final : public QObject {
     evaluateWebScript(m_view->page(), request, [self](const WebScriptReply& reply) {
       if (!self) return;
       if (reply.status == WebScriptReply::Status::pageGone) return self->finish({WebViewSnapshotResult::Status::viewGone, {}, {}});
+      if (reply.status == WebScriptReply::Status::pageStopped) return self->finish(pageStopped());
       self->pollAnimationFrames();
     }, 10000, m_scheduler);
   }
 
  private:
+  static WebViewSnapshotResult pageStopped() {
+    return {WebViewSnapshotResult::Status::pageStopped, {}, QStringLiteral("The page's renderer process ended.")};
+  }
+
   void pollAnimationFrames() {
     if (!m_view) return finish({WebViewSnapshotResult::Status::viewGone, {}, {}});
     const QString poll = QStringLiteral(
@@ -55,6 +71,7 @@ class WebViewSnapshotCall final : public QObject {
     evaluateWebScript(m_view->page(), poll, [self](const WebScriptReply& reply) {
       if (!self) return;
       if (reply.status == WebScriptReply::Status::pageGone) return self->finish({WebViewSnapshotResult::Status::viewGone, {}, {}});
+      if (reply.status == WebScriptReply::Status::pageStopped) return self->finish(pageStopped());
       const bool done = reply.status == WebScriptReply::Status::value && reply.value.toBool();
       // A page that draws no frames (hidden, throttled) still gets its snapshot.
       if (done || self->m_scheduler.monotonicMs() - self->m_startedMs >= kAnimationFrameBoundMs) {
@@ -73,6 +90,7 @@ class WebViewSnapshotCall final : public QObject {
 
   void waitForRenderedFrame() {
     if (!m_view) return finish({WebViewSnapshotResult::Status::viewGone, {}, {}});
+    if (isWebPageRendererStopped(m_view->page())) return finish(pageStopped());
     const int bound = m_afterResize ? kResizedFrameBoundMs : kRenderedFrameBoundMs;
     if (hasFreshFrame() || m_scheduler.monotonicMs() - m_frameWaitStartMs >= bound) {
       // Grabbed from the event loop, never from inside the scene's own rendering.
@@ -84,11 +102,52 @@ class WebViewSnapshotCall final : public QObject {
     m_scheduler.after(kFramePollMs / 2, [self] { if (self) self->waitForRenderedFrame(); }, this);
   }
 
+  // The view is drawn into the image a band at a time, each in its own turn of the event loop:
+  // a tall view never holds the interface thread for the whole of its drawing. A frame drawn
+  // between two bands (the page changed) starts the bands again, twice at most.
   void grab() {
     if (!m_view) return finish({WebViewSnapshotResult::Status::viewGone, {}, {}});
-    const QImage image = m_view->grab().toImage();
-    if (image.isNull()) return finish({WebViewSnapshotResult::Status::failed, {}, QStringLiteral("The web view drew no image.")});
-    finish({WebViewSnapshotResult::Status::image, image, {}});
+    if (isWebPageRendererStopped(m_view->page())) return finish(pageStopped());
+    const int width = std::max(1, m_view->width());
+    m_bandHeight = std::max(1, int(kBandPixels / width));
+    if (m_view->height() <= m_bandHeight) {
+      const QImage image = m_view->grab().toImage();
+      if (image.isNull()) return finish({WebViewSnapshotResult::Status::failed, {}, QStringLiteral("The web view drew no image.")});
+      return finish({WebViewSnapshotResult::Status::image, image, {}});
+    }
+    m_bands = QImage();
+    m_bandsFrom = m_watch ? m_watch->frameCount() : 0;
+    grabBand(0);
+  }
+
+  void grabBand(int top) {
+    if (!m_view) return finish({WebViewSnapshotResult::Status::viewGone, {}, {}});
+    if (isWebPageRendererStopped(m_view->page())) return finish(pageStopped());
+    const QSize size = m_view->size();
+    const int height = std::min(m_bandHeight, size.height() - top);
+    const QImage band = height > 0 ? m_view->grab(QRect(0, top, size.width(), height)).toImage() : QImage();
+    if (band.isNull()) return finish({WebViewSnapshotResult::Status::failed, {}, QStringLiteral("The web view drew no image.")});
+    const qreal ratio = band.devicePixelRatio();
+    if (m_bands.isNull() || m_bands.format() != band.format()) {
+      m_bands = QImage(qRound(size.width() * ratio), qRound(size.height() * ratio), band.format());
+      m_bands.setDevicePixelRatio(ratio);
+      if (m_bands.isNull()) return finish({WebViewSnapshotResult::Status::failed, {}, QStringLiteral("The web view is too large to draw.")});
+    }
+    const int firstRow = qRound(top * ratio);
+    const int rows = std::min(band.height(), m_bands.height() - firstRow);
+    const qsizetype bytes = std::min(band.bytesPerLine(), m_bands.bytesPerLine());
+    for (int row = 0; row < rows; ++row) std::memcpy(m_bands.scanLine(firstRow + row), band.constScanLine(row), size_t(bytes));
+    const int next = top + height;
+    QPointer<WebViewSnapshotCall> self(this);
+    if (next < size.height()) {
+      m_scheduler.async([self, next] { if (self) self->grabBand(next); });
+      return;
+    }
+    if (m_watch && m_watch->frameCount() != m_bandsFrom && ++m_bandRestarts <= 2) {
+      m_scheduler.async([self] { if (self) self->grab(); });
+      return;
+    }
+    finish({WebViewSnapshotResult::Status::image, m_bands, {}});
   }
 
   void finish(const WebViewSnapshotResult& result) {
@@ -107,6 +166,10 @@ class WebViewSnapshotCall final : public QObject {
   QString m_token;
   qint64 m_startedMs = 0;
   qint64 m_frameWaitStartMs = 0;
+  QImage m_bands;
+  int m_bandHeight = 1;
+  int m_bandsFrom = 0;
+  int m_bandRestarts = 0;
 };
 
 }  // namespace

@@ -31,7 +31,7 @@ class WebViewFrameWatch final : public QObject {
 };
 
 struct WebViewSnapshotResult {
-  enum class Status { image, viewGone, failed };
+  enum class Status { image, viewGone, failed, pageStopped };
   Status status = Status::image;
   QImage image;  // its devicePixelRatio turns pixels back into view points
   QString message;
@@ -41,7 +41,8 @@ struct WebViewSnapshotResult {
 // gets two animation frames, then the view waits for a frame drawn since the request (at most
 // 100 ms, since an unchanged page draws none; after a resize up to 3 s, for a frame of the new
 // size: the page's first frame at a new size can take most of a second), and then the view is
-// grabbed. The completion runs exactly once on the interface thread, never inside the caller.
+// grabbed, a tall one in bands of half a million points, one per turn of the event loop. The
+// completion runs exactly once on the interface thread, never inside the caller.
 void snapshotWebViewAfterScreenUpdates(QWebEngineView* view, bool afterResize,
                                        std::function<void(const WebViewSnapshotResult&)> completion,
                                        Scheduler& scheduler = Scheduler::main());

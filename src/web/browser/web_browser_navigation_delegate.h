@@ -38,4 +38,7 @@ class WebBrowserNavigationDelegate : public QObject {
   virtual void navigationCommitted(WebBrowserTabPage& page) = 0;
   virtual void navigationFinished(WebBrowserTabPage& page) = 0;
   virtual void navigationFailed(WebBrowserTabPage& page, const WebBrowserNavigationError& error) = 0;
+  // The page's renderer process ended without being asked to (a crash, a kill, no memory left):
+  // the page shows nothing live until it loads again.
+  virtual void pageStopped(WebBrowserTabPage&) {}
 };

@@ -2,7 +2,6 @@
 
 #include "web/browser/web_browser_drop_blocking_web_view.h"
 #include "web/browser/web_browser_tab_page.h"
-#include "web/browser/web_capture_browser_theme.h"
 
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -41,8 +40,9 @@ WebBrowserDropBlockingWebView* WebBrowserTabConfiguration::makeWebView(WebBrowse
   dropBlocker.setRunsOnSubFrames(true);
   page->scripts().insert(dropBlocker);
 
-  const QString themeID = m_themeID ? m_themeID() : QString();
-  page->setBackgroundColor(WebCaptureBrowserTheme::themeForID(themeID).underPageBackgroundColor.toColor());
+  // A page without a background of its own is white, as in every browser, on screen, in
+  // captures and in recordings: the browser theme colours the window's chrome, never the page.
+  page->setBackgroundColor(Qt::white);
   page->setNavigationDelegate(delegate);
   return view;
 }

@@ -1,5 +1,6 @@
 #include "web/browser/web_browser_tab_page.h"
 
+#include "platform/web/web_script_bridge.h"
 #include "web/browser/web_browser_download_gate.h"
 
 #include <QTimer>
@@ -17,6 +18,7 @@ constexpr int kChromiumAbortedCode = -3;
 
 WebBrowserTabPage::WebBrowserTabPage(QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent), m_loadTimeout(new QTimer(this)) {
+  watchWebPageRenderer(this);
   m_loadTimeout->setSingleShot(true);
   m_loadTimeout->setInterval(kLoadTimeoutMs);
   connect(m_loadTimeout, &QTimer::timeout, this, &WebBrowserTabPage::onLoadTimedOut);
@@ -27,6 +29,8 @@ WebBrowserTabPage::WebBrowserTabPage(QWebEngineProfile* profile, QObject* parent
   // A laid-out document is the sign that the load committed; the bound then no longer applies.
   connect(this, &QWebEnginePage::contentsSizeChanged, m_loadTimeout, &QTimer::stop);
   connect(this, &QWebEnginePage::titleChanged, m_loadTimeout, &QTimer::stop);
+  connect(this, &QWebEnginePage::renderProcessTerminated, this,
+          [this](RenderProcessTerminationStatus status, int) { onRenderProcessTerminated(status); });
   // Nothing a page offers for download is ever written.
   connect(profile, &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest* download) {
     WebBrowserDownloadGate::adopt(download, download->url());
@@ -74,6 +78,16 @@ void WebBrowserTabPage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
       return;
     }
   }
+}
+
+bool WebBrowserTabPage::isRendererStopped() const {
+  return isWebPageRendererStopped(const_cast<WebBrowserTabPage*>(this));
+}
+
+void WebBrowserTabPage::onRenderProcessTerminated(RenderProcessTerminationStatus status) {
+  if (status == NormalTerminationStatus) return;
+  m_loadTimeout->stop();
+  if (m_delegate) m_delegate->pageStopped(*this);
 }
 
 void WebBrowserTabPage::onLoadTimedOut() {

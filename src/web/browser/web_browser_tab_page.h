@@ -20,6 +20,8 @@ class WebBrowserTabPage final : public QWebEnginePage {
   WebBrowserTabPage(QWebEngineProfile* profile, QObject* parent);
 
   WebBrowserNavigationDelegate* navigationDelegate() const { return m_delegate; }
+  // Since its renderer ended abnormally and until the next load starts.
+  bool isRendererStopped() const;
   void setNavigationDelegate(WebBrowserNavigationDelegate* delegate) { m_delegate = delegate; }
 
  protected:
@@ -30,6 +32,7 @@ class WebBrowserTabPage final : public QWebEnginePage {
   void onNewWindowRequested(QWebEngineNewWindowRequest& request);
   void onCommitted();
   void onLoadTimedOut();
+  void onRenderProcessTerminated(RenderProcessTerminationStatus status);
 
   QPointer<WebBrowserNavigationDelegate> m_delegate;
   QTimer* m_loadTimeout;

@@ -51,6 +51,8 @@ QString WebCaptureError::description() const {
       return QStringLiteral("The page is not ready to capture yet. Wait for it to finish loading and try again.");
     case Kind::snapshotStitchFailed:
       return QStringLiteral("Capture failed while assembling the snapshot.");
+    case Kind::pageStopped:
+      return QStringLiteral("The page stopped working, so it could not be captured. Reload the page and try again.");
   }
   return {};
 }

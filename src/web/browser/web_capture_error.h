@@ -18,6 +18,7 @@ class WebCaptureError {
     javascriptEvaluationFailed,
     documentNotReady,
     snapshotStitchFailed,
+    pageStopped,
   };
 
   static WebCaptureError tabNotFound(const QUuid& tabID) { return WebCaptureError(Kind::tabNotFound, tabID); }
@@ -31,6 +32,9 @@ class WebCaptureError {
   static WebCaptureError javascriptEvaluationFailed(std::optional<QString> message = std::nullopt);
   static WebCaptureError documentNotReady() { return WebCaptureError(Kind::documentNotReady); }
   static WebCaptureError snapshotStitchFailed() { return WebCaptureError(Kind::snapshotStitchFailed); }
+  // The page's renderer process ended (crashed, was killed, ran out of memory): nothing it shows
+  // can be captured until it is loaded again.
+  static WebCaptureError pageStopped() { return WebCaptureError(Kind::pageStopped); }
 
   Kind kind() const { return m_kind; }
   QUuid tabID() const { return m_tabID; }

@@ -35,5 +35,9 @@ void TabNavigationHandler::navigationFinished(WebBrowserTabPage&) {
 }
 
 void TabNavigationHandler::navigationFailed(WebBrowserTabPage&, const WebBrowserNavigationError& error) {
-  if (m_engine) m_engine->navigationFailed(m_tabID, error.message);
+  if (m_engine) m_engine->navigationFailed(m_tabID, error.message, error.isCancelled);
+}
+
+void TabNavigationHandler::pageStopped(WebBrowserTabPage&) {
+  if (m_engine) m_engine->pageStopped(m_tabID);
 }

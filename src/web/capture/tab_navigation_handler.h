@@ -21,6 +21,7 @@ class TabNavigationHandler final : public WebBrowserNavigationDelegate {
   void navigationCommitted(WebBrowserTabPage& page) override;
   void navigationFinished(WebBrowserTabPage& page) override;
   void navigationFailed(WebBrowserTabPage& page, const WebBrowserNavigationError& error) override;
+  void pageStopped(WebBrowserTabPage& page) override;
 
  private:
   QUuid m_tabID;

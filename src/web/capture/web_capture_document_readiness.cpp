@@ -41,6 +41,8 @@ WebCaptureResult<WebCaptureDocumentReadiness> WebCaptureDocumentReadinessReader:
       return WebCaptureError::tabNotFound(tabID);
     case WebScriptReply::Status::timedOut:
       return WebCaptureError::javascriptEvaluationFailed(QStringLiteral("The page did not answer in time."));
+    case WebScriptReply::Status::pageStopped:
+      return WebCaptureError::pageStopped();
     case WebScriptReply::Status::scriptError:
       return WebCaptureError::javascriptEvaluationFailed(reply.message);
     case WebScriptReply::Status::value:

@@ -236,13 +236,6 @@ void WebCaptureEngine::refreshReadinessLater(const QUuid& tabID) {
   documentReadiness(tabID, nullptr);
 }
 
-void WebCaptureEngine::applyTheme(const WebCaptureBrowserTheme& theme) {
-  const QColor colour = theme.underPageBackgroundColor.toColor();
-  for (const QUuid& id : m_tabOrder) {
-    auto it = m_records.constFind(id);
-    if (it != m_records.constEnd() && it->webView) it->webView->page()->setBackgroundColor(colour);
-  }
-}
 
 void WebCaptureEngine::adoptWarmWebView(WebBrowserDropBlockingWebView* view, const QUrl& url, bool isLoading,
                                         const QUuid& tabID) {
@@ -297,8 +290,20 @@ void WebCaptureEngine::navigationFinished(const QUuid& tabID) {
   refreshReadinessLater(tabID);
 }
 
-void WebCaptureEngine::navigationFailed(const QUuid& tabID, const QString& message) {
+void WebCaptureEngine::navigationFailed(const QUuid& tabID, const QString& message, bool isCancelled) {
   setLoading(false, tabID);
+  if (isCancelled) {
+    // Nothing replaced the document: it is read again rather than forgotten, so that capture stays
+    // available for the page still shown.
+    refreshReadinessLater(tabID);
+    return;
+  }
   clearDocumentReadiness(tabID);
   if (onNavigationFailed) onNavigationFailed(tabID, message);
+}
+
+void WebCaptureEngine::pageStopped(const QUuid& tabID) {
+  setLoading(false, tabID);
+  clearDocumentReadiness(tabID);
+  if (onPageStopped) onPageStopped(tabID);
 }

@@ -17,7 +17,6 @@ class TabNavigationHandler;
 class UserDefaults;
 class WebBrowserDropBlockingWebView;
 class WebCaptureSnapshotService;
-struct WebCaptureBrowserTheme;
 
 // The tabs of one web-capture browser: one web view per tab with its navigation handler, a
 // loading flag and the last measured document readiness. Loads, moves back and forward, resets
@@ -52,7 +51,6 @@ class WebCaptureEngine final : public QObject {
 
   // Measures the tab's document now and keeps the result while the tab exists.
   void documentReadiness(const QUuid& tabID, ReadinessCompletion completion);
-  void applyTheme(const WebCaptureBrowserTheme& theme);
   // Makes a view that loaded in the background the tab's view; without networking, or for a
   // missing tab, the view is stopped and dropped. Takes ownership of `view`.
   void adoptWarmWebView(WebBrowserDropBlockingWebView* view, const QUrl& url, bool isLoading, const QUuid& tabID);
@@ -65,10 +63,14 @@ class WebCaptureEngine final : public QObject {
   // What the navigation handlers report.
   void navigationCommitted(const QUuid& tabID);
   void navigationFinished(const QUuid& tabID);
-  void navigationFailed(const QUuid& tabID, const QString& message);
+  // An aborted navigation (a link the browser does not open, a stop) leaves the page it was on.
+  void navigationFailed(const QUuid& tabID, const QString& message, bool isCancelled = false);
+  void pageStopped(const QUuid& tabID);
 
   std::function<void()> onTabsChanged;
   std::function<void(const QUuid& tabID, const QString& message)> onNavigationFailed;
+  // The tab's renderer ended abnormally.
+  std::function<void(const QUuid& tabID)> onPageStopped;
 
  private:
   struct TabRecord {

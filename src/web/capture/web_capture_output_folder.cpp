@@ -181,7 +181,7 @@ void WebCaptureOutputFolder::scheduleRePickNoticeIfNeeded(const QString& customP
         alert.title = QStringLiteral("Web Capture Folder Access Needed");
         alert.message = QStringLiteral(
             "Quillora needs you to choose your Web Capture save folder again so Quillora can use it after a restart.\n\n"
-            "Open Settings → Save Location and tap “Choose Folder…”, then select the same folder.");
+            "Open Settings → Save Location and click “Choose Folder…”, then select the same folder.");
         alert.buttons = {QStringLiteral("Open Save Location"), QStringLiteral("Later")};
         alert.defaultButton = 0;
         alert.cancelButton = 1;

@@ -68,6 +68,11 @@ struct WebCaptureTileLoopResult {
 // temporaries.
 class WebCaptureSnapshotService {
  public:
+  // The most device pixels one snapshot frame holds. The interface thread draws each frame of
+  // the web view in full (a frame of 2 Mpx takes it about 40 ms on an ordinary machine), so a
+  // page beyond this is taken in tiles of a view as tall as a frame allows rather than in one.
+  static constexpr qint64 kSnapshotFramePixels = 2 * 1024 * 1024;
+
   WebCaptureSnapshotService(WebCaptureEngine* engine, AppSettings& settings, Scheduler& scheduler = Scheduler::main());
   ~WebCaptureSnapshotService();
 
@@ -126,7 +131,8 @@ class WebCaptureSnapshotService {
                                            WebCaptureCancellationToken cancel);
 
   // Snapshots: the visible area after the screen has updated; several of one viewport keeping
-  // the last; and the whole document in one image when it is small enough (no image: use tiles).
+  // the last; and the whole document in one frame when it fits one (kSnapshotFramePixels; no
+  // image: use tiles). The user's window never changes meanwhile: its host shows a still.
   WebCaptureTask<QImage> takeViewportSnapshot(QWebEngineView* view);
   WebCaptureTask<QImage> takeRepeatedViewportSnapshot(QWebEngineView* view, bool diagnostics, int sampleCount,
                                                       int tileIndex, WebCaptureCancellationToken cancel);

@@ -4,7 +4,6 @@
 #include "platform/foundation/user_defaults.h"
 #include "settings/store/app_settings.h"
 #include "web/browser/browser_url_rules.h"
-#include "web/browser/web_capture_browser_theme.h"
 #include "web/capture/fullpage/scans/web_capture_page_scan_coordinator.h"
 #include "web/capture/web_capture_background_url_warmer.h"
 #include "web/capture/web_capture_bookmark_store.h"
@@ -30,7 +29,6 @@ WebCaptureViewModel::WebCaptureViewModel(const WebCaptureWindowConfiguration& co
                                          WebCaptureViewModelEnvironment environment, QObject* parent)
     : WebCaptureViewModelCore(std::move(environment), parent) {
   AppSettings& settings = *m_environment.settings;
-  m_lastKnownBrowserThemeID = settings.webCaptureBrowserThemeID();
   m_sessionStore = configuration.sessionStore ? configuration.sessionStore : new WebCaptureSessionStore(this);
   m_restoresLastSession = configuration.restoresLastSession && shouldRestoreLastSession(settings);
 
@@ -257,11 +255,6 @@ void WebCaptureViewModel::settingsChanged() {
       [this] {
         m_settingsTaskQueued = false;
         AppSettings& settings = *m_environment.settings;
-        const QString themeID = settings.webCaptureBrowserThemeID();
-        if (themeID != m_lastKnownBrowserThemeID) {
-          m_lastKnownBrowserThemeID = themeID;
-          m_engine->applyTheme(WebCaptureBrowserTheme::themeForID(themeID));
-        }
         refreshPageScans();
         if (!settings.webCaptureNetworkEnabled()) {
           if (WebCaptureWindowControlling* controller = windowController()) controller->closeWindow();
@@ -307,6 +300,8 @@ void WebCaptureViewModel::persistSession() {
 }
 
 void WebCaptureViewModel::prepareForClose() {
+  // A capture still running stops at its next step, without waiting for the page it works on.
+  m_finalCaptureCancel.cancel();
   m_urlWarmer->cancelPendingPause();
   m_urlWarmer->session.phase = WebCaptureURLWarmSession::Phase::idle();
   m_urlWarmer->discardWarmWebView();
@@ -314,6 +309,7 @@ void WebCaptureViewModel::prepareForClose() {
   // The window is going: closing the tabs re-synchronises nothing (and wakes no warmer).
   m_engine->onTabsChanged = nullptr;
   m_engine->onNavigationFailed = nullptr;
+  m_engine->onPageStopped = nullptr;
   const QList<QUuid> ids = [this] {
     QList<QUuid> order;
     for (const WebCaptureTab& tab : m_engine->tabs()) order.append(tab.id);

@@ -76,7 +76,6 @@ class WebCaptureViewModel final : public WebCaptureViewModelCore {
   WebCaptureSessionStore* m_sessionStore = nullptr;
   bool m_restoresLastSession = false;
   quint64 m_settingsObserver = 0;
-  QString m_lastKnownBrowserThemeID;
   std::optional<QUuid> m_addressEditingTabID;
   bool m_settingsTaskQueued = false;
 };

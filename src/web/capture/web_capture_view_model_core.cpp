@@ -32,6 +32,7 @@ WebCaptureViewModelCore::WebCaptureViewModelCore(WebCaptureViewModelEnvironment 
 WebCaptureViewModelCore::~WebCaptureViewModelCore() {
   m_engine->onTabsChanged = nullptr;
   m_engine->onNavigationFailed = nullptr;
+  m_engine->onPageStopped = nullptr;
 }
 
 void WebCaptureViewModelCore::watchEngine(std::function<void()> onTabsChanged) {
@@ -41,6 +42,9 @@ void WebCaptureViewModelCore::watchEngine(std::function<void()> onTabsChanged) {
   };
   m_engine->onNavigationFailed = [self](const QUuid& tabID, const QString& message) {
     if (self) self->handleNavigationFailure(tabID, message);
+  };
+  m_engine->onPageStopped = [self](const QUuid& tabID) {
+    if (self) self->handlePageStopped(tabID);
   };
 }
 
@@ -83,6 +87,11 @@ void WebCaptureViewModelCore::handleNavigationFailure(const QUuid& tabID, const 
                        .description());
 }
 
+void WebCaptureViewModelCore::handlePageStopped(const QUuid& tabID) {
+  if (tabID != shownTabID()) return;
+  setStatusMessage(QStringLiteral("The page stopped working. Reload the page to continue."));
+}
+
 void WebCaptureViewModelCore::showCaptureProgress(int section, int sections) {
   setStatusMessage(QStringLiteral("Capturing section %1 of %2…").arg(section).arg(sections));
 }
@@ -104,14 +113,15 @@ QCoro::Task<void> WebCaptureViewModelCore::runFinalCapture(QUuid tabID, std::opt
                                                            std::optional<double> height, double scrollY) {
   QPointer<WebCaptureViewModelCore> self(this);
   QPointer<WebCaptureEngine> engine(m_engine);
+  const WebCaptureCancellationToken cancel = m_finalCaptureCancel;
   WebCaptureStep<WebCaptureFullPageCaptureProduct> captured = co_await engine->snapshotService().captureFullPage(
-      tabID, width, height, scrollY, true, WebCaptureCancellationToken());
+      tabID, width, height, scrollY, true, cancel);
   std::optional<WebCaptureFailure> failure;
   if (!captured.ok()) {
     failure = captured.failure();
   } else if (engine) {
     const WebCaptureVoidStep scrolled =
-        co_await engine->snapshotService().scrollTab(tabID, scrollY, WebCaptureCancellationToken());
+        co_await engine->snapshotService().scrollTab(tabID, scrollY, cancel);
     if (!scrolled.ok()) failure = scrolled.failure();
   }
   if (engine) engine->snapshotService().onCaptureProgress = nullptr;

@@ -41,6 +41,7 @@ class WebCaptureViewModelCore : public QObject {
 
   void refreshPageScans();
   void handleNavigationFailure(const QUuid& tabID, const QString& message);
+  void handlePageStopped(const QUuid& tabID);
   void showCaptureProgress(int section, int sections);
   // `completion` (when given) hears once whether the file was written.
   void saveFinalImage(const QImage& image, const std::optional<QUrl>& pageURL,
@@ -59,8 +60,8 @@ class WebCaptureViewModelCore : public QObject {
   // The address text changed (typed or set): the warmer looks ahead.
   virtual void addressTextChanged(const QString& text) = 0;
 
-  // Hears the engine: `onTabsChanged` while this model lives, navigation failures through
-  // handleNavigationFailure.
+  // Hears the engine: `onTabsChanged` while this model lives, navigation failures and stopped
+  // pages through handleNavigationFailure and handlePageStopped.
   void watchEngine(std::function<void()> onTabsChanged);
   void setStatusMessage(const std::optional<QString>& message);
   // Captures the tab from the scans that validated it, reporting progress, then saves the image.
@@ -74,6 +75,8 @@ class WebCaptureViewModelCore : public QObject {
   bool m_isWindowPinned = false;
   WebCaptureBackgroundURLWarmer* m_urlWarmer = nullptr;
   WebCapturePageScanCoordinator* m_pageScans = nullptr;
+  // The running "Capture Full Page" of a validated page; cancelled when the window closes.
+  WebCaptureCancellationToken m_finalCaptureCancel;
 
  private:
   QCoro::Task<void> runFinalCapture(QUuid tabID, std::optional<double> width, std::optional<double> height,

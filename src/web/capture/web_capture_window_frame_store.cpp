@@ -2,10 +2,12 @@
 
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/window_frame_string.h"
+#include "web/browser/browser_window_frame_keys.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 namespace WebCaptureWindowFrameStore {
 
@@ -13,7 +15,13 @@ namespace {
 const QString kSharedFrameKey = QStringLiteral("WebCaptureWindowFrame");
 
 QString perWindowFrameKey(const QUuid& windowID) {
-  return kSharedFrameKey + QLatin1Char('.') + windowID.toString(QUuid::WithoutBraces).toUpper();
+  return BrowserWindowFrameKeys::key(perWindowFrameKeyPrefix(), windowID);
+}
+
+QList<QRectF> connectedScreenFrames() {
+  QList<QRectF> frames;
+  for (const QScreen* screen : QGuiApplication::screens()) frames.append(QRectF(screen->geometry()));
+  return frames;
 }
 
 QList<QRectF> connectedScreenAreas() {
@@ -58,11 +66,23 @@ bool restoreWebCaptureWindowFrame(QWindow& window, const QUuid& windowID, bool u
   return true;
 }
 
-void saveWebCaptureWindowFrame(UserDefaults& defaults, const QUuid& windowID, bool usesPrimaryFramePersistence,
-                               const QRectF& frame) {
+QString perWindowFrameKeyPrefix() { return kSharedFrameKey + QLatin1Char('.'); }
+
+bool saveWebCaptureWindowFrame(UserDefaults& defaults, const QUuid& windowID, bool usesPrimaryFramePersistence,
+                               const QRectF& frame, const QList<QRectF>& screens) {
+  const bool fitsAScreen = std::any_of(screens.begin(), screens.end(), [&frame](const QRectF& screen) {
+    return frame.width() <= screen.width() + 0.5 && frame.height() <= screen.height() + 0.5;
+  });
+  if (!screens.isEmpty() && !fitsAScreen) return false;
   const QString text = WindowFrameString::encode(frame);
   defaults.set(perWindowFrameKey(windowID), text);
   if (usesPrimaryFramePersistence) defaults.set(kSharedFrameKey, text);
+  return true;
+}
+
+bool saveWebCaptureWindowFrame(UserDefaults& defaults, const QUuid& windowID, bool usesPrimaryFramePersistence,
+                               const QRectF& frame) {
+  return saveWebCaptureWindowFrame(defaults, windowID, usesPrimaryFramePersistence, frame, connectedScreenFrames());
 }
 
 QRectF clampWebCaptureWindowFrameToScreen(const QRectF& frame, const QList<QRectF>& screenAreas, int mainIndex) {

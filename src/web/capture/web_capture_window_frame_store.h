@@ -29,8 +29,15 @@ std::optional<QRectF> storedWebCaptureWindowFrame(const UserDefaults& defaults, 
 // Applies the stored frame against the connected screens; false leaves the window untouched.
 bool restoreWebCaptureWindowFrame(QWindow& window, const QUuid& windowID, bool usesPrimaryFramePersistence,
                                   const UserDefaults& defaults);
-void saveWebCaptureWindowFrame(UserDefaults& defaults, const QUuid& windowID, bool usesPrimaryFramePersistence,
+// Nothing is stored for a frame larger than every screen (`screens`: their whole areas): such
+// a frame is never one the user gave the window. False then.
+bool saveWebCaptureWindowFrame(UserDefaults& defaults, const QUuid& windowID, bool usesPrimaryFramePersistence,
+                               const QRectF& frame, const QList<QRectF>& screens);
+// The same against the connected screens.
+bool saveWebCaptureWindowFrame(UserDefaults& defaults, const QUuid& windowID, bool usesPrimaryFramePersistence,
                                const QRectF& frame);
+// The per-window key's prefix ("WebCaptureWindowFrame."); the key goes when its window closes.
+QString perWindowFrameKeyPrefix();
 
 // Moves the frame (keeping its size) onto the first area it touches, else the main one
 // (mainIndex), else the first; a frame larger than the area ends on its left and bottom edges.

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSemaphore>
+#include <QStorageInfo>
 #include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
@@ -200,6 +201,7 @@ std::optional<EngineFailure> WebRecordingCaptureEngine::runStart(const QUuid& ta
                                                                  std::shared_ptr<WebRecordingMicCoordinator> micCoordinator,
                                                                  const ViewLookup& view) {
   if (m_state.load() != MobilityCoreState::idle) return std::nullopt;
+  m_writerFailed = false;
   m_recordsAudio = includeAudio;
   if (auto failure = preflight(includeAudio)) {
     m_recordsAudio = false;
@@ -403,8 +405,38 @@ void WebRecordingCaptureEngine::handleLayerRenderResult(const PixelBuffer& buffe
 
 qint64 WebRecordingCaptureEngine::windowFramesIn() const { return m_windowFrames->framesRead(); }
 
+QString WebRecordingCaptureEngine::writeFailureText(const QString& writerError, bool diskFull) {
+  if (diskFull) return QStringLiteral("The disk is full, so the recording stopped and was not saved. Free some space and record again.");
+  return QStringLiteral("The recording stopped and was not saved: it could not be written (%1).")
+      .arg(writerError.isEmpty() ? QStringLiteral("unknown error") : writerError);
+}
+
+bool WebRecordingCaptureEngine::checkWriterFailed() {
+  if (m_writerFailed.load()) return true;
+  if (!m_writerBundle || m_writerBundle->writer->status() != MovieWriter::Status::failed) return false;
+  m_writerFailed = true;
+  const QString error = m_writerBundle->writer->errorText();
+  bool diskFull = error.contains(QStringLiteral("No space left"), Qt::CaseInsensitive) ||
+                  error.contains(QStringLiteral("quota"), Qt::CaseInsensitive);
+  if (!diskFull && m_outputURL) {
+    const QStorageInfo volume(QFileInfo(m_outputURL->toLocalFile()).absolutePath());
+    diskFull = volume.isValid() && volume.bytesAvailable() < 1024 * 1024;
+  }
+  qlog(QStringLiteral("❌ WebRecordingCaptureEngine: The movie can no longer be written (%1)%2")
+           .arg(error.isEmpty() ? QStringLiteral("unknown") : error, diskFull ? QStringLiteral(": the disk is full") : QString()));
+  const QString reason = writeFailureText(error, diskFull);
+  std::weak_ptr<WebRecordingCaptureEngine> weak = weak_from_this();
+  Scheduler::main().async([weak, reason] {
+    auto self = weak.lock();
+    if (self && self->onWriterFailed) self->onWriterFailed(reason);
+  });
+  return true;
+}
+
 void WebRecordingCaptureEngine::appendVideoFrame(const PixelBuffer& buffer) {
   if (!m_writerBundle) return;
+  // A writer that failed accepts nothing more and says so nowhere else: each tick looks.
+  if (checkWriterFailed()) return;
   if (!m_writerStarted) {
     if (!m_writerBundle->didStart) m_writerBundle->startIfNeeded();
     if (m_audioFeeder) {
@@ -430,6 +462,7 @@ void WebRecordingCaptureEngine::appendVideoFrame(const PixelBuffer& buffer) {
     ++m_totalFramesIn;
     return;
   }
+  if (checkWriterFailed()) return;
   const QString error = m_writerBundle->writer->errorText();
   qlog(QStringLiteral("⚠️ WebRecordingCaptureEngine: Frame append failed (status %1): %2")
            .arg(int(m_writerBundle->writer->status()))
@@ -544,8 +577,8 @@ void WebRecordingCaptureEngine::stop(std::function<void()> completion) {
 void WebRecordingCaptureEngine::stopAndReturnOutputURL(std::function<void(const std::optional<QUrl>&)> completion) {
   std::shared_ptr<WebRecordingCaptureEngine> self = shared_from_this();
   m_captureQueue->async([self, completion = std::move(completion)] {
-    // Read before the stop clears it.
-    const std::optional<QUrl> url = self->m_outputURL;
+    // Read before the stop clears it. A movie that could not be written is no file to report.
+    const std::optional<QUrl> url = self->checkWriterFailed() ? std::nullopt : self->m_outputURL;
     Scheduler::main().async([self, url, completion] { self->stop([url, completion] { completion(url); }); });
   });
 }
@@ -621,13 +654,18 @@ void WebRecordingCaptureEngine::finishStop(std::function<void()> resume) {
   m_audioFeeder.reset();
   m_lockedTabID.reset();
 
-  if (!bundle->didStart) {
-    // Nothing was written: the file this writer created goes (never anything else).
+  if (!bundle->didStart || m_writerFailed.load()) {
+    // Nothing was written, or what was is cut off where the writer failed and is not reported:
+    // the file this writer created goes (never anything else).
+    const QString writerError = bundle->writer->errorText();
     bundle->writer->cancelWriting();
     m_hasFinalizingWork = false;
     resetCaptureState();
     setState(MobilityCoreState::idle);
-    reportFileFinalized(url, false, MobilityCoreError::verificationFailed(QStringLiteral("No video was recorded.")));
+    reportFileFinalized(url, false,
+                        m_writerFailed.load() && !writerError.isEmpty()
+                            ? MobilityCoreError::unknown(PlatformError{QStringLiteral("MovieWriter"), 0, writerError})
+                            : MobilityCoreError::verificationFailed(QStringLiteral("No video was recorded.")));
     return resume();
   }
 

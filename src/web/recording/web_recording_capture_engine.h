@@ -83,6 +83,15 @@ class WebRecordingCaptureEngine final : public WebRecordingMicSampleConsumer,
   qint64 windowFramesIn() const;
   // Called once on the capture queue after a finished file's verification was reported.
   std::function<void()> onFinalizingWorkCompleted;
+  // Called once on the interface thread when the movie could no longer be written (a full disk,
+  // a folder that went away), with the reason in the user's words. Such a recording is never
+  // reported as a file: its stop answers no URL and its partial file is removed.
+  std::function<void(const QString& reason)> onWriterFailed;
+  bool writerFailed() const { return m_writerFailed.load(); }
+
+  // The sentence a window shows for a movie that could not be written: `writerError` is the
+  // writer's own text, `diskFull` whether the volume has no room left.
+  static QString writeFailureText(const QString& writerError, bool diskFull);
 
   SerialQueue& captureQueue() { return *m_captureQueue; }
 
@@ -111,6 +120,8 @@ class WebRecordingCaptureEngine final : public WebRecordingMicSampleConsumer,
   void handleSnapshotResult(const QImage& image, bool failed);
   void handleLayerRenderResult(const PixelBuffer& buffer);
   void appendVideoFrame(const PixelBuffer& buffer);
+  // Capture queue: true (and the failure reported once) when the writer gave up.
+  bool checkWriterFailed();
   void runStop(std::function<void()> resume);
   void recordMicrophoneSample(const AudioSampleBuffer& buffer);
   void endMicrophoneDrain();
@@ -131,6 +142,7 @@ class WebRecordingCaptureEngine final : public WebRecordingMicSampleConsumer,
   std::atomic<qint64> m_totalFramesIn{0};
   std::atomic<bool> m_hasFinalizingWork{false};
   std::atomic<bool> m_useLayerRenderFallbackFlag{false};
+  std::atomic<bool> m_writerFailed{false};
   std::unique_ptr<SerialQueue> m_captureQueue;
   std::unique_ptr<SerialQueue> m_audioQ;
   QPointer<QTimer> m_displayLink;  // interface thread

@@ -115,6 +115,11 @@ void WebRecordingTabCaptureCoordinator::start(const QUuid& tab, bool includeAudi
   m_micCoordinator->setAudioTabID(audioTab);
   std::shared_ptr<WebRecordingCaptureEngine> engine = makeEngine();
   engine->options = options;
+  std::weak_ptr<bool> living = m_alive;
+  engine->onWriterFailed = [this, living, tab](const QString& reason) {
+    if (living.expired()) return;
+    if (onTabWriterFailed) onTabWriterFailed(tab, reason);
+  };
   engine->setSessionProvider(m_sessionProvider);
   m_startingTabs.insert(tab);
   std::weak_ptr<bool> alive = m_alive;

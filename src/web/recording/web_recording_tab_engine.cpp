@@ -188,13 +188,6 @@ void WebRecordingTabEngine::setLoading(bool loading, const QUuid& tabID) {
   tabsChanged();
 }
 
-void WebRecordingTabEngine::applyTheme(const WebCaptureBrowserTheme& theme) {
-  const QColor colour = theme.underPageBackgroundColor.toColor();
-  for (const QUuid& id : m_tabOrder) {
-    auto it = m_records.constFind(id);
-    if (it != m_records.constEnd() && it->webView) it->webView->page()->setBackgroundColor(colour);
-  }
-}
 
 QList<WebRecordingTab> WebRecordingTabEngine::tabs() const {
   QList<WebRecordingTab> list;

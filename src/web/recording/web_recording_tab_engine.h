@@ -19,7 +19,6 @@
 class AppSettings;
 class WebBrowserDropBlockingWebView;
 class WebBrowserNavigationDelegate;
-struct WebCaptureBrowserTheme;
 
 // A recording-browser tab as the rest of the system sees it. No address: the home page.
 struct WebRecordingTab {
@@ -63,7 +62,6 @@ class WebRecordingTabEngine final : public QObject, public WebRecordingEngine, p
   std::optional<WebCaptureError> reload(const QUuid& tabID);
   std::optional<WebCaptureError> goHome(const QUuid& tabID);
   void setLoading(bool loading, const QUuid& tabID);
-  void applyTheme(const WebCaptureBrowserTheme& theme);
 
   QList<WebRecordingTab> tabs() const;
   std::optional<WebRecordingTab> tab(const QUuid& tabID) const;

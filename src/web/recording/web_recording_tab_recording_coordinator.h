@@ -74,4 +74,8 @@ class WebRecordingTabRecordingCoordinator {
   // Whether the tab was paused (resumed).
   virtual void pause(const QUuid& tab, std::function<void(bool)> completion) = 0;
   virtual void resume(const QUuid& tab, std::function<void(bool)> completion) = 0;
+
+  // A tab's movie could no longer be written (a full disk): called once, on the main thread,
+  // with the reason in the user's words. Its recording keeps no file; the window stops it.
+  std::function<void(const QUuid& tab, const QString& reason)> onTabWriterFailed;
 };

@@ -404,11 +404,7 @@ bool WebRecordingViewModel::isBlankTab(const QUuid& tab) const {
 }
 
 void WebRecordingViewModel::applySettingsChange() {
-  const QString themeID = m_settings.webCaptureBrowserThemeID();
-  if (themeID != m_lastKnownBrowserThemeID) {
-    m_lastKnownBrowserThemeID = themeID;
-    m_engine->applyTheme(WebCaptureBrowserTheme::themeForID(themeID));
-  }
+  m_lastKnownBrowserThemeID = m_settings.webCaptureBrowserThemeID();
   // Only the tabbed window closes here; a window hosted another way closes through its own list.
   if (!m_settings.webRecordingNetworkEnabled() && m_windowController && m_windowControllerObject)
     m_windowController->closeWindow();
@@ -515,6 +511,24 @@ void WebRecordingViewModel::startTabRecording(const QUuid& tab) {
                                                  if (self) self->recordingStartFailed(tab, text);
                                                });
                                              });
+  // A movie that can no longer be written (a full disk) stops its tab and says why.
+  if (WebRecordingBrowserHost* window = host()) {
+    if (auto coordinator = m_recordingManager.webRecordingCoordinator(*window)) {
+      coordinator->onTabWriterFailed = [self](const QUuid& failed, const QString& reason) {
+        if (self) self->recordingWriteFailed(failed, reason);
+      };
+    }
+  }
+}
+
+void WebRecordingViewModel::recordingWriteFailed(const QUuid& tab, const QString& reason) {
+  setStatusMessage(reason);
+  if (!isRecordingOrPaused(tab)) return;
+  QPointer<WebRecordingViewModel> self(this);
+  m_recordingManager.stopWebRecordingForTab(tab, host(), [self, tab, reason](const std::optional<QString>&) {
+    // The reason stays what the window says: the stop's own "not saved" adds nothing.
+    if (self) self->recordingEnded(tab, reason);
+  });
 }
 
 void WebRecordingViewModel::recordingStartFailed(const QUuid& tab, const QString& message) {

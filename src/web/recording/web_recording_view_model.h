@@ -150,6 +150,7 @@ class WebRecordingViewModel final : public QObject, public WebRecordingViewModel
   void pruneAudioTab();
   void adoptSoleTabAsAudioTab(const QUuid& tab);
   void startTabRecording(const QUuid& tab);
+  void recordingWriteFailed(const QUuid& tab, const QString& reason);
   void recordingStartFailed(const QUuid& tab, const QString& message);
   void observeSettingsChanges();
   void observeRecordingStateChanges();

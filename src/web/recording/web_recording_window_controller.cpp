@@ -13,6 +13,7 @@
 #include "web/recording/views/web_recording_view.h"
 #include "web/recording/web_recording_bookmark_store.h"
 #include "web/recording/web_recording_session_store.h"
+#include "web/browser/browser_window_frame_keys.h"
 #include "web/recording/web_recording_window_frame.h"
 
 #include <QApplication>
@@ -174,7 +175,10 @@ void WebRecordingWindowController::saveFrame() {
 void WebRecordingWindowController::windowWillClose() {
   if (m_closed) return;
   m_closed = true;
-  saveFrame();
+  // The primary window's frame is kept for the next primary window; another window's own key
+  // has no later reader (window ids are never reused).
+  if (m_isPrimaryWindow) saveFrame();
+  else BrowserWindowFrameKeys::forget(*m_environment.defaults, WebRecordingWindowFrame::perWindowKeyPrefix(), m_windowID);
   m_viewModel->saveSessionIfEnabled();
   m_viewModel->closeAllTabs();
   removeController(this);
@@ -194,6 +198,11 @@ WebRecordingWindowController* WebRecordingWindowController::openWindow(bool isPr
     return nullptr;
   }
   auto* controller = new WebRecordingWindowController(isPrimaryWindow);
+  // Frames of windows closed in an earlier run are never read again.
+  QList<QUuid> openIDs;
+  for (const WebRecordingWindowController* open : std::as_const(list)) openIDs.append(open->windowID());
+  BrowserWindowFrameKeys::removeStale(*controller->m_environment.defaults, WebRecordingWindowFrame::perWindowKeyPrefix(),
+                                      openIDs);
   list.append(controller);
   recordingWindowManager(environment).registerWebRecordingWindowController(*controller);
   controller->makeKeyAndOrderFront();

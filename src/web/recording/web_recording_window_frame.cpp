@@ -9,10 +9,11 @@
 
 namespace WebRecordingWindowFrame {
 
+QString perWindowKeyPrefix() { return QStringLiteral("WebRecordingWindowFrame."); }
+
 QString frameKey(const QUuid& windowID, bool isPrimaryWindow) {
-  const QString key = QStringLiteral("WebRecordingWindowFrame");
-  if (isPrimaryWindow) return key;
-  return key + QLatin1Char('.') + windowID.toString(QUuid::WithoutBraces).toUpper();
+  if (isPrimaryWindow) return QStringLiteral("WebRecordingWindowFrame");
+  return perWindowKeyPrefix() + windowID.toString(QUuid::WithoutBraces).toUpper();
 }
 
 bool isFrameOnSomeScreen(const QRectF& frame, const QList<QRectF>& screenAreas) {

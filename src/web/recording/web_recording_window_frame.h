@@ -11,7 +11,8 @@ class UserDefaults;
 
 // Where each tabbed recording window stood, kept in the user defaults as frame strings
 // ("{{x, y}, {w, h}}", y-down screen coordinates): the primary window under the plain key, any
-// other under the key followed by its own identity, which no later window reuses.
+// other under the key followed by its own identity, which no later window reuses: that key goes
+// when its window closes.
 namespace WebRecordingWindowFrame {
 
 inline constexpr double kMinimumWidth = 600;
@@ -20,6 +21,8 @@ inline constexpr double kMinimumHeight = 400;
 inline constexpr double kVisibleInset = 80;
 
 QString frameKey(const QUuid& windowID, bool isPrimaryWindow);
+// "WebRecordingWindowFrame.": the beginning of every window's own key (not the primary's).
+QString perWindowKeyPrefix();
 
 // The rectangle, inset by 80 on every side, meets one of the areas (none: false).
 bool isFrameOnSomeScreen(const QRectF& frame, const QList<QRectF>& screenAreas);

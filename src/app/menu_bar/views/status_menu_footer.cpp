@@ -115,7 +115,7 @@ void StatusMenuBuilder::addFooterSections(QMenu* menu) const {
                                        QStringLiteral("Opens appearance settings to customize colors and visual elements")},
                                 SystemColors::purple());
   if (showMenuTooltips())
-    StatusMenuItem::setToolTip(appearance, QStringLiteral("Quickly access appearance settings • Color vision, menu bar "
+    StatusMenuItem::setToolTip(appearance, QStringLiteral("Quickly access appearance settings • Color vision, system tray "
                                                           "icon, and window highlight colors"));
   for (QAction* item : settingsAndToolsMenuItems(menu)) menu->addAction(item);
   menu->addSeparator();

@@ -311,13 +311,13 @@ QMenuBar* ArchiverMainMenuController::buildMenuBar() {
   addCommand(windowMenu, QStringLiteral("Minimize"), [window] {
     if (window) window->showMinimized();
   }, QKeySequence(QStringLiteral("Ctrl+M")));
-  addCommand(windowMenu, QStringLiteral("Zoom"), [window] {
+  addCommand(windowMenu, QStringLiteral("Maximize"), [window] {
     if (!window) return;
     if (window->isMaximized()) window->showNormal();
     else window->showMaximized();
   });
   windowMenu->addSeparator();
-  addCommand(windowMenu, QStringLiteral("Bring All to Front"), [] {
+  addCommand(windowMenu, QStringLiteral("Raise All Windows"), [] {
     for (QWidget* top : QApplication::topLevelWidgets())
       if (top->isVisible() && !top->isMinimized() && top->windowType() != Qt::Popup && top->windowType() != Qt::ToolTip)
         top->raise();

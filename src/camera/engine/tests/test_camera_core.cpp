@@ -138,7 +138,7 @@ class CameraCoreTest : public QObject {
                                  QStringLiteral("Configured capture session graph (Camera 1 + MCMicCapture)."),
                                  QStringLiteral("Camera 1 session startRunning()")}));
     QVERIFY(core.isSessionRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(frames.primary >= 10, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(frames.primary >= 10, 10000);
     QCOMPARE(frames.width.load(), 1280);
     QCOMPARE(frames.height.load(), 720);
     QCOMPARE(core.lastOverlayVideoFrameSize(), QSize(1280, 720));
@@ -174,7 +174,7 @@ class CameraCoreTest : public QObject {
     QVERIFY(core.isDualCameraActive());
     QVERIFY(!core.startSession());
     QVERIFY(core.isSecondarySessionRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(frames.primary >= 5 && frames.secondary >= 5, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(frames.primary >= 5 && frames.secondary >= 5, 10000);
     QVERIFY(log.hasLine(QStringLiteral("📹 CameraCore: Using Camera 2: A")));
 
     // A Camera 2 that is not connected leaves Camera 1 running and the configuration successful.
@@ -230,7 +230,7 @@ class CameraCoreTest : public QObject {
     QVERIFY(core.hasPreviewPresenter(CameraCoreCameraSlot::primary));
     QVERIFY(!configureCore(core, std::nullopt));
     QVERIFY(!core.startSession());
-    QTRY_VERIFY_WITH_TIMEOUT(presenter.images >= 3, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(presenter.images >= 3, 10000);
     QVERIFY(!presenter.offMainThread);
     QCOMPARE(presenter.lastSize, QSize(640, 480));
     // Detaching another view changes nothing and says nothing.

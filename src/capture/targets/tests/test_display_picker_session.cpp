@@ -131,7 +131,7 @@ class DisplayPickerSessionTest : public QObject {
   }
 
   // On X11 no permission guards screen capture, so there is no setting to open: a denied answer
-  // (a stand-in here) shows the note without the "Open System Settings" button.
+  // (a stand-in here) shows the note without the "Open Desktop Settings" button.
   void thereIsNoSystemSettingToOpenOnX11() {
     struct Denied final : ScreenCapturePermission {
       bool preflight() const override { return false; }

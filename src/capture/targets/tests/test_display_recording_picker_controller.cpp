@@ -76,7 +76,7 @@ class DisplayRecordingPickerControllerTest : public QObject {
     QCOMPARE(h.controller->model()->selectedDisplayID(), std::optional<quint32>(2));
     QVERIFY(view->isConfirmEnabled());
     QVERIFY(card->frameView()->isSelected());
-    QCOMPARE(view->instruction(), QStringLiteral("Tap Capture to take screenshot."));
+    QCOMPARE(view->instruction(), QStringLiteral("Click Capture to take screenshot."));
     QVERIFY(view->isSelectedSectionShown());
     QVERIFY(view->predictedFileNameText().startsWith(QStringLiteral("Quillora_Side_2_")));
 
@@ -159,7 +159,7 @@ class DisplayRecordingPickerControllerTest : public QObject {
     std::optional<DisplayPickerResult> received;
     h.controller->present(DisplayRecordingPickerIntent::recordStart, [&](std::optional<DisplayPickerResult> r) { received = r; });
     QVERIFY(h.waitForCards());
-    QCOMPARE(h.view()->instruction(), QStringLiteral("Tap a display to start recording."));
+    QCOMPARE(h.view()->instruction(), QStringLiteral("Click a display to start recording."));
     h.view()->tapCard(1);
     QVERIFY(received);
     QCOMPARE(received->displayID, 1u);
@@ -174,7 +174,7 @@ class DisplayRecordingPickerControllerTest : public QObject {
     QCOMPARE(h.view()->countLine(), QStringLiteral("0 displays connected"));
     h.f.setDisplays({});
     h.controller->model()->loadDisplays();
-    QTRY_COMPARE(h.view()->displayAreaState(), QStringLiteral("No displays found. Connect a display, then tap Refresh."));
+    QTRY_COMPARE(h.view()->displayAreaState(), QStringLiteral("No displays found. Connect a display, then click Refresh."));
     h.controller->cancelSelection();
   }
 

@@ -100,7 +100,7 @@ class WindowManagerOverlayControllerTest : public QObject {
 
     bool registeredPick = false;
     f.controller->presentGameClientRegistrationPicker([&](bool ok) { registeredPick = ok; });
-    QCOMPARE(f.notices.posted.last(), QStringLiteral("Pick Game Window|Select the game’s main window, then tap Select."));
+    QCOMPARE(f.notices.posted.last(), QStringLiteral("Pick Game Window|Select the game’s main window, then click Select."));
     f.pick({1});
     f.picker->confirm();
     QVERIFY(registeredPick);

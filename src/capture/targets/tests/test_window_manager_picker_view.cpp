@@ -94,7 +94,7 @@ class WindowManagerPickerViewTest : public QObject {
     QCOMPARE(f.view->minimumWidth(), 480);
     QVERIFY(!f.view->sidePanel());
     QVERIFY(!f.named<QWidget>(QStringLiteral("sidePanelToggle")));
-    QCOMPARE(f.named<QLabel>(QStringLiteral("pickerInstruction"))->text(), QStringLiteral("Select one window, then tap Capture."));
+    QCOMPARE(f.named<QLabel>(QStringLiteral("pickerInstruction"))->text(), QStringLiteral("Select one window, then click Capture."));
     QVERIFY(!f.named<QWidget>(QStringLiteral("pickerConfirm"))->isEnabled());
     f.click(2);
     f.click(3, true);

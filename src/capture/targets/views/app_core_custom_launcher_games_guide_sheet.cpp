@@ -36,7 +36,7 @@ AppCoreCustomLauncherGamesGuideSheet::AppCoreCustomLauncherGamesGuideSheet(QWidg
   windowMode->setSpacing(8);
   m_heading = guideSheetText(tr("Recording in window mode"), 12, QFont::DemiBold, this);
   windowMode->addWidget(m_heading);
-  // The original's sentence about the desktop's own sharing icon is left out: X11 draws none.
+  // No sentence about a screen-sharing indicator: an X11 desktop draws none while we record.
   auto* fullscreen = guideSheetText(
       tr("If the game is fullscreen, use windowed or borderless window mode so Quillora can target the game window. "
          "Fullscreen exclusive modes are not available for per-window capture."),

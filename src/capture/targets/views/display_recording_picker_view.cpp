@@ -50,7 +50,7 @@ DisplayRecordingPickerView::DisplayRecordingPickerView(DisplayRecordingPickerMod
 
   m_exclusionsNote = buildNote(tr("Preview reflects your recording exclusions."), false, nullptr);
   main->addWidget(m_exclusionsNote);
-  auto* openSettings = PickerViewParts::button(tr("Open System Settings"), WindowPickerLook::actionTint(this), this);
+  auto* openSettings = PickerViewParts::button(tr("Open Desktop Settings"), WindowPickerLook::actionTint(this), this);
   openSettings->setObjectName(QStringLiteral("displayPickerOpenSystemSettings"));
   connect(openSettings, &GlassyButton::clicked, this, [] { showScreenRecordingPermissionAlert(); });
   QWidget* permissionActions = PickerViewParts::actionRow(this, openSettings);
@@ -215,7 +215,7 @@ void DisplayRecordingPickerView::refresh() {
   } else if (model.displays().isEmpty()) {
     const std::optional<QString> error = model.loadError();
     m_area.showMessage(error && !error->isEmpty() ? QStringLiteral("Could not load displays: ") + *error
-                                                  : QStringLiteral("No displays found. Connect a display, then tap Refresh."));
+                                                  : QStringLiteral("No displays found. Connect a display, then click Refresh."));
   } else {
     m_area.showGrid();
   }
@@ -233,8 +233,8 @@ void DisplayRecordingPickerView::refresh() {
   }
   const bool record = m_intent == DisplayRecordingPickerIntent::recordStart;
   QString instruction;
-  if (m_autoConfirmOnCardTap) instruction = record ? tr("Tap a display to start recording.") : tr("Tap a display to capture.");
-  else if (selected) instruction = record ? tr("Tap Select to start recording.") : tr("Tap Capture to take screenshot.");
+  if (m_autoConfirmOnCardTap) instruction = record ? tr("Click a display to start recording.") : tr("Click a display to capture.");
+  else if (selected) instruction = record ? tr("Click Select to start recording.") : tr("Click Capture to take screenshot.");
   m_instruction->setText(instruction);
   m_instruction->setVisible(!instruction.isEmpty());
 }

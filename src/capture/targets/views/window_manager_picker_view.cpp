@@ -76,13 +76,13 @@ WindowManagerPickerView::WindowManagerPickerView(WindowManagerOverlayModel& mode
     row->addStretch(1);
     m_gameSetupNote = buildNote(
         tr("This game window isn't set up for recording yet. In Settings → Recording → Recognized Game Apps (under "
-           "Application Audio Capture): add your launcher if you haven't, start the game, then tap Pick game window "
-           "and select this window. Come back here and tap Select."),
+           "Application Audio Capture): add your launcher if you haven't, start the game, then click Pick game window "
+           "and select this window. Come back here and click Select."),
         actions);
     main->addWidget(m_gameSetupNote);
     main->addSpacing(10);
   } else if (session.kind == WindowManagerOverlaySession::Kind::registerGameClientPick) {
-    main->addWidget(PickerViewParts::label(tr("Select the game’s main render window, then tap Select."), 12, QFont::Normal, this, true));
+    main->addWidget(PickerViewParts::label(tr("Select the game’s main render window, then click Select."), 12, QFont::Normal, this, true));
     main->addSpacing(10);
   }
 
@@ -136,7 +136,7 @@ QWidget* WindowManagerPickerView::buildHeader() {
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(title);
-    auto* line = PickerViewParts::label(tr("Select one window, then tap Select."), 12, QFont::Normal, header, true);
+    auto* line = PickerViewParts::label(tr("Select one window, then click Select."), 12, QFont::Normal, header, true);
     line->setWordWrap(true);
     titles->addWidget(line);
     row->addLayout(titles);
@@ -194,9 +194,9 @@ QWidget* WindowManagerPickerView::buildInstructionRow() {
     return box;
   }
   QString text;
-  if (session.isMultiSelectLayout()) text = tr("Tap windows in the grid to add or remove them.");
-  else if (session.isScreenshot()) text = tr("Select one window, then tap Capture.");
-  else text = tr("Select one window, then tap Select.");
+  if (session.isMultiSelectLayout()) text = tr("Click windows in the grid to add or remove them.");
+  else if (session.isScreenshot()) text = tr("Select one window, then click Capture.");
+  else text = tr("Select one window, then click Select.");
   auto* instruction = PickerViewParts::label(text, 12, QFont::Normal, box, true);
   instruction->setObjectName(QStringLiteral("pickerInstruction"));
   row->addWidget(instruction);
@@ -283,7 +283,7 @@ void WindowManagerPickerView::refresh() {
   } else {
     m_gridArea.showMessage(
         session.isGameWindowMode()
-            ? tr("No game windows found. Add your launcher, start the game from it, then tap Refresh.")
+            ? tr("No game windows found. Add your launcher, start the game from it, then click Refresh.")
             : tr("No capturable windows found. Open an app window, or adjust exclusion settings in App Behavior."));
   }
   // Cards are rebuilt only when what they show of the list changes; otherwise they repaint.

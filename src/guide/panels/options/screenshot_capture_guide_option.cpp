@@ -50,7 +50,7 @@ ScreenshotCaptureGuideOption windowOption() {
            QStringLiteral("Window-only content"), QStringLiteral("App-specific demos")},
           {QStringLiteral("App tutorials"), QStringLiteral("Window walkthroughs"), QStringLiteral("Isolating one application"),
            QStringLiteral("Clean window framing")},
-          {QStringLiteral("Pick the window in Window Manager, then tap Capture"), QStringLiteral("One screenshot file"),
+          {QStringLiteral("Pick the window in Window Manager, then click Capture"), QStringLiteral("One screenshot file"),
            QStringLiteral("Window must remain available during capture")}};
 }
 
@@ -66,7 +66,7 @@ ScreenshotCaptureGuideOption multiWindowOption() {
            QStringLiteral("Side-by-side tools"), QStringLiteral("Multi-app workflows")},
           {QStringLiteral("Multi-app demos"), QStringLiteral("Comparing tools"), QStringLiteral("Batch window capture"),
            QStringLiteral("Deliverables per application")},
-          {QStringLiteral("Select up to ") + limitText() + QStringLiteral(" windows in Window Manager, then tap Capture"),
+          {QStringLiteral("Select up to ") + limitText() + QStringLiteral(" windows in Window Manager, then click Capture"),
            QStringLiteral("One image file per window"), QStringLiteral("Available in single- and multi-display modes"),
            QStringLiteral("Does not capture full displays—windows only")}};
 }

@@ -42,7 +42,7 @@ class GuidePanelTablesTest : public QObject {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("subtitle");
     QTest::addColumn<QStringList>("cards");
-    const QStringList screen{"Quick Setup: open chooser after Apply", "Focus Display: start when you tap a display"};
+    const QStringList screen{"Quick Setup: open chooser after Apply", "Focus Display: start when you click a display"};
     QTest::newRow("sc") << "sc" << "Applies to MobilityCore." << screen;
     QTest::newRow("appcore") << "appcore" << "Applies to AppCore." << screen;
     QTest::newRow("cameracore") << "cameracore" << "Applies to CameraCore."
@@ -95,7 +95,7 @@ class GuidePanelTablesTest : public QObject {
     InterfaceThemeGuideView view(rig.settings, rig.pinState, rig.session, rig.actions());
     QCOMPARE(view.header()->title(), QStringLiteral("Interface Theme"));
     QCOMPARE(dividers(&view), 1);
-    QCOMPARE(cardTitles(&view), QStringList({"Every theme", "Menu Bar Icon and Window Highlight", "Default", "Classic",
+    QCOMPARE(cardTitles(&view), QStringList({"Every theme", "Tray Icon and Window Highlight", "Default", "Classic",
                                              "Folio", "Terrace", "Performance", "Essential", "High Contrast"}));
     // No other platform's appearance is named.
     for (GuideExplanationCard* card : guidePanelCards(&view)) QVERIFY(!card->detail().contains(QStringLiteral("macOS")));

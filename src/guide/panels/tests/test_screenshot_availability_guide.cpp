@@ -47,7 +47,7 @@ class ScreenshotAvailabilityGuideTest : public QObject {
     const QString line = QStringLiteral("Optional multi-window shortcut (not assigned) captures up to 10 on the same hotkey");
     QCOMPARE(cards[2]->content().considerations.first(), line);
     QCOMPARE(cards[2]->content().considerations.mid(1),
-             QStringList({"Pick the window in Window Manager, then tap Capture", "One screenshot file",
+             QStringList({"Pick the window in Window Manager, then click Capture", "One screenshot file",
                           "Window must remain available during capture"}));
     for (int i : {0, 1, 3, 4, 5}) QVERIFY(!cards[i]->content().considerations.contains(line));
   }

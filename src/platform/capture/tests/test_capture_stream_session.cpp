@@ -263,6 +263,44 @@ class CaptureStreamSessionTest : public QObject {
     QVERIFY(stopAndWait(stream));
   }
 
+  void anExcludedWindowAcrossARegionsEdgeShowsWhatLiesBeneathInPlace() {
+    // Beneath the excluded window: a yellow window and, partly, a red one; over it a green one.
+    const QColor yellow(240, 200, 0), red(220, 30, 30), green(0, 160, 0);
+    ColourWindowProcess background(testBuildPath(QUILLORA_COLOUR_WINDOW), yellow, QRect(100, 100, 900, 600),
+                                   QStringLiteral("QuilloraBackgroundHelper"));
+    QVERIFY(background.waitUntilShown());
+    ColourWindowProcess partly(testBuildPath(QUILLORA_COLOUR_WINDOW), red, QRect(280, 240, 60, 200),
+                               QStringLiteral("QuilloraPartlyHelper"));
+    QVERIFY(partly.waitUntilShown());
+    SolidColourWindow excluded(QColor(0, 0, 255));
+    excluded.setGeometry(QRect(200, 250, 200, 150));
+    CaptureExclusionRegistry::shared().registerWindow(quint32(excluded.winId()));
+    excluded.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&excluded));
+    SolidColourWindow above(green);
+    above.setGeometry(QRect(330, 300, 40, 40));
+    above.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&above));
+
+    SerialQueue queue(QStringLiteral("test.stream.region.exclusions"));
+    FrameLog log;
+    CaptureStreamConfiguration configuration;
+    configuration.fps = 20;
+    configuration.showsCursor = false;
+    configuration.sourceRect = QRectF(250, 150, 500, 300);  // the excluded window crosses its left edge
+    CaptureStream stream(CaptureContentFilter::forDisplay(displayNamed(m_content, QStringLiteral("M-1"))), configuration);
+    QCOMPARE(startInto(stream, queue, log), QString());
+    QTRY_COMPARE(latestImage(log).size(), QSize(500, 300));
+    const QPoint origin(250, 150);
+    QTRY_COMPARE(latestImage(log).pixelColor(QPoint(310, 330) - origin), red);
+    QTRY_COMPARE(latestImage(log).pixelColor(QPoint(385, 270) - origin), yellow);
+    QTRY_COMPARE(latestImage(log).pixelColor(QPoint(260, 390) - origin), yellow);
+    QTRY_COMPARE(latestImage(log).pixelColor(QPoint(350, 320) - origin), green);
+    CaptureExclusionRegistry::shared().unregisterWindow(quint32(excluded.winId()));
+    QTRY_COMPARE(latestImage(log).pixelColor(QPoint(310, 330) - origin), QColor(0, 0, 255));
+    QVERIFY(stopAndWait(stream));
+  }
+
   void badTargetsFailTheStartWithoutLeavingAThread() {
     SerialQueue queue(QStringLiteral("test.stream.bad"));
     queue.sync([] {});

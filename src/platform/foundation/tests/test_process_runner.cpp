@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <thread>
 
 #include <csignal>
@@ -156,16 +157,19 @@ class ProcessRunnerTest : public QObject {
     ProcessRequest request{"/bin/sh", {"-c", "echo started; exec sleep 1000"}};
     request.cancelToken = token;
     int piecesAfterCancel = 0;
+    std::atomic<bool> heardStart{false};
     request.onStandardOutput = [&](const QByteArray&) {
       if (token->isCancelled()) ++piecesAfterCancel;
+      heardStart = true;
     };
     qint64 seenPid = 0;
     QElapsedTimer sinceCancel;
+    // Cancels once the child runs and its first words were handed on: nothing may follow.
     std::thread canceller([&] {
-      QDeadlineTimer patience(5000);
-      while (token->runningPid() == 0 && !patience.hasExpired()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      QDeadlineTimer patience(10000);
+      while ((token->runningPid() == 0 || !heardStart) && !patience.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       seenPid = token->runningPid();
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
       sinceCancel.start();
       token->cancel();
     });

@@ -1,6 +1,5 @@
 #include "platform/testing/test_registry.h"
 #include "platform/media/movie_writer.h"
-#include "platform/testing/media_tools.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,15 +48,17 @@ void appendWhenReady(const std::shared_ptr<MovieWriterInput>& input, Append appe
   QFAIL("the writer stopped taking media");
 }
 
-QJsonArray probePackets(const QString& path, const QString& stream) {
+// The tracks (codec_type, start_time, duration) and the packets (stream_index, dts_time) of a
+// movie, from one ffprobe run: starting ffprobe costs more than reading a short movie.
+QJsonObject probeTracksAndPackets(const QString& path) {
   QProcess probe;
   probe.setStandardInputFile(QProcess::nullDevice());
   probe.start(QStringLiteral("/usr/bin/ffprobe"),
-              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), stream,
-               QStringLiteral("-show_entries"), QStringLiteral("packet=dts_time,duration_time"), QStringLiteral("-of"),
-               QStringLiteral("json"), path});
+              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+               QStringLiteral("stream=index,codec_type,start_time,duration:packet=stream_index,dts_time"),
+               QStringLiteral("-of"), QStringLiteral("json"), path});
   if (!probe.waitForFinished(30000) || probe.exitCode() != 0) return {};
-  return QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value(QStringLiteral("packets")).toArray();
+  return QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
 }
 
 }  // namespace
@@ -149,7 +150,7 @@ class MovieWriterTimingTest : public QObject {
       }
       QCOMPARE(writer->status(), MovieWriter::Status::completed);
 
-      const QJsonObject info = MediaTools::ffprobe(writer->path());
+      const QJsonObject info = probeTracksAndPackets(writer->path());
       const QJsonArray streams = info.value(QStringLiteral("streams")).toArray();
       QCOMPARE(streams.size(), 2);
       for (const auto& value : streams) {
@@ -165,16 +166,19 @@ class MovieWriterTimingTest : public QObject {
                                 .arg(isVideo ? QStringLiteral("video") : QStringLiteral("audio"))
                                 .arg(duration)
                                 .arg(start)));
-      }
-      for (const QString& which : {QStringLiteral("v:0"), QStringLiteral("a:0")}) {
-        const QJsonArray packets = probePackets(writer->path(), which);
-        QVERIFY2(packets.size() > 10, qPrintable(which));
+        const int index = stream.value(QStringLiteral("index")).toInt();
+        int packets = 0;
         double previous = -1e9;
-        for (const auto& packet : packets) {
-          const double dts = packet.toObject().value(QStringLiteral("dts_time")).toString().toDouble();
+        for (const auto& entry : info.value(QStringLiteral("packets")).toArray()) {
+          const QJsonObject packet = entry.toObject();
+          if (packet.value(QStringLiteral("stream_index")).toInt() != index) continue;
+          const double dts = packet.value(QStringLiteral("dts_time")).toString().toDouble();
+          const QString which = isVideo ? QStringLiteral("video") : QStringLiteral("audio");
           QVERIFY2(dts > previous, qPrintable(QStringLiteral("%1 dts %2 after %3").arg(which).arg(dts).arg(previous)));
           previous = dts;
+          ++packets;
         }
+        QVERIFY2(packets > 10, qPrintable(QString::number(packets)));
       }
     }
   }

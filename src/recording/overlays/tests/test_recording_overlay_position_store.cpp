@@ -8,7 +8,7 @@
 
 namespace {
 
-// The spec's laptop screen in Qt's space: 1440 × 900 with a 25-px panel at the top.
+// A laptop screen in Qt's space: 1440 × 900 with a 25-px panel at the top.
 OverlayScreenLayout laptopScreen() {
   OverlayScreenLayout layout;
   layout.screens = {{QRectF(0, 0, 1440, 900), QRectF(0, 25, 1440, 875)}};

@@ -66,10 +66,10 @@ class RecordingPausedOverlayControllerTest : public QObject {
   }
 
   void hintWithoutShortcut() {
-    QCOMPARE(RecordingPausedOverlay::hintText(QString()), QStringLiteral("or use the menu bar"));
+    QCOMPARE(RecordingPausedOverlay::hintText(QString()), QStringLiteral("or use the system tray"));
     shortcut.clear();
     controller->setVisible(true);
-    QCOMPARE(controller->overlay()->hint(), QStringLiteral("or use the menu bar"));
+    QCOMPARE(controller->overlay()->hint(), QStringLiteral("or use the system tray"));
   }
 
   void aDraggedPanelReturnsThereUntilTheRecordingEnds() {

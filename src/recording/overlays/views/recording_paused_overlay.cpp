@@ -133,7 +133,7 @@ RecordingPausedOverlay::RecordingPausedOverlay(Scheduler& scheduler, const QStri
 }
 
 QString RecordingPausedOverlay::hintText(const QString& pauseShortcut) {
-  return pauseShortcut.isEmpty() ? QStringLiteral("or use the menu bar") : QStringLiteral("or press ") + pauseShortcut;
+  return pauseShortcut.isEmpty() ? QStringLiteral("or use the system tray") : QStringLiteral("or press ") + pauseShortcut;
 }
 
 QString RecordingPausedOverlay::clockText() const { return m_clock->text(); }

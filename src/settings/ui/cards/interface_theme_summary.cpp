@@ -85,7 +85,7 @@ QStringList summaryLines(const AppSettings& s) {
                                                                                  {"balanced", "Balanced"},
                                                                                  {"light", "Light"},
                                                                                  {"underline", "In-Window Tabs"}}),
-      QStringLiteral("Settings in the menu bar: ") + pick(s.settingsMenuPresentation(),
+      QStringLiteral("Settings in the system tray: ") + pick(s.settingsMenuPresentation(),
                                                           {{"fullSettingsOnly", "Settings only"},
                                                            {"settingsSectionsOnly", "Settings Sections only"},
                                                            {"both", "Both"},
@@ -96,7 +96,7 @@ QStringList summaryLines(const AppSettings& s) {
       QStringLiteral("What appears in recordings: wallpaper, taskbar, top bar, session bar"),
       quitProtectionOverlaySummary(s),
       QStringLiteral("Don't open the slice window on pop-in: ") + onOff(s.hideSliceWindowWhenPoppingCardIn()),
-      QStringLiteral("Tips and guidance: optional help in Settings and the menu bar"),
+      QStringLiteral("Tips and guidance: optional help in Settings and the system tray"),
   };
 }
 

@@ -102,7 +102,7 @@ const CardCatalogueRow kCardCatalogue[] = {
     {"appBehaviorAndNotifications", "Quillora Tools and in-app browser network access", "bell.fill", "orange", SettingsTab::notifications, {560, 400}, {640, 560}, {900, 900}},
     {"quitProtection", "Block quit during active recordings and CameraCore sessions", "lock.shield.fill", "indigo", SettingsTab::notifications, {480, 320}, {560, 420}, {720, 600}},
     {"removeQuillora", "Uninstall Quillora and remove its data from this computer", "trash", "red", SettingsTab::support, {480, 200}, {520, 240}, {680, 360}},
-    {"toolMagnifier", "Menu bar and toolkit visibility for Magnifier", "magnifyingglass.circle", "blue", SettingsTab::notifications, {480, 320}, {520, 380}, {680, 400}},
+    {"toolMagnifier", "System tray and toolkit visibility for Magnifier", "magnifyingglass.circle", "blue", SettingsTab::notifications, {480, 320}, {520, 380}, {680, 400}},
     {"toolMediaStudio", "Batch and Archive in Media Studio", "film.stack", "mint", SettingsTab::notifications, {520, 480}, {560, 620}, {720, 780}},
     {"toolTextToSpeech", "Floating toolkit visibility for Text to Speech", "speaker.wave.2.circle", "green", SettingsTab::notifications, {480, 200}, {520, 240}, {680, 360}},
     {"supportApplication", "Version, privacy, credits, and the feature guide", "sparkles", "green", SettingsTab::support, {480, 300}, {560, 380}, {720, 560}},

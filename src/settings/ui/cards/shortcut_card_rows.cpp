@@ -79,7 +79,7 @@ QList<ShortcutCardRow> generalRows(const AppSettings& s, const HotkeyManager& ho
       row("Open Settings", "Open this settings window", "show_settings", "gearshape"),
       row("Open Settings Sections",
           "Opens the Settings Sections list (full Settings tabs and settings slices). Works even when settings "
-          "slices are hidden from the menu bar and toolkit.",
+          "slices are hidden from the system tray and toolkit.",
           "show_settings_popout_launcher", "macwindow.on.rectangle")};
   if (s.showSettingsWindowsManagerOnSettingsSections())
     rows << row("Open Settings Windows",
@@ -92,7 +92,7 @@ QList<ShortcutCardRow> generalRows(const AppSettings& s, const HotkeyManager& ho
                 "show_parked_settings_cards", "rectangle.stack");
   rows << row("Open Quillora Tools",
               "Opens the Quillora Tools list (Media Studio, Magnifier, and Text to Speech). Works even when the hub "
-              "is hidden from the menu bar and toolkit.",
+              "is hidden from the system tray and toolkit.",
               "show_quillora_tools_launcher", "shippingbox")
        << row("Toggle Floating Toolkit Visibility",
               "Temporarily hide or show the on-screen toolbar without disabling it in App Behavior settings",
@@ -109,8 +109,8 @@ QList<ShortcutCardRow> magnifierRows() {
           "toolkit to show or hide the floating-toolbar button.",
           "toggle_magnifier", "magnifyingglass.circle"),
       row("Open Magnifier Controls",
-          "Opens the magnifier settings panel from a shortcut; the menu bar, floating toolkit, and Shortcuts can "
-          "also open it.",
+          "Opens the magnifier settings panel from a shortcut; the tray menu and the floating toolkit can also "
+          "open it.",
           "show_magnifier_controls", "slider.horizontal.3"),
       row("Magnifier Zoom In", "Increases the magnifier zoom level.", "magnifier_zoom_in", "plus.magnifyingglass"),
       row("Magnifier Zoom Out", "Decreases the magnifier zoom level.", "magnifier_zoom_out",
@@ -228,7 +228,7 @@ QString windowDescription(const HotkeyManager& hotkeys) {
 QString archiveDescription(const HotkeyManager& hotkeys) {
   return QStringLiteral(
              "Opens Media Studio in Archive mode (create ZIP, 7-Zip, and TAR; extract ZIP, 7z, RAR, and TAR). The "
-             "same window is brought forward if it is already open. Archive is not in the menu bar dropdown; use "
+             "same window is brought forward if it is already open. Archive is not in the system tray dropdown; use "
              "Media Studio or this shortcut (") +
          hotkeys.savedShortcutDisplayString(QStringLiteral("show_archiver")).value_or(kNotAssigned) +
          QStringLiteral(").");

@@ -42,7 +42,7 @@ const QList<SettingsSectionsHubTabRow>& tabRows() {
       {SettingsTab::hotkeys, QStringLiteral("Keyboard Shortcuts"), QStringLiteral("keyboard.fill"),
        QStringLiteral("Keyboard shortcuts for capture and recording")},
       {SettingsTab::appearance, QStringLiteral("Appearance"), QStringLiteral("paintpalette.fill"),
-       QStringLiteral("Interface theme, color vision, menu bar icon, and window highlight")},
+       QStringLiteral("Interface theme, color vision, tray icon, and window highlight")},
       {SettingsTab::notifications, QStringLiteral("App Behavior"), QStringLiteral("bell.fill"),
        QStringLiteral("Toolkit, overlays, quit protection, and visibility")},
       {SettingsTab::support, QStringLiteral("Support"), QStringLiteral("lifepreserver.fill"),

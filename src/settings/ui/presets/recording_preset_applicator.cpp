@@ -70,18 +70,22 @@ std::optional<RecordingPresetPostApplyAction> resetToBaseline(RecordingPresetEng
     qlog(QStringLiteral("⚠️ RecordingPresetApplicator: Reset skipped — missing or invalid baseline"));
     return RecordingPresetPostApplyAction::none;
   }
-  const RecordingPresetConfiguration configuration = baseline->configuration(displayMode);
 
   settings.isApplyingPreset = true;
-  writeEngineQualityAndTarget(settings, engine, configuration.quality, baseline->target, connectedDisplayIsAtLeast4K());
+  // The quality goes back exactly as it was: a preset's quality is fitted to the screens, the
+  // user's own one (Ultra below 4K included) is not.
+  if (engine == RecordingPresetEngine::appCore) settings.setAppCoreRecordingQuality(baseline->quality);
+  else settings.setMobilityCoreRecordingQuality(baseline->quality);
+  settings.setRecordingTarget(
+      RecordingTargetCatalog::normalizedTarget(baseline->target, settings.allowedTargetsForSettings()));
   settings.setShowCursorInRecording(baseline->showCursor);
   if (engine == RecordingPresetEngine::appCore) {
     if (baseline->appCoreAudioCaptureMode) settings.setAppCoreAudioCaptureMode(*baseline->appCoreAudioCaptureMode);
     settings.setAppCoreMicrophoneEnabled(baseline->recordMicrophone);
-    settings.setLastAppCorePresetID(std::nullopt);
+    settings.setLastAppCorePresetID(baseline->rememberedPresetID);
   } else {
     settings.setRecordMicrophone(baseline->recordMicrophone);
-    settings.setLastMobilityCorePresetID(std::nullopt);
+    settings.setLastMobilityCorePresetID(baseline->rememberedPresetID);
   }
   settings.isApplyingPreset = false;
 

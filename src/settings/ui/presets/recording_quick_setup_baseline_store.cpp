@@ -33,6 +33,7 @@ RecordingQuickSetupBaseline RecordingQuickSetupBaseline::fromSettings(const AppS
   baseline.recordMicrophone = current.recordMicrophone.value_or(appCore ? settings.appCoreMicrophoneEnabled()
                                                                         : settings.recordMicrophone());
   if (appCore) baseline.appCoreAudioCaptureMode = current.appCoreAudioCaptureMode.value_or(settings.appCoreAudioCaptureMode());
+  baseline.rememberedPresetID = appCore ? settings.lastAppCorePresetID() : settings.lastMobilityCorePresetID();
   return baseline;
 }
 
@@ -54,6 +55,7 @@ QJsonObject RecordingQuickSetupBaseline::toJson() const {
                      {QStringLiteral("recordMicrophone"), recordMicrophone},
                      {QStringLiteral("showCursor"), showCursor}};
   if (appCoreAudioCaptureMode) object.insert(QStringLiteral("appCoreAudioCaptureMode"), *appCoreAudioCaptureMode);
+  if (rememberedPresetID) object.insert(QStringLiteral("rememberedPresetID"), *rememberedPresetID);
   return object;
 }
 
@@ -63,7 +65,9 @@ std::optional<RecordingQuickSetupBaseline> RecordingQuickSetupBaseline::fromJson
   const QJsonValue microphone = object.value(QLatin1String("recordMicrophone"));
   const QJsonValue cursor = object.value(QLatin1String("showCursor"));
   if (!quality.isString() || !target.isString() || !microphone.isBool() || !cursor.isBool()) return std::nullopt;
-  RecordingQuickSetupBaseline baseline{quality.toString(), target.toString(), microphone.toBool(), cursor.toBool(), {}};
+  RecordingQuickSetupBaseline baseline{quality.toString(), target.toString(), microphone.toBool(), cursor.toBool(), {}, {}};
+  const QJsonValue remembered = object.value(QLatin1String("rememberedPresetID"));
+  if (remembered.isString()) baseline.rememberedPresetID = remembered.toString();
   if (object.contains(QLatin1String("appCoreAudioCaptureMode"))) {
     const QString mode = object.value(QLatin1String("appCoreAudioCaptureMode")).toString();
     if (mode != QLatin1String("fullSystemAudio") && mode != QLatin1String("perAppAudio")) return std::nullopt;
@@ -139,6 +143,12 @@ bool currentSettingsMatchBaseline(const AppSettings& settings, RecordingPresetEn
   const QString displayMode = settings.displayMode();
   const std::optional<RecordingQuickSetupBaseline> baseline = recordedBaseline(engine, displayMode);
   if (!baseline) return false;
+  // The quality is compared as stored: "Ultra" put back as "High" (a screen below 4K offers no
+  // Ultra preset) is not what the user had.
+  if (RecordingQuickSetupBaseline::fromSettings(settings, engine).quality != baseline->quality) return false;
+  const bool appCore = engine == RecordingPresetEngine::appCore;
+  if ((appCore ? settings.lastAppCorePresetID() : settings.lastMobilityCorePresetID()) != baseline->rememberedPresetID)
+    return false;
   return RecordingPresetApplicator::comparableConfiguration(
              RecordingPresetApplicator::currentConfiguration(settings, engine), settings) ==
          RecordingPresetApplicator::comparableConfiguration(baseline->configuration(displayMode), settings);

@@ -17,6 +17,8 @@ struct RecordingQuickSetupBaseline {
   bool recordMicrophone = false;
   bool showCursor = true;
   std::optional<QString> appCoreAudioCaptureMode;  // AppCore only
+  // The engine's remembered preset ("LastMobilityCorePresetID" / "LastAppCorePresetID").
+  std::optional<QString> rememberedPresetID;
   bool operator==(const RecordingQuickSetupBaseline&) const = default;
 
   static RecordingQuickSetupBaseline fromSettings(const AppSettings& settings, RecordingPresetEngine engine);
@@ -50,7 +52,8 @@ bool isValid(const RecordingQuickSetupBaseline& baseline, RecordingPresetEngine 
 // The recorded baseline when valid; an invalid one is logged.
 std::optional<RecordingQuickSetupBaseline> validBaseline(RecordingPresetEngine engine, const QString& displayMode,
                                                          const AppSettings& settings);
-// Whether the engine's settings are those the session's baseline recorded (false without one).
+// Whether the engine's settings are exactly those the session's baseline recorded, the quality
+// as written and the remembered preset included (false without one).
 bool currentSettingsMatchBaseline(const AppSettings& settings, RecordingPresetEngine engine);
 // Forgets every baseline, ends the session and removes the four legacy entries.
 void endSession(UserDefaults& defaults);

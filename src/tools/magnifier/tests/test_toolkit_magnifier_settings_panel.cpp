@@ -80,7 +80,7 @@ class ToolkitMagnifierSettingsPanelTest : public QObject {
     std::unique_ptr<ToolkitMagnifierSettingsPanel> panel(rig.panel());
     QCOMPARE(panelText(panel.get(), "lensTitle"), QStringLiteral("Lens hidden"));
     QCOMPARE(panelText(panel.get(), "lensDetail"),
-             QStringLiteral("Use the toolkit, menu bar, or a hotkey to show or hide the lens."));
+             QStringLiteral("Use the toolkit, system tray, or a hotkey to show or hide the lens."));
     auto* lensButton = panel->findChild<QPushButton*>(QStringLiteral("lensButton"));
     QCOMPARE(lensButton->text(), QStringLiteral("Show Lens"));
     QCOMPARE(lensButton->property("symbol").toString(), QStringLiteral("eye"));

@@ -106,7 +106,7 @@ ToolkitMagnifierSettingsPanel::ToolkitMagnifierSettingsPanel(ToolkitMagnifierSta
   stack->setSpacing(16);
 
   if (showStatusText) {
-    auto* status = captionLabel(QStringLiteral("Use the on-screen toolkit, menu bar, or magnifier hotkey to show or hide "
+    auto* status = captionLabel(QStringLiteral("Use the on-screen toolkit, system tray, or magnifier hotkey to show or hide "
                                                "the lens. These controls stay ready whenever Magnifier is available."),
                                 ToolsLabel::Foreground::secondary);
     status->setObjectName(QStringLiteral("statusText"));
@@ -274,7 +274,7 @@ void ToolkitMagnifierSettingsPanel::showState() {
   const bool frozen = m_state.trackingMode().frozen;
   if (m_lensTitle) {
     m_lensTitle->setText(enabled ? QStringLiteral("Lens visible") : QStringLiteral("Lens hidden"));
-    m_lensDetail->setText(!enabled ? QStringLiteral("Use the toolkit, menu bar, or a hotkey to show or hide the lens.")
+    m_lensDetail->setText(!enabled ? QStringLiteral("Use the toolkit, system tray, or a hotkey to show or hide the lens.")
                           : frozen ? QStringLiteral("Frozen \u2014 lens stays put while the cursor moves.")
                                    : QStringLiteral("Following cursor \u2014 lens tracks your pointer."));
     const QString symbol = enabled ? QStringLiteral("eye.slash") : QStringLiteral("eye");

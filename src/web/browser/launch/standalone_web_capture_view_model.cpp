@@ -109,11 +109,14 @@ void StandaloneWebCaptureViewModel::captureFullPage() {
 std::optional<QUrl> StandaloneWebCaptureViewModel::finalCapturePageURL(const QUuid&) const { return currentPageURL(); }
 
 void StandaloneWebCaptureViewModel::prepareForClose() {
+  // A capture still running stops at its next step, without waiting for the page it works on.
+  m_finalCaptureCancel.cancel();
   m_urlWarmer->cancelPendingPause();
   m_urlWarmer->session.phase = WebCaptureURLWarmSession::Phase::idle();
   m_urlWarmer->discardWarmWebView();
   m_engine->onTabsChanged = nullptr;
   m_engine->onNavigationFailed = nullptr;
+  m_engine->onPageStopped = nullptr;
   const QList<WebCaptureTab> tabs = m_engine->tabs();
   for (const WebCaptureTab& tab : tabs) m_engine->closeTab(tab.id);
   m_pageScans->reset();

@@ -6,6 +6,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_scheduler.h"
 #include "settings/store/app_settings.h"
+#include "ui/theme/theme_symbol.h"
 #include "ui/theme/views/archiver_compact_icon_button.h"
 #include "web/browser/views/browser_launch_picker_panel.h"
 #include "web/browser/views/browser_launch_picker_view.h"
@@ -81,6 +82,10 @@ class TestBrowserLaunchPickerView : public QObject {
     QCOMPARE(rig.view->tabbedCard()->title(), tabbed);
     QCOMPARE(rig.view->standaloneCard()->title(), standalone);
     QCOMPARE(rig.view->standaloneCard()->detail(), QStringLiteral("One page per window — quick capture or recording."));
+    // Both cards draw a symbol the icon set has.
+    QVERIFY2(ThemeSymbol::exists(rig.view->tabbedCard()->systemImage()), qPrintable(rig.view->tabbedCard()->systemImage()));
+    QVERIFY2(ThemeSymbol::exists(rig.view->standaloneCard()->systemImage()),
+             qPrintable(rig.view->standaloneCard()->systemImage()));
     QVERIFY(!rig.view->addressField());
     QVERIFY(!rig.view->primaryButton());
     QVERIFY(!rig.view->backButton());

@@ -104,7 +104,7 @@ class TestBrowserWindowFrontPicker : public QObject {
     BrowserWindowSectionedPickerView* view = pickerView(rig.controller);
     QVERIFY(view);
     QCOMPARE(view->header()->title(), QStringLiteral("Bring Capture Window to Front"));
-    QCOMPARE(view->header()->subtitle(), QStringLiteral("Tap a window to bring it to the front."));
+    QCOMPARE(view->header()->subtitle(), QStringLiteral("Click a window to bring it to the front."));
     QCOMPARE(view->sectionTitles(), QStringList{QStringLiteral("Standalone windows (2)")});
     QCOMPARE(view->cards().size(), 2);
     QCOMPARE(view->cards().at(0)->accessibleName(), QStringLiteral("Standalone 1, https://a.example/"));

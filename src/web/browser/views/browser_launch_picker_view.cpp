@@ -1,5 +1,7 @@
 #include "web/browser/views/browser_launch_picker_view.h"
 
+#include "ui/theme/theme_symbol.h"
+
 #include "app/colour_vision/colour_vision_mapping.h"
 #include "settings/store/system_colors.h"
 #include "ui/theme/theme_system_colors.h"
@@ -140,7 +142,10 @@ void BrowserLaunchPickerView::rebuildPhaseContent() {
     const bool capture = m_product == BrowserProduct::webCapture;
     m_tabbedCard = new LaunchPickerOptionCard(
         capture ? QStringLiteral("Tabbed Web Capture") : QStringLiteral("Tabbed Recording Browser"),
-        QStringLiteral("Multiple tabs, session restore, and bookmarks."), QStringLiteral("square.on.square"));
+        QStringLiteral("Multiple tabs, session restore, and bookmarks."),
+        // Until the icon set has the stacked squares, the stacked rectangles stand in.
+        ThemeSymbol::exists(QStringLiteral("square.on.square")) ? QStringLiteral("square.on.square")
+                                                                : QStringLiteral("rectangle.on.rectangle"));
     m_standaloneCard = new LaunchPickerOptionCard(
         capture ? QStringLiteral("Standalone Web Capture") : QStringLiteral("Standalone Recording"),
         QStringLiteral("One page per window — quick capture or recording."), QStringLiteral("macwindow"));

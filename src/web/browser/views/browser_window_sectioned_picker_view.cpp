@@ -231,7 +231,7 @@ BrowserWindowSectionedPickerView::BrowserWindowSectionedPickerView(AppSettings& 
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(16);
 
-  m_header = new LaunchPickerHeader(settings, title, QStringLiteral("Tap a window to bring it to the front."),
+  m_header = new LaunchPickerHeader(settings, title, QStringLiteral("Click a window to bring it to the front."),
                                     pinState, [this] {
                                       if (m_handlers.onTogglePin) m_handlers.onTogglePin();
                                     });

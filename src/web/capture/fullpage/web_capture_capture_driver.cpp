@@ -7,11 +7,14 @@
 #include "platform/foundation/log.h"
 #include "settings/store/app_settings.h"
 #include "web/browser/web_browser_drop_blocking_web_view.h"
+#include "web/browser/web_browser_tab_page.h"
 #include "web/capture/fullpage/web_capture_capture_preparation.h"
+#include "web/capture/views/web_capture_web_view_layout_host.h"
 #include "web/capture/web_capture_engine.h"
 
 #include <QWebEngineView>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -30,6 +33,20 @@ WebCaptureAwait::Callback<DriverReadiness> driverReadiness(QPointer<WebCaptureEn
     }
     engine->documentReadiness(tabID, [done = std::move(done)](const DriverReadiness& result) { done(result); });
   });
+}
+
+// A page whose renderer ended answers no script: there is nothing to prepare, restore or wait for.
+bool rendererStopped(const QWebEngineView* view) {
+  const auto* page = view ? qobject_cast<const WebBrowserTabPage*>(view->page()) : nullptr;
+  return page && page->isRendererStopped();
+}
+
+// The height of the snapshot view the tiles are taken from: one frame of at most
+// kSnapshotFramePixels, never shorter than the user's view nor taller than the page.
+double snapshotTileHeight(double viewWidth, double visibleHeight, double pageHeight, double scale) {
+  const double pixelsPerPointRow = std::max(1.0, viewWidth * scale * scale);
+  const double fits = std::floor(double(WebCaptureSnapshotService::kSnapshotFramePixels) / pixelsPerPointRow);
+  return std::max(visibleHeight, std::min(fits, std::ceil(pageHeight)));
 }
 
 bool documentIsReady(const WebCaptureDocumentReadiness& readiness) {
@@ -61,6 +78,7 @@ WebCaptureTask<WebCaptureFullPageCaptureProduct> WebCaptureSnapshotService::capt
   if (capturingTabIDs.contains(tabID) || engine->isCapturing(tabID)) {
     co_return WebCaptureError::captureAlreadyInProgress(tabID);
   }
+  if (rendererStopped(view)) co_return WebCaptureError::pageStopped();
   capturingTabIDs.insert(tabID);
   if (marksTabCapturing) engine->setCapturing(true, tabID);
   WebCaptureStep<WebCaptureFullPageCaptureProduct> result =
@@ -72,6 +90,7 @@ WebCaptureTask<WebCaptureFullPageCaptureProduct> WebCaptureSnapshotService::capt
 WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::restoreAfterFailure(QUuid tabID, QWebEngineView* view,
                                                                               std::optional<double> restoreScrollY) {
   QPointer<QWebEngineView> guard(view);
+  if (!guard || rendererStopped(guard)) co_return WebCaptureDone{};
   (void)co_await WebCaptureCapturePreparation::evaluateVoid(WebCaptureCapturePreparation::restoreScript(), guard);
   if (restoreScrollY) (void)co_await scrollTab(tabID, *restoreScrollY, WebCaptureCancellationToken());
   co_return WebCaptureDone{};
@@ -157,10 +176,23 @@ WebCaptureTask<WebCaptureFullPageCaptureProduct> WebCaptureSnapshotService::runF
       failure = WebCaptureFailure(WebCaptureCancelled{});
     } else if (whole.ok() && whole.value()) {
       image = *whole.value();
+    } else if (whole.isError() && whole.error().kind() == WebCaptureError::Kind::pageStopped) {
+      failure = whole.failure();
     } else {
+      // Taller than one frame: tiles of a view as tall as a frame allows, behind its host's still
+      // (the visible view itself without a host).
+      QPointer<WebCaptureWebViewLayoutHost> host = WebCaptureWebViewLayoutHost::of(guard);
+      const double viewWidth = guard ? std::max(1, guard->width()) : 1.0;
+      const double tileHeight = snapshotTileHeight(viewWidth, visibleHeight, std::min(kDriverMaxTileHeight, targetHeight),
+                                                    WebCapturePageMeasurement::deviceScale(0, guard));
+      if (host) host->coverWithStill();
+      co_await WebCaptureAwait::pause(m_scheduler, 0);
+      const bool staged = host && guard && host->beginSnapshotView(QSize(int(viewWidth), int(tileHeight)));
       const WebCaptureStep<WebCaptureTileLoopResult> tiled =
           co_await captureTiles(guard, tabID, restoreScrollY, pageHeightOverride.has_value(), targetWidth,
-                                std::min(kDriverMaxTileHeight, targetHeight), visibleHeight, cancel);
+                                std::min(kDriverMaxTileHeight, targetHeight), staged ? tileHeight : visibleHeight,
+                                cancel);
+      if (host) host->endSnapshotView();
       if (tiled.ok()) {
         image = tiled.value().image;
         renderingProblems += tiled.value().renderingProblems;

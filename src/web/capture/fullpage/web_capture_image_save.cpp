@@ -1,14 +1,20 @@
 #include "web/capture/fullpage/web_capture_image_save.h"
 
-#include "capture/screenshot/image_io_encoding.h"
 #include "capture/screenshot/screenshot_manager.h"
+#include "platform/capture/png_encoder.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/no_clobber_file.h"
 #include "platform/foundation/scheduler.h"
 #include "recording/manager/recording_output_directory_access.h"
 #include "settings/store/app_settings.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTextBoundaryFinder>
@@ -28,6 +34,26 @@ SerialQueue& webCaptureSaveQueue() {
 
 QString composedFileName(const QString& label, const QString& date) {
   return QStringLiteral("Web Capture ") + label + QLatin1Char(' ') + date + QStringLiteral(".png");
+}
+
+// A capture being written is a hidden sibling (".Web Capture … .<UUID>.png") until it is
+// published under its name; one that a killed process left behind goes before the first save
+// into its folder.
+void sweepAbandonedStagingFiles(const QString& folder) {
+  static QMutex mutex;
+  static QSet<QString> swept;
+  {
+    QMutexLocker lock(&mutex);
+    if (swept.contains(folder)) return;
+    swept.insert(folder);
+  }
+  static const QRegularExpression staged(QStringLiteral(
+      "^\\.Web Capture .*\\.[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\.png$"));
+  QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+  while (entries.hasNext()) {
+    const QFileInfo entry(entries.next());
+    if (staged.match(entry.fileName()).hasMatch()) QFile::remove(entry.absoluteFilePath());
+  }
 }
 
 // The label less its last user-perceived character.
@@ -103,10 +129,25 @@ WebCaptureSaveOutcome saveWebCaptureImageNow(const QImage& image, const std::opt
   const int density = pixelsPerMetre(scale);
   bitmap.setDotsPerMeterX(density);
   bitmap.setDotsPerMeterY(density);
+  sweepAbandonedStagingFiles(folder);
   const QString destination = QDir(folder).filePath(webCaptureFileName(pageURL, now));
-  const ImageSaveResult written = ImageIOEncoding::writeWithImageIO(bitmap, destination, ImageFormat::png, 1.0);
-  if (!written.ok()) return WebCaptureSaveError::pngEncodeFailed();
-  return written.path;
+  // Written whole into a hidden sibling, then published under the first free name: a full disk,
+  // a folder that goes or a killed process never leaves a partial PNG under the user's name.
+  const QString staged = NoClobberFile::stagingPath(destination);
+  QString reason;
+  const bool written = NoClobberFile::createExclusive(
+      staged, [&bitmap](int fd, QString* error) { return PngEncoder::writeTo(fd, bitmap, PngEncoder::Compression::fast, error); },
+      &reason);
+  if (!written) {
+    QFile::remove(staged);
+    return WebCaptureSaveError::writeFailed(reason.isEmpty() ? QStringLiteral("the file could not be written") : reason);
+  }
+  const QString published = NoClobberFile::publish(staged, destination, &reason);
+  if (published.isEmpty()) {
+    QFile::remove(staged);
+    return WebCaptureSaveError::writeFailed(reason.isEmpty() ? QStringLiteral("the file could not be named") : reason);
+  }
+  return published;
 }
 
 void saveWebCaptureImage(const QImage& image, const std::optional<QUrl>& pageURL, AppSettings& settings,

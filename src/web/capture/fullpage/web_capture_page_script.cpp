@@ -29,6 +29,8 @@ WebCaptureTask<QVariant> WebCapturePageScript::evaluate(QWebEngineView* view, QS
       co_return WebCaptureError::javascriptEvaluationFailed(reply.message);
     case WebScriptReply::Status::timedOut:
       co_return WebCaptureError::javascriptEvaluationFailed(QStringLiteral("The page did not answer in time."));
+    case WebScriptReply::Status::pageStopped:
+      co_return WebCaptureError::pageStopped();
     case WebScriptReply::Status::pageGone:
       break;
   }

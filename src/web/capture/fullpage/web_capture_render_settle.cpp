@@ -19,6 +19,7 @@ using WebCapturePageMeasurement::decimalText;
 constexpr int kSettleSampleGapMs = 34;
 constexpr int kSettleRetryMs = 50;
 constexpr qint64 kSettleMediaBudgetMs = 3000;
+constexpr int kPrimeUpPauseMs = 50;
 
 WebCaptureStep<int> settleCount(const WebCaptureStep<QVariant>& reply) {
   if (!reply.ok()) return reply.failure();
@@ -165,7 +166,9 @@ WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::primePage(QWebEngineVi
       position = std::max(0.0, position - step);
       const WebCaptureVoidStep scrolled = co_await scrollTo(position, scale, guard, cancel);
       if (!scrolled.ok()) co_return scrolled.failure();
-      co_await WebCaptureAwait::pause(m_scheduler, 150);
+      // Long enough for the page's scroll handlers and observers (a few frames); the tiles that
+      // follow wait for whatever they started.
+      co_await WebCaptureAwait::pause(m_scheduler, kPrimeUpPauseMs);
       if (cancel.isCancelled()) co_return WebCaptureCancelled{};
     } while (position > 0);
   }

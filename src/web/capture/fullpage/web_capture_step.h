@@ -4,6 +4,7 @@
 #include "web/browser/web_capture_error.h"
 
 #include <QCoro/QCoroTask>
+#include <QThreadPool>
 
 #include <coroutine>
 #include <functional>
@@ -117,6 +118,19 @@ class Callback {
   Start m_start;
   std::shared_ptr<State> m_state;
 };
+
+// `work` run on the thread pool, the step resumed through `scheduler` with its result: pixel work
+// on whole pages (stitching, conversion) never holds the interface thread. `work` must touch no
+// interface object.
+template <class T>
+Callback<T> onWorker(Scheduler& scheduler, std::function<T()> work) {
+  return Callback<T>([&scheduler, work = std::move(work)](std::function<void(T)> done) {
+    QThreadPool::globalInstance()->start([&scheduler, work, done] {
+      auto result = std::make_shared<T>(work());
+      scheduler.async([done, result] { done(std::move(*result)); });
+    });
+  });
+}
 
 // A pause on the scheduler; the step that paused tests its cancellation token afterwards.
 inline Callback<bool> pause(Scheduler& scheduler, int ms) {

@@ -41,6 +41,13 @@ WebCaptureAwait::Callback<ReadinessResult> tileLoopReadiness(QPointer<WebCapture
   });
 }
 
+// The page stitched on the thread pool: tens of megapixels compared and drawn.
+WebCaptureAwait::Callback<WebCaptureStitchAssembly::AssemblyResult> assembledOffThread(
+    WebCaptureStitchAssembly::AssemblyInput input, Scheduler& scheduler) {
+  return WebCaptureAwait::onWorker<WebCaptureStitchAssembly::AssemblyResult>(
+      scheduler, [input] { return WebCaptureStitchAssembly::assembleFullPageImage(input); });
+}
+
 double windowScaleOf(const QWebEngineView* view) {
   const QWindow* window = view ? view->windowHandle() : nullptr;
   if (!window && view && view->window()) window = view->window()->windowHandle();
@@ -296,7 +303,7 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
   input.alignmentSearchPixels = options.alignmentSearchPixels;
   input.legacySmartStitching = options.legacySmartStitching;
   input.sectionLedgers = tiles.sectionLedgers;
-  const WebCaptureStitchAssembly::AssemblyResult assembled = WebCaptureStitchAssembly::assembleFullPageImage(input);
+  const WebCaptureStitchAssembly::AssemblyResult assembled = co_await assembledOffThread(input, m_scheduler);
   if (!assembled.image) co_return WebCaptureError::snapshotStitchFailed();
   WebCaptureTileLoopResult result;
   result.image = *assembled.image;

@@ -1,6 +1,6 @@
 // Snapshots: the web view's visible area once the screen has caught up with the page, several
 // of one viewport keeping the last, and the whole document in one image by making the view as
-// large as the document inside its layout host.
+// large as the document behind its layout host's still picture.
 
 #include "web/capture/web_capture_snapshot_service.h"
 
@@ -20,7 +20,6 @@ namespace {
 using WebCapturePageMeasurement::decimalText;
 
 constexpr double kFullDocumentMaxHeight = 32000;
-constexpr qint64 kFullDocumentMaxPixels = 80000000;
 
 void fullDocumentLog(bool enabled, const QString& text) {
   if (enabled) qlog(QStringLiteral("Quillora WebCapture: ") + text);
@@ -43,14 +42,6 @@ qint64 estimatedDevicePixels(double width, double height, double scale) {
   qint64 product = 0;
   if (__builtin_mul_overflow(wi, hi, &product)) return kLargest;
   return product;
-}
-
-WebCaptureWebViewLayoutHost* layoutHostOf(QWebEngineView* view) {
-  for (QWidget* w = view ? view->parentWidget() : nullptr; w; w = w->parentWidget()) {
-    auto* host = qobject_cast<WebCaptureWebViewLayoutHost*>(w);
-    if (host && host->webView == view) return host;
-  }
-  return nullptr;
 }
 
 // Made outside the coroutine: g++ 12 destroys a lambda written inside a co_await operand twice.
@@ -82,6 +73,8 @@ WebCaptureTask<QImage> WebCaptureSnapshotService::snapshotView(QWebEngineView* v
       co_return result.image;
     case WebViewSnapshotResult::Status::failed:
       co_return WebCaptureError::snapshotFailed(result.message);
+    case WebViewSnapshotResult::Status::pageStopped:
+      co_return WebCaptureError::pageStopped();
     case WebViewSnapshotResult::Status::viewGone:
       break;
   }
@@ -127,13 +120,13 @@ WebCaptureTask<std::optional<QImage>> WebCaptureSnapshotService::takeFullDocumen
   }
   const double scale = WebCapturePageMeasurement::deviceScale(metrics.value().devicePixelRatio, guard);
   const qint64 estimate = estimatedDevicePixels(width, height, scale);
-  if (!std::isfinite(height) || height > kFullDocumentMaxHeight || estimate > kFullDocumentMaxPixels) {
+  if (!std::isfinite(height) || height > kFullDocumentMaxHeight || estimate > kSnapshotFramePixels) {
     fullDocumentLog(diagnostics, QStringLiteral("full-document-resize skipped height=%1 estimatedPixels=%2")
                                      .arg(decimalText(height))
                                      .arg(estimate));
     co_return Result();
   }
-  WebCaptureWebViewLayoutHost* hostPointer = layoutHostOf(guard);
+  WebCaptureWebViewLayoutHost* hostPointer = WebCaptureWebViewLayoutHost::of(guard);
   if (!hostPointer) {
     fullDocumentLog(diagnostics, QStringLiteral("full-document-resize skipped layout-host-missing"));
     co_return Result();
@@ -145,7 +138,10 @@ WebCaptureTask<std::optional<QImage>> WebCaptureSnapshotService::takeFullDocumen
   }
   const double startY = metrics.value().scrollY;
   const QSizeF target(std::max(double(host->width()), width), std::max(double(host->height()), height));
-  if (!host->beginSnapshotResize(target)) {
+  host->coverWithStill();
+  co_await WebCaptureAwait::pause(m_scheduler, 0);
+  if (!host || !guard || !host->beginSnapshotView(QSize(int(std::ceil(target.width())), int(std::ceil(target.height()))))) {
+    if (host) host->endSnapshotView();
     fullDocumentLog(diagnostics, QStringLiteral("full-document-resize skipped layout-host-begin-failed"));
     co_return Result();
   }
@@ -163,13 +159,12 @@ WebCaptureTask<std::optional<QImage>> WebCaptureSnapshotService::takeFullDocumen
     }
     if (step.ok()) step = co_await WebCaptureCapturePreparation(m_settings).prepare(guard, true);
     if (step.ok()) {
-      if (host) host->layoutSubtreeIfNeeded();
       WebCaptureStep<QImage> snapshot = co_await snapshotView(guard, true);
       if (snapshot.ok()) image = snapshot.value();
       else step = snapshot.failure();
     }
     if (step.ok()) {
-      if (host) host->endSnapshotResize();
+      if (host) host->endSnapshotView();
       step = co_await scrollTo(startY, scale, guard, cancel);
     }
     if (step.ok()) {
@@ -179,15 +174,15 @@ WebCaptureTask<std::optional<QImage>> WebCaptureSnapshotService::takeFullDocumen
     if (!step.ok()) failure = step.failure();
   }
   if (failure) {
-    if (host) host->endSnapshotResize();
+    if (host) host->endSnapshotView();
     co_await scrollTo(startY, scale, guard, WebCaptureCancellationToken());
     const QString message = failure->isCancelled() ? QStringLiteral("cancelled") : failure->error().description();
     fullDocumentLog(diagnostics, QStringLiteral("full-document-resize failed error=") + message);
-    if (host) host->endSnapshotResize();
     if (failure->isCancelled()) co_return WebCaptureCancelled{};
+    if (!failure->isCancelled() && failure->error().kind() == WebCaptureError::Kind::pageStopped) co_return *failure;
     co_return Result();
   }
   fullDocumentLog(diagnostics, QStringLiteral("full-document-resize success"));
-  if (host) host->endSnapshotResize();
+  if (host) host->endSnapshotView();
   co_return image;
 }

@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QLabel>
 #include <QWebEngineView>
 
 QUILLORA_WEB_TEST_PROCESS()
@@ -204,7 +205,10 @@ class TestWebCaptureBrowserViews : public QObject {
     QTRY_COMPARE(editing.last(), false);
   }
 
-  void snapshotResizeIsTopAnchoredAndEndsInTheFill() {
+  // For a snapshot the view takes the size asked for inside its host, which cuts it and covers
+  // it with a still of the page; the host and its window keep their size; ending lays the view
+  // out again.
+  void snapshotViewLeavesTheWindowAsItIs() {
     QWidget window;
     auto* column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
@@ -218,22 +222,30 @@ class TestWebCaptureBrowserViews : public QObject {
     column->addWidget(below);
     window.show();
     QTRY_COMPARE(view->geometry(), QRect(0, 0, 1280, 700));
+    const QRect windowGeometry = window.geometry();
 
-    QVERIFY(host->beginSnapshotResize(QSizeF(1280, 20000)));
-    QCOMPARE(view->geometry(), QRect(0, 0, 1280, 20000));
+    QVERIFY(host->beginSnapshotView(QSize(1280, 3000)));
+    QCOMPARE(view->geometry(), QRect(0, 0, 1280, 3000));
     QCOMPARE(host->size(), QSize(1280, 700));
-    // The enlarged view is cut to its host: a point below the host is not the view's.
-    const QPoint belowHost = below->mapTo(&window, below->rect().center());
-    QCOMPARE(window.childAt(belowHost), below);
-    // Anything that moves the view during the resize is undone.
-    view->setGeometry(0, 300, 1280, 19000);
-    QCOMPARE(view->geometry(), QRect(0, 0, 1280, 20000));
-    QVERIFY(!host->beginSnapshotResize(QSizeF(1, 500)));
+    QCOMPARE(window.geometry(), windowGeometry);
+    QCOMPARE(WebCaptureWebViewLayoutHost::of(view), host);
+    auto* still = host->findChild<QLabel*>(QStringLiteral("webCaptureSnapshotStill"));
+    QVERIFY(still && still->isVisible() && still->geometry() == host->rect());
+    // The still covers the view; a point below the host is not the view's.
+    QCOMPARE(window.childAt(host->mapTo(&window, QPoint(100, 100))), still);
+    QCOMPARE(window.childAt(below->mapTo(&window, below->rect().center())), below);
+    // Anything that moves the view meanwhile is undone.
+    view->setGeometry(0, 300, 1280, 1900);
+    QCOMPARE(view->geometry(), QRect(0, 0, 1280, 3000));
+    QVERIFY(host->beginSnapshotView(QSize(1280, 2000)));  // a second call resizes
+    QCOMPARE(view->geometry(), QRect(0, 0, 1280, 2000));
+    QVERIFY(!host->beginSnapshotView(QSize(1, 500)));
 
-    host->endSnapshotResize();
-    QVERIFY(!host->isSnapshotResizing);
+    host->endSnapshotView();
+    QVERIFY(!host->isSnapshotViewActive());
     QTRY_COMPARE(view->geometry(), QRect(0, 0, 1280, 700));
-    host->endSnapshotResize();  // harmless when not resizing
+    QVERIFY(!host->findChild<QLabel*>(QStringLiteral("webCaptureSnapshotStill")));
+    host->endSnapshotView();  // harmless when none is active
     QCOMPARE(view->geometry(), QRect(0, 0, 1280, 700));
   }
 };

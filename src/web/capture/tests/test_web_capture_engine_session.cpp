@@ -7,7 +7,6 @@
 
 #include "web/browser/web_browser_drop_blocking_web_view.h"
 #include "web/browser/web_browser_tab_page.h"
-#include "web/browser/web_capture_browser_theme.h"
 #include "web/capture/web_capture_engine.h"
 #include "web/capture/web_capture_snapshot_service.h"
 
@@ -59,7 +58,7 @@ class TestWebCaptureEngineSession : public QObject {
     QCOMPARE(engine.tab(tab)->title, QStringLiteral("New Tab"));
 
     // How every tab's view is made: its own off-the-record profile, no script windows, the
-    // drop blocker in every frame, the theme's under-page colour.
+    // drop blocker in every frame, white behind a page without a background of its own.
     WebBrowserDropBlockingWebView* view = engine.webView(tab);
     QVERIFY(view->profile()->isOffTheRecord());
     QVERIFY(view->profile() != engine.webView(engine.createTab())->profile());
@@ -67,8 +66,7 @@ class TestWebCaptureEngineSession : public QObject {
     const auto scripts = view->page()->scripts().find(QStringLiteral("quillora-drop-blocker"));
     QCOMPARE(scripts.size(), 1);
     QVERIFY(scripts.first().runsOnSubFrames());
-    QCOMPARE(view->page()->backgroundColor(),
-             WebCaptureBrowserTheme::themeForID(QStringLiteral("mountainLake")).underPageBackgroundColor.toColor());
+    QCOMPARE(view->page()->backgroundColor(), QColor(Qt::white));
 
     QCOMPARE(engine.load(f.server.url(QStringLiteral("/page")), tab), std::nullopt);
     QVERIFY(engine.navigationState(tab)->isLoading);
@@ -94,11 +92,6 @@ class TestWebCaptureEngineSession : public QObject {
     };
     QCOMPARE(prevented(dragOver.arg(QStringLiteral("true"))), std::optional<bool>(true));
     QCOMPARE(prevented(dragOver.arg(QStringLiteral("false"))), std::optional<bool>(false));
-
-    // A theme change recolours what open tabs show beyond the page.
-    const auto& ocean = WebCaptureBrowserTheme::themeForID(QStringLiteral("oceanWave"));
-    engine.applyTheme(ocean);
-    QCOMPARE(view->page()->backgroundColor(), ocean.underPageBackgroundColor.toColor());
 
     // A blank tab reads as blank although its view still shows the earlier page.
     QCOMPARE(engine.resetToNewTab(tab), std::nullopt);

@@ -6,6 +6,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/test_scheduler.h"
+#include "platform/testing/tmpfs_volume.h"
 #include "settings/store/app_settings.h"
 #include "web/capture/fullpage/web_capture_image_save.h"
 
@@ -157,6 +158,23 @@ class TestWebCaptureImageSave : public QObject {
              qPrintable(error.description()));
     QCOMPARE(QDir(rig.output).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QStringLiteral("Quillora Web Capture")});
+
+    // A folder on a volume that fills up mid-write: the system's reason, nothing under any name.
+    TmpfsVolume volume(256 * 1024);
+    if (volume.isMounted()) {
+      QImage noise(1600, 1600, QImage::Format_RGB32);
+      quint32 seed = 12345;
+      for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) line[x] = 0xff000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
+      }
+      const WebCaptureSaveOutcome full = WebCaptureImageSave::saveWebCaptureImageNow(
+          noise, std::nullopt, volume.path(), QDateTime::currentDateTime(), 1);
+      QCOMPARE(savedPath(full), QStringLiteral("error: Could not save the Web Capture: No space left on device"));
+      QCOMPARE(QDir(volume.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    } else {
+      qWarning("Not root: the full-volume case needs a tmpfs and is left out");
+    }
 
     const WebCaptureSaveOutcome empty = rig.save(QImage(), std::nullopt);
     QCOMPARE(savedPath(empty), QStringLiteral("error: Could not encode the capture as PNG."));

@@ -1,5 +1,6 @@
 #include "platform/testing/test_registry.h"
 
+#include "platform/foundation/notification_center.h"
 #include "platform/testing/test_environment.h"
 #include "web/capture/fullpage/scans/web_capture_scan_log.h"
 
@@ -213,6 +214,30 @@ class TestWebCaptureScanLog : public QObject {
     }
     log.pruneSessions(kScanLogNow);
     QCOMPARE(sessionFolders(log), (QStringList{plantedID(2), plantedID(3)}));
+  }
+
+  // Without diagnostics a session keeps its record and no picture, and pictures earlier sessions
+  // kept go (their records stop naming them); deleting the diagnostics empties the log.
+  void picturesOnlyWhileDiagnosticsAreOnAndDeletedWithThem() {
+    QTemporaryDir base;
+    WebCaptureScanLog log(base.path());
+    log.recordSessionNow(scanLogImages(3), scanLogRecords({900, 900, 900}), {}, kScanLogNow);
+    const QString earlier = sessionFolders(log).first();
+    QCOMPARE(readRecordJson(log, earlier)[QStringLiteral("previewFileNames")].toArray().size(), 3);
+
+    log.recordSessionNow(scanLogImages(3), scanLogRecords({900, 900, 900}), {}, kScanLogNow.addSecs(5), false);
+    QCOMPARE(sessionFolders(log).size(), 2);
+    for (const QString& session : sessionFolders(log)) {
+      const QDir folder(QDir(log.sessionsDirectory()).filePath(session));
+      QCOMPARE(folder.entryList(QDir::Files), QStringList{QStringLiteral("record.json")});
+      QCOMPARE(readRecordJson(log, session)[QStringLiteral("previewFileNames")].toArray().size(), 0);
+    }
+
+    NotificationCenter center;
+    center.addObserver(QStringLiteral("QuilloraDiagnosticsDeleted"), [&log](const Notification&) { log.clear(); });
+    center.post(QStringLiteral("QuilloraDiagnosticsDeleted"));
+    QVERIFY(log.waitForIdle(5000));
+    QCOMPARE(sessionFolders(log), QStringList());
   }
 
   void testHostWritesOutsideTheDataFolder() {

@@ -120,42 +120,60 @@ class TestWebCaptureSnapshotSession : public QObject {
     QCOMPARE(rig.value(QStringLiteral("window.scrollY")).toDouble(), 0.0);
   }
 
+  // A page that fits one off-screen frame is taken whole from a view as large as the page, off
+  // every screen: the host and its window never change, the reader's position comes back.
   void fullDocumentFastPath() {
     WebCapturePageRig rig;
-    QVERIFY(rig.load(QStringLiteral("/tall"), tallPage(20000)));
+    QVERIFY(rig.load(QStringLiteral("/tall"), tallPage(1600)));
     QVERIFY(runWebCaptureStep(rig.service().scrollTo(500, 1, rig.view(), {})).step().ok());
     const QRect hostedGeometry = rig.view()->geometry();
-    const QRect windowGeometry = rig.host->geometry();
+    const QRect hostGeometry = rig.host->geometry();
     const auto scrollY = [&rig] { return rig.value(QStringLiteral("window.scrollY")).toDouble(); };
+    // Whatever the host or its window does meanwhile is seen.
+    QList<QSize> hostSizes;
+    struct SizeWatch : QObject {
+      QList<QSize>* sizes;
+      bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) sizes->append(static_cast<QWidget*>(watched)->size());
+        return false;
+      }
+    } watch;
+    watch.sizes = &hostSizes;
+    rig.host->installEventFilter(&watch);
 
     LogCapture log;
-    const auto whole = runWebCaptureStep(
-        rig.service().takeFullDocumentSnapshot(rig.view(), snapshotDiagnostics(), 1280, 20000, {}), 60000);
-    QVERIFY(whole.finished() && whole.step().ok());
-    QVERIFY2(whole.step().value().has_value(), qPrintable(log.lines().join(QLatin1Char('\n'))));
-    const QImage image = *whole.step().value();
+    auto running = startWebCaptureStep(
+        rig.service().takeFullDocumentSnapshot(rig.view(), snapshotDiagnostics(), 1280, 1600, {}));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.host->isSnapshotViewActive() || running.finished(), 20000);
+    QVERIFY(rig.host->isSnapshotViewActive());
+    QCOMPARE(rig.view()->size(), QSize(1280, 1600));
+    QTRY_VERIFY_WITH_TIMEOUT(running.finished(), 60000);
+    QVERIFY(running.step().ok());
+    QVERIFY2(running.step().value().has_value(), qPrintable(log.lines().join(QLatin1Char('\n'))));
+    const QImage image = *running.step().value();
     const qreal ratio = image.devicePixelRatio();
-    QCOMPARE(image.size() / ratio, QSize(1280, 20000));
+    QCOMPARE(image.size() / ratio, QSize(1280, 1600));
     QVERIFY(closeTo(image.pixel(20, int(10 * ratio)), qRgb(0xcc, 0x33, 0x33)));
     QVERIFY(closeTo(image.pixel(20, image.height() - 5), qRgb(0x22, 0xaa, 0x77)));
     QVERIFY(closeTo(image.pixel(image.width() - 30, image.height() - 60), qRgb(0x22, 0xaa, 0x77)));
-    QVERIFY(log.contains(QStringLiteral("Quillora WebCapture: full-document-resize begin size=(1280.0, 20000.0)")));
+    QVERIFY(log.contains(QStringLiteral("Quillora WebCapture: full-document-resize begin size=(1280.0, 1600.0)")));
     QVERIFY(log.contains(QStringLiteral("Quillora WebCapture: full-document-resize success")));
-    QVERIFY(!rig.host->isSnapshotResizing);
+    QVERIFY(!rig.host->isSnapshotViewActive());
     QCOMPARE(rig.view()->geometry(), hostedGeometry);
-    QCOMPARE(rig.host->geometry(), windowGeometry);
+    QCOMPARE(rig.host->geometry(), hostGeometry);
+    QVERIFY2(hostSizes.isEmpty(), qPrintable(QString::number(hostSizes.size())));
     QCOMPARE(scrollY(), 500.0);
     QVERIFY(runWebCaptureStep(WebCaptureCapturePreparation::evaluateVoid(WebCaptureCapturePreparation::restoreScript(),
                                                                          rig.view()))
                 .step()
                 .ok());
 
-    // Too tall: declined before anything moves.
+    // More than one frame holds: declined before anything moves (tiles take it).
     log.clear();
     const auto declined = runWebCaptureStep(
-        rig.service().takeFullDocumentSnapshot(rig.view(), snapshotDiagnostics(), 1280, 40000, {}));
+        rig.service().takeFullDocumentSnapshot(rig.view(), snapshotDiagnostics(), 1280, 20000, {}));
     QVERIFY(declined.step().ok() && !declined.step().value().has_value());
-    QVERIFY(log.hasLine(QStringLiteral("Quillora WebCapture: full-document-resize skipped height=40000.0 estimatedPixels=51200000")));
+    QVERIFY(log.hasLine(QStringLiteral("Quillora WebCapture: full-document-resize skipped height=20000.0 estimatedPixels=25600000")));
     QVERIFY(!log.contains(QStringLiteral("full-document-resize begin")));
     QCOMPARE(rig.view()->geometry(), hostedGeometry);
 
@@ -164,13 +182,13 @@ class TestWebCaptureSnapshotSession : public QObject {
     log.clear();
     WebCaptureCancellationToken cancel;
     auto cancelled = startWebCaptureStep(
-        rig.service().takeFullDocumentSnapshot(rig.view(), snapshotDiagnostics(), 1280, 20000, cancel));
+        rig.service().takeFullDocumentSnapshot(rig.view(), snapshotDiagnostics(), 1280, 1600, cancel));
     QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("settle[full-document-resize] attempt=")) || cancelled.finished(), 20000);
-    QVERIFY(rig.host->isSnapshotResizing);
+    QVERIFY(rig.host->isSnapshotViewActive());
     cancel.cancel();
     QTRY_VERIFY_WITH_TIMEOUT(cancelled.finished(), 20000);
     QVERIFY(cancelled.step().isCancelled());
-    QVERIFY(!rig.host->isSnapshotResizing);
+    QVERIFY(!rig.host->isSnapshotViewActive());
     QCOMPARE(rig.view()->geometry(), hostedGeometry);
     QTRY_COMPARE_WITH_TIMEOUT(scrollY(), 500.0, 5000);
   }

@@ -118,6 +118,18 @@ class TestWebCaptureStores : public QObject {
     QCOMPARE(frame, expected.isEmpty() ? std::nullopt : WindowFrameString::decode(expected));
   }
 
+  // A frame larger than every screen (a window grown for a capture) is never stored.
+  void aFrameLargerThanTheScreenIsNotStored() {
+    auto defaults = UserDefaults::makeScratch();
+    const QUuid id = QUuid::createUuid();
+    const QList<QRectF> screens{QRectF(0, 0, 1920, 1080), QRectF(1920, 0, 1920, 1080)};
+    QVERIFY(!WebCaptureWindowFrameStore::saveWebCaptureWindowFrame(*defaults, id, true, QRectF(510, -9710, 900, 20120),
+                                                                   screens));
+    QCOMPARE(defaults->storedKeys(), QStringList());
+    QVERIFY(WebCaptureWindowFrameStore::saveWebCaptureWindowFrame(*defaults, id, true, QRectF(510, 190, 900, 700), screens));
+    QCOMPARE(defaults->stringValue("WebCaptureWindowFrame"), std::optional<QString>("{{510, 190}, {900, 700}}"));
+  }
+
   void savingWithoutPrimaryLeavesTheSharedKey() {
     auto defaults = UserDefaults::makeScratch();
     const QUuid id = QUuid::createUuid();

@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -76,9 +77,18 @@ void printLine(FILE* stream, const QString& text) {
 }
 
 // The probe's whole run; the task keeps itself in its own frame until it ends.
+// CLOCK_MONOTONIC in milliseconds, the clock an outside watcher (bench/web-capture-stalls) keeps.
+qint64 monotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 QCoro::Task<void> runProbe(WebCaptureEngine* engine, QUuid tab, ProbeArguments arguments, int* status) {
+  printLine(stdout, QStringLiteral("capture began %1").arg(monotonicMs()));
   WebCaptureStep<WebCaptureFullPageCaptureProduct> captured = co_await engine->snapshotService().captureFullPage(
       tab, std::nullopt, std::nullopt, std::nullopt, true, WebCaptureCancellationToken());
+  printLine(stdout, QStringLiteral("capture ended %1").arg(monotonicMs()));
   if (!captured.ok()) {
     printLine(stderr, captured.isCancelled() ? QStringLiteral("capture cancelled")
                                              : QStringLiteral("capture failed: ") + captured.error().description());

@@ -288,10 +288,11 @@ WebCaptureWebViewLayoutHost* WebCaptureView::activeHost() const {
 
 void WebCaptureView::refreshPage() {
   WebCaptureViewModel& model = *m_viewModel;
-  // Hosts of views that are gone, or that another host took over, leave the stack.
+  // Hosts of views that are gone, or that another host took over, leave the stack (a view on
+  // its host's snapshot stage is still that host's).
   for (auto it = m_hosts.begin(); it != m_hosts.end();) {
     WebCaptureWebViewLayoutHost* host = it.value();
-    if (!host || !host->webView || host->webView->parentWidget() != host) {
+    if (!host || !host->holdsView()) {
       if (host) host->deleteLater();
       it = m_hosts.erase(it);
     } else {

@@ -1,52 +1,47 @@
 #pragma once
 
 #include <QPointer>
-#include <QRect>
-#include <QSizeF>
+#include <QSize>
 #include <QWidget>
-#include <optional>
 
+class QLabel;
 class QVBoxLayout;
 class QWebEngineView;
 
-// Holds one capture tab's web view, pinned to its edges by its layout. For a full-document
-// snapshot the view can be taken out of the layout and given the whole document's size; the
-// host keeps its own size meanwhile, and ending the resize gives the view back to the layout.
-// The web engine draws only the part of a view inside its window, so while the view is larger
-// than the window the window grows to hold it, and gets its geometry back at the end.
+// Holds one capture tab's web view, pinned to its edges by its layout.
+//
+// A full-page snapshot needs the view larger than the window shows it. The view then leaves the
+// layout and takes the size the snapshot needs inside the host, which cuts it to its own size
+// and covers it with a still picture of what the view showed: the user's window never changes
+// size or content, and the web engine still draws the whole view. Ending the snapshot lays the
+// view out again.
 class WebCaptureWebViewLayoutHost final : public QWidget {
   Q_OBJECT
  public:
   explicit WebCaptureWebViewLayoutHost(QWebEngineView* webView, QWidget* parent = nullptr);
+  // The host that holds the view, or null.
+  static WebCaptureWebViewLayoutHost* of(const QWebEngineView* view);
 
   QPointer<QWebEngineView> webView;
   QVBoxLayout* edgeConstraints = nullptr;
-  bool isSnapshotResizing = false;
-  QSizeF snapshotSize;  // empty unless a resize is active
 
-  // True when the view now has `size` (points, rounded up). False at once when the view is not
-  // this host's child or a dimension is not a finite number above 1.
-  bool beginSnapshotResize(QSizeF size);
-  // Harmless when no resize is active.
-  void endSnapshotResize();
-  // Lays the host and its view out now.
-  void layoutSubtreeIfNeeded();
-  bool isApplyingSnapshotFrame() const { return m_isApplyingSnapshotFrame; }
+  // Covers the view with a still of what it shows now (once; harmless again). Done a turn of the
+  // event loop before beginSnapshotView, the two halves of the work never add up to one stall.
+  void coverWithStill();
+  // True once the view has `size` (points), covered by the still. False at once, with nothing
+  // moved, when the view is not this host's or a side is below 2. A second call resizes.
+  bool beginSnapshotView(QSize size);
+  // Harmless when none is active.
+  void endSnapshotView();
+  bool isSnapshotViewActive() const { return m_snapshotSize.isValid(); }
+  // The view is this host's.
+  bool holdsView() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // While resizing for a snapshot: the view's top-anchored frame put back when anything moved
-  // it by more than half a point.
-  void reapplySnapshotFrame();
-
-  void enlargeWindowForView();
-  void restoreWindow();
-
-  bool m_isApplyingSnapshotFrame = false;
-  std::optional<QRect> m_windowGeometry;
-  QSize m_windowMinimumSize;
-  QSize m_windowMaximumSize;
+  QLabel* m_still = nullptr;
+  QSize m_snapshotSize;
 };

@@ -8,6 +8,7 @@
 #include "ui/windows/views/quillora_borderless_window_movement_controller.h"
 #include "ui/windows/views/quillora_immersive_window_chrome.h"
 #include "web/browser/browser_limit_alerts.h"
+#include "web/browser/browser_window_frame_keys.h"
 #include "web/capture/views/web_capture_browser_window.h"
 #include "web/capture/views/web_capture_view.h"
 #include "web/capture/web_capture_bookmark_store.h"
@@ -67,6 +68,12 @@ WebCaptureWindowController::WebCaptureWindowController(const WebCaptureWindowCon
   m_window->resize(int(kDefaultWidth), int(kDefaultHeight));
   m_window->setMinimumSize(600, 400);
   placeWindow();
+
+  // Frames of windows closed in an earlier run are never read again.
+  QList<QUuid> openIDs{m_configuration.windowID};
+  for (const WebCaptureWindowController* open : openWebCaptureControllers()) openIDs.append(open->configuration().windowID);
+  BrowserWindowFrameKeys::removeStale(*m_environment.defaults, WebCaptureWindowFrameStore::perWindowFrameKeyPrefix(),
+                                      openIDs);
 
   m_viewModel->setWindowController(this);
   auto* layout = new QVBoxLayout(m_window);
@@ -139,6 +146,9 @@ void WebCaptureWindowController::windowWillClose() {
   if (m_closed) return;
   m_closed = true;
   saveFrame();
+  // The shared frame (primary window) outlives the window; its own key has no later reader.
+  BrowserWindowFrameKeys::forget(*m_environment.defaults, WebCaptureWindowFrameStore::perWindowFrameKeyPrefix(),
+                                 m_configuration.windowID);
   m_viewModel->persistSession();
   m_viewModel->prepareForClose();
   openWebCaptureControllers().removeAll(this);

@@ -6,6 +6,7 @@
 
 #include "platform/testing/log_capture.h"
 #include "platform/testing/media_tools.h"
+#include "platform/testing/tmpfs_volume.h"
 #include "platform/testing/web_test_process.h"
 #include "recording/manager/recording_manager.h"
 #include "support/real_tab_recording.h"
@@ -17,6 +18,7 @@
 #include "web/recording/web_recording_view_model.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -50,8 +52,8 @@ struct MainRoadRig : WebRecordingFixture {
   QUuid a;
   QUuid b;
 
-  MainRoadRig() {
-    folder = QDir::homePath() + QStringLiteral("/Movies");
+  explicit MainRoadRig(const QString& outputFolder = {}) {
+    folder = outputFolder.isEmpty() ? QDir::homePath() + QStringLiteral("/Movies") : outputFolder;
     QDir().mkpath(folder);
     QDir().mkpath(qEnvironmentVariable("XDG_RUNTIME_DIR"));
     settings->setRecordingEngine(QStringLiteral("sc"));
@@ -143,6 +145,64 @@ class TestWebRecordingTabRecordingSession : public QObject {
     QCOMPARE(withSound, 1);
     const QString lockFile = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(QStringLiteral("com.quillora.capture.lock"));
     QCOMPARE(QProcess::execute(QStringLiteral("/usr/bin/flock"), {QStringLiteral("-n"), lockFile, QStringLiteral("true")}), 0);
+  }
+
+  // A page without a background of its own records white, not in the browser theme's colour.
+  void aPageWithoutABackgroundRecordsWhite() {
+    MainRoadRig rig;
+    QVERIFY(rig.pagesShown());
+    rig.settings->setRecordMicrophone(false);
+    rig.server.routeHtml(QStringLiteral("/plain.html"),
+                         QStringLiteral("<!doctype html><html><head><title>Plain</title></head><body><p>Hello</p></body></html>"));
+    rig.frames.front()->resize(800, 600);
+    rig.model->engine().load(rig.server.url(QStringLiteral("/plain.html")), rig.a);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->engine().navigationState(rig.a)->title, QStringLiteral("Plain"), 30000);
+    QTest::qWait(500);
+    rig.model->requestRecording(rig.a);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::recording, 15000);
+    QTest::qWait(1500);
+    rig.manager->stopWebRecordingForTab(rig.a, &rig.window);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::idle, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.movies().size(), 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.manager->hasWebRecordingFinalizingWork(), 30000);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"), QStringLiteral("-ss"),
+                  QStringLiteral("0.5"), QStringLiteral("-i"), QDir(rig.folder).filePath(rig.movies().first()),
+                  QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-vf"), QStringLiteral("crop=2:2:600:400"),
+                  QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"),
+                  QStringLiteral("-")});
+    QVERIFY(ffmpeg.waitForFinished(30000));
+    const QByteArray pixel = ffmpeg.readAllStandardOutput();
+    QVERIFY2(pixel.size() == 12, ffmpeg.readAllStandardError().constData());
+    for (char channel : pixel) QVERIFY2(uchar(channel) >= 250, qPrintable(QString::fromLatin1(pixel.toHex())));
+  }
+
+  // Recording onto a volume that fills up: within two seconds the window says the disk is full,
+  // the tab stops, and nothing is reported saved or left behind.
+  void aFullDiskStopsTheTabAndSaysSo() {
+    TmpfsVolume volume(16 * 1024 * 1024);
+    if (!volume.isMounted()) QSKIP("A volume that fills up needs root to mount a tmpfs");
+    MainRoadRig rig(volume.path());
+    LogCapture log;
+    QVERIFY(rig.pagesShown());
+    rig.settings->setRecordMicrophone(false);
+    rig.model->requestRecording(rig.a);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::recording, 15000);
+    QTest::qWait(1000);
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(volume.fill(0));
+    const QString full = QStringLiteral("The disk is full, so the recording stopped and was not saved. Free some space and record again.");
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->statusMessage(), std::optional<QString>(full), 10000);
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::idle, 30000);
+    QVERIFY(!rig.model->hasActiveRecording());
+    QTest::qWait(500);
+    QCOMPARE(rig.model->statusMessage(), std::optional<QString>(full));
+    QVERIFY(!log.contains(QStringLiteral("✅ WebRecording: saved")));
+    QCOMPARE(rig.movies(), QStringList());
   }
 
   void aLockHeldByAnotherProcessRefusesTheStart() {

@@ -150,7 +150,8 @@ class TestWebRecordingWindowSession : public QObject {
              QStringLiteral("You can open up to 10 Recording Browser windows at once. Close one to open another."));
     QCOMPARE(rig.manager->webRecordingWindowControllers().size(), 10);
 
-    // A closed window saves its frame and leaves both lists; the next primary window opens there.
+    // A closed window leaves both lists; the primary's frame is kept and the next primary window
+    // opens there, another window's own key (never read again) goes.
     WebRecordingWindowController* second = WebRecordingWindowController::controllers().at(1);
     const QString secondKey = QStringLiteral("WebRecordingWindowFrame.") + second->windowID().toString(QUuid::WithoutBraces).toUpper();
     WindowRig::setSettledFrame(primary->window(), QRect(120, 90, 800, 560));
@@ -161,8 +162,9 @@ class TestWebRecordingWindowSession : public QObject {
              QStringLiteral("{{120, 90}, {800, 560}}"));
     QCOMPARE(WebRecordingWindowController::controllers().size(), 9);
     QCOMPARE(rig.manager->webRecordingWindowControllers().size(), 9);
+    rig.defaults->set(secondKey, QStringLiteral("{{300, 200}, {820, 600}}"));  // as a live resize leaves it
     second->closeWindow();
-    QVERIFY(rig.defaults->stringValue(secondKey).has_value());
+    QVERIFY(!rig.defaults->stringValue(secondKey).has_value());
     WebRecordingWindowController* reopened = WebRecordingWindowController::openWindow(true);
     QCOMPARE(reopened->window()->geometry(), QRect(120, 90, 800, 560));
 

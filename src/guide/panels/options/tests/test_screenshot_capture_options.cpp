@@ -22,7 +22,7 @@ class ScreenshotCaptureOptionsTest : public QObject {
     QCOMPARE(ids, QStringList({"fullscreen", "selection", "window", "multiWindow", "currentDisplay", "allDisplays"}));
     const auto& multi = ScreenshotCaptureGuideOptions::allOptions()[3];
     QCOMPARE(multi.subtitle, QStringLiteral("Up to 10 Files • Window Manager"));
-    QCOMPARE(multi.staticConsiderations.first(), QStringLiteral("Select up to 10 windows in Window Manager, then tap Capture"));
+    QCOMPARE(multi.staticConsiderations.first(), QStringLiteral("Select up to 10 windows in Window Manager, then click Capture"));
   }
 
   void availability_data() {

@@ -252,8 +252,8 @@ QWidget* SettingsPopoutEngineAndQualityCard::startBehaviorSection() {
     rows->addWidget(quickSetup);
     rows->addWidget(new SettingsRowDivider(section));
     auto* focus = new SettingsToggleRow(
-        tr("Focus Display: start when you tap a display"),
-        tr("Starts the screenshot or recording as soon as you tap a display in the picker."),
+        tr("Focus Display: start when you click a display"),
+        tr("Starts the screenshot or recording as soon as you click a display in the picker."),
         BoolBinding{[settings] { return settings->autoStartRecordingAfterDisplaySelection(); },
                     [settings](bool on) { settings->setAutoStartRecordingAfterDisplaySelection(on); }});
     focus->setObjectName(QStringLiteral("FocusDisplayAutoStartToggle"));

@@ -164,7 +164,7 @@ SettingsWindowsManagerWindowView::SettingsWindowsManagerWindowView(SettingsWindo
 
   m_bring = menuIconButton(QStringLiteral("macwindow"));
   m_bring->setObjectName(QStringLiteral("SettingsWindowsManagerBringToFront"));
-  m_bring->setToolTip(QStringLiteral("Bring selected to front. Option-click to bring all to front."));
+  m_bring->setToolTip(QStringLiteral("Bring selected to front. Ctrl-click to bring all to front."));
   m_bring->setAccessibleName(QStringLiteral("Bring selected to front"));
   connect(m_bring, &QAbstractButton::clicked, this, &SettingsWindowsManagerWindowView::bringToFront);
   connect(m_bring, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -375,8 +375,8 @@ void SettingsWindowsManagerWindowView::refreshActions() {
   m_pin->setProminent(shouldUnpin);
   m_pin->setVisible(!onlyFull && !(fullMixed && pinDisabled));
   m_pin->setEnabled(!pinDisabled);
-  m_pin->setToolTip(shouldUnpin ? QStringLiteral("Unpin selected. Option-click to unpin all.")
-                                : QStringLiteral("Pin selected. Option-click to pin all."));
+  m_pin->setToolTip(shouldUnpin ? QStringLiteral("Unpin selected. Ctrl-click to unpin all.")
+                                : QStringLiteral("Pin selected. Ctrl-click to pin all."));
   m_pin->setAccessibleName(shouldUnpin ? QStringLiteral("Unpin selected") : QStringLiteral("Pin selected"));
 
   m_close->setAccent(accent);

@@ -114,7 +114,7 @@ CollapsibleProfessionalSection::CollapsibleProfessionalSection(const QString& se
 
   m_header = new CollapsibleSectionHeaderButton(this);
   m_header->setAccessibleName(title);
-  m_header->setAccessibleDescription(QStringLiteral("Tap to expand or collapse this section"));
+  m_header->setAccessibleDescription(QStringLiteral("Click to expand or collapse this section"));
   auto* row = new QWidget;
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);

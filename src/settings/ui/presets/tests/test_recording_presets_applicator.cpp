@@ -9,6 +9,7 @@
 #include "recording/manager/recording_manager_environment.h"
 #include "settings/store/app_settings.h"
 #include "settings/ui/presets/recording_preset_applicator.h"
+#include "settings/ui/presets/recording_preset_catalog.h"
 #include "settings/ui/presets/recording_preset_lists.h"
 #include "settings/ui/presets/recording_quick_setup_baseline_store.h"
 
@@ -116,6 +117,38 @@ class RecordingPresetsApplicatorTest : public QObject {
     QVERIFY(!rig.settings->showCursorInRecording());
     QVERIFY(!rig.defaults->hasStoredValue(QStringLiteral("LastMobilityCorePresetID")));
     QVERIFY(rig.bridge.pending.isEmpty());  // a display baseline drops the picked window
+    QVERIFY(RecordingQuickSetupBaselineStore::currentSettingsMatchBaseline(*rig.settings, RecordingPresetEngine::mobilityCore));
+  }
+
+  // A user's own "Ultra" on screens below 4K and the preset they last chose come back exactly as
+  // they were, and only then do the settings read as matching the snapshot.
+  void restoreIsExact() {
+    ApplicatorRig rig;
+    rig.settings->setMobilityCoreRecordingQuality(QStringLiteral("Ultra"));
+    rig.settings->setLastMobilityCorePresetID(QStringLiteral("mc_tutorial"));
+    RecordingPresetApplicator::apply(rig.preset("mc_window"), RecordingPresetEngine::mobilityCore, *rig.settings,
+                                     *rig.manager);
+    QCOMPARE(rig.settings->lastMobilityCorePresetID(), std::optional<QString>(QStringLiteral("mc_window")));
+    QVERIFY(!RecordingQuickSetupBaselineStore::currentSettingsMatchBaseline(*rig.settings, RecordingPresetEngine::mobilityCore));
+
+    // Ultra written back as High, or the remembered preset lost, is no match.
+    rig.settings->setMobilityCoreRecordingQuality(QStringLiteral("High"));
+    rig.settings->setRecordingTarget(QStringLiteral("main"));
+    rig.settings->setRecordMicrophone(false);
+    rig.settings->setShowCursorInRecording(false);
+    rig.settings->setLastMobilityCorePresetID(QStringLiteral("mc_tutorial"));
+    if (!connectedDisplayIsAtLeast4K())
+      QVERIFY(!RecordingQuickSetupBaselineStore::currentSettingsMatchBaseline(*rig.settings, RecordingPresetEngine::mobilityCore));
+    rig.settings->setMobilityCoreRecordingQuality(QStringLiteral("Ultra"));
+    rig.settings->setLastMobilityCorePresetID(std::nullopt);
+    QVERIFY(!RecordingQuickSetupBaselineStore::currentSettingsMatchBaseline(*rig.settings, RecordingPresetEngine::mobilityCore));
+
+    RecordingPresetApplicator::apply(rig.preset("mc_window"), RecordingPresetEngine::mobilityCore, *rig.settings,
+                                     *rig.manager);
+    RecordingPresetApplicator::resetToBaseline(RecordingPresetEngine::mobilityCore, *rig.settings, *rig.manager);
+    QCOMPARE(rig.settings->mobilityCoreRecordingQuality(), QStringLiteral("Ultra"));
+    QCOMPARE(rig.settings->lastMobilityCorePresetID(), std::optional<QString>(QStringLiteral("mc_tutorial")));
+    QCOMPARE(rig.settings->recordingTarget(), QStringLiteral("main"));
     QVERIFY(RecordingQuickSetupBaselineStore::currentSettingsMatchBaseline(*rig.settings, RecordingPresetEngine::mobilityCore));
   }
 

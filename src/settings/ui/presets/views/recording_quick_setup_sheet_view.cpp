@@ -15,6 +15,7 @@
 #include "ui/theme/views/themed_buttons.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -23,12 +24,33 @@
 
 namespace {
 
+// A preset's symbol, or its nearest relative in the icon set while the set lacks it: every row
+// shows an icon.
+QString drawableQuickSetupSymbol(const QString& name) {
+  if (ThemeSymbol::exists(name)) return name;
+  static const QHash<QString, QString> nearest{
+      {QStringLiteral("app.badge"), QStringLiteral("macwindow")},
+      {QStringLiteral("books.vertical"), QStringLiteral("archivebox")},
+      {QStringLiteral("cursorarrow.click.2"), QStringLiteral("cursorarrow")},
+      {QStringLiteral("cursorarrow.slash"), QStringLiteral("eye.slash")},
+      {QStringLiteral("mic.fill"), QStringLiteral("mic")},
+      {QStringLiteral("person.2.wave.2"), QStringLiteral("person.circle.fill")},
+      {QStringLiteral("play.rectangle"), QStringLiteral("play.circle")},
+      {QStringLiteral("play.rectangle.on.rectangle"), QStringLiteral("film.stack")},
+      {QStringLiteral("speaker.slash"), QStringLiteral("speaker.wave.2.circle")},
+      {QStringLiteral("square.on.square.dashed"), QStringLiteral("rectangle.dashed")},
+  };
+  return nearest.value(name, QStringLiteral("slider.horizontal.3"));
+}
+
 // A named symbol at a fixed size in one colour.
 class QuickSetupSymbol : public QWidget {
  public:
-  QuickSetupSymbol(const QString& name, const QColor& color, QWidget* parent) : QWidget(parent), m_name(name), m_color(color) {
+  QuickSetupSymbol(const QString& name, const QColor& color, QWidget* parent)
+      : QWidget(parent), m_name(drawableQuickSetupSymbol(name)), m_color(color) {
     setFixedSize(28, 28);
     setObjectName(name);
+    setProperty("drawnSymbol", m_name);
   }
 
  protected:

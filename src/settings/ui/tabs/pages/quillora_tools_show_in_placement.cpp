@@ -12,9 +12,9 @@ struct PlacementRow {
 };
 constexpr PlacementRow kPlacementRows[] = {
     {QuilloraToolsShowInPlacement::hidden, "hidden", "Hidden"},
-    {QuilloraToolsShowInPlacement::menuBar, "menuBar", "Menu Bar"},
+    {QuilloraToolsShowInPlacement::menuBar, "menuBar", "System Tray"},
     {QuilloraToolsShowInPlacement::toolkit, "toolkit", "Toolkit"},
-    {QuilloraToolsShowInPlacement::menuBarAndToolkit, "menuBarAndToolkit", "Menu Bar and Toolkit"},
+    {QuilloraToolsShowInPlacement::menuBarAndToolkit, "menuBarAndToolkit", "System Tray and Toolkit"},
 };
 }  // namespace
 

@@ -173,13 +173,14 @@ class TestStandaloneWebRecordingSession : public QObject {
     QCOMPARE(second->window()->geometry(), first->window()->frameGeometry().translated(28, 28).intersected(area));
     QVERIFY(second->windowID() != first->windowID());
 
-    // Closing keeps the frame under the window's own key and leaves both lists.
+    // Closing leaves both lists and drops the window's own frame key: no later window has its id.
     first->window()->setGeometry(130, 100, 800, 560);
     QCoreApplication::processEvents();
     const QUuid firstID = first->windowID();
+    rig.defaults->set(QStringLiteral("StandaloneWebRecordingWindowFrame.") + upperID(firstID),
+                      QStringLiteral("{{130, 100}, {800, 560}}"));  // as a live resize leaves it
     first->window()->close();
-    QCOMPARE(rig.defaults->stringValue(QStringLiteral("StandaloneWebRecordingWindowFrame.") + upperID(firstID)),
-             QStringLiteral("{{130, 100}, {800, 560}}"));
+    QVERIFY(!rig.defaults->stringValue(QStringLiteral("StandaloneWebRecordingWindowFrame.") + upperID(firstID)));
     QCOMPARE(StandaloneWebRecordingWindowController::openControllers(),
              QList<StandaloneWebRecordingWindowController*>{second});
     QCOMPARE(rig.manager->standaloneWebRecordingWindowControllers(), QList<WebRecordingBrowserHost*>{second});

@@ -149,7 +149,7 @@ void StandaloneWebCaptureView::refresh() {
 
 void StandaloneWebCaptureView::refreshPage() {
   WebBrowserDropBlockingWebView* view = m_viewModel->engine().webView(m_viewModel->tabID());
-  if (m_host && (!m_host->webView || m_host->webView != view || view->parentWidget() != m_host)) {
+  if (m_host && (!m_host->holdsView() || m_host->webView != view)) {
     m_host->deleteLater();
     m_host = nullptr;
   }

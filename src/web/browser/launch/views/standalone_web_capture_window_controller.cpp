@@ -7,6 +7,7 @@
 #include "ui/windows/views/quillora_borderless_window_movement_controller.h"
 #include "ui/windows/views/quillora_immersive_window_chrome.h"
 #include "web/browser/browser_limit_alerts.h"
+#include "web/browser/browser_window_frame_keys.h"
 #include "web/browser/launch/standalone_web_window_frames.h"
 #include "web/browser/launch/views/standalone_web_capture_view.h"
 #include "web/browser/launch/views/standalone_web_window_chrome.h"
@@ -94,7 +95,9 @@ void StandaloneWebCaptureWindowController::applyWindowPinState() {
 void StandaloneWebCaptureWindowController::windowWillClose() {
   if (m_closed) return;
   m_closed = true;
-  saveFrame();
+  // The window's own frame key has no later reader: window ids are never reused.
+  BrowserWindowFrameKeys::forget(*m_environment.defaults, StandaloneWebWindowFrames::kCapturePrefix,
+                                 m_configuration.windowID);
   m_viewModel->prepareForClose();
   removeController(this);
   NotificationCenter::defaultCenter().post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
@@ -117,6 +120,11 @@ StandaloneWebCaptureWindowController* StandaloneWebCaptureWindowController::open
   if (!admitAnotherStandaloneWindow(int(standaloneCaptureControllers().size()), QStringLiteral("Standalone Web Capture")))
     return nullptr;
   auto* controller = new StandaloneWebCaptureWindowController({QUuid::createUuid(), url, cascadeReferenceFrame});
+  // Frames of windows closed in an earlier run are never read again.
+  QList<QUuid> openIDs{controller->m_configuration.windowID};
+  for (const StandaloneWebCaptureWindowController* open : standaloneCaptureControllers())
+    openIDs.append(open->m_configuration.windowID);
+  BrowserWindowFrameKeys::removeStale(*environment.defaults, StandaloneWebWindowFrames::kCapturePrefix, openIDs);
   standaloneCaptureControllers().append(controller);
   for (StandaloneWebCaptureWindowController* open : standaloneCaptureControllers()) open->m_view->refresh();
   StandaloneWebWindowList::presentOpenedWindow(controller->m_window);

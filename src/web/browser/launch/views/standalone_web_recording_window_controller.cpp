@@ -1,6 +1,8 @@
 #include "web/browser/launch/views/standalone_web_recording_window_controller.h"
 
 #include "recording/manager/recording_manager.h"
+#include "web/browser/browser_window_frame_keys.h"
+#include "web/browser/launch/standalone_web_window_frames.h"
 #include "settings/store/app_settings.h"
 #include "web/browser/launch/views/standalone_web_recording_view.h"
 #include "web/browser/launch/views/standalone_web_window_chrome.h"
@@ -107,7 +109,9 @@ void StandaloneWebRecordingWindowController::saveFrame() {
 void StandaloneWebRecordingWindowController::windowWillClose() {
   if (m_closed) return;
   m_closed = true;
-  saveFrame();
+  // The window's own frame key has no later reader: window ids are never reused.
+  BrowserWindowFrameKeys::forget(*m_environment.defaults, StandaloneWebWindowFrames::kRecordingPrefix,
+                                 m_configuration.windowID);
   // Recordings stop through the recording manager first, then the page goes.
   m_viewModel->closeAllTabs();
   removeController(this);
@@ -132,6 +136,11 @@ StandaloneWebRecordingWindowController* StandaloneWebRecordingWindowController::
   if (!WebRecordingWindowParts::settings(environment).webRecordingNetworkEnabled()) return nullptr;
   if (!admitAnotherStandaloneWindow(int(openList().size()), QStringLiteral("Standalone Recording"))) return nullptr;
   auto* controller = new StandaloneWebRecordingWindowController({QUuid::createUuid(), url, cascadeReferenceFrame});
+  // Frames of windows closed in an earlier run are never read again.
+  QList<QUuid> openIDs;
+  for (const StandaloneWebRecordingWindowController* open : openList()) openIDs.append(open->m_configuration.windowID);
+  BrowserWindowFrameKeys::removeStale(*controller->m_environment.defaults, StandaloneWebWindowFrames::kRecordingPrefix,
+                                      openIDs);
   openList().append(controller);
   refreshOpenViews();
   StandaloneWebWindowList::presentOpenedWindow(controller->m_window, WebRecordingWindowParts::center(environment));

@@ -411,7 +411,9 @@ QCoro::Task<void> WebCapturePageScanCoordinator::runSeries(QUuid tabID, QUrl pag
     failSeries(tabID, key, std::nullopt, SeriesStage::scans);
     co_return;
   }
-  m_log.recordSession(images, records, shownProblems, m_scheduler.now());
+  // Pictures of the user's pages stay on disk only while capture diagnostics are on.
+  m_log.recordSession(images, records, shownProblems, m_scheduler.now(),
+                      m_defaults.boolOr(QStringLiteral("WebCaptureDiagnosticsEnabled"), false));
   const bool saveRequested = m_saveAfterScanKeys.remove(key);
 
   if (isAutomaticCaptureEnabled() || saveRequested) {

@@ -2,6 +2,7 @@
 
 #include "platform/capture/png_encoder.h"
 #include "platform/foundation/iso8601.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/standard_folders.h"
 #include "platform/foundation/uuid.h"
@@ -245,17 +246,61 @@ QString WebCaptureScanLog::sessionsDirectory() const {
 
 void WebCaptureScanLog::recordSession(const QList<QPair<int, QImage>>& images,
                                       const QList<WebCapturePageScanRecord>& records,
-                                      const QStringList& renderingProblems, const QDateTime& endedAt) {
-  m_queue->async([this, images, records, renderingProblems, endedAt] {
-    recordSessionNow(images, records, renderingProblems, endedAt);
+                                      const QStringList& renderingProblems, const QDateTime& endedAt,
+                                      bool keepPageImages) {
+  m_queue->async([this, images, records, renderingProblems, endedAt, keepPageImages] {
+    recordSessionNow(images, records, renderingProblems, endedAt, keepPageImages);
   });
+}
+
+void WebCaptureScanLog::clear() {
+  m_queue->async([this] { clearNow(); });
+}
+
+void WebCaptureScanLog::installDiagnosticsCleanup() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  NotificationCenter::defaultCenter().addObserver(QStringLiteral("QuilloraDiagnosticsDeleted"),
+                                                  [](const Notification&) { shared().clear(); });
+}
+
+void WebCaptureScanLog::clearNow() {
+  const QString sessionsPath = sessionsDirectory();
+  const QFileInfoList items = QDir(sessionsPath).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+  for (const QFileInfo& item : items) {
+    // A link is removed itself, never followed into.
+    if (item.isSymLink() || !item.isDir()) QFile::remove(item.absoluteFilePath());
+    else QDir(item.absoluteFilePath()).removeRecursively();
+  }
+}
+
+void WebCaptureScanLog::removePageImagesNow() {
+  const QFileInfoList sessions =
+      QDir(sessionsDirectory()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+  for (const QFileInfo& session : sessions) {
+    if (session.isSymLink()) continue;
+    const QDir folder(session.absoluteFilePath());
+    const QFileInfoList previews = folder.entryInfoList({QStringLiteral("*.png")}, QDir::Files | QDir::Hidden);
+    if (previews.isEmpty()) continue;
+    for (const QFileInfo& preview : previews) QFile::remove(preview.absoluteFilePath());
+    // The record no longer names pictures it does not have.
+    QFile file(folder.filePath(QStringLiteral("record.json")));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    std::optional<WebCaptureScanLogRecord> record = WebCaptureScanLogRecord::decoded(file.readAll());
+    file.close();
+    if (!record || record->previewFileNames.isEmpty()) continue;
+    record->previewFileNames.clear();
+    WebCaptureScanLogJson::writeAtomically(file.fileName(), record->encoded());
+  }
 }
 
 bool WebCaptureScanLog::waitForIdle(int timeoutMs) { return m_queue->waitForIdle(timeoutMs); }
 
 void WebCaptureScanLog::recordSessionNow(const QList<QPair<int, QImage>>& images,
                                          const QList<WebCapturePageScanRecord>& records,
-                                         const QStringList& renderingProblems, const QDateTime& endedAt) {
+                                         const QStringList& renderingProblems, const QDateTime& endedAt,
+                                         bool keepPageImages) {
   QSet<int> kept;
   for (const WebCapturePageScanRecord& record : WebCaptureScanRules::lastThreeRecords(records)) {
     kept.insert(record.scanNumber);
@@ -281,8 +326,9 @@ void WebCaptureScanLog::recordSessionNow(const QList<QPair<int, QImage>>& images
   WebCaptureScanLogJson::makePrivateFolder(sessionsDirectory());
   const QDir session(QDir(sessionsDirectory()).filePath(record.id));
   WebCaptureScanLogJson::makePrivateFolder(session.path());
+  if (!keepPageImages) removePageImagesNow();
   for (const auto& [scanNumber, image] : images) {
-    if (!kept.contains(scanNumber)) continue;
+    if (!keepPageImages || !kept.contains(scanNumber)) continue;
     const QByteArray png = PngEncoder::encode(image);
     if (png.isEmpty()) continue;  // an image the writer cannot encode is left out, not listed
     const QString name = QStringLiteral("scan-%1.png").arg(scanNumber);

@@ -47,10 +47,11 @@ struct WebCaptureScanLogRecord {
 };
 
 // The on-disk log of finished scan series: per series a folder "sessions/<id>" with its record
-// and PNG previews of the last three scans. Each write prunes the log to 15 days, 40 sessions
-// and 512 MiB. Writes and pruning run one at a time on the "web.capture.scanlog" queue, so the
-// caller never waits for three tall PNGs; nothing is reported back and nothing read but by the
-// pruning.
+// and, while capture diagnostics are on, PNG previews of the last three scans (pictures of the
+// pages the user visited are kept only while asked for). Each write prunes the log to 15 days,
+// 40 sessions and 512 MiB. Writes and pruning run one at a time on the "web.capture.scanlog"
+// queue, so the caller never waits for three tall PNGs; nothing is reported back and nothing
+// read but by the pruning. Deleting the diagnostics (the diagnostics window) empties the log.
 class WebCaptureScanLog {
  public:
   static constexpr int kRetentionDays = 15;
@@ -72,16 +73,24 @@ class WebCaptureScanLog {
   QString sessionsDirectory() const;
 
   // Queues one session. `images` pairs scan numbers with their images; only those of the last
-  // three records are written.
+  // three records are written, and none when `keepPageImages` is false: the page images every
+  // earlier session kept are then removed as well.
   void recordSession(const QList<QPair<int, QImage>>& images, const QList<WebCapturePageScanRecord>& records,
-                     const QStringList& renderingProblems, const QDateTime& endedAt);
+                     const QStringList& renderingProblems, const QDateTime& endedAt, bool keepPageImages = true);
+  // Queues the removal of every session.
+  void clear();
+  // Empties the shared log whenever the user deletes the diagnostics ("QuilloraDiagnosticsDeleted"
+  // on the default notification centre). Installed at start-up.
+  static void installDiagnosticsCleanup();
   // Waits for queued sessions, at most timeoutMs (-1: no limit). True when idle.
   bool waitForIdle(int timeoutMs = -1);
 
   // The same work done on the calling thread; the queue runs these.
   void recordSessionNow(const QList<QPair<int, QImage>>& images, const QList<WebCapturePageScanRecord>& records,
-                        const QStringList& renderingProblems, const QDateTime& endedAt);
+                        const QStringList& renderingProblems, const QDateTime& endedAt, bool keepPageImages = true);
   void pruneSessions(const QDateTime& now);
+  void removePageImagesNow();
+  void clearNow();
 
  private:
   std::optional<QString> m_fixedBaseDirectory;

@@ -1,31 +1,55 @@
   var EAGER_STASH = "data-quillora-eager-stash";
   var MOTION_STASH = "data-quillora-motion-stash";
 
-  // 1. Lazy images and videos load now.
+  // What the page itself changes on the elements the capture changes (a lazy loader setting the
+  // src it kept in data-src) is noted, so that the restore leaves it as the page wants it. The
+  // records of the capture's own changes are dropped right after it makes them.
+  var touched = window.__quilloraPageTouched || (window.__quilloraPageTouched = new WeakMap());
+  function noteTouches(records) {
+    for (var r = 0; r < records.length; r++) {
+      var target = records[r].target;
+      var names = touched.get(target);
+      if (!names) touched.set(target, names = {});
+      names[records[r].attributeName] = true;
+    }
+  }
+  var watcher = window.__quilloraPageTouchWatcher;
+  if (!watcher) {
+    watcher = window.__quilloraPageTouchWatcher = new MutationObserver(noteTouches);
+    watcher.observe(root, { subtree: true, attributes: true,
+                            attributeFilter: ["src", "srcset", "loading", "decoding", "preload"] });
+  }
+  noteTouches(watcher.takeRecords());
+
+  // 1. Lazy images and videos load now. The stash keeps what each attribute was and what the
+  // capture set it to.
   var images = document.images;
   for (var i = 0; i < images.length; i++) {
     var image = images[i];
     if (image.hasAttribute(EAGER_STASH)) continue;
-    var noted = {
-      loading: image.getAttribute("loading"), decoding: image.getAttribute("decoding"),
-      src: image.getAttribute("src"), srcset: image.getAttribute("srcset")
+    var noted = {};
+    var set = {};
+    var change = function (name, value) {
+      if (image.getAttribute(name) === value) return;
+      noted[name] = image.getAttribute(name);
+      set[name] = value;
+      image.setAttribute(name, value);
     };
-    var changed = false;
-    if (image.getAttribute("loading") !== "eager") { image.setAttribute("loading", "eager"); changed = true; }
-    if (image.getAttribute("decoding") !== "sync") { image.setAttribute("decoding", "sync"); changed = true; }
+    change("loading", "eager");
+    change("decoding", "sync");
     if (!image.hasAttribute("src")) {
       var lazySrcset = image.getAttribute("data-srcset") || image.getAttribute("data-lazy-srcset");
-      if (lazySrcset) { image.setAttribute("srcset", lazySrcset); changed = true; }
+      if (lazySrcset) change("srcset", lazySrcset);
       var lazySrc = image.getAttribute("data-src") || image.getAttribute("data-lazy-src");
-      if (lazySrc) { image.setAttribute("src", lazySrc); changed = true; }
+      if (lazySrc) change("src", lazySrc);
     }
-    if (changed) image.setAttribute(EAGER_STASH, JSON.stringify(noted));
+    if (Object.keys(set).length) image.setAttribute(EAGER_STASH, JSON.stringify({ was: noted, set: set }));
   }
   var videos = document.getElementsByTagName("video");
   for (var v = 0; v < videos.length; v++) {
     var video = videos[v];
     if (video.hasAttribute(EAGER_STASH) || video.getAttribute("preload") === "auto") continue;
-    video.setAttribute(EAGER_STASH, JSON.stringify({ preload: video.getAttribute("preload") }));
+    video.setAttribute(EAGER_STASH, JSON.stringify({ was: { preload: video.getAttribute("preload") }, set: { preload: "auto" } }));
     video.setAttribute("preload", "auto");
     if (video.readyState < 2) { try { video.load(); } catch (e) {} }
   }
@@ -75,6 +99,9 @@
     var marquees = document.getElementsByTagName("marquee");
     for (var mq = 0; mq < marquees.length; mq++) { try { marquees[mq].stop(); } catch (e) {} }
   }
+
+  // The capture's own changes are not the page's.
+  watcher.takeRecords();
 
   // 4. Sticky and fixed chrome: pinned into the document when asked, floating widgets hidden.
   if (hideStickyHeaders) {

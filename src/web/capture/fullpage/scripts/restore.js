@@ -16,6 +16,32 @@
     else element.setAttribute(name, value);
   }
 
+  // 0. What the page changed itself while the capture ran (see the preparation).
+  var touched = window.__quilloraPageTouched;
+  var watcher = window.__quilloraPageTouchWatcher;
+  if (watcher) {
+    var pending = watcher.takeRecords();
+    if (touched) {
+      for (var t = 0; t < pending.length; t++) {
+        var names = touched.get(pending[t].target);
+        if (!names) touched.set(pending[t].target, names = {});
+        names[pending[t].attributeName] = true;
+      }
+    }
+    try { watcher.disconnect(); } catch (e) {}
+  }
+  delete window.__quilloraPageTouchWatcher;
+  delete window.__quilloraPageTouched;
+  function pageChanged(element, name) {
+    var names = touched && touched.get(element);
+    return !!(names && names[name]);
+  }
+  // An attribute the capture set goes back to what it was, unless the page has changed it since.
+  function putBack(element, name, was, set) {
+    if (pageChanged(element, name) || element.getAttribute(name) !== set) return;
+    putAttribute(element, name, was);
+  }
+
   // 1. The network monitor.
   var monitor = window.__quilloraNet;
   if (monitor) {
@@ -104,18 +130,11 @@
     element.removeAttribute("data-quillora-overflow-stash");
   });
 
-  // 11. Lazy loading as the page had it.
+  // 11. Lazy loading as the page had it, where the page has not taken over.
   each("data-quillora-eager-stash", function (element, text) {
     var stash = parsed(text);
-    if (stash) {
-      if (element.tagName === "VIDEO") {
-        putAttribute(element, "preload", stash.preload);
-      } else {
-        putAttribute(element, "loading", stash.loading);
-        putAttribute(element, "decoding", stash.decoding);
-        putAttribute(element, "src", stash.src);
-        putAttribute(element, "srcset", stash.srcset);
-      }
+    if (stash && stash.was && stash.set) {
+      for (var name in stash.set) putBack(element, name, stash.was[name], stash.set[name]);
     }
     element.removeAttribute("data-quillora-eager-stash");
   });
@@ -128,7 +147,7 @@
       if (stash.wasPlaying) {
         try { var playing = element.play(); if (playing && playing.catch) playing.catch(function () {}); } catch (e) {}
       }
-    } else {
+    } else if (!pageChanged(element, "src") && !pageChanged(element, "srcset")) {
       if (stash.srcset) element.setAttribute("srcset", stash.srcset);
       else element.removeAttribute("srcset");
       element.setAttribute("src", stash.src || "");

@@ -1,4 +1,5 @@
 #include "platform/testing/test_registry.h"
+#include "ui/theme/theme_symbol.h"
 #include "guide/windows/views/guide_window_controller.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
@@ -92,6 +93,15 @@ class RecordingQuickSetupSheetTest : public QObject {
     QCOMPARE(sheet.informationTexts().size(), texts);
     QCOMPARE(sheet.sectionTitles(), sections);
     QCOMPARE(sheet.rowPresetIDs().size(), rows);
+    // Every row shows a symbol the icon set has.
+    int symbols = 0;
+    for (const QWidget* symbol : sheet.findChildren<QWidget*>()) {
+      const QString drawn = symbol->property("drawnSymbol").toString();
+      if (drawn.isEmpty()) continue;
+      ++symbols;
+      QVERIFY2(ThemeSymbol::exists(drawn), qPrintable(symbol->objectName() + QStringLiteral(" → ") + drawn));
+    }
+    QCOMPARE(symbols, rows);
     QCOMPARE(sheet.restoreButton()->isVisibleTo(&sheet), engine != QLatin1String("cameracore"));
     QVERIFY(sheet.activeRowIDs().size() <= 1);
   }

@@ -116,7 +116,7 @@ class TabPagesRulesTest : public QObject {
     QStringList labels;
     for (auto placement : QuilloraToolsShowInPlacements::allCases())
       labels << QuilloraToolsShowInPlacements::label(placement);
-    QCOMPARE(labels, (QStringList{"Hidden", "Menu Bar", "Toolkit", "Menu Bar and Toolkit"}));
+    QCOMPARE(labels, (QStringList{"Hidden", "System Tray", "Toolkit", "System Tray and Toolkit"}));
   }
 
   void showInWritesOnlyChangedKeysInOrder_data() {

@@ -349,7 +349,7 @@ QString recentCapturesInfoText(bool webIncluded) {
   QString text = QCoreApplication::translate(
                      "SettingsPopoutRecentCapturesCard",
                      "Screenshots and recordings stay here until the file can’t be found anymore, is moved to the "
-                     "Trash, or you use Clear All. Tap Preview on any row to view and share without opening the file "
+                     "Trash, or you use Clear All. Click Preview on any row to view and share without opening the file "
                      "manager. Use the trash button to move a file to the Trash (restore it from the file manager to "
                      "show it here again). Rename files from the row menu or in the file manager—names stay in sync "
                      "on the same disk. Clearing this list only removes history in Quillora—it does not delete files "

@@ -4,6 +4,7 @@
 #include "platform/testing/test_registry.h"
 
 #include "platform/capture/capture_exclusion_registry.h"
+#include "platform/testing/desktop_handler_log.h"
 #include "platform/testing/test_environment.h"
 #include "recording/overlays/views/recording_overlay_size_preview_controller.h"
 #include "settings/ui/tabs/recording/views/recording_overlay_size_settings_section.h"
@@ -18,12 +19,10 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QPointer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -183,26 +182,18 @@ class RecordingTabSessionTest : public QObject {
   }
 
   void contactUsOpensTheSupportPageInTheBrowser() {
-    QTemporaryDir dir;
-    const QString log = dir.filePath(QStringLiteral("opened.txt"));
-    const QString script = dir.filePath(QStringLiteral("browser.sh"));
-    QFile file(script);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(log).toUtf8());
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("BROWSER", script.toLocal8Bit());
-    qputenv("DEFAULT_BROWSER", script.toLocal8Bit());
-
+    // The session's stand-in browser answers the desktop's default handler for web links.
+    DesktopHandlerLog desktop;
     AppCoreAudioEducationSheet sheet(Qt::cyan, Qt::magenta);
     sheet.show();
     sheet.contactButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!desktop.calls().isEmpty(), 10000);
+    // Opened once: a second launch would follow the first within moments.
     QTest::qWait(300);
-    QFile opened(log);
-    QVERIFY(opened.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(opened.readAll()).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines, QStringList{SupportDestinations::url(SupportDestination::contactUs).toString()});
+    const QList<DesktopHandlerCall> calls = desktop.calls();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.first().role, QStringLiteral("browser"));
+    QCOMPARE(calls.first().arguments, QStringList{SupportDestinations::url(SupportDestination::contactUs).toString()});
     // The guide stays open.
     QVERIFY(sheet.isVisible());
   }

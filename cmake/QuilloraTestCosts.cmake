@@ -1,0 +1,64 @@
+# Roughly how long the longest tests take, in seconds (measured with eight running at once on a busy
+# eight-core machine), so that CTest starts them first even in a build without timings of its own:
+# a long test started last would keep the whole run waiting. After a run CTest's own record
+# (Testing/Temporary/CTestCostData.txt) takes over. Tests not listed count as 20 s if they need a
+# test session and as nothing otherwise; a name that no longer exists is ignored.
+set(quillora_test_costs
+  quillora_platform_media_test_movie_writer_timing 120
+  quillora_recording_appcore_engine_test_app_core_record_session 89
+  quillora_web_capture_test_web_capture_probe_session 85
+  quillora_camera_controller_test_camera_record_session 83
+  quillora_support_windows_test_support_windows_session 77
+  quillora_tools_conversion_test_recent_capture_convert_sheets_session 71
+  quillora_web_capture_test_web_capture_capture_session 71
+  quillora_app_test_camera_pip_recording_session 69
+  quillora_web_capture_test_web_capture_snapshot_session 67
+  quillora_web_capture_test_web_capture_browser_session 64
+  quillora_recording_engine_sck_test_active_display_session 62
+  quillora_recording_engine_sck_test_mobility_core_sck_engine_session 59
+  quillora_recording_engine_sck_test_exclusion_masking_session 54
+  quillora_capture_screenshot_test_screenshot_service_session 53
+  quillora_web_browser_launch_test_standalone_web_capture_session 51
+  quillora_screencapture_tool_test_screencapture_tool_session 49
+  quillora_recording_engine_primitives_test_writer_demo_session 48
+  quillora_recording_appcore_test_app_core_audio_session 47
+  quillora_support_web_test_support_site_pages_session 45
+  quillora_platform_capture_test_jpeg_encoder 45
+  quillora_app_test_menu_bar_process_session 44
+  quillora_testing_test_session_session 44
+  quillora_app_test_quit_protection_session 43
+  quillora_app_test_quillora_process_session 43
+  quillora_tools_magnifier_test_toolkit_magnifier_overlay_session 42
+  quillora_web_browser_launch_test_standalone_web_recording_session 42
+  quillora_app_test_region_recording_doors_session 41
+  quillora_web_recording_test_web_recording_window_session 39
+  quillora_app_test_camera_window_doors_session 38
+  quillora_web_capture_test_web_capture_media_session 36
+  quillora_web_recording_test_web_recording_tab_recording_session 36
+  quillora_guide_catalog_test_guide_dump 36
+  quillora_recording_overlays_test_region_selection_session 35
+)
+while(quillora_test_costs)
+  list(POP_FRONT quillora_test_costs name seconds)
+  set(QUILLORA_TEST_COST_${name} ${seconds})
+endwhile()
+
+# Tests that record in real time (screen, camera and sound encoders against the clock) keep about
+# two cores busy: CTest counts each as two of its -j slots, so that running beside the others does
+# not starve their encoders.
+set(quillora_real_time_tests
+  quillora_recording_engine_sck_test_mobility_core_sck_engine_session
+  quillora_recording_engine_sck_test_exclusion_masking_session
+  quillora_recording_engine_sck_test_active_display_session
+  quillora_recording_appcore_engine_test_app_core_record_session
+  quillora_recording_appcore_test_app_core_audio_session
+  quillora_recording_engine_primitives_test_writer_demo_session
+  quillora_camera_controller_test_camera_record_session
+  quillora_app_test_camera_pip_recording_session
+  quillora_app_test_camera_window_doors_session
+  quillora_app_test_recording_doors_session
+  quillora_app_test_region_recording_doors_session
+)
+foreach(name IN LISTS quillora_real_time_tests)
+  set(QUILLORA_TEST_PROCESSORS_${name} 2)
+endforeach()

@@ -1,0 +1,40 @@
+// quillora-action, what the desktop file's actions run: it must reach the bus without loading the
+// toolkit or anything else the application links.
+#include "platform/testing/test_registry.h"
+#include "platform/testing/test_build_paths.h"
+
+#include <QProcess>
+#include <QTest>
+
+class QuickActionLauncherTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void linksOnlyTheBusLibrary() {
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), testBuildPath(QUILLORA_ACTION_LAUNCHER)});
+    QVERIFY(readelf.waitForFinished(10000));
+    const QByteArray dynamic = readelf.readAllStandardOutput();
+    QVERIFY(dynamic.contains("libsystemd.so"));
+    for (const char* heavy : {"libQt6", "libav", "libpulse", "libstdc++"}) QVERIFY2(!dynamic.contains(heavy), heavy);
+  }
+
+  void refusesWhatIsNotAnAction_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("unknown name") << QStringList{QStringLiteral("format-disk")};
+    QTest::newRow("spelled out, unknown") << QStringList{QStringLiteral("--action"), QStringLiteral("format-disk")};
+    QTest::newRow("no name") << QStringList{};
+    QTest::newRow("two names") << QStringList{QStringLiteral("take-screenshot"), QStringLiteral("open-archive")};
+  }
+  void refusesWhatIsNotAnAction() {
+    QFETCH(QStringList, arguments);
+    QProcess launcher;
+    launcher.start(testBuildPath(QUILLORA_ACTION_LAUNCHER), arguments);
+    QVERIFY(launcher.waitForFinished(10000));
+    QCOMPARE(launcher.exitCode(), 2);
+    // Nothing was started in its place: it says which names there are and leaves.
+    QVERIFY(launcher.readAllStandardError().contains("take-screenshot, toggle-recording, open-archive"));
+  }
+};
+
+QUILLORA_TEST_MAIN(QuickActionLauncherTest)
+#include "test_quick_action_launcher.moc"

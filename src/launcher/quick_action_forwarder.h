@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// `quillora --action <name>` and `quillora-action <name>`: the launcher's App Shortcuts, handed to
+// the running copy over the session bus before anything of the toolkit is loaded. No Qt here:
+// this is what the desktop's actions wait on, and it must answer in a few milliseconds.
+namespace QuickActionForwarder {
+
+enum class Outcome { done, noRunningCopy, failed };
+
+// The bus method of a launcher action name; none for a name that is not one.
+std::optional<std::string_view> methodFor(std::string_view name);
+// "take-screenshot, toggle-recording, …" for messages.
+std::string knownNames();
+
+// Calls the method on the running copy and waits for its answer (at most timeoutMs). With no bus
+// or nobody owning the name: noRunningCopy. A copy that answers with an error or not at all:
+// failed, with the reason in *error.
+Outcome ask(std::string_view method, int timeoutMs = 2000, std::string* error = nullptr);
+
+// For main(): with `--action <name>` among the arguments, asks the running copy and returns the
+// exit status (0 done, 1 failed, 2 unknown name, each said on stderr); nothing when there is no
+// `--action` or no running copy, and this copy should start and perform the action itself.
+std::optional<int> forwardFromCommandLine(int argc, char** argv);
+
+}  // namespace QuickActionForwarder
