@@ -6,6 +6,7 @@
 #include "web/browser/web_browser_drop_blocking_web_view.h"
 #include "web/browser/web_browser_tab_history.h"
 #include "web/browser/web_browser_tab_page.h"
+#include "web/browser/web_browser_tab_records.h"
 #include "web/browser/web_capture_browser_theme.h"
 #include "web/capture/tab_navigation_handler.h"
 #include "web/capture/web_capture_document_readiness.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-const QString kNewTabTitle = QStringLiteral("New Tab");
+const QString kNewTabTitle = WebBrowserTabRecords::newTabTitle();
 
 }  // namespace
 
@@ -61,16 +62,7 @@ void WebCaptureEngine::runOneTimeCleanups() {
 
 bool WebCaptureEngine::isNetworkEnabled() const { return m_settings.webCaptureNetworkEnabled(); }
 
-void WebCaptureEngine::tabsChanged() {
-  if (onTabsChanged) onTabsChanged();
-}
-
-void WebCaptureEngine::detachWebView(WebBrowserDropBlockingWebView* view) {
-  if (!view) return;
-  view->tabPage()->setNavigationDelegate(nullptr);
-  view->stop();
-  view->deleteLater();
-}
+void WebCaptureEngine::detachWebView(WebBrowserDropBlockingWebView* view) { WebBrowserTabRecords::detachWebView(view); }
 
 QUuid WebCaptureEngine::createTab() {
   const QUuid id = QUuid::createUuid();
@@ -88,20 +80,14 @@ QUuid WebCaptureEngine::createTab() {
 
 std::optional<WebCaptureError> WebCaptureEngine::load(const QUrl& url, const QUuid& tabID) {
   if (!isNetworkEnabled()) return std::nullopt;
-  if (!isBrowsableURL(url)) return WebCaptureError::invalidURL(url.toString());
-  auto it = m_records.find(tabID);
-  if (it == m_records.end()) return WebCaptureError::tabNotFound(tabID);
-  if (it->webView) it->webView->load(url);
-  it->tab.url = url;
-  tabsChanged();
-  setLoading(true, tabID);
-  return std::nullopt;
+  return WebBrowserTabRecords::load(m_records, url, tabID, QUrl::PrettyDecoded, [this, tabID] {
+    tabsChanged();
+    setLoading(true, tabID);
+  });
 }
 
 std::optional<WebCaptureError> WebCaptureEngine::reload(const QUuid& tabID) {
-  auto it = m_records.find(tabID);
-  if (it == m_records.end()) return WebCaptureError::tabNotFound(tabID);
-  if (it->webView) it->webView->reload();
+  if (const auto error = WebBrowserTabRecords::reload(m_records, tabID)) return error;
   setLoading(true, tabID);
   return std::nullopt;
 }
@@ -122,34 +108,11 @@ std::optional<WebCaptureError> WebCaptureEngine::resetToNewTab(const QUuid& tabI
 }
 
 void WebCaptureEngine::closeTab(const QUuid& tabID) {
-  auto it = m_records.find(tabID);
-  if (it == m_records.end()) return;
-  const TabRecord record = *it;
-  m_records.erase(it);
-  detachWebView(record.webView);
-  if (record.navigationHandler) record.navigationHandler->deleteLater();
-  m_tabOrder.removeAll(tabID);
-  tabsChanged();
-}
-
-QList<WebCaptureTab> WebCaptureEngine::tabs() const {
-  QList<WebCaptureTab> list;
-  for (const QUuid& id : m_tabOrder) {
-    auto it = m_records.constFind(id);
-    if (it != m_records.constEnd()) list.append(it->tab);
-  }
-  return list;
-}
-
-std::optional<WebCaptureTab> WebCaptureEngine::tab(const QUuid& tabID) const {
-  auto it = m_records.constFind(tabID);
-  if (it == m_records.constEnd()) return std::nullopt;
-  return it->tab;
+  if (WebBrowserTabRecords::close(m_records, m_tabOrder, tabID)) tabsChanged();
 }
 
 WebBrowserDropBlockingWebView* WebCaptureEngine::webView(const QUuid& tabID) const {
-  auto it = m_records.constFind(tabID);
-  return it == m_records.constEnd() ? nullptr : it->webView.data();
+  return WebBrowserTabRecords::webView(m_records, tabID);
 }
 
 bool WebCaptureEngine::isCapturing(const QUuid& tabID) const {
@@ -164,12 +127,6 @@ void WebCaptureEngine::setCapturing(bool capturing, const QUuid& tabID) {
   tabsChanged();
 }
 
-void WebCaptureEngine::setLoading(bool loading, const QUuid& tabID) {
-  auto it = m_records.find(tabID);
-  if (it == m_records.end()) return;
-  it->isLoading = loading;
-  tabsChanged();
-}
 
 void WebCaptureEngine::clearDocumentReadiness(const QUuid& tabID) {
   auto it = m_records.find(tabID);
@@ -182,21 +139,8 @@ std::optional<WebCaptureNavigationState> WebCaptureEngine::navigationState(const
   auto it = m_records.constFind(tabID);
   if (it == m_records.constEnd()) return std::nullopt;
   const TabRecord& record = *it;
-  WebCaptureNavigationState state;
-  WebBrowserDropBlockingWebView* view = record.webView;
-  if (view) {
-    state.canGoBack = view->history()->canGoBack();
-    state.canGoForward = view->history()->canGoForward();
-  }
-  state.isLoading = record.isLoading || (view && view->page()->isLoading());
-  if (isBlankPageURL(record.tab.url)) {
-    state.title = kNewTabTitle;
-  } else {
-    const QUrl viewURL = view ? view->url() : QUrl();
-    state.url = viewURL.isEmpty() ? record.tab.url : viewURL;
-    const QString viewTitle = view ? view->title() : QString();
-    state.title = viewTitle.isEmpty() ? record.tab.title : viewTitle;
-  }
+  WebCaptureNavigationState state = WebBrowserTabRecords::navigationState<WebCaptureNavigationState>(
+      record, WebBrowserTabRecords::isBlankTabURL(record.tab.url), record.tab.url);
   if (record.documentReadiness) {
     const WebCaptureDocumentReadiness& r = *record.documentReadiness;
     state.documentSize = QSizeF(r.scrollWidth, r.scrollHeight);
@@ -259,34 +203,8 @@ void WebCaptureEngine::adoptWarmWebView(WebBrowserDropBlockingWebView* view, con
   if (!isLoading) refreshReadinessLater(tabID);
 }
 
-void WebCaptureEngine::navigationCommitted(const QUuid& tabID) {
-  auto it = m_records.find(tabID);
-  if (it == m_records.end()) return;
-  if (isBlankPageURL(it->tab.url)) {
-    it->tab.title = kNewTabTitle;
-  } else if (it->webView) {
-    const QUrl viewURL = it->webView->url();
-    if (!viewURL.isEmpty()) it->tab.url = viewURL;
-    const QString title = it->webView->title();
-    if (!title.isEmpty()) it->tab.title = title;
-  }
-  tabsChanged();
-}
-
 void WebCaptureEngine::navigationFinished(const QUuid& tabID) {
-  auto it = m_records.find(tabID);
-  if (it == m_records.end()) return;
-  const QUrl viewURL = it->webView ? it->webView->url() : QUrl();
-  if (isBlankPageURL(it->tab.url) || isBlankPageURL(viewURL)) {
-    it->tab.url = QUrl();
-    it->tab.title = kNewTabTitle;
-  } else {
-    it->tab.url = viewURL;
-    const QString title = it->webView->title();
-    if (!title.isEmpty()) it->tab.title = title;
-  }
-  tabsChanged();
-  setLoading(false, tabID);
+  if (!followFinishedNavigation(tabID)) return;
   refreshReadinessLater(tabID);
 }
 

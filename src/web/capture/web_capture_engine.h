@@ -1,6 +1,7 @@
 #pragma once
 
 #include "web/browser/web_browser_tab_configuration.h"
+#include "web/browser/web_browser_tab_record_set.h"
 #include "web/browser/web_capture_error.h"
 #include "web/capture/web_capture_tab.h"
 
@@ -18,11 +19,21 @@ class UserDefaults;
 class WebBrowserDropBlockingWebView;
 class WebCaptureSnapshotService;
 
+// One tab of a web-capture browser: its view, the handler of its navigations, whether it loads and
+// the last measured readiness of its document.
+struct WebCaptureTabRecord {
+  WebCaptureTab tab;
+  QPointer<WebBrowserDropBlockingWebView> webView;
+  TabNavigationHandler* navigationHandler = nullptr;
+  bool isLoading = false;
+  std::optional<WebCaptureDocumentReadiness> documentReadiness;
+};
+
 // The tabs of one web-capture browser: one web view per tab with its navigation handler, a
 // loading flag and the last measured document readiness. Loads, moves back and forward, resets
 // and closes tabs, announces each change through onTabsChanged, and answers the capture
 // pipeline's questions about a tab. Interface thread only.
-class WebCaptureEngine final : public QObject {
+class WebCaptureEngine final : public QObject, public WebBrowserTabRecordSet<WebCaptureTab, WebCaptureTabRecord> {
   Q_OBJECT
  public:
   using ReadinessCompletion = std::function<void(const WebCaptureResult<WebCaptureDocumentReadiness>&)>;
@@ -41,8 +52,6 @@ class WebCaptureEngine final : public QObject {
   std::optional<WebCaptureError> resetToNewTab(const QUuid& tabID);
   void closeTab(const QUuid& tabID);
 
-  QList<WebCaptureTab> tabs() const;
-  std::optional<WebCaptureTab> tab(const QUuid& tabID) const;
   WebBrowserDropBlockingWebView* webView(const QUuid& tabID) const;
   bool isCapturing(const QUuid& tabID) const;
   void setCapturing(bool capturing, const QUuid& tabID);
@@ -54,42 +63,30 @@ class WebCaptureEngine final : public QObject {
   // Makes a view that loaded in the background the tab's view; without networking, or for a
   // missing tab, the view is stopped and dropped. Takes ownership of `view`.
   void adoptWarmWebView(WebBrowserDropBlockingWebView* view, const QUrl& url, bool isLoading, const QUuid& tabID);
-  void setLoading(bool loading, const QUuid& tabID);
   void clearDocumentReadiness(const QUuid& tabID);
 
   bool isNetworkEnabled() const;
   const WebBrowserTabConfiguration& tabConfiguration() const { return m_tabConfiguration; }
 
   // What the navigation handlers report.
-  void navigationCommitted(const QUuid& tabID);
   void navigationFinished(const QUuid& tabID);
   // An aborted navigation (a link the browser does not open, a stop) leaves the page it was on.
   void navigationFailed(const QUuid& tabID, const QString& message, bool isCancelled = false);
   void pageStopped(const QUuid& tabID);
 
-  std::function<void()> onTabsChanged;
   std::function<void(const QUuid& tabID, const QString& message)> onNavigationFailed;
   // The tab's renderer ended abnormally.
   std::function<void(const QUuid& tabID)> onPageStopped;
 
  private:
-  struct TabRecord {
-    WebCaptureTab tab;
-    QPointer<WebBrowserDropBlockingWebView> webView;
-    TabNavigationHandler* navigationHandler = nullptr;
-    bool isLoading = false;
-    std::optional<WebCaptureDocumentReadiness> documentReadiness;
-  };
+  using TabRecord = WebCaptureTabRecord;
 
-  void tabsChanged();
   void refreshReadinessLater(const QUuid& tabID);
   static void detachWebView(WebBrowserDropBlockingWebView* view);
   void runOneTimeCleanups();
 
   AppSettings& m_settings;
   UserDefaults& m_defaults;
-  QHash<QUuid, TabRecord> m_records;
-  QList<QUuid> m_tabOrder;
   WebBrowserTabConfiguration m_tabConfiguration;
   std::unique_ptr<WebCaptureSnapshotService> m_snapshotService;
 };

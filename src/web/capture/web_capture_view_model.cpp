@@ -5,16 +5,12 @@
 #include "settings/store/app_settings.h"
 #include "web/browser/browser_url_rules.h"
 #include "web/capture/fullpage/scans/web_capture_page_scan_coordinator.h"
-#include "web/capture/fullpage/scans/web_capture_scan_log.h"
 #include "web/capture/web_capture_background_url_warmer.h"
 #include "web/capture/web_capture_bookmark_store.h"
 #include "web/capture/web_capture_engine.h"
-#include "web/capture/web_capture_history_store.h"
 #include "web/capture/web_capture_session_store.h"
-#include "web/capture/web_capture_snapshot_service.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -31,25 +27,13 @@ bool isRestorableSessionURL(const QUrl& url) {
 
 WebCaptureViewModel::WebCaptureViewModel(const WebCaptureWindowConfiguration& configuration,
                                          WebCaptureViewModelEnvironment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment)) {
+    : WebCaptureViewModelCore(std::move(environment), parent) {
   AppSettings& settings = *m_environment.settings;
-  m_engine = new WebCaptureEngine(settings, *m_environment.defaults, this);
-  m_urlWarmer = new WebCaptureBackgroundURLWarmer(settings, *m_environment.scheduler, this);
-  m_pageScans = new WebCapturePageScanCoordinator(WebCaptureScanLog::shared(), *m_environment.defaults,
-                                                  *m_environment.scheduler, this);
   m_sessionStore = configuration.sessionStore ? configuration.sessionStore : new WebCaptureSessionStore(this);
   m_restoresLastSession = configuration.restoresLastSession && shouldRestoreLastSession(settings);
 
   QPointer<WebCaptureViewModel> self(this);
-  m_engine->onTabsChanged = [self] {
-    if (self) self->syncTabs();
-  };
-  m_engine->onNavigationFailed = [self](const QUuid& tabID, const QString& message) {
-    if (self) self->handleNavigationFailure(tabID, message);
-  };
-  m_engine->onPageStopped = [self](const QUuid& tabID) {
-    if (self) self->handlePageStopped(tabID);
-  };
+  watchEngine([this] { syncTabs(); });
 
   bool restored = false;
   if (m_restoresLastSession) {
@@ -71,58 +55,19 @@ WebCaptureViewModel::WebCaptureViewModel(const WebCaptureWindowConfiguration& co
       },
       nullptr, this);
   connect(&settings, &AppSettings::settingChanged, this, [this] { settingsChanged(); });
-
-  m_pageScans->onSaveFinalImage = [self](const QImage& image, const std::optional<QUrl>& pageURL,
-                                          WebCapturePageScanCoordinator::SaveCompletion completion) {
-    if (!self) {
-      completion(std::nullopt);
-      return;
-    }
-    self->saveCapturedImage(image, pageURL, std::move(completion));
-  };
-  connect(m_pageScans, &WebCapturePageScanCoordinator::changed, this, &WebCaptureViewModel::changed);
 }
 
 WebCaptureViewModel::~WebCaptureViewModel() {
   if (m_settingsObserver) m_environment.center->removeObserver(m_settingsObserver);
-  m_engine->onTabsChanged = nullptr;
-  m_engine->onNavigationFailed = nullptr;
-  m_engine->onPageStopped = nullptr;
 }
 
 bool WebCaptureViewModel::shouldRestoreLastSession(const AppSettings& settings) {
   return settings.webCaptureRestoreLastSession() && settings.webCaptureNetworkEnabled();
 }
 
-WebCaptureWindowControlling* WebCaptureViewModel::windowController() const {
-  return m_windowControllerObject ? dynamic_cast<WebCaptureWindowControlling*>(m_windowControllerObject.data())
-                                  : nullptr;
-}
-
-void WebCaptureViewModel::setWindowController(QObject* controller) { m_windowControllerObject = controller; }
-
 void WebCaptureViewModel::setActiveTabID(const std::optional<QUuid>& id) {
   if (m_activeTabID == id) return;
   m_activeTabID = id;
-  emit changed();
-}
-
-void WebCaptureViewModel::setURLFieldText(const QString& text) {
-  if (m_urlFieldText == text) return;
-  m_urlFieldText = text;
-  emit changed();
-  addressTextChanged(text);
-}
-
-void WebCaptureViewModel::setStatusMessage(const std::optional<QString>& message) {
-  if (m_statusMessage == message) return;
-  m_statusMessage = message;
-  emit changed();
-}
-
-void WebCaptureViewModel::setWindowPinned(bool pinned) {
-  if (m_isWindowPinned == pinned) return;
-  m_isWindowPinned = pinned;
   emit changed();
 }
 
@@ -169,12 +114,6 @@ void WebCaptureViewModel::refreshAddressField() {
   const auto state = activeNavigationState();
   if (!state) return;
   setURLFieldText(isBlankPageURL(state->url) ? QString() : state->url.toString(QUrl::FullyEncoded));
-}
-
-void WebCaptureViewModel::refreshPageScans() {
-  const auto state = activeNavigationState();
-  m_pageScans->startScans(m_activeTabID, state ? std::optional<QUrl>(state->url) : std::nullopt,
-                          state && state->isDocumentReady, state && state->isLoading, *m_engine);
 }
 
 void WebCaptureViewModel::addressTextChanged(const QString& text) {
@@ -268,16 +207,7 @@ void WebCaptureViewModel::captureFullPage() {
   if (!m_activeTabID || !canStartCapture()) return;
   const QUuid tabID = *m_activeTabID;
   if (m_pageScans->canSaveFinalImage()) {
-    const double width = m_pageScans->stabilizedPageWidth();
-    const double height = m_pageScans->stabilizedPageHeight();
-    const double scrollY = m_pageScans->originalScrollY();
-    setStatusMessage(QStringLiteral("Capturing full page…"));
-    QPointer<WebCaptureViewModel> self(this);
-    m_engine->snapshotService().onCaptureProgress = [self](int section, int sections) {
-      if (self) self->setStatusMessage(QStringLiteral("Capturing section %1 of %2…").arg(section).arg(sections));
-    };
-    runFinalCapture(tabID, width > 0 ? std::optional<double>(width) : std::nullopt,
-                    height > 0 ? std::optional<double>(height) : std::nullopt, scrollY);
+    startFinalCapture(tabID);
     return;
   }
   const auto state = activeNavigationState();
@@ -285,51 +215,9 @@ void WebCaptureViewModel::captureFullPage() {
   m_pageScans->startScansThenSave(tabID, state->url, *m_engine);
 }
 
-QCoro::Task<void> WebCaptureViewModel::runFinalCapture(QUuid tabID, std::optional<double> width,
-                                                       std::optional<double> height, double scrollY) {
-  QPointer<WebCaptureViewModel> self(this);
-  QPointer<WebCaptureEngine> engine(m_engine);
-  const WebCaptureCancellationToken cancel = m_finalCaptureCancel;
-  WebCaptureStep<WebCaptureFullPageCaptureProduct> captured = co_await engine->snapshotService().captureFullPage(
-      tabID, width, height, scrollY, true, cancel);
-  std::optional<WebCaptureFailure> failure;
-  if (!captured.ok()) {
-    failure = captured.failure();
-  } else if (engine) {
-    const WebCaptureVoidStep scrolled =
-        co_await engine->snapshotService().scrollTab(tabID, scrollY, cancel);
-    if (!scrolled.ok()) failure = scrolled.failure();
-  }
-  if (engine) engine->snapshotService().onCaptureProgress = nullptr;
-  if (!self || !engine) co_return;
-  if (failure) {
-    self->setStatusMessage(failure->isCancelled() ? std::nullopt
-                                                  : std::optional<QString>(failure->error().description()));
-    co_return;
-  }
-  const auto state = engine->navigationState(tabID);
-  self->saveCapturedImage(captured.value().image,
-                          state && !state->url.isEmpty() ? std::optional<QUrl>(state->url) : std::nullopt);
-}
-
-void WebCaptureViewModel::saveCapturedImage(const QImage& image, const std::optional<QUrl>& pageURL,
-                                            std::function<void(const std::optional<WebCaptureSaveError>&)> completion) {
-  QPointer<WebCaptureViewModel> self(this);
-  const WebCaptureViewModelEnvironment environment = m_environment;
-  m_environment.saveImage(image, pageURL, [self, environment, completion](const WebCaptureSaveOutcome& outcome) {
-    if (const auto* error = std::get_if<WebCaptureSaveError>(&outcome)) {
-      if (self) self->setStatusMessage(error->description());
-      if (completion) completion(*error);
-      return;
-    }
-    if (completion) completion(std::nullopt);
-    const QString path = std::get<QString>(outcome);
-    // The file exists whether or not the window is still open: it is entered and revealed.
-    WebCaptureHistoryStore* history = environment.history ? environment.history() : nullptr;
-    if (history) history->addEntry(path);
-    if (environment.revealSavedFiles) environment.revealSavedFiles({QUrl::fromLocalFile(path)});
-    if (self) self->setStatusMessage(QStringLiteral("Saved ") + QFileInfo(path).fileName());
-  });
+std::optional<QUrl> WebCaptureViewModel::finalCapturePageURL(const QUuid& tabID) const {
+  const auto state = m_engine->navigationState(tabID);
+  return state && !state->url.isEmpty() ? std::optional<QUrl>(state->url) : std::nullopt;
 }
 
 bool WebCaptureViewModel::canBookmark() const {
@@ -356,17 +244,6 @@ void WebCaptureViewModel::openBookmark(const WebCaptureBookmark& bookmark) {
     return;
   }
   openURL(url);
-}
-
-void WebCaptureViewModel::handlePageStopped(const QUuid& tabID) {
-  if (tabID != m_activeTabID) return;
-  setStatusMessage(QStringLiteral("The page stopped working. Reload the page to continue."));
-}
-
-void WebCaptureViewModel::handleNavigationFailure(const QUuid& tabID, const QString& message) {
-  if (tabID != m_activeTabID) return;
-  setStatusMessage(WebCaptureError::navigationFailed(message.isEmpty() ? std::nullopt : std::optional<QString>(message))
-                       .description());
 }
 
 void WebCaptureViewModel::settingsChanged() {

@@ -8,6 +8,7 @@
 #include "web/browser/web_browser_tab_history.h"
 #include "web/browser/web_browser_navigation_delegate.h"
 #include "web/browser/web_browser_tab_page.h"
+#include "web/browser/web_browser_tab_records.h"
 #include "web/browser/web_capture_browser_theme.h"
 
 #include <QDir>
@@ -16,7 +17,7 @@
 
 namespace webrecordingtabs {
 
-const QString kNewTabTitle = QStringLiteral("New Tab");
+const QString kNewTabTitle = WebBrowserTabRecords::newTabTitle();
 
 // The navigation delegate of one recording tab's page: the engine's policy on the shared page
 // mapping. Inert once its engine is gone.
@@ -113,10 +114,6 @@ WebRecordingTabEngine::~WebRecordingTabEngine() {
 
 bool WebRecordingTabEngine::isNetworkEnabled() const { return m_settings.webRecordingNetworkEnabled(); }
 
-void WebRecordingTabEngine::tabsChanged() {
-  if (onTabsChanged) onTabsChanged();
-}
-
 QUuid WebRecordingTabEngine::createTab() {
   const QUuid id = QUuid::createUuid();
   TabRecord record;
@@ -130,31 +127,15 @@ QUuid WebRecordingTabEngine::createTab() {
 }
 
 void WebRecordingTabEngine::closeTab(const QUuid& tabID) {
-  auto it = m_records.find(tabID);
-  if (it == m_records.end()) return;
-  const TabRecord record = *it;
-  m_records.erase(it);
-  if (record.webView) {
-    record.webView->tabPage()->setNavigationDelegate(nullptr);
-    record.webView->stop();
-    record.webView->deleteLater();
-  }
-  if (record.navigationHandler) record.navigationHandler->deleteLater();
-  m_tabOrder.removeAll(tabID);
-  tabsChanged();
+  if (WebBrowserTabRecords::close(m_records, m_tabOrder, tabID)) tabsChanged();
 }
 
 std::optional<WebCaptureError> WebRecordingTabEngine::load(const QUrl& url, const QUuid& tabID) {
   if (!isNetworkEnabled()) return std::nullopt;
-  if (!isBrowsableURL(url)) return WebCaptureError::invalidURL(url.toString(QUrl::FullyEncoded));
-  auto it = m_records.find(tabID);
-  if (it == m_records.end()) return WebCaptureError::tabNotFound(tabID);
-  // The page stops a load that shows no document within 60 s.
-  if (it->webView) it->webView->load(url);
-  it->tab.url = url;
-  tabsChanged();
-  setLoading(true, tabID);
-  return std::nullopt;
+  return WebBrowserTabRecords::load(m_records, url, tabID, QUrl::FullyEncoded, [this, tabID] {
+    tabsChanged();
+    setLoading(true, tabID);
+  });
 }
 
 std::optional<WebCaptureError> WebRecordingTabEngine::goBack(const QUuid& tabID) { return stepTabHistory(m_records, tabID, false); }
@@ -162,9 +143,7 @@ std::optional<WebCaptureError> WebRecordingTabEngine::goBack(const QUuid& tabID)
 std::optional<WebCaptureError> WebRecordingTabEngine::goForward(const QUuid& tabID) { return stepTabHistory(m_records, tabID, true); }
 
 std::optional<WebCaptureError> WebRecordingTabEngine::reload(const QUuid& tabID) {
-  auto it = m_records.find(tabID);
-  if (it == m_records.end()) return WebCaptureError::tabNotFound(tabID);
-  if (it->webView) it->webView->reload();
+  if (const auto error = WebBrowserTabRecords::reload(m_records, tabID)) return error;
   setLoading(true, tabID);
   return std::nullopt;
 }
@@ -181,88 +160,24 @@ std::optional<WebCaptureError> WebRecordingTabEngine::goHome(const QUuid& tabID)
   return std::nullopt;
 }
 
-void WebRecordingTabEngine::setLoading(bool loading, const QUuid& tabID) {
-  auto it = m_records.find(tabID);
-  if (it == m_records.end()) return;
-  it->isLoading = loading;
-  tabsChanged();
-}
 
-
-QList<WebRecordingTab> WebRecordingTabEngine::tabs() const {
-  QList<WebRecordingTab> list;
-  for (const QUuid& id : m_tabOrder) {
-    auto it = m_records.constFind(id);
-    if (it != m_records.constEnd()) list.append(it->tab);
-  }
-  return list;
-}
-
-std::optional<WebRecordingTab> WebRecordingTabEngine::tab(const QUuid& tabID) const {
-  auto it = m_records.constFind(tabID);
-  if (it == m_records.constEnd()) return std::nullopt;
-  return it->tab;
-}
 
 WebBrowserDropBlockingWebView* WebRecordingTabEngine::tabWebView(const QUuid& tabID) const {
-  auto it = m_records.constFind(tabID);
-  return it == m_records.constEnd() ? nullptr : it->webView.data();
+  return WebBrowserTabRecords::webView(m_records, tabID);
 }
 
 QWidget* WebRecordingTabEngine::webView(const QUuid& tabID) const { return tabWebView(tabID); }
-
-static bool webRecordingBlankTabURL(const std::optional<QUrl>& url) { return !url || isBlankPageURL(*url); }
 
 std::optional<WebRecordingNavigationState> WebRecordingTabEngine::navigationState(const QUuid& tabID) const {
   auto it = m_records.constFind(tabID);
   if (it == m_records.constEnd()) return std::nullopt;
   const TabRecord& record = *it;
-  WebBrowserDropBlockingWebView* view = record.webView;
-  WebRecordingNavigationState state;
-  if (view) {
-    state.canGoBack = view->history()->canGoBack();
-    state.canGoForward = view->history()->canGoForward();
-  }
-  state.isLoading = record.isLoading || (view && view->page()->isLoading());
-  if (webRecordingBlankTabURL(record.tab.url)) {
-    state.title = kNewTabTitle;
-    return state;
-  }
-  const QUrl viewURL = view ? view->url() : QUrl();
-  state.url = viewURL.isEmpty() ? *record.tab.url : viewURL;
-  const QString viewTitle = view ? view->title() : QString();
-  state.title = viewTitle.isEmpty() ? record.tab.title : viewTitle;
-  return state;
-}
-
-void WebRecordingTabEngine::navigationCommitted(const QUuid& tabID) {
-  auto it = m_records.find(tabID);
-  if (it == m_records.end()) return;
-  if (webRecordingBlankTabURL(it->tab.url)) {
-    it->tab.title = kNewTabTitle;
-  } else if (it->webView) {
-    const QUrl viewURL = it->webView->url();
-    if (!viewURL.isEmpty()) it->tab.url = viewURL;
-    const QString title = it->webView->title();
-    if (!title.isEmpty()) it->tab.title = title;
-  }
-  tabsChanged();
+  return WebBrowserTabRecords::navigationState<WebRecordingNavigationState>(
+      record, WebBrowserTabRecords::isBlankTabURL(record.tab.url), record.tab.url.value_or(QUrl()));
 }
 
 void WebRecordingTabEngine::navigationFinished(const QUuid& tabID) {
-  auto it = m_records.find(tabID);
-  if (it == m_records.end()) return;
-  const QUrl viewURL = it->webView ? it->webView->url() : QUrl();
-  if (webRecordingBlankTabURL(it->tab.url) || isBlankPageURL(viewURL)) {
-    it->tab.url.reset();
-    it->tab.title = kNewTabTitle;
-  } else {
-    it->tab.url = viewURL;
-    const QString title = it->webView->title();
-    if (!title.isEmpty()) it->tab.title = title;
-  }
-  tabsChanged();
-  setLoading(false, tabID);
+  followFinishedNavigation(tabID);
 }
 
 void WebRecordingTabEngine::navigationFailed(const QUuid& tabID, const QString& message) {

@@ -2,6 +2,7 @@
 
 #include "recording/engine/core/mobility_core_options.h"
 #include "web/browser/web_browser_tab_configuration.h"
+#include "web/browser/web_browser_tab_record_set.h"
 #include "web/browser/web_capture_error.h"
 #include "web/recording/capture/web_recording_capture_session_providing.h"
 #include "web/recording/web_recording_browser_host.h"
@@ -28,6 +29,14 @@ struct WebRecordingTab {
   bool operator==(const WebRecordingTab&) const = default;
 };
 
+// One recording-browser tab: its view, the handler of its navigations and whether it loads.
+struct WebRecordingTabRecord {
+  WebRecordingTab tab;
+  QPointer<WebBrowserDropBlockingWebView> webView;
+  WebBrowserNavigationDelegate* navigationHandler = nullptr;
+  bool isLoading = false;
+};
+
 // The settings-dependent inputs of a tab recording's options, gathered by the engine.
 struct WebRecordingOptionsInputs {
   int recommendedFrameRate = 60;
@@ -47,7 +56,10 @@ MobilityCoreOptions makeWebRecordingOptions(const QString& quality, const AppSet
 // only; pages meant for a new window load in the same tab; nothing while web-recording
 // networking is off), publishes each change through onTabsChanged and is the capture session
 // provider of the window's tab recordings. Interface thread only.
-class WebRecordingTabEngine final : public QObject, public WebRecordingEngine, public WebRecordingCaptureSessionProviding {
+class WebRecordingTabEngine final : public QObject,
+                                    public WebBrowserTabRecordSet<WebRecordingTab, WebRecordingTabRecord>,
+                                    public WebRecordingEngine,
+                                    public WebRecordingCaptureSessionProviding {
  public:
   explicit WebRecordingTabEngine(QObject* parent = nullptr);
   explicit WebRecordingTabEngine(AppSettings& settings, QObject* parent = nullptr);
@@ -61,10 +73,7 @@ class WebRecordingTabEngine final : public QObject, public WebRecordingEngine, p
   std::optional<WebCaptureError> goForward(const QUuid& tabID);
   std::optional<WebCaptureError> reload(const QUuid& tabID);
   std::optional<WebCaptureError> goHome(const QUuid& tabID);
-  void setLoading(bool loading, const QUuid& tabID);
 
-  QList<WebRecordingTab> tabs() const;
-  std::optional<WebRecordingTab> tab(const QUuid& tabID) const;
   WebBrowserDropBlockingWebView* tabWebView(const QUuid& tabID) const;
   QWidget* webView(const QUuid& tabID) const override;
   std::optional<WebRecordingNavigationState> navigationState(const QUuid& tabID) const override;
@@ -75,24 +84,14 @@ class WebRecordingTabEngine final : public QObject, public WebRecordingEngine, p
   bool isNetworkEnabled() const;
 
   // What the tabs' navigation handlers report.
-  void navigationCommitted(const QUuid& tabID);
   void navigationFinished(const QUuid& tabID);
   void navigationFailed(const QUuid& tabID, const QString& message);
 
-  std::function<void()> onTabsChanged;
   std::function<void(const QUuid& tabID, const QString& message)> onNavigationFailed;
 
  private:
-  struct TabRecord {
-    WebRecordingTab tab;
-    QPointer<WebBrowserDropBlockingWebView> webView;
-    WebBrowserNavigationDelegate* navigationHandler = nullptr;
-    bool isLoading = false;
-  };
-  void tabsChanged();
+  using TabRecord = WebRecordingTabRecord;
 
   AppSettings& m_settings;
-  QHash<QUuid, TabRecord> m_records;
-  QList<QUuid> m_tabOrder;
   WebBrowserTabConfiguration m_tabConfiguration;
 };

@@ -3,32 +3,22 @@
 #include "ui/windows/views/frameless_resize_edges.h"
 
 #include "capture/targets/views/display_recording_picker_view.h"
-#include "platform/desktop/x11_all_workspaces.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/window_frame_string.h"
 #include "settings/store/app_settings.h"
 #include "ui/theme/views/themed_root.h"
-#include "ui/windows/views/quillora_borderless_window_movement_controller.h"
 #include "ui/windows/window_frame_constraint.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 
 DisplayRecordingPickerPanel::DisplayRecordingPickerPanel(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-  setObjectName(QStringLiteral("DisplayRecordingPickerPanel"));
-  setWindowTitle(QStringLiteral("Focus Display"));
-  setAttribute(Qt::WA_TranslucentBackground);
-  setAttribute(Qt::WA_DeleteOnClose, false);
+    : PickerPanelWindow(QStringLiteral("DisplayRecordingPickerPanel"), QStringLiteral("Focus Display"), parent) {
   setMinimumSize(kMinWidth, kMinHeight);
   resize(kWidth, kHeight);
   m_resizeSettle = new QTimer(this);
@@ -38,7 +28,6 @@ DisplayRecordingPickerPanel::DisplayRecordingPickerPanel(QWidget* parent)
     m_resizing = false;
     if (isVisible()) emit resizeEnded();
   });
-  QuilloraBorderlessWindowMovementController::shared().registerWindow(this, /*allowsBackgroundDrag*/ true);
 }
 
 Qt::Edges DisplayRecordingPickerPanel::edgesAt(const QPoint& p) const {
@@ -51,25 +40,15 @@ void DisplayRecordingPickerPanel::mousePressEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
-  QWidget::mousePressEvent(event);
-}
-
-void DisplayRecordingPickerPanel::moveEvent(QMoveEvent* event) {
-  QWidget::moveEvent(event);
-  if (isVisible()) emit moved();
+  PickerPanelWindow::mousePressEvent(event);
 }
 
 void DisplayRecordingPickerPanel::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+  PickerPanelWindow::resizeEvent(event);
   if (isVisible()) {
     m_resizing = true;
     m_resizeSettle->start();
   }
-}
-
-void DisplayRecordingPickerPanel::closeEvent(QCloseEvent* event) {
-  emit closing();
-  QWidget::closeEvent(event);
 }
 
 DisplayRecordingPickerPanelController::DisplayRecordingPickerPanelController(UserDefaults* defaults)
@@ -124,11 +103,7 @@ void DisplayRecordingPickerPanelController::show(DisplayRecordingPickerModel& mo
 
   if (!restoreSavedFrame(*m_panel)) placeOnPointerScreen(*m_panel);
   installKeyMonitor();
-  m_panel->winId();  // the native window exists before it is mapped
-  X11AllWorkspaces::showOnAllWorkspaces(m_panel->windowHandle());
-  m_panel->show();
-  m_panel->raise();
-  m_panel->activateWindow();
+  PickerPanelFrame::present(*m_panel);
 }
 
 void DisplayRecordingPickerPanelController::hidePanel() {
@@ -181,7 +156,7 @@ bool DisplayRecordingPickerPanelController::eventFilter(QObject* watched, QEvent
 }
 
 void DisplayRecordingPickerPanelController::saveFrame(const QRectF& frame) {
-  m_defaults->set(kFrameKey, WindowFrameString::encode(frame));
+  PickerPanelFrame::save(*m_defaults, kFrameKey, frame);
 }
 
 std::optional<QRectF> DisplayRecordingPickerPanelController::usableFrame(const QString& saved,
@@ -195,21 +170,9 @@ std::optional<QRectF> DisplayRecordingPickerPanelController::usableFrame(const Q
 }
 
 bool DisplayRecordingPickerPanelController::restoreSavedFrame(QWidget& panel) {
-  const std::optional<QString> saved = m_defaults->stringValue(kFrameKey);
-  if (!saved) return false;
-  QList<QRectF> areas;
-  for (QScreen* screen : QGuiApplication::screens()) areas << QRectF(screen->availableGeometry());
-  const std::optional<QRectF> frame = usableFrame(*saved, areas);
-  if (!frame) return false;
-  panel.setGeometry(frame->toRect());
-  return true;
+  return PickerPanelFrame::restore(*m_defaults, kFrameKey, &usableFrame, panel);
 }
 
 void DisplayRecordingPickerPanelController::placeOnPointerScreen(QWidget& panel) {
-  QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  QRect frame(QPoint(0, 0), panel.size());
-  frame.moveCenter(screen->availableGeometry().center());
-  panel.setGeometry(frame);
+  PickerPanelFrame::placeOnPointerScreen(panel);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/targets/display_recording_picker_controller.h"
+#include "capture/targets/views/picker_panel_window.h"
 #include "ui/windows/quillora_window_resize_edge_providing.h"
 
 #include <QList>
@@ -16,7 +17,7 @@ class UserDefaults;
 // The display picker's floating panel: frameless, above normal windows, on every workspace,
 // translucent, 680 × 560 on first use and resizable down to 480 × 420 from its edges (the window
 // manager carries the resize), dragged by its background.
-class DisplayRecordingPickerPanel : public QWidget, public QuilloraWindowResizeEdgeProviding {
+class DisplayRecordingPickerPanel : public PickerPanelWindow, public QuilloraWindowResizeEdgeProviding {
   Q_OBJECT
  public:
   static constexpr int kWidth = 680;
@@ -33,15 +34,11 @@ class DisplayRecordingPickerPanel : public QWidget, public QuilloraWindowResizeE
   Qt::Edges edgesAt(const QPoint& point) const;
 
  signals:
-  void moved();
   void resizeEnded();
-  void closing();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   QTimer* m_resizeSettle = nullptr;

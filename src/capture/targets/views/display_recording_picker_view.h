@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/targets/display_picker_result.h"
+#include "capture/targets/views/picker_view_parts.h"
 
 #include <QList>
 #include <QPointer>
@@ -13,8 +14,6 @@ class DisplayRecordingPickerModel;
 class GlassyButton;
 class QLabel;
 class QLineEdit;
-class QScrollArea;
-class QStackedWidget;
 
 // The content of the display picker panel: the header (title, count line, Refresh, Cancel and
 // Select or Capture), the notes on recording exclusions and screen-capture permission, the
@@ -75,10 +74,7 @@ class DisplayRecordingPickerView : public QWidget {
   QWidget* m_exclusionsNote = nullptr;
   QWidget* m_permissionNote = nullptr;
   QLabel* m_summary = nullptr;
-  QStackedWidget* m_area = nullptr;
-  QLabel* m_message = nullptr;
-  QScrollArea* m_scroll = nullptr;
-  QWidget* m_gridContent = nullptr;
+  PickerViewParts::CardArea m_area;
   QWidget* m_selectedSection = nullptr;
   QLineEdit* m_nameField = nullptr;
   QLabel* m_fileName = nullptr;

@@ -2,43 +2,20 @@
 
 #include "capture/targets/views/window_manager_picker_view.h"
 #include "capture/targets/window_manager_overlay_model.h"
-#include "platform/desktop/x11_all_workspaces.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/window_frame_string.h"
 #include "settings/store/app_settings.h"
 #include "ui/theme/views/themed_root.h"
-#include "ui/windows/views/quillora_borderless_window_movement_controller.h"
 #include "ui/windows/window_frame_constraint.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QScreen>
 #include <QVBoxLayout>
-#include <QWindow>
 
 WindowManagerPickerPanel::WindowManagerPickerPanel(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-  setObjectName(QStringLiteral("WindowManagerPickerPanel"));
-  setWindowTitle(QStringLiteral("Window Manager"));
-  setAttribute(Qt::WA_TranslucentBackground);
-  setAttribute(Qt::WA_DeleteOnClose, false);
+    : PickerPanelWindow(QStringLiteral("WindowManagerPickerPanel"), QStringLiteral("Window Manager"), parent) {
   resize(kWidth, kHeight);
-  // The background (anything that is not a control) drags the panel, and it stays on a screen.
-  QuilloraBorderlessWindowMovementController::shared().registerWindow(this, /*allowsBackgroundDrag*/ true);
-}
-
-void WindowManagerPickerPanel::moveEvent(QMoveEvent* event) {
-  QWidget::moveEvent(event);
-  if (isVisible()) emit moved();
-}
-
-void WindowManagerPickerPanel::closeEvent(QCloseEvent* event) {
-  emit closing();
-  QWidget::closeEvent(event);
 }
 
 WindowManagerPickerPanelController::WindowManagerPickerPanelController(UserDefaults* defaults)
@@ -90,11 +67,7 @@ void WindowManagerPickerPanelController::show(WindowManagerOverlayModel& model, 
   if (!restoreSavedFrame(*m_panel)) placeOnPointerScreen(*m_panel);
   m_panel->setFixedSize(m_panel->size());
   installKeyMonitor();
-  m_panel->winId();  // the native window exists before it is mapped
-  X11AllWorkspaces::showOnAllWorkspaces(m_panel->windowHandle());
-  m_panel->show();
-  m_panel->raise();
-  m_panel->activateWindow();
+  PickerPanelFrame::present(*m_panel);
 }
 
 void WindowManagerPickerPanelController::hidePanel() {
@@ -158,7 +131,7 @@ bool WindowManagerPickerPanelController::eventFilter(QObject* watched, QEvent* e
 }
 
 void WindowManagerPickerPanelController::saveFrame(const QRectF& frame) {
-  m_defaults->set(kFrameKey, WindowFrameString::encode(frame));
+  PickerPanelFrame::save(*m_defaults, kFrameKey, frame);
 }
 
 std::optional<QRectF> WindowManagerPickerPanelController::usableFrame(const QString& saved,
@@ -172,21 +145,9 @@ std::optional<QRectF> WindowManagerPickerPanelController::usableFrame(const QStr
 }
 
 bool WindowManagerPickerPanelController::restoreSavedFrame(QWidget& panel) {
-  const std::optional<QString> saved = m_defaults->stringValue(kFrameKey);
-  if (!saved) return false;
-  QList<QRectF> areas;
-  for (QScreen* screen : QGuiApplication::screens()) areas << QRectF(screen->availableGeometry());
-  const std::optional<QRectF> frame = usableFrame(*saved, areas);
-  if (!frame) return false;
-  panel.setGeometry(frame->toRect());
-  return true;
+  return PickerPanelFrame::restore(*m_defaults, kFrameKey, &usableFrame, panel);
 }
 
 void WindowManagerPickerPanelController::placeOnPointerScreen(QWidget& panel) {
-  QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  QRect frame(QPoint(0, 0), panel.size());
-  frame.moveCenter(screen->availableGeometry().center());
-  panel.setGeometry(frame);
+  PickerPanelFrame::placeOnPointerScreen(panel);
 }

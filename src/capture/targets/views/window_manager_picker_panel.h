@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/targets/views/picker_panel_window.h"
 #include "capture/targets/window_manager_overlay_controller.h"
 
 #include <QPointer>
@@ -13,20 +14,12 @@ class UserDefaults;
 // The window picker's floating panel: frameless, above normal windows, on every workspace,
 // translucent, fixed at the size it opened with (920 × 560 on first use), dragged by its
 // background. It never zooms or goes full screen (a frameless tool window offers neither).
-class WindowManagerPickerPanel : public QWidget {
+class WindowManagerPickerPanel : public PickerPanelWindow {
   Q_OBJECT
  public:
   static constexpr int kWidth = 920;
   static constexpr int kHeight = 560;
   explicit WindowManagerPickerPanel(QWidget* parent = nullptr);
-
- signals:
-  void moved();
-  void closing();
-
- protected:
-  void moveEvent(QMoveEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 };
 
 // Owns the panel of the open picker: hosts the view for a model, places and shows the panel,

@@ -3,6 +3,7 @@
 #include "capture/targets/game_client_recognition.h"
 #include "capture/targets/recognized_game_apps_settings.h"
 #include "capture/targets/views/window_manager_selection_rail_toggle_icon.h"
+#include "capture/targets/views/picker_view_parts.h"
 #include "capture/targets/views/window_manager_selection_side_panel.h"
 #include "capture/targets/views/window_picker_card.h"
 #include "capture/targets/views/window_picker_look.h"
@@ -21,10 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
-#include <QProgressBar>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -35,56 +32,6 @@ namespace {
 constexpr int kPickerGridMin = 180;
 constexpr int kPickerGridMax = 220;
 constexpr int kPickerGridSpacing = 12;
-
-QLabel* pickerLabel(const QString& text, int pixelSize, QFont::Weight weight, QWidget* parent, bool secondary) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  QFont font = label->font();
-  font.setPixelSize(pixelSize);
-  font.setWeight(weight);
-  label->setFont(font);
-  label->setProperty("pickerSecondary", secondary);
-  return label;
-}
-
-GlassyButton* pickerButton(const QString& text, QColor tint, QWidget* parent, bool prominent = false) {
-  auto* button = new GlassyButton(text, parent);
-  button->setColor(tint);
-  button->setProminent(prominent);
-  button->setCompact(false);
-  button->setFocusPolicy(Qt::NoFocus);
-  return button;
-}
-
-// A rounded box tinted with the warning colour at 12 %, holding a warning symbol and content.
-class PickerNoteBox final : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 8, 8);
-    const QColor warning = WindowPickerLook::warningTint(this);
-    p.fillPath(path, WindowPickerLook::withAlpha(warning, 0.12));
-    WindowPickerLook::paintWarningSymbol(p, QRectF(12, 12, 16, 16), warning);
-  }
-};
-
-// The scrolling grid's content: section headings and cards in adaptive columns.
-class PickerGridContent final : public QWidget {
- public:
-  std::function<void()> onResize;
-  using QWidget::QWidget;
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
-    if (onResize && event->oldSize().width() != event->size().width()) onResize();
-  }
-};
 
 }  // namespace
 
@@ -110,12 +57,12 @@ WindowManagerPickerView::WindowManagerPickerView(WindowManagerOverlayModel& mode
     auto* row = new QHBoxLayout(actions);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    auto* open = pickerButton(tr("Open Settings"), WindowPickerLook::actionTint(this), actions);
+    auto* open = PickerViewParts::button(tr("Open Settings"), WindowPickerLook::actionTint(this), actions);
     connect(open, &GlassyButton::clicked, this, [] {
       if (auto* settings = RecognizedGameAppsSettings::installed()) settings->openRecognizedGameAppsSettings();
       else qlog(QStringLiteral("⚠️ Window picker: the settings window is not available"));
     });
-    m_remember = pickerButton(tr("Remember game window"), WindowPickerLook::neutralTint(), actions);
+    m_remember = PickerViewParts::button(tr("Remember game window"), WindowPickerLook::neutralTint(), actions);
     m_remember->setToolTip(tr("Same as Pick game window in Settings."));
     connect(m_remember, &GlassyButton::clicked, this, [this] {
       if (!m_model || m_model->selectedWindowIDs().size() != 1) return;
@@ -135,24 +82,20 @@ WindowManagerPickerView::WindowManagerPickerView(WindowManagerOverlayModel& mode
     main->addWidget(m_gameSetupNote);
     main->addSpacing(10);
   } else if (session.kind == WindowManagerOverlaySession::Kind::registerGameClientPick) {
-    main->addWidget(pickerLabel(tr("Select the game’s main render window, then click Select."), 12, QFont::Normal, this, true));
+    main->addWidget(PickerViewParts::label(tr("Select the game’s main render window, then click Select."), 12, QFont::Normal, this, true));
     main->addSpacing(10);
   }
 
-  auto* permissionActions = new QWidget(this);
-  auto* permissionRow = new QHBoxLayout(permissionActions);
-  permissionRow->setContentsMargins(0, 0, 0, 0);
-  auto* help = pickerButton(tr("Show Permission Help"), WindowPickerLook::actionTint(this), permissionActions);
+  auto* help = PickerViewParts::button(tr("Show Permission Help"), WindowPickerLook::actionTint(this), this);
   connect(help, &GlassyButton::clicked, this, [] { showScreenRecordingPermissionAlert(); });
-  permissionRow->addWidget(help);
-  permissionRow->addStretch(1);
+  QWidget* permissionActions = PickerViewParts::actionRow(this, help);
   m_permissionNote = buildNote(tr("Window previews require Screen Recording permission."), permissionActions);
   main->addWidget(m_permissionNote);
 
   main->addWidget(buildInstructionRow());
   main->addSpacing(10);
   if (session.isGameWindowMode()) {
-    main->addWidget(pickerLabel(tr("Can't see your game? Turn on Show all windows to find it. If Select still won't "
+    main->addWidget(PickerViewParts::label(tr("Can't see your game? Turn on Show all windows to find it. If Select still won't "
                                    "start recording, set up the game under Recognized Game Apps in Settings first."),
                                 11, QFont::Normal, this, true));
     main->itemAt(main->count() - 1)->widget()->setProperty("wraps", true);
@@ -170,34 +113,8 @@ WindowManagerPickerView::WindowManagerPickerView(WindowManagerOverlayModel& mode
   main->addWidget(buildSearchRow());
   main->addSpacing(10);
 
-  m_gridArea = new QStackedWidget(this);
-  auto* loading = new QWidget(m_gridArea);
-  auto* loadingLayout = new QVBoxLayout(loading);
-  loadingLayout->addStretch(1);
-  auto* spinner = new QProgressBar(loading);
-  spinner->setRange(0, 0);
-  spinner->setMaximumWidth(160);
-  loadingLayout->addWidget(spinner, 0, Qt::AlignHCenter);
-  loadingLayout->addSpacing(12);
-  loadingLayout->addWidget(pickerLabel(tr("Loading windows…"), 12, QFont::Normal, loading, true), 0, Qt::AlignHCenter);
-  loadingLayout->addStretch(1);
-  m_message = pickerLabel(QString(), 13, QFont::Normal, m_gridArea, true);
-  m_message->setAlignment(Qt::AlignCenter);
-  m_message->setWordWrap(true);
-  m_message->setContentsMargins(20, 20, 20, 20);
-  m_scroll = new QScrollArea(m_gridArea);
-  m_scroll->setFrameShape(QFrame::NoFrame);
-  m_scroll->setWidgetResizable(true);
-  m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_scroll->viewport()->setAutoFillBackground(false);
-  auto* grid = new PickerGridContent(m_scroll);
-  grid->onResize = [this] { relayoutGrid(); };
-  m_gridContent = grid;
-  m_scroll->setWidget(m_gridContent);
-  m_gridArea->addWidget(loading);
-  m_gridArea->addWidget(m_message);
-  m_gridArea->addWidget(m_scroll);
-  main->addWidget(m_gridArea, 1);
+  m_gridArea = PickerViewParts::cardArea(this, tr("Loading windows…"), 12, 13, [this] { relayoutGrid(); });
+  main->addWidget(m_gridArea.stack, 1);
 
   if (session.isMultiSelectLayout()) {
     m_sidePanel = new WindowManagerSelectionSidePanel(model, this);
@@ -213,13 +130,13 @@ QWidget* WindowManagerPickerView::buildHeader() {
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(12);
-  auto* title = pickerLabel(session.title(), 20, QFont::Bold, header, false);
+  auto* title = PickerViewParts::label(session.title(), 20, QFont::Bold, header, false);
   title->setObjectName(QStringLiteral("pickerTitle"));
   if (session.isGameWindowMode()) {
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(title);
-    auto* line = pickerLabel(tr("Select one window, then click Select."), 12, QFont::Normal, header, true);
+    auto* line = PickerViewParts::label(tr("Select one window, then click Select."), 12, QFont::Normal, header, true);
     line->setWordWrap(true);
     titles->addWidget(line);
     row->addLayout(titles);
@@ -237,23 +154,20 @@ QWidget* WindowManagerPickerView::buildHeader() {
     }
   }
   row->addStretch(1);
-  auto* refresh = pickerButton(tr("Refresh"), WindowPickerLook::neutralTint(), header);
-  refresh->setObjectName(QStringLiteral("pickerRefresh"));
-  connect(refresh, &GlassyButton::clicked, this, [this] {
+  const PickerViewParts::HeaderButtons buttons = PickerViewParts::headerButtons(
+      header, QStringLiteral("picker"), session.confirmTitle(), WindowPickerLook::actionTint(this));
+  connect(buttons.refresh, &GlassyButton::clicked, this, [this] {
     if (m_model) m_model->refreshCatalog(false, true, std::nullopt);
   });
-  auto* cancel = pickerButton(tr("Cancel"), WindowPickerLook::neutralTint(), header);
-  cancel->setObjectName(QStringLiteral("pickerCancel"));
-  connect(cancel, &GlassyButton::clicked, this, [this] {
+  connect(buttons.cancel, &GlassyButton::clicked, this, [this] {
     if (m_onCancel) m_onCancel();
   });
-  m_confirm = pickerButton(session.confirmTitle(), WindowPickerLook::actionTint(this), header, true);
-  m_confirm->setObjectName(QStringLiteral("pickerConfirm"));
+  m_confirm = buttons.confirm;
   connect(m_confirm, &GlassyButton::clicked, this, [this] {
     if (m_onConfirm && m_model && !m_model->selectedWindowIDs().isEmpty()) m_onConfirm();
   });
-  row->addWidget(refresh);
-  row->addWidget(cancel);
+  row->addWidget(buttons.refresh);
+  row->addWidget(buttons.cancel);
   row->addWidget(m_confirm);
   return header;
 }
@@ -264,7 +178,7 @@ QWidget* WindowManagerPickerView::buildInstructionRow() {
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(10);
-  m_clear = pickerButton(tr("Clear Selection"), WindowPickerLook::neutralTint(), box);
+  m_clear = PickerViewParts::button(tr("Clear Selection"), WindowPickerLook::neutralTint(), box);
   m_clear->setObjectName(QStringLiteral("pickerClearSelection"));
   connect(m_clear, &GlassyButton::clicked, this, [this] {
     if (!m_model) return;
@@ -272,7 +186,7 @@ QWidget* WindowManagerPickerView::buildInstructionRow() {
     m_model->clampMicSelectionIndex();
   });
   if (session.isGameWindowMode()) {
-    auto* guide = pickerButton(tr("Have custom launcher games?"), WindowPickerLook::neutralTint(), box);
+    auto* guide = PickerViewParts::button(tr("Have custom launcher games?"), WindowPickerLook::neutralTint(), box);
     connect(guide, &GlassyButton::clicked, this, [] { GuideWindowController::show(GuideWindowID::appCoreGamesGuide); });
     row->addWidget(guide);
     row->addWidget(m_clear);
@@ -283,7 +197,7 @@ QWidget* WindowManagerPickerView::buildInstructionRow() {
   if (session.isMultiSelectLayout()) text = tr("Click windows in the grid to add or remove them.");
   else if (session.isScreenshot()) text = tr("Select one window, then click Capture.");
   else text = tr("Select one window, then click Select.");
-  auto* instruction = pickerLabel(text, 12, QFont::Normal, box, true);
+  auto* instruction = PickerViewParts::label(text, 12, QFont::Normal, box, true);
   instruction->setObjectName(QStringLiteral("pickerInstruction"));
   row->addWidget(instruction);
   row->addStretch(1);
@@ -297,7 +211,7 @@ QWidget* WindowManagerPickerView::buildSearchRow() {
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
-  auto* glass = pickerLabel(QStringLiteral("⌕"), 16, QFont::Normal, box, true);
+  auto* glass = PickerViewParts::label(QStringLiteral("⌕"), 16, QFont::Normal, box, true);
   row->addWidget(glass);
   m_search = new QLineEdit(box);
   m_search->setObjectName(QStringLiteral("pickerSearch"));
@@ -320,20 +234,7 @@ QWidget* WindowManagerPickerView::buildSearchRow() {
 }
 
 QWidget* WindowManagerPickerView::buildNote(const QString& text, QWidget* actions) {
-  auto* note = new PickerNoteBox(this);
-  auto* column = new QVBoxLayout(note);
-  column->setContentsMargins(12 + 16 + 10, 12, 12, 12);
-  column->setSpacing(6);
-  auto* label = pickerLabel(text, 12, QFont::Normal, note, false);
-  label->setWordWrap(true);
-  column->addWidget(label);
-  actions->setParent(note);
-  column->addWidget(actions);
-  auto* wrap = new QWidget(this);
-  auto* wrapLayout = new QVBoxLayout(wrap);
-  wrapLayout->setContentsMargins(0, 0, 0, 10);
-  wrapLayout->addWidget(note);
-  return wrap;
+  return PickerViewParts::note(this, text, 12, true, actions);
 }
 
 void WindowManagerPickerView::showEvent(QShowEvent* event) {
@@ -347,24 +248,7 @@ bool WindowManagerPickerView::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-void WindowManagerPickerView::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath background;
-  background.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-  p.fillPath(background, WindowPickerLook::windowBackground(this));
-  // Labels marked secondary follow the theme's secondary text colour at each paint.
-  const QColor primary = WindowPickerLook::primaryText(this);
-  const QColor secondary = WindowPickerLook::secondaryText(this);
-  for (QLabel* label : findChildren<QLabel*>()) {
-    if (!label->property("pickerSecondary").isValid()) continue;
-    QPalette palette = label->palette();
-    const QColor wanted = label->property("pickerSecondary").toBool() ? secondary : primary;
-    if (palette.color(QPalette::WindowText) == wanted) continue;
-    palette.setColor(QPalette::WindowText, wanted);
-    label->setPalette(palette);
-  }
-}
+void WindowManagerPickerView::paintEvent(QPaintEvent*) { PickerViewParts::paintPanel(this); }
 
 void WindowManagerPickerView::refresh() {
   if (!m_model) return;
@@ -389,19 +273,18 @@ void WindowManagerPickerView::refresh() {
   const QList<CapturableWindowItem> own = model.filteredOwnAppWindows();
   const QList<CapturableWindowItem> others = model.filteredWindows();
   if (model.isLoadingCatalog() && model.windows().isEmpty() && model.ownAppWindows().isEmpty()) {
-    m_gridArea->setCurrentIndex(0);
+    m_gridArea.showLoading();
   } else if (!model.windows().isEmpty() || !model.ownAppWindows().isEmpty()) {
     if (!own.isEmpty() || !others.isEmpty()) {
-      m_gridArea->setCurrentIndex(2);
+      m_gridArea.showGrid();
     } else {
-      m_message->setText(tr("No windows match your search."));
-      m_gridArea->setCurrentIndex(1);
+      m_gridArea.showMessage(tr("No windows match your search."));
     }
   } else {
-    m_message->setText(session.isGameWindowMode()
-                           ? tr("No game windows found. Add your launcher, start the game from it, then click Refresh.")
-                           : tr("No capturable windows found. Open an app window, or adjust exclusion settings in App Behavior."));
-    m_gridArea->setCurrentIndex(1);
+    m_gridArea.showMessage(
+        session.isGameWindowMode()
+            ? tr("No game windows found. Add your launcher, start the game from it, then click Refresh.")
+            : tr("No capturable windows found. Open an app window, or adjust exclusion settings in App Behavior."));
   }
   // Cards are rebuilt only when what they show of the list changes; otherwise they repaint.
   QStringList signature;
@@ -437,17 +320,17 @@ void WindowManagerPickerView::rebuildGrid() {
     if (m_onConfirm) m_onConfirm();
   };
   if (!own.isEmpty()) {
-    auto* head = new QWidget(m_gridContent);
+    auto* head = new QWidget(m_gridArea.grid);
     auto* column = new QVBoxLayout(head);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(pickerLabel(QStringLiteral("Quillora"), 15, QFont::DemiBold, head, false));
-    column->addWidget(pickerLabel(tr("Quillora runs from the system tray; its windows appear here when open."), 11,
+    column->addWidget(PickerViewParts::label(QStringLiteral("Quillora"), 15, QFont::DemiBold, head, false));
+    column->addWidget(PickerViewParts::label(tr("Quillora runs from the system tray; its windows appear here when open."), 11,
                                   QFont::Normal, head, true));
     m_sectionHeads << head;
     QList<WindowPickerCard*> section;
     for (const auto& item : own) {
-      section << new WindowPickerCard(model, item, confirm, m_gridContent);
+      section << new WindowPickerCard(model, item, confirm, m_gridArea.grid);
       m_gridOwnIDs << item.id;
     }
     m_sections << section;
@@ -456,13 +339,13 @@ void WindowManagerPickerView::rebuildGrid() {
   if (!others.isEmpty()) {
     QWidget* head = nullptr;
     if (!own.isEmpty()) {
-      head = pickerLabel(tr("Other apps"), 15, QFont::DemiBold, m_gridContent, false);
+      head = PickerViewParts::label(tr("Other apps"), 15, QFont::DemiBold, m_gridArea.grid, false);
       head->setObjectName(QStringLiteral("pickerOtherAppsHeading"));
     }
     m_sectionHeads << head;
     QList<WindowPickerCard*> section;
     for (const auto& item : others) {
-      section << new WindowPickerCard(model, item, confirm, m_gridContent);
+      section << new WindowPickerCard(model, item, confirm, m_gridArea.grid);
       m_gridOtherIDs << item.id;
     }
     m_sections << section;
@@ -475,11 +358,8 @@ void WindowManagerPickerView::rebuildGrid() {
 }
 
 void WindowManagerPickerView::relayoutGrid() {
-  const int width = qMax(kPickerGridMin, m_scroll->viewport()->width() - 2);
-  const int columns = qMax(1, (width + kPickerGridSpacing) / (kPickerGridMin + kPickerGridSpacing));
-  const int cardWidth = qMin(kPickerGridMax, (width - (columns - 1) * kPickerGridSpacing) / columns);
-  const int rowWidth = columns * cardWidth + (columns - 1) * kPickerGridSpacing;
-  const int left = qMax(0, (width - rowWidth) / 2);
+  const auto columns = PickerViewParts::CardColumns::fit(m_gridArea.scroll->viewport()->width(), kPickerGridMin,
+                                                         kPickerGridMax, kPickerGridSpacing);
   int y = 4;
   int headIndex = 0;
   for (int s = 0; s < m_sections.size(); ++s) {
@@ -487,30 +367,15 @@ void WindowManagerPickerView::relayoutGrid() {
     if (headed && headIndex < m_sectionHeads.size()) {
       QWidget* head = m_sectionHeads.at(headIndex++);
       const int h = head->sizeHint().height();
-      head->setGeometry(0, y, width, h);
+      head->setGeometry(0, y, columns.width, h);
       y += h + 8;
     }
-    const QList<WindowPickerCard*>& cards = m_sections.at(s);
-    for (int i = 0; i < cards.size(); ++i) {
-      const int column = i % columns;
-      const int row = i / columns;
-      cards.at(i)->setGeometry(left + column * (cardWidth + kPickerGridSpacing),
-                               y + row * (WindowPickerCard::kHeight + kPickerGridSpacing), cardWidth,
-                               WindowPickerCard::kHeight);
-    }
-    const int rows = int((cards.size() + columns - 1) / columns);
-    y += rows * WindowPickerCard::kHeight + qMax(0, rows - 1) * kPickerGridSpacing + 16;
+    y += columns.place(m_sections.at(s), y, WindowPickerCard::kHeight) + 16;
   }
-  m_gridContent->setMinimumHeight(y);
+  m_gridArea.grid->setMinimumHeight(y);
 }
 
-QString WindowManagerPickerView::gridState() const {
-  switch (m_gridArea->currentIndex()) {
-    case 0: return QStringLiteral("loading");
-    case 2: return QStringLiteral("grid");
-    default: return m_message->text();
-  }
-}
+QString WindowManagerPickerView::gridState() const { return m_gridArea.state(); }
 
 WindowPickerCard* WindowManagerPickerView::card(quint32 windowID) const {
   for (WindowPickerCard* c : m_cards)

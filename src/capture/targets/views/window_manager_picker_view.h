@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/targets/views/picker_view_parts.h"
+
 #include <QList>
 #include <QStringList>
 #include <QPointer>
@@ -10,8 +12,6 @@ class GlassyButton;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QScrollArea;
-class QStackedWidget;
 class QToolButton;
 class WindowManagerOverlayModel;
 class WindowManagerSelectionRailToggleButton;
@@ -64,10 +64,7 @@ class WindowManagerPickerView : public QWidget {
   QCheckBox* m_showAll = nullptr;
   QLineEdit* m_search = nullptr;
   QToolButton* m_clearSearch = nullptr;
-  QStackedWidget* m_gridArea = nullptr;
-  QLabel* m_message = nullptr;
-  QScrollArea* m_scroll = nullptr;
-  QWidget* m_gridContent = nullptr;
+  PickerViewParts::CardArea m_gridArea;
   QList<QWidget*> m_gridHeadings;
   QList<WindowPickerCard*> m_cards;
   QList<quint32> m_gridOwnIDs;
