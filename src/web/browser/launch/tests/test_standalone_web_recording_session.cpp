@@ -246,7 +246,7 @@ class TestStandaloneWebRecordingSession : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(model.recordingState(tab), TabRecordingState::recording, 15000);
     QTRY_VERIFY(!view->reloadButton()->isEnabled());
     QCOMPARE(view->reloadButton()->toolTip(), QStringLiteral("Reload unavailable while recording"));
-    QVERIFY(StandaloneRecordingRig::control(view, QStringLiteral("Stop")));
+    QTRY_VERIFY(StandaloneRecordingRig::control(view, QStringLiteral("Stop")));  // shown on a later turn of the loop
 
     // Its card in the recording picker: the page, recording, with the microphone while it is on.
     BrowserWindowFrontPickerItem item = standaloneRecordingPickerItem(controller, 0, true);
