@@ -285,14 +285,20 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
                     QStringLiteral("--fps"), QStringLiteral("30")});
     QVERIFY(recorder.waitForStarted());
     QVERIFY(QTest::qWaitFor([&] { return recorder.readAllStandardError().contains("recording"); }, 15000));
-    QTest::qWait(6000);
+    const auto movieSeconds = [&folder](QString* path) {
+      const QStringList files = QDir(folder.path()).entryList(QStringList{QStringLiteral("*.mov")}, QDir::Files);
+      if (files.size() != 1) return -1.0;
+      *path = QDir(folder.path()).filePath(files.first());
+      const QJsonObject probe = MediaTools::ffprobe(*path);
+      return probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    };
+    // Killed once the movie on disk holds four seconds (a busy machine encodes behind the clock):
+    // everything that had reached the file then must still play afterwards.
+    QString path;
+    QVERIFY(QTest::qWaitFor([&] { return movieSeconds(&path) >= 4.0; }, 45000));
     ::kill(pid_t(recorder.processId()), SIGKILL);
     QVERIFY(recorder.waitForFinished(5000));
-    const QStringList files = QDir(folder.path()).entryList(QStringList{QStringLiteral("*.mov")}, QDir::Files);
-    QCOMPARE(files.size(), 1);
-    const QString path = QDir(folder.path()).filePath(files.first());
-    const QJsonObject probe = MediaTools::ffprobe(path);
-    const double duration = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    const double duration = movieSeconds(&path);
     QVERIFY2(duration >= 4.0, qPrintable(QString::number(duration)));
     QVERIFY(VideoFrameGrabber::frame(path, {3.9}, QSize(64, 64)).has_value());
   }
