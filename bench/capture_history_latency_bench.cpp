@@ -23,6 +23,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
+#include "ui_latency_probes.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -46,15 +47,12 @@
 
 namespace {
 
+using UiLatencyProbes::busyImage;
+using UiLatencyProbes::threadCpuMs;
+
 const QString kService = QStringLiteral("com.orbitalquarry.QuilloraBench.Latency%1").arg(::getpid());
 const QString kPath = QStringLiteral("/Latency");
 const QString kInterface = QStringLiteral("com.orbitalquarry.QuilloraBench.Latency");
-
-double threadCpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-}
 
 // Answers pings on the interface thread; keeps the longest CPU stretch between two of them.
 class PingTarget : public QObject {
@@ -113,20 +111,6 @@ class Pinger : public QThread {
     QDBusConnection::disconnectFromBus(QStringLiteral("pinger"));
   }
 };
-
-QImage busyImage(int width, int height, quint32 seed) {
-  QImage image(width, height, QImage::Format_RGB32);
-  QRandomGenerator generator(seed);
-  for (int y = 0; y < height; ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < width; ++x) {
-      const quint32 noise = generator.generate() & 0x1f1f1f;
-      line[x] = qRgb((x * 255 / width) ^ (noise & 0xff), (y * 255 / height) ^ ((noise >> 8) & 0xff),
-                     ((x + y) & 0xff) ^ ((noise >> 16) & 0xff));
-    }
-  }
-  return image;
-}
 
 // Sleeps in the event loop between checks: a spinning wait would count as the interface
 // thread's own work between two pings.

@@ -12,6 +12,7 @@
 // and exits 1 when the thread was busy for 50 ms or more at once. Runs without a display.
 #include "capture/screenshot/screenshot_manager.h"
 #include "history/log_manager.h"
+#include "ui_latency_probes.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 
@@ -26,31 +27,7 @@
 #include <cstdio>
 #include <ctime>
 
-namespace {
-
-// A picture that is expensive to compress: noise over gradients.
-QImage busyStill(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  QRandomGenerator generator(7);
-  for (int y = 0; y < height; ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < width; ++x) {
-      const quint32 noise = generator.generate() & 0x1f1f1f;
-      line[x] = qRgb((x * 255 / width) ^ (noise & 0xff), (y * 255 / height) ^ ((noise >> 8) & 0xff),
-                     ((x + y) & 0xff) ^ ((noise >> 16) & 0xff));
-    }
-  }
-  return image;
-}
-
-// Milliseconds of CPU time the calling thread has used.
-double threadCpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-}
-
-}  // namespace
+using UiLatencyProbes::threadCpuMs;
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -65,7 +42,7 @@ int main(int argc, char** argv) {
   if (args.isEmpty()) args = {"AVIF", "PNG", "JPEG", "HEIC", "WEBP", "TIFF"};
   const QString folder = QDir(work).filePath(QStringLiteral("shots"));
   QDir().mkpath(folder);
-  const QImage still = busyStill(3840, 1080);
+  const QImage still = UiLatencyProbes::busyImage(3840, 1080, 7);
 
   NotificationCenter center;
   LogManager history(QDir(work).filePath(QStringLiteral("activity.json")));
