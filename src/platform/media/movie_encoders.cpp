@@ -123,6 +123,7 @@ bool MovieTrackEncoder::sendAndWrite(AVFrame* frame) {
     av_packet_unref(m_packet);
     if (rc < 0) {
       m_error = QStringLiteral("writing failed: ") + errorText(rc);
+      m_writeErrorCode = rc;
       return false;
     }
     ++m_packets;

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+struct AVFormatContext;
+
 // The clean-finish step of the movie writer: copies every packet of the fragmented movie at
 // `source` into a new, exclusively created `staging` file as a plain movie with its header
 // first, checks the copy (same tracks, same packet counts) and renames it over `source`.
