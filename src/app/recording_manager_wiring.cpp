@@ -93,6 +93,9 @@ void installRecordingManagerServices() {
   env.addRecordingToHistory = [](const QUrl& file) {
     LogManager::shared().addEvent(file.toLocalFile(), LogManager::EventType::recording);
   };
+  env.addIncompleteRecordingToHistory = [](const QUrl& file) {
+    LogManager::shared().addEvent(file.toLocalFile(), LogManager::EventType::recording, true);
+  };
   env.revealSavedFiles = [](const QList<QUrl>& files) { CaptureSaveCompletionFeedback::revealSavedFiles(files); };
   env.appendDiagnosticsError = [](bool appCore, const QString& tag, const QString& message, const QString& detail) {
     wiredDiagnosticsBuffer(appCore).append(SubsystemDiagnosticsBuffer::Level::error, tag, message, detail);

@@ -202,7 +202,8 @@ void HistoryFileStore::removeUnresolvableEntries() {
 
 // --- Changes ------------------------------------------------------------------------------------
 
-std::optional<HistoryFileRecord> HistoryFileStore::addEvent(const QString& filePath, HistoryRecordType type) {
+std::optional<HistoryFileRecord> HistoryFileStore::addEvent(const QString& filePath, HistoryRecordType type,
+                                                            bool incomplete) {
   const QString path = QFileInfo(filePath).absoluteFilePath();
   if (!m_access.isProbeSafePath(path)) {
     logSkip(m_style, QStringLiteral("protected without scope"), path);
@@ -218,6 +219,7 @@ std::optional<HistoryFileRecord> HistoryFileStore::addEvent(const QString& fileP
   event.date = QDateTime::currentDateTimeUtc();
   event.fileSize = sizeAttribute(path, &ok);
   event.bookmarkData = makeBookmark(path, m_access, &ok);
+  event.incomplete = incomplete;
   m_events.append(event);
   removeUnresolvableEntries();
   emit eventsChanged();

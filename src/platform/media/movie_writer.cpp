@@ -562,6 +562,15 @@ void MovieWriterInput::markAsFinished() {
   m_state->accepting = false;
 }
 
+bool MovieWriterInput::writerFailed() const {
+  std::shared_ptr<MovieWriterEngine> engine;
+  {
+    std::lock_guard lock(m_state->mutex);
+    engine = m_state->engine.lock();
+  }
+  return engine && engine->m_status == MovieWriter::Status::failed;
+}
+
 bool MovieWriterInput::isFinished() const {
   std::lock_guard lock(m_state->mutex);
   return m_state->finished;

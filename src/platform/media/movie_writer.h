@@ -76,6 +76,8 @@ class MovieWriterInput {
   bool appendAudio(const AudioSampleBuffer& buffer);
   void markAsFinished();
   bool isFinished() const;
+  // The writer this input belongs to failed: it will never take media again.
+  bool writerFailed() const;
 
   struct State;
 

@@ -35,6 +35,12 @@ RecordingManager::RecordingManager(NotificationCenter& center, RecordingManagerE
       if (!alive.expired()) applyMobilityCoreState(state);
     });
   });
+  m_observers.add(QStringLiteral("MobilityCoreRecordingInterrupted"), [this, alive](const Notification& notification) {
+    const QString reason = notification.userInfo.value(QStringLiteral("reason")).toString();
+    scheduler().async([this, alive, reason] {
+      if (!alive.expired()) stopAfterInterruption(reason);
+    });
+  });
   observeWorkspace();
 }
 

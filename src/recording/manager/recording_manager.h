@@ -219,6 +219,10 @@ class RecordingManager : public QObject, public RecordingActivity {
   void showAlreadyRecordingAlert();
   void showWindowRecordingUnavailableAlert();
   void finalizeScreenRecordingStop(const EngineResult<QList<QUrl>>& result, const QString& name, const QString& engine);
+  // The engine cannot go on (a full disk, the recorded window closed): stop and say why.
+  void stopAfterInterruption(const QString& reason);
+  void finalizeInterruptedStop(const QList<QUrl>& files, const QList<QUrl>& cutShort, const QString& reason,
+                               const QString& engine);
   void appendRunEvent(const QString& phase, const QString& message);
   void closeRun(const QString& finalMessage);
   void pauseOrResume(bool pause);
@@ -277,6 +281,7 @@ class RecordingManager : public QObject, public RecordingActivity {
   bool m_captureRunStopInProgress = false;
 
   bool m_startAwaitingEngine = false;
+  std::optional<QString> m_interruptionReason;  // why the stop under way was not the user's
   std::optional<QString> m_runEngine;
   std::optional<QString> m_runTarget;
   // The application activated last while recording: switching away from a game ends game mode.

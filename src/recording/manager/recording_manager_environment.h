@@ -46,6 +46,9 @@ struct RecordingManagerEnvironment {
   std::function<void(const QString& title, const QString& body)> showCaptureNotification;
   // One record of type recording in the capture history.
   std::function<void(const QUrl& file)> addRecordingToHistory;
+  // The same for a recording kept only up to a failure, marked as incomplete (none: an ordinary
+  // record through addRecordingToHistory).
+  std::function<void(const QUrl& file)> addIncompleteRecordingToHistory;
   // Shows the saved files in the file manager when the reveal setting is on.
   std::function<void(const QList<QUrl>& files)> revealSavedFiles;
   // The AppCore (appCore true) or MobilityCore diagnostics buffer: an error line, only while its

@@ -59,10 +59,70 @@ void RecordingManager::stopRecording() {
   }
 }
 
+void RecordingManager::stopAfterInterruption(const QString& reason) {
+  const QString engine = runEngine();
+  if (!m_isRecording || (engine != QLatin1String("sc") && engine != QLatin1String("appcore")) ||
+      runTarget() == QLatin1String("webRecording"))
+    return;
+  {
+    std::lock_guard<std::mutex> lock(m_captureRunLock);
+    if (m_captureRunStopInProgress) return;  // a stop is already under way; its answer tells
+  }
+  qlog(QStringLiteral("⚠️ RecordingManager: Stopping the recording - ") + reason);
+  m_interruptionReason = reason;
+  appendRunEvent(QStringLiteral("failed"), QStringLiteral("Recording stopped: ") + reason);
+  stopRecording();
+}
+
+// A stop the user did not ask for, or one that could keep a file only up to a failure. Never
+// "Recording Saved": the notice says why the recording ended and what was kept.
+void RecordingManager::finalizeInterruptedStop(const QList<QUrl>& files, const QList<QUrl>& cutShort,
+                                               const QString& reason, const QString& engine) {
+  const bool appCore = engine == QLatin1String("appcore");
+  const QString folderName = QFileInfo(QDir::cleanPath(RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL())).fileName();
+  QList<QUrl> kept;
+  for (const QUrl& file : files) {
+    if (!recordingFileIsUsable(file)) continue;
+    kept.append(file);
+    if (cutShort.contains(file) && m_env.addIncompleteRecordingToHistory) m_env.addIncompleteRecordingToHistory(file);
+    else if (m_env.addRecordingToHistory) m_env.addRecordingToHistory(file);
+  }
+  const QString summary = describeRecordedFiles(files);
+  appendRunEvent(QStringLiteral("verify"), summary);
+  QString body = QStringLiteral("Recording stopped: ") + reason + QLatin1Char('.');
+  if (kept.isEmpty())
+    body += QStringLiteral(" Nothing could be saved.");
+  else if (!cutShort.isEmpty())
+    body += QStringLiteral(" What was recorded until then was saved to ") + folderName + QLatin1Char('.');
+  else
+    body += QStringLiteral(" The recording was saved to ") + folderName + QLatin1Char('.');
+  qlog(QStringLiteral("⚠️ ") + body);
+  if (m_env.appendDiagnosticsError)
+    m_env.appendDiagnosticsError(appCore, QStringLiteral("finalize.interrupted"), body, summary);
+  if (!kept.isEmpty() && m_env.revealSavedFiles) m_env.revealSavedFiles(kept);
+  // Whole files of a recording that ended by itself (its window closed) are not a failure.
+  const bool failed = kept.isEmpty() || !cutShort.isEmpty();
+  if (m_env.showCaptureNotification)
+    m_env.showCaptureNotification(failed ? QStringLiteral("Recording Failed") : QStringLiteral("Recording Stopped"), body);
+  appendRunEvent(failed ? QStringLiteral("failed") : QStringLiteral("completed"), body);
+  closeRun(QStringLiteral("Recording stopped: ") + reason);
+}
+
 void RecordingManager::finalizeScreenRecordingStop(const EngineResult<QList<QUrl>>& result, const QString& name,
                                                    const QString& engine) {
   setRecording(false);
   const bool appCore = engine == QLatin1String("appcore");
+  const std::optional<QString> interruption = std::exchange(m_interruptionReason, std::nullopt);
+  RecordingIntegrationBridge* bridge = integration();
+  const QList<QUrl> cutShort = bridge && result.ok() ? bridge->filesCutShortAtLastStop() : QList<QUrl>();
+  if (interruption || !cutShort.isEmpty()) {
+    // A stop of the user's that came out short names the first file's own reason.
+    QString reason = interruption.value_or(QString());
+    if (reason.isEmpty()) reason = bridge->cutShortReason(cutShort.first());
+    if (reason.isEmpty()) reason = QStringLiteral("the file could not be written");
+    finalizeInterruptedStop(result.ok() ? result.value() : QList<QUrl>(), cutShort, reason, engine);
+    return;
+  }
   const QString notSavedTitle = QStringLiteral("Recording Not Saved");
   const QString notSavedBody = QStringLiteral("Recording was not saved (file missing).");
   if (!result.ok()) {

@@ -155,6 +155,10 @@ EngineResult<std::shared_ptr<MobilityCoreAppCoreEngine::Pipeline>> MobilityCoreA
   if (!bundle) return bundle.failure();
   p->writer = bundle.value();
   p->outputURL = p->writer->url;
+  if (r.onInterrupted) {
+    const auto interrupted = r.onInterrupted;
+    p->writer->writer->setFailureHandler([interrupted](const MovieWriterFailure& failure) { interrupted(failure.reason()); });
+  }
   if (!p->writer->didStart) p->writer->startIfNeeded();
   if (p->writer->writer->status() != MovieWriter::Status::writing) {
     const QString error = p->writer->writer->errorText();
@@ -195,6 +199,17 @@ EngineResult<std::shared_ptr<MobilityCoreAppCoreEngine::Pipeline>> MobilityCoreA
     filter.includeMenuBar = !(env && env->exclusions.excludeMenuBar);
   }
   p->stream = std::make_shared<CaptureStream>(filter, configuration);
+  if (r.onInterrupted) {
+    // A stream ends by itself when its window is gone or the display server went away.
+    const auto interrupted = r.onInterrupted;
+    const bool windowStream = r.kind == Kind::window;
+    p->stream->setStopHandler([interrupted, windowStream](const QString& error) {
+      qlog(QStringLiteral("⚠️ AppCore Pipeline: The capture stream ended by itself - ") + error);
+      interrupted(windowStream && error.contains(QLatin1String("closed"))
+                      ? QStringLiteral("the recorded window was closed")
+                      : QStringLiteral("the screen capture ended (%1)").arg(error));
+    });
+  }
 
   std::shared_ptr<RecordingExclusionMaskingController> masking;
   if (r.kind != Kind::window) {
@@ -328,7 +343,12 @@ MovieWriter::Status MobilityCoreAppCoreEngine::Pipeline::finishWriterOnce(int at
   return writer->writer->status();
 }
 
-bool MobilityCoreAppCoreEngine::Pipeline::finish() {
+QString MobilityCoreAppCoreEngine::Pipeline::cutShortReason() const {
+  const auto failure = writer && writer->writer ? writer->writer->failure() : std::nullopt;
+  return failure ? failure->reason() : QStringLiteral("the file could not be written");
+}
+
+MobilityCoreAppCoreEngine::Pipeline::FinishOutcome MobilityCoreAppCoreEngine::Pipeline::finish() {
   using Level = SubsystemDiagnosticsBuffer::Level;
   const QString path = writer->url.toLocalFile();
   const bool keep = canSaveOutput();
@@ -359,7 +379,7 @@ bool MobilityCoreAppCoreEngine::Pipeline::finish() {
   if (!keep) {
     if (writer->writer->status() == MovieWriter::Status::writing) finishWriterOnce(1);
     removeRejectedRecordingFile(path);
-    return false;
+    return FinishOutcome::failed;
   }
   for (int attempt = 1;; ++attempt) {
     const MovieWriter::Status status = finishWriterOnce(attempt);
@@ -370,7 +390,21 @@ bool MobilityCoreAppCoreEngine::Pipeline::finish() {
       else
         appCorePipelineDiagnostics(Level::error, QStringLiteral("sink.finish"),
                                    QStringLiteral("AppCore sink.finish reported failure"), path);
-      return ok;
+      return ok ? FinishOutcome::saved : FinishOutcome::failed;
+    }
+    // A writer that failed while recording is done for good: what it kept is all there is.
+    if (status == MovieWriter::Status::failed && writer->writer->failure()) {
+      const QString error = writer->writer->errorText();
+      sink->finish();
+      if (writer->writer->keptPartialMovie()) {
+        appCorePipelineDiagnostics(Level::warning, QStringLiteral("writer.failed"),
+                                   QStringLiteral("AppCore recording cut short, partial movie kept"),
+                                   path + QLatin1Char('\n') + error);
+        return FinishOutcome::cutShort;
+      }
+      appCorePipelineDiagnostics(Level::error, QStringLiteral("writer.failed"),
+                                 QStringLiteral("AppCore recording failed, nothing kept"), path + QLatin1Char('\n') + error);
+      return FinishOutcome::failed;
     }
     if (status == MovieWriter::Status::failed && attempt == 1) {
       qlog(QStringLiteral("⚠️ AppCore Pipeline: Writer failed, retrying in 1 second... (attempt 2/2)"));
@@ -382,12 +416,12 @@ bool MobilityCoreAppCoreEngine::Pipeline::finish() {
       appCorePipelineDiagnostics(Level::error, QStringLiteral("writer.finish"),
                                  QStringLiteral("AppCore writer failed after retry; delegating to sink.finish()"), path);
       sink->finish();
-      return false;
+      return FinishOutcome::failed;
     }
     qlog(QStringLiteral("⚠️ AppCore Pipeline: Writer status is %1, expected .completed").arg(int(status)));
     appCorePipelineDiagnostics(Level::warning, QStringLiteral("writer.finish"),
                                QStringLiteral("Unexpected writer status after finish"),
                                QStringLiteral("status=%1 path=%2").arg(int(status)).arg(path));
-    return false;
+    return FinishOutcome::failed;
   }
 }

@@ -34,6 +34,9 @@ struct AppCorePipelineRequest {
   MobilityCoreExclusionMonitor* exclusionMonitor = nullptr;
   MCPauseTimeline* pauseTimeline = nullptr;
   const SCKStartEnvironment* environment = nullptr;
+  // The recording cannot go on (the writer failed, the stream ended by itself): the reason in a
+  // user's words. Any thread.
+  std::function<void(const QString& reason)> onInterrupted;
 };
 
 // One captured surface of an AppCore recording with the movie it writes: the stream, its sink,
@@ -76,9 +79,14 @@ class MobilityCoreAppCoreEngine::Pipeline {
   // Takes the outputs off, stops the stream and the screen's sound and waits (bounded) until
   // the queues handled what was already queued.
   void stopStream();
-  // Writes out what is left and closes the file (one retry of a failed writer): true when the
-  // movie is complete and on disk. A file without a real frame is removed.
-  bool finish();
+  // Writes out what is left and closes the file (one retry of a writer that failed at the
+  // finish): saved when the movie is complete and on disk; cutShort when the writer failed while
+  // recording and kept what came before (a playable movie); failed otherwise. A file without a
+  // real frame is removed.
+  enum class FinishOutcome { saved, cutShort, failed };
+  FinishOutcome finish();
+  // The reason of a cutShort finish, in a user's words.
+  QString cutShortReason() const;
   bool canSaveOutput() const;
   // A start that failed: the stream stopped and the started file removed, never finished.
   void abandon();

@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <utility>
 
 namespace {
 constexpr int kAppCoreSinkHealthIntervalMs = 30000;
@@ -100,6 +101,7 @@ void AppCoreSink::handleAudioSample(const AudioSampleBuffer& buffer) {
 void AppCoreSink::handleFrame(const CaptureFrame& frame) {
   const PixelBuffer& image = frame.sample.pixels;
   if (frame.status == CaptureFrame::Status::stopped || image.isNull()) return;
+  if (m_writerFailed) return;  // the recording is being stopped; nothing more can be written
   const MCPauseTimeline::Snapshot timeline = pauseTimeline ? pauseTimeline->snapshot() : MCPauseTimeline::Snapshot{};
   if (timeline.isPaused) return;
   const SCKFrameNormalization normalized = normalizeSCKFrame(frame, image, expectedW, expectedH, *m_ciContext);
@@ -188,6 +190,9 @@ void AppCoreSink::appendLoop(bool fromFlush) {
     const bool appended = writer->videoAdaptor && writer->videoAdaptor->appendPixelBuffer(entry.buffer, entry.time);
     if (!appended) {
       if (writer->writer->status() == MovieWriter::Status::failed) {
+        // Said once: the writer takes nothing more, and the engine stops the recording.
+        m_pending.clear();
+        if (std::exchange(m_writerFailed, true)) return;
         const QString error = writer->writer->errorText();
         qlog(error.isEmpty() ? QStringLiteral("❌ AppCoreSink: Append failed%1 - writer status is .failed").arg(where)
                              : QStringLiteral("❌ AppCoreSink: Append failed%1 - %2").arg(where, error));

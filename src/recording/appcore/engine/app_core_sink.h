@@ -101,6 +101,7 @@ class AppCoreSink : public std::enable_shared_from_this<AppCoreSink> {
   std::unique_ptr<AppCoreAppAudioSampleProcessor> m_appAudioSampleProcessor;  // audio queue
   bool m_loggedFrameCorrection = false;
   bool m_started = false;
+  bool m_writerFailed = false;
   MediaTime m_lastPTS;
   struct PendingFrame {
     PixelBuffer buffer;

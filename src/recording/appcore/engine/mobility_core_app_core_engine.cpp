@@ -127,6 +127,7 @@ void MobilityCoreAppCoreEngine::runStart(MobilityCoreCaptureMode mode, StartComp
   };
   if (auto failure = preflight()) return finish(failure);
   m_pauseTimeline.reset();
+  m_interrupted = false;
   {
     QMutexLocker locker(&m_fieldsLock);
     m_mode = mode;
@@ -216,6 +217,7 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startWindowPipeline(cons
   request.sessionAudio = sessionRecordingAudioState;
   request.pauseTimeline = &m_pauseTimeline;
   request.environment = &m_env;
+  request.onInterrupted = interruptionReporter();
   const bool ownRegion = !targetSCWindow;
   quint32 announcedID = 0;
   if (!ownRegion) {
@@ -271,6 +273,24 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startDisplayPipelines(co
   return std::nullopt;
 }
 
+std::function<void(const QString&)> MobilityCoreAppCoreEngine::interruptionReporter() {
+  std::weak_ptr<MobilityCoreAppCoreEngine> weak = weak_from_this();
+  return [weak](const QString& reason) {
+    if (auto self = weak.lock()) self->reportInterruption(reason);
+  };
+}
+
+void MobilityCoreAppCoreEngine::reportInterruption(const QString& reason) {
+  const MobilityCoreState current = state();
+  if (current != MobilityCoreState::recording && current != MobilityCoreState::paused) return;
+  if (m_interrupted.exchange(true)) return;
+  qlog(QStringLiteral("⚠️ MobilityCoreAppCoreEngine: Recording interrupted - ") + reason);
+  onMain([reason](MobilityCoreAppCoreEngine& engine) {
+    if (engine.delegate)
+      engine.delegate->captureEngineRecordingInterrupted(&MobilityCoreCaptureEngine::shared(), reason);
+  });
+}
+
 void MobilityCoreAppCoreEngine::rebaseAnchor() {
   const MediaTime now = MediaTime::hostNow();
   m_anchorNs.store(now.convertScale(MediaTime::kHostTimescale).value());
@@ -319,6 +339,7 @@ EngineResult<std::shared_ptr<MobilityCoreAppCoreEngine::Pipeline>> MobilityCoreA
   request.exclusionMonitor = &m_exclusionMonitor;
   request.pauseTimeline = &m_pauseTimeline;
   request.environment = &m_env;
+  request.onInterrupted = interruptionReporter();
   auto made = Pipeline::make(request);
   if (!made) return made;
   {

@@ -109,7 +109,13 @@ void MobilityCoreAppCoreEngine::runStop(std::function<void()> completion) {
 
 void MobilityCoreAppCoreEngine::finalizePipeline(const std::shared_ptr<Pipeline>& pipeline) {
   const QUrl url = pipeline->outputURL;
-  if (!pipeline->finish()) {
+  const Pipeline::FinishOutcome outcome = pipeline->finish();
+  if (outcome == Pipeline::FinishOutcome::cutShort) {
+    const QString reason = pipeline->cutShortReason();
+    onMain([url, reason](MobilityCoreAppCoreEngine& engine) { notifyFileCutShort(engine.delegate, url, reason); });
+    return;
+  }
+  if (outcome != Pipeline::FinishOutcome::saved) {
     qlog(QStringLiteral("❌ MobilityCoreAppCoreEngine: Pipeline finish() returned false for ") +
          QFileInfo(url.toLocalFile()).fileName());
     onMain([url](MobilityCoreAppCoreEngine& engine) { notifyWriterFinishFailed(engine.delegate, url); });

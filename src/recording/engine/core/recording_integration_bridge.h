@@ -32,6 +32,14 @@ class RecordingIntegrationBridge : public ServiceSlot<RecordingIntegrationBridge
   virtual void stop(RecordingStopCompletion completion) = 0;
   // A file of the last recording is still being written.
   virtual bool hasFinalizingWork() const = 0;
+  // Of the files the last stop answered with, those that hold the recording only up to a failure
+  // (kept as playable movies, but not whole). Valid until the next start.
+  virtual QList<QUrl> filesCutShortAtLastStop() const { return {}; }
+  // Why one of those files ends early, in a user's words ("the disk is full").
+  virtual QString cutShortReason(const QUrl& file) const {
+    (void)file;
+    return {};
+  }
 
   // The pickers' choices for the next start (kept in the orchestrator's pending targets).
   virtual void setPendingWindowID(quint32 windowID) = 0;

@@ -127,6 +127,7 @@ void MobilityCoreSCKEngine::runStart(MobilityCoreCaptureMode mode, StartCompleti
     QMutexLocker locker(&m_fieldsLock);
     m_mode = mode;
   }
+  m_interrupted = false;
   m_pauseTimeline.reset();
   targetWindowID.reset();
   targetSCWindow.reset();
@@ -250,6 +251,10 @@ EngineResult<std::shared_ptr<MobilityCoreSCKEngine::Pipeline>> MobilityCoreSCKEn
   request.microphone = target.microphone;
   request.pauseTimeline = &m_pauseTimeline;
   request.environment = &m_env;
+  std::weak_ptr<MobilityCoreSCKEngine> weak = weak_from_this();
+  request.onInterrupted = [weak](const QString& reason) {
+    if (auto self = weak.lock()) self->reportInterruption(reason);
+  };
   auto pipeline = Pipeline::make(request);
   if (!pipeline) return pipeline;
   std::shared_ptr<Pipeline> p = pipeline.value();
@@ -376,10 +381,27 @@ void MobilityCoreSCKEngine::runStop(std::function<void()> completion) {
   done();
 }
 
+void MobilityCoreSCKEngine::reportInterruption(const QString& reason) {
+  const MobilityCoreState current = state();
+  if (current != MobilityCoreState::recording && current != MobilityCoreState::paused) return;
+  if (m_interrupted.exchange(true)) return;
+  qlog(QStringLiteral("⚠️ MobilityCoreSCKEngine: Recording interrupted - ") + reason);
+  onMain([reason](MobilityCoreSCKEngine& engine) {
+    if (engine.delegate)
+      engine.delegate->captureEngineRecordingInterrupted(&MobilityCoreCaptureEngine::shared(), reason);
+  });
+}
+
 void MobilityCoreSCKEngine::finishAndVerify(const std::shared_ptr<Pipeline>& pipeline) {
   const QUrl url = pipeline->outputURL;
   const QString name = QFileInfo(url.toLocalFile()).fileName();
-  if (!pipeline->finish()) {
+  const Pipeline::FinishOutcome outcome = pipeline->finish();
+  if (outcome == Pipeline::FinishOutcome::cutShort) {
+    const QString reason = pipeline->cutShortReason();
+    onMain([url, reason](MobilityCoreSCKEngine& engine) { notifyFileCutShort(engine.delegate, url, reason); });
+    return;
+  }
+  if (outcome != Pipeline::FinishOutcome::saved) {
     qlog(QStringLiteral("❌ MobilityCoreSCKEngine: Pipeline finish() returned false for ") + name);
     onMain([url](MobilityCoreSCKEngine& engine) { notifyWriterFinishFailed(engine.delegate, url); });
     return;

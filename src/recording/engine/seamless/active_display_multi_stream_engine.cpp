@@ -76,7 +76,9 @@ ActiveDisplayMultiStreamEngine::ActiveDisplayMultiStreamEngine(const MobilityCor
       m_taskQ(std::make_unique<SerialQueue>(QStringLiteral("mc.multistream.tasks"))),
       m_router(ActiveDisplayFrameRouter::make()),
       m_writerHelper(MultiStreamWriterHelper::make(m_audioQ.get(), m_videoQ.get())),
-      m_screens(environment.screens) {}
+      m_screens(environment.screens) {
+  m_writerHelper->onWriterFailed = m_hooks.onInterrupted;
+}
 
 ActiveDisplayMultiStreamEngine::~ActiveDisplayMultiStreamEngine() {
   // Timers and observers hold the engine weakly; what is left of them goes with the interface
@@ -488,7 +490,16 @@ void ActiveDisplayMultiStreamEngine::stop() {
   }
   m_router->reset();
   m_isRecording.store(false);
-  if (url) {
+  if (url && m_writerHelper->wasCutShort()) {
+    MobilityCoreCaptureEngineDelegate* delegate = m_delegate;
+    const QUrl kept = *url;
+    const QString reason = m_writerHelper->cutShortReason();
+    Scheduler::main().async([delegate, kept, reason] {
+      if (delegate)
+        delegate->captureEngineDidFinalizeFile(&MobilityCoreCaptureEngine::shared(), kept, false,
+                                               MobilityCoreError::recordingCutShort(reason));
+    });
+  } else if (url) {
     const bool verified = MultiStreamWriterHelper::verifyActiveDisplayOutput(*url);
     MobilityCoreCaptureEngineDelegate* delegate = m_delegate;
     const QUrl finished = *url;

@@ -1,0 +1,142 @@
+// Recordings that end badly, driven through the running application: the disk that fills, the
+// logout that terminates it, the run that was killed. Whatever happens, the user is told the
+// truth and what was recorded is kept as a playable movie in the history.
+#include "platform/testing/test_registry.h"
+
+#include "app/tests/quillora_app_process.h"
+
+#include "platform/desktop/tests/support/dbus_mock_calls.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/media_tools.h"
+#include "platform/testing/session_tools.h"
+#include "platform/testing/test_environment.h"
+#include "platform/testing/tmpfs_mount.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+#include <csignal>
+
+namespace {
+
+const QString kFaultNotifications = QStringLiteral("org.freedesktop.Notifications");
+const QString kFaultNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
+
+QString faultVideos() { return QDir::home().filePath(QStringLiteral("Videos")); }
+
+QStringList faultMovies() {
+  QStringList movies;
+  for (const QFileInfo& info :
+       QDir(faultVideos()).entryInfoList({QStringLiteral("*.mov"), QStringLiteral("*.mp4")}, QDir::Files))
+    movies << info.absoluteFilePath();
+  return movies;
+}
+
+// The notices the application sent during this test, as "title\nbody".
+QStringList faultNotices() {
+  QStringList notices;
+  for (const DBusMockCall& call : dbusMockCalls(kFaultNotifications, kFaultNotificationsPath, QStringLiteral("Notify")))
+    notices << call.arguments.value(3).toString() + QLatin1Char('\n') + call.arguments.value(4).toString();
+  return notices;
+}
+
+// The capture history's records.
+QJsonArray faultHistory() {
+  QFile file(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/QuilloraLogs/activity.json"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).array();
+}
+
+int faultHistoryCount(const QString& fileName) {
+  int n = 0;
+  for (const QJsonValue& record : faultHistory())
+    if (record.toObject().value(QStringLiteral("fileName")).toString() == fileName) ++n;
+  return n;
+}
+
+void faultSeed(const QString& engine, bool microphone = false) {
+  UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
+                    qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+  seed.set(QStringLiteral("RecordingEngine"), engine);
+  seed.set(QStringLiteral("RecordingTarget"), QStringLiteral("main"));
+  seed.set(QStringLiteral("RecordMicrophone"), microphone);
+  seed.set(QStringLiteral("AppCoreMicrophoneEnabled"), microphone);
+  QVERIFY(seed.synchronize());
+}
+
+void faultHotKey(const QString& keys) { SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}); }
+
+// Starts a recording with the hot key and waits until the engine records.
+bool faultStartRecording(QuilloraAppProcess& app, const QString& label) {
+  if (!app.waitForLine(QStringLiteral("✅ Hotkey verification complete"))) return false;
+  faultHotKey(QStringLiteral("super+shift+r"));
+  return app.waitForLine(QStringLiteral("✅ ") + label + QStringLiteral(" recording started successfully"), 30000);
+}
+
+}  // namespace
+
+class RecordingFaultsSessionTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { QUILLORA_REQUIRE_SESSION(); }
+
+  // The output folder's disk fills a moment after the start. Within two seconds the recording is
+  // over: the notice names the full disk, nothing claims "Recording Saved", and what was kept
+  // decodes cleanly and is in the history as incomplete (or nothing is there at all).
+  void aFullDiskStopsTheRecordingAndSaysSo_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("screen engine") << QStringLiteral("sc") << QStringLiteral("MobilityCore");
+    QTest::newRow("AppCore") << QStringLiteral("appcore") << QStringLiteral("AppCore");
+  }
+  void aFullDiskStopsTheRecordingAndSaysSo() {
+    QFETCH(QString, engine);
+    QFETCH(QString, label);
+    TestEnvironment::IsolatedHome home;
+    TmpfsMount disk(faultVideos(), 1024LL * 1024 * 1024);
+    if (!disk.isMounted()) QSKIP(qPrintable(disk.error()));
+    faultSeed(engine);
+    const int noticesBefore = faultNotices().size();
+    QuilloraAppProcess app;
+    QVERIFY2(faultStartRecording(app, label), qPrintable(app.log()));
+    app.pump(1500);
+
+    QVERIFY(disk.fill());
+    QElapsedTimer sinceFull;
+    sinceFull.start();
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Failed"), 15000), qPrintable(app.log()));
+    const qint64 stoppedAfterMs = sinceFull.elapsed();
+    qInfo("%s: the recording ended %lld ms after the disk filled", qPrintable(label), stoppedAfterMs);
+    QVERIFY2(app.contains(QStringLiteral("State changed to idle")), qPrintable(app.log()));
+    QVERIFY2(stoppedAfterMs < 2000, qPrintable(QString::number(stoppedAfterMs)));
+    app.pump(500);
+    QVERIFY(!app.contains(QStringLiteral("Notification sent: Recording Saved")));
+
+    const QStringList notices = faultNotices().mid(noticesBefore);
+    QStringList failures = notices.filter(QStringLiteral("Recording Failed\n"));
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures.first().contains(QStringLiteral("Recording stopped: the disk is full.")), qPrintable(failures.first()));
+    QVERIFY(notices.filter(QStringLiteral("Recording Saved")).isEmpty());
+
+    const QStringList movies = faultMovies();
+    QVERIFY(movies.size() <= 1);
+    for (const QString& movie : movies) {
+      const MediaTools::FrameCount count = MediaTools::countFrames(movie);
+      QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(movie + QLatin1Char('\n') + count.errors));
+      QVERIFY(count.frames.value(0) > 0);
+      QTRY_COMPARE_WITH_TIMEOUT(faultHistoryCount(QFileInfo(movie).fileName()), 1, 5000);
+      for (const QJsonValue& record : faultHistory())
+        if (record.toObject().value(QStringLiteral("fileName")).toString() == QFileInfo(movie).fileName())
+          QVERIFY(record.toObject().value(QStringLiteral("incomplete")).toBool());
+    }
+    app.stop();
+  }
+};
+
+QUILLORA_TEST_MAIN(RecordingFaultsSessionTest)
+#include "test_recording_faults_session.moc"
