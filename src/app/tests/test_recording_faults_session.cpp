@@ -98,7 +98,7 @@ class RecordingFaultsSessionTest : public QObject {
     QFETCH(QString, engine);
     QFETCH(QString, label);
     TestEnvironment::IsolatedHome home;
-    TmpfsMount disk(faultVideos(), 1024LL * 1024 * 1024);
+    TmpfsMount disk(faultVideos(), 640LL * 1024 * 1024);  // just above the start's space check
     if (!disk.isMounted()) QSKIP(qPrintable(disk.error()));
     faultSeed(engine);
     const int noticesBefore = faultNotices().size();
@@ -109,9 +109,13 @@ class RecordingFaultsSessionTest : public QObject {
     QVERIFY(disk.fill());
     QElapsedTimer sinceFull;
     sinceFull.start();
+    QVERIFY2(app.waitForLine(QStringLiteral("❌ MovieWriter: writing failed: No space left on device"), 15000),
+             qPrintable(app.log()));
+    const qint64 failedAfterMs = sinceFull.elapsed();
     QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Failed"), 15000), qPrintable(app.log()));
     const qint64 stoppedAfterMs = sinceFull.elapsed();
-    qInfo("%s: the recording ended %lld ms after the disk filled", qPrintable(label), stoppedAfterMs);
+    qInfo("%s: the writer failed %lld ms and the recording ended %lld ms after the disk filled", qPrintable(label),
+          failedAfterMs, stoppedAfterMs);
     QVERIFY2(app.contains(QStringLiteral("State changed to idle")), qPrintable(app.log()));
     QVERIFY2(stoppedAfterMs < 2000, qPrintable(QString::number(stoppedAfterMs)));
     app.pump(500);

@@ -259,10 +259,11 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
   AVDictionary* options = nullptr;
   // No edit lists while fragmenting: each track starts at zero on its own.
   av_dict_set(&options, "use_editlist", "0", 0);
-  // Fragments while recording: a killed process loses only the fragment still open.
-  // A fragment ends at every key frame and after at most a second, whichever comes first.
+  // Fragments while recording: a killed process loses only the fragment still open, and a write
+  // that fails (a full disk) shows within one fragment's time. A fragment ends at every key
+  // frame and after at most half a second, whichever comes first.
   av_dict_set(&options, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
-  av_dict_set(&options, "frag_duration", "1000000", 0);
+  av_dict_set(&options, "frag_duration", "500000", 0);
   if (m_type == MovieFileType::appleM4A) av_dict_set(&options, "brand", "M4A ", 0);
   rc = avformat_init_output(m_format, &options);
   av_dict_free(&options);

@@ -58,6 +58,9 @@ bool TmpfsMount::fill(qint64 leave) {
   const int fd = ::open(QFile::encodeName(tmpfsFillerPath(m_folder)).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
                         0600);
   if (fd < 0) return false;
+  // Most of it at once, then what the allocation left over in small writes.
+  if (freeBytes() - leave > (1 << 20)) ::posix_fallocate(fd, 0, off_t(freeBytes() - leave - (1 << 19)));
+  ::lseek(fd, 0, SEEK_END);
   while (freeBytes() > leave) {
     const qint64 chunk = std::min<qint64>(freeBytes() - leave, 1 << 20);
     QByteArray block(int(std::max<qint64>(chunk, 1)), '\0');

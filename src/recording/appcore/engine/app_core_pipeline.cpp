@@ -371,7 +371,9 @@ MobilityCoreAppCoreEngine::Pipeline::FinishOutcome MobilityCoreAppCoreEngine::Pi
         left += feeder->pendingCount();
       }
     });
-    if (left == 0 || draining.elapsed() > kAppCoreFeederDrainMs) break;
+    // A failed writer takes nothing more: there is no room to wait for.
+    if (left == 0 || writer->writer->status() == MovieWriter::Status::failed || draining.elapsed() > kAppCoreFeederDrainMs)
+      break;
     QThread::msleep(5);
   }
   writer->markInputsFinished();

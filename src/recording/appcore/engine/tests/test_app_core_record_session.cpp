@@ -233,10 +233,10 @@ class AppCoreRecordSessionTest : public QObject {
                             << QStringLiteral("Unknown error: AppCore doesn't support region recording - use MobilityCore");
     QTest::newRow("folder is a file") << QStringList{QStringLiteral("--mode"), QStringLiteral("current")} << true
                                       << QStringLiteral("Output directory not writeable.");
-    QTest::newRow("1 GB free at 60 fps")
+    QTest::newRow("500 MB free at 60 fps")
         << QStringList{QStringLiteral("--mode"), QStringLiteral("current"), QStringLiteral("--fps"), QStringLiteral("60"),
-                       QStringLiteral("--capacity"), QStringLiteral("1000000000")}
-        << false << QStringLiteral("Not enough disk space (need 33592320000 bytes, have 1000000000).");
+                       QStringLiteral("--capacity"), QStringLiteral("500000000")}
+        << false << QStringLiteral("Not enough disk space (need 582912000 bytes, have 500000000).");
     QTest::newRow("fps 121") << QStringList{QStringLiteral("--mode"), QStringLiteral("current"), QStringLiteral("--fps"),
                                             QStringLiteral("121")}
                              << false << QStringLiteral("Failed to initialize writer (Invalid FPS: 121).");
