@@ -173,6 +173,72 @@ class TestRecordingManager : public QObject {
     QVERIFY(rig.hooks.contains("cancelRegionSelection"));
   }
 
+  // The engine cannot go on (a full disk, the recorded window closed): the manager stops the
+  // recording once and tells the user why; "Recording Saved" only ever means a whole file.
+  void anInterruptionStopsTheRecordingAndSaysWhy_data() {
+    QTest::addColumn<QString>("reason");  // empty: the user's own stop
+    QTest::addColumn<bool>("keepsFile");
+    QTest::addColumn<bool>("cutShort");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("incompleteRecords");
+    QTest::newRow("full disk, part kept")
+        << "the disk is full" << true << true
+        << "Recording Failed | Recording stopped: the disk is full. What was recorded until then was saved to Videos."
+        << 0 << 1;
+    QTest::newRow("full disk, nothing kept") << "the disk is full" << false << false
+                                             << "Recording Failed | Recording stopped: the disk is full. Nothing could be saved."
+                                             << 0 << 0;
+    QTest::newRow("window closed")
+        << "the recorded window was closed" << true << false
+        << "Recording Stopped | Recording stopped: the recorded window was closed. The recording was saved to Videos." << 1
+        << 0;
+    QTest::newRow("the user's stop comes out short")
+        << QString() << true << true
+        << "Recording Failed | Recording stopped: the disk is full. What was recorded until then was saved to Videos."
+        << 0 << 1;
+  }
+  void anInterruptionStopsTheRecordingAndSaysWhy() {
+    QFETCH(QString, reason);
+    QFETCH(bool, keepsFile);
+    QFETCH(bool, cutShort);
+    QFETCH(QString, notice);
+    QFETCH(int, records);
+    QFETCH(int, incompleteRecords);
+    RecordingManagerRig rig;
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    rig.answerStart();
+    rig.notifications.clear();
+    if (reason.isEmpty()) {
+      rig.manager->stopRecording();
+    } else {
+      // Every writer of the recording may fail: the stop is asked for once.
+      rig.center.post(QStringLiteral("MobilityCoreRecordingInterrupted"), {}, {{QStringLiteral("reason"), reason}});
+      rig.center.post(QStringLiteral("MobilityCoreRecordingInterrupted"), {}, {{QStringLiteral("reason"), reason}});
+      rig.scheduler.runPending();
+    }
+    QCOMPARE(rig.engine.stops.size(), 1);
+    QVERIFY(rig.hooks.contains("hideControlBar"));
+    const QUrl movie = rig.file(QStringLiteral("movie.mov"), 4096);
+    if (cutShort) {
+      rig.integration->cutShort = {movie};
+      rig.integration->cutShortWhy = QStringLiteral("the disk is full");
+    }
+    rig.answerStop(keepsFile ? QList<QUrl>{movie} : QList<QUrl>{});
+    QVERIFY(!rig.manager->isRecording());
+    QCOMPARE(rig.notifications, QStringList{notice});
+    QCOMPARE(rig.history.size(), records);
+    QCOMPARE(rig.incompleteHistory.size(), incompleteRecords);
+    QCOMPARE(rig.run.last(), QStringLiteral("end: Recording stopped: ") +
+                                 (reason.isEmpty() ? QStringLiteral("the disk is full") : reason));
+    // A later interruption, with nothing recording, changes nothing.
+    rig.center.post(QStringLiteral("MobilityCoreRecordingInterrupted"), {}, {{QStringLiteral("reason"), reason}});
+    rig.scheduler.runPending();
+    QCOMPARE(rig.engine.stops.size(), 0);
+    QCOMPARE(rig.notifications.size(), 1);
+  }
+
   void stopFailureAndStopWhileIdle() {
     LogCapture log;
     RecordingManagerRig rig;

@@ -16,11 +16,13 @@
 #include "platform/testing/test_build_paths.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -181,6 +183,33 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
       QVERIFY(sckNear(sckColourAt(path, 1.0, QPoint(200, 100)), QColor(0, 200, 0)));
       QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(RegionRecordingFinderThumbnail::thumbnailPath(QUrl::fromLocalFile(path))); }, 10000));
     }
+  }
+
+  // The recorded window closes: the engine says so within two seconds (the manager then stops
+  // the recording), and what was recorded up to then is a whole movie.
+  void closingTheRecordedWindowInterruptsTheRecording() {
+    const QString helper = testBuildPath(QUILLORA_COLOUR_WINDOW);
+    auto target = std::make_unique<ColourWindowProcess>(helper, QColor(0, 200, 0), QRect(300, 200, 600, 400),
+                                                        QStringLiteral("QuilloraSckClosing"));
+    QVERIFY(target->waitUntilShown());
+    SckRun run;
+    QVERIFY(run.start(MobilityCoreCaptureMode::window(target->windowID())));
+    QTest::qWait(1500);
+    target.reset();  // the window's application quits
+    QElapsedTimer sinceClosed;
+    sinceClosed.start();
+    const QString interrupted = QStringLiteral("interrupted:the recorded window was closed");
+    QVERIFY2(QTest::qWaitFor([&] { return run.log.events.contains(interrupted); }, 10000),
+             qPrintable(run.log.events.join(QLatin1Char('\n'))));
+    qInfo("the engine reported the closed window after %lld ms", sinceClosed.elapsed());
+    QVERIFY2(sinceClosed.elapsed() < 2000, qPrintable(QString::number(sinceClosed.elapsed())));
+    QCOMPARE(run.log.events.filter(QStringLiteral("interrupted:")).size(), 1);
+    QVERIFY(run.stop());
+    const QStringList files = run.files();
+    QCOMPARE(files.size(), 1);
+    QVERIFY(run.log.events.contains(QStringLiteral("file:%1:1").arg(files.first())));
+    const MediaTools::FrameCount count = MediaTools::countFrames(run.path(files.first()));
+    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
   }
 
   void multiWindowAndAllDisplaysRouteTheMicrophone() {

@@ -7,7 +7,7 @@
 #include <QUrl>
 
 // A delegate that writes down what it hears, in order: "state:recording", "fail:<text>",
-// "file:<name>:<success>", "started:<name>:<display>".
+// "file:<name>:<success>", "started:<name>:<display>", "interrupted:<reason>".
 class RecordingDelegateLog final : public MobilityCoreCaptureEngineDelegate {
  public:
   void captureEngineStateDidChange(MobilityCoreCaptureEngine*, MobilityCoreState state) override {
@@ -22,6 +22,10 @@ class RecordingDelegateLog final : public MobilityCoreCaptureEngineDelegate {
   }
   void captureEngineDidFail(MobilityCoreCaptureEngine*, const MobilityCoreError& error) override {
     events << QStringLiteral("fail:") + error.description();
+  }
+
+  void captureEngineRecordingInterrupted(MobilityCoreCaptureEngine*, const QString& reason) override {
+    events << QStringLiteral("interrupted:") + reason;
   }
 
   QStringList failures() const { return events.filter(QStringLiteral("fail:")); }
