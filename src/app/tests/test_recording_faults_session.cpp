@@ -140,6 +140,79 @@ class RecordingFaultsSessionTest : public QObject {
     }
     app.stop();
   }
+
+  // Logout terminates the application 5 s into a recording: it finishes the file before it
+  // leaves (well within the session manager's patience) — a standard movie, listed once.
+  void terminationFinishesTheRecording() {
+    TestEnvironment::IsolatedHome home;
+    faultSeed(QStringLiteral("sc"));
+    QuilloraAppProcess app;
+    QVERIFY2(faultStartRecording(app, QStringLiteral("MobilityCore")), qPrintable(app.log()));
+    app.pump(5000);
+    QVERIFY(::kill(pid_t(app.processId()), SIGTERM) == 0);
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    QVERIFY2(app.waitForExit(10000), qPrintable(app.log()));
+    qInfo("the application left %lld ms after SIGTERM", sinceSignal.elapsed());
+    QVERIFY2(app.contains(QStringLiteral("✅ Quit: recording finished, quitting")), qPrintable(app.log()));
+
+    const QStringList movies = faultMovies();
+    QCOMPARE(movies.size(), 1);
+    QVERIFY(!MediaTools::hasTopLevelBox(movies.first(), "moof"));
+    const MediaTools::FrameCount count = MediaTools::countFrames(movies.first());
+    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+    const double seconds =
+        MediaTools::ffprobe(movies.first()).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    QVERIFY2(seconds > 4.0, qPrintable(QString::number(seconds)));
+    QCOMPARE(faultHistoryCount(QFileInfo(movies.first()).fileName()), 1);
+  }
+
+  // A killed run leaves a fragmented movie; the next launch makes it a standard movie and lists
+  // it, once, however often the application starts again.
+  void aKilledRunsMovieIsRecoveredAtTheNextLaunch() {
+    TestEnvironment::IsolatedHome home;
+    faultSeed(QStringLiteral("sc"));
+    {
+      QuilloraAppProcess app;
+      QVERIFY2(faultStartRecording(app, QStringLiteral("MobilityCore")), qPrintable(app.log()));
+      app.pump(3000);
+      // Killed once a few fragments are on disk (a loaded machine encodes its first ones late).
+      QElapsedTimer waiting;
+      waiting.start();
+      while (waiting.elapsed() < 30000 &&
+             (faultMovies().size() != 1 || !MediaTools::hasTopLevelBox(faultMovies().first(), "moof")))
+        app.pump(200);
+      app.pump(1000);
+      QVERIFY(::kill(pid_t(app.processId()), SIGKILL) == 0);
+      QVERIFY(app.waitForExit(5000));
+    }
+    QStringList movies = faultMovies();
+    QCOMPARE(movies.size(), 1);
+    const QString movie = movies.first();
+    const QString name = QFileInfo(movie).fileName();
+    QVERIFY(MediaTools::hasTopLevelBox(movie, "moof"));
+    QCOMPARE(faultHistoryCount(name), 0);
+
+    for (int launch = 1; launch <= 2; ++launch) {
+      QuilloraAppProcess app;
+      QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+      if (launch == 1) {
+        QVERIFY2(app.waitForLine(QStringLiteral("🗂️ Listed a recording a run that ended early left behind: ") + name),
+                 qPrintable(app.log()));
+        QVERIFY(!MediaTools::hasTopLevelBox(movie, "moof"));
+        const MediaTools::FrameCount count = MediaTools::countFrames(movie);
+        QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+        QVERIFY(count.frames.value(0) > 0);
+      } else {
+        app.pump(2000);
+        QVERIFY(!app.contains(QStringLiteral("🗂️ Listed a recording")));
+      }
+      QTRY_COMPARE_WITH_TIMEOUT(faultHistoryCount(name), 1, 5000);
+      app.stop();
+    }
+    QCOMPARE(faultMovies(), QStringList{movie});  // no staging file or copy left beside it
+    QCOMPARE(QDir(faultVideos()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+  }
 };
 
 QUILLORA_TEST_MAIN(RecordingFaultsSessionTest)

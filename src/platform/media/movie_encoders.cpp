@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include <QByteArray>
+#include <QList>
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>

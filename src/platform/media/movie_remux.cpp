@@ -104,10 +104,13 @@ bool finishFragmentedMovie(const QString& source, const QString& staging, MovieF
     rc = avformat_init_output(out, &options);
     av_dict_free(&options);
     if (rc < 0) { fail(QStringLiteral("cannot start the movie"), rc); break; }
+    // The movie's own tags carry over (a recovered movie has nothing else); the writer's win.
+    av_dict_copy(&out->metadata, in.ctx->metadata, 0);
     applyMetadata(out, metadata);
     rc = avformat_write_header(out, nullptr);
     if (rc < 0) { fail(QStringLiteral("cannot write the movie header"), rc); break; }
     // The header proper is written at the end; the muxer's own name must not win over ours.
+    av_dict_copy(&out->metadata, in.ctx->metadata, 0);
     applyMetadata(out, metadata);
     AVPacket* packet = av_packet_alloc();
     bool copyOk = true;

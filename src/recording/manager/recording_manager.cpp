@@ -252,6 +252,11 @@ void RecordingManager::closeRun(const QString& finalMessage) {
   }
 }
 
+bool RecordingManager::isStopInProgress() const {
+  std::lock_guard<std::mutex> lock(m_captureRunLock);
+  return m_captureRunStopInProgress;
+}
+
 void RecordingManager::closeCaptureRunIfInactive() {
   {
     std::lock_guard<std::mutex> lock(m_captureRunLock);

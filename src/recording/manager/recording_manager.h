@@ -104,6 +104,8 @@ class RecordingManager : public QObject, public RecordingActivity {
   static QString describeRecordedFile(const QUrl& url);
   static QString describeRecordedFiles(const QList<QUrl>& urls);
   bool isCaptureRunOpen() const;
+  // A stop was asked for and its answer (the files, the notice, the history) is not in yet.
+  bool isStopInProgress() const;
 
   // The open guide windows' controllers, each once, in the order they were first presented.
   void registerGuideWindowController(QObject* controller);

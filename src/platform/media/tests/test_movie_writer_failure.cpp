@@ -1,11 +1,14 @@
 #include "platform/testing/test_registry.h"
+#include "platform/media/crash_left_movie_recovery.h"
 #include "platform/media/fragmented_movie_salvage.h"
 #include "platform/media/movie_writer.h"
 #include "platform/testing/media_tools.h"
 #include "platform/testing/tmpfs_mount.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -151,6 +154,55 @@ class MovieWriterFailureTest : public QObject {
     recording.finish();
     QVERIFY(!recording.writer->keptPartialMovie());
     QVERIFY(!QFile::exists(recording.writer->path()));
+  }
+
+  // What a killed run left: a fragmented movie with a torn last fragment, and the hidden staging
+  // file of a rewrite that was cut off. The movie becomes a standard one; the staging file goes;
+  // a movie written after the cut-off time (this run's own) is not touched.
+  void crashLeftMoviesAreRewrittenAndStagingFilesSwept() {
+    QTemporaryDir dir;
+    NoisyRecording recording;
+    QVERIFY(recording.open(dir.path()));
+    QVERIFY(recording.append(2));
+    QTRY_VERIFY_WITH_TIMEOUT(FragmentedMovieSalvage::scanFile(recording.writer->path()).completeFragments >= 2, 10000);
+    const QString crashed = dir.filePath(QStringLiteral("crashed.mp4"));
+    const QString ours = dir.filePath(QStringLiteral("ours.mp4"));
+    QVERIFY(QFile::copy(recording.writer->path(), crashed));
+    QVERIFY(QFile::copy(recording.writer->path(), ours));
+    recording.finish();
+    QFile torn(crashed);
+    QVERIFY(torn.open(QIODevice::Append));
+    torn.write(QByteArray("\0\0\x10\0moof", 8) + QByteArray(100, '\x07'));  // a fragment cut off mid-write
+    torn.close();
+    const QString staging = dir.filePath(QStringLiteral(".crashed.0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0.mp4"));
+    QFile stagingFile(staging);
+    QVERIFY(stagingFile.open(QIODevice::WriteOnly));
+    stagingFile.write("half a rewrite");
+    stagingFile.close();
+    const QDateTime launch = QDateTime::currentDateTimeUtc();
+    for (const QString& path : {crashed, staging}) {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::ReadWrite));
+      QVERIFY(file.setFileTime(launch.addSecs(-60), QFileDevice::FileModificationTime));
+    }
+    QFile later(ours);
+    QVERIFY(later.open(QIODevice::ReadWrite));
+    QVERIFY(later.setFileTime(launch.addSecs(5), QFileDevice::FileModificationTime));
+    later.close();
+
+    const QList<CrashLeftMovieRecovery::Recovered> found = CrashLeftMovieRecovery::recover(dir.path(), launch);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.first().path, QFileInfo(crashed).absoluteFilePath());
+    QVERIFY(found.first().rewritten);
+    QVERIFY(!MediaTools::hasTopLevelBox(crashed, "moof"));
+    const MediaTools::FrameCount count = MediaTools::countFrames(crashed);
+    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+    QVERIFY(!QFile::exists(staging));
+    QVERIFY(MediaTools::hasTopLevelBox(ours, "moof"));
+    // The rewritten movie is a finished one: a later launch has nothing to do with it.
+    const QList<CrashLeftMovieRecovery::Recovered> again = CrashLeftMovieRecovery::recover(dir.path(), launch.addSecs(60));
+    QCOMPARE(again.size(), 1);
+    QCOMPARE(again.first().path, QFileInfo(ours).absoluteFilePath());
   }
 
   // The scan keeps whole fragments and stops at the first box that runs past the end.
