@@ -30,6 +30,7 @@ namespace {
 constexpr int kAppCoreStreamAnswerMs = 10000;
 constexpr int kAppCoreWriterFinishMs = 15 * 60 * 1000;
 constexpr int kAppCoreFeederDrainMs = 5000;
+constexpr int kAppCoreSoundSettleMs = 2000;
 // The sound server's name for the monitor of whatever output is the default one.
 const QString kAppCoreDefaultMonitor = QStringLiteral("@DEFAULT_MONITOR@");
 
@@ -266,7 +267,10 @@ MobilityCoreAppCoreEngine::Pipeline::~Pipeline() {
 
 void MobilityCoreAppCoreEngine::Pipeline::rebase(MediaTime anchor) {
   appCoreRunBounded(*videoQ, [this, anchor] { sink->rebase(anchor); });
-  appCoreRunBounded(*audioQ, [this, anchor] { anchorHostTime = anchor; });
+  appCoreRunBounded(*audioQ, [this, anchor] {
+    anchorHostTime = anchor;
+    sink->anchorSound(anchor);
+  });
 }
 
 QString MobilityCoreAppCoreEngine::Pipeline::start() {
@@ -280,10 +284,16 @@ QString MobilityCoreAppCoreEngine::Pipeline::start() {
     stopStream();
     return QStringLiteral("the capture did not answer in time");
   }
-  if (!error->isEmpty()) return *error;
+  if (!error->isEmpty()) {
+    stopStream();
+    return *error;
+  }
   m_streamStarted = true;
-  if (!capturesAppAudioStream) return QString();
+  return QString();
+}
 
+QString MobilityCoreAppCoreEngine::Pipeline::startScreenSound() {
+  if (!capturesAppAudioStream || m_systemAudio) return QString();
   // The screen's sound: what plays on the default output, recorded from its monitor.
   std::weak_ptr<AppCoreSink> weakSink = sink;
   SerialQueue* queue = audioQ;
@@ -297,21 +307,27 @@ QString MobilityCoreAppCoreEngine::Pipeline::start() {
   QString audioError;
   if (!m_systemAudio->connect(&audioError) || !m_systemAudio->startStream(kAppCoreDefaultMonitor, &audioError)) {
     m_systemAudio.reset();
-    stopStream();
     return QStringLiteral("system audio: ") + audioError;
   }
+  // A monitor takes a moment to deliver, and its timing to settle: the picture waits for it
+  // (bounded), so that the sound is there from the first frame on.
+  if (!m_systemAudio->waitUntilSettled(kAppCoreSoundSettleMs))
+    qlog(QStringLiteral("⚠️ AppCore Pipeline: The screen's sound did not start delivering in time"));
   return QString();
 }
 
-void MobilityCoreAppCoreEngine::Pipeline::stopStream() {
-  if (m_systemAudio) {
-    m_systemAudio->stopStream();
-    m_systemAudio.reset();
-  }
+void MobilityCoreAppCoreEngine::Pipeline::stopStream(MediaTime soundEnd) {
+  if (soundEnd.isValid() && sink) sink->soundEndNs.store(soundEnd.convertScale(MediaTime::kHostTimescale).value());
   if (stream && stream->isRunning()) {
     auto done = std::make_shared<QSemaphore>();
     stream->stopCapture([done](const QString&) { done->release(); });
     done->tryAcquire(1, kAppCoreStreamAnswerMs);
+  }
+  if (m_systemAudio) {
+    if (soundEnd.isValid() && !m_systemAudio->waitUntilDelivered(soundEnd.convertScale(MediaTime::kHostTimescale).value()))
+      qlog(QStringLiteral("⚠️ AppCore Pipeline: The screen's sound did not arrive up to the stop within its latency"));
+    m_systemAudio->stopStream();
+    m_systemAudio.reset();
   }
   appCoreRunBounded(*videoQ, {});
   appCoreRunBounded(*audioQ, {});

@@ -72,13 +72,18 @@ class MobilityCoreAppCoreEngine::Pipeline {
 
   // Moves time zero of the file to `anchor`: before the stream and any audio source start.
   void rebase(MediaTime anchor);
-  // Starts the stream (and the screen's sound) and waits, bounded, for the answer: empty on
-  // success, else the reason. A failure leaves neither running.
+  // Starts recording the screen's sound (what plays on the default output) for a display that
+  // carries it; before the anchor is set, so that the sound is there from the first frame on.
+  // Empty on success (or when there is none to record), else the reason.
+  QString startScreenSound();
+  // Starts the stream and waits, bounded, for the answer: empty on success, else the reason. A
+  // failure leaves neither the stream nor the screen's sound running.
   QString start();
   bool streamStarted() const { return m_streamStarted; }
   // Takes the outputs off, stops the stream and the screen's sound and waits (bounded) until
-  // the queues handled what was already queued.
-  void stopStream();
+  // the queues handled what was already queued. With the stop's time, the screen's sound up to
+  // it is waited for first (it comes a latency late) and cut there.
+  void stopStream(MediaTime soundEnd = MediaTime::invalid());
   // Writes out what is left and closes the file (one retry of a writer that failed at the
   // finish): saved when the movie is complete and on disk; cutShort when the writer failed while
   // recording and kept what came before (a playable movie); failed otherwise. A file without a

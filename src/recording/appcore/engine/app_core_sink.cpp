@@ -5,6 +5,7 @@
 #include "platform/media/movie_writer.h"
 #include "recording/appcore/app_core_app_audio_sample_processor.h"
 #include "recording/engine/primitives/frame_image_context.h"
+#include "recording/engine/primitives/mc_mic_capture.h"
 #include "recording/engine/primitives/mc_pause_timeline.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
 #include "recording/engine/primitives/sck_frame_normalization.h"
@@ -89,8 +90,16 @@ MediaTime AppCoreSink::frameTime(MediaTime presentation, MediaTime t0Host, Media
   return time;
 }
 
-void AppCoreSink::handleAudioSample(const AudioSampleBuffer& buffer) {
+void AppCoreSink::handleAudioSample(const AudioSampleBuffer& captured) {
   if (!processScreenCaptureAppAudio) return;
+  // The screen's sound starts before the picture's anchor is set: what came before it is not
+  // part of the recording, nor is what arrives after the stop's moment while it drains.
+  if (!m_soundAnchor) return;
+  std::optional<AudioSampleBuffer> kept = mcSoundCapturedFrom(captured, *m_soundAnchor);
+  const int64_t endNs = soundEndNs.load();
+  if (kept && endNs > 0) kept = mcSoundCapturedBefore(*kept, MediaTime(endNs, MediaTime::kHostTimescale));
+  if (!kept) return;
+  const AudioSampleBuffer& buffer = *kept;
   const MCPauseTimeline::Snapshot timeline = pauseTimeline ? pauseTimeline->snapshot() : MCPauseTimeline::Snapshot{};
   if (timeline.isPaused) return;
   if (!m_appAudioSampleProcessor) return;

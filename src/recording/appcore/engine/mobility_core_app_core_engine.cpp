@@ -128,6 +128,8 @@ void MobilityCoreAppCoreEngine::runStart(MobilityCoreCaptureMode mode, StartComp
   if (auto failure = preflight()) return finish(failure);
   m_pauseTimeline.reset();
   m_interrupted = false;
+  m_soundEndNs = 0;
+  m_anchored = false;
   {
     QMutexLocker locker(&m_fieldsLock);
     m_mode = mode;
@@ -245,8 +247,8 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startWindowPipeline(cons
     m_pipelines = {pipeline};
   }
   prepare(pipeline, announcedID);
+  if (auto failure = startApplicationSound()) return failure;
   rebaseAnchor();
-  if (auto failure = startPerAppExternalInputCapture()) return failure;
   if (options.captureMicrophone) flushPendingMicBuffers(pipeline);
   if (auto failure = startPipelines()) return failure;
   setState(MobilityCoreState::recording);
@@ -264,8 +266,8 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startDisplayPipelines(co
     QMutexLocker locker(&m_fieldsLock);
     m_pipelines = built.value();
   }
+  if (auto failure = startApplicationSound()) return failure;
   rebaseAnchor();
-  if (auto failure = startPerAppExternalInputCapture()) return failure;
   if (options.captureMicrophone) flushPendingMicBuffers(nullptr);
   if (auto failure = startPipelines()) return failure;
   setState(MobilityCoreState::recording);
@@ -291,10 +293,23 @@ void MobilityCoreAppCoreEngine::reportInterruption(const QString& reason) {
   });
 }
 
+// The applications' sound (the screen's, or the input one application is routed into) starts
+// before time zero is set, as the microphone does: a source takes a moment to deliver, and the
+// first frame of the picture must not come before the first of the sound.
+std::optional<EngineFailure> MobilityCoreAppCoreEngine::startApplicationSound() {
+  for (const auto& pipeline : pipelines()) {
+    const QString error = pipeline->startScreenSound();
+    if (!error.isEmpty())
+      return EngineFailure(MobilityCoreError::streamStartFailed(MobilityCoreError::engineError(error)));
+  }
+  return startPerAppExternalInputCapture();
+}
+
 void MobilityCoreAppCoreEngine::rebaseAnchor() {
   const MediaTime now = MediaTime::hostNow();
   m_anchorNs.store(now.convertScale(MediaTime::kHostTimescale).value());
   for (const auto& pipeline : pipelines()) pipeline->rebase(now);
+  m_anchored = true;
 }
 
 bool MobilityCoreAppCoreEngine::displayCarriesAudio(quint32 displayID) const {

@@ -58,15 +58,20 @@ void MobilityCoreAppCoreEngine::runStop(std::function<void()> completion) {
   setState(MobilityCoreState::stopping);
   m_exclusionMonitor.stopMonitoring();
 
-  std::vector<std::shared_ptr<Pipeline>> stopping;
-  {
-    QMutexLocker locker(&m_fieldsLock);
-    stopping = std::move(m_pipelines);
-    m_pipelines.clear();
-    m_builtPipelines.clear();
-  }
+  // The picture ends now; the sound of the same moment is still on its way from its sources (a
+  // latency late) and is waited for, then everything after the moment is cut off.
+  const MediaTime stopHost = MediaTime::hostNow();
+  m_soundEndNs.store(stopHost.convertScale(MediaTime::kHostTimescale).value());
+  const std::vector<std::shared_ptr<Pipeline>> live = pipelines();
   appendDiagnostics(QStringLiteral("appcore.stop"), QStringLiteral("stop() entered .stopping"),
-                    QStringLiteral("pipelines=%1").arg(stopping.size()));
+                    QStringLiteral("pipelines=%1").arg(live.size()));
+  {
+    std::vector<std::future<void>> stops;
+    for (const auto& pipeline : live)
+      stops.push_back(std::async(std::launch::async, [pipeline, stopHost] { pipeline->stopStream(stopHost); }));
+    if (m_micCap) m_micCap->drainUntil(stopHost);
+    for (auto& f : stops) f.wait();
+  }
   if (m_perAppVirtualInputAudioCapture) {
     m_perAppVirtualInputAudioCapture->stop();
     m_perAppVirtualInputAudioCapture.reset();
@@ -80,11 +85,12 @@ void MobilityCoreAppCoreEngine::runStop(std::function<void()> completion) {
   appCoreRunBounded(*m_audioQ, [this] { m_pendingMicBuffers.clear(); });
   CameraHeadlessCaptureService::shared().stop();
 
+  std::vector<std::shared_ptr<Pipeline>> stopping;
   {
-    std::vector<std::future<void>> stops;
-    for (const auto& pipeline : stopping)
-      stops.push_back(std::async(std::launch::async, [pipeline] { pipeline->stopStream(); }));
-    for (auto& f : stops) f.wait();
+    QMutexLocker locker(&m_fieldsLock);
+    stopping = std::move(m_pipelines);
+    m_pipelines.clear();
+    m_builtPipelines.clear();
   }
   setState(MobilityCoreState::finalizing);
   {

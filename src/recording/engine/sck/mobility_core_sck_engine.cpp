@@ -128,6 +128,7 @@ void MobilityCoreSCKEngine::runStart(MobilityCoreCaptureMode mode, StartCompleti
     m_mode = mode;
   }
   m_interrupted = false;
+  m_soundEndNs = 0;
   m_pauseTimeline.reset();
   targetWindowID.reset();
   targetSCWindow.reset();
@@ -343,7 +344,18 @@ void MobilityCoreSCKEngine::runStop(std::function<void()> completion) {
     qlog(QStringLiteral("🧹 MobilityCoreSCKEngine: Auto-cleaned up region selector on stop"));
   });
   setState(MobilityCoreState::stopping);
+  // The picture ends now; the sound of the same moment is still on its way from the source (a
+  // latency late) and is waited for, then everything after the moment is cut off.
+  const MediaTime stopHost = MediaTime::hostNow();
+  m_soundEndNs.store(stopHost.convertScale(MediaTime::kHostTimescale).value());
+  {
+    std::vector<std::future<void>> stops;
+    for (const auto& pipeline : pipelines())
+      stops.push_back(std::async(std::launch::async, [pipeline] { pipeline->stop(); }));
+    for (auto& f : stops) f.wait();
+  }
   if (m_micCap) {
+    m_micCap->drainUntil(stopHost);
     m_micCap->stop();
     m_micCap.reset();
   }
@@ -356,11 +368,6 @@ void MobilityCoreSCKEngine::runStop(std::function<void()> completion) {
     stopping = std::move(m_pipelines);
     m_pipelines.clear();
     m_builtPipelines.clear();
-  }
-  {
-    std::vector<std::future<void>> stops;
-    for (const auto& pipeline : stopping) stops.push_back(std::async(std::launch::async, [pipeline] { pipeline->stop(); }));
-    for (auto& f : stops) f.wait();
   }
   setState(MobilityCoreState::finalizing);
   {

@@ -158,6 +158,7 @@ class MobilityCoreSCKEngine : public std::enable_shared_from_this<MobilityCoreSC
   std::shared_ptr<MCMicCapture> m_micCap;
   MCPauseTimeline m_pauseTimeline;
   std::atomic<bool> m_interrupted{false};
+  std::atomic<int64_t> m_soundEndNs{0};  // host time the stop cut the sound at; 0 while recording
 };
 
 QString sckRectText(const QRectF& rect);

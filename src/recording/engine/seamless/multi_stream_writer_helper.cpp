@@ -202,8 +202,13 @@ std::optional<EngineFailure> MultiStreamWriterHelper::startMicrophone(const Mobi
   return std::nullopt;
 }
 
-void MultiStreamWriterHelper::handleMicrophoneSample(const AudioSampleBuffer& sample) {
-  if (!sample.isValid() || pauseTimeline.isPaused()) return;
+void MultiStreamWriterHelper::handleMicrophoneSample(const AudioSampleBuffer& delivered) {
+  if (!delivered.isValid() || pauseTimeline.isPaused()) return;
+  const int64_t endNs = soundEndNs.load();
+  const std::optional<AudioSampleBuffer> kept =
+      endNs > 0 ? mcSoundCapturedBefore(delivered, MediaTime(endNs, MediaTime::kHostTimescale)) : delivered;
+  if (!kept) return;
+  const AudioSampleBuffer& sample = *kept;
   const AudioSampleBuffer retimed = retimedSampleBuffer(sample, t0Host, pauseTimeline.totalPausedHost());
   if (m_audioFeeder) m_audioFeeder->enqueue(convertMicrophoneSample(retimed));
 }
@@ -232,6 +237,8 @@ bool MultiStreamWriterHelper::hasRealFrames() {
 
 bool MultiStreamWriterHelper::finish() {
   if (m_micCap) {
+    if (const int64_t endNs = soundEndNs.load(); endNs > 0)
+      m_micCap->drainUntil(MediaTime(endNs, MediaTime::kHostTimescale));
     m_micCap->stop();
     m_micCap.reset();
   }

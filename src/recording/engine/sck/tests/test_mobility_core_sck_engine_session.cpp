@@ -143,6 +143,30 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     QVERIFY(sckOurSourceOutputs().isEmpty());
   }
 
+  // The session's microphone hands its sound over seconds late, in bursts: the stop waits for
+  // the sound up to its moment, so the sound lasts as long as the picture.
+  void soundLastsAsLongAsThePicture() {
+    const SckSession::Monitors monitors = SckSession::monitors();
+    for (int round = 0; round < 2; ++round) {
+      SckRun run;
+      run.facade.options().captureMicrophone = true;
+      run.facade.options().fps = 30;
+      QVERIFY(run.start(MobilityCoreCaptureMode::mainDisplay(monitors.left)));
+      QTest::qWait(3000);
+      QVERIFY(run.stop());
+      const QStringList files = run.files();
+      QCOMPARE(files.size(), 1);
+      const QJsonObject probe = MediaTools::ffprobe(run.path(files.first()));
+      const auto duration = [&](const QString& type) {
+        return SckSession::streamsOfType(probe, type).first().toObject().value(QStringLiteral("duration")).toString().toDouble();
+      };
+      const double picture = duration(QStringLiteral("video"));
+      const double sound = duration(QStringLiteral("audio"));
+      qInfo("picture %.3f s, sound %.3f s", picture, sound);
+      QVERIFY2(std::abs(sound - picture) <= 0.3, qPrintable(QStringLiteral("picture %1 s, sound %2 s").arg(picture).arg(sound)));
+    }
+  }
+
   void windowModeShowsTheWindowOnlyAndRegionModeCropsWithKeyFrames() {
     const SckSession::Monitors monitors = SckSession::monitors();
     const QString helper = testBuildPath(QUILLORA_COLOUR_WINDOW);
