@@ -85,6 +85,10 @@ void installRecordingManagerServices() {
     const CaptureRunEvent event{Scheduler::main().now(), wiredRunKind(kind), wiredRunPhase(phase), message};
     if (std::optional<CaptureRunSnapshot> snapshot = runs.buffer().append(event)) runs.publishSnapshot(*snapshot);
   };
+  env.noteRunFrames = [](const RecordingFrameCounts& counts) {
+    CaptureRunObserver::shared().buffer().setFrames(
+        CaptureRunFrames{counts.written, counts.skipped, counts.requestedFps, counts.seconds});
+  };
   env.endRun = [](const QString& finalMessage) {
     CaptureRunObserver& runs = CaptureRunObserver::shared();
     if (std::optional<FinishedCaptureRun> finished = runs.buffer().endSession(finalMessage)) runs.completeRun(*finished);

@@ -46,6 +46,8 @@ struct MenuBarServices {
   std::function<void()> captureAllDisplays;
   // Our selection helper or our window pick is running.
   std::function<bool()> isScreenshotOperationRunning;
+  // The running pick is the one of a recording (which window to record), not of a screenshot.
+  std::function<bool()> isRecordingPickerActive;
   // Ends our pick and stops our own helper by its PID.
   std::function<void()> cancelAllScreenshotOperations;
   std::function<void(const QString& title, const QString& body)> showCaptureNotification;

@@ -59,11 +59,11 @@ int faultHistoryCount(const QString& fileName) {
   return n;
 }
 
-void faultSeed(const QString& engine, bool microphone = false) {
+void faultSeed(const QString& engine, bool microphone = false, const QString& target = QStringLiteral("main")) {
   UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
                     qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
   seed.set(QStringLiteral("RecordingEngine"), engine);
-  seed.set(QStringLiteral("RecordingTarget"), QStringLiteral("main"));
+  seed.set(QStringLiteral("RecordingTarget"), target);
   seed.set(QStringLiteral("RecordMicrophone"), microphone);
   seed.set(QStringLiteral("AppCoreMicrophoneEnabled"), microphone);
   QVERIFY(seed.synchronize());
@@ -139,6 +139,24 @@ class RecordingFaultsSessionTest : public QObject {
           QVERIFY(record.toObject().value(QStringLiteral("incomplete")).toBool());
     }
     app.stop();
+  }
+
+  // Escape on the pick of the window to record cancels the recording, and the notice says so.
+  void escapeOnTheRecordingPickerSaysTheRecordingWasCancelled() {
+    TestEnvironment::IsolatedHome home;
+    faultSeed(QStringLiteral("sc"), false, QStringLiteral("window"));
+    const int noticesBefore = faultNotices().size();
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    faultHotKey(QStringLiteral("super+shift+r"));
+    QVERIFY2(app.waitForLine(QStringLiteral("🎬 Window recording selected - showing window selector")), qPrintable(app.log()));
+    app.pump(1500);
+    faultHotKey(QStringLiteral("Escape"));
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Cancelled")), qPrintable(app.log()));
+    QVERIFY(app.contains(QStringLiteral("🎬 Window selection cancelled")));
+    const QStringList notices = faultNotices().mid(noticesBefore);
+    QVERIFY(notices.contains(QStringLiteral("Recording Cancelled\nESC pressed - the recording was not started")));
+    QVERIFY(notices.filter(QStringLiteral("Screenshots Cancelled")).isEmpty());
   }
 
   // Logout terminates the application 5 s into a recording: it finishes the file before it

@@ -223,6 +223,8 @@ class RecordingManager : public QObject, public RecordingActivity {
   void finalizeScreenRecordingStop(const EngineResult<QList<QUrl>>& result, const QString& name, const QString& engine);
   // The engine cannot go on (a full disk, the recorded window closed): stop and say why.
   void stopAfterInterruption(const QString& reason);
+  // The frames the stopped recording's files got, into its run (a warning when far too few).
+  void noteFrameCounts();
   void finalizeInterruptedStop(const QList<QUrl>& files, const QList<QUrl>& cutShort, const QString& reason,
                                const QString& engine);
   void appendRunEvent(const QString& phase, const QString& message);

@@ -59,6 +59,22 @@ void RecordingManager::stopRecording() {
   }
 }
 
+void RecordingManager::noteFrameCounts() {
+  RecordingIntegrationBridge* bridge = integration();
+  const std::optional<RecordingFrameCounts> counts = bridge ? bridge->frameCountsAtLastStop() : std::nullopt;
+  if (!counts) return;
+  appendRunEvent(QStringLiteral("verify"), QStringLiteral("Frames: ") + counts->summary());
+  if (counts->isLowRate()) {
+    const QString warning = QStringLiteral("⚠️ Only %1 of the %2 frames per second asked for were recorded (%3 %): the machine "
+                                           "could not keep up")
+                                .arg(QString::number(counts->writtenFps(), 'f', 1), QString::number(counts->requestedFps, 'f', 0),
+                                     QString::number(counts->writtenShare() * 100.0, 'f', 0));
+    qlog(QStringLiteral("⚠️ RecordingManager: ") + counts->summary());
+    appendRunEvent(QStringLiteral("verify"), warning);
+  }
+  if (m_env.noteRunFrames) m_env.noteRunFrames(*counts);
+}
+
 void RecordingManager::stopAfterInterruption(const QString& reason) {
   const QString engine = runEngine();
   if (!m_isRecording || (engine != QLatin1String("sc") && engine != QLatin1String("appcore")) ||
@@ -114,6 +130,7 @@ void RecordingManager::finalizeScreenRecordingStop(const EngineResult<QList<QUrl
   const bool appCore = engine == QLatin1String("appcore");
   const std::optional<QString> interruption = std::exchange(m_interruptionReason, std::nullopt);
   RecordingIntegrationBridge* bridge = integration();
+  noteFrameCounts();
   const QList<QUrl> cutShort = bridge && result.ok() ? bridge->filesCutShortAtLastStop() : QList<QUrl>();
   if (interruption || !cutShort.isEmpty()) {
     // A stop of the user's that came out short names the first file's own reason.

@@ -9,6 +9,7 @@
 #include "recording/appcore/app_core_file_name_segment.h"
 #include "recording/appcore/engine/app_core_sink.h"
 #include "recording/engine/primitives/mc_audio_feeder.h"
+#include "recording/engine/primitives/mc_pause_timeline.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
 #include "recording/engine/primitives/sck_frame_normalization.h"
 #include "recording/manager/recording_display_file_name.h"
@@ -357,6 +358,17 @@ MovieWriter::Status MobilityCoreAppCoreEngine::Pipeline::finishWriterOnce(int at
   writer->finishAsync([done] { done->release(); });
   done->tryAcquire(1, kAppCoreWriterFinishMs);
   return writer->writer->status();
+}
+
+RecordingFrameCounts MobilityCoreAppCoreEngine::Pipeline::frameCounts() const {
+  RecordingFrameCounts counts;
+  if (!sink || !stream) return counts;
+  counts.written = sink->frameCount.load();
+  counts.skipped = stream->skippedTicks() + sink->droppedFrames.load() + sink->mismatchDroppedFrames.load();
+  counts.requestedFps = double(options.fps);
+  const MediaTime paused = pauseTimeline ? pauseTimeline->totalPausedHost() : MediaTime::zero();
+  counts.seconds = std::max(0.0, stream->runningSeconds() - (paused.isValid() ? paused.seconds() : 0.0));
+  return counts;
 }
 
 QString MobilityCoreAppCoreEngine::Pipeline::cutShortReason() const {

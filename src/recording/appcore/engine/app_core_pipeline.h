@@ -2,6 +2,7 @@
 
 #include "platform/capture/capture_stream.h"
 #include "platform/media/movie_writer.h"
+#include "recording/engine/core/recording_frame_counts.h"
 #include "recording/appcore/engine/mobility_core_app_core_engine.h"
 
 #include <QUrl>
@@ -92,6 +93,8 @@ class MobilityCoreAppCoreEngine::Pipeline {
   FinishOutcome finish();
   // The reason of a cutShort finish, in a user's words.
   QString cutShortReason() const;
+  // The frames the file got and the stream's ticks that brought none (once the stream stopped).
+  RecordingFrameCounts frameCounts() const;
   bool canSaveOutput() const;
   // A start that failed: the stream stopped and the started file removed, never finished.
   void abandon();

@@ -1,6 +1,7 @@
 #include "recording/appcore/engine/mobility_core_app_core_engine.h"
 
 #include "camera/engine/camera_headless_capture_service.h"
+#include "diagnostics/subsystem_diagnostics_buffer.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "recording/appcore/app_core_audio_only_pipeline.h"
@@ -116,6 +117,16 @@ void MobilityCoreAppCoreEngine::runStop(std::function<void()> completion) {
 void MobilityCoreAppCoreEngine::finalizePipeline(const std::shared_ptr<Pipeline>& pipeline) {
   const QUrl url = pipeline->outputURL;
   const Pipeline::FinishOutcome outcome = pipeline->finish();
+  const RecordingFrameCounts counts = pipeline->frameCounts();
+  if (counts.skipped > 0) {
+    qlog(QStringLiteral("⚠️ AppCore Pipeline: Dropped %1 frames during recording (%2)").arg(counts.skipped).arg(counts.summary()));
+    SubsystemDiagnosticsBuffer::appCore().append(SubsystemDiagnosticsBuffer::Level::warning, QStringLiteral("frames.dropped"),
+                                                 QStringLiteral("Dropped %1 frames").arg(counts.skipped),
+                                                 url.toLocalFile() + QLatin1Char('\n') + counts.summary());
+  }
+  onMain([url, counts](MobilityCoreAppCoreEngine& engine) {
+    if (engine.delegate) engine.delegate->captureEngineDidCountFrames(&MobilityCoreCaptureEngine::shared(), url, counts);
+  });
   if (outcome == Pipeline::FinishOutcome::cutShort) {
     const QString reason = pipeline->cutShortReason();
     onMain([url, reason](MobilityCoreAppCoreEngine& engine) { notifyFileCutShort(engine.delegate, url, reason); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recording/engine/core/mobility_core_error.h"
+#include "recording/engine/core/recording_frame_counts.h"
 #include "recording/engine/mobility_core_state.h"
 
 #include <QUrl>
@@ -26,5 +27,13 @@ class MobilityCoreCaptureEngineDelegate {
   virtual void captureEngineRecordingInterrupted(MobilityCoreCaptureEngine* engine, const QString& reason) {
     (void)engine;
     (void)reason;
+  }
+  // The frames one file got against those its stream was asked for; once per file, before the
+  // file is reported finalized.
+  virtual void captureEngineDidCountFrames(MobilityCoreCaptureEngine* engine, const QUrl& url,
+                                           const RecordingFrameCounts& counts) {
+    (void)engine;
+    (void)url;
+    (void)counts;
   }
 };

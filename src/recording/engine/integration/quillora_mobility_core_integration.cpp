@@ -107,6 +107,8 @@ void QuilloraMobilityCoreIntegration::setRecordingParameters(const QString& qual
   m_cutShortFiles.clear();
   m_lastStopCutShortFiles.clear();
   m_cutShortReasons.clear();
+  m_frameCounts.reset();
+  m_lastStopFrameCounts.reset();
   m_currentError.reset();
   m_manualStopRequested = false;
   m_stopFinalized = false;
@@ -305,6 +307,16 @@ void QuilloraMobilityCoreIntegration::captureEngineRecordingInterrupted(Mobility
   });
 }
 
+void QuilloraMobilityCoreIntegration::captureEngineDidCountFrames(MobilityCoreCaptureEngine*, const QUrl& url,
+                                                                  const RecordingFrameCounts& counts) {
+  onMain([this, url, counts] {
+    appendLine(int(counts.skipped > 0 ? SubsystemDiagnosticsBuffer::Level::warning : SubsystemDiagnosticsBuffer::Level::info),
+               QStringLiteral("frames.counted"), counts.summary(), url.toLocalFile());
+    if (!m_frameCounts) m_frameCounts = RecordingFrameCounts{};
+    m_frameCounts->add(counts);
+  });
+}
+
 void QuilloraMobilityCoreIntegration::handleEngineError(const MobilityCoreError& error) {
   appendLine(int(SubsystemDiagnosticsBuffer::Level::error), QStringLiteral("engine.error"), error.description());
   m_currentError = error;
@@ -330,6 +342,7 @@ void QuilloraMobilityCoreIntegration::finalizeStop() {
   const QList<QUrl> files = m_recordedFiles;
   const std::optional<MobilityCoreError> error = m_currentError;
   m_lastStopCutShortFiles = std::exchange(m_cutShortFiles, {});
+  m_lastStopFrameCounts = std::exchange(m_frameCounts, std::nullopt);
   m_recordedFiles.clear();
   m_currentError.reset();
 

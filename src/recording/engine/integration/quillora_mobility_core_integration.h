@@ -60,6 +60,7 @@ class QuilloraMobilityCoreIntegration final : public MobilityCoreCaptureEngineDe
   bool hasFinalizingWork() const override;
   QList<QUrl> filesCutShortAtLastStop() const override { return m_lastStopCutShortFiles; }
   QString cutShortReason(const QUrl& file) const override { return m_cutShortReasons.value(file); }
+  std::optional<RecordingFrameCounts> frameCountsAtLastStop() const override { return m_lastStopFrameCounts; }
 
   // The display whose file gets the audio: the stored one when the content has it, else a
   // legacy-numbered one mapped by pixel size, else the primary, else the content's first.
@@ -88,6 +89,8 @@ class QuilloraMobilityCoreIntegration final : public MobilityCoreCaptureEngineDe
   // Posted on the main thread as "MobilityCoreRecordingInterrupted" with the reason in the user
   // info ("reason"): the recording manager stops the recording and says why.
   void captureEngineRecordingInterrupted(MobilityCoreCaptureEngine* engine, const QString& reason) override;
+  void captureEngineDidCountFrames(MobilityCoreCaptureEngine* engine, const QUrl& url,
+                                   const RecordingFrameCounts& counts) override;
 
   // The run's state, as the events left it.
   const QList<QUrl>& recordedFiles() const { return m_recordedFiles; }
@@ -129,6 +132,8 @@ class QuilloraMobilityCoreIntegration final : public MobilityCoreCaptureEngineDe
   QList<QUrl> m_cutShortFiles;
   QList<QUrl> m_lastStopCutShortFiles;
   QHash<QUrl, QString> m_cutShortReasons;
+  std::optional<RecordingFrameCounts> m_frameCounts;
+  std::optional<RecordingFrameCounts> m_lastStopFrameCounts;
   std::optional<MobilityCoreError> m_currentError;
   bool m_manualStopRequested = false;
   bool m_stopFinalized = false;

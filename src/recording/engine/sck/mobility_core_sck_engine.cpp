@@ -403,6 +403,10 @@ void MobilityCoreSCKEngine::finishAndVerify(const std::shared_ptr<Pipeline>& pip
   const QUrl url = pipeline->outputURL;
   const QString name = QFileInfo(url.toLocalFile()).fileName();
   const Pipeline::FinishOutcome outcome = pipeline->finish();
+  const RecordingFrameCounts counts = pipeline->frameCounts();
+  onMain([url, counts](MobilityCoreSCKEngine& engine) {
+    if (engine.delegate) engine.delegate->captureEngineDidCountFrames(&MobilityCoreCaptureEngine::shared(), url, counts);
+  });
   if (outcome == Pipeline::FinishOutcome::cutShort) {
     const QString reason = pipeline->cutShortReason();
     onMain([url, reason](MobilityCoreSCKEngine& engine) { notifyFileCutShort(engine.delegate, url, reason); });

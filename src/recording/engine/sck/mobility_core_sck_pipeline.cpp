@@ -7,6 +7,7 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/media/movie_writer.h"
 #include "recording/engine/primitives/mc_audio_feeder.h"
+#include "recording/engine/primitives/mc_pause_timeline.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
 #include "recording/engine/primitives/sck_frame_normalization.h"
 #include "recording/engine/sck/mobility_core_sck_video_sink.h"
@@ -294,6 +295,17 @@ bool MobilityCoreSCKEngine::Pipeline::hasRecordableFrames() const {
   return false;
 }
 
+RecordingFrameCounts MobilityCoreSCKEngine::Pipeline::frameCounts() const {
+  RecordingFrameCounts counts;
+  if (!sink || !stream) return counts;
+  counts.written = sink->frameCount.load();
+  counts.skipped = stream->skippedTicks() + sink->droppedFrames.load() + sink->mismatchDroppedFrames.load();
+  counts.requestedFps = double(sink->options.fps);
+  const MediaTime paused = sink->pauseTimeline ? sink->pauseTimeline->totalPausedHost() : MediaTime::zero();
+  counts.seconds = std::max(0.0, stream->runningSeconds() - (paused.isValid() ? paused.seconds() : 0.0));
+  return counts;
+}
+
 QString MobilityCoreSCKEngine::Pipeline::cutShortReason() const {
   const auto failure = writer && writer->writer ? writer->writer->failure() : std::nullopt;
   return failure ? failure->reason() : QStringLiteral("the file could not be written");
@@ -380,10 +392,11 @@ MobilityCoreSCKEngine::Pipeline::FinishOutcome MobilityCoreSCKEngine::Pipeline::
     sckDiagnostics(Level::error, QStringLiteral("output.empty"), QStringLiteral("Output file is 0 bytes"), path);
     return FinishOutcome::failed;
   }
-  const qint64 dropped = sink->droppedFrames.load();
-  if (dropped > 0) {
-    qlog(QStringLiteral("⚠️ Pipeline: Dropped %1 frames during recording").arg(dropped));
-    sckDiagnostics(Level::warning, QStringLiteral("frames.dropped"), QStringLiteral("Dropped %1 frames").arg(dropped), path);
+  const RecordingFrameCounts counts = frameCounts();
+  if (counts.skipped > 0) {
+    qlog(QStringLiteral("⚠️ Pipeline: Dropped %1 frames during recording (%2)").arg(counts.skipped).arg(counts.summary()));
+    sckDiagnostics(Level::warning, QStringLiteral("frames.dropped"), QStringLiteral("Dropped %1 frames").arg(counts.skipped),
+                   path + QLatin1Char('\n') + counts.summary());
   }
   qlog(QStringLiteral("✅ Pipeline: Successfully finished writing - ") + info.fileName());
   sckDiagnostics(Level::info, QStringLiteral("writer.finish"), QStringLiteral("Successfully finished writing"), path);

@@ -3,6 +3,7 @@
 #include "platform/capture/capture_stream.h"
 #include "recording/engine/core/engine_failure.h"
 #include "recording/engine/core/mobility_core_options.h"
+#include "recording/engine/core/recording_frame_counts.h"
 #include "recording/engine/sck/mobility_core_sck_engine.h"
 
 #include <QUrl>
@@ -69,6 +70,8 @@ class MobilityCoreSCKEngine::Pipeline {
   FinishOutcome finish();
   // The reason of a cutShort finish, in a user's words.
   QString cutShortReason() const;
+  // The frames the file got and the stream's ticks that brought none (once the stream stopped).
+  RecordingFrameCounts frameCounts() const;
   bool hasRecordableFrames() const;
   // A start that failed: the stream stopped and the started file removed, never finished.
   void abandon();

@@ -239,6 +239,39 @@ class TestRecordingManager : public QObject {
     QCOMPARE(rig.notifications.size(), 1);
   }
 
+  // The frames the files got go into the run: a line always, a warning below 80 % of the rate
+  // asked for, and the counts for the journal.
+  void theRunCountsTheFramesAndWarnsWhenFarTooFew_data() {
+    QTest::addColumn<qint64>("written");
+    QTest::addColumn<qint64>("skipped");
+    QTest::addColumn<bool>("warns");
+    QTest::newRow("all frames") << qint64(600) << qint64(0) << false;
+    QTest::newRow("81 %") << qint64(486) << qint64(114) << false;
+    QTest::newRow("53 %") << qint64(318) << qint64(282) << true;
+  }
+  void theRunCountsTheFramesAndWarnsWhenFarTooFew() {
+    QFETCH(qint64, written);
+    QFETCH(qint64, skipped);
+    QFETCH(bool, warns);
+    RecordingManagerRig rig;
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    rig.answerStart();
+    rig.manager->stopRecording();
+    rig.integration->frames = RecordingFrameCounts{written, skipped, 60, 10.0};
+    rig.answerStop(QList<QUrl>{rig.file(QStringLiteral("movie.mov"), 4096)});
+    QVERIFY(rig.run.contains(QStringLiteral("verify: Frames: %1 frames written, %2 skipped: %3 of 60 fps over 10.0 s")
+                                 .arg(written)
+                                 .arg(skipped)
+                                 .arg(QString::number(written / 10.0, 'f', 1))));
+    QCOMPARE(rig.run.filter(QStringLiteral("could not keep up")).size(), warns ? 1 : 0);
+    if (warns)
+      QVERIFY(rig.run.contains(QStringLiteral(
+          "verify: ⚠️ Only 31.8 of the 60 frames per second asked for were recorded (53 %): the machine could not keep up")));
+    QCOMPARE(rig.journalFrames.size(), 1);
+    QCOMPARE(rig.journalFrames.first().skipped, skipped);
+  }
+
   void stopFailureAndStopWhileIdle() {
     LogCapture log;
     RecordingManagerRig rig;

@@ -23,6 +23,7 @@
 #include <QtTest>
 #include <csignal>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -165,6 +166,40 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
       qInfo("picture %.3f s, sound %.3f s", picture, sound);
       QVERIFY2(std::abs(sound - picture) <= 0.3, qPrintable(QStringLiteral("picture %1 s, sound %2 s").arg(picture).arg(sound)));
     }
+  }
+
+  // Under a CPU hog many ticks bring no frame: each one is counted, so the frames written and
+  // the ticks skipped add up to the frames asked for over the recording's time.
+  void everyTickIsWrittenOrCountedAsSkipped() {
+    const SckSession::Monitors monitors = SckSession::monitors();
+    std::atomic<bool> hogging{true};
+    std::vector<std::thread> hog;
+    for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+      hog.emplace_back([&hogging] {
+        std::atomic<unsigned long> spin{0};
+        while (hogging.load(std::memory_order_relaxed)) spin.fetch_add(1, std::memory_order_relaxed);
+      });
+    SckRun run;
+    run.facade.options().fps = 60;
+    const bool started = run.start(MobilityCoreCaptureMode::mainDisplay(monitors.left));
+    QElapsedTimer recording;
+    recording.start();
+    QTest::qWait(4000);
+    const double wallSeconds = recording.elapsed() / 1000.0;
+    const bool stopped = run.stop();
+    hogging = false;
+    for (auto& thread : hog) thread.join();
+    QVERIFY(started && stopped);
+    QCOMPARE(run.log.counts.size(), 1);
+    const RecordingFrameCounts counts = run.log.counts.first();
+    qInfo("%s (recorded for %.2f s by the test's clock)", qPrintable(counts.summary()), wallSeconds);
+    QCOMPARE(counts.requestedFps, 60.0);
+    QVERIFY2(std::abs(counts.seconds - wallSeconds) < 0.5, qPrintable(QString::number(counts.seconds)));
+    const double asked = counts.requestedFps * counts.seconds;
+    QVERIFY2(std::abs(double(counts.written + counts.skipped) - asked) <= asked * 0.02,
+             qPrintable(QStringLiteral("%1 written + %2 skipped against %3").arg(counts.written).arg(counts.skipped).arg(asked)));
+    const MediaTools::FrameCount decoded = MediaTools::countFrames(run.path(run.files().first()));
+    QCOMPARE(decoded.frames.value(0), counts.written);
   }
 
   void windowModeShowsTheWindowOnlyAndRegionModeCropsWithKeyFrames() {

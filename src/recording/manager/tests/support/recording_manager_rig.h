@@ -42,6 +42,8 @@ struct FakeRecordingIntegration final : RecordingIntegrationBridge {
   QString cutShortWhy;
   QList<QUrl> filesCutShortAtLastStop() const override { return cutShort; }
   QString cutShortReason(const QUrl&) const override { return cutShortWhy; }
+  std::optional<RecordingFrameCounts> frames;
+  std::optional<RecordingFrameCounts> frameCountsAtLastStop() const override { return frames; }
   void setPendingWindowID(quint32 id) override { picks << QStringLiteral("window:%1").arg(id); }
   void setPendingRegion(const QRectF&, quint32 id) override { picks << QStringLiteral("region:%1").arg(id); }
   void setPendingMultiWindowIDs(const std::vector<quint32>& ids, int slot) override {
@@ -74,6 +76,7 @@ struct RecordingManagerRig {
   QStringList notifications;  // "<title> | <body>"
   QStringList history;
   QStringList incompleteHistory;
+  QList<RecordingFrameCounts> journalFrames;
   QList<QList<QUrl>> reveals;
   QStringList diagnostics;    // "<appcore|mobilitycore> <tag>: <detail>"
   QStringList hooks;          // control bar and window calls
@@ -98,6 +101,7 @@ struct RecordingManagerRig {
       run << phase + QStringLiteral(": ") + message;
     };
     env.endRun = [this](const QString& message) { run << QStringLiteral("end: ") + message; };
+    env.noteRunFrames = [this](const RecordingFrameCounts& counts) { journalFrames << counts; };
     env.showCaptureNotification = [this](const QString& t, const QString& b) { notifications << t + QStringLiteral(" | ") + b; };
     env.addRecordingToHistory = [this](const QUrl& url) { history << url.toLocalFile(); };
     env.addIncompleteRecordingToHistory = [this](const QUrl& url) { incompleteHistory << url.toLocalFile(); };

@@ -28,7 +28,12 @@ class RecordingDelegateLog final : public MobilityCoreCaptureEngineDelegate {
     events << QStringLiteral("interrupted:") + reason;
   }
 
+  void captureEngineDidCountFrames(MobilityCoreCaptureEngine*, const QUrl&, const RecordingFrameCounts& c) override {
+    counts << c;
+  }
+
   QStringList failures() const { return events.filter(QStringLiteral("fail:")); }
 
   QStringList events;
+  QList<RecordingFrameCounts> counts;  // one per file, as counted at its finish
 };
