@@ -64,6 +64,8 @@ void faultSeed(const QString& engine, bool microphone = false, const QString& ta
                     qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
   seed.set(QStringLiteral("RecordingEngine"), engine);
   seed.set(QStringLiteral("RecordingTarget"), target);
+  seed.set(QStringLiteral("LastMobilityCoreRecordingTarget"), target);
+  seed.set(QStringLiteral("LastAppCoreRecordingTarget"), target);
   seed.set(QStringLiteral("RecordMicrophone"), microphone);
   seed.set(QStringLiteral("AppCoreMicrophoneEnabled"), microphone);
   QVERIFY(seed.synchronize());
