@@ -179,12 +179,14 @@ void installRecordingManagerServices() {
   RecordingOverlaySizePreviewController::shared();
 
   // CameraCore: the engine records the camera, its microphone through the per-application audio
-  // step, into the recording folder, and lists every saved movie. The camera window is made on
-  // first use and kept for the life of the process.
+  // step, into the recording folder, and lists every saved movie (one kept only up to a failure
+  // of its file as incomplete). The camera window is made on first use and kept for the life of
+  // the process.
   CameraCoreEngineRecorder::installEnvironment(
       {[] { return RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL(); },
        [](const QUrl& file) { LogManager::shared().addEvent(file.toLocalFile(), LogManager::EventType::recording); },
-       &MCAudioPCM::processAppAudio, [] { return &MicrophoneSourceWatcher::shared(); }});
+       &MCAudioPCM::processAppAudio, [] { return &MicrophoneSourceWatcher::shared(); },
+       [](const QUrl& file) { LogManager::shared().addEvent(file.toLocalFile(), LogManager::EventType::recording, true); }});
   installCameraCoreOverlayOpenPanel();
   // The camera bubble: made here so that it follows the camera settings from the start. The
   // settings it follows may already ask for it at launch, so they are weighed once now too.

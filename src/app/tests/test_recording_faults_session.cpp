@@ -3,6 +3,7 @@
 // truth and what was recorded is kept as a playable movie in the history.
 #include "platform/testing/test_registry.h"
 
+#include "app/tests/camera_app_seed.h"
 #include "app/tests/quillora_app_process.h"
 
 #include "platform/desktop/tests/support/dbus_mock_calls.h"
@@ -80,6 +81,44 @@ bool faultStartRecording(QuilloraAppProcess& app, const QString& label) {
   return app.waitForLine(QStringLiteral("✅ ") + label + QStringLiteral(" recording started successfully"), 30000);
 }
 
+// The camera window (640 × 520 in its first place) of the application.
+QString faultCameraWindow(int pid) {
+  const QString ids = SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                       QStringLiteral("--pid"), QString::number(pid)});
+  for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    if (SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), id.trimmed()})
+            .contains(QStringLiteral("Geometry: 640x520")))
+      return id.trimmed();
+  return {};
+}
+
+// A click on the camera window's button row: Start spans it while idle; while recording Pause
+// takes the left half and Stop the right.
+void faultCameraClick(const QString& window, int x) {
+  SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                                                   QString::number(x), QString::number(520 - 4 - 16 - 24),
+                                                   QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// What was kept decodes cleanly and is listed once, as incomplete.
+void faultCheckKeptMovies() {
+  const QStringList movies = faultMovies();
+  QVERIFY(movies.size() <= 1);
+  for (const QString& movie : movies) {
+    const MediaTools::FrameCount count = MediaTools::countFrames(movie);
+    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(movie + QLatin1Char('\n') + count.errors));
+    QVERIFY2(count.frames.value(0) > 0, qPrintable(QStringLiteral("%1: %2 frames in %3 streams (%4)")
+                                                       .arg(movie)
+                                                       .arg(count.frames.value(0))
+                                                       .arg(count.frames.size())
+                                                       .arg(count.codecTypes.join(QLatin1Char(' ')))));
+    QTRY_COMPARE_WITH_TIMEOUT(faultHistoryCount(QFileInfo(movie).fileName()), 1, 5000);
+    for (const QJsonValue& record : faultHistory())
+      if (record.toObject().value(QStringLiteral("fileName")).toString() == QFileInfo(movie).fileName())
+        QVERIFY(record.toObject().value(QStringLiteral("incomplete")).toBool());
+  }
+}
+
 }  // namespace
 
 class RecordingFaultsSessionTest : public QObject {
@@ -129,17 +168,66 @@ class RecordingFaultsSessionTest : public QObject {
     QVERIFY2(failures.first().contains(QStringLiteral("Recording stopped: the disk is full.")), qPrintable(failures.first()));
     QVERIFY(notices.filter(QStringLiteral("Recording Saved")).isEmpty());
 
-    const QStringList movies = faultMovies();
-    QVERIFY(movies.size() <= 1);
-    for (const QString& movie : movies) {
-      const MediaTools::FrameCount count = MediaTools::countFrames(movie);
-      QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(movie + QLatin1Char('\n') + count.errors));
-      QVERIFY(count.frames.value(0) > 0);
-      QTRY_COMPARE_WITH_TIMEOUT(faultHistoryCount(QFileInfo(movie).fileName()), 1, 5000);
-      for (const QJsonValue& record : faultHistory())
-        if (record.toObject().value(QStringLiteral("fileName")).toString() == QFileInfo(movie).fileName())
-          QVERIFY(record.toObject().value(QStringLiteral("incomplete")).toBool());
-    }
+    faultCheckKeptMovies();
+    app.stop();
+  }
+
+  // The same for a camera recording started from the camera window: it ends within two seconds
+  // with the reason, what was written is kept (listed as incomplete) or gone, and the window is
+  // back to Start, so a recording starts again once there is room.
+  void aFullDiskStopsACameraRecordingAndSaysSo() {
+    TestEnvironment::IsolatedHome home;
+    TmpfsMount disk(faultVideos(), 256LL * 1024 * 1024);
+    if (!disk.isMounted()) QSKIP(qPrintable(disk.error()));
+    CameraAppSeed seed;
+    QVERIFY(seed.seed(QVariantMap{{QStringLiteral("RecordingEngine"), QStringLiteral("cameracore")}}));
+    const int noticesBefore = faultNotices().size();
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    faultHotKey(QStringLiteral("super+shift+r"));
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 CameraCore: Window confirmed visible")), qPrintable(app.log()));
+    QString window;
+    QTRY_VERIFY_WITH_TIMEOUT(!(window = faultCameraWindow(int(app.processId()))).isEmpty(), 5000);
+    const QString started = QStringLiteral("✅ CameraCore: Recording started via beginCameraCoreCaptureSession");
+    faultCameraClick(window, 320);
+    QVERIFY2(app.waitForLine(started, 30000), qPrintable(app.log()));
+    app.pump(1500);
+
+    QVERIFY(disk.fill());
+    QElapsedTimer sinceFull;
+    sinceFull.start();
+    QVERIFY2(app.waitForLine(QStringLiteral("❌ MovieWriter: writing failed: No space left on device"), 15000),
+             qPrintable(app.log()));
+    const qint64 failedAfterMs = sinceFull.elapsed();
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Failed"), 15000), qPrintable(app.log()));
+    const qint64 stoppedAfterMs = sinceFull.elapsed();
+    qInfo("CameraCore: the writer failed %lld ms and the recording ended %lld ms after the disk filled", failedAfterMs,
+          stoppedAfterMs);
+    QVERIFY2(stoppedAfterMs < 2000, qPrintable(QString::number(stoppedAfterMs)));
+    QVERIFY2(app.contains(QStringLiteral("⚠️ RecordingManager: Stopping the camera recording - the disk is full")),
+             qPrintable(app.log()));
+    app.pump(500);
+    const QStringList notices = faultNotices().mid(noticesBefore);
+    const QStringList failures = notices.filter(QStringLiteral("Recording Failed\n"));
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures.first().contains(QStringLiteral("Recording stopped: the disk is full.")), qPrintable(failures.first()));
+    QVERIFY(notices.filter(QStringLiteral("Recording Saved")).isEmpty());
+    faultCheckKeptMovies();
+    const QStringList kept = faultMovies();
+
+    // Idle again: with room on the disk, the window's Start (its left half now) records anew.
+    disk.release();
+    faultCameraClick(window, 200);
+    QElapsedTimer waiting;
+    waiting.start();
+    while (app.count(started) < 2 && waiting.elapsed() < 20000) app.pump(200);
+    QVERIFY2(app.count(started) == 2, qPrintable(app.log()));
+    QVERIFY(!app.contains(QStringLiteral("⏸️ CameraCore: Recording paused")));
+    app.pump(1500);
+    faultCameraClick(window, 480);
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ CameraCore: Recording stopped via stopCameraCoreRecording"), 30000),
+             qPrintable(app.log()));
+    QCOMPARE(faultMovies().size(), kept.size() + 1);
     app.stop();
   }
 

@@ -66,6 +66,11 @@ void CameraCoreController::followRecorder() {
       emit statusChanged();
     });
   };
+  callbacks.recordingInterrupted = [this, alive, hop](const QString& reason) {
+    hop->async([this, alive, reason] {
+      if (!alive.expired()) emit recordingInterrupted(reason);
+    });
+  };
   m_recorder->setCallbacks(std::move(callbacks));
 }
 

@@ -77,6 +77,8 @@ class CameraCoreController : public QObject {
  signals:
   void stateChanged();
   void statusChanged();  // status message or active look
+  // The recording cannot go on (its file cannot be written): stop it and say why.
+  void recordingInterrupted(const QString& reason);
 
  private:
   void setState(State state);

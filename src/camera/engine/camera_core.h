@@ -28,16 +28,21 @@ class CameraCoreDualTrackWriter;
 class MCAudioFeeder;
 class MCMicCapture;
 class MCWriterBundle;
+class MovieWriter;
 class Scheduler;
 
 // What a recording's start or stop came to: the movie file, or the failure.
 struct CameraCoreRecordingOutcome {
   std::optional<QUrl> file;
   std::optional<CameraCoreFailure> failure;
+  // Set when the file holds the recording only up to a failure of its writer: why it ended, in
+  // a user's words ("the disk is full").
+  QString cutShortReason;
 
-  static CameraCoreRecordingOutcome success(const QUrl& url) { return {url, std::nullopt}; }
-  static CameraCoreRecordingOutcome failed(const CameraCoreFailure& f) { return {std::nullopt, f}; }
-  static CameraCoreRecordingOutcome failed(const CameraCoreError& e) { return {std::nullopt, CameraCoreFailure::of(e)}; }
+  static CameraCoreRecordingOutcome success(const QUrl& url) { return {url, std::nullopt, {}}; }
+  static CameraCoreRecordingOutcome cutShort(const QUrl& url, const QString& reason) { return {url, std::nullopt, reason}; }
+  static CameraCoreRecordingOutcome failed(const CameraCoreFailure& f) { return {std::nullopt, f, {}}; }
+  static CameraCoreRecordingOutcome failed(const CameraCoreError& e) { return {std::nullopt, CameraCoreFailure::of(e), {}}; }
   bool succeeded() const { return file.has_value(); }
   QString errorDescription() const { return failure ? failure->description() : QString(); }
 };
@@ -89,6 +94,10 @@ class CameraCore {
   // Camera 1 ended the recording, or after the watchdog gave up on it): where it was written.
   // On the session queue.
   std::function<void(const QUrl&)> onUnattendedRecordingSaved;
+  // The movie writer failed while recording (a full disk, a drive gone): the recording cannot go
+  // on and should be stopped; the reason is in a user's words. Once per recording, on the
+  // session queue.
+  std::function<void(const QString& reason)> onRecordingInterrupted;
 
   using RecordingCompletion = std::function<void(const CameraCoreRecordingOutcome&)>;
   // The microphone's processing step before the writer (none: the buffer as captured); the
@@ -210,13 +219,17 @@ class CameraCore {
   void recordFrame(CameraCoreCameraSlot slot, const PixelBuffer& pixels, MediaTime captureTime);
   MediaTime movieTime(MediaTime captureTime) const;
   void startWriterOnFirstFrame();
+  // The writer's failure handler, for the writer of this recording.
+  void watchWriterFailure(MovieWriter& writer);
+  void handleWriterFailure(const QString& reason);
   void stopRecordingLocked(RecordingCompletion completion, double timeoutSeconds);
   void finishStoppedRecording(quint64 finalizeID);
   // Sound queued for a writer that is still taking it; drains what fits first.
   bool audioWaitsForWriter();
   // Hands the writer to its finishing task; false when there was none that had started.
   bool finishWriterLocked(quint64 finalizeID);
-  void completeFinalization(quint64 finalizeID, int status, const QUrl& url, const QString& error, bool dual);
+  void completeFinalization(quint64 finalizeID, int status, const QUrl& url, const QString& error, bool dual,
+                            const QString& cutShortReason);
   void fireWatchdog(quint64 generation);
   void cancelWatchdog();
   void hardResetCaptureGraph(const QString& reason);
@@ -272,6 +285,8 @@ class CameraCore {
   MediaTime m_recordingT0Host;
   bool m_writerStarted = false;
   bool m_drainingMicAtStop = false;  // a stop waits for the sound captured before it
+  bool m_writerFailed = false;       // this recording's writer failed: it takes nothing more
+  quint64 m_recordingSerial = 0;     // tells a late failure of an earlier recording's writer
   MediaTime m_micStopHost;
   std::optional<QUrl> m_queuedStartURL;
   RecordingCompletion m_queuedStartCompletion;

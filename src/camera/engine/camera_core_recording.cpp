@@ -151,6 +151,7 @@ CameraCoreOutcome CameraCore::beginRecordingLocked(const QUrl& url, RecordingCom
       return failure;
     }
     m_audioFeeder = writer->audioInput ? MCAudioFeeder::make(writer->audioInput, &m_sessionQueue) : nullptr;
+    watchWriterFailure(*writer->writer);
     m_dualTrackWriter = writer;
     m_writerBundle.reset();
     m_secondarySource->appendToWriter = true;
@@ -168,6 +169,7 @@ CameraCoreOutcome CameraCore::beginRecordingLocked(const QUrl& url, RecordingCom
       return failure;
     }
     m_audioFeeder = bundle->audioInput ? MCAudioFeeder::make(bundle->audioInput, &m_sessionQueue) : nullptr;
+    watchWriterFailure(*bundle->writer);
     m_writerBundle = bundle;
     m_dualTrackWriter.reset();
     written = bundle->url;
@@ -175,11 +177,34 @@ CameraCoreOutcome CameraCore::beginRecordingLocked(const QUrl& url, RecordingCom
         recordingFileName(written));
   }
   m_writerStarted = false;
+  m_writerFailed = false;
   m_pendingMicBuffers.clear();
   m_onDidStart = std::move(completion);
   m_state = State::recording(written.toLocalFile());
   announceState();
   return std::nullopt;
+}
+
+// A writer that fails while recording (a full disk) takes nothing more: the recording is over,
+// and whoever owns it is told at once so that it stops it and says why.
+void CameraCore::watchWriterFailure(MovieWriter& writer) {
+  std::weak_ptr<bool> alive = m_alive;
+  const quint64 recording = ++m_recordingSerial;
+  writer.setFailureHandler([this, alive, recording](const MovieWriterFailure& failure) {
+    const QString reason = failure.reason();
+    if (!alive.lock()) return;
+    m_sessionQueue.async([this, alive, recording, reason] {
+      if (alive.lock() && recording == m_recordingSerial) handleWriterFailure(reason);
+    });
+  });
+}
+
+void CameraCore::handleWriterFailure(const QString& reason) {
+  if (m_state.kind != State::Case::recording || m_writerFailed) return;
+  m_writerFailed = true;
+  log(QStringLiteral("⚠️ CameraCore: the movie writer failed while recording (") + reason + QStringLiteral(")"));
+  if (onRecordingInterrupted) onRecordingInterrupted(reason);
+  else stopRecordingLocked({}, 15.0);  // nobody to ask: the engine ends it itself
 }
 
 // ---- microphone ---------------------------------------------------------------------------------
@@ -279,7 +304,7 @@ MediaTime CameraCore::movieTime(MediaTime captureTime) const {
 }
 
 void CameraCore::recordFrame(CameraCoreCameraSlot slot, const PixelBuffer& pixels, MediaTime captureTime) {
-  if (m_state.kind != State::Case::recording || m_pauseTimeline.isPaused()) return;
+  if (m_state.kind != State::Case::recording || m_pauseTimeline.isPaused() || m_writerFailed) return;
   const auto sink = logSink();
   if (slot == CameraCoreCameraSlot::secondary) {
     if (!m_dualTrackWriter || !m_secondarySource || !m_secondarySource->appendToWriter) return;
@@ -416,7 +441,8 @@ void CameraCore::stopRecordingLocked(RecordingCompletion completion, double time
   });
   const quint64 finalizeID = ++m_nextFinalizeID;
   m_attendedFinalizeID = finalizeID;
-  if (!m_micCapture || !m_writerStarted) {
+  // A failed writer takes no more sound: nothing to wait for.
+  if (!m_micCapture || !m_writerStarted || m_writerFailed) {
     closeMicrophoneLocked();
     m_sessionQueue.async([this, alive, finalizeID] {
       if (alive.lock()) finishStoppedRecording(finalizeID);
@@ -533,10 +559,14 @@ bool CameraCore::finishWriterLocked(quint64 finalizeID) {
   finish([this, alive, writer, feeder, url, dual, finalizeID, hold] {
     const int status = int(writer->status());
     const QString error = writer->errorText();
-    std::function<void()> report = [this, alive, writer, feeder, url, dual, finalizeID, status, error] {
+    // A writer that failed while recording kept what it had written, when there was a whole
+    // fragment of it: a playable movie, but not the whole recording.
+    const std::optional<MovieWriterFailure> failure = writer->failure();
+    const QString cutShort = failure && writer->keptPartialMovie() ? failure->reason() : QString();
+    std::function<void()> report = [this, alive, writer, feeder, url, dual, finalizeID, status, error, cutShort] {
       if (!alive.lock()) return;
-      m_sessionQueue.async([this, alive, writer, feeder, url, dual, finalizeID, status, error] {
-        if (alive.lock()) completeFinalization(finalizeID, status, url, error, dual);
+      m_sessionQueue.async([this, alive, writer, feeder, url, dual, finalizeID, status, error, cutShort] {
+        if (alive.lock()) completeFinalization(finalizeID, status, url, error, dual, cutShort);
       });
     };
     if (hold) hold(std::move(report));
@@ -545,16 +575,21 @@ bool CameraCore::finishWriterLocked(quint64 finalizeID) {
   return true;
 }
 
-void CameraCore::completeFinalization(quint64 finalizeID, int status, const QUrl& url, const QString& error, bool dual) {
+void CameraCore::completeFinalization(quint64 finalizeID, int status, const QUrl& url, const QString& error, bool dual,
+                                      const QString& cutShortReason) {
   const bool completed = status == int(MovieWriter::Status::completed);
+  const bool keptPart = !completed && !cutShortReason.isEmpty();
   const QString message = error.isEmpty() ? QStringLiteral("writer status %1").arg(status) : error;
-  if (!completed)
+  if (keptPart)
+    log(QStringLiteral("⚠️ CameraCore: kept the movie up to the writer's failure (") + cutShortReason +
+        QStringLiteral(") -> ") + recordingFileName(url));
+  else if (!completed)
     log((dual ? QStringLiteral("⚠️ CameraCore: dual finishWriting failed: ") : QStringLiteral("⚠️ CameraCore: finishWriting failed: ")) +
         message);
   if (finalizeID != m_attendedFinalizeID) {
     // A movie nobody waits for (an interruption, a runtime error, or one the watchdog gave up
     // on): kept and listed all the same.
-    if (completed) {
+    if (completed || keptPart) {
       log(QStringLiteral("CameraCore: Movie finished without a waiting stop -> ") + recordingFileName(url));
       if (onUnattendedRecordingSaved) onUnattendedRecordingSaved(url);
     }
@@ -567,9 +602,11 @@ void CameraCore::completeFinalization(quint64 finalizeID, int status, const QUrl
   RecordingCompletion stop = std::move(m_onStopCompletion);
   m_onStopCompletion = nullptr;
   if (stop) {
-    stop(completed ? CameraCoreRecordingOutcome::success(url)
-                   : CameraCoreRecordingOutcome::failed(CameraCoreError::recordingStopFailed(message)));
-  } else if (completed && onUnattendedRecordingSaved) {
+    if (keptPart) stop(CameraCoreRecordingOutcome::cutShort(url, cutShortReason));
+    else
+      stop(completed ? CameraCoreRecordingOutcome::success(url)
+                     : CameraCoreRecordingOutcome::failed(CameraCoreError::recordingStopFailed(message)));
+  } else if ((completed || keptPart) && onUnattendedRecordingSaved) {
     onUnattendedRecordingSaved(url);
   }
   drainQueuedStart();

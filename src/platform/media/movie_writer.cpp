@@ -446,6 +446,9 @@ void MovieWriterEngine::finish() {
 void MovieWriterEngine::keepWhatWasWritten() {
   FFmpegSupport::closeFdIo(&m_io);  // what it still held cannot be written either
   const FragmentedMovieSalvage::Layout layout = FragmentedMovieSalvage::scan(m_fd);
+  std::vector<size_t> videoStreams;  // streams follow the encoders' order
+  for (size_t i = 0; i < m_encoders.size(); ++i)
+    if (dynamic_cast<MovieVideoEncoder*>(m_encoders[i].get())) videoStreams.push_back(i);
   closeOutput();
   const QByteArray native = QFile::encodeName(m_path);
   if (!layout.readable || !layout.hasMovieHeader || layout.completeFragments < 1) {
@@ -457,6 +460,17 @@ void MovieWriterEngine::keepWhatWasWritten() {
   if (fd < 0 || !FragmentedMovieSalvage::trimToWholeFragments(fd, layout))
     qlog(QStringLiteral("⚠️ MovieWriter: Could not trim the cut-off fragment (%1)").arg(QString::fromLocal8Bit(strerror(errno))));
   if (fd >= 0) ::close(fd);
+  // The encoder hands its first pictures over a while after the first sound: fragments of sound
+  // alone are no recording worth keeping.
+  const std::vector<int64_t> packets = MovieRemux::packetCounts(m_path);
+  bool pictureKept = !packets.empty();
+  for (size_t stream : videoStreams)
+    if (stream >= packets.size() || packets[stream] == 0) pictureKept = false;
+  if (!pictureKept) {
+    ::unlink(native.constData());
+    qlog(QStringLiteral("🗑️ MovieWriter: Removed the failed recording, its complete fragments hold no picture"));
+    return;
+  }
   m_keptPartial = true;
   QString error;
   if (MovieRemux::finishFragmentedMovie(m_path, NoClobberFile::stagingPath(m_path), m_type, m_metadata, &error))

@@ -227,6 +227,11 @@ class RecordingManager : public QObject, public RecordingActivity {
   void noteFrameCounts();
   void finalizeInterruptedStop(const QList<QUrl>& files, const QList<QUrl>& cutShort, const QString& reason,
                                const QString& engine);
+  // The notice's text for such a stop: why it ended and what was kept where.
+  static QString interruptedStopNotice(const QString& reason, bool keptAny, bool cutShort, const QString& folderName);
+  // The camera recording's file cannot be written: stop it and say why.
+  void stopCameraCoreAfterInterruption(const QString& reason);
+  void finalizeInterruptedCameraCoreStop(const CameraCoreRecordingResult& result, const QString& reason);
   void appendRunEvent(const QString& phase, const QString& message);
   void closeRun(const QString& finalMessage);
   void pauseOrResume(bool pause);
@@ -286,6 +291,7 @@ class RecordingManager : public QObject, public RecordingActivity {
 
   bool m_startAwaitingEngine = false;
   std::optional<QString> m_interruptionReason;  // why the stop under way was not the user's
+  std::optional<QString> m_cameraCoreInterruptionReason;  // the same for a camera recording
   std::optional<QString> m_runEngine;
   std::optional<QString> m_runTarget;
   // The application activated last while recording: switching away from a game ends game mode.

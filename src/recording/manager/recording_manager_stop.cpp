@@ -90,6 +90,18 @@ void RecordingManager::stopAfterInterruption(const QString& reason) {
   stopRecording();
 }
 
+QString RecordingManager::interruptedStopNotice(const QString& reason, bool keptAny, bool cutShort,
+                                                const QString& folderName) {
+  QString body = QStringLiteral("Recording stopped: ") + reason + QLatin1Char('.');
+  if (!keptAny)
+    body += QStringLiteral(" Nothing could be saved.");
+  else if (cutShort)
+    body += QStringLiteral(" What was recorded until then was saved to ") + folderName + QLatin1Char('.');
+  else
+    body += QStringLiteral(" The recording was saved to ") + folderName + QLatin1Char('.');
+  return body;
+}
+
 // A stop the user did not ask for, or one that could keep a file only up to a failure. Never
 // "Recording Saved": the notice says why the recording ended and what was kept.
 void RecordingManager::finalizeInterruptedStop(const QList<QUrl>& files, const QList<QUrl>& cutShort,
@@ -105,13 +117,7 @@ void RecordingManager::finalizeInterruptedStop(const QList<QUrl>& files, const Q
   }
   const QString summary = describeRecordedFiles(files);
   appendRunEvent(QStringLiteral("verify"), summary);
-  QString body = QStringLiteral("Recording stopped: ") + reason + QLatin1Char('.');
-  if (kept.isEmpty())
-    body += QStringLiteral(" Nothing could be saved.");
-  else if (!cutShort.isEmpty())
-    body += QStringLiteral(" What was recorded until then was saved to ") + folderName + QLatin1Char('.');
-  else
-    body += QStringLiteral(" The recording was saved to ") + folderName + QLatin1Char('.');
+  const QString body = interruptedStopNotice(reason, !kept.isEmpty(), !cutShort.isEmpty(), folderName);
   qlog(QStringLiteral("⚠️ ") + body);
   if (m_env.appendDiagnosticsError)
     m_env.appendDiagnosticsError(appCore, QStringLiteral("finalize.interrupted"), body, summary);
