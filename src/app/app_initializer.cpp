@@ -42,6 +42,7 @@ void AppInitializer::initializeApp() {
   run(hooks.finishCaptureHistoryInitialization);
   if (run(hooks.startCaptureOutputWatcher))
     qlog(QStringLiteral("✅ Capture output directory watcher started (after output folder access)"));
+  run(hooks.recoverCrashLeftRecordings);
 
   m_scheduler.async([&hooks] { run(hooks.reloadCaptureRunJournal); });
   m_scheduler.after(100, [&hooks] {

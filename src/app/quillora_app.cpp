@@ -94,6 +94,19 @@ void QuilloraApp::requestTermination() {
   });
 }
 
+void QuilloraApp::terminateAfterFinishingWork() {
+  if (m_terminated) return;
+  if (m_finishingWork || m_delegate.isSecondCopy() || !m_hooks.finishWorkBeforeQuit) {
+    terminateNow();
+    return;
+  }
+  m_finishingWork = true;
+  QPointer<QuilloraApp> self(this);
+  m_hooks.finishWorkBeforeQuit([self] {
+    if (self) self->terminateNow();
+  });
+}
+
 void QuilloraApp::terminateNow() {
   if (m_terminated) return;
   m_terminated = true;

@@ -32,7 +32,11 @@ class QuilloraApp : public QObject {
   void setLaunchAction(std::function<void()> action) { m_launchAction = std::move(action); }
   // A quit request: quit protection may keep the application running.
   void requestTermination();
-  // Termination that cannot be refused (SIGTERM at logout): clean up and leave the event loop.
+  // Termination that cannot be refused (SIGTERM at logout, SIGINT): quit protection is not
+  // asked, but a recording still gets its file finished (bounded) before the application leaves.
+  // A second request while that runs leaves at once.
+  void terminateAfterFinishingWork();
+  // Clean up and leave the event loop.
   void terminateNow();
 
  private:

@@ -85,6 +85,10 @@ void installRecordingManagerServices() {
     const CaptureRunEvent event{Scheduler::main().now(), wiredRunKind(kind), wiredRunPhase(phase), message};
     if (std::optional<CaptureRunSnapshot> snapshot = runs.buffer().append(event)) runs.publishSnapshot(*snapshot);
   };
+  env.noteRunFrames = [](const RecordingFrameCounts& counts) {
+    CaptureRunObserver::shared().buffer().setFrames(
+        CaptureRunFrames{counts.written, counts.skipped, counts.requestedFps, counts.seconds});
+  };
   env.endRun = [](const QString& finalMessage) {
     CaptureRunObserver& runs = CaptureRunObserver::shared();
     if (std::optional<FinishedCaptureRun> finished = runs.buffer().endSession(finalMessage)) runs.completeRun(*finished);
@@ -92,6 +96,9 @@ void installRecordingManagerServices() {
   env.showCaptureNotification = [](const QString& title, const QString& body) { showCaptureNotification(title, body); };
   env.addRecordingToHistory = [](const QUrl& file) {
     LogManager::shared().addEvent(file.toLocalFile(), LogManager::EventType::recording);
+  };
+  env.addIncompleteRecordingToHistory = [](const QUrl& file) {
+    LogManager::shared().addEvent(file.toLocalFile(), LogManager::EventType::recording, true);
   };
   env.revealSavedFiles = [](const QList<QUrl>& files) { CaptureSaveCompletionFeedback::revealSavedFiles(files); };
   env.appendDiagnosticsError = [](bool appCore, const QString& tag, const QString& message, const QString& detail) {
@@ -172,12 +179,14 @@ void installRecordingManagerServices() {
   RecordingOverlaySizePreviewController::shared();
 
   // CameraCore: the engine records the camera, its microphone through the per-application audio
-  // step, into the recording folder, and lists every saved movie. The camera window is made on
-  // first use and kept for the life of the process.
+  // step, into the recording folder, and lists every saved movie (one kept only up to a failure
+  // of its file as incomplete). The camera window is made on first use and kept for the life of
+  // the process.
   CameraCoreEngineRecorder::installEnvironment(
       {[] { return RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL(); },
        [](const QUrl& file) { LogManager::shared().addEvent(file.toLocalFile(), LogManager::EventType::recording); },
-       &MCAudioPCM::processAppAudio, [] { return &MicrophoneSourceWatcher::shared(); }});
+       &MCAudioPCM::processAppAudio, [] { return &MicrophoneSourceWatcher::shared(); },
+       [](const QUrl& file) { LogManager::shared().addEvent(file.toLocalFile(), LogManager::EventType::recording, true); }});
   installCameraCoreOverlayOpenPanel();
   // The camera bubble: made here so that it follows the camera settings from the start. The
   // settings it follows may already ask for it at launch, so they are weighed once now too.

@@ -16,6 +16,7 @@ QStringList StartupHooks::missingSteps() const {
   check(bool(runLegacyCaptureFormatMigration), "legacy capture-format migration");
   check(bool(finishCaptureHistoryInitialization), "capture history");
   check(bool(startCaptureOutputWatcher), "capture output folder watcher");
+  check(bool(recoverCrashLeftRecordings), "recovery of recordings a killed run left");
   check(bool(stopRecordingOutputAccess), "recording output folder stop");
   check(bool(stopWebCaptureOutputAccess), "web-capture output folder stop");
   check(bool(syncLoginLaunch), "launch at login");

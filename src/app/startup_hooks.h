@@ -29,6 +29,8 @@ struct StartupHooks {
   Step runLegacyCaptureFormatMigration;
   Step finishCaptureHistoryInitialization;
   Step startCaptureOutputWatcher;
+  // Movies a killed run left in the output folders: repaired and listed, off the interface thread.
+  Step recoverCrashLeftRecordings;
   Step stopRecordingOutputAccess;
   Step stopWebCaptureOutputAccess;
   // The rest of the shell and its neighbours.

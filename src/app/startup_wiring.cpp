@@ -56,6 +56,8 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/standard_folders.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/media/audio_input_device_catalog.h"
+#include "platform/media/crash_left_movie_recovery.h"
 #include "recording/appcore/app_core_session_audio.h"
 #include "recording/appcore/engine/mobility_core_app_core_engine.h"
 #include "recording/appcore/window/views/app_core_audio_only_window_controller.h"
@@ -115,6 +117,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QThreadPool>
 #include <QTimer>
@@ -122,6 +126,21 @@
 #include <csignal>
 
 namespace {
+
+// Lists each movie a killed run left once: one already in the history (kept after a full disk,
+// or found by an earlier launch when it could not be rewritten) is not listed again.
+void listRecoveredRecordings(const QList<CrashLeftMovieRecovery::Recovered>& found) {
+  LogManager& history = LogManager::shared();
+  for (const CrashLeftMovieRecovery::Recovered& movie : found) {
+    const QString path = QFileInfo(movie.path).absoluteFilePath();
+    bool listed = false;
+    for (const HistoryFileRecord& record : history.events())
+      if (QFileInfo(record.filePath()).absoluteFilePath() == path) listed = true;
+    if (listed) continue;
+    if (history.addEvent(path, LogManager::EventType::recording, true))
+      qlog(QStringLiteral("🗂️ Listed a recording a run that ended early left behind: ") + QFileInfo(path).fileName());
+  }
+}
 
 void bringWindowsForward() {
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
@@ -510,6 +529,14 @@ StartupHooks makeStartupHooks() {
     StagingLeftoversSweep::start(folders, startedAt);
   };
   hooks.startCaptureOutputWatcher = [] { CaptureHistoryOutputDirectoryWatcher::shared().start(); };
+  hooks.recoverCrashLeftRecordings = [] {
+    // Only movies last written before now: whatever this run records from here on is its own.
+    const QStringList folders{RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL()};
+    CrashLeftMovieRecovery::recoverInBackground(folders, QDateTime::currentDateTimeUtc(),
+                                                [](const QList<CrashLeftMovieRecovery::Recovered>& found) {
+                                                  listRecoveredRecordings(found);
+                                                });
+  };
 
   hooks.initializeMenuBar = [] {
     MenuBarManager::shared().initializeImmediate();

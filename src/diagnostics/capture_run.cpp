@@ -75,6 +75,7 @@ CaptureRunSnapshot CaptureRunRingBuffer::begin(CaptureRunKind kind, const Captur
   m_currentKind = kind;
   m_startedAt = firstEvent.timestamp;
   m_environment = environment;
+  m_frames.reset();
   addLineLocked(firstEvent.transcriptLine());
   return snapshotLocked();
 }
@@ -99,7 +100,8 @@ std::optional<FinishedCaptureRun> CaptureRunRingBuffer::endSession(const std::op
 
   FinishedCaptureRun finished;
   finished.snapshot = snapshotLocked();
-  finished.record = {Uuid::make(), kind, start, end, m_environment, finished.snapshot.transcript};
+  finished.record = {Uuid::make(), kind, start, end, m_environment, finished.snapshot.transcript, m_frames};
+  m_frames.reset();
   return finished;
 }
 
@@ -111,6 +113,11 @@ CaptureRunSnapshot CaptureRunRingBuffer::reset() {
   m_startedAt.reset();
   m_environment.clear();
   return snapshotLocked();
+}
+
+void CaptureRunRingBuffer::setFrames(const CaptureRunFrames& frames) {
+  QMutexLocker locker(&m_lock);
+  if (m_sessionActive) m_frames = frames;
 }
 
 void CaptureRunRingBuffer::setEnvironment(const QString& environment) {

@@ -34,6 +34,15 @@ struct CaptureRunSnapshot {
   bool operator==(const CaptureRunSnapshot&) const = default;
 };
 
+// The frames a recording's files got against what their streams were asked for.
+struct CaptureRunFrames {
+  qint64 written = 0;
+  qint64 skipped = 0;  // ticks that brought no frame, and frames let go before the writer
+  double requestedFps = 0;
+  double seconds = 0;
+  bool operator==(const CaptureRunFrames&) const = default;
+};
+
 struct CaptureRunJournalRecord {
   QString id;  // upper-case hyphenated UUID, also the file name
   CaptureRunKind kind = CaptureRunKind::recording;
@@ -41,6 +50,7 @@ struct CaptureRunJournalRecord {
   QDateTime endedAt;
   QString environment;
   QString transcript;
+  std::optional<CaptureRunFrames> frames;  // recordings whose files were counted
   bool operator==(const CaptureRunJournalRecord&) const = default;
 };
 
@@ -67,6 +77,8 @@ class CaptureRunRingBuffer {
 
   // The late environment of a run begun off the interface thread.
   void setEnvironment(const QString& environment);
+  // The frame counts of the open run, for its journal record.
+  void setFrames(const CaptureRunFrames& frames);
   CaptureRunSnapshot snapshot() const;
 
  private:
@@ -80,5 +92,6 @@ class CaptureRunRingBuffer {
   std::optional<CaptureRunKind> m_currentKind;
   std::optional<QDateTime> m_startedAt;
   QString m_environment;
+  std::optional<CaptureRunFrames> m_frames;
   Clock m_clock;
 };

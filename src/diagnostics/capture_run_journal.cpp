@@ -141,6 +141,13 @@ QByteArray CaptureRunJournal::encode(const CaptureRunJournalRecord& record) {
     first = false;
     out += QStringLiteral("  ") + jsonString(QString::fromLatin1(key)) + QStringLiteral(" : ") + jsonString(value);
   }
+  if (const auto& f = record.frames) {
+    // Frame counts of a recording, as numbers; runs without them leave the key out.
+    out += QStringLiteral(",\n  \"frames\" : {\"requestedFps\" : %1, \"seconds\" : %2, \"skipped\" : %3, \"written\" : %4}")
+               .arg(QString::number(f->requestedFps, 'g', 10), QString::number(f->seconds, 'f', 3))
+               .arg(f->skipped)
+               .arg(f->written);
+  }
   out += QStringLiteral("\n}");
   return out.toUtf8();
 }
@@ -164,6 +171,15 @@ std::optional<CaptureRunJournalRecord> CaptureRunJournal::decode(const QByteArra
   record.endedAt = *ended;
   record.environment = object.value(QLatin1String("environment")).toString();
   record.transcript = object.value(QLatin1String("transcript")).toString();
+  const QJsonObject frames = object.value(QLatin1String("frames")).toObject();
+  if (!frames.isEmpty()) {
+    CaptureRunFrames counted;
+    counted.written = frames.value(QLatin1String("written")).toInteger();
+    counted.skipped = frames.value(QLatin1String("skipped")).toInteger();
+    counted.requestedFps = frames.value(QLatin1String("requestedFps")).toDouble();
+    counted.seconds = frames.value(QLatin1String("seconds")).toDouble();
+    record.frames = counted;
+  }
   return record;
 }
 

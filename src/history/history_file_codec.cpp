@@ -78,6 +78,7 @@ HistoryFileRecord decodeRecord(const QJsonValue& value, HistoryFileCodec::Typing
   } else if (!bookmark.isUndefined() && !bookmark.isNull() && error->isEmpty()) {
     *error = QStringLiteral("“bookmarkData” is not a string");
   }
+  event.incomplete = o.value(QLatin1String("incomplete")).toBool(false);
   return event;
 }
 
@@ -141,6 +142,7 @@ QByteArray encode(const QList<HistoryFileRecord>& events, Typing typing) {
     o[QStringLiteral("fileSize")] = event.fileSize;
     if (!event.bookmarkData.isEmpty())
       o[QStringLiteral("bookmarkData")] = QString::fromLatin1(event.bookmarkData.toBase64());
+    if (event.incomplete) o[QStringLiteral("incomplete")] = true;
     array.append(o);
   }
   // The file's established form escapes "/"; outside strings compact JSON has no "/" at all.

@@ -18,6 +18,8 @@ struct HistoryFileRecord {
   QDateTime date;        // when the record was added; kept by every rewrite
   qint64 fileSize = 0;
   QByteArray bookmarkData;  // a reference to the file; empty when none could be made
+  // A recording kept only up to a failure (a full disk, a killed run): it plays, but is not whole.
+  bool incomplete = false;
 
   QString filePath() const { return QDir(saveLocation).filePath(fileName); }
   bool operator==(const HistoryFileRecord& other) const = default;

@@ -205,7 +205,8 @@ void HistoryFileStore::clearCaches() { m_fileCache.clear(); }
 
 // --- Changes ------------------------------------------------------------------------------------
 
-std::optional<HistoryFileRecord> HistoryFileStore::addEvent(const QString& filePath, HistoryRecordType type) {
+std::optional<HistoryFileRecord> HistoryFileStore::addEvent(const QString& filePath, HistoryRecordType type,
+                                                            bool incomplete) {
   const QString path = QFileInfo(filePath).absoluteFilePath();
   if (!m_access.isProbeSafePath(path)) {
     logSkip(m_style, QStringLiteral("protected without scope"), path);
@@ -221,6 +222,7 @@ std::optional<HistoryFileRecord> HistoryFileStore::addEvent(const QString& fileP
   event.date = QDateTime::currentDateTimeUtc();
   event.fileSize = sizeAttribute(path, &ok);
   event.bookmarkData = makeBookmark(path, m_access, &ok);
+  event.incomplete = incomplete;
   m_events.append(event);
   // Records whose files are gone go with the next reconciliation, off this thread.
   remember(event.id, path);

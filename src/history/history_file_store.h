@@ -80,7 +80,7 @@ class HistoryFileStore : public QObject {
   // Records a file just saved and returns it: refused (with a skip line) for a path that may not
   // be probed, ignored when the file does not exist. The history file is written at once (in
   // the background, when the style says so).
-  std::optional<HistoryFileRecord> addEvent(const QString& filePath, HistoryRecordType type);
+  std::optional<HistoryFileRecord> addEvent(const QString& filePath, HistoryRecordType type, bool incomplete = false);
   void clearAll();
   // Asks for a reconciliation; returns at once, from any thread. Unforced requests are dropped
   // before start-up finishes and within 30 s of the last run.

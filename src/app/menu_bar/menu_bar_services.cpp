@@ -152,6 +152,12 @@ MenuBarServices MenuBarServices::standard() {
     return ScreenshotManager::shared().isInteractiveCaptureRunning() ||
            WindowManagerOverlayController::shared().isSelectionActive();
   };
+  s.isRecordingPickerActive = [] {
+    const WindowManagerOverlayController& picker = WindowManagerOverlayController::shared();
+    const auto session = picker.session();
+    return picker.isSelectionActive() && session && !session->isScreenshot() &&
+           session->kind != WindowManagerOverlaySession::Kind::registerGameClientPick;
+  };
   s.cancelAllScreenshotOperations = [] { ScreenshotManager::shared().cancelAllScreenshotOperations(); };
   s.showCaptureNotification = [](const QString& title, const QString& body) { ::showCaptureNotification(title, body); };
 

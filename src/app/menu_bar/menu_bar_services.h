@@ -46,6 +46,8 @@ struct MenuBarServices {
   std::function<void()> captureAllDisplays;
   // Our selection helper or our window pick is running.
   std::function<bool()> isScreenshotOperationRunning;
+  // The running pick is the one of a recording (which window to record), not of a screenshot.
+  std::function<bool()> isRecordingPickerActive;
   // Ends our pick and stops our own helper by its PID.
   std::function<void()> cancelAllScreenshotOperations;
   std::function<void(const QString& title, const QString& body)> showCaptureNotification;
@@ -86,7 +88,7 @@ struct MenuBarServices {
   template <class Visit>
   void forEachService(Visit&& visit) const;
   static constexpr int kObjectCount = 5;
-  static constexpr int kCallCount = 25;
+  static constexpr int kCallCount = 26;
 
   static MenuBarServices standard();
   // The desktop's own observer of screens added, removed or resized.
@@ -115,6 +117,7 @@ void MenuBarServices::forEachService(Visit&& visit) const {
   QUILLORA_VISIT_SERVICE(startMultiWindowScreenshot);
   QUILLORA_VISIT_SERVICE(captureAllDisplays);
   QUILLORA_VISIT_SERVICE(isScreenshotOperationRunning);
+  QUILLORA_VISIT_SERVICE(isRecordingPickerActive);
   QUILLORA_VISIT_SERVICE(cancelAllScreenshotOperations);
   QUILLORA_VISIT_SERVICE(showCaptureNotification);
   QUILLORA_VISIT_SERVICE(screenEngineState);

@@ -308,12 +308,16 @@ void MenuBarManager::handleEscapeKey() {
   m_lastEscapeHandledMs = now;
   qlog(QStringLiteral("🚨 ESC PRESSED: Cancelling screenshot operations only"));
   qlog(QStringLiteral("🔄 Gently terminating screenshot processes..."));
+  // The pick of a window to record is a recording's, and is called so.
+  const bool recordingPick = m_services.isRecordingPickerActive && m_services.isRecordingPickerActive();
   // Ends our pick and stops our own helper by its PID; nothing else is touched.
   if (m_services.cancelAllScreenshotOperations) m_services.cancelAllScreenshotOperations();
   qlog(QStringLiteral("✅ Screenshot processes terminated gently"));
   auto notify = m_services.showCaptureNotification;
-  m_services.scheduler->async([notify] {
-    if (notify) notify(QStringLiteral("Screenshots Cancelled"), QStringLiteral("ESC pressed - screenshot operations stopped"));
+  m_services.scheduler->async([notify, recordingPick] {
+    if (!notify) return;
+    if (recordingPick) notify(QStringLiteral("Recording Cancelled"), QStringLiteral("ESC pressed - the recording was not started"));
+    else notify(QStringLiteral("Screenshots Cancelled"), QStringLiteral("ESC pressed - screenshot operations stopped"));
   });
   qlog(QStringLiteral("✅ ESC HANDLED: Screenshot operations cancelled, app continues running"));
 }

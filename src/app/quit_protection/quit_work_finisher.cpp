@@ -52,7 +52,8 @@ void poll(const std::shared_ptr<Wait>& wait) {
 }  // namespace
 
 bool hasUnfinishedWork(const RecordingManager& recording) {
-  return recording.isRecording() || recording.hasWebRecordingTabInProgress() ||
+  // A stop under way is not over before its files reached the history.
+  return recording.isRecording() || recording.isStopInProgress() || recording.hasWebRecordingTabInProgress() ||
          recording.hasWebRecordingFinalizingWork() || cameraHasWork(recording) || recording.isScreenEngineFinalizing();
 }
 

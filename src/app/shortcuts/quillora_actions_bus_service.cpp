@@ -84,5 +84,9 @@ void QuilloraActionsBusService::SetRecordingEngine(const QString& engine) {
 
 void QuilloraActionsBusService::SetRecordingTarget(const QString& target) {
   if (!targetRawValues().contains(target)) return refuse(QStringLiteral("recording target"), target);
-  setRecordingTarget(target, m_settings);
+  if (setRecordingTarget(target, m_settings) || !calledFromDBus()) return;
+  // A known target the current engine or display setup does not offer: the caller hears why.
+  sendErrorReply(QDBusError::NotSupported,
+                 QStringLiteral("The recording target “%1” is not available with the %2 engine and the %3 display setup")
+                     .arg(target, m_settings.recordingEngine(), m_settings.displayMode()));
 }

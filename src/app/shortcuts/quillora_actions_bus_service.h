@@ -11,8 +11,9 @@ class AppSettings;
 
 // The actions on the session bus: the running copy owns "com.orbitalquarry.Quillora" and
 // answers on "/com/orbitalquarry/Quillora/Actions", one method per action. A value outside an
-// action's choices is answered with InvalidArgs and does nothing; an accepted action is answered
-// before it runs.
+// action's choices is answered with InvalidArgs and does nothing; a recording target the current
+// engine and display setup do not offer is answered with NotSupported; an accepted action is
+// answered before it runs.
 class QuilloraActionsBusService : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "com.orbitalquarry.Quillora.Actions")

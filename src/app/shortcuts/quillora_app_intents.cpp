@@ -51,13 +51,14 @@ void takeScreenshot(const ScreenshotMode& mode, const AppSettings& settings, con
 
 void setRecordingEngine(const QString& engine, AppSettings& settings) { settings.setRecordingEngine(engine); }
 
-void setRecordingTarget(const QString& target, AppSettings& settings) {
+bool setRecordingTarget(const QString& target, AppSettings& settings) {
   if (!settings.allowedTargetsForSettings().contains(target)) {
     qlog(QStringLiteral("🚫 QuilloraSetTargetIntent: target ") + target + QStringLiteral(" unavailable (engine=") +
          settings.recordingEngine() + QStringLiteral(", displayMode=") + settings.displayMode() + QLatin1Char(')'));
-    return;
+    return false;
   }
   settings.setRecordingTarget(target);
+  return true;
 }
 
 void openArchive(const Targets& targets) {

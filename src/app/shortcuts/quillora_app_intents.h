@@ -36,7 +36,8 @@ struct Targets {
 
 void takeScreenshot(const ScreenshotMode& mode, const AppSettings& settings, const Targets& targets);
 void setRecordingEngine(const QString& engine, AppSettings& settings);
-void setRecordingTarget(const QString& target, AppSettings& settings);
+// False (logged) when the engine and display setup do not offer the target: nothing changes.
+bool setRecordingTarget(const QString& target, AppSettings& settings);
 void openArchive(const Targets& targets);
 // "toggle_magnifier", "magnifier_toggle_freeze", or the controls; nothing without the magnifier.
 void toggleMagnifier(const Targets& targets);

@@ -48,6 +48,17 @@ class QuilloraAppProcess {
       read();
     }
   }
+  // Reads what is left and waits (at most `timeoutMs`) for the process to end by itself.
+  bool waitForExit(int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (m_process.state() != QProcess::NotRunning && timer.elapsed() < timeoutMs) {
+      m_process.waitForFinished(50);
+      read();
+    }
+    read();
+    return m_process.state() == QProcess::NotRunning;
+  }
   bool contains(const QString& fragment) const { return count(fragment) > 0; }
   int count(const QString& fragment) const {
     int n = 0;

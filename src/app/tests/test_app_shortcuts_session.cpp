@@ -114,7 +114,8 @@ class AppShortcutsSessionTest : public QObject {
     QVERIFY(call.exitCode != 0);
     QVERIFY2(call.output.contains(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")), qPrintable(call.output));
     call = callAction(QStringLiteral("SetRecordingTarget"), {QStringLiteral("window")});
-    QCOMPARE(call.exitCode, 0);
+    QVERIFY(call.exitCode != 0);
+    QVERIFY2(call.output.contains(QStringLiteral("org.freedesktop.DBus.Error.NotSupported")), qPrintable(call.output));
     QVERIFY2(app.waitForLine(QStringLiteral("🚫 QuilloraSetTargetIntent: target window unavailable (engine=appcore, displayMode=single)")),
              qPrintable(app.log()));
     app.pump(1500);

@@ -47,6 +47,7 @@ struct Recorder {
     h.runLegacyCaptureFormatMigration = step("runLegacyCaptureFormatMigration");
     h.finishCaptureHistoryInitialization = step("finishCaptureHistoryInitialization");
     h.startCaptureOutputWatcher = step("startCaptureOutputWatcher");
+    h.recoverCrashLeftRecordings = step("recoverCrashLeftRecordings");
     h.stopRecordingOutputAccess = step("stopRecordingOutputAccess");
     h.stopWebCaptureOutputAccess = step("stopWebCaptureOutputAccess");
     h.syncLoginLaunch = step("syncLoginLaunch");
@@ -94,7 +95,7 @@ class AppStartupTest : public QObject {
                           QStringLiteral("prepareRecordingOutputAccess"), QStringLiteral("prepareWebCaptureOutputAccess"),
                           QStringLiteral("runLegacyCaptureFormatMigration"),
                           QStringLiteral("finishCaptureHistoryInitialization"),
-                          QStringLiteral("startCaptureOutputWatcher")}));
+                          QStringLiteral("startCaptureOutputWatcher"), QStringLiteral("recoverCrashLeftRecordings")}));
     QCOMPARE(f.notifications.categories(), QStringList{QStringLiteral("com.quillora.notification")});
     QVERIFY(log.containsInOrder({
         QStringLiteral("✅ Single instance lock acquired successfully"),  // before anything else

@@ -5,6 +5,7 @@
 #include "platform/foundation/scheduler.h"
 #include "settings/store/app_settings.h"
 
+#include <QMetaMethod>
 #include <QPointer>
 
 QString CameraCoreController::State::text() const {
@@ -66,14 +67,23 @@ void CameraCoreController::followRecorder() {
       emit statusChanged();
     });
   };
-  callbacks.recordingFailed = [this, alive, hop](const QString& description) {
-    hop->async([this, alive, description] {
-      if (alive.expired()) return;
-      m_lastErrorText = description;
-      emit recordingFailed(description);
+  callbacks.recordingInterrupted = [this, alive, hop](const QString& reason, const QString& description) {
+    hop->async([this, alive, reason, description] {
+      if (!alive.expired()) endInterruptedRecording(reason, description);
     });
   };
   m_recorder->setCallbacks(std::move(callbacks));
+}
+
+void CameraCoreController::endInterruptedRecording(const QString& reason, const QString& description) {
+  m_lastErrorText = description;
+  // The recording manager, when it follows this window, stops the recording itself: its notice
+  // and the capture history then tell what happened. Without it nobody else would.
+  if (isSignalConnected(QMetaMethod::fromSignal(&CameraCoreController::recordingInterrupted)))
+    emit recordingInterrupted(reason);
+  else if (m_state.kind == StateCase::recording)
+    stopRecording(15.0, [](const CameraCoreRecordingResult&) {});
+  emit recordingFailed(description);
 }
 
 void CameraCoreController::setPaused(bool paused) {

@@ -77,8 +77,10 @@ class CameraCoreController : public QObject {
  signals:
   void stateChanged();
   void statusChanged();  // status message or active look
-  // The recorder had to end the recording (its movie could not be written); the description says
-  // why and what was kept.
+  // The recording cannot go on (its file cannot be written). Whoever listens (the recording
+  // manager) stops it and says why; with nobody listening the controller stops it itself.
+  void recordingInterrupted(const QString& reason);
+  // Then, in either case: the recording is over, and the description says why and what was kept.
   void recordingFailed(const QString& description);
 
  private:
@@ -86,6 +88,7 @@ class CameraCoreController : public QObject {
   Scheduler& scheduler() const;
   void followRecorder();
   void setPaused(bool paused);
+  void endInterruptedRecording(const QString& reason, const QString& description);
 
   std::shared_ptr<CameraCoreRecorder> m_recorder;
   Scheduler* m_scheduler;

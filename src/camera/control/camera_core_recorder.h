@@ -11,9 +11,13 @@
 struct CameraCoreRecordingResult {
   std::optional<QUrl> file;
   QString errorDescription;
+  // Set when the file holds the recording only up to a failure of its writer: why it ended, in
+  // a user's words ("the disk is full").
+  QString cutShortReason;
 
-  static CameraCoreRecordingResult success(const QUrl& url) { return {url, {}}; }
-  static CameraCoreRecordingResult failure(const QString& description) { return {std::nullopt, description}; }
+  static CameraCoreRecordingResult success(const QUrl& url) { return {url, {}, {}}; }
+  static CameraCoreRecordingResult cutShort(const QUrl& url, const QString& reason) { return {url, {}, reason}; }
+  static CameraCoreRecordingResult failure(const QString& description) { return {std::nullopt, description, {}}; }
   bool succeeded() const { return file.has_value(); }
 };
 
@@ -26,9 +30,10 @@ struct CameraCoreRecorderCallbacks {
   // The camera window's one-line status (none: nothing to say) and the look in use; main thread.
   std::function<void(const std::optional<QString>& statusMessage)> statusChanged;
   std::function<void(CameraCoreFilterID filter)> filterChanged;
-  // The recorder ended a recording on its own because its movie could not be written; the
-  // user-facing description.
-  std::function<void(const QString& description)> recordingFailed;
+  // The recording cannot go on (its file cannot be written) and has to be stopped: the reason in
+  // a user's words ("the disk is full") and the whole story for an alert. Without it the
+  // recorder ends such a recording itself.
+  std::function<void(const QString& reason, const QString& description)> recordingInterrupted;
 };
 
 // What records the camera for a controller: the CameraCore engine's movie writers in the

@@ -24,6 +24,8 @@ CameraCoreEngineRecorder::Environment& cameraCoreRecorderEnvironment() {
 }
 
 CameraCoreRecordingResult recorderResult(const CameraCoreRecordingOutcome& outcome) {
+  if (outcome.succeeded() && !outcome.cutShortReason.isEmpty())
+    return CameraCoreRecordingResult::cutShort(*outcome.file, outcome.cutShortReason);
   if (outcome.succeeded()) return CameraCoreRecordingResult::success(*outcome.file);
   return CameraCoreRecordingResult::failure(outcome.errorDescription());
 }
@@ -103,9 +105,12 @@ void CameraCoreEngineRecorder::setCallbacks(CameraCoreRecorderCallbacks callback
   m_core->onLog = [shared](const QString& line) {
     if (shared->logLine) shared->logLine(line);
   };
-  m_core->onRecordingFailed = [shared](const QString& description) {
-    if (shared->recordingFailed) shared->recordingFailed(description);
-  };
+  if (shared->recordingInterrupted)
+    m_core->onRecordingInterrupted = [shared](const QString& reason, const QString& description) {
+      shared->recordingInterrupted(reason, description);
+    };
+  else
+    m_core->onRecordingInterrupted = nullptr;
 }
 
 void CameraCoreEngineRecorder::applyConfigurationAndStartSession() {
@@ -216,10 +221,14 @@ void CameraCoreEngineRecorder::stopRecording(Completion completion) { stopRecord
 
 void CameraCoreEngineRecorder::stopRecording(double finalizeTimeoutSeconds, Completion completion) {
   auto addToHistory = m_environment.addToHistory;
+  auto addIncompleteToHistory = m_environment.addIncompleteToHistory;
   m_core->stopRecording(
-      [addToHistory, completion = std::move(completion)](const CameraCoreRecordingOutcome& outcome) {
+      [addToHistory, addIncompleteToHistory, completion = std::move(completion)](const CameraCoreRecordingOutcome& outcome) {
         // Recorded before anyone hears of it, also when the controller is gone by now.
-        if (outcome.succeeded() && addToHistory) addToHistory(*outcome.file);
+        if (outcome.succeeded() && !outcome.cutShortReason.isEmpty() && addIncompleteToHistory)
+          addIncompleteToHistory(*outcome.file);
+        else if (outcome.succeeded() && addToHistory)
+          addToHistory(*outcome.file);
         completion(recorderResult(outcome));
       },
       finalizeTimeoutSeconds);

@@ -30,6 +30,8 @@ class CameraCoreEngineRecorder final : public CameraCoreRecorder {
     std::function<std::optional<AudioSampleBuffer>(const AudioSampleBuffer&, int32_t)> processMicrophone;
     // The connected microphones the stored choice is checked against (none: not checked).
     std::function<MicrophoneSourceWatcher*()> microphones;
+    // A camera movie kept only up to a failure of its writer (none: listed through addToHistory).
+    std::function<void(const QUrl&)> addIncompleteToHistory;
   };
   static void installEnvironment(Environment environment);
   static Environment installedEnvironment();

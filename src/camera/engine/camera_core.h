@@ -36,10 +36,14 @@ class Scheduler;
 struct CameraCoreRecordingOutcome {
   std::optional<QUrl> file;
   std::optional<CameraCoreFailure> failure;
+  // Set when the file holds the recording only up to a failure of its writer: why it ended, in
+  // a user's words ("the disk is full").
+  QString cutShortReason;
 
-  static CameraCoreRecordingOutcome success(const QUrl& url) { return {url, std::nullopt}; }
-  static CameraCoreRecordingOutcome failed(const CameraCoreFailure& f) { return {std::nullopt, f}; }
-  static CameraCoreRecordingOutcome failed(const CameraCoreError& e) { return {std::nullopt, CameraCoreFailure::of(e)}; }
+  static CameraCoreRecordingOutcome success(const QUrl& url) { return {url, std::nullopt, {}}; }
+  static CameraCoreRecordingOutcome cutShort(const QUrl& url, const QString& reason) { return {url, std::nullopt, reason}; }
+  static CameraCoreRecordingOutcome failed(const CameraCoreFailure& f) { return {std::nullopt, f, {}}; }
+  static CameraCoreRecordingOutcome failed(const CameraCoreError& e) { return {std::nullopt, CameraCoreFailure::of(e), {}}; }
   bool succeeded() const { return file.has_value(); }
   QString errorDescription() const { return failure ? failure->description() : QString(); }
 };
@@ -91,10 +95,11 @@ class CameraCore {
   // Camera 1 ended the recording, or after the watchdog gave up on it): where it was written.
   // On the session queue.
   std::function<void(const QUrl&)> onUnattendedRecordingSaved;
-  // A recording the engine had to end on its own because its movie could not be written (a full
-  // disk): the user-facing description. The part written so far, when it plays, is reported
-  // through onUnattendedRecordingSaved. On the session queue.
-  std::function<void(const QString&)> onRecordingFailed;
+  // The movie writer failed while recording (a full disk, a drive gone): the recording takes no
+  // more media and has to end. The reason in a user's words, to follow "Recording stopped: " ("the
+  // disk is full"), and the whole story for an alert. Whoever set it ends the recording with a
+  // stop; without it the engine ends it itself. Once per recording, on the session queue.
+  std::function<void(const QString& reason, const QString& description)> onRecordingInterrupted;
 
   using RecordingCompletion = std::function<void(const CameraCoreRecordingOutcome&)>;
   // The microphone's processing step before the writer (none: the buffer as captured); the
@@ -216,19 +221,20 @@ class CameraCore {
   void recordFrame(CameraCoreCameraSlot slot, const PixelBuffer& pixels, MediaTime captureTime);
   MediaTime movieTime(MediaTime captureTime) const;
   void startWriterOnFirstFrame();
+  // The writer's failure handler, for the writer of this recording.
+  void watchWriterFailure(MovieWriter& writer);
+  void handleWriterFailure(const QString& reason, const QString& detail);
   void stopRecordingLocked(RecordingCompletion completion, double timeoutSeconds);
   void finishStoppedRecording(quint64 finalizeID);
   // Sound or pictures queued for a writer that is still taking them; drains what fits first.
   bool mediaWaitsForWriter();
   std::shared_ptr<MovieWriter> currentWriter() const;
-  // The movie cannot be written any more: the recording ends at once, what was written is kept.
-  void endRecordingOnWriterFailure(const QString& error);
   void noteDroppedFrame(CameraCoreCameraSlot slot);
   void logVideoFeederSummaries();
   // Hands the writer to its finishing task; false when there was none that had started.
   bool finishWriterLocked(quint64 finalizeID);
   void completeFinalization(quint64 finalizeID, int status, const QUrl& url, const QString& error, bool dual,
-                            bool partialPlayable);
+                            const QString& cutShortReason);
   void fireWatchdog(quint64 generation);
   void cancelWatchdog();
   void hardResetCaptureGraph(const QString& reason);
@@ -291,6 +297,8 @@ class CameraCore {
   MediaTime m_recordingT0Host;
   bool m_writerStarted = false;
   bool m_drainingMicAtStop = false;  // a stop waits for the sound captured before it
+  bool m_writerFailed = false;       // this recording's writer failed: it takes nothing more
+  quint64 m_recordingSerial = 0;     // tells a late failure of an earlier recording's writer
   MediaTime m_micStopHost;
   std::optional<QUrl> m_queuedStartURL;
   RecordingCompletion m_queuedStartCompletion;

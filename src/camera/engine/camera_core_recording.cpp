@@ -8,7 +8,6 @@
 #include "camera/writer/camera_core_video_feeder.h"
 #include "camera/writer/camera_core_writer_settings.h"
 #include "platform/foundation/scheduler.h"
-#include "platform/media/media_probe.h"
 #include "recording/engine/primitives/mc_audio_feeder.h"
 #include "recording/engine/primitives/mc_mic_capture.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
@@ -158,6 +157,7 @@ CameraCoreOutcome CameraCore::beginRecordingLocked(const QUrl& url, RecordingCom
     const int fps = CameraCoreWriterSettings::frameRate(m_qualityFrameRate);
     m_videoFeeders[0] = CameraCoreVideoFeeder::make(writer->primaryVideoInput, &m_videoQ, one.width(), one.height(), fps);
     m_videoFeeders[1] = CameraCoreVideoFeeder::make(writer->secondaryVideoInput, &m_videoQ, two.width(), two.height(), fps);
+    watchWriterFailure(*writer->writer);
     m_dualTrackWriter = writer;
     m_writerBundle.reset();
     m_secondarySource->appendToWriter = true;
@@ -178,6 +178,7 @@ CameraCoreOutcome CameraCore::beginRecordingLocked(const QUrl& url, RecordingCom
     m_videoFeeders[0] = CameraCoreVideoFeeder::make(bundle->videoInput, &m_videoQ, size.width(), size.height(),
                                                     CameraCoreWriterSettings::frameRate(m_qualityFrameRate));
     m_videoFeeders[1].reset();
+    watchWriterFailure(*bundle->writer);
     m_writerBundle = bundle;
     m_dualTrackWriter.reset();
     written = bundle->url;
@@ -185,6 +186,7 @@ CameraCoreOutcome CameraCore::beginRecordingLocked(const QUrl& url, RecordingCom
         recordingFileName(written));
   }
   m_writerStarted = false;
+  m_writerFailed = false;
   m_pendingMicBuffers.clear();
   m_lastPrimaryCaptureTime = MediaTime::invalid();
   m_missedCaptureFrames = 0;
@@ -194,6 +196,36 @@ CameraCoreOutcome CameraCore::beginRecordingLocked(const QUrl& url, RecordingCom
   m_state = State::recording(written.toLocalFile());
   announceState();
   return std::nullopt;
+}
+
+// A writer that fails while recording (a full disk) takes nothing more: the recording is over,
+// and whoever owns it is told at once so that it stops it and says why.
+void CameraCore::watchWriterFailure(MovieWriter& writer) {
+  std::weak_ptr<bool> alive = m_alive;
+  const quint64 recording = ++m_recordingSerial;
+  writer.setFailureHandler([this, alive, recording](const MovieWriterFailure& failure) {
+    const QString reason = failure.reason();
+    const QString detail = failure.detail;
+    if (!alive.lock()) return;
+    m_sessionQueue.async([this, alive, recording, reason, detail] {
+      if (alive.lock() && recording == m_recordingSerial) handleWriterFailure(reason, detail);
+    });
+  });
+}
+
+void CameraCore::handleWriterFailure(const QString& reason, const QString& detail) {
+  if (m_state.kind != State::Case::recording || m_writerFailed) return;
+  m_writerFailed = true;
+  log(QStringLiteral("⚠️ CameraCore: the movie writer failed while recording (") + reason + QStringLiteral(")"));
+  if (!onRecordingInterrupted) {
+    stopRecordingLocked({}, 15.0);  // nobody to ask: the engine ends it itself
+    return;
+  }
+  const QString description =
+      QStringLiteral("The recording stopped because the movie could not be written (%1). What was recorded until then "
+                     "was kept.")
+          .arg(detail.isEmpty() ? QStringLiteral("the movie could not be written") : detail);
+  onRecordingInterrupted(reason, description);
 }
 
 // ---- microphone ---------------------------------------------------------------------------------
@@ -305,15 +337,7 @@ void CameraCore::noteDroppedFrame(CameraCoreCameraSlot slot) {
 }
 
 void CameraCore::recordFrame(CameraCoreCameraSlot slot, const PixelBuffer& pixels, MediaTime captureTime) {
-  if (m_state.kind != State::Case::recording || m_pauseTimeline.isPaused()) return;
-  if (m_writerStarted) {
-    // A writer that failed (a full disk) takes nothing more: the recording ends now, not at a stop
-    // the user may give much later.
-    if (const auto writer = currentWriter(); writer && writer->status() == MovieWriter::Status::failed) {
-      endRecordingOnWriterFailure(writer->errorText());
-      return;
-    }
-  }
+  if (m_state.kind != State::Case::recording || m_pauseTimeline.isPaused() || m_writerFailed) return;
   if (slot == CameraCoreCameraSlot::secondary) {
     if (!m_dualTrackWriter || !m_secondarySource || !m_secondarySource->appendToWriter) return;
     if (!m_writerStarted || !m_dualTrackWriter->secondaryAppendEnabled) return;  // only Camera 1 starts the movie
@@ -447,7 +471,8 @@ void CameraCore::stopRecordingLocked(RecordingCompletion completion, double time
   });
   const quint64 finalizeID = ++m_nextFinalizeID;
   m_attendedFinalizeID = finalizeID;
-  if (!m_micCapture || !m_writerStarted) {
+  // A failed writer takes no more sound: nothing to wait for.
+  if (!m_micCapture || !m_writerStarted || m_writerFailed) {
     closeMicrophoneLocked();
     m_sessionQueue.async([this, alive, finalizeID] {
       if (alive.lock()) finishStoppedRecording(finalizeID);
@@ -584,17 +609,14 @@ bool CameraCore::finishWriterLocked(quint64 finalizeID) {
   finish([this, alive, writer, feeder, url, dual, finalizeID, hold] {
     const int status = int(writer->status());
     const QString error = writer->errorText();
-    // A movie that failed on the way (a full disk) keeps what reached the file, fragment by
-    // fragment; it is the user's recording as long as it plays.
-    bool partialPlayable = false;
-    if (status != int(MovieWriter::Status::completed)) {
-      const auto info = MediaProbe::probe(url.toLocalFile());
-      partialPlayable = info && info->playable && info->videoTracks > 0 && info->duration.seconds() > 0;
-    }
-    std::function<void()> report = [this, alive, writer, feeder, url, dual, finalizeID, status, error, partialPlayable] {
+    // A writer that failed while recording kept what it had written, when there was a whole
+    // fragment of it: a playable movie, but not the whole recording.
+    const std::optional<MovieWriterFailure> failure = writer->failure();
+    const QString cutShort = failure && writer->keptPartialMovie() ? failure->reason() : QString();
+    std::function<void()> report = [this, alive, writer, feeder, url, dual, finalizeID, status, error, cutShort] {
       if (!alive.lock()) return;
-      m_sessionQueue.async([this, alive, writer, feeder, url, dual, finalizeID, status, error, partialPlayable] {
-        if (alive.lock()) completeFinalization(finalizeID, status, url, error, dual, partialPlayable);
+      m_sessionQueue.async([this, alive, writer, feeder, url, dual, finalizeID, status, error, cutShort] {
+        if (alive.lock()) completeFinalization(finalizeID, status, url, error, dual, cutShort);
       });
     };
     if (hold) hold(std::move(report));
@@ -604,20 +626,20 @@ bool CameraCore::finishWriterLocked(quint64 finalizeID) {
 }
 
 void CameraCore::completeFinalization(quint64 finalizeID, int status, const QUrl& url, const QString& error, bool dual,
-                                      bool partialPlayable) {
+                                      const QString& cutShortReason) {
   const bool completed = status == int(MovieWriter::Status::completed);
+  const bool keptPart = !completed && !cutShortReason.isEmpty();
   const QString message = error.isEmpty() ? QStringLiteral("writer status %1").arg(status) : error;
-  if (!completed)
+  if (keptPart)
+    log(QStringLiteral("⚠️ CameraCore: kept the movie up to the writer's failure (") + cutShortReason +
+        QStringLiteral(") -> ") + recordingFileName(url));
+  else if (!completed)
     log((dual ? QStringLiteral("⚠️ CameraCore: dual finishWriting failed: ") : QStringLiteral("⚠️ CameraCore: finishWriting failed: ")) +
         message);
-  if (partialPlayable) {
-    log(QStringLiteral("CameraCore: Kept the part of the movie written before the failure -> ") + recordingFileName(url));
-    if (onUnattendedRecordingSaved) onUnattendedRecordingSaved(url);
-  }
   if (finalizeID != m_attendedFinalizeID) {
     // A movie nobody waits for (an interruption, a runtime error, or one the watchdog gave up
     // on): kept and listed all the same.
-    if (completed) {
+    if (completed || keptPart) {
       log(QStringLiteral("CameraCore: Movie finished without a waiting stop -> ") + recordingFileName(url));
       if (onUnattendedRecordingSaved) onUnattendedRecordingSaved(url);
     }
@@ -630,9 +652,11 @@ void CameraCore::completeFinalization(quint64 finalizeID, int status, const QUrl
   RecordingCompletion stop = std::move(m_onStopCompletion);
   m_onStopCompletion = nullptr;
   if (stop) {
-    stop(completed ? CameraCoreRecordingOutcome::success(url)
-                   : CameraCoreRecordingOutcome::failed(CameraCoreError::recordingStopFailed(message)));
-  } else if (completed && onUnattendedRecordingSaved) {
+    if (keptPart) stop(CameraCoreRecordingOutcome::cutShort(url, cutShortReason));
+    else
+      stop(completed ? CameraCoreRecordingOutcome::success(url)
+                     : CameraCoreRecordingOutcome::failed(CameraCoreError::recordingStopFailed(message)));
+  } else if ((completed || keptPart) && onUnattendedRecordingSaved) {
     onUnattendedRecordingSaved(url);
   }
   drainQueuedStart();
@@ -705,19 +729,4 @@ void CameraCore::finishRecordingUnattended(const CameraCoreError& startError) {
   m_pendingMicBuffers.clear();
   if (!finishWriterLocked(++m_nextFinalizeID)) releaseRecordingResources();
   if (start) start(CameraCoreRecordingOutcome::failed(startError));
-}
-
-void CameraCore::endRecordingOnWriterFailure(const QString& error) {
-  if (m_state.kind != State::Case::recording) return;
-  const QString reason = error.isEmpty() ? QStringLiteral("the movie could not be written") : error;
-  log(QStringLiteral("⚠️ CameraCore: the movie writer failed (%1); ending the recording.").arg(reason));
-  const QString description =
-      QStringLiteral("The recording stopped because the movie could not be written (%1). What was recorded until then "
-                     "was kept.")
-          .arg(reason);
-  finishRecordingUnattended(CameraCoreError::recordingStartFailed(reason));
-  m_state = State::idle();
-  announceState();
-  if (onRecordingFailed) onRecordingFailed(description);
-  drainQueuedStart();
 }

@@ -53,6 +53,19 @@ class TestCaptureRunJournal : public QObject {
     QCOMPARE(*decoded, record);
   }
 
+  // A recording's frame counts travel with its record as numbers; older records have none.
+  void keepsTheFrameCountsOfARecording() {
+    CaptureRunJournalRecord record = makeRecord(kNow);
+    record.frames = CaptureRunFrames{318, 282, 60, 10.0};
+    const QByteArray bytes = CaptureRunJournal::encode(record);
+    QVERIFY2(bytes.contains("\"frames\" : {\"requestedFps\" : 60, \"seconds\" : 10.000, \"skipped\" : 282, \"written\" : 318}"),
+             bytes.constData());
+    const auto decoded = CaptureRunJournal::decode(bytes);
+    QVERIFY(decoded);
+    QCOMPARE(decoded->frames, record.frames);
+    QVERIFY(!CaptureRunJournal::decode(CaptureRunJournal::encode(makeRecord(kNow)))->frames);
+  }
+
   void refusesWhatItCannotRead_data() {
     QTest::addColumn<QByteArray>("data");
     const QByteArray good = CaptureRunJournal::encode(makeRecord(kNow));

@@ -77,9 +77,12 @@ class LogManagerTest : public QObject {
     LogManager::LogEvent marked = plain;
     marked.id = "A621E1F8-C36C-495A-93FC-0C247A3E6E5F";
     marked.bookmarkData = "ref";
+    marked.incomplete = true;  // a recording kept only up to a failure
     const QByteArray bytes = HistoryFileCodec::encode({plain, marked});
     QVERIFY(bytes.startsWith("[{\""));
     QCOMPARE(QJsonDocument::fromJson(bytes).array()[0].toObject().contains("bookmarkData"), false);
+    QCOMPARE(QJsonDocument::fromJson(bytes).array()[0].toObject().contains("incomplete"), false);
+    QCOMPARE(QJsonDocument::fromJson(bytes).array()[1].toObject()["incomplete"].toBool(), true);
     QCOMPARE(QJsonDocument::fromJson(bytes).array()[0].toObject()["date"].toDouble(), 0.5);
     const auto decoded = HistoryFileCodec::decode(bytes);
     QVERIFY(decoded.errors.isEmpty());

@@ -88,6 +88,9 @@ struct CaptureStream::State {
   std::atomic<int64_t> delivered{0};
   std::atomic<int64_t> late{0};
   std::atomic<int64_t> exhausted{0};
+  std::atomic<int64_t> failed{0};
+  std::atomic<int64_t> firstTickNs{0};
+  std::atomic<int64_t> lastTickNs{0};  // the end of the ticks once the loop ended
 
   void post(std::function<void()> task) {
     if (queue) queue->async(std::move(task));
@@ -257,6 +260,8 @@ CaptureStream::Completion StreamRunner::finish() {
 void StreamRunner::loop() {
   const int64_t interval = 1'000'000'000 / m_configuration.fps;
   int64_t deadline = monotonicNs();
+  m_state->firstTickNs = deadline;
+  m_state->lastTickNs = 0;
   while (!m_state->stopRequested) {
     const int64_t now = monotonicNs();
     if (now < deadline) {
@@ -274,6 +279,7 @@ void StreamRunner::loop() {
       deadline += interval;
     }
   }
+  m_state->lastTickNs = monotonicNs();
 }
 
 void StreamRunner::drainEvents() {
@@ -393,6 +399,7 @@ void StreamRunner::tick() {
   QSize size;
   std::shared_ptr<XcbCaptureConnection::ShmSegment> used;
   PixelBuffer fallback;
+  const int64_t exhaustedBefore = m_state->exhausted.load();
   const bool captured = m_filter.kind == CaptureContentFilter::Kind::display
                             ? captureDisplay(grabNs, size, used, fallback)
                             : captureWindow(grabNs, size, used, fallback);
@@ -400,7 +407,11 @@ void StreamRunner::tick() {
     m_endError = QStringLiteral("the connection to the X server was lost");
     return;
   }
-  if (!captured) return;
+  if (!captured) {
+    // A tick whose buffers were all busy is counted as such; any other that read nothing too.
+    if (m_state->exhausted.load() == exhaustedBefore) m_state->failed.fetch_add(1);
+    return;
+  }
   CaptureFrame frame;
   frame.sample.pixels = used ? PixelBuffer::wrapBGRA(static_cast<uint8_t*>(used->address), size.width(),
                                                      size.height(), size.width() * 4, used)
@@ -513,3 +524,12 @@ bool CaptureStream::isRunning() const { return m_state->running; }
 int64_t CaptureStream::deliveredFrames() const { return m_state->delivered; }
 int64_t CaptureStream::lateTicks() const { return m_state->late; }
 int64_t CaptureStream::poolExhaustedTicks() const { return m_state->exhausted; }
+int64_t CaptureStream::failedTicks() const { return m_state->failed; }
+int64_t CaptureStream::skippedTicks() const { return m_state->late + m_state->exhausted + m_state->failed; }
+
+double CaptureStream::runningSeconds() const {
+  const int64_t first = m_state->firstTickNs;
+  if (first <= 0) return 0;
+  const int64_t last = m_state->lastTickNs;
+  return double((last > 0 ? last : monotonicNs()) - first) / 1e9;
+}

@@ -58,7 +58,8 @@ struct CaptureFrame {
 // absolute monotonic deadlines at 1/fps. Each tick reads the display rectangle (or the window's
 // Composite pixmap) through shared memory straight into one of queueDepth buffers, which reach
 // the consumer uncopied; a tick that finds every buffer still with the consumer is skipped and
-// counted, as is a tick that comes too late. Frames go to the consumer's serial queue in order.
+// counted, as is a tick that comes too late and one whose read failed. Every tick is either
+// delivered or skipped. Frames go to the consumer's serial queue in order.
 //
 // Nothing here blocks the calling thread: start, stop and filter updates return at once and
 // complete on the consumer's queue. Destroying a stream stops it, waiting a bounded time.
@@ -90,6 +91,11 @@ class CaptureStream {
   int64_t deliveredFrames() const;
   int64_t lateTicks() const;
   int64_t poolExhaustedTicks() const;
+  int64_t failedTicks() const;
+  // Ticks that delivered no frame: late, every buffer busy, or the read failed.
+  int64_t skippedTicks() const;
+  // How long the stream has been taking ticks (from its first to now, or to its end).
+  double runningSeconds() const;
 
   struct State;
 

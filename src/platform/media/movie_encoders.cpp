@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include <QByteArray>
+#include <QList>
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
@@ -123,6 +124,7 @@ bool MovieTrackEncoder::sendAndWrite(AVFrame* frame) {
     av_packet_unref(m_packet);
     if (rc < 0) {
       m_error = QStringLiteral("writing failed: ") + errorText(rc);
+      m_writeErrorCode = rc;
       return false;
     }
     ++m_packets;

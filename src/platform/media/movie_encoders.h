@@ -29,6 +29,8 @@ class MovieTrackEncoder {
   AVCodecContext* codec() const { return m_codec; }
   int64_t packetsWritten() const { return m_packets; }
   QString lastError() const { return m_error; }
+  // The FFmpeg code of the last failed write into the file (0: the failure was the encoder's).
+  int lastWriteErrorCode() const { return m_writeErrorCode; }
   // Tracks encode on their own threads; writing into the one muxer goes through this lock.
   void setMuxLock(std::mutex* lock) { m_muxLock = lock; }
   // Samples the encoder emits ahead of the first one it was given (AAC's priming), in seconds.
@@ -57,6 +59,7 @@ class MovieTrackEncoder {
   int64_t m_leadIn = 0;  // in the encoder's time base
   int64_t m_lastDts = AV_NOPTS_VALUE;
   QString m_error;
+  int m_writeErrorCode = 0;
 };
 
 class MovieVideoEncoder : public MovieTrackEncoder {

@@ -37,8 +37,9 @@ struct InputCloser {
   ~InputCloser() { avformat_close_input(&ctx); }
 };
 
-// Packets per stream of a movie, or an empty list when it cannot be read.
-std::vector<int64_t> countPackets(const QString& path) {
+}  // namespace
+
+std::vector<int64_t> packetCounts(const QString& path) {
   InputCloser in;
   const QByteArray url = "file:" + QFile::encodeName(path);
   if (avformat_open_input(&in.ctx, url.constData(), nullptr, nullptr) < 0) return {};
@@ -54,8 +55,6 @@ std::vector<int64_t> countPackets(const QString& path) {
   if (rc != AVERROR_EOF) return {};
   return counts;
 }
-
-}  // namespace
 
 bool finishFragmentedMovie(const QString& source, const QString& staging, MovieFileType type,
                            const MovieMetadata& metadata, QString* error) {
@@ -104,10 +103,13 @@ bool finishFragmentedMovie(const QString& source, const QString& staging, MovieF
     rc = avformat_init_output(out, &options);
     av_dict_free(&options);
     if (rc < 0) { fail(QStringLiteral("cannot start the movie"), rc); break; }
+    // The movie's own tags carry over (a recovered movie has nothing else); the writer's win.
+    av_dict_copy(&out->metadata, in.ctx->metadata, 0);
     applyMetadata(out, metadata);
     rc = avformat_write_header(out, nullptr);
     if (rc < 0) { fail(QStringLiteral("cannot write the movie header"), rc); break; }
     // The header proper is written at the end; the muxer's own name must not win over ours.
+    av_dict_copy(&out->metadata, in.ctx->metadata, 0);
     applyMetadata(out, metadata);
     AVPacket* packet = av_packet_alloc();
     bool copyOk = true;
@@ -139,7 +141,7 @@ bool finishFragmentedMovie(const QString& source, const QString& staging, MovieF
   }
   ::close(fd);
   const QByteArray stagingNative = QFile::encodeName(staging);
-  if (ok && countPackets(staging) != copied) {
+  if (ok && packetCounts(staging) != copied) {
     *error = QStringLiteral("the finished movie does not read back complete");
     ok = false;
   }

@@ -3,6 +3,10 @@
 #include "platform/media/movie_writer.h"
 
 #include <QString>
+#include <cstdint>
+#include <vector>
+
+struct AVFormatContext;
 
 // The clean-finish step of the movie writer: copies every packet of the fragmented movie at
 // `source` into a new, exclusively created `staging` file as a plain movie with its header
@@ -12,6 +16,9 @@ namespace MovieRemux {
 
 bool finishFragmentedMovie(const QString& source, const QString& staging, MovieFileType type,
                            const MovieMetadata& metadata, QString* error);
+
+// Packets per stream of a movie, or an empty list when it cannot be read to its end.
+std::vector<int64_t> packetCounts(const QString& path);
 
 // Muxer name and options shared by the writer and the remux.
 const char* muxerName(MovieFileType type);

@@ -4,6 +4,7 @@
 #include "platform/foundation/no_clobber_file.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/media/ffmpeg_support.h"
+#include "platform/media/fragmented_movie_salvage.h"
 #include "platform/media/movie_encoders.h"
 #include "platform/media/movie_remux.h"
 
@@ -13,7 +14,9 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
@@ -110,6 +113,14 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
     std::lock_guard lock(m_errorMutex);
     return m_error;
   }
+  std::optional<MovieWriterFailure> failure() const {
+    std::lock_guard lock(m_errorMutex);
+    return m_failure;
+  }
+  void setFailureHandler(std::function<void(const MovieWriterFailure&)> handler) {
+    std::lock_guard lock(m_errorMutex);
+    m_failureHandler = std::move(handler);
+  }
   void fail(const QString& text) {
     {
       std::lock_guard lock(m_errorMutex);
@@ -119,6 +130,24 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
     stopAccepting();
     qlog(QStringLiteral("❌ MovieWriter: ") + text);
   }
+  // A failure while writing: the first one is kept and told to the handler, once.
+  void failWhileWriting(const QString& text, int writeErrorCode) {
+    const bool wasWriting = m_status == MovieWriter::Status::writing;
+    fail(text);
+    if (!wasWriting) return;
+    std::function<void(const MovieWriterFailure&)> handler;
+    MovieWriterFailure failure;
+    {
+      std::lock_guard lock(m_errorMutex);
+      if (m_failure) return;
+      m_failure = MovieWriterFailure::fromWriteError(writeErrorCode, text);
+      failure = *m_failure;
+      handler = std::move(m_failureHandler);
+      m_failureHandler = nullptr;
+    }
+    if (handler) handler(failure);
+  }
+  std::atomic<bool> m_keptPartial{false};
 
  private:
   using MediaType = MovieWriterInput::MediaType;
@@ -127,6 +156,7 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
   void pumpReadiness(MediaType type);
   void flush(MediaType type);
   void finish();
+  void keepWhatWasWritten();
   void stopAccepting() {
     for (auto& s : m_states) {
       std::lock_guard lock(s->mutex);
@@ -170,6 +200,8 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
   std::function<void()> m_completion;
   mutable std::mutex m_errorMutex;
   QString m_error;
+  std::optional<MovieWriterFailure> m_failure;
+  std::function<void(const MovieWriterFailure&)> m_failureHandler;
 };
 
 bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput>>& inputs, const MovieMetadata& metadata) {
@@ -227,10 +259,11 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
   AVDictionary* options = nullptr;
   // No edit lists while fragmenting: each track starts at zero on its own.
   av_dict_set(&options, "use_editlist", "0", 0);
-  // Fragments while recording: a killed process loses only the fragment still open.
-  // A fragment ends at every key frame and after at most a second, whichever comes first.
+  // Fragments while recording: a killed process loses only the fragment still open, and a write
+  // that fails (a full disk) shows within one fragment's time. A fragment ends at every key
+  // frame and after at most half a second, whichever comes first.
   av_dict_set(&options, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
-  av_dict_set(&options, "frag_duration", "1000000", 0);
+  av_dict_set(&options, "frag_duration", "500000", 0);
   if (m_type == MovieFileType::appleM4A) av_dict_set(&options, "brand", "M4A ", 0);
   rc = avformat_init_output(m_format, &options);
   av_dict_free(&options);
@@ -336,7 +369,7 @@ bool MovieWriterEngine::encodeNext(MediaType type) {
     }
     ok = encoder->encode(buffer);
   }
-  if (!ok) fail(m_encoders[best]->lastError());
+  if (!ok) failWhileWriting(m_encoders[best]->lastError(), m_encoders[best]->lastWriteErrorCode());
   return true;
 }
 
@@ -371,7 +404,7 @@ void MovieWriterEngine::flush(MediaType type) {
     if (auto* v = dynamic_cast<MovieVideoEncoder*>(m_encoders[i].get())) ok = v->flush();
     else if (auto* a = dynamic_cast<MovieAudioEncoder*>(m_encoders[i].get())) ok = a->flush();
     if (!ok) {
-      fail(m_encoders[i]->lastError());
+      failWhileWriting(m_encoders[i]->lastError(), m_encoders[i]->lastWriteErrorCode());
       return;
     }
   }
@@ -380,9 +413,10 @@ void MovieWriterEngine::flush(MediaType type) {
 void MovieWriterEngine::finish() {
   if (m_format && m_status == MovieWriter::Status::writing) {
     const int rc = av_write_trailer(m_format);
-    if (rc < 0) fail(QStringLiteral("cannot finish the movie: ") + FFmpegSupport::errorText(rc));
+    if (rc < 0) failWhileWriting(QStringLiteral("cannot finish the movie: ") + FFmpegSupport::errorText(rc), rc);
   }
   const bool wrote = m_status == MovieWriter::Status::writing;
+  if (!wrote && m_status == MovieWriter::Status::failed) keepWhatWasWritten();
   if (m_fd >= 0 && wrote) ::fsync(m_fd);
   closeOutput();
   if (wrote) {
@@ -403,6 +437,81 @@ void MovieWriterEngine::finish() {
     completion = std::move(m_completion);
   }
   if (completion) completion();
+}
+
+// The writer failed while writing: the file holds whole fragments up to the failure and maybe
+// the start of one more. That tail is cut away; the rest becomes a plain movie when the disk has
+// room for the rewrite, else it stays fragmented (which plays too). Without one whole fragment
+// there is nothing to keep, and the file goes.
+void MovieWriterEngine::keepWhatWasWritten() {
+  FFmpegSupport::closeFdIo(&m_io);  // what it still held cannot be written either
+  const FragmentedMovieSalvage::Layout layout = FragmentedMovieSalvage::scan(m_fd);
+  std::vector<size_t> videoStreams;  // streams follow the encoders' order
+  for (size_t i = 0; i < m_encoders.size(); ++i)
+    if (dynamic_cast<MovieVideoEncoder*>(m_encoders[i].get())) videoStreams.push_back(i);
+  closeOutput();
+  const QByteArray native = QFile::encodeName(m_path);
+  if (!layout.readable || !layout.hasMovieHeader || layout.completeFragments < 1) {
+    ::unlink(native.constData());
+    qlog(QStringLiteral("🗑️ MovieWriter: Removed the failed recording, it holds no complete fragment"));
+    return;
+  }
+  const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0 || !FragmentedMovieSalvage::trimToWholeFragments(fd, layout))
+    qlog(QStringLiteral("⚠️ MovieWriter: Could not trim the cut-off fragment (%1)").arg(QString::fromLocal8Bit(strerror(errno))));
+  if (fd >= 0) ::close(fd);
+  // The encoder hands its first pictures over a while after the first sound: fragments of sound
+  // alone are no recording worth keeping.
+  const std::vector<int64_t> packets = MovieRemux::packetCounts(m_path);
+  bool pictureKept = !packets.empty();
+  for (size_t stream : videoStreams)
+    if (stream >= packets.size() || packets[stream] == 0) pictureKept = false;
+  if (!pictureKept) {
+    ::unlink(native.constData());
+    qlog(QStringLiteral("🗑️ MovieWriter: Removed the failed recording, its complete fragments hold no picture"));
+    return;
+  }
+  m_keptPartial = true;
+  QString error;
+  if (MovieRemux::finishFragmentedMovie(m_path, NoClobberFile::stagingPath(m_path), m_type, m_metadata, &error))
+    qlog(QStringLiteral("💾 MovieWriter: Kept %1 complete fragment(s) of the failed recording as a plain movie")
+             .arg(layout.completeFragments));
+  else
+    qlog(QStringLiteral("💾 MovieWriter: Kept %1 complete fragment(s) of the failed recording as a fragmented movie (%2)")
+             .arg(layout.completeFragments)
+             .arg(error));
+}
+
+// --- failure -------------------------------------------------------------------------------
+
+MovieWriterFailure MovieWriterFailure::fromWriteError(int averror, const QString& detail) {
+  MovieWriterFailure failure;
+  failure.detail = detail;
+  switch (averror) {
+    case 0: failure.kind = Kind::encoderFailed; break;
+    case AVERROR(ENOSPC):
+    case AVERROR(EDQUOT): failure.kind = Kind::diskFull; break;
+    case AVERROR(EFBIG): failure.kind = Kind::fileTooLarge; break;
+    case AVERROR(ENODEV):
+    case AVERROR(ENXIO):
+    case AVERROR(ESTALE):
+    case AVERROR(ENOENT):
+    case AVERROR(EROFS):
+    case AVERROR(ENOTCONN): failure.kind = Kind::storageGone; break;
+    default: failure.kind = Kind::writeFailed; break;
+  }
+  return failure;
+}
+
+QString MovieWriterFailure::reason() const {
+  switch (kind) {
+    case Kind::diskFull: return QStringLiteral("the disk is full");
+    case Kind::fileTooLarge: return QStringLiteral("the file grew too large for its disk");
+    case Kind::storageGone: return QStringLiteral("the disk or folder it was saved to is no longer available");
+    case Kind::writeFailed: return QStringLiteral("the file could not be written");
+    case Kind::encoderFailed: return QStringLiteral("the video could not be encoded");
+  }
+  return QStringLiteral("the file could not be written");
 }
 
 // --- input ---------------------------------------------------------------------------------
@@ -466,6 +575,15 @@ void MovieWriterInput::markAsFinished() {
   std::lock_guard lock(m_state->mutex);
   m_state->finished = true;
   m_state->accepting = false;
+}
+
+bool MovieWriterInput::writerFailed() const {
+  std::shared_ptr<MovieWriterEngine> engine;
+  {
+    std::lock_guard lock(m_state->mutex);
+    engine = m_state->engine.lock();
+  }
+  return engine && engine->m_status == MovieWriter::Status::failed;
 }
 
 bool MovieWriterInput::isFinished() const {
@@ -556,6 +674,14 @@ void MovieWriter::startSession(MediaTime start) {
 MovieWriter::Status MovieWriter::status() const { return m_engine->m_status; }
 
 QString MovieWriter::errorText() const { return m_engine->error(); }
+
+void MovieWriter::setFailureHandler(std::function<void(const MovieWriterFailure& failure)> handler) {
+  m_engine->setFailureHandler(std::move(handler));
+}
+
+std::optional<MovieWriterFailure> MovieWriter::failure() const { return m_engine->failure(); }
+
+bool MovieWriter::keptPartialMovie() const { return m_engine->m_keptPartial; }
 
 void MovieWriter::finishWriting(std::function<void()> completion) {
   const Status status = m_engine->m_status;

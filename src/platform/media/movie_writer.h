@@ -38,6 +38,18 @@ struct MovieMetadata {
   QString creationDate;  // ISO 8601
 };
 
+// Why a movie writer stopped taking media while it was writing.
+struct MovieWriterFailure {
+  enum class Kind { diskFull, fileTooLarge, storageGone, writeFailed, encoderFailed };
+  Kind kind = Kind::writeFailed;
+  QString detail;  // the technical text, as errorText() gives it
+
+  // The reason in a user's words, to follow "Recording stopped: " ("the disk is full").
+  QString reason() const;
+  // From the FFmpeg code of a failed write into the file (0: the encoder itself failed).
+  static MovieWriterFailure fromWriteError(int averror, const QString& detail);
+};
+
 // One track of a movie being written. Appends go into a small bounded queue that the writer's
 // own thread encodes from; `isReadyForMoreMediaData` is false while that queue is full, and an
 // append made then is refused. Any thread may append; one producer per input.
@@ -64,6 +76,8 @@ class MovieWriterInput {
   bool appendAudio(const AudioSampleBuffer& buffer);
   void markAsFinished();
   bool isFinished() const;
+  // The writer this input belongs to failed: it will never take media again.
+  bool writerFailed() const;
 
   struct State;
 
@@ -82,6 +96,12 @@ class MovieWriterInput {
 // writer's thread into a plain movie with its header first (stream copy into a hidden staging
 // file beside it, checked, then renamed over the fragmented file). If that step fails the
 // fragmented file stays, which plays too.
+//
+// A write that fails while recording (a full disk, a drive that went away) fails the writer at
+// once: it takes no more media and tells its failure handler. Finishing a failed writer keeps
+// what was written: the fragment cut off by the failure is trimmed away, the rest rewritten into
+// a plain movie when there is room for it (else left fragmented, which plays), and a file
+// without a single whole fragment is removed. keptPartialMovie() tells which happened.
 class MovieWriter {
  public:
   enum class Status { unknown = 0, writing = 1, completed = 2, failed = 3, cancelled = 4 };
@@ -103,6 +123,14 @@ class MovieWriter {
 
   // Opens the encoders and writes the movie header. False (status failed, error set) on failure.
   bool startWriting();
+  // Called once, on one of the writer's own threads, when writing fails after the start; hand
+  // the work over to a queue of your own. Set it before startWriting.
+  void setFailureHandler(std::function<void(const MovieWriterFailure& failure)> handler);
+  // The failure of a writer that failed while writing (none for a start that failed).
+  std::optional<MovieWriterFailure> failure() const;
+  // After the finish of a failed writer: what was written before the failure is at path(), a
+  // playable movie (but not the whole recording).
+  bool keptPartialMovie() const;
   // Presentation times at `start` become time zero of the file.
   void startSession(MediaTime start);
   Status status() const;

@@ -22,12 +22,24 @@ struct PulseAudioCapture::Private {
   QString currentSource;
   uint32_t currentSourceIndex = PA_INVALID_INDEX;
   int64_t nextStartNs = -1;  // where the next buffer continues the last one
+  int64_t smoothedDriftNs = 0;  // how far the latency estimate runs from the sample clock, smoothed
+  std::atomic<int64_t> firstDeliveredNs{-1};  // host time the stream's first buffer was handed over
+  static constexpr int64_t kSettleNs = 400'000'000;
+  static constexpr int64_t kDriftLimitNs = 1'000'000'000;
+  std::atomic<bool> overflowed{false};  // the server dropped data the stream did not read in time
+  // A sink's monitor: its samples are what the sink plays now; its latency reading tells how
+  // much is queued for playback, not how old they are.
+  bool sourceIsMonitor = false;
   int64_t lastStartNs = -1;
   // Host time at which the newest pending sample was captured, taken when it was read (-1 until
   // the server has reported its timing).
   int64_t pendingEndNs = -1;
   pa_time_event* handOverTimer = nullptr;
   std::atomic<bool> streaming{false};
+  std::atomic<int64_t> deliveredUntilNs{-1};
+  std::atomic<int64_t> latencyNs{0};
+  // What the source itself says it holds back (some hand over seconds at once).
+  std::atomic<int64_t> sourceLatencyNs{0};
   std::atomic<uint64_t> streamGeneration{0};
 
   using Lock = PulseAudioConnection::MainloopLock;
@@ -155,7 +167,8 @@ void PulseAudioCapture::Private::noteCaptureTime() {
   int negative = 0;
   if (pa_stream_get_latency(stream, &latency, &negative) < 0) return;
   if (negative) latency = 0;
-  pendingEndNs = MediaTime::hostNow().value() - int64_t(latency) * 1000;
+  latencyNs = int64_t(latency) * 1000;
+  pendingEndNs = MediaTime::hostNow().value() - (sourceIsMonitor ? 0 : int64_t(latency) * 1000);
 }
 
 void PulseAudioCapture::Private::emitBuffers() {
@@ -178,19 +191,33 @@ void PulseAudioCapture::Private::emitBuffers() {
     const size_t takeValues = std::min(perBuffer, (pending.size() - offset) / bufferValues) * bufferValues;
     const int64_t takeFrames = int64_t(takeValues / 2);
     const int64_t estimateNs = endNs - framesBefore * 1000000000LL / int64_t(sampleRate);
-    // Buffers follow one another on the sample clock. The latency estimate re-anchors them when
-    // they drift from it by more than 100 ms: later after lost data or a stalled server, earlier
-    // after a burst of late data, but never before the previous buffer, so time never runs back
-    // (the writer cuts what overlaps).
+    // Buffers follow one another on the sample clock. While the stream is young its latency
+    // reading still settles, and each buffer takes the estimate (never before the previous one,
+    // so time never runs back; the writer cuts what overlaps). After that the sample clock
+    // rules: a latency reading moves by hundreds of milliseconds now and then while no sample
+    // went missing, and following it would be heard as a gap or a cut. The estimate re-anchors
+    // the buffers only after the server said it dropped data, or when it has stayed more than a
+    // second off (a stalled server).
     int64_t startNs = nextStartNs;
-    if (startNs < 0 || estimateNs > startNs + 100000000LL) startNs = estimateNs;
-    else if (estimateNs < startNs - 100000000LL) startNs = std::max(estimateNs, lastStartNs + 1);
+    const bool settling = firstDeliveredNs < 0 || MediaTime::hostNow().value() - firstDeliveredNs < kSettleNs;
+    if (startNs < 0 || settling || overflowed.exchange(false)) {
+      startNs = lastStartNs < 0 ? estimateNs : std::max(estimateNs, lastStartNs + 1);
+      smoothedDriftNs = 0;
+    } else {
+      smoothedDriftNs = smoothedDriftNs - smoothedDriftNs / 16 + (estimateNs - startNs) / 16;
+      if (smoothedDriftNs > kDriftLimitNs || smoothedDriftNs < -kDriftLimitNs) {
+        startNs = std::max(estimateNs, lastStartNs + 1);
+        smoothedDriftNs = 0;
+      }
+    }
+    if (firstDeliveredNs < 0) firstDeliveredNs = MediaTime::hostNow().value();
     lastStartNs = startNs;
     nextStartNs = startNs + takeFrames * 1000000000LL / int64_t(sampleRate);
     std::vector<float> samples(pending.begin() + long(offset), pending.begin() + long(offset + takeValues));
     AudioSampleBuffer buffer(std::move(samples), 2, sampleRate, MediaTime(startNs, MediaTime::kHostTimescale));
     offset += takeValues;
     framesBefore -= takeFrames;
+    deliveredUntilNs = nextStartNs;
     if (callbacks.onBuffer) callbacks.onBuffer(buffer);
   }
   pending.erase(pending.begin(), pending.begin() + long(offset));
@@ -202,6 +229,7 @@ void PulseAudioCapture::Private::disconnectStreamLocked() {
   pa_stream_set_state_callback(stream, nullptr, nullptr);
   pa_stream_set_read_callback(stream, nullptr, nullptr);
   pa_stream_set_moved_callback(stream, nullptr, nullptr);
+  pa_stream_set_overflow_callback(stream, nullptr, nullptr);
   pa_stream_disconnect(stream);
   pa_stream_unref(stream);
   stream = nullptr;
@@ -211,6 +239,9 @@ void PulseAudioCapture::Private::disconnectStreamLocked() {
   }
   pending.clear();
   pendingEndNs = -1;
+  deliveredUntilNs = -1;
+  firstDeliveredNs = -1;
+  smoothedDriftNs = 0;
   nextStartNs = -1;
   lastStartNs = -1;
   currentSourceIndex = PA_INVALID_INDEX;
@@ -290,6 +321,8 @@ bool PulseAudioCapture::startStream(const QString& sourceName, QString* error) {
   pa_stream_set_state_callback(d->stream, &Private::onStreamState, d.get());
   pa_stream_set_read_callback(d->stream, &Private::onStreamRead, d.get());
   pa_stream_set_moved_callback(d->stream, &Private::onStreamMoved, d.get());
+  pa_stream_set_overflow_callback(
+      d->stream, [](pa_stream*, void* userdata) { static_cast<Private*>(userdata)->overflowed = true; }, d.get());
   pa_buffer_attr attr;
   std::memset(&attr, 0xff, sizeof attr);
   attr.fragsize = uint32_t(kFramesPerBuffer * 2 * sizeof(float));
@@ -319,6 +352,17 @@ bool PulseAudioCapture::startStream(const QString& sourceName, QString* error) {
     QThread::usleep(2000);
     pa_threaded_mainloop_lock(d->mainloop);
   }
+  d->sourceLatencyNs = 0;
+  d->sourceIsMonitor = false;
+  d->waitFor(pa_context_get_source_info_by_index(
+      d->context, pa_stream_get_device_index(d->stream),
+      [](pa_context*, const pa_source_info* info, int eol, void* userdata) {
+        if (eol || !info) return;
+        auto* p = static_cast<Private*>(userdata);
+        p->sourceLatencyNs = int64_t(std::max(info->latency, info->configured_latency)) * 1000;
+        p->sourceIsMonitor = info->monitor_of_sink != PA_INVALID_INDEX;
+      },
+      d.get()));
   return true;
 }
 
@@ -329,6 +373,33 @@ void PulseAudioCapture::stopStream() {
 }
 
 bool PulseAudioCapture::isStreaming() const { return d->streaming; }
+
+int64_t PulseAudioCapture::deliveredUntilNs() const { return d->deliveredUntilNs; }
+
+bool PulseAudioCapture::waitUntilSettled(int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  for (;;) {
+    const int64_t first = d->firstDeliveredNs;
+    if (first >= 0 && MediaTime::hostNow().value() - first >= Private::kSettleNs) return true;
+    if (!d->streaming || timer.elapsed() > timeoutMs) return false;
+    QThread::usleep(5000);
+  }
+}
+
+int64_t PulseAudioCapture::latencyNs() const { return std::max<int64_t>(d->latencyNs, d->sourceLatencyNs); }
+
+bool PulseAudioCapture::waitUntilDelivered(int64_t hostNs) {
+  constexpr int64_t kGraceNs = 500'000'000;
+  const int64_t startedNs = MediaTime::hostNow().value();
+  for (;;) {
+    if (!d->streaming) return false;
+    if (d->deliveredUntilNs >= hostNs) return true;
+    // The latency may only become known (or grow) while waiting: the bound follows it.
+    if (MediaTime::hostNow().value() - startedNs > latencyNs() + kGraceNs) return false;
+    QThread::usleep(5000);
+  }
+}
 
 QString PulseAudioCapture::currentSourceName() const {
   if (!d->mainloop) return {};

@@ -60,6 +60,21 @@ class PulseAudioCapture {
   bool startStream(const QString& sourceName, QString* error);
   void stopStream();
   bool isStreaming() const;
+  // Host time (CLOCK_MONOTONIC ns) at which the newest sample handed over was captured; -1
+  // before the first buffer of the stream.
+  int64_t deliveredUntilNs() const;
+  // How late a sample may reach us, in nanoseconds: the larger of what the server last reported
+  // for the stream and what the source said it holds back when the stream started; 0 before
+  // either is known.
+  int64_t latencyNs() const;
+  // At the stop of a recording: waits until the sound captured up to `hostNs` has been handed to
+  // onBuffer (what the server still holds arrives a latency late), at most the stream's latency
+  // plus half a second. True when it all came. Never call it from a callback.
+  bool waitUntilDelivered(int64_t hostNs);
+  // At the start of a recording: waits (at most `timeoutMs`) until the stream delivers and its
+  // timing has settled (its first fraction of a second, while the latency reading still moves),
+  // so that what it captures from then on is placed on the host clock steadily. True when it has.
+  bool waitUntilSettled(int timeoutMs);
   // The source the stream reads (resolved once the stream runs).
   QString currentSourceName() const;
 

@@ -1,5 +1,7 @@
 #include "platform/testing/media_tools.h"
 
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 
@@ -25,6 +27,46 @@ QJsonObject ffprobe(const QString& path) {
                          QStringLiteral("json"), QStringLiteral("-show_format"), QStringLiteral("-show_streams"), path};
   if (!runToEnd(process, QStringLiteral("/usr/bin/ffprobe"), args, 30000)) return {};
   return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+FrameCount countFrames(const QString& path) {
+  QProcess process;
+  const QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                         QStringLiteral("-show_entries"), QStringLiteral("stream=codec_type,nb_read_frames"),
+                         QStringLiteral("-of"), QStringLiteral("json"), path};
+  FrameCount count;
+  if (!runToEnd(process, QStringLiteral("/usr/bin/ffprobe"), args, 60000)) return count;
+  count.errors = QString::fromUtf8(process.readAllStandardError()).trimmed();
+  const QJsonObject probe = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+  for (const QJsonValue& stream : probe.value(QStringLiteral("streams")).toArray()) {
+    count.codecTypes.append(stream.toObject().value(QStringLiteral("codec_type")).toString());
+    count.frames.append(stream.toObject().value(QStringLiteral("nb_read_frames")).toString().toLongLong());
+  }
+  count.ok = process.exitCode() == 0 && !count.frames.isEmpty();
+  return count;
+}
+
+bool hasTopLevelBox(const QString& path, const QByteArray& type) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  qint64 offset = 0;
+  while (offset + 8 <= file.size()) {
+    file.seek(offset);
+    const QByteArray header = file.read(16);
+    if (header.size() < 8) return false;
+    qint64 size = (quint32(quint8(header[0])) << 24) | (quint32(quint8(header[1])) << 16) |
+                  (quint32(quint8(header[2])) << 8) | quint32(quint8(header[3]));
+    if (header.mid(4, 4) == type) return true;
+    if (size == 1 && header.size() >= 16) {
+      size = 0;
+      for (int i = 8; i < 16; ++i) size = (size << 8) | quint8(header[i]);
+    } else if (size == 0) {
+      return false;
+    }
+    if (size < 8) return false;
+    offset += size;
+  }
+  return false;
 }
 
 bool pactl(const QStringList& args, QString* out) {

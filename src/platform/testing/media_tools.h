@@ -11,6 +11,19 @@ namespace MediaTools {
 // `ffprobe -show_format -show_streams` of `path` as JSON; empty when the probe fails.
 QJsonObject ffprobe(const QString& path);
 
+// `ffprobe -count_frames` of a movie: the frames each stream decoded (in stream order) and what
+// the decoders complained about (empty for a clean file). `ok` is false when the file did not open.
+struct FrameCount {
+  bool ok = false;
+  QList<qint64> frames;
+  QList<QString> codecTypes;  // "video", "audio"
+  QString errors;
+};
+FrameCount countFrames(const QString& path);
+
+// Whether the movie has a top-level box of this type ("moof": the movie is still fragmented).
+bool hasTopLevelBox(const QString& path, const QByteArray& type);
+
 // Runs `pactl args`; true on exit status 0. `out` receives the trimmed standard output.
 bool pactl(const QStringList& args, QString* out = nullptr);
 

@@ -10,6 +10,12 @@ void notifyFileVerified(MobilityCoreCaptureEngineDelegate* delegate, const QUrl&
   delegate->captureEngineDidFinalizeFile(&MobilityCoreCaptureEngine::shared(), url, verified, error);
 }
 
+void notifyFileCutShort(MobilityCoreCaptureEngineDelegate* delegate, const QUrl& url, const QString& reason) {
+  if (!delegate) return;
+  delegate->captureEngineDidFinalizeFile(&MobilityCoreCaptureEngine::shared(), url, false,
+                                         MobilityCoreError::recordingCutShort(reason));
+}
+
 void notifyWriterFinishFailed(MobilityCoreCaptureEngineDelegate* delegate, const QUrl& url) {
   if (!delegate) return;
   delegate->captureEngineDidFinalizeFile(&MobilityCoreCaptureEngine::shared(), url, false,

@@ -11,3 +11,5 @@ class MobilityCoreCaptureEngineDelegate;
 void notifyFileVerified(MobilityCoreCaptureEngineDelegate* delegate, const QUrl& url, bool verified);
 // Not saved, with verificationFailed "Writer finish failed".
 void notifyWriterFinishFailed(MobilityCoreCaptureEngineDelegate* delegate, const QUrl& url);
+// Kept only up to a failure: not a clean finish, with recordingCutShort and the reason.
+void notifyFileCutShort(MobilityCoreCaptureEngineDelegate* delegate, const QUrl& url, const QString& reason);

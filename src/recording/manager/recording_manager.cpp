@@ -35,6 +35,12 @@ RecordingManager::RecordingManager(NotificationCenter& center, RecordingManagerE
       if (!alive.expired()) applyMobilityCoreState(state);
     });
   });
+  m_observers.add(QStringLiteral("MobilityCoreRecordingInterrupted"), [this, alive](const Notification& notification) {
+    const QString reason = notification.userInfo.value(QStringLiteral("reason")).toString();
+    scheduler().async([this, alive, reason] {
+      if (!alive.expired()) stopAfterInterruption(reason);
+    });
+  });
   observeWorkspace();
 }
 
@@ -244,6 +250,11 @@ void RecordingManager::closeRun(const QString& finalMessage) {
     m_runEngine.reset();
     m_runTarget.reset();
   }
+}
+
+bool RecordingManager::isStopInProgress() const {
+  std::lock_guard<std::mutex> lock(m_captureRunLock);
+  return m_captureRunStopInProgress;
 }
 
 void RecordingManager::closeCaptureRunIfInactive() {

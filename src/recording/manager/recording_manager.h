@@ -104,6 +104,8 @@ class RecordingManager : public QObject, public RecordingActivity {
   static QString describeRecordedFile(const QUrl& url);
   static QString describeRecordedFiles(const QList<QUrl>& urls);
   bool isCaptureRunOpen() const;
+  // A stop was asked for and its answer (the files, the notice, the history) is not in yet.
+  bool isStopInProgress() const;
 
   // The open guide windows' controllers, each once, in the order they were first presented.
   void registerGuideWindowController(QObject* controller);
@@ -219,6 +221,17 @@ class RecordingManager : public QObject, public RecordingActivity {
   void showAlreadyRecordingAlert();
   void showWindowRecordingUnavailableAlert();
   void finalizeScreenRecordingStop(const EngineResult<QList<QUrl>>& result, const QString& name, const QString& engine);
+  // The engine cannot go on (a full disk, the recorded window closed): stop and say why.
+  void stopAfterInterruption(const QString& reason);
+  // The frames the stopped recording's files got, into its run (a warning when far too few).
+  void noteFrameCounts();
+  void finalizeInterruptedStop(const QList<QUrl>& files, const QList<QUrl>& cutShort, const QString& reason,
+                               const QString& engine);
+  // The notice's text for such a stop: why it ended and what was kept where.
+  static QString interruptedStopNotice(const QString& reason, bool keptAny, bool cutShort, const QString& folderName);
+  // The camera recording's file cannot be written: stop it and say why.
+  void stopCameraCoreAfterInterruption(const QString& reason);
+  void finalizeInterruptedCameraCoreStop(const CameraCoreRecordingResult& result, const QString& reason);
   void appendRunEvent(const QString& phase, const QString& message);
   void closeRun(const QString& finalMessage);
   void pauseOrResume(bool pause);
@@ -277,6 +290,8 @@ class RecordingManager : public QObject, public RecordingActivity {
   bool m_captureRunStopInProgress = false;
 
   bool m_startAwaitingEngine = false;
+  std::optional<QString> m_interruptionReason;  // why the stop under way was not the user's
+  std::optional<QString> m_cameraCoreInterruptionReason;  // the same for a camera recording
   std::optional<QString> m_runEngine;
   std::optional<QString> m_runTarget;
   // The application activated last while recording: switching away from a game ends game mode.

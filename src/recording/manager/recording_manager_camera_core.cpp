@@ -8,8 +8,10 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/window_frame_string.h"
+#include "recording/manager/recording_output_directory_access.h"
 #include "settings/store/app_settings.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <memory>
 #include <mutex>
@@ -65,6 +67,8 @@ void RecordingManager::followCameraCoreController(CameraCoreController& controll
   connect(&controller, &CameraCoreController::stateChanged, this, [this, followed] {
     if (followed) setCameraCoreState(mirroredCameraCoreState(*followed));
   });
+  connect(&controller, &CameraCoreController::recordingInterrupted, this,
+          [this](const QString& reason) { stopCameraCoreAfterInterruption(reason); });
   setCameraCoreState(mirroredCameraCoreState(controller));
 }
 
@@ -184,10 +188,48 @@ void RecordingManager::stopCameraCoreRecording(CameraCoreErrorCallback onError) 
                            });
 }
 
+void RecordingManager::stopCameraCoreAfterInterruption(const QString& reason) {
+  if (!m_cameraCoreWindowController) return;
+  CameraCoreController& controller = m_cameraCoreWindowController->cameraCoreController();
+  // Not recording any more: a stop under way (the user's) answers with what was kept.
+  if (controller.state().kind != CameraCoreController::StateCase::recording) return;
+  qlog(QStringLiteral("⚠️ RecordingManager: Stopping the camera recording - ") + reason);
+  m_cameraCoreInterruptionReason = reason;
+  appendRunEvent(QStringLiteral("failed"), QStringLiteral("Recording stopped: ") + reason);
+  stopCameraCoreRecording();
+}
+
+// The camera recording ended by a failure of its file: never a silent success. The recorder has
+// listed a kept part as incomplete already; the notice says why it ended and what was kept.
+void RecordingManager::finalizeInterruptedCameraCoreStop(const CameraCoreRecordingResult& result, const QString& reason) {
+  const bool kept = result.succeeded() && recordingFileIsUsable(*result.file);
+  const bool cutShort = kept && !result.cutShortReason.isEmpty();
+  const QString folderName =
+      QFileInfo(QDir::cleanPath(RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL())).fileName();
+  const QString body = interruptedStopNotice(reason, kept, cutShort, folderName);
+  const QString path = result.file ? result.file->toLocalFile() : QString();
+  appendRunEvent(QStringLiteral("verify"), result.file ? describeRecordedFiles({*result.file}) : result.errorDescription);
+  qlog(QStringLiteral("⚠️ CameraCore: ") + body);
+  cameraCoreDiagnostics(true, QStringLiteral("record.stop"), body, path);
+  if (m_env.endCameraCoreDiagnosticsSession) m_env.endCameraCoreDiagnosticsSession(QStringLiteral("interrupted"));
+  if (kept && m_env.revealSavedFiles) m_env.revealSavedFiles({*result.file});
+  const bool failed = !kept || cutShort;
+  if (m_env.showCaptureNotification)
+    m_env.showCaptureNotification(failed ? QStringLiteral("Recording Failed") : QStringLiteral("Recording Stopped"), body);
+  appendRunEvent(failed ? QStringLiteral("failed") : QStringLiteral("completed"), body);
+  closeRun(QStringLiteral("Recording stopped: ") + reason);
+}
+
 void RecordingManager::handleCameraCoreStopResult(const CameraCoreRecordingResult& result,
                                                   const CameraCoreErrorCallback& onError) {
   setRecording(false);
   if (m_env.updateCameraCoreRecordingBadge) m_env.updateCameraCoreRecordingBadge();
+  const std::optional<QString> interruption = std::exchange(m_cameraCoreInterruptionReason, std::nullopt);
+  if (interruption || (result.succeeded() && !result.cutShortReason.isEmpty())) {
+    // A stop of the user's that came out short names the file's own reason.
+    finalizeInterruptedCameraCoreStop(result, interruption.value_or(result.cutShortReason));
+    return;
+  }
   if (!result.succeeded()) {
     const QString description = result.errorDescription;
     qlog(QStringLiteral("❌ CameraCore: stopCameraCoreRecording failed — ") + description);

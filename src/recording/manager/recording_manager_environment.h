@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recording/engine/core/mobility_core_options.h"
+#include "recording/engine/core/recording_frame_counts.h"
 
 #include <QList>
 #include <QRectF>
@@ -41,11 +42,16 @@ struct RecordingManagerEnvironment {
   std::function<void(const QString& kind, const std::optional<QString>& note)> beginRun;
   std::function<void(const QString& kind, const QString& phase, const QString& message)> appendRunEvent;
   std::function<void(const QString& finalMessage)> endRun;
+  // The frames the run's files got against those asked for, kept with the run's journal record.
+  std::function<void(const RecordingFrameCounts& counts)> noteRunFrames;
 
   // The user notice of a capture ("Recording Saved", "Recording Failed" ...).
   std::function<void(const QString& title, const QString& body)> showCaptureNotification;
   // One record of type recording in the capture history.
   std::function<void(const QUrl& file)> addRecordingToHistory;
+  // The same for a recording kept only up to a failure, marked as incomplete (none: an ordinary
+  // record through addRecordingToHistory).
+  std::function<void(const QUrl& file)> addIncompleteRecordingToHistory;
   // Shows the saved files in the file manager when the reveal setting is on.
   std::function<void(const QList<QUrl>& files)> revealSavedFiles;
   // The AppCore (appCore true) or MobilityCore diagnostics buffer: an error line, only while its

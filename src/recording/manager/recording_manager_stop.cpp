@@ -59,10 +59,93 @@ void RecordingManager::stopRecording() {
   }
 }
 
+void RecordingManager::noteFrameCounts() {
+  RecordingIntegrationBridge* bridge = integration();
+  const std::optional<RecordingFrameCounts> counts = bridge ? bridge->frameCountsAtLastStop() : std::nullopt;
+  if (!counts) return;
+  appendRunEvent(QStringLiteral("verify"), QStringLiteral("Frames: ") + counts->summary());
+  if (counts->isLowRate()) {
+    const QString warning = QStringLiteral("⚠️ Only %1 of the %2 frames per second asked for were recorded (%3 %): the machine "
+                                           "could not keep up")
+                                .arg(QString::number(counts->writtenFps(), 'f', 1), QString::number(counts->requestedFps, 'f', 0),
+                                     QString::number(counts->writtenShare() * 100.0, 'f', 0));
+    qlog(QStringLiteral("⚠️ RecordingManager: ") + counts->summary());
+    appendRunEvent(QStringLiteral("verify"), warning);
+  }
+  if (m_env.noteRunFrames) m_env.noteRunFrames(*counts);
+}
+
+void RecordingManager::stopAfterInterruption(const QString& reason) {
+  const QString engine = runEngine();
+  if (!m_isRecording || (engine != QLatin1String("sc") && engine != QLatin1String("appcore")) ||
+      runTarget() == QLatin1String("webRecording"))
+    return;
+  {
+    std::lock_guard<std::mutex> lock(m_captureRunLock);
+    if (m_captureRunStopInProgress) return;  // a stop is already under way; its answer tells
+  }
+  qlog(QStringLiteral("⚠️ RecordingManager: Stopping the recording - ") + reason);
+  m_interruptionReason = reason;
+  appendRunEvent(QStringLiteral("failed"), QStringLiteral("Recording stopped: ") + reason);
+  stopRecording();
+}
+
+QString RecordingManager::interruptedStopNotice(const QString& reason, bool keptAny, bool cutShort,
+                                                const QString& folderName) {
+  QString body = QStringLiteral("Recording stopped: ") + reason + QLatin1Char('.');
+  if (!keptAny)
+    body += QStringLiteral(" Nothing could be saved.");
+  else if (cutShort)
+    body += QStringLiteral(" What was recorded until then was saved to ") + folderName + QLatin1Char('.');
+  else
+    body += QStringLiteral(" The recording was saved to ") + folderName + QLatin1Char('.');
+  return body;
+}
+
+// A stop the user did not ask for, or one that could keep a file only up to a failure. Never
+// "Recording Saved": the notice says why the recording ended and what was kept.
+void RecordingManager::finalizeInterruptedStop(const QList<QUrl>& files, const QList<QUrl>& cutShort,
+                                               const QString& reason, const QString& engine) {
+  const bool appCore = engine == QLatin1String("appcore");
+  const QString folderName = QFileInfo(QDir::cleanPath(RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL())).fileName();
+  QList<QUrl> kept;
+  for (const QUrl& file : files) {
+    if (!recordingFileIsUsable(file)) continue;
+    kept.append(file);
+    if (cutShort.contains(file) && m_env.addIncompleteRecordingToHistory) m_env.addIncompleteRecordingToHistory(file);
+    else if (m_env.addRecordingToHistory) m_env.addRecordingToHistory(file);
+  }
+  const QString summary = describeRecordedFiles(files);
+  appendRunEvent(QStringLiteral("verify"), summary);
+  const QString body = interruptedStopNotice(reason, !kept.isEmpty(), !cutShort.isEmpty(), folderName);
+  qlog(QStringLiteral("⚠️ ") + body);
+  if (m_env.appendDiagnosticsError)
+    m_env.appendDiagnosticsError(appCore, QStringLiteral("finalize.interrupted"), body, summary);
+  if (!kept.isEmpty() && m_env.revealSavedFiles) m_env.revealSavedFiles(kept);
+  // Whole files of a recording that ended by itself (its window closed) are not a failure.
+  const bool failed = kept.isEmpty() || !cutShort.isEmpty();
+  if (m_env.showCaptureNotification)
+    m_env.showCaptureNotification(failed ? QStringLiteral("Recording Failed") : QStringLiteral("Recording Stopped"), body);
+  appendRunEvent(failed ? QStringLiteral("failed") : QStringLiteral("completed"), body);
+  closeRun(QStringLiteral("Recording stopped: ") + reason);
+}
+
 void RecordingManager::finalizeScreenRecordingStop(const EngineResult<QList<QUrl>>& result, const QString& name,
                                                    const QString& engine) {
   setRecording(false);
   const bool appCore = engine == QLatin1String("appcore");
+  const std::optional<QString> interruption = std::exchange(m_interruptionReason, std::nullopt);
+  RecordingIntegrationBridge* bridge = integration();
+  noteFrameCounts();
+  const QList<QUrl> cutShort = bridge && result.ok() ? bridge->filesCutShortAtLastStop() : QList<QUrl>();
+  if (interruption || !cutShort.isEmpty()) {
+    // A stop of the user's that came out short names the first file's own reason.
+    QString reason = interruption.value_or(QString());
+    if (reason.isEmpty()) reason = bridge->cutShortReason(cutShort.first());
+    if (reason.isEmpty()) reason = QStringLiteral("the file could not be written");
+    finalizeInterruptedStop(result.ok() ? result.value() : QList<QUrl>(), cutShort, reason, engine);
+    return;
+  }
   const QString notSavedTitle = QStringLiteral("Recording Not Saved");
   const QString notSavedBody = QStringLiteral("Recording was not saved (file missing).");
   if (!result.ok()) {

@@ -375,6 +375,15 @@ class MenuBarManagerTest : public QObject {
     s.f.localEscape();
     s.f.scheduler.runPending();
     QCOMPARE(s.f.notificationCount("Screenshots Cancelled"), 2);
+
+    // Escape on the pick of a window to record cancels a recording, and says so.
+    s.f.scheduler.advance(1000);
+    s.f.operationRunning = true;
+    s.f.recordingPicker = true;
+    s.f.globalEscape();
+    s.f.scheduler.runPending();
+    QCOMPARE(s.f.notifications.last(), (QStringList{"Recording Cancelled", "ESC pressed - the recording was not started"}));
+    QCOMPARE(s.f.notificationCount("Screenshots Cancelled"), 2);
   }
 
   void screenshotCommandsAreRefusedWhileRecording_data() {

@@ -7,7 +7,7 @@
 // ($XDG_VIDEOS_DIR unless the settings name another), optionally pausing once. Prints every
 // engine line as "log <line>", "started <path>", "recorded <seconds from start to stop>",
 // "history <path>" for each capture-history record, and "file <path>" at the end; "error: …" and status 1 when the start or stop fails.
-// A recording the engine ends on its own (its movie could not be written) prints "failed <description>",
+// A recording whose movie cannot be written any more is ended at once: it prints "failed <description>",
 // then the history record of the part that was kept, and ends with status 1.
 // Under the test session the cameras are the synthetic ones of $QUILLORA_SYNTHETIC_CAMERAS.
 #include "camera/control/camera_core_controller.h"

@@ -208,16 +208,17 @@ class CameraCoreWindowControllerTest : public QObject {
     window.window()->close();
   }
 
-  // The engine ended the recording itself (its movie could not be written): the recording is
-  // over for the recording manager too, and the user is told at once with the engine's words.
+  // The recording's movie could not be written: the recording is over for the recording manager
+  // too, and the user is told at once with the engine's words.
   void aRecordingTheEngineEndsIsOverAndExplained() {
     CameraWindowRig rig;
     RecordingAlertPresenter alerts;
     auto window = rig.makeWindow();
     rig.manager.setRecording(true);
     CameraCore& core = window->session().recorder().core();
-    QVERIFY(core.onRecordingFailed);
-    core.onRecordingFailed(QStringLiteral("The recording stopped because the movie could not be written (disk full)."));
+    QVERIFY(core.onRecordingInterrupted);
+    core.onRecordingInterrupted(QStringLiteral("the disk is full"),
+                                QStringLiteral("The recording stopped because the movie could not be written (disk full)."));
     QTRY_VERIFY(!rig.manager.isRecording());
     QTRY_COMPARE(alerts.titles(), QStringList{"CameraCore Error"});
     QCOMPARE(alerts.alerts.front().message,

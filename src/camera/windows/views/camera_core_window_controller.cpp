@@ -138,8 +138,8 @@ CameraCoreWindowController::CameraCoreWindowController(CameraCoreWindowRole role
   applyWindowLevel();
   installContentView();
   if (role == CameraCoreWindowRole::primary) {
-    // The engine ended the recording itself (its movie could not be written, a full disk): the
-    // recording is over for everyone, and the user hears why at once.
+    // The recording's movie could not be written (a full disk) and the recording is ending: it is
+    // over for everyone, and the user hears why at once.
     connect(&m_session->cameraCoreController(), &CameraCoreController::recordingFailed, this,
             [this](const QString& description) {
               qlog(QStringLiteral("❌ CameraCore: recording ended by the engine — ") + description);

@@ -9,6 +9,7 @@
 #include "recording/appcore/app_core_file_name_segment.h"
 #include "recording/appcore/engine/app_core_sink.h"
 #include "recording/engine/primitives/mc_audio_feeder.h"
+#include "recording/engine/primitives/mc_pause_timeline.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
 #include "recording/engine/primitives/sck_frame_normalization.h"
 #include "recording/manager/recording_display_file_name.h"
@@ -30,6 +31,7 @@ namespace {
 constexpr int kAppCoreStreamAnswerMs = 10000;
 constexpr int kAppCoreWriterFinishMs = 15 * 60 * 1000;
 constexpr int kAppCoreFeederDrainMs = 5000;
+constexpr int kAppCoreSoundSettleMs = 2000;
 // The sound server's name for the monitor of whatever output is the default one.
 const QString kAppCoreDefaultMonitor = QStringLiteral("@DEFAULT_MONITOR@");
 
@@ -155,6 +157,10 @@ EngineResult<std::shared_ptr<MobilityCoreAppCoreEngine::Pipeline>> MobilityCoreA
   if (!bundle) return bundle.failure();
   p->writer = bundle.value();
   p->outputURL = p->writer->url;
+  if (r.onInterrupted) {
+    const auto interrupted = r.onInterrupted;
+    p->writer->writer->setFailureHandler([interrupted](const MovieWriterFailure& failure) { interrupted(failure.reason()); });
+  }
   if (!p->writer->didStart) p->writer->startIfNeeded();
   if (p->writer->writer->status() != MovieWriter::Status::writing) {
     const QString error = p->writer->writer->errorText();
@@ -195,6 +201,17 @@ EngineResult<std::shared_ptr<MobilityCoreAppCoreEngine::Pipeline>> MobilityCoreA
     filter.includeMenuBar = !(env && env->exclusions.excludeMenuBar);
   }
   p->stream = std::make_shared<CaptureStream>(filter, configuration);
+  if (r.onInterrupted) {
+    // A stream ends by itself when its window is gone or the display server went away.
+    const auto interrupted = r.onInterrupted;
+    const bool windowStream = r.kind == Kind::window;
+    p->stream->setStopHandler([interrupted, windowStream](const QString& error) {
+      qlog(QStringLiteral("⚠️ AppCore Pipeline: The capture stream ended by itself - ") + error);
+      interrupted(windowStream && error.contains(QLatin1String("closed"))
+                      ? QStringLiteral("the recorded window was closed")
+                      : QStringLiteral("the screen capture ended (%1)").arg(error));
+    });
+  }
 
   std::shared_ptr<RecordingExclusionMaskingController> masking;
   if (r.kind != Kind::window) {
@@ -251,7 +268,10 @@ MobilityCoreAppCoreEngine::Pipeline::~Pipeline() {
 
 void MobilityCoreAppCoreEngine::Pipeline::rebase(MediaTime anchor) {
   appCoreRunBounded(*videoQ, [this, anchor] { sink->rebase(anchor); });
-  appCoreRunBounded(*audioQ, [this, anchor] { anchorHostTime = anchor; });
+  appCoreRunBounded(*audioQ, [this, anchor] {
+    anchorHostTime = anchor;
+    sink->anchorSound(anchor);
+  });
 }
 
 QString MobilityCoreAppCoreEngine::Pipeline::start() {
@@ -265,10 +285,16 @@ QString MobilityCoreAppCoreEngine::Pipeline::start() {
     stopStream();
     return QStringLiteral("the capture did not answer in time");
   }
-  if (!error->isEmpty()) return *error;
+  if (!error->isEmpty()) {
+    stopStream();
+    return *error;
+  }
   m_streamStarted = true;
-  if (!capturesAppAudioStream) return QString();
+  return QString();
+}
 
+QString MobilityCoreAppCoreEngine::Pipeline::startScreenSound() {
+  if (!capturesAppAudioStream || m_systemAudio) return QString();
   // The screen's sound: what plays on the default output, recorded from its monitor.
   std::weak_ptr<AppCoreSink> weakSink = sink;
   SerialQueue* queue = audioQ;
@@ -282,21 +308,27 @@ QString MobilityCoreAppCoreEngine::Pipeline::start() {
   QString audioError;
   if (!m_systemAudio->connect(&audioError) || !m_systemAudio->startStream(kAppCoreDefaultMonitor, &audioError)) {
     m_systemAudio.reset();
-    stopStream();
     return QStringLiteral("system audio: ") + audioError;
   }
+  // A monitor takes a moment to deliver, and its timing to settle: the picture waits for it
+  // (bounded), so that the sound is there from the first frame on.
+  if (!m_systemAudio->waitUntilSettled(kAppCoreSoundSettleMs))
+    qlog(QStringLiteral("⚠️ AppCore Pipeline: The screen's sound did not start delivering in time"));
   return QString();
 }
 
-void MobilityCoreAppCoreEngine::Pipeline::stopStream() {
-  if (m_systemAudio) {
-    m_systemAudio->stopStream();
-    m_systemAudio.reset();
-  }
+void MobilityCoreAppCoreEngine::Pipeline::stopStream(MediaTime soundEnd) {
+  if (soundEnd.isValid() && sink) sink->soundEndNs.store(soundEnd.convertScale(MediaTime::kHostTimescale).value());
   if (stream && stream->isRunning()) {
     auto done = std::make_shared<QSemaphore>();
     stream->stopCapture([done](const QString&) { done->release(); });
     done->tryAcquire(1, kAppCoreStreamAnswerMs);
+  }
+  if (m_systemAudio) {
+    if (soundEnd.isValid() && !m_systemAudio->waitUntilDelivered(soundEnd.convertScale(MediaTime::kHostTimescale).value()))
+      qlog(QStringLiteral("⚠️ AppCore Pipeline: The screen's sound did not arrive up to the stop within its latency"));
+    m_systemAudio->stopStream();
+    m_systemAudio.reset();
   }
   appCoreRunBounded(*videoQ, {});
   appCoreRunBounded(*audioQ, {});
@@ -328,7 +360,23 @@ MovieWriter::Status MobilityCoreAppCoreEngine::Pipeline::finishWriterOnce(int at
   return writer->writer->status();
 }
 
-bool MobilityCoreAppCoreEngine::Pipeline::finish() {
+RecordingFrameCounts MobilityCoreAppCoreEngine::Pipeline::frameCounts() const {
+  RecordingFrameCounts counts;
+  if (!sink || !stream) return counts;
+  counts.written = sink->frameCount.load();
+  counts.skipped = stream->skippedTicks() + sink->droppedFrames.load() + sink->mismatchDroppedFrames.load();
+  counts.requestedFps = double(options.fps);
+  const MediaTime paused = pauseTimeline ? pauseTimeline->totalPausedHost() : MediaTime::zero();
+  counts.seconds = std::max(0.0, stream->runningSeconds() - (paused.isValid() ? paused.seconds() : 0.0));
+  return counts;
+}
+
+QString MobilityCoreAppCoreEngine::Pipeline::cutShortReason() const {
+  const auto failure = writer && writer->writer ? writer->writer->failure() : std::nullopt;
+  return failure ? failure->reason() : QStringLiteral("the file could not be written");
+}
+
+MobilityCoreAppCoreEngine::Pipeline::FinishOutcome MobilityCoreAppCoreEngine::Pipeline::finish() {
   using Level = SubsystemDiagnosticsBuffer::Level;
   const QString path = writer->url.toLocalFile();
   const bool keep = canSaveOutput();
@@ -351,7 +399,9 @@ bool MobilityCoreAppCoreEngine::Pipeline::finish() {
         left += feeder->pendingCount();
       }
     });
-    if (left == 0 || draining.elapsed() > kAppCoreFeederDrainMs) break;
+    // A failed writer takes nothing more: there is no room to wait for.
+    if (left == 0 || writer->writer->status() == MovieWriter::Status::failed || draining.elapsed() > kAppCoreFeederDrainMs)
+      break;
     QThread::msleep(5);
   }
   writer->markInputsFinished();
@@ -359,7 +409,7 @@ bool MobilityCoreAppCoreEngine::Pipeline::finish() {
   if (!keep) {
     if (writer->writer->status() == MovieWriter::Status::writing) finishWriterOnce(1);
     removeRejectedRecordingFile(path);
-    return false;
+    return FinishOutcome::failed;
   }
   for (int attempt = 1;; ++attempt) {
     const MovieWriter::Status status = finishWriterOnce(attempt);
@@ -370,7 +420,21 @@ bool MobilityCoreAppCoreEngine::Pipeline::finish() {
       else
         appCorePipelineDiagnostics(Level::error, QStringLiteral("sink.finish"),
                                    QStringLiteral("AppCore sink.finish reported failure"), path);
-      return ok;
+      return ok ? FinishOutcome::saved : FinishOutcome::failed;
+    }
+    // A writer that failed while recording is done for good: what it kept is all there is.
+    if (status == MovieWriter::Status::failed && writer->writer->failure()) {
+      const QString error = writer->writer->errorText();
+      sink->finish();
+      if (writer->writer->keptPartialMovie()) {
+        appCorePipelineDiagnostics(Level::warning, QStringLiteral("writer.failed"),
+                                   QStringLiteral("AppCore recording cut short, partial movie kept"),
+                                   path + QLatin1Char('\n') + error);
+        return FinishOutcome::cutShort;
+      }
+      appCorePipelineDiagnostics(Level::error, QStringLiteral("writer.failed"),
+                                 QStringLiteral("AppCore recording failed, nothing kept"), path + QLatin1Char('\n') + error);
+      return FinishOutcome::failed;
     }
     if (status == MovieWriter::Status::failed && attempt == 1) {
       qlog(QStringLiteral("⚠️ AppCore Pipeline: Writer failed, retrying in 1 second... (attempt 2/2)"));
@@ -382,12 +446,12 @@ bool MobilityCoreAppCoreEngine::Pipeline::finish() {
       appCorePipelineDiagnostics(Level::error, QStringLiteral("writer.finish"),
                                  QStringLiteral("AppCore writer failed after retry; delegating to sink.finish()"), path);
       sink->finish();
-      return false;
+      return FinishOutcome::failed;
     }
     qlog(QStringLiteral("⚠️ AppCore Pipeline: Writer status is %1, expected .completed").arg(int(status)));
     appCorePipelineDiagnostics(Level::warning, QStringLiteral("writer.finish"),
                                QStringLiteral("Unexpected writer status after finish"),
                                QStringLiteral("status=%1 path=%2").arg(int(status)).arg(path));
-    return false;
+    return FinishOutcome::failed;
   }
 }

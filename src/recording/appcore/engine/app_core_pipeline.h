@@ -2,6 +2,7 @@
 
 #include "platform/capture/capture_stream.h"
 #include "platform/media/movie_writer.h"
+#include "recording/engine/core/recording_frame_counts.h"
 #include "recording/appcore/engine/mobility_core_app_core_engine.h"
 
 #include <QUrl>
@@ -34,6 +35,9 @@ struct AppCorePipelineRequest {
   MobilityCoreExclusionMonitor* exclusionMonitor = nullptr;
   MCPauseTimeline* pauseTimeline = nullptr;
   const SCKStartEnvironment* environment = nullptr;
+  // The recording cannot go on (the writer failed, the stream ended by itself): the reason in a
+  // user's words. Any thread.
+  std::function<void(const QString& reason)> onInterrupted;
 };
 
 // One captured surface of an AppCore recording with the movie it writes: the stream, its sink,
@@ -69,16 +73,28 @@ class MobilityCoreAppCoreEngine::Pipeline {
 
   // Moves time zero of the file to `anchor`: before the stream and any audio source start.
   void rebase(MediaTime anchor);
-  // Starts the stream (and the screen's sound) and waits, bounded, for the answer: empty on
-  // success, else the reason. A failure leaves neither running.
+  // Starts recording the screen's sound (what plays on the default output) for a display that
+  // carries it; before the anchor is set, so that the sound is there from the first frame on.
+  // Empty on success (or when there is none to record), else the reason.
+  QString startScreenSound();
+  // Starts the stream and waits, bounded, for the answer: empty on success, else the reason. A
+  // failure leaves neither the stream nor the screen's sound running.
   QString start();
   bool streamStarted() const { return m_streamStarted; }
   // Takes the outputs off, stops the stream and the screen's sound and waits (bounded) until
-  // the queues handled what was already queued.
-  void stopStream();
-  // Writes out what is left and closes the file (one retry of a failed writer): true when the
-  // movie is complete and on disk. A file without a real frame is removed.
-  bool finish();
+  // the queues handled what was already queued. With the stop's time, the screen's sound up to
+  // it is waited for first (it comes a latency late) and cut there.
+  void stopStream(MediaTime soundEnd = MediaTime::invalid());
+  // Writes out what is left and closes the file (one retry of a writer that failed at the
+  // finish): saved when the movie is complete and on disk; cutShort when the writer failed while
+  // recording and kept what came before (a playable movie); failed otherwise. A file without a
+  // real frame is removed.
+  enum class FinishOutcome { saved, cutShort, failed };
+  FinishOutcome finish();
+  // The reason of a cutShort finish, in a user's words.
+  QString cutShortReason() const;
+  // The frames the file got and the stream's ticks that brought none (once the stream stopped).
+  RecordingFrameCounts frameCounts() const;
   bool canSaveOutput() const;
   // A start that failed: the stream stopped and the started file removed, never finished.
   void abandon();

@@ -5,6 +5,7 @@
 #include "platform/media/movie_writer.h"
 #include "recording/appcore/app_core_app_audio_sample_processor.h"
 #include "recording/engine/primitives/frame_image_context.h"
+#include "recording/engine/primitives/mc_mic_capture.h"
 #include "recording/engine/primitives/mc_pause_timeline.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
 #include "recording/engine/primitives/sck_frame_normalization.h"
@@ -12,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <utility>
 
 namespace {
 constexpr int kAppCoreSinkHealthIntervalMs = 30000;
@@ -88,8 +90,16 @@ MediaTime AppCoreSink::frameTime(MediaTime presentation, MediaTime t0Host, Media
   return time;
 }
 
-void AppCoreSink::handleAudioSample(const AudioSampleBuffer& buffer) {
+void AppCoreSink::handleAudioSample(const AudioSampleBuffer& captured) {
   if (!processScreenCaptureAppAudio) return;
+  // The screen's sound starts before the picture's anchor is set: what came before it is not
+  // part of the recording, nor is what arrives after the stop's moment while it drains.
+  if (!m_soundAnchor) return;
+  std::optional<AudioSampleBuffer> kept = mcSoundCapturedFrom(captured, *m_soundAnchor);
+  const int64_t endNs = soundEndNs.load();
+  if (kept && endNs > 0) kept = mcSoundCapturedBefore(*kept, MediaTime(endNs, MediaTime::kHostTimescale));
+  if (!kept) return;
+  const AudioSampleBuffer& buffer = *kept;
   const MCPauseTimeline::Snapshot timeline = pauseTimeline ? pauseTimeline->snapshot() : MCPauseTimeline::Snapshot{};
   if (timeline.isPaused) return;
   if (!m_appAudioSampleProcessor) return;
@@ -100,6 +110,7 @@ void AppCoreSink::handleAudioSample(const AudioSampleBuffer& buffer) {
 void AppCoreSink::handleFrame(const CaptureFrame& frame) {
   const PixelBuffer& image = frame.sample.pixels;
   if (frame.status == CaptureFrame::Status::stopped || image.isNull()) return;
+  if (m_writerFailed) return;  // the recording is being stopped; nothing more can be written
   const MCPauseTimeline::Snapshot timeline = pauseTimeline ? pauseTimeline->snapshot() : MCPauseTimeline::Snapshot{};
   if (timeline.isPaused) return;
   const SCKFrameNormalization normalized = normalizeSCKFrame(frame, image, expectedW, expectedH, *m_ciContext);
@@ -188,6 +199,9 @@ void AppCoreSink::appendLoop(bool fromFlush) {
     const bool appended = writer->videoAdaptor && writer->videoAdaptor->appendPixelBuffer(entry.buffer, entry.time);
     if (!appended) {
       if (writer->writer->status() == MovieWriter::Status::failed) {
+        // Said once: the writer takes nothing more, and the engine stops the recording.
+        m_pending.clear();
+        if (std::exchange(m_writerFailed, true)) return;
         const QString error = writer->writer->errorText();
         qlog(error.isEmpty() ? QStringLiteral("❌ AppCoreSink: Append failed%1 - writer status is .failed").arg(where)
                              : QStringLiteral("❌ AppCoreSink: Append failed%1 - %2").arg(where, error));

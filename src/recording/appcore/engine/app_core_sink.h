@@ -61,6 +61,9 @@ class AppCoreSink : public std::enable_shared_from_this<AppCoreSink> {
   void checkHealth();
   // Moves time zero to `anchor`; before the stream starts, on `videoQueue`.
   void rebase(MediaTime anchor) { t0Host = anchor; }
+  // The same for the screen's sound, on `audioQueue`: it may already be recording, and nothing
+  // captured before the anchor is kept.
+  void anchorSound(MediaTime anchor) { m_soundAnchor = anchor; }
   // Ends the health checks and the window scan (the recording is over).
   void stopMonitoring();
   // After the pipeline finished the writer: whether the file is complete and not empty.
@@ -83,6 +86,8 @@ class AppCoreSink : public std::enable_shared_from_this<AppCoreSink> {
   const std::shared_ptr<RecordingExclusionMaskingController> exclusionMasking;
   MCPauseTimeline* const pauseTimeline;
 
+  // Host time the stop cut the screen's sound at (0 while recording).
+  std::atomic<int64_t> soundEndNs{0};
   std::atomic<qint64> frameCount{0};
   std::atomic<qint64> droppedFrames{0};
   std::atomic<qint64> mismatchDroppedFrames{0};
@@ -101,6 +106,8 @@ class AppCoreSink : public std::enable_shared_from_this<AppCoreSink> {
   std::unique_ptr<AppCoreAppAudioSampleProcessor> m_appAudioSampleProcessor;  // audio queue
   bool m_loggedFrameCorrection = false;
   bool m_started = false;
+  bool m_writerFailed = false;
+  std::optional<MediaTime> m_soundAnchor;  // audio queue; none until the anchor is set
   MediaTime m_lastPTS;
   struct PendingFrame {
     PixelBuffer buffer;

@@ -127,6 +127,9 @@ void MobilityCoreAppCoreEngine::runStart(MobilityCoreCaptureMode mode, StartComp
   };
   if (auto failure = preflight()) return finish(failure);
   m_pauseTimeline.reset();
+  m_interrupted = false;
+  m_soundEndNs = 0;
+  m_anchored = false;
   {
     QMutexLocker locker(&m_fieldsLock);
     m_mode = mode;
@@ -216,6 +219,7 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startWindowPipeline(cons
   request.sessionAudio = sessionRecordingAudioState;
   request.pauseTimeline = &m_pauseTimeline;
   request.environment = &m_env;
+  request.onInterrupted = interruptionReporter();
   const bool ownRegion = !targetSCWindow;
   quint32 announcedID = 0;
   if (!ownRegion) {
@@ -243,8 +247,8 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startWindowPipeline(cons
     m_pipelines = {pipeline};
   }
   prepare(pipeline, announcedID);
+  if (auto failure = startApplicationSound()) return failure;
   rebaseAnchor();
-  if (auto failure = startPerAppExternalInputCapture()) return failure;
   if (options.captureMicrophone) flushPendingMicBuffers(pipeline);
   if (auto failure = startPipelines()) return failure;
   setState(MobilityCoreState::recording);
@@ -262,8 +266,8 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startDisplayPipelines(co
     QMutexLocker locker(&m_fieldsLock);
     m_pipelines = built.value();
   }
+  if (auto failure = startApplicationSound()) return failure;
   rebaseAnchor();
-  if (auto failure = startPerAppExternalInputCapture()) return failure;
   if (options.captureMicrophone) flushPendingMicBuffers(nullptr);
   if (auto failure = startPipelines()) return failure;
   setState(MobilityCoreState::recording);
@@ -271,10 +275,41 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startDisplayPipelines(co
   return std::nullopt;
 }
 
+std::function<void(const QString&)> MobilityCoreAppCoreEngine::interruptionReporter() {
+  std::weak_ptr<MobilityCoreAppCoreEngine> weak = weak_from_this();
+  return [weak](const QString& reason) {
+    if (auto self = weak.lock()) self->reportInterruption(reason);
+  };
+}
+
+void MobilityCoreAppCoreEngine::reportInterruption(const QString& reason) {
+  const MobilityCoreState current = state();
+  if (current != MobilityCoreState::recording && current != MobilityCoreState::paused) return;
+  if (m_interrupted.exchange(true)) return;
+  qlog(QStringLiteral("⚠️ MobilityCoreAppCoreEngine: Recording interrupted - ") + reason);
+  onMain([reason](MobilityCoreAppCoreEngine& engine) {
+    if (engine.delegate)
+      engine.delegate->captureEngineRecordingInterrupted(&MobilityCoreCaptureEngine::shared(), reason);
+  });
+}
+
+// The applications' sound (the screen's, or the input one application is routed into) starts
+// before time zero is set, as the microphone does: a source takes a moment to deliver, and the
+// first frame of the picture must not come before the first of the sound.
+std::optional<EngineFailure> MobilityCoreAppCoreEngine::startApplicationSound() {
+  for (const auto& pipeline : pipelines()) {
+    const QString error = pipeline->startScreenSound();
+    if (!error.isEmpty())
+      return EngineFailure(MobilityCoreError::streamStartFailed(MobilityCoreError::engineError(error)));
+  }
+  return startPerAppExternalInputCapture();
+}
+
 void MobilityCoreAppCoreEngine::rebaseAnchor() {
   const MediaTime now = MediaTime::hostNow();
   m_anchorNs.store(now.convertScale(MediaTime::kHostTimescale).value());
   for (const auto& pipeline : pipelines()) pipeline->rebase(now);
+  m_anchored = true;
 }
 
 bool MobilityCoreAppCoreEngine::displayCarriesAudio(quint32 displayID) const {
@@ -319,6 +354,7 @@ EngineResult<std::shared_ptr<MobilityCoreAppCoreEngine::Pipeline>> MobilityCoreA
   request.exclusionMonitor = &m_exclusionMonitor;
   request.pauseTimeline = &m_pauseTimeline;
   request.environment = &m_env;
+  request.onInterrupted = interruptionReporter();
   auto made = Pipeline::make(request);
   if (!made) return made;
   {

@@ -76,6 +76,8 @@ class MobilityCoreAppCoreEngine : public std::enable_shared_from_this<MobilityCo
   // Stops, finishes, verifies and reports every file once; `completion` on the main thread when
   // the engine is idle again. Ignored unless recording or paused.
   void stop(std::function<void()> completion);
+  // The recording cannot go on: the delegate hears it once per recording (any thread).
+  void reportInterruption(const QString& reason);
   // True when the recording paused (resumed); any thread but the engine's queues.
   bool pause();
   bool resume();
@@ -135,6 +137,8 @@ class MobilityCoreAppCoreEngine : public std::enable_shared_from_this<MobilityCo
   // Time zero of every file moves to now, just before the streams and the application audio
   // start: the set-up before it (writers, encoders, the sound server) is not dead air in the files.
   void rebaseAnchor();
+  std::optional<EngineFailure> startApplicationSound();
+  std::function<void(const QString& reason)> interruptionReporter();
   MediaTime anchorHostTime() const { return MediaTime(m_anchorNs.load(), MediaTime::kHostTimescale); }
   void abandonStart();
   void releaseAudioSources();
@@ -169,4 +173,7 @@ class MobilityCoreAppCoreEngine : public std::enable_shared_from_this<MobilityCo
   std::deque<AudioSampleBuffer> m_pendingMicBuffers;  // audio queue, as captured
   std::atomic<int64_t> m_anchorNs{0};
   MCPauseTimeline m_pauseTimeline;
+  std::atomic<bool> m_interrupted{false};
+  std::atomic<int64_t> m_soundEndNs{0};
+  std::atomic<bool> m_anchored{false};  // time zero is set: the applications' sound is kept from now  // host time the stop cut the sound at; 0 while recording
 };

@@ -13,8 +13,10 @@
 #include "recording/engine/core/mobility_core_capture_engine.h"
 #include "recording/engine/core/mobility_core_capture_engine_delegate.h"
 #include "recording/engine/primitives/mc_audio_feeder.h"
+#include "recording/engine/primitives/mc_mic_capture.h"
 
 #include <QMutexLocker>
+#include <QThread>
 #include <cmath>
 
 std::optional<EngineFailure> MobilityCoreAppCoreEngine::startPerAppExternalInputCapture() {
@@ -53,6 +55,12 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startPerAppExternalInput
     qlog(QStringLiteral("❌ AppCore Per-App Audio: could not start the input capture - ") + error);
     return EngineFailure(MobilityCoreError::make(MobilityCoreError::Kind::micDeviceUnavailable));
   }
+  // Its first buffers are the device settling and are dropped: the picture waits (bounded) until
+  // the sound that is kept flows.
+  for (int waited = 0; waited < 1200 && m_perAppVirtualInputAudioCapture->samplesReceived.load() <=
+                                            AppCoreAVCaptureAudioInputCapture::warmupSamplesToDiscard;
+       waited += 10)
+    QThread::msleep(10);
   qlog(QStringLiteral("🔊 AppCore Per-App Audio: AVCapture session started for external audio input"));
   qlog(QStringLiteral("🔊 AppCore Per-App Audio recording started (external audio input capture)"));
   return std::nullopt;
@@ -78,11 +86,17 @@ std::optional<AudioSampleBuffer> appCoreHeldOnTimeline(const AudioSampleBuffer& 
 }
 }  // namespace
 
-void MobilityCoreAppCoreEngine::handleMicrophoneSample(const AudioSampleBuffer& buffer, MediaTime anchor) {
+void MobilityCoreAppCoreEngine::handleMicrophoneSample(const AudioSampleBuffer& delivered, MediaTime anchor) {
   if (auto audioOnly = audioOnlyPipeline()) {
-    audioOnly->appendMicrophoneSample(buffer);
+    audioOnly->appendMicrophoneSample(delivered);
     return;
   }
+  // Sound that arrives while the stop drains the source ends where the picture ended.
+  const int64_t endNs = m_soundEndNs.load();
+  const std::optional<AudioSampleBuffer> kept =
+      endNs > 0 ? mcSoundCapturedBefore(delivered, MediaTime(endNs, MediaTime::kHostTimescale)) : delivered;
+  if (!kept) return;
+  const AudioSampleBuffer& buffer = *kept;
   // The sound server hands buffers over in bursts, well after it captured them: each is placed
   // by when it was captured, so sound from inside a pause stays out even when it arrives after
   // the resume, sound from before it is kept even when it arrives during it, and only the pauses
@@ -124,7 +138,15 @@ void MobilityCoreAppCoreEngine::flushPendingMicBuffers(const std::shared_ptr<Pip
   });
 }
 
-void MobilityCoreAppCoreEngine::handlePerAppExternalInputSample(const AudioSampleBuffer& buffer) {
+void MobilityCoreAppCoreEngine::handlePerAppExternalInputSample(const AudioSampleBuffer& captured) {
+  // The input starts before time zero is set: what it captured before is not part of the
+  // recording, nor what arrives after the stop's moment.
+  if (!m_anchored) return;
+  std::optional<AudioSampleBuffer> kept = mcSoundCapturedFrom(captured, anchorHostTime());
+  const int64_t endNs = m_soundEndNs.load();
+  if (kept && endNs > 0) kept = mcSoundCapturedBefore(*kept, MediaTime(endNs, MediaTime::kHostTimescale));
+  if (!kept) return;
+  const AudioSampleBuffer& buffer = *kept;
   for (const auto& pipeline : pipelines()) {
     if (!pipeline->perAppExternalInputProcessor) continue;
     MediaTime anchor = pipeline->anchorHostTime;

@@ -3,6 +3,7 @@
 #include "platform/foundation/log.h"
 #include "recording/engine/core/mobility_core_output_manager.h"
 #include "recording/engine/core/mobility_core_permissions.h"
+#include "recording/engine/primitives/mc_writer_bundle.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,8 @@
 namespace {
 
 constexpr int kAppCoreMicAnswerMs = 60000;
-constexpr qint64 kAppCoreFramePixels = 2073600;  // 1920 × 1080
+constexpr qint64 kAppCoreFrameWidth = 1920;  // a display's size before the recording's own is known
+constexpr qint64 kAppCoreFrameHeight = 1080;
 
 QString appCoreDecimalText(double value) {
   QString text = QString::number(value, 'g', 15);
@@ -33,14 +35,13 @@ std::vector<RandrMonitor> appCoreMonitors(const QList<ShareableDisplay>& display
 }  // namespace
 
 qint64 MobilityCoreAppCoreEngine::requiredFreeBytes(const MobilityCoreOptions& options) {
-  // Whole numbers throughout (the margin of 1.2 as 12/10), so that the estimate is exact. An
-  // audio-only recording is estimated from its own bit rate: its file holds no video.
-  const __int128 bytesPerSecond = options.audioOnly
-                                      ? __int128(std::max<qint64>(options.audioBitrate, 0)) >> 3
-                                      : (__int128(options.fps) * kAppCoreFramePixels * options.bitRatePerPixel) >> 3;
-  __int128 estimate = bytesPerSecond * 60 * 10 * 12 / 10;
-  if (estimate > std::numeric_limits<qint64>::max()) estimate = std::numeric_limits<qint64>::max();
-  return std::max(qint64(std::max<__int128>(estimate, 0)), options.preflightRequiredFreeBytes);
+  // What the encoders are set to write: the quality's bits per pixel make the video's bit rate
+  // per second (not per frame); the application sound and the microphone are a track each. An
+  // audio-only recording holds no video.
+  const int tracks = (options.enableSystemAudioCapture && !options.audioOnly ? 1 : 0) + (options.captureMicrophone ? 1 : 0);
+  const qint64 video = options.audioOnly ? 0 : mcVideoBitRate(kAppCoreFrameWidth, kAppCoreFrameHeight, options.bitRatePerPixel);
+  return mcRecordingSpaceEstimate(video, options.audioBitrate, options.audioOnly ? std::max(tracks, 1) : tracks,
+                                  options.preflightRequiredFreeBytes);
 }
 
 std::optional<EngineFailure> MobilityCoreAppCoreEngine::preflight() {

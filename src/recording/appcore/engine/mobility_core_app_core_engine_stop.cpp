@@ -1,6 +1,7 @@
 #include "recording/appcore/engine/mobility_core_app_core_engine.h"
 
 #include "camera/engine/camera_headless_capture_service.h"
+#include "diagnostics/subsystem_diagnostics_buffer.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "recording/appcore/app_core_audio_only_pipeline.h"
@@ -58,15 +59,20 @@ void MobilityCoreAppCoreEngine::runStop(std::function<void()> completion) {
   setState(MobilityCoreState::stopping);
   m_exclusionMonitor.stopMonitoring();
 
-  std::vector<std::shared_ptr<Pipeline>> stopping;
-  {
-    QMutexLocker locker(&m_fieldsLock);
-    stopping = std::move(m_pipelines);
-    m_pipelines.clear();
-    m_builtPipelines.clear();
-  }
+  // The picture ends now; the sound of the same moment is still on its way from its sources (a
+  // latency late) and is waited for, then everything after the moment is cut off.
+  const MediaTime stopHost = MediaTime::hostNow();
+  m_soundEndNs.store(stopHost.convertScale(MediaTime::kHostTimescale).value());
+  const std::vector<std::shared_ptr<Pipeline>> live = pipelines();
   appendDiagnostics(QStringLiteral("appcore.stop"), QStringLiteral("stop() entered .stopping"),
-                    QStringLiteral("pipelines=%1").arg(stopping.size()));
+                    QStringLiteral("pipelines=%1").arg(live.size()));
+  {
+    std::vector<std::future<void>> stops;
+    for (const auto& pipeline : live)
+      stops.push_back(std::async(std::launch::async, [pipeline, stopHost] { pipeline->stopStream(stopHost); }));
+    if (m_micCap) m_micCap->drainUntil(stopHost);
+    for (auto& f : stops) f.wait();
+  }
   if (m_perAppVirtualInputAudioCapture) {
     m_perAppVirtualInputAudioCapture->stop();
     m_perAppVirtualInputAudioCapture.reset();
@@ -80,11 +86,12 @@ void MobilityCoreAppCoreEngine::runStop(std::function<void()> completion) {
   appCoreRunBounded(*m_audioQ, [this] { m_pendingMicBuffers.clear(); });
   CameraHeadlessCaptureService::shared().stop();
 
+  std::vector<std::shared_ptr<Pipeline>> stopping;
   {
-    std::vector<std::future<void>> stops;
-    for (const auto& pipeline : stopping)
-      stops.push_back(std::async(std::launch::async, [pipeline] { pipeline->stopStream(); }));
-    for (auto& f : stops) f.wait();
+    QMutexLocker locker(&m_fieldsLock);
+    stopping = std::move(m_pipelines);
+    m_pipelines.clear();
+    m_builtPipelines.clear();
   }
   setState(MobilityCoreState::finalizing);
   {
@@ -109,7 +116,23 @@ void MobilityCoreAppCoreEngine::runStop(std::function<void()> completion) {
 
 void MobilityCoreAppCoreEngine::finalizePipeline(const std::shared_ptr<Pipeline>& pipeline) {
   const QUrl url = pipeline->outputURL;
-  if (!pipeline->finish()) {
+  const Pipeline::FinishOutcome outcome = pipeline->finish();
+  const RecordingFrameCounts counts = pipeline->frameCounts();
+  if (counts.skipped > 0) {
+    qlog(QStringLiteral("⚠️ AppCore Pipeline: Dropped %1 frames during recording (%2)").arg(counts.skipped).arg(counts.summary()));
+    SubsystemDiagnosticsBuffer::appCore().append(SubsystemDiagnosticsBuffer::Level::warning, QStringLiteral("frames.dropped"),
+                                                 QStringLiteral("Dropped %1 frames").arg(counts.skipped),
+                                                 url.toLocalFile() + QLatin1Char('\n') + counts.summary());
+  }
+  onMain([url, counts](MobilityCoreAppCoreEngine& engine) {
+    if (engine.delegate) engine.delegate->captureEngineDidCountFrames(&MobilityCoreCaptureEngine::shared(), url, counts);
+  });
+  if (outcome == Pipeline::FinishOutcome::cutShort) {
+    const QString reason = pipeline->cutShortReason();
+    onMain([url, reason](MobilityCoreAppCoreEngine& engine) { notifyFileCutShort(engine.delegate, url, reason); });
+    return;
+  }
+  if (outcome != Pipeline::FinishOutcome::saved) {
     qlog(QStringLiteral("❌ MobilityCoreAppCoreEngine: Pipeline finish() returned false for ") +
          QFileInfo(url.toLocalFile()).fileName());
     onMain([url](MobilityCoreAppCoreEngine& engine) { notifyWriterFinishFailed(engine.delegate, url); });

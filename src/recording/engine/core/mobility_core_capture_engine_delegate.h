@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recording/engine/core/mobility_core_error.h"
+#include "recording/engine/core/recording_frame_counts.h"
 #include "recording/engine/mobility_core_state.h"
 
 #include <QUrl>
@@ -8,7 +9,7 @@
 
 class MobilityCoreCaptureEngine;
 
-// The four reports of every recording engine, in this order. The engines and the facade call it
+// The reports of every recording engine, the four main ones in this order. The engines and the facade call it
 // on the main thread and name the facade that started them (MobilityCoreCaptureEngine::shared());
 // an implementation must still accept calls from any thread.
 class MobilityCoreCaptureEngineDelegate {
@@ -20,4 +21,19 @@ class MobilityCoreCaptureEngineDelegate {
   virtual void captureEngineDidFinalizeFile(MobilityCoreCaptureEngine* engine, const QUrl& url, bool success,
                                             const std::optional<MobilityCoreError>& error) = 0;
   virtual void captureEngineDidFail(MobilityCoreCaptureEngine* engine, const MobilityCoreError& error) = 0;
+  // The recording cannot go on and must be stopped (a file could not be written, the recorded
+  // window closed): `reason` in a user's words ("the disk is full"). Once per recording, while
+  // it runs; the engine does not stop by itself.
+  virtual void captureEngineRecordingInterrupted(MobilityCoreCaptureEngine* engine, const QString& reason) {
+    (void)engine;
+    (void)reason;
+  }
+  // The frames one file got against those its stream was asked for; once per file, before the
+  // file is reported finalized.
+  virtual void captureEngineDidCountFrames(MobilityCoreCaptureEngine* engine, const QUrl& url,
+                                           const RecordingFrameCounts& counts) {
+    (void)engine;
+    (void)url;
+    (void)counts;
+  }
 };

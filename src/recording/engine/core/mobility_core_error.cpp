@@ -37,6 +37,12 @@ MobilityCoreError MobilityCoreError::unknown(const PlatformError& underlying) {
   return e;
 }
 
+MobilityCoreError MobilityCoreError::recordingCutShort(const QString& reason) {
+  MobilityCoreError e(Kind::recordingCutShort);
+  e.m_reason = reason;
+  return e;
+}
+
 MobilityCoreError MobilityCoreError::make(Kind kind) { return MobilityCoreError(kind); }
 
 PlatformError MobilityCoreError::engineError(const QString& message) {
@@ -68,6 +74,7 @@ QString MobilityCoreError::description() const {
     case Kind::windowClosedDuringRecording: return QStringLiteral("Window was closed during recording.");
     case Kind::displayNotFound: return QStringLiteral("Display not found for the specified region.");
     case Kind::activeDisplayRequiresMultipleDisplays: return QStringLiteral("Active Display requires at least two displays.");
+    case Kind::recordingCutShort: return QStringLiteral("Recording stopped: ") + m_reason;
   }
   return {};
 }

@@ -29,6 +29,7 @@ class MobilityCoreError {
     windowClosedDuringRecording,
     displayNotFound,
     activeDisplayRequiresMultipleDisplays,
+    recordingCutShort,
   };
 
   static MobilityCoreError writerInitializationFailed(std::optional<PlatformError> underlying = std::nullopt);
@@ -36,6 +37,9 @@ class MobilityCoreError {
   static MobilityCoreError diskSpaceInsufficient(qint64 requiredBytes, qint64 availableBytes);
   static MobilityCoreError verificationFailed(const QString& reason);
   static MobilityCoreError unknown(const PlatformError& underlying);
+  // The file holds the recording only up to a failure (the reason in a user's words, "the disk
+  // is full"); it plays, but the rest is missing.
+  static MobilityCoreError recordingCutShort(const QString& reason);
   // The cases without a payload.
   static MobilityCoreError make(Kind kind);
 

@@ -3,6 +3,7 @@
 #include "platform/foundation/service_slot.h"
 #include "recording/engine/core/mobility_core_options.h"
 #include "recording/engine/core/recording_completions.h"
+#include "recording/engine/core/recording_frame_counts.h"
 
 #include <QRectF>
 #include <QString>
@@ -32,6 +33,16 @@ class RecordingIntegrationBridge : public ServiceSlot<RecordingIntegrationBridge
   virtual void stop(RecordingStopCompletion completion) = 0;
   // A file of the last recording is still being written.
   virtual bool hasFinalizingWork() const = 0;
+  // Of the files the last stop answered with, those that hold the recording only up to a failure
+  // (kept as playable movies, but not whole). Valid until the next start.
+  virtual QList<QUrl> filesCutShortAtLastStop() const { return {}; }
+  // The frames the last stop's files got against those asked for (none when no file counted).
+  virtual std::optional<RecordingFrameCounts> frameCountsAtLastStop() const { return std::nullopt; }
+  // Why one of those files ends early, in a user's words ("the disk is full").
+  virtual QString cutShortReason(const QUrl& file) const {
+    (void)file;
+    return {};
+  }
 
   // The pickers' choices for the next start (kept in the orchestrator's pending targets).
   virtual void setPendingWindowID(quint32 windowID) = 0;

@@ -104,6 +104,11 @@ void QuilloraMobilityCoreIntegration::setRecordingParameters(const QString& qual
                                                              RecordingStartCompletion completion) {
   logDisplayDiagnostics();
   m_recordedFiles.clear();
+  m_cutShortFiles.clear();
+  m_lastStopCutShortFiles.clear();
+  m_cutShortReasons.clear();
+  m_frameCounts.reset();
+  m_lastStopFrameCounts.reset();
   m_currentError.reset();
   m_manualStopRequested = false;
   m_stopFinalized = false;
@@ -261,6 +266,15 @@ void QuilloraMobilityCoreIntegration::verifyFinalizedFile(const QUrl& url, bool 
   using Level = SubsystemDiagnosticsBuffer::Level;
   const QString path = url.toLocalFile();
   const bool usable = recordingFileIsUsable(url);
+  if (!success && error && error->kind() == MobilityCoreError::Kind::recordingCutShort && usable) {
+    qlog(QStringLiteral("⚠️ Quillora MobilityCore: %1 holds the recording only up to the failure (%2)")
+             .arg(url.fileName(), error->reason()));
+    appendLine(int(Level::warning), QStringLiteral("file.cutShort"), error->description(), path);
+    m_cutShortFiles.append(url);
+    m_cutShortReasons.insert(url, error->reason());
+    m_recordedFiles.append(url);
+    return;
+  }
   if (success) {
     appendLine(int(Level::info), QStringLiteral("file.finalized"), QStringLiteral("File finalized success=true"), path);
   } else if (usable) {
@@ -282,6 +296,25 @@ void QuilloraMobilityCoreIntegration::verifyFinalizedFile(const QUrl& url, bool 
 void QuilloraMobilityCoreIntegration::captureEngineDidFail(MobilityCoreCaptureEngine*, const MobilityCoreError& error) {
   qlog(QStringLiteral("❌ Quillora MobilityCore: Engine error - ") + error.description());
   onMain([this, error] { handleEngineError(error); });
+}
+
+void QuilloraMobilityCoreIntegration::captureEngineRecordingInterrupted(MobilityCoreCaptureEngine*, const QString& reason) {
+  qlog(QStringLiteral("⚠️ Quillora MobilityCore: Recording interrupted - ") + reason);
+  onMain([this, reason] {
+    appendLine(int(SubsystemDiagnosticsBuffer::Level::error), QStringLiteral("engine.interrupted"),
+               QStringLiteral("Recording stopped: ") + reason);
+    m_center.post(QStringLiteral("MobilityCoreRecordingInterrupted"), {}, {{QStringLiteral("reason"), reason}});
+  });
+}
+
+void QuilloraMobilityCoreIntegration::captureEngineDidCountFrames(MobilityCoreCaptureEngine*, const QUrl& url,
+                                                                  const RecordingFrameCounts& counts) {
+  onMain([this, url, counts] {
+    appendLine(int(counts.skipped > 0 ? SubsystemDiagnosticsBuffer::Level::warning : SubsystemDiagnosticsBuffer::Level::info),
+               QStringLiteral("frames.counted"), counts.summary(), url.toLocalFile());
+    if (!m_frameCounts) m_frameCounts = RecordingFrameCounts{};
+    m_frameCounts->add(counts);
+  });
 }
 
 void QuilloraMobilityCoreIntegration::handleEngineError(const MobilityCoreError& error) {
@@ -308,6 +341,8 @@ void QuilloraMobilityCoreIntegration::finalizeStop() {
   RecordingStopCompletion completion = std::exchange(m_stopCompletion, nullptr);
   const QList<QUrl> files = m_recordedFiles;
   const std::optional<MobilityCoreError> error = m_currentError;
+  m_lastStopCutShortFiles = std::exchange(m_cutShortFiles, {});
+  m_lastStopFrameCounts = std::exchange(m_frameCounts, std::nullopt);
   m_recordedFiles.clear();
   m_currentError.reset();
 

@@ -6,6 +6,7 @@
 #include "recording/engine/core/recording_completions.h"
 #include "recording/engine/core/recording_integration_bridge.h"
 
+#include <QHash>
 #include <QList>
 #include <QRectF>
 #include <QUrl>
@@ -57,6 +58,9 @@ class QuilloraMobilityCoreIntegration final : public MobilityCoreCaptureEngineDe
   MobilityCoreCaptureEngine& engine() override { return *m_engine; }
   void clearFileNameSegmentOverride() override;
   bool hasFinalizingWork() const override;
+  QList<QUrl> filesCutShortAtLastStop() const override { return m_lastStopCutShortFiles; }
+  QString cutShortReason(const QUrl& file) const override { return m_cutShortReasons.value(file); }
+  std::optional<RecordingFrameCounts> frameCountsAtLastStop() const override { return m_lastStopFrameCounts; }
 
   // The display whose file gets the audio: the stored one when the content has it, else a
   // legacy-numbered one mapped by pixel size, else the primary, else the content's first.
@@ -82,6 +86,11 @@ class QuilloraMobilityCoreIntegration final : public MobilityCoreCaptureEngineDe
   void captureEngineDidFinalizeFile(MobilityCoreCaptureEngine* engine, const QUrl& url, bool success,
                                     const std::optional<MobilityCoreError>& error) override;
   void captureEngineDidFail(MobilityCoreCaptureEngine* engine, const MobilityCoreError& error) override;
+  // Posted on the main thread as "MobilityCoreRecordingInterrupted" with the reason in the user
+  // info ("reason"): the recording manager stops the recording and says why.
+  void captureEngineRecordingInterrupted(MobilityCoreCaptureEngine* engine, const QString& reason) override;
+  void captureEngineDidCountFrames(MobilityCoreCaptureEngine* engine, const QUrl& url,
+                                   const RecordingFrameCounts& counts) override;
 
   // The run's state, as the events left it.
   const QList<QUrl>& recordedFiles() const { return m_recordedFiles; }
@@ -120,6 +129,11 @@ class QuilloraMobilityCoreIntegration final : public MobilityCoreCaptureEngineDe
   RecordingStartCompletion m_startCompletion;
   RecordingStopCompletion m_stopCompletion;
   QList<QUrl> m_recordedFiles;
+  QList<QUrl> m_cutShortFiles;
+  QList<QUrl> m_lastStopCutShortFiles;
+  QHash<QUrl, QString> m_cutShortReasons;
+  std::optional<RecordingFrameCounts> m_frameCounts;
+  std::optional<RecordingFrameCounts> m_lastStopFrameCounts;
   std::optional<MobilityCoreError> m_currentError;
   bool m_manualStopRequested = false;
   bool m_stopFinalized = false;

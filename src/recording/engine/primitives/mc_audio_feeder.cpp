@@ -4,6 +4,8 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/media/movie_writer.h"
 
+#include <utility>
+
 namespace {
 
 class WriterAudioInput : public MCAudioFeeder::Input {
@@ -14,6 +16,7 @@ class WriterAudioInput : public MCAudioFeeder::Input {
   void requestMediaDataWhenReady(SerialQueue* queue, std::function<void()> block) override {
     m_input->requestMediaDataWhenReady(queue, std::move(block));
   }
+  bool hasFailed() const override { return m_input->writerFailed(); }
 
  private:
   std::shared_ptr<MovieWriterInput> m_input;
@@ -59,6 +62,13 @@ void MCAudioFeeder::clearPending() {
 
 void MCAudioFeeder::admit(const AudioSampleBuffer& buffer) {
   if (int(m_pending.size()) >= maxPendingBuffers) {
+    // A writer that failed takes nothing again: that is not a slow writer, and it was said once.
+    if (m_inputFailed || m_input->hasFailed()) {
+      if (!std::exchange(m_inputFailed, true))
+        qlog(QStringLiteral("⚠️ MCAudioFeeder: The writer failed, sound is no longer written"));
+      m_pending.clear();
+      return;
+    }
     m_pending.pop_front();
     ++m_droppedBuffers;
     if (m_droppedBuffers % 20 == 0) {

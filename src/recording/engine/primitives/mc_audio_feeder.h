@@ -22,6 +22,8 @@ class MCAudioFeeder : public std::enable_shared_from_this<MCAudioFeeder> {
     virtual bool isReadyForMoreMediaData() const = 0;
     virtual bool append(const AudioSampleBuffer& buffer) = 0;
     virtual void requestMediaDataWhenReady(SerialQueue* queue, std::function<void()> block) = 0;
+    // The writer failed for good: nothing will be taken again.
+    virtual bool hasFailed() const { return false; }
   };
 
   static std::shared_ptr<MCAudioFeeder> make(std::shared_ptr<MovieWriterInput> input, SerialQueue* queue);
@@ -52,6 +54,7 @@ class MCAudioFeeder : public std::enable_shared_from_this<MCAudioFeeder> {
   SerialQueue* m_queue;
   std::deque<AudioSampleBuffer> m_pending;
   int m_droppedBuffers = 0;
+  bool m_inputFailed = false;
   int m_buffersIn = 0;
 };
 

@@ -95,6 +95,41 @@ void MCMicCapture::start() {
     qlog(QStringLiteral("⚠️ MCMicCapture: Could not start capture - ") + error);
 }
 
+void MCMicCapture::drainUntil(MediaTime hostStop) {
+  if (!m_running || !hostStop.isValid()) return;
+  const bool complete = m_pulse->waitUntilDelivered(hostStop.convertScale(MediaTime::kHostTimescale).value());
+  m_audioQ->sync([] {});  // what was handed over reaches the handler before the stop
+  if (!complete)
+    qlog(QStringLiteral("⚠️ MCMicCapture: The source did not deliver up to the stop within its latency (%1 ms)")
+             .arg(m_pulse->latencyNs() / 1000000));
+}
+
+std::optional<AudioSampleBuffer> mcSoundCapturedBefore(const AudioSampleBuffer& buffer, MediaTime hostEnd) {
+  const MediaTime start = buffer.presentationTime();
+  if (!hostEnd.isValid() || !start.isValid() || buffer.sampleRate() <= 0) return buffer;
+  if (start >= hostEnd) return std::nullopt;
+  const int64_t keep = (hostEnd - start).convertScale(MediaTime::kHostTimescale).value() *
+                       int64_t(buffer.sampleRate() + 0.5) / MediaTime::kHostTimescale;
+  if (keep >= buffer.frameCount() || buffer.samples().empty()) return buffer;
+  if (keep <= 0) return std::nullopt;
+  const auto& samples = buffer.samples();
+  return AudioSampleBuffer(std::vector<float>(samples.begin(), samples.begin() + long(keep * buffer.channels())),
+                           buffer.channels(), buffer.sampleRate(), start);
+}
+
+std::optional<AudioSampleBuffer> mcSoundCapturedFrom(const AudioSampleBuffer& buffer, MediaTime hostStart) {
+  const MediaTime start = buffer.presentationTime();
+  if (!hostStart.isValid() || !start.isValid() || buffer.sampleRate() <= 0 || start >= hostStart) return buffer;
+  const int64_t rate = int64_t(buffer.sampleRate() + 0.5);
+  const int64_t skip = (hostStart - start).convertScale(MediaTime::kHostTimescale).value() * rate / MediaTime::kHostTimescale;
+  if (skip >= buffer.frameCount() || buffer.samples().empty()) return std::nullopt;
+  if (skip <= 0) return buffer;
+  const auto& samples = buffer.samples();
+  const MediaTime at = start + MediaTime(skip * MediaTime::kHostTimescale / rate, MediaTime::kHostTimescale);
+  return AudioSampleBuffer(std::vector<float>(samples.begin() + long(skip * buffer.channels()), samples.end()),
+                           buffer.channels(), buffer.sampleRate(), at);
+}
+
 void MCMicCapture::stop() {
   m_running = false;
   ++m_generation;

@@ -12,6 +12,13 @@
 
 class SerialQueue;
 
+// The part of a float buffer captured before `hostEnd` (host time): the buffer itself when it
+// ends in time, none when it starts at or after it.
+std::optional<AudioSampleBuffer> mcSoundCapturedBefore(const AudioSampleBuffer& buffer, MediaTime hostEnd);
+// The part of a float buffer captured at or after `hostStart`: the buffer itself when it starts
+// in time, none when it ends before it (its start then moves to `hostStart`).
+std::optional<AudioSampleBuffer> mcSoundCapturedFrom(const AudioSampleBuffer& buffer, MediaTime hostStart);
+
 // Captures one microphone (a PulseAudio source, named by its source name) for a recording and
 // hands each usable buffer to its owner on the owner's audio queue: warm-up buffers discarded,
 // the start faded in, a failed stream restarted, and the loss of the source in use answered by
@@ -28,6 +35,10 @@ class MCMicCapture : public std::enable_shared_from_this<MCMicCapture> {
 
   // Re-arms the warm-up and the fade-in, then starts recording.
   void start();
+  // At the stop of a recording, before stop(): waits until the sound captured up to `hostStop`
+  // has reached the handler (the source hands it over a latency late), at most the source's
+  // latency plus half a second. Never call it on the audio queue.
+  void drainUntil(MediaTime hostStop);
   // Stops recording and waits for buffers already queued on the audio queue; after it returns
   // the handler is not called again for this start. Never call it on the audio queue.
   void stop();

@@ -59,6 +59,15 @@ MovieVideoSettings mcVideoSettings(VideoCodec codec, qint64 width, qint64 height
   return s;
 }
 
+qint64 mcRecordingSpaceEstimate(qint64 videoBitRate, qint64 audioBitRate, int audioTracks, qint64 floorBytes) {
+  // Whole numbers throughout (the margin of 1.2 as 12/10), so that the estimate is exact.
+  const __int128 bitsPerSecond =
+      __int128(std::max<qint64>(videoBitRate, 0)) + __int128(std::max<qint64>(audioBitRate, 0)) * std::max(audioTracks, 0);
+  __int128 estimate = bitsPerSecond * 60 * 10 * 12 / 10 / 8;
+  if (estimate > std::numeric_limits<qint64>::max()) estimate = std::numeric_limits<qint64>::max();
+  return std::max(qint64(estimate), floorBytes);
+}
+
 MovieAudioSettings mcAudioSettings(double sampleRate, qint64 audioBitrate) {
   MovieAudioSettings s;
   s.channels = 2;

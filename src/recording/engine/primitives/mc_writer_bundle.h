@@ -38,6 +38,10 @@ MovieVideoSettings mcVideoSettings(VideoCodec codec, qint64 width, qint64 height
                                    std::optional<qint64> maxKeyFrameInterval);
 qint64 mcVideoBitRate(qint64 width, qint64 height, qint64 bitsPerPixel);
 MovieAudioSettings mcAudioSettings(double sampleRate, qint64 audioBitrate);
+// The free space a recording needs before it starts: ten minutes of what its encoders are set to
+// write (the video's target bit rate plus every audio track's), a fifth more for the container
+// and the encoder's overshoot, and never less than `floorBytes`.
+qint64 mcRecordingSpaceEstimate(qint64 videoBitRate, qint64 audioBitRate, int audioTracks, qint64 floorBytes);
 
 // A writer for a new file at `url` (or the first free numbered name beside it).
 EngineResult<std::shared_ptr<MovieWriter>> makeAssetWriter(const QUrl& url, MovieFileType fileType);

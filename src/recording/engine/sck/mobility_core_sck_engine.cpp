@@ -127,6 +127,8 @@ void MobilityCoreSCKEngine::runStart(MobilityCoreCaptureMode mode, StartCompleti
     QMutexLocker locker(&m_fieldsLock);
     m_mode = mode;
   }
+  m_interrupted = false;
+  m_soundEndNs = 0;
   m_pauseTimeline.reset();
   targetWindowID.reset();
   targetSCWindow.reset();
@@ -250,6 +252,10 @@ EngineResult<std::shared_ptr<MobilityCoreSCKEngine::Pipeline>> MobilityCoreSCKEn
   request.microphone = target.microphone;
   request.pauseTimeline = &m_pauseTimeline;
   request.environment = &m_env;
+  std::weak_ptr<MobilityCoreSCKEngine> weak = weak_from_this();
+  request.onInterrupted = [weak](const QString& reason) {
+    if (auto self = weak.lock()) self->reportInterruption(reason);
+  };
   auto pipeline = Pipeline::make(request);
   if (!pipeline) return pipeline;
   std::shared_ptr<Pipeline> p = pipeline.value();
@@ -338,7 +344,18 @@ void MobilityCoreSCKEngine::runStop(std::function<void()> completion) {
     qlog(QStringLiteral("🧹 MobilityCoreSCKEngine: Auto-cleaned up region selector on stop"));
   });
   setState(MobilityCoreState::stopping);
+  // The picture ends now; the sound of the same moment is still on its way from the source (a
+  // latency late) and is waited for, then everything after the moment is cut off.
+  const MediaTime stopHost = MediaTime::hostNow();
+  m_soundEndNs.store(stopHost.convertScale(MediaTime::kHostTimescale).value());
+  {
+    std::vector<std::future<void>> stops;
+    for (const auto& pipeline : pipelines())
+      stops.push_back(std::async(std::launch::async, [pipeline] { pipeline->stop(); }));
+    for (auto& f : stops) f.wait();
+  }
   if (m_micCap) {
+    m_micCap->drainUntil(stopHost);
     m_micCap->stop();
     m_micCap.reset();
   }
@@ -351,11 +368,6 @@ void MobilityCoreSCKEngine::runStop(std::function<void()> completion) {
     stopping = std::move(m_pipelines);
     m_pipelines.clear();
     m_builtPipelines.clear();
-  }
-  {
-    std::vector<std::future<void>> stops;
-    for (const auto& pipeline : stopping) stops.push_back(std::async(std::launch::async, [pipeline] { pipeline->stop(); }));
-    for (auto& f : stops) f.wait();
   }
   setState(MobilityCoreState::finalizing);
   {
@@ -376,10 +388,31 @@ void MobilityCoreSCKEngine::runStop(std::function<void()> completion) {
   done();
 }
 
+void MobilityCoreSCKEngine::reportInterruption(const QString& reason) {
+  const MobilityCoreState current = state();
+  if (current != MobilityCoreState::recording && current != MobilityCoreState::paused) return;
+  if (m_interrupted.exchange(true)) return;
+  qlog(QStringLiteral("⚠️ MobilityCoreSCKEngine: Recording interrupted - ") + reason);
+  onMain([reason](MobilityCoreSCKEngine& engine) {
+    if (engine.delegate)
+      engine.delegate->captureEngineRecordingInterrupted(&MobilityCoreCaptureEngine::shared(), reason);
+  });
+}
+
 void MobilityCoreSCKEngine::finishAndVerify(const std::shared_ptr<Pipeline>& pipeline) {
   const QUrl url = pipeline->outputURL;
   const QString name = QFileInfo(url.toLocalFile()).fileName();
-  if (!pipeline->finish()) {
+  const Pipeline::FinishOutcome outcome = pipeline->finish();
+  const RecordingFrameCounts counts = pipeline->frameCounts();
+  onMain([url, counts](MobilityCoreSCKEngine& engine) {
+    if (engine.delegate) engine.delegate->captureEngineDidCountFrames(&MobilityCoreCaptureEngine::shared(), url, counts);
+  });
+  if (outcome == Pipeline::FinishOutcome::cutShort) {
+    const QString reason = pipeline->cutShortReason();
+    onMain([url, reason](MobilityCoreSCKEngine& engine) { notifyFileCutShort(engine.delegate, url, reason); });
+    return;
+  }
+  if (outcome != Pipeline::FinishOutcome::saved) {
     qlog(QStringLiteral("❌ MobilityCoreSCKEngine: Pipeline finish() returned false for ") + name);
     onMain([url](MobilityCoreSCKEngine& engine) { notifyWriterFinishFailed(engine.delegate, url); });
     return;

@@ -75,6 +75,8 @@ class MobilityCoreSCKEngine : public std::enable_shared_from_this<MobilityCoreSC
   // Stops, finishes and verifies every file, reporting each once; `completion` on the main thread
   // when the engine is idle again.
   void stop(std::function<void()> completion);
+  // The recording cannot go on: the delegate hears it once per recording (any thread).
+  void reportInterruption(const QString& reason);
   // Main thread; true when the pause began (ended).
   bool pause();
   bool resume();
@@ -155,6 +157,8 @@ class MobilityCoreSCKEngine : public std::enable_shared_from_this<MobilityCoreSC
   MediaTime m_t0Host;
   std::shared_ptr<MCMicCapture> m_micCap;
   MCPauseTimeline m_pauseTimeline;
+  std::atomic<bool> m_interrupted{false};
+  std::atomic<int64_t> m_soundEndNs{0};  // host time the stop cut the sound at; 0 while recording
 };
 
 QString sckRectText(const QRectF& rect);

@@ -5,6 +5,8 @@
 #include "recording/appcore/mc_audio_pcm.h"
 #include "recording/engine/primitives/mc_audio_feeder.h"
 #include "recording/engine/primitives/mc_mic_capture.h"
+
+#include <optional>
 #include "recording/engine/sck/mobility_core_sck_pipeline.h"
 
 #include <cmath>
@@ -40,8 +42,14 @@ std::optional<EngineFailure> MobilityCoreSCKEngine::setupMicrophone(MediaTime t0
   return std::nullopt;
 }
 
-void MobilityCoreSCKEngine::handleMicrophoneSample(const AudioSampleBuffer& buffer) {
+void MobilityCoreSCKEngine::handleMicrophoneSample(const AudioSampleBuffer& captured) {
   if (m_pauseTimeline.isPaused()) return;
+  // Sound that arrives while the stop drains the source ends where the picture ended.
+  const int64_t endNs = m_soundEndNs.load();
+  const std::optional<AudioSampleBuffer> kept =
+      endNs > 0 ? mcSoundCapturedBefore(captured, MediaTime(endNs, MediaTime::kHostTimescale)) : captured;
+  if (!kept) return;
+  const AudioSampleBuffer& buffer = *kept;
   const AudioSampleBuffer retimed = retimedSampleBuffer(buffer, m_t0Host, m_pauseTimeline.totalPausedHost());
   if (!retimed.isValid()) return;
   const qint32 rate = qint32(std::lround(options.audioSampleRate));

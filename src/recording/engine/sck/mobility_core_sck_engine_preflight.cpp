@@ -3,6 +3,7 @@
 #include "platform/foundation/log.h"
 #include "recording/engine/core/mobility_core_output_manager.h"
 #include "recording/engine/core/mobility_core_permissions.h"
+#include "recording/engine/primitives/mc_writer_bundle.h"
 #include "recording/engine/seamless/seamless_display_pipeline.h"
 
 #include <QDir>
@@ -15,17 +16,21 @@
 
 namespace {
 constexpr int kMicAnswerMs = 60000;
-constexpr qint64 kFramePixels = 2073600;  // 1920 × 1080
+constexpr qint64 kFrameWidth = 1920;  // a display's size when the recording's own is not known yet
+constexpr qint64 kFrameHeight = 1080;
 }  // namespace
 
 qint64 MobilityCoreSCKEngine::requiredFreeBytes(const MobilityCoreOptions& options, bool activeDisplay, int largestWidth,
                                                 int largestHeight, int displayCount) {
-  // Whole numbers throughout (the margin of 1.2 as 12/10), so that the estimate is exact.
-  const __int128 pixels = activeDisplay ? __int128(largestWidth) * largestHeight : __int128(kFramePixels);
-  const __int128 bytesPerSecond = pixels * options.fps * options.bitRatePerPixel / 8;
-  __int128 estimate = bytesPerSecond * 60 * 10 * 12 * (activeDisplay ? displayCount : 1) / 10;
-  if (estimate > std::numeric_limits<qint64>::max()) estimate = std::numeric_limits<qint64>::max();
-  return std::max(qint64(std::max<__int128>(estimate, 0)), options.preflightRequiredFreeBytes);
+  // What the encoder is set to write: the quality's bits per pixel make the video's bit rate per
+  // second (not per frame), at the largest display's size for the one Active Display movie,
+  // which holds one display at a time however many stream into it.
+  (void)displayCount;
+  const bool measured = activeDisplay && largestWidth > 0 && largestHeight > 0;
+  const qint64 video = mcVideoBitRate(measured ? largestWidth : kFrameWidth, measured ? largestHeight : kFrameHeight,
+                                      options.bitRatePerPixel);
+  return mcRecordingSpaceEstimate(video, options.audioBitrate, options.captureMicrophone ? 1 : 0,
+                                  options.preflightRequiredFreeBytes);
 }
 
 std::optional<EngineFailure> MobilityCoreSCKEngine::preflight(const MobilityCoreCaptureMode& mode) {

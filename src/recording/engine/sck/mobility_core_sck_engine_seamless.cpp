@@ -36,6 +36,10 @@ std::optional<EngineFailure> MobilityCoreSCKEngine::startSeamlessActiveDisplay()
   hooks.fetchContent = m_hooks.fetchContent;
   hooks.coordinator = m_hooks.activeDisplayCoordinator;
   hooks.allowPointerMonitor = m_hooks.activeDisplayPointerMonitor;
+  std::weak_ptr<MobilityCoreSCKEngine> weak = weak_from_this();
+  hooks.onInterrupted = [weak](const QString& reason) {
+    if (auto self = weak.lock()) self->reportInterruption(reason);
+  };
   auto engine = ActiveDisplayMultiStreamEngine::make(seamlessOptions, delegate, &m_exclusionMonitor, environment,
                                                      m_env.pointer, hooks);
   {

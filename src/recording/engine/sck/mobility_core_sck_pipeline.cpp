@@ -7,6 +7,7 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/media/movie_writer.h"
 #include "recording/engine/primitives/mc_audio_feeder.h"
+#include "recording/engine/primitives/mc_pause_timeline.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
 #include "recording/engine/primitives/sck_frame_normalization.h"
 #include "recording/engine/sck/mobility_core_sck_video_sink.h"
@@ -207,6 +208,10 @@ EngineResult<std::shared_ptr<MobilityCoreSCKEngine::Pipeline>> MobilityCoreSCKEn
   if (!bundle) return bundle.failure();
   p->writer = bundle.value();
   p->outputURL = p->writer->url;
+  if (r.onInterrupted) {
+    const auto interrupted = r.onInterrupted;
+    p->writer->writer->setFailureHandler([interrupted](const MovieWriterFailure& failure) { interrupted(failure.reason()); });
+  }
   if (!p->writer->didStart) p->writer->startIfNeeded();
 
   if (r.microphone) {
@@ -227,6 +232,17 @@ EngineResult<std::shared_ptr<MobilityCoreSCKEngine::Pipeline>> MobilityCoreSCKEn
   p->sink = std::make_shared<VideoSink>(p->writer, r.t0Host, p->evenW, p->evenH, r.videoQ, r.options, displayID,
                                         p->isRegionCapture, r.pauseTimeline, r.exclusionMonitor);
   p->stream = std::make_shared<CaptureStream>(filter, configuration);
+  if (r.onInterrupted) {
+    // A stream ends by itself when its window is gone or the display server went away.
+    const auto interrupted = r.onInterrupted;
+    const bool windowStream = r.window.has_value();
+    p->stream->setStopHandler([interrupted, windowStream](const QString& error) {
+      qlog(QStringLiteral("⚠️ MobilityCoreSCK Pipeline: The capture stream ended by itself - ") + error);
+      interrupted(windowStream && error.contains(QLatin1String("closed"))
+                      ? QStringLiteral("the recorded window was closed")
+                      : QStringLiteral("the screen capture ended (%1)").arg(error));
+    });
+  }
   p->sink->exclusionMasking = RecordingExclusionMaskingController::makeForStream(
       r.exclusionMonitor, p->evenW, p->evenH, displayID,
       env ? env->exclusions : RecordingExclusionMaskingController::Settings{},
@@ -279,7 +295,23 @@ bool MobilityCoreSCKEngine::Pipeline::hasRecordableFrames() const {
   return false;
 }
 
-bool MobilityCoreSCKEngine::Pipeline::finish() {
+RecordingFrameCounts MobilityCoreSCKEngine::Pipeline::frameCounts() const {
+  RecordingFrameCounts counts;
+  if (!sink || !stream) return counts;
+  counts.written = sink->frameCount.load();
+  counts.skipped = stream->skippedTicks() + sink->droppedFrames.load() + sink->mismatchDroppedFrames.load();
+  counts.requestedFps = double(sink->options.fps);
+  const MediaTime paused = sink->pauseTimeline ? sink->pauseTimeline->totalPausedHost() : MediaTime::zero();
+  counts.seconds = std::max(0.0, stream->runningSeconds() - (paused.isValid() ? paused.seconds() : 0.0));
+  return counts;
+}
+
+QString MobilityCoreSCKEngine::Pipeline::cutShortReason() const {
+  const auto failure = writer && writer->writer ? writer->writer->failure() : std::nullopt;
+  return failure ? failure->reason() : QStringLiteral("the file could not be written");
+}
+
+MobilityCoreSCKEngine::Pipeline::FinishOutcome MobilityCoreSCKEngine::Pipeline::finish() {
   using Level = SubsystemDiagnosticsBuffer::Level;
   const QUrl url = writer->url;
   const QString path = url.toLocalFile();
@@ -296,12 +328,27 @@ bool MobilityCoreSCKEngine::Pipeline::finish() {
   if (!keep) {
     if (writer->writer->status() == MovieWriter::Status::writing) finishOnce(kWriterFinishMs);
     removeRejectedRecordingFile(path);
-    return false;
+    return FinishOutcome::failed;
   }
   for (int attempt = 1;; ++attempt) {
     finishOnce(kWriterFinishMs);
     const MovieWriter::Status status = writer->writer->status();
     if (status == MovieWriter::Status::completed) break;
+    // A writer that failed while recording is done for good: what it kept is all there is.
+    if (status == MovieWriter::Status::failed && writer->writer->failure()) {
+      const QString error = writer->writer->errorText();
+      if (writer->writer->keptPartialMovie()) {
+        qlog(QStringLiteral("⚠️ Pipeline: Writer failed while recording (%1), kept what was written - %2")
+                 .arg(error, QFileInfo(path).fileName()));
+        sckDiagnostics(Level::warning, QStringLiteral("writer.failed"), QStringLiteral("Recording cut short, partial movie kept"),
+                       path + QLatin1Char('\n') + error);
+        return FinishOutcome::cutShort;
+      }
+      qlog(QStringLiteral("❌ Pipeline: Writer failed while recording (%1), nothing could be kept").arg(error));
+      sckDiagnostics(Level::error, QStringLiteral("writer.failed"), QStringLiteral("Recording failed, nothing kept"),
+                     path + QLatin1Char('\n') + error);
+      return FinishOutcome::failed;
+    }
     if (status == MovieWriter::Status::failed && attempt == 1) {
       qlog(QStringLiteral("⚠️ Pipeline: Writer failed, retrying in 1 second... (attempt 2/2)"));
       std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -320,37 +367,38 @@ bool MobilityCoreSCKEngine::Pipeline::finish() {
       }
       if (sink->droppedFrames.load() >= 1)
         qlog(QStringLiteral("⚠️ Pipeline: Dropped %1 frames during recording").arg(sink->droppedFrames.load()));
-      return false;
+      return FinishOutcome::failed;
     }
     qlog(QStringLiteral("⚠️ Pipeline: Writer status is %1, expected .completed").arg(int(status)));
     sckDiagnostics(Level::warning, QStringLiteral("writer.finish"), QStringLiteral("Writer status unexpected after finish"),
                    QStringLiteral("status=%1 path=%2").arg(int(status)).arg(path));
-    return false;
+    return FinishOutcome::failed;
   }
   const MovieWriter::Status finalStatus = writer->writer->status();
   if (finalStatus != MovieWriter::Status::completed) {
     qlog(QStringLiteral("⚠️ Pipeline: Writer status is %1 after finish, expected .completed").arg(int(finalStatus)));
     sckDiagnostics(Level::warning, QStringLiteral("writer.finish"), QStringLiteral("Final writer status not completed"),
                    QStringLiteral("status=%1 path=%2").arg(int(finalStatus)).arg(path));
-    return false;
+    return FinishOutcome::failed;
   }
   const QFileInfo info(path);
   if (!info.exists()) {
     qlog(QStringLiteral("❌ Pipeline: File does not exist at ") + path);
     sckDiagnostics(Level::error, QStringLiteral("output.missing"), QStringLiteral("File missing after finish"), path);
-    return false;
+    return FinishOutcome::failed;
   }
   if (info.size() == 0) {
     qlog(QStringLiteral("❌ Pipeline: File exists but is empty (0 bytes)"));
     sckDiagnostics(Level::error, QStringLiteral("output.empty"), QStringLiteral("Output file is 0 bytes"), path);
-    return false;
+    return FinishOutcome::failed;
   }
-  const qint64 dropped = sink->droppedFrames.load();
-  if (dropped > 0) {
-    qlog(QStringLiteral("⚠️ Pipeline: Dropped %1 frames during recording").arg(dropped));
-    sckDiagnostics(Level::warning, QStringLiteral("frames.dropped"), QStringLiteral("Dropped %1 frames").arg(dropped), path);
+  const RecordingFrameCounts counts = frameCounts();
+  if (counts.skipped > 0) {
+    qlog(QStringLiteral("⚠️ Pipeline: Dropped %1 frames during recording (%2)").arg(counts.skipped).arg(counts.summary()));
+    sckDiagnostics(Level::warning, QStringLiteral("frames.dropped"), QStringLiteral("Dropped %1 frames").arg(counts.skipped),
+                   path + QLatin1Char('\n') + counts.summary());
   }
   qlog(QStringLiteral("✅ Pipeline: Successfully finished writing - ") + info.fileName());
   sckDiagnostics(Level::info, QStringLiteral("writer.finish"), QStringLiteral("Successfully finished writing"), path);
-  return true;
+  return FinishOutcome::saved;
 }

@@ -3,6 +3,7 @@
 #include "platform/capture/capture_stream.h"
 #include "recording/engine/core/engine_failure.h"
 #include "recording/engine/core/mobility_core_options.h"
+#include "recording/engine/core/recording_frame_counts.h"
 #include "recording/engine/sck/mobility_core_sck_engine.h"
 
 #include <QUrl>
@@ -29,6 +30,9 @@ struct SCKPipelineRequest {
   bool microphone = false;
   MCPauseTimeline* pauseTimeline = nullptr;
   const SCKStartEnvironment* environment = nullptr;
+  // The recording cannot go on (the writer failed, the stream ended by itself): the reason in a
+  // user's words. Any thread.
+  std::function<void(const QString& reason)> onInterrupted;
 };
 
 // One stream with the movie file it writes: its capture size, filter, file name, writer bundle,
@@ -59,9 +63,15 @@ class MobilityCoreSCKEngine::Pipeline {
   bool streamStarted() const { return m_streamStarted; }
   // Takes the stream down and waits until the queues are idle. Reports nothing.
   void stop();
-  // Writes out what is left and closes the file: true when the movie exists, is complete and not
-  // empty. A file with nothing to save is removed.
-  bool finish();
+  // Writes out what is left and closes the file: saved when the movie exists, is complete and
+  // not empty; cutShort when the writer failed while recording and kept what came before (a
+  // playable movie); failed otherwise. A file with nothing to save is removed.
+  enum class FinishOutcome { saved, cutShort, failed };
+  FinishOutcome finish();
+  // The reason of a cutShort finish, in a user's words.
+  QString cutShortReason() const;
+  // The frames the file got and the stream's ticks that brought none (once the stream stopped).
+  RecordingFrameCounts frameCounts() const;
   bool hasRecordableFrames() const;
   // A start that failed: the stream stopped and the started file removed, never finished.
   void abandon();

@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <utility>
 
 namespace {
 constexpr int kSinkHealthIntervalMs = 30000;
@@ -68,6 +69,7 @@ void MobilityCoreSCKEngine::VideoSink::stopTimers() {
 void MobilityCoreSCKEngine::VideoSink::handleFrame(const CaptureFrame& frame) {
   const PixelBuffer& image = frame.sample.pixels;
   if (frame.status == CaptureFrame::Status::stopped || image.isNull()) return;
+  if (m_writerFailed) return;  // the recording is being stopped; nothing more can be written
   if (pauseTimeline && pauseTimeline->isPaused()) return;
   if (!m_ciContext) {
     ++mismatchDroppedFrames;
@@ -170,6 +172,9 @@ void MobilityCoreSCKEngine::VideoSink::appendLoop(bool fromFlush) {
     m_pending.pop_front();
     const bool appended = writer->videoAdaptor && writer->videoAdaptor->appendPixelBuffer(entry.buffer, entry.time);
     if (!appended && writer->writer->status() == MovieWriter::Status::failed) {
+      // Said once: the writer takes nothing more, and the engine stops the recording.
+      m_pending.clear();
+      if (std::exchange(m_writerFailed, true)) return;
       const QString error = writer->writer->errorText();
       qlog(error.isEmpty() ? QStringLiteral("❌ VideoSink: Append failed%1 - writer status is .failed").arg(where)
                            : QStringLiteral("❌ VideoSink: Append failed%1 - %2").arg(where, error));

@@ -62,6 +62,7 @@ class MobilityCoreSCKEngine::VideoSink : public std::enable_shared_from_this<Mob
   std::unique_ptr<FrameImageContext> m_ciContext;
   bool m_loggedRegionFirstFrameDiagnostics = false;
   bool m_loggedFrameCorrection = false;
+  bool m_writerFailed = false;
   MediaTime m_lastPTS;
   struct PendingFrame {
     PixelBuffer buffer;

@@ -76,7 +76,9 @@ ActiveDisplayMultiStreamEngine::ActiveDisplayMultiStreamEngine(const MobilityCor
       m_taskQ(std::make_unique<SerialQueue>(QStringLiteral("mc.multistream.tasks"))),
       m_router(ActiveDisplayFrameRouter::make()),
       m_writerHelper(MultiStreamWriterHelper::make(m_audioQ.get(), m_videoQ.get())),
-      m_screens(environment.screens) {}
+      m_screens(environment.screens) {
+  m_writerHelper->onWriterFailed = m_hooks.onInterrupted;
+}
 
 ActiveDisplayMultiStreamEngine::~ActiveDisplayMultiStreamEngine() {
   // Timers and observers hold the engine weakly; what is left of them goes with the interface
@@ -450,6 +452,7 @@ bool ActiveDisplayMultiStreamEngine::resume() { return m_writerHelper->pauseTime
 void ActiveDisplayMultiStreamEngine::stop() {
   if (!m_isRecording.load() || m_stopping.exchange(true)) return;
   qlog(QStringLiteral("ActiveDisplayMultiStreamEngine: Stopping"));
+  m_writerHelper->soundEndNs.store(MediaTime::hostNow().value());
   stopMainThreadParts();
   {
     QMutexLocker locker(&m_tables);
@@ -488,7 +491,16 @@ void ActiveDisplayMultiStreamEngine::stop() {
   }
   m_router->reset();
   m_isRecording.store(false);
-  if (url) {
+  if (url && m_writerHelper->wasCutShort()) {
+    MobilityCoreCaptureEngineDelegate* delegate = m_delegate;
+    const QUrl kept = *url;
+    const QString reason = m_writerHelper->cutShortReason();
+    Scheduler::main().async([delegate, kept, reason] {
+      if (delegate)
+        delegate->captureEngineDidFinalizeFile(&MobilityCoreCaptureEngine::shared(), kept, false,
+                                               MobilityCoreError::recordingCutShort(reason));
+    });
+  } else if (url) {
     const bool verified = MultiStreamWriterHelper::verifyActiveDisplayOutput(*url);
     MobilityCoreCaptureEngineDelegate* delegate = m_delegate;
     const QUrl finished = *url;

@@ -47,6 +47,8 @@ class ActiveDisplayMultiStreamEngine : public std::enable_shared_from_this<Activ
     MultiDisplayCoordinator* coordinator = nullptr;
     Scheduler* debounceScheduler = nullptr;
     bool allowPointerMonitor = true;
+    // The recording cannot go on (its writer failed): the reason in a user's words. Any thread.
+    std::function<void(const QString& reason)> onInterrupted;
   };
 
   static std::shared_ptr<ActiveDisplayMultiStreamEngine> make(const MobilityCoreOptions& options,

@@ -58,6 +58,10 @@ EngineResult<std::shared_ptr<MCWriterBundle>> MultiStreamWriterHelper::prepareWr
   auto created = makeAssetWriter(url, type);
   if (!created) return created.failure();
   std::shared_ptr<MovieWriter> movie = created.value();
+  if (onWriterFailed) {
+    const auto failed = onWriterFailed;
+    movie->setFailureHandler([failed](const MovieWriterFailure& failure) { failed(failure.reason()); });
+  }
 
   MovieVideoSettings video;
   video.codec = VideoCodec::h264;
@@ -168,6 +172,9 @@ void MultiStreamWriterHelper::drainPendingFrames(bool fromFlush) {
     m_pending.pop_front();
     const bool appended = m_writer->videoAdaptor && m_writer->videoAdaptor->appendPixelBuffer(entry.buffer, entry.time);
     if (!appended && m_writer->writer->status() == MovieWriter::Status::failed) {
+      // Said once: the writer takes nothing more, and the engine stops the recording.
+      m_pending.clear();
+      if (std::exchange(m_writerFailed, true)) return;
       const QString error = m_writer->writer->errorText();
       qlog(error.isEmpty() ? QStringLiteral("❌ MultiStreamWriterHelper: Append failed%1 - writer status is .failed").arg(where)
                            : QStringLiteral("❌ MultiStreamWriterHelper: Append failed%1 - %2").arg(where, error));
@@ -195,8 +202,13 @@ std::optional<EngineFailure> MultiStreamWriterHelper::startMicrophone(const Mobi
   return std::nullopt;
 }
 
-void MultiStreamWriterHelper::handleMicrophoneSample(const AudioSampleBuffer& sample) {
-  if (!sample.isValid() || pauseTimeline.isPaused()) return;
+void MultiStreamWriterHelper::handleMicrophoneSample(const AudioSampleBuffer& delivered) {
+  if (!delivered.isValid() || pauseTimeline.isPaused()) return;
+  const int64_t endNs = soundEndNs.load();
+  const std::optional<AudioSampleBuffer> kept =
+      endNs > 0 ? mcSoundCapturedBefore(delivered, MediaTime(endNs, MediaTime::kHostTimescale)) : delivered;
+  if (!kept) return;
+  const AudioSampleBuffer& sample = *kept;
   const AudioSampleBuffer retimed = retimedSampleBuffer(sample, t0Host, pauseTimeline.totalPausedHost());
   if (m_audioFeeder) m_audioFeeder->enqueue(convertMicrophoneSample(retimed));
 }
@@ -225,6 +237,8 @@ bool MultiStreamWriterHelper::hasRealFrames() {
 
 bool MultiStreamWriterHelper::finish() {
   if (m_micCap) {
+    if (const int64_t endNs = soundEndNs.load(); endNs > 0)
+      m_micCap->drainUntil(MediaTime(endNs, MediaTime::kHostTimescale));
     m_micCap->stop();
     m_micCap.reset();
   }
@@ -254,6 +268,17 @@ bool MultiStreamWriterHelper::finish() {
     finishOnce();
     const MovieWriter::Status status = bundle->writer->status();
     if (status == MovieWriter::Status::completed) break;
+    // A writer that failed while recording is done for good: what it kept is all there is.
+    if (status == MovieWriter::Status::failed && bundle->writer->failure()) {
+      qlog(QStringLiteral("❌ MultiStreamWriterHelper: Writer failed while recording - ") + bundle->writer->errorText());
+      if (bundle->writer->keptPartialMovie()) {
+        m_cutShort = true;
+        m_cutShortReason = bundle->writer->failure()->reason();
+        qlog(QStringLiteral("⚠️ MultiStreamWriterHelper: Kept what was written before the failure - ") +
+             QFileInfo(path).fileName());
+      }
+      return false;
+    }
     if (status == MovieWriter::Status::failed && attempt == 1) {
       qlog(QStringLiteral("⚠️ MultiStreamWriterHelper: Writer failed, retrying in 1 second... (attempt 2/2)"));
       std::this_thread::sleep_for(std::chrono::seconds(1));

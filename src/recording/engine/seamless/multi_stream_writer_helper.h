@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,8 +39,13 @@ class MultiStreamWriterHelper : public std::enable_shared_from_this<MultiStreamW
   // On `videoQ`.
   void appendVideoFrame(const PixelBuffer& frame, MediaTime time);
   std::optional<EngineFailure> startMicrophone(const MobilityCoreOptions& options);
-  // Closes the file; true only when it was kept. Waits (bounded); never on `videoQ` or `audioQ`.
+  // Closes the file; true only when it was kept whole. Waits (bounded); never on `videoQ` or
+  // `audioQ`. A writer that failed while recording keeps what came before: wasCutShort() then.
   bool finish();
+  bool wasCutShort() const { return m_cutShort; }
+  QString cutShortReason() const { return m_cutShortReason; }
+  // Set before prepareWriter: the writer failed while recording (the reason in a user's words).
+  std::function<void(const QString& reason)> onWriterFailed;
   // A start that failed: the microphone stopped and the file the writer created removed.
   void abandon();
 
@@ -52,6 +58,9 @@ class MultiStreamWriterHelper : public std::enable_shared_from_this<MultiStreamW
   std::atomic<qint64> droppedFrames{0};
   std::atomic<qint64> uncorrectedMismatchDrops{0};
   std::atomic<qint64> frameCount{0};
+  // Host time the stop cut the sound at (0 while recording): finish() waits for the microphone's
+  // sound up to it, and nothing after it is written.
+  std::atomic<int64_t> soundEndNs{0};
   int expectedW = 0;
   int expectedH = 0;
   // On `videoQ`.
@@ -87,5 +96,8 @@ class MultiStreamWriterHelper : public std::enable_shared_from_this<MultiStreamW
   std::unique_ptr<FrameImageContext> m_ciContext;
   int m_expectedSampleRateInt = 0;
   bool m_didLogAudioFormat = false;
+  bool m_writerFailed = false;  // on `videoQ`
+  bool m_cutShort = false;
+  QString m_cutShortReason;
   std::atomic<quint64> m_healthGeneration{0};
 };

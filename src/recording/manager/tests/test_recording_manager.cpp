@@ -173,6 +173,105 @@ class TestRecordingManager : public QObject {
     QVERIFY(rig.hooks.contains("cancelRegionSelection"));
   }
 
+  // The engine cannot go on (a full disk, the recorded window closed): the manager stops the
+  // recording once and tells the user why; "Recording Saved" only ever means a whole file.
+  void anInterruptionStopsTheRecordingAndSaysWhy_data() {
+    QTest::addColumn<QString>("reason");  // empty: the user's own stop
+    QTest::addColumn<bool>("keepsFile");
+    QTest::addColumn<bool>("cutShort");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("incompleteRecords");
+    QTest::newRow("full disk, part kept")
+        << "the disk is full" << true << true
+        << "Recording Failed | Recording stopped: the disk is full. What was recorded until then was saved to Videos."
+        << 0 << 1;
+    QTest::newRow("full disk, nothing kept") << "the disk is full" << false << false
+                                             << "Recording Failed | Recording stopped: the disk is full. Nothing could be saved."
+                                             << 0 << 0;
+    QTest::newRow("window closed")
+        << "the recorded window was closed" << true << false
+        << "Recording Stopped | Recording stopped: the recorded window was closed. The recording was saved to Videos." << 1
+        << 0;
+    QTest::newRow("the user's stop comes out short")
+        << QString() << true << true
+        << "Recording Failed | Recording stopped: the disk is full. What was recorded until then was saved to Videos."
+        << 0 << 1;
+  }
+  void anInterruptionStopsTheRecordingAndSaysWhy() {
+    QFETCH(QString, reason);
+    QFETCH(bool, keepsFile);
+    QFETCH(bool, cutShort);
+    QFETCH(QString, notice);
+    QFETCH(int, records);
+    QFETCH(int, incompleteRecords);
+    RecordingManagerRig rig;
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    rig.answerStart();
+    rig.notifications.clear();
+    if (reason.isEmpty()) {
+      rig.manager->stopRecording();
+    } else {
+      // Every writer of the recording may fail: the stop is asked for once.
+      rig.center.post(QStringLiteral("MobilityCoreRecordingInterrupted"), {}, {{QStringLiteral("reason"), reason}});
+      rig.center.post(QStringLiteral("MobilityCoreRecordingInterrupted"), {}, {{QStringLiteral("reason"), reason}});
+      rig.scheduler.runPending();
+    }
+    QCOMPARE(rig.engine.stops.size(), 1);
+    QVERIFY(rig.hooks.contains("hideControlBar"));
+    const QUrl movie = rig.file(QStringLiteral("movie.mov"), 4096);
+    if (cutShort) {
+      rig.integration->cutShort = {movie};
+      rig.integration->cutShortWhy = QStringLiteral("the disk is full");
+    }
+    rig.answerStop(keepsFile ? QList<QUrl>{movie} : QList<QUrl>{});
+    QVERIFY(!rig.manager->isRecording());
+    QCOMPARE(rig.notifications, QStringList{notice});
+    QCOMPARE(rig.history.size(), records);
+    QCOMPARE(rig.incompleteHistory.size(), incompleteRecords);
+    QCOMPARE(rig.run.last(), QStringLiteral("end: Recording stopped: ") +
+                                 (reason.isEmpty() ? QStringLiteral("the disk is full") : reason));
+    // A later interruption, with nothing recording, changes nothing.
+    rig.center.post(QStringLiteral("MobilityCoreRecordingInterrupted"), {}, {{QStringLiteral("reason"), reason}});
+    rig.scheduler.runPending();
+    QCOMPARE(rig.engine.stops.size(), 0);
+    QCOMPARE(rig.notifications.size(), 1);
+  }
+
+  // The frames the files got go into the run: a line always, a warning below 80 % of the rate
+  // asked for, and the counts for the journal.
+  void theRunCountsTheFramesAndWarnsWhenFarTooFew_data() {
+    QTest::addColumn<qint64>("written");
+    QTest::addColumn<qint64>("skipped");
+    QTest::addColumn<bool>("warns");
+    QTest::newRow("all frames") << qint64(600) << qint64(0) << false;
+    QTest::newRow("81 %") << qint64(486) << qint64(114) << false;
+    QTest::newRow("53 %") << qint64(318) << qint64(282) << true;
+  }
+  void theRunCountsTheFramesAndWarnsWhenFarTooFew() {
+    QFETCH(qint64, written);
+    QFETCH(qint64, skipped);
+    QFETCH(bool, warns);
+    RecordingManagerRig rig;
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    rig.answerStart();
+    rig.manager->stopRecording();
+    rig.integration->frames = RecordingFrameCounts{written, skipped, 60, 10.0};
+    rig.answerStop(QList<QUrl>{rig.file(QStringLiteral("movie.mov"), 4096)});
+    QVERIFY(rig.run.contains(QStringLiteral("verify: Frames: %1 frames written, %2 skipped: %3 of 60 fps over 10.0 s")
+                                 .arg(written)
+                                 .arg(skipped)
+                                 .arg(QString::number(written / 10.0, 'f', 1))));
+    QCOMPARE(rig.run.filter(QStringLiteral("could not keep up")).size(), warns ? 1 : 0);
+    if (warns)
+      QVERIFY(rig.run.contains(QStringLiteral(
+          "verify: ⚠️ Only 31.8 of the 60 frames per second asked for were recorded (53 %): the machine could not keep up")));
+    QCOMPARE(rig.journalFrames.size(), 1);
+    QCOMPARE(rig.journalFrames.first().skipped, skipped);
+  }
+
   void stopFailureAndStopWhileIdle() {
     LogCapture log;
     RecordingManagerRig rig;

@@ -111,6 +111,53 @@ class RecordingManagerCameraCoreTest : public QObject {
     QVERIFY(rig.notifications.isEmpty());
   }
 
+  // The file cannot be written any more (a full disk): the manager stops the recording once and
+  // says why. The part kept is no "saved" recording and no error alert; the recorder has listed
+  // it. A stop of the user's whose file came back short says the same.
+  void aFailedFileStopsTheRecordingAndSaysWhy_data() {
+    QTest::addColumn<bool>("interrupted");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("notice");
+    const QString partKept =
+        "Recording Failed | Recording stopped: the disk is full. What was recorded until then was saved to Videos.";
+    QTest::newRow("interrupted, part kept") << true << true << partKept;
+    QTest::newRow("interrupted, nothing kept")
+        << true << false << "Recording Failed | Recording stopped: the disk is full. Nothing could be saved.";
+    QTest::newRow("the user's stop comes back short") << false << true << partKept;
+  }
+  void aFailedFileStopsTheRecordingAndSaysWhy() {
+    QFETCH(bool, interrupted);
+    QFETCH(bool, kept);
+    QFETCH(QString, notice);
+    CameraCoreRig rig;
+    rig.startRecording();
+    if (interrupted) {
+      emit rig.window->controller.recordingInterrupted(QStringLiteral("the disk is full"));
+      emit rig.window->controller.recordingInterrupted(QStringLiteral("the disk is full"));
+      rig.scheduler.runPending();
+      QCOMPARE(rig.recorder->calls.count("stop"), 1);
+    } else {
+      rig.manager->stopCameraCoreRecording();
+    }
+    const QUrl movie = rig.file("CameraCore.mov", 4096);
+    rig.recorder->stops.takeFirst()(kept ? CameraCoreRecordingResult::cutShort(movie, QStringLiteral("the disk is full"))
+                                         : CameraCoreRecordingResult::failure(QStringLiteral("No space left on device")));
+    rig.scheduler.runPending();
+    QVERIFY(!rig.manager->isRecording());
+    QCOMPARE(rig.notifications, QStringList{notice});
+    QVERIFY(rig.alerts.titles().isEmpty());
+    QCOMPARE(rig.run.last(), QStringLiteral("end: Recording stopped: the disk is full"));
+    QCOMPARE(rig.reveals.size(), kept ? 1 : 0);
+    QVERIFY(rig.history.isEmpty());
+    QCOMPARE(rig.cameraDiagnostics.last(), QStringLiteral("end interrupted"));
+
+    // Once idle, a late interruption changes nothing.
+    emit rig.window->controller.recordingInterrupted(QStringLiteral("the disk is full"));
+    rig.scheduler.runPending();
+    QVERIFY(rig.recorder->stops.isEmpty());
+    QCOMPARE(rig.notifications.size(), 1);
+  }
+
   void startRefusalsAndPauseGates() {
     CameraCoreRig rig;
     rig.startRecording();

@@ -47,6 +47,7 @@ MenuBarServices MenuBarFixture::services() {
   s.startMultiWindowScreenshot = [this](bool shadow) { calls << QStringLiteral("multiWindow:%1").arg(shadow); };
   s.captureAllDisplays = [this] { calls << QStringLiteral("allDisplays"); };
   s.isScreenshotOperationRunning = [this] { return operationRunning; };
+  s.isRecordingPickerActive = [this] { return operationRunning && recordingPicker; };
   s.cancelAllScreenshotOperations = [this] {
     calls << QStringLiteral("cancelAll");
     operationRunning = false;

@@ -30,6 +30,7 @@ struct MenuBarFixture {
   std::optional<QString> companion;
   bool trayAvailable = true;
   bool operationRunning = false;
+  bool recordingPicker = false;  // the running pick is a recording's
   QStringList calls;                  // services reached, in order
   QList<QStringList> notifications;   // {title, body}
   QList<QPointer<RecordingStatusItem>> items;

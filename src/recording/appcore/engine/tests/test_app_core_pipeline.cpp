@@ -154,7 +154,7 @@ class AppCorePipelineTest : public QObject {
     tiny.sample.timings = {SampleTiming{MediaTime(1, 30), MediaTime::hostNow(), MediaTime::invalid()}};
     for (int i = 0; i < 3; ++i) f.videoQ.sync([&] { p->sink->handleFrame(tiny); });
     LogCapture log;
-    QVERIFY(!p->finish());
+    QCOMPARE(p->finish(), MobilityCoreAppCoreEngine::Pipeline::FinishOutcome::failed);
     QVERIFY(log.hasLine(QStringLiteral(
         "❌ AppCore Pipeline: Not saving a synthetic black frame — 3 frame(s) could not be corrected to the writer format")));
     QVERIFY(f.files().isEmpty());
@@ -187,7 +187,7 @@ class AppCorePipelineTest : public QObject {
     p->retrySleep = [&] { ++sleeps; };
     SubsystemDiagnosticsBuffer::beginAppCoreSession();
     LogCapture log;
-    QVERIFY(!p->finish());
+    QCOMPARE(p->finish(), MobilityCoreAppCoreEngine::Pipeline::FinishOutcome::failed);
     QCOMPARE(attempts, 2);
     QCOMPARE(sleeps, 1);
     QCOMPARE(log.count(QStringLiteral("⚠️ AppCore Pipeline: Writer failed, retrying in 1 second... (attempt 2/2)")), 1);

@@ -88,12 +88,84 @@ QStringList recordSinkInputs() {
   return sinks;
 }
 
+// The silences ffmpeg's silencedetect finds in the first audio track, as (start, end) pairs.
+QList<QPair<double, double>> recordSilences(const QString& path) {
+  QProcess process;
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.start(QStringLiteral("/usr/bin/ffmpeg"),
+                {QStringLiteral("-hide_banner"), QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:a:0"),
+                 QStringLiteral("-af"), QStringLiteral("silencedetect=n=-40dB:d=0.02"), QStringLiteral("-f"),
+                 QStringLiteral("null"), QStringLiteral("-")});
+  process.waitForFinished(60000);
+  const QString log = QString::fromUtf8(process.readAllStandardError());
+  QList<QPair<double, double>> silences;
+  const QRegularExpression start(QStringLiteral("silence_start: ([0-9.e+-]+)"));
+  const QRegularExpression end(QStringLiteral("silence_end: ([0-9.e+-]+)"));
+  auto starts = start.globalMatch(log);
+  auto ends = end.globalMatch(log);
+  while (starts.hasNext()) {
+    const double from = starts.next().captured(1).toDouble();
+    const double to = ends.hasNext() ? ends.next().captured(1).toDouble() : 1e9;
+    silences.append({from, to});
+  }
+  return silences;
+}
+
+// The server's own tone generator playing into the null sink, unloaded with the test.
+struct RecordServerTone {
+  QString module;
+  explicit RecordServerTone(int hz) {
+    MediaTools::pactl({QStringLiteral("load-module"), QStringLiteral("module-sine"), QStringLiteral("sink=quillora_null"),
+                       QStringLiteral("frequency=%1").arg(hz)},
+                      &module);
+  }
+  ~RecordServerTone() {
+    if (!module.isEmpty()) MediaTools::pactl({QStringLiteral("unload-module"), module});
+  }
+};
+
 }  // namespace
 
 class AppCoreRecordSessionTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // A tone plays all along: the application sound is there from the first frame to the last,
+  // with no gap. (The first 20 ms are the AAC encoder's priming, the last at most one frame its
+  // padding.)
+  void applicationSoundStartsWithThePictureAndHasNoGaps() {
+    TestEnvironment::IsolatedHome home;
+    RecordServerTone tone(1000);
+    QVERIFY(!tone.module.isEmpty());
+    QTest::qWait(300);
+    for (int round = 0; round < 5; ++round) {
+      const QString out = home.filePath(QStringLiteral("round%1").arg(round));
+      QVERIFY(QDir().mkpath(out));
+      const QJsonObject report = runRecord({QStringLiteral("--out"), out, QStringLiteral("--mode"), QStringLiteral("current"),
+                                            QStringLiteral("--fps"), QStringLiteral("30"), QStringLiteral("--seconds"),
+                                            QStringLiteral("3"), QStringLiteral("--system-audio")});
+      const QJsonArray files = report.value(QStringLiteral("files")).toArray();
+      QCOMPARE(files.size(), 1);
+      const QString path = files[0].toObject().value(QStringLiteral("path")).toString();
+      const QJsonObject probe = MediaTools::ffprobe(path);
+      const double sound = SckSession::streamsOfType(probe, QStringLiteral("audio"))
+                               .first()
+                               .toObject()
+                               .value(QStringLiteral("duration"))
+                               .toString()
+                               .toDouble();
+      for (const auto& [from, to] : recordSilences(path)) {
+        const bool priming = to <= 0.15;
+        const bool padding = from >= sound - 0.03;
+        QVERIFY2(priming || padding, qPrintable(QStringLiteral("round %1: silence from %2 s to %3 s of %4 s")
+                                                    .arg(round)
+                                                    .arg(from)
+                                                    .arg(to)
+                                                    .arg(sound)));
+      }
+    }
+  }
+
   void mainRoadRecordsTheScreenTheApplicationsAndTheMicrophone() {
     TestEnvironment::IsolatedHome home;
     const SckSession::Monitors monitors = SckSession::monitors();
@@ -233,10 +305,10 @@ class AppCoreRecordSessionTest : public QObject {
                             << QStringLiteral("Unknown error: AppCore doesn't support region recording - use MobilityCore");
     QTest::newRow("folder is a file") << QStringList{QStringLiteral("--mode"), QStringLiteral("current")} << true
                                       << QStringLiteral("Output directory not writeable.");
-    QTest::newRow("1 GB free at 60 fps")
+    QTest::newRow("500 MB free at 60 fps")
         << QStringList{QStringLiteral("--mode"), QStringLiteral("current"), QStringLiteral("--fps"), QStringLiteral("60"),
-                       QStringLiteral("--capacity"), QStringLiteral("1000000000")}
-        << false << QStringLiteral("Not enough disk space (need 33592320000 bytes, have 1000000000).");
+                       QStringLiteral("--capacity"), QStringLiteral("500000000")}
+        << false << QStringLiteral("Not enough disk space (need 582912000 bytes, have 500000000).");
     QTest::newRow("fps 121") << QStringList{QStringLiteral("--mode"), QStringLiteral("current"), QStringLiteral("--fps"),
                                             QStringLiteral("121")}
                              << false << QStringLiteral("Failed to initialize writer (Invalid FPS: 121).");

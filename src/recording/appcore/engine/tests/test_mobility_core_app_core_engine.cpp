@@ -3,6 +3,7 @@
 #include "platform/testing/log_capture.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/test_scheduler.h"
+#include "platform/testing/tmpfs_mount.h"
 #include "recording/appcore/engine/mobility_core_app_core_engine.h"
 #include "recording/appcore/engine/mobility_core_app_core_engine_backend.h"
 #include "recording/engine/core/mobility_core_capture_engine.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(MobilityCoreCaptureMode)
@@ -80,9 +82,9 @@ class MobilityCoreAppCoreEngineTest : public QObject {
         << QStringLiteral("Unknown error: Window recording is only available with Per-App Audio");
     QTest::newRow("window that is gone") << MobilityCoreCaptureMode::window(6) << qint64(60) << plenty
                                          << QStringLiteral("Window not found or no longer available.");
-    QTest::newRow("1 GB free at 60 fps")
-        << MobilityCoreCaptureMode::mainDisplay(12) << qint64(60) << qint64(1000000000)
-        << QStringLiteral("Not enough disk space (need 33592320000 bytes, have 1000000000).");
+    QTest::newRow("500 MB free at 60 fps")
+        << MobilityCoreCaptureMode::mainDisplay(12) << qint64(60) << qint64(500000000)
+        << QStringLiteral("Not enough disk space (need 559872000 bytes, have 500000000).");
     QTest::newRow("fps 121") << MobilityCoreCaptureMode::mainDisplay(12) << qint64(121) << plenty
                              << QStringLiteral("Failed to initialize writer (Invalid FPS: 121).");
   }
@@ -124,7 +126,7 @@ class MobilityCoreAppCoreEngineTest : public QObject {
     QTest::newRow("a file where the folder should be") << false << true << std::optional<qint64>(qint64(1) << 50)
                                                        << QStringLiteral("Output directory not writeable.");
     QTest::newRow("the volume says nothing") << false << false << std::optional<qint64>()
-                                             << QStringLiteral("Not enough disk space (need 33592320000 bytes, have 0).");
+                                             << QStringLiteral("Not enough disk space (need 559872000 bytes, have 0).");
     QTest::newRow("audio only needs its own ten minutes") << true << false << std::optional<qint64>(600000000) << QString();
     QTest::newRow("audio only below the minimum") << true << false << std::optional<qint64>(500000000)
                                                   << QStringLiteral("Not enough disk space (need 536870912 bytes, have 500000000).");
@@ -147,6 +149,33 @@ class MobilityCoreAppCoreEngineTest : public QObject {
     const auto failure = engine->preflight();
     QCOMPARE(failure ? failure->description() : QString(), error);
     if (!folderIsAFile) QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral(".quillora_preflight_test"))));
+  }
+
+  // On real volumes: a medium 1080p30 recording with the applications' sound and the microphone
+  // starts with 2 GB free; 50 MB is refused.
+  void preflightOnARealVolume_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("2 GB") << qint64(2) * 1000 * 1000 * 1000 << true;
+    QTest::newRow("50 MB") << qint64(50) * 1000 * 1000 << false;
+  }
+  void preflightOnARealVolume() {
+    QFETCH(qint64, size);
+    QFETCH(bool, starts);
+    QTemporaryDir dir;
+    TmpfsMount volume(dir.filePath(QStringLiteral("volume")), size);
+    if (!volume.isMounted()) QSKIP(qPrintable(volume.error()));
+    MobilityCoreAppCoreEngine::Hooks hooks = engineHooks();
+    hooks.availableCapacity = nullptr;  // the volume's own answer
+    auto engine = MobilityCoreAppCoreEngine::make(hooks);
+    engine->options.outputDirectory = QUrl::fromLocalFile(volume.folder());
+    engine->options.bitRatePerPixel = 3;  // medium
+    engine->options.fps = 30;
+    engine->options.enableSystemAudioCapture = true;
+    engine->options.captureMicrophone = false;  // asking for it would ask the sound server
+    const auto failure = engine->preflight();
+    QVERIFY2(bool(failure) != starts, qPrintable(failure ? failure->description() : QStringLiteral("started")));
+    if (failure) QVERIFY(failure->description().startsWith(QStringLiteral("Not enough disk space")));
   }
 
   void targetsResolveToDisplays_data() {

@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     for (const auto& pipeline : backend.engine()->pipelines()) {
       frames += pipeline->sink->frameCount.load();
       dropped += pipeline->sink->droppedFrames.load() + pipeline->sink->mismatchDroppedFrames.load();
-      skipped += pipeline->stream->lateTicks() + pipeline->stream->poolExhaustedTicks();
+      skipped += pipeline->stream->skippedTicks();
     }
     report.insert(QStringLiteral("frames"), frames);
     report.insert(QStringLiteral("sinkDrops"), dropped);

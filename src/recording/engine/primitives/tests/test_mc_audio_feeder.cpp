@@ -20,8 +20,10 @@ class ScriptedInput : public MCAudioFeeder::Input {
     blockQueue = queue;
     block = std::move(b);
   }
+  bool hasFailed() const override { return writerFailed; }
   int readyFor = 0;
   bool failAppends = false;
+  bool writerFailed = false;
   std::vector<int64_t> appended;
   SerialQueue* blockQueue = nullptr;
   std::function<void()> block;
@@ -103,6 +105,20 @@ class MCAudioFeederTest : public QObject {
     QVERIFY(log.containsInOrder({QStringLiteral("❌ MCAudioFeeder: Append failed"),
                                  QStringLiteral("❌ MCAudioFeeder: Buffer format - rate=48000.0Hz, ch=2, frames=1024")}));
     queue.sync([&] { QCOMPARE(feeder->pendingCount(), 0); });  // not retried
+  }
+
+  // Once the writer failed for good (a full disk), the sound that keeps coming until the stop is
+  // let go quietly: the log says so once, never "writer too slow" again and again.
+  void aFailedWriterIsNotCalledSlow() {
+    SerialQueue queue(QStringLiteral("test.audio"));
+    auto input = std::make_shared<ScriptedInput>();
+    input->writerFailed = true;
+    auto feeder = MCAudioFeeder::make(input, &queue);
+    LogCapture log;
+    for (int i = 0; i < 300; ++i) feeder->enqueue(bufferAt(i));
+    queue.sync([&] { QVERIFY(feeder->pendingCount() <= MCAudioFeeder::maxPendingBuffers); });
+    QVERIFY(!log.contains(QStringLiteral("writer too slow")));
+    QCOMPARE(log.count(QStringLiteral("⚠️ MCAudioFeeder: The writer failed, sound is no longer written")), 1);
   }
 
   void workForAReleasedFeederDoesNothing() {

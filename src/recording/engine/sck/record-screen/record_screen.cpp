@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
       qint64 excludedWindows = 0;
       if (auto seamless = backend.engine()->multiStreamEngine()) {
         for (const auto& pipeline : seamless->pipelines()) {
-          skipped += pipeline->stream->lateTicks() + pipeline->stream->poolExhaustedTicks();
+          skipped += pipeline->stream->skippedTicks();
           drops += pipeline->streamSink->mismatchDroppedFrames.load();
         }
         drops += seamless->writerHelper()->droppedFrames.load() + seamless->writerHelper()->uncorrectedMismatchDrops.load();
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
         report.insert(QStringLiteral("displays"), qint64(seamless->pipelines().size()));
       }
       for (const auto& pipeline : backend.engine()->pipelines()) {
-        skipped += pipeline->stream->lateTicks() + pipeline->stream->poolExhaustedTicks();
+        skipped += pipeline->stream->skippedTicks();
         drops += pipeline->sink->droppedFrames.load() + pipeline->sink->mismatchDroppedFrames.load();
         frames += pipeline->sink->frameCount.load();
         if (pipeline->sink->exclusionMasking)

@@ -1,5 +1,6 @@
 #include "platform/testing/test_registry.h"
 #include "platform/testing/log_capture.h"
+#include "platform/testing/tmpfs_mount.h"
 #include "recording/engine/sck/mobility_core_sck_engine.h"
 #include "recording/engine/sck/mobility_core_sck_pipeline.h"
 #include "platform/foundation/scheduler.h"
@@ -171,24 +172,64 @@ class MobilityCoreSCKEngineTest : public QObject {
     QVERIFY(log.hasLine(QStringLiteral("🔍 MobilityCoreSCK: Found matching display by size: ID=11")));
   }
 
+  // Ten minutes of what the encoder is set to write (bits per pixel give bits per second, at any
+  // frame rate) with a fifth more, never below the floor.
   void requiredFreeSpace_data() {
     QTest::addColumn<qint64>("fps");
     QTest::addColumn<qint64>("bits");
     QTest::addColumn<bool>("active");
+    QTest::addColumn<bool>("microphone");
+    QTest::addColumn<qint64>("floor");
     QTest::addColumn<qint64>("bytes");
-    QTest::newRow("60 fps, 3 bits") << qint64(60) << qint64(3) << false << qint64(33592320000);
-    QTest::newRow("1 fps, 1 bit: the floor") << qint64(1) << qint64(1) << false << qint64(536870912);
-    QTest::newRow("two displays, largest sides") << qint64(60) << qint64(3) << true << qint64(182129472000);
+    QTest::newRow("medium, 1080p") << qint64(30) << qint64(3) << false << false << qint64(536870912) << qint64(559872000);
+    QTest::newRow("the frame rate changes nothing") << qint64(60) << qint64(3) << false << false << qint64(536870912)
+                                                    << qint64(559872000);
+    QTest::newRow("with the microphone") << qint64(30) << qint64(3) << false << true << qint64(536870912)
+                                         << qint64(582912000);
+    QTest::newRow("the encoder's lowest rate, under a higher floor")
+        << qint64(24) << qint64(1) << false << false << qint64(1073741824) << qint64(1073741824);
+    QTest::newRow("Active Display at High: one movie, the largest display")
+        << qint64(60) << qint64(4) << true << true << qint64(536870912) << qint64(2046700800);
   }
   void requiredFreeSpace() {
     QFETCH(qint64, fps);
     QFETCH(qint64, bits);
     QFETCH(bool, active);
+    QFETCH(bool, microphone);
+    QFETCH(qint64, floor);
     QFETCH(qint64, bytes);
     MobilityCoreOptions options;
     options.fps = fps;
     options.bitRatePerPixel = bits;
+    options.captureMicrophone = microphone;
+    options.preflightRequiredFreeBytes = floor;
     QCOMPARE(MobilityCoreSCKEngine::requiredFreeBytes(options, active, 2940, 1912, 2), bytes);
+  }
+
+  // On real volumes: Active Display at High starts with 10 GB free; 50 MB is refused.
+  void activeDisplayPreflightOnARealVolume_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("10 GB") << qint64(10) * 1000 * 1000 * 1000 << true;
+    QTest::newRow("50 MB") << qint64(50) * 1000 * 1000 << false;
+  }
+  void activeDisplayPreflightOnARealVolume() {
+    QFETCH(qint64, size);
+    QFETCH(bool, starts);
+    QTemporaryDir dir;
+    TmpfsMount volume(dir.filePath(QStringLiteral("volume")), size);
+    if (!volume.isMounted()) QSKIP(qPrintable(volume.error()));
+    MobilityCoreSCKEngine::Hooks hooks;
+    hooks.fetchContent = [](QString*) { return std::optional<ShareableContent>(sckTwoDisplays()); };
+    auto engine = MobilityCoreSCKEngine::make(hooks);
+    engine->setEnvironment(sckEnvironment());
+    engine->options.outputDirectory = QUrl::fromLocalFile(volume.folder());
+    engine->options.captureMicrophone = false;
+    engine->options.bitRatePerPixel = 4;  // High
+    engine->options.fps = 60;
+    const auto failure = engine->preflight(MobilityCoreCaptureMode::activeDisplay());
+    QVERIFY2(bool(failure) != starts, qPrintable(failure ? failure->description() : QStringLiteral("started")));
+    if (failure) QVERIFY(failure->description().startsWith(QStringLiteral("Not enough disk space")));
   }
 
   void preflightRefusals() {

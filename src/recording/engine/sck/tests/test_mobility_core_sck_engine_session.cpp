@@ -16,11 +16,14 @@
 #include "platform/testing/test_build_paths.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -141,6 +144,64 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     QVERIFY(sckOurSourceOutputs().isEmpty());
   }
 
+  // The session's microphone hands its sound over seconds late, in bursts: the stop waits for
+  // the sound up to its moment, so the sound lasts as long as the picture.
+  void soundLastsAsLongAsThePicture() {
+    const SckSession::Monitors monitors = SckSession::monitors();
+    for (int round = 0; round < 2; ++round) {
+      SckRun run;
+      run.facade.options().captureMicrophone = true;
+      run.facade.options().fps = 30;
+      QVERIFY(run.start(MobilityCoreCaptureMode::mainDisplay(monitors.left)));
+      QTest::qWait(3000);
+      QVERIFY(run.stop());
+      const QStringList files = run.files();
+      QCOMPARE(files.size(), 1);
+      const QJsonObject probe = MediaTools::ffprobe(run.path(files.first()));
+      const auto duration = [&](const QString& type) {
+        return SckSession::streamsOfType(probe, type).first().toObject().value(QStringLiteral("duration")).toString().toDouble();
+      };
+      const double picture = duration(QStringLiteral("video"));
+      const double sound = duration(QStringLiteral("audio"));
+      qInfo("picture %.3f s, sound %.3f s", picture, sound);
+      QVERIFY2(std::abs(sound - picture) <= 0.3, qPrintable(QStringLiteral("picture %1 s, sound %2 s").arg(picture).arg(sound)));
+    }
+  }
+
+  // Under a CPU hog many ticks bring no frame: each one is counted, so the frames written and
+  // the ticks skipped add up to the frames asked for over the recording's time.
+  void everyTickIsWrittenOrCountedAsSkipped() {
+    const SckSession::Monitors monitors = SckSession::monitors();
+    std::atomic<bool> hogging{true};
+    std::vector<std::thread> hog;
+    for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+      hog.emplace_back([&hogging] {
+        std::atomic<unsigned long> spin{0};
+        while (hogging.load(std::memory_order_relaxed)) spin.fetch_add(1, std::memory_order_relaxed);
+      });
+    SckRun run;
+    run.facade.options().fps = 60;
+    const bool started = run.start(MobilityCoreCaptureMode::mainDisplay(monitors.left));
+    QElapsedTimer recording;
+    recording.start();
+    QTest::qWait(4000);
+    const double wallSeconds = recording.elapsed() / 1000.0;
+    const bool stopped = run.stop();
+    hogging = false;
+    for (auto& thread : hog) thread.join();
+    QVERIFY(started && stopped);
+    QCOMPARE(run.log.counts.size(), 1);
+    const RecordingFrameCounts counts = run.log.counts.first();
+    qInfo("%s (recorded for %.2f s by the test's clock)", qPrintable(counts.summary()), wallSeconds);
+    QCOMPARE(counts.requestedFps, 60.0);
+    QVERIFY2(std::abs(counts.seconds - wallSeconds) < 0.5, qPrintable(QString::number(counts.seconds)));
+    const double asked = counts.requestedFps * counts.seconds;
+    QVERIFY2(std::abs(double(counts.written + counts.skipped) - asked) <= asked * 0.02,
+             qPrintable(QStringLiteral("%1 written + %2 skipped against %3").arg(counts.written).arg(counts.skipped).arg(asked)));
+    const MediaTools::FrameCount decoded = MediaTools::countFrames(run.path(run.files().first()));
+    QCOMPARE(decoded.frames.value(0), counts.written);
+  }
+
   void windowModeShowsTheWindowOnlyAndRegionModeCropsWithKeyFrames() {
     const SckSession::Monitors monitors = SckSession::monitors();
     const QString helper = testBuildPath(QUILLORA_COLOUR_WINDOW);
@@ -181,6 +242,33 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
       QVERIFY(sckNear(sckColourAt(path, 1.0, QPoint(200, 100)), QColor(0, 200, 0)));
       QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(RegionRecordingFinderThumbnail::thumbnailPath(QUrl::fromLocalFile(path))); }, 10000));
     }
+  }
+
+  // The recorded window closes: the engine says so within two seconds (the manager then stops
+  // the recording), and what was recorded up to then is a whole movie.
+  void closingTheRecordedWindowInterruptsTheRecording() {
+    const QString helper = testBuildPath(QUILLORA_COLOUR_WINDOW);
+    auto target = std::make_unique<ColourWindowProcess>(helper, QColor(0, 200, 0), QRect(300, 200, 600, 400),
+                                                        QStringLiteral("QuilloraSckClosing"));
+    QVERIFY(target->waitUntilShown());
+    SckRun run;
+    QVERIFY(run.start(MobilityCoreCaptureMode::window(target->windowID())));
+    QTest::qWait(1500);
+    target.reset();  // the window's application quits
+    QElapsedTimer sinceClosed;
+    sinceClosed.start();
+    const QString interrupted = QStringLiteral("interrupted:the recorded window was closed");
+    QVERIFY2(QTest::qWaitFor([&] { return run.log.events.contains(interrupted); }, 10000),
+             qPrintable(run.log.events.join(QLatin1Char('\n'))));
+    qInfo("the engine reported the closed window after %lld ms", sinceClosed.elapsed());
+    QVERIFY2(sinceClosed.elapsed() < 2000, qPrintable(QString::number(sinceClosed.elapsed())));
+    QCOMPARE(run.log.events.filter(QStringLiteral("interrupted:")).size(), 1);
+    QVERIFY(run.stop());
+    const QStringList files = run.files();
+    QCOMPARE(files.size(), 1);
+    QVERIFY(run.log.events.contains(QStringLiteral("file:%1:1").arg(files.first())));
+    const MediaTools::FrameCount count = MediaTools::countFrames(run.path(files.first()));
+    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
   }
 
   void multiWindowAndAllDisplaysRouteTheMicrophone() {

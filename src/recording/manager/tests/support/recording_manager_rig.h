@@ -38,6 +38,12 @@ struct FakeRecordingIntegration final : RecordingIntegrationBridge {
   void clearFileNameSegmentOverride() override {}
   void stop(RecordingStopCompletion) override {}
   bool hasFinalizingWork() const override { return false; }
+  QList<QUrl> cutShort;  // what the last stop kept only up to a failure, and why
+  QString cutShortWhy;
+  QList<QUrl> filesCutShortAtLastStop() const override { return cutShort; }
+  QString cutShortReason(const QUrl&) const override { return cutShortWhy; }
+  std::optional<RecordingFrameCounts> frames;
+  std::optional<RecordingFrameCounts> frameCountsAtLastStop() const override { return frames; }
   void setPendingWindowID(quint32 id) override { picks << QStringLiteral("window:%1").arg(id); }
   void setPendingRegion(const QRectF&, quint32 id) override { picks << QStringLiteral("region:%1").arg(id); }
   void setPendingMultiWindowIDs(const std::vector<quint32>& ids, int slot) override {
@@ -69,6 +75,8 @@ struct RecordingManagerRig {
   QStringList run;            // "begin recording: <note>", "<phase>: <message>", "end: <message>"
   QStringList notifications;  // "<title> | <body>"
   QStringList history;
+  QStringList incompleteHistory;
+  QList<RecordingFrameCounts> journalFrames;
   QList<QList<QUrl>> reveals;
   QStringList diagnostics;    // "<appcore|mobilitycore> <tag>: <detail>"
   QStringList hooks;          // control bar and window calls
@@ -93,8 +101,10 @@ struct RecordingManagerRig {
       run << phase + QStringLiteral(": ") + message;
     };
     env.endRun = [this](const QString& message) { run << QStringLiteral("end: ") + message; };
+    env.noteRunFrames = [this](const RecordingFrameCounts& counts) { journalFrames << counts; };
     env.showCaptureNotification = [this](const QString& t, const QString& b) { notifications << t + QStringLiteral(" | ") + b; };
     env.addRecordingToHistory = [this](const QUrl& url) { history << url.toLocalFile(); };
+    env.addIncompleteRecordingToHistory = [this](const QUrl& url) { incompleteHistory << url.toLocalFile(); };
     env.revealSavedFiles = [this](const QList<QUrl>& urls) { reveals << urls; };
     env.appendDiagnosticsError = [this](bool appCore, const QString& tag, const QString&, const QString& detail) {
       diagnostics << (appCore ? QStringLiteral("appcore ") : QStringLiteral("mobilitycore ")) + tag + QStringLiteral(": ") + detail;

@@ -7,7 +7,7 @@
 #include <QUrl>
 
 // A delegate that writes down what it hears, in order: "state:recording", "fail:<text>",
-// "file:<name>:<success>", "started:<name>:<display>".
+// "file:<name>:<success>", "started:<name>:<display>", "interrupted:<reason>".
 class RecordingDelegateLog final : public MobilityCoreCaptureEngineDelegate {
  public:
   void captureEngineStateDidChange(MobilityCoreCaptureEngine*, MobilityCoreState state) override {
@@ -24,7 +24,16 @@ class RecordingDelegateLog final : public MobilityCoreCaptureEngineDelegate {
     events << QStringLiteral("fail:") + error.description();
   }
 
+  void captureEngineRecordingInterrupted(MobilityCoreCaptureEngine*, const QString& reason) override {
+    events << QStringLiteral("interrupted:") + reason;
+  }
+
+  void captureEngineDidCountFrames(MobilityCoreCaptureEngine*, const QUrl&, const RecordingFrameCounts& c) override {
+    counts << c;
+  }
+
   QStringList failures() const { return events.filter(QStringLiteral("fail:")); }
 
   QStringList events;
+  QList<RecordingFrameCounts> counts;  // one per file, as counted at its finish
 };

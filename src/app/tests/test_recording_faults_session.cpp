@@ -1,0 +1,327 @@
+// Recordings that end badly, driven through the running application: the disk that fills, the
+// logout that terminates it, the run that was killed. Whatever happens, the user is told the
+// truth and what was recorded is kept as a playable movie in the history.
+#include "platform/testing/test_registry.h"
+
+#include "app/tests/camera_app_seed.h"
+#include "app/tests/quillora_app_process.h"
+
+#include "platform/desktop/tests/support/dbus_mock_calls.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/media_tools.h"
+#include "platform/testing/session_tools.h"
+#include "platform/testing/test_environment.h"
+#include "platform/testing/tmpfs_mount.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+#include <csignal>
+
+namespace {
+
+const QString kFaultNotifications = QStringLiteral("org.freedesktop.Notifications");
+const QString kFaultNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
+
+QString faultVideos() { return QDir::home().filePath(QStringLiteral("Videos")); }
+
+QStringList faultMovies() {
+  QStringList movies;
+  for (const QFileInfo& info :
+       QDir(faultVideos()).entryInfoList({QStringLiteral("*.mov"), QStringLiteral("*.mp4")}, QDir::Files))
+    movies << info.absoluteFilePath();
+  return movies;
+}
+
+// The notices the application sent during this test, as "title\nbody".
+QStringList faultNotices() {
+  QStringList notices;
+  for (const DBusMockCall& call : dbusMockCalls(kFaultNotifications, kFaultNotificationsPath, QStringLiteral("Notify")))
+    notices << call.arguments.value(3).toString() + QLatin1Char('\n') + call.arguments.value(4).toString();
+  return notices;
+}
+
+// The capture history's records.
+QJsonArray faultHistory() {
+  QFile file(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/QuilloraLogs/activity.json"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).array();
+}
+
+int faultHistoryCount(const QString& fileName) {
+  int n = 0;
+  for (const QJsonValue& record : faultHistory())
+    if (record.toObject().value(QStringLiteral("fileName")).toString() == fileName) ++n;
+  return n;
+}
+
+void faultSeed(const QString& engine, bool microphone = false, const QString& target = QStringLiteral("main")) {
+  UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
+                    qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+  seed.set(QStringLiteral("RecordingEngine"), engine);
+  seed.set(QStringLiteral("RecordingTarget"), target);
+  seed.set(QStringLiteral("LastMobilityCoreRecordingTarget"), target);
+  seed.set(QStringLiteral("LastAppCoreRecordingTarget"), target);
+  seed.set(QStringLiteral("RecordMicrophone"), microphone);
+  seed.set(QStringLiteral("AppCoreMicrophoneEnabled"), microphone);
+  QVERIFY(seed.synchronize());
+}
+
+void faultHotKey(const QString& keys) { SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}); }
+
+// Starts a recording with the hot key and waits until the engine records.
+bool faultStartRecording(QuilloraAppProcess& app, const QString& label) {
+  if (!app.waitForLine(QStringLiteral("✅ Hotkey verification complete"))) return false;
+  faultHotKey(QStringLiteral("super+shift+r"));
+  return app.waitForLine(QStringLiteral("✅ ") + label + QStringLiteral(" recording started successfully"), 30000);
+}
+
+// The camera window (640 × 520 in its first place) of the application.
+QString faultCameraWindow(int pid) {
+  const QString ids = SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                       QStringLiteral("--pid"), QString::number(pid)});
+  for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    if (SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), id.trimmed()})
+            .contains(QStringLiteral("Geometry: 640x520")))
+      return id.trimmed();
+  return {};
+}
+
+// A click on the camera window's button row: Start spans it while idle; while recording Pause
+// takes the left half and Stop the right.
+void faultCameraClick(const QString& window, int x) {
+  SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                                                   QString::number(x), QString::number(520 - 4 - 16 - 24),
+                                                   QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// What was kept decodes cleanly and is listed once, as incomplete.
+void faultCheckKeptMovies() {
+  const QStringList movies = faultMovies();
+  QVERIFY(movies.size() <= 1);
+  for (const QString& movie : movies) {
+    const MediaTools::FrameCount count = MediaTools::countFrames(movie);
+    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(movie + QLatin1Char('\n') + count.errors));
+    QVERIFY2(count.frames.value(0) > 0, qPrintable(QStringLiteral("%1: %2 frames in %3 streams (%4)")
+                                                       .arg(movie)
+                                                       .arg(count.frames.value(0))
+                                                       .arg(count.frames.size())
+                                                       .arg(count.codecTypes.join(QLatin1Char(' ')))));
+    QTRY_COMPARE_WITH_TIMEOUT(faultHistoryCount(QFileInfo(movie).fileName()), 1, 5000);
+    for (const QJsonValue& record : faultHistory())
+      if (record.toObject().value(QStringLiteral("fileName")).toString() == QFileInfo(movie).fileName())
+        QVERIFY(record.toObject().value(QStringLiteral("incomplete")).toBool());
+  }
+}
+
+}  // namespace
+
+class RecordingFaultsSessionTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { QUILLORA_REQUIRE_SESSION(); }
+
+  // The output folder's disk fills a moment after the start. Within two seconds the recording is
+  // over: the notice names the full disk, nothing claims "Recording Saved", and what was kept
+  // decodes cleanly and is in the history as incomplete (or nothing is there at all).
+  void aFullDiskStopsTheRecordingAndSaysSo_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("screen engine") << QStringLiteral("sc") << QStringLiteral("MobilityCore");
+    QTest::newRow("AppCore") << QStringLiteral("appcore") << QStringLiteral("AppCore");
+  }
+  void aFullDiskStopsTheRecordingAndSaysSo() {
+    QFETCH(QString, engine);
+    QFETCH(QString, label);
+    TestEnvironment::IsolatedHome home;
+    TmpfsMount disk(faultVideos(), 640LL * 1024 * 1024);  // just above the start's space check
+    if (!disk.isMounted()) QSKIP(qPrintable(disk.error()));
+    faultSeed(engine);
+    const int noticesBefore = faultNotices().size();
+    QuilloraAppProcess app;
+    QVERIFY2(faultStartRecording(app, label), qPrintable(app.log()));
+    app.pump(1500);
+
+    QVERIFY(disk.fill());
+    QElapsedTimer sinceFull;
+    sinceFull.start();
+    QVERIFY2(app.waitForLine(QStringLiteral("❌ MovieWriter: writing failed: No space left on device"), 15000),
+             qPrintable(app.log()));
+    const qint64 failedAfterMs = sinceFull.elapsed();
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Failed"), 15000), qPrintable(app.log()));
+    const qint64 stoppedAfterMs = sinceFull.elapsed();
+    qInfo("%s: the writer failed %lld ms and the recording ended %lld ms after the disk filled", qPrintable(label),
+          failedAfterMs, stoppedAfterMs);
+    QVERIFY2(app.contains(QStringLiteral("State changed to idle")), qPrintable(app.log()));
+    QVERIFY2(stoppedAfterMs < 2000, qPrintable(QString::number(stoppedAfterMs)));
+    app.pump(500);
+    QVERIFY(!app.contains(QStringLiteral("Notification sent: Recording Saved")));
+
+    const QStringList notices = faultNotices().mid(noticesBefore);
+    QStringList failures = notices.filter(QStringLiteral("Recording Failed\n"));
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures.first().contains(QStringLiteral("Recording stopped: the disk is full.")), qPrintable(failures.first()));
+    QVERIFY(notices.filter(QStringLiteral("Recording Saved")).isEmpty());
+
+    faultCheckKeptMovies();
+    app.stop();
+  }
+
+  // The same for a camera recording started from the camera window: it ends within two seconds
+  // with the reason, what was written is kept (listed as incomplete) or gone, and the window is
+  // back to Start, so a recording starts again once there is room.
+  void aFullDiskStopsACameraRecordingAndSaysSo() {
+    TestEnvironment::IsolatedHome home;
+    TmpfsMount disk(faultVideos(), 256LL * 1024 * 1024);
+    if (!disk.isMounted()) QSKIP(qPrintable(disk.error()));
+    CameraAppSeed seed;
+    QVERIFY(seed.seed(QVariantMap{{QStringLiteral("RecordingEngine"), QStringLiteral("cameracore")}}));
+    const int noticesBefore = faultNotices().size();
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    faultHotKey(QStringLiteral("super+shift+r"));
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 CameraCore: Window confirmed visible")), qPrintable(app.log()));
+    QString window;
+    QTRY_VERIFY_WITH_TIMEOUT(!(window = faultCameraWindow(int(app.processId()))).isEmpty(), 5000);
+    const QString started = QStringLiteral("✅ CameraCore: Recording started via beginCameraCoreCaptureSession");
+    faultCameraClick(window, 320);
+    QVERIFY2(app.waitForLine(started, 30000), qPrintable(app.log()));
+    app.pump(1500);
+
+    QVERIFY(disk.fill());
+    QElapsedTimer sinceFull;
+    sinceFull.start();
+    QVERIFY2(app.waitForLine(QStringLiteral("❌ MovieWriter: writing failed: No space left on device"), 15000),
+             qPrintable(app.log()));
+    const qint64 failedAfterMs = sinceFull.elapsed();
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Failed"), 15000), qPrintable(app.log()));
+    const qint64 stoppedAfterMs = sinceFull.elapsed();
+    qInfo("CameraCore: the writer failed %lld ms and the recording ended %lld ms after the disk filled", failedAfterMs,
+          stoppedAfterMs);
+    QVERIFY2(stoppedAfterMs < 2000, qPrintable(QString::number(stoppedAfterMs)));
+    QVERIFY2(app.contains(QStringLiteral("⚠️ RecordingManager: Stopping the camera recording - the disk is full")),
+             qPrintable(app.log()));
+    app.pump(500);
+    const QStringList notices = faultNotices().mid(noticesBefore);
+    const QStringList failures = notices.filter(QStringLiteral("Recording Failed\n"));
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures.first().contains(QStringLiteral("Recording stopped: the disk is full.")), qPrintable(failures.first()));
+    QVERIFY(notices.filter(QStringLiteral("Recording Saved")).isEmpty());
+    faultCheckKeptMovies();
+    const QStringList kept = faultMovies();
+
+    // Idle again: with room on the disk, the window's Start (its left half now) records anew.
+    disk.release();
+    faultCameraClick(window, 200);
+    QElapsedTimer waiting;
+    waiting.start();
+    while (app.count(started) < 2 && waiting.elapsed() < 20000) app.pump(200);
+    QVERIFY2(app.count(started) == 2, qPrintable(app.log()));
+    QVERIFY(!app.contains(QStringLiteral("⏸️ CameraCore: Recording paused")));
+    app.pump(1500);
+    faultCameraClick(window, 480);
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ CameraCore: Recording stopped via stopCameraCoreRecording"), 30000),
+             qPrintable(app.log()));
+    QCOMPARE(faultMovies().size(), kept.size() + 1);
+    app.stop();
+  }
+
+  // Escape on the pick of the window to record cancels the recording, and the notice says so.
+  void escapeOnTheRecordingPickerSaysTheRecordingWasCancelled() {
+    TestEnvironment::IsolatedHome home;
+    faultSeed(QStringLiteral("sc"), false, QStringLiteral("window"));
+    const int noticesBefore = faultNotices().size();
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    faultHotKey(QStringLiteral("super+shift+r"));
+    QVERIFY2(app.waitForLine(QStringLiteral("🎬 Window recording selected - showing window selector")), qPrintable(app.log()));
+    app.pump(1500);
+    faultHotKey(QStringLiteral("Escape"));
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Cancelled")), qPrintable(app.log()));
+    QVERIFY(app.contains(QStringLiteral("🎬 Window selection cancelled")));
+    const QStringList notices = faultNotices().mid(noticesBefore);
+    QVERIFY(notices.contains(QStringLiteral("Recording Cancelled\nESC pressed - the recording was not started")));
+    QVERIFY(notices.filter(QStringLiteral("Screenshots Cancelled")).isEmpty());
+  }
+
+  // Logout terminates the application 5 s into a recording: it finishes the file before it
+  // leaves (well within the session manager's patience) — a standard movie, listed once.
+  void terminationFinishesTheRecording() {
+    TestEnvironment::IsolatedHome home;
+    faultSeed(QStringLiteral("sc"));
+    QuilloraAppProcess app;
+    QVERIFY2(faultStartRecording(app, QStringLiteral("MobilityCore")), qPrintable(app.log()));
+    app.pump(5000);
+    QVERIFY(::kill(pid_t(app.processId()), SIGTERM) == 0);
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    QVERIFY2(app.waitForExit(10000), qPrintable(app.log()));
+    qInfo("the application left %lld ms after SIGTERM", sinceSignal.elapsed());
+    QVERIFY2(app.contains(QStringLiteral("✅ Quit: recording finished, quitting")), qPrintable(app.log()));
+
+    const QStringList movies = faultMovies();
+    QCOMPARE(movies.size(), 1);
+    QVERIFY(!MediaTools::hasTopLevelBox(movies.first(), "moof"));
+    const MediaTools::FrameCount count = MediaTools::countFrames(movies.first());
+    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+    const double seconds =
+        MediaTools::ffprobe(movies.first()).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    QVERIFY2(seconds > 4.0, qPrintable(QString::number(seconds)));
+    QCOMPARE(faultHistoryCount(QFileInfo(movies.first()).fileName()), 1);
+  }
+
+  // A killed run leaves a fragmented movie; the next launch makes it a standard movie and lists
+  // it, once, however often the application starts again.
+  void aKilledRunsMovieIsRecoveredAtTheNextLaunch() {
+    TestEnvironment::IsolatedHome home;
+    faultSeed(QStringLiteral("sc"));
+    {
+      QuilloraAppProcess app;
+      QVERIFY2(faultStartRecording(app, QStringLiteral("MobilityCore")), qPrintable(app.log()));
+      app.pump(3000);
+      // Killed once a few fragments are on disk (a loaded machine encodes its first ones late).
+      QElapsedTimer waiting;
+      waiting.start();
+      while (waiting.elapsed() < 30000 &&
+             (faultMovies().size() != 1 || !MediaTools::hasTopLevelBox(faultMovies().first(), "moof")))
+        app.pump(200);
+      app.pump(1000);
+      QVERIFY(::kill(pid_t(app.processId()), SIGKILL) == 0);
+      QVERIFY(app.waitForExit(5000));
+    }
+    QStringList movies = faultMovies();
+    QCOMPARE(movies.size(), 1);
+    const QString movie = movies.first();
+    const QString name = QFileInfo(movie).fileName();
+    QVERIFY(MediaTools::hasTopLevelBox(movie, "moof"));
+    QCOMPARE(faultHistoryCount(name), 0);
+
+    for (int launch = 1; launch <= 2; ++launch) {
+      QuilloraAppProcess app;
+      QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+      if (launch == 1) {
+        QVERIFY2(app.waitForLine(QStringLiteral("🗂️ Listed a recording a run that ended early left behind: ") + name),
+                 qPrintable(app.log()));
+        QVERIFY(!MediaTools::hasTopLevelBox(movie, "moof"));
+        const MediaTools::FrameCount count = MediaTools::countFrames(movie);
+        QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+        QVERIFY(count.frames.value(0) > 0);
+      } else {
+        app.pump(2000);
+        QVERIFY(!app.contains(QStringLiteral("🗂️ Listed a recording")));
+      }
+      QTRY_COMPARE_WITH_TIMEOUT(faultHistoryCount(name), 1, 5000);
+      app.stop();
+    }
+    QCOMPARE(faultMovies(), QStringList{movie});  // no staging file or copy left beside it
+    QCOMPARE(QDir(faultVideos()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+  }
+};
+
+QUILLORA_TEST_MAIN(RecordingFaultsSessionTest)
+#include "test_recording_faults_session.moc"
