@@ -110,7 +110,7 @@ PixelBuffer CameraCoreFilterPipeline::processPrimaryFrame(const PixelBuffer& fra
   if (!look && payloads.empty() && !loupe.enabled && !mirrored) return frame;
   if (frame.isNull() || frame.format() != PixelBuffer::Format::bgra) return frame;
   PixelBuffer out = pooledCopy(frame, mirrored);
-  if (out.isNull()) return frame;  // every buffer still in use downstream: the frame goes on unprocessed
+  if (out.isNull()) return {};  // no memory for the copy: dropped, never written unprocessed
   if (look) look->apply(CameraCoreImage{out.data(), out.width(), out.height(), out.bytesPerRow()});
   if (!payloads.empty() || loupe.enabled) {
     // Camera pixels are opaque whatever their fourth byte says.
@@ -126,15 +126,19 @@ PixelBuffer CameraCoreFilterPipeline::processPrimaryFrame(const PixelBuffer& fra
 
 PixelBuffer CameraCoreFilterPipeline::processSecondaryFrame(const PixelBuffer& frame, bool mirrored) {
   if (!mirrored || frame.isNull() || frame.format() != PixelBuffer::Format::bgra) return frame;
-  PixelBuffer out = pooledCopy(frame, true);
-  return out.isNull() ? frame : out;
+  return pooledCopy(frame, true);
 }
 
 PixelBuffer CameraCoreFilterPipeline::pooledCopy(const PixelBuffer& frame, bool mirrored) {
   PixelBuffer out = m_bufferSource(frame.width(), frame.height());
   if (out.isNull() || out.width() != frame.width() || out.height() != frame.height() ||
-      out.format() != PixelBuffer::Format::bgra)
-    return {};
+      out.format() != PixelBuffer::Format::bgra) {
+    // Every pooled buffer is still downstream (the encoder or the preview is behind): the pool
+    // grows by one buffer of its own rather than the frame going on unmirrored or without its
+    // documents.
+    out = PixelBuffer::make(frame.width(), frame.height(), PixelBuffer::Format::bgra);
+    if (out.isNull()) return {};
+  }
   const int width = frame.width();
   for (int y = 0; y < frame.height(); ++y) {
     const auto* source = reinterpret_cast<const uint32_t*>(frame.data() + size_t(y) * frame.bytesPerRow());

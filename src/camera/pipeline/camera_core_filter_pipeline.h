@@ -19,8 +19,9 @@
 // overlay documents and the video loupe; Camera 2's only the mirroring. The engine calls the
 // frame operations on its session queue, one frame at a time; the setters may be called from
 // any thread. The lock guards the payloads and the loupe state and is held only to copy them.
-// Output buffers come from the application's pixel-buffer pool cache; without one the frame goes
-// on unprocessed rather than being dropped.
+// Output buffers come from the application's pixel-buffer pool cache; when it has none free a
+// buffer of the frame's own is made. A frame that needs processing is never handed on
+// unprocessed: without memory for its copy the result is a null buffer (the frame is dropped).
 class CameraCoreFilterPipeline {
  public:
   // A BGRA buffer of that size, or a null one when none can be had.
