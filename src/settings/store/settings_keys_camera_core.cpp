@@ -1,7 +1,6 @@
 #include "platform/foundation/user_defaults.h"
 #include "settings/store/always_true_setting.h"
 #include "settings/store/camera_core_settings.h"
-#include "settings/store/hardware_generation_source.h"
 #include "settings/store/setting_descriptor.h"
 #include "settings/store/settings_value_rules.h"
 
@@ -15,13 +14,10 @@ constexpr char kLoupeSizeKey[] = "CameraCoreVideoLoupeSizePercent";
 constexpr char kLoupeCenterXKey[] = "CameraCoreVideoLoupeCenterX";
 constexpr char kLoupeCenterYKey[] = "CameraCoreVideoLoupeCenterY";
 
-// The older chips encode H.265 too slowly for live camera recording.
-QVariant defaultCodec(const AppSettings&) {
-  const HardwareGenerationSource* hardware = HardwareGenerationSource::installed();
-  const QString generation = hardware ? hardware->generationName() : QString();
-  return generation == QLatin1String("m1") || generation == QLatin1String("m2") ? QStringLiteral("h264")
-                                                                               : QStringLiteral("h265");
-}
+// Both codecs are encoded in software here, and H.265 costs several times the CPU of H.264: at
+// camera frame rates it drops frames on ordinary machines, whatever the chip. A stored choice
+// stays; only a user who never chose gets H.264.
+QVariant defaultCodec(const AppSettings&) { return QStringLiteral("h264"); }
 
 QVariant normalizeCaptureMode(const QVariant& value) {
   return SettingRules::caseOrFirst<CameraCoreCaptureMode>(value.toString());

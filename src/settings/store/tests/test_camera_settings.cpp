@@ -235,18 +235,17 @@ class CameraSettingsTest : public QObject {
     QVERIFY(rig.writtenKeys.isEmpty());
   }
 
-  void codecDefaultFollowsTheChipGeneration_data() {
+  // Software encoding: H.264 for whoever never chose, whatever the chip; a stored choice stays.
+  void codecDefaultIsH264AndAStoredChoiceStays_data() {
     QTest::addColumn<QString>("generation");
     QTest::addColumn<QString>("codec");
     QTest::newRow("m1") << "m1" << "h264";
-    QTest::newRow("m2") << "m2" << "h264";
-    QTest::newRow("mPro") << "mPro" << "h265";
-    QTest::newRow("unknown") << "unknown" << "h265";
-    QTest::newRow("intel") << "intel" << "h265";
-    QTest::newRow("no detector") << "" << "h265";
+    QTest::newRow("mPro") << "mPro" << "h264";
+    QTest::newRow("unknown") << "unknown" << "h264";
+    QTest::newRow("no detector") << "" << "h264";
   }
 
-  void codecDefaultFollowsTheChipGeneration() {
+  void codecDefaultIsH264AndAStoredChoiceStays() {
     QFETCH(QString, generation);
     QFETCH(QString, codec);
     std::unique_ptr<FixedGeneration> source;
