@@ -271,6 +271,10 @@ class CameraCore {
   static constexpr int maxPendingMicBuffers = 20;
   MediaTime m_recordingT0Host;
   bool m_writerStarted = false;
+  // Camera 1's frames of the running recording: handed to the movie, and lost on the way (the
+  // encoder's queue was full or the frame could not be processed). Logged at the stop.
+  qint64 m_recordedFrames = 0;
+  qint64 m_droppedFrames = 0;
   bool m_drainingMicAtStop = false;  // a stop waits for the sound captured before it
   MediaTime m_micStopHost;
   std::optional<QUrl> m_queuedStartURL;

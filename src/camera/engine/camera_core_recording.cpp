@@ -175,6 +175,8 @@ CameraCoreOutcome CameraCore::beginRecordingLocked(const QUrl& url, RecordingCom
         recordingFileName(written));
   }
   m_writerStarted = false;
+  m_recordedFrames = 0;
+  m_droppedFrames = 0;
   m_pendingMicBuffers.clear();
   m_onDidStart = std::move(completion);
   m_state = State::recording(written.toLocalFile());
@@ -288,21 +290,28 @@ void CameraCore::recordFrame(CameraCoreCameraSlot slot, const PixelBuffer& pixel
     return;
   }
   const MediaTime time = movieTime(captureTime);
+  bool appended = false;
   if (m_dualTrackWriter) {
     if (!m_writerStarted) startWriterOnFirstFrame();
-    if (!m_dualTrackWriter) return;
-    m_dualTrackWriter->appendPrimary(pixels, time, sink);
+    if (!m_dualTrackWriter || !m_dualTrackWriter->primaryAppendEnabled) return;
+    appended = !pixels.isNull() && m_dualTrackWriter->appendPrimary(pixels, time, sink);
   } else if (m_writerBundle) {
     if (!m_writerStarted) startWriterOnFirstFrame();
     if (!m_writerBundle) return;
-    if (!m_writerBundle->videoInput->isReadyForMoreMediaData()) return;
-    if (!m_writerBundle->videoAdaptor->appendPixelBuffer(pixels, time)) {
-      const QString error = m_writerBundle->writer->errorText();
-      log(QStringLiteral("⚠️ CameraCore: pixel buffer append failed (writer status %1): %2")
-              .arg(int(m_writerBundle->writer->status()))
-              .arg(error.isEmpty() ? QStringLiteral("unknown") : error));
+    if (!pixels.isNull() && m_writerBundle->videoInput->isReadyForMoreMediaData()) {
+      appended = m_writerBundle->videoAdaptor->appendPixelBuffer(pixels, time);
+      if (!appended) {
+        const QString error = m_writerBundle->writer->errorText();
+        log(QStringLiteral("⚠️ CameraCore: pixel buffer append failed (writer status %1): %2")
+                .arg(int(m_writerBundle->writer->status()))
+                .arg(error.isEmpty() ? QStringLiteral("unknown") : error));
+      }
     }
+  } else {
+    return;
   }
+  if (appended) ++m_recordedFrames;
+  else ++m_droppedFrames;
 }
 
 void CameraCore::startWriterOnFirstFrame() {
@@ -517,6 +526,7 @@ bool CameraCore::finishWriterLocked(quint64 finalizeID) {
   } else {
     return false;
   }
+  log(QStringLiteral("CameraCore: camera frames %1 written, %2 dropped").arg(m_recordedFrames).arg(m_droppedFrames));
   std::shared_ptr<MCAudioFeeder> feeder = std::move(m_audioFeeder);
   m_audioFeeder.reset();
   if (feeder)

@@ -45,11 +45,12 @@ void CameraCoreDualTrackWriter::start() {
   didStart = true;
 }
 
-void CameraCoreDualTrackWriter::appendPrimary(const PixelBuffer& pixels, MediaTime time, const LogSink& log) {
-  if (!primaryAppendEnabled) return;
-  if (primaryVideoInput->isReadyForMoreMediaData() && primaryVideoAdaptor->appendPixelBuffer(pixels, time)) return;
+bool CameraCoreDualTrackWriter::appendPrimary(const PixelBuffer& pixels, MediaTime time, const LogSink& log) {
+  if (!primaryAppendEnabled) return false;
+  if (primaryVideoInput->isReadyForMoreMediaData() && primaryVideoAdaptor->appendPixelBuffer(pixels, time)) return true;
   const QString error = writer->errorText();
   if (log) log(QStringLiteral("⚠️ CameraCore: Cam1 dual-track append failed: ") + (error.isEmpty() ? QStringLiteral("unknown") : error));
+  return false;
 }
 
 void CameraCoreDualTrackWriter::appendSecondary(const PixelBuffer& pixels, MediaTime time, const LogSink& log) {

@@ -44,7 +44,8 @@ class CameraCoreDualTrackWriter {
   // Starts writing at source time zero, once.
   void start();
   // Each drops the frame (with a log line) when its track is off, not ready or refuses it.
-  void appendPrimary(const PixelBuffer& pixels, MediaTime time, const LogSink& log);
+  // Whether the frame went to the encoder's queue.
+  bool appendPrimary(const PixelBuffer& pixels, MediaTime time, const LogSink& log);
   void appendSecondary(const PixelBuffer& pixels, MediaTime time, const LogSink& log);
   // Only while writing.
   void markInputsFinished();
