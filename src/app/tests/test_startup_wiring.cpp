@@ -114,13 +114,12 @@ class StartupWiringTest : public QObject {
     QVERIFY(!currentColorVisionSettings().redGreenColorblindModeEnabled);
   }
 
-  void theCodecDefaultKnowsTheHardware() {
+  // Camera movies are encoded in software: whoever never chose records H.264, whatever the chip.
+  void theCameraCodecDefaultIsH264() {
     const HardwareGenerationSource* source = HardwareGenerationSource::installed();
     QVERIFY(source);
-    const QString generation = appleSiliconGenerationName(AppleSiliconDetector::shared().generation());
-    QCOMPARE(source->generationName(), generation);
-    const bool older = generation == QLatin1String("m1") || generation == QLatin1String("m2");
-    QCOMPARE(AppSettings::shared().cameraCoreCodec(), older ? QStringLiteral("h264") : QStringLiteral("h265"));
+    QCOMPARE(source->generationName(), appleSiliconGenerationName(AppleSiliconDetector::shared().generation()));
+    QCOMPARE(AppSettings::shared().cameraCoreCodec(), QStringLiteral("h264"));
   }
 
   // "Show in Dock" decides whether our windows show in the taskbar.
