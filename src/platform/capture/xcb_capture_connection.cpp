@@ -9,6 +9,7 @@
 #include <xcb/xfixes.h>
 
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -40,6 +41,7 @@ XcbCaptureConnection::XcbCaptureConnection() {
 }
 
 XcbCaptureConnection::~XcbCaptureConnection() {
+  if (m_beneathSegment) detachShmSegment(*m_beneathSegment);
   if (m_connection) xcb_disconnect(m_connection);
 }
 
@@ -187,6 +189,40 @@ QImage XcbCaptureConnection::rootBackground(const QRect& rect) {
   return pixels.isNull() ? background : pixels;
 }
 
+bool XcbCaptureConnection::readBeneath(xcb_drawable_t drawable, const QRect& rect) {
+  const size_t bytes = size_t(rect.width()) * size_t(rect.height()) * 4;
+  if (!m_beneathSegment || m_beneathSegment->size < bytes) {
+    if (m_beneathSegment) detachShmSegment(*m_beneathSegment);
+    // Room for a whole screen at once: the bar moving over a bigger window does not grow it again.
+    const QRect screen = screenRect();
+    m_beneathSegment = createShmSegment(std::max(bytes, size_t(screen.width()) * size_t(screen.height()) * 4));
+    if (!m_beneathSegment) return false;
+  }
+  return readInto(drawable, rect, *m_beneathSegment);
+}
+
+void XcbCaptureConnection::copyBeneath(QImage& image, const QPoint& imageOrigin, const QRect& read, const QRegion& shows,
+                                       bool blend) {
+  const auto* source = static_cast<const uchar*>(m_beneathSegment->address);
+  const qsizetype sourceStride = qsizetype(read.width()) * 4;
+  if (blend) {
+    // Translucent pixels lie over what is beneath them, as the server shows them.
+    const QImage pixels(source, read.width(), read.height(), sourceStride, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setClipRegion(shows.translated(-imageOrigin));
+    painter.drawImage(read.topLeft() - imageOrigin, pixels);
+    return;
+  }
+  // Opaque pixels go straight in: a row copy per rectangle costs less than a painter.
+  for (const QRect& part : shows) {
+    const QRect in = part.intersected(read);
+    for (int y = in.top(); y <= in.bottom(); ++y)
+      std::memcpy(image.scanLine(y - imageOrigin.y()) + size_t(in.left() - imageOrigin.x()) * 4,
+                  source + (y - read.top()) * sourceStride + qsizetype(in.left() - read.left()) * 4,
+                  size_t(in.width()) * 4);
+  }
+}
+
 void XcbCaptureConnection::paintOver(QImage& image, const QRect& rect, const std::vector<StackedWindow>& stack,
                                      const QList<xcb_window_t>& excludedTops) {
   if (excludedTops.isEmpty()) return;
@@ -197,28 +233,62 @@ void XcbCaptureConnection::paintOver(QImage& image, const QRect& rect, const std
   prepareRedirect();
   if (!m_redirected) return;  // without pixmaps there is nothing to paint over with
 
-  // Only what lies under the hole is read, the background and the windows beneath within its
-  // bounds: a whole-screen background and whole windows every frame cost a busy machine most of
-  // a second per frame.
-  const QRect bounds = hole.boundingRect();
-  QImage beneath = rootBackground(bounds);
-  QPainter painter(&beneath);
-  for (const StackedWindow& top : stack) {
-    if (excludedTops.contains(top.window)) continue;
-    const QRect part = top.outer.intersected(bounds);
-    if (part.isEmpty() || !hole.intersects(part)) continue;
-    const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
-    Reply<xcb_generic_error_t> error(
-        xcb_request_check(m_connection, xcb_composite_name_window_pixmap_checked(m_connection, top.window, pixmap)));
-    if (error) continue;
-    const QImage pixels = getImage(pixmap, top.depth, part.translated(-top.outer.topLeft()), nullptr);
-    xcb_free_pixmap(m_connection, pixmap);
-    if (!pixels.isNull()) painter.drawImage(part.topLeft() - bounds.topLeft(), pixels);
+  // From the top down: what of the hole each window beneath shows. Only that is read, and a
+  // window whose share lies all under opaque windows above it is not read at all.
+  struct Layer {
+    const StackedWindow* top;
+    QRegion shows;
+    xcb_pixmap_t pixmap;
+    xcb_void_cookie_t named;
+  };
+  std::vector<Layer> layers;
+  QRegion open = hole;
+  for (auto it = stack.rbegin(); it != stack.rend() && !open.isEmpty(); ++it) {
+    if (excludedTops.contains(it->window)) continue;
+    const QRegion shows = open.intersected(it->outer);
+    if (shows.isEmpty()) continue;
+    layers.push_back({&*it, shows, XCB_NONE, {}});
+    if (it->depth != 32) open -= it->outer;  // a translucent window lets the ones below show through
   }
-  painter.end();
-  QPainter out(&image);
-  out.setClipRegion(hole.translated(-rect.topLeft()));
-  out.drawImage(bounds.topLeft() - rect.topLeft(), beneath);
+  // Every pixmap named first, then every answer: one round trip for all of them.
+  for (Layer& layer : layers) {
+    layer.pixmap = xcb_generate_id(m_connection);
+    layer.named = xcb_composite_name_window_pixmap_checked(m_connection, layer.top->window, layer.pixmap);
+  }
+  for (Layer& layer : layers) {
+    Reply<xcb_generic_error_t> error(xcb_request_check(m_connection, layer.named));
+    if (error) layer.pixmap = XCB_NONE;
+  }
+
+  const QPoint origin = rect.topLeft();
+  if (!open.isEmpty()) paintRootBackground(image, origin, open);
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+    if (it->pixmap == XCB_NONE) continue;
+    const QRect read = it->shows.boundingRect();
+    if (usableDepth(it->top->depth) && readBeneath(it->pixmap, read.translated(-it->top->outer.topLeft())))
+      copyBeneath(image, origin, read, it->shows, it->top->depth == 32);
+    xcb_free_pixmap(m_connection, it->pixmap);
+  }
+}
+
+void XcbCaptureConnection::paintRootBackground(QImage& image, const QPoint& origin, const QRegion& part) {
+  const QRect read = part.boundingRect();
+  const xcb_atom_t atom = rootPixmapAtom();
+  if (atom != XCB_ATOM_NONE) {
+    Reply<xcb_get_property_reply_t> property(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, root(), atom, XCB_ATOM_PIXMAP, 0, 1), nullptr));
+    if (property && xcb_get_property_value_length(property.get()) >= 4) {
+      const xcb_pixmap_t pixmap = *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(property.get()));
+      if (usableDepth(m_screen->root_depth) && readBeneath(pixmap, read)) {
+        copyBeneath(image, origin, read, part, false);
+        return;
+      }
+    }
+  }
+  // No wallpaper: the root shows black.
+  for (const QRect& r : part)
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      std::memset(image.scanLine(y - origin.y()) + size_t(r.left() - origin.x()) * 4, 0, size_t(r.width()) * 4);
 }
 
 void XcbCaptureConnection::prepareRedirect() {

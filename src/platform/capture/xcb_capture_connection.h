@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -66,7 +67,9 @@ class XcbCaptureConnection {
 
   // Paints the excluded top-level windows' parts of `image` (showing `rect` of the root) over
   // with what lies beneath them. `stack` is the server's stacking, `excludedTops` the top-levels
-  // to leave out. Nothing happens when none of them meets the rectangle.
+  // to leave out. Nothing happens when none of them meets the rectangle. Only the rectangles
+  // under the excluded windows are read, through one reused shared-memory segment, and windows
+  // hidden there by opaque windows above them are not read.
   void paintOver(QImage& image, const QRect& rect, const std::vector<StackedWindow>& stack,
                  const QList<xcb_window_t>& excludedTops);
 
@@ -78,6 +81,9 @@ class XcbCaptureConnection {
 
  private:
   xcb_atom_t rootPixmapAtom();
+  bool readBeneath(xcb_drawable_t drawable, const QRect& rect);
+  void copyBeneath(QImage& image, const QPoint& imageOrigin, const QRect& read, const QRegion& shows, bool blend);
+  void paintRootBackground(QImage& image, const QPoint& origin, const QRegion& part);
 
   xcb_connection_t* m_connection = nullptr;
   const xcb_setup_t* m_setup = nullptr;
@@ -91,4 +97,5 @@ class XcbCaptureConnection {
   bool m_rootPixmapAtomKnown = false;
   uint32_t m_cursorSerial = 0;
   QImage m_cursorSprite;
+  std::shared_ptr<ShmSegment> m_beneathSegment;  // what lies beneath excluded windows, read each frame
 };

@@ -224,12 +224,29 @@ bool MovieVideoEncoder::encode(const PixelBuffer& pixels, int64_t pts600) {
     return false;
   }
   AVFrame* src = av_frame_alloc();
+  if (!src) {
+    m_error = errorText(AVERROR(ENOMEM));
+    return false;
+  }
   src->format = pixels.format() == PixelBuffer::Format::bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_NV12;
   src->width = pixels.width();
   src->height = pixels.height();
   for (int p = 0; p < pixels.planeCount(); ++p) {
     src->data[p] = pixels.data(p);
     src->linesize[p] = pixels.bytesPerRow(p);
+  }
+  // The scaler takes a reference to its source, and copies a frame that has no buffer of its own:
+  // a whole frame copied (and its memory freshly faulted in) per frame. A buffer that only holds
+  // the pixels converts straight from them (a capture's shared memory, a camera's pooled buffer).
+  auto* held = new PixelBuffer(pixels);
+  src->buf[0] = av_buffer_create(
+      pixels.data(0), size_t(pixels.bytesPerRow(0)) * size_t(pixels.height()),
+      [](void* opaque, uint8_t*) { delete static_cast<PixelBuffer*>(opaque); }, held, AV_BUFFER_FLAG_READONLY);
+  if (!src->buf[0]) {
+    delete held;
+    av_frame_free(&src);
+    m_error = errorText(AVERROR(ENOMEM));
+    return false;
   }
   rc = sws_scale_frame(m_sws, m_frame, src);
   av_frame_free(&src);

@@ -61,6 +61,37 @@ class CameraCoreFilterPipelineTest : public QObject {
     QCOMPARE(pixel(pipeline.processSecondaryFrame(wide, true), 0, 1), pixel(wide, 8, 1));
   }
 
+  // A pool with every buffer still downstream must not let a frame through unmirrored or without
+  // its documents: the pipeline makes a buffer of its own instead.
+  void aDryPoolNeverPassesTheFrameUnprocessed() {
+    int calls = 0;
+    CameraCoreFilterPipeline pipeline([&calls](int width, int height) {
+      return ++calls == 1 ? PixelBuffer() : PixelBuffer::make(width, height, PixelBuffer::Format::bgra);
+    });
+    const PixelBuffer frame = numberedFrame(7, 3);
+    PixelBuffer out = pipeline.processPrimaryFrame(frame, true);
+    QCOMPARE(calls, 1);
+    QVERIFY(!out.isNull());
+    QVERIFY(out.data() != frame.data());
+    QCOMPARE(pixel(out, 0, 1), pixel(frame, 6, 1));
+
+    calls = 0;
+    out = pipeline.processSecondaryFrame(frame, true);
+    QVERIFY(!out.isNull() && out.data() != frame.data());
+    QCOMPARE(pixel(out, 6, 2), pixel(frame, 0, 2));
+
+    calls = 0;
+    const PixelBuffer black = solidFrame(200, 100, qRgb(0, 0, 0));
+    pipeline.setOverlayPayloads({{0, colourDocument(Qt::red, 0.5, QPointF(0, 0))}});
+    out = pipeline.processPrimaryFrame(black, false);
+    QVERIFY(out.data() != black.data());
+    QCOMPARE(QColor(pixel(out, 25, 25)).red(), 255);
+    // The next frame takes its buffer from the pool again.
+    out = pipeline.processPrimaryFrame(black, false);
+    QCOMPARE(calls, 2);
+    QCOMPARE(QColor(pixel(out, 25, 25)).red(), 255);
+  }
+
   void onlyThreeOverlaySlots() {
     CameraCoreFilterPipeline pipeline;
     pipeline.setOverlayPayloads({{0, payload(0.2)}, {2, payload(0.3)}, {3, payload(0.4)}, {-1, payload(0.5)}});

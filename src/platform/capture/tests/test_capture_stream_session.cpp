@@ -225,6 +225,12 @@ class CaptureStreamSessionTest : public QObject {
     ColourWindowProcess background(testBuildPath(QUILLORA_COLOUR_WINDOW), beneath, QRect(100, 100, 900, 600),
                                    QStringLiteral("QuilloraBackgroundHelper"));
     QVERIFY(background.waitUntilShown());
+    // Over the background and under the right part of the excluded application's window: each
+    // part of the hole shows the window right beneath it.
+    const QColor middle(30, 160, 90);
+    ColourWindowProcess between(testBuildPath(QUILLORA_COLOUR_WINDOW), middle, QRect(330, 120, 300, 400),
+                                QStringLiteral("QuilloraMiddleHelper"));
+    QVERIFY(between.waitUntilShown());
     ColourWindowProcess excludedApp(testBuildPath(QUILLORA_COLOUR_WINDOW), QColor(200, 0, 200), QRect(200, 200, 200, 150),
                                     QStringLiteral("QuilloraExcludedHelper"));
     QVERIFY(excludedApp.waitUntilShown());
@@ -257,6 +263,11 @@ class CaptureStreamSessionTest : public QObject {
     CaptureContentFilter filter = CaptureContentFilter::forDisplay(displayNamed(*c, QStringLiteral("M-1")), excluded);
     stream.updateContentFilter(filter);
     QTRY_COMPARE(latestImage(log).pixelColor(300, 275), beneath);
+    image = latestImage(log);
+    QCOMPARE(image.pixelColor(210, 210), beneath);
+    QCOMPARE(image.pixelColor(340, 210), middle);
+    QCOMPARE(image.pixelColor(395, 345), middle);
+    QCOMPARE(image.pixelColor(700, 375), beneath);
 
     CaptureExclusionRegistry::shared().unregisterWindow(quint32(own.winId()));
     QTRY_COMPARE(latestImage(log).pixelColor(700, 375), QColor(0, 0, 255));

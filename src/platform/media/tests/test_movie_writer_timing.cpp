@@ -1,5 +1,7 @@
 #include "platform/testing/test_registry.h"
 #include "platform/media/movie_writer.h"
+#include "platform/media/video_frame_grabber.h"
+#include "platform/testing/media_tools.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -48,17 +50,15 @@ void appendWhenReady(const std::shared_ptr<MovieWriterInput>& input, Append appe
   QFAIL("the writer stopped taking media");
 }
 
-// The tracks (codec_type, start_time, duration) and the packets (stream_index, dts_time) of a
-// movie, from one ffprobe run: starting ffprobe costs more than reading a short movie.
-QJsonObject probeTracksAndPackets(const QString& path) {
+QJsonArray probePackets(const QString& path, const QString& stream) {
   QProcess probe;
   probe.setStandardInputFile(QProcess::nullDevice());
   probe.start(QStringLiteral("/usr/bin/ffprobe"),
-              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-               QStringLiteral("stream=index,codec_type,start_time,duration:packet=stream_index,dts_time"),
-               QStringLiteral("-of"), QStringLiteral("json"), path});
+              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), stream,
+               QStringLiteral("-show_entries"), QStringLiteral("packet=dts_time,duration_time"), QStringLiteral("-of"),
+               QStringLiteral("json"), path});
   if (!probe.waitForFinished(30000) || probe.exitCode() != 0) return {};
-  return QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+  return QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value(QStringLiteral("packets")).toArray();
 }
 
 }  // namespace
@@ -69,6 +69,60 @@ class MovieWriterTimingTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Frames in memory the caller owns (a capture's shared memory) are converted from that memory:
+  // the movie shows their pixels, and the writer lets go of every frame once it has encoded it,
+  // so that the capture can reuse its buffers.
+  void framesInTheCallersMemoryAreEncodedAndLetGo() {
+    QTemporaryDir dir;
+    QString error;
+    auto writer = MovieWriter::create(dir.filePath(QStringLiteral("movie.mp4")), MovieFileType::mpeg4, &error);
+    QVERIFY2(writer, qPrintable(error));
+    MovieVideoSettings settings;
+    settings.width = 160;
+    settings.height = 96;
+    settings.expectedFrameRate = 30;
+    auto video = MovieWriterInput::video(settings);
+    writer->addInput(video);
+    QVERIFY2(writer->startWriting(), qPrintable(writer->errorText()));
+    writer->startSession(MediaTime::zero());
+
+    const int stride = 160 * 4 + 64;  // rows padded, as a capture's may be
+    auto memory = std::make_shared<std::vector<uint8_t>>(size_t(stride) * 96);
+    for (int y = 0; y < 96; ++y)
+      for (int x = 0; x < 160; ++x)
+        reinterpret_cast<uint32_t*>(memory->data() + size_t(y) * stride)[x] = x < 80 ? 0xff2060d0u : 0xffd0a020u;
+    for (int i = 0; i < 15; ++i) {
+      const PixelBuffer frame = PixelBuffer::wrapBGRA(memory->data(), 160, 96, stride, memory);
+      appendWhenReady(video, [&] { return video->appendPixelBuffer(frame, MediaTime(i * 20LL, 600)); });
+    }
+    video->markAsFinished();
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    writer->finishWriting([&] {
+      std::lock_guard lock(mutex);
+      finished = true;
+      done.notify_all();
+    });
+    {
+      std::unique_lock lock(mutex);
+      QVERIFY(done.wait_for(lock, std::chrono::seconds(60), [&] { return finished; }));
+    }
+    QCOMPARE(writer->status(), MovieWriter::Status::completed);
+    QCOMPARE(memory.use_count(), 1L);  // no frame still held anywhere
+
+    const auto picture = VideoFrameGrabber::frame(writer->path(), {0.2}, QSize(160, 96));
+    QVERIFY(picture);
+    QCOMPARE(picture->size, QSize(160, 96));
+    auto near = [&](int x, int y, QRgb expected) {
+      const QRgb got = reinterpret_cast<const QRgb*>(picture->pixels.constData() + size_t(y) * 160 * 4)[x];
+      return std::abs(qRed(got) - qRed(expected)) < 12 && std::abs(qGreen(got) - qGreen(expected)) < 12 &&
+             std::abs(qBlue(got) - qBlue(expected)) < 12;
+    };
+    QVERIFY(near(20, 48, 0xff2060d0u));
+    QVERIFY(near(140, 48, 0xffd0a020u));
+  }
+
   // Callers hand the writer sound whose times do not line up with the picture or with itself.
   // Whatever reaches the muxer first, the file must come out whole: both tracks, their lengths
   // as recorded, packet times that only move forward, and no abort inside the muxer.
@@ -150,7 +204,7 @@ class MovieWriterTimingTest : public QObject {
       }
       QCOMPARE(writer->status(), MovieWriter::Status::completed);
 
-      const QJsonObject info = probeTracksAndPackets(writer->path());
+      const QJsonObject info = MediaTools::ffprobe(writer->path());
       const QJsonArray streams = info.value(QStringLiteral("streams")).toArray();
       QCOMPARE(streams.size(), 2);
       for (const auto& value : streams) {
@@ -166,19 +220,16 @@ class MovieWriterTimingTest : public QObject {
                                 .arg(isVideo ? QStringLiteral("video") : QStringLiteral("audio"))
                                 .arg(duration)
                                 .arg(start)));
-        const int index = stream.value(QStringLiteral("index")).toInt();
-        int packets = 0;
+      }
+      for (const QString& which : {QStringLiteral("v:0"), QStringLiteral("a:0")}) {
+        const QJsonArray packets = probePackets(writer->path(), which);
+        QVERIFY2(packets.size() > 10, qPrintable(which));
         double previous = -1e9;
-        for (const auto& entry : info.value(QStringLiteral("packets")).toArray()) {
-          const QJsonObject packet = entry.toObject();
-          if (packet.value(QStringLiteral("stream_index")).toInt() != index) continue;
-          const double dts = packet.value(QStringLiteral("dts_time")).toString().toDouble();
-          const QString which = isVideo ? QStringLiteral("video") : QStringLiteral("audio");
+        for (const auto& packet : packets) {
+          const double dts = packet.toObject().value(QStringLiteral("dts_time")).toString().toDouble();
           QVERIFY2(dts > previous, qPrintable(QStringLiteral("%1 dts %2 after %3").arg(which).arg(dts).arg(previous)));
           previous = dts;
-          ++packets;
         }
-        QVERIFY2(packets > 10, qPrintable(QString::number(packets)));
       }
     }
   }
