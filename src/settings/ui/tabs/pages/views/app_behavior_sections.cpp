@@ -247,11 +247,11 @@ class QuilloraToolsShowInRow : public QWidget {
     if (sideBySide) {
       m_grid->setHorizontalSpacing(14);
       m_grid->addWidget(m_labelLine, 0, 0, Qt::AlignLeft | Qt::AlignTop);
-      m_grid->addWidget(m_note, 0, 1, Qt::AlignLeft | Qt::AlignTop);
+      m_grid->addWidget(m_note, 0, 1, Qt::AlignTop);  // the cell's width: see SettingsToggleRow
     } else {
       m_grid->setVerticalSpacing(6);
       m_grid->addWidget(m_labelLine, 0, 0, Qt::AlignLeft);
-      m_grid->addWidget(m_note, 1, 0, Qt::AlignLeft);
+      m_grid->addWidget(m_note, 1, 0);
     }
   }
 
