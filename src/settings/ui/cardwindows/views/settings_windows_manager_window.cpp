@@ -164,7 +164,7 @@ SettingsWindowsManagerWindowView::SettingsWindowsManagerWindowView(SettingsWindo
 
   m_bring = menuIconButton(QStringLiteral("macwindow"));
   m_bring->setObjectName(QStringLiteral("SettingsWindowsManagerBringToFront"));
-  m_bring->setToolTip(QStringLiteral("Bring selected to front. Option-click to bring all to front."));
+  m_bring->setToolTip(QStringLiteral("Bring selected to front. Ctrl-click to bring all to front."));
   m_bring->setAccessibleName(QStringLiteral("Bring selected to front"));
   connect(m_bring, &QAbstractButton::clicked, this, &SettingsWindowsManagerWindowView::bringToFront);
   connect(m_bring, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -375,8 +375,8 @@ void SettingsWindowsManagerWindowView::refreshActions() {
   m_pin->setProminent(shouldUnpin);
   m_pin->setVisible(!onlyFull && !(fullMixed && pinDisabled));
   m_pin->setEnabled(!pinDisabled);
-  m_pin->setToolTip(shouldUnpin ? QStringLiteral("Unpin selected. Option-click to unpin all.")
-                                : QStringLiteral("Pin selected. Option-click to pin all."));
+  m_pin->setToolTip(shouldUnpin ? QStringLiteral("Unpin selected. Ctrl-click to unpin all.")
+                                : QStringLiteral("Pin selected. Ctrl-click to pin all."));
   m_pin->setAccessibleName(shouldUnpin ? QStringLiteral("Unpin selected") : QStringLiteral("Pin selected"));
 
   m_close->setAccent(accent);
@@ -393,12 +393,13 @@ void SettingsWindowsManagerWindowView::refreshActions() {
   m_popInAll->setVisible(SettingsParkedCompanionsStore::hasParkedCards());
 }
 
-bool SettingsWindowsManagerWindowView::altHeld() const {
-  return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+// Ctrl, not Alt: window managers take Alt with a click (to move the window).
+bool SettingsWindowsManagerWindowView::ctrlHeld() const {
+  return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
 }
 
 void SettingsWindowsManagerWindowView::bringToFront() {
-  if (altHeld()) m_store.bringAllToFront();
+  if (ctrlHeld()) m_store.bringAllToFront();
   else m_store.bringToFront(selection());
 }
 
@@ -406,7 +407,7 @@ void SettingsWindowsManagerWindowView::pinOrUnpin() {
   const QList<Entry> pinnable = selectedPinnable();
   bool shouldUnpin = !pinnable.isEmpty();
   for (const Entry& entry : pinnable) shouldUnpin = shouldUnpin && *entry.isPinned;
-  if (altHeld()) {
+  if (ctrlHeld()) {
     if (shouldUnpin) m_store.unpinAll();
     else m_store.pinAll();
   } else {

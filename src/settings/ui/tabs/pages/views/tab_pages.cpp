@@ -16,6 +16,8 @@
 #include "settings/ui/tabs/pages/views/tab_pages_cards.h"
 #include "ui/theme/views/informational_views.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -149,6 +151,10 @@ void AppearanceTabView::scheduleRebuild() {
 }
 
 void AppearanceTabView::rebuild() {
+  // The page stays where the user had scrolled it: a click on a card (a colour-vision mode) must
+  // not send the page back to its top as the cards are made anew.
+  QScrollBar* bar = scrollArea()->verticalScrollBar();
+  const int scrolled = bar->value();
   dropCards(m_cards);
   m_shown = AppearanceTabLayout::shownCards(m_settings);
   for (SettingsPopoutCardID id : m_shown) {
@@ -165,6 +171,12 @@ void AppearanceTabView::rebuild() {
     column()->addWidget(card);
     m_cards << card;
   }
+  if (scrolled <= 0) return;
+  // The range grows back once the new cards are laid out (on a later turn).
+  QTimer::singleShot(0, this, [this, scrolled] {
+    if (QWidget* content = scrollArea()->widget(); content && content->layout()) content->layout()->activate();
+    scrollArea()->verticalScrollBar()->setValue(scrolled);
+  });
 }
 
 // --- App Behavior ------------------------------------------------------------------------------
