@@ -109,8 +109,12 @@ class OptionButtonStyleTest : public QObject {
     args.accentColor = QColor(0, 160, 0);
     args.cornerRadius = 8;
     const QImage rounded = paintOption("option-essential-filled", ctx, args);
-    QCOMPARE_COLOUR(rounded.pixelColor(20, 32), over(ctx.k.accent, Qt::white), 60);  // stroke in the theme's grey…
-    QVERIFY(colourDistance(rounded.pixelColor(20, 32), args.accentColor) > 80);  // …not the green
+    // The stroke (its darkest pixel across the bottom edge) in the theme's grey…
+    QColor stroke = Qt::white;
+    for (int y = 26; y < rounded.height(); ++y)
+      if (rounded.pixelColor(20, y).lightness() < stroke.lightness()) stroke = rounded.pixelColor(20, y);
+    QCOMPARE_COLOUR(stroke, over(ctx.k.accent, Qt::white), 24);
+    QVERIFY(colourDistance(stroke, args.accentColor) > 80);  // …not the green
     QCOMPARE_COLOUR(rounded.pixelColor(70, 16), over(ctx.k.selectedFill, Qt::white), 3);
     args.layout = SelectableOptionButtonLayout::circle;
     const QImage circle = paintOption("option-essential-circle", ctx, args);

@@ -133,7 +133,9 @@ class ThemedControlsTest : public QObject {
       const QColor fill = pixelAt(image, toggle->circleRect(true).center() + QPointF(0, 15));
       const QColor green = colorblindAdjustedColor(SystemColors::green());
       const QColor window = ThemeEnvironment::context(toggle).d.colors.windowBackground;
-      const bool greenHue = std::abs(fill.hslHueF() - green.hslHueF()) < 0.06 && fill.hslSaturationF() > 0.3;
+      // (Essential maps every colour to its own grey or black: there the fill is that colour.)
+      const bool greenHue = colourDistance(fill, green) < 40 ||
+                            (std::abs(fill.hslHueF() - green.hslHueF()) < 0.06 && fill.hslSaturationF() > 0.3);
       QVERIFY2(greenHue && colourDistance(fill, window) > 60, qPrintable(QuilloraUIThemes::rawValue(theme) + " " + fill.name()));
       QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->circleRect(false).center().toPoint());
       QVERIFY(!toggle->isChecked());
