@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -172,11 +173,18 @@ void AppearanceTabView::rebuild() {
     m_cards << card;
   }
   if (scrolled <= 0) return;
-  // The range grows back once the new cards are laid out (on a later turn).
-  QTimer::singleShot(0, this, [this, scrolled] {
-    if (QWidget* content = scrollArea()->widget(); content && content->layout()) content->layout()->activate();
-    scrollArea()->verticalScrollBar()->setValue(scrolled);
+  // The range grows back as the new cards are laid out (on later turns): the place is taken again
+  // once the range holds it, or given up shortly after if the page came out shorter.
+  auto connection = std::make_shared<QMetaObject::Connection>();
+  *connection = connect(bar, &QScrollBar::rangeChanged, this, [bar, scrolled, connection](int, int maximum) {
+    if (maximum < scrolled) return;
+    bar->setValue(scrolled);
+    QObject::disconnect(*connection);
   });
+  QTimer::singleShot(0, this, [bar, scrolled] {
+    if (bar->maximum() >= scrolled) bar->setValue(scrolled);
+  });
+  QTimer::singleShot(1000, this, [connection] { QObject::disconnect(*connection); });
 }
 
 // --- App Behavior ------------------------------------------------------------------------------
