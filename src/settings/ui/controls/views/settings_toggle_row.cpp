@@ -18,7 +18,8 @@ SettingsToggleRow::SettingsToggleRow(const QString& title, const QString& blurb,
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(12);
   m_title = new SettingsText(title, SettingsTextStyle::body, QFont::DemiBold, SettingsText::Tone::primary, m_titleLine);
-  m_title->setWordWrap(false);
+  // The title wraps rather than hold a narrow window wider than its view (the switch stays
+  // beside its first line's block).
   line->addWidget(m_title, 0, Qt::AlignBaseline);
   line->addSpacing(8);
   line->addStretch(1);
