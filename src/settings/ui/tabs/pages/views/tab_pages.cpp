@@ -173,18 +173,21 @@ void AppearanceTabView::rebuild() {
     m_cards << card;
   }
   if (scrolled <= 0) return;
-  // The range grows back as the new cards are laid out (on later turns): the place is taken again
-  // once the range holds it, or given up shortly after if the page came out shorter.
-  auto connection = std::make_shared<QMetaObject::Connection>();
-  *connection = connect(bar, &QScrollBar::rangeChanged, this, [bar, scrolled, connection](int, int maximum) {
-    if (maximum < scrolled) return;
-    bar->setValue(scrolled);
-    QObject::disconnect(*connection);
+  // The range grows back as the new cards are laid out, over several turns (wrapped text takes
+  // its height once its width is known, so the range may shrink and grow again): the place is
+  // taken again whenever the range holds it, until the user scrolls or shortly after.
+  auto connections = std::make_shared<QList<QMetaObject::Connection>>();
+  auto release = [connections] {
+    for (const QMetaObject::Connection& c : std::as_const(*connections)) QObject::disconnect(c);
+  };
+  *connections << connect(bar, &QScrollBar::rangeChanged, this, [bar, scrolled](int, int maximum) {
+    if (maximum >= scrolled && bar->value() != scrolled) bar->setValue(scrolled);
   });
+  *connections << connect(bar, &QAbstractSlider::actionTriggered, this, release);
   QTimer::singleShot(0, this, [bar, scrolled] {
     if (bar->maximum() >= scrolled) bar->setValue(scrolled);
   });
-  QTimer::singleShot(1000, this, [connection] { QObject::disconnect(*connection); });
+  QTimer::singleShot(1000, this, release);
 }
 
 // --- App Behavior ------------------------------------------------------------------------------
