@@ -193,7 +193,8 @@ QList<RecordingEngineGuideSection::EngineInfo> RecordingEngineGuideSection::engi
 RecordingEngineGuideSection::RecordingEngineGuideSection(AppSettings& settings, QWidget* parent)
     : QWidget(parent), m_settings(settings) {
   setObjectName(QStringLiteral("RecordingEngineGuideSection"));
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+  // As tall as its wrapped text needs at the width it is given (its layout answers that).
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(16);
@@ -332,8 +333,12 @@ void RecordingEngineGuideSection::EngineCard::applyColours() {
   for (QLabel* bullet : m_bullets)
     bullet->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(withOpacity(ctx.k.textPrimary, 0.85))));
   const QColor accentColour = accent();
+  const QColor tint = withOpacity(accentColour, tintOpacity(this));
+  // The accent as text on its own tint: deepened (or lightened) until it reads at 4.5:1.
+  // (5:1 against the tint over the card: the engine card's own wash lies between them.)
+  const QColor text = ThemePaint::readableText(accentColour, ThemePaint::composited(tint, ctx.d.colors.cardBackground), 5.0);
   m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 7px;")
-                             .arg(colourCss(accentColour), colourCss(withOpacity(accentColour, tintOpacity(this)))));
+                             .arg(colourCss(text), colourCss(tint)));
 }
 
 bool RecordingEngineGuideSection::EngineCard::event(QEvent* event) {

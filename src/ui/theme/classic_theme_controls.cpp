@@ -23,7 +23,8 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
   }
   const QPainterPath shape = ThemePaint::roundedRect(bounds, c ? 12 : 16);
   ThemePaint::shadow(p, shape, QColor(0, 0, 0, ctx.dark() ? 51 : 31), c ? 4 : 6, 0, c ? 2 : 3);
-  const QColor base = args.isProminent ? atPercent(args.color, 80) : ThemeSystemColors::controlBackground(ctx.scheme);
+  const QColor base = args.isProminent ? atPercent(ThemePaint::readableFill(args.color, Qt::white, 0.8), 80)
+                                       : ThemeSystemColors::controlBackground(ctx.scheme);
   ThemePaint::fill(p, shape, ThemePaint::brightened(base, 0.03));
   ThemePaint::stroke(p, shape, atPercent(ThemeSystemColors::primary(ctx.scheme), 50), 3);
   ThemePaint::glassyLabel(p, bounds, args, args.font,
@@ -38,7 +39,7 @@ OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args) {
 void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
                        const SelectableOptionButtonArgs& args, const ControlState& state) {
   const bool f = args.isSelected && args.showsAccentFill;
-  const QColor x = f ? args.accentColor : ctx.k.surface2;
+  const QColor x = f ? ThemePaint::readableFill(args.accentColor, Qt::white, 0.8) : ctx.k.surface2;
   QColor border;
   if (args.isSelected && args.showsAccentFill) border = atPercent(args.accentColor, 30);
   else if (args.isSelected) border = atPercent(ThemeSystemColors::primary(ctx.scheme), ctx.dark() ? 65 : 45);

@@ -16,7 +16,8 @@ void paintLowGPUFlatButton(QPainter& p, const QRectF& bounds, const ThemeContext
   const bool essential = ctx.d.effects.settingsIconMode == QuilloraSettingsIconMode::essential;
   const double radius = args.isCompact ? 12 : ctx.d.spacing.controlRadius;
   const QColor prominentFill =
-      essential ? atPercent(ctx.k.textPrimary, ctx.dark() ? 14 : 8) : atPercent(args.color, 85);
+      essential ? atPercent(ctx.k.textPrimary, ctx.dark() ? 14 : 8)
+                : atPercent(ThemePaint::readableFill(args.color, ctx.k.primaryButtonText, 0.85), 85);
   p.save();
   // Pressed: 0.98 about the centre, eased only where the theme animates.
   const double scale = 1.0 - 0.02 * state.pressedAmount;
@@ -46,15 +47,16 @@ void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
   QColor fill = ctx.k.surface2, stroke = ctx.k.border, label = ctx.k.textPrimary;
   double width = c;
   if (filled && args.layout == SelectableOptionButtonLayout::circle) {
-    fill = stroke = args.accentColor;
     label = essential ? ctx.k.background : QColor(Qt::white);
+    fill = stroke = ThemePaint::readableFill(args.accentColor, label);
   } else if (filled) {
     fill = ctx.k.selectedFill;
-    stroke = label = option;
+    stroke = option;
+    label = ThemePaint::readableText(option, ThemePaint::composited(fill, ctx.k.surface2));
   } else if (args.isSelected) {
     stroke = atPercent(ThemeSystemColors::primary(ctx.scheme), ctx.dark() ? 65 : 45);
     width = std::max(2.0, c + 1);
-    label = option;
+    label = ThemePaint::readableText(option, ctx.k.surface2);
   }
   p.save();
   if (state.pressed) p.setOpacity(p.opacity() * 0.9);

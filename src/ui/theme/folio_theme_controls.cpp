@@ -17,8 +17,9 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
   p.save();
   if (state.pressed) p.setOpacity(p.opacity() * 0.88);
   const QPainterPath shape = ThemePaint::roundedRect(bounds, c ? 2 : 3);
-  ThemePaint::fill(p, shape, args.isProminent ? args.color : ctx.d.colors.cardBackground);
-  ThemePaint::stroke(p, shape, args.isProminent ? atPercent(args.color, 85) : ctx.d.colors.border,
+  const QColor color = ThemePaint::readableFill(args.color, ctx.k.primaryButtonText);
+  ThemePaint::fill(p, shape, args.isProminent ? color : ctx.d.colors.cardBackground);
+  ThemePaint::stroke(p, shape, args.isProminent ? atPercent(color, 85) : ctx.d.colors.border,
                      ctx.d.borders.controlStrokeWidth);
   ThemePaint::glassyLabel(p, bounds, args, themedFont(args.font, c ? 12 : 14, QFont::DemiBold),
                     args.isProminent ? ctx.k.primaryButtonText : ctx.k.textPrimary);
@@ -33,10 +34,11 @@ void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
                        const SelectableOptionButtonArgs& args, const ControlState& state) {
   const bool f = args.isSelected && args.showsAccentFill;
   const double cw = ctx.d.borders.controlStrokeWidth;
+  const QColor accent = ThemePaint::readableFill(args.accentColor, ctx.k.primaryButtonText);
   QColor border = ctx.d.colors.border;
   double width = cw;
   if (f) {
-    border = args.accentColor;
+    border = accent;
   } else if (args.isSelected) {
     border = atPercent(ThemeSystemColors::primary(ctx.scheme), ctx.dark() ? 65 : 45);
     width = std::max(2.0, cw + 1);
@@ -44,7 +46,7 @@ void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
   p.save();
   if (state.pressed) p.setOpacity(p.opacity() * 0.9);
   const QPainterPath shape = optionButtonShape(bounds, args);
-  ThemePaint::fill(p, shape, f ? args.accentColor : ctx.d.colors.cardBackground);
+  ThemePaint::fill(p, shape, f ? accent : ctx.d.colors.cardBackground);
   ThemePaint::stroke(p, shape, border, width);
   paintOptionLabel(p, bounds, args, optionButtonLayout(args).font, f ? ctx.k.primaryButtonText : ctx.k.textPrimary);
   p.restore();

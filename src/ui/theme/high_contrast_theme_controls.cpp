@@ -35,7 +35,8 @@ void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
   QColor fill, border;
   double width = cw;
   if (f && args.layout == SelectableOptionButtonLayout::circle) {
-    fill = border = args.accentColor;  // a filled circle keeps its maker's colour
+    // A filled circle keeps its maker's colour, deepened or lightened until its label reads.
+    fill = border = ThemePaint::readableFill(args.accentColor, k.primaryButtonText);
   } else if (f) {
     fill = k.accent;
     border = k.accentActive;

@@ -64,9 +64,11 @@ void paintBanner(QPainter& p, const QRectF& rect, const InformationalCardThemeCo
     return;
   }
   if (isModernGradient(ctx)) {
+    // The row's text is white (rowTextColor): the colour deepens until the text reads on it.
+    const QColor deep = readableFill(a, Qt::white, 0.85);
     const QPainterPath shape = roundedRect(rect, 12);
-    shadow(p, shape, atPercent(a, 20), 8, 0, 4);
-    fill(p, shape, diagonalGradient(rect, {a, atPercent(a, 85)}));
+    shadow(p, shape, atPercent(deep, 20), 8, 0, 4);
+    fill(p, shape, diagonalGradient(rect, {deep, atPercent(deep, 85)}));
     stroke(p, shape, diagonalGradient(rect, {atPercent(Qt::white, 20), atPercent(Qt::white, 10)}), 1);
     return;
   }

@@ -56,7 +56,8 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
   ThemePaint::shadow(p, shape, atPercent(Qt::black, 20), m.outerShadowRadius, 0, m.outerShadowY);
   ThemePaint::shadow(p, shape, atPercent(Qt::black, 10), m.innerShadowRadius, 0, m.innerShadowY);
 
-  QColor fill = args.isProminent ? args.color : ThemeSystemColors::controlBackground(ctx.scheme);
+  QColor fill = args.isProminent ? ThemePaint::readableFill(args.color, Qt::white, 0.8)
+                                 : ThemeSystemColors::controlBackground(ctx.scheme);
   if (args.isProminent) fill.setAlphaF(float(args.color.alphaF() * 0.8));
   ThemePaint::fill(p, shape, ThemePaint::brightened(fill, 0.03));
 

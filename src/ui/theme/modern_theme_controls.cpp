@@ -9,7 +9,8 @@ namespace ModernThemeControls {
 void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
                        const SelectableOptionButtonArgs& args, const ControlState& state) {
   const bool filled = args.isSelected && args.showsAccentFill;
-  const QColor& accent = args.accentColor;
+  // White text on the fill, whose gradient ends at 80 %: the fill is deepened until it reads.
+  const QColor accent = filled ? ThemePaint::readableFill(args.accentColor, Qt::white, 0.8) : args.accentColor;
   QColor stroke;
   if (filled) stroke = atPercent(accent, 30);
   else if (args.isSelected) stroke = atPercent(ThemeSystemColors::primary(ctx.scheme), ctx.dark() ? 65 : 45);

@@ -139,7 +139,7 @@ QuilloraUIThemeColors colorsOf(QuilloraUITheme theme, ColorScheme s) {
                                 srgb(0.94, 0.94, 0.96), srgb(0.58, 0.58, 0.62), srgb(0.28, 0.28, 0.28),
                                 srgb(0.24, 0.24, 0.24)})
                : fixedColorSet({srgb(0.96, 0.96, 0.97), srgb(0.98, 0.98, 0.99), srgb(1, 1, 1), srgb(0.10, 0.10, 0.12),
-                                srgb(0.45, 0.45, 0.48), srgb(0.85, 0.86, 0.88), srgb(0.88, 0.89, 0.91)});
+                                srgb(0.40, 0.40, 0.43), srgb(0.85, 0.86, 0.88), srgb(0.88, 0.89, 0.91)});
       const QColor a = adjusted(SystemColors::blue());
       const QColor b = dark ? atPercent(a, 85) : a;
       c.accent = b;

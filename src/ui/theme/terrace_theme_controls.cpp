@@ -24,8 +24,9 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
   p.save();
   if (state.pressed) p.setOpacity(p.opacity() * 0.92);
   const QPainterPath shape = ThemePaint::roundedRect(bounds, 8);
-  ThemePaint::fill(p, shape, args.isProminent ? args.color : TerraceThemeColor::cardBackground(ctx.scheme));
-  ThemePaint::stroke(p, shape, args.isProminent ? args.color : TerraceThemeColor::border(ctx.scheme),
+  const QColor color = ThemePaint::readableFill(args.color, ctx.k.primaryButtonText);
+  ThemePaint::fill(p, shape, args.isProminent ? color : TerraceThemeColor::cardBackground(ctx.scheme));
+  ThemePaint::stroke(p, shape, args.isProminent ? color : TerraceThemeColor::border(ctx.scheme),
                      ctx.d.borders.controlStrokeWidth);
   ThemePaint::glassyLabel(p, bounds, args, glassyButtonFont(args),
                     args.isProminent ? ctx.k.primaryButtonText : ctx.k.textPrimary);
@@ -40,10 +41,11 @@ void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
                        const SelectableOptionButtonArgs& args, const ControlState& state) {
   const bool filled = args.isSelected && args.showsAccentFill;
   const double c = ctx.d.borders.controlStrokeWidth;
+  const QColor accent = ThemePaint::readableFill(args.accentColor, ctx.k.primaryButtonText);
   QColor strokeColor = TerraceThemeColor::border(ctx.scheme);
   double width = c;
   if (filled) {
-    strokeColor = args.accentColor;
+    strokeColor = accent;
   } else if (args.isSelected) {
     strokeColor = atPercent(ThemeSystemColors::primary(ctx.scheme), ctx.dark() ? 65 : 45);
     width = std::max(2.0, c + 1);
@@ -51,7 +53,7 @@ void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
   p.save();
   if (state.pressed) p.setOpacity(p.opacity() * 0.92);
   const QPainterPath shape = optionButtonShape(bounds, args);
-  ThemePaint::fill(p, shape, filled ? args.accentColor : TerraceThemeColor::cardBackground(ctx.scheme));
+  ThemePaint::fill(p, shape, filled ? accent : TerraceThemeColor::cardBackground(ctx.scheme));
   ThemePaint::stroke(p, shape, strokeColor, width);
   paintOptionLabel(p, bounds, args, optionButtonLayout(args).font, filled ? ctx.k.primaryButtonText : ctx.k.textPrimary);
   p.restore();

@@ -3,10 +3,12 @@
 #include "ui/theme/theme_symbol.h"
 
 #include <QCache>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QtMath>
 #include <algorithm>
+#include <cmath>
+#include <QtMath>
 
 namespace ThemePaint {
 namespace {
@@ -176,12 +178,69 @@ void shadow(QPainter& p, const QPainterPath& shape, const QColor& color, double 
   p.drawImage(QPoint(qRound(bounds.left() - margin + dx), qRound(bounds.top() - margin + dy)), *mask);
 }
 
+double luminance(const QColor& color) {
+  auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor composited(const QColor& top, const QColor& bottom, double opacity) {
+  const double a = std::clamp(top.alphaF() * opacity, 0.0, 1.0);
+  return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)), float(top.greenF() * a + bottom.greenF() * (1 - a)),
+                          float(top.blueF() * a + bottom.blueF() * (1 - a)));
+}
+
+namespace {
+
+// `color` stepped in HSL lightness until `reads` holds (or lightness runs out).
+template <typename Reads>
+QColor steppedUntil(const QColor& color, bool darker, Reads reads) {
+  QColor c = color;
+  for (int step = 0; step < 60 && !reads(c); ++step) {
+    float h, s, l, a;
+    c.getHslF(&h, &s, &l, &a);
+    l = std::clamp(l + (darker ? -0.02f : 0.02f), 0.0f, 1.0f);
+    c = QColor::fromHslF(h, s, l, a);
+    if (l <= 0.0f || l >= 1.0f) break;
+  }
+  return c;
+}
+
+}  // namespace
+
+QColor readableFill(const QColor& fill, const QColor& label, double opacity) {
+  const bool lightLabel = luminance(label) > 0.4;
+  const QColor backdrop = lightLabel ? QColor(Qt::white) : QColor(Qt::black);
+  const QColor opaqueLabel = composited(label, backdrop);
+  return steppedUntil(fill, lightLabel, [&](const QColor& c) {
+    return contrastRatio(opaqueLabel, composited(c, backdrop, opacity)) >= 4.6;
+  });
+}
+
+QColor readableText(const QColor& text, const QColor& background, double ratio) {
+  const QColor opaqueBackground = composited(background, Qt::white);
+  const bool darker = luminance(opaqueBackground) > 0.18;
+  return steppedUntil(composited(text, opaqueBackground), darker, [&](const QColor& c) {
+    return contrastRatio(composited(c, opaqueBackground), opaqueBackground) >= ratio + 0.1;
+  });
+}
+
 void label(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QBrush& brush) {
   if (text.isEmpty()) return;
   p.save();
   p.setFont(font);
   p.setPen(QPen(brush, 1));
-  p.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
+  // Text wider than its room ends in an ellipsis rather than being cut at both sides.
+  const QFontMetricsF metrics(font);
+  const double room = rect.width() - 8;
+  const QString shown = metrics.horizontalAdvance(text) > rect.width() + 0.5
+                            ? metrics.elidedText(text, Qt::ElideRight, std::max(0.0, room))
+                            : text;
+  p.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, shown);
   p.restore();
 }
 
@@ -191,11 +250,19 @@ double glassySymbolAdvance(const GlassyButtonArgs& args, const QFont& font) {
 
 void glassyLabel(QPainter& p, const QRectF& rect, const GlassyButtonArgs& args, const QFont& font, const QBrush& brush) {
   if (args.symbol.isEmpty()) return label(p, rect, args.label, font, brush);
-  const double side = QFontMetricsF(font).height();
-  const double width = side + 8 + QFontMetricsF(font).horizontalAdvance(args.label);
+  const QFontMetricsF metrics(font);
+  const double side = metrics.height();
+  double textWidth = metrics.horizontalAdvance(args.label);
+  QString text = args.label;
+  const double room = rect.width() - 16 - side - 8;
+  if (textWidth > room) {
+    text = metrics.elidedText(args.label, Qt::ElideRight, std::max(0.0, room));
+    textWidth = metrics.horizontalAdvance(text);
+  }
+  const double width = side + 8 + textWidth;
   const double left = rect.center().x() - width / 2;
   ThemeSymbol::paint(p, QRectF(left, rect.center().y() - side / 2, side, side), args.symbol, side, brush.color());
-  label(p, QRectF(left + side + 8, rect.top(), width - side - 8, rect.height()), args.label, font, brush);
+  label(p, QRectF(left + side + 8, rect.top(), textWidth + 1, rect.height()), text, font, brush);
 }
 
 }  // namespace ThemePaint

@@ -36,6 +36,18 @@ QBrush verticalGradient(const QRectF& rect, const QList<QColor>& colors);
 // Every RGB component raised by delta (negative darkens), clamped; alpha kept.
 QColor brightened(const QColor& color, double delta);
 
+// WCAG relative luminance of the colour's RGB, and the contrast ratio of two opaque colours.
+double luminance(const QColor& color);
+double contrastRatio(const QColor& a, const QColor& b);
+// `top` drawn at its own opacity (times `opacity`) over the opaque `bottom`.
+QColor composited(const QColor& top, const QColor& bottom, double opacity = 1.0);
+// `fill` made darker (under a light label) or lighter (under a dark label) until `label` reads on
+// it at 4.5:1, also where the fill is drawn at `opacity` over the worst backdrop for that label
+// (white under a light label, black under a dark one). Hue, saturation and alpha are kept.
+QColor readableFill(const QColor& fill, const QColor& label, double opacity = 1.0);
+// `text` made darker or lighter until it reads at 4.5:1 (or `ratio`) on the opaque `background`.
+QColor readableText(const QColor& text, const QColor& background, double ratio = 4.5);
+
 // A shadow of `shape` in `color`, blurred by `radius` and moved by (dx, dy). Blurred masks are
 // cached by shape size and radius, so repeated paints only composite an image.
 void shadow(QPainter& p, const QPainterPath& shape, const QColor& color, double radius, double dx, double dy);

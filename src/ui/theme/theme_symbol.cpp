@@ -2,6 +2,7 @@
 
 #include "platform/foundation/log.h"
 
+#include <QCache>
 #include <QFile>
 #include <QIcon>
 #include <QMutex>
@@ -11,35 +12,41 @@
 namespace ThemeSymbol {
 namespace {
 
-void reportMissingOnce(const QString& name) {
+QMutex& missingMutex() {
   static QMutex mutex;
-  static QSet<QString> reported;
-  QMutexLocker lock(&mutex);
-  if (reported.contains(name)) return;
-  reported.insert(name);
+  return mutex;
+}
+QStringList& missingNames() {
+  static QStringList names;
+  return names;
+}
+
+void reportMissingOnce(const QString& name) {
+  QMutexLocker lock(&missingMutex());
+  if (missingNames().contains(name)) return;
+  missingNames() << name;
   qlog(QStringLiteral("⚠️ Theme: symbol \"%1\" is not in the icon theme; drawn without it").arg(name));
 }
 
-}  // namespace
-
-bool exists(const QString& name) {
-  return !name.isEmpty() && (QIcon::hasThemeIcon(name) ||
-                             QFile::exists(QStringLiteral(":/icons/quillora-symbols/scalable/%1.svg").arg(name)));
+// Our own drawings come first: they are made to be tinted in one colour, where an icon theme's
+// icon of the same name may be a full-colour picture.
+QIcon iconNamed(const QString& name) {
+  if (name.isEmpty()) return {};
+  const QString own = ownSymbolPath(name);
+  if (QFile::exists(own)) return QIcon(own);
+  return QIcon::fromTheme(name);
 }
 
-bool paint(QPainter& p, const QRectF& rect, const QString& name, double pointSize, const QColor& color) {
-  QIcon icon = name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
-  // The application's own symbols, also where no icon theme names them.
-  if (icon.isNull() && !name.isEmpty()) {
-    const QString own = QStringLiteral(":/icons/quillora-symbols/scalable/%1.svg").arg(name);
-    if (QFile::exists(own)) icon = QIcon(own);
-  }
-  if (icon.isNull()) {
-    reportMissingOnce(name);
-    return false;
-  }
-  const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-  const int side = qMax(1, qRound(pointSize));
+// Tinted symbols as last drawn, by name, size, scale and colour: a repaint reuses the image.
+QImage tintedImage(const QString& name, int side, qreal dpr, const QColor& color) {
+  static QMutex mutex;
+  static QCache<QString, QImage> cache(512);
+  QMutexLocker lock(&mutex);
+  const QString key = name + QLatin1Char('|') + QString::number(side) + QLatin1Char('|') + QString::number(dpr) +
+                      QLatin1Char('|') + QString::number(color.rgba(), 16);
+  if (const QImage* cached = cache.object(key)) return *cached;
+  const QIcon icon = iconNamed(name);
+  if (icon.isNull()) return {};
   QImage image = icon.pixmap(QSize(side, side), dpr).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
   {
     // One colour wherever the symbol has coverage.
@@ -48,6 +55,31 @@ bool paint(QPainter& p, const QRectF& rect, const QString& name, double pointSiz
     tint.fillRect(image.rect(), color);
   }
   image.setDevicePixelRatio(dpr);
+  cache.insert(key, new QImage(image));
+  return image;
+}
+
+}  // namespace
+
+QString ownSymbolPath(const QString& name) { return QStringLiteral(":/icons/quillora-symbols/scalable/%1.svg").arg(name); }
+
+bool exists(const QString& name) {
+  return !name.isEmpty() && (QFile::exists(ownSymbolPath(name)) || QIcon::hasThemeIcon(name));
+}
+
+QStringList unresolvedNames() {
+  QMutexLocker lock(&missingMutex());
+  return missingNames();
+}
+
+bool paint(QPainter& p, const QRectF& rect, const QString& name, double pointSize, const QColor& color) {
+  if (name.isEmpty()) return false;
+  const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const QImage image = tintedImage(name, qMax(1, qRound(pointSize)), dpr, color);
+  if (image.isNull()) {
+    reportMissingOnce(name);
+    return false;
+  }
   const QSizeF size(image.width() / dpr, image.height() / dpr);
   p.drawImage(QRectF(rect.center() - QPointF(size.width() / 2, size.height() / 2), size), image);
   return true;

@@ -50,9 +50,10 @@ QColor primary(ColorScheme scheme) {
   return QColor(0, 0, 0, 217);
 }
 
+// Strong enough for 4.5:1 on the window and card backgrounds of both schemes.
 QColor secondary(ColorScheme scheme) {
-  if (scheme == ColorScheme::dark) return QColor(255, 255, 255, 140);
-  return atPercent(primary(scheme), 50);
+  if (scheme == ColorScheme::dark) return QColor(255, 255, 255, 158);
+  return atPercent(primary(scheme), 62);
 }
 
 }  // namespace ThemeSystemColors

@@ -10,11 +10,13 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_scheduler.h"
 #include "settings/store/app_settings.h"
+#include "ui/theme/theme_symbol.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <QtTest>
 
 namespace {
@@ -106,6 +108,12 @@ class QuitProtectionOverlayTest : public QObject {
       for (const auto& section : QuitProtectionHelpView::sections())
         if (label->text() == section.heading) ++headings;
     QCOMPARE(headings, 6);
+    // Pictographs have no glyph in the fonts a desktop ships: paragraphs lead with our symbols.
+    for (const auto& section : QuitProtectionHelpView::sections())
+      for (const auto& paragraph : section.paragraphs) {
+        for (QChar c : paragraph.text) QVERIFY2(!c.isSurrogate() && c.unicode() < 0x2600, qPrintable(paragraph.text));
+        if (!paragraph.symbol.isEmpty()) QVERIFY2(ThemeSymbol::exists(paragraph.symbol), qPrintable(paragraph.symbol));
+      }
   }
 };
 

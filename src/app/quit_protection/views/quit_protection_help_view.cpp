@@ -1,10 +1,40 @@
 #include "app/quit_protection/views/quit_protection_help_view.h"
 
+#include "ui/theme/theme_symbol.h"
+
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace quit_protection_help_detail {
+
+// A paragraph's leading symbol, in the colour of the text beside it.
+class HelpSymbol : public QWidget {
+ public:
+  HelpSymbol(const QString& name, QWidget* parent = nullptr) : QWidget(parent), m_name(name) {
+    setFixedSize(20, 20);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    ThemeSymbol::paint(p, QRectF(rect()), m_name, 16, palette().color(QPalette::WindowText));
+  }
+
+ private:
+  QString m_name;
+};
+
+}  // namespace quit_protection_help_detail
+
+using namespace quit_protection_help_detail;
+
 const QList<QuitProtectionHelpView::Section>& QuitProtectionHelpView::sections() {
+  using P = Paragraph;
   static const QList<Section> all{
       {QStringLiteral("What is Quit Protection?"),
        {QStringLiteral("**Enable Quit Protection** is on by default. It keeps Quillora from closing while a capture is "
@@ -19,18 +49,18 @@ const QList<QuitProtectionHelpView::Section>& QuitProtectionHelpView::sections()
         QStringLiteral("• **Settings only when camera is enabled**: the Settings window or a settings slice is open "
                        "while the camera is on.")}},
       {QStringLiteral("When does Enable Quit Protection activate?"),
-       {QStringLiteral("📹 **During recording**\nAny recording in progress holds the quit back until it stops."),
-        QStringLiteral("💾 **During file saving**\nQuillora waits until the recording's file is completely written."),
-        QStringLiteral("🎛️ **Open recording interfaces**\nBrowser and camera windows, recording overlays and region "
-                       "kill switches keep Quillora open while they are on screen."),
-        QStringLiteral("⚙️ **Settings when camera is enabled**\nWith the camera on, an open Settings window holds "
-                       "the quit back too.")}},
+       {P(QStringLiteral("**During recording**\nAny recording in progress holds the quit back until it stops."), QStringLiteral("video.fill")),
+        P(QStringLiteral("**During file saving**\nQuillora waits until the recording's file is completely written."), QStringLiteral("square.and.arrow.down")),
+        P(QStringLiteral("**Open recording interfaces**\nBrowser and camera windows, recording overlays and region "
+                       "kill switches keep Quillora open while they are on screen."), QStringLiteral("slider.horizontal.3")),
+        P(QStringLiteral("**Settings when camera is enabled**\nWith the camera on, an open Settings window holds "
+                       "the quit back too."), QStringLiteral("gearshape.fill"))}},
       {QStringLiteral("What happens when quit is blocked?"),
-       {QStringLiteral("🚨 **Overlay (optional)**\nA small overlay in the middle of the screen shows the reason. "
+       {P(QStringLiteral("**Overlay (optional)**\nA small overlay in the middle of the screen shows the reason. "
                        "Whether it appears and how long it stays are settings. It does not appear when a quit is "
-                       "cancelled silently."),
-        QStringLiteral("📢 **System banner**\nA notification banner repeats the reason when Quillora may show "
-                       "notifications. A silent cancel shows neither overlay nor banner.")}},
+                       "cancelled silently."), QStringLiteral("exclamationmark.triangle.fill")),
+        P(QStringLiteral("**System banner**\nA notification banner repeats the reason when Quillora may show "
+                       "notifications. A silent cancel shows neither overlay nor banner."), QStringLiteral("bell.fill"))}},
       {QStringLiteral("How to safely close Quillora"),
        {QStringLiteral("1. Stop active recordings, web recording tabs included."),
         QStringLiteral("2. Wait for the camera icon in the system tray to return to normal."),
@@ -40,10 +70,10 @@ const QList<QuitProtectionHelpView::Section>& QuitProtectionHelpView::sections()
         QStringLiteral("6. Wait a few seconds for files to finish saving."),
         QStringLiteral("7. **Quit normally** — no protection will activate")}},
       {QStringLiteral("Troubleshooting"),
-       {QStringLiteral("❓ **App won’t quit even after stopping?**\nWait a few seconds for file saving to complete."),
-        QStringLiteral("❓ **Why can’t I quit during recording?**\nTo prevent corrupted or incomplete video files."),
-        QStringLiteral("❓ **How do I turn protection off?**\nTurn off Enable Quit Protection on the App Behavior "
-                       "tab. The silent option is a separate switch on the same card.")}},
+       {P(QStringLiteral("**App won’t quit even after stopping?**\nWait a few seconds for file saving to complete."), QStringLiteral("questionmark.circle")),
+        P(QStringLiteral("**Why can’t I quit during recording?**\nTo prevent corrupted or incomplete video files."), QStringLiteral("questionmark.circle")),
+        P(QStringLiteral("**How do I turn protection off?**\nTurn off Enable Quit Protection on the App Behavior "
+                       "tab. The silent option is a separate switch on the same card."), QStringLiteral("questionmark.circle"))}},
       {QStringLiteral("Silent Settings Quit Protection (optional, off by default)"),
        {QStringLiteral("This option is separate from Enable Quit Protection and stays off until you turn it on."),
         QStringLiteral("Once on, **All Windows** is on by default: Quit is cancelled with no overlay and no banner "
@@ -79,15 +109,23 @@ QuitProtectionHelpView::QuitProtectionHelpView(QWidget* parent) : QWidget(parent
     heading->setFont(headingFont);
     heading->setWordWrap(true);
     block->addWidget(heading);
-    for (const QString& paragraph : section.paragraphs) {
+    for (const Paragraph& paragraph : section.paragraphs) {
       // Markdown joins single line breaks; two spaces keep the headline on its own line.
-      QString text = paragraph;
+      QString text = paragraph.text;
       text.replace(QLatin1Char('\n'), QStringLiteral("  \n"));
       auto* body = new QLabel(text);
       body->setTextFormat(Qt::MarkdownText);
       body->setWordWrap(true);
       body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-      block->addWidget(body);
+      if (paragraph.symbol.isEmpty()) {
+        block->addWidget(body);
+        continue;
+      }
+      auto* row = new QHBoxLayout;
+      row->setSpacing(8);
+      row->addWidget(new HelpSymbol(paragraph.symbol), 0, Qt::AlignTop);
+      row->addWidget(body, 1);
+      block->addLayout(row);
     }
     stack->addLayout(block);
   }

@@ -10,9 +10,15 @@
 class QuitProtectionHelpView : public QWidget {
   Q_OBJECT
  public:
+  // Markdown: bold spans, bullets as lines of their own. A paragraph may lead with a symbol.
+  struct Paragraph {
+    Paragraph(const QString& markdown, const QString& symbolName = {}) : text(markdown), symbol(symbolName) {}
+    QString text;
+    QString symbol;
+  };
   struct Section {
     QString heading;
-    QStringList paragraphs;  // Markdown: bold spans, bullets as lines of their own
+    QList<Paragraph> paragraphs;
   };
   static const QList<Section>& sections();
 

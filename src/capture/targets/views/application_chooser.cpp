@@ -57,7 +57,9 @@ ApplicationChooser::ApplicationChooser(const QString& title, const QString& mess
   });
   connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(m_search, &QLineEdit::textChanged, this, [this] { rebuild(); });
+  // A click makes the row current before it selects it: OK follows the selection, which comes last.
   connect(m_list, &QListWidget::currentItemChanged, this, [this] { updateOkButton(); });
+  connect(m_list, &QListWidget::itemSelectionChanged, this, [this] { updateOkButton(); });
   connect(m_list, &QListWidget::itemActivated, this, [this] {
     if (selectedBundleID()) accept();
   });

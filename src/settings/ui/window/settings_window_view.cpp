@@ -259,11 +259,11 @@ void SettingsWindowView::buildContainer() {
       m_nativeTabBar->setObjectName(QStringLiteral("SettingsTabBar"));
       m_nativeTabBar->setDrawBase(false);
       m_nativeTabBar->setExpanding(false);
-      const QColor iconColor = palette().color(QPalette::WindowText);
       for (SettingsTab tab : SettingsTabTitles::visibleTabs()) {
-        const int index = m_nativeTabBar->addTab(tabSymbolIcon(tab, iconColor), SettingsTabTitles::nativeTitle(tab));
+        const int index = m_nativeTabBar->addTab(SettingsTabTitles::nativeTitle(tab));
         m_nativeTabBar->setTabData(index, settingsTabRawValue(tab));
       }
+      recolourTabIcons();
       m_nativeTabBar->setCurrentIndex(int(SettingsTabTitles::visibleTabs().indexOf(m_selectedTab)));
       connect(m_nativeTabBar, &QTabBar::currentChanged, this, [self](int index) {
         if (!self || self->m_syncingTabBars || index < 0) return;
@@ -340,6 +340,23 @@ QMargins SettingsWindowView::shellContentInsets() const {
 
 double SettingsWindowView::glassyBackdropOpacity() const {
   return std::clamp(m_settings.settingsWindowGlassyTabBarOpacity(), 0.25, 1.0);
+}
+
+void SettingsWindowView::recolourTabIcons() {
+  if (!m_nativeTabBar) return;
+  const QColor color = ThemeEnvironment::context(this).d.colors.primaryText;
+  const QList<SettingsTab> tabs = SettingsTabTitles::visibleTabs();
+  for (int index = 0; index < m_nativeTabBar->count() && index < tabs.size(); ++index)
+    m_nativeTabBar->setTabIcon(index, tabSymbolIcon(tabs.at(index), color));
+}
+
+// A live theme switch repaints with the new theme's colours: the tab symbols are pictures made in
+// one colour, so they are made again.
+bool SettingsWindowView::event(QEvent* event) {
+  if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::PaletteChange ||
+      event->type() == QEvent::Show)
+    recolourTabIcons();
+  return QWidget::event(event);
 }
 
 ColorScheme SettingsWindowView::colorScheme() const { return ThemeEnvironment::colorScheme(this); }

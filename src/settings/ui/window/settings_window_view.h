@@ -72,8 +72,11 @@ class SettingsWindowView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
+  // The native tab bar's symbols in the text colour of the window's theme as it is now.
+  void recolourTabIcons();
   void assignSelectedTab(SettingsTab tab);
   void selectedTabDidChange(SettingsTab newTab);
   void setPresentedTab(SettingsTab tab);

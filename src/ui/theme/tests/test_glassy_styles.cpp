@@ -70,7 +70,8 @@ class GlassyStylesTest : public QObject {
     QCOMPARE(ModernThemeControls::glassyPlateMetrics(args).cornerRadius, compact ? 12.0 : 16.0);
 
     const QColor background = ThemeSystemColors::windowBackground(ctx.scheme);
-    const QColor fill = ThemePaint::brightened(prominent ? glassAlpha(args.color, 0.8)
+    // A prominent plate deepens its colour until the white label reads on it.
+    const QColor fill = ThemePaint::brightened(prominent ? glassAlpha(ThemePaint::readableFill(args.color, Qt::white, 0.8), 0.8)
                                                          : ThemeSystemColors::controlBackground(ctx.scheme),
                                                0.03);
     const double midY = plate.center().y();

@@ -86,11 +86,13 @@ class OptionButtonStyleTest : public QObject {
     args.isSelected = false;
     const QImage plain = paintOption("option-modern-plain", ctx, args);
     QVERIFY(std::abs(strokeWidthAlongRow(plain, 32, 14, 26, ThemeSystemColors::separator(ColorScheme::light)) - 1.0) < 0.4);
-    // Filled: the accent, a white label.
+    // Filled: the accent, deepened until its white label reads at 4.5:1.
     args.isSelected = true;
     args.showsAccentFill = true;
     const QImage filled = paintOption("option-modern-filled", ctx, args);
-    QCOMPARE_COLOUR(filled.pixelColor(26, 18), args.accentColor, 6);
+    const QColor readable = ThemePaint::readableFill(args.accentColor, Qt::white, 0.8);
+    QVERIFY(ThemePaint::contrastRatio(Qt::white, ThemePaint::composited(readable, Qt::white, 0.8)) >= 4.5);
+    QCOMPARE_COLOUR(filled.pixelColor(26, 18), readable, 6);
     // Pressed: 0.9 of itself over what lies behind.
     ControlState pressed;
     pressed.pressed = true;
@@ -107,17 +109,22 @@ class OptionButtonStyleTest : public QObject {
     args.accentColor = QColor(0, 160, 0);
     args.cornerRadius = 8;
     const QImage rounded = paintOption("option-essential-filled", ctx, args);
-    QCOMPARE_COLOUR(rounded.pixelColor(20, 32), over(ctx.k.accent, Qt::white), 60);  // stroke in the theme's grey…
-    QVERIFY(colourDistance(rounded.pixelColor(20, 32), args.accentColor) > 80);  // …not the green
+    // The stroke (its darkest pixel across the bottom edge) in the theme's grey…
+    QColor stroke = Qt::white;
+    for (int y = 26; y < rounded.height(); ++y)
+      if (rounded.pixelColor(20, y).lightness() < stroke.lightness()) stroke = rounded.pixelColor(20, y);
+    QCOMPARE_COLOUR(stroke, over(ctx.k.accent, Qt::white), 24);
+    QVERIFY(colourDistance(stroke, args.accentColor) > 80);  // …not the green
     QCOMPARE_COLOUR(rounded.pixelColor(70, 16), over(ctx.k.selectedFill, Qt::white), 3);
     args.layout = SelectableOptionButtonLayout::circle;
     const QImage circle = paintOption("option-essential-circle", ctx, args);
-    QCOMPARE_COLOUR(circle.pixelColor(56, 32), args.accentColor, 3);
+    const QColor circleFill = ThemePaint::readableFill(args.accentColor, ctx.k.background);
+    QCOMPARE_COLOUR(circle.pixelColor(56, 32), circleFill, 3);
     // Flat bodies dim at once when pressed.
     ControlState pressed;
     pressed.pressed = true;
     const QImage dimmed = paintOption("option-essential-circle-pressed", ctx, args, pressed);
-    QCOMPARE_COLOUR(dimmed.pixelColor(56, 32), over(atPercent(args.accentColor, 90), Qt::white), 3);
+    QCOMPARE_COLOUR(dimmed.pixelColor(56, 32), over(atPercent(circleFill, 90), Qt::white), 3);
   }
 
   void roundedOptionsShareTheRowCirclesDoNot() {

@@ -127,13 +127,16 @@ class ThemedControlsTest : public QObject {
       QVERIFY(toggle->isChecked());
       QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->circleRect(true).center().toPoint());
       QVERIFY2(toggle->isChecked(), "tapping the chosen circle keeps its value");
-      // "On" chosen: filled with the (colour-vision adjusted) green, below its label.
+      // "On" chosen: filled with the (colour-vision adjusted) green, below its label, deepened
+      // where needed so that the label reads.
       const QImage image = render(toggle);
       const QColor fill = pixelAt(image, toggle->circleRect(true).center() + QPointF(0, 15));
       const QColor green = colorblindAdjustedColor(SystemColors::green());
       const QColor window = ThemeEnvironment::context(toggle).d.colors.windowBackground;
-      QVERIFY2(colourDistance(fill, green) < 40 && colourDistance(fill, window) > 60,
-               qPrintable(QuilloraUIThemes::rawValue(theme) + " " + fill.name()));
+      // (Essential maps every colour to its own grey or black: there the fill is that colour.)
+      const bool greenHue = colourDistance(fill, green) < 40 ||
+                            (std::abs(fill.hslHueF() - green.hslHueF()) < 0.06 && fill.hslSaturationF() > 0.3);
+      QVERIFY2(greenHue && colourDistance(fill, window) > 60, qPrintable(QuilloraUIThemes::rawValue(theme) + " " + fill.name()));
       QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->circleRect(false).center().toPoint());
       QVERIFY(!toggle->isChecked());
     }

@@ -195,7 +195,9 @@ InformationalNoticeRow::InformationalNoticeRow(const QString& text, const QColor
   m_text->setTextFormat(Qt::PlainText);
   m_text->setWordWrap(true);
   m_text->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-  m_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);  // kept: the wrapped text gets the height it needs
+  m_text->setSizePolicy(policy);
   contentLayout()->addWidget(icon, 0, Qt::AlignVCenter);
   contentLayout()->addWidget(m_text, 1);
   refreshText();

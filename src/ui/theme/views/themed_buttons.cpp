@@ -5,6 +5,7 @@
 #include "ui/theme/views/themed_root.h"
 
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 
 ControlState ThemedButtonBase::controlState() const {
@@ -14,6 +15,26 @@ ControlState ThemedButtonBase::controlState() const {
   s.enabled = isEnabled();
   s.pressedAmount = m_pressEasingMs > 0 ? m_pressedAmount : (isDown() ? 1 : 0);
   return s;
+}
+
+bool ThemedButtonBase::isLabelShortened() const { return !text().isEmpty() && width() + 1 < sizeHint().width(); }
+
+void ThemedButtonBase::syncShortenedLabelToolTip() {
+  const bool shortened = isLabelShortened();
+  if (shortened && (toolTip().isEmpty() || m_toolTipIsLabel)) {
+    QString full = text();
+    full.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    if (toolTip() != full) setToolTip(full);
+    m_toolTipIsLabel = true;
+  } else if (!shortened && m_toolTipIsLabel) {
+    setToolTip(QString());
+    m_toolTipIsLabel = false;
+  }
+}
+
+void ThemedButtonBase::resizeEvent(QResizeEvent* event) {
+  QAbstractButton::resizeEvent(event);
+  syncShortenedLabelToolTip();
 }
 
 void ThemedButtonBase::enterEvent(QEnterEvent* event) {
@@ -99,6 +120,7 @@ bool GlassyButton::event(QEvent* event) {
 }
 
 void GlassyButton::paintEvent(QPaintEvent*) {
+  syncShortenedLabelToolTip();
   const ThemeContext ctx = ThemeEnvironment::context(this);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -172,7 +194,19 @@ bool SelectableOptionButton::event(QEvent* event) {
   return ThemedButtonBase::event(event);
 }
 
+QSize SelectableOptionButton::minimumSizeHint() const {
+  const QSize full = sizeHint();
+  if (m_args.layout == SelectableOptionButtonLayout::circle) return full;
+  SelectableOptionButtonArgs a = m_args;
+  a.font = font();
+  const OptionButtonLayout layout = SelectableOptionButtonStyle::effectiveLayout(a);
+  const QFontMetricsF metrics(layout.font);
+  const int least = int(std::ceil(metrics.horizontalAdvance(QStringLiteral("Mmm…")) + 2 * layout.horizontalPadding)) + 2;
+  return {std::min(full.width(), least), full.height()};
+}
+
 void SelectableOptionButton::paintEvent(QPaintEvent*) {
+  syncShortenedLabelToolTip();
   const ThemeContext ctx = ThemeEnvironment::context(this);
   SelectableOptionButtonArgs a = m_args;
   a.label = text();

@@ -14,8 +14,14 @@ class ThemedButtonBase : public QAbstractButton {
   using QAbstractButton::QAbstractButton;
   bool isHovered() const { return m_hovered; }
   ControlState controlState() const;
+  // Narrower than its label needs, the button shortens the label with an ellipsis and shows the
+  // whole text as its tool tip (unless it was given a tool tip of its own).
+  bool isLabelShortened() const;
 
  protected:
+  void resizeEvent(QResizeEvent* event) override;
+  // Keeps the tool tip in step with the label's room; the bodies call it as they paint.
+  void syncShortenedLabelToolTip();
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   bool event(QEvent* event) override;
@@ -28,6 +34,7 @@ class ThemedButtonBase : public QAbstractButton {
   int m_pressEasingMs = 0;
   bool m_wasDown = false;
   bool m_pressConnected = false;
+  bool m_toolTipIsLabel = false;
   QVariantAnimation m_press;
 };
 
@@ -72,6 +79,8 @@ class SelectableOptionButton : public ThemedButtonBase {
   // The stand-alone high-contrast option style: the high-contrast body whatever the theme.
   void setAlwaysHighContrast(bool always);
   QSize sizeHint() const override;
+  // Room for a few letters and the ellipsis: a row too narrow for every label shortens them.
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -3,14 +3,26 @@
 #include "app/colour_vision/colour_vision_settings.h"
 #include "settings/store/app_settings.h"
 #include "ui/theme/theme_system_colors.h"
+#include "ui/theme/views/wheel_focus_guard.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QWidget>
 
 namespace {
 
 const char* const kRootProperty = "quilloraThemedRootObject";
+
+// A label that wraps needs layouts to ask its height for the width it gets. Word wrapping sets
+// that flag in the size policy, and a size policy set afterwards silently drops it (the label
+// then keeps the height of one line and its text is cut): it is set again as the label is polished.
+void keepWrappedHeight(QLabel* label) {
+  if (!label->wordWrap() || label->sizePolicy().hasHeightForWidth()) return;
+  QSizePolicy policy = label->sizePolicy();
+  policy.setHeightForWidth(true);
+  label->setSizePolicy(policy);
+}
 
 // Installs roots on windows as they are polished.
 class ThemedRootInstaller final : public QObject {
@@ -19,6 +31,7 @@ class ThemedRootInstaller final : public QObject {
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::Polish || !m_settings) return false;
+    if (auto* label = qobject_cast<QLabel*>(watched)) keepWrappedHeight(label);
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || !widget->isWindow() || ThemedRoot::of(widget)) return false;
     const QVariant optIn = widget->property("quilloraThemedRoot");
@@ -57,6 +70,7 @@ void ThemedRoot::installOnEveryWindow(AppSettings& settings) {
   if (installer || !qApp) return;
   installer = new ThemedRootInstaller(settings);
   qApp->installEventFilter(installer);
+  WheelFocusGuard::install();
   for (QWidget* window : QApplication::topLevelWidgets()) {
     QEvent polish(QEvent::Polish);
     installer->eventFilter(window, &polish);
@@ -79,6 +93,13 @@ ThemedRoot::ThemedRoot(QWidget* widget, AppSettings& settings)
 bool ThemedRoot::eventFilter(QObject* watched, QEvent* event) {
   // The desktop switched between light and dark.
   if (watched == m_widget && event->type() == QEvent::ApplicationPaletteChange && !m_applying) applyUITheme(m_theme);
+  // Views built before they were placed in the window took their colours from no theme (or
+  // measured themselves, which polishes them, before that): the window's first showing hands
+  // every one of them the window's theme, as a live switch would, before anything is painted.
+  if (watched == m_widget && event->type() == QEvent::Show && !m_shownOnce && !m_applying) {
+    m_shownOnce = true;
+    applyUITheme(m_theme);
+  }
   return QObject::eventFilter(watched, event);
 }
 

@@ -21,7 +21,9 @@ class ThemedRoot : public QObject {
   // The nearest root at or above `widget`; none when no root sits above it.
   static ThemedRoot* of(const QWidget* widget);
   // From now on every top-level window gets a root when it is first polished (menus, tooltips
-  // and other popups excepted unless they set the property "quilloraThemedRoot" to true).
+  // and other popups excepted unless they set the property "quilloraThemedRoot" to true), every
+  // wrapping label keeps the height its text needs, and sliders and spin boxes take the wheel
+  // only while focused (WheelFocusGuard).
   static void installOnEveryWindow(AppSettings& settings);
 
   // Installs `theme` on the subtree: high contrast gives it the dark scheme and palette, every
@@ -51,6 +53,7 @@ class ThemedRoot : public QObject {
   QuilloraUITheme m_theme = QuilloraUITheme::modern;
   ColorScheme m_scheme = ColorScheme::light;
   bool m_applying = false;
+  bool m_shownOnce = false;
 };
 
 // What a themed widget reads at each paint: the nearest root's theme and scheme, else modern and

@@ -83,7 +83,9 @@ class BorderlessWindowMovementSessionTest : public QObject {
     QCOMPARE(drags, 0);
   }
 
-  void handleDragsAtOnceAndSuppressionHoldsTheWindow() {
+  // A handle takes the press at once, but the window follows only past 4 pixels (then by the
+  // whole way the pointer went): a click, or a hand that shakes, leaves it where it is.
+  void handleDragsPastFourPixelsAndSuppressionHoldsTheWindow() {
     Mover mover([] { return false; }, CaptureExclusionRegistry::shared());
     WindowChromeDemo demo;
     mover.registerWindow(&demo, false);  // no background drag: only the handle moves it
@@ -95,12 +97,15 @@ class BorderlessWindowMovementSessionTest : public QObject {
     QCOMPARE(demo.pos(), start);
 
     XSessionTools::drag(demo.handlePoint(), {QPoint(2, 0), QPoint(0, 1)});
-    QTRY_COMPARE(demo.pos(), start + QPoint(2, 1));
+    QTest::qWait(300);
+    QCOMPARE(demo.pos(), start);
+    XSessionTools::drag(demo.handlePoint(), {QPoint(3, 0), QPoint(3, 2)});
+    QTRY_COMPARE(demo.pos(), start + QPoint(6, 2));
 
     Mover::setMovementSuppressed(&demo, true);
     XSessionTools::drag(demo.handlePoint(), {QPoint(30, 0), QPoint(30, 0)});
     QTest::qWait(300);
-    QCOMPARE(demo.pos(), start + QPoint(2, 1));
+    QCOMPARE(demo.pos(), start + QPoint(6, 2));
   }
 
   void dragsStopWithEightyPixelsOnScreen() {

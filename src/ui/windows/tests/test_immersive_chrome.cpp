@@ -14,6 +14,9 @@
 #include "ui/windows/views/quillora_immersive_window_chrome.h"
 #include "ui/windows/views/quillora_toolkit_window_pin_session.h"
 #include "ui/windows/views/quillora_window_pin_control.h"
+#include "ui/windows/window_button_layout.h"
+
+#include <QDir>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -147,6 +150,38 @@ class ImmersiveChromeTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     close->click();
     QVERIFY(!w.window.isVisible());
+  }
+
+  void windowButtonsSitOnTheDesktopsSideInItsOrder() {
+    ChromeSettings s;
+    ChromeWindow w(s.settings, {.title = QStringLiteral("Title")});
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    const WindowButtonLayout& layout = WindowButtonLayouts::desktop();
+    const auto button = [&](WindowButton kind) {
+      const char* name = kind == WindowButton::close      ? ImmersiveWindowButtons::close
+                         : kind == WindowButton::minimize ? ImmersiveWindowButtons::minimize
+                                                          : ImmersiveWindowButtons::zoom;
+      return w.window.findChild<QAbstractButton*>(QString::fromLatin1(name));
+    };
+    QWidget* bar = w.chrome->titleBar();
+    const int titleX = w.chrome->titleBar()->titleText()->mapTo(bar, QPoint(0, 0)).x();
+    for (const auto& [side, leading] : {std::pair{layout.leading, true}, std::pair{layout.trailing, false}}) {
+      int previous = -1;
+      for (WindowButton kind : side) {
+        QAbstractButton* b = button(kind);
+        QVERIFY(b && b->isVisibleTo(&w.window));
+        const int x = b->mapTo(bar, QPoint(0, 0)).x();
+        QVERIFY2(leading ? x < titleX : x > titleX, qPrintable(b->accessibleName()));
+        QVERIFY(x > previous);
+        previous = x;
+      }
+    }
+    // Without a desktop setting (the test home has none): minimise, maximise and close on the right.
+    QCOMPARE(WindowButtonLayouts::read(QDir::homePath() + QStringLiteral("/.config"), QString()),
+             WindowButtonLayouts::standard());
+    QCOMPARE(button(WindowButton::maximize)->accessibleName(), QStringLiteral("Maximize"));
+    QVERIFY(button(WindowButton::close)->mapTo(bar, QPoint(0, 0)).x() > bar->width() / 2 || !layout.leading.isEmpty());
   }
 
   void inlineHeaderBarDragsAroundItsCentreAndPinsWithoutAccent() {

@@ -128,6 +128,42 @@ class WindowChromeSessionTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(XSessionTools::serverPosition(otherId) != other, 5000);
   }
 
+  void aQuickClickOnTheBarLeavesTheWindowWhereItIs() {
+    // The window manager is asked to move the window only once the pointer travels: a click on
+    // the bar and then one elsewhere (a tab) must not have the window jump to the pointer.
+    SessionSettings s;
+    ImmersiveTestWindow window(s.settings, QRect(300, 250, 500, 300));
+    QVERIFY(showAndSettle(window.window));
+    const auto id = quint32(window.window.winId());
+    const QPoint before = XSessionTools::serverPosition(id);
+    XSessionTools::liveDrag(window.emptyBarPoint(), {});
+    XSessionTools::liveDrag(window.edit->mapToGlobal(window.edit->rect().center()), {QPoint(60, 40)});
+    QTest::qWait(300);
+    QCOMPARE(XSessionTools::serverPosition(id), before);
+    // Three pixels is still a click.
+    XSessionTools::liveDrag(window.emptyBarPoint(), {QPoint(2, 0), QPoint(1, 0)});
+    QTest::qWait(300);
+    QCOMPARE(XSessionTools::serverPosition(id), before);
+  }
+
+  void draggingTheCornerOfAFramelessWindowGrowsIt() {
+    SessionSettings s;
+    ImmersiveTestWindow window(s.settings, QRect(300, 250, 500, 300));
+    QVERIFY(showAndSettle(window.window));
+    const QSize before = window.window.size();
+    const QPoint corner = window.window.mapToGlobal(QPoint(window.window.width() - 2, window.window.height() - 2));
+    XSessionTools::liveDrag(corner, {QPoint(20, 10), QPoint(40, 30)});
+    QTRY_VERIFY_WITH_TIMEOUT(window.window.width() >= before.width() + 50 && window.window.height() >= before.height() + 30,
+                             5000);
+    // A window of one fixed size keeps it.
+    window.window.setFixedSize(window.window.size());
+    const QSize fixed = window.window.size();
+    const QPoint fixedCorner = window.window.mapToGlobal(QPoint(fixed.width() - 2, fixed.height() - 2));
+    XSessionTools::liveDrag(fixedCorner, {QPoint(20, 10), QPoint(40, 30)});
+    QTest::qWait(300);
+    QCOMPARE(window.window.size(), fixed);
+  }
+
   void ctrlWFromTheKeyboardClosesTheWindow() {
     SessionSettings s;
     ImmersiveTestWindow w(s.settings, QRect(300, 300, 500, 300));

@@ -1,6 +1,7 @@
 #include "ui/windows/views/immersive_window_style.h"
 
 #include "ui/windows/views/all_workspaces_keeper.h"
+#include "ui/windows/views/frameless_resize_edges.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -39,6 +40,8 @@ void applyImmersiveWindowStyle(QWidget* window) {
     if (visible) window->show();
   }
   keepOnAllWorkspaces(window);
+  // Nothing draws a border to drag: the outer band resizes the window (when it may be resized).
+  FramelessResizeEdges::install(window);
   showStandardWindowButtons(window);
   QList<QPointer<QWidget>>& table = immersiveTable();
   table.removeAll(QPointer<QWidget>());

@@ -5,11 +5,11 @@
 #include <QWidget>
 
 // The immersive look of tool windows: no window-manager frame or title (the content draws its own
-// title bar, with close, minimise and zoom in its leading 78 pixels), shown on every workspace.
-// Call it before the window is first shown: it changes the window's flags.
+// title bar, with the window buttons where the desktop puts them), shown on every workspace, and
+// resizable from its edges. Call it before the window is first shown: it changes the window's flags.
 void applyImmersiveWindowStyle(QWidget* window);
 
-// Shows the close, minimise and zoom buttons of the window's immersive title bars again (each
+// Shows the close, minimise and maximise buttons of the window's immersive title bars again (each
 // only where the window has it).
 void showStandardWindowButtons(QWidget* window);
 

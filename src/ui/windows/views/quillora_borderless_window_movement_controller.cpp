@@ -342,9 +342,13 @@ bool QuilloraBorderlessWindowMovementController::handleMouseEvent(QWindow* targe
         return false;
       }
       if (isMovementSuppressed(window)) return session.kind == DragKind::exclusive;
-      if (session.kind == DragKind::armedBackground) {
+      if (!session.moved) {
         const QPoint delta = global - session.startMouse;
-        if (std::hypot(double(delta.x()), double(delta.y())) < kDragStartDistance) return false;
+        if (std::hypot(double(delta.x()), double(delta.y())) < kDragStartDistance)
+          return session.kind == DragKind::exclusive;
+        session.moved = true;
+      }
+      if (session.kind == DragKind::armedBackground) {
         session.kind = DragKind::exclusive;
         session.notifiedDrag = true;
         if (session.onDragActiveChange) session.onDragActiveChange(true);

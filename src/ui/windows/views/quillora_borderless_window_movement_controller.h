@@ -19,8 +19,9 @@ class QWindow;
 // Moves the application's borderless and immersive windows when the user drags them and keeps
 // them on screen, and gives popped-out settings windows the capture visibility the user chose.
 // One application event filter serves every registered window: a left press on a drag handle
-// starts a drag at once, a press on plain background (where the window allows it) once the
-// pointer has moved 4 pixels; presses on controls, scroll areas and resize edges are left to
+// starts a drag at once (the press goes no further) and a press on plain background (where the
+// window allows it) once the pointer has moved 4 pixels; either way the window moves only after
+// the pointer has travelled those 4 pixels, so a click never nudges it; presses on controls, scroll areas and resize edges are left to
 // the window. The mover never resizes a window.
 //
 // A drag handle is a widget whose property "quilloraDragHandle" is true; a window whose
@@ -94,6 +95,7 @@ class QuilloraBorderlessWindowMovementController : public QObject, public Settin
     bool wasKey = false;
     bool wasVisible = false;
     bool notifiedDrag = false;
+    bool moved = false;  // the pointer has travelled the drag distance: the window follows it
     DragActiveChange onDragActiveChange;
   };
 

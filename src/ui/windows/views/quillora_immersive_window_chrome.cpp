@@ -1,8 +1,11 @@
 #include "ui/windows/views/quillora_immersive_window_chrome.h"
 
 #include "settings/store/app_settings.h"
+#include "ui/theme/views/themed_root.h"
+#include "ui/windows/views/frameless_resize_edges.h"
 #include "ui/windows/views/immersive_window_style.h"
 #include "ui/windows/views/quillora_window_pin_control.h"
+#include "ui/windows/window_button_layout.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,10 +14,15 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygonF>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <cmath>
 
 namespace immersive_chrome_detail {
+
+// The bar's text and symbols: the primary text of the window's theme, asked at every paint.
+QColor titleBarForeground(const QWidget* widget) { return ThemeEnvironment::context(widget).d.colors.primaryText; }
 
 QFont headlineFont(const QWidget* widget) {
   QFont font = widget->font();
@@ -47,7 +55,8 @@ class ImmersiveTitleText : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.setPen(palette().color(QPalette::WindowText));
+    // The window's theme as it is now, not a palette copied when the bar was made.
+    p.setPen(titleBarForeground(this));
     p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, elidedTitle());
   }
 
@@ -55,72 +64,91 @@ class ImmersiveTitleText : public QWidget {
   QString m_title;
 };
 
-// A window button of the bar's leading area: a small round button with its glyph.
+// A window button in the desktop's manner: a symbol in the bar's text colour on a round face that
+// shows while the pointer is over it (red under the close button's symbol).
 class ImmersiveWindowButton : public QAbstractButton {
  public:
-  enum class Kind { close, minimize, zoom };
-  ImmersiveWindowButton(Kind kind, QWidget* parent) : QAbstractButton(parent), m_kind(kind) {
-    setFixedSize(16, 16);
+  ImmersiveWindowButton(WindowButton kind, QWidget* parent) : QAbstractButton(parent), m_kind(kind) {
+    setFixedSize(kSide, kSide);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     switch (kind) {
-      case Kind::close:
+      case WindowButton::close:
         setObjectName(QString::fromLatin1(ImmersiveWindowButtons::close));
         setAccessibleName(QStringLiteral("Close"));
         break;
-      case Kind::minimize:
+      case WindowButton::minimize:
         setObjectName(QString::fromLatin1(ImmersiveWindowButtons::minimize));
-        setAccessibleName(QStringLiteral("Minimise"));
+        setAccessibleName(QStringLiteral("Minimize"));
         break;
-      case Kind::zoom:
+      case WindowButton::maximize:
         setObjectName(QString::fromLatin1(ImmersiveWindowButtons::zoom));
-        setAccessibleName(QStringLiteral("Zoom"));
+        setAccessibleName(QStringLiteral("Maximize"));
         break;
     }
     setToolTip(accessibleName());
     connect(this, &QAbstractButton::clicked, this, [this] {
       QWidget* w = window();
-      if (m_kind == Kind::close) w->close();
-      else if (m_kind == Kind::minimize) w->showMinimized();
+      if (m_kind == WindowButton::close) w->close();
+      else if (m_kind == WindowButton::minimize) w->showMinimized();
       else if (w->isMaximized()) w->showNormal();
       else w->showMaximized();
     });
   }
+  static constexpr int kSide = 24;
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QColor fill = palette().color(QPalette::Mid);
-    if (underMouse()) fill = m_kind == Kind::close ? QColor(0xE0, 0x4F, 0x4F) : palette().color(QPalette::Highlight);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawEllipse(r);
-    p.setPen(QPen(underMouse() ? QColor(Qt::white) : palette().color(QPalette::Window), 1.4, Qt::SolidLine, Qt::RoundCap));
-    const QPointF c = r.center();
-    const double a = 3.2;
-    if (m_kind == Kind::close) {
-      p.drawLine(c + QPointF(-a, -a), c + QPointF(a, a));
-      p.drawLine(c + QPointF(-a, a), c + QPointF(a, -a));
-    } else {
-      p.drawLine(c + QPointF(-a, 0), c + QPointF(a, 0));
-      if (m_kind == Kind::zoom) p.drawLine(c + QPointF(0, -a), c + QPointF(0, a));
+    const QColor foreground = titleBarForeground(this);
+    const bool active = underMouse() || isDown();
+    QColor glyph = foreground;
+    if (active) {
+      QColor face = m_kind == WindowButton::close ? QColor(0xC0, 0x1C, 0x28) : foreground;
+      if (m_kind != WindowButton::close) face.setAlphaF(isDown() ? 0.22f : 0.12f);
+      p.setPen(Qt::NoPen);
+      p.setBrush(face);
+      p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+      if (m_kind == WindowButton::close) glyph = Qt::white;
+    }
+    p.setPen(QPen(glyph, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const QPointF c = QRectF(rect()).center();
+    const double a = 4.0;
+    switch (m_kind) {
+      case WindowButton::close:
+        p.drawLine(c + QPointF(-a, -a), c + QPointF(a, a));
+        p.drawLine(c + QPointF(-a, a), c + QPointF(a, -a));
+        break;
+      case WindowButton::minimize: p.drawLine(c + QPointF(-a, a - 0.5), c + QPointF(a, a - 0.5)); break;
+      case WindowButton::maximize:
+        if (window()->isMaximized()) {
+          p.drawRect(QRectF(c.x() - a, c.y() - a + 2, 2 * a - 2, 2 * a - 2));
+          p.drawPolyline(QPolygonF({c + QPointF(-a + 2, -a + 2), c + QPointF(-a + 2, -a), c + QPointF(a, -a),
+                                    c + QPointF(a, a - 2), c + QPointF(a - 2, a - 2)}));
+        } else {
+          p.drawRect(QRectF(c.x() - a, c.y() - a, 2 * a, 2 * a));
+        }
+        break;
     }
   }
 
  private:
-  Kind m_kind;
+  WindowButton m_kind;
 };
 
-void addWindowButtons(QWidget* bar) {
-  int x = 12;
-  for (auto kind : {ImmersiveWindowButton::Kind::close, ImmersiveWindowButton::Kind::minimize,
-                    ImmersiveWindowButton::Kind::zoom}) {
-    auto* button = new ImmersiveWindowButton(kind, bar);
-    button->move(x, (QuilloraImmersiveTitleBar::kHeight - button->height()) / 2);
-    x += button->width() + 6;
-  }
+// The desktop's buttons for one side of the bar, in its order (none: an empty, hidden group).
+QWidget* windowButtonGroup(const QList<WindowButton>& buttons, QWidget* bar) {
+  auto* group = new QWidget(bar);
+  group->setObjectName(QStringLiteral("immersiveWindowButtons"));
+  auto* row = new QHBoxLayout(group);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(6);
+  for (WindowButton kind : buttons) row->addWidget(new ImmersiveWindowButton(kind, group));
+  group->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  group->setVisible(!buttons.isEmpty());
+  return group;
 }
 
 // The drag area with the title over it (8 pixels in), stretched over the width it is given.
@@ -144,16 +172,30 @@ QuilloraImmersiveWindowDragArea::QuilloraImmersiveWindowDragArea(QWidget* parent
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
+// Reached only where the mover does not take the press. A press alone never moves the window:
+// the window manager is asked to move it once the pointer has travelled the drag distance (a
+// quick click leaves it where it is, and hands the window manager no move to finish later).
 void QuilloraImmersiveWindowDragArea::mousePressEvent(QMouseEvent* event) {
-  // Reached only where the mover does not take the press: the window manager moves the window.
   if (event->button() == Qt::LeftButton) {
-    if (QWindow* handle = window()->windowHandle()) {
-      handle->startSystemMove();
-      event->accept();
-      return;
-    }
+    m_pressPosition = event->globalPosition();
+    event->accept();
+    return;
   }
   QWidget::mousePressEvent(event);
+}
+
+void QuilloraImmersiveWindowDragArea::mouseMoveEvent(QMouseEvent* event) {
+  if (!m_pressPosition || !event->buttons().testFlag(Qt::LeftButton)) return QWidget::mouseMoveEvent(event);
+  const QPointF travelled = event->globalPosition() - *m_pressPosition;
+  if (std::hypot(travelled.x(), travelled.y()) < kDragStartDistance) return;
+  m_pressPosition.reset();
+  if (QWindow* handle = window()->windowHandle()) handle->startSystemMove();
+  event->accept();
+}
+
+void QuilloraImmersiveWindowDragArea::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) m_pressPosition.reset();
+  QWidget::mouseReleaseEvent(event);
 }
 
 QString QuilloraImmersiveTitleBar::accessibilityLabel(const QuilloraImmersiveBarOptions& options) {
@@ -167,11 +209,13 @@ QuilloraImmersiveTitleBar::QuilloraImmersiveTitleBar(const QuilloraImmersiveBarO
   setObjectName(QStringLiteral("immersiveTitleBar"));
   setFixedHeight(kHeight);
   setAccessibleName(accessibilityLabel(options));
-  addWindowButtons(this);
+  const WindowButtonLayout& buttons = WindowButtonLayouts::desktop();
 
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(kLeadingPadding, 6, 16, 6);
+  row->setContentsMargins(12, 6, 12, 6);
   row->setSpacing(12);
+  m_leadingButtons = windowButtonGroup(buttons.leading, this);
+  row->addWidget(m_leadingButtons, 0, Qt::AlignVCenter);
   auto* text = new ImmersiveTitleText(options.title, options.titleFont.value_or(headlineFont(this)), this);
   m_titleText = text;
   row->addWidget(titleGroup(this, text), 1);
@@ -190,6 +234,8 @@ QuilloraImmersiveTitleBar::QuilloraImmersiveTitleBar(const QuilloraImmersiveBarO
   if (trailing) trailingRow->addWidget(trailing);
   m_trailingGroup->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   row->addWidget(m_trailingGroup, 0, Qt::AlignVCenter);
+  m_trailingButtons = windowButtonGroup(buttons.trailing, this);
+  row->addWidget(m_trailingButtons, 0, Qt::AlignVCenter);
 }
 
 void QuilloraImmersiveTitleBar::setLeadingAccessory(QWidget* accessory) {
@@ -201,7 +247,7 @@ void QuilloraImmersiveTitleBar::setLeadingAccessory(QWidget* accessory) {
   m_leadingAccessory = accessory;
   if (!accessory) return;
   accessory->setParent(this);
-  row->insertWidget(0, accessory, 0, Qt::AlignVCenter);
+  row->insertWidget(row->indexOf(m_leadingButtons) + 1, accessory, 0, Qt::AlignVCenter);
   accessory->show();
 }
 
@@ -223,11 +269,12 @@ QuilloraImmersiveInlineHeaderBar::QuilloraImmersiveInlineHeaderBar(const Quillor
   setObjectName(QStringLiteral("immersiveInlineHeaderBar"));
   setFixedHeight(QuilloraImmersiveTitleBar::kHeight);
   setAccessibleName(QuilloraImmersiveTitleBar::accessibilityLabel(options));
-  addWindowButtons(this);
+  const WindowButtonLayout& buttons = WindowButtonLayouts::desktop();
 
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(QuilloraImmersiveTitleBar::kLeadingPadding, 6, 16, 6);
+  row->setContentsMargins(12, 6, 12, 6);
   row->setSpacing(12);
+  row->addWidget(windowButtonGroup(buttons.leading, this), 0, Qt::AlignVCenter);
   auto* text = new ImmersiveTitleText(options.title, options.titleFont.value_or(headlineFont(this)), this);
   QWidget* title = titleGroup(this, text);
   title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
@@ -240,6 +287,7 @@ QuilloraImmersiveInlineHeaderBar::QuilloraImmersiveInlineHeaderBar(const Quillor
     m_pin = new QuilloraWindowPinControl(appSettings, options.isPinned, std::nullopt, options.onPinToggle, this);
     row->addWidget(m_pin, 0, Qt::AlignVCenter);
   }
+  row->addWidget(windowButtonGroup(buttons.trailing, this), 0, Qt::AlignVCenter);
   if (center) {
     center->setParent(this);
     center->raise();
@@ -255,6 +303,11 @@ void QuilloraImmersiveInlineHeaderBar::resizeEvent(QResizeEvent* event) {
   if (!m_center) return;
   const QSize size = m_center->sizeHint().boundedTo(this->size());
   m_center->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+}
+
+void QuilloraImmersiveWindowChrome::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FramelessResizeEdges::install(window());
 }
 
 QuilloraImmersiveWindowKeyboardShortcuts::QuilloraImmersiveWindowKeyboardShortcuts(QWidget* chrome)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -24,26 +25,33 @@ struct QuilloraImmersiveBarOptions {
 };
 
 // Empty parts of a bar: a drag handle for the borderless-window mover; in a window the mover
-// does not know, a press asks the window manager to move the window.
+// does not know, the window manager moves the window once the pressed pointer has travelled
+// kDragStartDistance pixels.
 class QuilloraImmersiveWindowDragArea : public QWidget {
   Q_OBJECT
  public:
+  static constexpr int kDragStartDistance = 4;
   explicit QuilloraImmersiveWindowDragArea(QWidget* parent = nullptr);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  std::optional<QPointF> m_pressPosition;
 };
 
-// The bar above an immersive window's content, 38 pixels high: the window buttons in the leading
-// 78 pixels, the title (one line, cut at the end) over a drag area that takes the remaining width,
-// then `prePinTrailing`, the pin control and `trailing` at their own sizes.
+// The bar above an immersive window's content, 38 pixels high: the window buttons on the side
+// and in the order the desktop uses (WindowButtonLayouts::desktop()), the title (one line, cut at
+// the end) over a drag area that takes the remaining width, then `prePinTrailing`, the pin
+// control and `trailing` at their own sizes.
 class QuilloraImmersiveTitleBar : public QWidget {
   Q_OBJECT
  public:
   QuilloraImmersiveTitleBar(const QuilloraImmersiveBarOptions& options, QWidget* prePinTrailing, QWidget* trailing,
                             AppSettings& appSettings, QWidget* parent = nullptr);
   static constexpr int kHeight = 38;
-  static constexpr int kLeadingPadding = 78;
 
   static QString accessibilityLabel(const QuilloraImmersiveBarOptions& options);
   void setTitle(const QString& title);
@@ -60,6 +68,8 @@ class QuilloraImmersiveTitleBar : public QWidget {
   QuilloraImmersiveBarOptions m_options;
   QWidget* m_titleText = nullptr;
   QWidget* m_trailingGroup = nullptr;
+  QWidget* m_leadingButtons = nullptr;
+  QWidget* m_trailingButtons = nullptr;
   QPointer<QWidget> m_leadingAccessory;
   QuilloraWindowPinControl* m_pin = nullptr;
 };
@@ -107,6 +117,10 @@ class QuilloraImmersiveWindowChrome : public QWidget {
                                 QWidget* trailing, AppSettings& appSettings, QWidget* parent = nullptr);
   QuilloraImmersiveTitleBar* titleBar() const { return m_bar; }
   QWidget* content() const { return m_content; }
+
+ protected:
+  // The window the chrome is shown in resizes from its edges (FramelessResizeEdges).
+  void showEvent(QShowEvent* event) override;
 
  private:
   QuilloraImmersiveTitleBar* m_bar = nullptr;

@@ -80,8 +80,7 @@ AudioInputDeviceSection::AudioInputDeviceSection(Actions actions, bool showsTitl
   m_name = new QLabel(m_info);
   m_name->setTextFormat(Qt::PlainText);
   m_name->setObjectName(QStringLiteral("selectedDeviceName"));
-  m_name->setWordWrap(true);
-  m_name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  m_name->setWordWrap(true);  // sets the height-for-width flag of its Preferred policy
   nameLine->addWidget(m_name, 1);
   m_chips = new PerAppAudioMicrophoneTagChipStrip(m_info);
   nameLine->addWidget(m_chips);

@@ -165,6 +165,32 @@ class SettingsSectionsWindowsSessionTest : public QObject {
     }
   }
 
+  // Frameless as they are, a slice window and the launcher resize from their corners.
+  void sliceWindowsAndTheLauncherGrowFromTheirCorners() {
+    WindowsRig s;
+    QVERIFY(s.open(C::displaySetup));
+    QWidget* slice = s.cards->windowFor(SettingsPopoutCardIDs::rawValue(C::displaySetup));
+    SettingsPopoutLauncherWindowController* launcher = s.openLauncher();
+    QVERIFY(slice && launcher);
+    for (QWidget* window : {slice, launcher->window()}) {
+      window->raise();
+      window->activateWindow();
+      QTest::qWait(300);
+      const QSize before = window->size();
+      const QPoint corner = window->mapToGlobal(QPoint(window->width() - 2, window->height() - 2));
+      xdotool({QStringLiteral("mousemove"), QString::number(corner.x()), QString::number(corner.y()), QStringLiteral("mousedown"),
+               QStringLiteral("1")});
+      QTest::qWait(200);
+      for (const QPoint step : {QPoint(20, 10), QPoint(50, 40)}) {
+        xdotool({QStringLiteral("mousemove"), QString::number(corner.x() + step.x()), QString::number(corner.y() + step.y())});
+        QTest::qWait(150);
+      }
+      xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+      QTRY_VERIFY2_WITH_TIMEOUT(window->width() >= before.width() + 40 && window->height() >= before.height() + 30,
+                                qPrintable(window->objectName()), 5000);
+    }
+  }
+
   void titleBarOffersTheManagerOrTheParkedCards() {
     WindowsRig s;
     // (A first launch turns the manager on; this user turned it off.)
@@ -289,12 +315,14 @@ class SettingsSectionsWindowsSessionTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(netWmState(slice).contains(QLatin1String("_NET_WM_STATE_ABOVE")), 5000);
     QTRY_COMPARE(view->pinButton()->accessibleName(), QStringLiteral("Unpin selected"));
 
-    // Alt held on the pin control with mixed states pins every listed window.
+    // Ctrl held on the pin control with mixed states pins every listed window (Alt with a click
+    // is the window manager's); the tool tip says so.
     view->setSelection({ItemID::slice(C::displaySetup), ItemID::of(Kind::settingsSections)});
-    xdotool({QStringLiteral("keydown"), QStringLiteral("alt")});
-    QTRY_VERIFY(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier));
+    QVERIFY(view->pinButton()->toolTip().contains(QStringLiteral("Ctrl-click")));
+    xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl")});
+    QTRY_VERIFY(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
     view->pinOrUnpin();
-    xdotool({QStringLiteral("keyup"), QStringLiteral("alt")});
+    xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
     QVERIFY(SettingsPopoutLauncherWindowController::current()->session().isWindowPinned());
     QVERIFY(s.cards->controller(C::displaySetup)->session().isWindowPinned());
 

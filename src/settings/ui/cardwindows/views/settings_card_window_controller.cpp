@@ -197,7 +197,9 @@ void SettingsCardWindowController::rebuildContent() {
   auto* holder = new QWidget;
   holder->setObjectName(QStringLiteral("SettingsCardWindowContent"));
   auto* column = new QVBoxLayout(holder);
-  column->setContentsMargins(24, 24, 24, 24);
+  // The card draws its own shadow margin at the sides: more here would leave a narrow window
+  // too little room for a card's header.
+  column->setContentsMargins(16, 24, 16, 24);
   const bool undocked = m_session->isCardUndocked();
   SettingsCardHost::setHostMode(holder, undocked ? SettingsCardPopoutHostMode::sliceUndocked
                                                  : SettingsCardPopoutHostMode::sliceDocked);

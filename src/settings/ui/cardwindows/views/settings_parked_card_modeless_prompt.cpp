@@ -166,7 +166,7 @@ void SettingsParkedCardModelessPromptController::show(const SettingsParkedCardPr
   if (!anchorWindow && qEnvironmentVariableIsSet("QUILLORA_TEST_HOST")) return;
   m_answer.begin(std::move(onConfirm), std::move(onCancel));
   if (!m_panel) return;
-  if (m_view) m_view->deleteLater();
+  discardView();
   auto* view = new PromptView(content, confirmTint(m_settings), this);
   m_panel->layout()->addWidget(view);
   m_view = view;
@@ -208,7 +208,17 @@ bool SettingsParkedCardModelessPromptController::isShowing() const { return m_pa
 void SettingsParkedCardModelessPromptController::hidePrompt() {
   removeKeyMonitor();
   if (m_panel) m_panel->hide();
-  if (m_view) m_view->deleteLater();
+  discardView();
+}
+
+// The answered view is deleted later (its own button may still be on the stack), but it leaves
+// the panel's layout now: lingering there it would take room from the next prompt's view and
+// squeeze that view's buttons to nothing, where a click no longer lands.
+void SettingsParkedCardModelessPromptController::discardView() {
+  if (!m_view) return;
+  m_view->hide();
+  if (m_panel && m_panel->layout()) m_panel->layout()->removeWidget(m_view);
+  m_view->deleteLater();
   m_view = nullptr;
 }
 

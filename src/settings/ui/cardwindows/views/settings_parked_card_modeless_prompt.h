@@ -44,6 +44,7 @@ class SettingsParkedCardModelessPromptController : public QObject, public Parked
   void show(const SettingsParkedCardPromptContent& content, QWidget* anchorWindow, std::function<void()> onConfirm,
             std::function<void()> onCancel = {});
   void hidePrompt();
+  void discardView();
   void removeKeyMonitor();
 
   AppSettings& m_settings;

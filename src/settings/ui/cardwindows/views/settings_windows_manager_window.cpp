@@ -393,12 +393,13 @@ void SettingsWindowsManagerWindowView::refreshActions() {
   m_popInAll->setVisible(SettingsParkedCompanionsStore::hasParkedCards());
 }
 
-bool SettingsWindowsManagerWindowView::altHeld() const {
-  return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+// Ctrl, not Alt: window managers take Alt with a click (to move the window).
+bool SettingsWindowsManagerWindowView::ctrlHeld() const {
+  return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
 }
 
 void SettingsWindowsManagerWindowView::bringToFront() {
-  if (altHeld()) m_store.bringAllToFront();
+  if (ctrlHeld()) m_store.bringAllToFront();
   else m_store.bringToFront(selection());
 }
 
@@ -406,7 +407,7 @@ void SettingsWindowsManagerWindowView::pinOrUnpin() {
   const QList<Entry> pinnable = selectedPinnable();
   bool shouldUnpin = !pinnable.isEmpty();
   for (const Entry& entry : pinnable) shouldUnpin = shouldUnpin && *entry.isPinned;
-  if (altHeld()) {
+  if (ctrlHeld()) {
     if (shouldUnpin) m_store.unpinAll();
     else m_store.pinAll();
   } else {

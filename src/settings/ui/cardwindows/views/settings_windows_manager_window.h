@@ -63,7 +63,7 @@ class SettingsWindowsManagerWindowView : public QWidget {
   void listSelectionChanged();
   void refreshActions();
   QList<SettingsWindowsManagerEntry> selectedPinnable() const;
-  bool altHeld() const;
+  bool ctrlHeld() const;
 
   SettingsWindowsManagerStore& m_store;
   SettingsUndockedCardWindows& m_parked;

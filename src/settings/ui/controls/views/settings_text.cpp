@@ -30,7 +30,11 @@ SettingsText::SettingsText(const QString& text, SettingsTextStyle style, QFont::
   setText(text);
   setWordWrap(true);
   setFont(settingsFont(font(), style, weight));
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  // A new policy drops the height-for-width flag word wrapping set: without it layouts give the
+  // label the height of its unwrapped line and cut the rest.
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
   applyColor();
 }
 
@@ -61,8 +65,10 @@ void SettingsText::applyColor() {
 }
 
 bool SettingsText::event(QEvent* event) {
+  // Also on every showing: a label measured (and so polished) before it was placed in its
+  // window took the colour of no theme.
   if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::Polish ||
-      event->type() == QEvent::ParentChange)
+      event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
     applyColor();
   return QLabel::event(event);
 }

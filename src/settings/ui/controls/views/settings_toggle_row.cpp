@@ -18,7 +18,8 @@ SettingsToggleRow::SettingsToggleRow(const QString& title, const QString& blurb,
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(12);
   m_title = new SettingsText(title, SettingsTextStyle::body, QFont::DemiBold, SettingsText::Tone::primary, m_titleLine);
-  m_title->setWordWrap(false);
+  // The title wraps rather than hold a narrow window wider than its view (the switch stays
+  // beside its first line's block).
   line->addWidget(m_title, 0, Qt::AlignBaseline);
   line->addSpacing(8);
   line->addStretch(1);
@@ -57,13 +58,15 @@ void SettingsToggleRow::placeBlurb(bool sideBySide) {
     m_blurb->setMaximumWidth(kBlurbMaxWidth);
     m_grid->setVerticalSpacing(0);
     m_grid->addWidget(m_titleLine, 0, 0, Qt::AlignVCenter);
-    m_grid->addWidget(m_blurb, 0, 1, Qt::AlignLeading | Qt::AlignVCenter);
+    // No horizontal alignment: an aligned label keeps its preferred width, wraps into more lines
+    // than the height the grid gave it for the cell's width, and is cut.
+    m_grid->addWidget(m_blurb, 0, 1, Qt::AlignVCenter);
     m_grid->setColumnStretch(0, 1);
   } else {
     m_blurb->setMaximumWidth(QWIDGETSIZE_MAX);
     m_grid->setVerticalSpacing(6);
     m_grid->addWidget(m_titleLine, 0, 0);
-    m_grid->addWidget(m_blurb, 1, 0, Qt::AlignLeading | Qt::AlignTop);
+    m_grid->addWidget(m_blurb, 1, 0, Qt::AlignTop);
     m_grid->setColumnStretch(0, 1);
   }
   m_blurb->setVisible(!m_blurb->text().isEmpty());

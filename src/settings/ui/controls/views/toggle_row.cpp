@@ -46,8 +46,8 @@ ToggleRow::ToggleRow(const QString& title, const QString& subtitle, const QStrin
                      QWidget* parent)
     : SettingsSymbolRowBase(icon, title, subtitle, parent), m_isOn(std::move(isOn)) {
   setObjectName(QStringLiteral("toggleRow"));
-  // The second line keeps its full wrapped height whatever the row is offered.
-  secondaryText()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  // The second line keeps its height-for-width policy: a fixed height would be the one its
+  // preferred width needs and cut the lines a narrower row wraps into.
   m_switch = GlassyToggleStyle{}(this);
   m_switch->setAccessibleName(title);
   rowLayout()->addWidget(m_switch, 0, Qt::AlignVCenter);

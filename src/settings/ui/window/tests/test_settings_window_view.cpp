@@ -6,6 +6,8 @@
 #include "settings/ui/window/views/settings_window_title_bar_tab_bars.h"
 #include "support/settings_window_test_rig.h"
 #include "ui/theme/qv_semantic_color_palette.h"
+#include "ui/theme/theme_context.h"
+#include "ui/theme/views/themed_root.h"
 
 #include <QPointer>
 #include <QStackedWidget>
@@ -40,6 +42,30 @@ class SettingsWindowViewTest : public QObject {
     rig.scheduler.advance(1000);
     QCOMPARE(rig.tabChangedPosts, 0);
     QVERIFY(!rig.defaults->hasStoredValue("LastSettingsTabRawValue"));
+  }
+
+  // The tab symbols are drawn in the text colour of the theme the window has now: after a live
+  // switch to high contrast they do not stay in the colour of the theme the window opened with.
+  void tabSymbolsFollowALiveThemeSwitch() {
+    SettingsWindowTestRig rig;
+    rig.settings->setUiTheme(QuilloraUITheme::modern);
+    QWidget window;
+    auto* view = new SettingsWindowView(SettingsTab::recording, *rig.settings, rig.center, &window);
+    ThemedRoot::install(&window, *rig.settings);
+    window.resize(900, 700);
+    const auto symbolColour = [&] {
+      const QImage image = view->nativeTabBar()->tabIcon(0).pixmap(QSize(32, 32)).toImage();
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if (image.pixelColor(x, y).alpha() == 255) return image.pixelColor(x, y);
+      return QColor();
+    };
+    for (const QuilloraUITheme theme : {QuilloraUITheme::highContrast, QuilloraUITheme::modern}) {
+      rig.settings->setUiTheme(theme);
+      QCoreApplication::processEvents();
+      const QColor expected = ThemeEnvironment::context(view).d.colors.primaryText;
+      QCOMPARE(symbolColour().rgb(), expected.rgb());
+    }
   }
 
   void selectNotice_data() {

@@ -174,6 +174,34 @@ class FloatingPanelControllerSessionTest : public QObject {
     QCOMPARE(*f.controller.positionStore().savedOrigin(), stored);
   }
 
+  // Snapped flush to the right edge, the panel reopens flush with it (its place was stored for
+  // its measured width, not the width a new panel starts at).
+  void aRightSnappedPanelReopensFlushWithTheEdge() {
+    PanelFixture f;
+    f.settings.setShowFloatingToolkit(true);
+    f.controller.setUp();
+    f.settle();
+    QVERIFY(QTest::qWaitForWindowExposed(f.panel()));
+    f.settings.updateFloatingToolkitMeasuredSize(697, 52);
+    f.settle();
+    const QRect area = f.area();
+    const QPoint grab = f.panel()->mapToGlobal(QPoint(5, f.panel()->height() / 2));
+    const int toEdge = area.x() + area.width() - (f.panel()->x() + f.panel()->width()) - 10;
+    XSessionTools::drag(grab, {QPoint(toEdge / 2, 0), QPoint(toEdge - toEdge / 2, 0)});
+    f.settle(600);
+    QCOMPARE(f.panel()->geometry().right(), area.right());
+    const QRect snapped = f.panel()->geometry();
+
+    f.settings.setShowFloatingToolkit(false);
+    f.settle();
+    QVERIFY(!f.panel());
+    f.settings.setShowFloatingToolkit(true);
+    f.settle(600);
+    QVERIFY(QTest::qWaitForWindowExposed(f.panel()));
+    QCOMPARE(f.panel()->geometry().right(), area.right());
+    QCOMPARE(f.panel()->geometry().top(), snapped.top());
+  }
+
   void growsLeftAndDownFromItsTopRightCorner() {
     PanelFixture f;
     f.settings.setShowFloatingToolkit(true);

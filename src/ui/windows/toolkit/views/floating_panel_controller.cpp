@@ -113,7 +113,13 @@ void FloatingPanelController::createAndShowPanel() {
   ThemedRoot::install(panel, m_settings);
   m_view = new FloatingToolkitView(m_settings, m_doors, m_scheduler, panel);
   m_view->move(0, 0);
-  panel->resize(kInitialPanelSize);
+  // The size the bar last measured (when known) before the saved place is applied: the place was
+  // stored for that size, and the bar keeps its top-right corner as it takes its measured size,
+  // so a panel snapped flush to the right edge reopens there.
+  const QSizeF measured = m_settings.floatingToolkitMeasuredSize();
+  panel->resize(measured.width() > 1 && measured.height() > 1
+                    ? QSize(int(std::lround(measured.width())), int(std::lround(measured.height())))
+                    : kInitialPanelSize);
   panel->setWindowOpacity(m_settings.floatingToolkitOpacity());
   m_panel = panel;
   m_positionStore.windowMoveHandlingEnabled = true;

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -110,7 +111,13 @@ class ExclusionEditorsSessionTest : public QObject {
     chooser->searchField()->setText(QStringLiteral("helper t"));
     QCOMPARE(chooser->shownBundleIDs(), QStringList{kSessionHelper});
     QVERIFY(!chooser->buttons()->button(QDialogButtonBox::Ok)->isEnabled());
-    QVERIFY(chooser->selectBundleID(kSessionHelper));
+    // A mouse click on the row, as a user picks it, enables OK.
+    QListWidget* list = chooser->list();
+    QTRY_VERIFY(chooser->isVisible());
+    const QRect row = list->visualItemRect(list->item(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    QCOMPARE(chooser->selectedBundleID(), std::optional<QString>(kSessionHelper));
+    QVERIFY(chooser->buttons()->button(QDialogButtonBox::Ok)->isEnabled());
     QTest::keyClick(chooser, Qt::Key_Escape);
     QTRY_VERIFY(result.has_value());
     QCOMPARE(*result, std::optional<QString>());

@@ -15,7 +15,9 @@
 #include "settings/ui/tabs/hotkeys/hotkeys_tab_search.h"
 #include "settings/ui/tabs/hotkeys/views/hotkeys_tab_search_bar.h"
 #include "settings/ui/tabs/hotkeys/views/hotkeys_tab_search_results_panel.h"
+#include "ui/theme/theme_paint.h"
 #include "ui/theme/views/informational_views.h"
+#include "ui/theme/views/themed_root.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -34,6 +36,32 @@ constexpr int kHotkeysDefaultPadding = 16;
 
 QColor hotkeysTabBlue() { return colorblindAdjustedColor(QColor(0, 122, 255)); }
 QColor hotkeysTabRed() { return colorblindAdjustedColor(QColor(255, 59, 48)); }
+
+// A push button whose text is red (a destructive action), deepened or lightened until it reads
+// on the button's face in the window's current theme.
+class DestructiveTextButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  bool event(QEvent* event) override {
+    const QEvent::Type type = event->type();
+    const bool result = QPushButton::event(event);
+    if (type == QEvent::Polish || type == QEvent::Show || type == QEvent::PaletteChange ||
+        type == ThemedRoot::themeChangeEventType())
+      applyTextColour();
+    return result;
+  }
+
+ private:
+  void applyTextColour() {
+    const QColor colour = ThemePaint::readableText(hotkeysTabRed(), palette().color(QPalette::Button));
+    if (colour == m_colour) return;
+    m_colour = colour;
+    setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(colour.name()));
+  }
+  QColor m_colour;
+};
 
 SettingsPopoutHotkeysCard* makeHotkeysCard(SettingsPopoutCardID id, AppSettings& settings, HotkeyManager& manager,
                                            Scheduler& scheduler) {
@@ -132,11 +160,10 @@ QWidget* HotkeysTabView::makeHeader() {
   auto* quickActions = new QPushButton(QStringLiteral("Open Quick Actions…"));
   quickActions->setObjectName(QStringLiteral("hotkeysOpenQuickActions"));
   connect(quickActions, &QPushButton::clicked, this, [this] { QuickActionsLauncherWindow::show(m_manager); });
-  auto* clearAll = new QPushButton(QStringLiteral("Clear All Shortcuts"));
+  auto* clearAll = new DestructiveTextButton(QStringLiteral("Clear All Shortcuts"));
   clearAll->setObjectName(QStringLiteral("hotkeysClearAll"));
-  clearAll->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(hotkeysTabRed().name()));
   connect(clearAll, &QPushButton::clicked, this, &HotkeysTabView::confirmClearAllShortcuts);
-  for (QPushButton* button : {sections, quickActions, clearAll}) {
+  for (QPushButton* button : {sections, quickActions, static_cast<QPushButton*>(clearAll)}) {
     button->setAutoDefault(false);
     row->addWidget(button, 0, Qt::AlignVCenter);
   }

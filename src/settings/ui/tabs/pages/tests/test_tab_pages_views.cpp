@@ -3,6 +3,8 @@
 // General card's sections, the uninstall flow and the licence window.
 #include "platform/testing/recording_alert_presenter.h"
 #include "platform/testing/test_registry.h"
+
+#include "guide/contents/third_party_licences.h"
 #include "settings/store/system_colors.h"
 #include "app/colour_vision/colour_vision_mapping.h"
 #include "guide/windows/guide_window_contexts.h"
@@ -22,7 +24,11 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeySequence>
+#include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -123,6 +129,17 @@ class TabPagesViewsTest : public QObject {
     QVERIFY(section->blueYellowOptions()->isVisibleTo(window.get()));
     QVERIFY(!section->redGreenOptions()->isVisibleTo(window.get()));
     QCOMPARE(section->strip()->firstName(), QStringLiteral("Blue"));
+
+    // Scrolled down to the card, a click on a mode leaves the page where it was.
+    QScrollBar* bar = page->scrollArea()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 100);
+    bar->setValue(bar->maximum() / 2 + 40);
+    const int scrolled = bar->value();
+    old = section;
+    section->offButton()->click();
+    QTRY_VERIFY(!old);
+    QTest::qWait(50);
+    QCOMPARE(bar->value(), scrolled);
   }
 
   void storedNonOrangePreferenceShowsTheSwitchOff() {
@@ -189,6 +206,12 @@ class TabPagesViewsTest : public QObject {
              (QStringList{"card:fileFormat", "card:supportLegal"}));
     QVERIFY(!shown(allowlist, "silentSettingsQuitAllowlistEmptyNote"));
     QVERIFY(allowlist->checkBox("card:fileFormat")->isChecked());
+    // Titles with "&" show it: no letter is underlined as a keyboard mnemonic.
+    for (const char* id : {"settingsWindowStyle", "card:supportLegal", "card:supportOpenSourceLicenses"}) {
+      QCheckBox* box = allowlist->checkBox(QString::fromLatin1(id));
+      QVERIFY2(QKeySequence::mnemonic(box->text()).isEmpty(), id);
+      QVERIFY2(box->text().contains(QStringLiteral(" && ")), qPrintable(box->text()));
+    }
   }
 
   void generalSectionsStartCollapsedAndShowInWrites() {
@@ -286,6 +309,13 @@ class TabPagesViewsTest : public QObject {
     section.detailsButton()->click();
     QCOMPARE(GuideWindowController::windowFor(GuideWindowID::openSourceLicenses), first);
     QCOMPARE(GuideWindowController::openControllers().size(), 1);
+    // The card names every component the window lists.
+    QStringList texts;
+    for (QLabel* label : section.findChildren<QLabel*>()) texts << label->text();
+    const QString shown = texts.join(QLatin1Char(' '));
+    QVERIFY(ThirdPartyLicences::components().size() > 4);
+    for (const ThirdPartyComponent& component : ThirdPartyLicences::components())
+      QVERIFY2(shown.contains(component.name.section(QStringLiteral(" ("), 0, 0)), qPrintable(component.name + " / " + shown));
   }
 };
 

@@ -1,6 +1,7 @@
 #include "settings/ui/tabs/pages/views/about_uninstall_section.h"
 
 #include "app/colour_vision/colour_vision_mapping.h"
+#include "guide/contents/third_party_licences.h"
 #include "guide/windows/guide_window_contexts.h"
 #include "guide/windows/guide_window_session.h"
 #include "guide/windows/views/guide_window_controller.h"
@@ -133,6 +134,19 @@ void AboutUninstallSection::finish(UninstallOutcome outcome) {
 
 // --- Licences ----------------------------------------------------------------------------------
 
+// The components the licences window lists, by their short names ("FFmpeg", "libheif"): one list
+// for both, so the card never names fewer than the window.
+QString OpenSourceLicensesSection::summary() {
+  QStringList names;
+  for (const ThirdPartyComponent& component : ThirdPartyLicences::components())
+    names << component.name.section(QStringLiteral(" ("), 0, 0);
+  const QString last = names.size() > 1 ? names.takeLast() : QString();
+  const QString listed = last.isEmpty() ? names.join(QString()) : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+  return QStringLiteral("Quillora is built on open-source software: %1. Full attribution and license notices are in "
+                        "the details.")
+      .arg(listed);
+}
+
 OpenSourceLicensesSection::OpenSourceLicensesSection(QWidget* parent)
     : ModernGroupBox(QStringLiteral("Open Source & Licenses"), QStringLiteral("doc.text.fill"),
                      colorblindAdjustedColor(SystemColors::teal()), new QWidget, parent) {
@@ -141,10 +155,7 @@ OpenSourceLicensesSection::OpenSourceLicensesSection(QWidget* parent)
   auto* column = new QVBoxLayout(content());
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
-  column->addWidget(new SettingsText(
-      QStringLiteral("Quillora uses command-line tools for 7-Zip and WebP (libwebp). Full attribution and license "
-                     "notices are below."),
-      SettingsTextStyle::caption, QFont::Normal, SettingsText::Tone::secondary));
+  column->addWidget(new SettingsText(summary(), SettingsTextStyle::caption, QFont::Normal, SettingsText::Tone::secondary));
   m_button = new GlassyButton(QStringLiteral("View open source & license details"));
   m_button->setObjectName(QStringLiteral("viewOpenSourceLicenseDetails"));
   m_button->setColor(colorblindAdjustedColor(SystemColors::teal()));

@@ -52,6 +52,8 @@ class OpenSourceLicensesSection : public ModernGroupBox {
  public:
   explicit OpenSourceLicensesSection(QWidget* parent = nullptr);
   GlassyButton* detailsButton() const { return m_button; }
+  // The card's line: every component the licences window lists.
+  static QString summary();
 
  private:
   GlassyButton* m_button;

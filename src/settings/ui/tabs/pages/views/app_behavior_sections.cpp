@@ -70,11 +70,10 @@ VisibilityControlsSubsectionTitle::VisibilityControlsSubsectionTitle(const QStri
   column->setContentsMargins(12 + 14, 8 + 10, 12 + 14, 8 + 10);
   column->setSpacing(subtitle ? 6 : 0);
   auto* heading = new SettingsText(title, SettingsTextStyle::caption, QFont::DemiBold, SettingsText::Tone::primary);
-  heading->setFixedColor(darkScheme(this) ? white(1) : black(0.9));
+  // The tones follow the window's scheme as it is shown (the section is made before it has one).
   column->addWidget(heading);
   if (subtitle) {
     auto* line = new SettingsText(*subtitle, SettingsTextStyle::caption, QFont::Normal, SettingsText::Tone::secondary);
-    line->setFixedColor(darkScheme(this) ? white(0.82) : black(0.55));
     column->addWidget(line);
   }
 }
@@ -247,11 +246,11 @@ class QuilloraToolsShowInRow : public QWidget {
     if (sideBySide) {
       m_grid->setHorizontalSpacing(14);
       m_grid->addWidget(m_labelLine, 0, 0, Qt::AlignLeft | Qt::AlignTop);
-      m_grid->addWidget(m_note, 0, 1, Qt::AlignLeft | Qt::AlignTop);
+      m_grid->addWidget(m_note, 0, 1, Qt::AlignTop);  // the cell's width: see SettingsToggleRow
     } else {
       m_grid->setVerticalSpacing(6);
       m_grid->addWidget(m_labelLine, 0, 0, Qt::AlignLeft);
-      m_grid->addWidget(m_note, 1, 0, Qt::AlignLeft);
+      m_grid->addWidget(m_note, 1, 0);
     }
   }
 

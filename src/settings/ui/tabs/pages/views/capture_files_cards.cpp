@@ -18,6 +18,7 @@
 #include "ui/theme/views/themed_buttons.h"
 #include "web/capture/web_capture_history_store.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -85,6 +86,15 @@ class GridOptionRows : public QWidget {
     place(true);
   }
   int rowCount() const { return m_singleRow ? 1 : 2; }
+  // As narrow as two rows of three allow, whichever arrangement is showing: the row of six must
+  // not hold the card (and its window) wider than the rows it turns into.
+  QSize minimumSizeHint() const override {
+    const QSize shown = QWidget::minimumSizeHint();
+    int widest = 0;
+    for (SelectableOptionButton* button : m_buttons) widest = std::max(widest, button->minimumSizeHint().width());
+    const int perRow = std::min(3, int(m_buttons.size()));
+    return {std::min(shown.width(), perRow * widest + (perRow - 1) * kSpacing), shown.height()};
+  }
 
  protected:
   void resizeEvent(QResizeEvent* event) override {

@@ -9,6 +9,7 @@
 #include "settings/ui/controls/views/settings_text.h"
 #include "settings/ui/controls/views/toggle_row.h"
 #include "settings/ui/tabs/pages/silent_settings_quit_window_allowlist.h"
+#include "ui/theme/theme_paint.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QCheckBox>
@@ -60,7 +61,8 @@ class QuitProtectionTintedBox : public QWidget {
   }
   QString text() const { return m_text->text(); }
   QColor fillColor() const {
-    if (!essentialIcons(this)) return m_look.accentFill;
+    // White text on the colour: deepened until it reads, at the colour's own opacity.
+    if (!essentialIcons(this)) return ThemePaint::readableFill(m_look.accentFill, Qt::white);
     return withAlpha(m_look.essentialPrimary ? primaryOf(this) : secondaryOf(this), m_look.essentialAlpha);
   }
   QColor textColor() const { return essentialIcons(this) ? primaryOf(this) : QColor(Qt::white); }
@@ -183,7 +185,8 @@ SilentSettingsQuitWindowAllowlist::SilentSettingsQuitWindowAllowlist(AppSettings
     rows->setContentsMargins(4, 0, 0, 0);
     rows->setSpacing(4);
     for (const SilentSettingsQuitAllowlistRow& row : group.rows) {
-      auto* box = new QCheckBox(row.title);
+      // "&" is a title's own ("Settings Window & Menu"), not a keyboard mnemonic.
+      auto* box = new QCheckBox(QString(row.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
       box->setObjectName(QStringLiteral("allowlist:") + row.persistedID);
       const QString id = row.persistedID;
       connect(box, &QCheckBox::clicked, this, [this, id](bool checked) {

@@ -16,8 +16,11 @@
 #include "settings/ui/tabs/pages/views/tab_pages_cards.h"
 #include "ui/theme/views/informational_views.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -149,6 +152,10 @@ void AppearanceTabView::scheduleRebuild() {
 }
 
 void AppearanceTabView::rebuild() {
+  // The page stays where the user had scrolled it: a click on a card (a colour-vision mode) must
+  // not send the page back to its top as the cards are made anew.
+  QScrollBar* bar = scrollArea()->verticalScrollBar();
+  const int scrolled = bar->value();
   dropCards(m_cards);
   m_shown = AppearanceTabLayout::shownCards(m_settings);
   for (SettingsPopoutCardID id : m_shown) {
@@ -165,6 +172,22 @@ void AppearanceTabView::rebuild() {
     column()->addWidget(card);
     m_cards << card;
   }
+  if (scrolled <= 0) return;
+  // The range grows back as the new cards are laid out, over several turns (wrapped text takes
+  // its height once its width is known, so the range may shrink and grow again): the place is
+  // taken again whenever the range holds it, until the user scrolls or shortly after.
+  auto connections = std::make_shared<QList<QMetaObject::Connection>>();
+  auto release = [connections] {
+    for (const QMetaObject::Connection& c : std::as_const(*connections)) QObject::disconnect(c);
+  };
+  *connections << connect(bar, &QScrollBar::rangeChanged, this, [bar, scrolled](int, int maximum) {
+    if (maximum >= scrolled && bar->value() != scrolled) bar->setValue(scrolled);
+  });
+  *connections << connect(bar, &QAbstractSlider::actionTriggered, this, release);
+  QTimer::singleShot(0, this, [bar, scrolled] {
+    if (bar->maximum() >= scrolled) bar->setValue(scrolled);
+  });
+  QTimer::singleShot(1000, this, release);
 }
 
 // --- App Behavior ------------------------------------------------------------------------------

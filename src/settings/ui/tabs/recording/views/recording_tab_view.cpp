@@ -7,10 +7,12 @@
 #include "settings/store/app_settings.h"
 #include "settings/store/settings_keys_displays.h"
 #include "settings/store/system_colors.h"
+#include "settings/ui/cards/settings_popout_card_id.h"
 #include "settings/ui/cards/views/settings_popout_display_setup_card.h"
 #include "settings/ui/cards/views/settings_popout_engine_and_quality_card.h"
 #include "settings/ui/cards/views/settings_popout_recording_target_card.h"
 #include "settings/ui/cards/views/settings_slice_card_content.h"
+#include "settings/ui/controls/views/adaptive_card_row.h"
 #include "settings/ui/controls/views/settings_text.h"
 #include "settings/ui/tabs/exclusions/views/exclusion_cards.h"
 #include "settings/ui/tabs/recording/views/app_core_audio_settings_view.h"
@@ -78,17 +80,14 @@ RecordingTabView::RecordingTabView(AppSettings& settings, RecordingManager& reco
   m_exclusions = new SettingsPopoutRecordingExclusionsCard(settings, recordingManager, m_page);
   column->addWidget(m_exclusions);
 
-  auto* engineRow = new QHBoxLayout;
-  engineRow->setSpacing(24);
-  auto* engineColumn = new QVBoxLayout;
-  engineColumn->setSpacing(24);
+  // Side by side where each card gets the width of its own window's minimum, else stacked.
+  auto* engineRow = new AdaptiveCardRow(24, m_page);
+  engineRow->setObjectName(QStringLiteral("recordingTabEngineAndTargetRow"));
   m_engine = new SettingsPopoutEngineAndQualityCard(settings, recordingManager, {}, m_page);
-  engineColumn->addWidget(m_engine);
-  engineColumn->addStretch(1);
-  engineRow->addLayout(engineColumn, 1);
+  engineRow->addCard(m_engine, SettingsPopoutCardIDs::minimumWindowSize(SettingsPopoutCardID::engineAndQuality).width());
   m_target = new SettingsPopoutRecordingTargetCard(settings, m_page);
-  engineRow->addWidget(m_target, 1, Qt::AlignTop);
-  column->addLayout(engineRow);
+  engineRow->addCard(m_target, SettingsPopoutCardIDs::minimumWindowSize(SettingsPopoutCardID::recordingTarget).width());
+  column->addWidget(engineRow);
   m_microphoneLevelSlot = new QWidget(m_page);
   m_microphoneLevelSlot->setObjectName(QStringLiteral("cameraCoreMicrophoneLevelSlot"));
   auto* slot = new QVBoxLayout(m_microphoneLevelSlot);

@@ -1,0 +1,258 @@
+#pragma once
+
+// What a user sees of a window, checked on its widgets and on its grabbed pixels: no sideways
+// scrolling, no text cut by its own rectangle or by a parent, and text that stands out from what
+// is behind it. Used by the settings window test over every tab and card window.
+#include "ui/theme/views/modern_group_box_header_row.h"
+#include "ui/theme/views/themed_buttons.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QStyle>
+#include <QTextDocument>
+#include <QWidget>
+#include <cmath>
+
+namespace FitProbe {
+
+inline void settle(int ms = 60) {
+  QElapsedTimer timer;
+  timer.start();
+  do {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  } while (timer.elapsed() < ms);
+}
+
+inline double luminance(const QColor& c) {
+  auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+inline double contrast(const QColor& a, const QColor& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The most common colour of the area (what the text sits on).
+inline QColor dominantColour(const QImage& image, const QRect& area) {
+  QHash<QRgb, int> counts;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y) & 0xFCFCFCu];
+  QRgb best = 0;
+  int most = -1;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+    if (it.value() > most) {
+      most = it.value();
+      best = it.key();
+    }
+  return QColor(best);
+}
+
+// The strongest contrast any pixel of the area makes with `background`: the cores of the glyphs.
+inline double strongestContrast(const QImage& image, const QRect& area, const QColor& background) {
+  double best = 1;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) best = std::max(best, contrast(QColor(image.pixel(x, y)), background));
+  return best;
+}
+
+// The part of `widget` its ancestors up to `window` leave visible, in window coordinates.
+inline QRect visibleRect(const QWidget* widget, const QWidget* window) {
+  QRect rect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+  for (const QWidget* w = widget->parentWidget(); w && w != window; w = w->parentWidget())
+    rect &= QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+  return rect & window->rect();
+}
+
+inline QString plain(QString text) { return text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QLatin1Char('\x01'), QLatin1Char('&')); }
+
+inline QString describe(const QWidget* w, const QString& text) {
+  return QStringLiteral("%1 \"%2\" (%3)").arg(QString::fromLatin1(w->metaObject()->className()), text.left(60),
+                                                w->objectName());
+}
+
+// Whether any ancestor between the widget and its scroll area's viewport (or the window) cuts it
+// off at the sides, or a plain parent cuts it at the top or bottom.
+inline QString ancestorClip(const QWidget* widget, const QWidget* window) {
+  const QRect own(QPoint(0, 0), widget->size());
+  for (const QWidget* w = widget->parentWidget(); w && w != window; w = w->parentWidget()) {
+    const QRect inAncestor(widget->mapTo(w, QPoint(0, 0)), widget->size());
+    const bool viewport = w->parentWidget() && qobject_cast<const QAbstractScrollArea*>(w->parentWidget()) &&
+                          static_cast<const QAbstractScrollArea*>(w->parentWidget())->viewport() == w;
+    if (inAncestor.left() < -1 || inAncestor.right() > w->width())
+      return QStringLiteral("cut at the side by %1 %2").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+    if (viewport) return {};
+    if (inAncestor.top() < -1 || inAncestor.bottom() > w->height())
+      return QStringLiteral("cut at the top or bottom by %1 %2")
+          .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+    Q_UNUSED(own);
+  }
+  return {};
+}
+
+struct TextItem {
+  QWidget* widget = nullptr;
+  QString text;
+  bool header = false;
+};
+
+inline QList<TextItem> textItems(QWidget* window) {
+  QList<TextItem> items;
+  for (QLabel* label : window->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(window) || label->text().trimmed().isEmpty() || label->width() <= 0) continue;
+    const bool header = label->objectName() == QLatin1String("tabHeaderTitle") ||
+                        label->parentWidget()->objectName() == QLatin1String("recordingTabHeader");
+    items << TextItem{label, label->text(), header};
+  }
+  for (GroupBoxTitle* title : window->findChildren<GroupBoxTitle*>())
+    if (title->isVisibleTo(window) && !title->text().isEmpty()) items << TextItem{title, title->text(), true};
+  for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+    if (button->isVisibleTo(window) && !button->text().trimmed().isEmpty()) items << TextItem{button, plain(button->text()), false};
+  return items;
+}
+
+// The label's text set in its own rectangle: what it needs against what it has.
+inline QString labelFit(const QLabel* label) {
+  const QRect cr = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+  const QString text = label->text();
+  const bool rich = label->textFormat() == Qt::RichText || label->textFormat() == Qt::MarkdownText ||
+                    (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+  if (rich || label->wordWrap()) {
+    const int needed = label->heightForWidth(label->width());
+    if (needed > label->height() + 1)
+      return QStringLiteral("needs %1 px of height, has %2").arg(needed).arg(label->height());
+    if (!label->wordWrap() && label->minimumSizeHint().width() > label->width() + 1)
+      return QStringLiteral("needs %1 px of width, has %2").arg(label->minimumSizeHint().width()).arg(label->width());
+    if (!rich) {
+      const QRect bounds = label->fontMetrics().boundingRect(cr, int(label->alignment()) | Qt::TextWordWrap, text);
+      if (bounds.height() > cr.height() + 1)
+        return QStringLiteral("wrapped text needs %1 px, has %2").arg(bounds.height()).arg(cr.height());
+    }
+    return {};
+  }
+  const QFontMetrics fm(label->font());
+  int width = 0;
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  for (const QString& line : lines) width = std::max(width, fm.horizontalAdvance(line));
+  if (width > cr.width() + 1) return QStringLiteral("needs %1 px of width, has %2").arg(width).arg(cr.width());
+  const int height = int(lines.size()) * fm.height();
+  if (height > cr.height() + 1) return QStringLiteral("needs %1 px of height, has %2").arg(height).arg(cr.height());
+  return {};
+}
+
+// A button shows its whole label, or a shortened one with the full text as its tool tip.
+inline QString buttonFit(const QAbstractButton* button) {
+  const QString text = plain(button->text());
+  if (!qobject_cast<const ThemedButtonBase*>(button)) {
+    // The platform's buttons: the text and the indicator or frame around it. (A push button's
+    // size hint asks for 80 pixels however short its text.)
+    const int textWidth = button->fontMetrics().horizontalAdvance(text);
+    const bool indicator = qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button);
+    const int needed = textWidth + (indicator ? button->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 4 : 8);
+    if (button->width() + 1 >= needed || plain(button->toolTip()) == text) return {};
+    return QStringLiteral("needs %1 px of width, has %2").arg(needed).arg(button->width());
+  }
+  if (button->width() + 1 >= button->sizeHint().width() && button->height() + 1 >= std::min(button->sizeHint().height(), 22))
+    return {};
+  if (plain(button->toolTip()) == text) return {};
+  return QStringLiteral("needs %1 x %2, has %3 x %4")
+      .arg(button->sizeHint().width())
+      .arg(button->sizeHint().height())
+      .arg(button->width())
+      .arg(button->height());
+}
+
+// Everything wrong with the window as it stands (scrolling its pages to see all of its text).
+// `headerContrast` is what titles need (7 under high contrast), 4.5 for all other text.
+inline QStringList inspect(QWidget* window, double headerContrast, const QString& grabPrefix = {}) {
+  QStringList problems;
+  settle();
+  const QList<TextItem> items = textItems(window);
+  for (const TextItem& item : items) {
+    QString fit;
+    if (auto* label = qobject_cast<QLabel*>(item.widget)) fit = labelFit(label);
+    else if (auto* button = qobject_cast<QAbstractButton*>(item.widget)) fit = buttonFit(button);
+    else if (item.widget->width() + 1 < item.widget->sizeHint().width())
+      fit = QStringLiteral("needs %1 px of width, has %2").arg(item.widget->sizeHint().width()).arg(item.widget->width());
+    if (fit.isEmpty()) fit = ancestorClip(item.widget, window);
+    if (!fit.isEmpty()) problems << describe(item.widget, item.text) + QStringLiteral(": ") + fit;
+  }
+  // No sideways scrolling, and no page wider than the area that shows it.
+  for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>()) {
+    if (!area->isVisibleTo(window)) continue;
+    if (area->horizontalScrollBar()->isVisible() && area->horizontalScrollBar()->maximum() > 0)
+      problems << describe(area, QStringLiteral("")) + QStringLiteral(": scrolls sideways by %1 px").arg(area->horizontalScrollBar()->maximum());
+    if (auto* scroll = qobject_cast<QScrollArea*>(area); scroll && scroll->widget() &&
+                                                        scroll->widget()->width() > scroll->viewport()->width() + 1) {
+      // Named by what reaches past the view and holds nothing else that does.
+      QStringList wide;
+      const int limit = scroll->viewport()->width();
+      for (QWidget* w : scroll->widget()->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->mapTo(scroll->widget(), QPoint(w->width(), 0)).x() <= limit) continue;
+        bool inner = false;
+        for (QWidget* c : w->findChildren<QWidget*>())
+          if (c->isVisibleTo(window) && c->mapTo(scroll->widget(), QPoint(c->width(), 0)).x() > limit) inner = true;
+        if (!inner) wide << describe(w, QString()) + QStringLiteral(" min %1").arg(w->minimumSizeHint().width());
+      }
+      problems << describe(area, QStringLiteral("")) +
+                      QStringLiteral(": page %1 px wide in a %2 px view; past it: %3")
+                          .arg(scroll->widget()->width())
+                          .arg(scroll->viewport()->width())
+                          .arg(wide.mid(0, 3).join(QStringLiteral(", ")));
+    }
+  }
+
+  // Contrast on the pixels, page by page.
+  QSet<QWidget*> measured;
+  int shot = 0;
+  auto measure = [&] {
+    const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (!grabPrefix.isEmpty()) image.save(grabPrefix + QStringLiteral("-%1.png").arg(shot));
+    ++shot;
+    for (const TextItem& item : items) {
+      QWidget* w = item.widget;
+      if (measured.contains(w) || !w->isEnabled()) continue;
+      const QRect full(w->mapTo(window, QPoint(0, 0)), w->size());
+      if (visibleRect(w, window) != full || full.isEmpty()) continue;
+      measured.insert(w);
+      // Buttons draw their own bodies: their text is measured against the body, not the window.
+      const QRect area = full.adjusted(1, 1, -1, -1);
+      if (area.width() < 4 || area.height() < 4) continue;
+      const QColor background = dominantColour(image, area);
+      const double ratio = strongestContrast(image, area, background);
+      const double needed = item.header ? headerContrast : 4.5;
+      if (ratio + 0.05 < needed)
+        problems << describe(w, item.text) + QStringLiteral(": contrast %1:1 on %2, needs %3:1")
+                                                 .arg(ratio, 0, 'f', 2)
+                                                 .arg(background.name())
+                                                 .arg(needed);
+    }
+  };
+  measure();
+  for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>()) {
+    QScrollBar* bar = area->verticalScrollBar();
+    if (!area->isVisibleTo(window) || bar->maximum() <= 0) continue;
+    for (int value = 0;; value += std::max(40, bar->pageStep() * 3 / 4)) {
+      bar->setValue(std::min(value, bar->maximum()));
+      settle(30);
+      measure();
+      if (value >= bar->maximum()) break;
+    }
+    bar->setValue(0);
+  }
+  return problems;
+}
+
+}  // namespace FitProbe

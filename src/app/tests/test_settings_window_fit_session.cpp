@@ -1,0 +1,124 @@
+// The settings window as a new user meets it: every tab at the window's default (and minimum)
+// size and every card in its own window at its default size, in each of the seven interface
+// themes switched live: nothing scrolls sideways, no text is cut, text stands out from what is
+// behind it (titles at 7:1 under high contrast), and every symbol drawn exists.
+#include "platform/testing/test_registry.h"
+
+#include "app/menu_bar/menu_bar_manager.h"
+#include "app/startup_wiring.h"
+#include "app/tests/settings_window_fit_probe.h"
+#include "platform/testing/log_capture.h"
+#include "platform/testing/test_environment.h"
+#include "settings/store/app_settings.h"
+#include "settings/store/unpublished_settings.h"
+#include "settings/ui/cards/settings_popout_card_id.h"
+#include "settings/ui/cardwindows/views/settings_card_slice_windows.h"
+#include "settings/ui/window/settings_window_frame.h"
+#include "settings/ui/window/settings_window_view.h"
+#include "ui/theme/theme_symbol.h"
+
+#include <QDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QList<std::pair<SettingsTab, const char*>>& tabs() {
+  static const QList<std::pair<SettingsTab, const char*>> all{
+      {SettingsTab::screenshots, "screenshots"}, {SettingsTab::recording, "recording"},
+      {SettingsTab::saveLocation, "saveLocation"}, {SettingsTab::hotkeys, "hotkeys"},
+      {SettingsTab::appearance, "appearance"},   {SettingsTab::notifications, "notifications"},
+      {SettingsTab::support, "support"}};
+  return all;
+}
+
+// Where the pictures go when QUILLORA_FIT_GRABS names a folder (to look at them).
+QString grabPrefix(const QString& theme, const QString& what) {
+  const QString dir = qEnvironmentVariable("QUILLORA_FIT_GRABS");
+  if (dir.isEmpty()) return {};
+  QDir().mkpath(dir);
+  return dir + QLatin1Char('/') + theme + QLatin1Char('-') + what;
+}
+
+}  // namespace
+
+class SettingsWindowFitSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QUILLORA_REQUIRE_SESSION();
+    m_home = std::make_unique<TestEnvironment::IsolatedHome>();
+    m_log = std::make_unique<LogCapture>();
+    m_hooks = makeStartupHooks();
+    m_hooks.installServices();
+    installInterfaceTheme();
+    m_hooks.prepareRecordingOutputAccess();
+  }
+  void cleanupTestCase() {
+    if (QWidget* window = MenuBarManager::shared().settingsWindow()) window->close();
+    FitProbe::settle(200);
+    m_log.reset();
+    m_home.reset();
+  }
+
+  void everyTabAndCardFitsAndReads_data() {
+    QTest::addColumn<QString>("theme");
+    for (const char* theme : {"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"})
+      QTest::newRow(theme) << QString::fromLatin1(theme);
+  }
+  void everyTabAndCardFitsAndReads() {
+    QFETCH(QString, theme);
+    AppSettings& settings = AppSettings::shared();
+    // Switched live: the open window and its pages follow.
+    settings.setUiTheme(caseNamedOrFirst<QuilloraUITheme>(theme));
+    const double headerContrast = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
+    QStringList problems;
+
+    MenuBarManager::shared().openSettingsWindow(SettingsTab::screenshots);
+    QWidget* window = MenuBarManager::shared().settingsWindow();
+    QVERIFY(window);
+    FitProbe::settle(300);
+    QCOMPARE(window->size(), SettingsWindowFrame::defaultSize);
+    for (const auto& [tab, name] : tabs()) {
+      MenuBarManager::shared().openSettingsWindow(tab);
+      FitProbe::settle(250);
+      for (const QString& problem :
+           FitProbe::inspect(window, headerContrast, grabPrefix(theme, QString::fromLatin1(name))))
+        problems << QStringLiteral("%1 tab: %2").arg(QString::fromLatin1(name), problem);
+    }
+
+    SettingsCardSliceWindows& cards = SettingsCardSliceWindows::shared();
+    for (SettingsPopoutCardID id : SettingsPopoutCardIDs::allCases()) {
+      if (!cards.hasCard(id) || !cards.mayOpen(id)) continue;
+      cards.show(id);
+      FitProbe::settle(200);
+      QWidget* cardWindow = cards.windowFor(SettingsPopoutCardIDs::rawValue(id));
+      if (!cardWindow) continue;
+      const QString raw = SettingsPopoutCardIDs::rawValue(id);
+      if (cardWindow->size() != SettingsPopoutCardIDs::defaultWindowSize(id))
+        problems << QStringLiteral("%1 window: %2 x %3, not its default size").arg(raw).arg(cardWindow->width()).arg(cardWindow->height());
+      for (const QString& problem : FitProbe::inspect(cardWindow, headerContrast, grabPrefix(theme, raw)))
+        problems << QStringLiteral("%1 window: %2").arg(raw, problem);
+      cardWindow->close();
+      FitProbe::settle(50);
+    }
+
+    // One line each: QtTest shortens a long failure message.
+    for (const QString& problem : std::as_const(problems)) qInfo().noquote() << theme << problem;
+    QVERIFY2(problems.isEmpty(), qPrintable(QString::number(problems.size()) + QStringLiteral(" problems:\n") +
+                                            problems.join(QLatin1Char('\n'))));
+    QVERIFY2(ThemeSymbol::unresolvedNames().isEmpty(),
+             qPrintable(QStringLiteral("symbols drawn without a drawing: ") +
+                        ThemeSymbol::unresolvedNames().join(QStringLiteral(", "))));
+    QVERIFY(!m_log->contains(QStringLiteral("is not in the icon theme")));
+  }
+
+ private:
+  std::unique_ptr<TestEnvironment::IsolatedHome> m_home;
+  std::unique_ptr<LogCapture> m_log;
+  StartupHooks m_hooks;
+};
+
+QUILLORA_TEST_MAIN(SettingsWindowFitSessionTest)
+#include "test_settings_window_fit_session.moc"
