@@ -86,12 +86,7 @@ void QuilloraApp::requestTermination() {
     terminateNow();
     return;
   }
-  // Once allowed, this quit cannot be taken back: it waits only for the files to be written.
-  m_finishingWork = true;
-  QPointer<QuilloraApp> self(this);
-  m_hooks.finishWorkBeforeQuit([self] {
-    if (self) self->terminateNow();
-  });
+  finishWorkThenTerminate();
 }
 
 void QuilloraApp::terminateAfterFinishingWork() {
@@ -100,6 +95,10 @@ void QuilloraApp::terminateAfterFinishingWork() {
     terminateNow();
     return;
   }
+  finishWorkThenTerminate();
+}
+
+void QuilloraApp::finishWorkThenTerminate() {
   m_finishingWork = true;
   QPointer<QuilloraApp> self(this);
   m_hooks.finishWorkBeforeQuit([self] {

@@ -40,6 +40,9 @@ class QuilloraApp : public QObject {
   void terminateNow();
 
  private:
+  // Once started, the quit cannot be taken back: it waits only for the files to be written.
+  void finishWorkThenTerminate();
+
   StartupHooks m_hooks;
   Scheduler& m_scheduler;
   AppDelegate m_delegate;

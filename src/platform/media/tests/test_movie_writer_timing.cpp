@@ -50,6 +50,20 @@ void appendWhenReady(const std::shared_ptr<MovieWriterInput>& input, Append appe
   QFAIL("the writer stopped taking media");
 }
 
+// Finishes the movie and waits for the writer to say it is done.
+bool finishedWithin(MovieWriter& writer, std::chrono::seconds limit) {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  writer.finishWriting([&] {
+    std::lock_guard lock(mutex);
+    finished = true;
+    done.notify_all();
+  });
+  std::unique_lock lock(mutex);
+  return done.wait_for(lock, limit, [&] { return finished; });
+}
+
 QJsonArray probePackets(const QString& path, const QString& stream) {
   QProcess probe;
   probe.setStandardInputFile(QProcess::nullDevice());
@@ -96,18 +110,7 @@ class MovieWriterTimingTest : public QObject {
       appendWhenReady(video, [&] { return video->appendPixelBuffer(frame, MediaTime(i * 20LL, 600)); });
     }
     video->markAsFinished();
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    writer->finishWriting([&] {
-      std::lock_guard lock(mutex);
-      finished = true;
-      done.notify_all();
-    });
-    {
-      std::unique_lock lock(mutex);
-      QVERIFY(done.wait_for(lock, std::chrono::seconds(60), [&] { return finished; }));
-    }
+    QVERIFY(finishedWithin(*writer, std::chrono::seconds(60)));
     QCOMPARE(writer->status(), MovieWriter::Status::completed);
     QCOMPARE(memory.use_count(), 1L);  // no frame still held anywhere
 
@@ -190,18 +193,7 @@ class MovieWriterTimingTest : public QObject {
       sound->markAsFinished();
       pictures.join();
 
-      std::mutex mutex;
-      std::condition_variable done;
-      bool finished = false;
-      writer->finishWriting([&] {
-        std::lock_guard lock(mutex);
-        finished = true;
-        done.notify_all();
-      });
-      {
-        std::unique_lock lock(mutex);
-        QVERIFY(done.wait_for(lock, std::chrono::seconds(60), [&] { return finished; }));
-      }
+      QVERIFY(finishedWithin(*writer, std::chrono::seconds(60)));
       QCOMPARE(writer->status(), MovieWriter::Status::completed);
 
       const QJsonObject info = MediaTools::ffprobe(writer->path());
