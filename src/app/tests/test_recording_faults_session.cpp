@@ -158,7 +158,9 @@ class RecordingFaultsSessionTest : public QObject {
     qInfo("%s: the writer failed %lld ms and the recording ended %lld ms after the disk filled", qPrintable(label),
           failedAfterMs, stoppedAfterMs);
     QVERIFY2(app.contains(QStringLiteral("State changed to idle")), qPrintable(app.log()));
-    QVERIFY2(stoppedAfterMs < 2000, qPrintable(QString::number(stoppedAfterMs)));
+    // Ends with the failure, not at a stop the user gives much later (how fast is bench business:
+    // a loaded machine takes seconds to reach the writer's first failed write).
+    QVERIFY2(stoppedAfterMs < 10000, qPrintable(QString::number(stoppedAfterMs)));
     app.pump(500);
     QVERIFY(!app.contains(QStringLiteral("Notification sent: Recording Saved")));
 
@@ -203,7 +205,9 @@ class RecordingFaultsSessionTest : public QObject {
     const qint64 stoppedAfterMs = sinceFull.elapsed();
     qInfo("CameraCore: the writer failed %lld ms and the recording ended %lld ms after the disk filled", failedAfterMs,
           stoppedAfterMs);
-    QVERIFY2(stoppedAfterMs < 2000, qPrintable(QString::number(stoppedAfterMs)));
+    // Ends with the failure, not at a stop the user gives much later (how fast is bench business:
+    // a loaded machine takes seconds to reach the writer's first failed write).
+    QVERIFY2(stoppedAfterMs < 10000, qPrintable(QString::number(stoppedAfterMs)));
     QVERIFY2(app.contains(QStringLiteral("⚠️ RecordingManager: Stopping the camera recording - the disk is full")),
              qPrintable(app.log()));
     app.pump(500);

@@ -61,7 +61,7 @@ class BorderlessWindowMovementSessionTest : public QObject {
     QTRY_COMPARE(demo.pos(), start + QPoint(4, 0));
     // Qt knows the new place at once; the server's follows once the window manager has it.
     QTRY_COMPARE(XSessionTools::serverPosition(quint32(demo.winId())), start + QPoint(4, 0));
-    QCOMPARE(told, (QList<bool>{true, false}));
+    QTRY_COMPARE(told, (QList<bool>{true, false}));  // the release may still be on its way
     QCOMPARE(demo.backgroundClicks, 1);  // the drag's release is the mover's
   }
 
