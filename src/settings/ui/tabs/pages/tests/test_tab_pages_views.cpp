@@ -138,8 +138,9 @@ class TabPagesViewsTest : public QObject {
     old = section;
     section->offButton()->click();
     QTRY_VERIFY(!old);
-    QTest::qWait(50);
-    QCOMPARE(bar->value(), scrolled);
+    // The rebuilt cards settle their heights over a few turns of the loop; the page takes its
+    // place again as they do.
+    QTRY_COMPARE(bar->value(), scrolled);
   }
 
   void storedNonOrangePreferenceShowsTheSwitchOff() {
