@@ -11,7 +11,7 @@
 #include "platform/foundation/process_runner.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/user_defaults.h"
-#include "tools/image_encoder_tools.h"
+#include "capture/screenshot/image_encoder_tools.h"
 #include "tools/mediastudio/batch_mode_model.h"
 #include "tools/mediastudio/media_studio_session.h"
 

@@ -3,7 +3,7 @@
 // 192 pixels). bench/display-thumbnail runs it and compares with ImageMagick's import.
 //
 // Prints "display <id>" then "thumbnail_ms <median of N captures>" and "size <w>x<h>".
-#include "capture/targets/display_picker_thumbnail_loader.h"
+#include "capture_targets/display_picker_thumbnail_loader.h"
 #include "platform/capture/screen_descriptions.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "history/capture_history_access.h"
 #include "history/log_manager.h"
 #include "history/recent_capture_thumbnails.h"
-#include "history/views/capture_history_list_view.h"
+#include "history_windows/capture_history_list_view.h"
 #include "platform/foundation/scheduler.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/unpublished_settings.h"
-#include "settings/ui/window/settings_window_view.h"
+#include "settings_window/window/settings_window_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

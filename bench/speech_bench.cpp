@@ -14,7 +14,7 @@
 #include "platform/speech/speech_synthesizer.h"
 #include "settings/store/app_settings.h"
 #include "tools/speech/toolkit_screen_reader_presenter.h"
-#include "tools/toolkit_hosted_media_lifecycle.h"
+#include "ui/windows/toolkit_hosted_media_lifecycle.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

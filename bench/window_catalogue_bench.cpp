@@ -4,9 +4,9 @@
 // Prints "windows <id> ...", then "catalogue_ms <median of N loads>" and "thumbnails_ms <median
 // of N rounds of 30 thumbnails>", then "ready" and keeps the windows up until stdin closes.
 #include "capture/screenshot/sck_still_capture.h"
-#include "capture/targets/capturable_window_catalog.h"
-#include "capture/targets/capture_targets_startup.h"
-#include "capture/targets/window_picker_thumbnail_loader.h"
+#include "capture_targets/capturable_window_catalog.h"
+#include "capture_targets/capture_targets_startup.h"
+#include "capture_targets/window_picker_thumbnail_loader.h"
 #include "platform/testing/test_windows.h"
 
 #include <QApplication>

@@ -125,8 +125,8 @@ function(quillora_add_area target)
 
   if(QUILLORA_BUILD_TESTS AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tests")
     file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/test_*.cpp")
-    file(GLOB test_support CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp"
-                                             "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.h")
+    file(GLOB test_support CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures/*.cpp"
+                                             "${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures/*.h")
     quillora_add_tests(${target} ${target}_tests SOURCES ${test_sources} SUPPORT ${test_support} LIBS ${target})
     if(TARGET ${target}_tests)
       target_include_directories(${target}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")

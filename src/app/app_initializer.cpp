@@ -1,6 +1,6 @@
 #include "app/app_initializer.h"
 
-#include "app/notifications/notification_helper.h"
+#include "notifications/notification_helper.h"
 #include "app/startup_hooks.h"
 #include "platform/desktop/user_notification_center.h"
 #include "platform/foundation/log.h"

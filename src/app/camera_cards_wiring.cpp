@@ -1,12 +1,12 @@
 #include "app/camera_cards_wiring.h"
 
 #include "app/menu_bar/menu_bar_manager.h"
-#include "camera/cards/camera_capture_card.h"
-#include "camera/cards/camera_core_capture_cards.h"
+#include "camera_windows/cards/camera_capture_card.h"
+#include "camera_windows/cards/camera_core_capture_cards.h"
 #include "settings/store/app_settings.h"
-#include "settings/ui/cards/views/settings_popout_camera_capture_cards.h"
-#include "settings/ui/cardwindows/views/settings_parked_camera_capture_header_controls.h"
-#include "settings/ui/tabs/recording/views/recording_tab_view.h"
+#include "settings_window/cards/views/settings_popout_camera_capture_cards.h"
+#include "settings_window/cardwindows/views/settings_parked_camera_capture_header_controls.h"
+#include "settings_window/tabs/recording/views/recording_tab_view.h"
 
 #include <QVBoxLayout>
 

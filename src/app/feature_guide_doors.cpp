@@ -1,9 +1,9 @@
 #include "app/feature_guide_doors.h"
 
 #include "app/menu_bar/menu_bar_manager.h"
-#include "guide/windows/views/guide_window_controller.h"
+#include "guide_windows/views/guide_window_controller.h"
 #include "platform/foundation/log.h"
-#include "settings/ui/settings_card_windows.h"
+#include "settings/store/settings_card_windows.h"
 #include "tools/launcher/views/quillora_tools_launcher_window.h"
 #include "tools/mediastudio/views/media_studio_window.h"
 

@@ -1,20 +1,20 @@
 #include "app/floating_toolkit_wiring.h"
 
 #include "app/menu_bar/menu_bar_manager.h"
-#include "capture/targets/quillora_own_window_recording_resolver.h"
-#include "guide/windows/views/guide_window_controller.h"
+#include "capture_targets/quillora_own_window_recording_resolver.h"
+#include "guide_windows/views/guide_window_controller.h"
 #include "hotkeys/hotkey_manager.h"
 #include "platform/foundation/notification_center.h"
-#include "recording/appcore/window/views/app_core_audio_only_window_controller.h"
+#include "recording_windows/appcore/views/app_core_audio_only_window_controller.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/unpublished_settings.h"
 #include "tools/launcher/views/quillora_tools_launcher_window.h"
 #include "tools/magnifier/toolkit_magnifier_overlay_controller.h"
 #include "tools/mediastudio/views/media_studio_window.h"
-#include "ui/windows/toolkit/views/floating_panel_controller.h"
+#include "tools/floating_toolkit/views/floating_panel_controller.h"
 #include "web/browser/launch/views/browser_launch_picker_coordinator.h"
 #include "web/browser/launch/views/browser_window_directory_provider.h"
-#include "web/recording/web_recording_browser_host.h"
+#include "recording/manager/web_recording_browser_host.h"
 
 namespace floating_toolkit_wiring_detail {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diagnostics/capture_run_history_reset.h"
+#include "settings/store/capture_run_history_reset.h"
 
 class CaptureRunJournal;
 class CaptureRunObserver;

@@ -1,7 +1,7 @@
 #include "diagnostics/capture_run_settings.h"
 
 #include "platform/foundation/standard_folders.h"
-#include "recording/manager/recording_output_directory_access.h"
+#include "settings/store/recording_output_directory_access.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/recording_presets_store.h"
 #include "platform/foundation/user_defaults.h"

@@ -1,6 +1,6 @@
 #include "history/capture_history_access.h"
 
-#include "recording/manager/recording_output_directory_access.h"
+#include "settings/store/recording_output_directory_access.h"
 
 CaptureHistoryAccess CaptureHistoryAccess::standard() {
   CaptureHistoryAccess access;

@@ -1,6 +1,6 @@
 #include "history/capture_history_file_renamer.h"
 
-#include "tools/sanitized_output_base_name.h"
+#include "history/sanitized_output_base_name.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "history/capture_history_item.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "settings/store/system_colors.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "history/log_manager.h"
-#include "web/capture/web_capture_history_store.h"
+#include "history/web_capture_history_store.h"
 
 #include <QColor>
 #include <QDateTime>

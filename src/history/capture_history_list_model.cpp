@@ -2,7 +2,7 @@
 
 #include "history/capture_history_file_trasher.h"
 #include "history/recent_capture_thumbnails.h"
-#include "tools/conversion_file_types.h"
+#include "history/conversion_file_types.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "hotkeys/capture_notifications.h"
 
-#include "app/notifications/notification_helper.h"
+#include "notifications/notification_helper.h"
 
 bool captureNotificationIsFailure(const QString& title) {
   return title.contains(QLatin1String("Failed")) || title.contains(QLatin1String("Error")) ||

@@ -2,7 +2,7 @@
 
 #include "hotkeys/hotkey_action_targets.h"
 #include "hotkeys/hotkey_actions.h"
-#include "hotkeys/hotkey_registration_control.h"
+#include "settings/store/hotkey_registration_control.h"
 
 #include <QObject>
 #include <atomic>

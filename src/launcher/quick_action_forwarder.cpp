@@ -1,6 +1,6 @@
 #include "launcher/quick_action_forwarder.h"
 
-#include "app/shortcuts/launch_action_names.h"
+#include "launcher/launch_action_names.h"
 
 #include <systemd/sd-bus.h>
 

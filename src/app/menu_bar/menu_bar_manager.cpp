@@ -1,6 +1,6 @@
 #include "app/menu_bar/menu_bar_manager.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "app/menu_bar/menu_symbol_theme.h"
 #include "app/menu_bar/status_item_badge.h"
 #include "app/menu_bar/views/status_menu_builder.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/menu_bar/menu_bar_services.h"
-#include "app/menu_bar_icon_colour.h"
+#include "settings/store/menu_bar_icon_colour.h"
 #include "platform/foundation/notification_center.h"
 #include "recording/manager/quit_protection_reasons.h"
 

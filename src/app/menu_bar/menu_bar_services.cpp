@@ -2,7 +2,7 @@
 
 #include "capture/screenshot/all_displays_capture.h"
 #include "capture/screenshot/screenshot_manager.h"
-#include "capture/targets/window_manager_overlay_controller.h"
+#include "capture_targets/window_manager_overlay_controller.h"
 #include "hotkeys/capture_notifications.h"
 #include "hotkeys/hotkey_manager.h"
 #include "platform/desktop/system_tray_status_item.h"
@@ -14,8 +14,8 @@
 #include "settings/store/app_settings.h"
 
 #include "settings/store/unpublished_settings.h"
-#include "settings/ui/cards/settings_parked_companions_store.h"
-#include "settings/ui/window/settings_window_view.h"
+#include "settings_window/cards/settings_parked_companions_store.h"
+#include "settings_window/window/settings_window_view.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -8,9 +8,9 @@
 #include "settings/store/app_settings.h"
 #include "settings/store/settings_notifications.h"
 #include "settings/store/unpublished_settings.h"
-#include "settings/ui/window/settings_window_frame.h"
-#include "settings/ui/window/settings_window_view.h"
-#include "settings/ui/window/views/settings_window_title_bar_tab_bars.h"
+#include "settings_window/window/settings_window_frame.h"
+#include "settings_window/window/settings_window_view.h"
+#include "settings_window/window/views/settings_window_title_bar_tab_bars.h"
 #include "ui/windows/views/quillora_immersive_window_chrome.h"
 #include "ui/theme/views/themed_root.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/menu_bar/views/status_menu_builder.h"
 #include "app/menu_bar/views/status_menu_item.h"
-#include "camera/camera_power_control.h"
+#include "settings/store/camera_power_control.h"
 #include "platform/desktop/media_permissions.h"
 #include "platform/desktop/status_item.h"
 #include "platform/foundation/alert_presenter.h"

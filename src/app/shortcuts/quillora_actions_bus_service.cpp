@@ -1,6 +1,6 @@
 #include "app/shortcuts/quillora_actions_bus_service.h"
 
-#include "app/shortcuts/launch_action_names.h"
+#include "launcher/launch_action_names.h"
 #include "platform/foundation/log.h"
 #include "settings/store/app_settings.h"
 

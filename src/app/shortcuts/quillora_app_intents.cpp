@@ -1,6 +1,6 @@
 #include "app/shortcuts/quillora_app_intents.h"
 
-#include "app/shortcuts/launch_action_names.h"
+#include "launcher/launch_action_names.h"
 #include "guide/panels/options/screenshot_capture_guide_option.h"
 #include "platform/foundation/log.h"
 #include "settings/store/app_settings.h"

@@ -5,11 +5,11 @@
 #include "platform/testing/test_registry.h"
 
 #include "app/startup_wiring.h"
-#include "camera/cards/camera_core_capture_cards.h"
-#include "camera/control/camera_core_controller.h"
-#include "camera/control/camera_core_window_handle.h"
-#include "camera/windows/views/camera_core_default_camera_picker.h"
-#include "camera/windows/views/camera_core_preview_view.h"
+#include "camera_windows/cards/camera_core_capture_cards.h"
+#include "recording/camera_control/camera_core_controller.h"
+#include "recording/camera_control/camera_core_window_handle.h"
+#include "camera_windows/views/camera_core_default_camera_picker.h"
+#include "camera_windows/views/camera_core_preview_view.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/media/camera_device_registry.h"
 #include "platform/media/synthetic_camera.h"
@@ -17,9 +17,9 @@
 #include "platform/testing/media_tools.h"
 #include "platform/testing/test_environment.h"
 #include "recording/manager/recording_manager.h"
-#include "recording/manager/recording_output_directory_access.h"
+#include "settings/store/recording_output_directory_access.h"
 #include "settings/store/app_settings.h"
-#include "settings/ui/window/settings_window_view.h"
+#include "settings_window/window/settings_window_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>

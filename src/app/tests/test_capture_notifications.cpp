@@ -1,7 +1,7 @@
 #include "platform/testing/test_registry.h"
 #include "hotkeys/capture_notifications.h"
 
-#include "app/notifications/notification_log_manager.h"
+#include "notifications/notification_log_manager.h"
 #include "platform/testing/test_environment.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 // The tray item of the real application on a real tray host (trayer), driven as a user would.
 #include "platform/testing/test_registry.h"
-#include "platform/desktop/tests/support/dbus_mock_calls.h"
+#include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/tray_host.h"
 #include "platform/testing/test_build_paths.h"

@@ -3,7 +3,7 @@
 #include "platform/testing/test_registry.h"
 
 #include "app/tests/quillora_app_process.h"
-#include "platform/desktop/tests/support/dbus_mock_calls.h"
+#include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/media_tools.h"
 #include "platform/testing/session_tools.h"

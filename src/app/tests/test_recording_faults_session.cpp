@@ -6,7 +6,7 @@
 #include "app/tests/camera_app_seed.h"
 #include "app/tests/quillora_app_process.h"
 
-#include "platform/desktop/tests/support/dbus_mock_calls.h"
+#include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/media_tools.h"
 #include "platform/testing/session_tools.h"

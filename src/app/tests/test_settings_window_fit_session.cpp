@@ -11,10 +11,10 @@
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/unpublished_settings.h"
-#include "settings/ui/cards/settings_popout_card_id.h"
-#include "settings/ui/cardwindows/views/settings_card_slice_windows.h"
-#include "settings/ui/window/settings_window_frame.h"
-#include "settings/ui/window/settings_window_view.h"
+#include "settings_window/cards/settings_popout_card_id.h"
+#include "settings_window/cardwindows/views/settings_card_slice_windows.h"
+#include "settings_window/window/settings_window_frame.h"
+#include "settings_window/window/settings_window_view.h"
 #include "ui/theme/theme_symbol.h"
 
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "app/startup_hooks.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/test_environment.h"
-#include "support/support_account_rig.h"
+#include "fixtures/support_account_rig.h"
 #include "platform/testing/test_build_paths.h"
 
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "archiver/engine/archive_format.h"
 
 #include <QPainter>

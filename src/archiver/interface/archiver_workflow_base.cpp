@@ -1,6 +1,6 @@
 #include "archiver/interface/archiver_workflow_base.h"
 
-#include "app/notifications/capture_save_completion_feedback.h"
+#include "notifications/capture_save_completion_feedback.h"
 #include "archiver/engine/archive_file_helpers.h"
 #include "archiver/engine/archive_history_manager.h"
 #include "archiver/engine/archiver_coordinator.h"

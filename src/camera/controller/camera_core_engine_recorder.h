@@ -1,6 +1,6 @@
 #pragma once
 
-#include "camera/control/camera_core_recorder.h"
+#include "recording/camera_control/camera_core_recorder.h"
 #include "camera/devices/camera_core_capture_status.h"
 #include "camera/model/camera_core_error.h"
 #include "platform/media/audio_sample_buffer.h"

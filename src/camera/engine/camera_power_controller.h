@@ -1,6 +1,6 @@
 #pragma once
 
-#include "camera/camera_power_control.h"
+#include "settings/store/camera_power_control.h"
 
 class AppSettings;
 class CameraHeadlessCaptureService;

@@ -2,7 +2,7 @@
 
 #include "capture/screenshot/image_io_encoding.h"
 #include "settings/store/app_settings.h"
-#include "tools/image_encoder_tools.h"
+#include "capture/screenshot/image_encoder_tools.h"
 
 std::optional<ImageFormat> ImageFormat::fromRawValue(const QString& rawValue) {
   for (ImageFormat format : allCases()) {

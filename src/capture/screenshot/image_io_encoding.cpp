@@ -7,7 +7,7 @@
 #include "platform/foundation/no_clobber_file.h"
 #include "platform/foundation/standard_folders.h"
 #include "platform/foundation/uuid.h"
-#include "tools/image_encoder_tools.h"
+#include "capture/screenshot/image_encoder_tools.h"
 
 #include <QBuffer>
 #include <QDir>

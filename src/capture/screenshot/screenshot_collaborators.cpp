@@ -1,5 +1,5 @@
 // The application's real services behind the screenshot flows.
-#include "app/notifications/capture_save_completion_feedback.h"
+#include "notifications/capture_save_completion_feedback.h"
 #include "capture/screenshot/all_displays_capture.h"
 #include "capture/screenshot/display_capture_engine.h"
 #include "capture/screenshot/display_layout_analyzer.h"
@@ -20,9 +20,9 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/uuid.h"
 #include "recording/manager/recording_manager.h"
-#include "recording/manager/recording_output_directory_access.h"
+#include "settings/store/recording_output_directory_access.h"
 #include "settings/store/app_settings.h"
-#include "tools/image_encoder_tools.h"
+#include "capture/screenshot/image_encoder_tools.h"
 
 #include <QCoreApplication>
 #include <QMutex>

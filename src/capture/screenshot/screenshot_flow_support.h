@@ -3,7 +3,7 @@
 // Small pieces every screenshot flow of ScreenshotManager shares (the flows live in several files).
 
 #include "capture/screenshot/screenshot_manager.h"
-#include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/foundation/subsystem_diagnostics_buffer.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -3,9 +3,9 @@
 #include "capture/screenshot/image_format.h"
 #include "capture/screenshot/image_io_encoding.h"
 #include "capture/screenshot/window_preview_capture.h"
-#include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "platform/foundation/log.h"
-#include "tools/image_encoder_tools.h"
+#include "capture/screenshot/image_encoder_tools.h"
 
 #include <QBuffer>
 #include <QFile>

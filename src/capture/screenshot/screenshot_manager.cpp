@@ -2,7 +2,7 @@
 
 #include "capture/screenshot/screenshot_flow_support.h"
 
-#include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "history/log_manager.h"
 #include "history/screenshot_file_extension.h"
 #include "platform/foundation/atomic_file.h"

@@ -1,6 +1,6 @@
 // Appearance, app behaviour, support and privacy.
 #include "guide/catalog/catalog_section_builders.h"
-#include "guide/model/guide_build_version.h"
+#include "guide_windows/model/guide_build_version.h"
 
 #include "ui/theme/quillora_ui_theme.h"
 

@@ -1,7 +1,7 @@
 // Recent captures, settings and slices, and the section about this guide.
 #include "guide/catalog/catalog_section_builders.h"
 
-#include "settings/ui/cards/settings_sections_hub_item.h"
+#include "settings_window/cards/settings_sections_hub_item.h"
 
 using namespace CatalogText;
 using C = SettingsPopoutCardID;

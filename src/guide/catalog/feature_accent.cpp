@@ -1,6 +1,6 @@
 #include "guide/catalog/feature_accent.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "settings/store/system_colors.h"
 
 namespace FeatureAccents {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "guide/catalog/quillora_feature_settings_change.h"
-#include "guide/model/guide_window_id.h"
+#include "guide_windows/model/guide_window_id.h"
 #include "platform/foundation/service_slot.h"
-#include "tools/toolkit_host_capability.h"
+#include "ui/windows/toolkit_host_capability.h"
 
 #include <functional>
 #include <optional>

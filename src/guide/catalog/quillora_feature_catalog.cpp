@@ -2,8 +2,8 @@
 
 #include "guide/catalog/catalog_section_builders.h"
 #include "hotkeys/hotkey_manager.h"
-#include "settings/ui/cards/settings_parked_companions_store.h"
-#include "settings/ui/presets/recording_preset_catalog.h"
+#include "settings_window/cards/settings_parked_companions_store.h"
+#include "recording/presets/recording_preset_catalog.h"
 
 FeatureCatalogEnvironment FeatureCatalogEnvironment::forHotkeys(const HotkeyManager& hotkeys) {
   FeatureCatalogEnvironment environment;

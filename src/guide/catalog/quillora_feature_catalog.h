@@ -1,7 +1,7 @@
 #pragma once
 
 #include "guide/catalog/quillora_feature_section.h"
-#include "tools/toolkit_host_capability.h"
+#include "ui/windows/toolkit_host_capability.h"
 
 #include <QList>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/ui/cards/settings_popout_card_id.h"
+#include "settings_window/cards/settings_popout_card_id.h"
 
 #include <QString>
 #include <variant>

@@ -1,7 +1,7 @@
 #include "guide/panels/guide_panel_contents.h"
 
-#include "settings/ui/guides/display_quality_guide_content.h"
-#include "settings/ui/guides/informational_guide_content.h"
+#include "settings_window/guides/display_quality_guide_content.h"
+#include "settings_window/guides/informational_guide_content.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #include "guide/panels/screenshot_availability_guide_content.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "settings/store/system_colors.h"
 
 namespace ScreenshotAvailabilityGuideContent {

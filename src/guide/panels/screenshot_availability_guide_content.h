@@ -1,7 +1,7 @@
 #pragma once
 
 #include "guide/panels/options/screenshot_capture_guide_option.h"
-#include "settings/ui/controls/informational_card_contents.h"
+#include "ui/controls/informational_card_contents.h"
 
 #include <QColor>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "guide/search/feature_search_metadata.h"
 #include "guide/search/feature_search_service.h"
-#include "guide/search/feature_search_text.h"
+#include "hotkeys/feature_search_text.h"
 #include "settings/store/app_settings.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "guide/model/guide_window_id.h"
+#include "guide_windows/model/guide_window_id.h"
 #include "guide/search/feature_search_model.h"
 
 #include <QHash>

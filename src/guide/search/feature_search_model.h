@@ -2,7 +2,7 @@
 
 #include "guide/catalog/feature_access_path.h"
 #include "guide/catalog/quillora_feature_settings_change.h"
-#include "guide/model/guide_window_id.h"
+#include "guide_windows/model/guide_window_id.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "guide/search/feature_search_scoring.h"
 
 #include "guide/search/feature_search_service.h"
-#include "guide/search/feature_search_text.h"
+#include "hotkeys/feature_search_text.h"
 
 #include <algorithm>
 

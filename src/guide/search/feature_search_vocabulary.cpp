@@ -1,6 +1,6 @@
 #include "guide/search/feature_search_service.h"
 
-#include "guide/search/feature_search_text.h"
+#include "hotkeys/feature_search_text.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #include "guide/views/about_privacy_and_credits_content.h"
 
-#include "settings/ui/controls/views/toggle_row.h"
+#include "ui/controls/views/toggle_row.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "guide/catalog/quillora_feature_section.h"
-#include "guide/model/guide_window_id.h"
+#include "guide_windows/model/guide_window_id.h"
 #include "ui/theme/quillora_ui_theme_definition.h"
 
 #include <QColor>

@@ -1,11 +1,11 @@
 #include "guide/views/feature_navigation_diagram_frame.h"
 
-#include "guide/layout/views/feature_guide_anchor.h"
-#include "guide/layout/views/flow_layout.h"
+#include "guide_windows/layout/views/feature_guide_anchor.h"
+#include "guide_windows/layout/views/flow_layout.h"
 #include "guide/views/feature_guide_rows.h"
 #include "hotkeys/hotkey_manager.h"
 #include "settings/store/app_settings.h"
-#include "settings/ui/controls/views/compact_info_panel.h"
+#include "ui/controls/views/compact_info_panel.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>

@@ -1,6 +1,6 @@
 #include "guide/views/feature_navigation_diagrams.h"
 
-#include "guide/layout/views/feature_guide_anchor.h"
+#include "guide_windows/layout/views/feature_guide_anchor.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/system_colors.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "guide/views/feature_navigation_diagram_frame.h"
-#include "tools/toolkit_host_capability.h"
+#include "ui/windows/toolkit_host_capability.h"
 
 #include <QColor>
 #include <functional>

@@ -1,10 +1,10 @@
-#include "guide/layout/views/feature_guide_anchor.h"
-#include "guide/layout/views/flow_wrap_guide_pills.h"
+#include "guide_windows/layout/views/feature_guide_anchor.h"
+#include "guide_windows/layout/views/flow_wrap_guide_pills.h"
 #include "guide/views/feature_navigation_diagrams.h"
-#include "guide/windows/guide_panel_doors.h"
-#include "guide/windows/views/guide_window_controller.h"
+#include "guide_windows/guide_panel_doors.h"
+#include "guide_windows/views/guide_window_controller.h"
 #include "settings/store/app_settings.h"
-#include "settings/ui/controls/views/compact_info_panel.h"
+#include "ui/controls/views/compact_info_panel.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>

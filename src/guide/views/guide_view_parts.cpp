@@ -1,9 +1,9 @@
 #include "guide/views/guide_view_parts.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
-#include "app/colour_vision/colour_vision_settings.h"
-#include "guide/windows/views/guide_window_controller.h"
-#include "guide/windows/views/screenshot_guide_panels.h"
+#include "colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_settings.h"
+#include "guide_windows/views/guide_window_controller.h"
+#include "guide_windows/views/screenshot_guide_panels.h"
 #include "settings/store/app_settings.h"
 #include "ui/theme/theme_symbol.h"
 #include "ui/theme/theme_system_colors.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "guide/model/guide_window_id.h"
-#include "settings/ui/controls/views/settings_text.h"
+#include "guide_windows/model/guide_window_id.h"
+#include "ui/controls/views/settings_text.h"
 
 #include <QColor>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "guide/views/quillora_features_guide_view.h"
 
 #include "guide/catalog/quillora_feature_catalog.h"
-#include "guide/layout/views/feature_guide_anchor.h"
-#include "guide/layout/views/feature_guide_scroll_coordinator.h"
+#include "guide_windows/layout/views/feature_guide_anchor.h"
+#include "guide_windows/layout/views/feature_guide_scroll_coordinator.h"
 #include "guide/search/feature_search_service.h"
 #include "guide/views/feature_guide_rows.h"
 #include "guide/views/feature_guide_search_views.h"

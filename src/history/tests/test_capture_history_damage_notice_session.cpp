@@ -1,10 +1,10 @@
 #include "platform/testing/test_registry.h"
 #include "history/capture_history_damage_notice.h"
 #include "history/log_manager.h"
-#include "platform/desktop/tests/support/dbus_mock_calls.h"
+#include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/uuid.h"
-#include "support/history_fixture.h"
+#include "fixtures/history_fixture.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 #include "history/capture_history_file_renamer.h"
 #include "history/capture_history_file_trasher.h"
 #include "platform/foundation/trash.h"
-#include "support/history_fixture.h"
+#include "fixtures/history_fixture.h"
 
 #include <QTest>
 #include <unistd.h>

@@ -5,8 +5,8 @@
 #include "history/log_manager.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/trash.h"
-#include "support/history_fixture.h"
-#include "support/web_capture_history_store_double.h"
+#include "fixtures/history_fixture.h"
+#include "fixtures/web_capture_history_store_double.h"
 
 #include <QSaveFile>
 #include <QSignalSpy>

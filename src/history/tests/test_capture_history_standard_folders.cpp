@@ -2,13 +2,13 @@
 #include "history/capture_history_access.h"
 #include "history/capture_history_output_directory_watcher.h"
 #include "history/log_manager.h"
-#include "history/tests/support/history_fixture.h"
+#include "history/tests/fixtures/history_fixture.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/standard_folders.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_environment.h"
-#include "recording/manager/recording_output_directory_access.h"
+#include "settings/store/recording_output_directory_access.h"
 
 #include <QDir>
 #include <QFile>

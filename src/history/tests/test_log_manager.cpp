@@ -6,7 +6,7 @@
 #include "platform/foundation/trash.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/test_environment.h"
-#include "support/history_fixture.h"
+#include "fixtures/history_fixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "platform/foundation/trash.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/test_scheduler.h"
-#include "support/history_fixture.h"
+#include "fixtures/history_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "platform/testing/test_registry.h"
 #include "history/log_manager.h"
 #include "platform/foundation/scheduler.h"
-#include "support/history_fixture.h"
+#include "fixtures/history_fixture.h"
 
 #include <QCoreApplication>
 #include <QProcess>

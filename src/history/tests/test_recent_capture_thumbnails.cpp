@@ -1,7 +1,7 @@
 #include "platform/testing/test_registry.h"
 #include "history/recent_capture_thumbnails.h"
 #include "platform/testing/log_capture.h"
-#include "support/media_fixtures.h"
+#include "fixtures/media_fixtures.h"
 
 #include <QFile>
 #include <QPainter>

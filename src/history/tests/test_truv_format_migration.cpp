@@ -6,7 +6,7 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/log_capture.h"
-#include "support/history_fixture.h"
+#include "fixtures/history_fixture.h"
 
 #include <QBuffer>
 #include <QProcess>

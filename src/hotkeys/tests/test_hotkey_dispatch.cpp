@@ -1,6 +1,6 @@
 // The dispatcher: the allow-list, the recording guard and the branch of each action.
 #include "platform/testing/test_registry.h"
-#include "support/hotkey_test_fixture.h"
+#include "fixtures/hotkey_test_fixture.h"
 
 #include "platform/testing/log_capture.h"
 

@@ -1,6 +1,6 @@
 // The shortcut recorder: what it stores for a combination, refusals, conflicts and clearing.
 #include "platform/testing/test_registry.h"
-#include "support/hotkey_test_fixture.h"
+#include "fixtures/hotkey_test_fixture.h"
 
 #include "hotkeys/hotkey_recorder.h"
 #include "platform/testing/log_capture.h"

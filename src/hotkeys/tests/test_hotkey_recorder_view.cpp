@@ -1,7 +1,7 @@
 // The recorder widget: a click starts recording, the pressed combination is stored, typed keys
 // reach no other control meanwhile.
 #include "platform/testing/test_registry.h"
-#include "support/hotkey_test_fixture.h"
+#include "fixtures/hotkey_test_fixture.h"
 
 #include "hotkeys/hotkey_recorder.h"
 #include "hotkeys/views/hotkey_recorder_view.h"

@@ -1,6 +1,6 @@
 // Registration of the table with the desktop, verification, bare-key bindings and availability.
 #include "platform/testing/test_registry.h"
-#include "support/hotkey_test_fixture.h"
+#include "fixtures/hotkey_test_fixture.h"
 
 #include "platform/testing/log_capture.h"
 

@@ -1,7 +1,7 @@
 // Global shortcuts against a real X server: grabs, release-time dispatch, shortcuts held by
 // another client, bare-key observation and held keys.
 #include "platform/testing/test_registry.h"
-#include "support/hotkey_test_fixture.h"
+#include "fixtures/hotkey_test_fixture.h"
 
 #include "platform/desktop/x11_global_hotkeys.h"
 #include "platform/testing/log_capture.h"

@@ -1,6 +1,6 @@
 // The binding table: factory rows, storage, printable forms, key mapping and conflicts.
 #include "platform/testing/test_registry.h"
-#include "support/hotkey_test_fixture.h"
+#include "fixtures/hotkey_test_fixture.h"
 
 #include "platform/testing/log_capture.h"
 

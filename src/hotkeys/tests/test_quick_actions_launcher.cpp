@@ -1,6 +1,6 @@
 // The Quick Actions launcher: which rows it lists, how they read, and how a row runs.
 #include "platform/testing/test_registry.h"
-#include "support/hotkey_test_fixture.h"
+#include "fixtures/hotkey_test_fixture.h"
 
 #include "hotkeys/quick_actions_launcher.h"
 #include "hotkeys/views/quick_actions_launcher_window.h"

@@ -1,6 +1,6 @@
 #include "markup/views/annotation_toolbar.h"
 
-#include "guide/layout/views/flow_layout.h"
+#include "guide_windows/layout/views/flow_layout.h"
 #include "markup/annotation_tool_shortcut.h"
 #include "markup/views/annotation_color_controls.h"
 #include "ui/theme/theme_symbol.h"

@@ -1,6 +1,6 @@
 #include "markup/views/recent_capture_preview_markup.h"
 
-#include "history/views/recent_capture_preview_content.h"
+#include "history_windows/recent_capture_preview_content.h"
 #include "markup/markup_image_export.h"
 #include "markup/views/screenshot_markup_editor_view.h"
 

@@ -3,7 +3,7 @@
 #include "platform/capture/display_helpers.h"
 #include "platform/foundation/log.h"
 #include "recording/engine/core/mobility_core_error.h"
-#include "recording/manager/recording_output_directory_access.h"
+#include "settings/store/recording_output_directory_access.h"
 #include "recording/manager/recording_target_catalog.h"
 #include "settings/store/app_settings.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "camera/control/camera_core_recorder.h"
+#include "recording/camera_control/camera_core_recorder.h"
 #include "recording/engine/core/engine_failure.h"
 #include "recording/engine/mobility_core_state.h"
-#include "recording/manager/recording_activity.h"
+#include "settings/store/recording_activity.h"
 #include "recording/manager/recording_manager_environment.h"
 
 #include "platform/foundation/notification_center.h"

@@ -1,14 +1,14 @@
 #include "recording/manager/recording_manager.h"
 
-#include "camera/control/camera_core_controller.h"
-#include "camera/control/camera_core_window_handle.h"
+#include "recording/camera_control/camera_core_controller.h"
+#include "recording/camera_control/camera_core_window_handle.h"
 #include "platform/foundation/alert_presenter.h"
 #include "platform/foundation/capture_file_checks.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/window_frame_string.h"
-#include "recording/manager/recording_output_directory_access.h"
+#include "settings/store/recording_output_directory_access.h"
 #include "settings/store/app_settings.h"
 
 #include <QDir>

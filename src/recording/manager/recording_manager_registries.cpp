@@ -1,14 +1,14 @@
 #include "recording/manager/recording_manager.h"
 
-#include "camera/control/camera_core_controller.h"
-#include "camera/control/camera_core_window_handle.h"
+#include "recording/camera_control/camera_core_controller.h"
+#include "recording/camera_control/camera_core_window_handle.h"
 #include "platform/foundation/capture_file_checks.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "recording/engine/core/mobility_core_capture_engine.h"
 #include "recording/engine/core/recording_integration_bridge.h"
-#include "web/recording/web_recording_browser_host.h"
-#include "web/recording/web_recording_tab_recording_coordinator.h"
+#include "recording/manager/web_recording_browser_host.h"
+#include "recording/manager/web_recording_tab_recording_coordinator.h"
 
 #include <QVariant>
 #include <mutex>

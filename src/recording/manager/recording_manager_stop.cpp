@@ -5,7 +5,7 @@
 #include "platform/foundation/scheduler.h"
 #include "recording/engine/core/mobility_core_capture_engine.h"
 #include "recording/engine/core/recording_integration_bridge.h"
-#include "recording/manager/recording_output_directory_access.h"
+#include "settings/store/recording_output_directory_access.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/settings_keys_displays.h"
 

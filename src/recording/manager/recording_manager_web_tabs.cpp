@@ -2,12 +2,12 @@
 
 #include "platform/foundation/capture_file_checks.h"
 #include "platform/foundation/log.h"
-#include "recording/manager/recording_output_directory_access.h"
+#include "settings/store/recording_output_directory_access.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/recording_presets_store.h"
 #include "settings/store/settings_keys_displays.h"
-#include "web/recording/web_recording_browser_host.h"
-#include "web/recording/web_recording_tab_recording_coordinator.h"
+#include "recording/manager/web_recording_browser_host.h"
+#include "recording/manager/web_recording_tab_recording_coordinator.h"
 
 #include <QDir>
 #include <QFileInfo>

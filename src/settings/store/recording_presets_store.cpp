@@ -2,7 +2,7 @@
 
 #include "platform/foundation/user_defaults.h"
 #include "settings/store/app_settings.h"
-#include "settings/ui/recording_setup_preset_catalog.h"
+#include "settings/store/recording_setup_preset_catalog.h"
 
 void removeCustomRecordingPresets(AppSettings& settings) {
   settings.defaults().remove(QStringLiteral("MobilityCoreCustomPresets"));

@@ -1,12 +1,12 @@
 // The rules that keep the recording engine and the recording target consistent with each
 // other, with the display mode and with the AppCore audio mode.
 
-#include "camera/camera_power_control.h"
+#include "settings/store/camera_power_control.h"
 #include "platform/foundation/alert_presenter.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/user_defaults.h"
-#include "recording/manager/recording_activity.h"
+#include "settings/store/recording_activity.h"
 #include "recording/manager/recording_target_catalog.h"
 #include "settings/store/app_settings.h"
 

@@ -1,19 +1,19 @@
 #include "settings/store/settings_factory_reset.h"
 
-#include "app/menu_bar_icon_colour.h"
-#include "capture/targets/window_picker_side_panel.h"
-#include "diagnostics/capture_run_history_reset.h"
-#include "hotkeys/hotkey_table_reset.h"
+#include "settings/store/menu_bar_icon_colour.h"
+#include "settings/store/window_picker_side_panel.h"
+#include "settings/store/capture_run_history_reset.h"
+#include "settings/store/hotkey_table_reset.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
-#include "recording/manager/recording_activity.h"
+#include "settings/store/recording_activity.h"
 #include "settings/store/recording_presets_store.h"
 #include "settings/store/setting_descriptor.h"
 #include "settings/store/setting_lookup.h"
 #include "settings/store/unpublished_settings.h"
-#include "settings/ui/app_behavior_sections.h"
-#include "support/app_update_preferences.h"
-#include "support/support_account_reset.h"
+#include "settings/store/app_behavior_sections.h"
+#include "settings/store/app_update_preferences.h"
+#include "settings/store/support_account_reset.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "history/screenshot_format_name.h"
+#include "settings/store/screenshot_format_name.h"
 #include "platform/foundation/user_defaults.h"
 #include "settings/store/setting_descriptor.h"
 

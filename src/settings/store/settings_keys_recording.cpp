@@ -1,6 +1,6 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
-#include "recording/manager/recording_output_directory_access.h"
+#include "settings/store/recording_output_directory_access.h"
 #include "recording/manager/recording_target_catalog.h"
 #include "settings/store/setting_descriptor.h"
 

@@ -1,12 +1,12 @@
-#include "hotkeys/hotkey_registration_control.h"
+#include "settings/store/hotkey_registration_control.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/user_defaults.h"
 #include "settings/store/setting_descriptor.h"
-#include "settings/ui/settings_card_windows.h"
-#include "web/browser/standalone_web_windows.h"
-#include "web/capture/web_capture_browser_services.h"
-#include "web/capture/web_capture_output_directory_access.h"
-#include "web/recording/web_recording_services.h"
+#include "settings/store/settings_card_windows.h"
+#include "settings/store/standalone_web_windows.h"
+#include "settings/store/web_capture_browser_services.h"
+#include "settings/store/web_capture_output_directory_access.h"
+#include "settings/store/web_recording_services.h"
 
 
 namespace {

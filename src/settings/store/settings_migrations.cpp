@@ -5,7 +5,7 @@
 #include "settings/store/recording_presets_store.h"
 #include "settings/store/setting_descriptor.h"
 #include "settings/store/setting_lookup.h"
-#include "settings/ui/app_behavior_sections.h"
+#include "settings/store/app_behavior_sections.h"
 
 namespace {
 

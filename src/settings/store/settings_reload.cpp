@@ -4,11 +4,11 @@
 // handling, so that it is stored again and announced as a change made in the settings window.
 
 #include "platform/foundation/user_defaults.h"
-#include "recording/manager/recording_output_directory_access.h"
+#include "settings/store/recording_output_directory_access.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/setting_descriptor.h"
 #include "settings/store/settings_reload.h"
-#include "web/capture/web_capture_output_directory_access.h"
+#include "settings/store/web_capture_output_directory_access.h"
 
 #include <QSet>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/user_defaults.h"
 #include "settings/store/app_settings.h"
-#include "ui/windows/settings_slice_capture_sharing.h"
+#include "settings/store/settings_slice_capture_sharing.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/backend/support_server_functions.h"
-#include "support/support_account_reset.h"
+#include "settings/store/support_account_reset.h"
 
 #include <QList>
 #include <QObject>

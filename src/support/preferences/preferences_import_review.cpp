@@ -2,7 +2,7 @@
 
 #include "platform/foundation/user_defaults.h"
 #include "settings/store/app_settings.h"
-#include "support/app_update_preferences.h"
+#include "settings/store/app_update_preferences.h"
 #include "support/preferences/preferences_key_groups.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/settings_reload.h"
-#include "support/app_update_preferences.h"
+#include "settings/store/app_update_preferences.h"
 #include "support/backend/support_service_configuration.h"
 #include "support/backend/support_token_store.h"
 #include "support/preferences/preferences_backup_format.h"

@@ -8,7 +8,7 @@
 
 #include "platform/foundation/no_clobber_file.h"
 #include "platform/foundation/standard_folders.h"
-#include "support/app_update_preferences.h"
+#include "settings/store/app_update_preferences.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/app_update_preferences.h"
+#include "settings/store/app_update_preferences.h"
 #include "support/updates/app_update_build.h"
 #include "support/updates/app_update_channel.h"
 #include "support/updates/app_update_check_outcome.h"

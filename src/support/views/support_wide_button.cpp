@@ -1,6 +1,6 @@
 #include "support/views/support_wide_button.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "settings/store/system_colors.h"
 
 #include <QSizePolicy>

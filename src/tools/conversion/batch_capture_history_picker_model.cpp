@@ -2,8 +2,8 @@
 
 #include "history/log_manager.h"
 #include "settings/store/app_settings.h"
-#include "tools/conversion_file_types.h"
-#include "web/capture/web_capture_history_store.h"
+#include "history/conversion_file_types.h"
+#include "history/web_capture_history_store.h"
 
 BatchCaptureHistoryPickerModel::BatchCaptureHistoryPickerModel(BatchCaptureHistoryPickerContext context,
                                                                Collaborators collaborators, QObject* parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "guide/windows/guide_window_contexts.h"
+#include "guide_windows/guide_window_contexts.h"
 #include "history/capture_history_item.h"
 
 #include <QList>

@@ -1,15 +1,15 @@
 #include "tools/conversion/capture_history_image_conversion.h"
 
 #include "capture/screenshot/image_io_encoding.h"
-#include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "history/capture_image_decoding.h"
 #include "history/log_manager.h"
 #include "platform/foundation/no_clobber_file.h"
 #include "platform/foundation/process_runner.h"
 #include "platform/foundation/scheduler.h"
-#include "tools/image_encoder_tools.h"
-#include "tools/sanitized_output_base_name.h"
-#include "web/capture/web_capture_history_store.h"
+#include "capture/screenshot/image_encoder_tools.h"
+#include "history/sanitized_output_base_name.h"
+#include "history/web_capture_history_store.h"
 
 #include <QDir>
 #include <QFile>

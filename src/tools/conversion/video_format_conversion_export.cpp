@@ -6,7 +6,7 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/media/media_probe.h"
 #include "tools/conversion/capture_history_image_conversion.h"
-#include "tools/image_encoder_tools.h"
+#include "capture/screenshot/image_encoder_tools.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/toolkit_host_capability.h"
+#include "ui/windows/toolkit_host_capability.h"
 
 #include <QColor>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "tools/magnifier/toolkit_magnifier_overlay_controller.h"
 
-#include "tools/toolkit_host_capability.h"
+#include "ui/windows/toolkit_host_capability.h"
 
 #include "platform/desktop/x11_pointer_monitor.h"
 #include "platform/foundation/scheduler.h"

@@ -1,16 +1,16 @@
 #include "tools/mediastudio/batch_mode_model.h"
 
 #include "capture/screenshot/window_selection_eligibility.h"
-#include "diagnostics/subsystem_diagnostics_buffer.h"
-#include "guide/windows/guide_window_contexts.h"
+#include "platform/foundation/subsystem_diagnostics_buffer.h"
+#include "guide_windows/guide_window_contexts.h"
 #include "history/log_manager.h"
 #include "platform/desktop/file_manager_reveal.h"
 #include "platform/foundation/process_runner.h"
 #include "platform/foundation/scheduler.h"
-#include "recording/manager/recording_output_directory_access.h"
+#include "settings/store/recording_output_directory_access.h"
 #include "tools/conversion/capture_history_image_conversion.h"
 #include "tools/mediastudio/media_studio_session.h"
-#include "web/capture/web_capture_history_store.h"
+#include "history/web_capture_history_store.h"
 
 #include <QDir>
 #include <QFileInfo>

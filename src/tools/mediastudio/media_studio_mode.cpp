@@ -1,6 +1,6 @@
 #include "tools/mediastudio/media_studio_mode.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "platform/foundation/user_defaults.h"
 #include "settings/store/system_colors.h"
 

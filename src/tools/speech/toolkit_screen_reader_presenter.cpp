@@ -5,7 +5,7 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/speech/speech_synthesizer.h"
 #include "settings/store/app_settings.h"
-#include "tools/toolkit_hosted_media_lifecycle.h"
+#include "ui/windows/toolkit_hosted_media_lifecycle.h"
 
 #include <QDesktopServices>
 #include <QDir>

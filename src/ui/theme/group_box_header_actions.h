@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/ui/settings_card_windows.h"
+#include "settings/store/settings_card_windows.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "ui/theme/quillora_semantic_theme_colors.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "settings/store/system_colors.h"
 #include "ui/theme/qv_semantic_color_palette.h"
 #include "ui/theme/theme_system_colors.h"

@@ -1,6 +1,6 @@
 #include "ui/theme/terrace_theme_colors.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "settings/store/system_colors.h"
 
 namespace TerraceThemeColor {

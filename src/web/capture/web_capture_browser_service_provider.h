@@ -1,6 +1,6 @@
 #pragma once
 
-#include "web/capture/web_capture_browser_services.h"
+#include "settings/store/web_capture_browser_services.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/standard_folders.h"
-#include "recording/manager/recording_output_directory_access.h"
+#include "settings/store/recording_output_directory_access.h"
 #include "web/capture/web_capture_output_folder.h"
 
 #include <QUuid>

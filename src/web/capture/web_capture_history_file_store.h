@@ -1,7 +1,7 @@
 #pragma once
 
 #include "history/history_file_store.h"
-#include "web/capture/web_capture_history_store.h"
+#include "history/web_capture_history_store.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/foundation/output_folder_access.h"
-#include "web/capture/web_capture_output_directory_access.h"
+#include "settings/store/web_capture_output_directory_access.h"
 
 #include <QString>
 #include <functional>

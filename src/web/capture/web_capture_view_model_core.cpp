@@ -5,7 +5,7 @@
 #include "web/capture/fullpage/scans/web_capture_scan_log.h"
 #include "web/capture/web_capture_background_url_warmer.h"
 #include "web/capture/web_capture_engine.h"
-#include "web/capture/web_capture_history_store.h"
+#include "history/web_capture_history_store.h"
 #include "web/capture/web_capture_snapshot_service.h"
 
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 #include "web/capture/web_capture_view_model_environment.h"
 
-#include "app/notifications/capture_save_completion_feedback.h"
+#include "notifications/capture_save_completion_feedback.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/user_defaults.h"
 #include "settings/store/app_settings.h"
 #include "web/capture/web_capture_bookmark_store.h"
-#include "web/capture/web_capture_history_store.h"
+#include "history/web_capture_history_store.h"
 
 WebCaptureViewModelEnvironment WebCaptureViewModelEnvironment::standard() {
   WebCaptureViewModelEnvironment environment;

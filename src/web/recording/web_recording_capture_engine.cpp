@@ -12,7 +12,7 @@
 #include "recording/engine/core/mobility_core_verifier.h"
 #include "recording/engine/primitives/mc_audio_feeder.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
-#include "tools/sanitized_output_base_name.h"
+#include "history/sanitized_output_base_name.h"
 #include "web/recording/capture/web_frame_budget.h"
 #include "web/recording/capture/web_recording_capture_session_providing.h"
 #include "web/recording/capture/web_view_frame_grab_view.h"

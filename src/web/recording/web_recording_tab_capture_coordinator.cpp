@@ -6,7 +6,7 @@
 #include "recording/engine/core/mobility_core_exclusive_lock.h"
 #include "web/recording/capture/web_recording_capture_session_providing.h"
 #include "web/recording/capture/web_recording_mic_coordinator.h"
-#include "web/recording/web_recording_browser_host.h"
+#include "recording/manager/web_recording_browser_host.h"
 #include "web/recording/web_recording_capture_engine.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "web/recording/web_recording_tab_recording_coordinator.h"
+#include "recording/manager/web_recording_tab_recording_coordinator.h"
 
 #include <QHash>
 #include <QObject>

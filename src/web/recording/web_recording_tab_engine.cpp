@@ -1,7 +1,7 @@
 #include "web/recording/web_recording_tab_engine.h"
 
-#include "diagnostics/hardware_encoding_optimizer.h"
-#include "recording/manager/recording_output_directory_access.h"
+#include "hardware/hardware_encoding_optimizer.h"
+#include "settings/store/recording_output_directory_access.h"
 #include "settings/store/app_settings.h"
 #include "web/browser/browser_url_rules.h"
 #include "web/browser/web_browser_drop_blocking_web_view.h"

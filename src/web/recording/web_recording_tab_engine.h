@@ -5,7 +5,7 @@
 #include "web/browser/web_browser_tab_record_set.h"
 #include "web/browser/web_capture_error.h"
 #include "web/recording/capture/web_recording_capture_session_providing.h"
-#include "web/recording/web_recording_browser_host.h"
+#include "recording/manager/web_recording_browser_host.h"
 
 #include <QHash>
 #include <QList>

@@ -10,7 +10,7 @@
 #include "web/browser/web_capture_browser_theme.h"
 #include "web/recording/web_recording_bookmark_store.h"
 #include "web/recording/web_recording_session_store.h"
-#include "web/recording/web_recording_tab_recording_coordinator.h"
+#include "recording/manager/web_recording_tab_recording_coordinator.h"
 
 #include <QDateTime>
 #include <algorithm>

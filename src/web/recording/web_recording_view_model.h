@@ -2,7 +2,7 @@
 
 #include "platform/foundation/notification_center.h"
 #include "web/capture/web_capture_bookmark.h"
-#include "web/recording/web_recording_browser_host.h"
+#include "recording/manager/web_recording_browser_host.h"
 #include "web/recording/web_recording_tab_engine.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "web/capture/views/web_capture_browser_window.h"
-#include "web/recording/web_recording_browser_host.h"
-#include "web/recording/web_recording_services.h"
+#include "recording/manager/web_recording_browser_host.h"
+#include "settings/store/web_recording_services.h"
 #include "web/recording/web_recording_view_model.h"
 
 #include <QList>

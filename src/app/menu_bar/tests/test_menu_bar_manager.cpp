@@ -2,7 +2,7 @@
 #include "app/menu_bar/menu_bar_manager.h"
 #include "app/menu_bar/views/status_menu_item.h"
 #include "platform/testing/log_capture.h"
-#include "support/menu_bar_fixture.h"
+#include "fixtures/menu_bar_fixture.h"
 #include "settings/store/system_colors.h"
 #include "support/menu_update_check.h"
 

@@ -1,11 +1,11 @@
 #include "platform/testing/test_registry.h"
 #include "app/menu_bar/menu_bar_manager.h"
 #include "app/menu_bar/views/status_menu_item.h"
-#include "camera/camera_power_control.h"
+#include "settings/store/camera_power_control.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/recording_alert_presenter.h"
 #include "platform/testing/scripted_media_permissions.h"
-#include "support/menu_bar_fixture.h"
+#include "fixtures/menu_bar_fixture.h"
 
 #include <QMenu>
 #include <QtTest>

@@ -6,9 +6,9 @@
 #include "platform/foundation/window_frame_string.h"
 #include "platform/testing/log_capture.h"
 #include "settings/store/unpublished_settings.h"
-#include "settings/ui/window/settings_window_view.h"
-#include "settings/ui/window/views/settings_window_title_bar_tab_bars.h"
-#include "support/menu_bar_fixture.h"
+#include "settings_window/window/settings_window_view.h"
+#include "settings_window/window/views/settings_window_title_bar_tab_bars.h"
+#include "fixtures/menu_bar_fixture.h"
 
 #include <QComboBox>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 #include "app/menu_bar/views/status_menu_builder.h"
 #include "app/menu_bar/views/status_menu_item.h"
 #include "app/menu_bar/menu_symbol_theme.h"
-#include "support/menu_bar_fixture.h"
+#include "fixtures/menu_bar_fixture.h"
 
 #include <QMenu>
 #include <QWidgetAction>

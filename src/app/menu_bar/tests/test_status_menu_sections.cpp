@@ -3,7 +3,7 @@
 #include "app/menu_bar/views/status_menu_builder.h"
 #include "app/menu_bar/views/status_menu_item.h"
 #include "platform/testing/log_capture.h"
-#include "support/menu_bar_fixture.h"
+#include "fixtures/menu_bar_fixture.h"
 
 #include <QMenu>
 #include <QWidgetAction>

@@ -1,6 +1,6 @@
 #include "app/menu_bar/views/status_menu_builder.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "app/menu_bar/views/header_menu_item_view.h"
 #include "app/menu_bar/views/status_menu_item.h"
 #include "recording/manager/recording_manager.h"

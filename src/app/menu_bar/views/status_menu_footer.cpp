@@ -2,7 +2,7 @@
 // tools items the user chose to show, the update check and Quit.
 #include "app/menu_bar/views/status_menu_builder.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "app/menu_bar/views/status_menu_item.h"
 #include "settings/store/app_settings.h"
 

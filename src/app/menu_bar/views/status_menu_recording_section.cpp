@@ -2,7 +2,7 @@
 // toggles, the start block or the engine's own window, and their refresh between openings.
 #include "app/menu_bar/views/status_menu_builder.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "app/menu_bar/views/status_menu_item.h"
 #include "platform/foundation/user_defaults.h"
 #include "recording/manager/recording_display_order.h"

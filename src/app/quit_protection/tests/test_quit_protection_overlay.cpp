@@ -1,7 +1,7 @@
 #include "platform/testing/test_registry.h"
 
-#include "app/notifications/notification_helper.h"
-#include "app/notifications/notification_log_manager.h"
+#include "notifications/notification_helper.h"
+#include "notifications/notification_log_manager.h"
 #include "app/quit_protection/views/quit_protection_help_view.h"
 #include "app/quit_protection/views/quit_protection_overlay.h"
 #include "platform/capture/capture_exclusion_registry.h"

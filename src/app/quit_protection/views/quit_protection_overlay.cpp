@@ -1,6 +1,6 @@
 #include "app/quit_protection/views/quit_protection_overlay.h"
 
-#include "app/notifications/notification_helper.h"
+#include "notifications/notification_helper.h"
 #include "app/quit_protection/quit_decision.h"
 #include "platform/capture/capture_exclusion_registry.h"
 #include "recording/overlays/views/floating_overlay_window.h"

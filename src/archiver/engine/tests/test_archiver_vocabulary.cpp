@@ -1,5 +1,5 @@
 #include "platform/testing/test_registry.h"
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "archiver/engine/archive_file_helpers.h"
 #include "archiver/engine/archive_format.h"
 #include "archiver/engine/archiver_engine_error.h"

@@ -1,9 +1,9 @@
 #include "platform/testing/test_registry.h"
 #include "archiver/interface/archiver_create_workflow.h"
 
-#include "platform/desktop/tests/support/dbus_mock_calls.h"
+#include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/media/named_sound_player.h"
-#include "support/archiver_workflow_fixture.h"
+#include "fixtures/archiver_workflow_fixture.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "platform/testing/test_registry.h"
 #include "archiver/interface/archiver_create_workflow.h"
 
-#include "support/archiver_workflow_fixture.h"
+#include "fixtures/archiver_workflow_fixture.h"
 
 #include <QDirIterator>
 #include <QRandomGenerator>

@@ -3,7 +3,7 @@
 
 #include "archiver/interface/archiver_options.h"
 #include "platform/foundation/trash.h"
-#include "support/archiver_workflow_fixture.h"
+#include "fixtures/archiver_workflow_fixture.h"
 
 #include <QtTest>
 

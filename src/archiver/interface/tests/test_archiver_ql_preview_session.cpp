@@ -1,7 +1,7 @@
 #include "platform/testing/test_registry.h"
 #include "archiver/interface/archiver_ql_preview_controller.h"
 
-#include "platform/desktop/tests/support/dbus_mock_calls.h"
+#include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/testing/test_environment.h"
 
 #include <QDBusConnection>

@@ -12,8 +12,8 @@
 #include "archiver/interface/views/archiver_extract_review_step_view.h"
 #include "archiver/interface/views/archiver_format_picker.h"
 #include "archiver/interface/views/archiver_password_field.h"
-#include "support/archiver_view_rig.h"
-#include "tools/kit/views/tools_label.h"
+#include "fixtures/archiver_view_rig.h"
+#include "ui/kit/views/tools_label.h"
 #include "ui/theme/views/archiver_compact_icon_button.h"
 
 #include <QCheckBox>

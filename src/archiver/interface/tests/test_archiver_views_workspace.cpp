@@ -6,10 +6,10 @@
 #include "archiver/interface/create_session.h"
 #include "archiver/interface/extract_session.h"
 #include "archiver/interface/views/archiver_compose_view.h"
-#include "settings/ui/controls/views/quillora_file_drop_zone.h"
-#include "support/archiver_view_rig.h"
-#include "tools/kit/views/tools_label.h"
-#include "tools/kit/views/tools_mode_switcher.h"
+#include "ui/controls/views/quillora_file_drop_zone.h"
+#include "fixtures/archiver_view_rig.h"
+#include "ui/kit/views/tools_label.h"
+#include "ui/kit/views/tools_mode_switcher.h"
 #include "ui/theme/views/archiver_compact_icon_button.h"
 
 #include <QDragEnterEvent>

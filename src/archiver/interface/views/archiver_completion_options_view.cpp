@@ -3,8 +3,8 @@
 #include "archiver/interface/views/archiver_option_info_block.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/media/named_sound_player.h"
-#include "tools/kit/views/tools_inspector_group.h"
-#include "tools/kit/views/tools_label.h"
+#include "ui/kit/views/tools_inspector_group.h"
+#include "ui/kit/views/tools_label.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "archiver/interface/views/archiver_compose_view.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "archiver/interface/archiver_create_workflow.h"
 #include "archiver/interface/archiver_extract_workflow.h"
 #include "archiver/interface/archiver_store.h"
@@ -11,7 +11,7 @@
 #include "archiver/interface/views/archiver_extract_options_step_view.h"
 #include "archiver/interface/views/archiver_extract_review_step_view.h"
 #include "archiver/interface/views/archiver_step_layout.h"
-#include "tools/kit/views/tools_label.h"
+#include "ui/kit/views/tools_label.h"
 #include "ui/theme/views/archiver_compact_icon_button.h"
 #include "ui/theme/views/themed_root.h"
 

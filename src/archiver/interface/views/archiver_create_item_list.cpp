@@ -1,7 +1,7 @@
 #include "archiver/interface/views/archiver_create_item_list.h"
 
 #include "archiver/interface/create_session.h"
-#include "tools/kit/views/tools_kit_style.h"
+#include "ui/kit/views/tools_kit_style.h"
 #include "ui/theme/theme_symbol.h"
 
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
 #include "archiver/interface/views/archiver_create_options_step_view.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "archiver/interface/archiver_store.h"
 #include "archiver/interface/create_session.h"
 #include "archiver/interface/views/archiver_create_item_list.h"
@@ -8,9 +8,9 @@
 #include "archiver/interface/views/archiver_password_field.h"
 #include "archiver/interface/views/archiver_segmented_picker.h"
 #include "archiver/interface/views/archiver_step_layout.h"
-#include "tools/kit/views/tools_kit_style.h"
-#include "tools/kit/views/tools_label.h"
-#include "tools/kit/views/tools_symbol_view.h"
+#include "ui/kit/views/tools_kit_style.h"
+#include "ui/kit/views/tools_label.h"
+#include "ui/kit/views/tools_symbol_view.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QCheckBox>

@@ -4,8 +4,8 @@
 #include "archiver/interface/archiver_store.h"
 #include "archiver/interface/create_session.h"
 #include "archiver/interface/views/archiver_create_item_list.h"
-#include "tools/kit/views/tools_empty_state.h"
-#include "tools/kit/views/tools_label.h"
+#include "ui/kit/views/tools_empty_state.h"
+#include "ui/kit/views/tools_label.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "archiver/interface/views/archiver_extract_options_step_view.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "archiver/engine/archiver_supported_archive.h"
 #include "archiver/interface/archiver_extract_workflow.h"
 #include "archiver/interface/archiver_ql_preview_controller.h"
@@ -8,8 +8,8 @@
 #include "archiver/interface/extract_session.h"
 #include "archiver/interface/views/archiver_password_field.h"
 #include "archiver/interface/views/archiver_step_layout.h"
-#include "tools/kit/views/tools_label.h"
-#include "tools/kit/views/tools_symbol_view.h"
+#include "ui/kit/views/tools_label.h"
+#include "ui/kit/views/tools_symbol_view.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QFileInfo>

@@ -3,9 +3,9 @@
 #include "archiver/interface/archiver_store.h"
 #include "archiver/interface/extract_session.h"
 #include "archiver/interface/views/archiver_step_layout.h"
-#include "tools/kit/views/tools_empty_state.h"
-#include "tools/kit/views/tools_kit_style.h"
-#include "tools/kit/views/tools_label.h"
+#include "ui/kit/views/tools_empty_state.h"
+#include "ui/kit/views/tools_kit_style.h"
+#include "ui/kit/views/tools_label.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

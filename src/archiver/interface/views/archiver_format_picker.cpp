@@ -1,7 +1,7 @@
 #include "archiver/interface/views/archiver_format_picker.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
-#include "tools/kit/views/tools_kit_style.h"
+#include "colour_vision/colour_vision_mapping.h"
+#include "ui/kit/views/tools_kit_style.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

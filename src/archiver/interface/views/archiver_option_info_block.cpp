@@ -1,6 +1,6 @@
 #include "archiver/interface/views/archiver_option_info_block.h"
 
-#include "tools/kit/views/tools_label.h"
+#include "ui/kit/views/tools_label.h"
 
 #include <QVBoxLayout>
 

@@ -7,7 +7,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/window_frame_string.h"
 #include "settings/store/app_settings.h"
-#include "tools/kit/views/tools_kit_style.h"
+#include "ui/kit/views/tools_kit_style.h"
 #include "ui/theme/views/themed_root.h"
 #include "ui/windows/views/immersive_window_style.h"
 #include "ui/windows/views/quillora_immersive_window_chrome.h"

@@ -1,7 +1,7 @@
 #include "archiver/interface/views/archiver_password_field.h"
 
-#include "tools/kit/views/tools_kit_style.h"
-#include "tools/kit/views/tools_label.h"
+#include "ui/kit/views/tools_kit_style.h"
+#include "ui/kit/views/tools_label.h"
 #include "ui/theme/theme_symbol.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 #include "archiver/interface/views/archiver_segmented_picker.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "ui/theme/views/themed_buttons.h"
 #include "ui/theme/views/themed_root.h"
 

@@ -1,7 +1,7 @@
 #include "archiver/interface/views/archiver_step_layout.h"
 
-#include "tools/kit/views/tools_label.h"
-#include "tools/kit/views/tools_symbol_view.h"
+#include "ui/kit/views/tools_label.h"
+#include "ui/kit/views/tools_symbol_view.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

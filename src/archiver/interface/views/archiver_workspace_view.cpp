@@ -1,16 +1,16 @@
 #include "archiver/interface/views/archiver_workspace_view.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "archiver/interface/archiver_create_workflow.h"
 #include "archiver/interface/archiver_extract_workflow.h"
 #include "archiver/interface/archiver_store.h"
 #include "archiver/interface/views/archiver_compose_view.h"
-#include "settings/ui/controls/views/quillora_file_drop_zone.h"
-#include "tools/kit/views/tools_kit_style.h"
-#include "tools/kit/views/tools_label.h"
-#include "tools/kit/views/tools_mode_switcher.h"
-#include "tools/kit/views/tools_progress_block.h"
-#include "tools/kit/views/tools_symbol_view.h"
+#include "ui/controls/views/quillora_file_drop_zone.h"
+#include "ui/kit/views/tools_kit_style.h"
+#include "ui/kit/views/tools_label.h"
+#include "ui/kit/views/tools_mode_switcher.h"
+#include "ui/kit/views/tools_progress_block.h"
+#include "ui/kit/views/tools_symbol_view.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QHBoxLayout>

@@ -10,7 +10,7 @@
 // A recording whose movie cannot be written any more is ended at once: it prints "failed <description>",
 // then the history record of the part that was kept, and ends with status 1.
 // Under the test session the cameras are the synthetic ones of $QUILLORA_SYNTHETIC_CAMERAS.
-#include "camera/control/camera_core_controller.h"
+#include "recording/camera_control/camera_core_controller.h"
 #include "camera/controller/camera_core_engine_recorder.h"
 #include "camera/engine/camera_core.h"
 #include "platform/media/microphone_source_watcher.h"

@@ -1,5 +1,5 @@
 #include "platform/testing/test_registry.h"
-#include "camera/control/camera_core_controller.h"
+#include "recording/camera_control/camera_core_controller.h"
 #include "camera/controller/camera_core_engine_recorder.h"
 #include "camera/engine/camera_core.h"
 #include "platform/media/camera_device_registry.h"

@@ -4,7 +4,7 @@
 #include "capture/screenshot/image_io_encoding.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/testing/log_capture.h"
-#include "support/screenshot_fixture.h"
+#include "fixtures/screenshot_fixture.h"
 
 #include <QSignalSpy>
 #include <QThread>

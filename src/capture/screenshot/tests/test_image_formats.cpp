@@ -4,7 +4,7 @@
 #include "platform/foundation/standard_folders.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/test_environment.h"
-#include "tools/image_encoder_tools.h"
+#include "capture/screenshot/image_encoder_tools.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,8 +16,8 @@
 
 #include <libheif/heif.h>
 
-#include "support/full_disk.h"
-#include "support/image_test_files.h"
+#include "fixtures/full_disk.h"
+#include "fixtures/image_test_files.h"
 
 using ImageTestFiles::bridgeFiles;
 using ImageTestFiles::writeScript;

@@ -1,11 +1,11 @@
 #include "platform/testing/test_registry.h"
 #include "capture/screenshot/screenshot_image_helpers.h"
 #include "capture/screenshot/sck_still_capture.h"
-#include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "platform/foundation/standard_folders.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/test_environment.h"
-#include "tools/image_encoder_tools.h"
+#include "capture/screenshot/image_encoder_tools.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,7 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/image_test_files.h"
+#include "fixtures/image_test_files.h"
 
 using ImageTestFiles::bridgeFiles;
 using ImageTestFiles::writeScript;

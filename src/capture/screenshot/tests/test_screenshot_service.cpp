@@ -1,8 +1,8 @@
 #include "platform/testing/test_registry.h"
-#include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "platform/testing/log_capture.h"
-#include "support/full_disk.h"
-#include "support/screenshot_fixture.h"
+#include "fixtures/full_disk.h"
+#include "fixtures/screenshot_fixture.h"
 
 #include <QFile>
 #include <QRegularExpression>

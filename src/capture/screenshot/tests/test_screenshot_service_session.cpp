@@ -1,10 +1,10 @@
 // The selection screenshot end to end: the service starts the real quillora-screencapture through
 // the vetted launcher, and xdotool plays the user.
 #include "platform/testing/test_registry.h"
-#include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "platform/foundation/standard_folders.h"
 #include "platform/testing/log_capture.h"
-#include "support/screenshot_fixture.h"
+#include "fixtures/screenshot_fixture.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -4,7 +4,7 @@
 #include "platform/testing/solid_colour_window.h"
 #include "capture/screenshot/screenshot_image_helpers.h"
 #include "capture/screenshot/sck_still_capture.h"
-#include "support/screenshot_fixture.h"
+#include "fixtures/screenshot_fixture.h"
 
 #include <QPainter>
 #include <QRasterWindow>

@@ -3,7 +3,7 @@
 #include "platform/testing/test_registry.h"
 #include "guide/catalog/quillora_feature_catalog.h"
 
-#include "support/catalog_rig.h"
+#include "fixtures/catalog_rig.h"
 
 #include <QRegularExpression>
 #include <QSet>

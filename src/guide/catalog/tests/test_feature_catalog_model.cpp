@@ -4,7 +4,7 @@
 #include "guide/catalog/feature_guide_actions.h"
 #include "guide/catalog/quillora_feature_section.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "platform/testing/log_capture.h"
 
 #include <QTest>

@@ -2,7 +2,7 @@
 // 4K screen.
 #include "platform/testing/test_registry.h"
 
-#include "guide/model/guide_build_version.h"
+#include "guide_windows/model/guide_build_version.h"
 #include "platform/testing/test_build_paths.h"
 
 #include <QDir>

@@ -3,13 +3,13 @@
 #include "platform/testing/test_registry.h"
 
 #include "guide/contents/guide_window_contents.h"
-#include "guide/layout/views/feature_guide_anchor.h"
+#include "guide_windows/layout/views/feature_guide_anchor.h"
 #include "guide/views/about_privacy_and_credits_content.h"
 #include "guide/views/feature_navigation_diagrams.h"
 #include "guide/views/feature_guide_search_views.h"
 #include "guide/views/quillora_features_guide_view.h"
-#include "guide/windows/tests/support/guide_window_rig.h"
-#include "guide/windows/views/guide_window_chrome.h"
+#include "guide_windows/tests/fixtures/guide_window_rig.h"
+#include "guide_windows/views/guide_window_chrome.h"
 
 #include <QScrollArea>
 #include <QScrollBar>

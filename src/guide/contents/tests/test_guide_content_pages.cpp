@@ -3,10 +3,10 @@
 // opened through their guide windows.
 #include "platform/testing/test_registry.h"
 
-#include "camera/control/camera_core_controller.h"
-#include "camera/control/tests/fake_camera_core_recorder.h"
+#include "recording/camera_control/camera_core_controller.h"
+#include "recording/camera_control/tests/fake_camera_core_recorder.h"
 #include "guide/contents/guide_window_contents.h"
-#include "guide/contents/third_party_licences.h"
+#include "guide_windows/model/third_party_licences.h"
 #include "guide/contents/views/all_displays_audio_guide_sheet.h"
 #include "guide/contents/views/camera_core_capture_settings_guide.h"
 #include "guide/contents/views/floating_toolkit_look_settings_sheet.h"
@@ -14,13 +14,13 @@
 #include "guide/contents/views/in_app_browser_guide_pages.h"
 #include "guide/contents/views/open_source_licenses_detail_content.h"
 #include "guide/contents/views/web_capture_browser_theme_picker_guide.h"
-#include "guide/layout/views/feature_guide_anchor.h"
-#include "guide/layout/views/feature_guide_scroll_coordinator.h"
-#include "guide/windows/views/guide_window_chrome.h"
-#include "guide/windows/tests/support/guide_window_rig.h"
+#include "guide_windows/layout/views/feature_guide_anchor.h"
+#include "guide_windows/layout/views/feature_guide_scroll_coordinator.h"
+#include "guide_windows/views/guide_window_chrome.h"
+#include "guide_windows/tests/fixtures/guide_window_rig.h"
 #include "hotkeys/hotkey_manager.h"
 #include "platform/testing/log_capture.h"
-#include "settings/ui/menu_page/views/settings_window_style_sheet_view.h"
+#include "settings_window/menu_page/views/settings_window_style_sheet_view.h"
 #include "ui/theme/views/themed_buttons.h"
 
 #include <QAccessible>

@@ -3,17 +3,17 @@
 #include "platform/testing/test_registry.h"
 
 #include "guide/contents/guide_window_contents.h"
-#include "guide/windows/tests/support/guide_window_rig.h"
+#include "guide_windows/tests/fixtures/guide_window_rig.h"
 #include "platform/media/audio_input_device_catalog.h"
 #include "platform/testing/test_environment.h"
-#include "settings/ui/audio/views/audio_input_device_chooser_view.h"
-#include "settings/ui/audio/views/audio_input_guide_contents.h"
-#include "settings/ui/cardwindows/views/settings_card_slice_windows.h"
-#include "settings/ui/tabs/exclusions/views/exclusion_editors_startup.h"
-#include "settings/ui/tabs/exclusions/views/exclusion_list_parts.h"
-#include "settings/ui/tabs/exclusions/views/exclusion_row_view.h"
-#include "settings/ui/tabs/exclusions/views/remove_application_sheet.h"
-#include "settings/ui/tabs/exclusions/views/remove_recording_application_sheet.h"
+#include "recording_windows/audio/views/audio_input_device_chooser_view.h"
+#include "recording_windows/audio/views/audio_input_guide_contents.h"
+#include "settings_window/cardwindows/views/settings_card_slice_windows.h"
+#include "settings_window/tabs/exclusions/views/exclusion_editors_startup.h"
+#include "settings_window/tabs/exclusions/views/exclusion_list_parts.h"
+#include "settings_window/tabs/exclusions/views/exclusion_row_view.h"
+#include "settings_window/tabs/exclusions/views/remove_application_sheet.h"
+#include "settings_window/tabs/exclusions/views/remove_recording_application_sheet.h"
 
 #include <QLabel>
 #include <QLayout>

@@ -4,14 +4,14 @@
 #include "diagnostics/diagnostics_window.h"
 #include "guide/contents/guide_window_contents.h"
 #include "guide/contents/views/about_uninstall_first_step_view.h"
-#include "guide/windows/views/guide_window_chrome.h"
-#include "guide/windows/views/guide_window_controller.h"
+#include "guide_windows/views/guide_window_chrome.h"
+#include "guide_windows/views/guide_window_controller.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_scheduler.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
-#include "settings/ui/audio/views/audio_input_guide_contents.h"
+#include "recording_windows/audio/views/audio_input_guide_contents.h"
 #include "tools/conversion/views/batch_capture_history_picker_sheet.h"
 
 #include <QAbstractButton>

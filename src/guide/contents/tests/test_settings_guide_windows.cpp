@@ -2,18 +2,18 @@
 #include "platform/testing/test_registry.h"
 
 #include "guide/contents/guide_window_contents.h"
-#include "guide/layout/views/feature_guide_anchor.h"
-#include "guide/layout/views/feature_guide_scroll_coordinator.h"
-#include "guide/windows/views/guide_window_chrome.h"
-#include "guide/windows/views/guide_window_controller.h"
+#include "guide_windows/layout/views/feature_guide_anchor.h"
+#include "guide_windows/layout/views/feature_guide_scroll_coordinator.h"
+#include "guide_windows/views/guide_window_chrome.h"
+#include "guide_windows/views/guide_window_controller.h"
 #include "hotkeys/hotkey_manager.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_scheduler.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
-#include "settings/ui/menu_page/settings_window_style_texts.h"
-#include "settings/ui/menu_page/views/settings_window_style_sheet_view.h"
+#include "settings_window/menu_page/settings_window_style_texts.h"
+#include "settings_window/menu_page/views/settings_window_style_sheet_view.h"
 
 #include <QScrollArea>
 #include <QScrollBar>

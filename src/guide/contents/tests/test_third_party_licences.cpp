@@ -4,7 +4,7 @@
 
 #include "platform/testing/test_registry.h"
 
-#include "guide/contents/third_party_licences.h"
+#include "guide_windows/model/third_party_licences.h"
 #include "platform/testing/test_build_paths.h"
 
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 
 #include "guide/contents/guide_window_contents.h"
 #include "guide/contents/views/about_uninstall_first_step_view.h"
-#include "guide/windows/tests/support/guide_window_rig.h"
+#include "guide_windows/tests/fixtures/guide_window_rig.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
 

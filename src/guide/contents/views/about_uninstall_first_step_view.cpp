@@ -2,8 +2,8 @@
 
 #include "guide/contents/views/guide_content_parts.h"
 #include "guide/views/guide_view_parts.h"
-#include "guide/windows/guide_window_contexts.h"
-#include "guide/windows/views/guide_window_controller.h"
+#include "guide_windows/guide_window_contexts.h"
+#include "guide_windows/views/guide_window_controller.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "guide/contents/views/all_displays_audio_guide_sheet.h"
 
 #include "guide/contents/views/guide_content_parts.h"
-#include "guide/layout/views/feature_guide_anchor.h"
+#include "guide_windows/layout/views/feature_guide_anchor.h"
 #include "guide/views/guide_view_parts.h"
 #include "settings/store/system_colors.h"
 

@@ -1,7 +1,7 @@
 #include "guide/contents/views/camera_core_capture_settings_guide.h"
 
-#include "camera/control/camera_core_controller.h"
-#include "camera/control/camera_core_window_handle.h"
+#include "recording/camera_control/camera_core_controller.h"
+#include "recording/camera_control/camera_core_window_handle.h"
 #include "camera/pipeline/camera_core_filter.h"
 #include "guide/contents/views/guide_content_parts.h"
 #include "guide/views/guide_view_parts.h"

@@ -1,10 +1,10 @@
 #include "guide/contents/views/floating_toolkit_look_settings_sheet.h"
 
 #include "guide/contents/views/guide_content_parts.h"
-#include "guide/layout/views/feature_guide_anchor.h"
+#include "guide_windows/layout/views/feature_guide_anchor.h"
 #include "guide/views/guide_view_parts.h"
-#include "guide/windows/views/guide_window_controller.h"
-#include "settings/ui/controls/views/settings_text.h"
+#include "guide_windows/views/guide_window_controller.h"
+#include "ui/controls/views/settings_text.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "guide/contents/views/guide_content_parts.h"
 
-#include "guide/windows/views/guide_window_chrome.h"
+#include "guide_windows/views/guide_window_chrome.h"
 #include "platform/foundation/log.h"
 
 #include <QAccessible>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/ui/controls/views/settings_text.h"
+#include "ui/controls/views/settings_text.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "guide/contents/views/open_source_licenses_detail_content.h"
 
-#include "guide/contents/third_party_licences.h"
+#include "guide_windows/model/third_party_licences.h"
 #include "guide/contents/views/guide_content_parts.h"
 #include "guide/views/guide_view_parts.h"
 #include "settings/store/system_colors.h"

@@ -3,7 +3,7 @@
 #include "platform/testing/test_registry.h"
 
 #include "guide/panels/guide_panel_contents.h"
-#include "settings/ui/guides/display_quality_guide_content.h"
+#include "settings_window/guides/display_quality_guide_content.h"
 
 #include <QTest>
 

@@ -5,7 +5,7 @@
 #include "guide/panels/guide_panel_contents.h"
 #include "guide/panels/views/guide_explanation_card.h"
 #include "guide/panels/views/guide_panel_content_views.h"
-#include "support/guide_panel_rig.h"
+#include "fixtures/guide_panel_rig.h"
 #include "web/browser/views/launch_picker_header.h"
 
 #include <QFrame>

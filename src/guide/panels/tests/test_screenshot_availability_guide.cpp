@@ -2,14 +2,14 @@
 // card following the network setting, the page width, and the panel frame's switch and Done.
 #include "platform/testing/test_registry.h"
 
-#include "guide/layout/views/informational_guide_grid.h"
+#include "guide_windows/layout/views/informational_guide_grid.h"
 #include "guide/magnifier/views/mini_magnifier_host.h"
 #include "guide/magnifier/views/mini_magnifier_toggle_button.h"
 #include "guide/panels/views/guide_explanation_card.h"
 #include "guide/panels/views/screenshot_availability_guide_sheet.h"
 #include "guide/panels/views/screenshot_availability_guide_view.h"
-#include "support/guide_panel_rig.h"
-#include "settings/ui/controls/views/informational_cards.h"
+#include "fixtures/guide_panel_rig.h"
+#include "ui/controls/views/informational_cards.h"
 #include "ui/windows/views/quillora_borderless_window_movement_controller.h"
 
 #include <QAccessible>

@@ -1,11 +1,11 @@
 #include "guide/panels/views/guide_panel_content_views.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "guide/panels/guide_panel_contents.h"
 #include "guide/panels/views/guide_explanation_card.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/system_colors.h"
-#include "settings/ui/guides/views/format_info_popup_view.h"
+#include "settings_window/guides/views/format_info_popup_view.h"
 #include "ui/theme/theme_symbol.h"
 #include "web/browser/views/launch_picker_option_card.h"
 

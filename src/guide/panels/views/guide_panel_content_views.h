@@ -1,7 +1,7 @@
 #pragma once
 
 #include "guide/panels/views/guide_panel_view.h"
-#include "settings/ui/guides/display_quality_guide_content.h"
+#include "settings_window/guides/display_quality_guide_content.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "guide/panels/views/guide_panel_controllers.h"
 
 #include "guide/panels/views/guide_panel_content_views.h"
-#include "guide/windows/views/guide_window_controller.h"
+#include "guide_windows/views/guide_window_controller.h"
 #include "ui/theme/views/themed_root.h"
 #include "ui/windows/views/quillora_borderless_window_movement_controller.h"
 #include "ui/windows/views/window_stays_on_top.h"

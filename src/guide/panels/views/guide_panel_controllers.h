@@ -1,7 +1,7 @@
 #pragma once
 
 #include "guide/magnifier/mini_magnifier_session.h"
-#include "settings/ui/guides/display_quality_guide_content.h"
+#include "settings_window/guides/display_quality_guide_content.h"
 #include "web/browser/views/browser_launch_picker_panel.h"
 
 #include <QObject>

@@ -1,12 +1,12 @@
 #include "guide/panels/views/screenshot_availability_guide_sheet.h"
 
-#include "guide/layout/views/informational_guide_grid.h"
+#include "guide_windows/layout/views/informational_guide_grid.h"
 #include "guide/panels/screenshot_availability_guide_content.h"
 #include "hotkeys/hotkey_manager.h"
 #include "settings/store/app_settings.h"
-#include "settings/ui/controls/views/informational_cards.h"
-#include "settings/ui/controls/views/settings_text.h"
-#include "settings/ui/guides/views/informational_guide_parts.h"
+#include "ui/controls/views/informational_cards.h"
+#include "ui/controls/views/settings_text.h"
+#include "settings_window/guides/views/informational_guide_parts.h"
 
 #include <QVBoxLayout>
 

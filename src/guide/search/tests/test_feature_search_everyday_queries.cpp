@@ -1,7 +1,7 @@
 // What people actually type: each everyday query finds the feature it means among the first
 // three results, over the real catalogue and vocabulary.
 #include "platform/testing/test_registry.h"
-#include "support/search_rig.h"
+#include "fixtures/search_rig.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The entries the index makes from the real catalogue: articles, diagrams in code-point order,
 // the related guides and what the settings change about them.
 #include "platform/testing/test_registry.h"
-#include "support/search_rig.h"
+#include "fixtures/search_rig.h"
 
 #include <QSet>
 #include <QTest>

@@ -2,8 +2,8 @@
 // order, the header, and input no one should type but someone will.
 #include "platform/testing/test_registry.h"
 #include "guide/search/feature_search_scoring.h"
-#include "guide/search/feature_search_text.h"
-#include "support/search_rig.h"
+#include "hotkeys/feature_search_text.h"
+#include "fixtures/search_rig.h"
 
 #include <QTest>
 

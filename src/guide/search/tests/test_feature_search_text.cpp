@@ -2,7 +2,7 @@
 // values and equality.
 #include "platform/testing/test_registry.h"
 #include "guide/search/feature_search_model.h"
-#include "guide/search/feature_search_text.h"
+#include "hotkeys/feature_search_text.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 #include "platform/testing/test_registry.h"
 #include "guide/search/feature_search_metadata.h"
 #include "guide/search/feature_search_service.h"
-#include "guide/search/feature_search_text.h"
+#include "hotkeys/feature_search_text.h"
 
 #include <QSet>
 #include <QTest>

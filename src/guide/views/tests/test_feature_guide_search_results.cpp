@@ -1,9 +1,9 @@
 #include "platform/testing/test_registry.h"
 
 #include "guide/views/feature_guide_search_views.h"
-#include "guide/windows/tests/support/guide_window_rig.h"
-#include "guide/windows/views/screenshot_guide_panels.h"
-#include "support/guide_views_rig.h"
+#include "guide_windows/tests/fixtures/guide_window_rig.h"
+#include "guide_windows/views/screenshot_guide_panels.h"
+#include "fixtures/guide_views_rig.h"
 
 #include <QAbstractButton>
 #include <QTest>

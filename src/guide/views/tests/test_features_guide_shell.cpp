@@ -1,10 +1,10 @@
 #include "platform/testing/test_registry.h"
 
-#include "guide/layout/views/feature_guide_anchor.h"
-#include "guide/model/guide_build_version.h"
+#include "guide_windows/layout/views/feature_guide_anchor.h"
+#include "guide_windows/model/guide_build_version.h"
 #include "guide/views/feature_guide_rows.h"
 #include "guide/views/feature_guide_search_views.h"
-#include "support/guide_views_rig.h"
+#include "fixtures/guide_views_rig.h"
 
 #include <QScrollArea>
 #include <QScrollBar>

@@ -1,8 +1,8 @@
 #include "platform/testing/test_registry.h"
 
-#include "guide/catalog/tests/support/catalog_rig.h"
-#include "guide/layout/views/feature_guide_anchor.h"
-#include "guide/layout/views/feature_guide_scroll_coordinator.h"
+#include "guide/catalog/tests/fixtures/catalog_rig.h"
+#include "guide_windows/layout/views/feature_guide_anchor.h"
+#include "guide_windows/layout/views/feature_guide_scroll_coordinator.h"
 #include "guide/views/about_privacy_and_credits_content.h"
 #include "guide/views/feature_navigation_diagrams.h"
 #include "settings/store/system_colors.h"

@@ -1,6 +1,6 @@
 #include "platform/testing/test_registry.h"
 #include "history/playback/recent_capture_playback_session.h"
-#include "history/tests/support/media_fixtures.h"
+#include "history/tests/fixtures/media_fixtures.h"
 
 #include <QFile>
 #include <QSignalSpy>

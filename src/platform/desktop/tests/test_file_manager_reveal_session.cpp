@@ -2,7 +2,7 @@
 #include "platform/desktop/file_manager_reveal.h"
 
 #include "platform/testing/test_environment.h"
-#include "platform/desktop/tests/support/dbus_mock_calls.h"
+#include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 
 #include <QDBusArgument>
 #include <QDBusMetaType>

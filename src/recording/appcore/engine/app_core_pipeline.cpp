@@ -1,6 +1,6 @@
 #include "recording/appcore/engine/app_core_pipeline.h"
 
-#include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "platform/capture/x11_window_client_size.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"

@@ -1,6 +1,6 @@
 #include "recording/appcore/engine/mobility_core_app_core_engine.h"
 
-#include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "recording/appcore/app_core_app_audio_sample_processor.h"

@@ -1,7 +1,7 @@
 #include "recording/appcore/engine/mobility_core_app_core_engine.h"
 
 #include "camera/engine/camera_headless_capture_service.h"
-#include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "recording/appcore/app_core_audio_only_pipeline.h"

@@ -1,6 +1,6 @@
 #include "platform/testing/test_registry.h"
 #include "platform/testing/test_environment.h"
-#include "support/appcore_audio_probe.h"
+#include "fixtures/appcore_audio_probe.h"
 #include "platform/testing/test_build_paths.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "recording/appcore/app_core_audio_only_pipeline.h"
 #include "recording/appcore/app_core_audio_waveform_model.h"
 #include "recording/appcore/app_core_file_name_segment.h"
-#include "support/appcore_audio_probe.h"
+#include "fixtures/appcore_audio_probe.h"
 
 #include <QDir>
 #include <QFile>

@@ -11,8 +11,8 @@
 #include "recording/appcore/app_core_file_name_segment.h"
 #include "recording/appcore/app_core_session_audio.h"
 #include "settings/store/app_settings.h"
-#include "support/appcore_audio_probe.h"
-#include "support/pulse_source_output_killer.h"
+#include "fixtures/appcore_audio_probe.h"
+#include "fixtures/pulse_source_output_killer.h"
 #include "platform/testing/test_build_paths.h"
 
 #include <QDir>

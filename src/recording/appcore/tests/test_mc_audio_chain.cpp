@@ -6,7 +6,7 @@
 #include "recording/appcore/mc_audio_level_normalizer.h"
 #include "recording/appcore/mc_audio_pcm.h"
 #include "recording/appcore/mc_audio_sample_rate_converter.h"
-#include "support/collecting_audio_input.h"
+#include "fixtures/collecting_audio_input.h"
 
 #include <QtTest>
 #include <cmath>

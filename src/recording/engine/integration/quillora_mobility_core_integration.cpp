@@ -1,6 +1,6 @@
 #include "recording/engine/integration/quillora_mobility_core_integration.h"
 
-#include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "platform/capture/display_helpers.h"
 #include "platform/capture/screen_descriptions.h"
 #include "platform/foundation/capture_file_checks.h"
@@ -9,7 +9,7 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/window_frame_string.h"
 #include "recording/manager/recording_orchestrator.h"
-#include "recording/manager/recording_output_directory_access.h"
+#include "settings/store/recording_output_directory_access.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/recording_presets_store.h"
 

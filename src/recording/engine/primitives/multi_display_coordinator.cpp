@@ -1,6 +1,6 @@
 #include "recording/engine/primitives/multi_display_coordinator.h"
 
-#include "app/hardware/hardware_detector.h"
+#include "hardware/hardware_detector.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"

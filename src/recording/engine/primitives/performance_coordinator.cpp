@@ -1,7 +1,7 @@
 #include "recording/engine/primitives/performance_coordinator.h"
 
-#include "app/hardware/hardware_detector.h"
-#include "diagnostics/hardware_encoding_optimizer.h"
+#include "hardware/hardware_detector.h"
+#include "hardware/hardware_encoding_optimizer.h"
 #include "platform/foundation/log.h"
 #include "recording/engine/primitives/multi_display_coordinator.h"
 

@@ -1,6 +1,6 @@
 #include "recording/engine/primitives/pixel_buffer_pool_manager.h"
 
-#include "app/hardware/hardware_detector.h"
+#include "hardware/hardware_detector.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diagnostics/process_memory.h"
+#include "hardware/process_memory.h"
 #include "platform/foundation/notification_center.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "recording/engine/sck/mobility_core_sck_engine.h"
 
 #include "camera/engine/camera_headless_capture_service.h"
-#include "capture/targets/window_manager_overlay_controller.h"
+#include "capture_targets/window_manager_overlay_controller.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "recording/appcore/mobility_core_engine_file_reports.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/targets/quillora_own_window_recording_resolver.h"
+#include "capture_targets/quillora_own_window_recording_resolver.h"
 #include "platform/capture/shareable_content.h"
 #include "platform/media/audio_sample_buffer.h"
 #include "platform/media/media_time.h"

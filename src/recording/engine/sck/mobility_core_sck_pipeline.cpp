@@ -1,6 +1,6 @@
 #include "recording/engine/sck/mobility_core_sck_pipeline.h"
 
-#include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "platform/capture/x11_window_client_size.h"
 #include "platform/foundation/iso8601.h"
 #include "platform/foundation/log.h"

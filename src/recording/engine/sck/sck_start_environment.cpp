@@ -1,6 +1,6 @@
 #include "recording/engine/sck/sck_start_environment.h"
 
-#include "diagnostics/memory_pressure_monitor.h"
+#include "hardware/memory_pressure_monitor.h"
 #include "recording/engine/core/mobility_core_capture_engine.h"
 #include "recording/manager/recording_exclusion_settings.h"
 #include "settings/store/app_settings.h"

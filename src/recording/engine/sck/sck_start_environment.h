@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/hardware/system_memory_pressure.h"
+#include "hardware/system_memory_pressure.h"
 #include "platform/capture/screen_descriptions.h"
 #include "platform/media/microphone_source_watcher.h"
 #include "recording/manager/recording_exclusion_masking_controller.h"

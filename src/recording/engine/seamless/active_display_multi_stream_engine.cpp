@@ -1,6 +1,6 @@
 #include "recording/engine/seamless/active_display_multi_stream_engine.h"
 
-#include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "platform/desktop/x11_pointer_monitor.h"
 #include "platform/foundation/iso8601.h"
 #include "platform/foundation/log.h"

@@ -1,9 +1,9 @@
 // What an Active Display recording does when displays come and go, and under memory pressure.
 #include "recording/engine/seamless/active_display_multi_stream_engine.h"
 
-#include "app/hardware/system_memory_pressure.h"
-#include "diagnostics/memory_pressure_monitor.h"
-#include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "hardware/system_memory_pressure.h"
+#include "hardware/memory_pressure_monitor.h"
+#include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "platform/capture/screen_descriptions.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"

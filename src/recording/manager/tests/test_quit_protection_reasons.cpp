@@ -6,7 +6,7 @@
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/appearance_settings.h"
-#include "web/recording/tests/support/fake_web_recording_windows.h"
+#include "recording/manager/tests/fixtures/fake_web_recording_windows.h"
 
 #include <QtTest>
 

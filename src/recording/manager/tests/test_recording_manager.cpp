@@ -2,7 +2,7 @@
 
 #include "platform/foundation/capture_file_checks.h"
 #include "platform/testing/log_capture.h"
-#include "recording/manager/tests/support/recording_manager_rig.h"
+#include "recording/manager/tests/fixtures/recording_manager_rig.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "platform/testing/test_registry.h"
 
-#include "camera/control/tests/fake_camera_core_recorder.h"
+#include "recording/camera_control/tests/fake_camera_core_recorder.h"
 #include "platform/testing/log_capture.h"
-#include "recording/manager/tests/support/recording_manager_rig.h"
+#include "recording/manager/tests/fixtures/recording_manager_rig.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #include "platform/testing/test_registry.h"
 
 #include "platform/testing/log_capture.h"
-#include "recording/manager/tests/support/recording_manager_rig.h"
-#include "web/recording/tests/support/fake_web_recording_windows.h"
+#include "recording/manager/tests/fixtures/recording_manager_rig.h"
+#include "recording/manager/tests/fixtures/fake_web_recording_windows.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 #include "platform/desktop/workspace_notices.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_windows.h"
-#include "recording/manager/tests/support/recording_manager_rig.h"
+#include "recording/manager/tests/fixtures/recording_manager_rig.h"
 
 #include <QtTest>
 

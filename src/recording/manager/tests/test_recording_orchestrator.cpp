@@ -3,7 +3,7 @@
 #include "platform/testing/log_capture.h"
 #include "recording/manager/recording_orchestrator.h"
 #include "recording/manager/recording_target_catalog.h"
-#include "recording/manager/tests/support/recording_manager_rig.h"
+#include "recording/manager/tests/fixtures/recording_manager_rig.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "platform/testing/test_registry.h"
-#include "recording/manager/recording_output_directory_access.h"
+#include "settings/store/recording_output_directory_access.h"
 
 #include "platform/foundation/folder_bookmark.h"
 #include "platform/foundation/notification_center.h"

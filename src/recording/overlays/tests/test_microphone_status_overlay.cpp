@@ -2,7 +2,7 @@
 
 #include "recording/overlays/microphone_status_presentation.h"
 #include "recording/overlays/views/microphone_status_overlay.h"
-#include "support/overlay_test_rig.h"
+#include "fixtures/overlay_test_rig.h"
 
 #include <QLabel>
 #include <QTest>

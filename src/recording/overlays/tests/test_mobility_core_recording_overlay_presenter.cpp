@@ -4,7 +4,7 @@
 #include "recording/overlays/recording_overlay_position_store.h"
 #include "recording/overlays/views/mobility_core_recording_overlay_presenter.h"
 #include "recording/overlays/views/resizable_window_view.h"
-#include "support/overlay_test_rig.h"
+#include "fixtures/overlay_test_rig.h"
 
 #include <QTest>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "platform/testing/log_capture.h"
 #include "recording/overlays/views/mobility_core_recording_overlay_view.h"
 #include "recording/overlays/views/recording_controls_help_popover.h"
-#include "support/overlay_test_rig.h"
+#include "fixtures/overlay_test_rig.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "platform/testing/log_capture.h"
 #include "recording/overlays/multi_region_session_panel_model.h"
-#include "support/region_selection_rig.h"
+#include "fixtures/region_selection_rig.h"
 
 #include <QTest>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "platform/testing/test_registry.h"
 
 #include "recording/overlays/views/recording_overlay_size_preview_controller.h"
-#include "support/overlay_test_rig.h"
+#include "fixtures/overlay_test_rig.h"
 
 #include <QTest>
 #include <memory>

@@ -11,7 +11,7 @@
 #include "platform/testing/solid_colour_window.h"
 #include "recording/overlays/views/microphone_status_overlay.h"
 #include "recording/overlays/views/mobility_core_recording_overlay_presenter.h"
-#include "support/overlay_test_rig.h"
+#include "fixtures/overlay_test_rig.h"
 
 #include <QKeyEvent>
 #include <QTest>

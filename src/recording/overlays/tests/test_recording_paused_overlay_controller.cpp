@@ -3,7 +3,7 @@
 #include "platform/testing/log_capture.h"
 #include "recording/overlays/views/recording_paused_overlay.h"
 #include "recording/overlays/views/recording_paused_overlay_controller.h"
-#include "support/overlay_test_rig.h"
+#include "fixtures/overlay_test_rig.h"
 
 #include <QTest>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "recording/manager/region_capture_session_snapshot.h"
 #include "recording/overlays/views/region_kill_switch_panels.h"
-#include "support/overlay_test_rig.h"
+#include "fixtures/overlay_test_rig.h"
 
 #include <QTest>
 #include <memory>

@@ -9,7 +9,7 @@
 #include "platform/testing/solid_colour_window.h"
 #include "platform/testing/test_environment.h"
 #include "recording/overlays/views/region_kill_switch_panels.h"
-#include "support/region_selection_rig.h"
+#include "fixtures/region_selection_rig.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #include "recording/overlays/views/microphone_status_overlay.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "platform/capture/capture_exclusion_registry.h"
 #include "platform/foundation/scheduler.h"
 #include "recording/overlays/views/floating_overlay_window.h"

@@ -1,6 +1,6 @@
 #include "recording/overlays/views/mobility_core_recording_overlay_view.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "platform/capture/display_helpers.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"

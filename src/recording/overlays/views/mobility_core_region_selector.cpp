@@ -1,6 +1,6 @@
 #include "recording/overlays/views/mobility_core_region_selector.h"
 
-#include "app/notifications/notification_helper.h"
+#include "notifications/notification_helper.h"
 #include "platform/capture/capture_exclusion_registry.h"
 #include "platform/capture/shareable_content.h"
 #include "platform/foundation/log.h"

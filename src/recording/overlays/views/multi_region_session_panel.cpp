@@ -1,6 +1,6 @@
 #include "recording/overlays/views/multi_region_session_panel.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "platform/capture/capture_exclusion_registry.h"
 #include "platform/foundation/user_defaults.h"
 #include "recording/overlays/multi_region_session_panel_model.h"

@@ -1,6 +1,6 @@
 #include "recording/overlays/views/recording_paused_overlay.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "recording/overlays/recording_control_bar_text.h"

@@ -1,6 +1,6 @@
 #include "recording/overlays/views/region_kill_switch_panels.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "platform/capture/capture_exclusion_registry.h"
 #include "platform/capture/display_helpers.h"
 #include "platform/foundation/log.h"

@@ -1,6 +1,6 @@
 #include "recording/overlays/views/region_selection_overlay.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "recording/overlays/region_selection_geometry.h"
 #include "recording/overlays/views/floating_overlay_window.h"
 #include "settings/store/app_settings.h"

@@ -11,7 +11,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/user_defaults.h"
-#include "recording/manager/recording_activity.h"
+#include "settings/store/recording_activity.h"
 #include "settings/store/app_settings.h"
 
 #include <QCoreApplication>

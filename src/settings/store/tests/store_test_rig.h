@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/settings_fixture.h"
+#include "fixtures/settings_fixture.h"
 
 // The settings object as created, with what creating it wrote and posted forgotten, so that a
 // test sees only what its own writes do.

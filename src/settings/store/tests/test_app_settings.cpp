@@ -2,15 +2,15 @@
 // loading of the capture, web and recording keys.
 
 #include "platform/testing/test_registry.h"
-#include "support/settings_fixture.h"
+#include "fixtures/settings_fixture.h"
 
-#include "hotkeys/hotkey_registration_control.h"
-#include "recording/manager/recording_output_directory_access.h"
+#include "settings/store/hotkey_registration_control.h"
+#include "settings/store/recording_output_directory_access.h"
 #include "settings/store/setting_descriptor.h"
-#include "settings/ui/settings_card_windows.h"
-#include "web/browser/standalone_web_windows.h"
-#include "web/capture/web_capture_browser_services.h"
-#include "web/recording/web_recording_services.h"
+#include "settings/store/settings_card_windows.h"
+#include "settings/store/standalone_web_windows.h"
+#include "settings/store/web_capture_browser_services.h"
+#include "settings/store/web_recording_services.h"
 
 #include <QSignalSpy>
 #include <QTest>

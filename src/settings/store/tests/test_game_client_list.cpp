@@ -2,7 +2,7 @@
 // list that is partly or wholly unreadable without losing the user's entries.
 
 #include "platform/testing/test_registry.h"
-#include "support/settings_fixture.h"
+#include "fixtures/settings_fixture.h"
 
 #include "platform/testing/log_capture.h"
 #include "settings/store/game_client_list.h"

@@ -1,10 +1,10 @@
 // Remembered preset identifiers, the quality of the current engine and camera size presets.
 
 #include "platform/testing/test_registry.h"
-#include "support/settings_fixture.h"
+#include "fixtures/settings_fixture.h"
 
 #include "settings/store/recording_presets_store.h"
-#include "settings/ui/recording_setup_preset_catalog.h"
+#include "settings/store/recording_setup_preset_catalog.h"
 
 #include <QTest>
 

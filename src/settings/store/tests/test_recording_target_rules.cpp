@@ -3,9 +3,9 @@
 // adjustments after display-mode and audio-mode changes.
 
 #include "platform/testing/test_registry.h"
-#include "support/settings_fixture.h"
+#include "fixtures/settings_fixture.h"
 
-#include "camera/camera_power_control.h"
+#include "settings/store/camera_power_control.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/recording_alert_presenter.h"
 #include "recording/manager/recording_target_catalog.h"

@@ -2,18 +2,18 @@
 // launch loads, the kept keys untouched and the other components reset in their order.
 
 #include "platform/testing/test_registry.h"
-#include "support/settings_fixture.h"
+#include "fixtures/settings_fixture.h"
 
-#include "app/menu_bar_icon_colour.h"
-#include "capture/targets/window_picker_side_panel.h"
-#include "diagnostics/capture_run_history_reset.h"
-#include "hotkeys/hotkey_table_reset.h"
+#include "settings/store/menu_bar_icon_colour.h"
+#include "settings/store/window_picker_side_panel.h"
+#include "settings/store/capture_run_history_reset.h"
+#include "settings/store/hotkey_table_reset.h"
 #include "platform/testing/log_capture.h"
 #include "settings/store/setting_lookup.h"
 #include "settings/store/settings_factory_reset.h"
 #include "settings/store/settings_migrations.h"
-#include "support/app_update_preferences.h"
-#include "support/support_account_reset.h"
+#include "settings/store/app_update_preferences.h"
+#include "settings/store/support_account_reset.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // and the second launch, and a damaged defaults file.
 
 #include "platform/testing/test_registry.h"
-#include "support/settings_fixture.h"
+#include "fixtures/settings_fixture.h"
 
 #include "platform/testing/log_capture.h"
 #include "platform/testing/test_build_paths.h"

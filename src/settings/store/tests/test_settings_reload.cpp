@@ -4,10 +4,10 @@
 #include "platform/testing/test_registry.h"
 #include "store_test_rig.h"
 
-#include "recording/manager/recording_output_directory_access.h"
+#include "settings/store/recording_output_directory_access.h"
 #include "settings/store/settings_reload.h"
-#include "web/capture/web_capture_browser_services.h"
-#include "web/capture/web_capture_output_directory_access.h"
+#include "settings/store/web_capture_browser_services.h"
+#include "settings/store/web_capture_output_directory_access.h"
 
 #include <QList>
 #include <QTest>

@@ -2,8 +2,8 @@
 // reset leave it, and the reads that sections make of it.
 #include "platform/testing/test_registry.h"
 #include "settings/store/settings_factory_reset.h"
-#include "settings/ui/app_behavior_sections.h"
-#include "support/settings_fixture.h"
+#include "settings/store/app_behavior_sections.h"
+#include "fixtures/settings_fixture.h"
 
 #include <QTest>
 

@@ -2,10 +2,10 @@
 // panel notice.
 
 #include "platform/testing/test_registry.h"
-#include "support/settings_fixture.h"
+#include "fixtures/settings_fixture.h"
 
 #include "settings/store/unpublished_settings.h"
-#include "ui/windows/settings_slice_capture_sharing.h"
+#include "settings/store/settings_slice_capture_sharing.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -4,7 +4,7 @@
 #include "platform/testing/test_registry.h"
 
 #include "platform/testing/log_capture.h"
-#include "support/support_account_rig.h"
+#include "fixtures/support_account_rig.h"
 
 #include <QtTest>
 

@@ -11,8 +11,8 @@
 #include "support/account/support_page_scripts.h"
 #include "support/account/support_website_session.h"
 #include "support/account/support_website_sign_out_watcher.h"
-#include "support/support_mock_service.h"
-#include "support/support_test_tokens.h"
+#include "fixtures/support_mock_service.h"
+#include "fixtures/support_test_tokens.h"
 
 #include <QJsonDocument>
 #include <QUrlQuery>

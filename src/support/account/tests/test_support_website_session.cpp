@@ -5,7 +5,7 @@
 #include "support/account/support_page_scripts.h"
 #include "support/account/support_website_session.h"
 #include "support/backend/support_jwt.h"
-#include "support/support_test_tokens.h"
+#include "fixtures/support_test_tokens.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -9,7 +9,7 @@
 #include "support/backend/support_admin_api.h"
 #include "support/backend/support_admin_session.h"
 #include "support/backend/support_auth_service.h"
-#include "support/support_mock_service.h"
+#include "fixtures/support_mock_service.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

@@ -4,7 +4,7 @@
 #include "platform/testing/test_registry.h"
 
 #include "support/backend/support_admin_api.h"
-#include "support/support_mock_service.h"
+#include "fixtures/support_mock_service.h"
 
 #include <QtTest>
 

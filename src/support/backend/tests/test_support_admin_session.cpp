@@ -9,8 +9,8 @@
 #include "support/backend/support_admin_api.h"
 #include "support/backend/support_admin_session.h"
 #include "support/backend/support_auth_service.h"
-#include "support/support_mock_service.h"
-#include "support/support_test_tokens.h"
+#include "fixtures/support_mock_service.h"
+#include "fixtures/support_test_tokens.h"
 
 #include <QtTest>
 

@@ -5,7 +5,7 @@
 
 #include "platform/testing/log_capture.h"
 #include "support/backend/support_auth_service.h"
-#include "support/support_mock_service.h"
+#include "fixtures/support_mock_service.h"
 
 #include <QJsonArray>
 #include <QtTest>

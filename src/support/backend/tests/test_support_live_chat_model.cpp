@@ -7,7 +7,7 @@
 #include "platform/testing/test_scheduler.h"
 #include "support/backend/support_destination.h"
 #include "support/backend/support_live_chat_model.h"
-#include "support/support_mock_service.h"
+#include "fixtures/support_mock_service.h"
 
 #include <QtTest>
 

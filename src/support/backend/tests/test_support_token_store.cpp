@@ -5,7 +5,7 @@
 
 #include "platform/foundation/user_defaults.h"
 #include "support/backend/support_token_store.h"
-#include "support/memory_secret_store.h"
+#include "fixtures/memory_secret_store.h"
 
 #include <QtTest>
 

@@ -7,7 +7,7 @@
 #include "platform/testing/test_environment.h"
 #include "platform/web/web_script_bridge.h"
 #include "support/backend/support_site_rules.h"
-#include "support/support_mock_service.h"
+#include "fixtures/support_mock_service.h"
 
 #include <QWebEnginePage>
 #include <QtTest>

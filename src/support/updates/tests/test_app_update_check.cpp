@@ -4,7 +4,7 @@
 #include "platform/testing/test_registry.h"
 
 #include "platform/web/https_client.h"
-#include "support/update_service_fixture.h"
+#include "fixtures/update_service_fixture.h"
 
 #include <QElapsedTimer>
 #include <QFile>

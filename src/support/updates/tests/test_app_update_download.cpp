@@ -6,7 +6,7 @@
 #include "platform/foundation/standard_folders.h"
 #include "platform/testing/test_build_paths.h"
 #include "platform/testing/test_environment.h"
-#include "support/update_service_fixture.h"
+#include "fixtures/update_service_fixture.h"
 #include "support/updates/app_update_download.h"
 
 #include <QDir>

@@ -3,11 +3,11 @@
 
 #include "platform/testing/test_registry.h"
 
-#include "platform/desktop/tests/support/dbus_mock_calls.h"
+#include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/foundation/standard_folders.h"
 #include "platform/testing/recording_alert_presenter.h"
 #include "platform/testing/test_environment.h"
-#include "support/update_service_fixture.h"
+#include "fixtures/update_service_fixture.h"
 #include "support/updates/views/app_update_menu_check.h"
 #include "support/updates/views/app_update_save_window.h"
 

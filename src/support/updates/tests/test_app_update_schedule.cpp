@@ -3,8 +3,8 @@
 
 #include "platform/testing/test_registry.h"
 
-#include "support/app_update_preferences.h"
-#include "support/update_service_fixture.h"
+#include "settings/store/app_update_preferences.h"
+#include "fixtures/update_service_fixture.h"
 
 #include <QtTest>
 

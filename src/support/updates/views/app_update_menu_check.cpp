@@ -1,6 +1,6 @@
 #include "support/updates/views/app_update_menu_check.h"
 
-#include "support/app_update_preferences.h"
+#include "settings/store/app_update_preferences.h"
 #include "support/updates/app_update_checker.h"
 #include "support/updates/views/app_update_menu_prompt.h"
 

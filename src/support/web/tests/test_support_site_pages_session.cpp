@@ -7,8 +7,8 @@
 #include "platform/testing/web_test_process.h"
 
 #include "platform/testing/test_environment.h"
-#include "support/support_page_rig.h"
-#include "support/support_test_tokens.h"
+#include "fixtures/support_page_rig.h"
+#include "fixtures/support_test_tokens.h"
 #include "support/web/support_live_chat_web_page.h"
 #include "support/web/support_locked_site_web_page.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "history/log_manager.h"
-#include "history/tests/support/history_fixture.h"
-#include "history/tests/support/web_capture_history_store_double.h"
+#include "history/tests/fixtures/history_fixture.h"
+#include "history/tests/fixtures/web_capture_history_store_double.h"
 #include "platform/foundation/scheduler.h"
 
 #include <QColor>

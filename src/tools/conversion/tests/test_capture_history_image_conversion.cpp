@@ -1,9 +1,9 @@
 #include "platform/testing/test_registry.h"
 
-#include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "tools/conversion/capture_history_image_conversion.h"
 #include "tools/conversion/tests/conversion_test_support.h"
-#include "tools/image_encoder_tools.h"
+#include "capture/screenshot/image_encoder_tools.h"
 
 #include <QRegularExpression>
 #include <QThread>

@@ -1,9 +1,9 @@
 #include "platform/testing/test_registry.h"
 
-#include "diagnostics/subsystem_diagnostics_buffer.h"
-#include "guide/windows/views/guide_window_controller.h"
-#include "history/tests/support/media_fixtures.h"
-#include "platform/desktop/tests/support/dbus_mock_calls.h"
+#include "platform/foundation/subsystem_diagnostics_buffer.h"
+#include "guide_windows/views/guide_window_controller.h"
+#include "history/tests/fixtures/media_fixtures.h"
+#include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/testing/media_tools.h"
 #include "tools/conversion/tests/conversion_test_support.h"
 #include "tools/conversion/views/recent_capture_convert_sheet_contents.h"

@@ -1,10 +1,10 @@
 #include "platform/testing/test_registry.h"
 
-#include "history/tests/support/media_fixtures.h"
+#include "history/tests/fixtures/media_fixtures.h"
 #include "tools/conversion/tests/conversion_test_support.h"
 #include "tools/conversion/video_format_conversion_export.h"
-#include "tools/conversion_file_types.h"
-#include "tools/image_encoder_tools.h"
+#include "history/conversion_file_types.h"
+#include "capture/screenshot/image_encoder_tools.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

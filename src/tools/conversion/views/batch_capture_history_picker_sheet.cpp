@@ -1,10 +1,10 @@
 #include "tools/conversion/views/batch_capture_history_picker_sheet.h"
 
-#include "guide/windows/guide_window_session.h"
-#include "guide/windows/views/guide_window_controller.h"
+#include "guide_windows/guide_window_session.h"
+#include "guide_windows/views/guide_window_controller.h"
 #include "history/log_manager.h"
 #include "history/recent_capture_thumbnails.h"
-#include "web/capture/web_capture_history_store.h"
+#include "history/web_capture_history_store.h"
 
 #include <QButtonGroup>
 #include <QFont>

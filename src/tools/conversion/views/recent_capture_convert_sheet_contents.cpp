@@ -1,8 +1,8 @@
 #include "tools/conversion/views/recent_capture_convert_sheet_contents.h"
 
-#include "guide/windows/guide_window_session.h"
-#include "guide/windows/views/guide_window_controller.h"
-#include "history/views/capture_history_sheet_parts.h"
+#include "guide_windows/guide_window_session.h"
+#include "guide_windows/views/guide_window_controller.h"
+#include "history_windows/capture_history_sheet_parts.h"
 #include "tools/conversion/views/recent_capture_screenshot_convert_sheet.h"
 
 namespace RecentCaptureConvertSheetContents {

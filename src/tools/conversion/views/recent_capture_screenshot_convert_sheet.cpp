@@ -1,12 +1,12 @@
 #include "tools/conversion/views/recent_capture_screenshot_convert_sheet.h"
 
-#include "diagnostics/subsystem_diagnostics_buffer.h"
-#include "guide/model/guide_window_id.h"
-#include "history/views/capture_history_sheet_parts.h"
-#include "settings/ui/controls/views/compact_info_panel.h"
+#include "platform/foundation/subsystem_diagnostics_buffer.h"
+#include "guide_windows/model/guide_window_id.h"
+#include "history_windows/capture_history_sheet_parts.h"
+#include "ui/controls/views/compact_info_panel.h"
 #include "tools/conversion/capture_history_image_conversion.h"
 #include "ui/theme/views/themed_buttons.h"
-#include "web/capture/web_capture_history_store.h"
+#include "history/web_capture_history_store.h"
 
 #include <QComboBox>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "capture/screenshot/image_format.h"
-#include "guide/model/guide_window_id.h"
+#include "guide_windows/model/guide_window_id.h"
 #include "history/log_manager.h"
-#include "history/views/capture_history_sheet_subject.h"
+#include "history_windows/capture_history_sheet_subject.h"
 #include "tools/conversion/views/recent_capture_recording_convert_sheet.h"
 
 #include <QColor>

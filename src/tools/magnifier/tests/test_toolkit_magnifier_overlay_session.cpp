@@ -2,7 +2,7 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/test_environment.h"
-#include "support/magnifier_settings_rig.h"
+#include "fixtures/magnifier_settings_rig.h"
 #include "tools/magnifier/toolkit_magnifier_overlay_controller.h"
 #include "tools/magnifier/toolkit_magnifier_screens.h"
 #include "tools/magnifier/toolkit_magnifier_state.h"

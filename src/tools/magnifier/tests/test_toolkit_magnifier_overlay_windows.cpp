@@ -1,5 +1,5 @@
 #include "platform/testing/test_registry.h"
-#include "support/magnifier_settings_rig.h"
+#include "fixtures/magnifier_settings_rig.h"
 #include "tools/magnifier/toolkit_magnifier_screens.h"
 #include "tools/magnifier/views/toolkit_magnifier_overlay_window.h"
 #include "tools/magnifier/views/toolkit_magnifier_overlay_window_manager.h"

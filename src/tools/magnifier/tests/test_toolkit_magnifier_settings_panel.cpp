@@ -2,7 +2,7 @@
 
 #include "hotkeys/hotkey_manager.h"
 #include "recording/manager/recording_manager.h"
-#include "support/magnifier_settings_rig.h"
+#include "fixtures/magnifier_settings_rig.h"
 #include "tools/magnifier/toolkit_magnifier_state.h"
 #include "tools/magnifier/views/magnifier_controls_guide_content.h"
 #include "tools/magnifier/views/toolkit_magnifier_settings_panel.h"

@@ -1,6 +1,6 @@
 #include "tools/magnifier/views/magnifier_controls_guide_content.h"
 
-#include "tools/kit/views/tools_kit_style.h"
+#include "ui/kit/views/tools_kit_style.h"
 #include "tools/magnifier/views/toolkit_magnifier_settings_panel.h"
 
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "tools/magnifier/views/toolkit_magnifier_overlay_window_manager.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "platform/capture/capture_exclusion_registry.h"
 #include "platform/foundation/log.h"
 #include "settings/store/app_settings.h"

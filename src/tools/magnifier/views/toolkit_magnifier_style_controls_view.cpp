@@ -1,8 +1,8 @@
 #include "tools/magnifier/views/toolkit_magnifier_style_controls_view.h"
 
-#include "tools/kit/views/tools_kit_style.h"
-#include "tools/kit/views/tools_label.h"
-#include "tools/kit/views/tools_section_header.h"
+#include "ui/kit/views/tools_kit_style.h"
+#include "ui/kit/views/tools_label.h"
+#include "ui/kit/views/tools_section_header.h"
 #include "tools/magnifier/toolkit_magnifier_state.h"
 
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "platform/testing/test_registry.h"
 
 #include "archiver/interface/archiver_store.h"
-#include "diagnostics/subsystem_diagnostics_buffer.h"
-#include "guide/windows/guide_window_contexts.h"
+#include "platform/foundation/subsystem_diagnostics_buffer.h"
+#include "guide_windows/guide_window_contexts.h"
 #include "platform/foundation/user_defaults.h"
 #include "tools/conversion/tests/conversion_test_support.h"
-#include "tools/image_encoder_tools.h"
+#include "capture/screenshot/image_encoder_tools.h"
 #include "tools/mediastudio/batch_mode_model.h"
 #include "tools/mediastudio/media_studio_session.h"
 

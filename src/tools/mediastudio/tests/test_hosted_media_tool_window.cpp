@@ -2,7 +2,7 @@
 #include "platform/testing/test_registry.h"
 
 #include "platform/testing/test_scheduler.h"
-#include "tools/toolkit_hosted_media_lifecycle.h"
+#include "ui/windows/toolkit_hosted_media_lifecycle.h"
 
 #include <QTest>
 #include <QWidget>

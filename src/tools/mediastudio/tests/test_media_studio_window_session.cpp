@@ -4,11 +4,11 @@
 #include "archiver/interface/views/archiver_main_menu_controller.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_environment.h"
-#include "tools/kit/views/tools_mode_switcher.h"
+#include "ui/kit/views/tools_mode_switcher.h"
 #include "tools/mediastudio/media_studio_session.h"
 #include "tools/mediastudio/views/media_studio_window.h"
 #include "ui/theme/views/themed_buttons.h"
-#include "ui/windows/tests/support/x_session_tools.h"
+#include "ui/windows/tests/fixtures/x_session_tools.h"
 #include "ui/windows/views/quillora_toolkit_window_pin_session.h"
 
 #include <QMenu>

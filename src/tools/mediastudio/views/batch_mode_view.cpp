@@ -1,16 +1,16 @@
 #include "tools/mediastudio/views/batch_mode_view.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
-#include "guide/windows/guide_window_session.h"
-#include "guide/windows/views/guide_window_controller.h"
+#include "colour_vision/colour_vision_mapping.h"
+#include "guide_windows/guide_window_session.h"
+#include "guide_windows/views/guide_window_controller.h"
 #include "history/log_manager.h"
 #include "history/recent_capture_thumbnails.h"
 #include "settings/store/system_colors.h"
-#include "tools/kit/views/tools_action_bar.h"
-#include "tools/kit/views/tools_completion_banner.h"
-#include "tools/kit/views/tools_progress_block.h"
-#include "tools/kit/views/tools_queue_panel.h"
-#include "web/capture/web_capture_history_store.h"
+#include "ui/kit/views/tools_action_bar.h"
+#include "ui/kit/views/tools_completion_banner.h"
+#include "ui/kit/views/tools_progress_block.h"
+#include "ui/kit/views/tools_queue_panel.h"
+#include "history/web_capture_history_store.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "platform/testing/test_registry.h"
 
 #include "platform/speech/speech_synthesizer.h"
-#include "support/fixed_voice_source.h"
+#include "fixtures/fixed_voice_source.h"
 #include "tools/speech/screen_reader_voice_option.h"
 
 #include <QTest>

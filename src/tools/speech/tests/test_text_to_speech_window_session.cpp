@@ -7,12 +7,12 @@
 #include "platform/foundation/window_frame_string.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
-#include "support/xkb_bell_counter.h"
+#include "fixtures/xkb_bell_counter.h"
 #include "tools/speech/text_to_speech_window_session.h"
 #include "tools/speech/toolkit_screen_reader_presenter.h"
 #include "tools/speech/views/text_to_speech_view.h"
 #include "tools/speech/views/text_to_speech_window_controller.h"
-#include "tools/toolkit_hosted_media_lifecycle.h"
+#include "ui/windows/toolkit_hosted_media_lifecycle.h"
 #include "ui/windows/views/quillora_immersive_window_chrome.h"
 
 #include <QElapsedTimer>

@@ -7,9 +7,9 @@
 #include "platform/speech/speech_synthesizer.h"
 #include "platform/testing/test_scheduler.h"
 #include "settings/store/app_settings.h"
-#include "support/fixed_voice_source.h"
+#include "fixtures/fixed_voice_source.h"
 #include "tools/speech/toolkit_screen_reader_presenter.h"
-#include "tools/toolkit_hosted_media_lifecycle.h"
+#include "ui/windows/toolkit_hosted_media_lifecycle.h"
 
 #include <QMutex>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 #include "platform/testing/test_registry.h"
 
 #include "settings/store/system_colors.h"
-#include "support/render_probe.h"
-#include "support/theme_test_rig.h"
+#include "fixtures/render_probe.h"
+#include "fixtures/theme_test_rig.h"
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/theme_system_colors.h"
 #include "ui/theme/themed_control_bodies.h"

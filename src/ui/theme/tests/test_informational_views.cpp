@@ -2,7 +2,7 @@
 
 #include "platform/testing/log_capture.h"
 #include "settings/store/system_colors.h"
-#include "support/theme_test_rig.h"
+#include "fixtures/theme_test_rig.h"
 #include "ui/theme/informational_card_container_body.h"
 #include "ui/theme/qv_semantic_color_palette.h"
 #include "ui/theme/themed_surfaces.h"

@@ -1,7 +1,7 @@
 #include "platform/testing/test_registry.h"
 
-#include "support/render_probe.h"
-#include "support/theme_test_rig.h"
+#include "fixtures/render_probe.h"
+#include "fixtures/theme_test_rig.h"
 #include "ui/theme/group_box_card_style.h"
 #include "ui/theme/views/modern_group_box.h"
 #include "ui/theme/views/settings_card_host.h"

@@ -1,7 +1,7 @@
 #include "platform/testing/test_registry.h"
 
-#include "support/render_probe.h"
-#include "support/theme_test_rig.h"
+#include "fixtures/render_probe.h"
+#include "fixtures/theme_test_rig.h"
 #include "ui/theme/theme_system_colors.h"
 #include "ui/theme/themed_control_styles.h"
 #include "ui/theme/views/themed_buttons.h"

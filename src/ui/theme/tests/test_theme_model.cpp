@@ -1,6 +1,6 @@
 #include "platform/testing/test_registry.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "settings/store/system_colors.h"
 #include "ui/theme/quillora_ui_theme.h"
 #include "ui/theme/theme_dump.h"

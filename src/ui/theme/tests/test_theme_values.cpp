@@ -1,9 +1,9 @@
 #include "platform/testing/test_registry.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "settings/store/system_colors.h"
-#include "support/render_probe.h"
-#include "support/theme_test_rig.h"
+#include "fixtures/render_probe.h"
+#include "fixtures/theme_test_rig.h"
 #include "ui/theme/qv_semantic_color_palette.h"
 #include "ui/theme/theme_card_chrome.h"
 #include "ui/theme/theme_paint.h"

@@ -1,8 +1,8 @@
 #include "platform/testing/test_registry.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "settings/store/system_colors.h"
-#include "support/theme_test_rig.h"
+#include "fixtures/theme_test_rig.h"
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/theme_system_colors.h"
 #include "ui/theme/views/themed_buttons.h"

@@ -1,7 +1,7 @@
 #include "platform/testing/test_registry.h"
 
 #include "platform/testing/test_environment.h"
-#include "support/theme_test_rig.h"
+#include "fixtures/theme_test_rig.h"
 #include "ui/theme/theme_system_colors.h"
 #include "ui/theme/views/themed_buttons.h"
 #include "ui/theme/views/themed_toggle.h"

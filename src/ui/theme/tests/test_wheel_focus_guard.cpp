@@ -1,7 +1,7 @@
 // The wheel over a slider or spin box the user has not focused scrolls the page and edits nothing.
 #include "platform/testing/test_registry.h"
 
-#include "support/theme_test_rig.h"
+#include "fixtures/theme_test_rig.h"
 #include "ui/theme/views/themed_slider.h"
 #include "ui/theme/views/wheel_focus_guard.h"
 

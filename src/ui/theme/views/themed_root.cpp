@@ -1,6 +1,6 @@
 #include "ui/theme/views/themed_root.h"
 
-#include "app/colour_vision/colour_vision_settings.h"
+#include "colour_vision/colour_vision_settings.h"
 #include "settings/store/app_settings.h"
 #include "ui/theme/theme_system_colors.h"
 #include "ui/theme/views/wheel_focus_guard.h"

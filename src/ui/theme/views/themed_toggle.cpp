@@ -2,7 +2,7 @@
 
 #include "settings/store/app_settings.h"
 #include "settings/store/system_colors.h"
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "ui/theme/themed_control_styles.h"
 #include "ui/theme/views/themed_root.h"
 

@@ -4,8 +4,8 @@
 #include "platform/capture/capture_exclusion_registry.h"
 #include "platform/capture/xcb_still_capture.h"
 #include "platform/testing/test_environment.h"
-#include "support/window_chrome_demo.h"
-#include "support/x_session_tools.h"
+#include "fixtures/window_chrome_demo.h"
+#include "fixtures/x_session_tools.h"
 #include "ui/windows/views/quillora_borderless_window_movement_controller.h"
 
 #include <QApplication>

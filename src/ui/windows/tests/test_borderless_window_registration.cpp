@@ -1,7 +1,7 @@
 #include "platform/testing/test_registry.h"
 
 #include "platform/capture/capture_exclusion_registry.h"
-#include "ui/windows/settings_slice_capture_sharing.h"
+#include "settings/store/settings_slice_capture_sharing.h"
 #include "ui/windows/views/quillora_borderless_window_movement_controller.h"
 
 #include <QPushButton>

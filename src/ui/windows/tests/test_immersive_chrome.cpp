@@ -1,7 +1,7 @@
 #include "platform/testing/test_registry.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
-#include "app/colour_vision/colour_vision_settings.h"
+#include "colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_settings.h"
 #include "platform/capture/capture_exclusion_registry.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/windows/settings_slice_capture_sharing.h"
+#include "settings/store/settings_slice_capture_sharing.h"
 
 #include <QHash>
 #include <QMetaObject>

@@ -1,6 +1,6 @@
 #include "ui/windows/views/quillora_window_pin_control.h"
 
-#include "app/colour_vision/colour_vision_settings.h"
+#include "colour_vision/colour_vision_settings.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/system_colors.h"
 

@@ -2,7 +2,7 @@
 
 #include "ui/theme/theme_symbol.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "settings/store/system_colors.h"
 #include "ui/theme/theme_system_colors.h"
 #include "web/browser/views/browser_launch_picker_panel.h"

@@ -1,7 +1,7 @@
 #include "web/browser/views/browser_window_sectioned_picker_view.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
-#include "app/colour_vision/colour_vision_settings.h"
+#include "colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_settings.h"
 #include "settings/store/system_colors.h"
 #include "ui/theme/theme_symbol.h"
 #include "ui/theme/theme_system_colors.h"

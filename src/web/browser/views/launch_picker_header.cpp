@@ -1,7 +1,7 @@
 #include "web/browser/views/launch_picker_header.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
-#include "app/colour_vision/colour_vision_settings.h"
+#include "colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_settings.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/system_colors.h"
 #include "ui/theme/theme_system_colors.h"

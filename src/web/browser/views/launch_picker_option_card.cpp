@@ -1,6 +1,6 @@
 #include "web/browser/views/launch_picker_option_card.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "settings/store/system_colors.h"
 #include "ui/theme/theme_symbol.h"
 #include "ui/theme/theme_system_colors.h"

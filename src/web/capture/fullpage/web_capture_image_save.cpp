@@ -5,7 +5,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/no_clobber_file.h"
 #include "platform/foundation/scheduler.h"
-#include "recording/manager/recording_output_directory_access.h"
+#include "settings/store/recording_output_directory_access.h"
 #include "settings/store/app_settings.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "platform/testing/recording_alert_presenter.h"
 #include "platform/testing/test_registry.h"
 #include "platform/testing/web_test_process.h"
-#include "support/web_capture_browser_rig.h"
+#include "fixtures/web_capture_browser_rig.h"
 
 #include "web/capture/fullpage/scans/web_capture_page_scan_coordinator.h"
 #include "web/capture/views/web_capture_address_text_field.h"

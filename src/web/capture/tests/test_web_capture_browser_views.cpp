@@ -4,7 +4,7 @@
 
 #include "platform/testing/test_registry.h"
 #include "platform/testing/web_test_process.h"
-#include "support/web_capture_browser_rig.h"
+#include "fixtures/web_capture_browser_rig.h"
 
 #include "ui/theme/quillora_ui_theme_definition.h"
 #include "web/browser/web_capture_browser_theme.h"

@@ -3,7 +3,7 @@
 // preparation's diagnostics line.
 
 #include "platform/testing/test_registry.h"
-#include "support/web_capture_step_runner.h"
+#include "fixtures/web_capture_step_runner.h"
 
 #include "web/capture/fullpage/web_capture_capture_preparation.h"
 #include "web/capture/fullpage/web_capture_page_measurement.h"

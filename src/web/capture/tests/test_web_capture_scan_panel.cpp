@@ -2,7 +2,7 @@
 
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_scheduler.h"
-#include "support/scripted_scan_capture_service.h"
+#include "fixtures/scripted_scan_capture_service.h"
 #include "web/capture/fullpage/scans/views/web_capture_scan_preview_detail.h"
 #include "web/capture/fullpage/scans/views/web_capture_scan_side_panel.h"
 #include "web/capture/fullpage/scans/web_capture_page_scan_coordinator.h"

@@ -3,7 +3,7 @@
 
 #include "platform/testing/test_registry.h"
 #include "platform/testing/web_test_process.h"
-#include "support/web_capture_page_rig.h"
+#include "fixtures/web_capture_page_rig.h"
 
 #include "platform/testing/log_capture.h"
 

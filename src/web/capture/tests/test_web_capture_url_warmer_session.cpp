@@ -4,7 +4,7 @@
 
 #include "platform/testing/test_registry.h"
 #include "platform/testing/web_test_process.h"
-#include "support/web_capture_fixture.h"
+#include "fixtures/web_capture_fixture.h"
 
 #include "web/browser/web_browser_drop_blocking_web_view.h"
 #include "web/capture/web_capture_background_url_warmer.h"

@@ -5,8 +5,8 @@
 
 #include "platform/testing/test_registry.h"
 #include "platform/testing/web_test_process.h"
-#include "support/web_capture_browser_rig.h"
-#include "support/web_capture_page_rig.h"
+#include "fixtures/web_capture_browser_rig.h"
+#include "fixtures/web_capture_page_rig.h"
 
 #include "platform/foundation/window_frame_string.h"
 #include "web/capture/fullpage/scans/web_capture_page_scan_coordinator.h"

@@ -1,6 +1,6 @@
 #include "web/capture/views/web_capture_history_convert_sheet.h"
 
-#include "guide/model/guide_window_id.h"
+#include "guide_windows/model/guide_window_id.h"
 #include "web/capture/views/web_capture_history_sheet_subject.h"
 
 namespace {

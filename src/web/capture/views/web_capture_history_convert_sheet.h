@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tools/conversion/views/recent_capture_screenshot_convert_sheet.h"
-#include "web/capture/web_capture_history_store.h"
+#include "history/web_capture_history_store.h"
 
 // Converts a saved web capture into another image format in "Quillora Converted" under the save
 // location; the new file is not entered in the web-capture history. Success closes the guide

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "history/views/recent_capture_delete_sheet.h"
-#include "web/capture/web_capture_history_store.h"
+#include "history_windows/recent_capture_delete_sheet.h"
+#include "history/web_capture_history_store.h"
 
 // Moves a saved web capture's file to the Trash after showing it (details and a zoomable
 // preview), through the web-capture history store; success closes the guide window

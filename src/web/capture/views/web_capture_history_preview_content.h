@@ -1,7 +1,7 @@
 #pragma once
 
-#include "history/views/recent_capture_preview_content.h"
-#include "web/capture/web_capture_history_store.h"
+#include "history_windows/recent_capture_preview_content.h"
+#include "history/web_capture_history_store.h"
 
 #include <optional>
 

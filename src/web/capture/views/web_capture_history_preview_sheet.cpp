@@ -1,8 +1,8 @@
 #include "web/capture/views/web_capture_history_preview_sheet.h"
 
-#include "guide/windows/guide_window_session.h"
-#include "history/views/capture_history_sheet_parts.h"
-#include "settings/ui/controls/views/compact_info_panel.h"
+#include "guide_windows/guide_window_session.h"
+#include "history_windows/capture_history_sheet_parts.h"
+#include "ui/controls/views/compact_info_panel.h"
 #include "ui/theme/views/quillora_share_toolbar_button.h"
 #include "web/capture/views/web_capture_history_preview_content.h"
 #include "web/capture/views/web_capture_history_sheet_subject.h"

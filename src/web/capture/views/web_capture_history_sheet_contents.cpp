@@ -1,12 +1,12 @@
 #include "web/capture/views/web_capture_history_sheet_contents.h"
 
-#include "guide/windows/guide_window_session.h"
-#include "guide/windows/views/guide_window_controller.h"
+#include "guide_windows/guide_window_session.h"
+#include "guide_windows/views/guide_window_controller.h"
 #include "web/capture/views/web_capture_history_convert_sheet.h"
 #include "web/capture/views/web_capture_history_delete_sheet.h"
 #include "web/capture/views/web_capture_history_preview_sheet.h"
 #include "web/capture/views/web_capture_history_rename_sheet.h"
-#include "web/capture/web_capture_history_store.h"
+#include "history/web_capture_history_store.h"
 
 namespace WebCaptureHistorySheetContents {
 

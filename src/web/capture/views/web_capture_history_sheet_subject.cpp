@@ -1,6 +1,6 @@
 #include "web/capture/views/web_capture_history_sheet_subject.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "settings/store/system_colors.h"
 
 namespace WebCaptureHistorySheetSubject {

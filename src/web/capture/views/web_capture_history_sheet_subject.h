@@ -1,7 +1,7 @@
 #pragma once
 
-#include "history/views/capture_history_sheet_subject.h"
-#include "web/capture/web_capture_history_store.h"
+#include "history_windows/capture_history_sheet_subject.h"
+#include "history/web_capture_history_store.h"
 
 #include <QColor>
 

@@ -2,7 +2,7 @@
 
 #include "settings/store/app_settings.h"
 #include "settings/store/unpublished_settings.h"
-#include "settings/ui/settings_card_windows.h"
+#include "settings/store/settings_card_windows.h"
 #include "ui/theme/themed_surfaces.h"
 #include "ui/theme/views/themed_root.h"
 #include "ui/windows/views/quillora_immersive_window_chrome.h"

@@ -8,10 +8,10 @@
 #include "platform/testing/test_environment.h"
 #include "platform/testing/test_scheduler.h"
 #include "recording/engine/core/mobility_core_capture_engine.h"
-#include "recording/engine/core/tests/support/recording_delegate_log.h"
+#include "recording/engine/core/tests/fixtures/recording_delegate_log.h"
 #include "web/recording/capture/web_recording_capture_session_providing.h"
 #include "web/recording/web_recording_capture_engine.h"
-#include "support/web_recording_engine_rig.h"
+#include "fixtures/web_recording_engine_rig.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 
 #include "platform/testing/log_capture.h"
 #include "platform/testing/media_tools.h"
-#include "support/web_recording_engine_rig.h"
+#include "fixtures/web_recording_engine_rig.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

@@ -5,7 +5,7 @@
 
 #include "platform/testing/log_capture.h"
 #include "recording/engine/core/mobility_core_exclusive_lock.h"
-#include "support/web_recording_engine_rig.h"
+#include "fixtures/web_recording_engine_rig.h"
 #include "web/recording/web_recording_tab_capture_coordinator.h"
 
 #include <QDir>

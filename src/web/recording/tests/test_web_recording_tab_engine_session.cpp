@@ -3,7 +3,7 @@
 
 #include "platform/testing/test_registry.h"
 #include "platform/testing/web_test_process.h"
-#include "support/web_recording_fixture.h"
+#include "fixtures/web_recording_fixture.h"
 
 #include "web/browser/web_browser_drop_blocking_web_view.h"
 #include "web/browser/web_browser_tab_page.h"

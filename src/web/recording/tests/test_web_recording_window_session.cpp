@@ -7,7 +7,7 @@
 
 #include "platform/testing/session_tools.h"
 #include "platform/testing/web_test_process.h"
-#include "support/web_recording_manager_rig.h"
+#include "fixtures/web_recording_manager_rig.h"
 #include "ui/theme/views/archiver_compact_icon_button.h"
 #include "ui/windows/views/quillora_immersive_window_chrome.h"
 #include "web/capture/views/web_capture_address_text_field.h"

@@ -1,6 +1,6 @@
 #include "web/recording/views/web_recording_audio_tab_selection_sheet.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "web/capture/views/web_capture_symbol_icon.h"
 #include "web/recording/views/web_recording_tab_thumbnail_loader.h"
 #include "web/recording/web_recording_view_model.h"

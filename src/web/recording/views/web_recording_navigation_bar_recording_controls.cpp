@@ -1,6 +1,6 @@
 #include "web/recording/views/web_recording_navigation_bar_recording_controls.h"
 
-#include "app/colour_vision/colour_vision_mapping.h"
+#include "colour_vision/colour_vision_mapping.h"
 #include "ui/theme/views/archiver_compact_icon_button.h"
 #include "web/capture/views/web_capture_browser_chrome.h"
 #include "web/recording/web_recording_view_model.h"

@@ -1,5 +1,5 @@
 #include "platform/testing/test_registry.h"
-#include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/test_environment.h"

@@ -8,7 +8,7 @@
 #include "recording/appcore/engine/mobility_core_app_core_engine_backend.h"
 #include "recording/engine/core/mobility_core_capture_engine.h"
 #include "recording/engine/core/mobility_core_exclusive_lock.h"
-#include "recording/engine/core/tests/support/recording_delegate_log.h"
+#include "recording/engine/core/tests/fixtures/recording_delegate_log.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 // heard, the answers of the pause requests, the frames written and dropped, the AppCore
 // diagnostics lines, CPU seconds and the peak resident size. Exits 0 when every file was saved.
 
-#include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "platform/capture/screen_descriptions.h"
 #include "recording/appcore/engine/app_core_pipeline.h"
 #include "recording/appcore/engine/app_core_sink.h"

@@ -4,8 +4,8 @@
 #include "platform/testing/test_scheduler.h"
 #include "recording/engine/core/mobility_core_capture_engine.h"
 #include "recording/engine/core/mobility_core_exclusive_lock.h"
-#include "recording/engine/core/tests/support/recording_delegate_log.h"
-#include "recording/engine/core/tests/support/scripted_capture_engine.h"
+#include "recording/engine/core/tests/fixtures/recording_delegate_log.h"
+#include "recording/engine/core/tests/fixtures/scripted_capture_engine.h"
 
 #include <QtTest>
 #include <memory>

@@ -2,7 +2,7 @@
 #include "platform/capture/screen_descriptions.h"
 #include "platform/testing/log_capture.h"
 #include "recording/engine/integration/all_displays_audio_choice.h"
-#include "recording/engine/integration/tests/support/integration_rig.h"
+#include "recording/engine/integration/tests/fixtures/integration_rig.h"
 
 #include <QtTest>
 

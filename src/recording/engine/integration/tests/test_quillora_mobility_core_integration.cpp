@@ -1,7 +1,7 @@
 #include "platform/testing/test_registry.h"
-#include "diagnostics/subsystem_diagnostics_buffer.h"
+#include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "platform/testing/log_capture.h"
-#include "recording/engine/integration/tests/support/integration_rig.h"
+#include "recording/engine/integration/tests/fixtures/integration_rig.h"
 #include "recording/overlays/mobility_core_recording_overlay_controller.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "recording/engine/sck/pip/camera_pip_compositor_service.h"
 
-#include "camera/pip/camera_pip_core.h"
+#include "recording/engine/sck/pip/camera_pip_core.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "settings/store/app_settings.h"

@@ -5,7 +5,7 @@
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
 #include "recording/engine/core/mobility_core_capture_engine.h"
-#include "recording/engine/core/tests/support/recording_delegate_log.h"
+#include "recording/engine/core/tests/fixtures/recording_delegate_log.h"
 #include "recording/engine/sck/mobility_core_sck_engine_backend.h"
 #include "recording/engine/sck/tests/sck_session_support.h"
 #include "settings/store/app_settings.h"

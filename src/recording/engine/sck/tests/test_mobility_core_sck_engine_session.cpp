@@ -8,7 +8,7 @@
 #include "platform/testing/solid_colour_window.h"
 #include "recording/engine/core/mobility_core_capture_engine.h"
 #include "recording/engine/core/mobility_core_exclusive_lock.h"
-#include "recording/engine/core/tests/support/recording_delegate_log.h"
+#include "recording/engine/core/tests/fixtures/recording_delegate_log.h"
 #include "recording/engine/sck/mobility_core_sck_engine_backend.h"
 #include "recording/engine/sck/tests/sck_session_support.h"
 #include "recording/overlays/region_recording_finder_thumbnail.h"

@@ -3,10 +3,10 @@
 // our windows closing it, Escape in a page staying with the page, and a card bringing its
 // window forward.
 
-#include "support/real_click.h"
+#include "fixtures/real_click.h"
 #include "platform/testing/test_registry.h"
 #include "platform/testing/web_test_process.h"
-#include "web/capture/tests/support/web_capture_browser_rig.h"
+#include "web/capture/tests/fixtures/web_capture_browser_rig.h"
 
 #include "web/browser/launch/views/browser_window_directory_provider.h"
 #include "web/browser/launch/views/browser_window_picker_sections.h"

@@ -4,7 +4,7 @@
 #include "platform/testing/recording_alert_presenter.h"
 #include "platform/testing/test_registry.h"
 #include "platform/testing/web_test_process.h"
-#include "web/capture/tests/support/web_capture_browser_rig.h"
+#include "web/capture/tests/fixtures/web_capture_browser_rig.h"
 
 #include "platform/foundation/window_frame_string.h"
 #include "web/browser/launch/standalone_web_window_frames.h"

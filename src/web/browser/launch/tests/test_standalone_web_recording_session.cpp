@@ -9,9 +9,9 @@
 #include "platform/testing/media_tools.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/web_test_process.h"
-#include "support/real_click.h"
-#include "web/recording/tests/support/real_tab_recording.h"
-#include "web/recording/tests/support/web_recording_manager_rig.h"
+#include "fixtures/real_click.h"
+#include "web/recording/tests/fixtures/real_tab_recording.h"
+#include "web/recording/tests/fixtures/web_recording_manager_rig.h"
 
 #include "ui/theme/views/archiver_compact_icon_button.h"
 #include "web/browser/launch/views/browser_launch_picker_coordinator.h"

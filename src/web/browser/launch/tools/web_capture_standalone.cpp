@@ -15,7 +15,7 @@
 #include "web/browser/launch/views/standalone_web_capture_window_controller.h"
 #include "web/capture/views/web_capture_browser_window.h"
 #include "web/capture/web_capture_history_file_store.h"
-#include "web/capture/web_capture_history_store.h"
+#include "history/web_capture_history_store.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

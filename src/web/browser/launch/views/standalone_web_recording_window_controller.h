@@ -1,7 +1,7 @@
 #pragma once
 
 #include "web/browser/launch/standalone_web_window_frames.h"
-#include "web/recording/web_recording_browser_host.h"
+#include "recording/manager/web_recording_browser_host.h"
 #include "web/recording/web_recording_window_controller.h"
 
 #include <QList>

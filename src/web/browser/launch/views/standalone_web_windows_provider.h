@@ -1,6 +1,6 @@
 #pragma once
 
-#include "web/browser/standalone_web_windows.h"
+#include "settings/store/standalone_web_windows.h"
 
 // The standalone browser windows the settings store closes when a family's networking goes off.
 class StandaloneWebWindowsProvider final : public StandaloneWebWindows {

@@ -1,0 +1,309 @@
+#include "platform/testing/test_registry.h"
+#include "camera_windows/cards/camera_capture_card.h"
+#include "camera_windows/cards/camera_core_capture_cards.h"
+#include "recording/camera_control/camera_core_controller.h"
+#include "recording/camera_control/tests/fake_camera_core_recorder.h"
+#include "camera/controller/camera_core_engine_recorder.h"
+#include "camera/engine/camera_core.h"
+#include "camera/devices/camera_core_device_catalog.h"
+#include "camera_windows/pip/camera_pip_power_button.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/media/camera_device_registry.h"
+#include "platform/media/synthetic_camera.h"
+#include "platform/testing/test_environment.h"
+#include "platform/testing/test_scheduler.h"
+#include "recording/manager/recording_manager.h"
+#include "settings/store/app_settings.h"
+#include "settings/store/tests/fixtures/settings_fixture.h"
+#include "ui/theme/views/themed_buttons.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+// The camera cards over scratch settings, two synthetic cameras A and B, and recorded calls in
+// place of the power controller and the camera bubble.
+class CameraCardsTest : public QObject {
+  Q_OBJECT
+
+  TestEnvironment::IsolatedHome m_home;  // the engine keeps its choices in the application's settings
+  std::unique_ptr<SettingsFixture> m_fixture;
+  std::unique_ptr<AppSettings> m_settings;
+  std::unique_ptr<CameraDeviceRegistry> m_registry;
+  std::unique_ptr<CameraCoreDeviceCatalog> m_catalog;
+  std::unique_ptr<NotificationCenter> m_managerCenter;
+  std::unique_ptr<RecordingManager> m_manager;
+  QStringList m_calls;
+  bool m_windowExists = false;
+
+  static std::shared_ptr<CameraDevice> camera(const QString& name) {
+    SyntheticCamera::Description description{QStringLiteral("synthetic:") + name, name, {}};
+    description.formats.push_back(*SyntheticCamera::parseFormat(QStringLiteral("640x480@30")));
+    return SyntheticCamera::make(description);
+  }
+
+ private slots:
+  void init() {
+    m_fixture = std::make_unique<SettingsFixture>();
+    m_settings = m_fixture->create();
+    m_settings->setRecordingEngine(QStringLiteral("sc"));
+    m_registry = std::make_unique<CameraDeviceRegistry>(
+        CameraDeviceRegistry::Config{QStringLiteral("/nonexistent"), QString(), false});
+    m_registry->plug(camera(QStringLiteral("A")));
+    m_registry->plug(camera(QStringLiteral("B")));
+    m_catalog = std::make_unique<CameraCoreDeviceCatalog>(*m_registry, nullptr);
+    m_managerCenter = std::make_unique<NotificationCenter>();
+    m_manager = std::make_unique<RecordingManager>(*m_managerCenter, RecordingManagerEnvironment{});
+    m_calls.clear();
+    m_windowExists = false;
+    CameraCaptureCardServices services;
+    services.settings = m_settings.get();
+    services.setScreenCameraEnabled = [this](bool on, const QString& source) {
+      m_calls << QStringLiteral("screen %1 %2").arg(on).arg(source);
+      m_settings->setCameraEnabled(on);
+    };
+    services.setAppCoreCameraEnabled = [this](bool on, const QString& source) {
+      m_calls << QStringLiteral("appcore %1 %2").arg(on).arg(source);
+    };
+    services.showOverlay = [this] { m_calls << QStringLiteral("show"); };
+    services.hideOverlay = [this] { m_calls << QStringLiteral("hide"); };
+    services.overlayWindowExists = [this] { return m_windowExists; };
+    services.videoDevices = [this] { return m_registry->devices(); };
+    services.refreshStatusMenu = [this] { m_calls << QStringLiteral("menu"); };
+    CameraCaptureCardServices::install(services);
+    CameraCoreCardServices::install({m_settings.get(), m_manager.get(), m_catalog.get()});
+  }
+  void cleanup() {
+    CameraCaptureCardServices::install({});
+    CameraCoreCardServices::install({});
+    m_manager.reset();
+    m_catalog.reset();
+    m_registry.reset();
+    m_settings.reset();
+    m_fixture.reset();
+  }
+
+  void theScreenCardShowsTheSwitchAndItsControls() {
+    m_settings->setCameraPreviewEnabled(false);
+    CameraCaptureCard card(CameraCaptureCard::Engine::screen);
+    QCOMPARE(card.statusText(), QStringLiteral("Disabled"));
+    QVERIFY(!card.findChild<QWidget*>(QStringLiteral("cameraControls")));
+    QVERIFY(!card.powerButton()->isOn());
+
+    QTest::mouseClick(card.powerButton(), Qt::LeftButton, {}, card.powerButton()->rect().center());
+    QCOMPARE(m_calls.mid(0, 2), (QStringList{QStringLiteral("screen 1 SettingsCard"), QStringLiteral("menu")}));
+    QTRY_VERIFY(card.findChild<QWidget*>(QStringLiteral("cameraControls")));
+    QCOMPARE(card.statusText(), QStringLiteral("Active"));
+    QVERIFY(card.powerButton()->isOn());
+
+    // A stored camera that is not connected, then a connected one.
+    m_settings->setSelectedCameraDeviceID(QStringLiteral("synthetic:gone"));
+    QCOMPARE(card.cameraMenuTitle(), QStringLiteral("Select camera…"));
+    m_settings->setSelectedCameraDeviceID(QStringLiteral("synthetic:B"));
+    QCOMPARE(card.cameraMenuTitle(), QStringLiteral("B"));
+    m_registry->unplug(QStringLiteral("synthetic:B"));
+    QCOMPARE(card.cameraMenuTitle(), QStringLiteral("Select camera…"));
+  }
+
+  void sizeChipsStoreTheirPreset_data() {
+    QTest::addColumn<QString>("value");
+    for (const auto& choice : CameraCaptureCard::kSizeChoices) QTest::newRow(choice.label) << QString::fromLatin1(choice.value);
+  }
+  void sizeChipsStoreTheirPreset() {
+    QFETCH(QString, value);
+    m_settings->setCameraEnabled(true);
+    m_settings->setCameraSizePreset(QStringLiteral("Medium"));  // matches no chip exactly
+    CameraCaptureCard card(CameraCaptureCard::Engine::screen);
+    auto* chip = card.findChild<QPushButton*>(QStringLiteral("sizeChip:") + value);
+    QVERIFY(chip);
+    QTest::mouseClick(chip, Qt::LeftButton);
+    QCOMPARE(m_settings->cameraSizePreset(), value);
+  }
+
+  void choosingACameraStoresItAndConfiguresTheBubble() {
+    m_settings->setCameraEnabled(true);
+    m_settings->setCameraPreviewEnabled(false);
+    CameraCaptureCard card(CameraCaptureCard::Engine::screen);
+    auto* menuButton = card.findChild<QToolButton*>(QStringLiteral("cameraMenu"));
+    QVERIFY(menuButton);
+    const QList<QAction*> actions = menuButton->menu()->actions();
+    QCOMPARE(actions.size(), 2);
+    m_calls.clear();
+    actions.at(1)->trigger();
+    QCOMPARE(m_settings->selectedCameraDeviceID(), QStringLiteral("synthetic:B"));
+    QVERIFY(m_calls.contains(QStringLiteral("show")));
+
+    CameraCaptureCard appCore(CameraCaptureCard::Engine::appCore);
+    m_settings->setAppCoreCameraEnabled(true);
+    QTRY_VERIFY(appCore.findChild<QToolButton*>(QStringLiteral("cameraMenu")));
+    m_calls.clear();
+    appCore.chooseCamera(QStringLiteral("synthetic:A"));
+    QCOMPARE(m_settings->appCoreCameraDeviceID(), QStringLiteral("synthetic:A"));
+    QVERIFY(m_calls.isEmpty());
+
+    m_registry->unplug(QStringLiteral("synthetic:A"));
+    m_registry->unplug(QStringLiteral("synthetic:B"));
+    menuButton = appCore.findChild<QToolButton*>(QStringLiteral("cameraMenu"));
+    emit menuButton->menu()->aboutToShow();
+    QCOMPARE(menuButton->menu()->actions().size(), 1);
+    QCOMPARE(menuButton->menu()->actions().at(0)->text(), QStringLiteral("No cameras found"));
+  }
+
+  void theOverlayRuleRunsAsTheCardComesOnScreen() {
+    m_settings->setCameraEnabled(true);
+    m_settings->setCameraPreviewEnabled(true);
+    m_settings->setCameraPiPEnabled(true);
+    {
+      CameraCaptureCard card(CameraCaptureCard::Engine::screen);
+      card.show();
+      QCOMPARE(m_calls, QStringList{QStringLiteral("show")});
+    }
+    m_calls.clear();
+    m_windowExists = true;
+    {
+      CameraCaptureCard card(CameraCaptureCard::Engine::screen);
+      card.show();
+      QVERIFY(m_calls.isEmpty());
+    }
+    // Camera off with picture-in-picture on: it goes off, and the bubble is hidden.
+    CameraCaptureCard card(CameraCaptureCard::Engine::screen);
+    m_settings->setCameraEnabled(false);  // not on screen yet: the card leaves it
+    QVERIFY(m_settings->cameraPiPEnabled());
+    card.show();
+    QVERIFY(!m_settings->cameraPiPEnabled());
+    QVERIFY(m_calls.contains(QStringLiteral("hide")));
+    // The application-audio twin follows its own switch.
+    m_calls.clear();
+    CameraCaptureCard appCore(CameraCaptureCard::Engine::appCore);
+    appCore.show();
+    QCOMPARE(m_calls, QStringList{QStringLiteral("hide")});
+  }
+
+  void cameraSelectionColumnsKeepTheTwoSlotsApart() {
+    m_settings->setCameraCoreCameraID(QStringLiteral("synthetic:A"));
+    m_settings->setCameraCoreSecondaryCameraID(QStringLiteral("synthetic:B"));
+    CameraCoreCaptureCard card;
+    QWidget* first = card.findChild<QWidget*>(QStringLiteral("camera1Column"));
+    QWidget* second = card.findChild<QWidget*>(QStringLiteral("camera2Column"));
+    auto* firstB = first->findChild<SelectableOptionButton*>(QStringLiteral("option:synthetic:B"));
+    QVERIFY(firstB && !firstB->isEnabled());
+    QCOMPARE(firstB->findChild<QLabel*>(QStringLiteral("optionSubtitle"))->text(), QStringLiteral("In use as Camera 2"));
+    QCOMPARE(static_cast<QGraphicsOpacityEffect*>(firstB->graphicsEffect())->opacity(), 0.45);
+    QVERIFY(first->findChild<SelectableOptionButton*>(QStringLiteral("option:synthetic:A"))->isSelected());
+    QVERIFY(!second->findChild<SelectableOptionButton*>(QStringLiteral("option:synthetic:A")));
+    QVERIFY(second->findChild<SelectableOptionButton*>(QStringLiteral("option:synthetic:B"))->isSelected());
+    QVERIFY(!second->findChild<SelectableOptionButton*>(QStringLiteral("option:none"))->isSelected());
+
+    // Camera 1 can never take Camera 2's device; "None" removes the stored key.
+    card.selectPrimary(QStringLiteral("synthetic:B"));
+    QCOMPARE(m_settings->cameraCoreCameraID(), std::optional<QString>(QStringLiteral("synthetic:A")));
+    QTest::mouseClick(second->findChild<SelectableOptionButton*>(QStringLiteral("option:none")), Qt::LeftButton);
+    QVERIFY(!m_fixture->defaults->hasStoredValue(QStringLiteral("CameraCoreSecondaryCameraID")));
+  }
+
+  // With a camera window open, Camera 2 goes through its camera controller: stored, and the
+  // running session restarted with it at once.
+  void camera2GoesThroughTheOpenCameraWindow() {
+    AppSettings& settings = AppSettings::shared();
+    settings.setCameraCoreCameraID(QStringLiteral("synthetic:A"));
+    settings.setCameraCoreSecondaryCameraID(std::nullopt);
+    auto recorder = std::make_shared<CameraCoreEngineRecorder>(std::make_unique<CameraCore>(*m_registry),
+                                                               CameraCoreEngineRecorder::Environment{});
+    RecordingManagerEnvironment environment;
+    environment.makeCameraCoreWindowController = [recorder] {
+      return std::make_shared<ControllerOnlyCameraCoreWindow>(recorder);
+    };
+    RecordingManager manager(*m_managerCenter, environment);
+    CameraCoreCardServices::install({nullptr, &manager, m_catalog.get()});
+    manager.presentCameraCoreWindow();
+    CameraCoreController& controller = manager.cameraCoreWindowController()->cameraCoreController();
+    QVERIFY(controller.isPrimarySessionRunning());
+    QVERIFY(!recorder->core().isDualCameraActive());
+
+    CameraCoreCaptureCard card;
+    const auto camera2Option = [&card](const QString& id) {
+      return card.findChild<QWidget*>(QStringLiteral("camera2Column"))
+          ->findChild<SelectableOptionButton*>(QStringLiteral("option:") + id);
+    };
+    QTest::mouseClick(camera2Option(QStringLiteral("synthetic:B")), Qt::LeftButton);
+    QCOMPARE(settings.cameraCoreSecondaryCameraID(), std::optional<QString>(QStringLiteral("synthetic:B")));
+    QVERIFY(recorder->core().isDualCameraActive());
+    QTRY_VERIFY(camera2Option(QStringLiteral("synthetic:B")) &&
+                camera2Option(QStringLiteral("synthetic:B"))->isSelected());
+
+    // Camera 1's device is no Camera 2: nothing is stored and Camera 2 keeps running.
+    QSignalSpy changes(&settings, &AppSettings::settingChanged);
+    card.selectSecondary(QStringLiteral("synthetic:A"));
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(recorder->core().isDualCameraActive());
+
+    QTest::mouseClick(camera2Option(QStringLiteral("none")), Qt::LeftButton);
+    QCOMPARE(settings.cameraCoreSecondaryCameraID(), std::optional<QString>());
+    QVERIFY(!recorder->core().isDualCameraActive());
+    QCOMPARE(recorder->core().configuredCameraName(), std::optional<QString>(QStringLiteral("A")));
+    controller.stopSession();
+  }
+
+  void noCamerasLeaveNoneInTheSecondColumn() {
+    m_registry->unplug(QStringLiteral("synthetic:A"));
+    m_registry->unplug(QStringLiteral("synthetic:B"));
+    m_catalog->refresh();
+    CameraCoreCaptureCard card;
+    QCOMPARE(card.findChildren<QLabel*>(QStringLiteral("noCamerasText")).size(), 2);
+    QVERIFY(card.findChild<QWidget*>(QStringLiteral("camera2Column"))
+                ->findChild<SelectableOptionButton*>(QStringLiteral("option:none"))
+                ->isSelected());
+  }
+
+  void theModeCardStoresTheModeOnce() {
+    CameraCoreModeCard card;
+    QVERIFY(card.findChild<SelectableOptionButton*>(QStringLiteral("mode:single"))->isSelected());
+    card.chooseMode(CameraCoreCaptureMode::multi);
+    QCOMPARE(m_settings->cameraCoreCaptureMode(), QStringLiteral("multi"));
+    QVERIFY(card.findChild<SelectableOptionButton*>(QStringLiteral("mode:multi"))->isSelected());
+    QVERIFY(card.findChild<QLabel*>(QStringLiteral("modeCaption"))->text().startsWith(QStringLiteral("Multi:")));
+  }
+
+  void recordingDimsTheSelectionAndModeCards() {
+    CameraCoreCaptureCard selection;
+    CameraCoreModeCard mode;
+    CameraCoreMicrophoneLevelCard microphone;
+    m_manager->setRecording(true);
+    for (CameraCoreRecordingDimmedCard* card : {static_cast<CameraCoreRecordingDimmedCard*>(&selection),
+                                                static_cast<CameraCoreRecordingDimmedCard*>(&mode)}) {
+      QCOMPARE(card->dimmedOpacity(), 0.75);
+      QVERIFY(!card->isEnabled());
+      QVERIFY(card->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+    QVERIFY(microphone.isEnabled());
+    m_manager->setRecording(false);
+    QCOMPARE(selection.dimmedOpacity(), 1.0);
+    QVERIFY(mode.isEnabled());
+  }
+
+  // What the cards say is said the way this desktop says it.
+  void theCardsNameNoOtherPlatform() {
+    CameraCaptureCard screen(CameraCaptureCard::Engine::screen);
+    CameraCaptureCard appCore(CameraCaptureCard::Engine::appCore);
+    CameraCoreCaptureCard selection;
+    CameraCoreModeCard mode;
+    CameraCoreMicrophoneLevelCard microphone;
+    for (QWidget* card : std::initializer_list<QWidget*>{&screen, &appCore, &selection, &mode, &microphone}) {
+      QStringList texts;
+      for (QLabel* label : card->findChildren<QLabel*>()) texts << label->text() << label->toolTip();
+      for (QAbstractButton* button : card->findChildren<QAbstractButton*>()) texts << button->text() << button->toolTip();
+      for (const QString& text : texts)
+        for (const char* word : {"menu bar", "macOS", "Finder", "Dock", "System Settings"})
+          QVERIFY2(!text.contains(QLatin1String(word), Qt::CaseInsensitive), qPrintable(text));
+    }
+    QVERIFY(screen.findChildren<QLabel*>().size() > 0);
+  }
+};
+
+QUILLORA_TEST_MAIN(CameraCardsTest)
+#include "test_camera_cards.moc"

@@ -1,0 +1,194 @@
+#include "camera_windows/pip/camera_overlay_manager.h"
+
+#include "camera/model/camera_core_quality.h"
+
+#include "camera_windows/pip/camera_overlay_capture_service.h"
+#include "camera_windows/pip/camera_overlay_window_controller.h"
+#include "recording/engine/sck/pip/camera_pip_core.h"
+#include "platform/foundation/log.h"
+#include "platform/media/camera_device_registry.h"
+#include "settings/store/app_settings.h"
+#include "settings/store/recording_presets_store.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <cmath>
+
+CameraOverlayManager& CameraOverlayManager::shared() {
+  static auto* manager = [] {
+    auto* made = new CameraOverlayManager(AppSettings::shared(), NotificationCenter::defaultCenter(),
+                                          std::make_unique<CameraOverlayCaptureService>());
+    QObject::connect(&CameraDeviceRegistry::shared(), &CameraDeviceRegistry::devicesChanged, made,
+                     &CameraOverlayManager::camerasChanged);
+    return made;
+  }();
+  return *manager;
+}
+
+CameraOverlayManager::CameraOverlayManager(AppSettings& settings, NotificationCenter& center,
+                                           std::unique_ptr<CameraOverlayCaptureService> service, QObject* parent)
+    : QObject(parent), m_settings(settings), m_center(center), m_service(std::move(service)), m_observers(center) {
+  m_requestAccess = [](std::function<void(bool)> answer) { answer(true); };
+  for (const char* name : {"CameraSettingsChanged", "AppCoreCameraChanged", "AppCoreCameraPreviewChanged"})
+    m_observers.add(QLatin1String(name), [this](const Notification&) { onSettingsChanged(); });
+  // The bubble's camera went away: another one (or the same, plugged in again) is taken if there.
+  connect(m_service.get(), &CameraOverlayCaptureService::cameraChanged, this, [this] {
+    QTimer::singleShot(0, this, &CameraOverlayManager::camerasChanged);
+  });
+}
+
+void CameraOverlayManager::camerasChanged() {
+  if (!isOverlayVisible() || m_service->videoInput() || !currentEngineCameraEnabled()) return;
+  if (!m_service->cameraDevice(std::nullopt)) return;  // still none connected: the bubble says so
+  qlog(QStringLiteral("📹 CameraOverlayManager: a camera is available again; restarting the bubble's camera"));
+  showOverlay();
+}
+
+CameraOverlayManager::~CameraOverlayManager() {
+  m_observers.clear();
+  qlog(QStringLiteral("🧹 CameraOverlayManager: Cleaned up notification observer"));
+  m_windowController.reset();
+}
+
+int CameraOverlayManager::framesPerSecond(const QString& text) {
+  static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+$"));
+  if (!number.match(text).hasMatch()) return 30;
+  bool ok = false;
+  const int value = text.toInt(&ok, 10);
+  return ok ? value : 30;
+}
+
+bool CameraOverlayManager::currentEngineCameraEnabled() const {
+  return m_settings.recordingEngine() == QLatin1String("sc") ? m_settings.cameraEnabled()
+                                                             : m_settings.appCoreCameraEnabled();
+}
+
+bool CameraOverlayManager::isOverlayVisible() const {
+  return m_windowController && m_windowController->window() && m_windowController->window()->isVisible();
+}
+
+void CameraOverlayManager::onSettingsChanged() {
+  bool wantShown = false;
+  if (m_settings.recordingEngine() == QLatin1String("sc")) {
+    if (!m_settings.cameraEnabled()) {
+      if (m_settings.cameraPiPEnabled()) m_settings.setCameraPiPEnabled(false);
+      hideOverlay();
+      return;
+    }
+    if (m_settings.cameraPreviewEnabled() && !m_settings.cameraPiPEnabled()) m_settings.setCameraPiPEnabled(true);
+    if (m_settings.cameraPiPEnabled()) {
+      wantShown = m_settings.cameraPreviewEnabled();
+    } else if (!m_windowController) {
+      return;
+    }
+  } else {
+    if (!m_settings.appCoreCameraEnabled()) {
+      hideOverlay();
+      return;
+    }
+    wantShown = true;
+  }
+  if (wantShown) {
+    if (!isOverlayVisible()) showOverlay();
+  } else if (isOverlayVisible()) {
+    hideOverlay();
+  }
+  if (m_windowController) syncWindow();
+}
+
+void CameraOverlayManager::showOverlay() {
+  const CameraCoreResolution resolution =
+      m_settings.cameraResolution() == QLatin1String("1080p") ? CameraCoreResolution::p1080 : CameraCoreResolution::p720;
+  const int fps = framesPerSecond(m_settings.cameraFPS());
+  const QString id = m_settings.recordingEngine() == QLatin1String("sc") ? m_settings.selectedCameraDeviceID()
+                                                                         : m_settings.appCoreCameraDeviceID();
+  const std::optional<QString> preferred = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+  QPointer<CameraOverlayManager> self(this);
+  if (m_service->hasPermission()) {
+    QTimer::singleShot(0, this, [=] { if (self) self->runShowTask(resolution, fps, preferred, false); });
+    return;
+  }
+  m_requestAccess([=](bool granted) {
+    QMetaObject::invokeMethod(qApp, [=] {
+      if (!self) return;
+      self->m_service->setHasPermission(granted);
+      if (granted) self->runShowTask(resolution, fps, preferred, true);
+    }, Qt::QueuedConnection);
+  });
+}
+
+void CameraOverlayManager::runShowTask(CameraCoreResolution resolution, int fps, std::optional<QString> preferred,
+                                       bool justGranted) {
+  QPointer<CameraOverlayManager> self(this);
+  m_service->configure(resolution, fps, preferred, [self, justGranted](std::optional<PlatformError> error) {
+    if (!self) return;
+    if (error) qlog(QStringLiteral("❌ CameraOverlay: configure failed: ") + error->localizedDescription);
+    if (!self->currentEngineCameraEnabled()) {
+      qlog(justGranted ? QStringLiteral("⚠️ CameraOverlayManager: Permission granted but camera disabled during setup; "
+                                        "stopping session")
+                       : QStringLiteral("⚠️ CameraOverlayManager: Camera disabled during async setup; stopping session"));
+      self->m_service->stop();
+      return;
+    }
+    self->m_service->start([self, justGranted] {
+      if (!self) return;
+      if (!self->currentEngineCameraEnabled()) {
+        qlog(justGranted
+                 ? QStringLiteral("⚠️ CameraOverlayManager: Skipping presentWindow - camera disabled during permission flow")
+                 : QStringLiteral("⚠️ CameraOverlayManager: Skipping presentWindow - camera disabled during async setup"));
+        return;
+      }
+      self->presentWindow();
+    });
+  });
+}
+
+void CameraOverlayManager::presentWindow() {
+  // Two show flows may be under way (a settings write nested in the handler): the second finds
+  // the bubble already up and leaves it, so one window and one announcement result.
+  if (isOverlayVisible()) return;
+  if (!m_windowController)
+    m_windowController = std::make_unique<CameraOverlayWindowController>(*m_service, m_settings);
+  m_windowController->present(CameraOverlayWindowController::primaryScreen(), 0, true);
+  if (QWidget* window = m_windowController->window()) m_overlayWindowNumber = static_cast<quint32>(window->winId());
+  m_center.post(kShownNotification);
+}
+
+void CameraOverlayManager::hideWindow() {
+  if (m_windowController && m_windowController->window()) m_windowController->window()->hide();
+  m_overlayWindowNumber.reset();
+  m_windowController.reset();
+  m_center.post(kHiddenNotification);
+}
+
+void CameraOverlayManager::hideOverlay() {
+  if (QThread::currentThread() == thread())
+    hideWindow();
+  else
+    QMetaObject::invokeMethod(this, [this] { hideWindow(); }, Qt::BlockingQueuedConnection);
+  m_service->stop();
+}
+
+void CameraOverlayManager::syncWindow() {
+  CameraOverlayBubbleWindow* window = m_windowController->window();
+  if (!window) return;
+  const QString preset = m_settings.cameraSizePreset();
+  const QSizeF size = cameraSize(preset);
+  window->setContent(CameraPiPCore::cornerRadius(size.width(), size.height()), m_settings.cameraMirrorEnabled());
+  const QRectF frame = window->geometry();
+  QScreen* screen = window->screen();
+  if ((std::abs(frame.width() - size.width()) <= 1 && std::abs(frame.height() - size.height()) <= 1) || !screen)
+    return;
+  const CameraPiPCore::Snapshot layout = CameraPiPCore::currentLayout(m_settings);
+  const QRectF visible = screen->availableGeometry();
+  const QRectF placed = CameraOverlayWindowController::clampedToVisibleFrame(
+      CameraOverlayWindowController::placedFrame(visible, size, layout.normalizedX, layout.normalizedY), visible,
+      m_settings.cameraSafeMargin());
+  window->setGeometry(placed.toRect());
+  CameraOverlayWindowController::storePosition(placed, visible, m_settings);
+  m_center.post(CameraPiPCore::kLayoutChangedNotification);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "recording/camera_control/camera_core_controller.h"
+
+#include <QWidget>
+#include <optional>
+
+class CameraCoreDeviceCatalog;
+class CameraCoreFilteredPreviewView;
+class CameraCoreWindowSession;
+class QLabel;
+class QPushButton;
+class RecordingManager;
+
+// What a camera window shows inside its chrome. Primary: the live Camera 1 preview on a black
+// stage with its label, the active look's badge and the status line (or the no-camera notice),
+// and the recording buttons, which go through the recording manager. It starts the camera session
+// each time it is shown, re-applies the configuration when a camera setting changes, announces
+// every state change ("CameraCoreStateChanged") and tears the camera down as it goes away.
+// Secondary: the Camera 2 preview or its notice. Holds no state of its own.
+class CameraCorePreviewView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CameraCorePreviewView(CameraCoreWindowSession& session, RecordingManager* recordingManager = nullptr,
+                                 QWidget* parent = nullptr);
+  ~CameraCorePreviewView() override;
+
+  bool isCameraUnavailable() const;
+  bool isSecondaryCameraUnavailable() const;
+  QString secondaryCameraName() const;
+  // The status message as the window shows it: trimmed, none for the texts that only say no
+  // camera is chosen.
+  std::optional<QString> statusText() const;
+
+  CameraCoreFilteredPreviewView* preview() const { return m_preview; }
+  QPushButton* startRecordingButton() const { return m_startButton; }
+  QPushButton* pauseResumeButton() const { return m_pauseResumeButton; }
+  QPushButton* stopButton() const { return m_stopButton; }
+  QWidget* noCameraNotice() const { return m_notice; }
+  QLabel* filterBadge() const { return m_filterBadge; }
+  QLabel* statusLine() const { return m_statusLine; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  void buildPrimary();
+  void buildSecondary();
+  void refresh();
+  void startSessionOnShow();
+  void settingChanged(int id);
+  void stageResized();
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  CameraCoreWindowSession& m_session;
+  CameraCoreController& m_controller;
+  RecordingManager* m_recordingManager;
+  CameraCoreDeviceCatalog* m_deviceCatalog = nullptr;
+  QWidget* m_stage = nullptr;
+  CameraCoreFilteredPreviewView* m_preview = nullptr;
+  QLabel* m_cameraLabel = nullptr;
+  QLabel* m_filterBadge = nullptr;
+  QLabel* m_statusLine = nullptr;
+  QWidget* m_notice = nullptr;
+  QPushButton* m_startButton = nullptr;
+  QPushButton* m_pauseResumeButton = nullptr;
+  QPushButton* m_stopButton = nullptr;
+  CameraCoreController::State m_lastAnnouncedState;
+};

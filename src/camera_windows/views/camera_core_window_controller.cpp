@@ -1,0 +1,351 @@
+#include "camera_windows/views/camera_core_window_controller.h"
+
+#include "camera_windows/views/camera_core_default_camera_picker.h"
+
+#include "colour_vision/colour_vision_mapping.h"
+#include "camera/controller/camera_core_engine_recorder.h"
+#include "camera_windows/documents/camera_core_document_options_window.h"
+#include "camera_windows/documents/camera_core_document_side_panel.h"
+#include "camera/model/camera_core_sound_manager.h"
+#include "settings/store/system_colors.h"
+
+#include "ui/windows/views/frameless_resize_edges.h"
+
+#include "recording/camera_control/camera_core_controller.h"
+#include "camera_windows/camera_core_window_session.h"
+#include "camera_windows/views/camera_core_preview_view.h"
+#include "camera_windows/views/camera_core_window_chrome.h"
+#include "platform/capture/capture_exclusion_registry.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/scheduler.h"
+#include "recording/manager/recording_manager.h"
+#include "settings/store/app_settings.h"
+#include "ui/windows/views/immersive_window_style.h"
+#include "ui/windows/views/window_stays_on_top.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+constexpr double kCameraFinalizeTimeoutSeconds = 15.0;
+constexpr int kCameraWindowAnnounceDelayMs = 400;
+constexpr int kCameraWindowFrameSaveDelayMs = 300;
+
+QString cameraWindowFlag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+}  // namespace
+
+// ---- the window ---------------------------------------------------------------------------------
+
+CameraCoreWindow::CameraCoreWindow(CameraCoreWindowController& controller) : QWidget(nullptr), m_controller(controller) {
+  setObjectName(QStringLiteral("cameraCoreWindow"));
+  setWindowTitle(QString());
+  setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void CameraCoreWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  m_controller.windowShouldClose();
+}
+
+void CameraCoreWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (isVisible()) m_controller.windowFrameChanged();
+}
+
+void CameraCoreWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (isVisible()) m_controller.windowFrameChanged();
+}
+
+void CameraCoreWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) m_controller.windowDidBecomeKey();
+}
+
+void CameraCoreWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Our own windows never appear in a capture.
+  if (!m_excludedWindowId) {
+    m_excludedWindowId = quint32(winId());
+    CaptureExclusionRegistry::shared().registerWindow(m_excludedWindowId);
+  }
+}
+
+void CameraCoreWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (m_excludedWindowId && !event->spontaneous()) {
+    CaptureExclusionRegistry::shared().unregisterWindow(m_excludedWindowId);
+    m_excludedWindowId = 0;
+  }
+}
+
+void CameraCoreWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::black);
+}
+
+Qt::Edges CameraCoreWindow::edgesAt(const QPoint& point) const {
+  return FramelessResizeEdges::at(this, point, kResizeMargin);
+}
+
+void CameraCoreWindow::mousePressEvent(QMouseEvent* event) {
+  if (FramelessResizeEdges::startOnPress(this, event, kResizeMargin)) return;
+  QWidget::mousePressEvent(event);
+}
+
+// ---- the controller -----------------------------------------------------------------------------
+
+CameraCoreWindowController::CameraCoreWindowController(CameraCoreWindowRole role,
+                                                       std::shared_ptr<CameraCoreController> cameraCoreController,
+                                                       std::shared_ptr<CameraCoreEngineRecorder> recorder,
+                                                       RecordingManager* recordingManager, AppSettings* settings)
+    : m_session(std::make_unique<CameraCoreWindowSession>(role, std::move(cameraCoreController), std::move(recorder),
+                                                          settings)),
+      m_recordingManager(recordingManager ? recordingManager : &RecordingManager::shared()) {
+  m_window = new CameraCoreWindow(*this);
+  applyImmersiveWindowStyle(m_window);
+  const bool secondary = role == CameraCoreWindowRole::secondary;
+  // The minimum is set once the window is placed: set first, it would silently widen a stored
+  // frame that then never gets saved.
+  if (const auto stored = CameraCoreWindowFrames::storedCameraWindowFrame(role, m_session->settings().defaults(), screenAreas())) {
+    m_window->setGeometry(*stored);
+  } else {
+    m_window->resize(CameraCoreWindowFrames::kDefaultContentSize);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen) {
+      QRect frame(QPoint(), CameraCoreWindowFrames::kDefaultContentSize);
+      frame.moveCenter(screen->availableGeometry().center());
+      const QRect shifted = frame.translated(48, 48);
+      if (secondary && CameraCoreWindowFrames::isCameraWindowFrameOnScreen(shifted, screenAreas())) frame = shifted;
+      m_window->setGeometry(frame);
+    }
+  }
+  enforceMinimumSize(m_session->settings().cameraCoreDocumentSidePanelEnabled());
+  m_session->setController(this);
+  m_frameSaveTimer.setSingleShot(true);
+  m_frameSaveTimer.setInterval(kCameraWindowFrameSaveDelayMs);
+  connect(&m_frameSaveTimer, &QTimer::timeout, this, [this] { saveFrame(); });
+  applyWindowLevel();
+  installContentView();
+  if (role == CameraCoreWindowRole::primary) {
+    // The recording's movie could not be written (a full disk) and the recording is ending: it is
+    // over for everyone, and the user hears why at once.
+    connect(&m_session->cameraCoreController(), &CameraCoreController::recordingFailed, this,
+            [this](const QString& description) {
+              qlog(QStringLiteral("❌ CameraCore: recording ended by the engine — ") + description);
+              m_recordingManager->setRecording(false);
+              if (m_recordingManager->environment().updateCameraCoreRecordingBadge)
+                m_recordingManager->environment().updateCameraCoreRecordingBadge();
+              CameraCoreSoundManager::showError(description);
+            });
+  }
+}
+
+CameraCoreWindowController::~CameraCoreWindowController() {
+  if (m_finalizingObserver) disconnect(m_finalizingObserver);
+  delete m_window.data();
+}
+
+QList<QRectF> CameraCoreWindowController::screenAreas() {
+  QList<QRectF> areas;
+  for (QScreen* screen : QGuiApplication::screens()) areas.append(QRectF(screen->availableGeometry()));
+  return areas;
+}
+
+CameraCoreController& CameraCoreWindowController::cameraCoreController() { return m_session->cameraCoreController(); }
+
+void CameraCoreWindowController::installContentView() {
+  QWidget* content = new CameraCorePreviewView(*m_session);
+  if (m_session->role() == CameraCoreWindowRole::primary) {
+    // The document column beside the preview, shown while the side panel setting is on.
+    auto* row = new QWidget;
+    auto* columns = new QHBoxLayout(row);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+    columns->addWidget(content, 1);
+    auto* panel = new CameraCoreDocumentSidePanel(m_session->recorder().overlayDocuments(),
+                                                  colorblindAdjustedColor(SystemColors::purple()), row);
+    columns->addWidget(panel);
+    AppSettings& settings = m_session->settings();
+    panel->setVisible(settings.cameraCoreDocumentSidePanelEnabled());
+    connect(&settings, &AppSettings::settingChanged, panel, [panel, &settings](SettingId id) {
+      if (id == SettingId::cameraCoreDocumentSidePanelEnabled) panel->setVisible(settings.cameraCoreDocumentSidePanelEnabled());
+    });
+    content = row;
+  }
+  auto* chrome = new CameraCoreWindowChrome(*m_session, content);
+  auto* stack = new QVBoxLayout(m_window);
+  stack->setContentsMargins(CameraCoreWindow::kResizeMargin, CameraCoreWindow::kResizeMargin,
+                            CameraCoreWindow::kResizeMargin, CameraCoreWindow::kResizeMargin);
+  stack->addWidget(chrome);
+}
+
+void CameraCoreWindowController::enforceMinimumSize(bool sidePanelLayoutActive) {
+  if (!m_window) return;
+  const CameraCoreWindowRole role = m_session->role();
+  const QSize minimum =
+      CameraCoreWindowFrames::cameraWindowMinimumSize(sidePanelLayoutActive, role == CameraCoreWindowRole::secondary);
+  // Read before the minimum is set: setting it widens the window at once.
+  const QRect frame = m_window->geometry();
+  m_window->setMinimumSize(minimum);
+  if (const auto grown = CameraCoreWindowFrames::grownToMinimum(frame, minimum)) {
+    m_window->setGeometry(*grown);
+    CameraCoreWindowFrames::saveCameraWindowFrame(role, *grown, m_session->settings().defaults());
+  }
+}
+
+void CameraCoreWindowController::applyWindowLevel() {
+  if (!m_window) return;
+  const bool pinned = m_session->isWindowPinned();
+  if (bool(m_window->windowFlags() & Qt::WindowStaysOnTopHint) != pinned) applyWindowStaysOnTop(m_window, pinned);
+}
+
+void CameraCoreWindowController::setPinned(bool pinned) {
+  m_session->setWindowPinned(pinned);
+  CameraCoreWindowRoles::setPinned(m_session->role(), m_session->settings(), pinned);
+  applyWindowLevel();
+  if (pinned && m_window && m_window->isVisible()) m_window->raise();
+}
+
+void CameraCoreWindowController::present() {
+  applyWindowLevel();
+  if (m_window) {
+    // A pinned window comes forward without taking the focus.
+    m_window->setAttribute(Qt::WA_ShowWithoutActivating, m_session->isWindowPinned());
+    m_window->show();
+    m_window->raise();
+    if (!m_session->isWindowPinned()) m_window->activateWindow();
+  }
+  NotificationCenter::defaultCenter().post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
+  if (m_session->role() == CameraCoreWindowRole::secondary) return;
+  CameraCoreController& camera = m_session->cameraCoreController();
+  if (!camera.isPrimarySessionRunning()) {
+    camera.startSession();  // a failure reaches the status message
+    camera.refreshPreviewBindings();
+    m_recordingManager->setIntendedCameraState(true);
+    NotificationCenter::defaultCenter().post(QStringLiteral("CameraCorePowerChanged"), {},
+                                             {{QStringLiteral("intendedState"), true}});
+    qlog(QStringLiteral("🎥 CameraCore: Restarted camera session on window re-show"));
+  }
+  QPointer<CameraCoreWindowController> self(this);
+  Scheduler::main().after(kCameraWindowAnnounceDelayMs, [self] {
+    if (self) self->confirmAndAnnounce();
+  });
+}
+
+void CameraCoreWindowController::confirmAndAnnounce() {
+  const bool exists = !m_window.isNull();
+  const bool visible = exists && m_window->isVisible();
+  const bool key = exists && m_window->isActiveWindow();
+  const bool main = key;
+  const bool listed = exists && QApplication::topLevelWidgets().contains(m_window.data()) && visible;
+  if (exists && (visible || key || main || listed)) {
+    qlog(QStringLiteral("📢 CameraCore: Window confirmed visible - posting notification (isVisible=") +
+         cameraWindowFlag(visible) + QStringLiteral(", isKey=") + cameraWindowFlag(key) + QStringLiteral(", isMain=") +
+         cameraWindowFlag(main) + QStringLiteral(", isInWindowList=") + cameraWindowFlag(listed) + QStringLiteral(")"));
+  } else {
+    qlog(QStringLiteral("⚠️ CameraCore: Window not visible after delay, posting notification anyway (windowExists=") +
+         cameraWindowFlag(exists) + QStringLiteral(")"));
+  }
+  m_recordingManager->setCameraCoreWindowVisible(true);
+  NotificationCenter::defaultCenter().post(QStringLiteral("CameraCoreWindowShown"));
+}
+
+void CameraCoreWindowController::windowDidBecomeKey() {
+  if (m_session->role() != CameraCoreWindowRole::primary) return;
+  qlog(QStringLiteral("📢 CameraCore: Window became key - posting backup notification"));
+  NotificationCenter::defaultCenter().post(QStringLiteral("CameraCoreWindowShown"));
+}
+
+void CameraCoreWindowController::windowShouldClose() { hideWindow(); }
+
+void CameraCoreWindowController::orderOut() {
+  if (m_window) m_window->hide();
+}
+
+void CameraCoreWindowController::hideWindow() {
+  saveFrame();
+  if (m_window) m_window->hide();
+  NotificationCenter& center = NotificationCenter::defaultCenter();
+  if (m_session->role() == CameraCoreWindowRole::secondary) {
+    center.post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
+    return;
+  }
+  m_recordingManager->setCameraCoreWindowVisible(false);
+  center.post(QStringLiteral("CameraCoreWindowHidden"));
+  center.post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
+  performCloseTeardown();
+}
+
+void CameraCoreWindowController::performCloseTeardown() {
+  if (m_session->role() == CameraCoreWindowRole::secondary || m_isPerformingCloseTeardown) return;
+  m_isPerformingCloseTeardown = true;
+  if (CameraCoreDefaultCameraPickerWindowController* picker = CameraCoreDefaultCameraPickerWindowController::current())
+    picker->close();
+  CameraCoreDocumentOptionsWindowController::closeUnlessPinned();
+  m_recordingManager->closeCameraCoreSecondaryWindow();
+  std::shared_ptr<CameraCoreController> camera = m_session->sharedCameraCoreController();
+  switch (camera->state().kind) {
+    case CameraCoreController::StateCase::recording: {
+      QPointer<CameraCoreWindowController> self(this);
+      RecordingManager* manager = m_recordingManager;
+      camera->stopRecording(kCameraFinalizeTimeoutSeconds, [self, manager, camera](const CameraCoreRecordingResult& result) {
+        if (!result.succeeded())
+          qlog(QStringLiteral("⚠️ CameraCore close-teardown: stopRecording failed: ") + result.errorDescription);
+        manager->setRecording(false);
+        if (manager->environment().updateCameraCoreRecordingBadge) manager->environment().updateCameraCoreRecordingBadge();
+        camera->stopSession();
+        if (!self) return;
+        announceCameraPowerOff(*manager);
+        self->m_isPerformingCloseTeardown = false;
+      });
+      return;
+    }
+    case CameraCoreController::StateCase::finalizing:
+      observeFinalizingForTeardown();
+      return;
+    default:
+      finishTeardown();
+  }
+}
+
+void CameraCoreWindowController::observeFinalizingForTeardown() {
+  if (m_finalizingObserver) disconnect(m_finalizingObserver);
+  CameraCoreController* camera = &m_session->cameraCoreController();
+  m_finalizingObserver = connect(camera, &CameraCoreController::stateChanged, this, [this, camera] {
+    if (camera->state().kind != CameraCoreController::StateCase::idle) return;
+    disconnect(m_finalizingObserver);
+    m_finalizingObserver = {};
+    finishTeardown();
+  });
+}
+
+void CameraCoreWindowController::finishTeardown() {
+  m_session->cameraCoreController().stopSession();
+  announceCameraPowerOff(*m_recordingManager);
+  m_isPerformingCloseTeardown = false;
+}
+
+void CameraCoreWindowController::announceCameraPowerOff(RecordingManager& recordingManager) {
+  recordingManager.setIntendedCameraState(false);
+  NotificationCenter::defaultCenter().post(QStringLiteral("CameraCorePowerChanged"), {},
+                                           {{QStringLiteral("intendedState"), false}});
+}
+
+void CameraCoreWindowController::windowFrameChanged() { m_frameSaveTimer.start(); }
+
+void CameraCoreWindowController::saveFrame() {
+  m_frameSaveTimer.stop();
+  if (!m_window) return;
+  CameraCoreWindowFrames::saveCameraWindowFrame(m_session->role(), m_window->geometry(), m_session->settings().defaults());
+}

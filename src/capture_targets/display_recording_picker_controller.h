@@ -1,0 +1,64 @@
+#pragma once
+
+#include "capture_targets/display_picker_result.h"
+#include "capture_targets/display_recording_picker_model.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// How the display picker is shown (the floating panel). The controller owns the outcome; the
+// presenter shows the view for the model and reports the user's confirm, cancel and dismissal.
+class DisplayPickerPresenter {
+ public:
+  using Callback = std::function<void()>;
+  virtual ~DisplayPickerPresenter() = default;
+  virtual void show(DisplayRecordingPickerModel& model, DisplayRecordingPickerIntent intent, bool autoConfirmOnCardTap,
+                    Callback onConfirm, Callback onCancel, Callback onDismissWithoutSelection) = 0;
+  // The controller's close: when the panel is still visible, saves its frame, silences its close
+  // report, stops watching keys and hides it. Reports nothing.
+  virtual void close() = 0;
+  // The X window of the panel while it is visible.
+  virtual std::optional<quint32> visibleWindowID() const = 0;
+};
+
+// The one display picker of the application: a recording of the current display in multi-display
+// mode and the Focus Display screenshot ask it for a display. At most one picker is open; every
+// present ends in exactly one call of its completion, with the chosen display or with nothing,
+// after the panel is closed. Main thread only.
+class DisplayRecordingPickerController : public QObject {
+  Q_OBJECT
+ public:
+  using Completion = std::function<void(std::optional<DisplayPickerResult>)>;
+  struct Environment {
+    std::function<std::unique_ptr<DisplayPickerPresenter>()> makePresenter;
+    std::function<std::unique_ptr<DisplayRecordingPickerModel>()> makeModel;
+    std::function<bool()> isWindowPickerActive;
+    std::function<void()> dismissWindowPicker;
+    std::function<bool()> autoStartRecordingAfterDisplaySelection;
+    static Environment standard();
+  };
+
+  static DisplayRecordingPickerController& shared();
+  explicit DisplayRecordingPickerController(Environment environment, QObject* parent = nullptr);
+  ~DisplayRecordingPickerController() override;
+
+  void present(DisplayRecordingPickerIntent intent, Completion completion);
+  void confirmSelection();
+  void cancelSelection();
+  void finish(std::optional<DisplayPickerResult> result);
+  void recordPickerWindowNumber();
+
+  bool isPresenting() const { return m_presenter != nullptr; }
+  DisplayRecordingPickerModel* model() const { return m_model.get(); }
+  DisplayPickerPresenter* presenter() const { return m_presenter.get(); }
+  std::optional<DisplayRecordingPickerIntent> intent() const { return m_intent; }
+
+ private:
+  Environment m_env;
+  std::unique_ptr<DisplayPickerPresenter> m_presenter;
+  std::unique_ptr<DisplayRecordingPickerModel> m_model;
+  std::optional<DisplayRecordingPickerIntent> m_intent;
+  Completion m_completion;
+};

@@ -1,0 +1,218 @@
+// The display picker's controller, panel and view, offscreen: the real panel and view over a
+// scripted catalogue.
+#include "platform/testing/test_registry.h"
+#include "capture_targets/display_recording_picker_controller.h"
+#include "capture_targets/tests/display_picker_fixture.h"
+#include "capture_targets/views/display_recording_picker_card_view.h"
+#include "capture_targets/views/display_recording_picker_panel.h"
+#include "capture_targets/views/display_recording_picker_view.h"
+#include "capture_targets/views/focus_display_device_frame_view.h"
+#include "platform/foundation/window_frame_string.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+struct DisplayControllerHarness {
+  DisplayPickerFixture f;
+  bool windowPickerOpen = false;
+  int windowPickerDismissals = 0;
+  bool autoConfirm = false;
+  DisplayRecordingPickerPanelController* lastPanel = nullptr;
+  std::unique_ptr<DisplayRecordingPickerController> controller;
+
+  DisplayControllerHarness() {
+    f.twoMonitors();
+    DisplayRecordingPickerController::Environment e;
+    e.makePresenter = [this] {
+      auto panel = std::make_unique<DisplayRecordingPickerPanelController>(f.defaults.get());
+      lastPanel = panel.get();
+      return panel;
+    };
+    e.makeModel = [this] { return f.makeModel(); };
+    e.isWindowPickerActive = [this] { return windowPickerOpen; };
+    e.dismissWindowPicker = [this] {
+      ++windowPickerDismissals;
+      windowPickerOpen = false;
+    };
+    e.autoStartRecordingAfterDisplaySelection = [this] { return autoConfirm; };
+    controller = std::make_unique<DisplayRecordingPickerController>(e);
+  }
+  DisplayRecordingPickerView* view() const { return lastPanel ? lastPanel->view() : nullptr; }
+  bool waitForCards() {
+    return QTest::qWaitFor([&] { return view() && view()->cards().size() == 2; }, 5000);
+  }
+};
+
+}  // namespace
+
+class DisplayRecordingPickerControllerTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void confirmingHandsBackTheSelectedDisplayOnce() {
+    DisplayControllerHarness h;
+    int calls = 0;
+    std::optional<DisplayPickerResult> received;
+    h.controller->present(DisplayRecordingPickerIntent::screenshotStart, [&](std::optional<DisplayPickerResult> r) {
+      ++calls;
+      received = r;
+    });
+    QVERIFY(h.waitForCards());
+    DisplayRecordingPickerView* view = h.view();
+    QCOMPARE(view->countLine(), QStringLiteral("2 displays connected"));
+    QVERIFY(!view->isConfirmEnabled());
+    QCOMPARE(view->instruction(), QString());
+    h.controller->confirmSelection();  // nothing selected: stays open
+    QCOMPARE(calls, 0);
+    QVERIFY(h.controller->isPresenting());
+
+    DisplayRecordingPickerCardView* card = view->card(2);
+    QVERIFY(card);
+    QCOMPARE(card->toolTip(), QStringLiteral("Side — 1920×1080"));
+    QTest::mouseClick(card, Qt::LeftButton);
+    QCOMPARE(h.controller->model()->selectedDisplayID(), std::optional<quint32>(2));
+    QVERIFY(view->isConfirmEnabled());
+    QVERIFY(card->frameView()->isSelected());
+    QCOMPARE(view->instruction(), QStringLiteral("Click Capture to take screenshot."));
+    QVERIFY(view->isSelectedSectionShown());
+    QVERIFY(view->predictedFileNameText().startsWith(QStringLiteral("Quillora_Side_2_")));
+
+    h.controller->confirmSelection();
+    QCOMPARE(calls, 1);
+    QVERIFY(received);
+    QCOMPARE(received->displayID, 2u);
+    QVERIFY(!received->outputFileNameSegment);
+    QVERIFY(!h.controller->isPresenting());
+    QVERIFY(!DisplayPickerPanelSlot::pickerPanelWindowNumber());
+    h.controller->cancelSelection();  // a late dismissal finds no completion
+    QCOMPARE(calls, 1);
+  }
+
+  void presentingAgainEndsTheFirstPickerWithNothing() {
+    DisplayControllerHarness h;
+    h.windowPickerOpen = true;
+    QList<int> order;
+    h.controller->present(DisplayRecordingPickerIntent::recordStart, [&](std::optional<DisplayPickerResult> r) {
+      QVERIFY(!r);
+      order << 1;
+    });
+    QCOMPARE(h.windowPickerDismissals, 1);
+    DisplayRecordingPickerPanelController* first = h.lastPanel;
+    h.controller->present(DisplayRecordingPickerIntent::recordStart, [&](std::optional<DisplayPickerResult>) { order << 2; });
+    QCOMPARE(order, (QList<int>{1}));
+    QVERIFY(h.lastPanel != first);
+    h.controller->cancelSelection();
+    QCOMPARE(order, (QList<int>{1, 2}));
+  }
+
+  void escapeOnTheActivePanelCancelsOnceAndSavesTheFrame() {
+    DisplayControllerHarness h;
+    int calls = 0;
+    h.controller->present(DisplayRecordingPickerIntent::recordStart, [&](std::optional<DisplayPickerResult> r) {
+      QVERIFY(!r);
+      ++calls;
+    });
+    DisplayRecordingPickerPanel* panel = h.lastPanel->panel();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    panel->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(panel));
+    // A key in another window of ours is left alone.
+    QLineEdit other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTest::keyClick(&other, Qt::Key_Escape);
+    QCOMPARE(calls, 0);
+    panel->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(panel));
+    const QRect frame = panel->geometry();
+    QTest::keyClick(panel, Qt::Key_Escape);
+    QCOMPARE(calls, 1);
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(h.f.defaults->stringOr(DisplayRecordingPickerPanelController::kFrameKey, {}),
+             WindowFrameString::encode(QRectF(frame)));
+    QVERIFY(!DisplayPickerPanelSlot::pickerPanelWindowNumber());
+  }
+
+  void savedFramesAreUsedOnlyWhenLargeEnoughAndOnAScreen_data() {
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("on screen") << "{{100, 100}, {700, 500}}" << true;
+    QTest::newRow("garbage") << "garbage" << false;
+    QTest::newRow("too narrow") << "{{100, 100}, {400, 500}}" << false;
+    QTest::newRow("too low") << "{{100, 100}, {700, 419}}" << false;
+    QTest::newRow("on a gone display") << "{{5000, 100}, {700, 500}}" << false;
+  }
+  void savedFramesAreUsedOnlyWhenLargeEnoughAndOnAScreen() {
+    QFETCH(QString, saved);
+    QFETCH(bool, usable);
+    const QList<QRectF> areas{QRectF(0, 0, 1920, 1080), QRectF(1920, 0, 1920, 1080)};
+    QCOMPARE(DisplayRecordingPickerPanelController::usableFrame(saved, areas).has_value(), usable);
+  }
+
+  void aTapConfirmsAtOnceWhenAutoStartIsOn() {
+    DisplayControllerHarness h;
+    h.autoConfirm = true;
+    std::optional<DisplayPickerResult> received;
+    h.controller->present(DisplayRecordingPickerIntent::recordStart, [&](std::optional<DisplayPickerResult> r) { received = r; });
+    QVERIFY(h.waitForCards());
+    QCOMPARE(h.view()->instruction(), QStringLiteral("Click a display to start recording."));
+    h.view()->tapCard(1);
+    QVERIFY(received);
+    QCOMPARE(received->displayID, 1u);
+  }
+
+  void aFailingDisplayListSaysWhyAndDisablesSelect() {
+    DisplayControllerHarness h;
+    h.f.setDisplays({}, QStringLiteral("no monitors answered"));
+    h.controller->present(DisplayRecordingPickerIntent::recordStart, [](std::optional<DisplayPickerResult>) {});
+    QTRY_COMPARE(h.view()->displayAreaState(), QStringLiteral("Could not load displays: no monitors answered"));
+    QVERIFY(!h.view()->isConfirmEnabled());
+    QCOMPARE(h.view()->countLine(), QStringLiteral("0 displays connected"));
+    h.f.setDisplays({});
+    h.controller->model()->loadDisplays();
+    QTRY_COMPARE(h.view()->displayAreaState(), QStringLiteral("No displays found. Connect a display, then click Refresh."));
+    h.controller->cancelSelection();
+  }
+
+  void theNameFieldRenamesTheCardAndReturnThereOnlyCommits() {
+    DisplayControllerHarness h;
+    int calls = 0;
+    h.controller->present(DisplayRecordingPickerIntent::recordStart, [&](std::optional<DisplayPickerResult>) { ++calls; });
+    QVERIFY(h.waitForCards());
+    h.view()->tapCard(1);
+    QLineEdit* field = h.view()->nameField();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral(" Desk "));
+    QCOMPARE(h.view()->card(1)->frameView()->displayName(), QStringLiteral(" Desk "));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(h.controller->model()->item(1)->editableDisplayName, QStringLiteral("Desk"));
+    QCOMPARE(calls, 0);
+    h.controller->model()->clearSelection();
+    QVERIFY(!h.view()->isSelectedSectionShown());
+    QVERIFY(!h.view()->isConfirmEnabled());
+    h.controller->cancelSelection();
+    QCOMPARE(calls, 1);
+  }
+
+  void theBuiltInDisplayIsDrawnAsALaptop() {
+    DisplayControllerHarness h;
+    {
+      QMutexLocker l(&h.f.script->lock);
+      h.f.script->builtIn = {1};
+    }
+    h.controller->present(DisplayRecordingPickerIntent::recordStart, [](std::optional<DisplayPickerResult>) {});
+    QVERIFY(h.waitForCards());
+    QVERIFY(h.view()->card(1)->frameView()->isBuiltIn());
+    QVERIFY(!h.view()->card(2)->frameView()->isBuiltIn());
+    QCOMPARE(h.view()->card(1)->frameView()->screenRect().size(), QSizeF(192, 120));
+    QCOMPARE(h.view()->card(2)->frameView()->screenRect().size(), QSizeF(200, 125));
+    h.controller->cancelSelection();
+  }
+};
+
+QUILLORA_TEST_MAIN(DisplayRecordingPickerControllerTest)
+#include "test_display_recording_picker_controller.moc"

@@ -1,0 +1,228 @@
+#include "history_windows/capture_history_sheet_parts.h"
+
+#include "colour_vision/colour_vision_mapping.h"
+#include "guide_windows/views/guide_window_controller.h"
+#include "history/capture_history_file_trasher.h"
+#include "history/capture_history_item.h"
+#include "history_windows/capture_history_sheet_subject.h"
+#include "settings/store/system_colors.h"
+#include "ui/controls/views/compact_info_panel.h"
+#include "ui/theme/views/themed_buttons.h"
+
+#include <QDir>
+#include <algorithm>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace CaptureHistorySheetParts {
+
+namespace {
+
+QFont sizedFont(const QFont& base, double delta, bool bold = false) {
+  QFont font = base;
+  if (font.pointSizeF() > 0) font.setPointSizeF(std::max(7.0, font.pointSizeF() + delta));
+  if (bold) font.setBold(true);
+  return font;
+}
+
+QColor secondaryText(const QWidget* widget) {
+  QColor colour = widget->palette().color(QPalette::WindowText);
+  colour.setAlphaF(0.6);
+  return colour;
+}
+
+void setTextColour(QLabel* label, const QColor& colour) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label->setPalette(palette);
+}
+
+}  // namespace
+
+QColor recordingTint() { return colorblindAdjustedColor(SystemColors::red()); }
+QColor screenshotTint() { return colorblindAdjustedColor(SystemColors::blue()); }
+
+QColor kindTint(const LogManager::LogEvent& event) {
+  return event.type == HistoryRecordType::recording ? recordingTint() : screenshotTint();
+}
+
+QString kindLabel(const LogManager::LogEvent& event) {
+  return event.type == HistoryRecordType::recording ? QStringLiteral("Screen recording") : QStringLiteral("Screenshot");
+}
+
+QVBoxLayout* makeSheetColumn(QWidget* sheet, bool growsWithWindow) {
+  if (!growsWithWindow) sheet->setMaximumWidth(720);
+  auto* column = new QVBoxLayout(sheet);
+  column->setContentsMargins(28, 24, 28, 24);
+  column->setSpacing(28);
+  return column;
+}
+
+namespace {
+
+// Follows the viewport of the nearest enclosing scroll area and keeps the sheet that tall.
+class ScrollAreaFiller : public QObject {
+ public:
+  explicit ScrollAreaFiller(QWidget* sheet) : QObject(sheet), m_sheet(sheet) { sheet->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == m_sheet && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)) attach();
+    if (watched == m_sheet && event->type() == QEvent::LayoutRequest) fit();
+    if (watched == m_viewport && event->type() == QEvent::Resize) fit();
+    return false;
+  }
+
+ private:
+  void attach() {
+    QAbstractScrollArea* area = nullptr;
+    for (QWidget* w = m_sheet->parentWidget(); w && !area; w = w->parentWidget())
+      area = qobject_cast<QAbstractScrollArea*>(w);
+    QWidget* viewport = area ? area->viewport() : nullptr;
+    if (viewport == m_viewport) return;
+    if (m_viewport) m_viewport->removeEventFilter(this);
+    m_viewport = viewport;
+    if (m_viewport) m_viewport->installEventFilter(this);
+    fit();
+  }
+  void fit() {
+    if (!m_viewport || !m_sheet->layout()) return;
+    const int needed = m_sheet->layout()->minimumSize().height();
+    const int height = std::max(m_viewport->height(), needed);
+    if (m_sheet->minimumHeight() != height) m_sheet->setMinimumHeight(height);
+  }
+
+  QWidget* m_sheet;
+  QPointer<QWidget> m_viewport;
+};
+
+}  // namespace
+
+void fillEnclosingScrollArea(QWidget* sheet) { new ScrollAreaFiller(sheet); }
+
+QLabel* captionLabel(const QString& text, bool secondary, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(sizedFont(label->font(), -2));
+  if (secondary) setTextColour(label, secondaryText(label));
+  return label;
+}
+
+QLabel* subheadlineLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(sizedFont(label->font(), -1));
+  setTextColour(label, secondaryText(label));
+  return label;
+}
+
+QLabel* aboutText(const QString& text, QWidget* parent) {
+  QLabel* label = subheadlineLabel(text, parent);
+  label->setWordWrap(true);
+  return label;
+}
+
+QLabel* fileNameLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  label->setWordWrap(true);
+  return label;
+}
+
+QLabel* errorLabel(QWidget* parent) {
+  QLabel* label = captionLabel({}, false, parent);
+  label->setObjectName(QStringLiteral("sheetErrorMessage"));
+  label->setWordWrap(true);
+  setTextColour(label, colorblindAdjustedColor(SystemColors::red()));
+  label->hide();
+  return label;
+}
+
+void showError(QLabel* label, const std::optional<QString>& text) {
+  label->setText(text.value_or(QString()));
+  label->setVisible(text.has_value());
+}
+
+GlassyButton* makeMainButton(QWidget* sheet, const QString& title, const QString& objectName, const QColor& colour,
+                             const std::function<bool()>& allowed, const std::function<void()>& run) {
+  auto* button = new GlassyButton(title, sheet);
+  button->setObjectName(objectName);
+  button->setColor(colour);
+  button->setProminent(true);
+  button->setCompact(false);
+  button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  QObject::connect(button, &QAbstractButton::clicked, sheet, run);
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), sheet);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, sheet, [allowed, run] {
+      if (allowed()) run();
+    });
+  }
+  return button;
+}
+
+std::optional<QString> resolvedFile(const LogManager::LogEvent& event, LogManager& logManager, bool availableOnly) {
+  std::optional<QString> path = logManager.resolvedFileURL(event);
+  if (path && availableOnly && isPathInTrash(QDir::cleanPath(*path))) return std::nullopt;
+  return path;
+}
+
+CompactInfoPanel* makeFilePanel(const LogManager::LogEvent& event, LogManager& logManager, int folderLines,
+                                QWidget* parent) {
+  return makeFilePanel(CaptureHistorySheetSubject::forRecord(event, logManager), folderLines, true, parent);
+}
+
+CompactInfoPanel* makeFilePanel(const CaptureHistorySheetSubject& subject, int folderLines, bool showsKind,
+                                QWidget* parent) {
+  const QColor tint = subject.tint;
+  auto* panel = new CompactInfoPanel(QStringLiteral("File"), QStringLiteral("doc"), tint, nullptr, parent);
+  if (showsKind) {
+    QLabel* kind = captionLabel(subject.kindLabel, false, panel);
+    QFont bold = kind->font();
+    bold.setBold(true);
+    kind->setFont(bold);
+    setTextColour(kind, tint);
+    kind->setObjectName(QStringLiteral("fileKindLabel"));
+    panel->contentLayout()->addWidget(kind);
+  }
+
+  const std::optional<QString> path = subject.file();
+  QLabel* name = fileNameLabel(path ? QFileInfo(*path).fileName() : subject.fileName, panel);
+  name->setObjectName(QStringLiteral("fileNameLabel"));
+  panel->contentLayout()->addWidget(name);
+
+  auto* facts = new QHBoxLayout;
+  facts->setSpacing(12);
+  facts->addWidget(captionLabel(HistoryFileStore::formattedDate(subject.date), true, panel));
+  facts->addWidget(captionLabel(formattedFileSize(subject.fileSize), true, panel));
+  facts->addStretch(1);
+  panel->contentLayout()->addLayout(facts);
+
+  QLabel* folder = captionLabel(path ? QFileInfo(*path).absolutePath() : subject.saveLocation, true, panel);
+  folder->setObjectName(QStringLiteral("fileFolderLabel"));
+  folder->setWordWrap(true);
+  folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  folder->setMaximumHeight(folder->fontMetrics().lineSpacing() * folderLines + 2);
+  panel->contentLayout()->addWidget(folder);
+  return panel;
+}
+
+void closeGuideWindow(GuideWindowID id, const std::function<void()>& then) {
+  if (GuideWindowController* controller = GuideWindowController::openControllers().value(id)) {
+    if (QWidget* window = controller->window(); window && window->isVisible()) controller->close();
+  }
+  if (then) then();
+}
+
+}  // namespace CaptureHistorySheetParts

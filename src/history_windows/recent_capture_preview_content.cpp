@@ -1,0 +1,464 @@
+#include "history_windows/recent_capture_preview_content.h"
+
+#include "guide_windows/guide_window_session.h"
+#include "history/capture_history_file_trasher.h"
+#include "history/capture_image_decoding.h"
+#include "history_windows/capture_history_sheet_parts.h"
+#include "history_windows/recent_capture_audio_waveform_preview.h"
+#include "history_windows/recent_capture_fullscreen_presenter.h"
+#include "history_windows/recent_capture_playback_view.h"
+#include "history_windows/recent_capture_screenshot_zoom_view.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/media/audio_peaks.h"
+#include "ui/theme/theme_symbol.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QThreadPool>
+#include <QUrl>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace recent_capture_preview_detail {
+
+RecentCaptureScreenshotEditing& installedEditing() {
+  static RecentCaptureScreenshotEditing editing;
+  return editing;
+}
+
+// The triangle above a preview's message.
+class PreviewMessageSymbol : public QWidget {
+ public:
+  explicit PreviewMessageSymbol(QWidget* parent) : QWidget(parent) { setFixedSize(40, 36); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QColor colour = palette().color(QPalette::WindowText);
+    colour.setAlphaF(0.6);
+    ThemeSymbol::paint(p, rect(), QStringLiteral("exclamationmark.triangle"), 28, colour);
+  }
+};
+
+}  // namespace recent_capture_preview_detail
+
+using namespace recent_capture_preview_detail;
+
+void RecentCaptureScreenshotEditing::install(RecentCaptureScreenshotEditing editing) {
+  installedEditing() = std::move(editing);
+}
+
+const RecentCaptureScreenshotEditing& RecentCaptureScreenshotEditing::installed() { return installedEditing(); }
+
+// ---------------------------------------------------------------------------------------------
+
+RecentCapturePreviewContent::RecentCapturePreviewContent(const LogManager::LogEvent& event, LogManager& logManager,
+                                                         Options options, QWidget* parent)
+    : RecentCapturePreviewContent(CaptureHistorySheetSubject::forRecord(event, logManager), std::move(options), parent) {
+  m_logManager = &logManager;
+}
+
+RecentCapturePreviewContent::RecentCapturePreviewContent(CaptureHistorySheetSubject subject, Options options,
+                                                         QWidget* parent)
+    : QWidget(parent),
+      m_subject(std::move(subject)),
+      m_options(std::move(options)),
+      m_zoomState(new RecentCaptureScreenshotZoomState(this)),
+      m_box(new QVBoxLayout(this)) {
+  setObjectName(QStringLiteral("recentCapturePreviewContent"));
+  m_box->setContentsMargins(0, 0, 0, 0);
+  m_box->setSpacing(0);
+  applyHeightLimit();
+  rebuild();
+}
+
+RecentCapturePreviewContent::~RecentCapturePreviewContent() {
+  if (m_onScreen) {
+    RecentCaptureFullscreenPresenter::dismissPlayer(true);
+    RecentCaptureFullscreenPresenter::dismissScreenshot();
+  }
+  // The views that observe the session go before it.
+  delete m_shown.data();
+  endSession();
+}
+
+void RecentCapturePreviewContent::setEvent(const LogManager::LogEvent& event) {
+  if (m_logManager) setSubject(CaptureHistorySheetSubject::forRecord(event, *m_logManager));
+}
+
+void RecentCapturePreviewContent::setSubject(CaptureHistorySheetSubject subject) {
+  const bool newID = subject.id != m_subject.id;
+  m_subject = std::move(subject);
+  if (newID) {
+    resetForNewEvent();
+  } else {
+    rebuild();
+  }
+}
+
+void RecentCapturePreviewContent::setMaxPreviewHeight(std::optional<double> height) {
+  m_options.maxPreviewHeight = height;
+  applyHeightLimit();
+  // The zoomable image sizes itself from the limit.
+  if (m_shown && !m_screenshotImage.isNull() && !m_isEditingScreenshot) rebuild();
+}
+
+void RecentCapturePreviewContent::setEditingScreenshot(bool editing) {
+  if (editing == m_isEditingScreenshot) return;
+  // Leaving the editor while a save is being written keeps that save; it lands as usual.
+  m_isEditingScreenshot = editing;
+  if (!editing) m_screenshotEditError.reset();
+  rebuild();
+  emit editingScreenshotChanged(editing);
+}
+
+void RecentCapturePreviewContent::bindEditing(GuideWindowSession* session) {
+  if (!session) return;
+  QPointer<GuideWindowSession> guard(session);
+  setEditingScreenshot(session->isScreenshotEditing());
+  connect(session, &GuideWindowSession::isScreenshotEditingChanged, this,
+          &RecentCapturePreviewContent::setEditingScreenshot);
+  connect(this, &RecentCapturePreviewContent::editingScreenshotChanged, session, [guard](bool editing) {
+    if (guard) guard->setScreenshotEditing(editing);
+  });
+}
+
+bool RecentCapturePreviewContent::hasAvailableFile() const { return m_subject.isAvailable(); }
+
+std::optional<double> RecentCapturePreviewContent::previewHeightLimit() const {
+  if (!m_options.maxPreviewHeight) return std::nullopt;
+  if (m_options.allowsScreenshotZoom && !m_subject.isRecording)
+    return *m_options.maxPreviewHeight + 52;
+  return m_options.maxPreviewHeight;
+}
+
+void RecentCapturePreviewContent::applyHeightLimit() {
+  if (const auto limit = previewHeightLimit()) {
+    setFixedHeight(qRound(*limit));
+  } else {
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+  }
+}
+
+bool RecentCapturePreviewContent::canSaveEditedScreenshotInPlace() const {
+  const RecentCaptureScreenshotEditing& editing = RecentCaptureScreenshotEditing::installed();
+  if (!editing.knowsImageType) return false;
+  const std::optional<QString> path = m_subject.file();
+  return path && editing.knowsImageType(QFileInfo(*path).suffix());
+}
+
+void RecentCapturePreviewContent::saveEditedScreenshot(const QImage& image, bool asCopy) {
+  const RecentCaptureScreenshotEditing& editing = RecentCaptureScreenshotEditing::installed();
+  if (!editing.isInstalled() || m_isSavingScreenshot) return;
+  const std::optional<QString> path = m_subject.file();
+  if (!path) return;  // the editor stays open, nothing is said
+  const QString target = asCopy ? editing.editedCopyPath(*path) : *path;
+  // Encoding a large picture takes longer than a frame: it is written on a worker while the
+  // editor stays as it is, and the outcome comes back here.
+  m_isSavingScreenshot = true;
+  if (m_savingLabel) m_savingLabel->show();
+  QPointer<RecentCapturePreviewContent> self(this);
+  const quint64 generation = m_generation;
+  QThreadPool::globalInstance()->start([self, generation, image, target, asCopy, write = editing.writeImage] {
+    const std::optional<QString> written = write(image, target, !asCopy);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, written, asCopy] {
+      if (self) self->finishSavingEditedScreenshot(generation, written, asCopy);
+    }, Qt::QueuedConnection);
+  });
+}
+
+void RecentCapturePreviewContent::finishSavingEditedScreenshot(quint64 generation, const std::optional<QString>& written,
+                                                               bool asCopy) {
+  m_isSavingScreenshot = false;
+  if (m_savingLabel) m_savingLabel->hide();
+  if (!written) {
+    if (generation == m_generation && m_isEditingScreenshot) {
+      m_screenshotEditError = m_options.editFailureText;
+      if (m_editErrorLabel) CaptureHistorySheetParts::showError(m_editErrorLabel, m_screenshotEditError);
+    }
+    emit screenshotSaveFinished(false);
+    return;
+  }
+  // The file is written whatever the view shows now: the history learns of it in any case.
+  if (asCopy) {
+    if (m_subject.recordEditedCopy) m_subject.recordEditedCopy(*written);
+  } else if (m_subject.recordInPlaceEdit) {
+    m_subject.recordInPlaceEdit(*written);
+  }
+  if (generation != m_generation) {
+    emit screenshotSaveFinished(true);
+    return;
+  }
+  m_screenshotEditError.reset();
+  const bool wasEditing = m_isEditingScreenshot;
+  m_isEditingScreenshot = false;
+  if (asCopy) {
+    rebuild();
+  } else {
+    m_screenshotImage = QImage();
+    m_zoomState->setZoom(1);
+    loadPreview();
+  }
+  if (wasEditing) emit editingScreenshotChanged(false);
+  emit screenshotSaveFinished(true);
+}
+
+QString RecentCapturePreviewContent::messageText() const { return m_messageLabel ? m_messageLabel->text() : QString(); }
+
+void RecentCapturePreviewContent::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (m_onScreen) return;
+  m_onScreen = true;
+  loadPreview();
+}
+
+void RecentCapturePreviewContent::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // A minimised window hides its children too; only a real removal ends the preview.
+  if (!m_onScreen || (window() && window()->isMinimized())) return;
+  m_onScreen = false;
+  releasePreview();
+}
+
+void RecentCapturePreviewContent::loadPreview() {
+  const std::optional<QString> path = m_subject.availableFile();
+  if (!path) {
+    rebuild();
+    return;
+  }
+  const quint64 generation = m_generation;
+  QPointer<RecentCapturePreviewContent> self(this);
+  if (m_subject.isRecording) {
+    if (!m_playbackSession) m_playbackSession = new RecentCapturePlaybackSession(*path, this);
+    if (!m_isAudioOnly) {
+      const QString file = *path;
+      QThreadPool::globalInstance()->start([self, generation, file] {
+        const bool audioOnly = AudioPeaks::isAudioOnlyMedia(file);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, audioOnly] {
+          if (!self || self->m_generation != generation || !self->m_playbackSession) return;
+          self->m_isAudioOnly = audioOnly;
+          self->rebuild();
+        }, Qt::QueuedConnection);
+      });
+    }
+    rebuild();
+    return;
+  }
+  m_isLoadingScreenshot = true;
+  m_loadError.reset();
+  rebuild();
+  const QString file = *path;
+  QThreadPool::globalInstance()->start([self, generation, file] {
+    // In pixels: the views fit it by its aspect, and the editor works pixel for pixel.
+    QImage image = loadImagePixels(file);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, image = std::move(image)] {
+      // A result for an earlier file (or an earlier load of this one) is dropped.
+      if (!self || self->m_generation != generation) return;
+      self->m_isLoadingScreenshot = false;
+      if (image.isNull()) {
+        self->m_loadError = self->m_options.loadFailureText;
+      } else {
+        self->m_screenshotImage = image;
+      }
+      self->rebuild();
+    }, Qt::QueuedConnection);
+  });
+}
+
+void RecentCapturePreviewContent::endSession() {
+  if (!m_playbackSession) return;
+  RecentCapturePlaybackSession* session = m_playbackSession;
+  m_playbackSession = nullptr;
+  session->pause();
+  session->tearDown();
+  session->deleteLater();
+}
+
+void RecentCapturePreviewContent::releasePreview() {
+  RecentCaptureFullscreenPresenter::dismissPlayer(true);
+  RecentCaptureFullscreenPresenter::dismissScreenshot();
+  // Views observing the session go first, then the session itself.
+  if (m_shown && m_playbackSession) {
+    m_shown->deleteLater();
+    m_shown = nullptr;
+  }
+  endSession();
+}
+
+void RecentCapturePreviewContent::resetForNewEvent() {
+  ++m_generation;
+  if (m_shown) {
+    m_shown->deleteLater();
+    m_shown = nullptr;
+  }
+  endSession();
+  m_screenshotImage = QImage();
+  m_loadError.reset();
+  m_isAudioOnly.reset();
+  m_isLoadingScreenshot = false;
+  m_zoomState->setZoom(1);
+  const bool wasEditing = m_isEditingScreenshot;
+  m_isEditingScreenshot = false;
+  m_screenshotEditError.reset();
+  applyHeightLimit();
+  if (wasEditing) emit editingScreenshotChanged(false);
+  if (m_onScreen) {
+    loadPreview();
+  } else {
+    rebuild();
+  }
+}
+
+void RecentCapturePreviewContent::rebuild() {
+  if (m_shown) {
+    m_shown->hide();
+    m_shown->deleteLater();
+  }
+  m_messageLabel = nullptr;
+  m_editErrorLabel = nullptr;
+  m_savingLabel = nullptr;
+  QWidget* view = nullptr;
+  if (!hasAvailableFile()) {
+    view = makeMessage(QStringLiteral("This file could not be found on disk."));
+  } else if (m_loadError) {
+    view = makeMessage(*m_loadError);
+  } else if (m_subject.isRecording) {
+    view = makeRecordingView();
+  } else {
+    view = makeScreenshotView();
+  }
+  m_shown = view;
+  m_box->addWidget(view);
+  view->show();
+  emit previewChanged();
+}
+
+QWidget* RecentCapturePreviewContent::makeMessage(const QString& text) {
+  auto* page = new QWidget(this);
+  page->setObjectName(QStringLiteral("previewMessage"));
+  auto* stack = new QVBoxLayout(page);
+  stack->setContentsMargins(16, 16, 16, 16);
+  stack->setSpacing(12);
+  stack->addStretch(1);
+  stack->addWidget(new PreviewMessageSymbol(page), 0, Qt::AlignHCenter);
+  QLabel* label = CaptureHistorySheetParts::subheadlineLabel(text, page);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  stack->addWidget(label);
+  stack->addStretch(1);
+  m_messageLabel = label;
+  return page;
+}
+
+QWidget* RecentCapturePreviewContent::makeLoading() {
+  auto* page = new QWidget(this);
+  page->setObjectName(QStringLiteral("previewLoading"));
+  auto* stack = new QVBoxLayout(page);
+  stack->addStretch(1);
+  auto* bar = new QProgressBar(page);
+  bar->setRange(0, 0);
+  bar->setTextVisible(false);
+  bar->setMaximumWidth(160);
+  stack->addWidget(bar, 0, Qt::AlignHCenter);
+  QLabel* title = CaptureHistorySheetParts::subheadlineLabel(QStringLiteral("Loading preview\u2026"), page);
+  title->setAlignment(Qt::AlignCenter);
+  stack->addWidget(title);
+  stack->addStretch(1);
+  return page;
+}
+
+QWidget* RecentCapturePreviewContent::makeScreenshotView() {
+  if (m_isLoadingScreenshot) return makeLoading();
+  if (m_screenshotImage.isNull()) return makeMessage(QStringLiteral("Could not load preview."));
+  const RecentCaptureScreenshotEditing& editing = RecentCaptureScreenshotEditing::installed();
+  if (m_isEditingScreenshot && m_options.allowsScreenshotEditing && editing.isInstalled()) {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("previewEditing"));
+    auto* stack = new QVBoxLayout(page);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(6);
+    QPointer<RecentCapturePreviewContent> self(this);
+    RecentCaptureScreenshotEditing::EditorHost host;
+    host.image = m_screenshotImage;
+    host.accent = m_subject.tint;
+    host.canSaveInPlace = canSaveEditedScreenshotInPlace();
+    host.onSave = [self](const QImage& image) {
+      if (self) self->saveEditedScreenshot(image, false);
+    };
+    host.onSaveCopy = [self](const QImage& image) {
+      if (self) self->saveEditedScreenshot(image, true);
+    };
+    host.onCancel = [self] {
+      if (self) self->setEditingScreenshot(false);
+    };
+    QWidget* editor = editing.makeEditor(host, page);
+    stack->addWidget(editor, 1);
+    QLabel* error = CaptureHistorySheetParts::errorLabel(page);
+    error->setAlignment(Qt::AlignCenter);
+    CaptureHistorySheetParts::showError(error, m_screenshotEditError);
+    stack->addWidget(error);
+    m_editErrorLabel = error;
+    QLabel* saving = CaptureHistorySheetParts::captionLabel(QStringLiteral("Saving\u2026"), true, page);
+    saving->setObjectName(QStringLiteral("previewSavingLabel"));
+    saving->setAlignment(Qt::AlignCenter);
+    saving->setVisible(m_isSavingScreenshot);
+    stack->addWidget(saving);
+    m_savingLabel = saving;
+    return page;
+  }
+  if (m_options.allowsScreenshotZoom) {
+    QPointer<RecentCapturePreviewContent> self(this);
+    const QImage image = m_screenshotImage;
+    const QColor accent = m_subject.tint;
+    return new RecentCaptureScreenshotZoomPreview(
+        image, m_options.maxPreviewHeight, accent, QUuid::fromString(m_subject.id), m_zoomState,
+        [self, image, accent] {
+          if (self) RecentCaptureFullscreenPresenter::presentScreenshot(image, self->m_zoomState, accent);
+        },
+        this);
+  }
+  return new RecentCapturePlainImageView(m_screenshotImage, this);
+}
+
+QWidget* RecentCapturePreviewContent::makeRecordingView() {
+  const std::optional<QString> path = m_subject.file();
+  if (!m_playbackSession || !path || !m_isAudioOnly) return makeLoading();
+  if (*m_isAudioOnly)
+    return new RecentCaptureAudioWaveformPreview(m_playbackSession, *path, m_subject.tint,
+                                                 m_options.isCompactPlayback, this);
+  return new RecentCapturePlaybackView(m_playbackSession, m_subject.tint, m_options.isCompactPlayback, this);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+RecentCapturePlainImageView::RecentCapturePlainImageView(const QImage& image, QWidget* parent)
+    : QWidget(parent), m_image(image) {
+  setObjectName(QStringLiteral("previewPlainImage"));
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+QSizeF RecentCapturePlainImageView::fittedSize(const QSizeF& image, const QSizeF& offered) {
+  if (image.width() <= 0 || image.height() <= 0 || offered.width() <= 0 || offered.height() <= 0) return offered;
+  const double scale = std::min(offered.width() / image.width(), offered.height() / image.height());
+  return {image.width() * scale, image.height() * scale};
+}
+
+void RecentCapturePlainImageView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  QPainterPath clip;
+  clip.addRoundedRect(QRectF(rect()), 8, 8);
+  p.setClipPath(clip);
+  p.fillRect(rect(), palette().color(QPalette::Button));
+  const QSizeF drawn = fittedSize(m_image.deviceIndependentSize(), QSizeF(size()));
+  const QRectF target(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn);
+  p.drawImage(target, m_image);
+}

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "history/log_manager.h"
+#include "history/playback/recent_capture_playback_session.h"
+#include "history/recent_capture_screenshot_zoom_state.h"
+#include "history_windows/capture_history_sheet_subject.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class GuideWindowSession;
+class QLabel;
+class QVBoxLayout;
+
+// What the preview needs of the markup editor, installed at start-up by the markup area (which
+// sits above this one): the editor itself and its image writing.
+struct RecentCaptureScreenshotEditing {
+  struct EditorHost {
+    QImage image;
+    QColor accent;
+    bool canSaveInPlace = false;
+    std::function<void(const QImage&)> onSave;
+    std::function<void(const QImage&)> onSaveCopy;
+    std::function<void()> onCancel;
+  };
+  std::function<QWidget*(const EditorHost& host, QWidget* parent)> makeEditor;
+  // Whether an in-place save can write the extension's type.
+  std::function<bool(const QString& extension)> knowsImageType;
+  // The free "-edited" name beside a file.
+  std::function<QString(const QString& path)> editedCopyPath;
+  // Writes the image at `path` (in place: atomically over the file; else as a new file); the
+  // path written, or none when nothing was written. Runs on a worker thread.
+  std::function<std::optional<QString>(const QImage& image, const QString& path, bool inPlace)> writeImage;
+
+  bool isInstalled() const { return makeEditor && knowsImageType && editedCopyPath && writeImage; }
+  static void install(RecentCaptureScreenshotEditing editing);
+  static const RecentCaptureScreenshotEditing& installed();
+};
+
+// One capture-history record (or any history's image, through its sheet subject) previewed: a screenshot as an image (zoomable or plain, and in the
+// markup editor while editing is on), a recording in the player or, when it has sound only, as
+// its waveform; a message when the file is gone or in the Trash. A recording's playback session
+// is made when the preview comes on screen and ended when it goes off screen. Main thread.
+class RecentCapturePreviewContent : public QWidget {
+  Q_OBJECT
+ public:
+  struct Options {
+    std::optional<double> maxPreviewHeight;
+    bool isCompactPlayback = false;
+    bool allowsScreenshotZoom = false;
+    bool allowsScreenshotEditing = false;
+    // The texts of an image that cannot be decoded and of an edit that cannot be written.
+    QString loadFailureText = QStringLiteral("Could not load this screenshot.");
+    QString editFailureText = QStringLiteral("Could not save the edited screenshot.");
+  };
+
+  RecentCapturePreviewContent(const LogManager::LogEvent& event, LogManager& logManager, Options options,
+                              QWidget* parent = nullptr);
+  RecentCapturePreviewContent(CaptureHistorySheetSubject subject, Options options, QWidget* parent = nullptr);
+  ~RecentCapturePreviewContent() override;
+
+  const CaptureHistorySheetSubject& subject() const { return m_subject; }
+  // Another record of the same history (the first constructor's); a new id starts afresh.
+  void setEvent(const LogManager::LogEvent& event);
+  // Another file; a new id starts the preview afresh.
+  void setSubject(CaptureHistorySheetSubject subject);
+  // Editing follows the guide window session's flag both ways (the host's edit control sets it).
+  void bindEditing(GuideWindowSession* session);
+  void setMaxPreviewHeight(std::optional<double> height);
+
+  // The editing flag the host binds (the guide window's session); this view clears it after a
+  // save, on cancel and on a record change.
+  bool isEditingScreenshot() const { return m_isEditingScreenshot; }
+  void setEditingScreenshot(bool editing);
+
+  bool hasAvailableFile() const;
+  std::optional<double> previewHeightLimit() const;
+  bool canSaveEditedScreenshotInPlace() const;
+  // Writes the edited image on a worker; a second save while one is written is ignored.
+  void saveEditedScreenshot(const QImage& image, bool asCopy);
+  bool isSavingScreenshot() const { return m_isSavingScreenshot; }
+
+  // What is shown, for the hosts and tests.
+  RecentCapturePlaybackSession* playbackSession() const { return m_playbackSession; }
+  std::optional<bool> isAudioOnly() const { return m_isAudioOnly; }
+  const QImage& screenshotImage() const { return m_screenshotImage; }
+  bool isLoadingScreenshot() const { return m_isLoadingScreenshot; }
+  std::optional<QString> screenshotEditError() const { return m_screenshotEditError; }
+  RecentCaptureScreenshotZoomState* zoomState() const { return m_zoomState; }
+  QWidget* shownView() const { return m_shown; }
+  // The message shown in place of a preview, or empty.
+  QString messageText() const;
+
+ signals:
+  void editingScreenshotChanged(bool editing);
+  // The preview changed what it shows (loaded, failed, switched kind).
+  void previewChanged();
+  // An edited screenshot was written (`saved`) or could not be.
+  void screenshotSaveFinished(bool saved);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  void loadPreview();
+  void finishSavingEditedScreenshot(quint64 generation, const std::optional<QString>& written, bool asCopy);
+  void releasePreview();
+  void resetForNewEvent();
+  void endSession();
+  void rebuild();
+  void applyHeightLimit();
+  QWidget* makeMessage(const QString& text);
+  QWidget* makeLoading();
+  QWidget* makeScreenshotView();
+  QWidget* makeRecordingView();
+
+  CaptureHistorySheetSubject m_subject;
+  QPointer<LogManager> m_logManager;  // the history of setEvent, when built on a record
+  Options m_options;
+  bool m_isEditingScreenshot = false;
+  QImage m_screenshotImage;
+  bool m_isLoadingScreenshot = false;
+  std::optional<QString> m_loadError;
+  QPointer<RecentCapturePlaybackSession> m_playbackSession;
+  std::optional<bool> m_isAudioOnly;
+  RecentCaptureScreenshotZoomState* m_zoomState;
+  std::optional<QString> m_screenshotEditError;
+  bool m_isSavingScreenshot = false;
+  quint64 m_generation = 0;  // results of an earlier record are dropped
+  bool m_onScreen = false;
+
+  QVBoxLayout* m_box;
+  QPointer<QWidget> m_shown;
+  QPointer<QLabel> m_editErrorLabel;
+  QPointer<QLabel> m_savingLabel;
+  QPointer<QLabel> m_messageLabel;
+};
+
+// The plain image preview: the image fitted into the space offered (enlarged too), centred on
+// the control background, in a frame with rounded corners.
+class RecentCapturePlainImageView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit RecentCapturePlainImageView(const QImage& image, QWidget* parent = nullptr);
+  // The drawn size of an image of `image` points in `offered`.
+  static QSizeF fittedSize(const QSizeF& image, const QSizeF& offered);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage m_image;
+};

@@ -1,0 +1,64 @@
+#include "history_windows/recent_capture_preview_sheet.h"
+
+#include "guide_windows/guide_window_session.h"
+#include "history_windows/capture_history_sheet_parts.h"
+#include "history_windows/recent_capture_preview_content.h"
+#include "ui/controls/views/compact_info_panel.h"
+#include "ui/theme/views/quillora_share_toolbar_button.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+RecentCapturePreviewSheet::RecentCapturePreviewSheet(const LogManager::LogEvent& event, LogManager& logManager,
+                                                     GuideWindowSession* session, QWidget* parent)
+    : QWidget(parent), m_event(event), m_logManager(&logManager) {
+  setObjectName(QStringLiteral("recentCapturePreviewSheet"));
+  // The sheet takes the whole window, width and height: the preview (and the editor) grow with it.
+  QVBoxLayout* column = CaptureHistorySheetParts::makeSheetColumn(this, true);
+  column->setSpacing(20);
+  CaptureHistorySheetParts::fillEnclosingScrollArea(this);
+
+  const bool screenshot = event.type == HistoryRecordType::screenshot;
+  RecentCapturePreviewContent::Options options;
+  options.maxPreviewHeight = std::nullopt;
+  options.isCompactPlayback = false;
+  options.allowsScreenshotZoom = screenshot;
+  options.allowsScreenshotEditing = screenshot;
+  m_content = new RecentCapturePreviewContent(event, logManager, options, this);
+  m_content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  column->addWidget(m_content, 1);
+  m_filePanel = CaptureHistorySheetParts::makeFilePanel(event, logManager, 3, this);
+  column->addWidget(m_filePanel);
+
+  m_actions = new QWidget(this);
+  auto* actions = new QHBoxLayout(m_actions);
+  actions->setContentsMargins(0, 0, 0, 0);
+  actions->setSpacing(12);
+  m_reveal = new QPushButton(QStringLiteral("Show in File Manager"), m_actions);
+  m_reveal->setEnabled(m_content->hasAvailableFile());
+  connect(m_reveal, &QPushButton::clicked, this, [this] {
+    if (m_logManager) m_logManager->revealInFinder(m_event);
+  });
+  actions->addWidget(m_reveal);
+  actions->addStretch(1);
+  const std::optional<QString> path = logManager.resolvedFileURL(event);
+  m_share = new QuilloraShareToolbarButton(path ? std::optional<QUrl>(QUrl::fromLocalFile(*path)) : std::nullopt,
+                                           path ? QFileInfo(*path).fileName() : event.fileName, m_actions);
+  actions->addWidget(m_share);
+  column->addWidget(m_actions);
+
+  connect(m_content, &RecentCapturePreviewContent::editingScreenshotChanged, this,
+          &RecentCapturePreviewSheet::followEditing);
+  m_content->bindEditing(session);
+  followEditing(m_content->isEditingScreenshot());
+}
+
+void RecentCapturePreviewSheet::followEditing(bool editing) {
+  // The editor takes the sheet; the file's facts and actions come back with the preview.
+  m_filePanel->setVisible(!editing);
+  m_actions->setVisible(!editing);
+  m_content->setMinimumHeight(editing ? kMinimumEditorHeight : kMinimumPreviewHeight);
+}

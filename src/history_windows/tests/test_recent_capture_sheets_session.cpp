@@ -1,0 +1,224 @@
+#include "platform/testing/test_registry.h"
+#include "guide_windows/views/guide_window_controller.h"
+#include "history/capture_history_item.h"
+#include "history/log_manager.h"
+#include "history/tests/fixtures/history_fixture.h"
+#include "history/tests/fixtures/media_fixtures.h"
+#include "history_windows/capture_history_row_view.h"
+#include "history_windows/capture_history_sheet_contents.h"
+#include "history_windows/recent_capture_audio_waveform_preview.h"
+#include "history_windows/recent_capture_delete_sheet.h"
+#include "history_windows/recent_capture_playback_view.h"
+#include "history_windows/recent_capture_preview_content.h"
+#include "history_windows/recent_capture_preview_sheet.h"
+#include "history_windows/recent_capture_rename_sheet.h"
+#include "history_windows/recent_capture_screenshot_zoom_view.h"
+#include "platform/foundation/scheduler.h"
+#include "platform/foundation/trash.h"
+#include "recording/appcore/views/waveform_lane_view.h"
+#include "ui/theme/views/themed_buttons.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+
+namespace {
+
+void closeSheetWindows() {
+  const auto open = GuideWindowController::openControllers();
+  for (GuideWindowController* controller : open) controller->close();
+  QTRY_VERIFY(GuideWindowController::openControllers().isEmpty());
+}
+
+QString writeSheetShot(const QString& path, QSize size = QSize(120, 80)) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(QColor(40, 90, 200));
+  return image.save(path, "PNG") ? path : QString();
+}
+
+template <typename Sheet>
+Sheet* openSheet(GuideWindowID id, GuideWindowPayload::Case payloadCase, const LogManager::LogEvent& event) {
+  GuideWindowController* controller = GuideWindowController::show(id, GuideWindowPayload{payloadCase, event});
+  if (!controller) return nullptr;
+  if (!QTest::qWaitForWindowExposed(controller->window())) return nullptr;
+  return controller->window()->findChild<Sheet*>();
+}
+
+}  // namespace
+
+class RecentCaptureSheetsSessionTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    QUILLORA_REQUIRE_SESSION();
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+  }
+  void cleanup() { closeSheetWindows(); }
+
+  void aScreenshotPreviewGrowsWithItsSheetAndFitsItsImage() {
+    HistoryFixture f;
+    const QString shot = writeSheetShot(f.captures + "/Shot.png");
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    const LogManager::LogEvent event = *manager.addEvent(shot, LogManager::EventType::screenshot);
+
+    RecentCapturePreviewSheet sheet(event, manager, nullptr);
+    sheet.resize(700, 900);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    RecentCapturePreviewContent* content = sheet.content();
+    QTRY_VERIFY(!content->screenshotImage().isNull());
+    QVERIFY(qobject_cast<RecentCaptureScreenshotZoomPreview*>(content->shownView()));
+    // The preview takes what the sheet does not need for the file's facts, in both directions.
+    const int before = content->height();
+    QVERIFY2(before >= 532, qPrintable(QString::number(before)));
+    sheet.resize(1100, 1100);
+    QTRY_COMPARE(content->height(), before + 200);
+    QCOMPARE(content->width(), 1100 - 2 * 28);
+    QVERIFY(sheet.revealButton()->isEnabled());
+    QCOMPARE(sheet.findChild<QLabel*>("fileNameLabel")->text(), "Shot.png");
+
+    // Without zoom the preview is the plain image, exactly its limit high.
+    RecentCapturePreviewContent plain(event, manager, {200.0, true, false, false});
+    plain.resize(400, 10);
+    plain.show();
+    QTRY_VERIFY(qobject_cast<RecentCapturePlainImageView*>(plain.shownView()));
+    QCOMPARE(plain.height(), 200);
+    QCOMPARE(RecentCapturePlainImageView::fittedSize({100, 50}, {400, 400}), QSizeF(400, 200));
+  }
+
+  void aRecordingShowsThePlayerOrForSoundOnlyTheSeekableWaveform() {
+    HistoryFixture f;
+    const QString voice = f.captures + "/Voice.m4a";
+    const QString movie = f.captures + "/Movie.mp4";
+    QVERIFY(MediaFixtures::writeToneAudio(voice, 4));
+    QVERIFY(MediaFixtures::writeNumberedMovie(movie, 2));
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    const LogManager::LogEvent voiceEvent = *manager.addEvent(voice, LogManager::EventType::recording);
+    const LogManager::LogEvent movieEvent = *manager.addEvent(movie, LogManager::EventType::recording);
+
+    RecentCapturePreviewContent content(voiceEvent, manager, {420.0, false, false, false});
+    content.resize(600, 420);
+    QVERIFY(!content.playbackSession());  // nothing before it is on screen
+    content.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&content));
+    QVERIFY(content.playbackSession());
+    QTRY_VERIFY_WITH_TIMEOUT(content.isAudioOnly().has_value(), 10000);
+    auto* waveform = qobject_cast<RecentCaptureAudioWaveformPreview*>(content.shownView());
+    QVERIFY(waveform);
+    QTRY_VERIFY_WITH_TIMEOUT(!waveform->isLoadingBuckets(), 10000);
+    RecentCapturePlaybackSession* session = content.playbackSession();
+    QTRY_VERIFY_WITH_TIMEOUT(session->duration() > 3.5, 10000);
+    QWidget* canvas = waveform->lane()->canvas();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(canvas->width() / 2, canvas->height() / 2));
+    QVERIFY(std::abs(session->currentTime() - session->duration() / 2) < 0.05);
+
+    // Another record: the first session ends, the movie gets the player.
+    QPointer<RecentCapturePlaybackSession> first(session);
+    content.setEvent(movieEvent);
+    QTRY_VERIFY(!first);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<RecentCapturePlaybackView*>(content.shownView()), 10000);
+    QVERIFY(content.playbackSession());
+    QCOMPARE(content.isAudioOnly(), std::optional<bool>(false));
+
+    // Off screen: the session goes.
+    content.hide();
+    QVERIFY(!content.playbackSession());
+  }
+
+  void aTrashedRecordSaysSoAndStartsNoSession() {
+    HistoryFixture f;
+    const QString voice = f.captures + "/Gone.m4a";
+    QVERIFY(MediaFixtures::writeToneAudio(voice, 1));
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    const LogManager::LogEvent event = *manager.addEvent(voice, LogManager::EventType::recording);
+    QVERIFY(Trash::moveToTrash(voice));
+    // What the output-folder watcher does after a move: a forced reconciliation.
+    QSignalSpy reconciling(&manager, &LogManager::isReconcilingChanged);
+    manager.requestReconcile(true);
+    QTRY_VERIFY(!reconciling.isEmpty() && !manager.isReconcilingCaptureHistory());
+
+    RecentCapturePreviewSheet sheet(event, manager, nullptr);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    QCOMPARE(sheet.content()->messageText(), "This file could not be found on disk.");
+    QVERIFY(!sheet.content()->playbackSession());
+    QVERIFY(!sheet.revealButton()->isEnabled());
+  }
+
+  void renameShowsTheConflictAndClosesOnSuccess() {
+    HistoryFixture f;
+    const QString a = writeSheetShot(f.captures + "/a.png");
+    QVERIFY(!writeSheetShot(f.captures + "/b.png").isEmpty());
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    const LogManager::LogEvent event = *manager.addEvent(a, LogManager::EventType::screenshot);
+    CaptureHistorySheetContents::registerContents([&manager]() -> LogManager& { return manager; });
+
+    auto* sheet = openSheet<RecentCaptureRenameSheet>(GuideWindowID::captureRename,
+                                                      GuideWindowPayload::Case::captureRename, event);
+    QVERIFY(sheet);
+    QCOMPARE(sheet->nameField()->text(), "a");
+    QCOMPARE(sheet->extensionLabel()->text(), "Extension: .png");
+    QVERIFY(sheet->renameButton()->isEnabled());
+    sheet->nameField()->setText("   ");
+    QVERIFY(!sheet->renameButton()->isEnabled());
+
+    sheet->nameField()->setText("b");
+    sheet->nameField()->setFocus();
+    QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    QCOMPARE(sheet->errorLabel()->text(), QStringLiteral("A file named \u201Cb.png\u201D already exists in this folder."));
+    QVERIFY(sheet->errorLabel()->isVisible());
+    QVERIFY(GuideWindowController::windowFor(GuideWindowID::captureRename)->isVisible());
+    QVERIFY(QFile::exists(a));
+
+    sheet->nameField()->setText("c");
+    QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    QVERIFY2(sheet->errorLabel()->isHidden(), qPrintable(sheet->errorLabel()->text()));
+    QTRY_VERIFY(!GuideWindowController::openControllers().contains(GuideWindowID::captureRename));
+    QVERIFY(QFile::exists(f.captures + "/c.png"));
+    QVERIFY(!QFile::exists(a));
+    manager.flushWrites();
+    QVERIFY(HistoryFixture::read(f.store).contains("c.png"));
+  }
+
+  void deleteMovesToTheTrashClosesAndTheRowGoes() {
+    HistoryFixture f;
+    const QString shot = writeSheetShot(f.captures + "/Doomed.png");
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    const LogManager::LogEvent event = *manager.addEvent(shot, LogManager::EventType::screenshot);
+    CaptureHistorySheetContents::registerContents([&manager]() -> LogManager& { return manager; });
+
+    auto* sheet = openSheet<RecentCaptureDeleteSheet>(GuideWindowID::captureDelete,
+                                                      GuideWindowPayload::Case::captureDelete, event);
+    QVERIFY(sheet);
+    QCOMPARE(sheet->findChild<QLabel*>("fileKindLabel")->text(), "Screenshot");
+    QCOMPARE(sheet->preview()->height(), 200 + 52);
+    sheet->setPreviewExpanded(true);
+    QCOMPARE(sheet->preview()->height(), 420 + 52);
+    QCOMPARE(sheet->expandButton()->text(), "Collapse preview");
+    QVERIFY(sheet->trashButton()->isEnabled());
+
+    QTest::keyClick(sheet->trashButton(), Qt::Key_Return);
+    QTRY_VERIFY(!GuideWindowController::openControllers().contains(GuideWindowID::captureDelete));
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash";
+    QVERIFY(!QFile::exists(shot));
+    QVERIFY(QFile::exists(trash + "/files/Doomed.png"));
+    QVERIFY(QFile::exists(trash + "/info/Doomed.png.trashinfo"));
+    QTRY_VERIFY(!manager.isReconcilingCaptureHistory());
+    QTRY_VERIFY(CaptureHistoryItem::combinedHistory(manager, nullptr, true).isEmpty());
+
+    // Opened again on the trashed record: nothing to move.
+    auto* again = openSheet<RecentCaptureDeleteSheet>(GuideWindowID::captureDelete,
+                                                      GuideWindowPayload::Case::captureDelete, event);
+    QVERIFY(again);
+    QVERIFY(!again->trashButton()->isEnabled());
+    QVERIFY(again->errorLabel()->isHidden());
+  }
+};
+
+QUILLORA_TEST_MAIN(RecentCaptureSheetsSessionTest)
+#include "test_recent_capture_sheets_session.moc"

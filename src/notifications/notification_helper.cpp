@@ -1,0 +1,47 @@
+#include "notifications/notification_helper.h"
+
+#include "notifications/notification_log_manager.h"
+#include "platform/desktop/user_notification_center.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/uuid.h"
+
+const QString NotificationHelper::categoryIdentifier = QStringLiteral("com.quillora.notification");
+
+NotificationHelper::NotificationHelper(NotificationLogManager* log, UserNotificationCenter& center)
+    : m_log(log), m_center(center) {}
+
+NotificationHelper& NotificationHelper::shared() {
+  static NotificationHelper helper(nullptr, UserNotificationCenter::current());
+  return helper;
+}
+
+NotificationLogManager& NotificationHelper::log() { return m_log ? *m_log : NotificationLogManager::shared(); }
+
+QString NotificationHelper::makeRequestIdentifier(const QDateTime& now) {
+  return QStringLiteral("quillora-") + Uuid::make() + QLatin1Char('-') +
+         QString::number(double(now.toMSecsSinceEpoch()) / 1000.0, 'f', 3);
+}
+
+void NotificationHelper::showNotification(const QString& title, const QString& message, bool isFailure) {
+  log().addEntry(title, message, isFailure ? LogEntryType::failure : LogEntryType::success);
+  m_center.getAuthorizationStatus([this, title, message](UserNotificationCenter::AuthorizationStatus status) {
+    if (status != UserNotificationCenter::AuthorizationStatus::authorized) {
+      qlog(QStringLiteral("⚠️ Notification permission not granted"));
+      return;
+    }
+    UserNotificationContent content;
+    content.title = title;
+    content.body = message;
+    content.categoryIdentifier = categoryIdentifier;
+    content.silent = true;
+    m_center.add(makeRequestIdentifier(QDateTime::currentDateTimeUtc()), content, [this, title](const QString& error) {
+      if (error.isEmpty()) {
+        qlog(QStringLiteral("📢 Notification sent: ") + title);
+        return;
+      }
+      qlog(QStringLiteral("⚠️ Failed to show notification: ") + error);
+      log().addEntry(QStringLiteral("Error"), QStringLiteral("Failed to show notification: ") + error,
+                     LogEntryType::error);
+    });
+  });
+}

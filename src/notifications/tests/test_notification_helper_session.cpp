@@ -1,0 +1,68 @@
+#include "platform/testing/test_registry.h"
+#include "notifications/notification_helper.h"
+
+#include "notifications/notification_log_manager.h"
+#include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
+#include "platform/desktop/user_notification_center.h"
+#include "platform/foundation/scheduler.h"
+#include "platform/testing/log_capture.h"
+#include "platform/testing/test_environment.h"
+
+#include <QDBusArgument>
+#include <QDBusMetaType>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+}  // namespace
+
+// Against the session's notification daemon: one request, one silent Notify, one log entry.
+class NotificationHelperSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QUILLORA_REQUIRE_SESSION(); }
+
+  void oneNotificationIsOneSilentNotifyCall() {
+    clearDBusMockCalls(kService, kPath);
+    QTemporaryDir dir;
+    NotificationLogManager log(dir.path(), Scheduler::main());
+    FreedesktopNotificationCenter center;
+    NotificationHelper helper(&log, center);
+    LogCapture capture;
+
+    helper.showNotification(QStringLiteral("Screenshot Captured"), QStringLiteral("Saved <1> & more"), false);
+    QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification sent: Screenshot Captured")));
+
+    const auto calls = dbusMockCalls(kService, kPath, QStringLiteral("Notify"));
+    QCOMPARE(calls.size(), 1);
+    const QVariantList& args = calls.first().arguments;
+    QCOMPARE(args.size(), 8);
+    QCOMPARE(args.at(0).toString(), QStringLiteral("Quillora"));
+    QCOMPARE(args.at(3).toString(), QStringLiteral("Screenshot Captured"));
+    // The mock speaks body markup, so the text must not read as markup.
+    QCOMPARE(args.at(4).toString(), QStringLiteral("Saved &lt;1&gt; &amp; more"));
+    const QVariantMap hints = dbusVariantMap(args.at(6));
+    QCOMPARE(hints.value(QStringLiteral("suppress-sound")).toBool(), true);
+    QVERIFY(!hints.contains(QStringLiteral("sound-file")));
+    QVERIFY(!hints.contains(QStringLiteral("sound-name")));
+    QVERIFY(hints.value(QStringLiteral("x-quillora-request-id")).toString().startsWith(QStringLiteral("quillora-")));
+
+    QTRY_COMPARE(log.entries().size(), 1);
+    QCOMPARE(log.entries().first().title, QStringLiteral("Screenshot Captured"));
+  }
+
+  void askingForPermissionOnlyChecksTheService() {
+    FreedesktopNotificationCenter center;
+    std::optional<bool> granted;
+    center.requestAuthorization([&](bool answer) { granted = answer; });
+    QVERIFY(!granted.has_value());  // never inside the call
+    QTRY_VERIFY(granted.has_value());
+    QVERIFY(*granted);
+  }
+};
+
+QUILLORA_TEST_MAIN(NotificationHelperSessionTest)
+#include "test_notification_helper_session.moc"

@@ -1,0 +1,140 @@
+#include "platform/testing/test_registry.h"
+#include "history/playback/recent_capture_playback_session.h"
+#include "history_windows/recent_capture_playback_controls.h"
+#include "platform/testing/log_capture.h"
+#include "platform/testing/test_environment.h"
+#include "recording/appcore/app_core_audio_input_monitor.h"
+#include "recording/appcore/app_core_audio_waveform_model.h"
+#include "recording/appcore/views/waveform_lane_view.h"
+#include "recording_windows/appcore/tools/appcore_audio_window_rig.h"
+#include "recording_windows/appcore/views/app_core_audio_only_waveform_view.h"
+#include "fixtures/audio_only_window_test_tools.h"
+#include "ui/theme/views/themed_buttons.h"
+#include "ui/windows/views/immersive_window_style.h"
+
+#include <QAbstractButton>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QtTest>
+#include <memory>
+
+// The audio-only window with the real AppCore engine, driven by the X server's pointer.
+class AppCoreAudioOnlyRecordingSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QUILLORA_REQUIRE_SESSION();
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    m_home = std::make_unique<TestEnvironment::IsolatedHome>();
+    installAppCoreAudioWindowRig();
+  }
+  void cleanupTestCase() {
+    AppCoreAudioOnlyWindowController::shared().window()->hide();
+    AppCoreAudioInputMonitor::shared().stop();
+  }
+
+  // Record, Pause at 2 s, Resume at 3 s, Stop at 4 s: one m4a of 3 s, played back in the window
+  // with seeking on the lane; Record again starts listening afresh.
+  void recordsPausesResumesAndPlaysBack() {
+    AppCoreAudioOnlyWindowController& controller = AppCoreAudioOnlyWindowController::shared();
+    AppCoreAudioWaveformModel& model = AppCoreAudioWaveformModel::shared();
+    RecordingManager::shared().startScreenRecording(RecordingManager::RecordingSource::menu);
+    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+    QTRY_VERIFY(AppCoreAudioInputMonitor::shared().isRunning());
+    AppCoreAudioOnlyWaveformView* view = controller.waveformView();
+    QTRY_VERIFY_WITH_TIMEOUT(!view->lane()->buckets().empty(), 2000);
+
+    AudioOnlyWindowTestTools::click(view->recordButton());
+    QTRY_VERIFY_WITH_TIMEOUT(model.isActive(), 10000);
+    QVERIFY(!AppCoreAudioInputMonitor::shared().isRunning());
+    QTest::qWait(2000);
+    AudioOnlyWindowTestTools::click(view->pauseResumeButton());
+    QTRY_VERIFY_WITH_TIMEOUT(model.isPaused(), 2000);
+    QCOMPARE(view->pauseResumeButton()->text(), QStringLiteral("Resume"));
+    QCOMPARE(view->recordingDotColor().red(), view->recordingDotColor().green());  // grey
+    QTest::qWait(1000);
+    AudioOnlyWindowTestTools::click(view->pauseResumeButton());
+    QTRY_VERIFY_WITH_TIMEOUT(!model.isPaused(), 2000);
+    QTest::qWait(1000);
+    AudioOnlyWindowTestTools::click(view->stopButton());
+    QTRY_VERIFY_WITH_TIMEOUT(model.finalizedURL().has_value(), 15000);
+
+    const QString path = model.finalizedURL()->toLocalFile();
+    QVERIFY2(QRegularExpression(QStringLiteral("^Quillora_AppCore_AudioOnly_.+\\.m4a$")).match(QFileInfo(path).fileName()).hasMatch(),
+             qPrintable(path));
+    const QJsonObject probe = MediaTools::ffprobe(path);
+    const double seconds = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    QVERIFY2(std::abs(seconds - 3.0) <= 0.3, qPrintable(QString::number(seconds)));
+
+    QTRY_VERIFY_WITH_TIMEOUT(view->playback() && view->playback()->duration() > 0, 10000);
+    QCOMPARE(view->controlRow(), AppCoreAudioOnlyWaveformView::ControlRow::finishedFile);
+    QVERIFY(view->playbackControls() && view->recordAgainButton()->isVisible());
+    QVERIFY(!view->lane()->levelMeter()->isVisible());
+    QWidget* canvas = view->lane()->canvas();
+    AudioOnlyWindowTestTools::click(canvas, QPoint(canvas->width() / 2, canvas->height() / 2));
+    const double duration = view->playback()->duration();
+    QTRY_VERIFY(std::abs(view->playback()->currentTime() - duration / 2) <= 0.2);
+
+    AudioOnlyWindowTestTools::click(view->recordAgainButton());
+    QTRY_VERIFY(!model.finalizedURL().has_value());
+    QTRY_VERIFY(AppCoreAudioInputMonitor::shared().isRunning());
+    QCOMPARE(view->controlRow(), AppCoreAudioOnlyWaveformView::ControlRow::waiting);
+    QVERIFY(view->lane()->levelMeter()->isVisible());
+  }
+
+  // The close button during a recording stops it; the next opening shows the finished file and
+  // leaves the microphone closed.
+  void closingWhileRecordingStopsIt() {
+    AppCoreAudioOnlyWindowController& controller = AppCoreAudioOnlyWindowController::shared();
+    AppCoreAudioWaveformModel& model = AppCoreAudioWaveformModel::shared();
+    LogCapture log;
+    controller.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+    AudioOnlyWindowTestTools::click(controller.waveformView()->recordButton());
+    QTRY_VERIFY_WITH_TIMEOUT(model.isActive(), 10000);
+    QTest::qWait(1000);
+    auto* close = controller.window()->findChild<QAbstractButton*>(QString::fromLatin1(ImmersiveWindowButtons::close));
+    AudioOnlyWindowTestTools::click(close);
+    QTRY_VERIFY(!controller.window()->isVisible());
+    QTRY_VERIFY(log.contains(QStringLiteral("🎙️ AppCoreAudioOnly: close teardown finished in ")));
+    QTRY_VERIFY_WITH_TIMEOUT(!RecordingManager::shared().isRecording() && model.finalizedURL().has_value(), 15000);
+    QVERIFY(QFileInfo::exists(model.finalizedURL()->toLocalFile()));
+
+    controller.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+    QTest::qWait(300);
+    QVERIFY(!AppCoreAudioInputMonitor::shared().isRunning());
+    QTRY_COMPARE(controller.waveformView()->controlRow(), AppCoreAudioOnlyWaveformView::ControlRow::finishedFile);
+    QCOMPARE(AudioOnlyWindowTestTools::sourceOutputs().size(), 0);
+    controller.closeWindow();
+    QTRY_VERIFY(!model.finalizedURL().has_value());
+  }
+
+  // Without a sound server the window waits, empty, saying so in the log; the next opening
+  // (the server back) listens.
+  void withoutASoundServerTheWindowWaitsAndRetries() {
+    AppCoreAudioOnlyWindowController& controller = AppCoreAudioOnlyWindowController::shared();
+    LogCapture log;
+    const QByteArray saved = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/quillora/native");
+    controller.showWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("⚠️ AppCoreAudioInputMonitor: failed to start microphone — ")), 5000);
+    if (saved.isEmpty()) qunsetenv("PULSE_SERVER");
+    else qputenv("PULSE_SERVER", saved);
+    QVERIFY(!AppCoreAudioInputMonitor::shared().isRunning());
+    QVERIFY(controller.waveformView()->lane()->showsIdleReady());
+    QCOMPARE(controller.waveformView()->controlRow(), AppCoreAudioOnlyWaveformView::ControlRow::waiting);
+    controller.closeWindow();
+    QTRY_VERIFY(!controller.window()->isVisible());
+    controller.showWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(AppCoreAudioInputMonitor::shared().isRunning(), 5000);
+  }
+
+ private:
+  std::unique_ptr<TestEnvironment::IsolatedHome> m_home;
+};
+
+QUILLORA_TEST_MAIN(AppCoreAudioOnlyRecordingSessionTest)
+#include "test_app_core_audio_only_recording_session.moc"

@@ -1,0 +1,166 @@
+#include "platform/testing/test_registry.h"
+#include "platform/testing/log_capture.h"
+#include "platform/testing/test_environment.h"
+#include "recording/appcore/app_core_audio_input_monitor.h"
+#include "recording/appcore/app_core_audio_waveform_model.h"
+#include "recording/appcore/views/waveform_lane_view.h"
+#include "recording_windows/appcore/views/app_core_audio_only_waveform_view.h"
+#include "recording_windows/appcore/views/app_core_audio_only_window_controller.h"
+#include "fixtures/audio_only_window_test_tools.h"
+#include "ui/theme/views/themed_buttons.h"
+#include "ui/windows/views/immersive_window_style.h"
+
+#include <QAbstractButton>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// The window with its own model and monitor, and the outside world it reaches written down.
+struct AudioOnlyWindowRig {
+  AppCoreAudioWaveformModel model;
+  AppCoreAudioInputMonitor monitor{model};
+  bool recording = false;
+  bool audioOnly = true;
+  bool granted = true;
+  QStringList calls;
+  std::unique_ptr<AppCoreAudioOnlyWindowController> controller;
+
+  AudioOnlyWindowRig() {
+    AppCoreAudioOnlyWindowController::Services services;
+    services.isRecording = [this] { return recording; };
+    services.isAudioOnlyCapture = [this] { return audioOnly; };
+    services.stopRecording = [this] { calls << QStringLiteral("stop"); };
+    services.startEngineRecording = [this] { calls << QStringLiteral("start"); };
+    services.pauseOrResumeEngine = [this](bool paused) { calls << (paused ? QStringLiteral("resume") : QStringLiteral("pause")); };
+    services.ensureMicAuthorized = [this](std::function<void(bool)> done) { done(granted); };
+    services.showMicrophonePermissionAlert = [this] { calls << QStringLiteral("alert"); };
+    controller = std::make_unique<AppCoreAudioOnlyWindowController>(model, monitor, services);
+  }
+  ~AudioOnlyWindowRig() {
+    controller.reset();
+    monitor.stop();
+  }
+};
+
+}  // namespace
+
+class AppCoreAudioOnlyWindowSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QUILLORA_REQUIRE_SESSION();
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+  }
+
+  // Two openings: one 560 × 360 window and one stream on the sine source; "Listening…" until the
+  // first bars, within a second. The close button hides the window and closes the stream.
+  void opensOnceListensAndClosesWithATeardown() {
+    AudioOnlyWindowRig rig;
+    LogCapture log;
+    rig.controller->showWindow();
+    rig.controller->showWindow();
+    AppCoreAudioOnlyWindow* window = rig.controller->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->size(), QSize(560, 360));
+    QVERIFY(immersiveWindows().contains(QPointer<QWidget>(window)));
+    QTRY_VERIFY(rig.monitor.isRunning());
+    const QStringList outputs = AudioOnlyWindowTestTools::sourceOutputs();
+    QCOMPARE(outputs.size(), 1);
+    QCOMPARE(outputs.first().section(QLatin1Char('\t'), 1, 1), AudioOnlyWindowTestTools::sourceIndex(QStringLiteral("quillora_sine")));
+    AppCoreAudioOnlyWaveformView* view = rig.controller->waveformView();
+    QVERIFY(view->lane()->showsIdleReady());
+    QVERIFY(view->isReadyPulsing());
+    QCOMPARE(view->controlRow(), AppCoreAudioOnlyWaveformView::ControlRow::waiting);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->lane()->showsIdleReady(), 1200);
+    QVERIFY(!view->lane()->buckets().empty());
+    QVERIFY(!view->isReadyPulsing());
+
+    auto* close = window->findChild<QAbstractButton*>(QString::fromLatin1(ImmersiveWindowButtons::close));
+    QVERIFY(close);
+    AudioOnlyWindowTestTools::click(close);
+    QTRY_VERIFY(!window->isVisible());
+    QTRY_VERIFY(log.contains(QStringLiteral("🎙️ AppCoreAudioOnly: close teardown finished in ")));
+    QVERIFY(log.contains(QStringLiteral("🎙️ AppCoreAudioOnly: window hidden in ")));
+    QVERIFY(!rig.monitor.isRunning());
+    QVERIFY(!rig.model.isMonitoring());
+    QTRY_COMPARE(AudioOnlyWindowTestTools::sourceOutputs().size(), 0);
+    QVERIFY(rig.calls.isEmpty());  // nothing was recording: nothing to stop
+    // The window stays; opening it again listens again.
+    rig.controller->showWindow();
+    QTRY_VERIFY(rig.monitor.isRunning());
+  }
+
+  // Record stops the monitor before the engine starts; a finished file is kept across openings
+  // and Record again brings the monitor back; closing during an audio-only recording stops it.
+  void theActionsReachTheRecordingInOrder() {
+    AudioOnlyWindowRig rig;
+    rig.controller->showWindow();
+    QTRY_VERIFY(rig.monitor.isRunning());
+    rig.controller->record();
+    QVERIFY(!rig.monitor.isRunning());
+    QCOMPARE(rig.calls, QStringList{"start"});
+    rig.recording = true;
+    rig.controller->record();  // ignored while recording
+    rig.model.beginRecording(QStringLiteral("Microphone"));
+    auto* view = rig.controller->waveformView();
+    QCOMPARE(view->controlRow(), AppCoreAudioOnlyWaveformView::ControlRow::recording);
+    rig.controller->togglePauseResume();
+    QTRY_COMPARE(rig.calls.size(), 2);
+    QCOMPARE(rig.calls.last(), QStringLiteral("pause"));
+    rig.model.setPaused(true);
+    QCOMPARE(view->pauseResumeButton()->text(), QStringLiteral("Resume"));
+    QVERIFY(qAbs(view->recordingDotColor().alphaF() - 0.6) < 0.01);
+    rig.controller->togglePauseResume();
+    QTRY_COMPARE(rig.calls.last(), QStringLiteral("resume"));
+
+    rig.controller->closeWindow();
+    QTRY_COMPARE(rig.calls.last(), QStringLiteral("stop"));
+    rig.recording = false;
+    rig.model.markFinished(QUrl::fromLocalFile(QStringLiteral("/nonexistent/take.m4a")));
+    rig.controller->showWindow();
+    QTest::qWait(200);
+    QVERIFY(!rig.monitor.isRunning());  // the finished file stays on show
+    QVERIFY(rig.model.finalizedURL().has_value());
+    rig.controller->recordAgain();
+    QVERIFY(rig.monitor.isRunning());
+    QVERIFY(!rig.model.finalizedURL());
+
+    // Closing while another engine records leaves that recording alone.
+    rig.audioOnly = false;
+    rig.recording = true;
+    const int calls = rig.calls.size();
+    rig.controller->closeWindow();
+    QTRY_VERIFY(!rig.monitor.isRunning());
+    QCOMPARE(rig.calls.size(), calls);
+  }
+
+  void pinningKeepsTheWindowAbove() {
+    AudioOnlyWindowRig rig;
+    rig.controller->showWindow();
+    AppCoreAudioOnlyWindow* window = rig.controller->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    rig.controller->session().togglePin();
+    QVERIFY(rig.controller->session().isWindowPinned());
+    QVERIFY(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    QTRY_VERIFY(window->isVisible());
+    rig.controller->updatePinState(false);
+    QVERIFY(!(window->windowFlags() & Qt::WindowStaysOnTopHint));
+    QTRY_VERIFY(window->isVisible());
+  }
+
+  // Refused access: the alert each time the waiting window opens, and no monitor.
+  void refusedMicrophoneAccessShowsTheAlert() {
+    AudioOnlyWindowRig rig;
+    rig.granted = false;
+    rig.controller->showWindow();
+    QTRY_COMPARE(rig.calls, QStringList{"alert"});
+    rig.controller->showWindow();
+    QTRY_COMPARE(rig.calls.size(), 2);
+    QVERIFY(!rig.monitor.isRunning());
+  }
+};
+
+QUILLORA_TEST_MAIN(AppCoreAudioOnlyWindowSessionTest)
+#include "test_app_core_audio_only_window_session.moc"

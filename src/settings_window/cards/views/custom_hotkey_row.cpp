@@ -1,0 +1,100 @@
+#include "settings_window/cards/views/custom_hotkey_row.h"
+
+#include "colour_vision/colour_vision_mapping.h"
+#include "hotkeys/hotkey_manager.h"
+#include "hotkeys/hotkey_recorder.h"
+#include "hotkeys/views/hotkey_recorder_view.h"
+#include "platform/foundation/alert_presenter.h"
+#include "ui/controls/views/settings_text.h"
+#include "ui/theme/theme_system_colors.h"
+#include "ui/theme/views/themed_root.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr double kHotkeyRowCornerRadius = 8;
+
+QColor hotkeyRowTeal() { return colorblindAdjustedColor(QColor(48, 176, 199)); }
+
+}  // namespace
+
+CustomHotkeyRow::CustomHotkeyRow(const Texts& texts, HotkeyManager& manager, Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent), m_texts(texts), m_manager(manager) {
+  setObjectName(scrollIdentity(texts.action));
+  setAccessibleName(texts.title);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(2, 4, 2, 4);
+  row->setSpacing(12);
+
+  auto* symbol = new SettingsSymbol(texts.icon, 20, [](const QWidget* self) {
+    return SettingsSymbol::Look{17, ThemeSystemColors::secondary(ThemeEnvironment::colorScheme(self))};
+  });
+  row->addWidget(symbol, 0, Qt::AlignVCenter);
+
+  auto* textColumn = new QVBoxLayout;
+  textColumn->setSpacing(2);
+  auto* titleLine = new QHBoxLayout;
+  titleLine->setSpacing(4);
+  auto* title = new SettingsText(texts.title, SettingsTextStyle::body, QFont::Medium, SettingsText::Tone::primary);
+  title->setObjectName(QStringLiteral("hotkeyRowTitle"));
+  titleLine->addWidget(title);
+  if (texts.showInfo) {
+    auto* info = new QToolButton;
+    info->setAutoRaise(true);
+    info->setText(QStringLiteral("ⓘ"));
+    info->setAccessibleName(QStringLiteral("Information"));
+    info->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(colorblindAdjustedColor(QColor(0, 122, 255)).name()));
+    connect(info, &QToolButton::clicked, this, &CustomHotkeyRow::showInfoAlert);
+    titleLine->addWidget(info);
+  }
+  titleLine->addStretch(1);
+  textColumn->addLayout(titleLine);
+  auto* description =
+      new SettingsText(texts.description, SettingsTextStyle::caption, QFont::Normal, SettingsText::Tone::secondary);
+  description->setObjectName(QStringLiteral("hotkeyRowDescription"));
+  textColumn->addWidget(description);
+  row->addLayout(textColumn, 1);
+
+  m_recorder = new HotkeyRecorderView(texts.action, manager, scheduler);
+  m_recorder->recorder().onHotkeyChanged = [this](const HotkeyConfig& config) { applyRecordedHotkey(config); };
+  row->addWidget(m_recorder, 0, Qt::AlignVCenter);
+}
+
+void CustomHotkeyRow::applyRecordedHotkey(const HotkeyConfig& config) { m_manager.assignHotkey(m_texts.action, config); }
+
+void CustomHotkeyRow::setHighlightedScrollTarget(const std::optional<QString>& target) {
+  const bool highlighted = target && *target == objectName();
+  if (highlighted == m_highlighted) return;
+  m_highlighted = highlighted;
+  update();
+}
+
+void CustomHotkeyRow::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (!m_highlighted) return;
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kHotkeyRowCornerRadius, kHotkeyRowCornerRadius);
+  QColor fill = hotkeyRowTeal();
+  fill.setAlphaF(0.06f);
+  p.fillPath(shape, fill);
+  QColor stroke = hotkeyRowTeal();
+  stroke.setAlphaF(0.65f);
+  p.strokePath(shape, QPen(stroke, 2));
+}
+
+void CustomHotkeyRow::showInfoAlert() {
+  AlertRequest request;
+  request.title = QStringLiteral("Information");
+  request.message = m_texts.infoText;
+  request.style = AlertRequest::Style::informational;
+  request.buttons = {QStringLiteral("OK")};
+  request.cancelButton = 0;
+  AlertPresenter::current().present(request, [](int) {});
+}

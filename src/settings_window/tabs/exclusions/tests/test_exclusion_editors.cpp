@@ -1,0 +1,283 @@
+// The two exclusion editors and their removal lists, driven through their controls over real
+// settings and a real recording manager.
+#include "platform/testing/test_registry.h"
+#include "platform/testing/test_environment.h"
+#include "recording/engine/mobility_core_state.h"
+#include "settings_window/tabs/exclusions/views/exclusion_cards.h"
+#include "settings_window/tabs/exclusions/views/exclusion_list_parts.h"
+#include "settings_window/tabs/exclusions/views/exclusion_row_view.h"
+#include "settings_window/tabs/exclusions/views/recording_exclusion_manager.h"
+#include "settings_window/tabs/exclusions/views/remove_application_sheet.h"
+#include "settings_window/tabs/exclusions/views/remove_recording_application_sheet.h"
+#include "settings_window/tabs/exclusions/views/window_capture_exclusion_manager.h"
+#include "settings_window/tabs/exclusions/exclusion_lists.h"
+#include "settings_window/tabs/exclusions/exclusion_model.h"
+#include "exclusion_test_support.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString kHelper = QStringLiteral("org.example.Helper");
+const QString kWindowAdded = QStringLiteral("AllAddedApps");
+const QString kWindowExcluded = QStringLiteral("ExcludedAppsFromWindowCapture");
+const QString kWindowNotice = QStringLiteral("WindowCaptureExclusionsChanged");
+const QString kRecAdded = QStringLiteral("AllAddedAppsForMobilityCoreRecording");
+const QString kRecExcluded = QStringLiteral("ExcludedAppsFromMobilityCoreRecording");
+const QString kRecNotice = QStringLiteral("MobilityCoreRecordingExclusionChanged");
+
+// A chooser that answers at once with what the test put in `answer`, counting its uses.
+struct ScriptedChooser {
+  std::optional<QString> answer;
+  int opened = 0;
+  ExclusionApplicationChooser chooser() {
+    return [this](QWidget*, ApplicationChooser::Completion done) {
+      ++opened;
+      done(answer);
+    };
+  }
+};
+
+template <typename Editor>
+QStringList rowNames(const Editor& editor) {
+  QStringList names;
+  for (const ExclusionRowView* row : editor.rows()) names << row->nameText();
+  return names;
+}
+
+void pressEscape(QMessageBox* alert) {
+  QVERIFY(alert);
+  QTest::keyClick(alert, Qt::Key_Escape);
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+class ExclusionEditorsTest : public QObject {
+  Q_OBJECT
+  std::optional<TestEnvironment::IsolatedHome> m_home;
+
+ private slots:
+  void init() { m_home.emplace(); }
+  void cleanup() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_home.reset();
+  }
+
+  void windowCaptureEditorAddsSwitchesAndClears() {
+    ExclusionTestRig rig;
+    ScriptedChooser chooser;
+    WindowCaptureExclusionManager editor(*rig.settings, chooser.chooser());
+    QVERIFY(editor.isShowingEmptyState());
+    QVERIFY(editor.removeButton()->isHidden());
+    QVERIFY(editor.clearAllButton()->parentWidget()->isHidden());
+
+    // Cancelling the chooser changes nothing.
+    editor.addButton()->click();
+    QCOMPARE(chooser.opened, 1);
+    QVERIFY(rig.written.isEmpty());
+
+    chooser.answer = kHelper;
+    editor.addButton()->click();
+    QCOMPARE(rig.stored(kWindowAdded), QStringList{kHelper});
+    QCOMPARE(rig.stored(kWindowExcluded), QStringList{kHelper});
+    QCOMPARE(rig.postedCount(kWindowNotice), 1);
+    QTRY_COMPARE(editor.rows().size(), 1);
+    QVERIFY(editor.rows()[0]->excludeSwitch()->isChecked());
+    QVERIFY(!editor.removeButton()->isHidden());
+
+    // The switch touches only the excluded set, and announces every write.
+    rig.clearLog();
+    editor.rows()[0]->excludeSwitch()->click();
+    QCOMPARE(rig.written, QStringList{kWindowExcluded});
+    QCOMPARE(rig.stored(kWindowExcluded), QStringList{});
+    QCOMPARE(rig.postedCount(kWindowNotice), 1);
+
+    // Adding it again leaves one row, switched on.
+    editor.addButton()->click();
+    QTRY_COMPARE(editor.rows().size(), 1);
+    QTRY_VERIFY(editor.rows()[0]->excludeSwitch()->isChecked());
+
+    // Escape in the Clear All alert keeps both sets; "Clear All" empties both.
+    rig.clearLog();
+    editor.clearAllButton()->click();
+    QMessageBox* alert = editor.clearAllAlert();
+    QVERIFY(alert);
+    QCOMPARE(alert->defaultButton()->text(), QStringLiteral("Cancel"));
+    pressEscape(alert);
+    QVERIFY(rig.written.isEmpty());
+    editor.clearAllButton()->click();
+    ExclusionListParts::destructiveButton(editor.clearAllAlert())->click();
+    QCOMPARE(rig.stored(kWindowAdded), QStringList{});
+    QCOMPARE(rig.stored(kWindowExcluded), QStringList{});
+    QTRY_VERIFY(editor.isShowingEmptyState());
+  }
+
+  void anApplicationNeitherRunningNorInstalledIsListedByItsIdentifier() {
+    ExclusionTestRig rig;
+    rig.settings->setAllAddedApps({QStringLiteral("org.gone.App")});
+    WindowCaptureExclusionManager editor(*rig.settings, {});
+    QCOMPARE(rowNames(editor), QStringList{QStringLiteral("org.gone.App")});
+    QVERIFY(editor.rows()[0]->iconView()->isPlaceholder());
+    QVERIFY(!editor.rows()[0]->excludeSwitch()->isChecked());
+  }
+
+  void windowRemovalListShowsSwitchedOnApplicationsAndRemovesAfterConfirming() {
+    ExclusionTestRig rig;
+    rig.settings->setAllAddedApps({kHelper, QStringLiteral("zeta")});
+    rig.settings->setExcludedAppsFromWindowCapture({kHelper});
+    ExclusionModel model([] { return QList<RunningApplication>{}; }, {});
+    RemoveApplicationSheet sheet(model, *rig.settings);
+    QCOMPARE(sheet.rows().size(), 1);
+    QVERIFY(sheet.rows()[0]->removeButton()->isEnabled());
+
+    rig.clearLog();
+    sheet.rows()[0]->removeButton()->click();
+    QMessageBox* alert = sheet.confirmation();
+    QVERIFY(alert);
+    QCOMPARE(alert->informativeText(), QStringLiteral("Are you sure you want to remove \"") + kHelper +
+                                           QStringLiteral("\" from the exclusion list?"));
+    pressEscape(alert);
+    QVERIFY(rig.written.isEmpty());
+    QVERIFY(!sheet.appToRemove());
+
+    sheet.rows()[0]->removeButton()->click();
+    ExclusionListParts::destructiveButton(sheet.confirmation())->click();
+    QCOMPARE(rig.stored(kWindowAdded), QStringList{QStringLiteral("zeta")});
+    QCOMPARE(rig.stored(kWindowExcluded), QStringList{});
+    QTRY_VERIFY(sheet.isShowingEmptyState());
+  }
+
+  void recordingEditorFollowsTheEngine() {
+    ExclusionTestRig rig;
+    rig.settings->setAllAddedAppsForMobilityCoreRecording({kHelper});
+    rig.settings->setExcludedAppsFromMobilityCoreRecording({kHelper});
+    rig.settings->setRecordingEngine(QStringLiteral("cameracore"));
+    ScriptedChooser chooser;
+    chooser.answer = QStringLiteral("zeta");
+    RecordingExclusionManager editor(*rig.settings, *rig.manager, chooser.chooser());
+    QVERIFY(editor.isShowingEmptyState());
+    QVERIFY(editor.removeButton()->isHidden());
+
+    // Under another engine adding writes nothing.
+    rig.clearLog();
+    editor.addButton()->click();
+    QVERIFY(rig.written.isEmpty());
+    QCOMPARE(rig.stored(kRecAdded), QStringList{kHelper});
+
+    rig.settings->setRecordingEngine(QStringLiteral("sc"));
+    QTRY_COMPARE(rowNames(editor), QStringList{kHelper});
+    QVERIFY(editor.rows()[0]->excludeSwitch()->isChecked());
+  }
+
+  void whileRecordingNothingCanBeRemovedOrCleared() {
+    ExclusionTestRig rig;
+    rig.settings->setRecordingEngine(QStringLiteral("sc"));
+    rig.settings->setAllAddedAppsForMobilityCoreRecording({kHelper});
+    rig.settings->setExcludedAppsFromMobilityCoreRecording({kHelper});
+    ScriptedChooser chooser;
+    chooser.answer = QStringLiteral("zeta");
+    RecordingExclusionManager editor(*rig.settings, *rig.manager, chooser.chooser());
+    QVERIFY(editor.recordingNotice()->isHidden());
+
+    // The Clear All alert is open when the recording starts: its button goes off and the clear
+    // itself is refused.
+    editor.clearAllButton()->click();
+    QPointer<QMessageBox> alert = editor.clearAllAlert();
+    QVERIFY(alert);
+    rig.manager->setMobilityCoreState(MobilityCoreState::recording);
+    QVERIFY(!editor.recordingNotice()->isHidden());
+    QVERIFY(!editor.removeButton()->isEnabled());
+    QCOMPARE(editor.removeButton()->toolTip(), QStringLiteral("Cannot remove applications while recording"));
+    QVERIFY(!editor.clearAllButton()->isEnabled());
+    QCOMPARE(editor.clearAllButton()->toolTip(), QStringLiteral("Cannot clear exclusions while recording"));
+    QVERIFY(!ExclusionListParts::destructiveButton(alert)->isEnabled());
+    rig.clearLog();
+    ExclusionListParts::destructiveButton(alert)->click();  // a disabled button does nothing
+    QVERIFY(!RecordingExclusions::clearAll(*rig.settings, *rig.manager));
+    QVERIFY(rig.written.isEmpty());
+    alert->reject();
+
+    // Adding and the switches keep working.
+    editor.addButton()->click();
+    QCOMPARE(rig.postedCount(kRecNotice), 1);
+    QTRY_COMPARE(editor.rows().size(), 2);
+    rig.clearLog();
+    for (ExclusionRowView* row : editor.rows())
+      if (row->appInfo().bundleID == kHelper) row->excludeSwitch()->click();
+    QCOMPARE(rig.written, QStringList{kRecExcluded});
+    QCOMPARE(rig.stored(kRecExcluded), QStringList{QStringLiteral("zeta")});
+    QCOMPARE(rig.postedCount(kRecNotice), 1);
+
+    // isRecording alone counts as well.
+    rig.manager->setMobilityCoreState(MobilityCoreState::idle);
+    QVERIFY(editor.recordingNotice()->isHidden());
+    rig.manager->setRecording(true);
+    QVERIFY(!editor.recordingNotice()->isHidden());
+    rig.manager->setRecording(false);
+    QVERIFY(editor.clearAllButton()->isEnabled());
+  }
+
+  void recordingRemovalListRefusesWhileRecording() {
+    ExclusionTestRig rig;
+    rig.settings->setRecordingEngine(QStringLiteral("appcore"));
+    rig.settings->setAllAddedAppsForMobilityCoreRecording({kHelper, QStringLiteral("zeta")});
+    rig.settings->setExcludedAppsFromMobilityCoreRecording({kHelper});
+    ExclusionModel model([] { return QList<RunningApplication>{}; }, {});
+    RemoveRecordingApplicationSheet sheet(model, *rig.settings, *rig.manager);
+    QCOMPARE(sheet.rows().size(), 1);
+
+    // A confirmation opened before the start: its message changes, "Remove" goes off and the
+    // removal is refused.
+    sheet.rows()[0]->removeButton()->click();
+    QPointer<QMessageBox> alert = sheet.confirmation();
+    QVERIFY(alert);
+    rig.manager->setRecording(true);
+    QCOMPARE(alert->informativeText(),
+             QStringLiteral("Cannot remove applications while recording is in progress. Please stop recording first."));
+    QVERIFY(!ExclusionListParts::destructiveButton(alert)->isEnabled());
+    rig.clearLog();
+    sheet.confirmRemoval();
+    QVERIFY(rig.written.isEmpty());
+    alert->reject();
+    QTRY_VERIFY(!sheet.rows().isEmpty() && !sheet.rows()[0]->removeButton()->isEnabled());
+    QCOMPARE(sheet.rows()[0]->removeButton()->toolTip(), QStringLiteral("Cannot remove while recording"));
+    sheet.requestRemoval(sheet.rows()[0]->appInfo());
+    QVERIFY(!sheet.confirmation());
+
+    // After the stop the removal goes through and is announced.
+    rig.manager->setRecording(false);
+    QTRY_VERIFY(!sheet.rows().isEmpty() && sheet.rows()[0]->removeButton()->isEnabled());
+    sheet.rows()[0]->removeButton()->click();
+    ExclusionListParts::destructiveButton(sheet.confirmation())->click();
+    QCOMPARE(rig.postedCount(kRecNotice), 1);
+    QCOMPARE(rig.stored(kRecExcluded), QStringList{});
+    QCOMPARE(rig.stored(kRecAdded), QStringList{QStringLiteral("zeta")});
+
+    // Under "cameracore" the list is empty.
+    rig.settings->setExcludedAppsFromMobilityCoreRecording({QStringLiteral("zeta")});
+    rig.settings->setRecordingEngine(QStringLiteral("cameracore"));
+    QTRY_VERIFY(sheet.isShowingEmptyState());
+  }
+
+  void recordingCardShowsTheEditorOnlyForItsEngines() {
+    ExclusionTestRig rig;
+    rig.settings->setRecordingEngine(QStringLiteral("sc"));
+    SettingsPopoutRecordingExclusionsCard card(*rig.settings, *rig.manager);
+    QVERIFY(card.editor());
+    rig.settings->setRecordingEngine(QStringLiteral("cameracore"));
+    QVERIFY(!card.editor());
+    QVERIFY(!card.engineNote());  // inside the settings window it shows nothing
+    rig.settings->setRecordingEngine(QStringLiteral("appcore"));
+    QVERIFY(card.editor());
+    rig.settings->setAppCoreCaptureShape(QStringLiteral("audioOnly"));
+    QVERIFY(!card.editor());
+  }
+};
+
+QUILLORA_TEST_MAIN(ExclusionEditorsTest)
+#include "test_exclusion_editors.moc"

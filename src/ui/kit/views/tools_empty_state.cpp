@@ -1,0 +1,34 @@
+#include "ui/kit/views/tools_empty_state.h"
+
+#include "ui/kit/views/tools_label.h"
+#include "ui/kit/views/tools_symbol_view.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ToolsEmptyState::ToolsEmptyState(const QString& iconName, const QString& title, const QString& bodyText,
+                                 const std::optional<QString>& actionTitle, std::function<void()> action,
+                                 QWidget* parent)
+    : QWidget(parent) {
+  setAccessibleName(title.isEmpty() ? bodyText : title + QStringLiteral(", ") + bodyText);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(20, 20, 20, 20);
+  column->setSpacing(8);
+  column->setAlignment(Qt::AlignCenter);
+  column->addWidget(new ToolsSymbolView(iconName, 28, this), 0, Qt::AlignHCenter);
+  auto* titleLabel = new ToolsLabel(title, ToolsTextStyle::headline, QFont::DemiBold, ToolsLabel::Foreground::primary, this);
+  titleLabel->setAlignment(Qt::AlignHCenter);
+  titleLabel->setVisible(!title.isEmpty());
+  column->addWidget(titleLabel);
+  auto* body = new ToolsLabel(bodyText, ToolsTextStyle::subheadline, QFont::Normal, ToolsLabel::Foreground::secondary, this);
+  body->setObjectName(QStringLiteral("emptyStateBody"));
+  body->setAlignment(Qt::AlignHCenter);
+  body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  column->addWidget(body);
+  if (actionTitle && action) {
+    m_button = new QPushButton(*actionTitle, this);
+    column->addSpacing(4);
+    column->addWidget(m_button, 0, Qt::AlignHCenter);
+    connect(m_button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+  }
+}

@@ -1,0 +1,158 @@
+#include "ui/kit/views/tools_queue_panel.h"
+
+#include "ui/kit/views/tools_empty_state.h"
+#include "ui/kit/views/tools_kit_style.h"
+#include "ui/theme/theme_symbol.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+class ToolsQueuePanel::Model : public QAbstractListModel {
+ public:
+  explicit Model(QObject* parent) : QAbstractListModel(parent) {}
+  void setItems(const QList<ToolsQueueItem>& items) {
+    beginResetModel();
+    m_items = items;
+    endResetModel();
+  }
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_items.size()); }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= m_items.size()) return {};
+    const ToolsQueueItem& item = m_items.at(index.row());
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return item.title;
+    if (role == Qt::UserRole) return item.subtitle.value_or(QString());
+    if (role == Qt::ToolTipRole) return QStringLiteral("Remove ") + item.title;
+    return {};
+  }
+  const ToolsQueueItem& item(int row) const { return m_items.at(row); }
+
+ private:
+  QList<ToolsQueueItem> m_items;
+};
+
+namespace {
+
+constexpr int kQueueRemoveSide = 16;
+
+class ToolsQueueRowDelegate : public QStyledItemDelegate {
+ public:
+  ToolsQueueRowDelegate(ToolsQueuePanel::Thumbnail thumbnail, std::function<void(int)> onRemove, QObject* parent)
+      : QStyledItemDelegate(parent), m_thumbnail(std::move(thumbnail)), m_onRemove(std::move(onRemove)) {}
+
+  static QRect removeRect(const QRect& row) {
+    return {row.right() - 12 - kQueueRemoveSide + 1, row.center().y() - kQueueRemoveSide / 2, kQueueRemoveSide,
+            kQueueRemoveSide};
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return {200, ToolsQueuePanel::kRowHeight};
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QuilloraSemanticThemeColors palette = toolsPalette(option.widget);
+    const QRect row = option.rect;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    // The rule above every row but the first, 12 points in.
+    if (index.row() > 0) painter->fillRect(QRect(row.left() + 12, row.top(), row.width() - 12, 1), palette.borderSubtle);
+    const QRect thumb(row.left() + 12, row.center().y() - 16, 32, 32);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(thumb), 6, 6);
+    painter->save();
+    painter->setClipPath(clip);
+    const ToolsQueueItem* item = m_itemAt ? m_itemAt(index.row()) : nullptr;
+    const QPixmap picture = m_thumbnail && item ? m_thumbnail(*item) : QPixmap();
+    if (!picture.isNull()) painter->drawPixmap(thumb, picture.scaled(thumb.size() * painter->device()->devicePixelRatioF(),
+                                                                      Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    else painter->fillRect(thumb, palette.surface3);
+    painter->restore();
+    const int left = thumb.right() + 1 + 12;
+    const int width = removeRect(row).left() - 4 - left;
+    const QFont titleFont = toolsFont(option.widget, ToolsTextStyle::body);
+    const QFont subtitleFont = toolsFont(option.widget, ToolsTextStyle::caption);
+    const QString subtitle = index.data(Qt::UserRole).toString();
+    const int titleHeight = QFontMetrics(titleFont).height();
+    const int subtitleHeight = subtitle.isEmpty() ? 0 : 2 + QFontMetrics(subtitleFont).height();
+    const int top = row.top() + (row.height() - titleHeight - subtitleHeight) / 2;
+    painter->setFont(titleFont);
+    painter->setPen(palette.textPrimary);
+    painter->drawText(QRect(left, top, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(titleFont).elidedText(index.data().toString(), Qt::ElideMiddle, width));
+    if (!subtitle.isEmpty()) {
+      painter->setFont(subtitleFont);
+      painter->setPen(palette.textSecondary);
+      painter->drawText(QRect(left, top + titleHeight + 2, width, subtitleHeight - 2), Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(subtitleFont).elidedText(subtitle, Qt::ElideMiddle, width));
+    }
+    ThemeSymbol::paint(*painter, QRectF(removeRect(row)), QStringLiteral("xmark.circle.fill"), 14, palette.textSecondary);
+    painter->restore();
+  }
+
+  bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index) override {
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton || !removeRect(option.rect).adjusted(-4, -4, 4, 4).contains(mouse->position().toPoint()))
+      return false;
+    const int row = index.row();
+    QMetaObject::invokeMethod(this, [this, row] { m_onRemove(row); }, Qt::QueuedConnection);
+    return true;
+  }
+
+  std::function<const ToolsQueueItem*(int)> m_itemAt;
+
+ private:
+  ToolsQueuePanel::Thumbnail m_thumbnail;
+  std::function<void(int)> m_onRemove;
+};
+
+}  // namespace
+
+ToolsQueuePanel::ToolsQueuePanel(const QString& emptyTitle, const QString& emptyBody,
+                                 std::function<void(const ToolsQueueItem&)> onRemove, Thumbnail thumbnail, QWidget* parent)
+    : QWidget(parent) {
+  setAccessibleName(QStringLiteral("File queue"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  m_model = new Model(this);
+  m_list = new QListView(this);
+  m_list->setObjectName(QStringLiteral("queueList"));
+  m_list->setModel(m_model);
+  auto* delegate = new ToolsQueueRowDelegate(
+      std::move(thumbnail),
+      [this, onRemove = std::move(onRemove)](int row) {
+        if (row >= 0 && row < m_items.size() && onRemove) onRemove(m_items.at(row));
+      },
+      m_list);
+  delegate->m_itemAt = [this](int row) -> const ToolsQueueItem* {
+    return row >= 0 && row < m_items.size() ? &m_items.at(row) : nullptr;
+  };
+  m_list->setItemDelegate(delegate);
+  m_list->setUniformItemSizes(true);
+  m_list->setSelectionMode(QAbstractItemView::NoSelection);
+  m_list->setFrameShape(QFrame::NoFrame);
+  m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  m_list->viewport()->setAutoFillBackground(false);
+  ToolsGroupedPanelStyle::apply(m_list, 10);
+  column->addWidget(m_list);
+  m_empty = new ToolsEmptyState(QStringLiteral("tray"), emptyTitle, emptyBody, std::nullopt, {}, this);
+  m_empty->setMinimumHeight(120);
+  ToolsGroupedPanelStyle::apply(m_empty, 10);
+  column->addWidget(m_empty);
+  setItems({});
+}
+
+void ToolsQueuePanel::setItems(const QList<ToolsQueueItem>& items) {
+  m_items = items;
+  m_model->setItems(items);
+  const bool empty = items.isEmpty();
+  m_list->setHidden(empty);
+  m_empty->setHidden(!empty);
+  // As tall as its rows, up to 240 points; beyond that it scrolls.
+  m_list->setFixedHeight(qMin(kMaximumListHeight, int(items.size()) * kRowHeight + 2));
+  setAccessibleDescription(QString::number(items.size()) + QStringLiteral(" items"));
+}
