@@ -8,7 +8,7 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/standard_folders.h"
 #include "platform/foundation/user_defaults.h"
-#include "recording/manager/recording_manager.h"
+#include "settings/store/recording_activity.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -132,7 +132,7 @@ MemoryOptimizationManager::~MemoryOptimizationManager() {
 MemoryOptimizationManager& MemoryOptimizationManager::shared() {
   static auto* manager = [] {
     MemoryOptimizationHooks hooks = sharedHooks();
-    if (!hooks.isRecording) hooks.isRecording = [] { return RecordingManager::shared().isRecording(); };
+    if (!hooks.isRecording) hooks.isRecording = [] { return RecordingActivity::recordingRuns(); };
     if (!hooks.currentPressure) hooks.currentPressure = [] { return MemoryPressureMonitor::shared().currentPressure(); };
     if (!hooks.temporaryFolder) hooks.temporaryFolder = [] { return StandardFolders::temporary(); };
     return new MemoryOptimizationManager(ProcessMemorySources::fromSystem(), UserDefaults::standard(),

@@ -1,6 +1,6 @@
 #include "hardware/process_memory.h"
 
-#include "recording/manager/recording_manager.h"
+#include "settings/store/recording_activity.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -74,9 +74,8 @@ ProcessMemorySources ProcessMemorySources::fromSystem() {
     return ProcessMemory::watchPressureStall(QStringLiteral("/proc/pressure/memory"), std::move(onStall));
   };
   sources.workload = [] {
-    const RecordingManager& recording = RecordingManager::shared();
-    if (recording.isRecording()) return WorkloadState::heavy;
-    return recording.isCameraCoreWindowVisible() ? WorkloadState::light : WorkloadState::idle;
+    if (RecordingActivity::recordingRuns()) return WorkloadState::heavy;
+    return RecordingActivity::cameraWindowShows() ? WorkloadState::light : WorkloadState::idle;
   };
   return sources;
 }

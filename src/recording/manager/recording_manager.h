@@ -53,7 +53,7 @@ class RecordingManager : public QObject, public RecordingActivity {
   MobilityCoreState mobilityCoreState() const { return m_mobilityCoreState; }
   bool isWebRecordingPaused() const { return m_isWebRecordingPaused; }
   // The flag the camera window sets, or the manager's own capture window shown.
-  bool isCameraCoreWindowVisible() const;
+  bool isCameraCoreWindowVisible() const override;
   std::optional<CameraCoreState> cameraCoreState() const { return m_cameraCoreState; }
   // A start has been handed to the engine and not yet answered.
   bool isStartAwaitingEngine() const { return m_startAwaitingEngine; }

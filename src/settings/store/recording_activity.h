@@ -3,13 +3,26 @@
 #include "platform/foundation/service_slot.h"
 
 // What the settings store asks of the recording control centre before it lets the recording
-// engine change. The recording manager implements it and installs itself when it is created;
-// with nothing installed, no recording can be running, so a change is allowed.
+// engine change, and the memory watchers (hardware) before they weigh the process's workload
+// (heavy while recording, light while the camera window shows). The recording manager implements
+// it and installs itself when it is created; with nothing installed, no recording can be running,
+// so a change is allowed.
 class RecordingActivity : public ServiceSlot<RecordingActivity> {
  public:
   virtual ~RecordingActivity() = default;
 
   virtual bool isRecording() const = 0;
+  // Whether the installed activity records; false while nothing is installed.
+  static bool recordingRuns() {
+    const RecordingActivity* activity = installed();
+    return activity && activity->isRecording();
+  }
+  virtual bool isCameraCoreWindowVisible() const { return false; }
+  // Whether the installed activity shows the camera window; false while nothing is installed.
+  static bool cameraWindowShows() {
+    const RecordingActivity* activity = installed();
+    return activity && activity->isCameraCoreWindowVisible();
+  }
   // False, with the reason logged, while a camera window is up or any capture runs.
   virtual bool canChangeEngine() const = 0;
 };
