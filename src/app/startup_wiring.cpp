@@ -15,8 +15,10 @@
 #include "app/recording_manager_wiring.h"
 #include "app/camera_cards_wiring.h"
 #include "recording/camera_control/camera_core_window_handle.h"
+#include "camera/engine/camera_headless_capture_service.h"
 #include "camera/engine/camera_power_controller.h"
 #include "camera_windows/views/camera_core_window_controller.h"
+#include "recording/engine/core/pip_camera_feed.h"
 #include "recording_windows/audio/views/audio_input_guide_contents.h"
 #include "recording/presets/recording_preset_lists.h"
 #include "settings_window/presets/recording_quick_setup_sheet_view.h"
@@ -361,6 +363,8 @@ void installSettingsServices() {
   HardwareGenerationSource::install(&hardware);
   // The status menu's camera toggles and the target rules switch the overlay cameras through it.
   CameraPowerControl::install(&CameraPowerController::shared());
+  // Screen and AppCore recordings lay the headless camera stream over their frames.
+  PipCameraFeed::install(&CameraHeadlessCaptureService::shared());
   TaskbarPresenceControl::install(&taskbar);
   // The store tells the window mover when popped-out settings windows change capture visibility.
   SettingsSliceCaptureSharing::install(&QuilloraBorderlessWindowMovementController::shared());

@@ -2,6 +2,7 @@
 // mapping and the codec default; the build's identity reaches diagnostics.
 #include "platform/testing/test_registry.h"
 #include "app/build_identity.h"
+#include "camera/engine/camera_headless_capture_service.h"
 #include "colour_vision/colour_vision_mapping.h"
 #include "hardware/hardware_detector.h"
 #include "app/menu_bar/menu_bar_manager.h"
@@ -24,6 +25,7 @@
 #include "platform/desktop/x11_taskbar_presence.h"
 #include "platform/foundation/notification_center.h"
 #include "recording/engine/core/mobility_core_capture_engine.h"
+#include "recording/engine/core/pip_camera_feed.h"
 #include "recording/engine/primitives/workload_detector.h"
 #include "recording/engine/core/recording_integration_bridge.h"
 #include "recording/manager/recording_manager.h"
@@ -226,6 +228,9 @@ class StartupWiringTest : public QObject {
 
   // The recording manager's door reaches the capture facade and its engines: an AppCore start
   // records through the AppCore engine, and its stop lets the lock go.
+  // Screen and AppCore recordings lay the headless camera over their frames.
+  void recordingsReachTheirCamera() { QVERIFY(PipCameraFeed::installed() == &CameraHeadlessCaptureService::shared()); }
+
   void screenRecordingsReachTheCaptureFacade() {
     qputenv("XDG_RUNTIME_DIR", m_home->path().toUtf8());
     QVERIFY(m_hooks.prepareRecordingOutputAccess);

@@ -220,6 +220,10 @@ void setupHeadlessCamera(CameraHeadlessCaptureService& service, const MobilityCo
            .arg(fps));
 }
 
+void CameraHeadlessCaptureService::setUp(const MobilityCoreOptions& options, const QString& logPrefix) {
+  setupHeadlessCamera(*this, options, logPrefix);
+}
+
 void setupHeadlessCamera(const MobilityCoreOptions& options, const QString& logPrefix) {
   setupHeadlessCamera(CameraHeadlessCaptureService::shared(), options, logPrefix);
 }

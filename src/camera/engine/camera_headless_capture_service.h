@@ -1,6 +1,7 @@
 #pragma once
 
 #include "camera/model/camera_core_quality.h"
+#include "recording/engine/core/pip_camera_feed.h"
 #include "platform/media/camera_device.h"
 #include "platform/media/pixel_buffer.h"
 #include "platform/media/platform_error.h"
@@ -21,14 +22,14 @@ class SerialQueue;
 // frame and when it came (monotonic clock); a reader that is late simply gets a newer one.
 // Configuration, start and stop run on "camera.headless.session" and wait for it; frames come on
 // "camera.headless.output". The readers (the engines' video queues) may call from any thread.
-class CameraHeadlessCaptureService {
+class CameraHeadlessCaptureService : public PipCameraFeed {
  public:
   using DeviceList = std::function<std::vector<std::shared_ptr<CameraDevice>>()>;
   using MonotonicClock = std::function<qint64()>;  // nanoseconds
 
   // Empty arguments: the application's camera registry and CLOCK_MONOTONIC.
   explicit CameraHeadlessCaptureService(DeviceList devices = {}, MonotonicClock clock = {});
-  ~CameraHeadlessCaptureService();
+  ~CameraHeadlessCaptureService() override;
   CameraHeadlessCaptureService(const CameraHeadlessCaptureService&) = delete;
   CameraHeadlessCaptureService& operator=(const CameraHeadlessCaptureService&) = delete;
 
@@ -40,13 +41,15 @@ class CameraHeadlessCaptureService {
   std::optional<PlatformError> configure(CameraCoreResolution resolution, int fps,
                                          const std::optional<QString>& preferredDeviceId);
   void start();
+  // Configures and starts the camera as the recording options ask (setupHeadlessCamera below).
+  void setUp(const MobilityCoreOptions& options, const QString& logPrefix) override;
   // Leaves the camera's stream (the hardware goes when nobody else uses it) and forgets the frame.
-  void stop();
+  void stop() override;
 
   bool isRunning() const { return m_running.load(); }
-  bool isDeliveringFrames() const;
+  bool isDeliveringFrames() const override;
   // The newest frame while it is at most one second old.
-  std::optional<PixelBuffer> latestFrame() const;
+  std::optional<PixelBuffer> latestFrame() const override;
   std::shared_ptr<CameraDevice> videoInput() const;
   std::shared_ptr<CameraDevice> cameraDevice(const std::optional<QString>& preferredId) const;
 

@@ -1,6 +1,5 @@
 #include "recording/appcore/engine/mobility_core_app_core_engine.h"
 
-#include "camera/engine/camera_headless_capture_service.h"
 #include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
@@ -12,6 +11,7 @@
 #include "recording/appcore/engine/mobility_core_app_core_engine_backend.h"
 #include "recording/engine/core/mobility_core_capture_engine.h"
 #include "recording/engine/core/mobility_core_capture_engine_delegate.h"
+#include "recording/engine/core/pip_camera_feed.h"
 #include "recording/engine/primitives/mc_audio_feeder.h"
 #include "recording/engine/primitives/mc_mic_capture.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
@@ -374,7 +374,7 @@ void MobilityCoreAppCoreEngine::prepare(const std::shared_ptr<Pipeline>& pipelin
   pipeline->sink->start();
   if (pipeline->appAudioFeeder) pipeline->appAudioFeeder->start();
   if (pipeline->micAudioFeeder) pipeline->micAudioFeeder->start();
-  setupHeadlessCamera(pipeline->options, QStringLiteral("AppCore Pipeline"));
+  if (PipCameraFeed* camera = PipCameraFeed::installed()) camera->setUp(pipeline->options, QStringLiteral("AppCore Pipeline"));
 }
 
 std::optional<EngineFailure> MobilityCoreAppCoreEngine::startPipelines() {

@@ -1,9 +1,8 @@
 #include "recording/appcore/engine/mobility_core_app_core_engine.h"
 
-#include "camera/engine/camera_headless_capture_service.h"
-#include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
+#include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "recording/appcore/app_core_audio_only_pipeline.h"
 #include "recording/appcore/app_core_audio_waveform_model.h"
 #include "recording/appcore/app_core_av_capture_audio_input_capture.h"
@@ -13,6 +12,7 @@
 #include "recording/engine/core/mobility_core_capture_engine.h"
 #include "recording/engine/core/mobility_core_capture_engine_delegate.h"
 #include "recording/engine/core/mobility_core_verifier.h"
+#include "recording/engine/core/pip_camera_feed.h"
 #include "recording/engine/primitives/mc_mic_capture.h"
 
 #include <QFileInfo>
@@ -84,7 +84,7 @@ void MobilityCoreAppCoreEngine::runStop(std::function<void()> completion) {
     qlog(QStringLiteral("🎤 AppCore: Microphone capture stopped"));
   }
   appCoreRunBounded(*m_audioQ, [this] { m_pendingMicBuffers.clear(); });
-  CameraHeadlessCaptureService::shared().stop();
+  if (PipCameraFeed* camera = PipCameraFeed::installed()) camera->stop();
 
   std::vector<std::shared_ptr<Pipeline>> stopping;
   {

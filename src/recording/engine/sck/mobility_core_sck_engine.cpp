@@ -1,6 +1,5 @@
 #include "recording/engine/sck/mobility_core_sck_engine.h"
 
-#include "camera/engine/camera_headless_capture_service.h"
 #include "capture_targets/window_manager_overlay_controller.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
@@ -8,6 +7,7 @@
 #include "recording/engine/core/mobility_core_capture_engine.h"
 #include "recording/engine/core/mobility_core_capture_engine_delegate.h"
 #include "recording/engine/core/mobility_core_verifier.h"
+#include "recording/engine/core/pip_camera_feed.h"
 #include "recording/engine/primitives/mc_audio_feeder.h"
 #include "recording/engine/primitives/mc_mic_capture.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
@@ -270,7 +270,7 @@ EngineResult<std::shared_ptr<MobilityCoreSCKEngine::Pipeline>> MobilityCoreSCKEn
   });
   p->sink->start();
   if (p->audioFeeder) p->audioFeeder->start();
-  setupHeadlessCamera(options, QStringLiteral("MobilityCore"));
+  if (PipCameraFeed* camera = PipCameraFeed::installed()) camera->setUp(options, QStringLiteral("MobilityCore"));
   return p;
 }
 
@@ -360,7 +360,7 @@ void MobilityCoreSCKEngine::runStop(std::function<void()> completion) {
     m_micCap.reset();
   }
   m_audioQ->sync([this] { m_pendingAudioBuffers.clear(); });
-  CameraHeadlessCaptureService::shared().stop();
+  if (PipCameraFeed* camera = PipCameraFeed::installed()) camera->stop();
 
   std::vector<std::shared_ptr<Pipeline>> stopping;
   {

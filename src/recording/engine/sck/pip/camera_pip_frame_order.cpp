@@ -1,7 +1,7 @@
 #include "recording/engine/sck/pip/camera_pip_frame_order.h"
 
-#include "camera/engine/camera_headless_capture_service.h"
 #include "platform/foundation/scheduler.h"
+#include "recording/engine/core/pip_camera_feed.h"
 #include "recording/engine/sck/pip/camera_pip_compositor_service.h"
 
 #include <QMutexLocker>
@@ -33,7 +33,8 @@ int CameraPiPFrameOrder::waiting() const {
 
 void CameraPiPFrameOrder::submit(bool allowCamera, const PixelBuffer& buffer, MediaTime time,
                                  std::weak_ptr<const void> owner, SerialQueue* queue, Emit handOver) {
-  if (!allowCamera) {  // the shared camera and compositor stay untouched
+  PipCameraFeed* camera = PipCameraFeed::installed();
+  if (!allowCamera || !camera) {  // the camera and the shared compositor stay untouched
     const quint64 number = take();
     queue->async([this, owner, number, handOver, buffer, time] {
       if (const auto alive = owner.lock()) deliver(number, buffer, time, handOver);
@@ -41,12 +42,12 @@ void CameraPiPFrameOrder::submit(bool allowCamera, const PixelBuffer& buffer, Me
     return;
   }
   submit(allowCamera, buffer, time, std::move(owner), queue, std::move(handOver), CameraPiPCompositorService::shared(),
-         CameraHeadlessCaptureService::shared());
+         *camera);
 }
 
 void CameraPiPFrameOrder::submit(bool allowCamera, const PixelBuffer& buffer, MediaTime time,
                                  std::weak_ptr<const void> owner, SerialQueue* queue, Emit handOver,
-                                 CameraPiPCompositorService& compositor, CameraHeadlessCaptureService& camera) {
+                                 CameraPiPCompositorService& compositor, PipCameraFeed& camera) {
   const quint64 number = take();
   auto handOn = [this, owner, number, handOver](const PixelBuffer& frame, MediaTime at) {
     if (const auto alive = owner.lock()) deliver(number, frame, at, handOver);

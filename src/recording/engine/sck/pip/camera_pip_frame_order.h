@@ -8,8 +8,8 @@
 #include <map>
 #include <memory>
 
-class CameraHeadlessCaptureService;
 class CameraPiPCompositorService;
+class PipCameraFeed;
 class SerialQueue;
 
 // How a screen or AppCore sink hands its frames to its writer queue with the camera burnt in.
@@ -20,15 +20,15 @@ class CameraPiPFrameOrder {
  public:
   using Emit = std::function<void(const PixelBuffer&, MediaTime)>;
 
-  // Emits the frame on `queue` (in order): composited with the headless camera's newest frame
-  // when the recording allows the camera, the switch of the current engine is on and the camera
+  // Emits the frame on `queue` (in order): composited with the camera's newest frame (the
+  // installed PipCameraFeed) when the recording allows the camera, the switch of the current engine is on and the camera
   // is delivering; unchanged otherwise or when compositing gives nothing. `owner` is the sink
   // that holds this object: nothing runs once it is gone.
   void submit(bool allowCamera, const PixelBuffer& buffer, MediaTime time, std::weak_ptr<const void> owner,
               SerialQueue* queue, Emit handOver);
   void submit(bool allowCamera, const PixelBuffer& buffer, MediaTime time, std::weak_ptr<const void> owner,
               SerialQueue* queue, Emit handOver, CameraPiPCompositorService& compositor,
-              CameraHeadlessCaptureService& camera);
+              PipCameraFeed& camera);
 
   // On the sink's queue: emits this frame and every later one already waiting, in order.
   void deliver(quint64 number, const PixelBuffer& buffer, MediaTime time, const Emit& handOver);
