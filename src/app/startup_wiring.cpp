@@ -18,7 +18,9 @@
 #include "camera/engine/camera_headless_capture_service.h"
 #include "camera/engine/camera_power_controller.h"
 #include "camera_windows/views/camera_core_window_controller.h"
+#include "capture_targets/recording_target_windows_service.h"
 #include "recording/engine/core/pip_camera_feed.h"
+#include "recording/engine/core/recording_target_windows.h"
 #include "recording_windows/audio/views/audio_input_guide_contents.h"
 #include "recording/presets/recording_preset_lists.h"
 #include "settings_window/presets/recording_quick_setup_sheet_view.h"
@@ -365,6 +367,8 @@ void installSettingsServices() {
   CameraPowerControl::install(&CameraPowerController::shared());
   // Screen and AppCore recordings lay the headless camera stream over their frames.
   PipCameraFeed::install(&CameraHeadlessCaptureService::shared());
+  // The recording engines ask the capture targets about our own windows and close the picker.
+  RecordingTargetWindows::install(&RecordingTargetWindowsService::shared());
   TaskbarPresenceControl::install(&taskbar);
   // The store tells the window mover when popped-out settings windows change capture visibility.
   SettingsSliceCaptureSharing::install(&QuilloraBorderlessWindowMovementController::shared());

@@ -136,20 +136,6 @@ std::optional<QRectF> windowBounds(quint32 windowID) {
   return QRectF(w->frame);
 }
 
-std::optional<RandrMonitor> display(const QRectF& rect, const std::vector<RandrMonitor>& displays) {
-  if (displays.empty()) return std::nullopt;
-  const QPointF centre = rect.center();
-  for (const RandrMonitor& monitor : displays)
-    if (QRectF(monitor.geometry).contains(centre)) return monitor;
-  return displays.front();
-}
-
-std::optional<QRectF> displayLocalRegion(const QRectF& rect, const RandrMonitor& display) {
-  const QRectF region(rect.topLeft() - QPointF(display.geometry.topLeft()), rect.size());
-  if (region.width() < 50 || region.height() < 50) return std::nullopt;
-  return region;
-}
-
 std::optional<RegionFallback> regionFallback(quint32 windowID, const std::vector<RandrMonitor>& displays,
                                              WindowSelectionEligibility::Context context) {
   const System s = resolverSystem();

@@ -3,6 +3,7 @@
 #include "capture/screenshot/window_selection_eligibility.h"
 #include "capture_targets/capturable_window_item.h"
 #include "platform/capture/randr_monitors.h"
+#include "recording/engine/core/recording_target_windows.h"
 
 #include <QList>
 #include <QRectF>
@@ -28,11 +29,7 @@ namespace QuilloraOwnWindowRecordingResolver {
 // kill switch after its panels change; whoever lists or excludes our windows looks again.
 inline const QString kOwnWindowsVisibilityChanged = QStringLiteral("QuilloraOwnWindowsVisibilityChanged");
 
-struct RegionFallback {
-  quint32 windowID = 0;
-  QRectF region;
-  RandrMonitor display;
-};
+using RegionFallback = OwnWindowRegionFallback;
 
 // Tests replace what is read of the system.
 struct System {
@@ -49,10 +46,9 @@ bool isPickableOwnWindow(const WindowListEntry& entry, const QSet<quint32>& excl
 bool isOwnOverlayWindow(quint32 windowID);
 std::optional<qint32> ownerProcessID(quint32 windowID);
 std::optional<QRectF> windowBounds(quint32 windowID);
-// The display holding the rectangle's centre, else the first; none for an empty list.
-std::optional<RandrMonitor> display(const QRectF& rect, const std::vector<RandrMonitor>& displays);
-// The rectangle relative to the display's top-left corner; none when smaller than 50 × 50.
-std::optional<QRectF> displayLocalRegion(const QRectF& rect, const RandrMonitor& display);
+// The rectangle and display rules the recording engines share (recording/engine/core).
+using OwnWindowRegion::display;
+using OwnWindowRegion::displayLocalRegion;
 // Our own windows always; another process's window only when the selection rules admit it.
 std::optional<RegionFallback> regionFallback(quint32 windowID, const std::vector<RandrMonitor>& displays,
                                              WindowSelectionEligibility::Context context);

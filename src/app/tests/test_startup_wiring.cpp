@@ -3,6 +3,7 @@
 #include "platform/testing/test_registry.h"
 #include "app/build_identity.h"
 #include "camera/engine/camera_headless_capture_service.h"
+#include "capture_targets/recording_target_windows_service.h"
 #include "colour_vision/colour_vision_mapping.h"
 #include "hardware/hardware_detector.h"
 #include "app/menu_bar/menu_bar_manager.h"
@@ -26,6 +27,7 @@
 #include "platform/foundation/notification_center.h"
 #include "recording/engine/core/mobility_core_capture_engine.h"
 #include "recording/engine/core/pip_camera_feed.h"
+#include "recording/engine/core/recording_target_windows.h"
 #include "recording/engine/primitives/workload_detector.h"
 #include "recording/engine/core/recording_integration_bridge.h"
 #include "recording/manager/recording_manager.h"
@@ -228,8 +230,12 @@ class StartupWiringTest : public QObject {
 
   // The recording manager's door reaches the capture facade and its engines: an AppCore start
   // records through the AppCore engine, and its stop lets the lock go.
-  // Screen and AppCore recordings lay the headless camera over their frames.
-  void recordingsReachTheirCamera() { QVERIFY(PipCameraFeed::installed() == &CameraHeadlessCaptureService::shared()); }
+  // Screen and AppCore recordings lay the headless camera over their frames, find our own
+  // windows and close the window picker through the capture targets.
+  void recordingsReachTheirCameraAndTargetWindows() {
+    QVERIFY(PipCameraFeed::installed() == &CameraHeadlessCaptureService::shared());
+    QVERIFY(RecordingTargetWindows::installed() == &RecordingTargetWindowsService::shared());
+  }
 
   void screenRecordingsReachTheCaptureFacade() {
     qputenv("XDG_RUNTIME_DIR", m_home->path().toUtf8());

@@ -99,14 +99,14 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::preflight() {
 std::optional<MobilityCoreAppCoreEngine::RegionFallback> MobilityCoreAppCoreEngine::ownWindowRegion(
     quint32 windowID, const ShareableContent& content) {
   const auto pid = m_hooks.windowOwnerPID ? m_hooks.windowOwnerPID(windowID)
-                                          : QuilloraOwnWindowRecordingResolver::ownerProcessID(windowID);
+                                          : RecordingTargetWindows::ownerOf(windowID);
   if (!pid || qint64(*pid) != m_env.processID) return std::nullopt;
   const auto bounds = m_hooks.windowBounds ? m_hooks.windowBounds(windowID)
-                                           : QuilloraOwnWindowRecordingResolver::windowBounds(windowID);
+                                           : RecordingTargetWindows::boundsOf(windowID);
   if (!bounds) return std::nullopt;
-  const auto monitor = QuilloraOwnWindowRecordingResolver::display(*bounds, appCoreMonitors(content.displays));
+  const auto monitor = OwnWindowRegion::display(*bounds, appCoreMonitors(content.displays));
   if (!monitor) return std::nullopt;
-  const auto region = QuilloraOwnWindowRecordingResolver::displayLocalRegion(*bounds, *monitor);
+  const auto region = OwnWindowRegion::displayLocalRegion(*bounds, *monitor);
   if (!region) return std::nullopt;
   return RegionFallback{windowID, *region, *monitor};
 }

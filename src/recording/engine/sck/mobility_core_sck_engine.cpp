@@ -1,6 +1,5 @@
 #include "recording/engine/sck/mobility_core_sck_engine.h"
 
-#include "capture_targets/window_manager_overlay_controller.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "recording/appcore/mobility_core_engine_file_reports.h"
@@ -8,6 +7,7 @@
 #include "recording/engine/core/mobility_core_capture_engine_delegate.h"
 #include "recording/engine/core/mobility_core_verifier.h"
 #include "recording/engine/core/pip_camera_feed.h"
+#include "recording/engine/core/recording_target_windows.h"
 #include "recording/engine/primitives/mc_audio_feeder.h"
 #include "recording/engine/primitives/mc_mic_capture.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
@@ -337,8 +337,7 @@ void MobilityCoreSCKEngine::runStop(std::function<void()> completion) {
   m_exclusionMonitor.stopMonitoring();
   const bool hadRegions = targetRegion.has_value() || !targetRegions.empty();
   onMain([hadRegions](MobilityCoreSCKEngine&) {
-    WindowManagerOverlayController& picker = WindowManagerOverlayController::shared();
-    if (picker.isSelectionActive()) picker.dismissPicker();
+    if (RecordingTargetWindows* targets = RecordingTargetWindows::installed()) targets->dismissOpenWindowPicker();
     if (!hadRegions) return;
     if (auto* selector = MobilityCoreRegionSelectorHook::installed()) selector->cancelMultiRegionSelection();
     qlog(QStringLiteral("🧹 MobilityCoreSCKEngine: Auto-cleaned up region selector on stop"));

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "capture_targets/quillora_own_window_recording_resolver.h"
 #include "platform/capture/shareable_content.h"
 #include "platform/media/audio_sample_buffer.h"
 #include "platform/media/media_time.h"
 #include "recording/engine/core/engine_failure.h"
 #include "recording/engine/core/mobility_core_options.h"
 #include "recording/engine/core/mobility_core_window_exclusion_helper.h"
+#include "recording/engine/core/recording_target_windows.h"
 #include "recording/engine/mobility_core_state.h"
 #include "recording/engine/primitives/mc_pause_timeline.h"
 #include "recording/engine/sck/sck_start_environment.h"
@@ -40,7 +40,7 @@ class MobilityCoreSCKEngine : public std::enable_shared_from_this<MobilityCoreSC
  public:
   class Pipeline;
   class VideoSink;
-  using RegionFallback = QuilloraOwnWindowRecordingResolver::RegionFallback;
+  using RegionFallback = OwnWindowRegionFallback;
   using StartCompletion = std::function<void(const std::optional<EngineFailure>& failure)>;
 
   // What tests replace: where the shareable content comes from, the own-window lookups, the free

@@ -36,14 +36,14 @@ QString sckDecimalText(double value) {
 std::optional<MobilityCoreSCKEngine::RegionFallback> MobilityCoreSCKEngine::ownWindowRegion(
     quint32 windowID, const ShareableContent& content) {
   const auto pid = m_hooks.windowOwnerPID ? m_hooks.windowOwnerPID(windowID)
-                                          : QuilloraOwnWindowRecordingResolver::ownerProcessID(windowID);
+                                          : RecordingTargetWindows::ownerOf(windowID);
   if (!pid || qint64(*pid) != m_env.processID) return std::nullopt;
   const auto bounds = m_hooks.windowBounds ? m_hooks.windowBounds(windowID)
-                                           : QuilloraOwnWindowRecordingResolver::windowBounds(windowID);
+                                           : RecordingTargetWindows::boundsOf(windowID);
   if (!bounds || bounds->width() < 50 || bounds->height() < 50) return std::nullopt;
-  const auto monitor = QuilloraOwnWindowRecordingResolver::display(*bounds, sckMonitors(content.displays));
+  const auto monitor = OwnWindowRegion::display(*bounds, sckMonitors(content.displays));
   if (!monitor) return std::nullopt;
-  const auto region = QuilloraOwnWindowRecordingResolver::displayLocalRegion(*bounds, *monitor);
+  const auto region = OwnWindowRegion::displayLocalRegion(*bounds, *monitor);
   if (!region) return std::nullopt;
   return RegionFallback{windowID, *region, *monitor};
 }
