@@ -6,8 +6,8 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/user_defaults.h"
+#include "settings/store/allowed_recording_targets.h"
 #include "settings/store/recording_activity.h"
-#include "recording/manager/recording_target_catalog.h"
 #include "settings/store/app_settings.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
+#include "settings/store/allowed_recording_targets.h"
 #include "settings/store/recording_output_directory_access.h"
-#include "recording/manager/recording_target_catalog.h"
 #include "settings/store/setting_descriptor.h"
 
 #include <algorithm>

@@ -5,10 +5,10 @@
 #include "platform/testing/test_registry.h"
 #include "fixtures/settings_fixture.h"
 
+#include "settings/store/allowed_recording_targets.h"
 #include "settings/store/camera_power_control.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/recording_alert_presenter.h"
-#include "recording/manager/recording_target_catalog.h"
 
 #include <QTest>
 #include <QThread>
