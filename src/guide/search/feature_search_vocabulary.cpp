@@ -1,6 +1,7 @@
 #include "guide/search/feature_search_service.h"
 
 #include "hotkeys/feature_search_text.h"
+#include "hotkeys/search_phrase_expansions.h"
 
 #include <QSet>
 
@@ -9,113 +10,6 @@ namespace {
 struct VocabularyRow {
   const char* key;
   const char* phrases;  // "; " between phrases
-};
-
-// What a cleaned phrase also means, in the order a query tries them.
-const VocabularyRow kPhraseExpansionRows[] = {
-    {"multi screen", "multi display; multi-display; multiple displays"},
-    {"dual monitor", "multi display; second monitor; multiple displays; focus display"},
-    {"dual monitors", "multi display; multiple displays; all displays"},
-    {"second monitor", "multi display; focus display; active display"},
-    {"window mode", "window recording; window screenshot; window manager; per-app window"},
-    {"window recording", "single window; record one window; window mode"},
-    {"region", "region recording; rectangle; crop; partial screen"},
-    {"region recording", "region; crop; rectangle; part of the screen"},
-    {"per app audio", "application audio; per-app audio; appcore window"},
-    {"application audio", "per-app audio; app audio; system sound; appcore"},
-    {"picture in picture", "camera pip; pip; camera overlay; enable camera"},
-    {"pip", "picture in picture; camera overlay; camera pip"},
-    {"screenshot availability", "screenshot formats; display mode; capture options"},
-    {"remove quillora", "uninstall; remove the app; delete quillora"},
-    {"open settings sections", "settings sections; hub; settings hub"},
-    {"record microphone", "microphone; mic; voice; narration"},
-    {"show cursor", "mouse cursor; mouse pointer; cursor"},
-    {"floating toolbar", "floating toolkit; on-screen toolkit; toolbar"},
-    {"floating toolkit", "on-screen toolkit; floating toolbar; toolbar"},
-    {"settings slices", "settings sections; slice window; cards"},
-    {"settings sections", "settings slices; hub; cards"},
-    {"hub", "settings sections hub; settings sections"},
-    {"quick setup", "preset; one-click; recording preset; wand"},
-    {"recording target", "recording targets; what to record; target"},
-    {"web recording", "recording browser; web page; browser recording"},
-    {"recording browser", "web recording; browser recording; web page"},
-    {"web capture", "full page capture; browser capture; scroll stitch; png web page"},
-    {"audio only", "audio recording; sound only; appcore audio"},
-    {"selection pane", "window manager; side panel; window picker"},
-    {"recognized game", "game; game launcher; game window"},
-    {"live filters", "camera filters; grayscale; sepia; webcam effects"},
-    {"all displays", "all screens; every display; multi display"},
-    {"active display", "active display recording; cursor following; follow the mouse"},
-    {"mobilitycore", "mobility core; screen recorder; primary engine"},
-    {"appcore", "app core; application audio; per-app audio"},
-    {"cameracore", "camera core; webcam; camera recording"},
-    {"camera core", "cameracore; webcam; camera recording"},
-    {"exclusions", "exclude; hide app; recording exclusions; application exclusions"},
-    {"hotkey", "keyboard shortcut; shortcut; hot key"},
-    {"keyboard shortcut", "hotkey; shortcut; key combination"},
-    {"save location", "output folder; save folder; where files are saved"},
-    {"recent captures", "capture history; history; recent files"},
-    {"media studio", "convert; batch converter; archive"},
-    {"batch converter", "batch convert; media studio; convert"},
-    {"archiver", "zip; 7-zip; tar; archive; extract; quillora archive"},
-    {"tar", "archiver; archive; 7-zip; zip; tar.gz"},
-    {"7z", "7-zip; archiver; zip"},
-    {"magnifier", "zoom; screen magnifier; focus mode"},
-    {"text to speech", "read aloud; speech; speak; voice"},
-    {"overlay", "recording overlays; on-screen controls; control bar"},
-    {"pop in", "pop-in; parked card; dock the card"},
-    {"pop out", "park; undock; slice window"},
-    {"undock", "pop out; park"},
-    {"park", "pop out; parked card; parked settings cards"},
-    {"parked", "parked settings cards; parked cards"},
-    {"pop in all", "parked settings cards; pop in"},
-    {"open parked settings cards", "parked settings cards; parked cards hotkey"},
-    {"parked settings cards hotkey", "open parked settings cards; parked settings cards"},
-    {"quick actions parked", "quick actions; parked settings cards"},
-    {"settings windows", "settings windows manager; bring all to front"},
-    {"bring to front", "bring all to front; settings windows"},
-    {"bring all to front", "bring to front; settings windows manager"},
-    {"colorblind", "color vision; colour vision; color blind"},
-    {"display setup", "single display; multi-display mode; display mode"},
-    {"display picker", "focus display picker; monitor picker; choose a screen"},
-    {"monitor picker", "display picker; focus display picker"},
-    {"magnifier controls", "magnifier; zoom; lens"},
-    {"fullscreen preview", "full screen preview; zoom screenshot; preview"},
-    {"zoom screenshot", "fullscreen preview; pinch to zoom"},
-    {"search features", "keyword search; search"},
-    {"explore features", "features guide; quillora features"},
-    {"open source licenses", "licenses; open source; attribution"},
-    {"licenses", "open source licenses; open source"},
-    {"get help", "support; help; contact support"},
-    {"knowledge base", "get help; help articles; support"},
-    {"about quillora", "version; application; about"},
-    {"vulnerability disclosure", "security; vulnerability; get help"},
-    {"privacy policy", "legal; privacy"},
-    {"show me where", "navigation diagram; step by step"},
-    {"settings hints", "tips and guidance; hints; tooltips"},
-    {"settings access", "opening the settings window; settings window"},
-    {"dropdown style", "menu dropdown; settings access"},
-    {"recording workflow", "how capture starts; recording display options"},
-    {"how capture starts", "recording workflow; quick setup chooser"},
-    {"quil lora tools", "quillora tools"},
-    {"quillora tools", "tools hub; tool launcher; built-in tools"},
-    {"information display", "settings hints; tips and guidance"},
-    {"quick actions", "quick actions launcher; clickable shortcuts"},
-    {"factory defaults", "reset to defaults; factory reset; restore defaults"},
-    {"toggle", "switch; boolean controls"},
-    {"switch", "toggle; boolean controls"},
-    {"on off", "toggle; boolean controls"},
-    {"circles", "boolean controls; toggle style"},
-    {"boolean controls", "toggle; switch; on off"},
-    {"document options", "cameracore documents; documents; video loupe"},
-    {"video loupe", "loupe; cameracore documents; zoom"},
-    {"web capture network", "in-app browser; web capture; full page capture"},
-    {"pause", "pause recording; pause and resume"},
-    {"resume", "resume recording; pause and resume"},
-    {"pause recording", "pause; resume recording"},
-    {"resume recording", "resume; pause recording"},
-    {"cameracore pause", "cameracore pause resume; pause recording"},
-    {"cameracore resume", "cameracore pause resume; resume recording"},
 };
 
 // The words people use for a catalogue item. A phrase written "=..." is taken exactly as it
@@ -244,14 +138,7 @@ QStringList expandItemPhrases(const QStringList& phrases, bool honourMarks) {
 
 }  // namespace
 
-const QHash<QString, QStringList>& FeatureSearchService::phraseExpansions() {
-  static const QHash<QString, QStringList> table = [] {
-    QHash<QString, QStringList> rows;
-    for (const VocabularyRow& row : kPhraseExpansionRows) rows.insert(QString::fromUtf8(row.key), vocabularyPhrases(row.phrases));
-    return rows;
-  }();
-  return table;
-}
+const QHash<QString, QStringList>& FeatureSearchService::phraseExpansions() { return searchPhraseExpansions(); }
 
 QStringList FeatureSearchService::expansions(const QString& phrase) {
   return phraseExpansions().value(normalizedSearchText(phrase));

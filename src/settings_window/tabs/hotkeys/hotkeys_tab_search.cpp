@@ -1,9 +1,9 @@
 #include "settings_window/tabs/hotkeys/hotkeys_tab_search.h"
 
-#include "guide/search/feature_search_service.h"
 #include "hotkeys/feature_search_text.h"
 #include "hotkeys/hotkey_manager.h"
 #include "hotkeys/normalized_search_text.h"
+#include "hotkeys/search_phrase_expansions.h"
 
 namespace HotkeysTabSearchIndex {
 
@@ -39,7 +39,7 @@ QList<QueryTerm> queryTerms(const QString& normalizedQuery) {
   words.removeDuplicates();
   QList<QueryTerm> terms;
   for (const QString& word : words)
-    terms << QueryTerm{word, FeatureSearchService::phraseExpansions().value(word)};
+    terms << QueryTerm{word, searchPhraseExpansions().value(word)};
   return terms;
 }
 
