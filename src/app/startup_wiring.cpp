@@ -352,7 +352,9 @@ void installSettingsServices() {
   AudioInputGuideContents::registerContents();
   RecordingQuickSetupSheetContent::registerContent();
   RecentCapturePreviewMarkup::install();
-  ToolkitComponentsInfoSheet::registerContent();
+  // The toolkit's "Toolkit components" guide shows the kit's components sheet.
+  GuideWindowController::registerContentFactory(
+      GuideWindowID::toolkitComponents, [](GuideWindowID, GuideWindowSession&) { return new ToolkitComponentsInfoSheet; });
   GuideWindowController::registerContentFactory(
       GuideWindowID::quitProtection, [](GuideWindowID, GuideWindowSession&) { return new QuitProtectionHelpView; });
   // The working folders of archive runs that were killed (in the user's folders) go, off the

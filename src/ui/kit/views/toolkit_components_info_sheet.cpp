@@ -1,7 +1,6 @@
 #include "ui/kit/views/toolkit_components_info_sheet.h"
 
 #include "colour_vision/colour_vision_mapping.h"
-#include "guide_windows/views/guide_window_controller.h"
 #include "settings/store/system_colors.h"
 #include "ui/kit/views/tools_kit_style.h"
 #include "ui/kit/views/tools_label.h"
@@ -203,11 +202,4 @@ ToolkitComponentsInfoSheet::ToolkitComponentsInfoSheet(QSet<ToolkitHostCapabilit
   for (const SectionSpec& section : sections(capabilities)) stack->addWidget(componentsSectionBlock(section));
   stack->addStretch();
   outer->addWidget(column, 1, Qt::AlignHCenter);
-}
-
-void ToolkitComponentsInfoSheet::registerContent() {
-  GuideWindowController::registerContentFactory(GuideWindowID::toolkitComponents,
-                                                [](GuideWindowID, GuideWindowSession&) -> QWidget* {
-                                                  return new ToolkitComponentsInfoSheet();
-                                                });
 }

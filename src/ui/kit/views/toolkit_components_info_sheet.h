@@ -34,7 +34,4 @@ class ToolkitComponentsInfoSheet : public QWidget {
   static QList<SectionSpec> sections(const QSet<ToolkitHostCapability>& capabilities);
   // Media Studio always; Magnifier with magnifierHostUI; Text to Speech with screenReaderHostUI.
   static QList<Item> toolkitToolItems(const QSet<ToolkitHostCapability>& capabilities);
-
-  // Registers the sheet as the content of the toolkit components guide window (start-up).
-  static void registerContent();
 };
