@@ -8,7 +8,7 @@
 #include <optional>
 
 // What the recording manager needs of a recording browser window (tabbed or standalone). Header
-// only: the manager sits above this area and reaches the windows through these interfaces.
+// only: the manager owns these interfaces and the web recording windows, above it, implement them.
 
 enum class TabRecordingState { idle, starting, recording, paused, stopping };
 
