@@ -22,11 +22,11 @@ quillora_floor(windows
   history_windows     # the recent captures list, players and sheets
   guide_windows)      # the guide-window host every window area opens its sheets in
 quillora_floor(engines
+  camera              # cameras, the CameraCore engine and the camera stream of screen recordings
   diagnostics         # capture runs and the diagnostics window
   capture             # screenshots
   hotkeys
   history             # the capture history and the web-capture library
-  camera              # cameras, the CameraCore engine and the camera of screen recordings
   recording)          # the recording manager, engines, overlays and presets
 quillora_floor(foundations
   ui                  # theme, window chrome, shared controls, the tool-window kit
