@@ -7,7 +7,8 @@
 # scripts/check-layers checks every #include against this order; quillora_check_floors() (called
 # at the end of src/CMakeLists.txt) checks every link. A new folder under src/ goes on a floor here.
 quillora_floor(app
-  app)                # the composition root: start-up wiring, the tray menu, quit protection, shortcuts
+  app                 # the composition root: start-up wiring, the tray menu, quit protection, shortcuts
+  launcher)           # quillora-action: the App Shortcuts handed to the running copy, toolkit-free
 quillora_floor(windows
   guide               # the features guide, the guide panels and what every guide window shows
   settings_window     # the settings window: tabs, cards, card windows, the Support tab
