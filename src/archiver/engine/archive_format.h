@@ -44,7 +44,12 @@ struct ArchiverRawValues<ArchiveOperation> {
       {{ArchiveOperation::create, "create"}, {ArchiveOperation::extract, "extract"}}};
 };
 
+// Each helper takes only the archiver's enumerations: other areas have raw-value helpers of the
+// same names, and a file may include both.
 template <class E>
+concept ArchiverRawValued = requires { ArchiverRawValues<E>::table; };
+
+template <ArchiverRawValued E>
 QString rawValue(E value) {
   for (const auto& [item, text] : ArchiverRawValues<E>::table)
     if (item == value) return QString::fromLatin1(text);
@@ -52,14 +57,14 @@ QString rawValue(E value) {
 }
 
 // Exactly the listed strings, letter case included; anything else is no value.
-template <class E>
+template <ArchiverRawValued E>
 std::optional<E> fromRawValue(const QString& raw) {
   for (const auto& [item, text] : ArchiverRawValues<E>::table)
     if (raw == QLatin1String(text)) return item;
   return std::nullopt;
 }
 
-template <class E>
+template <ArchiverRawValued E>
 QList<E> allCases() {
   QList<E> cases;
   for (const auto& entry : ArchiverRawValues<E>::table) cases.append(entry.first);

@@ -33,17 +33,22 @@ struct CameraCoreRawValues<CameraCoreEncodingTier> {
   static QStringList all() { return {QStringLiteral("high"), QStringLiteral("medium"), QStringLiteral("low")}; }
 };
 
+// Each helper takes only the camera's enumerations: other areas have raw-value helpers of the
+// same names, and a file may include both.
 template <class Enumeration>
+concept CameraCoreRawValued = requires { CameraCoreRawValues<Enumeration>::all(); };
+
+template <CameraCoreRawValued Enumeration>
 QString rawValue(Enumeration value) {
   return CameraCoreRawValues<Enumeration>::all().value(int(value));
 }
-template <class Enumeration>
+template <CameraCoreRawValued Enumeration>
 std::optional<Enumeration> fromRawValue(const QString& raw) {
   const qsizetype index = CameraCoreRawValues<Enumeration>::all().indexOf(raw);
   if (index < 0) return std::nullopt;
   return Enumeration(index);
 }
-template <class Enumeration>
+template <CameraCoreRawValued Enumeration>
 QList<Enumeration> allCases() {
   QList<Enumeration> cases;
   for (int i = 0; i < CameraCoreRawValues<Enumeration>::all().size(); ++i) cases.append(Enumeration(i));
