@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QCursor>
 #include <QTest>
 
 namespace {
@@ -157,9 +158,12 @@ class CaptureHistoryRowsSessionTest : public QObject {
     QCOMPARE(list.findChildren<CaptureHistoryRowView*>().size(), 1);
 
     const QRect second = list.listView()->visualRect(list.model()->index(1));
+    // The server's own pointer is moved too: where it rested when the list appeared, the row beneath it was
+    // entered first, and a late motion from it must not take the live row elsewhere.
+    QCursor::setPos(list.listView()->viewport()->mapToGlobal(second.center()));
     QTest::mouseMove(list.listView()->viewport(), second.center());
     QTRY_VERIFY(list.liveRow()->isVisible());
-    QCOMPARE(list.liveRow()->item(), list.model()->item(1));
+    QTRY_COMPARE(list.liveRow()->item(), list.model()->item(1));
     QCOMPARE(list.liveRow()->geometry().top(), second.top());
     // Thumbnails of the rows on screen are made.
     QTRY_VERIFY(!RecentCaptureThumbnailLoader::shared().image(list.model()->item(0).id()).isNull());
