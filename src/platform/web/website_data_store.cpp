@@ -46,20 +46,22 @@ const char kRemoveStorageScript[] = R"JS(
 )JS";
 
 // Joins the pages of one removal: the completion runs once, when the last page reports or the
-// bound runs out.
+// bound runs out. The hidden pages live on past the bound until each has finished (or a much
+// later bound): a slow page that is torn down mid-way would leave the data it was removing.
 class WebsiteDataRemoval final : public QObject {
  public:
   WebsiteDataRemoval(int pages, std::function<void()> completion)
       : QObject(QCoreApplication::instance()), m_remaining(pages), m_completion(std::move(completion)) {}
 
   void pageDone() {
-    if (--m_remaining <= 0) finish();
+    if (--m_remaining > 0) return;
+    complete();
+    deleteLater();  // takes the hidden pages with it
   }
-  void finish() {
+  void complete() {
     if (!m_completion) return;
     auto completion = std::move(m_completion);
     m_completion = nullptr;
-    deleteLater();  // takes the hidden pages with it
     completion();
   }
 
@@ -101,7 +103,10 @@ void removeWebsiteData(const QList<QWebEngineProfile*>& profiles, const QList<QU
   auto* removal = new WebsiteDataRemoval(int(live.size() * origins.size()), std::move(completion));
   QPointer<WebsiteDataRemoval> guard(removal);
   scheduler.after(timeoutMs, [guard] {
-    if (guard) guard->finish();
+    if (guard) guard->complete();
+  }, removal);
+  scheduler.after(timeoutMs * 6, [guard] {
+    if (guard) guard->deleteLater();
   }, removal);
   const QString html = QStringLiteral("<!doctype html><html><head><script>%1</script></head><body></body></html>")
                            .arg(QString::fromLatin1(kRemoveStorageScript).arg(kWebsiteDataRemovedTitle));

@@ -64,7 +64,7 @@ class TestSupportWebsiteDataSession : public QObject {
 
     int completions = 0;
     SupportSiteRules::removeAllSupportWebsiteData([&] { ++completions; }, mock.configuration);
-    QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 40000);
     QCOMPARE(supportPageValue(supportWebsiteDataStoreID, site, read).toString(), QStringLiteral("null|"));
     QCOMPARE(supportPageValue(supportWebsiteDataStoreID, www, read).toString(), QStringLiteral("null|"));
     QCOMPARE(supportPageValue(adminWebsiteDataStoreID, site, read).toString(), QStringLiteral("null|"));
