@@ -4,6 +4,7 @@
 #include "platform/desktop/running_applications.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -30,7 +31,12 @@ struct Launched {
                   {QStringLiteral("-c"), forItself ? QStringLiteral("export GIO_LAUNCHED_DESKTOP_FILE_PID=$$; exec sleep 30")
                                                    : QStringLiteral("export GIO_LAUNCHED_DESKTOP_FILE_PID=1; exec sleep 30")});
     process.waitForStarted();
-    QTest::qWait(100);  // until exec has replaced the shell
+    // Until exec has replaced the shell: only then does the process's environment hold the pid.
+    const QString comm = QStringLiteral("/proc/%1/comm").arg(process.processId());
+    (void)QTest::qWaitFor([&comm] {
+      QFile file(comm);
+      return file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == "sleep";
+    }, 10000);
   }
   ~Launched() {
     process.kill();

@@ -78,6 +78,13 @@ void setPrimarySelection(const QByteArray& text) {
   xclip.write(text);
   xclip.closeWriteChannel();
   xclip.waitForFinished(5000);  // it goes on serving the selection in the background
+  // The application gives a selection owner a second to answer; a loaded machine may take longer to
+  // start serving, so the case waits until the selection answers at all.
+  (void)QTest::qWaitFor([&text] {
+    QProcess out;
+    out.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("primary")});
+    return out.waitForFinished(3000) && out.readAllStandardOutput() == text;
+  }, 10000);
 }
 
 }  // namespace
