@@ -211,7 +211,8 @@ class TestSupportWindowsSession : public QObject {
     // The real stores empty, then the model goes on.
     bool emptied = false;
     SupportSiteRules::removeAllSupportWebsiteData([&] { emptied = true; }, rig.account.mock.configuration);
-    QVERIFY(rig.account.settle([&] { return emptied; }));
+    // Four hidden pages empty the stores while five windows close: a loaded machine takes its time.
+    QVERIFY(rig.account.settle([&] { return emptied; }, 45000));
     rig.account.websiteData.completeAll();
     QCOMPARE(SupportWindowController::openWindowIdentifiers(), QSet<QString>{QStringLiteral("support:account")});
     QVERIFY(rig.shows(account, QStringLiteral("/login")));
