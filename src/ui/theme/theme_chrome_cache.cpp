@@ -1,10 +1,12 @@
 #include "ui/theme/theme_chrome_cache.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -52,8 +54,11 @@ void paint(QPainter& p, const QRectF& area, const Key& key, const std::function<
   const qreal dpr = device ? device->devicePixelRatioF() : 1.0;
   // Only a raster device at its own scale, fully opaque and blending normally: there a copy of
   // the pixmap lands on exactly the pixels direct painting would have touched, with the same
-  // values. A pressed control's scale or fade is painted directly (it lasts a moment).
-  const bool copyable = bypasses == 0 && engine && engine->type() == QPaintEngine::Raster && t.type() <= QTransform::TxScale &&
+  // values. A pressed control's scale or fade is painted directly (it lasts a moment), and so is
+  // a picture painted away from the interface thread, where pixmaps and their cache do not work.
+  const QCoreApplication* app = QCoreApplication::instance();
+  const bool copyable = bypasses == 0 && app && QThread::currentThread() == app->thread() && engine &&
+                        engine->type() == QPaintEngine::Raster && t.type() <= QTransform::TxScale &&
                         qFuzzyCompare(t.m11(), dpr) && qFuzzyCompare(t.m22(), dpr) && p.opacity() >= 1.0 &&
                         p.compositionMode() == QPainter::CompositionMode_SourceOver && !area.isEmpty() &&
                         area.width() * area.height() * dpr * dpr <= kMostPixels;

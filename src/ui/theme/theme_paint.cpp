@@ -234,7 +234,7 @@ QColor steppedReadableText(const QColor& text, const QColor& background, double 
 template <typename Compute>
 QColor remembered(int kind, const QColor& a, const QColor& b, double x, Compute compute) {
   using Question = std::tuple<int, quint64, quint64, qint64>;
-  static std::map<Question, QColor> answers;
+  thread_local std::map<Question, QColor> answers;
   const Question question{kind, quint64(a.rgba64()) ^ (a.isValid() ? 0 : 1), quint64(b.rgba64()) ^ (b.isValid() ? 0 : 1),
                           qRound64(x * 4096)};
   if (const auto found = answers.find(question); found != answers.end()) return found->second;
