@@ -2,6 +2,9 @@
 // QPushButton widgets, and prints the milliseconds per frame of each and their ratio.
 //
 //   quillora_bench_theme_paint [theme] [frames]
+//
+// With QUILLORA_BENCH_GRABS naming a folder, the last frame of each side is saved there as
+// <theme>-themed.png and <theme>-fusion.png (to compare the pictures across changes).
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/user_defaults.h"
@@ -12,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QPushButton>
@@ -23,13 +27,15 @@ namespace {
 constexpr int kControls = 500;
 constexpr int kColumns = 10;
 
-double msPerFrame(QWidget& window, int frames) {
+double msPerFrame(QWidget& window, int frames, const QString& grab) {
   QImage target(window.size(), QImage::Format_ARGB32_Premultiplied);
   window.render(&target);  // warm-up: layout, fonts, cached shadows
   QElapsedTimer timer;
   timer.start();
   for (int i = 0; i < frames; ++i) window.render(&target);
-  return double(timer.nsecsElapsed()) / 1e6 / frames;
+  const double ms = double(timer.nsecsElapsed()) / 1e6 / frames;
+  if (!grab.isEmpty()) target.save(grab);
+  return ms;
 }
 
 }  // namespace
@@ -79,8 +85,13 @@ int main(int argc, char** argv) {
   fusion.show();
   QCoreApplication::processEvents();
 
-  const double ours = msPerFrame(themed, frames);
-  const double theirs = msPerFrame(fusion, frames);
+  const QString grabs = qEnvironmentVariable("QUILLORA_BENCH_GRABS");
+  if (!grabs.isEmpty()) QDir().mkpath(grabs);
+  auto grabPath = [&](const char* side) {
+    return grabs.isEmpty() ? QString() : QStringLiteral("%1/%2-%3.png").arg(grabs, theme, QLatin1String(side));
+  };
+  const double ours = msPerFrame(themed, frames, grabPath("themed"));
+  const double theirs = msPerFrame(fusion, frames, grabPath("fusion"));
   std::printf("theme %s, %d controls, %d frames\n", qPrintable(theme), kControls, frames);
   std::printf("themed  %8.2f ms/frame\nfusion  %8.2f ms/frame\nratio   %8.2f (themed / Fusion)\n", ours, theirs,
               ours / theirs);

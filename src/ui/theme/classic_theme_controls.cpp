@@ -1,5 +1,6 @@
 #include "ui/theme/themed_control_bodies.h"
 
+#include "ui/theme/theme_chrome_cache.h"
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/theme_system_colors.h"
 
@@ -21,12 +22,20 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
     p.scale(0.95, 0.95);
     p.translate(-bounds.center());
   }
-  const QPainterPath shape = ThemePaint::roundedRect(bounds, c ? 12 : 16);
-  ThemePaint::shadow(p, shape, QColor(0, 0, 0, ctx.dark() ? 51 : 31), c ? 4 : 6, 0, c ? 2 : 3);
+  const QColor shadow(0, 0, 0, ctx.dark() ? 51 : 31);
   const QColor base = args.isProminent ? atPercent(ThemePaint::readableFill(args.color, Qt::white, 0.8), 80)
                                        : ThemeSystemColors::controlBackground(ctx.scheme);
-  ThemePaint::fill(p, shape, ThemePaint::brightened(base, 0.03));
-  ThemePaint::stroke(p, shape, atPercent(ThemeSystemColors::primary(ctx.scheme), 50), 3);
+  const QColor fill = ThemePaint::brightened(base, 0.03);
+  const QColor border = atPercent(ThemeSystemColors::primary(ctx.scheme), 50);
+  const double reach = ThemeChromeCache::shadowReach(c ? 4 : 6, 0, c ? 2 : 3);
+  ThemeChromeCache::Key key("classic-glassy");
+  key << c << shadow << fill << border;
+  ThemeChromeCache::paint(p, bounds.adjusted(-reach, -reach, reach, reach), key, [&](QPainter& q) {
+    const QPainterPath shape = ThemePaint::roundedRect(bounds, c ? 12 : 16);
+    ThemePaint::shadow(q, shape, shadow, c ? 4 : 6, 0, c ? 2 : 3);
+    ThemePaint::fill(q, shape, fill);
+    ThemePaint::stroke(q, shape, border, 3);
+  });
   ThemePaint::glassyLabel(p, bounds, args, args.font,
                     args.isProminent ? QColor(Qt::white) : ThemeSystemColors::primary(ctx.scheme));
   p.restore();
@@ -49,11 +58,16 @@ void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
 
   p.save();
   p.setOpacity(p.opacity() * (1.0 - 0.1 * state.pressedAmount));
-  const QPainterPath shape = optionButtonShape(bounds, args);
-  if (f) ThemePaint::shadow(p, shape, atPercent(args.accentColor, 20), 3, 0, 1);
-  else ThemePaint::shadow(p, shape, QColor(0, 0, 0, 13), 1, 0, 1);
-  ThemePaint::fill(p, shape, ThemePaint::diagonalGradient(shape.boundingRect(), {x, atPercent(x, 80)}));
-  ThemePaint::stroke(p, shape, border, width);
+  const QColor shadow = f ? atPercent(args.accentColor, 20) : QColor(0, 0, 0, 13);
+  const double reach = ThemeChromeCache::shadowReach(3, 0, 1);
+  ThemeChromeCache::Key key("classic-option");
+  key << int(args.layout) << args.cornerRadius << shadow << f << x << border << width;
+  ThemeChromeCache::paint(p, bounds.adjusted(-reach, -reach, reach, reach), key, [&](QPainter& q) {
+    const QPainterPath shape = optionButtonShape(bounds, args);
+    ThemePaint::shadow(q, shape, shadow, f ? 3 : 1, 0, 1);
+    ThemePaint::fill(q, shape, ThemePaint::diagonalGradient(shape.boundingRect(), {x, atPercent(x, 80)}));
+    ThemePaint::stroke(q, shape, border, width);
+  });
   const QFont font = optionButtonLayout(args).font;
   if (f) {
     p.save();

@@ -1,5 +1,6 @@
 #include "ui/theme/themed_control_bodies.h"
 
+#include "ui/theme/theme_chrome_cache.h"
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/theme_system_colors.h"
 
@@ -26,9 +27,16 @@ void paintLowGPUFlatButton(QPainter& p, const QRectF& bounds, const ThemeContext
     p.scale(scale, scale);
     p.translate(-bounds.center());
   }
-  const QPainterPath shape = ThemePaint::roundedRect(bounds, radius);
-  ThemePaint::fill(p, shape, args.isProminent ? prominentFill : ctx.k.surface2);
-  ThemePaint::stroke(p, shape, ctx.k.border, ctx.d.borders.controlStrokeWidth);
+  const QColor fill = args.isProminent ? prominentFill : ctx.k.surface2;
+  const QColor border = ctx.k.border;
+  const double width = ctx.d.borders.controlStrokeWidth;
+  ThemeChromeCache::Key key("flat-glassy");
+  key << radius << fill << border << width;
+  ThemeChromeCache::paint(p, bounds.adjusted(-width, -width, width, width), key, [&](QPainter& q) {
+    const QPainterPath shape = ThemePaint::roundedRect(bounds, radius);
+    ThemePaint::fill(q, shape, fill);
+    ThemePaint::stroke(q, shape, border, width);
+  });
   const QColor text = essential ? ctx.k.textPrimary : args.isProminent ? ctx.k.primaryButtonText : ctx.k.textPrimary;
   ThemePaint::glassyLabel(p, bounds, args, args.font, text);
   p.restore();
@@ -60,9 +68,13 @@ void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
   }
   p.save();
   if (state.pressed) p.setOpacity(p.opacity() * 0.9);
-  const QPainterPath shape = optionButtonShape(bounds, args);
-  ThemePaint::fill(p, shape, fill);
-  ThemePaint::stroke(p, shape, stroke, width);
+  ThemeChromeCache::Key key("flat-option");
+  key << int(args.layout) << args.cornerRadius << fill << stroke << width;
+  ThemeChromeCache::paint(p, bounds.adjusted(-width, -width, width, width), key, [&](QPainter& q) {
+    const QPainterPath shape = optionButtonShape(bounds, args);
+    ThemePaint::fill(q, shape, fill);
+    ThemePaint::stroke(q, shape, stroke, width);
+  });
   paintOptionLabel(p, bounds, args, compactAwareOptionButtonLayout(args).font, label);
   p.restore();
 }

@@ -1,5 +1,6 @@
 #include "ui/theme/themed_control_bodies.h"
 
+#include "ui/theme/theme_chrome_cache.h"
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/theme_system_colors.h"
 
@@ -16,11 +17,17 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
   const bool c = args.isCompact;
   p.save();
   if (state.pressed) p.setOpacity(p.opacity() * 0.88);
-  const QPainterPath shape = ThemePaint::roundedRect(bounds, c ? 2 : 3);
   const QColor color = ThemePaint::readableFill(args.color, ctx.k.primaryButtonText);
-  ThemePaint::fill(p, shape, args.isProminent ? color : ctx.d.colors.cardBackground);
-  ThemePaint::stroke(p, shape, args.isProminent ? atPercent(color, 85) : ctx.d.colors.border,
-                     ctx.d.borders.controlStrokeWidth);
+  const QColor fill = args.isProminent ? color : ctx.d.colors.cardBackground;
+  const QColor border = args.isProminent ? atPercent(color, 85) : ctx.d.colors.border;
+  const double width = ctx.d.borders.controlStrokeWidth;
+  ThemeChromeCache::Key key("folio-glassy");
+  key << c << fill << border << width;
+  ThemeChromeCache::paint(p, bounds.adjusted(-width, -width, width, width), key, [&](QPainter& q) {
+    const QPainterPath shape = ThemePaint::roundedRect(bounds, c ? 2 : 3);
+    ThemePaint::fill(q, shape, fill);
+    ThemePaint::stroke(q, shape, border, width);
+  });
   ThemePaint::glassyLabel(p, bounds, args, themedFont(args.font, c ? 12 : 14, QFont::DemiBold),
                     args.isProminent ? ctx.k.primaryButtonText : ctx.k.textPrimary);
   p.restore();
@@ -45,9 +52,14 @@ void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
   }
   p.save();
   if (state.pressed) p.setOpacity(p.opacity() * 0.9);
-  const QPainterPath shape = optionButtonShape(bounds, args);
-  ThemePaint::fill(p, shape, f ? accent : ctx.d.colors.cardBackground);
-  ThemePaint::stroke(p, shape, border, width);
+  const QColor fill = f ? accent : ctx.d.colors.cardBackground;
+  ThemeChromeCache::Key key("folio-option");
+  key << int(args.layout) << args.cornerRadius << fill << border << width;
+  ThemeChromeCache::paint(p, bounds.adjusted(-width, -width, width, width), key, [&](QPainter& q) {
+    const QPainterPath shape = optionButtonShape(bounds, args);
+    ThemePaint::fill(q, shape, fill);
+    ThemePaint::stroke(q, shape, border, width);
+  });
   paintOptionLabel(p, bounds, args, optionButtonLayout(args).font, f ? ctx.k.primaryButtonText : ctx.k.textPrimary);
   p.restore();
 }

@@ -1,5 +1,6 @@
 #include "ui/theme/themed_control_bodies.h"
 
+#include "ui/theme/theme_chrome_cache.h"
 #include "ui/theme/theme_paint.h"
 
 #include <QPainter>
@@ -17,9 +18,15 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
   QColor fill;
   if (args.isProminent) fill = state.pressed ? k.accentActive : state.hovered ? k.accentHover : k.accent;
   else fill = state.pressed ? k.activeSurface : state.hovered ? k.hoverSurface : k.surface2;
-  const QPainterPath shape = ThemePaint::roundedRect(bounds, 4);
-  ThemePaint::fill(p, shape, fill);
-  ThemePaint::stroke(p, shape, args.isProminent ? k.accentActive : k.border, ctx.d.borders.controlStrokeWidth);
+  const QColor border = args.isProminent ? k.accentActive : k.border;
+  const double width = ctx.d.borders.controlStrokeWidth;
+  ThemeChromeCache::Key key("high-contrast-glassy");
+  key << fill << border << width;
+  ThemeChromeCache::paint(p, bounds.adjusted(-width, -width, width, width), key, [&](QPainter& q) {
+    const QPainterPath shape = ThemePaint::roundedRect(bounds, 4);
+    ThemePaint::fill(q, shape, fill);
+    ThemePaint::stroke(q, shape, border, width);
+  });
   ThemePaint::glassyLabel(p, bounds, args, args.font, args.isProminent ? k.primaryButtonText : k.textPrimary);
 }
 
@@ -45,9 +52,13 @@ void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
     border = args.isSelected ? k.borderStrong : k.border;
     width = args.isSelected ? std::max(2.0, cw + 1) : cw;
   }
-  const QPainterPath shape = optionButtonShape(bounds, args);
-  ThemePaint::fill(p, shape, fill);
-  ThemePaint::stroke(p, shape, border, width);
+  ThemeChromeCache::Key key("high-contrast-option");
+  key << int(args.layout) << args.cornerRadius << fill << border << width;
+  ThemeChromeCache::paint(p, bounds.adjusted(-width, -width, width, width), key, [&](QPainter& q) {
+    const QPainterPath shape = optionButtonShape(bounds, args);
+    ThemePaint::fill(q, shape, fill);
+    ThemePaint::stroke(q, shape, border, width);
+  });
   paintOptionLabel(p, bounds, args, optionButtonLayout(args).font, f ? k.primaryButtonText : k.textPrimary);
 }
 

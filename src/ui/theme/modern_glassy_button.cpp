@@ -1,8 +1,8 @@
+#include "ui/theme/theme_chrome_cache.h"
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/theme_system_colors.h"
 #include "ui/theme/themed_control_bodies.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 #include <algorithm>
 
@@ -52,24 +52,29 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
     p.scale(scale, scale);
     p.translate(-plate.center());
   }
-  const QPainterPath shape = ThemePaint::roundedRect(plate, m.cornerRadius);
-  ThemePaint::shadow(p, shape, atPercent(Qt::black, 20), m.outerShadowRadius, 0, m.outerShadowY);
-  ThemePaint::shadow(p, shape, atPercent(Qt::black, 10), m.innerShadowRadius, 0, m.innerShadowY);
-
   QColor fill = args.isProminent ? ThemePaint::readableFill(args.color, Qt::white, 0.8)
                                  : ThemeSystemColors::controlBackground(ctx.scheme);
   if (args.isProminent) fill.setAlphaF(float(args.color.alphaF() * 0.8));
-  ThemePaint::fill(p, shape, ThemePaint::brightened(fill, 0.03));
-
+  fill = ThemePaint::brightened(fill, 0.03);
   QColor highlightTop = primary;
   highlightTop.setAlphaF(dark ? 0.22f : 0.12f);
-  QColor clear = primary;
-  clear.setAlphaF(0);
-  ThemePaint::stroke(p, shape, ThemePaint::verticalGradient(plate, {highlightTop, clear}), 0.5);
-
   QColor border = dark ? primary : ThemeSystemColors::separator(ctx.scheme);
   if (dark) border.setAlphaF(float(primary.alphaF() * 0.55));
-  ThemePaint::stroke(p, shape, border, dark ? 2.5 : 2.0);
+  const double borderWidth = dark ? 2.5 : 2.0;
+
+  const double reach = ThemeChromeCache::shadowReach(m.outerShadowRadius, 0, m.outerShadowY);
+  ThemeChromeCache::Key key("modern-glassy");
+  key << args.isCompact << fill << highlightTop << border << borderWidth;
+  ThemeChromeCache::paint(p, plate.adjusted(-reach, -reach, reach, reach), key, [&](QPainter& q) {
+    const QPainterPath shape = ThemePaint::roundedRect(plate, m.cornerRadius);
+    ThemePaint::shadow(q, shape, atPercent(Qt::black, 20), m.outerShadowRadius, 0, m.outerShadowY);
+    ThemePaint::shadow(q, shape, atPercent(Qt::black, 10), m.innerShadowRadius, 0, m.innerShadowY);
+    ThemePaint::fill(q, shape, fill);
+    QColor clear = highlightTop;
+    clear.setAlphaF(0);
+    ThemePaint::stroke(q, shape, ThemePaint::verticalGradient(plate, {highlightTop, clear}), 0.5);
+    ThemePaint::stroke(q, shape, border, borderWidth);
+  });
 
   ThemePaint::glassyLabel(p, plate, args, args.font, args.isProminent ? QColor(Qt::white) : primary);
   p.restore();

@@ -1,3 +1,4 @@
+#include "ui/theme/theme_chrome_cache.h"
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/theme_system_colors.h"
 #include "ui/theme/themed_control_bodies.h"
@@ -18,12 +19,18 @@ void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
 
   p.save();
   p.setOpacity(p.opacity() * (1.0 - 0.1 * state.pressedAmount));
-  const QPainterPath shape = optionButtonShape(bounds, args);
-  const QRectF box = shape.boundingRect();
-  ThemePaint::shadow(p, shape, filled ? atPercent(accent, 20) : atPercent(Qt::black, 5), filled ? 3 : 1, 0, 1);
+  const QColor shadow = filled ? atPercent(accent, 20) : atPercent(Qt::black, 5);
   const QColor base = filled ? accent : ctx.k.surface2;
-  ThemePaint::fill(p, shape, ThemePaint::diagonalGradient(box, {base, atPercent(base, 80)}));
-  ThemePaint::stroke(p, shape, stroke, args.isSelected && !filled ? 2 : 1);
+  const double width = args.isSelected && !filled ? 2 : 1;
+  const double reach = ThemeChromeCache::shadowReach(3, 0, 1);
+  ThemeChromeCache::Key key("modern-option");
+  key << int(args.layout) << args.cornerRadius << filled << shadow << base << stroke << width;
+  ThemeChromeCache::paint(p, bounds.adjusted(-reach, -reach, reach, reach), key, [&](QPainter& q) {
+    const QPainterPath shape = optionButtonShape(bounds, args);
+    ThemePaint::shadow(q, shape, shadow, filled ? 3 : 1, 0, 1);
+    ThemePaint::fill(q, shape, ThemePaint::diagonalGradient(shape.boundingRect(), {base, atPercent(base, 80)}));
+    ThemePaint::stroke(q, shape, stroke, width);
+  });
   const QFont font = compactAwareOptionButtonLayout(args).font;
   if (filled) {
     p.save();

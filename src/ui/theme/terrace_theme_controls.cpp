@@ -1,4 +1,5 @@
 #include "ui/theme/terrace_theme_colors.h"
+#include "ui/theme/theme_chrome_cache.h"
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/theme_system_colors.h"
 #include "ui/theme/themed_control_bodies.h"
@@ -23,11 +24,17 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
                        const ControlState& state) {
   p.save();
   if (state.pressed) p.setOpacity(p.opacity() * 0.92);
-  const QPainterPath shape = ThemePaint::roundedRect(bounds, 8);
   const QColor color = ThemePaint::readableFill(args.color, ctx.k.primaryButtonText);
-  ThemePaint::fill(p, shape, args.isProminent ? color : TerraceThemeColor::cardBackground(ctx.scheme));
-  ThemePaint::stroke(p, shape, args.isProminent ? color : TerraceThemeColor::border(ctx.scheme),
-                     ctx.d.borders.controlStrokeWidth);
+  const QColor fill = args.isProminent ? color : TerraceThemeColor::cardBackground(ctx.scheme);
+  const QColor border = args.isProminent ? color : TerraceThemeColor::border(ctx.scheme);
+  const double width = ctx.d.borders.controlStrokeWidth;
+  ThemeChromeCache::Key key("terrace-glassy");
+  key << fill << border << width;
+  ThemeChromeCache::paint(p, bounds.adjusted(-width, -width, width, width), key, [&](QPainter& q) {
+    const QPainterPath shape = ThemePaint::roundedRect(bounds, 8);
+    ThemePaint::fill(q, shape, fill);
+    ThemePaint::stroke(q, shape, border, width);
+  });
   ThemePaint::glassyLabel(p, bounds, args, glassyButtonFont(args),
                     args.isProminent ? ctx.k.primaryButtonText : ctx.k.textPrimary);
   p.restore();
@@ -52,9 +59,14 @@ void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
   }
   p.save();
   if (state.pressed) p.setOpacity(p.opacity() * 0.92);
-  const QPainterPath shape = optionButtonShape(bounds, args);
-  ThemePaint::fill(p, shape, filled ? accent : TerraceThemeColor::cardBackground(ctx.scheme));
-  ThemePaint::stroke(p, shape, strokeColor, width);
+  const QColor fill = filled ? accent : TerraceThemeColor::cardBackground(ctx.scheme);
+  ThemeChromeCache::Key key("terrace-option");
+  key << int(args.layout) << args.cornerRadius << fill << strokeColor << width;
+  ThemeChromeCache::paint(p, bounds.adjusted(-width, -width, width, width), key, [&](QPainter& q) {
+    const QPainterPath shape = optionButtonShape(bounds, args);
+    ThemePaint::fill(q, shape, fill);
+    ThemePaint::stroke(q, shape, strokeColor, width);
+  });
   paintOptionLabel(p, bounds, args, optionButtonLayout(args).font, filled ? ctx.k.primaryButtonText : ctx.k.textPrimary);
   p.restore();
 }

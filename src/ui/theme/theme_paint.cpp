@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <QtMath>
 
 namespace ThemePaint {
@@ -210,9 +212,7 @@ QColor steppedUntil(const QColor& color, bool darker, Reads reads) {
   return c;
 }
 
-}  // namespace
-
-QColor readableFill(const QColor& fill, const QColor& label, double opacity) {
+QColor steppedReadableFill(const QColor& fill, const QColor& label, double opacity) {
   const bool lightLabel = luminance(label) > 0.4;
   const QColor backdrop = lightLabel ? QColor(Qt::white) : QColor(Qt::black);
   const QColor opaqueLabel = composited(label, backdrop);
@@ -221,12 +221,37 @@ QColor readableFill(const QColor& fill, const QColor& label, double opacity) {
   });
 }
 
-QColor readableText(const QColor& text, const QColor& background, double ratio) {
+QColor steppedReadableText(const QColor& text, const QColor& background, double ratio) {
   const QColor opaqueBackground = composited(background, Qt::white);
   const bool darker = luminance(opaqueBackground) > 0.18;
   return steppedUntil(composited(text, opaqueBackground), darker, [&](const QColor& c) {
     return contrastRatio(composited(c, opaqueBackground), opaqueBackground) >= ratio + 0.1;
   });
+}
+
+// The stepping converts and measures up to sixty colours: a control asks the same question at
+// every repaint, so answers are remembered (the few colours a theme uses, bounded all the same).
+template <typename Compute>
+QColor remembered(int kind, const QColor& a, const QColor& b, double x, Compute compute) {
+  using Question = std::tuple<int, quint64, quint64, qint64>;
+  thread_local std::map<Question, QColor> answers;
+  const Question question{kind, quint64(a.rgba64()) ^ (a.isValid() ? 0 : 1), quint64(b.rgba64()) ^ (b.isValid() ? 0 : 1),
+                          qRound64(x * 4096)};
+  if (const auto found = answers.find(question); found != answers.end()) return found->second;
+  if (answers.size() > 4096) answers.clear();
+  const QColor answer = compute();
+  answers.emplace(question, answer);
+  return answer;
+}
+
+}  // namespace
+
+QColor readableFill(const QColor& fill, const QColor& label, double opacity) {
+  return remembered(0, fill, label, opacity, [&] { return steppedReadableFill(fill, label, opacity); });
+}
+
+QColor readableText(const QColor& text, const QColor& background, double ratio) {
+  return remembered(1, text, background, ratio, [&] { return steppedReadableText(text, background, ratio); });
 }
 
 void label(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QBrush& brush) {

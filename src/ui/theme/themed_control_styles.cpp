@@ -1,6 +1,9 @@
 #include "ui/theme/themed_control_styles.h"
 
+#include "ui/theme/theme_chrome_cache.h"
 #include "ui/theme/theme_paint.h"
+
+#include <algorithm>
 
 using Profile = QuilloraUIThemeChromeProfile;
 
@@ -134,15 +137,21 @@ void paintTile(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const
   const bool g = usesTileGradient(ctx);
   const QColor a = tileAccent(ctx, args);
   const QRectF tile(bounds.center() - QPointF(args.width / 2, args.height / 2), QSizeF(args.width, args.height));
-  const QPainterPath shape = ThemePaint::roundedRect(tile, args.cornerRadius);
   const QColor base = args.isProminent ? a : ctx.d.colors.cardBackground;
-  if (!ctx.d.shadows.layers.isEmpty()) {
-    if (args.isProminent) ThemePaint::shadow(p, shape, atPercent(a, 20), 3, 0, 1);
-    else ThemePaint::shadow(p, shape, atPercent(Qt::black, 5), 1, 0, 1);
-  }
-  ThemePaint::fill(p, shape, g ? ThemePaint::diagonalGradient(tile, {base, atPercent(base, 80)}) : QBrush(base));
+  const bool shadowed = !ctx.d.shadows.layers.isEmpty();
+  const QColor shadow = args.isProminent ? atPercent(a, 20) : atPercent(Qt::black, 5);
   const QColor stroke = args.isProminent ? (g ? atPercent(a, 30) : a) : ctx.d.colors.border;
-  ThemePaint::stroke(p, shape, stroke, tileStrokeWidth(ctx, args));
+  const double width = tileStrokeWidth(ctx, args);
+  const double reach = std::max(ThemeChromeCache::shadowReach(3, 0, 1), width);
+  ThemeChromeCache::Key key("icon-tile");
+  key << args.width << args.height << args.cornerRadius << args.isProminent << shadowed << shadow << g << base
+      << stroke << width;
+  ThemeChromeCache::paint(p, tile.adjusted(-reach, -reach, reach, reach), key, [&](QPainter& q) {
+    const QPainterPath shape = ThemePaint::roundedRect(tile, args.cornerRadius);
+    if (shadowed) ThemePaint::shadow(q, shape, shadow, args.isProminent ? 3 : 1, 0, 1);
+    ThemePaint::fill(q, shape, g ? ThemePaint::diagonalGradient(tile, {base, atPercent(base, 80)}) : QBrush(base));
+    ThemePaint::stroke(q, shape, stroke, width);
+  });
 }
 
 }  // namespace QuilloraSelectorIconButtonStyle

@@ -1,9 +1,11 @@
 #include "ui/theme/themed_control_bodies.h"
 
 #include "ui/theme/terrace_theme_colors.h"
+#include "ui/theme/theme_chrome_cache.h"
 #include "ui/theme/theme_paint.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -34,28 +36,16 @@ void paintSwitch(QPainter& p, const QRectF& trackRect, const ThemeContext& ctx, 
                  double thumbPosition, double trackOn, bool enabled) {
   const SwitchGeometry g = switchGeometry(body);
   const QuilloraSemanticThemeColors& k = ctx.k;
-  const QPainterPath track = ThemePaint::roundedRect(trackRect, g.trackRadius);
-
-  p.save();
-  if (body == SwitchBody::borderedSwitch && !enabled) p.setOpacity(p.opacity() * 0.5);  // the track only
   const QColor offFill = body == SwitchBody::rectTrack ? TerraceThemeColor::insetSurface(ctx.scheme) : k.toggleOff;
-  ThemePaint::fill(p, track, mixColors(offFill, k.toggleOn, trackOn));
+  const QColor trackFill = mixColors(offFill, k.toggleOn, trackOn);
+  const double strokeWidth = ctx.d.borders.controlStrokeWidth;
+  QColor trackStroke;
   switch (body) {
-    case SwitchBody::borderedSwitch: ThemePaint::stroke(p, track, k.border, ctx.d.borders.controlStrokeWidth); break;
-    case SwitchBody::rectTrack:
-      // No border at all while on.
-      if (!isOn) ThemePaint::stroke(p, track, TerraceThemeColor::border(ctx.scheme), ctx.d.borders.controlStrokeWidth);
-      break;
-    default: ThemePaint::stroke(p, track, ctx.d.colors.border, ctx.d.borders.controlStrokeWidth); break;
+    case SwitchBody::borderedSwitch: trackStroke = k.border; break;
+    // No border at all while on.
+    case SwitchBody::rectTrack: trackStroke = isOn ? QColor() : TerraceThemeColor::border(ctx.scheme); break;
+    default: trackStroke = ctx.d.colors.border; break;
   }
-  p.restore();
-
-  const double offset = -g.travel + 2 * g.travel * thumbPosition;
-  const QRectF thumb(trackRect.center() + QPointF(offset - g.thumb.width() / 2, -g.thumb.height() / 2), g.thumb);
-  QPainterPath thumbPath;
-  if (g.thumbRadius * 2 >= g.thumb.width()) thumbPath.addEllipse(thumb);
-  else thumbPath = ThemePaint::roundedRect(thumb, g.thumbRadius);
-
   QColor thumbFill;
   switch (body) {
     case SwitchBody::borderedSwitch: thumbFill = isOn ? k.toggleThumbOnAccent : k.toggleThumb; break;
@@ -63,7 +53,32 @@ void paintSwitch(QPainter& p, const QRectF& trackRect, const ThemeContext& ctx, 
     case SwitchBody::rectTrack: thumbFill = k.toggleThumb; break;
     default: thumbFill = isOn ? k.toggleThumb : ctx.d.colors.primaryText; break;
   }
-  if (body == SwitchBody::modernPill) ThemePaint::shadow(p, thumbPath, QColor(0, 0, 0, 26), 2, 0, 1);
-  if (body == SwitchBody::rectTrack && isOn) ThemePaint::shadow(p, thumbPath, atPercent(Qt::black, 12), 1, 0, 1);
-  ThemePaint::fill(p, thumbPath, thumbFill);
+  const double offset = -g.travel + 2 * g.travel * thumbPosition;
+
+  auto chrome = [&](QPainter& q) {
+    const QPainterPath track = ThemePaint::roundedRect(trackRect, g.trackRadius);
+    q.save();
+    if (body == SwitchBody::borderedSwitch && !enabled) q.setOpacity(q.opacity() * 0.5);  // the track only
+    ThemePaint::fill(q, track, trackFill);
+    if (trackStroke.isValid()) ThemePaint::stroke(q, track, trackStroke, strokeWidth);
+    q.restore();
+
+    const QRectF thumb(trackRect.center() + QPointF(offset - g.thumb.width() / 2, -g.thumb.height() / 2), g.thumb);
+    QPainterPath thumbPath;
+    if (g.thumbRadius * 2 >= g.thumb.width()) thumbPath.addEllipse(thumb);
+    else thumbPath = ThemePaint::roundedRect(thumb, g.thumbRadius);
+    if (body == SwitchBody::modernPill) ThemePaint::shadow(q, thumbPath, QColor(0, 0, 0, 26), 2, 0, 1);
+    if (body == SwitchBody::rectTrack && isOn) ThemePaint::shadow(q, thumbPath, atPercent(Qt::black, 12), 1, 0, 1);
+    ThemePaint::fill(q, thumbPath, thumbFill);
+  };
+  // A switch in motion passes through positions it never rests at: those are painted directly.
+  const bool resting = (thumbPosition == 0 || thumbPosition == 1) && (trackOn == 0 || trackOn == 1);
+  if (!resting) {
+    chrome(p);
+    return;
+  }
+  const double reach = std::max(ThemeChromeCache::shadowReach(2, 0, 1), strokeWidth);
+  ThemeChromeCache::Key key("switch");
+  key << int(body) << isOn << enabled << thumbPosition << trackFill << trackStroke << strokeWidth << thumbFill;
+  ThemeChromeCache::paint(p, trackRect.adjusted(-reach, -reach, reach, reach), key, chrome);
 }
