@@ -103,7 +103,6 @@
 #include "tools/mediastudio/views/media_studio_window.h"
 #include "tools/magnifier/toolkit_magnifier_overlay_controller.h"
 #include "tools/magnifier/toolkit_magnifier_state.h"
-#include "tools/speech/screen_reader_voice_option.h"
 #include "ui/windows/toolkit_host_capability.h"
 #include "ui/theme/views/themed_root.h"
 #include "ui/windows/views/quillora_borderless_window_movement_controller.h"
@@ -393,8 +392,9 @@ void installSettingsServices() {
   RecordingOutputDirectoryAccess::install(&RecordingOutputDirectoryAccess::standard());
   // The status menu's update check and the factory reset's update choices reach the checker.
   AppUpdateMenuCheck::installShared();
-  // The stored reader voice is checked against the installed voices as the settings load.
-  ScreenReaderVoiceCatalog::install(&InstalledScreenReaderVoiceCatalog::shared());
+  // The stored reader voice is checked against the installed voices when the reader first starts
+  // (its presenter falls back to the preferred voice), not as the settings load: listing the
+  // voices loads the speech module, which an idle tray copy never needs.
   // The colour mapping reads the shared settings from here on (loading them, with the
   // hardware generation already known).
   useSettingsForColorVision(AppSettings::shared());
