@@ -451,14 +451,32 @@ void installRecordingEngines() {
   RecordingTabStartup::install(AppSettings::shared(), RecordingManager::shared(), NotificationCenter::defaultCenter());
 }
 
+// What the factory reset asks of the support account, with the account made when it first asks:
+// the account reads its tokens from the keyring (a thread of its own) and checks a remembered
+// session as it is made, which an idle tray copy never needs.
+class DeferredSupportAccountReset final : public SupportAccountReset {
+ public:
+  QString currentAccessToken() const override { return account().currentAccessToken(); }
+  void signOut(bool resetWindows) override { account().signOut(resetWindows); }
+  void wipeSupportWebsiteData(std::function<void()> completion) override {
+    account().wipeSupportWebsiteData(std::move(completion));
+  }
+  void resetSupportWindowsAfterSignOut(bool reload) override { account().resetSupportWindowsAfterSignOut(reload); }
+
+ private:
+  static SupportAccountReset& account() { return SupportAccountModel::shared(); }
+};
+
 // The running copy's support account: the factory reset reaches it, and a remembered session is
-// checked now (the model's launch check), never in a copy that hands over and quits. The support
-// windows answer the account model's show, reload and reset requests (the factory reset's too).
+// checked when the account is first used (the model's launch check), never in a copy that hands
+// over and quits. The support windows answer the account model's show, reload and reset requests
+// (the factory reset's too).
 void installSupportAccount() {
   SupportWindowController::installOperations();
   // Quit protection counts the support windows open now by their "support:" identifiers.
   QuitProtectionWindowSelection::setSupportWindowsQuery([] { return SupportWindowController::openWindowIdentifiers(); });
-  SupportAccountReset::install(&SupportAccountModel::shared());
+  static DeferredSupportAccountReset accountReset;
+  SupportAccountReset::install(&accountReset);
 }
 
 // The folders captures, recordings, web captures and update downloads are written to, where a
