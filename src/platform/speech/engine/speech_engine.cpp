@@ -3,6 +3,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/module_location.h"
 
+#include <QElapsedTimer>
 #include <QPluginLoader>
 
 namespace speech_engine_detail {
@@ -30,12 +31,15 @@ SpeechEngineModule* module() {
   static SpeechEngineModule* found = [] () -> SpeechEngineModule* {
     loaded() = true;
     if (SpeechEngineModule* given = builtIn()) return given;
+    QElapsedTimer loading;
+    loading.start();
     const QString path = ModuleLocation::pathOf(QStringLiteral("quillora_speech"));
     // Kept for the life of the process: the synthesizer it made is shared until the end.
     auto* loader = new QPluginLoader(path);
     auto* speech = qobject_cast<SpeechEngineModule*>(loader->instance());
-    if (!speech) qlog(QStringLiteral("⚠️ Speech: the speech module could not be loaded: %1").arg(loader->errorString()));
-    else qlog(QStringLiteral("🔊 Speech: module loaded"));
+    if (!speech) qlog(QStringLiteral("⚠️ Speech: the speech module could not be loaded from %1: %2")
+                           .arg(path, loader->errorString()));
+    else qlog(QStringLiteral("🔊 Speech: module loaded in %1 ms").arg(loading.elapsed()));
     return speech;
   }();
   return found;
