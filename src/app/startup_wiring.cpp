@@ -103,7 +103,6 @@
 #include "tools/mediastudio/views/media_studio_window.h"
 #include "tools/magnifier/toolkit_magnifier_overlay_controller.h"
 #include "tools/magnifier/toolkit_magnifier_state.h"
-#include "tools/speech/screen_reader_voice_option.h"
 #include "ui/windows/toolkit_host_capability.h"
 #include "ui/theme/views/themed_root.h"
 #include "ui/windows/views/quillora_borderless_window_movement_controller.h"
@@ -393,8 +392,9 @@ void installSettingsServices() {
   RecordingOutputDirectoryAccess::install(&RecordingOutputDirectoryAccess::standard());
   // The status menu's update check and the factory reset's update choices reach the checker.
   AppUpdateMenuCheck::installShared();
-  // The stored reader voice is checked against the installed voices as the settings load.
-  ScreenReaderVoiceCatalog::install(&InstalledScreenReaderVoiceCatalog::shared());
+  // The stored reader voice is checked against the installed voices when the reader first starts
+  // (its presenter falls back to the preferred voice), not as the settings load: listing the
+  // voices loads the speech module, which an idle tray copy never needs.
   // The colour mapping reads the shared settings from here on (loading them, with the
   // hardware generation already known).
   useSettingsForColorVision(AppSettings::shared());
@@ -451,14 +451,32 @@ void installRecordingEngines() {
   RecordingTabStartup::install(AppSettings::shared(), RecordingManager::shared(), NotificationCenter::defaultCenter());
 }
 
+// What the factory reset asks of the support account, with the account made when it first asks:
+// the account reads its tokens from the keyring (a thread of its own) and checks a remembered
+// session as it is made, which an idle tray copy never needs.
+class DeferredSupportAccountReset final : public SupportAccountReset {
+ public:
+  QString currentAccessToken() const override { return account().currentAccessToken(); }
+  void signOut(bool resetWindows) override { account().signOut(resetWindows); }
+  void wipeSupportWebsiteData(std::function<void()> completion) override {
+    account().wipeSupportWebsiteData(std::move(completion));
+  }
+  void resetSupportWindowsAfterSignOut(bool reload) override { account().resetSupportWindowsAfterSignOut(reload); }
+
+ private:
+  static SupportAccountReset& account() { return SupportAccountModel::shared(); }
+};
+
 // The running copy's support account: the factory reset reaches it, and a remembered session is
-// checked now (the model's launch check), never in a copy that hands over and quits. The support
-// windows answer the account model's show, reload and reset requests (the factory reset's too).
+// checked when the account is first used (the model's launch check), never in a copy that hands
+// over and quits. The support windows answer the account model's show, reload and reset requests
+// (the factory reset's too).
 void installSupportAccount() {
   SupportWindowController::installOperations();
   // Quit protection counts the support windows open now by their "support:" identifiers.
   QuitProtectionWindowSelection::setSupportWindowsQuery([] { return SupportWindowController::openWindowIdentifiers(); });
-  SupportAccountReset::install(&SupportAccountModel::shared());
+  static DeferredSupportAccountReset accountReset;
+  SupportAccountReset::install(&accountReset);
 }
 
 // The folders captures, recordings, web captures and update downloads are written to, where a

@@ -8,11 +8,13 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFuture>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -24,7 +26,9 @@ constexpr uint32_t kWatchMask =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 }  // namespace
 
-// Everything of the watch itself: touched only on the watch thread.
+// Everything of the watch itself, on the main thread: the inotify instance is read there when it
+// has events (no thread waits on it). Looking at the folder and adding the watch, which can take
+// long on a slow or unreachable volume, run on a pooled thread.
 class CaptureHistoryOutputDirectoryWatcher::Worker : public QObject {
  public:
   Worker(CaptureHistoryOutputDirectoryWatcher& owner, const Environment& env) : m_owner(owner), m_env(env) {
@@ -35,7 +39,10 @@ class CaptureHistoryOutputDirectoryWatcher::Worker : public QObject {
     m_restart.setInterval(restartDelayMs);
     QObject::connect(&m_restart, &QTimer::timeout, this, [this] { watchOutputDirectory(); });
   }
-  ~Worker() override { stopWatching(); }
+  ~Worker() override {
+    m_probe.waitForFinished();
+    stopWatching();
+  }
 
   void restartWatching() {
     stopWatching();
@@ -43,6 +50,7 @@ class CaptureHistoryOutputDirectoryWatcher::Worker : public QObject {
   }
 
   void stopWatching() {
+    ++m_generation;  // a watch still being opened is dropped when it arrives
     m_debounce.stop();
     m_notifier.reset();
     if (m_fd >= 0) ::close(m_fd);  // closing the inotify instance drops its watch
@@ -65,30 +73,67 @@ class CaptureHistoryOutputDirectoryWatcher::Worker : public QObject {
     m_watched = path;
   }
 
+  // One look at a time: a restart asked for meanwhile looks again once it is back.
   void watchOutputDirectory() {
-    if (!m_env.isAccessReady()) return;
-    if (!m_env.isConfiguredOutputDirectoryProbeSafe()) {
+    if (m_probe.isRunning()) {
+      m_probeAgain = true;
+      return;
+    }
+    const quint64 generation = m_generation;
+    QPointer<Worker> self(this);
+    const Environment* env = &m_env;  // outlives the look: the worker waits for it as it goes
+    m_probe = QtConcurrent::run([self, generation, env] {
+      std::optional<QString> path;
+      const int fd = openWatch(*env, path);
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(),
+          [self, generation, fd, path] {
+            if (!self || self->m_generation != generation || self->m_probeAgain) {
+              if (fd >= 0) ::close(fd);
+              if (self && self->m_probeAgain) {
+                self->m_probeAgain = false;
+                self->watchOutputDirectory();
+              }
+              return;
+            }
+            self->watchOpened(fd, path);
+          },
+          Qt::QueuedConnection);
+    });
+  }
+
+  // On a pooled thread: the inotify instance watching the output folder, or -1 (`path`: the folder
+  // looked at, when it was a folder that could be probed).
+  static int openWatch(const Environment& env, std::optional<QString>& path) {
+    if (!env.isAccessReady()) return -1;
+    if (!env.isConfiguredOutputDirectoryProbeSafe()) {
       qlog(kWatcherTag + QStringLiteral("skip watch (no scope for protected output folder)"));
-      return;
+      return -1;
     }
-    const QString path = m_env.resolvedOutputDirectory();
-    if (m_env.failedWatchPath() == path) return;
-    if (!m_env.isProbeSafePath(path) || !QFileInfo(path).isDir()) {
-      qlog(kWatcherTag + QStringLiteral("not watching (missing, not a directory, or no access) path=") + path);
-      return;
+    const QString folder = env.resolvedOutputDirectory();
+    if (env.failedWatchPath() == folder) return -1;
+    if (!env.isProbeSafePath(folder) || !QFileInfo(folder).isDir()) {
+      qlog(kWatcherTag + QStringLiteral("not watching (missing, not a directory, or no access) path=") + folder);
+      return -1;
     }
-    m_lastWatchedPath = path;
+    path = folder;
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd < 0 || ::inotify_add_watch(fd, QFile::encodeName(path).constData(), kWatchMask) < 0) {
+    if (fd < 0 || ::inotify_add_watch(fd, QFile::encodeName(folder).constData(), kWatchMask) < 0) {
       if (fd >= 0) ::close(fd);
-      m_env.noteWatchOpenFailure(path);
-      return;
+      env.noteWatchOpenFailure(folder);
+      return -1;
     }
-    qlog(kWatcherTag + QStringLiteral("watching path=") + path);
+    return fd;
+  }
+
+  void watchOpened(int fd, const std::optional<QString>& path) {
+    if (path) m_lastWatchedPath = path;
+    if (fd < 0) return;
+    qlog(kWatcherTag + QStringLiteral("watching path=") + *path);
     m_fd = fd;
     m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { drainEvents(); });
-    setWatched(path);
+    setWatched(*path);
   }
 
   void drainEvents() {
@@ -107,6 +152,9 @@ class CaptureHistoryOutputDirectoryWatcher::Worker : public QObject {
   QTimer m_debounce{this};
   QTimer m_restart{this};
   int m_fd = -1;
+  quint64 m_generation = 0;
+  QFuture<void> m_probe;
+  bool m_probeAgain = false;
   std::unique_ptr<QSocketNotifier> m_notifier;
   std::optional<QString> m_lastWatchedPath;
   mutable QMutex m_watchedMutex;
@@ -135,20 +183,15 @@ CaptureHistoryOutputDirectoryWatcher& CaptureHistoryOutputDirectoryWatcher::shar
 
 CaptureHistoryOutputDirectoryWatcher::CaptureHistoryOutputDirectoryWatcher(Environment environment, QObject* parent)
     : QObject(parent), m_env(std::move(environment)) {
-  m_thread.setObjectName(QStringLiteral("com.quillora.captureHistory.outputWatch"));
   m_worker = new Worker(*this, m_env);
-  m_worker->moveToThread(&m_thread);
-  QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-  m_thread.start(QThread::LowPriority);
 }
 
 CaptureHistoryOutputDirectoryWatcher::~CaptureHistoryOutputDirectoryWatcher() {
   for (quint64 token : m_notificationTokens) m_env.center->removeObserver(token);
-  m_thread.quit();
-  m_thread.wait();
+  delete m_worker;
 }
 
-void CaptureHistoryOutputDirectoryWatcher::runOnWatchThread(std::function<void(Worker&)> step) {
+void CaptureHistoryOutputDirectoryWatcher::runOnWorker(std::function<void(Worker&)> step) {
   Worker* worker = m_worker;
   QMetaObject::invokeMethod(worker, [worker, step = std::move(step)] { step(*worker); }, Qt::QueuedConnection);
 }
@@ -158,7 +201,7 @@ QString CaptureHistoryOutputDirectoryWatcher::watchedPath() const { return m_wor
 void CaptureHistoryOutputDirectoryWatcher::start() {
   registerObservers();
   if (m_env.isAccessReady()) {
-    runOnWatchThread([](Worker& w) { w.restartWatching(); });
+    runOnWorker([](Worker& w) { w.restartWatching(); });
     return;
   }
   qlog(kWatcherTag + QStringLiteral("deferred until access ready"));
@@ -166,7 +209,7 @@ void CaptureHistoryOutputDirectoryWatcher::start() {
   m_readyObserverAdded = true;
   m_notificationTokens.push_back(m_env.center->addObserver(
       kRecordingOutputDirectoryAccessDidBecomeReady,
-      [this](const Notification&) { runOnWatchThread([](Worker& w) { w.restartWatching(); }); }, nullptr, this));
+      [this](const Notification&) { runOnWorker([](Worker& w) { w.restartWatching(); }); }, nullptr, this));
 }
 
 void CaptureHistoryOutputDirectoryWatcher::registerObservers() {
@@ -175,7 +218,7 @@ void CaptureHistoryOutputDirectoryWatcher::registerObservers() {
   m_notificationTokens.push_back(m_env.center->addObserver(
       QStringLiteral("RecordingConfigChanged"),
       [this](const Notification&) {
-        runOnWatchThread([this](Worker& w) {
+        runOnWorker([this](Worker& w) {
           w.forgetLastWatchedPath();
           m_env.clearFailedWatchPath();
           w.restartWatching();
@@ -184,13 +227,13 @@ void CaptureHistoryOutputDirectoryWatcher::registerObservers() {
       nullptr, this));
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     QObject::connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-      if (state == Qt::ApplicationActive) runOnWatchThread([](Worker& w) { w.scheduleDebouncedReconcile(); });
+      if (state == Qt::ApplicationActive) runOnWorker([](Worker& w) { w.scheduleDebouncedReconcile(); });
     });
   }
 }
 
 void CaptureHistoryOutputDirectoryWatcher::notifyHistoryStore() {
-  // Called on the watch thread; the request is made on the main thread.
+  // Called on the main thread, from the worker's debounce; the request is made as a task of its own.
   QPointer<CaptureHistoryOutputDirectoryWatcher> self(this);
   Scheduler::main().async([self] {
     if (!self) return;

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QThread>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,8 +12,8 @@ class NotificationCenter;
 // are added, renamed, moved away or deleted, and for the folder's own move or deletion, and asks
 // the capture history for a forced reconciliation 0.2 s after the last event of a burst; also
 // whenever the application becomes active. Follows "RecordingConfigChanged" and waits for the
-// output folder access to be ready. The watch runs on a thread of its own (one inotify watch);
-// the request goes to the main thread.
+// output folder access to be ready. One inotify watch, read on the main thread when it has events;
+// the folder is looked at and the watch added on a pooled thread, so no thread waits at rest.
 class CaptureHistoryOutputDirectoryWatcher : public QObject {
   Q_OBJECT
  public:
@@ -48,12 +47,11 @@ class CaptureHistoryOutputDirectoryWatcher : public QObject {
  private:
   class Worker;
   void registerObservers();
-  void runOnWatchThread(std::function<void(Worker&)> step);
+  void runOnWorker(std::function<void(Worker&)> step);
   void notifyHistoryStore();
 
   Environment m_env;
-  QThread m_thread;
-  Worker* m_worker = nullptr;  // lives on m_thread
+  Worker* m_worker = nullptr;  // main thread
   bool m_observersRegistered = false;
   bool m_readyObserverAdded = false;
   std::vector<quint64> m_notificationTokens;

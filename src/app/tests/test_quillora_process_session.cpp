@@ -229,6 +229,27 @@ class QuilloraProcessSessionTest : public QObject {
 
   // The magnifier controls hot key opens the guide window; pressed again it brings the same one
   // forward.
+  // An idle tray copy keeps no thread waiting for work it may never get: the keyring is read when
+  // the support account is first used, the capture folder's watch is read on the main loop.
+  void anIdleCopyHoldsNoKeyringOrFolderWatchThread() {
+    TestEnvironment::IsolatedHome home;
+    Quillora app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Dock visibility applied on startup")), qPrintable(app.log()));
+    app.pump(1500);
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(app.pid()));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+      if (comm.open(QIODevice::ReadOnly)) names << QString::fromUtf8(comm.readAll()).trimmed();
+    }
+    QVERIFY2(!names.isEmpty(), qPrintable(app.log()));
+    QVERIFY2(!names.contains(QStringLiteral("Keychain")), qPrintable(names.join(u',')));
+    // Thread names are cut to 15 bytes: "com.quillora.captureHistory.outputWatch".
+    QVERIFY2(!names.contains(QStringLiteral("com.quillora.ca")), qPrintable(names.join(u',')));
+    app.terminate();
+    QVERIFY(app.waitForExit(5000));
+  }
+
   void theMagnifierControlsHotKeyOpensOneWindow() {
     TestEnvironment::IsolatedHome home;
     Quillora app;

@@ -9,6 +9,7 @@
 #include "platform/testing/test_environment.h"
 #include "tools/launcher/views/quillora_tools_launcher_window.h"
 
+#include <QFile>
 #include <QHash>
 #include <QtTest>
 
@@ -27,6 +28,13 @@ QPoint textToSpeechRowCentre(const QSize& size) {
   return row ? row->mapTo(&view, row->rect().center()) : QPoint(-1, -1);
 }
 
+// Whether the process has a file whose name holds `fragment` mapped (a shared library it loaded).
+bool mapsLibrary(qint64 pid, const QString& fragment) {
+  QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+  if (!maps.open(QIODevice::ReadOnly)) return false;
+  return QString::fromUtf8(maps.readAll()).contains(fragment);
+}
+
 }  // namespace
 
 class TextToSpeechDoorsSessionTest : public QObject {
@@ -38,6 +46,9 @@ class TextToSpeechDoorsSessionTest : public QObject {
     TestEnvironment::IsolatedHome home;
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    // The synthesizer is a module of its own: the tray copy has not loaded it before the reader opens.
+    QVERIFY(!mapsLibrary(app.processId(), QStringLiteral("libespeak")));
+    QVERIFY(!mapsLibrary(app.processId(), QStringLiteral("libquillora_speech")));
 
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+super+t")});
     QTRY_COMPARE_WITH_TIMEOUT(SessionTools::visibleWindowsTitled(QStringLiteral("Quillora Tools")).size(), 1, 10000);
@@ -59,6 +70,10 @@ class TextToSpeechDoorsSessionTest : public QObject {
     }
     QTest::qWait(500);
     QCOMPARE(SessionTools::visibleWindowsTitled(QStringLiteral("Text to Speech")).size(), 1);  // the same window again
+    // The reader loaded the module from beside the executable, and the synthesizer with it.
+    QVERIFY2(!app.log().contains(QLatin1String("speech module could not be loaded")), qPrintable(app.log()));
+    QVERIFY(mapsLibrary(app.processId(), QStringLiteral("libquillora_speech.so")));
+    QVERIFY(mapsLibrary(app.processId(), QStringLiteral("libespeak")));
 
     const QString reader = SessionTools::visibleWindowsTitled(QStringLiteral("Text to Speech")).first();
     const QHash<QString, int> readerFrame = SessionTools::windowGeometry(reader);

@@ -19,7 +19,7 @@ KeychainSecretStore::KeychainSecretStore() {
   m_context = new QObject;
   m_context->moveToThread(&m_thread);
   QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
-  m_thread.start();
+  // The thread starts with the first job: a copy that never reads a secret never holds it.
 }
 
 KeychainSecretStore::~KeychainSecretStore() {
@@ -35,6 +35,7 @@ KeychainSecretStore& KeychainSecretStore::shared() {
 
 SecretStore::Result KeychainSecretStore::run(JobFactory makeJob) {
   if (m_overdue.load() > 0) return Result{Status::failed, -1, {}};
+  std::call_once(m_started, [this] { m_thread.start(); });
   auto pending = std::make_shared<Pending>();
   QObject* context = m_context;
   std::atomic<int>* overdue = &m_overdue;

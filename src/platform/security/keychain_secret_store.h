@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QThread>
+#include <mutex>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -38,6 +39,7 @@ class KeychainSecretStore final : public SecretStore {
   Result run(JobFactory makeJob);
 
   QThread m_thread;
+  std::once_flag m_started;
   QObject* m_context = nullptr;  // lives on m_thread
   std::atomic<int> m_overdue{0};
 };

@@ -198,7 +198,7 @@ void makeNextPiece(const std::shared_ptr<SpeechJob>& job) {
 using namespace speech_synthesizer_detail;
 
 SpeechSynthesizer::SpeechSynthesizer(std::shared_ptr<SpeechAudioOutput> output, Scheduler& scheduler, QObject* parent)
-    : QObject(parent), m_output(std::move(output)), m_scheduler(scheduler) {}
+    : SpeechEngine(parent), m_output(std::move(output)), m_scheduler(scheduler) {}
 
 SpeechSynthesizer::~SpeechSynthesizer() { stopSpeaking(); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/speech/engine/speech_engine.h"
 #include "platform/speech/speech_voice.h"
 
 #include <QList>
@@ -20,7 +21,7 @@ class SpeechAudioOutput;
 // sound is made only a few seconds ahead of the listener, and a question for the speech thread
 // (the voices, a voice's rate) waits at most for one piece. A synthesizer speaks one utterance at
 // a time; interface thread.
-class SpeechSynthesizer : public QObject {
+class SpeechSynthesizer : public SpeechEngine {
   Q_OBJECT
  public:
   explicit SpeechSynthesizer(std::shared_ptr<SpeechAudioOutput> output, Scheduler& scheduler,
@@ -41,20 +42,16 @@ class SpeechSynthesizer : public QObject {
 
   // The voice and rate of the next utterance (an empty voice: the library's default; rate 0:
   // the voice's own).
-  void setVoice(const QString& identifier) { m_voice = identifier; }
+  void setVoice(const QString& identifier) override { m_voice = identifier; }
   QString voice() const { return m_voice; }
-  void setRate(int wordsPerMinute) { m_rate = wordsPerMinute; }
+  void setRate(int wordsPerMinute) override { m_rate = wordsPerMinute; }
   int rate() const { return m_rate; }
 
   // Stops what is speaking and starts `text` (plain text, never markup). The utterance's number,
   // or 0 when the library is missing or there is nothing to speak.
-  quint64 startSpeaking(const QString& text);
+  quint64 startSpeaking(const QString& text) override;
   // Stops at once: what the output still holds is dropped.
-  void stopSpeaking();
-
- signals:
-  // Once per started utterance, on the interface thread: whether it was spoken to its end.
-  void finishedSpeaking(quint64 utterance, bool completed);
+  void stopSpeaking() override;
 
  private:
   std::shared_ptr<SpeechAudioOutput> m_output;

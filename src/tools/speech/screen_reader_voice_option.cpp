@@ -1,6 +1,6 @@
 #include "tools/speech/screen_reader_voice_option.h"
 
-#include "platform/speech/speech_synthesizer.h"
+#include "platform/speech/engine/speech_engine.h"
 
 #include <QCollator>
 #include <algorithm>
@@ -9,9 +9,9 @@ namespace screen_reader_voice_detail {
 
 class EspeakVoiceSource final : public ScreenReaderVoiceSource {
  public:
-  QList<SpeechVoice> voices() const override { return SpeechSynthesizer::availableVoices(); }
-  QString systemDefaultVoice() const override { return SpeechSynthesizer::defaultVoice(); }
-  std::optional<int> naturalRate(const QString& voice) const override { return SpeechSynthesizer::naturalRate(voice); }
+  QList<SpeechVoice> voices() const override { return SpeechEngines::availableVoices(); }
+  QString systemDefaultVoice() const override { return SpeechEngines::defaultVoice(); }
+  std::optional<int> naturalRate(const QString& voice) const override { return SpeechEngines::naturalRate(voice); }
 };
 
 }  // namespace screen_reader_voice_detail

@@ -3,7 +3,7 @@
 #include "platform/desktop/x11_primary_selection.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
-#include "platform/speech/speech_synthesizer.h"
+#include "platform/speech/engine/speech_engine.h"
 #include "settings/store/app_settings.h"
 #include "ui/windows/toolkit_hosted_media_lifecycle.h"
 
@@ -56,7 +56,7 @@ ToolkitScreenReaderPresenter::Desktop ToolkitScreenReaderPresenter::Desktop::sta
 }
 
 ToolkitScreenReaderPresenter::ToolkitScreenReaderPresenter(ToolkitHostedMediaLifecycle& lifecycle,
-                                                           AppSettings& settings, SpeechSynthesizer& synthesizer,
+                                                           AppSettings& settings, SpeechEngine& synthesizer,
                                                            const ScreenReaderVoiceSource& voices, Desktop desktop,
                                                            QObject* parent)
     : QObject(parent),
@@ -76,7 +76,7 @@ ToolkitScreenReaderPresenter::ToolkitScreenReaderPresenter(ToolkitHostedMediaLif
         },
         Qt::QueuedConnection);
   });
-  connect(&m_synthesizer, &SpeechSynthesizer::finishedSpeaking, this,
+  connect(&m_synthesizer, &SpeechEngine::finishedSpeaking, this,
           [this](quint64 utterance, bool) { synthesizerFinished(utterance); });
   refreshVoices();
   // Voices installed while the application was in the background show up when it comes back.
@@ -90,7 +90,7 @@ ToolkitScreenReaderPresenter& ToolkitScreenReaderPresenter::shared() {
   ToolkitScreenReaderPresenter*& presenter = sharedPresenter();
   if (!presenter)
     presenter = new ToolkitScreenReaderPresenter(ToolkitHostedMediaLifecycle::shared(), AppSettings::shared(),
-                                                 SpeechSynthesizer::shared(), ScreenReaderVoiceSource::installed(),
+                                                 SpeechEngines::shared(), ScreenReaderVoiceSource::installed(),
                                                  Desktop::standard());
   return *presenter;
 }

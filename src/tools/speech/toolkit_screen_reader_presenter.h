@@ -10,7 +10,7 @@
 #include <optional>
 
 class AppSettings;
-class SpeechSynthesizer;
+class SpeechEngine;
 class ToolkitHostedMediaLifecycle;
 
 // The one object that speaks for the text-to-speech window and the toolkit's reader menu: it
@@ -32,7 +32,7 @@ class ToolkitScreenReaderPresenter : public QObject {
   };
 
   ToolkitScreenReaderPresenter(ToolkitHostedMediaLifecycle& lifecycle, AppSettings& settings,
-                               SpeechSynthesizer& synthesizer, const ScreenReaderVoiceSource& voices,
+                               SpeechEngine& synthesizer, const ScreenReaderVoiceSource& voices,
                                Desktop desktop, QObject* parent = nullptr);
   static ToolkitScreenReaderPresenter& shared();
   static bool hasShared();
@@ -69,7 +69,7 @@ class ToolkitScreenReaderPresenter : public QObject {
   void synthesizerFinished(quint64 utterance);
 
   AppSettings& m_settings;
-  SpeechSynthesizer& m_synthesizer;
+  SpeechEngine& m_synthesizer;
   const ScreenReaderVoiceSource& m_voiceSource;
   Desktop m_desktop;
   bool m_speaking = false;

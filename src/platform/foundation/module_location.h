@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Where the modules the application loads on first use sit: always beside the running executable
+// (read from the kernel, never from the working folder or the environment), in "modules/" next to
+// it in the build tree, or in the installed layout's module folder.
+namespace ModuleLocation {
+// The file of module `name` ("quillora_speech" → ".../libquillora_speech.so"): the first that
+// exists, else the build tree's place (for the error message).
+QString pathOf(const QString& name);
+}  // namespace ModuleLocation
