@@ -7,12 +7,16 @@
 #include <QRegion>
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
 
 #include "platform/toolkit_free/xcb_pixels.h"
+
+class BeneathDamageTracker;
 
 // One X connection as the still capture and the capture streams use it: shared-memory reads of
 // drawables, the cursor sprite, and painting the capture-excluded windows over with what lies
@@ -73,6 +77,15 @@ class XcbCaptureConnection {
   void paintOver(QImage& image, const QRect& rect, const std::vector<StackedWindow>& stack,
                  const QList<xcb_window_t>& excludedTops);
 
+  // For a stream: from now on paintOver keeps what it read beneath the excluded windows and the
+  // names of the windows' pixmaps from one frame to the next, and reads again only where a window
+  // beneath was drawn into (XDamage) or the stack changed (forgetBeneath()).
+  void keepBeneathAcrossFrames();
+  // The windows were mapped, moved, restacked or resized: name and read everything afresh.
+  void forgetBeneath();
+  // The connection's next event, or null; the caller frees it. Damage events are taken here.
+  xcb_generic_event_t* pollEvent();
+
   // Redirects the root's children (automatic redirection), once.
   void prepareRedirect();
 
@@ -84,6 +97,10 @@ class XcbCaptureConnection {
   bool readBeneath(xcb_drawable_t drawable, const QRect& rect);
   void copyBeneath(QImage& image, const QPoint& imageOrigin, const QRect& read, const QRegion& shows, bool blend);
   void paintRootBackground(QImage& image, const QPoint& origin, const QRegion& part);
+  void takeQueuedDamage();
+  xcb_pixmap_t keptPixmapOf(xcb_window_t window) const;
+  bool restoreKept(QImage& image, const QRect& rect, const QRegion& hole, const std::vector<xcb_window_t>& beneath);
+  void keep(const QImage& image, const QRect& rect, const QRegion& hole, std::vector<xcb_window_t> beneath);
 
   xcb_connection_t* m_connection = nullptr;
   const xcb_setup_t* m_setup = nullptr;
@@ -98,4 +115,15 @@ class XcbCaptureConnection {
   uint32_t m_cursorSerial = 0;
   QImage m_cursorSprite;
   std::shared_ptr<ShmSegment> m_beneathSegment;  // what lies beneath excluded windows, read each frame
+
+  // Kept across a stream's frames (keepBeneathAcrossFrames()).
+  std::unique_ptr<BeneathDamageTracker> m_damage;
+  std::deque<xcb_generic_event_t*> m_heldEvents;  // read while looking for damage, not yet polled
+  std::vector<std::pair<xcb_window_t, xcb_pixmap_t>> m_namedPixmaps;
+  struct Kept {
+    QRect rect;  // the frame's rectangle of the root
+    QRegion hole;
+    std::vector<xcb_window_t> beneath;
+    QImage pixels;  // the hole's bounding rectangle, root coordinates at its top-left
+  } m_kept;
 };

@@ -83,6 +83,22 @@ QImage latestImage(FrameLog& log) {
   return {};
 }
 
+// A window whose colour changes while it is shown, repainted by our own process.
+class RepaintedWindow : public QRasterWindow {
+ public:
+  explicit RepaintedWindow(QColor colour) : m_colour(colour) { setFlag(Qt::FramelessWindowHint); }
+  void setColour(QColor colour) {
+    m_colour = colour;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(0, 0), size()), m_colour); }
+
+ private:
+  QColor m_colour;
+};
+
 int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
 
 }  // namespace
@@ -309,6 +325,48 @@ class CaptureStreamSessionTest : public QObject {
     QTRY_COMPARE(latestImage(log).pixelColor(QPoint(350, 320) - origin), green);
     CaptureExclusionRegistry::shared().unregisterWindow(quint32(excluded.winId()));
     QTRY_COMPARE(latestImage(log).pixelColor(QPoint(310, 330) - origin), QColor(0, 0, 255));
+    QVERIFY(stopAndWait(stream));
+  }
+
+  // A stream keeps what lies beneath an excluded window from frame to frame while nothing is
+  // drawn there: a window beneath that repaints, and a window that moves in beneath, show in the
+  // next frames all the same.
+  void whatIsDrawnBeneathAnExcludedWindowReachesTheFrames() {
+    const QColor red(220, 30, 30), yellow(240, 200, 0), green(0, 160, 0), blue(0, 0, 255);
+    RepaintedWindow beneath(red);
+    beneath.setGeometry(QRect(100, 100, 600, 400));
+    beneath.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+    SolidColourWindow comesIn(green);  // stacked under the excluded window, away from it at first
+    comesIn.setGeometry(QRect(500, 380, 60, 60));
+    comesIn.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&comesIn));
+    SolidColourWindow excluded(blue);
+    excluded.setGeometry(QRect(200, 200, 200, 100));
+    CaptureExclusionRegistry::shared().registerWindow(quint32(excluded.winId()));
+    excluded.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&excluded));
+
+    SerialQueue queue(QStringLiteral("test.stream.beneath.kept"));
+    FrameLog log;
+    CaptureStreamConfiguration configuration;
+    configuration.fps = 30;
+    configuration.showsCursor = false;
+    CaptureStream stream(CaptureContentFilter::forDisplay(displayNamed(m_content, QStringLiteral("M-1"))), configuration);
+    QCOMPARE(startInto(stream, queue, log), QString());
+    QTRY_COMPARE(latestImage(log).pixelColor(300, 250), red);
+    const int settled = log.count();
+    QTRY_VERIFY(log.count() >= settled + 10);  // frames with nothing drawn beneath: the kept pixels
+    QCOMPARE(latestImage(log).pixelColor(300, 250), red);
+
+    beneath.setColour(yellow);
+    QTRY_COMPARE(latestImage(log).pixelColor(300, 250), yellow);
+    QCOMPARE(latestImage(log).pixelColor(150, 150), yellow);
+
+    comesIn.setGeometry(QRect(250, 220, 60, 60));
+    QTRY_COMPARE(latestImage(log).pixelColor(280, 250), green);
+    QCOMPARE(latestImage(log).pixelColor(350, 250), yellow);
+    CaptureExclusionRegistry::shared().unregisterWindow(quint32(excluded.winId()));
     QVERIFY(stopAndWait(stream));
   }
 
