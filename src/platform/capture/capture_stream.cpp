@@ -339,6 +339,7 @@ bool StreamRunner::captureDisplay(int64_t& grabNs, QSize& size, std::shared_ptr<
       return false;
     }
   }
+  if (m_configuration.showsCursor) m_x->requestCursor();
   grabNs = monotonicNs();
   QImage image;
   if (viaShm) {
@@ -374,6 +375,7 @@ bool StreamRunner::captureWindow(int64_t& grabNs, QSize& size, std::shared_ptr<X
     m_state->exhausted.fetch_add(1);
     return false;
   }
+  if (m_configuration.showsCursor) m_x->requestCursor();
   grabNs = monotonicNs();
   if (!m_window.read(*m_x, QRect(QPoint(), size), *used)) return false;
   if (m_configuration.showsCursor) {

@@ -151,10 +151,20 @@ std::vector<XcbCaptureConnection::StackedWindow> XcbCaptureConnection::viewableT
   return stack;
 }
 
+void XcbCaptureConnection::requestCursor() {
+  if (!m_hasXfixes) return;
+  // A sprite asked for by a frame that was never read is of no use to this one.
+  if (m_cursorRequested) xcb_discard_reply(m_connection, m_cursorCookie.sequence);
+  m_cursorCookie = xcb_xfixes_get_cursor_image(m_connection);
+  m_cursorRequested = true;
+}
+
 void XcbCaptureConnection::drawCursor(QImage& image, const QPoint& origin) {
   if (!m_hasXfixes) return;
+  if (!m_cursorRequested) requestCursor();
+  m_cursorRequested = false;
   Reply<xcb_xfixes_get_cursor_image_reply_t> cursor(
-      xcb_xfixes_get_cursor_image_reply(m_connection, xcb_xfixes_get_cursor_image(m_connection), nullptr));
+      xcb_xfixes_get_cursor_image_reply(m_connection, m_cursorCookie, nullptr));
   if (!cursor || cursor->width == 0 || cursor->height == 0) return;
   if (m_cursorSprite.isNull() || cursor->cursor_serial != m_cursorSerial ||
       m_cursorSprite.size() != QSize(cursor->width, cursor->height)) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include "platform/toolkit_free/xcb_pixels.h"
 
@@ -68,6 +69,9 @@ class XcbCaptureConnection {
   // Draws the pointer's sprite into `image`, whose top-left is `origin` in root coordinates. The
   // converted sprite is kept until the server reports another cursor.
   void drawCursor(QImage& image, const QPoint& origin);
+  // Asks for the pointer's sprite ahead of drawCursor(), so that its answer arrives with the
+  // frame's instead of after one more round trip.
+  void requestCursor();
 
   // Paints the excluded top-level windows' parts of `image` (showing `rect` of the root) over
   // with what lies beneath them. `stack` is the server's stacking, `excludedTops` the top-levels
@@ -113,6 +117,8 @@ class XcbCaptureConnection {
   xcb_atom_t m_rootPixmapAtom = XCB_ATOM_NONE;
   bool m_rootPixmapAtomKnown = false;
   uint32_t m_cursorSerial = 0;
+  bool m_cursorRequested = false;
+  xcb_xfixes_get_cursor_image_cookie_t m_cursorCookie{};
   QImage m_cursorSprite;
   std::shared_ptr<ShmSegment> m_beneathSegment;  // what lies beneath excluded windows, read each frame
 
