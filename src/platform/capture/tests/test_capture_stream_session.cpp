@@ -99,6 +99,21 @@ class RepaintedWindow : public QRasterWindow {
   QColor m_colour;
 };
 
+// Shows one of our windows at `place`, left out of every capture from now on.
+bool showExcluded(QWindow& window, const QRect& place) {
+  window.setGeometry(place);
+  CaptureExclusionRegistry::shared().registerWindow(quint32(window.winId()));
+  window.show();
+  return QTest::qWaitForWindowExposed(&window);
+}
+
+CaptureStreamConfiguration withoutCursor(int fps) {
+  CaptureStreamConfiguration configuration;
+  configuration.fps = fps;
+  configuration.showsCursor = false;
+  return configuration;
+}
+
 int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
 
 }  // namespace
@@ -300,10 +315,7 @@ class CaptureStreamSessionTest : public QObject {
                                QStringLiteral("QuilloraPartlyHelper"));
     QVERIFY(partly.waitUntilShown());
     SolidColourWindow excluded(QColor(0, 0, 255));
-    excluded.setGeometry(QRect(200, 250, 200, 150));
-    CaptureExclusionRegistry::shared().registerWindow(quint32(excluded.winId()));
-    excluded.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&excluded));
+    QVERIFY(showExcluded(excluded, QRect(200, 250, 200, 150)));
     SolidColourWindow above(green);
     above.setGeometry(QRect(330, 300, 40, 40));
     above.show();
@@ -311,9 +323,7 @@ class CaptureStreamSessionTest : public QObject {
 
     SerialQueue queue(QStringLiteral("test.stream.region.exclusions"));
     FrameLog log;
-    CaptureStreamConfiguration configuration;
-    configuration.fps = 20;
-    configuration.showsCursor = false;
+    CaptureStreamConfiguration configuration = withoutCursor(20);
     configuration.sourceRect = QRectF(250, 150, 500, 300);  // the excluded window crosses its left edge
     CaptureStream stream(CaptureContentFilter::forDisplay(displayNamed(m_content, QStringLiteral("M-1"))), configuration);
     QCOMPARE(startInto(stream, queue, log), QString());
@@ -342,17 +352,12 @@ class CaptureStreamSessionTest : public QObject {
     comesIn.show();
     QVERIFY(QTest::qWaitForWindowExposed(&comesIn));
     SolidColourWindow excluded(blue);
-    excluded.setGeometry(QRect(200, 200, 200, 100));
-    CaptureExclusionRegistry::shared().registerWindow(quint32(excluded.winId()));
-    excluded.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&excluded));
+    QVERIFY(showExcluded(excluded, QRect(200, 200, 200, 100)));
 
     SerialQueue queue(QStringLiteral("test.stream.beneath.kept"));
     FrameLog log;
-    CaptureStreamConfiguration configuration;
-    configuration.fps = 30;
-    configuration.showsCursor = false;
-    CaptureStream stream(CaptureContentFilter::forDisplay(displayNamed(m_content, QStringLiteral("M-1"))), configuration);
+    CaptureStream stream(CaptureContentFilter::forDisplay(displayNamed(m_content, QStringLiteral("M-1"))),
+                         withoutCursor(30));
     QCOMPARE(startInto(stream, queue, log), QString());
     QTRY_COMPARE(latestImage(log).pixelColor(300, 250), red);
     const int settled = log.count();
