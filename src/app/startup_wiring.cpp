@@ -32,7 +32,6 @@
 #include "platform/desktop/x11_taskbar_presence.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/appearance_settings.h"
-#include "settings/store/hardware_generation_source.h"
 #include "capture/screenshot/all_displays_capture.h"
 #include "capture/screenshot/display_layout_analyzer.h"
 #include "capture/screenshot/screenshot_manager.h"
@@ -288,14 +287,6 @@ void relaunchApplication() {
   ApplicationRelauncher(std::move(env)).relaunch();
 }
 
-// The detector's chip generation, for the store's codec default.
-class DetectorHardwareGeneration final : public HardwareGenerationSource {
- public:
-  QString generationName() const override {
-    return appleSiliconGenerationName(AppleSiliconDetector::shared().generation());
-  }
-};
-
 // "Show in Dock" on Linux: whether our windows appear in the taskbar.
 class WindowTaskbarPresence final : public TaskbarPresenceControl {
  public:
@@ -335,7 +326,6 @@ void installSettingsServices() {
   CaptureTargetsStartup::installGameClientRules();
   OwnWindowViews::installOwnWindowRenderer();
   OwnWindowViews::installVisibilityNotices();
-  static DetectorHardwareGeneration hardware;
   static WindowTaskbarPresence taskbar;
   static RecognizedGameAppsSettingsOpener recognizedGameApps;
   RecognizedGameAppsSettings::install(&recognizedGameApps);
@@ -363,7 +353,6 @@ void installSettingsServices() {
   ArchiverMainMenuController::setApplicationCommands(
       {[] { MenuBarManager::shared().openSettingsWindow(std::nullopt); }, [] { MenuBarManager::shared().quit(); },
        [] { GuideWindowController::show(GuideWindowID::quilloraFeatures); }});
-  HardwareGenerationSource::install(&hardware);
   // The status menu's camera toggles and the target rules switch the overlay cameras through it.
   CameraPowerControl::install(&CameraPowerController::shared());
   // Screen and AppCore recordings lay the headless camera stream over their frames.
@@ -395,8 +384,7 @@ void installSettingsServices() {
   // The stored reader voice is checked against the installed voices when the reader first starts
   // (its presenter falls back to the preferred voice), not as the settings load: listing the
   // voices loads the speech module, which an idle tray copy never needs.
-  // The colour mapping reads the shared settings from here on (loading them, with the
-  // hardware generation already known).
+  // The colour mapping reads the shared settings from here on (loading them).
   useSettingsForColorVision(AppSettings::shared());
 }
 

@@ -34,7 +34,6 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
-#include "settings/store/hardware_generation_source.h"
 #include "settings_window/cards/views/settings_popout_camera_capture_cards.h"
 #include "settings_window/cards/views/settings_slice_card_content.h"
 #include "settings_window/cardwindows/views/settings_parked_camera_capture_header_controls.h"
@@ -177,10 +176,6 @@ class StartupWiringTest : public QObject {
 
   // The camera movies of a user who never chose are H.264, whatever the hardware.
   void theCodecDefaultIsH264() {
-    const HardwareGenerationSource* source = HardwareGenerationSource::installed();
-    QVERIFY(source);
-    const QString generation = appleSiliconGenerationName(AppleSiliconDetector::shared().generation());
-    QCOMPARE(source->generationName(), generation);
     QCOMPARE(AppSettings::shared().cameraCoreCodec(), QStringLiteral("h264"));
   }
 

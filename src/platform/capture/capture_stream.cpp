@@ -175,6 +175,9 @@ QString StreamRunner::prepare() {
             .arg(m_filter.display.displayID);
     }
     m_captureRect = rect;
+    // Our own windows are painted over every frame; what lies beneath them is read again only
+    // where it was drawn into.
+    m_x->keepBeneathAcrossFrames();
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, m_x->root(), XCB_CW_EVENT_MASK, &mask);
     return {};
@@ -283,8 +286,7 @@ void StreamRunner::loop() {
 }
 
 void StreamRunner::drainEvents() {
-  xcb_connection_t* c = m_x->connection();
-  while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+  while (xcb_generic_event_t* event = m_x->pollEvent()) {
     const uint8_t type = event->response_type & 0x7f;
     if (m_filter.kind == CaptureContentFilter::Kind::display) {
       switch (type) {
@@ -325,6 +327,7 @@ bool StreamRunner::captureDisplay(int64_t& grabNs, QSize& size, std::shared_ptr<
     QList<quint32> windows = CaptureExclusionRegistry::shared().windows();
     windows += m_filter.excludedWindows;
     m_exclusions.refresh(*m_x, windows, m_filter.excludedApplications);
+    m_x->forgetBeneath();
   }
   size = m_captureRect.size();
   const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
@@ -336,6 +339,7 @@ bool StreamRunner::captureDisplay(int64_t& grabNs, QSize& size, std::shared_ptr<
       return false;
     }
   }
+  if (m_configuration.showsCursor) m_x->requestCursor();
   grabNs = monotonicNs();
   QImage image;
   if (viaShm) {
@@ -371,6 +375,7 @@ bool StreamRunner::captureWindow(int64_t& grabNs, QSize& size, std::shared_ptr<X
     m_state->exhausted.fetch_add(1);
     return false;
   }
+  if (m_configuration.showsCursor) m_x->requestCursor();
   grabNs = monotonicNs();
   if (!m_window.read(*m_x, QRect(QPoint(), size), *used)) return false;
   if (m_configuration.showsCursor) {

@@ -1,4 +1,5 @@
 #include "platform/capture/xcb_capture_connection.h"
+#include "platform/capture/beneath_damage_tracker.h"
 #include "platform/capture/xcb_reply.h"
 
 #include <QPainter>
@@ -10,6 +11,7 @@
 
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -41,6 +43,9 @@ XcbCaptureConnection::XcbCaptureConnection() {
 }
 
 XcbCaptureConnection::~XcbCaptureConnection() {
+  forgetBeneath();
+  m_damage.reset();
+  for (xcb_generic_event_t* event : m_heldEvents) std::free(event);
   if (m_beneathSegment) detachShmSegment(*m_beneathSegment);
   if (m_connection) xcb_disconnect(m_connection);
 }
@@ -146,10 +151,20 @@ std::vector<XcbCaptureConnection::StackedWindow> XcbCaptureConnection::viewableT
   return stack;
 }
 
+void XcbCaptureConnection::requestCursor() {
+  if (!m_hasXfixes) return;
+  // A sprite asked for by a frame that was never read is of no use to this one.
+  if (m_cursorRequested) xcb_discard_reply(m_connection, m_cursorCookie.sequence);
+  m_cursorCookie = xcb_xfixes_get_cursor_image(m_connection);
+  m_cursorRequested = true;
+}
+
 void XcbCaptureConnection::drawCursor(QImage& image, const QPoint& origin) {
   if (!m_hasXfixes) return;
+  if (!m_cursorRequested) requestCursor();
+  m_cursorRequested = false;
   Reply<xcb_xfixes_get_cursor_image_reply_t> cursor(
-      xcb_xfixes_get_cursor_image_reply(m_connection, xcb_xfixes_get_cursor_image(m_connection), nullptr));
+      xcb_xfixes_get_cursor_image_reply(m_connection, m_cursorCookie, nullptr));
   if (!cursor || cursor->width == 0 || cursor->height == 0) return;
   if (m_cursorSprite.isNull() || cursor->cursor_serial != m_cursorSerial ||
       m_cursorSprite.size() != QSize(cursor->width, cursor->height)) {
@@ -240,6 +255,7 @@ void XcbCaptureConnection::paintOver(QImage& image, const QRect& rect, const std
     QRegion shows;
     xcb_pixmap_t pixmap;
     xcb_void_cookie_t named;
+    bool naming;  // named this frame, its answer still to be checked
   };
   std::vector<Layer> layers;
   QRegion open = hole;
@@ -247,28 +263,115 @@ void XcbCaptureConnection::paintOver(QImage& image, const QRect& rect, const std
     if (excludedTops.contains(it->window)) continue;
     const QRegion shows = open.intersected(it->outer);
     if (shows.isEmpty()) continue;
-    layers.push_back({&*it, shows, XCB_NONE, {}});
+    layers.push_back({&*it, shows, XCB_NONE, {}, false});
     if (it->depth != 32) open -= it->outer;  // a translucent window lets the ones below show through
+  }
+  std::vector<xcb_window_t> beneath;
+  for (const Layer& layer : layers) beneath.push_back(layer.top->window);
+  if (m_damage) {
+    // The frame was just read, and the server sent what was drawn before that read ahead of its
+    // answer: nothing drawn beneath the hole since our last read means the kept pixels are current.
+    takeQueuedDamage();
+    if (open.isEmpty() && !m_damage->drawnWithin(hole) && restoreKept(image, rect, hole, beneath)) return;
+    m_damage->watch(beneath);
+    m_damage->reset();
   }
   // Every pixmap named first, then every answer: one round trip for all of them.
   for (Layer& layer : layers) {
+    layer.pixmap = keptPixmapOf(layer.top->window);
+    if (layer.pixmap != XCB_NONE) continue;
     layer.pixmap = xcb_generate_id(m_connection);
     layer.named = xcb_composite_name_window_pixmap_checked(m_connection, layer.top->window, layer.pixmap);
+    layer.naming = true;
   }
   for (Layer& layer : layers) {
+    if (!layer.naming) continue;
     Reply<xcb_generic_error_t> error(xcb_request_check(m_connection, layer.named));
     if (error) layer.pixmap = XCB_NONE;
+    else if (m_damage) m_namedPixmaps.emplace_back(layer.top->window, layer.pixmap);
   }
 
   const QPoint origin = rect.topLeft();
   if (!open.isEmpty()) paintRootBackground(image, origin, open);
+  bool whole = open.isEmpty();
   for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
-    if (it->pixmap == XCB_NONE) continue;
+    if (it->pixmap == XCB_NONE) {
+      whole = false;
+      continue;
+    }
     const QRect read = it->shows.boundingRect();
     if (usableDepth(it->top->depth) && readBeneath(it->pixmap, read.translated(-it->top->outer.topLeft())))
       copyBeneath(image, origin, read, it->shows, it->top->depth == 32);
-    xcb_free_pixmap(m_connection, it->pixmap);
+    else
+      whole = false;
+    if (!m_damage) xcb_free_pixmap(m_connection, it->pixmap);
   }
+  // Only a hole filled from the windows alone is kept: the wallpaper is not watched.
+  if (m_damage) {
+    if (whole) keep(image, rect, hole, std::move(beneath));
+    else m_kept = {};
+  }
+}
+
+void XcbCaptureConnection::keepBeneathAcrossFrames() {
+  if (!m_damage && isConnected()) m_damage = std::make_unique<BeneathDamageTracker>(m_connection);
+}
+
+void XcbCaptureConnection::forgetBeneath() {
+  if (isConnected())
+    for (const auto& [window, pixmap] : m_namedPixmaps) xcb_free_pixmap(m_connection, pixmap);
+  m_namedPixmaps.clear();
+  m_kept = {};
+}
+
+xcb_generic_event_t* XcbCaptureConnection::pollEvent() {
+  if (!m_heldEvents.empty()) {
+    xcb_generic_event_t* event = m_heldEvents.front();
+    m_heldEvents.pop_front();
+    return event;
+  }
+  while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+    if (!m_damage || !m_damage->handle(event)) return event;
+    std::free(event);
+  }
+  return nullptr;
+}
+
+void XcbCaptureConnection::takeQueuedDamage() {
+  while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_connection)) {
+    if (m_damage->handle(event)) std::free(event);
+    else m_heldEvents.push_back(event);
+  }
+}
+
+xcb_pixmap_t XcbCaptureConnection::keptPixmapOf(xcb_window_t window) const {
+  for (const auto& [named, pixmap] : m_namedPixmaps)
+    if (named == window) return pixmap;
+  return XCB_NONE;
+}
+
+bool XcbCaptureConnection::restoreKept(QImage& image, const QRect& rect, const QRegion& hole,
+                                       const std::vector<xcb_window_t>& beneath) {
+  if (m_kept.pixels.isNull() || m_kept.rect != rect || m_kept.hole != hole || m_kept.beneath != beneath) return false;
+  const QRect area = hole.boundingRect();
+  for (const QRect& part : hole)
+    for (int y = part.top(); y <= part.bottom(); ++y)
+      std::memcpy(image.scanLine(y - rect.top()) + size_t(part.left() - rect.left()) * 4,
+                  m_kept.pixels.constScanLine(y - area.top()) + size_t(part.left() - area.left()) * 4,
+                  size_t(part.width()) * 4);
+  return true;
+}
+
+void XcbCaptureConnection::keep(const QImage& image, const QRect& rect, const QRegion& hole,
+                                std::vector<xcb_window_t> beneath) {
+  const QRect area = hole.boundingRect();
+  if (m_kept.pixels.size() != area.size()) m_kept.pixels = QImage(area.size(), QImage::Format_RGB32);
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    std::memcpy(m_kept.pixels.scanLine(y - area.top()),
+                image.constScanLine(y - rect.top()) + size_t(area.left() - rect.left()) * 4, size_t(area.width()) * 4);
+  m_kept.rect = rect;
+  m_kept.hole = hole;
+  m_kept.beneath = std::move(beneath);
 }
 
 void XcbCaptureConnection::paintRootBackground(QImage& image, const QPoint& origin, const QRegion& part) {

@@ -7,12 +7,17 @@
 #include <QRegion>
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include "platform/toolkit_free/xcb_pixels.h"
+
+class BeneathDamageTracker;
 
 // One X connection as the still capture and the capture streams use it: shared-memory reads of
 // drawables, the cursor sprite, and painting the capture-excluded windows over with what lies
@@ -64,6 +69,9 @@ class XcbCaptureConnection {
   // Draws the pointer's sprite into `image`, whose top-left is `origin` in root coordinates. The
   // converted sprite is kept until the server reports another cursor.
   void drawCursor(QImage& image, const QPoint& origin);
+  // Asks for the pointer's sprite ahead of drawCursor(), so that its answer arrives with the
+  // frame's instead of after one more round trip.
+  void requestCursor();
 
   // Paints the excluded top-level windows' parts of `image` (showing `rect` of the root) over
   // with what lies beneath them. `stack` is the server's stacking, `excludedTops` the top-levels
@@ -72,6 +80,15 @@ class XcbCaptureConnection {
   // hidden there by opaque windows above them are not read.
   void paintOver(QImage& image, const QRect& rect, const std::vector<StackedWindow>& stack,
                  const QList<xcb_window_t>& excludedTops);
+
+  // For a stream: from now on paintOver keeps what it read beneath the excluded windows and the
+  // names of the windows' pixmaps from one frame to the next, and reads again only where a window
+  // beneath was drawn into (XDamage) or the stack changed (forgetBeneath()).
+  void keepBeneathAcrossFrames();
+  // The windows were mapped, moved, restacked or resized: name and read everything afresh.
+  void forgetBeneath();
+  // The connection's next event, or null; the caller frees it. Damage events are taken here.
+  xcb_generic_event_t* pollEvent();
 
   // Redirects the root's children (automatic redirection), once.
   void prepareRedirect();
@@ -84,6 +101,10 @@ class XcbCaptureConnection {
   bool readBeneath(xcb_drawable_t drawable, const QRect& rect);
   void copyBeneath(QImage& image, const QPoint& imageOrigin, const QRect& read, const QRegion& shows, bool blend);
   void paintRootBackground(QImage& image, const QPoint& origin, const QRegion& part);
+  void takeQueuedDamage();
+  xcb_pixmap_t keptPixmapOf(xcb_window_t window) const;
+  bool restoreKept(QImage& image, const QRect& rect, const QRegion& hole, const std::vector<xcb_window_t>& beneath);
+  void keep(const QImage& image, const QRect& rect, const QRegion& hole, std::vector<xcb_window_t> beneath);
 
   xcb_connection_t* m_connection = nullptr;
   const xcb_setup_t* m_setup = nullptr;
@@ -96,6 +117,19 @@ class XcbCaptureConnection {
   xcb_atom_t m_rootPixmapAtom = XCB_ATOM_NONE;
   bool m_rootPixmapAtomKnown = false;
   uint32_t m_cursorSerial = 0;
+  bool m_cursorRequested = false;
+  xcb_xfixes_get_cursor_image_cookie_t m_cursorCookie{};
   QImage m_cursorSprite;
   std::shared_ptr<ShmSegment> m_beneathSegment;  // what lies beneath excluded windows, read each frame
+
+  // Kept across a stream's frames (keepBeneathAcrossFrames()).
+  std::unique_ptr<BeneathDamageTracker> m_damage;
+  std::deque<xcb_generic_event_t*> m_heldEvents;  // read while looking for damage, not yet polled
+  std::vector<std::pair<xcb_window_t, xcb_pixmap_t>> m_namedPixmaps;
+  struct Kept {
+    QRect rect;  // the frame's rectangle of the root
+    QRegion hole;
+    std::vector<xcb_window_t> beneath;
+    QImage pixels;  // the hole's bounding rectangle, root coordinates at its top-left
+  } m_kept;
 };

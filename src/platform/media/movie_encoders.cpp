@@ -10,6 +10,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <libyuv/convert_from_argb.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QtGlobal>
@@ -214,20 +216,43 @@ bool MovieVideoEncoder::ensureScaler(const PixelBuffer& pixels) {
 
 bool MovieVideoEncoder::encode(const PixelBuffer& pixels, int64_t pts600) {
   if (pixels.isNull()) return true;
-  if (!ensureScaler(pixels)) {
-    m_error = QStringLiteral("cannot convert %1x%2 frames").arg(pixels.width()).arg(pixels.height());
-    return false;
-  }
   int rc = av_frame_make_writable(m_frame);
   if (rc < 0) {
     m_error = errorText(rc);
     return false;
   }
-  AVFrame* src = av_frame_alloc();
-  if (!src) {
-    m_error = errorText(AVERROR(ENOMEM));
-    return false;
+  if (!convertDirectly(pixels)) {
+    if (!ensureScaler(pixels)) {
+      m_error = QStringLiteral("cannot convert %1x%2 frames").arg(pixels.width()).arg(pixels.height());
+      return false;
+    }
+    rc = scale(pixels);
+    if (rc < 0) {
+      m_error = QStringLiteral("conversion failed: ") + errorText(rc);
+      return false;
+    }
   }
+  pts600 = m_lastPts < 0 ? 0 : std::max(pts600 + m_leadIn, m_lastPts + 1);
+  m_lastPts = pts600;
+  m_frame->pts = pts600;
+  return sendAndWrite(m_frame);
+}
+
+bool MovieVideoEncoder::convertDirectly(const PixelBuffer& pixels) {
+  // A screen frame of the movie's size is most of what a recording converts, 60 times a second:
+  // a vectorised BGRA to 4:2:0 pass costs a fraction of the general scaler's (same BT.601
+  // limited-range matrix, chroma averaged over each 2 × 2 block).
+  if (pixels.format() != PixelBuffer::Format::bgra || m_codec->pix_fmt != AV_PIX_FMT_YUV420P ||
+      pixels.width() != m_codec->width || pixels.height() != m_codec->height)
+    return false;
+  return libyuv::ARGBToI420(pixels.data(0), pixels.bytesPerRow(0), m_frame->data[0], m_frame->linesize[0],
+                            m_frame->data[1], m_frame->linesize[1], m_frame->data[2], m_frame->linesize[2],
+                            pixels.width(), pixels.height()) == 0;
+}
+
+int MovieVideoEncoder::scale(const PixelBuffer& pixels) {
+  AVFrame* src = av_frame_alloc();
+  if (!src) return AVERROR(ENOMEM);
   src->format = pixels.format() == PixelBuffer::Format::bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_NV12;
   src->width = pixels.width();
   src->height = pixels.height();
@@ -245,19 +270,11 @@ bool MovieVideoEncoder::encode(const PixelBuffer& pixels, int64_t pts600) {
   if (!src->buf[0]) {
     delete held;
     av_frame_free(&src);
-    m_error = errorText(AVERROR(ENOMEM));
-    return false;
+    return AVERROR(ENOMEM);
   }
-  rc = sws_scale_frame(m_sws, m_frame, src);
+  const int rc = sws_scale_frame(m_sws, m_frame, src);
   av_frame_free(&src);
-  if (rc < 0) {
-    m_error = QStringLiteral("conversion failed: ") + errorText(rc);
-    return false;
-  }
-  pts600 = m_lastPts < 0 ? 0 : std::max(pts600 + m_leadIn, m_lastPts + 1);
-  m_lastPts = pts600;
-  m_frame->pts = pts600;
-  return sendAndWrite(m_frame);
+  return rc;
 }
 
 void MovieVideoEncoder::preparePacket(AVPacket* packet) {

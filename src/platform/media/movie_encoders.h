@@ -73,7 +73,11 @@ class MovieVideoEncoder : public MovieTrackEncoder {
 
  private:
   void preparePacket(AVPacket* packet) override;
+  // Converts a BGRA frame of the movie's size into the encoder's frame; false for any other.
+  bool convertDirectly(const PixelBuffer& pixels);
   bool ensureScaler(const PixelBuffer& pixels);
+  // Any other frame goes through the scaler; an FFmpeg error code when that fails.
+  int scale(const PixelBuffer& pixels);
   SwsContext* m_sws = nullptr;
   AVFrame* m_frame = nullptr;
   int m_srcWidth = 0, m_srcHeight = 0;

@@ -83,6 +83,37 @@ QImage latestImage(FrameLog& log) {
   return {};
 }
 
+// A window whose colour changes while it is shown, repainted by our own process.
+class RepaintedWindow : public QRasterWindow {
+ public:
+  explicit RepaintedWindow(QColor colour) : m_colour(colour) { setFlag(Qt::FramelessWindowHint); }
+  void setColour(QColor colour) {
+    m_colour = colour;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(0, 0), size()), m_colour); }
+
+ private:
+  QColor m_colour;
+};
+
+// Shows one of our windows at `place`, left out of every capture from now on.
+bool showExcluded(QWindow& window, const QRect& place) {
+  window.setGeometry(place);
+  CaptureExclusionRegistry::shared().registerWindow(quint32(window.winId()));
+  window.show();
+  return QTest::qWaitForWindowExposed(&window);
+}
+
+CaptureStreamConfiguration withoutCursor(int fps) {
+  CaptureStreamConfiguration configuration;
+  configuration.fps = fps;
+  configuration.showsCursor = false;
+  return configuration;
+}
+
 int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
 
 }  // namespace
@@ -284,10 +315,7 @@ class CaptureStreamSessionTest : public QObject {
                                QStringLiteral("QuilloraPartlyHelper"));
     QVERIFY(partly.waitUntilShown());
     SolidColourWindow excluded(QColor(0, 0, 255));
-    excluded.setGeometry(QRect(200, 250, 200, 150));
-    CaptureExclusionRegistry::shared().registerWindow(quint32(excluded.winId()));
-    excluded.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&excluded));
+    QVERIFY(showExcluded(excluded, QRect(200, 250, 200, 150)));
     SolidColourWindow above(green);
     above.setGeometry(QRect(330, 300, 40, 40));
     above.show();
@@ -295,9 +323,7 @@ class CaptureStreamSessionTest : public QObject {
 
     SerialQueue queue(QStringLiteral("test.stream.region.exclusions"));
     FrameLog log;
-    CaptureStreamConfiguration configuration;
-    configuration.fps = 20;
-    configuration.showsCursor = false;
+    CaptureStreamConfiguration configuration = withoutCursor(20);
     configuration.sourceRect = QRectF(250, 150, 500, 300);  // the excluded window crosses its left edge
     CaptureStream stream(CaptureContentFilter::forDisplay(displayNamed(m_content, QStringLiteral("M-1"))), configuration);
     QCOMPARE(startInto(stream, queue, log), QString());
@@ -309,6 +335,43 @@ class CaptureStreamSessionTest : public QObject {
     QTRY_COMPARE(latestImage(log).pixelColor(QPoint(350, 320) - origin), green);
     CaptureExclusionRegistry::shared().unregisterWindow(quint32(excluded.winId()));
     QTRY_COMPARE(latestImage(log).pixelColor(QPoint(310, 330) - origin), QColor(0, 0, 255));
+    QVERIFY(stopAndWait(stream));
+  }
+
+  // A stream keeps what lies beneath an excluded window from frame to frame while nothing is
+  // drawn there: a window beneath that repaints, and a window that moves in beneath, show in the
+  // next frames all the same.
+  void whatIsDrawnBeneathAnExcludedWindowReachesTheFrames() {
+    const QColor red(220, 30, 30), yellow(240, 200, 0), green(0, 160, 0), blue(0, 0, 255);
+    RepaintedWindow beneath(red);
+    beneath.setGeometry(QRect(100, 100, 600, 400));
+    beneath.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+    SolidColourWindow comesIn(green);  // stacked under the excluded window, away from it at first
+    comesIn.setGeometry(QRect(500, 380, 60, 60));
+    comesIn.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&comesIn));
+    SolidColourWindow excluded(blue);
+    QVERIFY(showExcluded(excluded, QRect(200, 200, 200, 100)));
+
+    SerialQueue queue(QStringLiteral("test.stream.beneath.kept"));
+    FrameLog log;
+    CaptureStream stream(CaptureContentFilter::forDisplay(displayNamed(m_content, QStringLiteral("M-1"))),
+                         withoutCursor(30));
+    QCOMPARE(startInto(stream, queue, log), QString());
+    QTRY_COMPARE(latestImage(log).pixelColor(300, 250), red);
+    const int settled = log.count();
+    QTRY_VERIFY(log.count() >= settled + 10);  // frames with nothing drawn beneath: the kept pixels
+    QCOMPARE(latestImage(log).pixelColor(300, 250), red);
+
+    beneath.setColour(yellow);
+    QTRY_COMPARE(latestImage(log).pixelColor(300, 250), yellow);
+    QCOMPARE(latestImage(log).pixelColor(150, 150), yellow);
+
+    comesIn.setGeometry(QRect(250, 220, 60, 60));
+    QTRY_COMPARE(latestImage(log).pixelColor(280, 250), green);
+    QCOMPARE(latestImage(log).pixelColor(350, 250), yellow);
+    CaptureExclusionRegistry::shared().unregisterWindow(quint32(excluded.winId()));
     QVERIFY(stopAndWait(stream));
   }
 

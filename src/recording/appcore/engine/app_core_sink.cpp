@@ -19,10 +19,6 @@ namespace {
 constexpr int kAppCoreSinkHealthIntervalMs = 30000;
 
 QString appCoreSinkBool(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-
-QString appCoreSinkFormatName(const PixelBuffer& image) {
-  return pixelFormatName(image.format() == PixelBuffer::Format::bgra ? 0x42475241u : 0x34323076u);
-}
 }  // namespace
 
 AppCoreSink::AppCoreSink(const Request& r)
@@ -113,47 +109,11 @@ void AppCoreSink::handleFrame(const CaptureFrame& frame) {
   if (m_writerFailed) return;  // the recording is being stopped; nothing more can be written
   const MCPauseTimeline::Snapshot timeline = pauseTimeline ? pauseTimeline->snapshot() : MCPauseTimeline::Snapshot{};
   if (timeline.isPaused) return;
-  const SCKFrameNormalization normalized = normalizeSCKFrame(frame, image, expectedW, expectedH, *m_ciContext);
-  PixelBuffer buffer;
-  switch (normalized.kind) {
-    case SCKFrameNormalization::Kind::dropped:
-      if (normalized.reason == SCKFrameDropReason::uncorrectable) {
-        const qint64 count = ++mismatchDroppedFrames;
-        if (count == 1 || count % 30 == 0)
-          qlog(QStringLiteral("⚠️ AppCoreSink: Could not correct frame %1x%2 format %3 to %4x%5 BGRA")
-                   .arg(image.width())
-                   .arg(image.height())
-                   .arg(appCoreSinkFormatName(image))
-                   .arg(expectedW)
-                   .arg(expectedH));
-      }
-      return;
-    case SCKFrameNormalization::Kind::corrected:
-      if (!m_loggedFrameCorrection) {
-        m_loggedFrameCorrection = true;
-        qlog(QStringLiteral("🎞️ AppCoreSink: Corrected %1x%2 %3 to %4x%5 BGRA")
-                 .arg(image.width())
-                 .arg(image.height())
-                 .arg(appCoreSinkFormatName(image))
-                 .arg(expectedW)
-                 .arg(expectedH));
-      }
-      buffer = normalized.pixelBuffer;
-      break;
-    case SCKFrameNormalization::Kind::unchanged:
-      buffer = normalized.pixelBuffer;
-      break;
-  }
-  // The sink takes the stream's buffer over: nothing writes into a delivered buffer, and the
-  // stream reuses it only after the writer let it go. Anything not BGRA gets a BGRA copy.
-  if (buffer.isNull() || buffer.format() != PixelBuffer::Format::bgra) {
-    const auto copy = buffer.isNull() ? std::nullopt : renderFrameImage(buffer, buffer.width(), buffer.height(), *m_ciContext);
-    if (!copy) {
-      ++mismatchDroppedFrames;
-      return;
-    }
-    buffer = *copy;
-  }
+  const std::optional<PixelBuffer> writable =
+      sinkWritableFrame(frame, expectedW, expectedH, *m_ciContext, QStringLiteral("AppCoreSink"), mismatchDroppedFrames,
+                        m_loggedFrameCorrection);
+  if (!writable) return;
+  const PixelBuffer& buffer = *writable;
   writer->startIfNeeded();
   const MediaTime time = frameTime(frame.sample.presentationTime(), t0Host, timeline.totalPausedHost, m_lastPTS);
   m_lastPTS = time;

@@ -23,6 +23,53 @@ SCKFrameNormalization normalizeSCKFrame(const CaptureFrame& frame, const PixelBu
   return SCKFrameNormalization::dropped(SCKFrameDropReason::uncorrectable);
 }
 
+namespace {
+QString frameFormatName(const PixelBuffer& image) {
+  return pixelFormatName(image.format() == PixelBuffer::Format::bgra ? 0x42475241u : 0x34323076u);
+}
+}  // namespace
+
+std::optional<PixelBuffer> sinkWritableFrame(const CaptureFrame& frame, int width, int height, FrameImageContext& context,
+                                             const QString& sinkName, std::atomic<qint64>& dropped,
+                                             bool& loggedCorrection) {
+  const PixelBuffer& image = frame.sample.pixels;
+  const SCKFrameNormalization normalized = normalizeSCKFrame(frame, image, width, height, context);
+  const auto logFrame = [&](const QString& what) {
+    qlog(what.arg(sinkName)
+             .arg(image.width())
+             .arg(image.height())
+             .arg(frameFormatName(image))
+             .arg(width)
+             .arg(height));
+  };
+  PixelBuffer buffer;
+  switch (normalized.kind) {
+    case SCKFrameNormalization::Kind::dropped:
+      if (normalized.reason == SCKFrameDropReason::uncorrectable) {
+        const qint64 count = ++dropped;
+        if (count == 1 || count % 30 == 0)
+          logFrame(QStringLiteral("⚠️ %1: Could not correct frame %2x%3 format %4 to %5x%6 BGRA"));
+      }
+      return std::nullopt;
+    case SCKFrameNormalization::Kind::corrected:
+      if (!loggedCorrection) {
+        loggedCorrection = true;
+        logFrame(QStringLiteral("🎞️ %1: Corrected %2x%3 %4 to %5x%6 BGRA"));
+      }
+      buffer = normalized.pixelBuffer;
+      break;
+    case SCKFrameNormalization::Kind::unchanged:
+      buffer = normalized.pixelBuffer;
+      break;
+  }
+  // The sink takes the stream's buffer over: nothing writes into a delivered buffer, and the
+  // stream reuses it only after the writer let it go. Anything not BGRA gets a BGRA copy.
+  if (!buffer.isNull() && buffer.format() == PixelBuffer::Format::bgra) return buffer;
+  const auto copy = buffer.isNull() ? std::nullopt : renderFrameImage(buffer, buffer.width(), buffer.height(), context);
+  if (!copy) ++dropped;
+  return copy;
+}
+
 std::optional<PixelBuffer> renderFrameImage(const PixelBuffer& image, int width, int height, FrameImageContext& context) {
   if (image.isNull() || image.width() <= 1 || image.height() <= 1) return std::nullopt;
   const double sx = double(width) / double(image.width());

@@ -4,6 +4,7 @@
 #include "platform/media/pixel_buffer.h"
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -31,6 +32,13 @@ struct SCKFrameNormalization {
 // stretched to fill W × H (the aspect ratio is not kept) into a pooled BGRA buffer.
 SCKFrameNormalization normalizeSCKFrame(const CaptureFrame& frame, const PixelBuffer& pixels, int width, int height,
                                         FrameImageContext& context);
+// The BGRA buffer of W × H a screen sink writes for `frame`, or none when it is dropped: a stopped
+// stream's frame silently; one that cannot be corrected is counted in `dropped` and warned about on
+// the first and every 30th, so a stream of bad frames does not flood the log; the first correction
+// is logged once (`loggedCorrection`). `sinkName` starts the log lines.
+std::optional<PixelBuffer> sinkWritableFrame(const CaptureFrame& frame, int width, int height, FrameImageContext& context,
+                                             const QString& sinkName, std::atomic<qint64>& dropped,
+                                             bool& loggedCorrection);
 // A new BGRA buffer of W × H from the pool cache with the picture stretched over it, or none.
 std::optional<PixelBuffer> renderFrameImage(const PixelBuffer& image, int width, int height, FrameImageContext& context);
 // The buffer itself when the writer takes its format; a BGRA copy of the same size otherwise;

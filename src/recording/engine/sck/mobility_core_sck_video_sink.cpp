@@ -75,47 +75,11 @@ void MobilityCoreSCKEngine::VideoSink::handleFrame(const CaptureFrame& frame) {
     ++mismatchDroppedFrames;
     return;
   }
-  const SCKFrameNormalization normalized = normalizeSCKFrame(frame, image, expectedW, expectedH, *m_ciContext);
-  PixelBuffer buffer;
-  switch (normalized.kind) {
-    case SCKFrameNormalization::Kind::dropped:
-      if (normalized.reason == SCKFrameDropReason::uncorrectable) {
-        const qint64 count = ++mismatchDroppedFrames;
-        if (count == 1 || count % 30 == 0)
-          qlog(QStringLiteral("⚠️ VideoSink: Could not correct frame %1x%2 format %3 to %4x%5 BGRA")
-                   .arg(image.width())
-                   .arg(image.height())
-                   .arg(pixelFormatName(image.format() == PixelBuffer::Format::bgra ? 0x42475241u : 0x34323076u))
-                   .arg(expectedW)
-                   .arg(expectedH));
-      }
-      return;
-    case SCKFrameNormalization::Kind::corrected:
-      if (!m_loggedFrameCorrection) {
-        m_loggedFrameCorrection = true;
-        qlog(QStringLiteral("🎞️ VideoSink: Corrected %1x%2 %3 to %4x%5 BGRA")
-                 .arg(image.width())
-                 .arg(image.height())
-                 .arg(pixelFormatName(image.format() == PixelBuffer::Format::bgra ? 0x42475241u : 0x34323076u))
-                 .arg(expectedW)
-                 .arg(expectedH));
-      }
-      buffer = normalized.pixelBuffer;
-      break;
-    case SCKFrameNormalization::Kind::unchanged:
-      buffer = normalized.pixelBuffer;
-      break;
-  }
-  // The hand-over of the buffer is the writable copy: nothing writes into a buffer once it was
-  // delivered, and the stream reuses it only after the writer has let it go.
-  if (buffer.isNull() || buffer.format() != PixelBuffer::Format::bgra) {
-    const auto copy = buffer.isNull() ? std::nullopt : renderFrameImage(buffer, buffer.width(), buffer.height(), *m_ciContext);
-    if (!copy) {
-      ++mismatchDroppedFrames;
-      return;
-    }
-    buffer = *copy;
-  }
+  const std::optional<PixelBuffer> writable =
+      sinkWritableFrame(frame, expectedW, expectedH, *m_ciContext, QStringLiteral("VideoSink"), mismatchDroppedFrames,
+                        m_loggedFrameCorrection);
+  if (!writable) return;
+  const PixelBuffer& buffer = *writable;
   if (regionDiagnosticsEnabled && !m_loggedRegionFirstFrameDiagnostics) {
     m_loggedRegionFirstFrameDiagnostics = true;
     qlog(QStringLiteral("🔍 VideoSink region: first frame pixel buffer %1×%2, format %3, BGRA=true (expected %4×%5)")

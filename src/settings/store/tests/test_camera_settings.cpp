@@ -1,6 +1,5 @@
 #include "platform/testing/test_registry.h"
 #include "settings/store/camera_core_settings.h"
-#include "settings/store/hardware_generation_source.h"
 #include "store_test_rig.h"
 
 #include "settings/store/recording_presets_store.h"
@@ -23,16 +22,6 @@ Slot slotWith(double rotation, double size = 0.5, const QString& name = "doc") {
   slot.flipHorizontal = true;
   return slot;
 }
-
-class FixedGeneration final : public HardwareGenerationSource {
- public:
-  explicit FixedGeneration(QString name) : m_name(std::move(name)) { install(this); }
-  ~FixedGeneration() override { install(nullptr); }
-  QString generationName() const override { return m_name; }
-
- private:
-  QString m_name;
-};
 
 }  // namespace
 
@@ -235,24 +224,10 @@ class CameraSettingsTest : public QObject {
     QVERIFY(rig.writtenKeys.isEmpty());
   }
 
-  // Software encoding on every machine: H.264 for a user who never chose, whatever the hardware;
-  // a stored choice stays.
-  void codecDefaultIsH264AndAStoredChoiceStays_data() {
-    QTest::addColumn<QString>("generation");
-    QTest::addColumn<QString>("codec");
-    QTest::newRow("m1") << "m1" << "h264";
-    QTest::newRow("mPro") << "mPro" << "h264";
-    QTest::newRow("unknown") << "unknown" << "h264";
-    QTest::newRow("no detector") << "" << "h264";
-  }
-
+  // Software encoding on every machine: H.264 for a user who never chose; a stored choice stays.
   void codecDefaultIsH264AndAStoredChoiceStays() {
-    QFETCH(QString, generation);
-    QFETCH(QString, codec);
-    std::unique_ptr<FixedGeneration> source;
-    if (!generation.isEmpty()) source = std::make_unique<FixedGeneration>(generation);
     SettingsFixture rig;
-    QCOMPARE(createQuiet(rig)->cameraCoreCodec(), codec);
+    QCOMPARE(createQuiet(rig)->cameraCoreCodec(), QStringLiteral("h264"));
     rig.defaults->set("CameraCoreCodec", "h265");
     QCOMPARE(createQuiet(rig)->cameraCoreCodec(), QStringLiteral("h265"));
   }

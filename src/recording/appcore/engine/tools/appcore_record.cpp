@@ -155,14 +155,17 @@ int main(int argc, char** argv) {
     qint64 frames = 0;
     qint64 dropped = 0;
     qint64 skipped = 0;
+    qint64 late = 0;  // of the skipped: ticks the capture thread came to after their period
     for (const auto& pipeline : backend.engine()->pipelines()) {
       frames += pipeline->sink->frameCount.load();
       dropped += pipeline->sink->droppedFrames.load() + pipeline->sink->mismatchDroppedFrames.load();
       skipped += pipeline->stream->skippedTicks();
+      late += pipeline->stream->lateTicks();
     }
     report.insert(QStringLiteral("frames"), frames);
     report.insert(QStringLiteral("sinkDrops"), dropped);
     report.insert(QStringLiteral("skippedTicks"), skipped);
+    report.insert(QStringLiteral("lateTicks"), late);
     backend.stop([&] {
       saved = delegate.allSaved && !delegate.files.isEmpty();
       app.exit(0);

@@ -1,0 +1,61 @@
+#include "platform/capture/beneath_damage_tracker.h"
+#include "platform/capture/xcb_reply.h"
+
+#include <algorithm>
+
+BeneathDamageTracker::BeneathDamageTracker(xcb_connection_t* connection) : m_connection(connection) {
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection, &xcb_damage_id);
+  if (!extension || !extension->present) return;
+  // The server takes no damage request before the client said which version it speaks.
+  quillora::xcb::Reply<xcb_damage_query_version_reply_t> version(
+      xcb_damage_query_version_reply(m_connection, xcb_damage_query_version(m_connection, 1, 1), nullptr));
+  if (!version) return;
+  m_eventBase = extension->first_event;
+  m_available = true;
+}
+
+BeneathDamageTracker::~BeneathDamageTracker() {
+  if (xcb_connection_has_error(m_connection)) return;
+  for (const auto& [window, damage] : m_damages) xcb_damage_destroy(m_connection, damage);
+  xcb_flush(m_connection);
+}
+
+bool BeneathDamageTracker::handle(const xcb_generic_event_t* event) {
+  if (!m_available || (event->response_type & 0x7f) != m_eventBase + XCB_DAMAGE_NOTIFY) return false;
+  const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
+  // The rectangle is the window's own; the geometry places the window on the root.
+  m_drawn += QRect(notify->geometry.x + notify->area.x, notify->geometry.y + notify->area.y, notify->area.width,
+                   notify->area.height);
+  return true;
+}
+
+void BeneathDamageTracker::watch(const std::vector<xcb_window_t>& windows) {
+  if (!m_available) return;
+  for (auto it = m_damages.begin(); it != m_damages.end();) {
+    if (std::find(windows.begin(), windows.end(), it->first) != windows.end()) {
+      ++it;
+      continue;
+    }
+    xcb_damage_destroy(m_connection, it->second);
+    it = m_damages.erase(it);
+  }
+  for (xcb_window_t window : windows) {
+    if (m_damages.count(window)) continue;
+    const xcb_damage_damage_t damage = xcb_generate_id(m_connection);
+    xcb_damage_create(m_connection, damage, window, XCB_DAMAGE_REPORT_LEVEL_DELTA_RECTANGLES);
+    m_damages.emplace(window, damage);
+    m_drawnEverywhere = true;  // what it held before it was watched is unknown
+  }
+}
+
+bool BeneathDamageTracker::drawnWithin(const QRegion& area) const {
+  return !m_available || m_drawnEverywhere || m_drawn.intersects(area);
+}
+
+void BeneathDamageTracker::reset() {
+  m_drawn = QRegion();
+  m_drawnEverywhere = false;
+  // Requests only, no round trip: the server empties its regions before it serves the read
+  // that follows on this connection.
+  for (const auto& [window, damage] : m_damages) xcb_damage_subtract(m_connection, damage, XCB_NONE, XCB_NONE);
+}
