@@ -55,7 +55,7 @@ bool documentIsReady(const WebCaptureDocumentReadiness& readiness) {
 
 }  // namespace
 
-WebCaptureSnapshotService::~WebCaptureSnapshotService() = default;
+WebCaptureSnapshotService::~WebCaptureSnapshotService() { dropFrameWatches(); }
 
 void WebCaptureSnapshotService::deleteWhenIdle() {
   engine = nullptr;
@@ -65,6 +65,7 @@ void WebCaptureSnapshotService::deleteWhenIdle() {
 
 void WebCaptureSnapshotService::finishCapture(const QUuid& tabID, bool marksTabCapturing) {
   capturingTabIDs.remove(tabID);
+  if (capturingTabIDs.isEmpty()) dropFrameWatches();
   if (marksTabCapturing && engine) engine->setCapturing(false, tabID);
   if (m_deletesWhenIdle && capturingTabIDs.isEmpty()) m_scheduler.async([this] { delete this; });
 }

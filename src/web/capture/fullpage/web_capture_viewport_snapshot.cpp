@@ -46,12 +46,13 @@ qint64 estimatedDevicePixels(double width, double height, double scale) {
 
 // Made outside the coroutine: g++ 12 destroys a lambda written inside a co_await operand twice.
 WebCaptureAwait::Callback<WebViewSnapshotResult> viewSnapshot(QPointer<QWebEngineView> view, bool afterResize,
-                                                              Scheduler& scheduler) {
+                                                              Scheduler& scheduler,
+                                                              QPointer<WebViewFrameWatch> drawnSince) {
   return WebCaptureAwait::Callback<WebViewSnapshotResult>(
-      [view, afterResize, &scheduler](std::function<void(WebViewSnapshotResult)> done) {
+      [view, afterResize, &scheduler, drawnSince](std::function<void(WebViewSnapshotResult)> done) {
         snapshotWebViewAfterScreenUpdates(view.data(), afterResize,
                                           [done = std::move(done)](const WebViewSnapshotResult& r) { done(r); },
-                                          scheduler);
+                                          scheduler, drawnSince);
       });
 }
 
@@ -67,7 +68,8 @@ WebCaptureTask<QImage> WebCaptureSnapshotService::snapshotView(QWebEngineView* v
     co_return WebCaptureError::snapshotFailed(QStringLiteral("Web view has no visible area."));
   }
   QPointer<QWebEngineView> guard(view);
-  const WebViewSnapshotResult result = co_await viewSnapshot(guard, afterResize, m_scheduler);
+  const WebViewSnapshotResult result =
+      co_await viewSnapshot(guard, afterResize, m_scheduler, m_framesSinceScroll.value(guard.data()));
   switch (result.status) {
     case WebViewSnapshotResult::Status::image:
       co_return result.image;
