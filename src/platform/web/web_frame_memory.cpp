@@ -1,5 +1,7 @@
 #include "platform/web/web_frame_memory.h"
 
+#include <QThreadPool>
+
 #include <sys/mman.h>
 
 #include <cstdlib>
@@ -37,19 +39,36 @@ QImage hugePageImage(QSize size, QImage::Format format) {
   return image;
 }
 
-void warmInterfaceHeap(qint64 bytes) {
-  if (bytes <= 0 || bytes > kMostWarmBytes) return;
-  // A block this large is first mapped on its own and given back on free; that raises the heap's
-  // threshold for such blocks, so the second one comes from the heap, and written once (cheaply,
-  // in huge pages) it stays there, free, for the frames that follow.
-  for (int pass = 0; pass < 2; ++pass) {
-    void* block = std::malloc(size_t(bytes));
-    if (!block) return;
-    if (pass == 1) adviseHugePages(block, size_t(bytes));
-    // Written in a way no compiler drops, or the block and its writes could be optimised away.
-    explicit_bzero(block, pass == 1 ? size_t(bytes) : 1);
-    std::free(block);
+void warmInterfaceHeap(qint64 bytes, std::function<void()> ready, Scheduler& scheduler) {
+  if (bytes <= 0 || bytes > kMostWarmBytes) {
+    scheduler.async(std::move(ready));
+    return;
   }
+  // A block this large is first mapped on its own and given back on free; that raises the heap's
+  // threshold for such blocks, so the second one comes from the heap. Written once (by a worker,
+  // in huge pages where the kernel has them) and freed here, it stays in this thread's heap for
+  // the frames that follow. Written in a way no compiler drops, or the blocks could be optimised
+  // away.
+  void* probe = std::malloc(size_t(bytes));
+  if (!probe) {
+    scheduler.async(std::move(ready));
+    return;
+  }
+  explicit_bzero(probe, 1);
+  std::free(probe);
+  void* block = std::malloc(size_t(bytes));
+  if (!block) {
+    scheduler.async(std::move(ready));
+    return;
+  }
+  adviseHugePages(block, size_t(bytes));
+  QThreadPool::globalInstance()->start([block, bytes, ready = std::move(ready), &scheduler]() mutable {
+    explicit_bzero(block, size_t(bytes));
+    scheduler.async([block, ready = std::move(ready)] {
+      std::free(block);
+      ready();
+    });
+  });
 }
 
 }  // namespace WebFrameMemory

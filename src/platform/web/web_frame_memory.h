@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/foundation/scheduler.h"
+
 #include <QImage>
 #include <QSize>
+#include <functional>
 
 // Memory for the large frames of a full-page snapshot. On Linux a fresh page costs a fault the
 // first time it is written, and a frame of a few megapixels is thousands of them: on a loaded or
@@ -15,7 +18,9 @@ QImage hugePageImage(QSize size, QImage::Format format);
 
 // Leaves `bytes` of already written memory free in the interface thread's heap, so that the
 // frame buffers the web view allocates there when it grows reuse it instead of faulting fresh
-// pages in while it draws. Call on the interface thread before a view grows by that much.
-void warmInterfaceHeap(qint64 bytes);
+// pages in while it draws. Call on the interface thread before a view grows by that much; the
+// memory is written on a worker, and `ready` runs on the interface thread once it is there (at
+// once for nothing to do), never inside the call.
+void warmInterfaceHeap(qint64 bytes, std::function<void()> ready, Scheduler& scheduler = Scheduler::main());
 
 }  // namespace WebFrameMemory

@@ -21,7 +21,7 @@ constexpr int kAnimationFrameBoundMs = 1000;
 constexpr int kRenderedFrameBoundMs = 100;
 constexpr int kResizedFrameBoundMs = 3000;
 // The most points drawn in one turn of the event loop when a view is grabbed.
-constexpr qint64 kBandPixels = 512 * 1024;
+constexpr qint64 kBandPixels = 256 * 1024;
 
 // One snapshot in flight: watches the view's scene for frames from the moment of the request.
 class WebViewSnapshotCall final : public QObject {

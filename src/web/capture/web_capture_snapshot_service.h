@@ -168,6 +168,9 @@ class WebCaptureSnapshotService {
   static double settleTolerance(double scale);
 
  private:
+  // Before the view grows to `size` behind its host's still: the interface thread's heap then
+  // holds written memory for the view's new frames (a turn of the event loop at least).
+  WebCaptureTask<WebCaptureDone> prepareViewToGrow(QWebEngineView* view, QSize size);
   // A snapshot taken after the view was resized waits longer, for a frame of the new size.
   WebCaptureTask<QImage> snapshotView(QWebEngineView* view, bool afterResize);
 

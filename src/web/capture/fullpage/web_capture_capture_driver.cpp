@@ -187,7 +187,7 @@ WebCaptureTask<WebCaptureFullPageCaptureProduct> WebCaptureSnapshotService::runF
       const double tileHeight = snapshotTileHeight(viewWidth, visibleHeight, std::min(kDriverMaxTileHeight, targetHeight),
                                                     WebCapturePageMeasurement::deviceScale(0, guard));
       if (host) host->coverWithStill();
-      co_await WebCaptureAwait::pause(m_scheduler, 0);
+      co_await prepareViewToGrow(guard, QSize(int(viewWidth), int(tileHeight)));
       const bool staged = host && guard && host->beginSnapshotView(QSize(int(viewWidth), int(tileHeight)));
       const WebCaptureStep<WebCaptureTileLoopResult> tiled =
           co_await captureTiles(guard, tabID, restoreScrollY, pageHeightOverride.has_value(), targetWidth,

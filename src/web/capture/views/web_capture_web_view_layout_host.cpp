@@ -1,7 +1,5 @@
 #include "web/capture/views/web_capture_web_view_layout_host.h"
 
-#include "platform/web/web_frame_memory.h"
-
 #include <QEvent>
 #include <QLabel>
 #include <QResizeEvent>
@@ -44,11 +42,6 @@ bool WebCaptureWebViewLayoutHost::beginSnapshotView(QSize size) {
   coverWithStill();
   if (!m_snapshotSize.isValid()) edgeConstraints->removeWidget(webView);
   m_snapshotSize = size;
-  // Growing, the view allocates a new frame of its page and a new picture of its scene on this
-  // thread; both then reuse heap memory written beforehand instead of faulting fresh pages in.
-  const qint64 grownPixels = qint64(size.width()) * size.height() - qint64(webView->width()) * webView->height();
-  const qreal ratio = webView->devicePixelRatioF();
-  if (grownPixels > 0) WebFrameMemory::warmInterfaceHeap(qint64(2.0 * 4 * ratio * ratio * size.width() * size.height()) + (qint64(1) << 20));
   // A child may reach past its host: the host cuts it, the engine draws it whole.
   webView->setGeometry(QRect(QPoint(0, 0), size));
   return webView->size() == size;
