@@ -2,6 +2,7 @@
 
 #include <QThreadPool>
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdlib>
@@ -69,6 +70,10 @@ void warmInterfaceHeap(qint64 bytes, std::function<void()> ready, Scheduler& sch
       ready();
     });
   });
+}
+
+void releaseFreeMemory() {
+  QThreadPool::globalInstance()->start([] { malloc_trim(0); });
 }
 
 }  // namespace WebFrameMemory

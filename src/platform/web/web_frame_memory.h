@@ -23,4 +23,8 @@ QImage hugePageImage(QSize size, QImage::Format format);
 // once for nothing to do), never inside the call.
 void warmInterfaceHeap(qint64 bytes, std::function<void()> ready, Scheduler& scheduler = Scheduler::main());
 
+// Gives the heap's free memory back to the system, on a worker: once the large frames are gone,
+// the resident process keeps no more than it needs.
+void releaseFreeMemory();
+
 }  // namespace WebFrameMemory

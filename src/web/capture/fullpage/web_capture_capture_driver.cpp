@@ -5,6 +5,7 @@
 #include "web/capture/web_capture_snapshot_service.h"
 
 #include "platform/foundation/log.h"
+#include "platform/web/web_frame_memory.h"
 #include "settings/store/app_settings.h"
 #include "web/browser/web_browser_drop_blocking_web_view.h"
 #include "web/browser/web_browser_tab_page.h"
@@ -65,7 +66,10 @@ void WebCaptureSnapshotService::deleteWhenIdle() {
 
 void WebCaptureSnapshotService::finishCapture(const QUuid& tabID, bool marksTabCapturing) {
   capturingTabIDs.remove(tabID);
-  if (capturingTabIDs.isEmpty()) dropFrameWatches();
+  if (capturingTabIDs.isEmpty()) {
+    dropFrameWatches();
+    WebFrameMemory::releaseFreeMemory();
+  }
   if (marksTabCapturing && engine) engine->setCapturing(false, tabID);
   if (m_deletesWhenIdle && capturingTabIDs.isEmpty()) m_scheduler.async([this] { delete this; });
 }
