@@ -1,7 +1,9 @@
 #include "platform/web/web_view_snapshot.h"
 
+#include "platform/web/web_frame_memory.h"
 #include "platform/web/web_script_bridge.h"
 
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QQuickWidget>
@@ -19,14 +21,16 @@ constexpr int kAnimationFrameBoundMs = 1000;
 constexpr int kRenderedFrameBoundMs = 100;
 constexpr int kResizedFrameBoundMs = 3000;
 // The most points drawn in one turn of the event loop when a view is grabbed.
-constexpr qint64 kBandPixels = 512 * 1024;
+constexpr qint64 kBandPixels = 256 * 1024;
 
 // One snapshot in flight: watches the view's scene for frames from the moment of the request.
 class WebViewSnapshotCall final : public QObject {
  public:
   WebViewSnapshotCall(QWebEngineView* view, bool afterResize,
-                      std::function<void(const WebViewSnapshotResult&)> completion, Scheduler& scheduler)
-      : m_view(view), m_afterResize(afterResize), m_completion(std::move(completion)), m_scheduler(scheduler),
+                      std::function<void(const WebViewSnapshotResult&)> completion, Scheduler& scheduler,
+                      QPointer<WebViewFrameWatch> drawnSince)
+      : m_view(view), m_afterResize(afterResize), m_drawnSince(std::move(drawnSince)),
+        m_completion(std::move(completion)), m_scheduler(scheduler),
         m_token(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
   void start() {
@@ -84,6 +88,7 @@ class WebViewSnapshotCall final : public QObject {
 
   bool hasFreshFrame() const {
     if (!m_watch || !m_watch->isWatching()) return true;
+    if (!m_afterResize && m_drawnSince && m_drawnSince->frameCount() > 0) return true;
     if (m_watch->frameCount() == 0) return false;
     return !m_afterResize || m_watch->lastFrameSize() == m_watch->sceneSize();
   }
@@ -125,18 +130,32 @@ class WebViewSnapshotCall final : public QObject {
     if (isWebPageRendererStopped(m_view->page())) return finish(pageStopped());
     const QSize size = m_view->size();
     const int height = std::min(m_bandHeight, size.height() - top);
-    const QImage band = height > 0 ? m_view->grab(QRect(0, top, size.width(), height)).toImage() : QImage();
-    if (band.isNull()) return finish({WebViewSnapshotResult::Status::failed, {}, QStringLiteral("The web view drew no image.")});
-    const qreal ratio = band.devicePixelRatio();
-    if (m_bands.isNull() || m_bands.format() != band.format()) {
-      m_bands = QImage(qRound(size.width() * ratio), qRound(size.height() * ratio), band.format());
-      m_bands.setDevicePixelRatio(ratio);
+    if (height <= 0) return finish({WebViewSnapshotResult::Status::failed, {}, QStringLiteral("The web view drew no image.")});
+    if (m_bands.isNull()) {
+      // The first band tells the pixel format and ratio a grab gives; the rest are drawn straight
+      // into the whole image, which is never copied on this thread.
+      const QImage band = m_view->grab(QRect(0, top, size.width(), height)).toImage();
+      if (band.isNull()) return finish({WebViewSnapshotResult::Status::failed, {}, QStringLiteral("The web view drew no image.")});
+      const qreal ratio = band.devicePixelRatio();
+      m_bands = WebFrameMemory::hugePageImage(QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)), band.format());
       if (m_bands.isNull()) return finish({WebViewSnapshotResult::Status::failed, {}, QStringLiteral("The web view is too large to draw.")});
+      m_bands.setDevicePixelRatio(ratio);
+      m_bandsOpaque = !band.hasAlphaChannel();
+      const int firstRow = qRound(top * ratio);
+      const int rows = std::min(band.height(), m_bands.height() - firstRow);
+      const qsizetype bytes = std::min(band.bytesPerLine(), m_bands.bytesPerLine());
+      for (int row = 0; row < rows; ++row) std::memcpy(m_bands.scanLine(firstRow + row), band.constScanLine(row), size_t(bytes));
+    } else {
+      // As a grab does: a view that is not opaque is drawn on transparent pixels.
+      const QRect area(0, top, size.width(), height);
+      if (!m_bandsOpaque) {
+        QPainter clear(&m_bands);
+        clear.setCompositionMode(QPainter::CompositionMode_Source);
+        clear.fillRect(area, Qt::transparent);
+      }
+      m_view->render(&m_bands, area.topLeft(), QRegion(area),
+                     QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
     }
-    const int firstRow = qRound(top * ratio);
-    const int rows = std::min(band.height(), m_bands.height() - firstRow);
-    const qsizetype bytes = std::min(band.bytesPerLine(), m_bands.bytesPerLine());
-    for (int row = 0; row < rows; ++row) std::memcpy(m_bands.scanLine(firstRow + row), band.constScanLine(row), size_t(bytes));
     const int next = top + height;
     QPointer<WebViewSnapshotCall> self(this);
     if (next < size.height()) {
@@ -160,6 +179,7 @@ class WebViewSnapshotCall final : public QObject {
 
   QPointer<QWebEngineView> m_view;
   bool m_afterResize;
+  QPointer<WebViewFrameWatch> m_drawnSince;
   QPointer<WebViewFrameWatch> m_watch;
   std::function<void(const WebViewSnapshotResult&)> m_completion;
   Scheduler& m_scheduler;
@@ -167,6 +187,7 @@ class WebViewSnapshotCall final : public QObject {
   qint64 m_startedMs = 0;
   qint64 m_frameWaitStartMs = 0;
   QImage m_bands;
+  bool m_bandsOpaque = true;
   int m_bandHeight = 1;
   int m_bandsFrom = 0;
   int m_bandRestarts = 0;
@@ -189,8 +210,8 @@ QSize WebViewFrameWatch::sceneSize() const { return m_scene ? m_scene->size() : 
 
 void snapshotWebViewAfterScreenUpdates(QWebEngineView* view, bool afterResize,
                                        std::function<void(const WebViewSnapshotResult&)> completion,
-                                       Scheduler& scheduler) {
-  auto* call = new WebViewSnapshotCall(view, afterResize, std::move(completion), scheduler);
+                                       Scheduler& scheduler, QPointer<WebViewFrameWatch> drawnSince) {
+  auto* call = new WebViewSnapshotCall(view, afterResize, std::move(completion), scheduler, std::move(drawnSince));
   // Never completes inside the caller.
   QPointer<WebViewSnapshotCall> guard(call);
   scheduler.async([guard] { if (guard) guard->start(); });

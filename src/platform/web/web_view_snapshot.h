@@ -41,8 +41,12 @@ struct WebViewSnapshotResult {
 // gets two animation frames, then the view waits for a frame drawn since the request (at most
 // 100 ms, since an unchanged page draws none; after a resize up to 3 s, for a frame of the new
 // size: the page's first frame at a new size can take most of a second), and then the view is
-// grabbed, a tall one in bands of half a million points, one per turn of the event loop. The
-// completion runs exactly once on the interface thread, never inside the caller.
+// grabbed, a tall one in bands of a quarter of a million points, one per turn of the event loop.
+// The completion runs exactly once on the interface thread, never inside the caller.
+//
+// `drawnSince`, a watch made before the page last moved (a scroll), saves the wait for a frame of
+// an unchanged page: a frame it saw already showed the page where it now rests. Not after a resize.
 void snapshotWebViewAfterScreenUpdates(QWebEngineView* view, bool afterResize,
                                        std::function<void(const WebViewSnapshotResult&)> completion,
-                                       Scheduler& scheduler = Scheduler::main());
+                                       Scheduler& scheduler = Scheduler::main(),
+                                       QPointer<WebViewFrameWatch> drawnSince = nullptr);

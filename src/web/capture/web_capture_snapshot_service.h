@@ -8,6 +8,7 @@
 #include "web/capture/fullpage/web_capture_page_measurement.h"
 #include "web/capture/fullpage/web_capture_step.h"
 
+#include <QHash>
 #include <QImage>
 #include <QMap>
 #include <QPointer>
@@ -20,6 +21,7 @@
 class AppSettings;
 class QWebEngineView;
 class WebCaptureEngine;
+class WebViewFrameWatch;
 
 // One sample of a page coming to rest: two metric readings 34 ms apart, then what still loads
 // or moves in the viewport.
@@ -126,6 +128,8 @@ class WebCaptureSnapshotService {
                                                      double targetY, double scale,
                                                      WebCaptureCancellationToken cancel);
   WebCaptureTask<WebCaptureDone> waitForVisibleMedia(QWebEngineView* view, WebCaptureCancellationToken cancel);
+  // Two animation frames of the page (at most 150 ms when it draws none).
+  WebCaptureTask<WebCaptureDone> waitForAnimationFrames(QWebEngineView* view, WebCaptureCancellationToken cancel);
   // Walks once down and up the page so that lazy content loads before tiling.
   WebCaptureTask<WebCaptureDone> primePage(QWebEngineView* view, WebCaptureCaptureOptions options,
                                            WebCaptureCancellationToken cancel);
@@ -164,6 +168,9 @@ class WebCaptureSnapshotService {
   static double settleTolerance(double scale);
 
  private:
+  // Before the view grows to `size` behind its host's still: the interface thread's heap then
+  // holds written memory for the view's new frames (a turn of the event loop at least).
+  WebCaptureTask<WebCaptureDone> prepareViewToGrow(QWebEngineView* view, QSize size);
   // A snapshot taken after the view was resized waits longer, for a frame of the new size.
   WebCaptureTask<QImage> snapshotView(QWebEngineView* view, bool afterResize);
 
@@ -181,8 +188,13 @@ class WebCaptureSnapshotService {
   WebCaptureTask<WebCaptureDone> restoreAfterFailure(QUuid tabID, QWebEngineView* view,
                                                      std::optional<double> restoreScrollY);
   void finishCapture(const QUuid& tabID, bool marksTabCapturing);
+  // The frames each view draws from its latest scroll on: one of them shows the page where it
+  // rests, and a snapshot of a page that stopped changing need not wait for another.
+  void watchFramesFromNow(QWebEngineView* view);
+  void dropFrameWatches();
 
   AppSettings& m_settings;
   Scheduler& m_scheduler;
+  QHash<const QObject*, QPointer<WebViewFrameWatch>> m_framesSinceScroll;
   bool m_deletesWhenIdle = false;
 };

@@ -5,6 +5,7 @@
 #include "web/capture/web_capture_snapshot_service.h"
 
 #include "platform/foundation/log.h"
+#include "platform/web/web_frame_memory.h"
 #include "settings/store/app_settings.h"
 #include "web/browser/web_browser_drop_blocking_web_view.h"
 #include "web/browser/web_browser_tab_page.h"
@@ -55,7 +56,7 @@ bool documentIsReady(const WebCaptureDocumentReadiness& readiness) {
 
 }  // namespace
 
-WebCaptureSnapshotService::~WebCaptureSnapshotService() = default;
+WebCaptureSnapshotService::~WebCaptureSnapshotService() { dropFrameWatches(); }
 
 void WebCaptureSnapshotService::deleteWhenIdle() {
   engine = nullptr;
@@ -65,6 +66,10 @@ void WebCaptureSnapshotService::deleteWhenIdle() {
 
 void WebCaptureSnapshotService::finishCapture(const QUuid& tabID, bool marksTabCapturing) {
   capturingTabIDs.remove(tabID);
+  if (capturingTabIDs.isEmpty()) {
+    dropFrameWatches();
+    WebFrameMemory::releaseFreeMemory();
+  }
   if (marksTabCapturing && engine) engine->setCapturing(false, tabID);
   if (m_deletesWhenIdle && capturingTabIDs.isEmpty()) m_scheduler.async([this] { delete this; });
 }
@@ -186,7 +191,7 @@ WebCaptureTask<WebCaptureFullPageCaptureProduct> WebCaptureSnapshotService::runF
       const double tileHeight = snapshotTileHeight(viewWidth, visibleHeight, std::min(kDriverMaxTileHeight, targetHeight),
                                                     WebCapturePageMeasurement::deviceScale(0, guard));
       if (host) host->coverWithStill();
-      co_await WebCaptureAwait::pause(m_scheduler, 0);
+      co_await prepareViewToGrow(guard, QSize(int(viewWidth), int(tileHeight)));
       const bool staged = host && guard && host->beginSnapshotView(QSize(int(viewWidth), int(tileHeight)));
       const WebCaptureStep<WebCaptureTileLoopResult> tiled =
           co_await captureTiles(guard, tabID, restoreScrollY, pageHeightOverride.has_value(), targetWidth,

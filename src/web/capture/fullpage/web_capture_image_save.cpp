@@ -8,6 +8,7 @@
 #include "settings/store/recording_output_directory_access.h"
 #include "settings/store/app_settings.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -121,11 +122,32 @@ double imageScale(const QImage& image) {
   return screen ? screen->devicePixelRatio() : 2.0;
 }
 
+namespace {
+
+// The same pixels under a header of their own: the capture still holds the image, and a shared
+// image given a new density would first be copied whole (a hundred megabytes for a long page).
+// Only read from here on.
+QImage sharedPixels(const QImage& image) {
+  if (image.isNull() || image.depth() != 32) return image;
+  auto* holder = new QImage(image);
+  QImage header(const_cast<uchar*>(holder->constBits()), holder->width(), holder->height(), holder->bytesPerLine(),
+                holder->format(), [](void* held) { delete static_cast<QImage*>(held); }, holder);
+  if (header.isNull()) {
+    delete holder;
+    return image;
+  }
+  header.setDevicePixelRatio(image.devicePixelRatio());
+  header.setColorSpace(image.colorSpace());
+  return header;
+}
+
+}  // namespace
+
 WebCaptureSaveOutcome saveWebCaptureImageNow(const QImage& image, const std::optional<QUrl>& pageURL,
                                              const QString& folder, const QDateTime& now, double scale) {
   if (image.isNull()) return WebCaptureSaveError::pngEncodeFailed();
   if (const auto problem = ensureWebCaptureSaveDirectory(folder)) return *problem;
-  QImage bitmap = image;
+  QImage bitmap = sharedPixels(image);
   const int density = pixelsPerMetre(scale);
   bitmap.setDotsPerMeterX(density);
   bitmap.setDotsPerMeterY(density);

@@ -8,6 +8,7 @@
 #include "web/capture/fullpage/web_capture_page_script.h"
 #include "web/capture/web_capture_capture_options.h"
 
+#include <QUuid>
 #include <QWebEngineView>
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,23 @@ using WebCapturePageMeasurement::decimalText;
 constexpr int kSettleSampleGapMs = 34;
 constexpr int kSettleRetryMs = 50;
 constexpr qint64 kSettleMediaBudgetMs = 3000;
-constexpr int kPrimeUpPauseMs = 50;
+// A page that draws no frames (hidden, throttled) waits this long instead of for two of them.
+constexpr int kFramesBoundMs = 150;
+constexpr int kFramePollMs = 16;
+
+QString armFramesScript(const QString& token) {
+  return QStringLiteral("(function () { window.__quilloraPrimeFrame = 'pending';"
+                        " requestAnimationFrame(function () { requestAnimationFrame(function () {"
+                        " if (window.__quilloraPrimeFrame === 'pending') window.__quilloraPrimeFrame = '%1'; }); });"
+                        " return true; })()")
+      .arg(token);
+}
+
+QString framesPassedScript(const QString& token) {
+  return QStringLiteral("(function () { var done = window.__quilloraPrimeFrame === '%1';"
+                        " if (done) delete window.__quilloraPrimeFrame; return done; })()")
+      .arg(token);
+}
 
 WebCaptureStep<int> settleCount(const WebCaptureStep<QVariant>& reply) {
   if (!reply.ok()) return reply.failure();
@@ -115,11 +132,29 @@ WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::waitForRenderSettle(
   }
 }
 
+WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::waitForAnimationFrames(QWebEngineView* view,
+                                                                                 WebCaptureCancellationToken cancel) {
+  QPointer<QWebEngineView> guard(view);
+  const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  const WebCaptureStep<QVariant> armed = co_await WebCapturePageScript::evaluate(guard, armFramesScript(token));
+  if (!armed.ok()) co_return armed.failure();
+  const qint64 bound = m_scheduler.monotonicMs() + kFramesBoundMs;
+  for (;;) {
+    co_await WebCaptureAwait::pause(m_scheduler, kFramePollMs);
+    if (cancel.isCancelled()) co_return WebCaptureCancelled{};
+    const WebCaptureStep<QVariant> passed = co_await WebCapturePageScript::evaluate(guard, framesPassedScript(token));
+    if (!passed.ok()) co_return passed.failure();
+    if (passed.value().toBool() || m_scheduler.monotonicMs() >= bound) co_return WebCaptureDone{};
+  }
+}
+
 WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::waitForVisibleMedia(QWebEngineView* view,
                                                                               WebCaptureCancellationToken cancel) {
   QPointer<QWebEngineView> guard(view);
-  co_await WebCaptureAwait::pause(m_scheduler, 150);
-  if (cancel.isCancelled()) co_return WebCaptureCancelled{};
+  // A lazy loader has given its pictures their sources once the page's scroll handlers and
+  // intersection observers ran for where it now rests, within two animation frames.
+  const WebCaptureVoidStep frames = co_await waitForAnimationFrames(guard, cancel);
+  if (!frames.ok()) co_return frames.failure();
   const qint64 deadline = m_scheduler.monotonicMs() + 1000;
   while (m_scheduler.monotonicMs() < deadline) {
     const WebCaptureStep<int> pending = co_await evaluateVisiblePendingMediaCount(guard);
@@ -166,10 +201,10 @@ WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::primePage(QWebEngineVi
       position = std::max(0.0, position - step);
       const WebCaptureVoidStep scrolled = co_await scrollTo(position, scale, guard, cancel);
       if (!scrolled.ok()) co_return scrolled.failure();
-      // Long enough for the page's scroll handlers and observers (a few frames); the tiles that
-      // follow wait for whatever they started.
-      co_await WebCaptureAwait::pause(m_scheduler, kPrimeUpPauseMs);
-      if (cancel.isCancelled()) co_return WebCaptureCancelled{};
+      // The page's scroll handlers and observers run; the tiles that follow wait for whatever
+      // they started.
+      const WebCaptureVoidStep frames = co_await waitForAnimationFrames(guard, cancel);
+      if (!frames.ok()) co_return frames.failure();
     } while (position > 0);
   }
   const WebCaptureVoidStep top = co_await scrollTo(0, scale, guard, cancel);

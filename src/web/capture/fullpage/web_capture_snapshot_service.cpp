@@ -1,5 +1,7 @@
 #include "web/capture/web_capture_snapshot_service.h"
 
+#include "platform/web/web_view_snapshot.h"
+
 #include "web/browser/web_browser_drop_blocking_web_view.h"
 #include "web/capture/fullpage/web_capture_page_script.h"
 #include "web/capture/web_capture_engine.h"
@@ -9,6 +11,18 @@
 WebCaptureSnapshotService::WebCaptureSnapshotService(WebCaptureEngine* engine, AppSettings& settings,
                                                      Scheduler& scheduler)
     : engine(engine), m_settings(settings), m_scheduler(scheduler) {}
+
+void WebCaptureSnapshotService::watchFramesFromNow(QWebEngineView* view) {
+  if (!view) return;
+  QPointer<WebViewFrameWatch>& watch = m_framesSinceScroll[view];
+  delete watch.data();
+  watch = new WebViewFrameWatch(view, view);
+}
+
+void WebCaptureSnapshotService::dropFrameWatches() {
+  for (const QPointer<WebViewFrameWatch>& watch : std::as_const(m_framesSinceScroll)) delete watch.data();
+  m_framesSinceScroll.clear();
+}
 
 WebCaptureTask<WebCaptureViewportMetrics> WebCaptureSnapshotService::evaluateViewportMetrics(QWebEngineView* view) {
   const WebCaptureStep<QVariant> reply =
@@ -37,6 +51,7 @@ WebCaptureTask<WebCaptureTileSectionLedger> WebCaptureSnapshotService::scanSecti
 WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::scrollTo(double y, double scale, QWebEngineView* view,
                                                                    WebCaptureCancellationToken cancel) {
   const double gridY = WebCapturePageMeasurement::roundToPixelGrid(y, scale);
+  watchFramesFromNow(view);
   const WebCaptureStep<QVariant> reply =
       co_await WebCapturePageScript::evaluate(view, WebCapturePageMeasurement::scrollScript(gridY));
   if (!reply.ok()) co_return reply.failure();

@@ -4,6 +4,7 @@
 
 #include "web/capture/web_capture_snapshot_service.h"
 
+#include "platform/web/web_frame_memory.h"
 #include "settings/store/app_settings.h"
 #include "web/capture/fullpage/stitch/web_capture_pixel_math.h"
 #include "web/capture/fullpage/stitch/web_capture_stitch_assembly.h"
@@ -303,6 +304,7 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
   input.alignmentSearchPixels = options.alignmentSearchPixels;
   input.legacySmartStitching = options.legacySmartStitching;
   input.sectionLedgers = tiles.sectionLedgers;
+  input.canvasAllocator = WebFrameMemory::hugePageImage;
   const WebCaptureStitchAssembly::AssemblyResult assembled = co_await assembledOffThread(input, m_scheduler);
   if (!assembled.image) co_return WebCaptureError::snapshotStitchFailed();
   WebCaptureTileLoopResult result;

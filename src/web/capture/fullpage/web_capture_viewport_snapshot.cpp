@@ -5,6 +5,7 @@
 #include "web/capture/web_capture_snapshot_service.h"
 
 #include "platform/foundation/log.h"
+#include "platform/web/web_frame_memory.h"
 #include "platform/web/web_view_snapshot.h"
 #include "web/capture/fullpage/web_capture_capture_preparation.h"
 #include "web/capture/views/web_capture_web_view_layout_host.h"
@@ -46,16 +47,33 @@ qint64 estimatedDevicePixels(double width, double height, double scale) {
 
 // Made outside the coroutine: g++ 12 destroys a lambda written inside a co_await operand twice.
 WebCaptureAwait::Callback<WebViewSnapshotResult> viewSnapshot(QPointer<QWebEngineView> view, bool afterResize,
-                                                              Scheduler& scheduler) {
+                                                              Scheduler& scheduler,
+                                                              QPointer<WebViewFrameWatch> drawnSince) {
   return WebCaptureAwait::Callback<WebViewSnapshotResult>(
-      [view, afterResize, &scheduler](std::function<void(WebViewSnapshotResult)> done) {
+      [view, afterResize, &scheduler, drawnSince](std::function<void(WebViewSnapshotResult)> done) {
         snapshotWebViewAfterScreenUpdates(view.data(), afterResize,
                                           [done = std::move(done)](const WebViewSnapshotResult& r) { done(r); },
-                                          scheduler);
+                                          scheduler, drawnSince);
       });
 }
 
+WebCaptureAwait::Callback<bool> warmedHeap(qint64 bytes, Scheduler& scheduler) {
+  return WebCaptureAwait::Callback<bool>([bytes, &scheduler](std::function<void(bool)> done) {
+    WebFrameMemory::warmInterfaceHeap(bytes, [done = std::move(done)] { done(true); }, scheduler);
+  });
+}
+
 }  // namespace
+
+WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::prepareViewToGrow(QWebEngineView* view, QSize size) {
+  if (!view) co_return WebCaptureDone{};
+  const qreal ratio = view->devicePixelRatioF();
+  const bool grows = qint64(size.width()) * size.height() > qint64(view->width()) * view->height();
+  // A page frame and a scene picture of the new size, and some room.
+  const qint64 bytes = grows ? qint64(2.0 * 4 * ratio * ratio * size.width() * size.height()) + (qint64(1) << 20) : 0;
+  co_await warmedHeap(bytes, m_scheduler);
+  co_return WebCaptureDone{};
+}
 
 WebCaptureTask<QImage> WebCaptureSnapshotService::takeViewportSnapshot(QWebEngineView* view) {
   co_return co_await snapshotView(view, false);
@@ -67,7 +85,8 @@ WebCaptureTask<QImage> WebCaptureSnapshotService::snapshotView(QWebEngineView* v
     co_return WebCaptureError::snapshotFailed(QStringLiteral("Web view has no visible area."));
   }
   QPointer<QWebEngineView> guard(view);
-  const WebViewSnapshotResult result = co_await viewSnapshot(guard, afterResize, m_scheduler);
+  const WebViewSnapshotResult result =
+      co_await viewSnapshot(guard, afterResize, m_scheduler, m_framesSinceScroll.value(guard.data()));
   switch (result.status) {
     case WebViewSnapshotResult::Status::image:
       co_return result.image;
@@ -139,7 +158,7 @@ WebCaptureTask<std::optional<QImage>> WebCaptureSnapshotService::takeFullDocumen
   const double startY = metrics.value().scrollY;
   const QSizeF target(std::max(double(host->width()), width), std::max(double(host->height()), height));
   host->coverWithStill();
-  co_await WebCaptureAwait::pause(m_scheduler, 0);
+  co_await prepareViewToGrow(guard, QSize(int(std::ceil(target.width())), int(std::ceil(target.height()))));
   if (!host || !guard || !host->beginSnapshotView(QSize(int(std::ceil(target.width())), int(std::ceil(target.height()))))) {
     if (host) host->endSnapshotView();
     fullDocumentLog(diagnostics, QStringLiteral("full-document-resize skipped layout-host-begin-failed"));

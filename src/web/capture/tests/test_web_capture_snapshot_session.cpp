@@ -7,6 +7,7 @@
 
 #include "platform/testing/log_capture.h"
 
+#include <QColor>
 #include <QElapsedTimer>
 
 QUILLORA_WEB_TEST_PROCESS()
@@ -27,6 +28,17 @@ QString tallPage(int height) {
                      "<div style=\"height: %1px; background: #ffffff\"></div>"
                      "<div style=\"height: 100px; background: #22aa77\"></div>")
           .arg(height - 164));
+}
+
+// Sixteen stripes of 100 points, each its own colour.
+QRgb stripeColour(int stripe) { return qRgb(stripe * 16, 255 - stripe * 16, (stripe * 97) % 256); }
+
+QString stripedPage() {
+  QString stripes;
+  for (int i = 0; i < 16; ++i) {
+    stripes += QStringLiteral("<div style=\"height: 100px; background: %1\"></div>").arg(QColor(stripeColour(i)).name());
+  }
+  return WebCaptureFixture::page(QStringLiteral("Stripes"), stripes);
 }
 
 bool closeTo(QRgb pixel, QRgb expected) {
@@ -191,6 +203,27 @@ class TestWebCaptureSnapshotSession : public QObject {
     QVERIFY(!rig.host->isSnapshotViewActive());
     QCOMPARE(rig.view()->geometry(), hostedGeometry);
     QTRY_COMPARE_WITH_TIMEOUT(scrollY(), 500.0, 5000);
+  }
+
+  // A view taller than one band is drawn band by band into one image: every row shows the
+  // stripe that lies there, at the band edges too, and none is left empty or drawn twice.
+  void aTallViewIsDrawnWholeBandByBand() {
+    WebCapturePageRig rig;
+    QVERIFY(rig.load(QStringLiteral("/stripes"), stripedPage()));
+    const auto shot = runWebCaptureStep(
+        rig.service().takeFullDocumentSnapshot(rig.view(), snapshotDiagnostics(), 1280, 1600, {}), 60000);
+    QVERIFY(shot.step().ok() && shot.step().value().has_value());
+    const QImage image = *shot.step().value();
+    const qreal ratio = image.devicePixelRatio();
+    QCOMPARE(image.size() / ratio, QSize(1280, 1600));
+    for (int y = 0; y < 1600; ++y) {
+      if (y % 100 == 0 || y % 100 == 99) continue;  // a stripe's edge may blend at a fractional scale
+      for (const int x : {20, 1260}) {
+        const QRgb pixel = image.pixel(int(x * ratio), int((y + 0.5) * ratio));
+        QVERIFY2(closeTo(pixel, stripeColour(y / 100)),
+                 qPrintable(QStringLiteral("row %1 column %2: %3").arg(y).arg(x).arg(QColor(pixel).name())));
+      }
+    }
   }
 };
 

@@ -56,6 +56,7 @@
     each(name, function (element) { element.removeAttribute(name); });
   });
   delete window.__quilloraBgProbes;
+  delete window.__quilloraPrimeFrame;
 
   // 3. The overlay observer and its pending timer.
   if (window.__quilloraOverlayObserver) {

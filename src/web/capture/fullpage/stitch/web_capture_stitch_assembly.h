@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // The snapshot service's stitching steps: measures of single images, the passes over neighbouring
@@ -42,11 +43,14 @@ MergedCrops mergeSectionLedgerCrops(const WebCaptureRowCrops& headerCrops, const
 
 void logStitchPlan(const WebCaptureStitchPlan& plan, bool diagnostics);
 
+// Memory for a canvas of the size and format asked; a plain image when none is given.
+using CanvasAllocator = std::function<QImage(QSize, QImage::Format)>;
+
 // The plan drawn from the tiles; none when the canvas cannot be made or an entry's tile, band or
 // blend row is missing (the capture's "snapshot stitch failed").
 std::optional<QImage> composeStitchedImage(const QList<WebCaptureCapturedTile>& tiles, const WebCaptureStitchPlan& plan,
                                            const QMap<qint64, WebCaptureStitchBoundarySelection>& selections,
-                                           bool markers, bool blend);
+                                           bool markers, bool blend, const CanvasAllocator& allocate = {});
 
 struct AssemblyInput {
   QList<WebCaptureRawTile> rawTiles;
@@ -65,6 +69,8 @@ struct AssemblyInput {
   bool legacySmartStitching = false;
   // What the page's own scans saw, one ledger per tile index (current stitching uses its crops).
   QList<WebCaptureTileSectionLedger> sectionLedgers;
+  // Where the page's canvas (often a hundred megabytes) is made.
+  CanvasAllocator canvasAllocator;
 };
 struct AssemblyResult {
   std::optional<QImage> image;  // none: the snapshot could not be stitched

@@ -81,12 +81,12 @@ namespace WebCaptureStitchAssembly {
 
 std::optional<QImage> composeStitchedImage(const QList<WebCaptureCapturedTile>& tiles, const WebCaptureStitchPlan& plan,
                                            const QMap<qint64, WebCaptureStitchBoundarySelection>& selections,
-                                           bool markers, bool blend) {
+                                           bool markers, bool blend, const CanvasAllocator& allocate) {
   const qint64 W = plan.outputWidth, H = plan.outputHeight;
   if (W <= 0 || H <= 0 || W > INT_MAX || H > INT_MAX) return std::nullopt;
   // A canvas the system refuses (a very tall page at a high scale) is a failed stitch, not a crash.
   const QImage::Format format = canvasFormat(tiles);
-  QImage canvas(int(W), int(H), format);
+  QImage canvas = allocate ? allocate(QSize(int(W), int(H)), format) : QImage(int(W), int(H), format);
   if (canvas.isNull()) return std::nullopt;
   // Rows no band covers stay transparent; the others are written once, by their band (a tall
   // canvas is hundreds of megabytes: clearing it all first would double the writing).

@@ -108,7 +108,8 @@ AssemblyResult assembleFullPageImage(const AssemblyInput& input) {
     plan = WebCaptureStitchPlanner::plan(planInput);
   }
   logStitchPlan(plan, input.diagnostics);
-  result.image = composeStitchedImage(keptTiles, plan, selections, input.markers, input.legacySmartStitching);
+  result.image = composeStitchedImage(keptTiles, plan, selections, input.markers, input.legacySmartStitching,
+                                      input.canvasAllocator);
   if (!result.image) result.notes.clear();  // nothing of a failed assembly survives
   return result;
 }
