@@ -91,6 +91,7 @@
 #include "support/updates/app_update_checker.h"
 #include "support/updates/views/app_update_menu_check.h"
 #include "settings_window/support_cards/support_cards_startup.h"
+#include "support/web/support_website_engine_provider.h"
 #include "support/windows/views/support_window_controller.h"
 #include "tools/conversion/views/batch_capture_history_picker_sheet.h"
 #include "tools/conversion/views/recent_capture_convert_sheet_contents.h"
@@ -381,6 +382,9 @@ void installSettingsServices() {
   RecordingOutputDirectoryAccess::install(&RecordingOutputDirectoryAccess::standard());
   // The status menu's update check and the factory reset's update choices reach the checker.
   AppUpdateMenuCheck::installShared();
+  // Signing out of the support account empties the support pages' website data, and the account's
+  // requests send the pages' user agent: both through the pages' web engine.
+  SupportWebsiteEngine::install(&SupportWebsiteEngineProvider::shared());
   // The stored reader voice is checked against the installed voices when the reader first starts
   // (its presenter falls back to the preferred voice), not as the settings load: listing the
   // voices loads the speech module, which an idle tray copy never needs.

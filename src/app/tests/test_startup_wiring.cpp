@@ -40,6 +40,7 @@
 #include "settings/store/app_update_preferences.h"
 #include "support/menu_update_check.h"
 #include "support/updates/app_update_checker.h"
+#include "support/web/support_website_engine_provider.h"
 #include "history/web_capture_history_store.h"
 #include "web/capture/web_capture_output_folder.h"
 
@@ -148,6 +149,12 @@ class StartupWiringTest : public QObject {
     menu->setMenuCheckInProgress(true);
     QVERIFY(AppUpdateChecker::shared().menuCheckInProgress());
     menu->setMenuCheckInProgress(false);
+  }
+
+  // Sign-out's wipe of the support pages' website data and the account's user agent reach the
+  // pages' web engine: with the slot empty the wipe would complete without emptying anything.
+  void theSupportAccountReachesThePagesWebEngine() {
+    QVERIFY(SupportWebsiteEngine::installed() == &SupportWebsiteEngineProvider::shared());
   }
 
   void hotKeysReadTheirSettingsFromTheStore() {

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
-#include "platform/web/https_client.h"
+#include "platform/net/https_client.h"
 #include "support/account/support_account_model.h"
 #include "support/backend/support_service_configuration.h"
 

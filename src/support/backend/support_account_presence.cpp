@@ -2,7 +2,7 @@
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
-#include "platform/web/https_client.h"
+#include "platform/net/https_client.h"
 #include "support/backend/support_admin_api.h"
 #include "support/backend/support_admin_session.h"
 #include "support/backend/support_token_store.h"

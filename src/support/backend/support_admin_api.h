@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/web/https_client.h"
+#include "platform/net/https_client.h"
 #include "support/backend/support_admin_api_error.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "support/backend/support_auth_service.h"
 
-#include "platform/web/https_client.h"
+#include "platform/net/https_client.h"
 #include "support/backend/support_service_configuration.h"
 #include "support/backend/support_token_store.h"
 

@@ -1,7 +1,7 @@
 #include "support/backend/support_live_chat_model.h"
 
 #include "platform/foundation/scheduler.h"
-#include "platform/web/https_client.h"
+#include "platform/net/https_client.h"
 #include "support/backend/support_connectivity.h"
 #include "support/backend/support_service_configuration.h"
 

@@ -1,16 +1,15 @@
 #include "support/backend/support_server_functions.h"
 
-#include "platform/web/https_client.h"
+#include "platform/net/https_client.h"
 #include "support/backend/support_service_configuration.h"
-#include "support/backend/support_site_rules.h"
 #include "support/backend/support_token_store.h"
 #include "support/backend/support_web_engine_availability.h"
+#include "support/backend/support_website_engine.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaType>
 #include <QUrl>
-#include <QWebEngineProfile>
 #include <algorithm>
 
 namespace {
@@ -62,8 +61,10 @@ SupportServerFunctions::SupportServerFunctions(SupportServiceConfiguration& conf
   if (!m_userAgent)
     m_userAgent = [] {
       // The engine's own agent, without starting an engine that cannot run here.
-      if (SupportWebEngine::unavailableReason()) return QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) Quillora");
-      return SupportSiteRules::websiteDataStore(SupportSiteRules::supportWebsiteDataStoreID)->httpUserAgent();
+      SupportWebsiteEngine* engine = SupportWebsiteEngine::installed();
+      if (SupportWebEngine::unavailableReason() || !engine)
+        return QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) Quillora");
+      return engine->httpUserAgent();
     };
 }
 

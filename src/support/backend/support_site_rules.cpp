@@ -1,9 +1,7 @@
 #include "support/backend/support_site_rules.h"
 
-#include "platform/web/website_data_store.h"
 #include "support/backend/support_web_engine_availability.h"
-
-#include <QWebEngineProfile>
+#include "support/backend/support_website_engine.h"
 
 namespace SupportSiteRules {
 
@@ -38,25 +36,19 @@ bool supportSiteAllows(const QUrl& url, bool mainFrame, const SupportServiceConf
   return !host.isEmpty() && host == configuration.botChallengeHost();
 }
 
-QWebEngineProfile* websiteDataStore(const QString& storeID) {
-  // Named for what they hold; the identifier keeps the two apart.
-  if (storeID == adminWebsiteDataStoreID) return WebsiteDataStore::profile(QStringLiteral("support-admin"));
-  return WebsiteDataStore::profile(QStringLiteral("support-site"));
-}
-
 void removeWebsiteData(const QStringList& storeIDs, std::function<void()> completion,
                        const SupportServiceConfiguration& configuration) {
-  // Where the web engine cannot start, no page ever stored anything.
-  if (SupportWebEngine::unavailableReason()) {
+  // Where the web engine cannot start, or the support pages are not part of this process, no page
+  // ever stored anything.
+  SupportWebsiteEngine* engine = SupportWebsiteEngine::installed();
+  if (SupportWebEngine::unavailableReason() || !engine) {
     if (completion) completion();
     return;
   }
-  QList<QWebEngineProfile*> profiles;
-  for (const QString& id : storeIDs) profiles.append(websiteDataStore(id));
   QUrl site = configuration.origin();
   QUrl www = site;
   www.setHost(configuration.wwwHost());
-  WebsiteDataStore::removeWebsiteData(profiles, {site, www}, std::move(completion));
+  engine->removeWebsiteData(storeIDs, {site, www}, std::move(completion));
 }
 
 void removeAllSupportWebsiteData(std::function<void()> completion, const SupportServiceConfiguration& configuration) {

@@ -2,7 +2,7 @@
 
 #include "support/updates/app_update_checker.h"
 
-#include "platform/web/https_client.h"
+#include "platform/net/https_client.h"
 #include "support/backend/support_service_configuration.h"
 
 #include <QCoreApplication>

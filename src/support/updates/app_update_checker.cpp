@@ -3,7 +3,7 @@
 #include "platform/desktop/file_manager_reveal.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/web/https_client.h"
+#include "platform/net/https_client.h"
 #include "support/backend/support_service_configuration.h"
 #include "support/updates/app_update_download.h"
 

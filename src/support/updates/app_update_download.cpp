@@ -3,7 +3,7 @@
 #include "platform/foundation/no_clobber_file.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/standard_folders.h"
-#include "platform/web/https_client.h"
+#include "platform/net/https_client.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

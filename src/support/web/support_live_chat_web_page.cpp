@@ -1,8 +1,8 @@
 #include "support/web/support_live_chat_web_page.h"
 
-#include "support/account/support_page_relays.h"
+#include "support/web/support_page_relays.h"
 #include "support/account/support_page_scripts.h"
-#include "support/account/support_website_sign_out_watcher.h"
+#include "support/web/support_website_sign_out_watcher.h"
 #include "support/backend/support_site_rules.h"
 
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "support/web/support_locked_site_web_page.h"
 
 #include "platform/foundation/scheduler.h"
-#include "support/account/support_page_relays.h"
+#include "support/web/support_page_relays.h"
 #include "support/account/support_page_scripts.h"
-#include "support/account/support_website_sign_out_watcher.h"
+#include "support/web/support_website_sign_out_watcher.h"
 #include "support/backend/support_service_configuration.h"
 #include "support/backend/support_site_rules.h"
 

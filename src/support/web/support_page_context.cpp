@@ -5,7 +5,7 @@
 #include "support/account/support_page_scripts.h"
 #include "support/account/support_sign_in.h"
 #include "support/backend/support_service_configuration.h"
-#include "support/backend/support_site_rules.h"
+#include "support/web/support_website_engine_provider.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ SupportPageContext sharedSupportPageContext() {
   SupportPageContext context;
   context.configuration = &SupportServiceConfiguration::shared();
   context.scheduler = &Scheduler::main();
-  context.websiteDataStore = [](const QString& storeID) { return SupportSiteRules::websiteDataStore(storeID); };
+  context.websiteDataStore = [](const QString& storeID) { return SupportWebsiteEngineProvider::websiteDataStore(storeID); };
   context.handleSignInReturn = [](const QUrl& url) { SupportSignIn::shared().handleSignInReturn(url); };
   context.beginSignIn = [] { return SupportSignIn::shared().beginSignIn(); };
   context.discardPendingSignIn = [] { SupportSignIn::shared().discardPendingSignIn(); };

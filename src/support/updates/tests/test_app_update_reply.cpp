@@ -3,7 +3,7 @@
 
 #include "platform/testing/test_registry.h"
 
-#include "platform/web/https_client.h"
+#include "platform/net/https_client.h"
 #include "support/updates/app_update_checker.h"
 
 #include <QNetworkReply>

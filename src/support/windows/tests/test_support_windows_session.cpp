@@ -24,6 +24,7 @@
 #include "support/web/support_live_chat_web_page.h"
 #include "support/web/support_locked_site_web_page.h"
 #include "support/web/support_page_context.h"
+#include "support/web/support_website_engine_provider.h"
 #include "support/windows/views/support_blocked_link_notice.h"
 #include "support/windows/views/support_locked_site_window.h"
 #include "support/windows/views/support_window_chrome.h"
@@ -78,7 +79,7 @@ struct SupportWindowsRig {
     SupportPageContext context;
     context.configuration = &account.mock.configuration;
     context.scheduler = &account.scheduler;
-    context.websiteDataStore = [](const QString& id) { return SupportSiteRules::websiteDataStore(id); };
+    context.websiteDataStore = [](const QString& id) { return SupportWebsiteEngineProvider::websiteDataStore(id); };
     SupportSignIn* flow = &account.flow();
     context.handleSignInReturn = [flow](const QUrl& url) { flow->handleSignInReturn(url); };
     context.beginSignIn = [flow] { return flow->beginSignIn(); };
@@ -130,6 +131,8 @@ class TestSupportWindowsSession : public QObject {
   void init() {
     QUILLORA_REQUIRE_SESSION();
     QUILLORA_REQUIRE_TLS();
+    // The account's wipe reaches the pages' engine as it does in the application.
+    SupportWebsiteEngine::install(&SupportWebsiteEngineProvider::shared());
   }
 
   void oneWindowKeepsItsPageAndHistory() {

@@ -1,4 +1,4 @@
-#include "support/account/support_page_relays.h"
+#include "support/web/support_page_relays.h"
 
 #include "support/account/support_page_scripts.h"
 #include "support/backend/support_service_configuration.h"

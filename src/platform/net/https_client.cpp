@@ -1,4 +1,4 @@
-#include "platform/web/https_client.h"
+#include "platform/net/https_client.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -7,6 +7,7 @@
 #include "platform/testing/test_environment.h"
 #include "platform/web/web_script_bridge.h"
 #include "support/backend/support_site_rules.h"
+#include "support/web/support_website_engine_provider.h"
 #include "fixtures/support_mock_service.h"
 
 #include <QWebEnginePage>
@@ -18,7 +19,7 @@ namespace {
 
 // Loads the address in a page of the store and evaluates `expression` there.
 QVariant supportPageValue(const QString& storeID, const QUrl& url, const QString& expression) {
-  QWebEnginePage page(SupportSiteRules::websiteDataStore(storeID));
+  QWebEnginePage page(SupportWebsiteEngineProvider::websiteDataStore(storeID));
   QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
   page.load(url);
   if (!loaded.wait(30000) || !loaded.first().first().toBool()) return QStringLiteral("<load failed>");
@@ -36,6 +37,8 @@ class TestSupportWebsiteDataSession : public QObject {
   void init() {
     QUILLORA_REQUIRE_SESSION();
     QUILLORA_REQUIRE_TLS();
+    // The account's wipe reaches these pages' engine as it does in the application.
+    SupportWebsiteEngine::install(&SupportWebsiteEngineProvider::shared());
   }
 
   void wipeEmptiesBothHostsOfBothStores() {

@@ -1,4 +1,4 @@
-#include "support/account/support_website_sign_out_watcher.h"
+#include "support/web/support_website_sign_out_watcher.h"
 
 #include "platform/foundation/scheduler.h"
 #include "support/account/support_account_model.h"

@@ -7,10 +7,10 @@
 
 #include "platform/testing/test_environment.h"
 #include "platform/web/web_script_bridge.h"
-#include "support/account/support_page_relays.h"
+#include "support/web/support_page_relays.h"
 #include "support/account/support_page_scripts.h"
 #include "support/account/support_website_session.h"
-#include "support/account/support_website_sign_out_watcher.h"
+#include "support/web/support_website_sign_out_watcher.h"
 #include "fixtures/support_mock_service.h"
 #include "fixtures/support_test_tokens.h"
 
