@@ -21,6 +21,9 @@ const QList<ThirdPartyComponent>& components() {
       component("libwebp (WebP image format)", {"libwebp", "libsharpyuv"}, "BSD-3-Clause",
                 "WebP images are encoded and decoded with libwebp, licensed under the BSD License.",
                 "https://developers.google.com/speed/webp"),
+      component("libyuv", {"libyuv"}, "BSD-3-Clause",
+                "Screen recordings convert their pictures for the encoder with libyuv, licensed under the BSD License.",
+                "https://chromium.googlesource.com/libyuv/libyuv/"),
       component("Qt 6 and Qt WebEngine", {"libQt6*"}, "LGPL-3.0-only",
                 "The interface, networking, multimedia and the embedded web engine are built with Qt, used under the "
                 "GNU Lesser General Public License version 3. Qt WebEngine includes Chromium, whose parts are under "
