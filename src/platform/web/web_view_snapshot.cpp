@@ -20,6 +20,7 @@ constexpr int kFramePollMs = 16;
 constexpr int kAnimationFrameBoundMs = 1000;
 constexpr int kRenderedFrameBoundMs = 100;
 constexpr int kResizedFrameBoundMs = 3000;
+constexpr int kResizedQuietMs = 250;
 // The most points drawn in one turn of the event loop when a view is grabbed.
 constexpr qint64 kBandPixels = 256 * 1024;
 
@@ -90,7 +91,11 @@ class WebViewSnapshotCall final : public QObject {
     if (!m_watch || !m_watch->isWatching()) return true;
     if (!m_afterResize && m_drawnSince && m_drawnSince->frameCount() > 0) return true;
     if (m_watch->frameCount() == 0) return false;
-    return !m_afterResize || m_watch->lastFrameSize() == m_watch->sceneSize();
+    if (!m_afterResize) return true;
+    // The scene draws itself at its new size at once, with the page's last frame of the old
+    // size in its corner; the page's own frames of the new size follow. The view is taken once
+    // the frames have stopped for a moment.
+    return m_watch->lastFrameSize() == m_watch->sceneSize() && m_watch->quietMs() >= kResizedQuietMs;
   }
 
   void waitForRenderedFrame() {
@@ -198,11 +203,13 @@ class WebViewSnapshotCall final : public QObject {
 WebViewFrameWatch::WebViewFrameWatch(QWebEngineView* view, QObject* parent) : QObject(parent) {
   // The page is drawn by a Qt Quick widget inside the view; its scene reports each frame.
   QQuickWidget* scene = view ? view->findChild<QQuickWidget*>() : nullptr;
+  m_sinceLastFrame.start();
   if (!scene) return;
   m_scene = scene;
   connect(scene->quickWindow(), &QQuickWindow::afterRendering, this, [this] {
     if (m_scene) m_lastFrameSize = m_scene->size();
     ++m_frames;
+    m_sinceLastFrame.restart();
   }, Qt::DirectConnection);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/scheduler.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QString>
 #include <functional>
@@ -23,11 +24,14 @@ class WebViewFrameWatch final : public QObject {
   int frameCount() const { return m_frames; }
   QSize lastFrameSize() const { return m_lastFrameSize; }
   QSize sceneSize() const;
+  // Milliseconds since the last frame (or since the watch began, before the first).
+  qint64 quietMs() const { return m_sinceLastFrame.elapsed(); }
 
  private:
   QPointer<QQuickWidget> m_scene;
   int m_frames = 0;
   QSize m_lastFrameSize;
+  QElapsedTimer m_sinceLastFrame;
 };
 
 struct WebViewSnapshotResult {
@@ -39,8 +43,9 @@ struct WebViewSnapshotResult {
 
 // An image of what the web view shows once the screen has caught up with the page: the page
 // gets two animation frames, then the view waits for a frame drawn since the request (at most
-// 100 ms, since an unchanged page draws none; after a resize up to 3 s, for a frame of the new
-// size: the page's first frame at a new size can take most of a second), and then the view is
+// 100 ms, since an unchanged page draws none; after a resize up to 3 s, for frames of the new
+// size that have paused for a moment: the page's first frame at a new size can take most of a
+// second, and the scene's own first frame at that size still holds the old picture), and then the view is
 // grabbed, a tall one in bands of a quarter of a million points, one per turn of the event loop.
 // The completion runs exactly once on the interface thread, never inside the caller.
 //
