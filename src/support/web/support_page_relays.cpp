@@ -44,18 +44,22 @@ void SupportScriptBridge::post(const QString& name, const QVariant& body) {
   handler->didReceive({name, body, m_page->url(), true});
 }
 
+QWebEngineScript supportDocumentScript(const QString& name, const QString& source) {
+  QWebEngineScript script;
+  script.setName(name);
+  script.setSourceCode(source);
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setWorldId(QWebEngineScript::MainWorld);
+  script.setRunsOnSubFrames(false);
+  return script;
+}
+
 SupportPageMessaging::SupportPageMessaging(QWebEnginePage* page) : QObject(page), m_bridge(new SupportScriptBridge(page)) {
   auto* channel = new QWebChannel(this);
   channel->registerObject(QStringLiteral("quilloraBridge"), m_bridge);
   page->setWebChannel(channel, QWebEngineScript::MainWorld);
   const auto add = [page](const QString& name, const QString& source) {
-    QWebEngineScript script;
-    script.setName(name);
-    script.setSourceCode(source);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    page->scripts().insert(script);
+    page->scripts().insert(supportDocumentScript(name, source));
   };
   add(QStringLiteral("quillora-webchannel"), SupportPageScripts::webChannelScript());
   add(QStringLiteral("quillora-message-bridge"), SupportPageScripts::messageBridgeScript());

@@ -9,7 +9,11 @@
 #include <functional>
 
 class QWebEnginePage;
+class QWebEngineScript;
 class SupportServiceConfiguration;
+
+// A script of the support pages: run in the page's own world at document creation, main frame only.
+QWebEngineScript supportDocumentScript(const QString& name, const QString& source);
 
 // One message of the page scripts: its name, its body, and who sent it.
 struct SupportScriptMessage {

@@ -66,15 +66,7 @@ void SupportSiteWebPage::replaceScripts(const QList<QPair<QString, QString>>& sc
   QWebEngineScriptCollection& collection = m_page->scripts();
   for (const QWebEngineScript& script : collection.toList())
     if (!channelScripts.contains(script.name())) collection.remove(script);
-  for (const auto& [name, source] : scripts) {
-    QWebEngineScript script;
-    script.setName(name);
-    script.setSourceCode(source);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    collection.insert(script);
-  }
+  for (const auto& [name, source] : scripts) collection.insert(supportDocumentScript(name, source));
 }
 
 void SupportSiteWebPage::handSignInReturn(const QUrl& url) {

@@ -40,15 +40,7 @@ struct ScriptedPage {
     blocked.onBlocked = [this] { ++blockedCount; };
     location.onPath = [this](const QString& path) { paths << path; };
   }
-  void addScript(const QString& name, const QString& source) {
-    QWebEngineScript script;
-    script.setName(name);
-    script.setSourceCode(source);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    page.scripts().insert(script);
-  }
+  void addScript(const QString& name, const QString& source) { page.scripts().insert(supportDocumentScript(name, source)); }
   bool load(const QUrl& url) {
     QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
     page.load(url);
