@@ -31,11 +31,12 @@ struct Launched {
                   {QStringLiteral("-c"), forItself ? QStringLiteral("export GIO_LAUNCHED_DESKTOP_FILE_PID=$$; exec sleep 30")
                                                    : QStringLiteral("export GIO_LAUNCHED_DESKTOP_FILE_PID=1; exec sleep 30")});
     process.waitForStarted();
-    // Until exec has replaced the shell: only then does the process's environment hold the pid.
-    const QString comm = QStringLiteral("/proc/%1/comm").arg(process.processId());
-    (void)QTest::qWaitFor([&comm] {
-      QFile file(comm);
-      return file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == "sleep";
+    // Until exec has replaced the shell and laid out the new environment: only then does the
+    // process's environment hold the pid (the name changes a moment before).
+    const QString environ = QStringLiteral("/proc/%1/environ").arg(process.processId());
+    (void)QTest::qWaitFor([&environ] {
+      QFile file(environ);
+      return file.open(QIODevice::ReadOnly) && file.readAll().contains("GIO_LAUNCHED_DESKTOP_FILE_PID=");
     }, 10000);
   }
   ~Launched() {
