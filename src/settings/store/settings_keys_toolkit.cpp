@@ -43,15 +43,6 @@ void postPanelVisibility(AppSettings& s, const QVariant&) {
   });
 }
 
-// A stored voice that is not on this system gives way to the preferred one.
-QVariant loadVoice(AppSettings&, UserDefaults& defaults) {
-  const QString stored = defaults.stringOr(QStringLiteral("ScreenReaderVoiceIdentifier"), {});
-  const ScreenReaderVoiceCatalog* voices = ScreenReaderVoiceCatalog::installed();
-  if (!voices || voices->availableVoiceIDs().contains(stored)) return stored;
-  const QString preferred = voices->defaultVoiceID();
-  return preferred.isEmpty() ? voices->systemDefaultVoiceID() : preferred;
-}
-
 void afterMediaStudioPlacement(AppSettings& s, const QVariant&) { syncLegacyMediaToolKeys(s); }
 
 // The hot key and the launcher window follow the setting once the write has returned.
@@ -129,7 +120,6 @@ void describeToolkitSettings(SettingDescriptorTable& t) {
   for (SettingId id : {SettingId::showMagnifierInFloatingToolkit, SettingId::showScreenReaderInFloatingToolkit,
                        SettingId::askBeforePoppingParkedCardIn})
     t[id].defaults(true).posts(kAppSettingsChanged);
-  t[SettingId::screenReaderVoiceIdentifier].loadWith(&loadVoice);
   t[SettingId::screenReaderRateMultiplier]
       .defaults(1.0)
       .loadWith(&loadClamped<kRateKey, 1.0, 0.5, 2.0>)

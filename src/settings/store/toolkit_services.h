@@ -18,14 +18,3 @@ class ToolkitSettingServices : public ServiceSlot<ToolkitSettingServices> {
   // (and validates it) again.
   virtual void resetSevenZipExecutableLookup() = 0;
 };
-
-// The speech voices, for the screen-reader voice loaded at start-up; installed by the speech area.
-class ScreenReaderVoiceCatalog : public ServiceSlot<ScreenReaderVoiceCatalog> {
- public:
-  virtual ~ScreenReaderVoiceCatalog() = default;
-  virtual QStringList availableVoiceIDs() const = 0;
-  // The preferred voice among the available ones; empty when there are none.
-  virtual QString defaultVoiceID() const = 0;
-  // The synthesizer's own default voice.
-  virtual QString systemDefaultVoiceID() const = 0;
-};

@@ -51,21 +51,3 @@ std::optional<QString> ScreenReaderVoiceOption::defaultVoiceID(const QList<Scree
     if (option.localeIdentifier.startsWith(QLatin1String("en"))) return option.id;
   return options.first().id;
 }
-
-InstalledScreenReaderVoiceCatalog& InstalledScreenReaderVoiceCatalog::shared() {
-  static InstalledScreenReaderVoiceCatalog catalog;
-  return catalog;
-}
-
-QStringList InstalledScreenReaderVoiceCatalog::availableVoiceIDs() const {
-  QStringList ids;
-  for (const ScreenReaderVoiceOption& option : ScreenReaderVoiceOption::availableVoices(m_source)) ids << option.id;
-  return ids;
-}
-
-QString InstalledScreenReaderVoiceCatalog::defaultVoiceID() const {
-  return ScreenReaderVoiceOption::defaultVoiceID(ScreenReaderVoiceOption::availableVoices(m_source), m_source)
-      .value_or(QString());
-}
-
-QString InstalledScreenReaderVoiceCatalog::systemDefaultVoiceID() const { return m_source.systemDefaultVoice(); }

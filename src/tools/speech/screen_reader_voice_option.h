@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/speech/speech_voice.h"
-#include "settings/store/toolkit_services.h"
 
 #include <QList>
 #include <QString>
@@ -41,18 +40,4 @@ struct ScreenReaderVoiceOption {
   static std::optional<QString> defaultVoiceID(
       const QList<ScreenReaderVoiceOption>& options,
       const ScreenReaderVoiceSource& source = ScreenReaderVoiceSource::installed());
-};
-
-// What the settings store asks about voices as it loads the stored one.
-class InstalledScreenReaderVoiceCatalog final : public ScreenReaderVoiceCatalog {
- public:
-  explicit InstalledScreenReaderVoiceCatalog(const ScreenReaderVoiceSource& source = ScreenReaderVoiceSource::installed())
-      : m_source(source) {}
-  static InstalledScreenReaderVoiceCatalog& shared();
-  QStringList availableVoiceIDs() const override;
-  QString defaultVoiceID() const override;
-  QString systemDefaultVoiceID() const override;
-
- private:
-  const ScreenReaderVoiceSource& m_source;
 };

@@ -4,6 +4,7 @@
 #include "fixtures/fixed_voice_source.h"
 #include "tools/speech/screen_reader_voice_option.h"
 
+#include <algorithm>
 #include <QTest>
 
 namespace {
@@ -78,19 +79,18 @@ class ScreenReaderVoicesTest : public QObject {
     QCOMPARE(ScreenReaderVoiceOption::defaultVoiceID(options, source).value_or(QString()), expected);
   }
 
-  // The installed voices as the settings store sees them.
+  // The installed voices as the reader offers them, and the one a missing stored voice gives way to.
   void theInstalledCatalogueDefaultsToTheLocalesVoice() {
     const LocaleVoiceSource british{QLocale(QStringLiteral("en_GB"))};
-    const InstalledScreenReaderVoiceCatalog catalog(british);
     const QList<ScreenReaderVoiceOption> options = ScreenReaderVoiceOption::availableVoices(british);
     QVERIFY(options.size() > 20);
     for (int i = 1; i < options.size(); ++i)
       QVERIFY(options[i - 1].localeIdentifier.compare(options[i].localeIdentifier, Qt::CaseInsensitive) <= 0);
-    const QString chosen = catalog.defaultVoiceID();
-    QVERIFY(catalog.availableVoiceIDs().contains(chosen));
+    const QString chosen = ScreenReaderVoiceOption::defaultVoiceID(options, british).value_or(QString());
+    QVERIFY(std::any_of(options.begin(), options.end(), [&](const ScreenReaderVoiceOption& o) { return o.id == chosen; }));
     for (const ScreenReaderVoiceOption& option : options)
       if (option.id == chosen) QCOMPARE(option.localeIdentifier, QStringLiteral("en-gb"));
-    QCOMPARE(catalog.systemDefaultVoiceID(), chosen);
+    QCOMPARE(british.systemDefaultVoice(), chosen);
   }
 };
 
