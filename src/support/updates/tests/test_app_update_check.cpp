@@ -210,13 +210,8 @@ class AppUpdateCheckTest : public QObject {
     const qint64 growth = highest - before;
     qInfo("200 MB reply: memory grew %lld KB, the longest pause of the interface thread was %lld ms", growth / 1024,
           longestPause);
-    // Known fault, left open: a reply without a declared length that a local server sends faster
-    // than the interface thread reads it can sit whole in the network thread's buffer before the
-    // first read (and the abort) arrive; about one run in three on a busy machine.
-    if (!declared && growth >= (20 << 20))
-      QSKIP(qPrintable(QStringLiteral("known fault: the network thread held %1 KB of an undeclared reply before the "
-                                      "first read").arg(growth / 1024)));
     QVERIFY2(growth < (20 << 20), qPrintable(QString::number(growth)));
+    QVERIFY2(longestPause <= 100, qPrintable(QString::number(longestPause)));
   }
 
   void theConnectionTestSendsOneRequestAndReportsALine() {
