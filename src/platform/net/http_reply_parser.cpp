@@ -57,7 +57,7 @@ HttpReplyParser::State HttpReplyParser::feed(QByteArrayView data) {
   if (finished()) return m_state;
   m_pending.append(data);
   while (m_state == State::head) {
-    const qsizetype end = m_pending.indexOf("\r\n\r\n");
+    const qsizetype end = find("\r\n\r\n");
     if (end < 0) {
       if (m_pending.size() > kMaxHeadBytes) m_state = State::malformed;
       return m_state;
@@ -66,12 +66,13 @@ HttpReplyParser::State HttpReplyParser::feed(QByteArrayView data) {
       m_state = State::malformed;
       return m_state;
     }
-    m_pending.remove(0, end + 4);
+    consume(end + 4);
     // An interim reply (100 Continue, 103 Early Hints) comes before the one that counts.
     if (m_status >= 200) startBody();
     else m_headers.clear();
   }
   if (m_state == State::body) readBody();
+  dropIfRefused();
   return m_state;
 }
 
@@ -79,7 +80,15 @@ HttpReplyParser::State HttpReplyParser::close() {
   if (finished()) return m_state;
   m_state = m_state == State::body && m_framing == Framing::untilClose ? State::complete : State::cutShort;
   m_pending.clear();
+  dropIfRefused();
   return m_state;
+}
+
+void HttpReplyParser::dropIfRefused() {
+  // A reply that failed holds nothing: it was no body, and it may have been a large one.
+  if (m_state == State::complete || !finished()) return;
+  m_body.clear();
+  m_pending.clear();
 }
 
 bool HttpReplyParser::parseHead(QByteArrayView head) {
@@ -163,7 +172,7 @@ void HttpReplyParser::readChunks() {
     switch (m_chunkStep) {
       case ChunkStep::size:
       case ChunkStep::trailer: {
-        const qsizetype end = m_pending.indexOf("\r\n");
+        const qsizetype end = find("\r\n");
         if (end < 0) {
           const qsizetype most = m_chunkStep == ChunkStep::size ? kMaxChunkLineBytes : kMaxHeadBytes;
           if (m_pending.size() > most) m_state = State::malformed;
@@ -181,11 +190,11 @@ void HttpReplyParser::readChunks() {
             m_state = State::malformed;
             return;
           }
-          m_pending.remove(0, end + 2);
+          consume(end + 2);
           break;
         }
         m_remaining = chunkSize(line);
-        m_pending.remove(0, end + 2);
+        consume(end + 2);
         if (m_remaining < 0) m_state = State::malformed;
         else if (m_remaining > m_limit - m_body.size()) m_state = State::tooLarge;
         else m_chunkStep = m_remaining == 0 ? ChunkStep::trailer : ChunkStep::data;
@@ -204,7 +213,7 @@ void HttpReplyParser::readChunks() {
           m_state = State::malformed;
           return;
         }
-        m_pending.remove(0, 2);
+        consume(2);
         m_chunkStep = ChunkStep::size;
         break;
     }
@@ -214,11 +223,21 @@ void HttpReplyParser::readChunks() {
 bool HttpReplyParser::keep(qsizetype count) {
   if (m_body.size() + count > m_limit) {
     m_state = State::tooLarge;
-    m_body.clear();
-    m_pending.clear();
     return false;
   }
   m_body.append(QByteArrayView(m_pending).first(count));
-  m_pending.remove(0, count);
+  consume(count);
   return true;
+}
+
+qsizetype HttpReplyParser::find(QByteArrayView mark) {
+  // A mark may have begun at the end of what was searched before.
+  const qsizetype at = m_pending.indexOf(mark, qMax<qsizetype>(0, m_scanned - (mark.size() - 1)));
+  m_scanned = at < 0 ? m_pending.size() : at;
+  return at;
+}
+
+void HttpReplyParser::consume(qsizetype count) {
+  m_pending.remove(0, count);
+  m_scanned = 0;
 }

@@ -41,6 +41,11 @@ class HttpReplyParser {
   void readBody();
   void readChunks();
   bool keep(qsizetype count);
+  // Where the line end (or, for the head, the blank line) `mark` starts in m_pending, searching
+  // only what arrived since the last look; -1 while it has not come.
+  qsizetype find(QByteArrayView mark);
+  void consume(qsizetype count);
+  void dropIfRefused();
 
   qint64 m_limit;
   bool m_bodyless;
@@ -48,6 +53,7 @@ class HttpReplyParser {
   int m_status = 0;
   QHash<QByteArray, QByteArray> m_headers;
   QByteArray m_pending;  // received, not yet parsed
+  qsizetype m_scanned = 0;  // of m_pending, searched for a line end already
   QByteArray m_body;
   Framing m_framing = Framing::none;
   qint64 m_remaining = 0;  // of the declared length, or of the current chunk
