@@ -1,5 +1,6 @@
 #include "platform/net/http_exchange.h"
 
+#include <QLocale>
 #include <QMetaObject>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -63,6 +64,13 @@ QNetworkProxy proxyFor(const QUrl& url) {
     }
   }
   return QNetworkProxy(QNetworkProxy::NoProxy);
+}
+
+QByteArray acceptLanguage() {
+  const QString locale = QLocale::system().name().replace(QLatin1Char('_'), QLatin1Char('-'));
+  if (locale == QLatin1String("C")) return "en,*";
+  if (locale.startsWith(QLatin1String("en-"))) return locale.toLatin1() + ",*";
+  return locale.toLatin1() + ",en,*";
 }
 
 bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
@@ -147,15 +155,19 @@ QByteArray HttpExchange::requestHead() const {
   QByteArray head = m_request.method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
   bool hasAgent = false;
   bool hasCookie = false;
+  bool hasLanguage = false;
   for (const auto& [name, value] : m_request.headers) {
     const QByteArray lower = name.toLower();
     // Framing is ours to say: one request per connection, its body's length as sent.
     if (lower == "host" || lower == "content-length" || lower == "connection" || lower == "transfer-encoding") continue;
     hasAgent = hasAgent || lower == "user-agent";
     hasCookie = hasCookie || lower == "cookie";
+    hasLanguage = hasLanguage || lower == "accept-language";
     head += name + ": " + value + "\r\n";
   }
+  // What Qt's network access sends when a caller names neither, so servers see no difference.
   if (!hasAgent) head += "User-Agent: Mozilla/5.0\r\n";
+  if (!hasLanguage) head += "Accept-Language: " + acceptLanguage() + "\r\n";
   if (!hasCookie && m_cookies) {
     QByteArray cookies;
     for (const QNetworkCookie& cookie : m_cookies->cookiesForUrl(url))
@@ -168,7 +180,8 @@ QByteArray HttpExchange::requestHead() const {
       head += "Proxy-Authorization: Basic " + (proxy.user() + QLatin1Char(':') + proxy.password()).toUtf8().toBase64() +
               "\r\n";
   }
-  if (m_request.hasBody || !m_request.body.isEmpty())
+  const bool sendsBody = m_request.method == "POST" || m_request.method == "PUT" || m_request.method == "PATCH";
+  if (m_request.hasBody || !m_request.body.isEmpty() || sendsBody)
     head += "Content-Length: " + QByteArray::number(m_request.body.size()) + "\r\n";
   head += "Connection: close\r\n\r\n";
   return head;
