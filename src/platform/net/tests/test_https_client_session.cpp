@@ -6,13 +6,16 @@
 #include "platform/net/https_client.h"
 #include "platform/testing/loopback_http_server.h"
 
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
@@ -45,6 +48,42 @@ LoopbackHttpServer::Response text(const QByteArray& body, QList<QPair<QByteArray
   response.headers = std::move(headers);
   return response;
 }
+
+// An HTTP proxy that tunnels (CONNECT) to loopback ports and remembers each request line.
+class TunnelProxy : public QObject {
+ public:
+  TunnelProxy() {
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* client = m_server.nextPendingConnection()) serve(client);
+    });
+    m_server.listen(QHostAddress::LocalHost);
+  }
+  quint16 port() const { return m_server.serverPort(); }
+  QList<QByteArray> requestLines;
+
+ private:
+  void serve(QTcpSocket* client) {
+    auto head = std::make_shared<QByteArray>();
+    auto reading = std::make_shared<QMetaObject::Connection>();
+    *reading = connect(client, &QTcpSocket::readyRead, this, [this, client, head, reading] {
+      *head += client->readAll();
+      if (!head->contains("\r\n\r\n")) return;
+      disconnect(*reading);
+      const QByteArray line = head->left(head->indexOf("\r\n"));
+      requestLines.append(line);
+      const QByteArray target = line.split(' ').value(1);
+      auto* upstream = new QTcpSocket(client);
+      connect(upstream, &QTcpSocket::connected, client, [client] {
+        client->write("HTTP/1.1 200 Connection established\r\n\r\n");
+      });
+      connect(upstream, &QTcpSocket::readyRead, client, [client, upstream] { client->write(upstream->readAll()); });
+      connect(client, &QTcpSocket::readyRead, upstream, [client, upstream] { upstream->write(client->readAll()); });
+      connect(upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+      upstream->connectToHost(QHostAddress::LocalHost, target.mid(target.lastIndexOf(':') + 1).toUShort());
+    });
+  }
+  QTcpServer m_server;
+};
 
 }  // namespace
 
@@ -183,6 +222,28 @@ class HttpsClientTest : public QObject {
     QVERIFY(sendAndWait(client, get(server.url(QStringLiteral("/me")))));
     QCOMPARE(server.requests(QStringLiteral("/me")).value(0).header("cookie"),
              standard ? QByteArray("sid=s3cret") : QByteArray());
+  }
+
+  // The proxy the application's network settings name carries the request, through a tunnel the
+  // certificate is still checked across.
+  void theApplicationsProxyCarriesTheRequest() {
+    LoopbackHttpServer server(LoopbackHttpServer::Transport::tls);
+    server.route(QStringLiteral("/via"), text("through"));
+    TunnelProxy proxy;
+    const QNetworkProxy previous = QNetworkProxy::applicationProxy();
+    const bool systemProxies = QNetworkProxyFactory::usesSystemConfiguration();
+    const auto restore = qScopeGuard([&] {
+      QNetworkProxy::setApplicationProxy(previous);
+      QNetworkProxyFactory::setUseSystemConfiguration(systemProxies);
+    });
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+    HttpsClient client(HttpsClient::Profile::ephemeral);
+    // Qt never sends "localhost" through a proxy; the certificate's other name goes.
+    const auto reply = sendAndWait(client, get(server.url(QStringLiteral("/via"), QStringLiteral("www.localhost"))));
+    QVERIFY(reply);
+    QCOMPARE(reply->body, QByteArray("through"));
+    QCOMPARE(proxy.requestLines,
+             QList<QByteArray>{"CONNECT www.localhost:" + QByteArray::number(server.port()) + " HTTP/1.1"});
   }
 
   // A header value is sent as one header or not at all: a line break in it never starts another.
