@@ -108,8 +108,6 @@ void HttpExchange::start() {
   connectToServer();
 }
 
-void HttpExchange::cancel(const QString& why) { fail(QNetworkReply::OperationCanceledError, why); }
-
 void HttpExchange::connectToServer() {
   const QUrl& url = m_request.url;
   const QString scheme = url.scheme();

@@ -26,8 +26,6 @@ class HttpExchange final : public QObject {
   ~HttpExchange() override;
 
   void start();
-  // Ends the exchange as a cancelled transport failure (once; ignored when already finished).
-  void cancel(const QString& why);
 
   // The socket's read buffer: the most a reply may hold in memory beyond its body.
   static constexpr qint64 kReadBufferBytes = 64 * 1024;
