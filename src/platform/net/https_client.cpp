@@ -1,5 +1,7 @@
 #include "platform/net/https_client.h"
 
+#include "platform/net/http_exchange.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
@@ -18,6 +20,15 @@ HttpsClient::HttpsClient(Profile profile, QObject* parent)
 
 HttpsClient::~HttpsClient() {
   // Every caller hears back, even when the client goes first.
+  HttpsReply cancelled;
+  cancelled.transportFailed = true;
+  cancelled.networkError = int(QNetworkReply::OperationCanceledError);
+  cancelled.errorString = QStringLiteral("The request was cancelled.");
+  const auto exchanges = std::exchange(m_exchanges, {});
+  for (auto it = exchanges.begin(); it != exchanges.end(); ++it) {
+    it.key()->disconnect(this);
+    if (it.value()) it.value()(cancelled);
+  }
   const auto pending = std::exchange(m_pending, {});
   for (auto it = pending.begin(); it != pending.end(); ++it) {
     it.key()->disconnect(this);
@@ -68,7 +79,6 @@ bool isTransportError(QNetworkReply::NetworkError error) {
 }  // namespace
 
 namespace {
-const QString kTooLarge = QStringLiteral("The reply was larger than expected.");
 const QString kTooSlow = QStringLiteral("The request took too long.");
 }  // namespace
 
@@ -81,8 +91,7 @@ HttpsReply HttpsClient::replyFrom(QNetworkReply* reply) {
   // A reply whose headers arrived but whose body broke off is a failed transfer, not a status.
   if (status.isValid() && stopped == m_stopped.cend() && !isTransportError(error)) {
     result.status = status.toInt();
-    result.body = m_bodies.take(reply);
-    result.body += reply->readAll();
+    result.body = reply->readAll();
     for (const auto& pair : reply->rawHeaderPairs()) result.headers.insert(pair.first.toLower(), pair.second);
   } else {
     result.transportFailed = true;
@@ -92,9 +101,7 @@ HttpsReply HttpsClient::replyFrom(QNetworkReply* reply) {
     result.timedOut = m_overTime.contains(reply) ||
                       (stopped == m_stopped.cend() &&
                        (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError));
-    result.tooLarge = m_overLimit.contains(reply);
   }
-  m_bodies.remove(reply);
   return result;
 }
 
@@ -102,19 +109,6 @@ void HttpsClient::stop(QNetworkReply* reply, const QString& why) {
   if (m_stopped.contains(reply)) return;
   m_stopped.insert(reply, why);
   if (reply->isRunning()) reply->abort();
-}
-
-void HttpsClient::collect(QNetworkReply* reply) {
-  if (m_stopped.contains(reply) || !reply->isOpen()) return;
-  const qint64 limit = m_limits.value(reply);
-  QByteArray& body = m_bodies[reply];
-  const QByteArray chunk = reply->read(limit + 1 - body.size());
-  body += chunk;
-  if (body.size() > limit || reply->bytesAvailable() > 0) {
-    m_bodies.remove(reply);
-    m_overLimit.insert(reply);
-    stop(reply, kTooLarge);
-  }
 }
 
 void HttpsClient::watch(QNetworkReply* reply, const HttpsRequest& request) {
@@ -130,9 +124,7 @@ void HttpsClient::watch(QNetworkReply* reply, const HttpsRequest& request) {
   }
   connect(reply, &QNetworkReply::finished, this, [this, reply] {
     if (m_sinks.contains(reply)) drain(reply);
-    else if (m_limits.contains(reply)) collect(reply);
     m_sinks.remove(reply);
-    m_limits.remove(reply);
     Completion done = m_pending.take(reply);
     for (auto it = m_streams.begin(); it != m_streams.end(); ++it) {
       if (it.value() != reply) continue;
@@ -141,7 +133,6 @@ void HttpsClient::watch(QNetworkReply* reply, const HttpsRequest& request) {
     }
     const HttpsReply result = replyFrom(reply);
     m_stopped.remove(reply);
-    m_overLimit.remove(reply);
     m_overTime.remove(reply);
     reply->deleteLater();
     if (done) done(result);
@@ -149,22 +140,15 @@ void HttpsClient::watch(QNetworkReply* reply, const HttpsRequest& request) {
 }
 
 void HttpsClient::send(const HttpsRequest& request, Completion completion) {
-  QNetworkReply* reply = start(request);
-  const qint64 limit = qMax<qint64>(0, request.maxBodyBytes);
-  // The network pauses while this much waits unread: a reply larger than the limit never sits in
-  // memory whole, however fast it arrives.
-  reply->setReadBufferSize(qBound(qint64(16 << 10), limit + 1, qint64(1 << 20)));
-  m_limits.insert(reply, limit);
-  m_pending.insert(reply, std::move(completion));
-  connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, limit] {
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > limit) {
-      m_overLimit.insert(reply);
-      stop(reply, kTooLarge);
-    }
+  // The standard profile keeps cookies for the run in the manager's jar, shared with stream().
+  auto* exchange = new HttpExchange(request, m_profile == Profile::standard ? m_manager->cookieJar() : nullptr, this);
+  m_exchanges.insert(exchange, std::move(completion));
+  connect(exchange, &HttpExchange::finished, this, [this, exchange](const HttpsReply& reply) {
+    const Completion done = m_exchanges.take(exchange);
+    exchange->deleteLater();
+    if (done) done(reply);
   });
-  connect(reply, &QIODevice::readyRead, this, [this, reply] { collect(reply); });
-  watch(reply, request);
+  exchange->start();
 }
 
 quint64 HttpsClient::stream(const HttpsRequest& request, DataSink sink, Completion completion) {

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <functional>
 
+class HttpExchange;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -24,7 +25,8 @@ struct HttpsRequest {
   // The longest the whole request may take, however steadily data arrives; 0: no limit.
   int totalTimeoutMs = 120000;
   // send() only: a reply body larger than this ends the transfer as a transport failure
-  // (`tooLarge`) as soon as the size is known or the data passes it; nothing more is held.
+  // (`tooLarge`) as soon as the size is known or the data passes it; nothing more is held, and
+  // a sender faster than that is held back rather than buffered.
   qint64 maxBodyBytes = 4 << 20;
   void addHeader(const QByteArray& name, const QByteArray& value) { headers.append({name, value}); }
 };
@@ -45,11 +47,13 @@ struct HttpsReply {
   bool hasHeader(const QByteArray& name) const { return headers.contains(name.toLower()); }
 };
 
-// HTTPS requests over QNetworkAccessManager with the profile a caller needs:
+// HTTPS requests with the profile a caller needs:
 // - ephemeral: cookies neither sent nor stored, always from the network, no cache;
-// - standard: the default cache policy and an in-memory cookie jar for the run.
+// - standard: an in-memory cookie jar for the run.
 // Both: an idle and a total time-out per request, a cap on the size of a reply held in memory,
-// and redirects only to an equally safe scheme.
+// and redirects only to an equally safe scheme. send() reads its reply over a connection of its
+// own through a bounded buffer (HttpExchange); stream() goes through QNetworkAccessManager, whose
+// replies go to the sink as they come.
 // Certificates are verified; a client may add CAs through the process-wide default
 // configuration. The completion runs exactly once on the client's thread, also when the client
 // goes away first (then as a transport failure).
@@ -89,7 +93,6 @@ class HttpsClient final : public QObject {
   HttpsReply replyFrom(QNetworkReply* reply);
   void watch(QNetworkReply* reply, const HttpsRequest& request);
   void drain(QNetworkReply* reply);
-  void collect(QNetworkReply* reply);
   void stop(QNetworkReply* reply, const QString& why);
 
   Profile m_profile;
@@ -98,9 +101,7 @@ class HttpsClient final : public QObject {
   QHash<quint64, QNetworkReply*> m_streams;
   QHash<QNetworkReply*, DataSink> m_sinks;
   QHash<QNetworkReply*, QString> m_stopped;  // replies we ended ourselves, and why
-  QHash<QNetworkReply*, QByteArray> m_bodies;   // send(): the body received so far
-  QHash<QNetworkReply*, qint64> m_limits;       // send(): the most a body may hold
-  QSet<QNetworkReply*> m_overLimit;
   QSet<QNetworkReply*> m_overTime;
+  QHash<HttpExchange*, Completion> m_exchanges;  // send()
   quint64 m_nextStreamId = 1;
 };

@@ -36,6 +36,14 @@ qint64 residentBytes() {
   return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
 }
 
+// How long the calling thread has waited, runnable, for a processor (ns): on a loaded machine the
+// scheduler, not the code, makes the gaps between a thread's timer ticks long.
+qint64 runQueueWaitNs() {
+  QFile schedstat(QStringLiteral("/proc/thread-self/schedstat"));
+  if (!schedstat.open(QIODevice::ReadOnly)) return 0;
+  return schedstat.readAll().split(' ').value(1).toLongLong();
+}
+
 // A TLS "update service" in its own process that answers any request with `mebibytes` of body
 // (with or without a Content-Length), written as fast as the client reads; prints its port.
 const char* kHugeReplyServer = R"(
@@ -189,15 +197,23 @@ class AppUpdateCheckTest : public QObject {
     f.defaults().set(SupportServiceConfiguration::kOriginKey, QStringLiteral("https://localhost:%1").arg(port));
     auto checker = f.makeChecker();
 
-    // The interface thread's longest pause and the memory at its highest while the reply comes.
+    // The interface thread's longest pause and the memory at its highest while the reply comes. A
+    // pause counts what the thread did or waited for itself, not the time it stood ready for a
+    // processor that other processes held.
     const qint64 before = residentBytes();
     qint64 highest = before;
     qint64 longestPause = 0;
+    qint64 longestGap = 0;
     QElapsedTimer sinceTick;
     sinceTick.start();
+    qint64 waitedBefore = runQueueWaitNs();
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, [&] {
-      longestPause = qMax(longestPause, sinceTick.restart());
+      const qint64 gap = sinceTick.restart();
+      const qint64 waited = runQueueWaitNs();
+      longestGap = qMax(longestGap, gap);
+      longestPause = qMax(longestPause, gap - (waited - waitedBefore) / 1000000);
+      waitedBefore = waited;
       highest = qMax(highest, residentBytes());
     });
     ticks.start(5);
@@ -208,15 +224,10 @@ class AppUpdateCheckTest : public QObject {
     QVERIFY(outcome);
     QCOMPARE(outcome->connectionTestText(), QStringLiteral("The update response could not be read. You can check again."));
     const qint64 growth = highest - before;
-    qInfo("200 MB reply: memory grew %lld KB, the longest pause of the interface thread was %lld ms", growth / 1024,
-          longestPause);
-    // Known fault, left open: a reply without a declared length that a local server sends faster
-    // than the interface thread reads it can sit whole in the network thread's buffer before the
-    // first read (and the abort) arrive; about one run in three on a busy machine.
-    if (!declared && growth >= (20 << 20))
-      QSKIP(qPrintable(QStringLiteral("known fault: the network thread held %1 KB of an undeclared reply before the "
-                                      "first read").arg(growth / 1024)));
+    qInfo("200 MB reply: memory grew %lld KB, the longest pause of the interface thread was %lld ms (%lld ms with "
+          "the waits for a processor)", growth / 1024, longestPause, longestGap);
     QVERIFY2(growth < (20 << 20), qPrintable(QString::number(growth)));
+    QVERIFY2(longestPause <= 100, qPrintable(QString::number(longestPause)));
   }
 
   void theConnectionTestSendsOneRequestAndReportsALine() {

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/net/http_reply_parser.h"
+#include "platform/net/https_client.h"
+
+#include <QObject>
+#include <QPointer>
+#include <optional>
+
+class QNetworkCookieJar;
+class QSslSocket;
+class QTimer;
+
+// One request and its reply over a connection of its own (HTTP/1.1, TLS for https), for replies
+// that must stay small. The socket's read buffer is bounded, so a sender faster than we read is
+// held back by the kernel's TCP window instead of piling up in our memory, and the reply is
+// refused as soon as it passes the request's limit. Certificates are verified against the
+// process-wide default TLS configuration; the proxy is the one Qt's network access would use.
+// Redirects are followed to an equally safe scheme only. finished() is emitted exactly once,
+// never from inside start().
+class HttpExchange final : public QObject {
+  Q_OBJECT
+ public:
+  // `cookies`: sent with the request and filled from the reply; none when null.
+  HttpExchange(const HttpsRequest& request, QNetworkCookieJar* cookies, QObject* parent = nullptr);
+  ~HttpExchange() override;
+
+  void start();
+
+  // The socket's read buffer: the most a reply may hold in memory beyond its body.
+  static constexpr qint64 kReadBufferBytes = 64 * 1024;
+  static constexpr int kMaxRedirects = 20;
+
+ signals:
+  void finished(const HttpsReply& reply);
+
+ private:
+  void connectToServer();
+  void onConnected();
+  void onReadyRead();
+  void onSocketError();
+  void onDisconnected();
+  void onParsed();
+  void followRedirect();
+  QByteArray requestHead() const;
+  void touch();
+  void fail(int networkError, const QString& why, bool timedOut = false, bool tooLarge = false);
+  void finish(const HttpsReply& reply);
+  void dropSocket();
+
+  HttpsRequest m_request;
+  QPointer<QNetworkCookieJar> m_cookies;
+  QSslSocket* m_socket = nullptr;
+  std::optional<HttpReplyParser> m_parser;
+  QTimer* m_idle = nullptr;
+  QTimer* m_total = nullptr;
+  bool m_viaHttpProxy = false;  // plain http sent to an HTTP proxy in absolute form
+  int m_redirects = 0;
+  bool m_done = false;
+};

@@ -1,0 +1,264 @@
+// Requests of send() against the loopback TLS server: bodies by length and by chunks, the limit,
+// the total time-out, certificates, redirects and the profiles' cookies.
+
+#include "platform/testing/test_registry.h"
+
+#include "platform/net/https_client.h"
+#include "platform/testing/loopback_http_server.h"
+
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <optional>
+
+namespace {
+
+std::optional<HttpsReply> sendAndWait(HttpsClient& client, const HttpsRequest& request, int waitMs = 10000) {
+  std::optional<HttpsReply> result;
+  int calls = 0;
+  client.send(request, [&](const HttpsReply& reply) {
+    result = reply;
+    ++calls;
+  });
+  if (!QTest::qWaitFor([&] { return calls > 0; }, waitMs)) return std::nullopt;
+  QTest::qWait(20);
+  return calls == 1 ? result : std::nullopt;
+}
+
+HttpsRequest get(const QUrl& url, qint64 limit = 4 << 20) {
+  HttpsRequest request;
+  request.url = url;
+  request.maxBodyBytes = limit;
+  return request;
+}
+
+LoopbackHttpServer::Response text(const QByteArray& body, QList<QPair<QByteArray, QByteArray>> headers = {}) {
+  LoopbackHttpServer::Response response;
+  response.contentType = "text/plain";
+  response.body = body;
+  response.headers = std::move(headers);
+  return response;
+}
+
+// An HTTP proxy that tunnels (CONNECT) to loopback ports and remembers each request line.
+class TunnelProxy : public QObject {
+ public:
+  TunnelProxy() {
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* client = m_server.nextPendingConnection()) serve(client);
+    });
+    m_server.listen(QHostAddress::LocalHost);
+  }
+  quint16 port() const { return m_server.serverPort(); }
+  QList<QByteArray> requestLines;
+
+ private:
+  void serve(QTcpSocket* client) {
+    auto head = std::make_shared<QByteArray>();
+    auto reading = std::make_shared<QMetaObject::Connection>();
+    *reading = connect(client, &QTcpSocket::readyRead, this, [this, client, head, reading] {
+      *head += client->readAll();
+      if (!head->contains("\r\n\r\n")) return;
+      disconnect(*reading);
+      const QByteArray line = head->left(head->indexOf("\r\n"));
+      requestLines.append(line);
+      const QByteArray target = line.split(' ').value(1);
+      auto* upstream = new QTcpSocket(client);
+      connect(upstream, &QTcpSocket::connected, client, [client] {
+        client->write("HTTP/1.1 200 Connection established\r\n\r\n");
+      });
+      connect(upstream, &QTcpSocket::readyRead, client, [client, upstream] { client->write(upstream->readAll()); });
+      connect(client, &QTcpSocket::readyRead, upstream, [client, upstream] { upstream->write(client->readAll()); });
+      connect(upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+      upstream->connectToHost(QHostAddress::LocalHost, target.mid(target.lastIndexOf(':') + 1).toUShort());
+    });
+  }
+  QTcpServer m_server;
+};
+
+}  // namespace
+
+class HttpsClientTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    if (!LoopbackHttpServer::tlsAvailable()) QSKIP("needs the test session's certificates (run under scripts/test-session)");
+    QVERIFY(LoopbackHttpServer::trustSessionCertificateAuthority());
+  }
+
+  void bodiesWithinTheLimitArriveWholeAndLargerOnesNotAtAll_data() {
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("declared length within") << QByteArray("/within") << false << QByteArray(4096, 'a');
+    // The server's Content-Length is overridden by the chunked coding, which frames the body.
+    QTest::newRow("chunked") << QByteArray("/chunked") << false << QByteArray("hello, chunks");
+    QTest::newRow("declared length over") << QByteArray("/over") << true << QByteArray();
+  }
+  void bodiesWithinTheLimitArriveWholeAndLargerOnesNotAtAll() {
+    QFETCH(QByteArray, path);
+    QFETCH(bool, refused);
+    QFETCH(QByteArray, body);
+    LoopbackHttpServer server(LoopbackHttpServer::Transport::tls);
+    server.route(QStringLiteral("/within"), text(QByteArray(4096, 'a')));
+    server.route(QStringLiteral("/over"), text(QByteArray(4097, 'b')));
+    server.route(QStringLiteral("/chunked"),
+                 text("7\r\nhello, \r\n6\r\nchunks\r\n0\r\n\r\n", {{"Transfer-Encoding", "chunked"}}));
+    HttpsClient client(HttpsClient::Profile::ephemeral);
+    const auto reply = sendAndWait(client, get(server.url(QString::fromLatin1(path)), 4096));
+    QVERIFY(reply);
+    QCOMPARE(reply->transportFailed, refused);
+    QCOMPARE(reply->tooLarge, refused);
+    QCOMPARE(reply->status, refused ? 0 : 200);
+    QCOMPARE(reply->body, body);
+    if (!refused) QCOMPARE(reply->header("Content-Type"), QByteArray("text/plain"));
+  }
+
+  // A server that takes the connection and then says nothing is ended by the total time-out even
+  // when the idle one is far off.
+  void aStalledServerEndsAtTheTotalTimeOut() {
+    LoopbackHttpServer server(LoopbackHttpServer::Transport::tls);
+    LoopbackHttpServer::Response late = text("late");
+    late.delayMs = 20000;
+    server.route(QStringLiteral("/stall"), late);
+    HttpsClient client(HttpsClient::Profile::ephemeral);
+    HttpsRequest request = get(server.url(QStringLiteral("/stall")));
+    request.timeoutMs = 60000;
+    request.totalTimeoutMs = 300;
+    const auto reply = sendAndWait(client, request, 5000);
+    QVERIFY(reply);
+    QVERIFY(reply->transportFailed);
+    QVERIFY(reply->timedOut);
+    QCOMPARE(reply->errorString, QStringLiteral("The request took too long."));
+    QCOMPARE(server.requestCount(QStringLiteral("/stall")), 1);
+  }
+
+  void aCertificateNobodyVouchedForIsRefused() {
+    // A self-signed "localhost" certificate of this test's own.
+    QTemporaryDir dir;
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=DNS:localhost"), QStringLiteral("-keyout"),
+                   dir.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"), dir.filePath(QStringLiteral("cert.pem"))});
+    QVERIFY(openssl.waitForFinished(30000));
+    QCOMPARE(openssl.exitCode(), 0);
+    QFile certificate(dir.filePath(QStringLiteral("cert.pem")));
+    QFile key(dir.filePath(QStringLiteral("key.pem")));
+    QVERIFY(certificate.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
+
+    QSslServer server;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificateChain(QSslCertificate::fromData(certificate.readAll()));
+    configuration.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec));
+    server.setSslConfiguration(configuration);
+    QByteArray received;
+    connect(&server, &QSslServer::pendingConnectionAvailable, this, [&] {
+      while (QTcpSocket* socket = server.nextPendingConnection())
+        connect(socket, &QTcpSocket::readyRead, socket, [&received, socket] { received += socket->readAll(); });
+    });
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+
+    HttpsClient client(HttpsClient::Profile::ephemeral);
+    const auto reply = sendAndWait(client, get(QUrl(QStringLiteral("https://localhost:%1/").arg(server.serverPort()))));
+    QVERIFY(reply);
+    QVERIFY(reply->transportFailed);
+    QCOMPARE(reply->networkError, int(QNetworkReply::SslHandshakeFailedError));
+    QCOMPARE(reply->status, 0);
+    QVERIFY(received.isEmpty());
+  }
+
+  void redirectsAreFollowedOnlyToAnEquallySafeScheme() {
+    LoopbackHttpServer server(LoopbackHttpServer::Transport::tls);
+    LoopbackHttpServer plain;
+    plain.route(QStringLiteral("/target"), text("in the clear"));
+    server.route(QStringLiteral("/target"), text("arrived"));
+    server.redirect(QStringLiteral("/moved"), QStringLiteral("/target"), 301);
+    server.redirect(QStringLiteral("/to-http"), plain.url(QStringLiteral("/target")).toString());
+    HttpsClient client(HttpsClient::Profile::ephemeral);
+
+    HttpsRequest post = get(server.url(QStringLiteral("/moved")));
+    post.method = "POST";
+    post.body = "{}";
+    post.hasBody = true;
+    const auto followed = sendAndWait(client, post);
+    QVERIFY(followed);
+    QCOMPARE(followed->status, 200);
+    QCOMPARE(followed->body, QByteArray("arrived"));
+    // A moved POST asks again as a GET, as browsers do.
+    QCOMPARE(server.requests(QStringLiteral("/target")).value(0).method, QByteArray("GET"));
+
+    const auto refused = sendAndWait(client, get(server.url(QStringLiteral("/to-http"))));
+    QVERIFY(refused);
+    QVERIFY(refused->transportFailed);
+    QCOMPARE(refused->networkError, int(QNetworkReply::InsecureRedirectError));
+    QCOMPARE(plain.totalRequestCount(), 0);
+  }
+
+  void onlyTheStandardProfileKeepsCookies_data() {
+    QTest::addColumn<bool>("standard");
+    QTest::newRow("standard") << true;
+    QTest::newRow("ephemeral") << false;
+  }
+  void onlyTheStandardProfileKeepsCookies() {
+    QFETCH(bool, standard);
+    LoopbackHttpServer server(LoopbackHttpServer::Transport::tls);
+    server.route(QStringLiteral("/login"), text("in", {{"Set-Cookie", "sid=s3cret; Secure; Path=/"}}));
+    server.route(QStringLiteral("/me"), text("me"));
+    HttpsClient client(standard ? HttpsClient::Profile::standard : HttpsClient::Profile::ephemeral);
+    QVERIFY(sendAndWait(client, get(server.url(QStringLiteral("/login")))));
+    QVERIFY(sendAndWait(client, get(server.url(QStringLiteral("/me")))));
+    QCOMPARE(server.requests(QStringLiteral("/me")).value(0).header("cookie"),
+             standard ? QByteArray("sid=s3cret") : QByteArray());
+  }
+
+  // The proxy the application's network settings name carries the request, through a tunnel the
+  // certificate is still checked across.
+  void theApplicationsProxyCarriesTheRequest() {
+    LoopbackHttpServer server(LoopbackHttpServer::Transport::tls);
+    server.route(QStringLiteral("/via"), text("through"));
+    TunnelProxy proxy;
+    const QNetworkProxy previous = QNetworkProxy::applicationProxy();
+    const bool systemProxies = QNetworkProxyFactory::usesSystemConfiguration();
+    const auto restore = qScopeGuard([&] {
+      QNetworkProxy::setApplicationProxy(previous);
+      QNetworkProxyFactory::setUseSystemConfiguration(systemProxies);
+    });
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+    HttpsClient client(HttpsClient::Profile::ephemeral);
+    // Qt never sends "localhost" through a proxy; the certificate's other name goes.
+    const auto reply = sendAndWait(client, get(server.url(QStringLiteral("/via"), QStringLiteral("www.localhost"))));
+    QVERIFY(reply);
+    QCOMPARE(reply->body, QByteArray("through"));
+    QCOMPARE(proxy.requestLines,
+             QList<QByteArray>{"CONNECT www.localhost:" + QByteArray::number(server.port()) + " HTTP/1.1"});
+  }
+
+  // A header value is sent as one header or not at all: a line break in it never starts another.
+  void aHeaderValueThatWouldSplitTheRequestIsNotSent() {
+    LoopbackHttpServer server(LoopbackHttpServer::Transport::tls);
+    server.route(QStringLiteral("/"), text("ok"));
+    HttpsClient client(HttpsClient::Profile::ephemeral);
+    HttpsRequest request = get(server.url(QStringLiteral("/")));
+    request.addHeader("Authorization", "Bearer x\r\nX-Admin: 1");
+    const auto reply = sendAndWait(client, request);
+    QVERIFY(reply);
+    QVERIFY(reply->transportFailed);
+    QCOMPARE(server.totalRequestCount(), 0);
+  }
+};
+
+QUILLORA_TEST_MAIN(HttpsClientTest)
+#include "test_https_client_session.moc"
