@@ -45,6 +45,41 @@ WebCaptureStep<int> settleCount(const WebCaptureStep<QVariant>& reply) {
 
 QString settleFlag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
+// The second reading of a sample: the metrics, the visible pending media and the running
+// animations in one round trip to the renderer instead of three, read in that order as before.
+// A settle runs at every tile and every stop of the lazy walk, and on a loaded machine each trip
+// costs tens of milliseconds.
+const QString& settleReadingScript() {
+  static const QString script = QLatin1Char('[') + WebCapturePageMeasurement::viewportMetricsScript() +
+                                QStringLiteral(",\n") +
+                                WebCapturePageScript::resource(QStringLiteral("visible_pending_media.js")) +
+                                QStringLiteral(",\n") +
+                                WebCapturePageScript::resource(QStringLiteral("running_animations.js")) +
+                                QLatin1Char(']');
+  return script;
+}
+
+struct SettleReading {
+  WebCaptureViewportMetrics metrics;
+  int visiblePendingMediaCount = 0;
+  int runningAnimationCount = 0;
+};
+
+WebCaptureStep<SettleReading> parseSettleReading(const WebCaptureStep<QVariant>& reply) {
+  if (!reply.ok()) return reply.failure();
+  const QVariantList parts = reply.value().toList();
+  if (parts.size() != 3) {
+    return WebCaptureError::javascriptEvaluationFailed(QStringLiteral("settle reading returned unexpected payload"));
+  }
+  const WebCaptureStep<WebCaptureViewportMetrics> metrics = WebCapturePageMeasurement::parseViewportMetrics(parts.at(0));
+  if (!metrics.ok()) return metrics.failure();
+  const WebCaptureStep<int> media = settleCount(parts.at(1));
+  if (!media.ok()) return media.failure();
+  const WebCaptureStep<int> animations = settleCount(parts.at(2));
+  if (!animations.ok()) return animations.failure();
+  return SettleReading{metrics.value(), media.value(), animations.value()};
+}
+
 }  // namespace
 
 double WebCaptureSnapshotService::settleTolerance(double scale) {
@@ -69,20 +104,18 @@ WebCaptureTask<WebCaptureRenderSettleSample> WebCaptureSnapshotService::takeRend
   if (!before.ok()) co_return before.failure();
   co_await WebCaptureAwait::pause(m_scheduler, kSettleSampleGapMs);
   if (cancel.isCancelled()) co_return WebCaptureCancelled{};
-  const WebCaptureStep<WebCaptureViewportMetrics> after = co_await evaluateViewportMetrics(guard);
-  if (!after.ok()) co_return after.failure();
-  const WebCaptureStep<int> media = co_await evaluateVisiblePendingMediaCount(guard);
-  if (!media.ok()) co_return media.failure();
-  const WebCaptureStep<int> animations = co_await evaluateRunningAnimationCount(guard);
-  if (!animations.ok()) co_return animations.failure();
+  const WebCaptureStep<SettleReading> reading =
+      parseSettleReading(co_await WebCapturePageScript::evaluate(guard, settleReadingScript()));
+  if (!reading.ok()) co_return reading.failure();
+  const WebCaptureViewportMetrics& after = reading.value().metrics;
   WebCaptureRenderSettleSample sample;
-  sample.metrics = after.value();
-  sample.visiblePendingMediaCount = media.value();
-  sample.runningAnimationCount = animations.value();
+  sample.metrics = after;
+  sample.visiblePendingMediaCount = reading.value().visiblePendingMediaCount;
+  sample.runningAnimationCount = reading.value().runningAnimationCount;
   sample.beforeScrollHeight = before.value().scrollHeight;
-  sample.afterScrollHeight = after.value().scrollHeight;
+  sample.afterScrollHeight = after.scrollHeight;
   sample.beforeInnerHeight = before.value().innerHeight;
-  sample.afterInnerHeight = after.value().innerHeight;
+  sample.afterInnerHeight = after.innerHeight;
   co_return sample;
 }
 
