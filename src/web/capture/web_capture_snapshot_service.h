@@ -130,9 +130,12 @@ class WebCaptureSnapshotService {
                                                      QString label, int maxAttempts, bool waitsForVisibleMedia,
                                                      double targetY, double scale,
                                                      WebCaptureCancellationToken cancel);
-  WebCaptureTask<WebCaptureDone> waitForVisibleMedia(QWebEngineView* view, WebCaptureCancellationToken cancel);
+  // `leadingScript` (an expression: a scroll) runs in the evaluation that starts the wait, just before it.
+  WebCaptureTask<WebCaptureDone> waitForVisibleMedia(QWebEngineView* view, WebCaptureCancellationToken cancel,
+                                                     QString leadingScript = QString());
   // Two animation frames of the page (at most 150 ms when it draws none).
-  WebCaptureTask<WebCaptureDone> waitForAnimationFrames(QWebEngineView* view, WebCaptureCancellationToken cancel);
+  WebCaptureTask<WebCaptureDone> waitForAnimationFrames(QWebEngineView* view, WebCaptureCancellationToken cancel,
+                                                        QString leadingScript = QString());
   // Walks once down and up the page so that lazy content loads before tiling.
   WebCaptureTask<WebCaptureDone> primePage(QWebEngineView* view, WebCaptureCaptureOptions options,
                                            WebCaptureCancellationToken cancel);

@@ -43,6 +43,11 @@ WebCaptureStep<int> settleCount(const WebCaptureStep<QVariant>& reply) {
   return WebCapturePageMeasurement::replyInteger(reply.value());
 }
 
+// A stop of the lazy walk: the page moved as scrollTo moves it, to y on the device pixel grid.
+QString walkScrollScript(double y, double scale) {
+  return WebCapturePageMeasurement::scrollScript(WebCapturePageMeasurement::roundToPixelGrid(y, scale));
+}
+
 QString settleFlag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 // The second reading of a sample: the metrics, the visible pending media and the running
@@ -166,10 +171,14 @@ WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::waitForRenderSettle(
 }
 
 WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::waitForAnimationFrames(QWebEngineView* view,
-                                                                                 WebCaptureCancellationToken cancel) {
+                                                                                 WebCaptureCancellationToken cancel,
+                                                                                 QString leadingScript) {
   QPointer<QWebEngineView> guard(view);
   const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
-  const WebCaptureStep<QVariant> armed = co_await WebCapturePageScript::evaluate(guard, armFramesScript(token));
+  // One expression: the leading script, then the arming, whose value is the answer.
+  const QString arm = leadingScript.isEmpty() ? armFramesScript(token)
+                                              : leadingScript + QStringLiteral(",\n") + armFramesScript(token);
+  const WebCaptureStep<QVariant> armed = co_await WebCapturePageScript::evaluate(guard, arm);
   if (!armed.ok()) co_return armed.failure();
   const qint64 bound = m_scheduler.monotonicMs() + kFramesBoundMs;
   for (;;) {
@@ -182,11 +191,12 @@ WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::waitForAnimationFrames
 }
 
 WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::waitForVisibleMedia(QWebEngineView* view,
-                                                                              WebCaptureCancellationToken cancel) {
+                                                                              WebCaptureCancellationToken cancel,
+                                                                              QString leadingScript) {
   QPointer<QWebEngineView> guard(view);
   // A lazy loader has given its pictures their sources once the page's scroll handlers and
   // intersection observers ran for where it now rests, within two animation frames.
-  const WebCaptureVoidStep frames = co_await waitForAnimationFrames(guard, cancel);
+  const WebCaptureVoidStep frames = co_await waitForAnimationFrames(guard, cancel, leadingScript);
   if (!frames.ok()) co_return frames.failure();
   const qint64 deadline = m_scheduler.monotonicMs() + 1000;
   while (m_scheduler.monotonicMs() < deadline) {
@@ -213,9 +223,9 @@ WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::primePage(QWebEngineVi
   if (maxY > 0) {
     double position = std::min(maxY, step);
     for (;;) {
-      const WebCaptureVoidStep scrolled = co_await scrollTo(position, scale, guard, cancel);
-      if (!scrolled.ok()) co_return scrolled.failure();
-      const WebCaptureVoidStep media = co_await waitForVisibleMedia(guard, cancel);
+      // Each stop scrolls and starts its wait in one round trip to the renderer.
+      watchFramesFromNow(guard);
+      const WebCaptureVoidStep media = co_await waitForVisibleMedia(guard, cancel, walkScrollScript(position, scale));
       if (!media.ok()) co_return media.failure();
       if (cancel.isCancelled()) co_return WebCaptureCancelled{};
       if (position >= maxY) break;
@@ -232,11 +242,10 @@ WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::primePage(QWebEngineVi
     double position = maxY;
     do {
       position = std::max(0.0, position - step);
-      const WebCaptureVoidStep scrolled = co_await scrollTo(position, scale, guard, cancel);
-      if (!scrolled.ok()) co_return scrolled.failure();
       // The page's scroll handlers and observers run; the tiles that follow wait for whatever
       // they started.
-      const WebCaptureVoidStep frames = co_await waitForAnimationFrames(guard, cancel);
+      watchFramesFromNow(guard);
+      const WebCaptureVoidStep frames = co_await waitForAnimationFrames(guard, cancel, walkScrollScript(position, scale));
       if (!frames.ok()) co_return frames.failure();
     } while (position > 0);
   }
