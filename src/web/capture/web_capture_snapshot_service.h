@@ -71,9 +71,12 @@ struct WebCaptureTileLoopResult {
 class WebCaptureSnapshotService {
  public:
   // The most device pixels one snapshot frame holds. The interface thread draws each frame of
-  // the web view in full (a frame of 2 Mpx takes it about 40 ms on an ordinary machine), so a
-  // page beyond this is taken in tiles of a view as tall as a frame allows rather than in one.
-  static constexpr qint64 kSnapshotFramePixels = 2 * 1024 * 1024;
+  // the web view in full, so a page beyond this is taken in tiles of a view as tall as a frame
+  // allows rather than in one. Every tile costs a scroll, a settle and two animation frames, and
+  // the lazy walk a step per view height, so the taller the frame the sooner a long page is done:
+  // at 3 Mpx the interface thread still answers within 40 ms (bench/web-capture-stalls), at
+  // 4 Mpx it already took 60 ms.
+  static constexpr qint64 kSnapshotFramePixels = 3 * 1024 * 1024;
 
   WebCaptureSnapshotService(WebCaptureEngine* engine, AppSettings& settings, Scheduler& scheduler = Scheduler::main());
   ~WebCaptureSnapshotService();
@@ -127,9 +130,12 @@ class WebCaptureSnapshotService {
                                                      QString label, int maxAttempts, bool waitsForVisibleMedia,
                                                      double targetY, double scale,
                                                      WebCaptureCancellationToken cancel);
-  WebCaptureTask<WebCaptureDone> waitForVisibleMedia(QWebEngineView* view, WebCaptureCancellationToken cancel);
+  // `leadingScript` (an expression: a scroll) runs in the evaluation that starts the wait, just before it.
+  WebCaptureTask<WebCaptureDone> waitForVisibleMedia(QWebEngineView* view, WebCaptureCancellationToken cancel,
+                                                     QString leadingScript = QString());
   // Two animation frames of the page (at most 150 ms when it draws none).
-  WebCaptureTask<WebCaptureDone> waitForAnimationFrames(QWebEngineView* view, WebCaptureCancellationToken cancel);
+  WebCaptureTask<WebCaptureDone> waitForAnimationFrames(QWebEngineView* view, WebCaptureCancellationToken cancel,
+                                                        QString leadingScript = QString());
   // Walks once down and up the page so that lazy content loads before tiling.
   WebCaptureTask<WebCaptureDone> primePage(QWebEngineView* view, WebCaptureCaptureOptions options,
                                            WebCaptureCancellationToken cancel);

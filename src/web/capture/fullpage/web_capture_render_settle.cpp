@@ -43,7 +43,47 @@ WebCaptureStep<int> settleCount(const WebCaptureStep<QVariant>& reply) {
   return WebCapturePageMeasurement::replyInteger(reply.value());
 }
 
+// A stop of the lazy walk: the page moved as scrollTo moves it, to y on the device pixel grid.
+QString walkScrollScript(double y, double scale) {
+  return WebCapturePageMeasurement::scrollScript(WebCapturePageMeasurement::roundToPixelGrid(y, scale));
+}
+
 QString settleFlag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+// The second reading of a sample: the metrics, the visible pending media and the running
+// animations in one round trip to the renderer instead of three, read in that order as before.
+// A settle runs at every tile and every stop of the lazy walk, and on a loaded machine each trip
+// costs tens of milliseconds.
+const QString& settleReadingScript() {
+  static const QString script = QLatin1Char('[') + WebCapturePageMeasurement::viewportMetricsScript() +
+                                QStringLiteral(",\n") +
+                                WebCapturePageScript::resource(QStringLiteral("visible_pending_media.js")) +
+                                QStringLiteral(",\n") +
+                                WebCapturePageScript::resource(QStringLiteral("running_animations.js")) +
+                                QLatin1Char(']');
+  return script;
+}
+
+struct SettleReading {
+  WebCaptureViewportMetrics metrics;
+  int visiblePendingMediaCount = 0;
+  int runningAnimationCount = 0;
+};
+
+WebCaptureStep<SettleReading> parseSettleReading(const WebCaptureStep<QVariant>& reply) {
+  if (!reply.ok()) return reply.failure();
+  const QVariantList parts = reply.value().toList();
+  if (parts.size() != 3) {
+    return WebCaptureError::javascriptEvaluationFailed(QStringLiteral("settle reading returned unexpected payload"));
+  }
+  const WebCaptureStep<WebCaptureViewportMetrics> metrics = WebCapturePageMeasurement::parseViewportMetrics(parts.at(0));
+  if (!metrics.ok()) return metrics.failure();
+  const WebCaptureStep<int> media = settleCount(parts.at(1));
+  if (!media.ok()) return media.failure();
+  const WebCaptureStep<int> animations = settleCount(parts.at(2));
+  if (!animations.ok()) return animations.failure();
+  return SettleReading{metrics.value(), media.value(), animations.value()};
+}
 
 }  // namespace
 
@@ -69,20 +109,18 @@ WebCaptureTask<WebCaptureRenderSettleSample> WebCaptureSnapshotService::takeRend
   if (!before.ok()) co_return before.failure();
   co_await WebCaptureAwait::pause(m_scheduler, kSettleSampleGapMs);
   if (cancel.isCancelled()) co_return WebCaptureCancelled{};
-  const WebCaptureStep<WebCaptureViewportMetrics> after = co_await evaluateViewportMetrics(guard);
-  if (!after.ok()) co_return after.failure();
-  const WebCaptureStep<int> media = co_await evaluateVisiblePendingMediaCount(guard);
-  if (!media.ok()) co_return media.failure();
-  const WebCaptureStep<int> animations = co_await evaluateRunningAnimationCount(guard);
-  if (!animations.ok()) co_return animations.failure();
+  const WebCaptureStep<SettleReading> reading =
+      parseSettleReading(co_await WebCapturePageScript::evaluate(guard, settleReadingScript()));
+  if (!reading.ok()) co_return reading.failure();
+  const WebCaptureViewportMetrics& after = reading.value().metrics;
   WebCaptureRenderSettleSample sample;
-  sample.metrics = after.value();
-  sample.visiblePendingMediaCount = media.value();
-  sample.runningAnimationCount = animations.value();
+  sample.metrics = after;
+  sample.visiblePendingMediaCount = reading.value().visiblePendingMediaCount;
+  sample.runningAnimationCount = reading.value().runningAnimationCount;
   sample.beforeScrollHeight = before.value().scrollHeight;
-  sample.afterScrollHeight = after.value().scrollHeight;
+  sample.afterScrollHeight = after.scrollHeight;
   sample.beforeInnerHeight = before.value().innerHeight;
-  sample.afterInnerHeight = after.value().innerHeight;
+  sample.afterInnerHeight = after.innerHeight;
   co_return sample;
 }
 
@@ -133,10 +171,14 @@ WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::waitForRenderSettle(
 }
 
 WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::waitForAnimationFrames(QWebEngineView* view,
-                                                                                 WebCaptureCancellationToken cancel) {
+                                                                                 WebCaptureCancellationToken cancel,
+                                                                                 QString leadingScript) {
   QPointer<QWebEngineView> guard(view);
   const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
-  const WebCaptureStep<QVariant> armed = co_await WebCapturePageScript::evaluate(guard, armFramesScript(token));
+  // One expression: the leading script, then the arming, whose value is the answer.
+  const QString arm = leadingScript.isEmpty() ? armFramesScript(token)
+                                              : leadingScript + QStringLiteral(",\n") + armFramesScript(token);
+  const WebCaptureStep<QVariant> armed = co_await WebCapturePageScript::evaluate(guard, arm);
   if (!armed.ok()) co_return armed.failure();
   const qint64 bound = m_scheduler.monotonicMs() + kFramesBoundMs;
   for (;;) {
@@ -149,11 +191,12 @@ WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::waitForAnimationFrames
 }
 
 WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::waitForVisibleMedia(QWebEngineView* view,
-                                                                              WebCaptureCancellationToken cancel) {
+                                                                              WebCaptureCancellationToken cancel,
+                                                                              QString leadingScript) {
   QPointer<QWebEngineView> guard(view);
   // A lazy loader has given its pictures their sources once the page's scroll handlers and
   // intersection observers ran for where it now rests, within two animation frames.
-  const WebCaptureVoidStep frames = co_await waitForAnimationFrames(guard, cancel);
+  const WebCaptureVoidStep frames = co_await waitForAnimationFrames(guard, cancel, leadingScript);
   if (!frames.ok()) co_return frames.failure();
   const qint64 deadline = m_scheduler.monotonicMs() + 1000;
   while (m_scheduler.monotonicMs() < deadline) {
@@ -180,9 +223,9 @@ WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::primePage(QWebEngineVi
   if (maxY > 0) {
     double position = std::min(maxY, step);
     for (;;) {
-      const WebCaptureVoidStep scrolled = co_await scrollTo(position, scale, guard, cancel);
-      if (!scrolled.ok()) co_return scrolled.failure();
-      const WebCaptureVoidStep media = co_await waitForVisibleMedia(guard, cancel);
+      // Each stop scrolls and starts its wait in one round trip to the renderer.
+      watchFramesFromNow(guard);
+      const WebCaptureVoidStep media = co_await waitForVisibleMedia(guard, cancel, walkScrollScript(position, scale));
       if (!media.ok()) co_return media.failure();
       if (cancel.isCancelled()) co_return WebCaptureCancelled{};
       if (position >= maxY) break;
@@ -199,11 +242,10 @@ WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::primePage(QWebEngineVi
     double position = maxY;
     do {
       position = std::max(0.0, position - step);
-      const WebCaptureVoidStep scrolled = co_await scrollTo(position, scale, guard, cancel);
-      if (!scrolled.ok()) co_return scrolled.failure();
       // The page's scroll handlers and observers run; the tiles that follow wait for whatever
       // they started.
-      const WebCaptureVoidStep frames = co_await waitForAnimationFrames(guard, cancel);
+      watchFramesFromNow(guard);
+      const WebCaptureVoidStep frames = co_await waitForAnimationFrames(guard, cancel, walkScrollScript(position, scale));
       if (!frames.ok()) co_return frames.failure();
     } while (position > 0);
   }

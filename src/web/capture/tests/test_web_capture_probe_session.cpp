@@ -92,9 +92,9 @@ class TestWebCaptureProbeSession : public QObject {
     QVERIFY(err.contains(QStringLiteral("Quillora WebCapture: manifest scanned entries=33 unloaded=")));
     QVERIFY(err.contains(QStringLiteral("Quillora WebCapture: full-document-resize skipped height=33000.0")));
     QVERIFY(err.contains(QStringLiteral("problem: Page truncated at 32000 points.")));
-    // Tiles of a view as tall as one frame allows (2 Mpx: 1,638 points at 1280).
+    // Tiles of a view as tall as one frame allows (3 Mpx: 2,457 points at 1280).
     const int tileLines = int(err.count(QStringLiteral("] requestedY=")));
-    QVERIFY2(tileLines >= 19 && tileLines <= 24, qPrintable(QString::number(tileLines)));
+    QVERIFY2(tileLines >= 13 && tileLines <= 17, qPrintable(QString::number(tileLines)));
 
     const QString savedLine = out.section(QStringLiteral("saved "), 1).trimmed();
     QVERIFY2(!savedLine.isEmpty(), qPrintable(out));
