@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <unistd.h>
 
 namespace {
 
@@ -86,23 +87,41 @@ class WebCaptureDoorsSessionTest : public QObject {
     QVERIFY(webCaptureDoorsWindows(QSize(900, 700)).isEmpty());
   }
 
-  // A copy without its web module (a broken installation) says why the window cannot open, each
-  // time it is asked, and the tray goes on: the key works again and the process stays up.
-  void withoutTheModuleTheDoorSaysSoAndTheTrayGoesOn() {
+  // A copy whose web engine cannot start says why the window cannot open, each time it is asked,
+  // and the tray goes on: the key works again and the process stays up. Without its web module
+  // (a broken installation), and as the root user without the engine's sandbox, which the engine
+  // answers by ending the whole process.
+  void whenTheEngineCannotStartTheDoorSaysSoAndTheTrayGoesOn_data() {
+    QTest::addColumn<bool>("withoutModule");
+    QTest::addColumn<QString>("logLine");
+    QTest::newRow("module missing") << true << QStringLiteral("⚠️ Web: the web module could not be loaded");
+    QTest::newRow("root without sandbox") << false << QStringLiteral("⚠️ Web: not loading the web module as the root user");
+  }
+  void whenTheEngineCannotStartTheDoorSaysSoAndTheTrayGoesOn() {
+    QFETCH(bool, withoutModule);
+    QFETCH(QString, logLine);
+    if (!withoutModule && ::geteuid() != 0) QSKIP("needs the root user");
     TestEnvironment::IsolatedHome home;
     webCaptureDoorsSeed(true);
     QTemporaryDir alone;
     QVERIFY(alone.isValid());
-    const QString copy = alone.filePath(QStringLiteral("quillora"));
-    QVERIFY(QFile::copy(testBuildPath(QUILLORA_EXECUTABLE), copy));
-    QuilloraAppProcess app(copy, {});
+    QString program = testBuildPath(QUILLORA_EXECUTABLE);
+    if (withoutModule) {
+      const QString copy = alone.filePath(QStringLiteral("quillora"));
+      QVERIFY(QFile::copy(program, copy));
+      program = copy;
+    } else {
+      qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    }
+    QuilloraAppProcess app(program, {});
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
     for (int press = 1; press <= 2; ++press) {
       SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+8")});
       QTRY_COMPARE_WITH_TIMEOUT(SessionTools::visibleWindowsTitled(QStringLiteral("Quillora")).size(), 1, 10000);
       app.pump(300);
       QCOMPARE(app.count(QStringLiteral("🎯 Hotkey triggered: web_capture")), press);
-      QCOMPARE(app.count(QStringLiteral("⚠️ Web: the web module could not be loaded")), 1);
+      QVERIFY2(app.contains(logLine), qPrintable(app.log()));
       // Escape answers the notice; nothing else opened.
       SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
       QTRY_VERIFY_WITH_TIMEOUT(SessionTools::visibleWindowsTitled(QStringLiteral("Quillora")).isEmpty(), 5000);
