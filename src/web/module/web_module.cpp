@@ -16,11 +16,6 @@ QT_END_NAMESPACE
 
 namespace web_module_detail {
 
-WebModule*& builtIn() {
-  static WebModule* module = nullptr;
-  return module;
-}
-
 struct LoadState {
   bool tried = false;
   WebModule* module = nullptr;
@@ -36,11 +31,6 @@ void loadOnce() {
   LoadState& load = state();
   if (load.tried) return;
   load.tried = true;
-  if (WebModule* given = builtIn()) {
-    given->start();
-    load.module = given;
-    return;
-  }
   QElapsedTimer loading;
   loading.start();
   const QString path = ModuleLocation::pathOf(QStringLiteral("quillora_web"));
@@ -73,7 +63,7 @@ WebModule* WebModules::load() {
   if (WebModule* module = state().module) return module;
   // As the root user the engine refuses its sandbox, and refusing ends the whole process: the
   // web windows stay closed instead, and the tray, the hot keys and any recording go on.
-  if (!builtIn() && SupportWebEngine::unavailableReason()) {
+  if (SupportWebEngine::unavailableReason()) {
     qlog(QStringLiteral("⚠️ Web: not loading the web module as the root user without the engine's sandbox"));
     tell(QStringLiteral(
         "Web Capture, the Recording Browser and the support pages can\u2019t open while Quillora runs as the root "
@@ -95,5 +85,3 @@ void WebModules::prepareBeforeApplication() {
   // Kept for the life of the process: Qt WebEngine reads its format whenever it starts.
   if (!qt_gl_global_share_context()) qt_gl_set_global_share_context(new QOpenGLContext);
 }
-
-void WebModules::useBuiltIn(WebModule* module) { builtIn() = module; }

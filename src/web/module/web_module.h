@@ -54,7 +54,4 @@ WebModule* loaded();
 // context it requires. The context stands in and is never created, so no OpenGL driver loads for
 // it (with llvmpipe: eight rasteriser threads and some 55 MiB) in a copy that shows no web page.
 void prepareBeforeApplication();
-// A program that links the web areas itself (a test, a tool) hands them over here instead of
-// loading the module; before the first use.
-void useBuiltIn(WebModule* module);
 }  // namespace WebModules
