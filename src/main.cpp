@@ -8,7 +8,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/termination_signals.h"
 #include "platform/media/media_backend.h"
-#include "platform/web/web_rendering.h"
+#include "web/module/web_module.h"
 
 #include <QApplication>
 #include <optional>
@@ -16,7 +16,7 @@
 int main(int argc, char** argv) {
   // `--action <name>` reaches a running copy before any of the toolkit starts.
   if (const std::optional<int> status = QuickActionForwarder::forwardFromCommandLine(argc, argv)) return *status;
-  configureWebRendering(WebGlShareContext::standIn);
+  WebModules::prepareBeforeApplication();
   configureMediaBackend();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillora"));

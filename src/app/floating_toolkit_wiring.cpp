@@ -12,8 +12,8 @@
 #include "tools/magnifier/toolkit_magnifier_overlay_controller.h"
 #include "tools/mediastudio/views/media_studio_window.h"
 #include "tools/floating_toolkit/views/floating_panel_controller.h"
-#include "web/browser/launch/views/browser_launch_picker_coordinator.h"
-#include "web/browser/launch/views/browser_window_directory_provider.h"
+#include "web/browser/browser_window_directory.h"
+#include "web/module/web_module_doors.h"
 #include "recording/manager/web_recording_browser_host.h"
 
 namespace floating_toolkit_wiring_detail {
@@ -42,12 +42,21 @@ FloatingToolkitDoors floatingToolkitDoors() {
     return true;
   };
   doors.showAudioOnlyWindow = [] { AppCoreAudioOnlyWindowController::shared().showWindow(); };
-  doors.openWebCaptureWindowCount = [] { return BrowserWindowDirectoryProvider::shared().openWebCaptureWindowCount(); };
-  doors.openWebCapture = [] { BrowserWindowDirectoryProvider::shared().openWebCapture(); };
-  doors.bringWebCaptureWindowForward = [] { BrowserWindowDirectoryProvider::shared().bringCaptureBrowserToFront(); };
+  doors.openWebCaptureWindowCount = [] {
+    const BrowserWindowDirectory* browsers = BrowserWindowDirectory::installed();
+    return browsers ? browsers->openWebCaptureWindowCount() : 0;
+  };
+  doors.openWebCapture = [] {
+    if (BrowserWindowDirectory* browsers = BrowserWindowDirectory::installed()) browsers->openWebCapture();
+  };
+  doors.bringWebCaptureWindowForward = [] {
+    if (BrowserWindowDirectory* browsers = BrowserWindowDirectory::installed()) browsers->bringCaptureBrowserToFront();
+  };
   doors.openWebRecordingWindowCount = openWebRecordingWindows;
-  doors.openWebRecording = [] { BrowserLaunchPickerCoordinator::shared().openWebRecording(); };
-  doors.bringWebRecordingWindowForward = [] { BrowserWindowDirectoryProvider::shared().bringRecordingBrowserToFront(); };
+  doors.openWebRecording = WebModuleDoors::openWebRecording;
+  doors.bringWebRecordingWindowForward = [] {
+    if (BrowserWindowDirectory* browsers = BrowserWindowDirectory::installed()) browsers->bringRecordingBrowserToFront();
+  };
   doors.postOwnWindowsVisibilityChanged = [] { NotificationCenter::defaultCenter().post(QuilloraOwnWindowRecordingResolver::kOwnWindowsVisibilityChanged); };
   doors.openSettingsWindowOnTab = [](SettingsTab tab) { MenuBarManager::shared().openSettingsWindow(tab); };
   doors.openMediaStudioArchive = [] { openMediaStudioWindow(MediaStudioMode::archive); };

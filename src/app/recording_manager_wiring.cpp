@@ -41,9 +41,7 @@
 #include "tools/speech/views/text_to_speech_window_controller.h"
 #include "ui/windows/toolkit_hosted_media_lifecycle.h"
 #include "web/browser/browser_window_directory.h"
-#include "web/browser/launch/views/browser_launch_picker_coordinator.h"
-#include "web/recording/web_recording_tab_capture_coordinator.h"
-#include "web/recording/web_recording_tab_engine.h"
+#include "web/module/web_module_doors.h"
 
 #include <QDateTime>
 #include <QIcon>
@@ -230,10 +228,11 @@ void installRecordingManagerServices() {
   };
 
   // The recording browser: the launch picker when none is open, else the one in front.
-  env.openWebRecording = [] { BrowserLaunchPickerCoordinator::shared().openWebRecording(); };
-  // Web-tab recording: one tab capture coordinator per recording window, and the tab options.
-  env.makeWebRecordingTabCoordinator = [] { return std::make_shared<WebRecordingTabCaptureCoordinator>(); };
-  env.makeWebRecordingOptions = [](const QString& quality) { return makeWebRecordingOptions(quality, AppSettings::shared()); };
+  env.openWebRecording = WebModuleDoors::openWebRecording;
+  // Web-tab recording: one tab capture coordinator per recording window, and the tab options
+  // (both asked once a recording browser is open, so from the loaded web module).
+  env.makeWebRecordingTabCoordinator = WebModuleDoors::makeWebRecordingTabCoordinator;
+  env.makeWebRecordingOptions = WebModuleDoors::makeWebRecordingOptions;
   env.isWebCaptureBrowserWindowOpen = [] {
     BrowserWindowDirectory* browsers = BrowserWindowDirectory::installed();
     return browsers && browsers->openWebCaptureWindowCount() > 0;

@@ -91,11 +91,8 @@
 #include "support/updates/app_update_checker.h"
 #include "support/updates/views/app_update_menu_check.h"
 #include "settings_window/support_cards/support_cards_startup.h"
-#include "support/web/support_website_engine_provider.h"
-#include "support/windows/views/support_window_controller.h"
 #include "tools/conversion/views/batch_capture_history_picker_sheet.h"
 #include "tools/conversion/views/recent_capture_convert_sheet_contents.h"
-#include "web/capture/views/web_capture_history_sheet_contents.h"
 #include "archiver/engine/archiver_staging_registry.h"
 #include "archiver/interface/views/archiver_main_menu_controller.h"
 #include "ui/kit/views/toolkit_components_info_sheet.h"
@@ -106,17 +103,12 @@
 #include "ui/windows/toolkit_host_capability.h"
 #include "ui/theme/views/themed_root.h"
 #include "ui/windows/views/quillora_borderless_window_movement_controller.h"
-#include "web/browser/launch/views/browser_window_directory_provider.h"
-#include "web/browser/launch/views/standalone_web_windows_provider.h"
-#include "web/capture/views/web_capture_window_controller.h"
-#include "web/capture/web_capture_browser_service_provider.h"
 #include "web/capture/web_capture_history_file_store.h"
 #include "web/capture/fullpage/scans/web_capture_scan_log.h"
 #include "web/capture/web_capture_output_folder.h"
+#include "web/browser/browser_window_directory.h"
+#include "web/module/web_module_doors.h"
 #include "recording/manager/web_recording_browser_host.h"
-#include "web/recording/web_recording_capture_engine.h"
-#include "web/recording/web_recording_window_controller.h"
-#include "web/browser/launch/views/browser_launch_picker_coordinator.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -238,12 +230,23 @@ HotkeyActionTargets startupHotkeyActionTargets() {
     if (magnifier.state().isEnabled()) magnifier.updateOverlay(magnifier.lastImage());
   };
   // The browser doors go through the one directory the status menu asks too.
-  targets.openWebCapture = [] { BrowserWindowDirectoryProvider::shared().openWebCapture(); };
-  targets.openNewWebCaptureWindow = [] { BrowserWindowDirectoryProvider::shared().openNewWebCaptureWindow(); };
-  targets.canOpenAnotherWebCaptureWindow = [] { return BrowserWindowDirectoryProvider::shared().canOpenAnotherWebCaptureWindow(); };
-  targets.openWebRecording = [] { BrowserLaunchPickerCoordinator::shared().openWebRecording(); };
-  targets.canOpenAnotherWebRecordingWindow = [] { return BrowserWindowDirectoryProvider::shared().canOpenAnotherWebRecordingWindow(); };
-  targets.openNewRecordingBrowserWindow = [] { BrowserLaunchPickerCoordinator::shared().openNewWebRecordingWindow(); };
+  // The browsers are the web module's: the directory's stand-in loads it when a window opens.
+  targets.openWebCapture = [] {
+    if (BrowserWindowDirectory* browsers = BrowserWindowDirectory::installed()) browsers->openWebCapture();
+  };
+  targets.openNewWebCaptureWindow = [] {
+    if (BrowserWindowDirectory* browsers = BrowserWindowDirectory::installed()) browsers->openNewWebCaptureWindow();
+  };
+  targets.canOpenAnotherWebCaptureWindow = [] {
+    const BrowserWindowDirectory* browsers = BrowserWindowDirectory::installed();
+    return browsers && browsers->canOpenAnotherWebCaptureWindow();
+  };
+  targets.openWebRecording = WebModuleDoors::openWebRecording;
+  targets.canOpenAnotherWebRecordingWindow = [] {
+    const BrowserWindowDirectory* browsers = BrowserWindowDirectory::installed();
+    return browsers && browsers->canOpenAnotherWebRecordingWindow();
+  };
+  targets.openNewRecordingBrowserWindow = WebModuleDoors::openNewWebRecordingWindow;
   targets.toggleFloatingToolkit = FloatingToolkitWiring::toggleFromHotkey;
   targets.showSettingsPopoutLauncher = [] { SettingsPopoutLauncherWindowController::show(); };
   targets.presentSettingsWindowsManager = [] { SettingsWindowsManagerWindowController::show(); };
@@ -338,7 +341,6 @@ void installSettingsServices() {
   // The recent-captures rows open these: preview (with the markup editor), rename, delete, convert.
   CaptureHistorySheetContents::registerContents();
   RecentCaptureConvertSheetContents::registerContents();
-  WebCaptureHistorySheetContents::registerContents();
   AudioInputGuideContents::registerContents();
   RecordingQuickSetupSheetContent::registerContent();
   RecentCapturePreviewMarkup::install();
@@ -363,13 +365,11 @@ void installSettingsServices() {
   TaskbarPresenceControl::install(&taskbar);
   // The store tells the window mover when popped-out settings windows change capture visibility.
   SettingsSliceCaptureSharing::install(&QuilloraBorderlessWindowMovementController::shared());
-  // The browser-theme catalogue checks the stored theme id as the settings load.
-  WebCaptureBrowserServiceProvider::shared().closeWindows = [] { WebCaptureWindowController::closeAllWindows(); };
-  WebCaptureBrowserServices::install(&WebCaptureBrowserServiceProvider::shared());
-  StandaloneWebWindows::install(&StandaloneWebWindowsProvider::shared());
-  BrowserWindowDirectory::install(&BrowserWindowDirectoryProvider::shared());
-  // Switching web-recording networking off closes the recording windows and forgets their session.
-  WebRecordingServices::install(&WebRecordingWindowServices::shared());
+  // The web module's doors: the browser-theme catalogue checks the stored theme id as the settings
+  // load; switching web networking off closes the browser windows and forgets their sessions; the
+  // web-capture library's sheets; the support pages' engine and windows. The first that needs a
+  // web page loads the module, which then answers them itself.
+  WebModuleDoors::install();
   // A factory reset forgets remembered preset identifiers the catalogue no longer holds.
   installRecordingSetupPresetCatalog();
   // The store keeps "card:" quit-protection identifiers only for real cards.
@@ -382,9 +382,6 @@ void installSettingsServices() {
   RecordingOutputDirectoryAccess::install(&RecordingOutputDirectoryAccess::standard());
   // The status menu's update check and the factory reset's update choices reach the checker.
   AppUpdateMenuCheck::installShared();
-  // Signing out of the support account empties the support pages' website data, and the account's
-  // requests send the pages' user agent: both through the pages' web engine.
-  SupportWebsiteEngine::install(&SupportWebsiteEngineProvider::shared());
   // The stored reader voice is checked against the installed voices when the reader first starts
   // (its presenter falls back to the preferred voice), not as the settings load: listing the
   // voices loads the speech module, which an idle tray copy never needs.
@@ -421,7 +418,6 @@ void installRecordingEngines() {
       [](const AppSettings& settings, const MobilityCoreOptions& options) {
         return AppCoreSessionAudioBuilder::buildSessionAudio(settings, options);
       });
-  WebRecordingCaptureEngine::installFactory();
   QuilloraMobilityCoreIntegration::shared();
   ScreenCaptureKitRecordingEngine::shared();
   installRecordingManagerServices();
@@ -464,9 +460,8 @@ class DeferredSupportAccountReset final : public SupportAccountReset {
 // over and quits. The support windows answer the account model's show, reload and reset requests
 // (the factory reset's too).
 void installSupportAccount() {
-  SupportWindowController::installOperations();
   // Quit protection counts the support windows open now by their "support:" identifiers.
-  QuitProtectionWindowSelection::setSupportWindowsQuery([] { return SupportWindowController::openWindowIdentifiers(); });
+  QuitProtectionWindowSelection::setSupportWindowsQuery(WebModuleDoors::openSupportWindowIdentifiers);
   static DeferredSupportAccountReset accountReset;
   SupportAccountReset::install(&accountReset);
 }

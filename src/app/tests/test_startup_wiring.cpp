@@ -40,7 +40,7 @@
 #include "settings/store/app_update_preferences.h"
 #include "support/menu_update_check.h"
 #include "support/updates/app_update_checker.h"
-#include "support/web/support_website_engine_provider.h"
+#include "support/backend/support_website_engine.h"
 #include "history/web_capture_history_store.h"
 #include "web/capture/web_capture_output_folder.h"
 
@@ -152,9 +152,16 @@ class StartupWiringTest : public QObject {
   }
 
   // Sign-out's wipe of the support pages' website data and the account's user agent reach the
-  // pages' web engine: with the slot empty the wipe would complete without emptying anything.
+  // pages' web engine through the web module's door: with the slot empty the wipe would complete
+  // without emptying anything. The module is not beside this test program, so the door says so
+  // and still completes the wipe once: a sign-out never waits on a module that cannot load.
   void theSupportAccountReachesThePagesWebEngine() {
-    QVERIFY(SupportWebsiteEngine::installed() == &SupportWebsiteEngineProvider::shared());
+    SupportWebsiteEngine* engine = SupportWebsiteEngine::installed();
+    QVERIFY(engine);
+    int completions = 0;
+    engine->removeWebsiteData({QStringLiteral("support")}, {QUrl(QStringLiteral("https://support.example"))},
+                              [&completions] { ++completions; });
+    QCOMPARE(completions, 1);
   }
 
   void hotKeysReadTheirSettingsFromTheStore() {

@@ -8,9 +8,12 @@
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
 
+#include <QFile>
 #include <QStringList>
 #include <QSize>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +40,13 @@ void webCaptureDoorsSeed(bool network) {
   QVERIFY(seed.synchronize());
 }
 
+// Whether the process has a file whose name holds `fragment` mapped (a shared library it loaded).
+bool webCaptureDoorsMaps(qint64 pid, const QString& fragment) {
+  QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+  if (!maps.open(QIODevice::ReadOnly)) return false;
+  return QString::fromUtf8(maps.readAll()).contains(fragment);
+}
+
 }  // namespace
 
 class WebCaptureDoorsSessionTest : public QObject {
@@ -57,10 +67,17 @@ class WebCaptureDoorsSessionTest : public QObject {
     QVERIFY2(app.contains(QStringLiteral("🔥 Registered hotkey: Shift+Super+8 for Web Capture")), qPrintable(app.log()));
 
     QVERIFY(webCaptureDoorsWindows(QSize(480, 400)).isEmpty());
+    // The web engine is a module of its own: the idle tray copy has none of it mapped.
+    for (const char* library : {"libquillora_web.so", "libQt6WebEngineCore", "libQt6Quick", "libQt6Qml"})
+      QVERIFY2(!webCaptureDoorsMaps(app.processId(), QLatin1String(library)), library);
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+8")});
     QVERIFY2(app.waitForLine(QStringLiteral("🎯 Hotkey triggered: web_capture")), qPrintable(app.log()));
     // With no browser window open the key asks which kind of window to open; none opens yet.
     QTRY_VERIFY_WITH_TIMEOUT(!webCaptureDoorsWindows(QSize(480, 400)).isEmpty(), 15000);
+    // The door loaded the module from beside the executable, and the engine with it.
+    QVERIFY2(app.waitForLine(QStringLiteral("🌐 Web: module loaded")), qPrintable(app.log()));
+    QVERIFY(webCaptureDoorsMaps(app.processId(), QStringLiteral("libquillora_web.so")));
+    QVERIFY(webCaptureDoorsMaps(app.processId(), QStringLiteral("libQt6WebEngineCore")));
     app.pump(500);
     QVERIFY(webCaptureDoorsWindows(QSize(900, 700)).isEmpty());
     // Escape in the picker takes it down again and opens nothing.
@@ -68,6 +85,50 @@ class WebCaptureDoorsSessionTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(webCaptureDoorsWindows(QSize(480, 400)).isEmpty(), 5000);
     app.pump(500);
     QVERIFY(webCaptureDoorsWindows(QSize(900, 700)).isEmpty());
+  }
+
+  // A copy whose web engine cannot start says why the window cannot open, each time it is asked,
+  // and the tray goes on: the key works again and the process stays up. Without its web module
+  // (a broken installation), and as the root user without the engine's sandbox, which the engine
+  // answers by ending the whole process.
+  void whenTheEngineCannotStartTheDoorSaysSoAndTheTrayGoesOn_data() {
+    QTest::addColumn<bool>("withoutModule");
+    QTest::addColumn<QString>("logLine");
+    QTest::newRow("module missing") << true << QStringLiteral("⚠️ Web: the web module could not be loaded");
+    QTest::newRow("root without sandbox") << false << QStringLiteral("⚠️ Web: not loading the web module as the root user");
+  }
+  void whenTheEngineCannotStartTheDoorSaysSoAndTheTrayGoesOn() {
+    QFETCH(bool, withoutModule);
+    QFETCH(QString, logLine);
+    if (!withoutModule && ::geteuid() != 0) QSKIP("needs the root user");
+    TestEnvironment::IsolatedHome home;
+    webCaptureDoorsSeed(true);
+    QTemporaryDir alone;
+    QVERIFY(alone.isValid());
+    QString program = testBuildPath(QUILLORA_EXECUTABLE);
+    if (withoutModule) {
+      const QString copy = alone.filePath(QStringLiteral("quillora"));
+      QVERIFY(QFile::copy(program, copy));
+      program = copy;
+    } else {
+      qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    }
+    QuilloraAppProcess app(program, {});
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    for (int press = 1; press <= 2; ++press) {
+      SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+8")});
+      QTRY_COMPARE_WITH_TIMEOUT(SessionTools::visibleWindowsTitled(QStringLiteral("Quillora")).size(), 1, 10000);
+      app.pump(300);
+      QCOMPARE(app.count(QStringLiteral("🎯 Hotkey triggered: web_capture")), press);
+      QVERIFY2(app.contains(logLine), qPrintable(app.log()));
+      // Escape answers the notice; nothing else opened.
+      SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+      QTRY_VERIFY_WITH_TIMEOUT(SessionTools::visibleWindowsTitled(QStringLiteral("Quillora")).isEmpty(), 5000);
+      QVERIFY(webCaptureDoorsWindows(QSize(480, 400)).isEmpty());
+    }
+    QVERIFY(!webCaptureDoorsMaps(app.processId(), QStringLiteral("libQt6WebEngineCore")));
+    QVERIFY(!app.waitForExit(500));
   }
 
   void withNetworkingOffTheKeyIsNotTaken() {

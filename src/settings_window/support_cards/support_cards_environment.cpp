@@ -12,7 +12,7 @@
 #include "support/preferences/preferences_backup_format.h"
 #include "support/preferences/preferences_transfer.h"
 #include "support/updates/app_update_checker.h"
-#include "support/windows/views/support_window_controller.h"
+#include "web/module/web_module_doors.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -64,9 +64,10 @@ SupportCardsEnvironment SupportCardsEnvironment::standard() {
   e.openGuide = [](GuideWindowID id) { GuideWindowController::show(id); };
   // Brings the one window forward (or opens it) and announces it among the own windows.
   e.openDiagnostics = [] { DiagnosticsWindowController::open(); };
-  e.showAccount = [] { SupportWindowController::showAccount(); };
-  e.showAccountSignIn = [] { SupportWindowController::showAccountSignIn(); };
-  e.showWindow = [](SupportWindowID id) { SupportWindowController::show(id); };
+  // The support pages are the web module's, loaded when one is first shown.
+  e.showAccount = WebModuleDoors::showSupportAccount;
+  e.showAccountSignIn = WebModuleDoors::showSupportAccountSignIn;
+  e.showWindow = WebModuleDoors::showSupportWindow;
   e.applyFactoryDefaults = [](AppSettings& settings) { ::applyFactoryDefaults(settings); };
   e.chooseExportFile = [](QWidget* parent, std::function<void(const QString&)> chosen) {
     openJsonPanel(parent, QFileDialog::AcceptSave, std::move(chosen));
