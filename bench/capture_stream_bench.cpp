@@ -1,7 +1,7 @@
 // The display capture stream under load, for bench/capture-stream.
 //
 //   quillora_bench_capture_stream [--seconds 30] [--fps 60]      streams the display at the origin
-//   quillora_bench_capture_stream --pattern SECONDS               shows a moving pattern to capture
+//   quillora_bench_capture_stream --pattern SECONDS [RATE]        shows a pattern moving RATE (60) times a second
 //
 // The stream's frames go to a serial queue that only counts them (as a sink that writes would
 // first look at them), so what is measured is the capture itself. Prints one line:
@@ -16,16 +16,21 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
-// A full-screen window the server repaints 60 times a second: moving bars, drawn by the X server
-// (so the pattern costs this process almost nothing).
-int runPattern(int seconds) {
+// A full-screen window the server repaints `rate` times a second: moving bars, drawn by the X
+// server (so the pattern costs this process almost nothing). Paced by absolute deadlines, so
+// that it really changes `rate` times a second, and drawn under a server grab, so that a
+// capture never sees half a picture (which would count as one more distinct frame).
+int runPattern(int seconds, int rate) {
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(c)) return 1;
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
@@ -36,9 +41,12 @@ int runPattern(int seconds) {
   xcb_map_window(c, window);
   const xcb_gcontext_t gc = xcb_generate_id(c);
   xcb_create_gc(c, gc, window, 0, nullptr);
-  QElapsedTimer clock;
-  clock.start();
-  for (int frame = 0; clock.elapsed() < qint64(seconds) * 1000; ++frame) {
+  const int64_t interval = 1'000'000'000 / std::clamp(rate, 1, 1000);
+  timespec at{};
+  clock_gettime(CLOCK_MONOTONIC, &at);
+  const int64_t end = int64_t(at.tv_sec) * 1'000'000'000 + at.tv_nsec + int64_t(seconds) * 1'000'000'000;
+  for (int64_t frame = 0, next = end - int64_t(seconds) * 1'000'000'000; next < end; ++frame) {
+    xcb_grab_server(c);
     const uint32_t black[] = {screen->black_pixel};
     xcb_change_gc(c, gc, XCB_GC_FOREGROUND, black);
     xcb_rectangle_t all{0, 0, 1920, 1080};
@@ -49,8 +57,13 @@ int runPattern(int seconds) {
       xcb_rectangle_t r{int16_t((frame * 12 + bar * 240) % 1920), int16_t(bar * 135), 200, 120};
       xcb_poly_fill_rectangle(c, window, gc, 1, &r);
     }
+    xcb_ungrab_server(c);
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    QThread::usleep(16'667);
+    next += interval;
+    at.tv_sec = time_t(next / 1'000'000'000);
+    at.tv_nsec = long(next % 1'000'000'000);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
   }
   xcb_disconnect(c);
   return 0;
@@ -63,7 +76,8 @@ int main(int argc, char** argv) {
   Log::setStderrEnabled(false);
   int seconds = 30, fps = 60;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--pattern")) return runPattern(std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--pattern"))
+      return runPattern(std::atoi(argv[i + 1]), i + 2 < argc ? std::atoi(argv[i + 2]) : 60);
     if (!std::strcmp(argv[i], "--seconds")) seconds = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--fps")) fps = std::atoi(argv[i + 1]);
   }

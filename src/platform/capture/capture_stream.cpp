@@ -8,7 +8,13 @@
 
 #include <xcb/xcb.h>
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -42,6 +48,38 @@ void sleepUntilNs(int64_t deadline) {
   at.tv_nsec = long(deadline % 1'000'000'000);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
   }
+}
+
+// A tick must have the processor the moment its deadline comes, also on a machine whose few
+// cores the encoder keeps busy: a fine timer slack, and a short scheduling slice, with which a
+// waking tick preempts a running encoder thread instead of waiting for its slice to run out.
+// Neither needs privileges; a kernel without per-thread slices keeps the default one.
+constexpr uint64_t kTickSliceNs = 300'000;
+
+// The kernel's sched_attr (its uapi header clashes with glibc's <sched.h>).
+struct SchedAttr {
+  uint32_t size;
+  uint32_t policy;
+  uint64_t flags;
+  int32_t nice;
+  uint32_t priority;
+  uint64_t runtime;
+  uint64_t deadline;
+  uint64_t period;
+};
+
+void favourTickThread() {
+  prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+  const pid_t self = pid_t(syscall(SYS_gettid));
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, id_t(self));
+  if (errno != 0) return;
+  SchedAttr attr{};
+  attr.size = sizeof attr;
+  attr.policy = SCHED_OTHER;
+  attr.nice = nice;
+  attr.runtime = kTickSliceNs;
+  syscall(SYS_sched_setattr, self, &attr, 0U);
 }
 
 QString rectText(const QRectF& r) {
@@ -89,6 +127,7 @@ struct CaptureStream::State {
   std::atomic<int64_t> late{0};
   std::atomic<int64_t> exhausted{0};
   std::atomic<int64_t> failed{0};
+  std::atomic<int64_t> slowReads{0};
   std::atomic<int64_t> firstTickNs{0};
   std::atomic<int64_t> lastTickNs{0};  // the end of the ticks once the loop ended
 
@@ -127,6 +166,7 @@ class StreamRunner {
   bool captureWindow(int64_t& grabNs, QSize& size, std::shared_ptr<XcbCaptureConnection::ShmSegment>& used,
                      PixelBuffer& fallback);
   void drainEvents();
+  void noteRead(int64_t sentNs);
   std::shared_ptr<XcbCaptureConnection::ShmSegment> freeSlot(size_t bytes);
   void deliver(const CaptureFrame& frame);
   CaptureStream::Completion finish();
@@ -261,6 +301,7 @@ CaptureStream::Completion StreamRunner::finish() {
 }
 
 void StreamRunner::loop() {
+  favourTickThread();
   const int64_t interval = 1'000'000'000 / m_configuration.fps;
   int64_t deadline = monotonicNs();
   m_state->firstTickNs = deadline;
@@ -283,6 +324,12 @@ void StreamRunner::loop() {
     }
   }
   m_state->lastTickNs = monotonicNs();
+}
+
+// A read the X server answered only after a whole frame's time makes the ticks after it late:
+// counted apart, so that a busy server is told from a starved capture thread.
+void StreamRunner::noteRead(int64_t sentNs) {
+  if (monotonicNs() - sentNs >= 1'000'000'000 / m_configuration.fps) m_state->slowReads.fetch_add(1);
 }
 
 void StreamRunner::drainEvents() {
@@ -343,7 +390,9 @@ bool StreamRunner::captureDisplay(int64_t& grabNs, QSize& size, std::shared_ptr<
   grabNs = monotonicNs();
   QImage image;
   if (viaShm) {
-    if (!m_x->readInto(m_x->root(), m_captureRect, *used)) return false;
+    const bool read = m_x->readInto(m_x->root(), m_captureRect, *used);
+    noteRead(grabNs);
+    if (!read) return false;
     image = QImage(static_cast<uchar*>(used->address), size.width(), size.height(), size.width() * 4,
                    QImage::Format_RGB32);
   } else {
@@ -377,7 +426,9 @@ bool StreamRunner::captureWindow(int64_t& grabNs, QSize& size, std::shared_ptr<X
   }
   if (m_configuration.showsCursor) m_x->requestCursor();
   grabNs = monotonicNs();
-  if (!m_window.read(*m_x, QRect(QPoint(), size), *used)) return false;
+  const bool read = m_window.read(*m_x, QRect(QPoint(), size), *used);
+  noteRead(grabNs);
+  if (!read) return false;
   if (m_configuration.showsCursor) {
     QImage image(static_cast<uchar*>(used->address), size.width(), size.height(), size.width() * 4,
                  QImage::Format_RGB32);
@@ -530,6 +581,7 @@ int64_t CaptureStream::deliveredFrames() const { return m_state->delivered; }
 int64_t CaptureStream::lateTicks() const { return m_state->late; }
 int64_t CaptureStream::poolExhaustedTicks() const { return m_state->exhausted; }
 int64_t CaptureStream::failedTicks() const { return m_state->failed; }
+int64_t CaptureStream::slowReads() const { return m_state->slowReads; }
 int64_t CaptureStream::skippedTicks() const { return m_state->late + m_state->exhausted + m_state->failed; }
 
 double CaptureStream::runningSeconds() const {

@@ -92,6 +92,9 @@ class CaptureStream {
   int64_t lateTicks() const;
   int64_t poolExhaustedTicks() const;
   int64_t failedTicks() const;
+  // Ticks whose read the X server answered only after a frame's time (a busy or starved
+  // server): what makes the ticks after them late.
+  int64_t slowReads() const;
   // Ticks that delivered no frame: late, every buffer busy, or the read failed.
   int64_t skippedTicks() const;
   // How long the stream has been taking ticks (from its first to now, or to its end).

@@ -1,4 +1,5 @@
 #include "platform/media/movie_encoders.h"
+#include "platform/media/encoder_thread_priority.h"
 
 #include "platform/media/ffmpeg_support.h"
 
@@ -172,7 +173,12 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
     av_opt_set(m_codec->priv_data, "x265-params", "log-level=error", 0);
     m_codec->codec_tag = MKTAG('h', 'v', 'c', '1');
   }
-  if (!openTrack(codec, name, error)) return false;
+  // The encoder starts its worker threads as it opens; they inherit the opening thread's priority.
+  m_yieldsToCapture = s.yieldsToCapture;
+  bool opened = false;
+  if (m_yieldsToCapture) EncoderThreadPriority::runLowered([&] { opened = openTrack(codec, name, error); });
+  else opened = openTrack(codec, name, error);
+  if (!opened) return false;
   if (s.codec == VideoCodec::hevc) m_stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
   m_stream->time_base = AVRational{1, 600};
   m_stream->avg_frame_rate = AVRational{fps, 1};

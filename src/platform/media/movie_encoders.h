@@ -70,6 +70,7 @@ class MovieVideoEncoder : public MovieTrackEncoder {
   // The first frame starts the track at zero (shown from the session start until the next one).
   bool encode(const PixelBuffer& pixels, int64_t pts600);
   bool flush();
+  bool yieldsToCapture() const { return m_yieldsToCapture; }
 
  private:
   void preparePacket(AVPacket* packet) override;
@@ -84,6 +85,7 @@ class MovieVideoEncoder : public MovieTrackEncoder {
   PixelBuffer::Format m_srcFormat = PixelBuffer::Format::bgra;
   int64_t m_lastPts = -1;
   int64_t m_frameDuration = 20;
+  bool m_yieldsToCapture = false;
 };
 
 class MovieAudioEncoder : public MovieTrackEncoder {

@@ -1,4 +1,5 @@
 #include "platform/media/movie_writer.h"
+#include "platform/media/encoder_thread_priority.h"
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/no_clobber_file.h"
@@ -296,6 +297,15 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
 }
 
 void MovieWriterEngine::run(MediaType type) {
+  // The picture's conversion and hand-over to the encoder run here: behind capture when the
+  // encoder's threads are. Sound is light and keeps its priority.
+  if (type == MediaType::video) {
+    for (const auto& encoder : m_encoders)
+      if (auto* video = dynamic_cast<MovieVideoEncoder*>(encoder.get()); video && video->yieldsToCapture()) {
+        EncoderThreadPriority::lowerCurrentThread();
+        break;
+      }
+  }
   for (;;) {
     {
       std::unique_lock lock(m_mutex);

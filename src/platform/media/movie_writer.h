@@ -23,6 +23,9 @@ struct MovieVideoSettings {
   bool highProfile = false;                 // H.264 High, level chosen by the encoder
   std::optional<int> maxKeyFrameInterval;   // frames
   int expectedFrameRate = 30;               // rate-control hint and default key-frame spacing
+  // Screen recordings: the encoder's threads run behind capture (EncoderThreadPriority), so
+  // that a capture tick is never kept waiting by an encoder that can catch up afterwards.
+  bool yieldsToCapture = false;
 };
 
 struct MovieAudioSettings {

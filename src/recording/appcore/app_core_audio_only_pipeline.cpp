@@ -6,6 +6,7 @@
 #include "recording/appcore/app_core_file_name_segment.h"
 #include "recording/appcore/mc_audio_pcm.h"
 #include "recording/engine/primitives/mc_audio_feeder.h"
+#include "recording/engine/primitives/mc_mic_capture.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
 
 #include <QDir>
@@ -64,13 +65,15 @@ void AppCoreAudioOnlyPipeline::setEndHostTime(MediaTime end) {
   m_endHostNs = end.convertScale(MediaTime::kHostTimescale).value();
 }
 
-void AppCoreAudioOnlyPipeline::appendMicrophoneSample(const AudioSampleBuffer& buffer) {
+void AppCoreAudioOnlyPipeline::appendMicrophoneSample(const AudioSampleBuffer& delivered) {
   if (!m_micAudioFeeder) return;
+  // A buffer that straddles a pause's edge keeps what it captured outside the pause.
+  const std::optional<MCUnpausedSound> unpaused = mcSoundOutsidePauses(delivered, m_pauseTimeline);
+  if (!unpaused) return;
+  const AudioSampleBuffer& buffer = unpaused->buffer;
   const MediaTime captured = buffer.presentationTime();
-  if (!captured.isValid()) {
-    if (m_pauseTimeline.isPaused()) return;
-  } else {
-    if (captured < m_anchorHostTime || m_pauseTimeline.isPausedAt(captured)) return;
+  if (captured.isValid()) {
+    if (captured < m_anchorHostTime) return;
     const int64_t end = m_endHostNs;
     if (end >= 0 && captured >= MediaTime(end, MediaTime::kHostTimescale)) return;
   }
@@ -79,8 +82,7 @@ void AppCoreAudioOnlyPipeline::appendMicrophoneSample(const AudioSampleBuffer& b
     ++m_buffersIn;
   }
   if (auto pcm = MCAudioPCM::floatSamples(buffer)) m_accumulator->ingest(std::move(pcm->samples), pcm->frames);
-  const MediaTime paused =
-      captured.isValid() ? m_pauseTimeline.pausedHostBefore(captured) : m_pauseTimeline.totalPausedHost();
+  const MediaTime paused = unpaused->pausedBefore;
   const AudioSampleBuffer retimed = retimedSampleBuffer(buffer, m_anchorHostTime, paused);
   // A source that hands over seconds of sound at once must not overflow the writer's queue: the
   // burst waits here, on the microphone's queue, while the feeder is nearly full (bounded).

@@ -1,8 +1,12 @@
 #include "platform/testing/test_registry.h"
+#include "platform/media/encoder_thread_priority.h"
+#include "platform/media/ffmpeg_support.h"
 #include "platform/media/movie_writer.h"
 #include "platform/media/video_frame_grabber.h"
 #include "platform/testing/media_tools.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,8 +18,10 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -75,6 +81,20 @@ QJsonArray probePackets(const QString& path, const QString& stream) {
   return QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value(QStringLiteral("packets")).toArray();
 }
 
+// The nice values of this process's threads, by thread id.
+std::map<QString, int> threadNiceValues() {
+  std::map<QString, int> values;
+  for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray text = stat.readAll();
+    // Field 19; the fields after the command's closing parenthesis start at field 3.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 16) values[tid] = fields[16].toInt();
+  }
+  return values;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(AudioPlan)
@@ -124,6 +144,48 @@ class MovieWriterTimingTest : public QObject {
     };
     QVERIFY(near(20, 48, 0xff2060d0u));
     QVERIFY(near(140, 48, 0xffd0a020u));
+  }
+
+  // A screen recording's encoder runs behind capture: its threads (the writer's picture thread and
+  // the encoder's own pool) at a lower priority, while the thread that started the writer, and
+  // with it the capture threads, keep theirs. Other recordings encode at normal priority.
+  void encoderThreadsYieldToCaptureWhenAsked_data() {
+    QTest::addColumn<bool>("yields");
+    QTest::newRow("screen recording") << true;
+    QTest::newRow("other recordings") << false;
+  }
+  void encoderThreadsYieldToCaptureWhenAsked() {
+    QFETCH(bool, yields);
+    const std::map<QString, int> before = threadNiceValues();
+    const int normal = before.at(QString::number(gettid()));
+    QTemporaryDir dir;
+    QString error;
+    auto writer = MovieWriter::create(dir.filePath(QStringLiteral("movie.mp4")), MovieFileType::mpeg4, &error);
+    QVERIFY2(writer, qPrintable(error));
+    MovieVideoSettings settings;
+    settings.width = 320;
+    settings.height = 240;
+    settings.yieldsToCapture = yields;
+    auto video = MovieWriterInput::video(settings);
+    writer->addInput(video);
+    QVERIFY2(writer->startWriting(), qPrintable(writer->errorText()));
+    writer->startSession(MediaTime::zero());
+    int lowered = 0, others = 0;
+    for (const auto& [tid, nice] : threadNiceValues()) {
+      if (before.count(tid)) continue;  // threads that were there before the writer
+      if (nice == normal + EncoderThreadPriority::kNiceSteps) ++lowered;
+      else if (nice == normal) ++others;
+    }
+    QCOMPARE(threadNiceValues().at(QString::number(gettid())), normal);
+    if (yields) {
+      QVERIFY2(lowered >= (FFmpegSupport::availableCores() > 1 ? 2 : 1), qPrintable(QString::number(lowered)));
+    } else {
+      QCOMPARE(lowered, 0);
+      QVERIFY(others >= 1);
+    }
+    video->markAsFinished();
+    QVERIFY(finishedWithin(*writer, std::chrono::seconds(60)));
+    QCOMPARE(writer->status(), MovieWriter::Status::completed);
   }
 
   // Callers hand the writer sound whose times do not line up with the picture or with itself.

@@ -96,15 +96,14 @@ void MobilityCoreAppCoreEngine::handleMicrophoneSample(const AudioSampleBuffer& 
   const std::optional<AudioSampleBuffer> kept =
       endNs > 0 ? mcSoundCapturedBefore(delivered, MediaTime(endNs, MediaTime::kHostTimescale)) : delivered;
   if (!kept) return;
-  const AudioSampleBuffer& buffer = *kept;
   // The sound server hands buffers over in bursts, well after it captured them: each is placed
   // by when it was captured, so sound from inside a pause stays out even when it arrives after
   // the resume, sound from before it is kept even when it arrives during it, and only the pauses
   // that ended before it come off its time.
-  const MediaTime captured = buffer.presentationTime();
-  if (!captured.isValid() ? m_pauseTimeline.isPaused() : m_pauseTimeline.isPausedAt(captured)) return;
-  const MediaTime paused =
-      captured.isValid() ? m_pauseTimeline.pausedHostBefore(captured) : m_pauseTimeline.totalPausedHost();
+  const std::optional<MCUnpausedSound> unpaused = mcSoundOutsidePauses(*kept, m_pauseTimeline);
+  if (!unpaused) return;
+  const AudioSampleBuffer& buffer = unpaused->buffer;
+  const MediaTime paused = unpaused->pausedBefore;
   const std::vector<std::shared_ptr<Pipeline>> live = pipelines();
   if (live.empty()) {
     if (int(m_pendingMicBuffers.size()) >= maxPendingMicBuffers) {

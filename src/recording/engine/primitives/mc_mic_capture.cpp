@@ -130,6 +130,24 @@ std::optional<AudioSampleBuffer> mcSoundCapturedFrom(const AudioSampleBuffer& bu
                            buffer.channels(), buffer.sampleRate(), at);
 }
 
+std::optional<MCUnpausedSound> mcSoundOutsidePauses(const AudioSampleBuffer& buffer, const MCPauseTimeline& timeline) {
+  const MediaTime start = buffer.presentationTime();
+  if (!start.isValid() || buffer.sampleRate() <= 0) {
+    const MCPauseTimeline::Snapshot now = timeline.snapshot();
+    if (now.isPaused) return std::nullopt;
+    return MCUnpausedSound{buffer, now.totalPausedHost};
+  }
+  const int64_t rate = int64_t(buffer.sampleRate() + 0.5);
+  const MediaTime end = start + MediaTime(buffer.frameCount() * MediaTime::kHostTimescale / rate, MediaTime::kHostTimescale);
+  const auto span = timeline.unpausedSpan(start, end);
+  if (!span) return std::nullopt;
+  std::optional<AudioSampleBuffer> kept = mcSoundCapturedFrom(buffer, span->first);
+  if (kept && span->second < end) kept = mcSoundCapturedBefore(*kept, span->second);
+  if (!kept) return std::nullopt;
+  // Taken at the span's start: the cut may land a fraction of a sample before the resume.
+  return MCUnpausedSound{*kept, timeline.pausedHostBefore(span->first)};
+}
+
 void MCMicCapture::stop() {
   m_running = false;
   ++m_generation;

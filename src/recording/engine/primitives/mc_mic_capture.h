@@ -3,6 +3,7 @@
 #include "platform/media/pulse_audio_capture.h"
 #include "recording/engine/core/engine_failure.h"
 #include "recording/engine/primitives/mc_mic_sample_shaper.h"
+#include "recording/engine/primitives/mc_pause_timeline.h"
 
 #include <QMutex>
 #include <atomic>
@@ -18,6 +19,16 @@ std::optional<AudioSampleBuffer> mcSoundCapturedBefore(const AudioSampleBuffer& 
 // The part of a float buffer captured at or after `hostStart`: the buffer itself when it starts
 // in time, none when it ends before it (its start then moves to `hostStart`).
 std::optional<AudioSampleBuffer> mcSoundCapturedFrom(const AudioSampleBuffer& buffer, MediaTime hostStart);
+
+// The part of a float buffer captured outside the recording's pauses, and the paused time that
+// comes off its time; none when all of it was captured within a pause. Sound servers hand
+// buffers over late and in long bursts, so one may well straddle a pause's start or its end:
+// what it holds from before the pause, or from after the resume, is sound the recording needs.
+struct MCUnpausedSound {
+  AudioSampleBuffer buffer;
+  MediaTime pausedBefore;
+};
+std::optional<MCUnpausedSound> mcSoundOutsidePauses(const AudioSampleBuffer& buffer, const MCPauseTimeline& timeline);
 
 // Captures one microphone (a PulseAudio source, named by its source name) for a recording and
 // hands each usable buffer to its owner on the owner's audio queue: warm-up buffers discarded,

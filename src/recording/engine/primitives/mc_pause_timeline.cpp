@@ -65,6 +65,20 @@ MediaTime MCPauseTimeline::pausedHostBefore(MediaTime t) const {
   return total;
 }
 
+std::optional<std::pair<MediaTime, MediaTime>> MCPauseTimeline::unpausedSpan(MediaTime start, MediaTime end) const {
+  QMutexLocker lock(&m_mutex);
+  MediaTime from = start;
+  for (const auto& [pauseStart, pauseEnd] : m_finishedPauses)
+    if (from >= pauseStart && from < pauseEnd) from = pauseEnd;
+  if (m_isPaused && m_pauseStartedHost && from >= *m_pauseStartedHost) return std::nullopt;
+  MediaTime to = end;
+  for (const auto& [pauseStart, pauseEnd] : m_finishedPauses)
+    if (pauseStart > from && pauseStart < to) to = pauseStart;
+  if (m_isPaused && m_pauseStartedHost && *m_pauseStartedHost > from && *m_pauseStartedHost < to) to = *m_pauseStartedHost;
+  if (from >= to) return std::nullopt;
+  return std::make_pair(from, to);
+}
+
 MediaTime mcRetimedTime(MediaTime time, MediaTime anchor, MediaTime paused) {
   MediaTime t = time - anchor;
   if (paused.isValid() && paused.value() > 0) t = t - paused;

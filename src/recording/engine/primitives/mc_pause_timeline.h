@@ -31,6 +31,10 @@ class MCPauseTimeline {
   // at or before `t`.
   bool isPausedAt(MediaTime t) const;
   MediaTime pausedHostBefore(MediaTime t) const;
+  // The part of [start, end) that lies outside the pauses: from `start`, or from the end of the
+  // pause it lies in, to `end`, or to the start of the first pause after that. None when no part
+  // does.
+  std::optional<std::pair<MediaTime, MediaTime>> unpausedSpan(MediaTime start, MediaTime end) const;
 
  private:
   mutable QMutex m_mutex;

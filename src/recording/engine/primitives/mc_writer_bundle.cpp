@@ -56,6 +56,7 @@ MovieVideoSettings mcVideoSettings(VideoCodec codec, qint64 width, qint64 height
   s.highProfile = codec == VideoCodec::h264;
   if (maxKeyFrameInterval) s.maxKeyFrameInterval = int(std::clamp<qint64>(*maxKeyFrameInterval, 1, 100000));
   s.expectedFrameRate = int(std::clamp<qint64>(fps, 1, 120));
+  s.yieldsToCapture = true;
   return s;
 }
 

@@ -69,6 +69,7 @@ EngineResult<std::shared_ptr<MCWriterBundle>> MultiStreamWriterHelper::prepareWr
   video.height = height;
   video.averageBitRate = bitRate;
   video.expectedFrameRate = int(std::clamp<qint64>(options.fps, 1, 120));
+  video.yieldsToCapture = true;
   auto videoInput = MovieWriterInput::video(video);
   videoInput->expectsMediaDataInRealTime = true;
   auto bundle = std::make_shared<MCWriterBundle>();

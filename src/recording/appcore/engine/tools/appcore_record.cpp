@@ -156,16 +156,19 @@ int main(int argc, char** argv) {
     qint64 dropped = 0;
     qint64 skipped = 0;
     qint64 late = 0;  // of the skipped: ticks the capture thread came to after their period
+    qint64 slowReads = 0;  // reads the X server answered after a frame's time (why ticks come late)
     for (const auto& pipeline : backend.engine()->pipelines()) {
       frames += pipeline->sink->frameCount.load();
       dropped += pipeline->sink->droppedFrames.load() + pipeline->sink->mismatchDroppedFrames.load();
       skipped += pipeline->stream->skippedTicks();
       late += pipeline->stream->lateTicks();
+      slowReads += pipeline->stream->slowReads();
     }
     report.insert(QStringLiteral("frames"), frames);
     report.insert(QStringLiteral("sinkDrops"), dropped);
     report.insert(QStringLiteral("skippedTicks"), skipped);
     report.insert(QStringLiteral("lateTicks"), late);
+    report.insert(QStringLiteral("slowReads"), slowReads);
     backend.stop([&] {
       saved = delegate.allSaved && !delegate.files.isEmpty();
       app.exit(0);

@@ -1,6 +1,7 @@
 #include "platform/testing/test_registry.h"
 #include "platform/media/audio_sample_buffer.h"
 #include "platform/media/pixel_buffer.h"
+#include "recording/engine/primitives/mc_mic_capture.h"
 #include "recording/engine/primitives/mc_pause_timeline.h"
 
 #include <QtTest>
@@ -71,6 +72,42 @@ class MCPauseTimelineTest : public QObject {
     t.reset();
     QVERIFY(!t.isPaused());
     QCOMPARE(t.totalPausedHost(), MediaTime::zero());
+  }
+
+  // Sound handed over in long bursts straddles a pause's edges: what was captured outside the
+  // pause stays, and lands on the file's clock right where the pause was cut out.
+  void soundStraddlingAPauseKeepsWhatLiesOutsideIt_data() {
+    QTest::addColumn<double>("stamp");     // the buffer's start; it lasts 0.08 s (3840 frames)
+    QTest::addColumn<bool>("inProgress");  // the pause from 10 s is still on (else it ended at 12 s)
+    QTest::addColumn<qint64>("frames");    // kept, 0: none
+    QTest::addColumn<double>("placed");    // where the kept part starts on the file's clock
+    QTest::newRow("before the pause") << 9.5 << false << qint64(3840) << 9.5;
+    QTest::newRow("across the pause's start") << 9.95 << false << qint64(2400) << 9.95;
+    QTest::newRow("within the pause") << 11.0 << false << qint64(0) << 0.0;
+    QTest::newRow("across the resume") << 11.97 << false << qint64(2400) << 10.0;
+    QTest::newRow("after the resume") << 12.5 << false << qint64(3840) << 10.5;
+    QTest::newRow("across the start of a pause still on") << 9.95 << true << qint64(2400) << 9.95;
+    QTest::newRow("within a pause still on") << 10.5 << true << qint64(0) << 0.0;
+  }
+  void soundStraddlingAPauseKeepsWhatLiesOutsideIt() {
+    QFETCH(double, stamp);
+    QFETCH(bool, inProgress);
+    QFETCH(qint64, frames);
+    QFETCH(double, placed);
+    MCPauseTimeline timeline;
+    timeline.pause(sec(10));
+    if (!inProgress) timeline.resume(sec(12));
+    std::vector<float> samples(3840 * 2);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = float(i / 2);  // each frame holds its own index
+    const AudioSampleBuffer buffer(std::move(samples), 2, 48000, sec(stamp));
+    const auto kept = mcSoundOutsidePauses(buffer, timeline);
+    QCOMPARE(kept ? kept->buffer.frameCount() : 0, frames);
+    if (!kept) return;
+    const AudioSampleBuffer onFile = retimedSampleBuffer(kept->buffer, MediaTime::zero(), kept->pausedBefore);
+    QCOMPARE(onFile.presentationTime(), MediaTime::fromSeconds(placed, 600));
+    // The frames kept are the ones captured outside the pause, not merely as many.
+    const float first = stamp < 10 ? 0.0f : float(3840 - frames);
+    QCOMPARE(kept->buffer.samples().front(), first);
   }
 };
 

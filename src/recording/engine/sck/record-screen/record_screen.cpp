@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(seconds * 1000, [&] {
       qint64 skipped = 0;
       qint64 late = 0;  // of the skipped: ticks the capture thread came to after their period
+      qint64 slowReads = 0;  // reads the X server answered after a frame's time (why ticks come late)
       qint64 drops = 0;
       qint64 frames = 0;
       qint64 excludedWindows = 0;
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
         for (const auto& pipeline : seamless->pipelines()) {
           skipped += pipeline->stream->skippedTicks();
           late += pipeline->stream->lateTicks();
+          slowReads += pipeline->stream->slowReads();
           drops += pipeline->streamSink->mismatchDroppedFrames.load();
         }
         drops += seamless->writerHelper()->droppedFrames.load() + seamless->writerHelper()->uncorrectedMismatchDrops.load();
@@ -153,6 +155,7 @@ int main(int argc, char** argv) {
       for (const auto& pipeline : backend.engine()->pipelines()) {
         skipped += pipeline->stream->skippedTicks();
         late += pipeline->stream->lateTicks();
+        slowReads += pipeline->stream->slowReads();
         drops += pipeline->sink->droppedFrames.load() + pipeline->sink->mismatchDroppedFrames.load();
         frames += pipeline->sink->frameCount.load();
         if (pipeline->sink->exclusionMasking)
@@ -161,6 +164,7 @@ int main(int argc, char** argv) {
       report.insert(QStringLiteral("excludedWindows"), excludedWindows);
       report.insert(QStringLiteral("skippedTicks"), skipped);
       report.insert(QStringLiteral("lateTicks"), late);
+      report.insert(QStringLiteral("slowReads"), slowReads);
       report.insert(QStringLiteral("sinkDrops"), drops);
       report.insert(QStringLiteral("frames"), frames);
       backend.stop([&] { app.exit(delegate.allSaved && !delegate.failed ? 0 : 1); });
