@@ -293,13 +293,12 @@ void CameraCore::handleMicrophoneSample(const AudioSampleBuffer& captured) {
 void CameraCore::recordMicrophoneSample(const AudioSampleBuffer& buffer) {
   // Sound reaches this queue well after it was captured (behind camera frames, and the sound
   // server's own delay), so the pause it fell into is decided by when it was captured: sound
-  // from before a pause is kept, sound from within it dropped, and only the pauses that had
-  // ended by then are taken off its time.
-  const MediaTime captured = buffer.presentationTime();
-  if (captured.isValid() ? m_pauseTimeline.isPausedAt(captured) : m_pauseTimeline.isPaused()) return;
-  const MediaTime pausedBefore =
-      captured.isValid() ? m_pauseTimeline.pausedHostBefore(captured) : m_pauseTimeline.totalPausedHost();
-  const AudioSampleBuffer retimed = retimedSampleBuffer(buffer, m_recordingT0Host, pausedBefore);
+  // from before a pause or after its resume is kept (also from a buffer that straddles the
+  // pause's edge), sound from within it dropped, and only the pauses that had ended by then are
+  // taken off its time.
+  const std::optional<MCUnpausedSound> unpaused = mcSoundOutsidePauses(buffer, m_pauseTimeline);
+  if (!unpaused) return;
+  const AudioSampleBuffer retimed = retimedSampleBuffer(unpaused->buffer, m_recordingT0Host, unpaused->pausedBefore);
   AudioSampleBuffer processed = retimed;
   {
     QMutexLocker lock(&cameraCoreAudioProcessorMutex);

@@ -11,6 +11,7 @@
 #include "recording/engine/core/mobility_core_permissions.h"
 #include "recording/engine/core/mobility_core_verifier.h"
 #include "recording/engine/primitives/mc_audio_feeder.h"
+#include "recording/engine/primitives/mc_mic_capture.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
 #include "history/sanitized_output_base_name.h"
 #include "web/recording/capture/web_frame_budget.h"
@@ -492,13 +493,12 @@ void WebRecordingCaptureEngine::consumeMicSampleBuffer(const AudioSampleBuffer& 
 void WebRecordingCaptureEngine::recordMicrophoneSample(const AudioSampleBuffer& buffer) {
   // The sound server hands sound over well after it was captured (in bursts of up to seconds
   // for some sources), so a buffer's place is decided by when it was captured, not when it
-  // came: sound from within a pause is dropped, sound from before it is kept, and only the
-  // pauses that had ended by then are taken off its time.
-  const MediaTime captured = buffer.presentationTime();
-  if (captured.isValid() ? m_pauseTimeline.isPausedAt(captured) : m_pauseTimeline.isPaused()) return;
-  const MediaTime pausedBefore =
-      captured.isValid() ? m_pauseTimeline.pausedHostBefore(captured) : m_pauseTimeline.totalPausedHost();
-  AudioSampleBuffer retimed = retimedSampleBuffer(buffer, m_recordingT0Host, pausedBefore);
+  // came: sound from within a pause is dropped, sound from before it or after the resume is
+  // kept (also from a buffer that straddles the pause's edge), and only the pauses that had
+  // ended by then are taken off its time.
+  const std::optional<MCUnpausedSound> unpaused = mcSoundOutsidePauses(buffer, m_pauseTimeline);
+  if (!unpaused) return;
+  AudioSampleBuffer retimed = retimedSampleBuffer(unpaused->buffer, m_recordingT0Host, unpaused->pausedBefore);
   if (auto processed = MCAudioPCM::processAppAudio(retimed, int32_t(std::lround(options.audioSampleRate))))
     retimed = *processed;
   if (m_writerStarted) {
