@@ -1,4 +1,5 @@
 #include "platform/media/movie_encoders.h"
+#include "platform/media/bgra_to_i420.h"
 #include "platform/media/encoder_thread_priority.h"
 
 #include "platform/media/ffmpeg_support.h"
@@ -11,7 +12,6 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <libyuv/convert_from_argb.h>
 
 #include <QByteArray>
 #include <QList>
@@ -245,15 +245,7 @@ bool MovieVideoEncoder::encode(const PixelBuffer& pixels, int64_t pts600) {
 }
 
 bool MovieVideoEncoder::convertDirectly(const PixelBuffer& pixels) {
-  // A screen frame of the movie's size is most of what a recording converts, 60 times a second:
-  // a vectorised BGRA to 4:2:0 pass costs a fraction of the general scaler's (same BT.601
-  // limited-range matrix, chroma averaged over each 2 × 2 block).
-  if (pixels.format() != PixelBuffer::Format::bgra || m_codec->pix_fmt != AV_PIX_FMT_YUV420P ||
-      pixels.width() != m_codec->width || pixels.height() != m_codec->height)
-    return false;
-  return libyuv::ARGBToI420(pixels.data(0), pixels.bytesPerRow(0), m_frame->data[0], m_frame->linesize[0],
-                            m_frame->data[1], m_frame->linesize[1], m_frame->data[2], m_frame->linesize[2],
-                            pixels.width(), pixels.height()) == 0;
+  return m_codec->pix_fmt == AV_PIX_FMT_YUV420P && convertBgraToI420(pixels, m_frame);
 }
 
 int MovieVideoEncoder::scale(const PixelBuffer& pixels) {

@@ -7,7 +7,8 @@
 //                  [--fail-stream N] [--bits-per-pixel N]
 //
 // Prints one JSON object when it is over: the start's error, the states and files the delegate
-// heard, the answers of the pause requests, the frames written and dropped, the AppCore
+// heard, the answers of the pause requests, the frames written (once the files are finished)
+// against those asked for over the recording's own span, the frames dropped, the AppCore
 // diagnostics lines, CPU seconds and the peak resident size. Exits 0 when every file was saved.
 
 #include "platform/foundation/subsystem_diagnostics_buffer.h"
@@ -16,6 +17,7 @@
 #include "recording/appcore/engine/app_core_sink.h"
 #include "recording/appcore/engine/mobility_core_app_core_engine_backend.h"
 #include "recording/engine/core/mobility_core_capture_engine_delegate.h"
+#include "recording/engine/core/recording_frame_counts.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -25,6 +27,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <sys/resource.h>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -47,11 +50,16 @@ class AppCoreRecordDelegate final : public MobilityCoreCaptureEngineDelegate {
   void captureEngineDidFail(MobilityCoreCaptureEngine*, const MobilityCoreError& error) override {
     failures.append(error.description());
   }
+  // Counted once each file is finished: the frames still queued at the stop's moment are in.
+  void captureEngineDidCountFrames(MobilityCoreCaptureEngine*, const QUrl&, const RecordingFrameCounts& c) override {
+    counts.add(c);
+  }
   QJsonArray states;
   QJsonArray started;
   QJsonArray files;
   QJsonArray failures;
   bool allSaved = true;
+  RecordingFrameCounts counts;
 };
 
 double appCoreCpuSeconds(const rusage& u) {
@@ -164,7 +172,7 @@ int main(int argc, char** argv) {
       late += pipeline->stream->lateTicks();
       slowReads += pipeline->stream->slowReads();
     }
-    report.insert(QStringLiteral("frames"), frames);
+    report.insert(QStringLiteral("framesAtStop"), frames);
     report.insert(QStringLiteral("sinkDrops"), dropped);
     report.insert(QStringLiteral("skippedTicks"), skipped);
     report.insert(QStringLiteral("lateTicks"), late);
@@ -204,6 +212,11 @@ int main(int argc, char** argv) {
   app.exec();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
+  // What the files hold against what the streams were asked for over their own span (from the
+  // first tick to the stop), not over the timer's: the first frame comes after the start's answer.
+  report.insert(QStringLiteral("frames"), delegate.counts.written);
+  report.insert(QStringLiteral("spanSeconds"), delegate.counts.seconds);
+  report.insert(QStringLiteral("framesAsked"), qint64(std::llround(delegate.counts.seconds * delegate.counts.requestedFps)));
   report.insert(QStringLiteral("states"), delegate.states);
   report.insert(QStringLiteral("started"), delegate.started);
   report.insert(QStringLiteral("files"), delegate.files);
