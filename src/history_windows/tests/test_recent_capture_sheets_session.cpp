@@ -46,6 +46,10 @@ Sheet* openSheet(GuideWindowID id, GuideWindowPayload::Case payloadCase, const L
   GuideWindowController* controller = GuideWindowController::show(id, GuideWindowPayload{payloadCase, event});
   if (!controller) return nullptr;
   if (!QTest::qWaitForWindowExposed(controller->window())) return nullptr;
+  // Return and Enter are shortcuts of the sheet's window, heard only once it is active: on a
+  // loaded machine the window manager may still be activating it when the test presses them.
+  controller->window()->activateWindow();
+  if (!QTest::qWaitForWindowActive(controller->window())) return nullptr;
   return controller->window()->findChild<Sheet*>();
 }
 
