@@ -129,9 +129,11 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     QCOMPARE(v.value(QStringLiteral("width")).toInt(), 1920);
     QCOMPARE(v.value(QStringLiteral("height")).toInt(), 1080);
     const double duration = v.value(QStringLiteral("duration")).toString().toDouble();
+    qInfo("movie %.3f s for 5 s of recording", duration);
     // The movie's clock starts before the pipelines are built, so a loaded machine adds its
-    // build time to the five seconds.
-    QVERIFY2(duration >= 4.7 && duration <= 5.8, qPrintable(QString::number(duration)));
+    // build time to the five seconds (5.2-5.5 s with eight copies side by side, 6.1 s once
+    // beside a whole test suite and a clean build).
+    QVERIFY2(duration >= 4.7 && duration <= 6.5, qPrintable(QString::number(duration)));
     const double rate = v.value(QStringLiteral("nb_frames")).toString().toDouble() / duration;
     // How many frames a loaded machine keeps up with is for bench/record-screen to measure; here the
     // picture must only keep moving (a stuck encoder writes one frame).
