@@ -32,8 +32,10 @@
 #include "recording/engine/core/recording_integration_bridge.h"
 #include "recording/manager/recording_manager.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/testing/recording_alert_presenter.h"
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
+#include "web/module/web_module.h"
 #include "settings_window/cards/views/settings_popout_camera_capture_cards.h"
 #include "settings_window/cards/views/settings_slice_card_content.h"
 #include "settings_window/cardwindows/views/settings_parked_camera_capture_header_controls.h"
@@ -163,6 +165,17 @@ class StartupWiringTest : public QObject {
                               [&completions] { ++completions; });
     QCOMPARE(completions, 1);
   }
+  // Every request to the support service reads the agent; without a web page shown yet it must
+  // neither load the web module nor present its "cannot open" alert.
+  void theSupportServicesAgentNeverLoadsTheWebModule() {
+    RecordingAlertPresenter alerts;
+    SupportWebsiteEngine* engine = SupportWebsiteEngine::installed();
+    QVERIFY(engine);
+    QCOMPARE(engine->httpUserAgent(), SupportWebsiteEngine::fallbackUserAgent());
+    QVERIFY2(alerts.alerts.isEmpty(), qPrintable(alerts.titles().join(QLatin1Char('\n'))));
+    QVERIFY(!WebModules::loaded());
+  }
+
 
   void hotKeysReadTheirSettingsFromTheStore() {
     AppSettings& settings = AppSettings::shared();

@@ -63,7 +63,7 @@ SupportServerFunctions::SupportServerFunctions(SupportServiceConfiguration& conf
       // The engine's own agent, without starting an engine that cannot run here.
       SupportWebsiteEngine* engine = SupportWebsiteEngine::installed();
       if (SupportWebEngine::unavailableReason() || !engine)
-        return QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) Quillora");
+        return SupportWebsiteEngine::fallbackUserAgent();
       return engine->httpUserAgent();
     };
 }

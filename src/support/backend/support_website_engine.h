@@ -22,4 +22,7 @@ class SupportWebsiteEngine : public ServiceSlot<SupportWebsiteEngine> {
                                  std::function<void()> completion) = 0;
   // The user agent of the support pages' store.
   virtual QString httpUserAgent() = 0;
+
+  // The agent sent while no engine runs in this process (not started yet, or unable to run here).
+  static QString fallbackUserAgent() { return QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) Quillora"); }
 };

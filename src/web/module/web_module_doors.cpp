@@ -116,9 +116,12 @@ class SupportWebsiteEngineStandIn final : public SupportWebsiteEngine {
     }
     if (completion) completion();
   }
+  // Asked by every request to the support service (the Get Help card's chat availability, the
+  // account's session check): reading an agent must not bring the web engine into the tray
+  // process, nor tell the user that web pages cannot open when none was asked for.
   QString httpUserAgent() override {
-    if (SupportWebsiteEngine* real = loadedService<SupportWebsiteEngine>(this)) return real->httpUserAgent();
-    return QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) Quillora");
+    if (SupportWebsiteEngine* real = realService<SupportWebsiteEngine>(this)) return real->httpUserAgent();
+    return SupportWebsiteEngine::fallbackUserAgent();
   }
 };
 
