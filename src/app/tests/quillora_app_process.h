@@ -6,6 +6,7 @@
 // drive the application's real doors (hot keys, menus) in the test session.
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -68,6 +69,11 @@ class QuilloraAppProcess {
   }
   QString log() const { return m_lines.join(QLatin1Char('\n')); }
   qint64 processId() const { return m_process.processId(); }
+  // Whether the process has a file whose name holds `fragment` mapped (a shared library it loaded).
+  bool maps(const QString& fragment) const {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(processId()));
+    return maps.open(QIODevice::ReadOnly) && QString::fromUtf8(maps.readAll()).contains(fragment);
+  }
 
  private:
   void read() {

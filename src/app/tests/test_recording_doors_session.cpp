@@ -70,9 +70,13 @@ class RecordingDoorsSessionTest : public QObject {
     }
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    // The codec, HEIF and PDF libraries load when first used: the idle tray copy has none mapped.
+    for (const char* library : {"libavcodec", "libavformat", "libx264", "libheif", "libpoppler"})
+      QVERIFY2(!app.maps(QLatin1String(library)), library);
 
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
     QVERIFY2(app.waitForLine(QStringLiteral("✅ MobilityCore recording started successfully")), qPrintable(app.log()));
+    QVERIFY(app.maps(QStringLiteral("libavcodec")));
     QVERIFY(app.contains(QStringLiteral("🎯 Screen Recording triggered from: hotkey")));
     QElapsedTimer recording;
     recording.start();

@@ -40,13 +40,6 @@ void webCaptureDoorsSeed(bool network) {
   QVERIFY(seed.synchronize());
 }
 
-// Whether the process has a file whose name holds `fragment` mapped (a shared library it loaded).
-bool webCaptureDoorsMaps(qint64 pid, const QString& fragment) {
-  QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-  if (!maps.open(QIODevice::ReadOnly)) return false;
-  return QString::fromUtf8(maps.readAll()).contains(fragment);
-}
-
 }  // namespace
 
 class WebCaptureDoorsSessionTest : public QObject {
@@ -69,15 +62,15 @@ class WebCaptureDoorsSessionTest : public QObject {
     QVERIFY(webCaptureDoorsWindows(QSize(480, 400)).isEmpty());
     // The web engine is a module of its own: the idle tray copy has none of it mapped.
     for (const char* library : {"libquillora_web.so", "libQt6WebEngineCore", "libQt6Quick", "libQt6Qml"})
-      QVERIFY2(!webCaptureDoorsMaps(app.processId(), QLatin1String(library)), library);
+      QVERIFY2(!app.maps(QLatin1String(library)), library);
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+8")});
     QVERIFY2(app.waitForLine(QStringLiteral("🎯 Hotkey triggered: web_capture")), qPrintable(app.log()));
     // With no browser window open the key asks which kind of window to open; none opens yet.
     QTRY_VERIFY_WITH_TIMEOUT(!webCaptureDoorsWindows(QSize(480, 400)).isEmpty(), 15000);
     // The door loaded the module from beside the executable, and the engine with it.
     QVERIFY2(app.waitForLine(QStringLiteral("🌐 Web: module loaded")), qPrintable(app.log()));
-    QVERIFY(webCaptureDoorsMaps(app.processId(), QStringLiteral("libquillora_web.so")));
-    QVERIFY(webCaptureDoorsMaps(app.processId(), QStringLiteral("libQt6WebEngineCore")));
+    QVERIFY(app.maps(QStringLiteral("libquillora_web.so")));
+    QVERIFY(app.maps(QStringLiteral("libQt6WebEngineCore")));
     app.pump(500);
     QVERIFY(webCaptureDoorsWindows(QSize(900, 700)).isEmpty());
     // Escape in the picker takes it down again and opens nothing.
@@ -127,7 +120,7 @@ class WebCaptureDoorsSessionTest : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(SessionTools::visibleWindowsTitled(QStringLiteral("Quillora")).isEmpty(), 5000);
       QVERIFY(webCaptureDoorsWindows(QSize(480, 400)).isEmpty());
     }
-    QVERIFY(!webCaptureDoorsMaps(app.processId(), QStringLiteral("libQt6WebEngineCore")));
+    QVERIFY(!app.maps(QStringLiteral("libQt6WebEngineCore")));
     QVERIFY(!app.waitForExit(500));
   }
 
