@@ -122,6 +122,9 @@ class WindowManagerOverlayModelTest : public QObject {
     f.items = {PickerModelFixture::item(1, "A", {}, 100), PickerModelFixture::item(2, "B", {}, 200)};
     auto shots = f.model(Session::multiScreenshot(false, 10));
     QTRY_COMPARE(f.capturedSoFar().size(), 2);
+    // The second capture is logged on its worker before the loader hears it ended; a recapture
+    // asked for while it is in flight would wait on it instead.
+    QTRY_VERIFY(!shots->thumbnailLoader().isProcessing());
     f.clearCaptured();
     const int before = f.loads;
     f.center.post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
@@ -162,6 +165,7 @@ class WindowManagerOverlayModelTest : public QObject {
     f.titles = {{1, "one"}, {2, "two"}};
     auto model = f.model(Session::singleScreenshot(false));
     QTRY_COMPARE(f.capturedSoFar().size(), 2);
+    QTRY_VERIFY(!model->thumbnailLoader().isProcessing());
     f.clearCaptured();
     f.titles[2] = QStringLiteral("two, edited");
     model->pollWindowTitles();
