@@ -198,13 +198,13 @@ class AppCoreRecordSessionTest : public QObject {
     QCOMPARE(video[0].toObject().value(QStringLiteral("height")).toInt(), 1080);
     QVERIFY2(std::abs(recordDuration(probe) - 4.0) <= 0.3, qPrintable(QString::number(recordDuration(probe))));
     // The frames told are those in the file, and with the ticks skipped they account for every
-    // frame the recording's own span asked for.
+    // frame the recording's own span asked for; the span is the whole length asked for.
     const qint64 told = report.value(QStringLiteral("frames")).toInteger();
     QCOMPARE(told, video[0].toObject().value(QStringLiteral("nb_frames")).toString().toLongLong());
     const qint64 accounted = told + report.value(QStringLiteral("skippedTicks")).toInteger() +
                              report.value(QStringLiteral("sinkDrops")).toInteger();
     const qint64 asked = report.value(QStringLiteral("framesAsked")).toInteger();
-    QVERIFY2(asked >= 110 && std::abs(accounted - asked) <= 2,
+    QVERIFY2(asked >= 120 && std::abs(accounted - asked) <= 2,
              qPrintable(QStringLiteral("%1 accounted of %2 asked").arg(accounted).arg(asked)));
     QCOMPARE(audio.size(), 2);
     for (const auto& a : audio) QCOMPARE(a.toObject().value(QStringLiteral("codec_name")).toString(), QStringLiteral("aac"));

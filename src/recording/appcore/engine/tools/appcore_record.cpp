@@ -201,13 +201,14 @@ int main(int argc, char** argv) {
       return;
     }
     if (pausing) {
-      QTimer::singleShot(int(pauseAt * 1000), [&] {
+      QTimer::singleShot(int(pauseAt * 1000), Qt::PreciseTimer, [&] {
         backend.pause([&](bool done) { pauses.append(done); });
         backend.pause([&](bool done) { pauses.append(done); });  // a second pause changes nothing
-        QTimer::singleShot(int(pauseFor * 1000), [&] { backend.resume([&](bool done) { pauses.append(done); }); });
+        QTimer::singleShot(int(pauseFor * 1000), Qt::PreciseTimer, [&] { backend.resume([&](bool done) { pauses.append(done); }); });
       });
     }
-    QTimer::singleShot(int(seconds * 1000), stopNow);
+    // Precise: a coarse timer may fire 5 % early, and a 20 s recording would stop a second short.
+    QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, stopNow);
   });
   app.exec();
   rusage usage{};

@@ -134,7 +134,8 @@ int main(int argc, char** argv) {
       return;
     }
     std::fprintf(stderr, "recording\n");
-    QTimer::singleShot(seconds * 1000, [&] {
+    // Precise: a coarse timer may fire 5 % early, and a 60 s recording would stop seconds short.
+    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, [&] {
       qint64 skipped = 0;
       qint64 late = 0;  // of the skipped: ticks the capture thread came to after their period
       qint64 slowReads = 0;  // reads the X server answered after a frame's time (why ticks come late)
