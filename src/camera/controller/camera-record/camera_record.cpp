@@ -98,10 +98,11 @@ int main(int argc, char** argv) {
     if (parser.isSet(QStringLiteral("pause-at"))) {
       const double at = parser.value(QStringLiteral("pause-at")).toDouble();
       const double length = parser.value(QStringLiteral("pause-for")).toDouble();
-      QTimer::singleShot(int(at * 1000), &app, [&controller] { controller.pauseRecording(); });
-      QTimer::singleShot(int((at + length) * 1000), &app, [&controller] { controller.resumeRecording(); });
+      QTimer::singleShot(int(at * 1000), Qt::PreciseTimer, &app, [&controller] { controller.pauseRecording(); });
+      QTimer::singleShot(int((at + length) * 1000), Qt::PreciseTimer, &app, [&controller] { controller.resumeRecording(); });
     }
-    QTimer::singleShot(int(seconds * 1000), &app, stop);
+    // Precise: a coarse timer may fire 5 % early and stop a 10 s recording half a second short.
+    QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &app, stop);
   });
   // Never hangs: the engine's own watchdog answers a stop within 15 seconds.
   QTimer::singleShot(int(seconds * 1000) + 60000, &app, [&] {
