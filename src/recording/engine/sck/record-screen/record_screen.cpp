@@ -22,6 +22,7 @@
 #include "recording/engine/sck/mobility_core_sck_video_sink.h"
 #include "recording/engine/seamless/active_display_multi_stream_engine.h"
 #include "recording/engine/seamless/multi_stream_writer_helper.h"
+#include "recording/engine/core/recording_frame_counts.h"
 #include "recording/engine/seamless/seamless_active_display_sink.h"
 #include "recording/manager/recording_exclusion_masking_controller.h"
 #include "settings/store/app_settings.h"
@@ -33,6 +34,7 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <sys/resource.h>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -52,6 +54,11 @@ class ToolDelegate final : public MobilityCoreCaptureEngineDelegate {
     std::fprintf(stderr, "failed: %s\n", qPrintable(error.description()));
     failed = true;
   }
+  // Counted once each file is finished: its frames against those its stream's own span asked for.
+  void captureEngineDidCountFrames(MobilityCoreCaptureEngine*, const QUrl&, const RecordingFrameCounts& c) override {
+    counts.add(c);
+  }
+  RecordingFrameCounts counts;
   QJsonArray files;
   bool allSaved = true;
   bool failed = false;
@@ -175,6 +182,10 @@ int main(int argc, char** argv) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   report.insert(QStringLiteral("files"), delegate.files);
+  // The recording runs from its first tick to the stop, which starts a little after the timer.
+  report.insert(QStringLiteral("spanSeconds"), delegate.counts.seconds);
+  report.insert(QStringLiteral("framesAsked"), qint64(std::llround(delegate.counts.seconds * delegate.counts.requestedFps)));
+  report.insert(QStringLiteral("framesWritten"), delegate.counts.written);
   report.insert(QStringLiteral("cpuSeconds"), cpuSeconds(usage));
   report.insert(QStringLiteral("peakRssKb"), qint64(usage.ru_maxrss));
   std::printf("%s\n", QJsonDocument(report).toJson(QJsonDocument::Compact).constData());
