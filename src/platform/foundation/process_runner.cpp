@@ -298,12 +298,17 @@ ProcessResult ProcessRunner::runAndWait(const ProcessRequest& request) {
   QDeadlineTimer deadline = request.timeoutMs > 0 ? QDeadlineTimer(request.timeoutMs) : QDeadlineTimer::Forever;
   bool timedOut = false;
   bool cancelled = false;
+  // A second answer waits for a new prompt: right after reading the first, a tool turns echo back
+  // on before it asks again, and an answer typed then would be shown back in its output.
+  int answersTyped = 0;
+  bool heardSinceAnswer = false;
   auto drainChannel = [&](QProcess::ProcessChannel channel, int pieceBytes, bool keep, QByteArray& kept,
                           const std::function<void(const QByteArray&)>& handler) {
     process.setReadChannel(channel);
     for (;;) {
       const QByteArray piece = pieceBytes > 0 ? process.read(pieceBytes) : process.readAll();
       if (piece.isEmpty()) return;
+      heardSinceAnswer = true;
       if (cancelled) continue;  // the caller has stopped listening
       if (keep) kept += piece;
       if (handler) handler(piece);
@@ -311,6 +316,7 @@ ProcessResult ProcessRunner::runAndWait(const ProcessRequest& request) {
   };
   auto drainTerminal = [&] {
     const QByteArray text = terminal.drain();
+    if (!text.isEmpty()) heardSinceAnswer = true;
     if (text.isEmpty() || cancelled) return;
     result.standardError += text;
     if (request.onStandardError) request.onStandardError(text);
@@ -337,7 +343,11 @@ ProcessResult ProcessRunner::runAndWait(const ProcessRequest& request) {
       endChildAndWait(process, request.terminateGraceMs, group);
       break;
     }
-    if (withTerminal && terminal.waitsForSecret()) terminal.type(*request.terminalAnswer);
+    if (withTerminal && (answersTyped == 0 || heardSinceAnswer) && terminal.waitsForSecret()) {
+      terminal.type(*request.terminalAnswer);
+      ++answersTyped;
+      heardSinceAnswer = false;
+    }
     const qint64 left = deadline.isForever() ? wakeMs : qBound<qint64>(qint64(1), deadline.remainingTime(), wakeMs);
     const bool finished = process.waitForFinished(int(left));
     drain();
