@@ -7,6 +7,7 @@
 #include "platform/desktop/widgets_file_chooser.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/termination_signals.h"
+#include "platform/lazy/applied_relocations.h"
 #include "platform/media/media_backend.h"
 #include "web/module/web_module.h"
 
@@ -16,6 +17,7 @@
 int main(int argc, char** argv) {
   // `--action <name>` reaches a running copy before any of the toolkit starts.
   if (const std::optional<int> status = QuickActionForwarder::forwardFromCommandLine(argc, argv)) return *status;
+  releaseAppliedRelocations();
   WebModules::prepareBeforeApplication();
   configureMediaBackend();
   QApplication app(argc, argv);
