@@ -304,8 +304,8 @@ CaptureStream::Completion StreamRunner::finish() {
 // after a few frame times (busy with another client, or starved of the processor by the encoder)
 // is made good: the ticks it held up are taken back to back, each a real read of the screen as it
 // is by then, and the stream is on time again within a period or two, so that one slow read
-// costs the movie no frame. Up to 100 ms that is at most six frames at 60 fps (fewer than the
-// buffers a stream has), read in a few milliseconds each. A longer stall is one the viewer sees
+// costs the movie no frame. Up to 100 ms that is at most six frames at 60 fps (about the buffers
+// a stream has), read in a few milliseconds each. A longer stall is one the viewer sees
 // anyway: a burst of reads taken after it would only show the same moment under many ticks'
 // stamps, so its ticks are skipped and counted instead.
 constexpr int64_t kCatchUpNs = 100'000'000;
