@@ -160,10 +160,10 @@ class StreamRunner {
  private:
   QString prepare();
   void loop();
-  void tick();
-  bool captureDisplay(int64_t& grabNs, QSize& size, std::shared_ptr<XcbCaptureConnection::ShmSegment>& used,
+  void tick(int64_t tickNs);
+  bool captureDisplay(QSize& size, std::shared_ptr<XcbCaptureConnection::ShmSegment>& used,
                       PixelBuffer& fallback);
-  bool captureWindow(int64_t& grabNs, QSize& size, std::shared_ptr<XcbCaptureConnection::ShmSegment>& used,
+  bool captureWindow(QSize& size, std::shared_ptr<XcbCaptureConnection::ShmSegment>& used,
                      PixelBuffer& fallback);
   void drainEvents();
   void noteRead(int64_t sentNs);
@@ -300,9 +300,21 @@ CaptureStream::Completion StreamRunner::finish() {
   return stopCompletion;
 }
 
+// How far the capture may fall behind and still take every tick. A read the X server answers
+// after a few frame times (busy with another client, or starved of the processor by the encoder)
+// is made good: the ticks it held up are taken back to back, each a real read of the screen as it
+// is by then, and the stream is on time again within a period or two, so that one slow read
+// costs the movie no frame. Up to 100 ms that is at most six frames at 60 fps (about the buffers
+// a stream has), read in a few milliseconds each. A longer stall is one the viewer sees
+// anyway: a burst of reads taken after it would only show the same moment under many ticks'
+// stamps, so its ticks are skipped and counted instead.
+constexpr int64_t kCatchUpNs = 100'000'000;
+
 void StreamRunner::loop() {
   favourTickThread();
   const int64_t interval = 1'000'000'000 / m_configuration.fps;
+  // At a low rate one tick's own period is already longer than the bound.
+  const int64_t catchUp = std::max(interval, kCatchUpNs);
   int64_t deadline = monotonicNs();
   m_state->firstTickNs = deadline;
   m_state->lastTickNs = 0;
@@ -312,16 +324,18 @@ void StreamRunner::loop() {
       sleepUntilNs(std::min(deadline, now + kStopCheckNs));
       continue;
     }
-    tick();
+    // Overdue ticks are taken at once, one after the other, while the stream is behind by less
+    // than the bound; beyond it every tick whose whole period has passed is skipped and counted
+    // (late), and the one whose period lasts is taken.
+    if (now - deadline >= catchUp) {
+      while (now >= deadline + interval) {
+        m_state->late.fetch_add(1);
+        deadline += interval;
+      }
+    }
+    tick(deadline);
     if (!m_endError.isEmpty()) break;
     deadline += interval;
-    // A tick is taken late while its period lasts; one whose whole period has passed is skipped
-    // and counted, never bunched up behind the others.
-    const int64_t after = monotonicNs();
-    while (after >= deadline + interval) {
-      m_state->late.fetch_add(1);
-      deadline += interval;
-    }
   }
   m_state->lastTickNs = monotonicNs();
 }
@@ -368,7 +382,7 @@ std::shared_ptr<XcbCaptureConnection::ShmSegment> StreamRunner::freeSlot(size_t 
   return nullptr;
 }
 
-bool StreamRunner::captureDisplay(int64_t& grabNs, QSize& size, std::shared_ptr<XcbCaptureConnection::ShmSegment>& used,
+bool StreamRunner::captureDisplay(QSize& size, std::shared_ptr<XcbCaptureConnection::ShmSegment>& used,
                                   PixelBuffer& fallback) {
   if (m_state->exclusionsDirty.exchange(false)) {
     QList<quint32> windows = CaptureExclusionRegistry::shared().windows();
@@ -387,11 +401,11 @@ bool StreamRunner::captureDisplay(int64_t& grabNs, QSize& size, std::shared_ptr<
     }
   }
   if (m_configuration.showsCursor) m_x->requestCursor();
-  grabNs = monotonicNs();
+  const int64_t sentNs = monotonicNs();
   QImage image;
   if (viaShm) {
     const bool read = m_x->readInto(m_x->root(), m_captureRect, *used);
-    noteRead(grabNs);
+    noteRead(sentNs);
     if (!read) return false;
     image = QImage(static_cast<uchar*>(used->address), size.width(), size.height(), size.width() * 4,
                    QImage::Format_RGB32);
@@ -414,7 +428,7 @@ bool StreamRunner::captureDisplay(int64_t& grabNs, QSize& size, std::shared_ptr<
   return true;
 }
 
-bool StreamRunner::captureWindow(int64_t& grabNs, QSize& size, std::shared_ptr<XcbCaptureConnection::ShmSegment>& used,
+bool StreamRunner::captureWindow(QSize& size, std::shared_ptr<XcbCaptureConnection::ShmSegment>& used,
                                  PixelBuffer&) {
   if (!m_window.isViewable() || !m_window.ensure(*m_x)) return false;
   if (!m_x->usableDepth(m_window.depth()) || !m_x->hasShm()) return false;
@@ -425,9 +439,9 @@ bool StreamRunner::captureWindow(int64_t& grabNs, QSize& size, std::shared_ptr<X
     return false;
   }
   if (m_configuration.showsCursor) m_x->requestCursor();
-  grabNs = monotonicNs();
+  const int64_t sentNs = monotonicNs();
   const bool read = m_window.read(*m_x, QRect(QPoint(), size), *used);
-  noteRead(grabNs);
+  noteRead(sentNs);
   if (!read) return false;
   if (m_configuration.showsCursor) {
     QImage image(static_cast<uchar*>(used->address), size.width(), size.height(), size.width() * 4,
@@ -437,7 +451,10 @@ bool StreamRunner::captureWindow(int64_t& grabNs, QSize& size, std::shared_ptr<X
   return true;
 }
 
-void StreamRunner::tick() {
+// The frame is stamped with its tick's time, not the moment of its read: a tick taken on time is
+// read at once, and ticks caught up after a slow read keep their spacing in the movie instead of
+// bunching up behind it.
+void StreamRunner::tick(int64_t tickNs) {
   drainEvents();
   if (!m_endError.isEmpty()) return;
   {
@@ -451,14 +468,13 @@ void StreamRunner::tick() {
       m_state->exclusionsDirty = true;
     }
   }
-  int64_t grabNs = 0;
   QSize size;
   std::shared_ptr<XcbCaptureConnection::ShmSegment> used;
   PixelBuffer fallback;
   const int64_t exhaustedBefore = m_state->exhausted.load();
   const bool captured = m_filter.kind == CaptureContentFilter::Kind::display
-                            ? captureDisplay(grabNs, size, used, fallback)
-                            : captureWindow(grabNs, size, used, fallback);
+                            ? captureDisplay(size, used, fallback)
+                            : captureWindow(size, used, fallback);
   if (xcb_connection_has_error(m_x->connection())) {
     m_endError = QStringLiteral("the connection to the X server was lost");
     return;
@@ -473,7 +489,7 @@ void StreamRunner::tick() {
                                                      size.height(), size.width() * 4, used)
                              : fallback;
   used.reset();
-  frame.sample.timings = {SampleTiming{MediaTime::invalid(), MediaTime(grabNs, MediaTime::kHostTimescale),
+  frame.sample.timings = {SampleTiming{MediaTime::invalid(), MediaTime(tickNs, MediaTime::kHostTimescale),
                                        MediaTime::invalid()}};
   frame.contentRect = QRectF(0, 0, size.width(), size.height());
   frame.scaleFactor = 1.0;

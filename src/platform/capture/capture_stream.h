@@ -47,7 +47,9 @@ struct CaptureFrame {
   // Values as the frame-info status of a capture stream: 5 means the stream stopped.
   enum class Status { complete = 0, idle = 1, blank = 2, suspended = 3, started = 4, stopped = 5 };
 
-  VideoSampleBuffer sample;  // BGRA pixels stamped with the grab time (host clock); none when stopped
+  // BGRA pixels stamped with the time of the tick that read them (host clock, ticks 1/fps
+  // apart); none when stopped.
+  VideoSampleBuffer sample;
   Status status = Status::complete;
   std::optional<QRectF> contentRect;  // the captured content within the frame, pixels
   std::optional<double> scaleFactor;
@@ -57,9 +59,10 @@ struct CaptureFrame {
 // A stream of frames from the X server: one capture thread with its own connection, paced by
 // absolute monotonic deadlines at 1/fps. Each tick reads the display rectangle (or the window's
 // Composite pixmap) through shared memory straight into one of queueDepth buffers, which reach
-// the consumer uncopied; a tick that finds every buffer still with the consumer is skipped and
-// counted, as is a tick that comes too late and one whose read failed. Every tick is either
-// delivered or skipped. Frames go to the consumer's serial queue in order.
+// the consumer uncopied. Ticks held up by a slow read are taken back to back as soon as it ends,
+// while the stream is less than 100 ms behind; a tick that finds every buffer still with the
+// consumer is skipped and counted, as is one a longer stall made late and one whose read failed.
+// Every tick is either delivered or skipped. Frames go to the consumer's serial queue in order.
 //
 // Nothing here blocks the calling thread: start, stop and filter updates return at once and
 // complete on the consumer's queue. Destroying a stream stops it, waiting a bounded time.
@@ -93,7 +96,7 @@ class CaptureStream {
   int64_t poolExhaustedTicks() const;
   int64_t failedTicks() const;
   // Ticks whose read the X server answered only after a frame's time (a busy or starved
-  // server): what makes the ticks after them late.
+  // server): what holds up the ticks after them, which are caught up or, after a long stall, late.
   int64_t slowReads() const;
   // Ticks that delivered no frame: late, every buffer busy, or the read failed.
   int64_t skippedTicks() const;

@@ -14,7 +14,11 @@
 #include <QProcess>
 #include <QRasterWindow>
 #include <QTest>
+#include <QThread>
 
+#include <xcb/xcb.h>
+
+#include <ctime>
 #include <memory>
 #include <optional>
 
@@ -114,6 +118,58 @@ CaptureStreamConfiguration withoutCursor(int fps) {
   return configuration;
 }
 
+int64_t monotonicNowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Grabs the X server from a connection of its own for `ms`: every other client's requests, the
+// stream's reads among them, wait until it lets go. Returns the span it held the server (host
+// clock, as the frames are stamped).
+std::pair<int64_t, int64_t> holdServer(int ms) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  xcb_grab_server(c);
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // the grab is in effect
+  const int64_t from = monotonicNowNs();
+  QThread::msleep(ulong(ms));
+  const int64_t to = monotonicNowNs();
+  xcb_ungrab_server(c);
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  xcb_disconnect(c);
+  return {from, to};
+}
+
+// The stamps of a stream's delivered frames (the stopped frame left out), checked against its
+// ticks: each stamp lies a whole number of ticks after the one before, and the ticks between two
+// frames are exactly the ones the stream counted as skipped. Returns the ticks each frame came
+// after its predecessor (the first: 1).
+QList<int64_t> tickSteps(const QList<CaptureFrame>& frames, const CaptureStream& stream, int fps) {
+  const int64_t interval = 1'000'000'000 / fps;
+  QList<int64_t> steps;
+  int64_t skipped = 0;
+  for (int i = 0; i + 1 < frames.size(); ++i) {
+    const MediaTime at = frames[i].sample.presentationTime();
+    if (i == 0) {
+      steps << 1;
+      continue;
+    }
+    const int64_t step = (at - frames[i - 1].sample.presentationTime()).convertScale(MediaTime::kHostTimescale).value();
+    if (step <= 0 || step % interval != 0) {
+      qWarning("frame %d stamped %lld ns after the one before, not a whole number of ticks", i, qlonglong(step));
+      return {};
+    }
+    steps << step / interval;
+    skipped += step / interval - 1;
+  }
+  if (skipped != stream.skippedTicks()) {
+    qWarning("%lld ticks missing between the frames, %lld counted as skipped", qlonglong(skipped),
+             qlonglong(stream.skippedTicks()));
+    return {};
+  }
+  return steps;
+}
+
 int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
 
 }  // namespace
@@ -185,6 +241,81 @@ class CaptureStreamSessionTest : public QObject {
     QCOMPARE(latestImage(log).size(), QSize(1920, 1080));
     QCOMPARE(stream.deliveredFrames(), int64_t(frames.size() - 1));
     QVERIFY(!stream.isRunning());
+  }
+
+  // A read the X server answers after a few frame times (here: another client holds it for
+  // 60 ms, under four ticks at 60 fps) costs no frame: the ticks it held up are read back to back
+  // once it answers, each stamped for its own tick.
+  void aSlowReadCostsNoTick_data() {
+    QTest::addColumn<bool>("window");
+    QTest::newRow("display") << false;
+    QTest::newRow("window") << true;
+  }
+  void aSlowReadCostsNoTick() {
+    QFETCH(bool, window);
+    constexpr int fps = 60;
+    CaptureContentFilter filter = CaptureContentFilter::forDisplay(displayNamed(m_content, QStringLiteral("M-2")));
+    std::unique_ptr<ColourWindowProcess> helper;
+    if (window) {
+      helper = std::make_unique<ColourWindowProcess>(testBuildPath(QUILLORA_COLOUR_WINDOW), QColor(30, 90, 200),
+                                                     QRect(2200, 200, 400, 300), QStringLiteral("QuilloraHeldHelper"));
+      QVERIFY(helper->waitUntilShown());
+      const auto c = content();
+      QVERIFY(c && c->window(helper->windowID()));
+      filter = CaptureContentFilter::forWindow(*c->window(helper->windowID()));
+    }
+    SerialQueue queue(QStringLiteral("test.stream.held"));
+    FrameLog log;
+    CaptureStream stream(filter, withoutCursor(fps));
+    QCOMPARE(startInto(stream, queue, log), QString());
+    QTRY_VERIFY(log.count() >= 10);
+    const auto held = holdServer(60);
+    QTest::qWait(300);
+    QVERIFY(stopAndWait(stream));
+
+    QVERIFY(stream.slowReads() >= 1);
+    const QList<CaptureFrame> frames = log.taken();
+    const QList<int64_t> steps = tickSteps(frames, stream, fps);
+    QVERIFY(!steps.isEmpty());
+    // The ticks due while the server was held and just after it were all taken. (A loaded
+    // machine may starve the stream elsewhere in the run; that is counted, not failed here.)
+    const int64_t interval = 1'000'000'000 / fps;
+    for (int i = 1; i < steps.size(); ++i) {
+      const int64_t at = frames[i].sample.presentationTime().convertScale(MediaTime::kHostTimescale).value();
+      if (at < held.first - interval || at > held.second + 2 * interval) continue;
+      QVERIFY2(steps[i] == 1, qPrintable(QStringLiteral("frame %1 came %2 ticks after the one before (%3 late ticks)")
+                                             .arg(i)
+                                             .arg(steps[i])
+                                             .arg(stream.lateTicks())));
+    }
+  }
+
+  // A stall far beyond a few frames is not made good with a burst of reads of the same moment:
+  // its ticks are skipped and counted, and the stream goes on from the tick that is due.
+  void aLongStallIsSkippedAndCounted() {
+    constexpr int fps = 60;
+    constexpr int heldMs = 400;
+    SerialQueue queue(QStringLiteral("test.stream.stalled"));
+    FrameLog log;
+    CaptureStream stream(CaptureContentFilter::forDisplay(displayNamed(m_content, QStringLiteral("M-2"))),
+                         withoutCursor(fps));
+    QCOMPARE(startInto(stream, queue, log), QString());
+    QTRY_VERIFY(log.count() >= 10);
+    const auto held = holdServer(heldMs);
+    QTest::qWait(200);
+    QVERIFY(stopAndWait(stream));
+
+    const QList<CaptureFrame> frames = log.taken();
+    QVERIFY(!tickSteps(frames, stream, fps).isEmpty());
+    // The held span covers 24 ticks; all but the one blocked at its start, the one due at its
+    // end and those within the 100 ms the stream may catch up are skipped.
+    QVERIFY2(stream.lateTicks() >= (heldMs - 100) * fps / 1000 - 2, qPrintable(QString::number(stream.lateTicks())));
+    int inside = 0;
+    for (int i = 0; i + 1 < frames.size(); ++i) {
+      const int64_t at = frames[i].sample.presentationTime().convertScale(MediaTime::kHostTimescale).value();
+      inside += at > held.first && at < held.second;
+    }
+    QVERIFY2(inside <= 2, qPrintable(QStringLiteral("%1 frames stamped while the server was held").arg(inside)));
   }
 
   void regionStreamShowsTheRegionAndTheCursorOnlyWhenAsked() {

@@ -163,8 +163,8 @@ int main(int argc, char** argv) {
     qint64 frames = 0;
     qint64 dropped = 0;
     qint64 skipped = 0;
-    qint64 late = 0;  // of the skipped: ticks the capture thread came to after their period
-    qint64 slowReads = 0;  // reads the X server answered after a frame's time (why ticks come late)
+    qint64 late = 0;  // of the skipped: ticks a stall held up for longer than the stream catches up
+    qint64 slowReads = 0;  // reads the X server answered after a frame's time (what holds ticks up)
     for (const auto& pipeline : backend.engine()->pipelines()) {
       frames += pipeline->sink->frameCount.load();
       dropped += pipeline->sink->droppedFrames.load() + pipeline->sink->mismatchDroppedFrames.load();

@@ -144,8 +144,8 @@ int main(int argc, char** argv) {
     // Precise: a coarse timer may fire 5 % early, and a 60 s recording would stop seconds short.
     QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, [&] {
       qint64 skipped = 0;
-      qint64 late = 0;  // of the skipped: ticks the capture thread came to after their period
-      qint64 slowReads = 0;  // reads the X server answered after a frame's time (why ticks come late)
+      qint64 late = 0;  // of the skipped: ticks a stall held up for longer than the stream catches up
+      qint64 slowReads = 0;  // reads the X server answered after a frame's time (what holds ticks up)
       qint64 drops = 0;
       qint64 frames = 0;
       qint64 excludedWindows = 0;
