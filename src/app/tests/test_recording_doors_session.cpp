@@ -70,8 +70,10 @@ class RecordingDoorsSessionTest : public QObject {
     }
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
-    // The codec, HEIF and PDF libraries load when first used: the idle tray copy has none mapped.
-    for (const char* library : {"libavcodec", "libavformat", "libx264", "libheif", "libpoppler"})
+    // The codec, HEIF, PDF, sound-server and media-player libraries load when first used: the idle
+    // tray copy has none mapped.
+    for (const char* library : {"libavcodec", "libavformat", "libx264", "libheif", "libpoppler", "libpulse",
+                                "libQt6Multimedia"})
       QVERIFY2(!app.maps(QLatin1String(library)), library);
 
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
