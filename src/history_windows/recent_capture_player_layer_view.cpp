@@ -7,7 +7,7 @@
 
 RecentCapturePlayerLayerView::RecentCapturePlayerLayerView(RecentCapturePlaybackSession* session, QWidget* parent)
     : QWidget(parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
+  // Black behind the picture, and in its place when the player cannot be loaded.
   setAutoFillBackground(true);
   QPalette black = palette();
   black.setColor(QPalette::Window, Qt::black);
