@@ -3,26 +3,26 @@
 #include "history/playback/recent_capture_playback_session.h"
 
 #include <QMouseEvent>
-#include <QVideoFrame>
-#include <QVideoSink>
+#include <QVBoxLayout>
 
 RecentCapturePlayerLayerView::RecentCapturePlayerLayerView(RecentCapturePlaybackSession* session, QWidget* parent)
-    : QVideoWidget(parent) {
-  setAspectRatioMode(Qt::KeepAspectRatio);
-  setAttribute(Qt::WA_OpaquePaintEvent);
+    : QWidget(parent) {
+  // Black behind the picture, and in its place when the player cannot be loaded.
+  setAutoFillBackground(true);
+  QPalette black = palette();
+  black.setColor(QPalette::Window, Qt::black);
+  setPalette(black);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  m_video = RecentCapturePlayback::createVideoView(this);
+  if (m_video) layout->addWidget(m_video);
   setSession(session);
 }
 
 void RecentCapturePlayerLayerView::setSession(RecentCapturePlaybackSession* session) {
   if (session == m_session) return;
-  disconnect(m_frames);
   m_session = session;
-  if (!session) return;
-  QVideoSink* own = videoSink();
-  m_frames = connect(session->videoSink(), &QVideoSink::videoFrameChanged, own,
-                     [own](const QVideoFrame& frame) { own->setVideoFrame(frame); });
-  // The frame shown now, so a view opened on a paused session is not blank.
-  own->setVideoFrame(session->videoSink()->videoFrame());
+  RecentCapturePlayback::showFrames(m_video, session ? &session->player() : nullptr);
 }
 
 void RecentCapturePlayerLayerView::mousePressEvent(QMouseEvent* event) { event->accept(); }

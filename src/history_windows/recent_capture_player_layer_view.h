@@ -1,17 +1,16 @@
 #pragma once
 
 #include <QPointer>
-
-#include "history/playback/recent_capture_playback_session.h"
-#include <QVideoWidget>
+#include <QWidget>
 #include <functional>
 
 class RecentCapturePlaybackSession;
 
 // Shows the frames of a session's player, the whole picture fitted keeping its aspect. The
-// session's own sink feeds every view of it, so the inline and the full-screen player show one
-// playback. A double-click runs the view's action; single clicks do nothing.
-class RecentCapturePlayerLayerView : public QVideoWidget {
+// session's own frames feed every view of it, so the inline and the full-screen player show one
+// playback. A double-click runs the view's action; single clicks do nothing. The picture itself is
+// a view from the playback module, made when the first player view opens.
+class RecentCapturePlayerLayerView : public QWidget {
   Q_OBJECT
  public:
   explicit RecentCapturePlayerLayerView(RecentCapturePlaybackSession* session, QWidget* parent = nullptr);
@@ -26,6 +25,7 @@ class RecentCapturePlayerLayerView : public QVideoWidget {
 
  private:
   QPointer<RecentCapturePlaybackSession> m_session;
-  QMetaObject::Connection m_frames;
+  // Null when the playback module cannot be loaded: the view stays black.
+  QWidget* m_video = nullptr;
   std::function<void()> m_onDoubleClick;
 };

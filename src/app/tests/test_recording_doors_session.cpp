@@ -70,8 +70,10 @@ class RecordingDoorsSessionTest : public QObject {
     }
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
-    // The codec, HEIF and PDF libraries load when first used: the idle tray copy has none mapped.
-    for (const char* library : {"libavcodec", "libavformat", "libx264", "libheif", "libpoppler"})
+    // The codec, HEIF, PDF, sound-server and media-player libraries load when first used: the idle
+    // tray copy has none mapped.
+    for (const char* library : {"libavcodec", "libavformat", "libx264", "libheif", "libpoppler", "libpulse",
+                                "libQt6Multimedia"})
       QVERIFY2(!app.maps(QLatin1String(library)), library);
 
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
@@ -127,6 +129,62 @@ class RecordingDoorsSessionTest : public QObject {
     QCOMPARE(saved.size(), 1);
     QVERIFY(saved.first().contains(QStringLiteral("Screen recording paused")));
     QVERIFY(saved.first().contains(QStringLiteral("Screen recording resumed")));
+  }
+
+  // The recordings' player is a module: a fresh copy maps no media-player library until a
+  // recording is previewed from the capture history, and then plays it through the module.
+  void aRecordingPreviewedFromTheHistoryLoadsThePlayer() {
+    TestEnvironment::IsolatedHome home;
+    {
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
+                        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+      seed.set(QStringLiteral("RecordingEngine"), QStringLiteral("sc"));
+      seed.set(QStringLiteral("RecordingTarget"), QStringLiteral("main"));
+      seed.set(QStringLiteral("RecordMicrophone"), false);
+      QVERIFY(seed.synchronize());
+    }
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ MobilityCore recording started successfully")), qPrintable(app.log()));
+    app.pump(1500);
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log()));
+    // Recording needs neither.
+    QVERIFY(!app.maps(QStringLiteral("libQt6Multimedia")));
+    QVERIFY(!app.maps(QStringLiteral("libquillora_playback")));
+
+    // Settings › Save Location › Recent captures: the recording's preview button.
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+comma")});
+    QVERIFY2(app.waitForLine(QStringLiteral("🎯 Executing hotkey action: show_settings")), qPrintable(app.log()));
+    // The settings window: the only large window of the application (the tray's are small).
+    QString window;
+    for (int waited = 0; window.isEmpty() && waited < 10000; waited += 250) {
+      app.pump(250);
+      const QString ids = SessionTools::output(
+          QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                                      QStringLiteral("quillora")});
+      for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QHash<QString, int> frame = SessionTools::windowGeometry(id);
+        if (frame.value("WIDTH") > 600 && frame.value("HEIGHT") > 600) window = id;
+      }
+    }
+    QVERIFY(!window.isEmpty());
+    app.pump(1000);  // placed and laid out
+    auto clickAt = [&window](int x, int y, const QStringList& click) {
+      SessionTools::output(QStringLiteral("xdotool"), QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                                                                  QString::number(x), QString::number(y), QStringLiteral("click")} +
+                                                          click);
+    };
+    clickAt(313, 56, {QStringLiteral("1")});  // the Save Location tab
+    app.pump(1000);
+    clickAt(40, 400, {QStringLiteral("--repeat"), QStringLiteral("40"), QStringLiteral("5")});  // down to the end
+    app.pump(1000);
+    clickAt(670, 498, {QStringLiteral("1")});  // the first row's preview
+    QVERIFY2(app.waitForLine(QStringLiteral("▶️ Playback: module loaded")), qPrintable(app.log()));
+    QVERIFY(app.maps(QStringLiteral("libquillora_playback.so")));
+    QVERIFY(app.maps(QStringLiteral("libQt6Multimedia")));
+    QVERIFY(!app.contains(QStringLiteral("playback module could not be loaded")));
   }
 };
 

@@ -1,6 +1,5 @@
 #include "history/playback/recent_capture_playback_session.h"
 
-#include <QUrl>
 #include <cmath>
 
 namespace {
@@ -9,31 +8,28 @@ constexpr double kRewindMargin = 0.05;
 }  // namespace
 
 RecentCapturePlaybackSession::RecentCapturePlaybackSession(const QString& filePath, QObject* parent)
-    : QObject(parent) {
-  m_player.setAudioOutput(&m_audioOutput);
-  m_player.setVideoSink(&m_videoSink);
+    : QObject(parent), m_player(RecentCapturePlayback::createPlayer(this)) {
   m_ticks.setInterval(kTickIntervalMs);
   m_observers << connect(&m_ticks, &QTimer::timeout, this, &RecentCapturePlaybackSession::tick);
-  m_observers << connect(&m_player, &QMediaPlayer::mediaStatusChanged, this,
-                         &RecentCapturePlaybackSession::onMediaStatusChanged);
-  m_observers << connect(&m_player, &QMediaPlayer::durationChanged, this,
+  m_observers << connect(m_player, &RecentCapturePlayer::reachedEnd, this, &RecentCapturePlaybackSession::onReachedEnd);
+  m_observers << connect(m_player, &RecentCapturePlayer::durationChanged, this,
                          &RecentCapturePlaybackSession::publishDuration);
-  m_observers << connect(&m_player, &QMediaPlayer::playbackStateChanged, this,
-                         &RecentCapturePlaybackSession::onPlaybackStateChanged);
-  m_player.setSource(QUrl::fromLocalFile(filePath));
-  publishDuration(m_player.duration());
+  m_observers << connect(m_player, &RecentCapturePlayer::playingChanged, this,
+                         &RecentCapturePlaybackSession::onPlayingChanged);
+  m_player->setSource(filePath);
+  publishDuration(m_player->duration());
 }
 
 RecentCapturePlaybackSession::~RecentCapturePlaybackSession() { tearDown(); }
 
 void RecentCapturePlaybackSession::play() {
   if (m_duration > 0 && m_currentTime >= m_duration - kRewindMargin) seek(0);
-  m_player.play();
+  m_player->play();
   setIsPlaying(true);
 }
 
 void RecentCapturePlaybackSession::pause() {
-  m_player.pause();
+  m_player->pause();
   setIsPlaying(false);
   setCurrentTime(playerSeconds());
 }
@@ -41,13 +37,13 @@ void RecentCapturePlaybackSession::pause() {
 void RecentCapturePlaybackSession::seek(double seconds) {
   const double upper = m_duration > 0 ? m_duration : 0;
   const double target = std::isfinite(seconds) ? std::clamp(seconds, 0.0, upper) : 0.0;
-  m_player.setPosition(qint64(std::llround(target * 1000)));
+  m_player->setPosition(qint64(std::llround(target * 1000)));
   setCurrentTime(target);
 }
 
 void RecentCapturePlaybackSession::toggleMute() {
   m_isMuted = !m_isMuted;
-  m_audioOutput.setMuted(m_isMuted);
+  m_player->setMuted(m_isMuted);
   emit isMutedChanged(m_isMuted);
 }
 
@@ -55,7 +51,7 @@ void RecentCapturePlaybackSession::beginScrubbing() {
   m_resumeAfterScrub = m_isPlaying;
   m_isScrubbing = true;
   emit isScrubbingChanged(true);
-  if (m_isPlaying) m_player.pause();
+  if (m_isPlaying) m_player->pause();
 }
 
 void RecentCapturePlaybackSession::endScrubbing(double seconds) {
@@ -67,7 +63,7 @@ void RecentCapturePlaybackSession::endScrubbing(double seconds) {
   const bool resume = m_isPlaying || m_resumeAfterScrub;
   m_resumeAfterScrub = false;
   if (resume) {
-    m_player.play();
+    m_player->play();
     setIsPlaying(true);
   }
 }
@@ -87,7 +83,7 @@ void RecentCapturePlaybackSession::tearDown() {
 void RecentCapturePlaybackSession::tick() {
   if (m_isScrubbing || m_tornDown) return;
   setCurrentTime(playerSeconds());
-  publishDuration(m_player.duration());
+  publishDuration(m_player->duration());
 }
 
 void RecentCapturePlaybackSession::setIsPlaying(bool playing) {
@@ -112,19 +108,17 @@ void RecentCapturePlaybackSession::publishDuration(qint64 milliseconds) {
 }
 
 double RecentCapturePlaybackSession::playerSeconds() const {
-  const double seconds = double(m_player.position()) / 1000.0;
+  const double seconds = double(m_player->position()) / 1000.0;
   return std::isfinite(seconds) && seconds >= 0 ? seconds : 0.0;
 }
 
-void RecentCapturePlaybackSession::onPlaybackStateChanged(QMediaPlayer::PlaybackState state) {
-  const bool playing = state == QMediaPlayer::PlayingState;
+void RecentCapturePlaybackSession::onPlayingChanged(bool playing) {
   if (playing) m_ticks.start();
   else m_ticks.stop();
   setIsPlaying(playing);
 }
 
-void RecentCapturePlaybackSession::onMediaStatusChanged(QMediaPlayer::MediaStatus status) {
-  if (status != QMediaPlayer::EndOfMedia) return;
+void RecentCapturePlaybackSession::onReachedEnd() {
   // The player stops itself at the end: no loop, no rewind until the next play().
   setIsPlaying(false);
   const double position = playerSeconds();

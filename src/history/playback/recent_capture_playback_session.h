@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
+#include "history/playback/recent_capture_player.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <QVideoSink>
 
 // Plays one recorded movie or audio file for the recent-captures previews and publishes what
 // their views draw. Every view of the same capture observes one session, so playing, pausing or
@@ -20,9 +19,8 @@ class RecentCapturePlaybackSession : public QObject {
   explicit RecentCapturePlaybackSession(const QString& filePath, QObject* parent = nullptr);
   ~RecentCapturePlaybackSession() override;
 
-  QMediaPlayer& player() { return m_player; }
-  // Every frame the player decodes; the player views show them.
-  QVideoSink* videoSink() { return &m_videoSink; }
+  // The player views show its frames (RecentCapturePlayback::showFrames).
+  RecentCapturePlayer& player() { return *m_player; }
 
   bool isPlaying() const { return m_isPlaying; }
   double currentTime() const { return m_currentTime; }
@@ -60,12 +58,10 @@ class RecentCapturePlaybackSession : public QObject {
   void setCurrentTime(double seconds);
   void publishDuration(qint64 milliseconds);
   double playerSeconds() const;
-  void onPlaybackStateChanged(QMediaPlayer::PlaybackState state);
-  void onMediaStatusChanged(QMediaPlayer::MediaStatus status);
+  void onPlayingChanged(bool playing);
+  void onReachedEnd();
 
-  QMediaPlayer m_player;
-  QAudioOutput m_audioOutput;
-  QVideoSink m_videoSink;
+  RecentCapturePlayer* m_player;
   QTimer m_ticks;
   bool m_isPlaying = false;
   double m_currentTime = 0;

@@ -108,7 +108,7 @@ class RecentCapturePlaybackSessionTest : public QObject {
     // Mute follows the flag.
     session.toggleMute();
     QVERIFY(session.isMuted());
-    QVERIFY(session.player().audioOutput()->isMuted());
+    QVERIFY(session.player().isMuted());
     session.pause();
 
     // Torn down: no more updates, twice is harmless, commands still reach the player.
