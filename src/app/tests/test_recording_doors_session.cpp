@@ -51,6 +51,16 @@ bool recordingDoorsLogsMention(const QString& text) {
   return false;
 }
 
+// A copy that records the main display with the screen engine and no microphone.
+bool seedScreenRecordingOfTheMainDisplay() {
+  UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
+                    qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+  seed.set(QStringLiteral("RecordingEngine"), QStringLiteral("sc"));
+  seed.set(QStringLiteral("RecordingTarget"), QStringLiteral("main"));
+  seed.set(QStringLiteral("RecordMicrophone"), false);
+  return seed.synchronize();
+}
+
 }  // namespace
 
 class RecordingDoorsSessionTest : public QObject {
@@ -60,14 +70,7 @@ class RecordingDoorsSessionTest : public QObject {
 
   void hotKeyStartsAndStopsAScreenRecording() {
     TestEnvironment::IsolatedHome home;
-    {
-      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
-                        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
-      seed.set(QStringLiteral("RecordingEngine"), QStringLiteral("sc"));
-      seed.set(QStringLiteral("RecordingTarget"), QStringLiteral("main"));
-      seed.set(QStringLiteral("RecordMicrophone"), false);
-      QVERIFY(seed.synchronize());
-    }
+    QVERIFY(seedScreenRecordingOfTheMainDisplay());
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
     // The codec, HEIF, PDF, sound-server and media-player libraries load when first used: the idle
@@ -135,14 +138,7 @@ class RecordingDoorsSessionTest : public QObject {
   // recording is previewed from the capture history, and then plays it through the module.
   void aRecordingPreviewedFromTheHistoryLoadsThePlayer() {
     TestEnvironment::IsolatedHome home;
-    {
-      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
-                        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
-      seed.set(QStringLiteral("RecordingEngine"), QStringLiteral("sc"));
-      seed.set(QStringLiteral("RecordingTarget"), QStringLiteral("main"));
-      seed.set(QStringLiteral("RecordMicrophone"), false);
-      QVERIFY(seed.synchronize());
-    }
+    QVERIFY(seedScreenRecordingOfTheMainDisplay());
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
