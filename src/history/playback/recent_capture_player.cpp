@@ -1,10 +1,6 @@
 #include "history/playback/recent_capture_player.h"
 
-#include "platform/foundation/log.h"
 #include "platform/foundation/module_location.h"
-
-#include <QElapsedTimer>
-#include <QPluginLoader>
 
 namespace recent_capture_player_detail {
 
@@ -39,16 +35,9 @@ RecentCapturePlaybackModule* module() {
   static RecentCapturePlaybackModule* found = []() -> RecentCapturePlaybackModule* {
     loaded() = true;
     if (RecentCapturePlaybackModule* given = builtIn()) return given;
-    QElapsedTimer loading;
-    loading.start();
-    const QString path = ModuleLocation::pathOf(QStringLiteral("quillora_playback"));
-    // Kept for the life of the process: the players and views it made live on.
-    auto* loader = new QPluginLoader(path);
-    auto* playback = qobject_cast<RecentCapturePlaybackModule*>(loader->instance());
-    if (!playback) qlog(QStringLiteral("⚠️ Playback: the playback module could not be loaded from %1: %2")
-                            .arg(path, loader->errorString()));
-    else qlog(QStringLiteral("▶️ Playback: module loaded in %1 ms").arg(loading.elapsed()));
-    return playback;
+    QObject* instance =
+        ModuleLocation::loadInstance(QStringLiteral("quillora_playback"), QStringLiteral("Playback"), QStringLiteral("▶️"));
+    return qobject_cast<RecentCapturePlaybackModule*>(instance);
   }();
   return found;
 }

@@ -1,10 +1,6 @@
 #include "platform/speech/engine/speech_engine.h"
 
-#include "platform/foundation/log.h"
 #include "platform/foundation/module_location.h"
-
-#include <QElapsedTimer>
-#include <QPluginLoader>
 
 namespace speech_engine_detail {
 
@@ -31,16 +27,9 @@ SpeechEngineModule* module() {
   static SpeechEngineModule* found = [] () -> SpeechEngineModule* {
     loaded() = true;
     if (SpeechEngineModule* given = builtIn()) return given;
-    QElapsedTimer loading;
-    loading.start();
-    const QString path = ModuleLocation::pathOf(QStringLiteral("quillora_speech"));
-    // Kept for the life of the process: the synthesizer it made is shared until the end.
-    auto* loader = new QPluginLoader(path);
-    auto* speech = qobject_cast<SpeechEngineModule*>(loader->instance());
-    if (!speech) qlog(QStringLiteral("⚠️ Speech: the speech module could not be loaded from %1: %2")
-                           .arg(path, loader->errorString()));
-    else qlog(QStringLiteral("🔊 Speech: module loaded in %1 ms").arg(loading.elapsed()));
-    return speech;
+    QObject* instance =
+        ModuleLocation::loadInstance(QStringLiteral("quillora_speech"), QStringLiteral("Speech"), QStringLiteral("🔊"));
+    return qobject_cast<SpeechEngineModule*>(instance);
   }();
   return found;
 }
