@@ -159,6 +159,7 @@ class StreamRunner {
 
  private:
   QString prepare();
+  void warmSlots();
   void loop();
   void tick(int64_t tickNs);
   bool captureDisplay(QSize& size, std::shared_ptr<XcbCaptureConnection::ShmSegment>& used,
@@ -255,6 +256,8 @@ void StreamRunner::run(CaptureStream::Completion startCompletion) {
     });
     return;
   }
+  // Before the start is told, so that a recording's time starts with frames coming in.
+  warmSlots();
   std::weak_ptr<CaptureStream::State> weak = m_state;
   m_registryToken = CaptureExclusionRegistry::shared().addObserver([weak] {
     if (auto state = weak.lock()) state->exclusionsDirty = true;
@@ -298,6 +301,34 @@ CaptureStream::Completion StreamRunner::finish() {
   m_state->threadFinished = true;
   m_state->ended.notify_all();
   return stopCompletion;
+}
+
+// The first read into a fresh shared-memory buffer is many times slower than later ones: the X
+// server faults its pages in one by one as it writes them, and so do we as the consumer first
+// looks at them; for a full screen that is a frame time or more on each side. Taken while
+// recording, such a read holds up the ticks after it, and while they are caught up the frame just
+// read is still with the consumer, so the next tick needs yet another fresh buffer, and so on.
+// A consumer that takes frames as they come keeps using two buffers: those get their first read,
+// and our first look, before the first tick.
+constexpr size_t kWarmSlots = 2;
+
+void StreamRunner::warmSlots() {
+  const bool display = m_filter.kind == CaptureContentFilter::Kind::display;
+  if (!m_x->hasShm() || !m_x->usableDepth(display ? m_x->screen()->root_depth : m_window.depth())) return;
+  const QSize size = display ? m_captureRect.size() : m_window.size();
+  const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  for (size_t i = 0; i < std::min(m_slots.size(), kWarmSlots) && !m_state->stopRequested; ++i) {
+    auto& slot = m_slots[i];
+    if (!slot) slot = m_x->createShmSegment(bytes);
+    if (!slot) return;
+    if (display) m_x->readInto(m_x->root(), m_captureRect, *slot);
+    else m_window.read(*m_x, QRect(QPoint(), size), *slot);
+    const auto* pages = static_cast<const volatile uint8_t*>(slot->address);
+    uint8_t seen = 0;
+    for (size_t at = 0; at < bytes; at += page) seen ^= pages[at];
+    (void)seen;
+  }
 }
 
 // How far the capture may fall behind and still take every tick. A read the X server answers

@@ -238,10 +238,19 @@ bool MovieVideoEncoder::encode(const PixelBuffer& pixels, int64_t pts600) {
       return false;
     }
   }
+  return sendAt(m_frame, pts600);
+}
+
+bool MovieVideoEncoder::encodeConverted(AVFrame* frame, int64_t pts600) {
+  if (!frame) return true;
+  return sendAt(frame, pts600);
+}
+
+bool MovieVideoEncoder::sendAt(AVFrame* frame, int64_t pts600) {
   pts600 = m_lastPts < 0 ? 0 : std::max(pts600 + m_leadIn, m_lastPts + 1);
   m_lastPts = pts600;
-  m_frame->pts = pts600;
-  return sendAndWrite(m_frame);
+  frame->pts = pts600;
+  return sendAndWrite(frame);
 }
 
 bool MovieVideoEncoder::convertDirectly(const PixelBuffer& pixels) {

@@ -69,6 +69,8 @@ class MovieVideoEncoder : public MovieTrackEncoder {
   // `pts600`: the frame's time in 1/600 s; a time not after the previous one is moved just past it.
   // The first frame starts the track at zero (shown from the session start until the next one).
   bool encode(const PixelBuffer& pixels, int64_t pts600);
+  // The same for a picture already converted into a frame of the encoder's size and format.
+  bool encodeConverted(AVFrame* frame, int64_t pts600);
   bool flush();
   bool yieldsToCapture() const { return m_yieldsToCapture; }
 
@@ -79,6 +81,7 @@ class MovieVideoEncoder : public MovieTrackEncoder {
   bool ensureScaler(const PixelBuffer& pixels);
   // Any other frame goes through the scaler; an FFmpeg error code when that fails.
   int scale(const PixelBuffer& pixels);
+  bool sendAt(AVFrame* frame, int64_t pts600);
   SwsContext* m_sws = nullptr;
   AVFrame* m_frame = nullptr;
   int m_srcWidth = 0, m_srcHeight = 0;

@@ -6,6 +6,7 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/media/ffmpeg_support.h"
 #include "platform/media/fragmented_movie_salvage.h"
+#include "platform/media/i420_frame_pool.h"
 #include "platform/media/movie_encoders.h"
 #include "platform/media/movie_remux.h"
 
@@ -30,7 +31,11 @@ extern "C" {
 }
 
 namespace {
-constexpr int kVideoQueueCapacity = 6;
+// Pictures wait converted for the encoder (see I420FramePool): enough for the half second or so
+// an encoder takes to warm up at 60 fps, at 3 MB a 1080p frame. Of those, only a few may still be
+// their producers' buffers (a picture that needs scaling, or one the pool had no frame for).
+constexpr int kVideoQueueCapacity = 16;
+constexpr int kHeldPictureCapacity = 6;
 constexpr int kAudioQueueCapacity = 24;
 constexpr auto kPumpInterval = std::chrono::milliseconds(10);
 }  // namespace
@@ -40,10 +45,24 @@ struct MovieWriterInput::State {
     PixelBuffer pixels;
     MediaTime time;
     AudioSampleBuffer audio;
+    std::shared_ptr<AVFrame> converted;  // the picture, in place of `pixels`
   };
   std::mutex mutex;
   std::deque<Item> items;
   int capacity = 0;
+  int heldPictures = 0;  // items whose `pixels` are still a producer's buffer
+  std::shared_ptr<I420FramePool> converter;  // once the video encoder is open
+  bool hasRoom() const { return int(items.size()) < capacity && heldPictures < kHeldPictureCapacity; }
+  void pushPicture(const PixelBuffer& pixels, MediaTime time, std::shared_ptr<AVFrame> converted) {
+    if (!converted) ++heldPictures;
+    items.push_back(Item{converted ? PixelBuffer() : pixels, time, {}, std::move(converted)});
+  }
+  Item popFront() {
+    Item item = std::move(items.front());
+    items.pop_front();
+    if (!item.pixels.isNull()) --heldPictures;
+    return item;
+  }
   bool accepting = false;  // attached to a writer that is writing
   bool finished = false;
   SerialQueue* readyQueue = nullptr;
@@ -163,6 +182,7 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
       std::lock_guard lock(s->mutex);
       s->accepting = false;
       s->items.clear();
+      s->heldPictures = 0;
     }
   }
   void closeOutput() {
@@ -279,10 +299,16 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
     return false;
   }
   m_status = MovieWriter::Status::writing;
-  for (auto& s : m_states) {
+  for (size_t i = 0; i < m_states.size(); ++i) {
+    auto& s = m_states[i];
     std::lock_guard lock(s->mutex);
     s->engine = weak_from_this();
     s->accepting = !s->finished;
+    if (m_types[i] == MediaType::video) {
+      const AVCodecContext* codec = m_encoders[i]->codec();
+      if (codec->pix_fmt == AV_PIX_FMT_YUV420P)
+        s->converter = std::make_shared<I420FramePool>(codec->width, codec->height, kVideoQueueCapacity + 2);
+    }
   }
   for (auto& encoder : m_encoders) encoder->setMuxLock(&m_muxMutex);
   // Video and sound encode on threads of their own, so that a slow video frame never holds up
@@ -297,8 +323,9 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
 }
 
 void MovieWriterEngine::run(MediaType type) {
-  // The picture's conversion and hand-over to the encoder run here: behind capture when the
-  // encoder's threads are. Sound is light and keeps its priority.
+  // The hand-over to the encoder runs here (and the conversion of a picture that could not be
+  // converted as it was queued): behind capture when the encoder's threads are. Sound is light
+  // and keeps its priority.
   if (type == MediaType::video) {
     for (const auto& encoder : m_encoders)
       if (auto* video = dynamic_cast<MovieVideoEncoder*>(encoder.get()); video && video->yieldsToCapture()) {
@@ -359,8 +386,7 @@ bool MovieWriterEngine::encodeNext(MediaType type) {
   MovieWriterInput::State::Item item;
   {
     std::lock_guard lock(m_states[best]->mutex);
-    item = std::move(m_states[best]->items.front());
-    m_states[best]->items.pop_front();
+    item = m_states[best]->popFront();
   }
   if (m_status != MovieWriter::Status::writing) return true;
   const MediaTime sessionStartTime = sessionStart();
@@ -368,7 +394,8 @@ bool MovieWriterEngine::encodeNext(MediaType type) {
   if (type == MediaType::video) {
     auto* encoder = static_cast<MovieVideoEncoder*>(m_encoders[best].get());
     const MediaTime relative = item.time - sessionStartTime;
-    ok = encoder->encode(item.pixels, std::max<int64_t>(0, relative.convertScale(600).value()));
+    const int64_t pts600 = std::max<int64_t>(0, relative.convertScale(600).value());
+    ok = item.converted ? encoder->encodeConverted(item.converted.get(), pts600) : encoder->encode(item.pixels, pts600);
   } else {
     auto* encoder = static_cast<MovieAudioEncoder*>(m_encoders[best].get());
     AudioSampleBuffer buffer = item.audio;
@@ -393,7 +420,7 @@ void MovieWriterEngine::pumpReadiness(MediaType type) {
     {
       std::lock_guard lock(s->mutex);
       if (!s->readyBlock || !s->readyQueue || !s->accepting || s->finished) continue;
-      if (int(s->items.size()) >= s->capacity) continue;
+      if (!s->hasRoom()) continue;
       if (s->blockInFlight->exchange(true)) continue;
       queue = s->readyQueue;
       block = s->readyBlock;
@@ -546,7 +573,7 @@ std::shared_ptr<MovieWriterInput> MovieWriterInput::audio(const MovieAudioSettin
 
 bool MovieWriterInput::isReadyForMoreMediaData() const {
   std::lock_guard lock(m_state->mutex);
-  return m_state->accepting && !m_state->finished && int(m_state->items.size()) < m_state->capacity;
+  return m_state->accepting && !m_state->finished && m_state->hasRoom();
 }
 
 void MovieWriterInput::requestMediaDataWhenReady(SerialQueue* queue, std::function<void()> block) {
@@ -557,11 +584,19 @@ void MovieWriterInput::requestMediaDataWhenReady(SerialQueue* queue, std::functi
 
 bool MovieWriterInput::appendPixelBuffer(const PixelBuffer& pixels, MediaTime presentationTime) {
   if (m_type != MediaType::video || pixels.isNull() || !presentationTime.isValid()) return false;
+  std::shared_ptr<I420FramePool> converter;
+  {
+    std::lock_guard lock(m_state->mutex);
+    if (!m_state->accepting || m_state->finished || !m_state->hasRoom()) return false;
+    converter = m_state->converter;
+  }
+  // Converted on the producer's thread, so that its buffer is free again when this returns.
+  std::shared_ptr<AVFrame> converted = converter ? converter->convert(pixels) : nullptr;
   std::shared_ptr<MovieWriterEngine> engine;
   {
     std::lock_guard lock(m_state->mutex);
-    if (!m_state->accepting || m_state->finished || int(m_state->items.size()) >= m_state->capacity) return false;
-    m_state->items.push_back(State::Item{pixels, presentationTime, {}});
+    if (!m_state->accepting || m_state->finished || !m_state->hasRoom()) return false;
+    m_state->pushPicture(pixels, presentationTime, std::move(converted));
     engine = m_state->engine.lock();
   }
   if (engine) engine->wake(MediaType::video);
@@ -573,8 +608,8 @@ bool MovieWriterInput::appendAudio(const AudioSampleBuffer& buffer) {
   std::shared_ptr<MovieWriterEngine> engine;
   {
     std::lock_guard lock(m_state->mutex);
-    if (!m_state->accepting || m_state->finished || int(m_state->items.size()) >= m_state->capacity) return false;
-    m_state->items.push_back(State::Item{{}, buffer.presentationTime(), buffer});
+    if (!m_state->accepting || m_state->finished || !m_state->hasRoom()) return false;
+    m_state->items.push_back(State::Item{{}, buffer.presentationTime(), buffer, {}});
     engine = m_state->engine.lock();
   }
   if (engine) engine->wake(MediaType::audio);

@@ -1,5 +1,6 @@
 #include "platform/testing/test_registry.h"
 #include "platform/media/bgra_to_i420.h"
+#include "platform/media/i420_frame_pool.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -135,6 +136,38 @@ class BgraToI420Test : public QObject {
     nv12->format = AV_PIX_FMT_NV12, nv12->width = 64, nv12->height = 32;
     QVERIFY(!convertBgraToI420(screenLikePicture(64, 32), nv12.get()));
     QCOMPARE(frame->data[0][0], uint8_t(77));  // nothing written when refused
+  }
+
+  // The pool converts as the direct path does, and hands out a frame again only once both the
+  // queue and the encoder have let go of it; when all are out it says so instead of growing.
+  void thePoolReusesOnlyFramesNobodyHolds() {
+    I420FramePool pool(64, 32, 2);
+    const PixelBuffer picture = screenLikePicture(64, 32);
+    FramePtr expected = i420Frame(64, 32);
+    QVERIFY(expected && convertBgraToI420(picture, expected.get()));
+
+    std::shared_ptr<AVFrame> first = pool.convert(picture);
+    QVERIFY(first);
+    for (int plane = 0; plane < 3; ++plane) QCOMPARE(compare(first.get(), expected.get(), plane).bias, 0.0);
+    std::shared_ptr<AVFrame> second = pool.convert(picture);
+    QVERIFY(second && second != first);
+    QVERIFY(!pool.convert(picture));  // both still queued
+
+    AVFrame* encoderHeld = av_frame_alloc();
+    QCOMPARE(av_frame_ref(encoderHeld, second.get()), 0);  // the encoder keeps its own reference
+    AVFrame* const secondFrame = second.get();
+    second.reset();
+    QVERIFY(!pool.convert(picture));
+    first.reset();
+    std::shared_ptr<AVFrame> again = pool.convert(picture);
+    QVERIFY(again && again.get() != secondFrame);
+    av_frame_free(&encoderHeld);
+    again.reset();
+    QVERIFY(pool.convert(picture));
+
+    QVERIFY(!pool.convert(screenLikePicture(66, 32)));  // another size is the encoder's to scale
+    QVERIFY(!pool.convert(PixelBuffer::make(64, 32, PixelBuffer::Format::nv12)));
+    QVERIFY(!pool.convert(PixelBuffer()));
   }
 };
 

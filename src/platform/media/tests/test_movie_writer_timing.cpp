@@ -146,6 +146,54 @@ class MovieWriterTimingTest : public QObject {
     QVERIFY(near(140, 48, 0xffd0a020u));
   }
 
+  // A picture of the movie's size is converted as it is queued, so the caller's buffer (a capture's
+  // shared memory) is free again as soon as the append returns, however far the encoder is
+  // behind; and the queue holds the half second an encoder takes to warm up. A picture that needs
+  // scaling is still held until it is encoded, and the movie shows both kinds.
+  void queuedPicturesLetGoOfTheCallersBuffer() {
+    QTemporaryDir dir;
+    QString error;
+    auto writer = MovieWriter::create(dir.filePath(QStringLiteral("movie.mp4")), MovieFileType::mpeg4, &error);
+    QVERIFY2(writer, qPrintable(error));
+    MovieVideoSettings settings;
+    settings.width = 1280;
+    settings.height = 720;
+    settings.expectedFrameRate = 60;
+    auto video = MovieWriterInput::video(settings);
+    writer->addInput(video);
+    QVERIFY2(writer->startWriting(), qPrintable(writer->errorText()));
+    writer->startSession(MediaTime::zero());
+
+    auto paint = [](int width, int height, uint32_t colour) {
+      auto memory = std::make_shared<std::vector<uint32_t>>(size_t(width) * size_t(height), colour);
+      return std::make_pair(memory, PixelBuffer::wrapBGRA(reinterpret_cast<uint8_t*>(memory->data()), width, height,
+                                                          width * 4, memory));
+    };
+    for (int i = 0; i < 16; ++i) {
+      auto [memory, picture] = paint(1280, 720, 0xff2060d0u);
+      // Back to back, faster than any encoder takes them: the queue must have room for all.
+      QVERIFY2(video->appendPixelBuffer(picture, MediaTime(i * 10LL, 600)), qPrintable(QString::number(i)));
+      picture = PixelBuffer();
+      QVERIFY2(memory.use_count() == 1, qPrintable(QStringLiteral("picture %1 is still held").arg(i)));
+    }
+    auto [scaledMemory, scaled] = paint(640, 360, 0xffd0a020u);
+    appendWhenReady(video, [&, &scaled = scaled] { return video->appendPixelBuffer(scaled, MediaTime(160, 600)); });
+    scaled = PixelBuffer();
+    video->markAsFinished();
+    QVERIFY(finishedWithin(*writer, std::chrono::seconds(60)));
+    QCOMPARE(writer->status(), MovieWriter::Status::completed);
+    QCOMPARE(scaledMemory.use_count(), 1L);
+
+    for (const auto& [at, expected] : {std::pair{0.1, 0xff2060d0u}, std::pair{0.26, 0xffd0a020u}}) {
+      const auto frame = VideoFrameGrabber::frame(writer->path(), {at}, QSize(1280, 720));
+      QVERIFY2(frame, qPrintable(QStringLiteral("no frame at %1 s of %2").arg(at).arg(writer->path())));
+      const QRgb got = reinterpret_cast<const QRgb*>(frame->pixels.constData())[720 / 2 * 1280 + 640];
+      QVERIFY2(std::abs(qRed(got) - qRed(expected)) < 12 && std::abs(qGreen(got) - qGreen(expected)) < 12 &&
+                   std::abs(qBlue(got) - qBlue(expected)) < 12,
+               qPrintable(QStringLiteral("%1 s: %2").arg(at).arg(got, 8, 16)));
+    }
+  }
+
   // A screen recording's encoder runs behind capture: its threads (the writer's picture thread and
   // the encoder's own pool) at a lower priority, while the thread that started the writer, and
   // with it the capture threads, keep theirs. Other recordings encode at normal priority.

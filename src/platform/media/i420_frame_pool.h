@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/media/pixel_buffer.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+struct AVFrame;
+
+// Frames of one size in the encoders' 4:2:0 layout, converted from BGRA pictures as they are
+// queued for a movie. A queued picture otherwise holds its producer's buffer (a capture stream's
+// shared memory, a camera's pooled buffer) until the encoder takes it; an encoder that falls
+// behind, as every one does while it warms up, then drains the producer's few buffers and the
+// producer skips frames. A converted frame frees that buffer at once and takes less than half
+// its memory. Frames are reused once the encoder has let go of them.
+class I420FramePool {
+ public:
+  I420FramePool(int width, int height, int maxFrames);
+  ~I420FramePool();
+  I420FramePool(const I420FramePool&) = delete;
+  I420FramePool& operator=(const I420FramePool&) = delete;
+
+  // `pixels` converted into a free frame of the pool; nullptr when the picture is not a BGRA one
+  // of the pool's size, or every frame is still queued or with the encoder (the caller then
+  // queues the picture itself, as before).
+  std::shared_ptr<AVFrame> convert(const PixelBuffer& pixels);
+
+ private:
+  std::shared_ptr<AVFrame> take();
+
+  const int m_width;
+  const int m_height;
+  const size_t m_maxFrames;
+  std::mutex m_mutex;
+  std::vector<std::shared_ptr<AVFrame>> m_frames;
+};
