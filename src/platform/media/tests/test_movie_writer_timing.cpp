@@ -81,6 +81,30 @@ QJsonArray probePackets(const QString& path, const QString& stream) {
   return QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value(QStringLiteral("packets")).toArray();
 }
 
+// A movie of one picture track, writing and in its session from time zero; `error` says why not.
+struct PictureMovie {
+  std::unique_ptr<MovieWriter> writer;
+  std::shared_ptr<MovieWriterInput> video;
+  QString error;
+};
+
+PictureMovie startedPictureMovie(const QTemporaryDir& dir, int width, int height, int fps,
+                                 bool yieldsToCapture = false) {
+  PictureMovie movie;
+  movie.writer = MovieWriter::create(dir.filePath(QStringLiteral("movie.mp4")), MovieFileType::mpeg4, &movie.error);
+  if (!movie.writer) return movie;
+  MovieVideoSettings settings;
+  settings.width = width;
+  settings.height = height;
+  settings.expectedFrameRate = fps;
+  settings.yieldsToCapture = yieldsToCapture;
+  movie.video = MovieWriterInput::video(settings);
+  movie.writer->addInput(movie.video);
+  if (!movie.writer->startWriting()) movie.error = movie.writer->errorText();
+  else movie.writer->startSession(MediaTime::zero());
+  return movie;
+}
+
 // The nice values of this process's threads, by thread id.
 std::map<QString, int> threadNiceValues() {
   std::map<QString, int> values;
@@ -108,17 +132,8 @@ class MovieWriterTimingTest : public QObject {
   // so that the capture can reuse its buffers.
   void framesInTheCallersMemoryAreEncodedAndLetGo() {
     QTemporaryDir dir;
-    QString error;
-    auto writer = MovieWriter::create(dir.filePath(QStringLiteral("movie.mp4")), MovieFileType::mpeg4, &error);
-    QVERIFY2(writer, qPrintable(error));
-    MovieVideoSettings settings;
-    settings.width = 160;
-    settings.height = 96;
-    settings.expectedFrameRate = 30;
-    auto video = MovieWriterInput::video(settings);
-    writer->addInput(video);
-    QVERIFY2(writer->startWriting(), qPrintable(writer->errorText()));
-    writer->startSession(MediaTime::zero());
+    auto [writer, video, error] = startedPictureMovie(dir, 160, 96, 30);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 
     const int stride = 160 * 4 + 64;  // rows padded, as a capture's may be
     auto memory = std::make_shared<std::vector<uint8_t>>(size_t(stride) * 96);
@@ -152,17 +167,8 @@ class MovieWriterTimingTest : public QObject {
   // scaling is still held until it is encoded, and the movie shows both kinds.
   void queuedPicturesLetGoOfTheCallersBuffer() {
     QTemporaryDir dir;
-    QString error;
-    auto writer = MovieWriter::create(dir.filePath(QStringLiteral("movie.mp4")), MovieFileType::mpeg4, &error);
-    QVERIFY2(writer, qPrintable(error));
-    MovieVideoSettings settings;
-    settings.width = 1280;
-    settings.height = 720;
-    settings.expectedFrameRate = 60;
-    auto video = MovieWriterInput::video(settings);
-    writer->addInput(video);
-    QVERIFY2(writer->startWriting(), qPrintable(writer->errorText()));
-    writer->startSession(MediaTime::zero());
+    auto [writer, video, error] = startedPictureMovie(dir, 1280, 720, 60);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 
     auto paint = [](int width, int height, uint32_t colour) {
       auto memory = std::make_shared<std::vector<uint32_t>>(size_t(width) * size_t(height), colour);
@@ -207,17 +213,8 @@ class MovieWriterTimingTest : public QObject {
     const std::map<QString, int> before = threadNiceValues();
     const int normal = before.at(QString::number(gettid()));
     QTemporaryDir dir;
-    QString error;
-    auto writer = MovieWriter::create(dir.filePath(QStringLiteral("movie.mp4")), MovieFileType::mpeg4, &error);
-    QVERIFY2(writer, qPrintable(error));
-    MovieVideoSettings settings;
-    settings.width = 320;
-    settings.height = 240;
-    settings.yieldsToCapture = yields;
-    auto video = MovieWriterInput::video(settings);
-    writer->addInput(video);
-    QVERIFY2(writer->startWriting(), qPrintable(writer->errorText()));
-    writer->startSession(MediaTime::zero());
+    auto [writer, video, error] = startedPictureMovie(dir, 320, 240, MovieVideoSettings().expectedFrameRate, yields);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     int lowered = 0, others = 0;
     for (const auto& [tid, nice] : threadNiceValues()) {
       if (before.count(tid)) continue;  // threads that were there before the writer
