@@ -23,7 +23,7 @@ class I420FramePool {
 
   // `pixels` converted into a free frame of the pool; nullptr when the picture is not a BGRA one
   // of the pool's size, or every frame is still queued or with the encoder (the caller then
-  // queues the picture itself, as before).
+  // queues the picture as it is, for the encoder to convert or scale).
   std::shared_ptr<AVFrame> convert(const PixelBuffer& pixels);
 
  private:
