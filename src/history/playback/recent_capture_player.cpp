@@ -21,25 +21,10 @@ class SilentRecentCapturePlayer final : public RecentCapturePlayer {
   bool m_muted = false;
 };
 
-RecentCapturePlaybackModule*& builtIn() {
-  static RecentCapturePlaybackModule* module = nullptr;
-  return module;
-}
-
-bool& loaded() {
-  static bool done = false;
-  return done;
-}
+using Module = OnDemandModule<RecentCapturePlaybackModule>;
 
 RecentCapturePlaybackModule* module() {
-  static RecentCapturePlaybackModule* found = []() -> RecentCapturePlaybackModule* {
-    loaded() = true;
-    if (RecentCapturePlaybackModule* given = builtIn()) return given;
-    QObject* instance =
-        ModuleLocation::loadInstance(QStringLiteral("quillora_playback"), QStringLiteral("Playback"), QStringLiteral("▶️"));
-    return qobject_cast<RecentCapturePlaybackModule*>(instance);
-  }();
-  return found;
+  return Module::get(QStringLiteral("quillora_playback"), QStringLiteral("Playback"), QStringLiteral("▶️"));
 }
 
 }  // namespace recent_capture_player_detail
@@ -61,6 +46,6 @@ void RecentCapturePlayback::showFrames(QWidget* view, RecentCapturePlayer* playe
   if (playback && view) playback->showFrames(view, player);
 }
 
-bool RecentCapturePlayback::isLoaded() { return loaded(); }
+bool RecentCapturePlayback::isLoaded() { return Module::isLoaded(); }
 
-void RecentCapturePlayback::useBuiltIn(RecentCapturePlaybackModule* module) { builtIn() = module; }
+void RecentCapturePlayback::useBuiltIn(RecentCapturePlaybackModule* module) { Module::useBuiltIn(module); }

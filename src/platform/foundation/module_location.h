@@ -1,8 +1,7 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
-
-class QObject;
 
 // Where the modules the application loads on first use sit: always beside the running executable
 // (read from the kernel, never from the working folder or the environment), in "modules/" next to
@@ -16,3 +15,32 @@ QString pathOf(const QString& name);
 // loaded for the life of the process: what it made lives on.
 QObject* loadInstance(const QString& name, const QString& subsystem, const QString& mark);
 }  // namespace ModuleLocation
+
+// One module's plugin, loaded the first time it is asked for and kept for the life of the
+// process; or the one a program that links the module in (a test, a tool) handed over before.
+// Null when it cannot be loaded: the caller then does without (and says so once, in the log).
+template <typename Interface>
+class OnDemandModule {
+ public:
+  static Interface* get(const QString& name, const QString& subsystem, const QString& mark) {
+    static Interface* const found = [&]() -> Interface* {
+      asked() = true;
+      if (Interface* given = builtIn()) return given;
+      return qobject_cast<Interface*>(ModuleLocation::loadInstance(name, subsystem, mark));
+    }();
+    return found;
+  }
+  // Whether it has been asked for (loaded, or tried and failed).
+  static bool isLoaded() { return asked(); }
+  static void useBuiltIn(Interface* module) { builtIn() = module; }
+
+ private:
+  static Interface*& builtIn() {
+    static Interface* module = nullptr;
+    return module;
+  }
+  static bool& asked() {
+    static bool done = false;
+    return done;
+  }
+};

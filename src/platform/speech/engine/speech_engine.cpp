@@ -13,25 +13,10 @@ class MuteSpeechEngine final : public SpeechEngine {
   void stopSpeaking() override {}
 };
 
-SpeechEngineModule*& builtIn() {
-  static SpeechEngineModule* module = nullptr;
-  return module;
-}
-
-bool& loaded() {
-  static bool done = false;
-  return done;
-}
+using Module = OnDemandModule<SpeechEngineModule>;
 
 SpeechEngineModule* module() {
-  static SpeechEngineModule* found = [] () -> SpeechEngineModule* {
-    loaded() = true;
-    if (SpeechEngineModule* given = builtIn()) return given;
-    QObject* instance =
-        ModuleLocation::loadInstance(QStringLiteral("quillora_speech"), QStringLiteral("Speech"), QStringLiteral("🔊"));
-    return qobject_cast<SpeechEngineModule*>(instance);
-  }();
-  return found;
+  return Module::get(QStringLiteral("quillora_speech"), QStringLiteral("Speech"), QStringLiteral("🔊"));
 }
 
 }  // namespace speech_engine_detail
@@ -59,6 +44,6 @@ std::optional<int> SpeechEngines::naturalRate(const QString& voice) {
   return speech ? speech->naturalRate(voice) : std::nullopt;
 }
 
-bool SpeechEngines::isLoaded() { return loaded(); }
+bool SpeechEngines::isLoaded() { return Module::isLoaded(); }
 
-void SpeechEngines::useBuiltIn(SpeechEngineModule* module) { builtIn() = module; }
+void SpeechEngines::useBuiltIn(SpeechEngineModule* module) { Module::useBuiltIn(module); }
