@@ -1,7 +1,8 @@
 // The display capture stream under load, for bench/capture-stream.
 //
 //   quillora_bench_capture_stream [--seconds 30] [--fps 60]      streams the display at the origin
-//   quillora_bench_capture_stream --pattern SECONDS [RATE]        shows a pattern moving RATE (60) times a second
+//   quillora_bench_capture_stream --pattern SECONDS [RATE]        shows a pattern moving RATE (60) times a second;
+//                                                                 SIGUSR1 makes it print "held N" (see runPattern)
 //
 // The stream's frames go to a serial queue that only counts them (as a sink that writes would
 // first look at them), so what is measured is the capture itself. Prints one line:
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,11 +28,29 @@
 
 namespace {
 
+volatile std::sig_atomic_t g_heldAsked = 0;
+
+void askHeld(int) { g_heldAsked = 1; }
+
+int64_t monotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 // A full-screen window the server repaints `rate` times a second: moving bars, drawn by the X
 // server (so the pattern costs this process almost nothing). Paced by absolute deadlines, so
 // that it really changes `rate` times a second, and drawn under a server grab, so that a
 // capture never sees half a picture (which would count as one more distinct frame).
+// The benches play it at twice their capture rate, so a picture left on screen for longer than
+// two of its frames (this process or the server starved of the processor) can be read twice by
+// a capture that missed nothing; those holds are counted, and SIGUSR1 prints "held N" (so far),
+// which tells a repeated frame the pattern caused from one the recorder did.
 int runPattern(int seconds, int rate) {
+  struct sigaction asked {};
+  asked.sa_handler = askHeld;
+  sigemptyset(&asked.sa_mask);
+  sigaction(SIGUSR1, &asked, nullptr);
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(c)) return 1;
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
@@ -45,6 +65,8 @@ int runPattern(int seconds, int rate) {
   timespec at{};
   clock_gettime(CLOCK_MONOTONIC, &at);
   const int64_t end = int64_t(at.tv_sec) * 1'000'000'000 + at.tv_nsec + int64_t(seconds) * 1'000'000'000;
+  int64_t shownNs = 0;
+  long long held = 0;
   for (int64_t frame = 0, next = end - int64_t(seconds) * 1'000'000'000; next < end; ++frame) {
     xcb_grab_server(c);
     const uint32_t black[] = {screen->black_pixel};
@@ -59,6 +81,15 @@ int runPattern(int seconds, int rate) {
     }
     xcb_ungrab_server(c);
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    // The round trip's answer means the server has drawn it.
+    const int64_t now = monotonicNs();
+    if (shownNs && now - shownNs > 2 * interval) ++held;
+    shownNs = now;
+    if (g_heldAsked) {
+      g_heldAsked = 0;
+      std::printf("held %lld\n", held);
+      std::fflush(stdout);
+    }
     next += interval;
     at.tv_sec = time_t(next / 1'000'000'000);
     at.tv_nsec = long(next % 1'000'000'000);
