@@ -14,8 +14,10 @@ ColourWindowProcess::ColourWindowProcess(const QString& helperPath, QColor colou
 
 ColourWindowProcess::~ColourWindowProcess() {
   if (m_process.state() != QProcess::NotRunning) {
+    // The helper gives its window back to the window manager before it ends (its id goes to the
+    // next client), which may take a moment on a loaded machine.
     m_process.terminate();
-    if (!m_process.waitForFinished(2000)) {
+    if (!m_process.waitForFinished(5000)) {
       m_process.kill();
       m_process.waitForFinished(2000);
     }

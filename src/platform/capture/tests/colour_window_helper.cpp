@@ -3,23 +3,88 @@
 //
 //   quillora_test_colour_window RRGGBB X Y WIDTH HEIGHT WM_CLASS
 //
-// Prints "ready <window id>" once the window is mapped, then lives until it is terminated.
+// Prints "ready <window id>" once the window is mapped, then lives until it is terminated; on
+// SIGTERM it gives the window back to the window manager before it ends (see withdraw()).
 #include <xcb/xcb.h>
 
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
+
+int g_stopPipe[2] = {-1, -1};
+
+void askStop(int) {
+  const char byte = 1;
+  if (write(g_stopPipe[1], &byte, 1) < 0) {
+  }
+}
+
+int64_t monotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
 
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
   xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
   const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
   std::free(reply);
   return atom;
+}
+
+// Whether the window manager still holds the window: WM_STATE is there and not Withdrawn (0).
+bool managed(xcb_connection_t* c, xcb_window_t window, xcb_atom_t wmState) {
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window, wmState, wmState, 0, 1), nullptr);
+  const bool held = reply && xcb_get_property_value_length(reply) >= 4 &&
+                    *static_cast<const uint32_t*>(xcb_get_property_value(reply)) != 0;
+  std::free(reply);
+  return held;
+}
+
+// Withdraws the window as a client must (unmapped, and a synthetic UnmapNotify for a reparenting
+// window manager) and waits, a few seconds at most, until the window manager has let go of it.
+// Once this process ends the server hands its window ids to the next client that connects, and
+// a window manager still unmanaging the old window would move, resize or reparent the next
+// test's window of the same id.
+void withdraw(xcb_connection_t* c, xcb_window_t window, xcb_window_t root) {
+  const xcb_atom_t wmState = internAtom(c, "WM_STATE");
+  const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+  const bool wasManaged = managed(c, window, wmState);
+  xcb_unmap_window(c, window);
+  xcb_unmap_notify_event_t unmapped{};
+  unmapped.response_type = XCB_UNMAP_NOTIFY;
+  unmapped.event = root;
+  unmapped.window = window;
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&unmapped));
+  xcb_flush(c);
+  if (!wasManaged) return;
+  const int64_t deadline = monotonicMs() + 4000;
+  while (monotonicMs() < deadline && !xcb_connection_has_error(c)) {
+    bool changed = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+      if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+          reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == wmState)
+        changed = true;
+      std::free(event);
+    }
+    if (changed && !managed(c, window, wmState)) return;
+    pollfd x{xcb_get_file_descriptor(c), POLLIN, 0};
+    poll(&x, 1, int(std::max<int64_t>(1, deadline - monotonicMs())));
+  }
 }
 
 }  // namespace
@@ -32,6 +97,12 @@ int main(int argc, char** argv) {
   const uint32_t colour = uint32_t(std::strtoul(argv[1], nullptr, 16));
   const int x = std::atoi(argv[2]), y = std::atoi(argv[3]), width = std::atoi(argv[4]), height = std::atoi(argv[5]);
   const std::string windowClass = argv[6];
+
+  if (pipe(g_stopPipe) != 0) return 1;
+  struct sigaction stop {};
+  stop.sa_handler = askStop;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTERM, &stop, nullptr);
 
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(c)) return 1;
@@ -60,13 +131,22 @@ int main(int argc, char** argv) {
   xcb_map_window(c, window);
   xcb_flush(c);
   bool announced = false;
-  while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
-    if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && !announced) {
-      std::printf("ready %u\n", window);
-      std::fflush(stdout);
-      announced = true;
+  while (!xcb_connection_has_error(c)) {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+      if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && !announced) {
+        std::printf("ready %u\n", window);
+        std::fflush(stdout);
+        announced = true;
+      }
+      std::free(event);
     }
-    std::free(event);
+    pollfd watched[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {g_stopPipe[0], POLLIN, 0}};
+    if (poll(watched, 2, -1) < 0 && errno != EINTR) break;
+    if (watched[1].revents & POLLIN) {
+      withdraw(c, window, screen->root);
+      break;
+    }
   }
+  xcb_disconnect(c);
   return 0;
 }
