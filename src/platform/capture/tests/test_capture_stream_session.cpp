@@ -497,7 +497,10 @@ class CaptureStreamSessionTest : public QObject {
 
     beneath.setColour(yellow);
     QTRY_COMPARE(latestImage(log).pixelColor(300, 250), yellow);
-    QCOMPARE(latestImage(log).pixelColor(150, 150), yellow);
+    // The hole is read from the window's own pixmap, the rest from the screen, which the server
+    // brings up to date from that pixmap a moment later: a busy server may show the new colour
+    // under the excluded window one frame before it shows it around it.
+    QTRY_COMPARE(latestImage(log).pixelColor(150, 150), yellow);
 
     comesIn.setGeometry(QRect(250, 220, 60, 60));
     QTRY_COMPARE(latestImage(log).pixelColor(280, 250), green);
