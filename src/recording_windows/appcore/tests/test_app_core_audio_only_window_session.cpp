@@ -62,6 +62,15 @@ class AppCoreAudioOnlyWindowSessionTest : public QObject {
     rig.controller->showWindow();
     rig.controller->showWindow();
     AppCoreAudioOnlyWindow* window = rig.controller->window();
+    AppCoreAudioOnlyWaveformView* view = rig.controller->waveformView();
+    // What the view shows is noted as the model changes: on a loaded machine the first bars may
+    // come while the checks below still wait, and "Listening…" is gone by the time they are done.
+    const auto listening = [view] {
+      return view->lane()->showsIdleReady() && view->isReadyPulsing() &&
+             view->controlRow() == AppCoreAudioOnlyWaveformView::ControlRow::waiting;
+    };
+    bool listened = listening();
+    connect(&rig.model, &AppCoreAudioWaveformModel::changed, view, [&] { listened = listened || listening(); });
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->size(), QSize(560, 360));
     QVERIFY(immersiveWindows().contains(QPointer<QWidget>(window)));
@@ -69,10 +78,7 @@ class AppCoreAudioOnlyWindowSessionTest : public QObject {
     const QStringList outputs = AudioOnlyWindowTestTools::sourceOutputs();
     QCOMPARE(outputs.size(), 1);
     QCOMPARE(outputs.first().section(QLatin1Char('\t'), 1, 1), AudioOnlyWindowTestTools::sourceIndex(QStringLiteral("quillora_sine")));
-    AppCoreAudioOnlyWaveformView* view = rig.controller->waveformView();
-    QVERIFY(view->lane()->showsIdleReady());
-    QVERIFY(view->isReadyPulsing());
-    QCOMPARE(view->controlRow(), AppCoreAudioOnlyWaveformView::ControlRow::waiting);
+    QTRY_VERIFY(listened);
     QTRY_VERIFY_WITH_TIMEOUT(!view->lane()->showsIdleReady(), 1200);
     QVERIFY(!view->lane()->buckets().empty());
     QVERIFY(!view->isReadyPulsing());
