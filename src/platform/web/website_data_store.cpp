@@ -13,10 +13,12 @@ namespace {
 
 const QString kWebsiteDataRemovedTitle = QStringLiteral("quillora-website-data-removed");
 
-// Runs in the origin's own page; reports through the title so that no bridge is needed.
+// Runs in the origin's own page; reports through the title, with how many local storage items
+// the page found, so that no bridge is needed.
 const char kRemoveStorageScript[] = R"JS(
 (async function () {
-  try { localStorage.clear(); } catch (e) {}
+  var found = 0;
+  try { found = localStorage.length; localStorage.clear(); } catch (e) {}
   try { sessionStorage.clear(); } catch (e) {}
   try {
     if (window.indexedDB && indexedDB.databases) {
@@ -41,23 +43,29 @@ const char kRemoveStorageScript[] = R"JS(
       await Promise.all(registrations.map(function (r) { return r.unregister(); }));
     }
   } catch (e) {}
-  document.title = "%1";
+  document.title = "%1:" + found;
 })();
 )JS";
 
-// Joins the pages of one removal: the completion runs once, when the last page reports or the
-// bound runs out. The hidden pages live on past the bound until each has finished (or a much
-// later bound): a slow page that is torn down mid-way would leave the data it was removing.
+// A hidden page of a new round may find items that a page of the round before did not see (on a
+// busy machine a fresh page has been seen to find an origin's storage empty while the next one
+// still read what an earlier page stored there; a clear of what looks empty removes nothing).
+// Rounds go on until every page of one found its storage empty, this many at the most.
+constexpr int kMaxRounds = 6;
+
+// Joins the pages of one removal: the completion runs once, when a whole round of pages found
+// nothing left, or when the bound runs out. The hidden pages live on past the bound until each has
+// finished (or a much later bound): a slow page that is torn down mid-way would leave the data it
+// was removing.
 class WebsiteDataRemoval final : public QObject {
  public:
-  WebsiteDataRemoval(int pages, std::function<void()> completion)
-      : QObject(QCoreApplication::instance()), m_remaining(pages), m_completion(std::move(completion)) {}
+  WebsiteDataRemoval(QList<QWebEngineProfile*> profiles, QList<QUrl> origins, std::function<void()> completion)
+      : QObject(QCoreApplication::instance()),
+        m_profiles(std::move(profiles)),
+        m_origins(std::move(origins)),
+        m_completion(std::move(completion)) {}
 
-  void pageDone() {
-    if (--m_remaining > 0) return;
-    complete();
-    deleteLater();  // takes the hidden pages with it
-  }
+  void startRound();
   void complete() {
     if (!m_completion) return;
     auto completion = std::move(m_completion);
@@ -66,9 +74,58 @@ class WebsiteDataRemoval final : public QObject {
   }
 
  private:
-  int m_remaining;
+  void pageDone(int found) {
+    m_foundThisRound = m_foundThisRound || found != 0;
+    if (--m_remaining > 0) return;
+    if (m_foundThisRound && m_rounds < kMaxRounds) {
+      startRound();
+      return;
+    }
+    complete();
+    deleteLater();  // takes the hidden pages with it
+  }
+
+  const QList<QWebEngineProfile*> m_profiles;
+  const QList<QUrl> m_origins;
   std::function<void()> m_completion;
+  int m_remaining = 0;
+  int m_rounds = 0;
+  bool m_foundThisRound = false;
+  QObject* m_round = nullptr;  // the pages of the round under way
 };
+
+void WebsiteDataRemoval::startRound() {
+  ++m_rounds;
+  m_foundThisRound = false;
+  m_remaining = int(m_profiles.size() * m_origins.size());
+  if (m_round) m_round->deleteLater();  // every page of it has finished
+  m_round = new QObject(this);
+  const QString html = QStringLiteral("<!doctype html><html><head><script>%1</script></head><body></body></html>")
+                           .arg(QString::fromLatin1(kRemoveStorageScript).arg(kWebsiteDataRemovedTitle));
+  QPointer<WebsiteDataRemoval> guard(this);
+  for (QWebEngineProfile* p : m_profiles) {
+    for (const QUrl& origin : m_origins) {
+      auto* page = new QWebEnginePage(p, m_round);
+      auto reported = std::make_shared<bool>(false);
+      auto report = [guard, reported](int found) {
+        if (*reported) return;
+        *reported = true;
+        if (guard) guard->pageDone(found);
+      };
+      const QString prefix = kWebsiteDataRemovedTitle + QLatin1Char(':');
+      QObject::connect(page, &QWebEnginePage::titleChanged, m_round, [report, prefix](const QString& title) {
+        if (title.startsWith(prefix)) report(title.mid(prefix.size()).toInt());
+      });
+      // A page that cannot load its markup has nothing more to report.
+      QObject::connect(page, &QWebEnginePage::loadFinished, m_round, [report](bool ok) {
+        if (!ok) report(0);
+      });
+      QUrl base = origin;
+      base.setPath(QStringLiteral("/"));
+      page->setHtml(html, base);
+    }
+  }
+}
 
 }  // namespace
 
@@ -100,7 +157,7 @@ void removeWebsiteData(const QList<QWebEngineProfile*>& profiles, const QList<QU
     scheduler.async(std::move(completion));
     return;
   }
-  auto* removal = new WebsiteDataRemoval(int(live.size() * origins.size()), std::move(completion));
+  auto* removal = new WebsiteDataRemoval(live, origins, std::move(completion));
   QPointer<WebsiteDataRemoval> guard(removal);
   scheduler.after(timeoutMs, [guard] {
     if (guard) guard->complete();
@@ -108,31 +165,11 @@ void removeWebsiteData(const QList<QWebEngineProfile*>& profiles, const QList<QU
   scheduler.after(timeoutMs * 6, [guard] {
     if (guard) guard->deleteLater();
   }, removal);
-  const QString html = QStringLiteral("<!doctype html><html><head><script>%1</script></head><body></body></html>")
-                           .arg(QString::fromLatin1(kRemoveStorageScript).arg(kWebsiteDataRemovedTitle));
   for (QWebEngineProfile* p : live) {
     p->cookieStore()->deleteAllCookies();
     p->clearHttpCache();
-    for (const QUrl& origin : origins) {
-      auto* page = new QWebEnginePage(p, removal);
-      auto reported = std::make_shared<bool>(false);
-      auto report = [guard, reported] {
-        if (*reported) return;
-        *reported = true;
-        if (guard) guard->pageDone();
-      };
-      QObject::connect(page, &QWebEnginePage::titleChanged, removal, [report](const QString& title) {
-        if (title == kWebsiteDataRemovedTitle) report();
-      });
-      // A page that cannot load its markup has nothing more to report.
-      QObject::connect(page, &QWebEnginePage::loadFinished, removal, [report](bool ok) {
-        if (!ok) report();
-      });
-      QUrl base = origin;
-      base.setPath(QStringLiteral("/"));
-      page->setHtml(html, base);
-    }
   }
+  removal->startRound();
 }
 
 }  // namespace WebsiteDataStore

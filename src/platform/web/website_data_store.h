@@ -17,9 +17,9 @@ QWebEngineProfile* profile(const QString& name);
 
 // Empties each profile: all cookies, the HTTP cache, and, through a hidden page per origin
 // (loaded from local markup, no request), local and session storage, IndexedDB, cache storage
-// and service workers. `completion` runs once on the interface thread after every page has
-// finished, or after `timeoutMs` at the latest (a page still working then goes on to the end). An
-// empty list completes at once (queued).
+// and service workers. The pages come again, fresh, until none of a round finds anything left.
+// `completion` runs once on the interface thread after that, or after `timeoutMs` at the latest
+// (a page still working then goes on to the end). An empty list completes at once (queued).
 void removeWebsiteData(const QList<QWebEngineProfile*>& profiles, const QList<QUrl>& origins,
                        std::function<void()> completion, int timeoutMs = 30000,
                        Scheduler& scheduler = Scheduler::main());
