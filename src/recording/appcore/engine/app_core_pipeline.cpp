@@ -12,16 +12,16 @@
 #include "recording/engine/primitives/mc_pause_timeline.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
 #include "recording/engine/primitives/sck_frame_normalization.h"
+#include "recording/engine/primitives/writer_drain.h"
 #include "recording/manager/recording_display_file_name.h"
 #include "recording/manager/recording_exclusion_masking_controller.h"
 #include "recording/overlays/pixel_aligned_capture_rect.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QFileInfo>
 #include <QSemaphore>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -64,6 +64,18 @@ bool appCoreRunBounded(SerialQueue& queue, std::function<void()> task, int timeo
   });
   return done->tryAcquire(1, timeoutMs);
 }
+
+namespace {
+
+// Runs a drain on the queue; what it says is left.
+int appCoreDrainOnce(SerialQueue& queue, std::function<int()> drain) {
+  auto left = std::make_shared<std::atomic<int>>(0);
+  // A queue that does not answer within its bound takes nothing more: nothing is left to wait for.
+  if (!appCoreRunBounded(queue, [left, drain = std::move(drain)] { *left = drain(); })) return 0;
+  return *left;
+}
+
+}  // namespace
 
 quint32 appCoreDisplayIDForWindow(const ShareableWindow& window, const ShareableContent& content) {
   const QPointF centre = window.frame.center();
@@ -381,29 +393,36 @@ MobilityCoreAppCoreEngine::Pipeline::FinishOutcome MobilityCoreAppCoreEngine::Pi
   const QString path = writer->url.toLocalFile();
   const bool keep = canSaveOutput();
   sink->stopMonitoring();
-  appCoreRunBounded(*videoQ, [this] { sink->flush(); });
+  const auto writerFailed = [this] { return writer->writer->status() == MovieWriter::Status::failed; };
+  // Every frame the sink and every buffer the feeders still hold goes in, rather than the end of
+  // the picture or the sound.
+  const int framesLeft = drainIntoWriter([this] {
+    return appCoreDrainOnce(*videoQ, [this] {
+      sink->flush();
+      return sink->pendingCount();
+    });
+  }, writerFailed, kAppCoreFeederDrainMs);
+  if (framesLeft > 0) {
+    // Counted, so that every tick of the stream is still either in the movie or said to be lost.
+    sink->droppedFrames += framesLeft;
+    qlog(QStringLiteral("⚠️ AppCore Pipeline: %1 frames could not be written before the end of the recording")
+             .arg(framesLeft));
+  }
   appCoreRunBounded(*audioQ, [this] {
     if (auto* processor = sink->appAudioSampleProcessor()) processor->finish();
     if (perAppExternalInputProcessor) perAppExternalInputProcessor->finish();
   });
-  // Every buffer the feeders still hold goes in: the writer's inputs take a few at a time, so
-  // this waits (bounded) for room rather than losing the end of the sound.
-  QElapsedTimer draining;
-  draining.start();
-  for (;;) {
-    int left = 0;
-    appCoreRunBounded(*audioQ, [this, &left] {
+  drainIntoWriter([this] {
+    return appCoreDrainOnce(*audioQ, [this] {
+      int left = 0;
       for (const auto& feeder : {appAudioFeeder, micAudioFeeder}) {
         if (!feeder) continue;
         feeder->drainPending();
         left += feeder->pendingCount();
       }
+      return left;
     });
-    // A failed writer takes nothing more: there is no room to wait for.
-    if (left == 0 || writer->writer->status() == MovieWriter::Status::failed || draining.elapsed() > kAppCoreFeederDrainMs)
-      break;
-    QThread::msleep(5);
-  }
+  }, writerFailed, kAppCoreFeederDrainMs);
   writer->markInputsFinished();
 
   if (!keep) {

@@ -10,6 +10,7 @@
 #include "recording/engine/primitives/mc_pause_timeline.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
 #include "recording/engine/primitives/sck_frame_normalization.h"
+#include "recording/engine/primitives/writer_drain.h"
 #include "recording/engine/sck/mobility_core_sck_video_sink.h"
 #include "recording/manager/recording_display_file_name.h"
 #include "recording/manager/recording_exclusion_masking_controller.h"
@@ -316,8 +317,30 @@ MobilityCoreSCKEngine::Pipeline::FinishOutcome MobilityCoreSCKEngine::Pipeline::
   const QUrl url = writer->url;
   const QString path = url.toLocalFile();
   const bool keep = hasRecordableFrames();
-  videoQ->sync([this] { sink->flush(); });
-  if (audioFeeder) audioQ->sync([this] { audioFeeder->drainPending(); });
+  const auto writerFailed = [this] { return writer->writer->status() == MovieWriter::Status::failed; };
+  const int framesLeft = drainIntoWriter([this] {
+    int left = 0;
+    videoQ->sync([this, &left] {
+      sink->flush();
+      left = sink->pendingCount();
+    });
+    return left;
+  }, writerFailed);
+  if (framesLeft > 0) {
+    // Counted, so that every tick of the stream is still either in the movie or said to be lost.
+    sink->droppedFrames += framesLeft;
+    qlog(QStringLiteral("⚠️ Pipeline: %1 frames could not be written before the end of the recording").arg(framesLeft));
+  }
+  if (audioFeeder) {
+    drainIntoWriter([this] {
+      int left = 0;
+      audioQ->sync([this, &left] {
+        audioFeeder->drainPending();
+        left = audioFeeder->pendingCount();
+      });
+      return left;
+    }, writerFailed);
+  }
   writer->markInputsFinished();
 
   const auto finishOnce = [&](int waitMs) {

@@ -10,6 +10,7 @@
 #include "recording/engine/primitives/mc_mic_capture.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
 #include "recording/engine/primitives/sck_frame_normalization.h"
+#include "recording/engine/primitives/writer_drain.h"
 #include "recording/engine/seamless/seamless_active_display_sink.h"
 
 #include <QFileInfo>
@@ -244,8 +245,30 @@ bool MultiStreamWriterHelper::finish() {
     m_micCap.reset();
   }
   const bool real = hasRealFrames();
-  m_videoQ->sync([this] { drainPendingFrames(true); });
-  if (m_audioFeeder) m_audioQ->sync([this] { m_audioFeeder->drainPending(); });
+  const auto writerFailed = [this] { return !m_writer || m_writer->writer->status() == MovieWriter::Status::failed; };
+  const int framesLeft = drainIntoWriter([this] {
+    int left = 0;
+    m_videoQ->sync([this, &left] {
+      drainPendingFrames(true);
+      left = pendingCount();
+    });
+    return left;
+  }, writerFailed);
+  if (framesLeft > 0 && m_writer) {
+    droppedFrames += framesLeft;
+    qlog(QStringLiteral("⚠️ MultiStreamWriterHelper: %1 frames could not be written before the end of the recording")
+             .arg(framesLeft));
+  }
+  if (m_audioFeeder) {
+    drainIntoWriter([this] {
+      int left = 0;
+      m_audioQ->sync([this, &left] {
+        m_audioFeeder->drainPending();
+        left = m_audioFeeder->pendingCount();
+      });
+      return left;
+    }, writerFailed);
+  }
   if (!m_writer) {
     if (real) qlog(QStringLiteral("❌ MultiStreamWriterHelper: No writer to finish"));
     return false;
