@@ -1,5 +1,7 @@
 #include "recording/engine/primitives/writer_drain.h"
 
+#include "platform/foundation/scheduler.h"
+
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -11,4 +13,13 @@ int drainIntoWriter(const std::function<int()>& drainOnce, const std::function<b
     if (left == 0 || writerFailed() || clock.elapsed() > boundMs) return left;
     QThread::msleep(3);
   }
+}
+
+int drainIntoWriter(SerialQueue& queue, const std::function<int()>& drainOnce, const std::function<bool()>& writerFailed,
+                    int boundMs) {
+  return drainIntoWriter([&] {
+    int left = 0;
+    queue.sync([&] { left = drainOnce(); });
+    return left;
+  }, writerFailed, boundMs);
 }

@@ -318,13 +318,9 @@ MobilityCoreSCKEngine::Pipeline::FinishOutcome MobilityCoreSCKEngine::Pipeline::
   const QString path = url.toLocalFile();
   const bool keep = hasRecordableFrames();
   const auto writerFailed = [this] { return writer->writer->status() == MovieWriter::Status::failed; };
-  const int framesLeft = drainIntoWriter([this] {
-    int left = 0;
-    videoQ->sync([this, &left] {
-      sink->flush();
-      left = sink->pendingCount();
-    });
-    return left;
+  const int framesLeft = drainIntoWriter(*videoQ, [this] {
+    sink->flush();
+    return sink->pendingCount();
   }, writerFailed);
   if (framesLeft > 0) {
     // Counted, so that every tick of the stream is still either in the movie or said to be lost.
@@ -332,13 +328,9 @@ MobilityCoreSCKEngine::Pipeline::FinishOutcome MobilityCoreSCKEngine::Pipeline::
     qlog(QStringLiteral("⚠️ Pipeline: %1 frames could not be written before the end of the recording").arg(framesLeft));
   }
   if (audioFeeder) {
-    drainIntoWriter([this] {
-      int left = 0;
-      audioQ->sync([this, &left] {
-        audioFeeder->drainPending();
-        left = audioFeeder->pendingCount();
-      });
-      return left;
+    drainIntoWriter(*audioQ, [this] {
+      audioFeeder->drainPending();
+      return audioFeeder->pendingCount();
     }, writerFailed);
   }
   writer->markInputsFinished();

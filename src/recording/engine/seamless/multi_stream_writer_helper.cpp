@@ -246,13 +246,9 @@ bool MultiStreamWriterHelper::finish() {
   }
   const bool real = hasRealFrames();
   const auto writerFailed = [this] { return !m_writer || m_writer->writer->status() == MovieWriter::Status::failed; };
-  const int framesLeft = drainIntoWriter([this] {
-    int left = 0;
-    m_videoQ->sync([this, &left] {
-      drainPendingFrames(true);
-      left = pendingCount();
-    });
-    return left;
+  const int framesLeft = drainIntoWriter(*m_videoQ, [this] {
+    drainPendingFrames(true);
+    return pendingCount();
   }, writerFailed);
   if (framesLeft > 0 && m_writer) {
     droppedFrames += framesLeft;
@@ -260,13 +256,9 @@ bool MultiStreamWriterHelper::finish() {
              .arg(framesLeft));
   }
   if (m_audioFeeder) {
-    drainIntoWriter([this] {
-      int left = 0;
-      m_audioQ->sync([this, &left] {
-        m_audioFeeder->drainPending();
-        left = m_audioFeeder->pendingCount();
-      });
-      return left;
+    drainIntoWriter(*m_audioQ, [this] {
+      m_audioFeeder->drainPending();
+      return m_audioFeeder->pendingCount();
     }, writerFailed);
   }
   if (!m_writer) {

@@ -3,29 +3,12 @@
 #include "platform/testing/media_tools.h"
 #include "recording/engine/primitives/writer_drain.h"
 
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <mutex>
-
-namespace {
-
-bool finishedWithin(MovieWriter& writer, std::chrono::seconds limit) {
-  std::mutex mutex;
-  std::condition_variable done;
-  bool finished = false;
-  writer.finishWriting([&] {
-    std::lock_guard lock(mutex);
-    finished = true;
-    done.notify_all();
-  });
-  std::unique_lock lock(mutex);
-  return done.wait_for(lock, limit, [&] { return finished; });
-}
-
-}  // namespace
+#include <memory>
 
 class WriterDrainTest : public QObject {
   Q_OBJECT
@@ -69,7 +52,9 @@ class WriterDrainTest : public QObject {
              0);
     QVERIFY(passes > 2);
     video->markAsFinished();
-    QVERIFY(finishedWithin(*writer, std::chrono::seconds(60)));
+    auto finished = std::make_shared<QSemaphore>();
+    writer->finishWriting([finished] { finished->release(); });
+    QVERIFY(finished->tryAcquire(1, 60000));
     QCOMPARE(writer->status(), MovieWriter::Status::completed);
     const MediaTools::FrameCount decoded = MediaTools::countFrames(writer->path());
     QVERIFY2(decoded.ok, qPrintable(decoded.errors));
