@@ -26,8 +26,8 @@ int g_stopPipe[2] = {-1, -1};
 
 void askStop(int) {
   const char byte = 1;
-  if (write(g_stopPipe[1], &byte, 1) < 0) {
-  }
+  const ssize_t written = write(g_stopPipe[1], &byte, 1);  // a full pipe already holds a stop
+  (void)written;
 }
 
 int64_t monotonicMs() {

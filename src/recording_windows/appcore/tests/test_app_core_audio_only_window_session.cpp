@@ -70,7 +70,8 @@ class AppCoreAudioOnlyWindowSessionTest : public QObject {
              view->controlRow() == AppCoreAudioOnlyWaveformView::ControlRow::waiting;
     };
     bool listened = listening();
-    connect(&rig.model, &AppCoreAudioWaveformModel::changed, view, [&] { listened = listened || listening(); });
+    QObject watching;  // goes before `listened` does; the rig's teardown may still change the model
+    connect(&rig.model, &AppCoreAudioWaveformModel::changed, &watching, [&] { listened = listened || listening(); });
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->size(), QSize(560, 360));
     QVERIFY(immersiveWindows().contains(QPointer<QWidget>(window)));
