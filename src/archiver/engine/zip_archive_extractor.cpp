@@ -69,8 +69,10 @@ QString ZipArchiveExtractorError::errorDescription() const {
 namespace ZipArchiveExtractor {
 
 QStringList createArguments(const CreateRequest& request, const QStringList& relativeNames) {
-  QStringList arguments{QStringLiteral("-r")};
-  if (request.storeSymlinksAsLinks) arguments << QStringLiteral("-y");
+  // "-y" whatever the option says: a link followed would pack what lies outside the chosen
+  // items (a link to a private file, a ".." loop walked again and again), which neither 7-Zip
+  // ("-snl") nor tar ever does.
+  QStringList arguments{QStringLiteral("-r"), QStringLiteral("-y")};
   arguments << compressionSwitch(request.level);
   // "-e" asks for the password at the tool's terminal, where the runner types it.
   if (zipPasswordUsable(request.password)) arguments << QStringLiteral("-e");

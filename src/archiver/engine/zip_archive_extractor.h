@@ -41,6 +41,7 @@ struct CreateRequest {
   QString destinationPath;
   ArchiveCompressionLevel level = ArchiveCompressionLevel::medium;
   std::optional<QString> password;  // ZipCrypto, the only method zip writes
+  // Links are stored as links either way ("-y"): nothing outside the chosen items is read.
   bool storeSymlinksAsLinks = false;
   std::shared_ptr<ArchiverListProbeToken> token;
   std::function<bool()> isCancelled;
