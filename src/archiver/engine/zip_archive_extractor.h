@@ -19,7 +19,10 @@
 
 // The ZIP runner's error for extraction and listing; its text is what the user reads.
 struct ZipArchiveExtractorError {
-  enum class Kind { listFailed, extractFailed, unzipBinaryMissing, requiresPassword, wrongPassword, cancelled };
+  // extractedWithWarnings: unzip's status 1, its warnings in plain words as the message; what it
+  // extracted stays, for the caller to check against the listing.
+  enum class Kind { listFailed, extractFailed, unzipBinaryMissing, requiresPassword, wrongPassword, cancelled,
+                    extractedWithWarnings };
   Kind kind = Kind::listFailed;
   qint32 exitCode = 0;  // the failure cases only
   QString message;

@@ -84,6 +84,9 @@ ArchiverStore::ArchiverStore(Collaborators collaborators, QObject* parent)
   };
   m_createWorkflow->setErrorPresenter(present);
   m_extractWorkflow->setErrorPresenter(present);
+  m_extractWorkflow->setWarningPresenter([self](const QString& message) {
+    if (self) presentArchiverWarning(message);
+  });
 
   connect(m_createWorkflow.get(), &ArchiverCreateWorkflow::viewStateChanged, this, &ArchiverStore::viewStateChanged);
   connect(m_extractWorkflow.get(), &ArchiverExtractWorkflow::viewStateChanged, this, &ArchiverStore::viewStateChanged);
