@@ -95,6 +95,7 @@ ArchiverStatus<TarArchiveExtractorError> extract(const ExtractRequest& request, 
   run.token = request.token;
   run.onErrorText = request.onOutputText;
   run.onOutputText = request.onEntryText;
+  run.keepOutputText = false;
   run.errorPieceBytes = 8192;
   const ArchiverFolderExtraction done = runFolderExtraction(request.destinationFolder, request.isCancelled, run);
   switch (done.outcome) {
