@@ -59,6 +59,18 @@ bool writeWithQt(const QImage& image, const QString& path, ImageFormat format, d
 
 }  // namespace
 
+KeptImageEncoding KeptImageEncoding::of(const QString& path, ImageFormat format) {
+  KeptImageEncoding kept;
+  if (format == ImageFormat::tiff) {
+    // An uncompressed file stays as Qt's writer makes it.
+    const auto compression = TiffImageWriter::compressionOf(path);
+    if (compression && !(*compression == TiffImageWriter::Compression{})) kept.tiffCompression = compression;
+  } else if (format == ImageFormat::jpeg) {
+    kept.jpegSampling = JpegEncoder::chromaSamplingOf(path);
+  }
+  return kept;
+}
+
 namespace ImageIOEncoding {
 
 QSet<QString> writableTypeIdentifiers() {
@@ -78,7 +90,7 @@ QSet<QString> writableTypeIdentifiers() {
 bool canWriteAVIF() { return writableTypeIdentifiers().contains(ImageFormat(ImageFormat::avif).typeIdentifier()); }
 
 ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination, ImageFormat format,
-                                 double quality) {
+                                 double quality, const KeptImageEncoding& kept) {
   ImageSaveResult result;
   if (format == ImageFormat::webp) {
     result.error = DisplayCaptureError::imageEncodeFailed(
@@ -105,7 +117,10 @@ ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination
   if (format == ImageFormat::png && PngEncoder::handles(image))
     fill = [&](int fd, QString* error) { return PngEncoder::writeTo(fd, image, PngEncoder::Compression::fast, error); };
   else if (format == ImageFormat::jpeg && JpegEncoder::handles(image))
-    fill = [&](int fd, QString* error) { return JpegEncoder::writeTo(fd, image, jpegQuality(quality), error); };
+    fill = [&](int fd, QString* error) {
+      return JpegEncoder::writeTo(fd, image, jpegQuality(quality), error,
+                                  kept.jpegSampling.value_or(JpegEncoder::ChromaSampling::s420));
+    };
   if (fill) {
     // Our own PNG and JPEG writers fill the file in one go: into a hidden staging file that takes
     // the free name only once it is complete, so no moment shows a partial file under it.
@@ -117,7 +132,9 @@ ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination
     return result;
   }
   bool written = false;
-  if (format == ImageFormat::heic || format == ImageFormat::avif) {
+  if (format == ImageFormat::tiff && kept.tiffCompression) {
+    written = TiffImageWriter::write(image, staged, *kept.tiffCompression, &problem);
+  } else if (format == ImageFormat::heic || format == ImageFormat::avif) {
     written = HeifImageWriter::write(image, staged,
                                      format == ImageFormat::heic ? HeifImageWriter::Codec::hevc : HeifImageWriter::Codec::av1,
                                      quality, &problem);

@@ -2,6 +2,8 @@
 
 #include "capture/screenshot/display_capture_error.h"
 #include "capture/screenshot/image_format.h"
+#include "capture/screenshot/tiff_image_writer.h"
+#include "platform/capture/jpeg_encoder.h"
 
 #include <QImage>
 #include <QSet>
@@ -10,7 +12,8 @@
 
 // The one writer of a still image in any of the seven formats. PNG is written by our own parallel
 // writer (platform/capture/png_encoder.h; Qt's for 16-bit images), JPEG of opaque 8-bit RGB by
-// TurboJPEG (platform/capture/jpeg_encoder.h), other JPEG, TIFF and BMP by Qt's image writers,
+// TurboJPEG (platform/capture/jpeg_encoder.h), other JPEG, TIFF and BMP by Qt's image writers
+// (a TIFF that keeps a compression by libtiff, capture/screenshot/tiff_image_writer.h),
 // HEIC (and AVIF when avifenc is missing) by libheif; together they are the
 // "built-in writer". WebP is written only by cwebp and AVIF by avifenc when it is found,
 // each from a temporary PNG "quillora-webp-bridge-"/"quillora-avif-bridge-" + UUID + ".png" in
@@ -27,13 +30,23 @@ struct ImageSaveResult {
   bool ok() const { return !error.has_value(); }
 };
 
+// What a rewrite keeps of the file it replaces (the markup editor's save in place): a TIFF's
+// compression and a JPEG's chroma sampling. Empty, as for a new file: TIFF uncompressed, JPEG 4:2:0.
+struct KeptImageEncoding {
+  std::optional<TiffImageWriter::Compression> tiffCompression;
+  std::optional<JpegEncoder::ChromaSampling> jpegSampling;
+  // What the file at `path`, of `format`, was written with.
+  static KeptImageEncoding of(const QString& path, ImageFormat format);
+};
+
 namespace ImageIOEncoding {
 
 // Type identifiers the built-in writer can produce right now (libheif's encoders are probed).
 QSet<QString> writableTypeIdentifiers();
 bool canWriteAVIF();
 
-ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination, ImageFormat format, double quality);
+ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination, ImageFormat format, double quality,
+                                 const KeptImageEncoding& kept = {});
 ImageSaveResult saveImage(const QImage& image, const QString& destination, ImageFormat format, int webPQuality,
                           double quality);
 
