@@ -59,7 +59,7 @@ struct ScreenshotEnvironment {
   std::function<void()> prepareWindowCapture;
 
   // Where the screenshot tool writes before the result is checked and published: a folder only
-  // this user can enter (our runtime folder).
+  // this user can enter (StandardFolders::stillsStaging()).
   std::function<QString()> stagingFolder;
 
   // Encoders. Each writes under the destination's name or the next free one and reports the path.
