@@ -1,9 +1,11 @@
-// Screenshots that meet the edges, driven through the running application's hot keys: a kill
-// while an outside encoder writes. Nothing of the screen is left where it does not belong.
+// Screenshots that meet the edges, driven through the running application's hot keys: a logout
+// that terminates it a moment after the key, a kill while an outside encoder writes. What the
+// user asked for is kept, and nothing of the screen is left where it does not belong.
 #include "platform/testing/test_registry.h"
 
 #include "app/tests/quillora_app_process.h"
 
+#include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
@@ -14,6 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QThread>
@@ -24,6 +29,9 @@
 
 namespace {
 
+const QString kStillNotifications = QStringLiteral("org.freedesktop.Notifications");
+const QString kStillNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
+
 QString stillVideos() { return QDir::home().filePath(QStringLiteral("Videos")); }
 
 QStringList stillFiles(const QString& pattern = QStringLiteral("Screenshot*")) {
@@ -31,6 +39,22 @@ QStringList stillFiles(const QString& pattern = QStringLiteral("Screenshot*")) {
   for (const QFileInfo& info : QDir(stillVideos()).entryInfoList({pattern}, QDir::Files, QDir::Name))
     files << info.absoluteFilePath();
   return files;
+}
+
+int stillHistoryCount(const QString& fileName) {
+  QFile file(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/QuilloraLogs/activity.json"));
+  if (!file.open(QIODevice::ReadOnly)) return 0;
+  int n = 0;
+  for (const QJsonValue& record : QJsonDocument::fromJson(file.readAll()).array())
+    if (record.toObject().value(QStringLiteral("fileName")).toString() == fileName) ++n;
+  return n;
+}
+
+QStringList stillNoticeTitles() {
+  QStringList titles;
+  for (const DBusMockCall& call : dbusMockCalls(kStillNotifications, kStillNotificationsPath, QStringLiteral("Notify")))
+    titles << call.arguments.value(3).toString();
+  return titles;
 }
 
 void stillSeed(const QString& format) {
@@ -129,6 +153,55 @@ class StillFaultsSessionTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { QUILLORA_REQUIRE_SESSION(); }
+
+  // Logout terminates the application 10, 40 or 100 ms after a screenshot hot key: the
+  // screenshot is saved all the same, each file decodes and is listed once, its notice is sent,
+  // and the application is gone within 3 s.
+  void terminationFinishesTheStillsUnderWay_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("files");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<int>("delayMs");
+    for (const int delay : {10, 40, 100}) {
+      QTest::addRow("all displays +%d ms", delay) << QStringLiteral("super+shift+7") << 2
+                                                  << QStringLiteral("Multi-Display Capture Complete") << delay;
+      QTest::addRow("full screen +%d ms", delay) << QStringLiteral("super+shift+3") << 1
+                                                 << QStringLiteral("Screenshot Captured") << delay;
+    }
+  }
+  void terminationFinishesTheStillsUnderWay() {
+    QFETCH(QString, keys);
+    QFETCH(int, files);
+    QFETCH(QString, notice);
+    QFETCH(int, delayMs);
+    for (int run = 1; run <= stillRuns(2); ++run) {
+      TestEnvironment::IsolatedHome home;
+      QuilloraAppProcess app;
+      QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+      const int noticesBefore = int(stillNoticeTitles().size());
+      stillHotKey({keys});
+      QElapsedTimer sinceKey;
+      sinceKey.start();
+      stillWaitUntil(sinceKey, delayMs);
+      QVERIFY(::kill(pid_t(app.processId()), SIGTERM) == 0);
+      QElapsedTimer sinceSignal;
+      sinceSignal.start();
+      QVERIFY2(app.waitForExit(10000), qPrintable(app.log()));
+      const qint64 exitMs = sinceSignal.elapsed();
+      const QString context = QStringLiteral("run %1: left %2 ms after SIGTERM\n").arg(run).arg(exitMs) + app.log();
+      QVERIFY2(exitMs < 3000, qPrintable(context));
+
+      const QStringList saved = stillFiles();
+      QVERIFY2(saved.size() == files, qPrintable(saved.join(QLatin1Char('\n')) + QLatin1Char('\n') + context));
+      for (const QString& path : saved) {
+        QImageReader reader(path);
+        const QImage image = reader.read();
+        QVERIFY2(!image.isNull() && image.width() > 0, qPrintable(path + QLatin1Char(' ') + reader.errorString()));
+        QVERIFY2(stillHistoryCount(QFileInfo(path).fileName()) == 1, qPrintable(path + QLatin1Char('\n') + context));
+      }
+      QVERIFY2(stillNoticeTitles().mid(noticesBefore).contains(notice), qPrintable(context));
+    }
+  }
 
   // A kill 300 or 800 ms into an AVIF or WebP save: the outside encoder does not outlive us by a
   // second, and once the application has started again no copy of the screen is left in the

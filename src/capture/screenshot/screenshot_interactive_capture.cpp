@@ -166,7 +166,8 @@ void ScreenshotManager::handleInteractiveCaptureResult(int status, bool crashed,
   // Decoding, converting and publishing happen on a worker.
   QPointer<ScreenshotManager> self(this);
   const ScreenshotEnvironment env = m_env;
-  runOffInterfaceThread([self, env, status, toolSucceeded, context] {
+  const StillInProgress inProgress = beginStill();
+  runOffInterfaceThread([self, env, status, toolSucceeded, context, inProgress] {
     InteractiveOutcome outcome;
     const std::optional<QImage> image =
         toolSucceeded ? ScreenshotImageHelpers::readUsableScreenshot(context.toolOutputPath) : std::nullopt;
@@ -183,7 +184,7 @@ void ScreenshotManager::handleInteractiveCaptureResult(int status, bool crashed,
       outcome.kind = InteractiveOutcome::Kind::conversionFailed;
     }
     QFile::remove(context.toolOutputPath);
-    env.scheduler->async([self, status, outcome, context] {
+    env.scheduler->async([self, status, outcome, context, inProgress] {
       if (self) self->finishInteractiveCapture(status, outcome, context);
     });
   });

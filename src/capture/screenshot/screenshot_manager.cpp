@@ -141,6 +141,14 @@ void ScreenshotManager::ensureMaxQuality(const QString& path) {
        QStringLiteral(" was encoded at max quality when written"));
 }
 
+ScreenshotManager::StillInProgress ScreenshotManager::beginStill() {
+  std::shared_ptr<std::atomic<int>> count = m_stillsInProgress;
+  count->fetch_add(1);
+  return StillInProgress(nullptr, [count](const void*) { count->fetch_sub(1); });
+}
+
+int ScreenshotManager::stillsInProgress() const { return m_stillsInProgress->load(); }
+
 void ScreenshotManager::recordSavedScreenshot(const QString& path, bool reveal) {
   if (m_env.history) m_env.history->addEvent(path, LogManager::EventType::screenshot);
   m_env.center->post(screenshotDidSaveNotification, {},
@@ -245,8 +253,9 @@ void ScreenshotManager::startDisplayStill(const DisplayStillRequest& request) {
   const QString exitDetail = full ? QStringLiteral("full_display SCK flow exit") : QStringLiteral("focus_display SCK flow exit");
   QPointer<ScreenshotManager> self(this);
   const ScreenshotEnvironment env = m_env;
+  const StillInProgress inProgress = beginStill();
   // Capturing and encoding block; they run on a worker, the finishing step on the main thread.
-  runOffInterfaceThread([self, env, request, full, exitDetail] {
+  runOffInterfaceThread([self, env, request, full, exitDetail, inProgress] {
     const DisplayStill still = env.captureDisplay(request.displayID);
     if (!still.ok()) {
       const QString description = still.error.isEmpty() ? QStringLiteral("no image") : still.error;
@@ -257,13 +266,13 @@ void ScreenshotManager::startDisplayStill(const DisplayStillRequest& request) {
       SubsystemDiagnosticsBuffer::endScreenshotCapture(exitDetail);
       // A capture that fails is said, with its reason, never left silent.
       const QString body = captureFailedBody(still.reason.isEmpty() ? description : still.reason);
-      env.scheduler->async([self, body] {
+      env.scheduler->async([self, body, inProgress] {
         if (self) self->notify(notSavedTitle(), body);
       });
       return;
     }
     const std::optional<QString> written = encodeFinalFormat(env, still.image, request.filePath, request.label);
-    env.scheduler->async([self, written, request, exitDetail] {
+    env.scheduler->async([self, written, request, exitDetail, inProgress] {
       if (self) self->finishDisplayStill(written, request);
       SubsystemDiagnosticsBuffer::endScreenshotCapture(exitDetail);
     });

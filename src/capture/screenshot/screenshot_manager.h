@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -150,6 +151,13 @@ class ScreenshotManager : public QObject {
   bool isInteractiveCaptureRunning() const;
   const ScreenshotEnvironment& environment() const { return m_env; }
 
+  // A still under way, from the request (or the end of the user's pick) to its history record and
+  // notice: every step of the flow holds it, and the last one to end lets go. A quit waits for
+  // stillsInProgress() to reach zero so that no capture the user asked for is lost. Any thread.
+  using StillInProgress = std::shared_ptr<const void>;
+  StillInProgress beginStill();
+  int stillsInProgress() const;
+
  private:
   struct InteractiveCaptureContext {
     QString toolOutputPath;  // the tool's private staging file in our runtime folder
@@ -198,6 +206,7 @@ class ScreenshotManager : public QObject {
                               const std::function<void(std::optional<QString>)>& done);
 
   ScreenshotEnvironment m_env;
+  std::shared_ptr<std::atomic<int>> m_stillsInProgress = std::make_shared<std::atomic<int>>(0);
   std::unique_ptr<QProcess> m_tool;
   quint64 m_run = 0;
   quint64 m_stoppedRun = 0;  // the run whose tool we stopped ourselves: it ends as cancelled
