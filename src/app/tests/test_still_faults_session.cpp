@@ -1,6 +1,7 @@
 // Screenshots that meet the edges, driven through the running application's hot keys: a logout
-// that terminates it a moment after the key, a kill while an outside encoder writes. What the
-// user asked for is kept, and nothing of the screen is left where it does not belong.
+// that terminates it a moment after the key, a kill while an outside encoder writes, a burst of
+// saves within one second. What the user asked for is kept, and nothing of the screen is left
+// where it does not belong.
 #include "platform/testing/test_registry.h"
 
 #include "app/tests/quillora_app_process.h"
@@ -21,6 +22,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
 
@@ -242,6 +244,27 @@ class StillFaultsSessionTest : public QObject {
       };
       QTRY_VERIFY2_WITH_TIMEOUT(leftovers().isEmpty(), qPrintable(leftovers().join(QLatin1Char('\n'))), 5000);
       again.stop();
+    }
+  }
+
+  // Thirty full-screen screenshots within about a second: every one is saved, and a name takes at
+  // most one counter ("Screenshot … at 10.20.30 4.png", never "… 6 7.png").
+  void aBurstOfScreenshotsNamesEachOnce() {
+    TestEnvironment::IsolatedHome home;
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    QStringList keys{QStringLiteral("--delay"), QStringLiteral("5")};
+    for (int i = 0; i < 30; ++i) keys << QStringLiteral("super+shift+3");
+    QElapsedTimer pressing;
+    pressing.start();
+    stillHotKey(keys);
+    qInfo("30 presses took %lld ms", pressing.elapsed());
+    QTRY_COMPARE_WITH_TIMEOUT(stillFiles().size(), 30, 60000);
+    static const QRegularExpression name(QStringLiteral("^Screenshot .* at \\d\\d\\.\\d\\d\\.\\d\\d( \\d+)?\\.png$"));
+    for (const QString& path : stillFiles()) {
+      const QString fileName = QFileInfo(path).fileName();
+      QVERIFY2(name.match(fileName).hasMatch(), qPrintable(fileName));
+      QTRY_COMPARE_WITH_TIMEOUT(stillHistoryCount(fileName), 1, 10000);
     }
   }
 

@@ -5,7 +5,6 @@
 #include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "history/log_manager.h"
 #include "history/screenshot_file_extension.h"
-#include "platform/foundation/atomic_file.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
@@ -71,10 +70,12 @@ QString ScreenshotManager::outputFolder() const { return m_env.outputDirectory()
 
 QString ScreenshotManager::folderName() const { return QFileInfo(outputFolder()).fileName(); }
 
-// Names are unique only to the second; a second capture in the same second takes "name 2.ext"
-// instead of replacing the first.
-QString ScreenshotManager::freePathFor(const QString& folder, const QString& fileName) const {
-  return QDir(folder).filePath(AtomicFile::freeFileName(folder, sanitizedScreenshotFileName(fileName)));
+// Names are unique only to the second; a capture in the same second as another takes "name
+// 2.ext" instead of replacing it. The counter is chosen only as the finished file is moved into
+// place (the writers do that without ever replacing), never here: two saves of one second that
+// both took a free name here would race for it, and the loser would add a second counter.
+QString ScreenshotManager::destinationFor(const QString& folder, const QString& fileName) const {
+  return QDir(folder).filePath(sanitizedScreenshotFileName(fileName));
 }
 
 void ScreenshotManager::notify(const QString& title, const QString& body) { m_env.showNotification(title, body); }
@@ -189,7 +190,7 @@ void ScreenshotManager::takeScreenshotWithInstructions(const QString& type) {
   const QString stamp = timestamp();
   const QString format = formatName();
   const QString extension = screenshotFileExtension(format);
-  const QString filePath = freePathFor(folder, QStringLiteral("Screenshot ") + stamp + QLatin1Char('.') + extension);
+  const QString filePath = destinationFor(folder, QStringLiteral("Screenshot ") + stamp + QLatin1Char('.') + extension);
   const QString fileName = QFileInfo(filePath).fileName();
   if (type == QLatin1String("full")) {
     const auto display = m_env.mainDisplayID();
@@ -241,7 +242,7 @@ void ScreenshotManager::captureFocusDisplay(quint32 displayID) {
   const QString format = formatName();
   const QString extension = screenshotFileExtension(format);
   const QString filePath =
-      freePathFor(folder, QStringLiteral("Screenshot ") + label + QLatin1Char(' ') + stamp + QLatin1Char('.') + extension);
+      destinationFor(folder, QStringLiteral("Screenshot ") + label + QLatin1Char(' ') + stamp + QLatin1Char('.') + extension);
   startDisplayStill({format, displayID, filePath, QStringLiteral("focus_display"), label});
 }
 

@@ -100,9 +100,8 @@ struct ScreenshotEnvironment {
 // notification). Entered on the main thread; capturing, decoding and encoding run on worker
 // threads, and the save tail follows on the main thread once the file is verified.
 //
-// No flow ever replaces or removes a file it did not write: names are chosen free when the
-// request starts, and a result is published under that name, or the next free one if someone
-// took it meanwhile.
+// No flow ever replaces or removes a file it did not write: a result is published under the name
+// the request gives it, or the next free "name 2.ext" when that is taken by then.
 class ScreenshotManager : public QObject {
   Q_OBJECT
  public:
@@ -179,7 +178,7 @@ class ScreenshotManager : public QObject {
   QString formatName() const;
   QString timestamp() const;
   QString outputFolder() const;
-  QString freePathFor(const QString& folder, const QString& fileName) const;
+  QString destinationFor(const QString& folder, const QString& fileName) const;
   QString folderName() const;
   void notify(const QString& title, const QString& body);
 

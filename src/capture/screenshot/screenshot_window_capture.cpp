@@ -57,7 +57,7 @@ void ScreenshotManager::captureWindowScreenshot(quint32 windowID, bool includeSh
                                                        QStringLiteral(" shadow=") + yesNo(includeShadow));
   const QString folder = outputFolder();
   const QString base = baseName.value_or(QStringLiteral("Window Screenshot ") + timestamp());
-  const QString filePath = freePathFor(folder, base + QLatin1Char('.') + screenshotFileExtension(formatName()));
+  const QString filePath = destinationFor(folder, base + QLatin1Char('.') + screenshotFileExtension(formatName()));
   QPointer<ScreenshotManager> self(this);
   const ScreenshotEnvironment env = m_env;
   const StillInProgress inProgress = beginStill();
