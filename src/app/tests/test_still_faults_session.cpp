@@ -1,13 +1,14 @@
 // Screenshots that meet the edges, driven through the running application's hot keys: a logout
 // that terminates it a moment after the key, a kill while an outside encoder writes, a burst of
-// saves within one second. What the user asked for is kept, and nothing of the screen is left
-// where it does not belong.
+// saves within one second, a desktop without a file manager. What the user asked for is kept, and
+// nothing of the screen is left where it does not belong.
 #include "platform/testing/test_registry.h"
 
 #include "app/tests/quillora_app_process.h"
 
 #include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/testing/desktop_handler_log.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
 
@@ -21,8 +22,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -149,6 +152,38 @@ class BusyScreen : public QWidget {
   QImage m_noise;
 };
 
+// A session bus of our own with nothing on it (and nothing it could start): no file manager.
+class EmptyBus {
+ public:
+  EmptyBus() {
+    const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                              "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                              "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
+                              "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                   .arg(m_dir.path())
+                   .toUtf8());
+    file.close();
+    m_daemon.start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    if (m_daemon.waitForReadyRead(5000)) m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+  }
+  ~EmptyBus() {
+    m_daemon.terminate();
+    if (!m_daemon.waitForFinished(3000)) m_daemon.kill();
+    m_daemon.waitForFinished(1000);
+  }
+  QString address() const { return m_address; }
+
+ private:
+  QTemporaryDir m_dir;
+  QProcess m_daemon;
+  QString m_address;
+};
+
 }  // namespace
 
 class StillFaultsSessionTest : public QObject {
@@ -268,6 +303,29 @@ class StillFaultsSessionTest : public QObject {
     }
   }
 
+  // With no file manager on the session bus, a saved screenshot is not revealed by opening its
+  // folder with whatever claims it: no browser (xdg-open's last resort), no folder window.
+  void aStillWithoutAFileManagerOpensNothing() {
+    TestEnvironment::IsolatedHome home;
+    EmptyBus bus;
+    QVERIFY(!bus.address().isEmpty());
+    const QByteArray sessionBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    DesktopHandlerLog handlers;
+    QuilloraAppProcess app;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", sessionBus);
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    stillHotKey({QStringLiteral("super+shift+3")});
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Full screenshot saved")), qPrintable(app.log()));
+    // The reveal gives up (or, wrongly, starts something): a handler started now has logged its
+    // call a moment later.
+    app.waitForLine(QStringLiteral("ℹ️ No file manager answered; the saved file is not revealed"), 5000);
+    app.pump(1000);
+    QStringList opened;
+    for (const DesktopHandlerCall& call : handlers.calls()) opened << call.role + QLatin1Char(' ') + call.arguments.join(QLatin1Char(' '));
+    QVERIFY2(opened.isEmpty(), qPrintable(opened.join(QLatin1Char('\n'))));
+    QCOMPARE(stillFiles().size(), 1);
+  }
 };
 
 QUILLORA_TEST_MAIN(StillFaultsSessionTest)
