@@ -225,7 +225,15 @@ class StillFaultsSessionTest : public QObject {
       sinceSignal.start();
       QVERIFY2(app.waitForExit(10000), qPrintable(app.log()));
       const qint64 exitMs = sinceSignal.elapsed();
-      const QString context = QStringLiteral("run %1: left %2 ms after SIGTERM\n").arg(run).arg(exitMs) + app.log();
+      // What the quit and the capture said (the whole log is too long for a failure message).
+      QStringList said;
+      for (const QString& line : app.log().split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String("Quit")) || line.contains(QLatin1String("HOTKEY")) ||
+            line.contains(QLatin1String("Notification")) || line.contains(QLatin1String("Saved")) ||
+            line.contains(QLatin1String("termination")))
+          said << line;
+      const QString context = QStringLiteral("run %1: left %2 ms after SIGTERM\n").arg(run).arg(exitMs) + said.join(QLatin1Char('\n'));
+      qInfo("run %d: left %lld ms after SIGTERM", run, exitMs);
       QVERIFY2(exitMs < 3000, qPrintable(context));
 
       const QStringList saved = stillFiles();
