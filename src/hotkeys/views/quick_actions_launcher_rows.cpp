@@ -42,9 +42,7 @@ bool QuickActionsSectionHeader::event(QEvent* event) {
   return ToolsSectionHeader::event(event);
 }
 
-QuickActionsCard::QuickActionsCard(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_StyledBackground, false);
-}
+QuickActionsCard::QuickActionsCard(QWidget* parent) : QWidget(parent) {}
 
 void QuickActionsCard::paintEvent(QPaintEvent*) {
   const ThemeContext context = ThemeEnvironment::context(this);
@@ -69,8 +67,10 @@ QuickActionsRow::QuickActionsRow(const Content& content, QWidget* parent) : QAbs
 
   // The texts sit between the icon and the play symbol, which the row paints itself.
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(kPaddingX + kIconDiameter + kSpacing, kPaddingY, kPaddingX + int(kPlayPoints) + 6 + 4,
-                          kPaddingY);
+  // Trailing: the play symbol (with its 2-point frame) after the spacer of at least 4, each set
+  // apart by the row's spacing.
+  row->setContentsMargins(kPaddingX + kIconDiameter + kSpacing, kPaddingY,
+                          kPaddingX + int(kPlayPoints) + 2 + kSpacing + 4 + kSpacing, kPaddingY);
   row->setSpacing(0);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
