@@ -15,9 +15,8 @@
 // TurboJPEG (platform/capture/jpeg_encoder.h), other JPEG, TIFF and BMP by Qt's image writers
 // (a TIFF that keeps a compression by libtiff, capture/screenshot/tiff_image_writer.h),
 // HEIC (and AVIF when avifenc is missing) by libheif; together they are the
-// "built-in writer". WebP is written only by cwebp and AVIF by avifenc when it is found,
-// each from a temporary PNG "quillora-webp-bridge-"/"quillora-avif-bridge-" + UUID + ".png" in
-// the temporary folder, removed in every outcome.
+// "built-in writer". WebP is written only by cwebp and AVIF by avifenc when it is found, each
+// reading a PNG of the image held only in memory (EncoderBridgeImage).
 //
 // A file already at the destination is never replaced or removed: the image is published under
 // the destination's name or the first free "name 2.ext" beside it, and the result says which.
@@ -52,13 +51,5 @@ ImageSaveResult saveImage(const QImage& image, const QString& destination, Image
 
 // 1...90 from a quality of 0...1: quality 1 → 90, 0.5 → 50, 0 → 1.
 int avifencQuality(double quality);
-
-void removeTemporaryFile(const QString& path);
-
-// A new bridge path in the temporary folder: prefix + UUID + ".png".
-QString makeBridgePath(const QString& prefix);
-// Writes the image as PNG at `path` (stored, not compressed: the bridge is read once and removed),
-// creating the file exclusively. False when it cannot; nothing is left then.
-bool writeBridgePng(const QImage& image, const QString& path);
 
 }  // namespace ImageIOEncoding
