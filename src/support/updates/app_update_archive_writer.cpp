@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QMetaObject>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <unistd.h>
@@ -62,13 +63,15 @@ struct AppUpdateArchiveWriter::State {
   ~State() {
     if (fd >= 0) ::close(fd);
   }
+  // What the slower worker still has to do.
+  qint64 backlog() const { return std::max(writeBacklog.load(), hashBacklog.load()); }
 };
 
 namespace {
 
 // On a worker, after a block: tells the interface thread once both backlogs are low again.
 void blockDone(const std::shared_ptr<AppUpdateArchiveWriter::State>& state) {
-  if (state->writeBacklog.load() + state->hashBacklog.load() >= AppUpdateArchiveWriter::kLowWaterBytes) return;
+  if (state->backlog() >= AppUpdateArchiveWriter::kLowWaterBytes) return;
   if (!state->overHighWater.exchange(false)) return;
   QMetaObject::invokeMethod(QCoreApplication::instance(), [state] {
     if (state->context && state->drained) state->drained();
@@ -109,7 +112,6 @@ void AppUpdateArchiveWriter::dispatch() {
   const qint64 size = block.size();
   m_state->writeBacklog += size;
   m_state->hashBacklog += size;
-  if (backlog() > kHighWaterBytes) m_state->overHighWater = true;
   // The block's bytes are shared by both workers, read-only: nothing is copied for either.
   workers().write.async([state = m_state, block, size] {
     if (!state->abandoned && !state->writeError) {
@@ -125,8 +127,12 @@ void AppUpdateArchiveWriter::dispatch() {
   });
 }
 
-qint64 AppUpdateArchiveWriter::backlog() const {
-  return std::max(m_state->writeBacklog.load(), m_state->hashBacklog.load()) + m_block.size();
+bool AppUpdateArchiveWriter::shouldHoldBack() {
+  if (m_state->backlog() <= kHighWaterBytes) return false;
+  m_state->overHighWater = true;
+  // The workers may have caught up before they could see the flag: then nobody would say so.
+  if (m_state->backlog() < kLowWaterBytes && m_state->overHighWater.exchange(false)) return false;
+  return true;
 }
 
 int AppUpdateArchiveWriter::writeError() const { return m_state->writeError.load(); }

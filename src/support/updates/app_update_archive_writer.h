@@ -13,7 +13,7 @@
 class AppUpdateArchiveWriter {
  public:
   // Bytes handed over and not yet both written and hashed above which the caller should hold the
-  // transfer back (backlog()), and below which drained() tells it to go on.
+  // transfer back (shouldHoldBack()), and below which `drained` tells it to go on.
   static constexpr qint64 kHighWaterBytes = 32 << 20;
   static constexpr qint64 kLowWaterBytes = 8 << 20;
 
@@ -26,7 +26,9 @@ class AppUpdateArchiveWriter {
 
   // Small chunks are gathered into blocks of a megabyte before they go to the workers.
   void append(const QByteArray& chunk);
-  qint64 backlog() const;
+  // True when the workers are more than kHighWaterBytes behind: the caller holds the transfer
+  // back until `drained` runs (which it then does exactly once).
+  bool shouldHoldBack();
   // errno of the first write that failed (ENOSPC: the disk is full); 0 while every write worked.
   int writeError() const;
 

@@ -151,7 +151,7 @@ class AppUpdateDownloadJob final : public QObject {
       return false;
     }
     m_writer->append(chunk);
-    if (m_writer->backlog() > AppUpdateArchiveWriter::kHighWaterBytes) m_session->setPaused(m_streamId, true);
+    if (m_writer->shouldHoldBack()) m_session->setPaused(m_streamId, true);
     return true;
   }
 

@@ -8,6 +8,7 @@
 #include "platform/testing/test_environment.h"
 #include "platform/testing/tmpfs_mount.h"
 #include "fixtures/update_service_fixture.h"
+#include "support/updates/app_update_archive_writer.h"
 #include "support/updates/app_update_download.h"
 
 #include <QDir>
@@ -179,6 +180,23 @@ class AppUpdateDownloadTest : public QObject {
     QCOMPARE(downloadsEntries(), QStringList());
     if (requests >= 0) QCOMPARE(f.server().totalRequestCount(), requests);
     QCOMPARE(plain.totalRequestCount(), 0);
+  }
+
+  // More than the workers may fall behind by: the transfer is held back and taken up again, and
+  // the whole archive lands.
+  void anArchiveLargerThanTheWorkersBacklogIsSavedWhole() {
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    QByteArray large(qsizetype(3) * AppUpdateArchiveWriter::kHighWaterBytes, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i) large[i] = char((i * 2654435761u) >> 24);
+    f.serveArchive(QStringLiteral("/Large.zip"), large);
+    std::optional<AppUpdateSaveResult> result;
+    downloadUpdate(f.server().url(QStringLiteral("/Large.zip")), UpdateServiceFixture::sha256Of(large), large.size(),
+                   [&](const AppUpdateSaveResult& r) { result = r; }, f.scheduler);
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 60000);
+    QVERIFY2(result->succeeded(), qPrintable(result->failureText()));
+    QCOMPARE(QFileInfo(result->savedFile->path).size(), large.size());
+    QCOMPARE(UpdateServiceFixture::sha256Of(contentsOf(result->savedFile->path)), UpdateServiceFixture::sha256Of(large));
   }
 
   // A stream that never ends is stopped soon after the size the feed declared.
