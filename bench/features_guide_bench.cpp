@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 
@@ -60,10 +61,15 @@ class TimingApplication : public QApplication {
     timer.start();
     const bool handled = QApplication::notify(receiver, event);
     longestNs = std::max(longestNs, timer.nsecsElapsed());
+    if (event->type() == QEvent::UpdateRequest && firstFrame) {
+      firstFrame();
+      firstFrame = nullptr;
+    }
     --m_depth;
     return handled;
   }
   qint64 longestNs = 0;
+  std::function<void()> firstFrame;  // once, after the next window update has been drawn
 
  private:
   int m_depth = 0;
@@ -119,8 +125,18 @@ class Pinger {
   std::atomic<int> m_count{0};
 };
 
+// Processor time of the calling thread.
+double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 struct Phase {
+  double firstFrameWallMs = 0;
+  double firstFrameCpuMs = 0;
   double wallMs = 0;
+  double cpuMs = 0;  // the interface thread's processor time until up to date
   double longestPauseMs = 0;
   double longestPingMs = 0;
   int pings = 0;
@@ -135,12 +151,16 @@ Phase runPhase(TimingApplication& app, const std::function<void()>& start, const
   QElapsedTimer wall;
   QElapsedTimer upToDate;
   bool wasDone = false;
+  double cpuAtStart = 0;
   // Timers wait while events are posted: the check sees the page once the loop is idle.
   QTimer check;
   check.setInterval(5);
   QObject::connect(&check, &QTimer::timeout, &loop, [&] {
     if (!done()) return;
-    if (!wasDone) phase.wallMs = double(wall.nsecsElapsed()) / 1e6;
+    if (!wasDone) {
+      phase.wallMs = double(wall.nsecsElapsed()) / 1e6;
+      phase.cpuMs = threadCpuMs() - cpuAtStart;
+    }
     wasDone = true;
     if (upToDate.isValid() && upToDate.elapsed() >= 50) loop.quit();
     if (!upToDate.isValid()) upToDate.start();
@@ -148,11 +168,17 @@ Phase runPhase(TimingApplication& app, const std::function<void()>& start, const
   QTimer::singleShot(0, &loop, [&] {
     if (pinger) pinger->reset();
     app.longestNs = 0;
+    cpuAtStart = threadCpuMs();
     wall.start();
+    app.firstFrame = [&] {
+      phase.firstFrameWallMs = double(wall.nsecsElapsed()) / 1e6;
+      phase.firstFrameCpuMs = threadCpuMs() - cpuAtStart;
+    };
     check.start();
     start();
   });
   loop.exec();
+  app.firstFrame = nullptr;
   phase.longestPauseMs = double(app.longestNs) / 1e6;
   if (pinger) {
     // A call already on its way when the phase ended is part of it.
@@ -164,8 +190,8 @@ Phase runPhase(TimingApplication& app, const std::function<void()>& start, const
 }
 
 void print(const char* what, const Phase& phase, bool pings) {
-  std::printf("%-26s longest interface-thread pause %6.1f ms (%.0f ms until up to date)", what, phase.longestPauseMs,
-              phase.wallMs);
+  std::printf("%-26s longest interface-thread pause %6.1f ms (up to date after %.0f ms, %.0f ms of its processor time)",
+              what, phase.longestPauseMs, phase.wallMs, phase.cpuMs);
   if (pings) std::printf("; longest D-Bus ping wait %6.1f ms (%d pings)", phase.longestPingMs, phase.pings);
   std::printf("\n");
 }
@@ -207,6 +233,8 @@ int main(int argc, char** argv) {
       },
       [&] { return view && view->cataloguePage()->isUpToDate(); }, pinger.get());
   print("open", open, bool(pinger));
+  std::printf("%-26s (first frame drawn after %.0f ms, %.0f ms of its processor time)\n", "", open.firstFrameWallMs,
+              open.firstFrameCpuMs);
 
   double longestPause = open.longestPauseMs;
   double longestPing = open.longestPingMs;

@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QtTest>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -214,10 +215,12 @@ class AppUpdateDownloadTest : public QObject {
     const int port = server.readLine().trimmed().toInt();
     QVERIFY(port > 0);
     const qint64 declared = 1 << 20;
-    std::optional<AppUpdateSaveResult> result;
+    // Held apart from the test's frame: a download that never ends outlives a failed test.
+    const auto outcome = std::make_shared<std::optional<AppUpdateSaveResult>>();
     downloadUpdate(QUrl(QStringLiteral("https://localhost:%1/update.zip").arg(port)), QString(64, QLatin1Char('a')), declared,
-                   [&](const AppUpdateSaveResult& r) { result = r; }, f.scheduler);
-    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 30000);
+                   [outcome](const AppUpdateSaveResult& r) { *outcome = r; }, f.scheduler);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->has_value(), 30000);
+    const std::optional<AppUpdateSaveResult>& result = *outcome;
     QVERIFY(!result->succeeded());
     QCOMPARE(result->error, AppUpdateSaveError::tooLarge);
     QCOMPARE(result->failureText(),
