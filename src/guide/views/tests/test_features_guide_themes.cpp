@@ -4,6 +4,7 @@
 #include "platform/testing/test_registry.h"
 
 #include "fixtures/guide_views_rig.h"
+#include "guide_windows/model/guide_window_id.h"
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/views/themed_root.h"
 
@@ -49,6 +50,7 @@ class FeaturesGuideThemesTest : public QObject {
     QFETCH(QuilloraUITheme, theme);
     QFETCH(bool, switchedWhileOpen);
     FeaturesGuideRig rig;
+    rig.view->resize(GuideWindowIDs::defaultSize(GuideWindowID::quilloraFeatures));  // as its window opens
     ThemedRoot* root = ThemedRoot::install(rig.view.get(), *rig.settings);
     const QuilloraUITheme other =
         theme == QuilloraUITheme::highContrast ? QuilloraUITheme::modern : QuilloraUITheme::highContrast;
