@@ -1,9 +1,9 @@
 #include "support/updates/app_update_archive_writer.h"
 
 #include "platform/foundation/scheduler.h"
+#include "platform/security/sha256_digest.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QMetaObject>
 #include <algorithm>
 #include <atomic>
@@ -48,7 +48,7 @@ int writeAll(int fd, const QByteArray& bytes) {
 
 struct AppUpdateArchiveWriter::State {
   int fd = -1;
-  QCryptographicHash hash{QCryptographicHash::Sha256};
+  Sha256Digest hash;
   QByteArray digest;  // set by the hash worker's last task
   std::atomic<qint64> writeBacklog{0};
   std::atomic<qint64> hashBacklog{0};
