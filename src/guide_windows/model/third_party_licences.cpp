@@ -59,6 +59,10 @@ const QList<ThirdPartyComponent>& components() {
                 "Sound is recorded through the PulseAudio client library, licensed under the GNU Lesser General "
                 "Public License version 2.1 or later.",
                 "https://www.freedesktop.org/wiki/Software/PulseAudio/"),
+      component("OpenSSL", {"libcrypto", "libssl"}, "Apache-2.0",
+                "Secure connections and the checksums of update downloads use OpenSSL, licensed under the Apache "
+                "License 2.0.",
+                "https://www.openssl.org/source/license.html"),
       component("QtKeychain", {"libqt6keychain"}, "BSD-3-Clause",
                 "Sign-in tokens are kept in the desktop's keyring through QtKeychain, licensed under the BSD "
                 "License.",

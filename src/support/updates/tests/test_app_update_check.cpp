@@ -107,6 +107,25 @@ class AppUpdateCheckTest : public QObject {
     QCOMPARE(body, (QJsonObject{{"version", "2.0-beta.4"}, {"build", "42"}, {"channel", "beta"}}));
   }
 
+  // A service that sends the check on to another host (127.0.0.2) does not hand that host the key.
+  void theKeyDoesNotFollowARedirectToAnotherHost() {
+    UpdateServiceFixture f;
+    LoopbackHttpServer elsewhere(LoopbackHttpServer::Transport::tls, QStringLiteral("127.0.0.2"));
+    QVERIFY(elsewhere.isListening());
+    elsewhere.route(QStringLiteral("/in"), SupportMockService::json(200, QJsonObject{{"status", "up_to_date"}}));
+    f.server().redirect(QString::fromLatin1(UpdateServiceFixture::kCheckPath), elsewhere.url(QStringLiteral("/in")).toString(), 307);
+    auto checker = f.makeChecker();
+    const auto outcome = runCheck(*checker, AppUpdateChannel::stable);
+    QVERIFY(outcome);
+    QCOMPARE(outcome->kind, AppUpdateCheckOutcome::Kind::upToDate);
+    QCOMPARE(f.server().requests(QString::fromLatin1(UpdateServiceFixture::kCheckPath)).value(0).header("x-quillora-update-key"),
+             QByteArray(UpdateServiceFixture::kKey));
+    const auto landed = elsewhere.requests(QStringLiteral("/in"));
+    QCOMPARE(landed.size(), 1);
+    QCOMPARE(landed.first().method, QByteArray("POST"));
+    QVERIFY(!landed.first().headers.contains("x-quillora-update-key"));
+  }
+
   void nothingIsSentWithoutAKeyOrToAnAddressTheSettingsCouldBend_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("code");
