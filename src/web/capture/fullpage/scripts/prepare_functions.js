@@ -95,10 +95,14 @@ var STASH = "data-quillora-capture-stash";
     element.setAttribute(PIN, JSON.stringify({
       position: inline(element, "position"), top: inline(element, "top"), left: inline(element, "left"),
       right: inline(element, "right"), bottom: inline(element, "bottom"), width: inline(element, "width"),
-      zIndex: inline(element, "z-index")
+      height: inline(element, "height"), zIndex: inline(element, "z-index")
     }));
   }
   function important(element, name, value) { element.style.setProperty(name, value, "important"); }
+  // A fixed element made absolute keeps the box it had on the screen: its used size (an element
+  // sized by its insets, top: 0 and bottom: 0, would otherwise shrink to its content), and its
+  // place, measured after the change, since its containing block may be any positioned ancestor
+  // rather than the document.
   function pinToDocument(element, position) {
     var r = element.getBoundingClientRect();
     var offsets = scrollOffsets();
@@ -108,13 +112,19 @@ var STASH = "data-quillora-capture-stash";
       important(element, "position", "static");
       return;
     }
+    var cs = getComputedStyle(element);
+    var width = cs.width, height = cs.height;
     element.setAttribute(PIN_MODE, "absolute");
     important(element, "position", "absolute");
     important(element, "top", (r.top + offsets.y) + "px");
     important(element, "left", (r.left + offsets.x) + "px");
     important(element, "right", "auto");
     important(element, "bottom", "auto");
-    if (r.width > 0) important(element, "width", r.width + "px");
+    if (r.width > 0) important(element, "width", width);
+    if (r.height > 0) important(element, "height", height);
+    var moved = element.getBoundingClientRect();
+    if (Math.abs(moved.top - r.top) >= 0.5) important(element, "top", (r.top + offsets.y + r.top - moved.top) + "px");
+    if (Math.abs(moved.left - r.left) >= 0.5) important(element, "left", (r.left + offsets.x + r.left - moved.left) + "px");
   }
   function forcePinnedPosition(element) {
     var mode = element.getAttribute(PIN_MODE);
@@ -185,6 +195,26 @@ var STASH = "data-quillora-capture-stash";
       important(inner[i], "position", "static");
     }
   }
+  // Whatever else stays where it is while the page scrolls, at any width (a sticky side column,
+  // a fixed sidebar, a narrow bar along the bottom), except what the preparation hides.
+  function isOtherPinnedChrome(element, position, r) {
+    if (!(r.width > 0) || !(r.height > 0) || element.hasAttribute(STASH)) return false;
+    if (position === "sticky") return true;
+    return !isViewportFixedWidget(position, r) && !isHintedBottomBar(element, position, r);
+  }
+  // Drawn once, as a full-page render draws it: a sticky element where it sits in the flow (it
+  // moves nothing around it), a fixed one where the page shows it at the top, one held to the
+  // bottom edge at the end of the document.
+  function pinOtherChrome(element, position, r) {
+    if (position === "sticky") {
+      pinToDocument(element, position);
+      return;
+    }
+    removeTransforms(element);
+    liftClipping(element);
+    if (isBottomAnchored(r) && !isTopRegionFixed(position, r)) placeAtDocumentBottom(element);
+    else pinToDocument(element, position);
+  }
   function collapsedText(element) { return (element.innerText || "").replace(/\s+/g, " ").trim(); }
   function hideDuplicatePinnedHeaders() {
     var pinned = document.querySelectorAll("[" + PIN + "]");
@@ -229,6 +259,8 @@ var STASH = "data-quillora-capture-stash";
         removeTransforms(element);
         liftClipping(element);
         placeAtDocumentBottom(element);
+      } else if (isOtherPinnedChrome(element, position, r)) {
+        pinOtherChrome(element, position, r);
       }
     }
     hideDuplicatePinnedHeaders();
