@@ -103,9 +103,10 @@ var STASH = "data-quillora-capture-stash";
   // sized by its insets, top: 0 and bottom: 0, would otherwise shrink to its content), and its
   // place, measured after the change, since its containing block may be any positioned ancestor
   // rather than the document.
-  function pinToDocument(element, position) {
+  function pinToDocument(element, position, atScrollY) {
     var r = element.getBoundingClientRect();
     var offsets = scrollOffsets();
+    if (atScrollY !== undefined) offsets.y = atScrollY;
     savePin(element);
     if (position === "sticky") {
       element.setAttribute(PIN_MODE, "static");
@@ -123,7 +124,8 @@ var STASH = "data-quillora-capture-stash";
     if (r.width > 0) important(element, "width", width);
     if (r.height > 0) important(element, "height", height);
     var moved = element.getBoundingClientRect();
-    if (Math.abs(moved.top - r.top) >= 0.5) important(element, "top", (r.top + offsets.y + r.top - moved.top) + "px");
+    var drift = moved.top + scrollOffsets().y - (r.top + offsets.y);
+    if (Math.abs(drift) >= 0.5) important(element, "top", (r.top + offsets.y - drift) + "px");
     if (Math.abs(moved.left - r.left) >= 0.5) important(element, "left", (r.left + offsets.x + r.left - moved.left) + "px");
   }
   function forcePinnedPosition(element) {
@@ -203,8 +205,8 @@ var STASH = "data-quillora-capture-stash";
     return !isViewportFixedWidget(position, r) && !isHintedBottomBar(element, position, r);
   }
   // Drawn once, as a full-page render draws it: a sticky element where it sits in the flow (it
-  // moves nothing around it), a fixed one where the page shows it at the top, one held to the
-  // bottom edge at the end of the document.
+  // moves nothing around it), a fixed one where the page shows it at the top, and one held to
+  // the bottom edge where the page shows it at its end.
   function pinOtherChrome(element, position, r) {
     if (position === "sticky") {
       pinToDocument(element, position);
@@ -212,8 +214,13 @@ var STASH = "data-quillora-capture-stash";
     }
     removeTransforms(element);
     liftClipping(element);
-    if (isBottomAnchored(r) && !isTopRegionFixed(position, r)) placeAtDocumentBottom(element);
-    else pinToDocument(element, position);
+    if (isBottomAnchored(r) && !isTopRegionFixed(position, r)) {
+      var body = document.body;
+      var documentHeight = Math.max(root.scrollHeight, body ? body.scrollHeight : 0);
+      pinToDocument(element, position, Math.max(0, documentHeight - window.innerHeight));
+    } else {
+      pinToDocument(element, position);
+    }
   }
   function collapsedText(element) { return (element.innerText || "").replace(/\s+/g, " ").trim(); }
   function hideDuplicatePinnedHeaders() {
