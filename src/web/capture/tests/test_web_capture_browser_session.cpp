@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
 
@@ -170,6 +171,50 @@ class TestWebCaptureBrowserSession : public QObject {
     QCOMPARE(model.tabs().first().title, QStringLiteral("New Tab"));
     QCOMPARE(model.urlFieldText(), QString());
     QTRY_COMPARE(view.addressField()->text(), QString());
+  }
+
+  // A page the server sends with 404, a port nobody answers on, a page slow to answer: the
+  // status names the answer or the reason in plain words, the server's page can be captured,
+  // and the address field shows where a load goes while it is under way.
+  void failedAndSlowLoadsSayWhatHappens() {
+    WebCaptureBrowserRig rig;
+    rig.server.route(QStringLiteral("/missing"),
+                     {404, "text/html; charset=utf-8",
+                      WebCaptureBrowserRig::tallPage(QStringLiteral("Missing"), 1200).toUtf8(), {}, 0});
+    rig.server.routeHtml(QStringLiteral("/slow"), WebCaptureBrowserRig::tallPage(QStringLiteral("Slow"), 800), 4000);
+    rig.server.routeHtml(QStringLiteral("/fast"), WebCaptureBrowserRig::tallPage(QStringLiteral("Fast"), 800));
+    WebCaptureViewModel model(WebCaptureWindowController::additionalConfiguration(std::nullopt), rig.environment());
+
+    model.openURL(rig.server.url(QStringLiteral("/missing")));
+    QTRY_VERIFY_WITH_TIMEOUT(model.statusMessage().has_value(), kBrowserLoadMs);
+    const QString status = *model.statusMessage();
+    QCOMPARE(status, QStringLiteral("Navigation failed: The server answered 404 Not Found."));
+    QVERIFY(!status.contains(QLatin1Char('<')));
+    QCOMPARE(model.activeTab()->title, QStringLiteral("Missing"));
+    QTRY_VERIFY_WITH_TIMEOUT(model.canStartCapture(), kBrowserLoadMs);
+
+    // Nobody listens on a port just given up.
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    model.setURLFieldText(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    model.submitAddress();
+    QTRY_COMPARE_WITH_TIMEOUT(model.statusMessage(), std::optional<QString>(QStringLiteral("Navigation failed: The server refused the connection.")),
+                              kBrowserLoadMs);
+
+    model.openURL(rig.server.url(QStringLiteral("/fast")));
+    QVERIFY(browserPageReady(model));
+    const QString slow = rig.server.url(QStringLiteral("/slow")).toString();
+    model.setURLFieldText(slow);
+    model.submitAddress();
+    QTRY_VERIFY_WITH_TIMEOUT(model.activeNavigationState()->isLoading, kBrowserLoadMs);
+    QTest::qWait(1000);
+    QVERIFY(model.activeNavigationState()->isLoading);
+    QCOMPARE(model.urlFieldText(), slow);
+    QCOMPARE(model.activeNavigationState()->url.toString(), slow);
+    QVERIFY(browserPageReady(model));
+    QCOMPARE(model.urlFieldText(), slow);
   }
 
   void openingBookmarkingAndFailuresFollowTheActiveTab() {
