@@ -120,8 +120,10 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
   if (!step.ok()) co_return step.failure();
   step = co_await WebCaptureCapturePreparation::logPreparationDiagnostics(guard, diagnostics, QStringLiteral("tiled-prep"));
   if (!step.ok()) co_return step.failure();
-  co_await WebCaptureAwait::pause(m_scheduler, m_settings.webCaptureFreezeMotionDuringCapture() ? 150 : 75);
-  if (cancel.isCancelled()) co_return WebCaptureCancelled{};
+  // The pins' layout and the animations frozen to their ends show within two frames; the settle
+  // before the first tile still checks that nothing moves.
+  step = co_await waitForAnimationFrames(guard, cancel, QString());
+  if (!step.ok()) co_return step.failure();
 
   const ReadinessResult readiness = co_await tileLoopReadiness(engine, guard, tabID);
   if (!readiness.ok()) co_return readiness.error();
