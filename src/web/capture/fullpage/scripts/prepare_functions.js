@@ -199,9 +199,12 @@ var STASH = "data-quillora-capture-stash";
   }
   // Whatever else stays where it is while the page scrolls, at any width (a sticky side column,
   // a fixed sidebar, a narrow bar along the bottom), except what the preparation hides.
+  // A fixed element that covers the whole viewport is a backdrop, not chrome: every tile shows
+  // it, as a full-page render's page-tall viewport shows it all the way down.
   function isOtherPinnedChrome(element, position, r) {
     if (!(r.width > 0) || !(r.height > 0) || element.hasAttribute(STASH)) return false;
     if (position === "sticky") return true;
+    if (r.width >= 0.9 * window.innerWidth && r.height >= 0.9 * window.innerHeight) return false;
     return !isViewportFixedWidget(position, r) && !isHintedBottomBar(element, position, r);
   }
   // Drawn once, as a full-page render draws it: a sticky element where it sits in the flow (it
