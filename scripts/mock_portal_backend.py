@@ -5,9 +5,11 @@ quillora-test.portal file that scripts/test-session writes (XDG_DESKTOP_PORTAL_D
 XDG_CURRENT_DESKTOP) and hands it the requests of org.freedesktop.portal.Screenshot
 and org.freedesktop.portal.ScreenCast. It implements
 org.freedesktop.impl.portal.Screenshot and org.freedesktop.impl.portal.ScreenCast
-(with their AvailableSourceTypes, AvailableCursorModes and version properties),
-approves at once and serves the pixels from mutter's own screen-cast API, as
-GNOME's backend does (see mutter_frames.py):
+(with their AvailableSourceTypes, AvailableCursorModes and version properties)
+and org.freedesktop.impl.portal.Access (the dialog the front end shows once
+before an application's first non-interactive screenshot, granted), approves at
+once and serves the pixels from mutter's own screen-cast API, as GNOME's
+backend does (see mutter_frames.py):
 
 - a screenshot is one frame of an area stream over every monitor, written as PNG
   into the folder given on the command line, answered as its file: URI;
