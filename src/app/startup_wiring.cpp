@@ -29,6 +29,7 @@
 #include "colour_vision/colour_vision_settings.h"
 #include "app/floating_toolkit_wiring.h"
 #include "hardware/hardware_detector.h"
+#include "platform/desktop/user_notification_center.h"
 #include "platform/desktop/x11_taskbar_presence.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/appearance_settings.h"
@@ -577,7 +578,12 @@ StartupHooks makeStartupHooks() {
            QuitDecision::Answer::terminateNow;
   };
   hooks.finishWorkBeforeQuit = [](std::function<void()> terminate) {
-    QuitWorkFinisher::finishThen(RecordingManager::shared(), Scheduler::main(), std::move(terminate));
+    // Screenshots under way are finished too, and the notices they (or a recording) posted.
+    QuitWorkFinisher::OtherWork other;
+    other.stillsInProgress = [] { return ScreenshotManager::shared().stillsInProgress(); };
+    other.noticesInFlight = [] { return UserNotificationCenter::current().requestsInFlight(); };
+    QuitWorkFinisher::finishThen(RecordingManager::shared(), Scheduler::main(), std::move(terminate),
+                                 QuitWorkFinisher::kDefaultBoundMs, std::move(other));
   };
   return hooks;
 }

@@ -1,15 +1,47 @@
-// The application's start sweeps the working folders that a killed archive run left in the
-// user's folders (the killing itself is tested with archiver-cli in the archiver's own tests).
+// The application's working folders in the user's folders: a quit in the middle of an extraction
+// takes its own away before the process ends, and the next start sweeps what a killed run left
+// (the killing itself is tested with archiver-cli in the archiver's own tests).
 #include "platform/testing/test_registry.h"
 
 #include "app/tests/quillora_app_process.h"
 #include "archiver/engine/archiver_staging_registry.h"
 #include "platform/foundation/standard_folders.h"
+#include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+// Text-like content: it compresses, and tar takes a while to unpack it.
+const char* const kWordsScript =
+    "import random, sys\n"
+    "rng = random.Random(7)\n"
+    "words = [('w%d' % i).encode() for i in range(3000)]\n"
+    "chunk = b' '.join(rng.choice(words) for _ in range(100000))\n"
+    "with open(sys.argv[1], 'wb') as out:\n"
+    "    written = 0\n"
+    "    while written < int(sys.argv[2]):\n"
+    "        out.write(chunk); written += len(chunk)\n";
+
+bool leftoversRun(const QString& program, const QStringList& arguments) {
+  QProcess run;
+  run.start(program, arguments);
+  return run.waitForFinished(120000) && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+}
+
+// Our working folders directly inside `folder`.
+QStringList workingFolders(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral(".quillora-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+}  // namespace
 
 class ArchiverLeftoversSessionTest : public QObject {
   Q_OBJECT
@@ -40,6 +72,57 @@ class ArchiverLeftoversSessionTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(left), 10000);
     QVERIFY(QFileInfo::exists(downloads + "/quillora-extract-notes"));
     QVERIFY(QDir(ArchiverStagingRegistry::recordsFolder()).entryList({"*.record"}, QDir::Files).isEmpty());
+  }
+
+  void aTerminatedExtractionTakesItsWorkingFolderAlong() {
+    TestEnvironment::IsolatedHome home;
+    const QString downloads = StandardFolders::downloads();  // the archiver's first destination
+    QVERIFY(QDir().mkpath(downloads));
+    const qint64 size = 160 * 1024 * 1024;
+    QVERIFY(QDir().mkpath(home.filePath("src")));
+    QVERIFY(leftoversRun("/usr/bin/python3", {"-c", kWordsScript, home.filePath("src/big.bin"), QString::number(size)}));
+    QVERIFY(leftoversRun("/usr/bin/tar", {"-czf", home.filePath("big.tar.gz"), "-C", home.filePath("src"), "big.bin"}));
+    QFile small(home.filePath("src/small.txt"));
+    QVERIFY(small.open(QIODevice::WriteOnly) && small.write("small") == 5);
+    small.close();
+    QVERIFY(leftoversRun("/usr/bin/tar", {"-czf", home.filePath("small.tar.gz"), "-C", home.filePath("src"), "small.txt"}));
+    QFile::remove(home.filePath("src/big.bin"));
+
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    // The archive window by its hot key, then File → Extract Archive… and two archives chosen:
+    // several archives are extracted one after the other at once.
+    SessionTools::output("xdotool", {"key", "ctrl+alt+super+a"});
+    QTRY_COMPARE_WITH_TIMEOUT(SessionTools::visibleWindowsTitled(QStringLiteral("Media Studio — Archive")).size(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(SessionTools::output("xdotool", {"getactivewindow", "getwindowname"}).trimmed(),
+                              QStringLiteral("Media Studio — Archive"), 10000);
+    SessionTools::output("xdotool", {"key", "ctrl+shift+e"});
+    QTRY_COMPARE_WITH_TIMEOUT(SessionTools::output("xdotool", {"getactivewindow", "getwindowname"}).trimmed(),
+                              QStringLiteral("Extract"), 15000);
+    SessionTools::output("xdotool", {"type", "--delay", "10", "\"big.tar.gz\" \"small.tar.gz\""});
+    SessionTools::output("xdotool", {"key", "Return"});
+
+    // SIGTERM (a logout) once tar has written 40 % of the big file into its working folder.
+    QElapsedTimer clock;
+    clock.start();
+    QString working;
+    while (clock.elapsed() < 60000) {
+      const QStringList found = workingFolders(downloads);
+      if (!found.isEmpty() && QFileInfo(downloads + "/" + found.first() + "/big.bin").size() >= size * 4 / 10) {
+        working = found.first();
+        break;
+      }
+      app.pump(10);
+    }
+    QVERIFY2(!working.isEmpty(), qPrintable(app.log()));
+    ::kill(pid_t(app.processId()), SIGTERM);
+    QVERIFY2(app.waitForExit(15000), qPrintable(app.log()));
+    QVERIFY2(app.contains(QStringLiteral("👋 Quillora: exited cleanly")), qPrintable(app.log()));
+
+    // A second after the exit, with nothing started again to sweep: nothing of ours is left.
+    QTest::qWait(1000);
+    QCOMPARE(workingFolders(downloads), QStringList());
+    QVERIFY(!QFileInfo::exists(downloads + "/big.bin"));
   }
 };
 

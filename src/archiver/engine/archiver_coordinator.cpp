@@ -6,6 +6,7 @@
 #include "archiver/engine/archiver_line_accumulators.h"
 #include "archiver/engine/archiver_masked_arguments.h"
 #include "archiver/engine/archiver_supported_archive.h"
+#include "archiver/engine/archiver_tool_watch.h"
 #include "archiver/engine/seven_zip_archive_reader.h"
 #include "archiver/engine/seven_zip_locator.h"
 #include "archiver/engine/tar_archive_extractor.h"
@@ -241,6 +242,18 @@ ArchiverOutcome<QString> ArchiverCoordinator::runCreateArchive(const ArchiverCre
     request.onOutputText = zipFeed;
     qlog(QStringLiteral("📦 Archiver: creating ZIP with zip: ") +
          archiverLoggedCommand(m_tools.zip, ZipArchiveExtractor::createArguments(request, itemFileNames(job.itemURLs))));
+    // zip ends an entry's line only once the entry is packed: what it has read moves the bar
+    // through a big one.
+    ArchiverToolWatch::Options watching;
+    watching.token = operation.token;
+    watching.count = ArchiverToolWatch::Count::read;
+    std::weak_ptr<ArchiverProgressPipeline> weak = pipeline;
+    watching.onBytes = [weak, total](qint64 read) {
+      if (auto live = weak.lock())
+        live->report(ArchiverProgress::Stage::processing, std::nullopt,
+                     std::clamp(double(read) / double(total), 0.0, 1.0) * ArchiverProgressPipeline::kToolShare);
+    };
+    const ArchiverToolWatch watch(watching);
     failure = ArchiverOperationError::from(ZipArchiveExtractor::createArchive(request, m_tools));
   } else {
     SevenZipArchiveReader::CreateRequest request;

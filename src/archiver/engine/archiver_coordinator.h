@@ -30,7 +30,12 @@ class ArchiverCoordinator {
   using ProgressHandler = std::function<void(const ArchiverProgress&)>;
   template <class T>
   using Completion = std::function<void(const ArchiverOutcome<T>&)>;
-  using Done = std::monostate;
+  // A finished extraction: everything the listing named is in place, perhaps with a warning the
+  // user should read (a tool that renamed entries to keep them inside the destination).
+  struct Done {
+    QString warningMessage;  // empty: none
+    bool operator==(const Done&) const = default;
+  };
 
   struct Collaborators {
     SevenZipLocator* locator = nullptr;  // null: SevenZipLocator::shared()

@@ -5,6 +5,9 @@
 #include "archiver/engine/archive_file_helpers.h"
 #include "archiver/engine/archiver_extraction_census.h"
 #include "archiver/engine/archiver_extraction_staging.h"
+#include "archiver/engine/archiver_space_estimate.h"
+#include "archiver/engine/archiver_tool_failure.h"
+#include "archiver/engine/archiver_tool_watch.h"
 #include "archiver/engine/archiver_tool_table.h"
 #include "archiver/engine/archiver_line_accumulators.h"
 #include "archiver/engine/archiver_masked_arguments.h"
@@ -19,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 
 #include <cerrno>
 #include <cstring>
@@ -67,30 +71,82 @@ std::optional<ArchiverOperationError> placeArchivedLinks(const ArchiverExtractJo
   return std::nullopt;
 }
 
-// A name as it lands in the destination: no leading "/" or "./", no trailing "/".
-QString landedName(QString path) {
-  while (path.startsWith(QLatin1Char('/'))) path.remove(0, 1);
-  while (path.startsWith(QLatin1String("./"))) path.remove(0, 2);
-  while (path.endsWith(QLatin1Char('/'))) path.chop(1);
-  return path;
-}
-
 // A tool that reports success while leaving out what was asked for must not read as a success:
 // every chosen member must be there, and an archive with entries must have given something.
 std::optional<ArchiverOperationError> archiverMissingExtraction(const ArchiverExtractJob& job,
-                                                                const std::optional<ArchiverExtractionCensus>& census,
+                                                                std::optional<qint64> expectedEntries,
                                                                 const ArchiverExtractionStaging& staging) {
   for (const QString& member : archiverRequestedMembers(job.memberPaths)) {
-    const QString name = landedName(member);
+    const QString name = archiverLandedName(member);
     if (!name.isEmpty() && !staging.holds(name))
       return ArchiverOperationError(ArchiverEngineError::operationFailed(
           -1, QStringLiteral("“%1” could not be extracted from the archive.").arg(member)));
   }
-  if (staging.isEmpty() && (!census || census->entries > 0))
+  if (staging.isEmpty() && (!expectedEntries || *expectedEntries > 0))
     return ArchiverOperationError(
         ArchiverEngineError::operationFailed(-1, QStringLiteral("Nothing could be extracted from the archive.")));
   return std::nullopt;
 }
+
+// A destination (or the private folder in it) removed while the tool wrote: whatever the tool
+// says, nothing of the run is left to place.
+std::optional<ArchiverOperationError> archiverVanishedDestination(const ArchiverExtractionStaging& staging) {
+  using Whereabouts = ArchiverExtractionStaging::Whereabouts;
+  switch (staging.whereabouts()) {
+    case Whereabouts::inPlace: return std::nullopt;
+    case Whereabouts::destinationGone:
+      qlog(QStringLiteral("⚠️ Archiver: the destination was removed while extracting"));
+      return ArchiverOperationError(ArchiverSystemError{
+          QStringLiteral("The destination folder “%1” was removed during the extraction: nothing was extracted.")
+              .arg(staging.destinationPath())});
+    case Whereabouts::stagingGone:
+      qlog(QStringLiteral("⚠️ Archiver: the working folder was removed while extracting"));
+      return ArchiverOperationError(ArchiverSystemError{
+          QStringLiteral("The files being extracted into “%1” were removed before the extraction finished: nothing was "
+                         "extracted.")
+              .arg(staging.destinationPath())});
+  }
+  return std::nullopt;
+}
+
+// unzip's warnings stand for a success when every entry the listing names has arrived.
+std::optional<ArchiverOperationError> archiverUnzipWarningFailure(const ArchiverExtractionCensus& census,
+                                                                  const ArchiverExtractionStaging& staging) {
+  for (const QString& name : census.names) {
+    const QString landed = archiverLandedName(name);
+    if (landed.isEmpty() || staging.holds(landed)) continue;
+    qlog(QStringLiteral("📦 Archiver: unzip warned and left out a listed entry"));
+    return ArchiverOperationError(ZipArchiveExtractorError{
+        ZipArchiveExtractorError::Kind::extractFailed, 1,
+        QStringLiteral("unzip found problems in the archive and could not extract all of it (“%1” is missing).").arg(name)});
+  }
+  return std::nullopt;
+}
+
+// Counts the entry lines a tool prints ("-v"), however its output is cut into pieces.
+class ArchiverEntryLineCount {
+ public:
+  void feed(const QString& text) {
+    QMutexLocker locker(&m_lock);
+    for (const QChar c : text) {
+      if (c == QLatin1Char('\n')) {
+        if (m_lineHasText) ++m_lines;
+        m_lineHasText = false;
+      } else {
+        m_lineHasText = true;
+      }
+    }
+  }
+  qint64 lines() const {
+    QMutexLocker locker(&m_lock);
+    return m_lines + (m_lineHasText ? 1 : 0);
+  }
+
+ private:
+  mutable QMutex m_lock;
+  qint64 m_lines = 0;
+  bool m_lineHasText = false;
+};
 
 }  // namespace
 
@@ -108,12 +164,13 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
                                                                                 const Claim& claim) {
   using Stage = ArchiverProgress::Stage;
   using Kind = ArchiverSupportedArchive::Kind;
+  using Verdict = ArchiverSpaceNeed::Verdict;
   const Registration operation = beginOperation(claim);
   const std::function<bool()> isCancelled = ArchiverUserCancelFlag::query(operation.flag);
   if (isCancelled()) return ArchiverEngineError::cancelled();  // cancelled before its worker started
 
-  const std::shared_ptr<ArchiverProgressPipeline> pipeline =
-      makePipeline(ArchiveOperation::extract, itemByteSize(job.archiveURL), onProgress);
+  const qint64 archiveBytes = itemByteSize(job.archiveURL);
+  const std::shared_ptr<ArchiverProgressPipeline> pipeline = makePipeline(ArchiveOperation::extract, archiveBytes, onProgress);
   registerActiveOperation(operation.token, operation.flag, pipeline);
   pipeline->reportImmediately(Stage::processing, QStringLiteral("Extracting…"), 0);
 
@@ -127,26 +184,47 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
   const bool withSevenZip = sevenZipFound && !tar;
 
   // What the archive will write, before anything is written: the free space must hold it.
+  const std::optional<qint64> free = archiverFreeBytes(job.destinationDirectory);
+  const ArchiverSpaceRequest spaceRequest{job.archiveURL, kind.value_or(Kind::tarPlain), job.memberPaths, free.value_or(0),
+                                          operation.token, isCancelled};
   std::optional<ArchiverExtractionCensus> census;
+  ArchiverSpaceNeed need;
   if (withSevenZip) {
     SevenZipArchiveReader::CensusRequest request{job.archiveURL, job.password, job.memberPaths, operation.token, isCancelled};
     const auto listed = SevenZipArchiveReader::census(request, m_locator);
     if (isCancelled()) return ArchiverEngineError::cancelled();
     if (listed.ok()) census = listed.value();
     else qlog(QStringLiteral("📦 Archiver: the archive could not be listed before extracting: ") + listed.errorDescription());
+    // A plain gzip file lists the size its trailer records, which wraps at 4 GiB.
+    if (free && kind == Kind::gzip && !volumes) need = archiverGzipSpaceNeed(spaceRequest, census ? census->bytes : std::nullopt, m_tools);
+    else if (census && census->bytes) need = ArchiverSpaceNeed::fitting(*census->bytes);
   } else if (zip) {
     census = ZipArchiveExtractor::census(job.archiveURL, job.memberPaths, m_tools);
-  } else {
-    // A tar is listed only by unpacking it all; its size (or its gzip trailer) tells enough. Its
-    // entries stay uncounted.
-    census = ArchiverExtractionCensus();
-    if (kind && job.memberPaths.value_or(QStringList()).isEmpty()) census->bytes = archiverTarUnpackedBytes(job.archiveURL, *kind);
+    if (census && census->bytes) need = ArchiverSpaceNeed::fitting(*census->bytes);
+  } else if (free) {
+    need = archiverTarSpaceNeed(spaceRequest, m_tools);
   }
-  if (census && census->bytes) {
-    const std::optional<qint64> free = archiverFreeBytes(job.destinationDirectory);
-    if (free && *census->bytes > *free) {
-      qlog(QStringLiteral("📦 Archiver: %1 bytes to extract, %2 free: refused").arg(*census->bytes).arg(*free));
-      return ArchiverOperationError(ArchiverSystemError{archiverNotEnoughSpaceMessage(*census->bytes, *free)});
+  if (isCancelled()) return ArchiverEngineError::cancelled();
+  bool watchSpace = false;
+  if (free) {
+    if (need.verdict == Verdict::fits && need.bytes > *free) need = ArchiverSpaceNeed::over(need.bytes, false);
+    if (need.verdict == Verdict::tooBig) {
+      qlog(QStringLiteral("📦 Archiver: %1 bytes%2 to extract, %3 free: refused")
+               .arg(need.bytes)
+               .arg(need.atLeast ? QStringLiteral(" at least") : QString())
+               .arg(*free));
+      return ArchiverOperationError(ArchiverSystemError{archiverNotEnoughSpaceMessage(need.bytes, *free, need.atLeast)});
+    }
+    if (need.verdict == Verdict::unknown) {
+      // Unpacked, an archive is rarely smaller than itself; past that, the space is watched.
+      if (archiveBytes > *free) {
+        qlog(QStringLiteral("📦 Archiver: unknown size, the archive alone (%1 bytes) exceeds the %2 free: refused")
+                 .arg(archiveBytes)
+                 .arg(*free));
+        return ArchiverOperationError(ArchiverSystemError{archiverArchiveLargerThanSpaceMessage(archiveBytes, *free)});
+      }
+      qlog(QStringLiteral("📦 Archiver: the size is unknown before extracting; the free space is watched"));
+      watchSpace = true;
     }
   }
 
@@ -167,59 +245,99 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
   };
 
   std::optional<ArchiverOperationError> failure;
-  if (withSevenZip) {
-    SevenZipArchiveReader::ExtractRequest request;
-    request.archivePath = job.archiveURL;
-    request.destinationFolder = staging->stagingPath();
-    request.password = job.password;
-    request.memberPaths = job.memberPaths;
-    request.replaceExistingFiles = job.replaceExistingFiles;
-    request.linksByCaller = census.has_value();
-    request.token = operation.token;
-    request.isCancelled = isCancelled;
-    request.onOutputText = archiverSevenZipFeed(pipeline);
-    request.onErrorText = archiverSevenZipFeed(pipeline);
-    qlog(QStringLiteral("📦 Archiver: extracting with 7-Zip: ") +
-         archiverLoggedCommand(QStringLiteral("7-Zip"), SevenZipArchiveReader::extractArguments(request)));
-    failure = ArchiverOperationError::from(SevenZipArchiveReader::extract(request, m_locator));
-    if (!failure && census && !census->links.isEmpty())
-      failure = placeArchivedLinks(job, *census, *staging, operation.token, isCancelled, m_locator);
-    if (!failure && !census) staging->repairLinksIntoItself();
-  } else if (tar) {
-    TarArchiveExtractor::ExtractRequest request;
-    request.archivePath = job.archiveURL;
-    request.destinationFolder = staging->stagingPath();
-    request.memberPaths = job.memberPaths;
-    request.replaceExistingFiles = job.replaceExistingFiles;
-    request.token = operation.token;
-    request.isCancelled = isCancelled;
-    // tar tells nothing of its progress: the bar stands half-way while it works.
-    pipeline->reportImmediately(Stage::processing, QStringLiteral("Extracting…"), kTarExtractionFraction);
-    std::weak_ptr<ArchiverProgressPipeline> weak = pipeline;
-    request.onOutputText = [weak](const QString&) {
-      if (auto live = weak.lock()) live->report(Stage::processing, std::nullopt, kTarExtractionFraction);
-    };
-    qlog(QStringLiteral("📦 Archiver: extracting with tar: ") +
-         archiverLoggedCommand(m_tools.tar, TarArchiveExtractor::extractArguments(request)));
-    failure = ArchiverOperationError::from(TarArchiveExtractor::extract(request, m_tools));
-  } else {
-    ZipArchiveExtractor::ExtractRequest request;
-    request.archivePath = job.archiveURL;
-    request.destinationFolder = staging->stagingPath();
-    request.password = job.password;
-    request.memberPaths = job.memberPaths;
-    request.replaceExistingFiles = job.replaceExistingFiles;
-    request.token = operation.token;
-    request.isCancelled = isCancelled;
-    request.onOutputText = archiverAccumulatorFeed(
-        std::make_shared<ZipLineByteAccumulator>(pipeline->totalBytes(), QHash<QString, qint64>()), pipeline);
-    qlog(QStringLiteral("📦 Archiver: extracting with unzip: ") +
-         archiverLoggedCommand(m_tools.unzip, ZipArchiveExtractor::extractArguments(request)));
-    failure = ArchiverOperationError::from(ZipArchiveExtractor::extract(request, m_tools));
+  std::optional<qint64> expectedEntries = census ? std::optional<qint64>(census->entries) : need.entries;
+  bool ranOutOfSpace = false;
+  QString warning;
+  {
+    ArchiverToolWatch::Options watching;
+    watching.token = operation.token;
+    if (watchSpace) watching.spaceFolder = staging->stagingPath();
+    // unzip prints an entry's line before its data: a big entry would hold the bar still.
+    if (zip && !withSevenZip && census && census->bytes && *census->bytes > 0) {
+      watching.count = ArchiverToolWatch::Count::written;
+      std::weak_ptr<ArchiverProgressPipeline> weak = pipeline;
+      watching.onBytes = [weak, total = double(*census->bytes)](qint64 written) {
+        if (auto live = weak.lock())
+          live->report(Stage::processing, std::nullopt,
+                       std::clamp(double(written) / total, 0.0, 1.0) * ArchiverProgressPipeline::kToolShare);
+      };
+    }
+    ArchiverToolWatch watch(watching);
+
+    if (withSevenZip) {
+      SevenZipArchiveReader::ExtractRequest request;
+      request.archivePath = job.archiveURL;
+      request.destinationFolder = staging->stagingPath();
+      request.password = job.password;
+      request.memberPaths = job.memberPaths;
+      request.replaceExistingFiles = job.replaceExistingFiles;
+      request.linksByCaller = census.has_value();
+      request.token = operation.token;
+      request.isCancelled = isCancelled;
+      request.onOutputText = archiverSevenZipFeed(pipeline);
+      request.onErrorText = archiverSevenZipFeed(pipeline);
+      qlog(QStringLiteral("📦 Archiver: extracting with 7-Zip: ") +
+           archiverLoggedCommand(QStringLiteral("7-Zip"), SevenZipArchiveReader::extractArguments(request)));
+      failure = ArchiverOperationError::from(SevenZipArchiveReader::extract(request, m_locator));
+      if (!failure && census && !census->links.isEmpty())
+        failure = placeArchivedLinks(job, *census, *staging, operation.token, isCancelled, m_locator);
+      if (!failure && !census) staging->repairLinksIntoItself();
+    } else if (tar) {
+      TarArchiveExtractor::ExtractRequest request;
+      request.archivePath = job.archiveURL;
+      request.destinationFolder = staging->stagingPath();
+      request.memberPaths = job.memberPaths;
+      request.replaceExistingFiles = job.replaceExistingFiles;
+      request.token = operation.token;
+      request.isCancelled = isCancelled;
+      // tar tells nothing of its progress: the bar stands half-way while it works.
+      pipeline->reportImmediately(Stage::processing, QStringLiteral("Extracting…"), kTarExtractionFraction);
+      std::weak_ptr<ArchiverProgressPipeline> weak = pipeline;
+      request.onOutputText = [weak](const QString&) {
+        if (auto live = weak.lock()) live->report(Stage::processing, std::nullopt, kTarExtractionFraction);
+      };
+      // The names tar gives are what it extracted.
+      auto entries = std::make_shared<ArchiverEntryLineCount>();
+      request.onEntryText = [entries](const QString& text) { entries->feed(text); };
+      qlog(QStringLiteral("📦 Archiver: extracting with tar: ") +
+           archiverLoggedCommand(m_tools.tar, TarArchiveExtractor::extractArguments(request)));
+      failure = ArchiverOperationError::from(TarArchiveExtractor::extract(request, m_tools));
+      expectedEntries = entries->lines();
+    } else {
+      ZipArchiveExtractor::ExtractRequest request;
+      request.archivePath = job.archiveURL;
+      request.destinationFolder = staging->stagingPath();
+      request.password = job.password;
+      request.memberPaths = job.memberPaths;
+      request.replaceExistingFiles = job.replaceExistingFiles;
+      request.token = operation.token;
+      request.isCancelled = isCancelled;
+      request.onOutputText = archiverAccumulatorFeed(
+          std::make_shared<ZipLineByteAccumulator>(pipeline->totalBytes(), QHash<QString, qint64>()), pipeline);
+      qlog(QStringLiteral("📦 Archiver: extracting with unzip: ") +
+           archiverLoggedCommand(m_tools.unzip, ZipArchiveExtractor::extractArguments(request)));
+      failure = ArchiverOperationError::from(ZipArchiveExtractor::extract(request, m_tools));
+    }
+    ranOutOfSpace = watch.ranOutOfSpace();
   }
-  if (!failure && isCancelled()) failure = ArchiverOperationError(ArchiverEngineError::cancelled());
-  if (!failure) failure = archiverMissingExtraction(job, census, *staging);
-  if (failure) return abandon(*failure);
+  // What ended the run, most telling first: the space running out (the watch ended the tool),
+  // the user's cancel, a destination that went away, then the tool's own verdict.
+  if (ranOutOfSpace) return abandon(ArchiverSystemError{archiverRanOutOfSpaceMessage(*free)});
+  if (isCancelled()) return abandon(ArchiverEngineError::cancelled());
+  if (std::optional<ArchiverOperationError> gone = archiverVanishedDestination(*staging)) return abandon(*gone);
+  if (failure) {
+    const ZipArchiveExtractorError* unzip = failure->as<ZipArchiveExtractorError>();
+    if (!unzip || unzip->kind != ZipArchiveExtractorError::Kind::extractedWithWarnings) return abandon(*failure);
+    if (!census) return abandon(ZipArchiveExtractorError{ZipArchiveExtractorError::Kind::extractFailed, 1,
+                                                         ArchiverToolFailure::describe(ArchiverToolFailure::Tool::unzip,
+                                                                                       ArchiverToolFailure::Work::extract, 1, {})});
+    if (std::optional<ArchiverOperationError> missing = archiverUnzipWarningFailure(*census, *staging))
+      return abandon(*missing);
+    warning = unzip->message;
+    qlog(QStringLiteral("📦 Archiver: unzip warned, and every listed entry arrived: a success with a warning"));
+  }
+  if (std::optional<ArchiverOperationError> missing = archiverMissingExtraction(job, expectedEntries, *staging))
+    return abandon(*missing);
 
   // The tool has finished everything: only now does anything reach the destination, each entry
   // by one rename.
@@ -232,7 +350,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
         -1, QStringLiteral("Some extracted items could not be placed in the destination folder: %1")
                 .arg(placement.failed.first()));
   pipeline->reportImmediately(Stage::finalizing, QStringLiteral("Extraction complete"), 1.0);
-  return Done();
+  return Done{warning};
 }
 
 ArchiverOutcome<ArchiverArchiveInfo> ArchiverCoordinator::runInspectArchive(const QString& archivePath,

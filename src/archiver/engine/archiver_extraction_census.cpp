@@ -37,27 +37,31 @@ std::optional<qint64> archiverFreeBytes(const QString& folder) {
   return qint64(blocks) * qint64(info.f_frsize);
 }
 
-QString archiverNotEnoughSpaceMessage(qint64 needed, qint64 available) {
+QString archiverNotEnoughSpaceMessage(qint64 needed, qint64 available, bool atLeast) {
   const QLocale locale;
-  return QStringLiteral("Not enough space: the archive unpacks to %1, and the destination has only %2 free.")
-      .arg(locale.formattedDataSize(needed), locale.formattedDataSize(std::max<qint64>(available, 0)));
+  return QStringLiteral("Not enough space: the archive unpacks to %1%2, and the destination has only %3 free.")
+      .arg(atLeast ? QStringLiteral("at least ") : QString(), locale.formattedDataSize(needed),
+           locale.formattedDataSize(std::max<qint64>(available, 0)));
 }
 
-std::optional<qint64> archiverTarUnpackedBytes(const QString& path, ArchiverSupportedArchive::Kind kind) {
-  using Kind = ArchiverSupportedArchive::Kind;
-  const qint64 size = QFileInfo(path).size();
-  // A tar stream carries headers and end blocks that are not written out.
-  constexpr qint64 kTarBookkeeping = 20 * 1024;
-  if (kind == Kind::tarPlain) return std::max<qint64>(size - kTarBookkeeping, 0);
-  if (kind != Kind::tarGzip) return std::nullopt;
-  QFile file(path);
-  if (size < 18 || !file.open(QIODevice::ReadOnly) || !file.seek(size - 4)) return std::nullopt;
-  const QByteArray trailer = file.read(4);
-  if (trailer.size() != 4) return std::nullopt;
-  const qint64 recorded = qint64(quint8(trailer[0])) | qint64(quint8(trailer[1])) << 8 | qint64(quint8(trailer[2])) << 16 |
-                          qint64(quint8(trailer[3])) << 24;
-  // Deflate never shrinks stored data by more than its block headers: the compressed size,
-  // less the gzip framing, is what even incompressible content unpacks to at least.
-  const qint64 implied = qint64(double(std::max<qint64>(size - 1024, 0)) * 0.999);
-  return std::max<qint64>(std::max(recorded, implied) - kTarBookkeeping, 0);
+QString archiverArchiveLargerThanSpaceMessage(qint64 archiveBytes, qint64 available) {
+  const QLocale locale;
+  return QStringLiteral("Not enough space: the archive alone is %1, and the destination has only %2 free.")
+      .arg(locale.formattedDataSize(archiveBytes), locale.formattedDataSize(std::max<qint64>(available, 0)));
+}
+
+QString archiverRanOutOfSpaceMessage(qint64 available) {
+  const QLocale locale;
+  return QStringLiteral("Not enough space: the archive unpacks to more than the %1 the destination had free. The "
+                        "extraction was stopped before the disk was full, and nothing was placed.")
+      .arg(locale.formattedDataSize(std::max<qint64>(available, 0)));
+}
+
+QString archiverLandedName(const QString& listedName) {
+  QStringList kept;
+  for (const QString& part : listedName.split(QLatin1Char('/'))) {
+    if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) continue;
+    kept << part;
+  }
+  return kept.join(QLatin1Char('/'));
 }

@@ -20,6 +20,7 @@ struct ArchiverExtractionCensus {
   qint64 entries = 0;           // the entries to extract (the chosen ones and what they hold)
   std::optional<qint64> bytes;  // their listed sizes summed; absent when the listing has none
   QList<Link> links;            // in archive order
+  QStringList names;            // the entries' names as listed, where the listing keeps them (ZIP)
 };
 
 // Whether `path` is one of `selection` or lies inside one of its folders; with no selection,
@@ -30,10 +31,13 @@ bool archiverMemberSelected(const QString& path, const QStringList& selection);
 // parent, when it does not exist yet); none when that cannot be told.
 std::optional<qint64> archiverFreeBytes(const QString& folder);
 
-// The refusal when `needed` bytes will not fit into `available`.
-QString archiverNotEnoughSpaceMessage(qint64 needed, qint64 available);
+// The refusal when `needed` bytes (at least, when `atLeast`) will not fit into `available`.
+QString archiverNotEnoughSpaceMessage(qint64 needed, qint64 available, bool atLeast = false);
+// The refusal when the size is unknown and the archive alone is larger than `available`.
+QString archiverArchiveLargerThanSpaceMessage(qint64 archiveBytes, qint64 available);
+// The end of a run stopped before it filled the disk.
+QString archiverRanOutOfSpaceMessage(qint64 available);
 
-// A lower bound of the bytes a tar archive unpacks to, read without unpacking it: a plain tar's
-// own size; for a gzip tar the larger of the size its trailer records (modulo 4 GiB, and of its
-// last member only) and what the compressed size alone implies. None for the other compressions.
-std::optional<qint64> archiverTarUnpackedBytes(const QString& path, ArchiverSupportedArchive::Kind kind);
+// Where a name listed in an archive lands in the destination: no leading "/" or "./", no
+// trailing "/", no "." or ".." components (the tools strip them so nothing lands outside).
+QString archiverLandedName(const QString& listedName);

@@ -167,7 +167,7 @@ std::unique_ptr<ArchiverExtractionStaging> ArchiverExtractionStaging::prepare(co
     return nullptr;
   }
   auto staging = std::unique_ptr<ArchiverExtractionStaging>(
-      new ArchiverExtractionStaging(QFile::decodeName(pattern), destinationFd, stagingFd, !existed));
+      new ArchiverExtractionStaging(folder, QFile::decodeName(pattern), destinationFd, stagingFd, !existed));
   staging->m_record = ArchiverStagingRegistry::record(staging->m_stagingPath);
   return staging;
 }
@@ -247,6 +247,23 @@ bool ArchiverExtractionStaging::holds(const QString& relativePath) const {
 }
 
 bool ArchiverExtractionStaging::isEmpty() const { return stagingEntryNames(m_stagingFd).isEmpty(); }
+
+ArchiverExtractionStaging::Whereabouts ArchiverExtractionStaging::whereabouts() const {
+  struct stat opened {};
+  struct stat named {};
+  // A folder removed while open keeps its descriptor but no name; one put back under the same
+  // name is another folder.
+  if (::fstat(m_destinationFd, &opened) != 0 || opened.st_nlink == 0 ||
+      ::stat(QFile::encodeName(m_destinationPath).constData(), &named) != 0 || named.st_dev != opened.st_dev ||
+      named.st_ino != opened.st_ino)
+    return Whereabouts::destinationGone;
+  const QByteArray stagingName = QFile::encodeName(m_stagingPath.mid(m_stagingPath.lastIndexOf(QLatin1Char('/')) + 1));
+  if (::fstat(m_stagingFd, &opened) != 0 || opened.st_nlink == 0 ||
+      ::fstatat(m_destinationFd, stagingName.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+    return Whereabouts::stagingGone;
+  return Whereabouts::inPlace;
+}
 
 int ArchiverExtractionStaging::repairLinksIntoItself() {
   const QByteArray prefix = QFile::encodeName(m_stagingPath);

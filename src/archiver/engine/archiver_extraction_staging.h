@@ -46,17 +46,27 @@ class ArchiverExtractionStaging {
   bool holds(const QString& relativePath) const;
   // Whether the tool left anything at all.
   bool isEmpty() const;
+  // Whether the destination and the private folder are still where they were made: someone may
+  // remove the destination (or the private folder in it) while a tool writes, and a tool writing
+  // into a folder that is gone can still end well, with nothing to show for it.
+  enum class Whereabouts { inPlace, destinationGone, stagingGone };
+  Whereabouts whereabouts() const;
+  // The destination as the user chose it.
+  QString destinationPath() const { return m_destinationPath; }
   // Points the links a tool made with their absolute targets rooted in the private folder (as
   // 7-Zip does) back at the targets as archived; gives how many were mended.
   int repairLinksIntoItself();
 
  private:
-  ArchiverExtractionStaging(QString stagingPath, int destinationFd, int stagingFd, bool createdDestination)
-      : m_stagingPath(std::move(stagingPath)),
+  ArchiverExtractionStaging(QString destinationPath, QString stagingPath, int destinationFd, int stagingFd,
+                            bool createdDestination)
+      : m_destinationPath(std::move(destinationPath)),
+        m_stagingPath(std::move(stagingPath)),
         m_destinationFd(destinationFd),
         m_stagingFd(stagingFd),
         m_createdDestination(createdDestination) {}
 
+  QString m_destinationPath;
   QString m_stagingPath;
   std::unique_ptr<ArchiverStagingRegistry::Record> m_record;
   int m_destinationFd = -1;

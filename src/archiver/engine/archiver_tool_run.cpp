@@ -91,7 +91,8 @@ ArchiverToolRun runStreamingTool(const ArchiverStreamingToolRequest& request) {
   process.workingDirectory = request.workingDirectory;
   process.onStandardOutput = textPieces(request.onOutputText, run);
   process.onStandardError = textPieces(request.onErrorText, run);
-  ArchiverToolRun result = fromProcessResult(ProcessRunner::runAndWait(process), true);
+  process.keepStandardOutput = request.keepOutputText;
+  ArchiverToolRun result = fromProcessResult(ProcessRunner::runAndWait(process), request.keepOutputText);
   if (result.outcome != ArchiverToolRun::Outcome::launchFailed && query())
     result.outcome = ArchiverToolRun::Outcome::cancelled;
   return result;

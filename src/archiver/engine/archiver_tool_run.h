@@ -62,6 +62,8 @@ struct ArchiverStreamingToolRequest {
   std::optional<QByteArray> terminalAnswer; // typed at the tool's password prompt (its terminal)
   QString workingDirectory;                 // empty: inherited
   int errorPieceBytes = 16384;
+  // False: standard output only goes to its handler (tar's names of a huge archive are not kept).
+  bool keepOutputText = true;
 };
 
 // Runs the tool while handing its output on. A query that is already true never starts the

@@ -12,6 +12,9 @@ struct ArchiverToolTable {
   QString unzip = QStringLiteral("/usr/bin/unzip");
   QString zipinfo = QStringLiteral("/usr/bin/zipinfo");
   QString tar = QStringLiteral("/usr/bin/tar");
+  // What tells an extraction's size without unpacking: gzip counts a stream, xz reads its index.
+  QString gzip = QStringLiteral("/usr/bin/gzip");
+  QString xz = QStringLiteral("/usr/bin/xz");
 
   static ArchiverToolTable system() { return {}; }
 };

@@ -1,6 +1,7 @@
 #include "archiver/engine/seven_zip_archive_reader.h"
 
 #include "archiver/engine/archiver_partial_output.h"
+#include "archiver/engine/archiver_tool_failure.h"
 #include "archiver/engine/archiver_tool_run.h"
 #include "archiver/engine/archiver_tool_table.h"
 #include "archiver/engine/seven_zip_listing_reader.h"
@@ -42,6 +43,9 @@ bool showsWrongPassword(const QString& lowered) {
 }
 
 QString withTrailingSlash(const QString& path) { return path.endsWith('/') ? path : path + '/'; }
+
+// What 7-Zip said about a failure: its errors and the end of its output, where it sums up.
+QString sevenZipComplaint(const ArchiverToolRun& run) { return run.errorText + '\n' + run.outputText.right(8192); }
 
 // The end of a listing's output, where 7-Zip says why it failed.
 class ListingTail {
@@ -279,7 +283,10 @@ ArchiverResult<QList<QByteArray>, SevenZipArchiveReaderError> readLinkTargets(co
     if (run.outcome == ArchiverToolRun::Outcome::cancelled) return sevenZipError(Kind::cancelled);
     if (run.exitStatus != 0 || joined.size() != expected)
       return sevenZipError(Kind::extractFailed, run.exitStatus,
-                           QStringLiteral("The symbolic links of this archive could not be read. %1").arg(run.errorText.trimmed()));
+                           QStringLiteral("The symbolic links of this archive could not be read. ") +
+                               ArchiverToolFailure::describeAndLog(ArchiverToolFailure::Tool::sevenZip,
+                                                                   ArchiverToolFailure::Work::extract, run.exitStatus,
+                                                                   run.errorText));
     qsizetype at = 0;
     for (const qsizetype index : batch) {
       const qint64 length = request.links[index].size.value_or(0);
@@ -319,7 +326,9 @@ ArchiverStatus<SevenZipArchiveReaderError> extract(const ExtractRequest& request
   if (result.exitStatus == 0) return std::monostate();
   partial.discard();
   if (usable(request.password) && showsWrongPassword(result.errorText.toLower())) return sevenZipError(Kind::wrongPassword);
-  return sevenZipError(Kind::extractFailed, result.exitStatus, result.errorText.trimmed());
+  return sevenZipError(Kind::extractFailed, result.exitStatus,
+                       ArchiverToolFailure::describeAndLog(ArchiverToolFailure::Tool::sevenZip, ArchiverToolFailure::Work::extract,
+                                                           result.exitStatus, sevenZipComplaint(result)));
 }
 
 ArchiverStatus<ArchiverEngineError> createArchive(const CreateRequest& request, SevenZipLocator& locator) {
@@ -343,7 +352,9 @@ ArchiverStatus<ArchiverEngineError> createArchive(const CreateRequest& request, 
   partial.discard();
   if (result.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{result.launchError};
   if (result.outcome == ArchiverToolRun::Outcome::cancelled) return ArchiverEngineError::cancelled();
-  return ArchiverEngineError::operationFailed(result.exitStatus, result.errorText.trimmed());
+  return ArchiverEngineError::operationFailed(
+      result.exitStatus, ArchiverToolFailure::describeAndLog(ArchiverToolFailure::Tool::sevenZip, ArchiverToolFailure::Work::create,
+                                                             result.exitStatus, sevenZipComplaint(result)));
 }
 
 ArchiverStatus<ArchiverEngineError> testArchive(const QString& archivePath, const std::optional<QString>& password,
@@ -354,7 +365,9 @@ ArchiverStatus<ArchiverEngineError> testArchive(const QString& archivePath, cons
       runCapturedTool(*tool, testArguments(archivePath), toolEnvironment(), passwordInput(password));
   if (result.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{result.launchError};
   if (result.succeeded()) return std::monostate();
-  return ArchiverEngineError::operationFailed(result.exitStatus, result.errorText.trimmed());
+  return ArchiverEngineError::operationFailed(
+      result.exitStatus, ArchiverToolFailure::describeAndLog(ArchiverToolFailure::Tool::sevenZip, ArchiverToolFailure::Work::test,
+                                                             result.exitStatus, sevenZipComplaint(result)));
 }
 
 }  // namespace SevenZipArchiveReader

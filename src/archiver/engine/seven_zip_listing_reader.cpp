@@ -1,6 +1,7 @@
 #include "archiver/engine/seven_zip_listing_reader.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -129,6 +130,9 @@ void SevenZipListingReader::readLine(QString line) {
 }
 
 void SevenZipListingReader::closeEntry() {
+  // A single compressed stream (.xz, .bz2, .zst) lists its one entry without a name; 7-Zip
+  // writes it under the archive's name less its extension.
+  if (m_entryHasContent && m_separated && m_entry.path.isEmpty()) m_entry.path = QFileInfo(m_archivePath).completeBaseName();
   if (m_entryHasContent && m_separated) emitEntry(m_entry);
   m_entry = SevenZipListedEntry();
   m_entryHasContent = false;

@@ -2,6 +2,7 @@
 
 #include "archiver/engine/archiver_folder_extraction.h"
 #include "archiver/engine/archiver_partial_output.h"
+#include "archiver/engine/archiver_tool_failure.h"
 #include "archiver/engine/archiver_tool_run.h"
 #include "archiver/engine/tar_listing_parsers.h"
 
@@ -31,7 +32,8 @@ QString TarArchiveExtractorError::errorDescription() const {
 namespace TarArchiveExtractor {
 
 QStringList extractArguments(const ExtractRequest& request) {
-  QStringList arguments{QStringLiteral("-xf"), QFileInfo(request.archivePath).absoluteFilePath(), QStringLiteral("-C"),
+  // "-v": tar names each entry as it goes, which tells what it extracted.
+  QStringList arguments{QStringLiteral("-xvf"), QFileInfo(request.archivePath).absoluteFilePath(), QStringLiteral("-C"),
                         QFileInfo(request.destinationFolder).absoluteFilePath()};
   // GNU tar's "-k" fails the run on the first existing file; this keeps them and goes on.
   if (!request.replaceExistingFiles) arguments << QStringLiteral("--skip-old-files");
@@ -92,6 +94,8 @@ ArchiverStatus<TarArchiveExtractorError> extract(const ExtractRequest& request, 
   run.environment = archiverSystemToolEnvironment();
   run.token = request.token;
   run.onErrorText = request.onOutputText;
+  run.onOutputText = request.onEntryText;
+  run.keepOutputText = false;
   run.errorPieceBytes = 8192;
   const ArchiverFolderExtraction done = runFolderExtraction(request.destinationFolder, request.isCancelled, run);
   switch (done.outcome) {
@@ -101,7 +105,8 @@ ArchiverStatus<TarArchiveExtractorError> extract(const ExtractRequest& request, 
     case ArchiverFolderExtraction::Outcome::cancelled: return TarError{TarKind::cancelled};
     case ArchiverFolderExtraction::Outcome::toolFailed: break;
   }
-  return TarError{TarKind::extractFailed, done.run.exitStatus, done.run.errorText.trimmed()};
+  return TarError{TarKind::extractFailed, done.run.exitStatus,
+                  ArchiverToolFailure::describeAndLog(ArchiverToolFailure::Tool::tar, ArchiverToolFailure::Work::extract, done.run.exitStatus, done.run.errorText)};
 }
 
 ArchiverStatus<ArchiverEngineError> createArchive(const CreateRequest& request, const ArchiverToolTable& tools) {
@@ -124,7 +129,8 @@ ArchiverStatus<ArchiverEngineError> createArchive(const CreateRequest& request, 
   partial.discard();
   if (result.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{result.launchError};
   if (result.outcome == ArchiverToolRun::Outcome::cancelled || cancelled()) return ArchiverEngineError::cancelled();
-  return ArchiverEngineError::operationFailed(result.exitStatus, result.errorText.trimmed());
+  return ArchiverEngineError::operationFailed(
+      result.exitStatus, ArchiverToolFailure::describeAndLog(ArchiverToolFailure::Tool::tar, ArchiverToolFailure::Work::create, result.exitStatus, result.errorText));
 }
 
 ArchiverStatus<ArchiverEngineError> testArchive(const QString& archivePath, const ArchiverToolTable& tools) {
@@ -132,7 +138,9 @@ ArchiverStatus<ArchiverEngineError> testArchive(const QString& archivePath, cons
   const ArchiverToolRun result = runCapturedTool(
       tools.tar, {QStringLiteral("-tf"), QFileInfo(archivePath).absoluteFilePath()}, archiverSystemToolEnvironment());
   if (result.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{result.launchError};
-  if (result.exitStatus != 0) return ArchiverEngineError::operationFailed(result.exitStatus, result.errorText.trimmed());
+  if (result.exitStatus != 0)
+    return ArchiverEngineError::operationFailed(
+        result.exitStatus, ArchiverToolFailure::describeAndLog(ArchiverToolFailure::Tool::tar, ArchiverToolFailure::Work::test, result.exitStatus, result.errorText));
   return std::monostate();
 }
 

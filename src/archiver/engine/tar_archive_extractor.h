@@ -43,6 +43,7 @@ struct ExtractRequest {
   std::shared_ptr<ArchiverListProbeToken> token;
   std::function<bool()> isCancelled;
   Handler onOutputText;  // tar's messages
+  Handler onEntryText;   // the name of each entry as tar extracts it, one a line ("-v")
 };
 ArchiverStatus<TarArchiveExtractorError> extract(const ExtractRequest& request,
                                                  const ArchiverToolTable& tools = ArchiverToolTable::system());

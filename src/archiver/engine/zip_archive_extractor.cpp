@@ -2,6 +2,7 @@
 
 #include "archiver/engine/archiver_folder_extraction.h"
 #include "archiver/engine/archiver_partial_output.h"
+#include "archiver/engine/archiver_tool_failure.h"
 #include "archiver/engine/archiver_tool_run.h"
 
 #include <QDir>
@@ -31,6 +32,10 @@ QString compressionSwitch(ArchiveCompressionLevel level) {
   return QStringLiteral("-6");
 }
 
+// What a tool said about its failure: its errors and the end of its output (the entry lines
+// before it tell nothing).
+QString toolComplaint(const ArchiverToolRun& run) { return run.errorText + '\n' + run.outputText.right(8192); }
+
 bool containsWrongPasswordMarker(const QString& lowered) {
   return lowered.contains(QLatin1String("password incorrect")) || lowered.contains(QLatin1String("incorrect password"));
 }
@@ -57,6 +62,7 @@ QString ZipArchiveExtractorError::errorDescription() const {
       return message.isEmpty() ? QStringLiteral("Could not read the zip (exit code %1).").arg(exitCode) : message;
     case ZipKind::extractFailed:
       return message.isEmpty() ? QStringLiteral("Extraction failed (exit code %1).").arg(exitCode) : message;
+    case ZipKind::extractedWithWarnings: return message;
     case ZipKind::unzipBinaryMissing: return QStringLiteral("The unzip tool was not found at /usr/bin/unzip.");
     case ZipKind::requiresPassword:
       return QStringLiteral("This archive appears encrypted. Enter the password to view its contents.");
@@ -69,8 +75,10 @@ QString ZipArchiveExtractorError::errorDescription() const {
 namespace ZipArchiveExtractor {
 
 QStringList createArguments(const CreateRequest& request, const QStringList& relativeNames) {
-  QStringList arguments{QStringLiteral("-r")};
-  if (request.storeSymlinksAsLinks) arguments << QStringLiteral("-y");
+  // "-y" whatever the option says: a link followed would pack what lies outside the chosen
+  // items (a link to a private file, a ".." loop walked again and again), which neither 7-Zip
+  // ("-snl") nor tar ever does.
+  QStringList arguments{QStringLiteral("-r"), QStringLiteral("-y")};
   arguments << compressionSwitch(request.level);
   // "-e" asks for the password at the tool's terminal, where the runner types it.
   if (zipPasswordUsable(request.password)) arguments << QStringLiteral("-e");
@@ -130,7 +138,10 @@ ArchiverStatus<ArchiverEngineError> createArchive(const CreateRequest& request, 
     }
     if (result.exitStatus != 0) {
       partial.discard();
-      return ArchiverEngineError::operationFailed(result.exitStatus, result.errorText.trimmed());
+      return ArchiverEngineError::operationFailed(
+          result.exitStatus, ArchiverToolFailure::describeAndLog(ArchiverToolFailure::Tool::zip,
+                                                                 ArchiverToolFailure::Work::create, result.exitStatus,
+                                                                 toolComplaint(result)));
     }
   }
   return std::monostate();
@@ -156,10 +167,16 @@ ArchiverStatus<ZipArchiveExtractorError> extract(const ExtractRequest& request, 
     case ArchiverFolderExtraction::Outcome::toolFailed: break;
   }
   const ArchiverToolRun& result = done.run;
-  const QString combined = result.errorText + '\n' + result.outputText;
+  const QString combined = toolComplaint(result);
   if (zipPasswordUsable(request.password) && containsWrongPasswordMarker(combined.toLower()))
     return ZipError{ZipKind::wrongPassword};
-  return ZipError{ZipKind::extractFailed, result.exitStatus, combined.trimmed()};
+  using Failure = ArchiverToolFailure::Tool;
+  // Status 1 is unzip's "warnings, yet processing completed": the caller checks what arrived.
+  if (result.exitStatus == 1 && !ArchiverToolFailure::saysDiskFull(combined))
+    return ZipError{ZipKind::extractedWithWarnings, 1, ArchiverToolFailure::unzipWarning(combined)};
+  return ZipError{ZipKind::extractFailed, result.exitStatus,
+                  ArchiverToolFailure::describeAndLog(Failure::unzip, ArchiverToolFailure::Work::extract, result.exitStatus,
+                                                      combined)};
 }
 
 ArchiverStatus<ArchiverEngineError> testArchive(const QString& archivePath, const std::optional<QString>& password,

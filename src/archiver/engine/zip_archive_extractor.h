@@ -19,7 +19,10 @@
 
 // The ZIP runner's error for extraction and listing; its text is what the user reads.
 struct ZipArchiveExtractorError {
-  enum class Kind { listFailed, extractFailed, unzipBinaryMissing, requiresPassword, wrongPassword, cancelled };
+  // extractedWithWarnings: unzip's status 1, its warnings in plain words as the message; what it
+  // extracted stays, for the caller to check against the listing.
+  enum class Kind { listFailed, extractFailed, unzipBinaryMissing, requiresPassword, wrongPassword, cancelled,
+                    extractedWithWarnings };
   Kind kind = Kind::listFailed;
   qint32 exitCode = 0;  // the failure cases only
   QString message;
@@ -41,6 +44,7 @@ struct CreateRequest {
   QString destinationPath;
   ArchiveCompressionLevel level = ArchiveCompressionLevel::medium;
   std::optional<QString> password;  // ZipCrypto, the only method zip writes
+  // Links are stored as links either way ("-y"): nothing outside the chosen items is read.
   bool storeSymlinksAsLinks = false;
   std::shared_ptr<ArchiverListProbeToken> token;
   std::function<bool()> isCancelled;

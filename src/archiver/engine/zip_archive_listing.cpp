@@ -243,9 +243,12 @@ bool zipinfoReportsEncryption(const QString& output) {
 
 std::optional<ArchiverExtractionCensus> census(const QString& archivePath, const std::optional<QStringList>& memberPaths,
                                                const ArchiverToolTable& tools) {
-  if (!archiverToolIsExecutable(tools.zipinfo)) return std::nullopt;
-  const ArchiverToolRun run = runCapturedTool(tools.zipinfo, {QStringLiteral("-lT"), QFileInfo(archivePath).absoluteFilePath()},
-                                              archiverSystemToolEnvironment());
+  // zipinfo is unzip's own listing mode: without the one, "unzip -Z" lists the same.
+  const bool zipinfo = archiverToolIsExecutable(tools.zipinfo);
+  if (!zipinfo && !archiverToolIsExecutable(tools.unzip)) return std::nullopt;
+  QStringList arguments{QStringLiteral("-lT"), QFileInfo(archivePath).absoluteFilePath()};
+  if (!zipinfo) arguments.prepend(QStringLiteral("-Z"));
+  const ArchiverToolRun run = runCapturedTool(zipinfo ? tools.zipinfo : tools.unzip, arguments, archiverSystemToolEnvironment());
   if (!run.succeeded()) return std::nullopt;
   const QStringList selection = archiverRequestedMembers(memberPaths);
   ArchiverExtractionCensus census;
@@ -255,6 +258,7 @@ std::optional<ArchiverExtractionCensus> census(const QString& archivePath, const
     if (!archiverMemberSelected(detail.key(), selection)) continue;
     ++census.entries;
     bytes += detail->size;
+    census.names << detail.key();
   }
   census.bytes = bytes;
   return census;

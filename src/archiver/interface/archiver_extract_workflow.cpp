@@ -143,7 +143,7 @@ void ArchiverExtractWorkflow::runExtraction(quint64 generation) {
       [guard, generation](const ArchiverProgress& progress) {
         if (guard) guard->relayProgress(progress, generation);
       },
-      [guard, generation, archive = *archive, destination](const ArchiverOutcome<std::monostate>& outcome) {
+      [guard, generation, archive = *archive, destination](const ArchiverOutcome<ArchiverCoordinator::Done>& outcome) {
         if (guard) guard->finishExtraction(outcome, generation, archive, destination);
       });
 }
@@ -164,7 +164,7 @@ void ArchiverExtractWorkflow::recordExtraction(const QString& archive, const QSt
   m_history.record(entry);
 }
 
-void ArchiverExtractWorkflow::finishExtraction(const ArchiverOutcome<std::monostate>& outcome, quint64 generation,
+void ArchiverExtractWorkflow::finishExtraction(const ArchiverOutcome<ArchiverCoordinator::Done>& outcome, quint64 generation,
                                                const QString& archive, const QString& destination) {
   if (!isCurrent(generation)) return;
   endActiveOperation(generation);
@@ -178,6 +178,7 @@ void ArchiverExtractWorkflow::finishExtraction(const ArchiverOutcome<std::monost
   recordExtraction(archive, destination);
   startSuccess(kExtractionComplete);
   m_session.reset();
+  if (!outcome.value().warningMessage.isEmpty()) presentWarning(outcome.value().warningMessage);
 }
 
 // ---- Several archives ----
@@ -211,7 +212,7 @@ void ArchiverExtractWorkflow::runBatchStep(QStringList archives, int index, QStr
       [guard, index, count, archive, generation](const ArchiverProgress& progress) {
         if (guard) guard->relayBatchProgress(progress, index, count, archive, generation);
       },
-      [guard, archives, index, failures, destination, generation](const ArchiverOutcome<std::monostate>& outcome) mutable {
+      [guard, archives, index, failures, destination, generation](const ArchiverOutcome<ArchiverCoordinator::Done>& outcome) mutable {
         if (!guard || !guard->isCurrent(generation)) return;
         if (outcome.ok()) {
           guard->trashIfAsked(archives.at(index));

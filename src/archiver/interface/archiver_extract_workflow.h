@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archiver/engine/archiver_coordinator.h"
 #include "archiver/engine/archiver_jobs.h"
 #include "archiver/engine/archiver_operation_error.h"
 #include "archiver/engine/archiver_progress.h"
@@ -62,7 +63,7 @@ class ArchiverExtractWorkflow : public ArchiverWorkflowBase {
 
  private:
   void runExtraction(quint64 generation);
-  void finishExtraction(const ArchiverOutcome<std::monostate>& outcome, quint64 generation, const QString& archive,
+  void finishExtraction(const ArchiverOutcome<ArchiverCoordinator::Done>& outcome, quint64 generation, const QString& archive,
                         const QString& destination);
   void runBatchStep(QStringList archives, int index, QStringList failures, QString destination, quint64 generation);
   void finishBatch(int count, const QStringList& failures, const QString& destination, quint64 generation);

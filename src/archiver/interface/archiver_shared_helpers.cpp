@@ -19,6 +19,14 @@ void presentArchiverFailure(const QString& message) {
   AlertPresenter::current().present(request, [](int) {});
 }
 
+void presentArchiverWarning(const QString& message) {
+  AlertRequest request;
+  request.title = QStringLiteral("Extracted with a Warning");
+  request.message = message;
+  request.style = AlertRequest::Style::informational;
+  AlertPresenter::current().present(request, [](int) {});
+}
+
 std::pair<QString, QString> archiveNameParts(const QString& fileName) {
   const QLatin1String tarGz(".tar.gz");
   if (fileName.toLower().endsWith(tarGz)) {

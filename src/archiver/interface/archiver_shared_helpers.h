@@ -12,6 +12,8 @@ class NamedSoundPlayer;
 
 // The archiver's failure alert: "Archive Operation Failed" with the message, one "OK".
 void presentArchiverFailure(const QString& message);
+// A success that comes with something to read: "Extracted with a Warning" with the message.
+void presentArchiverWarning(const QString& message);
 
 // A file name as stem and extension: "Backup.tar.gz" → ("Backup", "tar.gz"), "a.zip" → ("a",
 // "zip"), "notes" → ("notes", ""), ".profile" → (".profile", "").

@@ -15,6 +15,7 @@
 #include "platform/foundation/standard_folders.h"
 #include "platform/foundation/user_defaults.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QThreadPool>
 #include <QFileInfo>
@@ -84,6 +85,13 @@ ArchiverStore::ArchiverStore(Collaborators collaborators, QObject* parent)
   };
   m_createWorkflow->setErrorPresenter(present);
   m_extractWorkflow->setErrorPresenter(present);
+  m_extractWorkflow->setWarningPresenter([self](const QString& message) {
+    if (self) presentArchiverWarning(message);
+  });
+  // Quitting (the menu, the tray, a SIGTERM) ends the running tool and waits for the run to take
+  // its working folder away: a hidden gigabyte must not wait in Downloads for the next start.
+  if (QCoreApplication* app = QCoreApplication::instance())
+    connect(app, &QCoreApplication::aboutToQuit, this, [this] { shutDown(kQuitWaitMs); });
 
   connect(m_createWorkflow.get(), &ArchiverCreateWorkflow::viewStateChanged, this, &ArchiverStore::viewStateChanged);
   connect(m_extractWorkflow.get(), &ArchiverExtractWorkflow::viewStateChanged, this, &ArchiverStore::viewStateChanged);

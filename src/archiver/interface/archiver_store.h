@@ -124,8 +124,11 @@ class ArchiverStore : public QObject {
   static void cleanArchiverTemporaryDirectories();
   static QString archiverTemporaryDirectory();
 
-  // At quit: stops what runs (bounded).
-  void shutDown(int timeoutMs = 5000);
+  // How long a quit waits for the running operation to end and clean up after itself.
+  static constexpr int kQuitWaitMs = 5000;
+  // At quit (the store calls it itself when the application is about to quit): stops what runs
+  // and waits (bounded) for it to take its working folder away.
+  void shutDown(int timeoutMs = kQuitWaitMs);
 
  signals:
   void selectedModeChanged();

@@ -23,7 +23,8 @@ ArchiverWorkflowBase::ArchiverWorkflowBase(const Collaborators& collaborators, Q
       m_reveal(collaborators.reveal),
       m_playCompletionSound(collaborators.playCompletionSound),
       m_isSiblingOperating([] { return false; }),
-      m_presentError([](const QString& message) { presentArchiverFailure(message); }) {
+      m_presentError([](const QString& message) { presentArchiverFailure(message); }),
+      m_presentWarning([](const QString& message) { presentArchiverWarning(message); }) {
   if (!m_reveal) m_reveal = [](const QList<QUrl>& urls) { CaptureSaveCompletionFeedback::revealSavedFiles(urls); };
   if (!m_playCompletionSound) m_playCompletionSound = [this] { playArchiverCompletionSound(m_defaults); };
 }
@@ -90,6 +91,10 @@ void ArchiverWorkflowBase::failOperation(const QString& description, bool cancel
 
 void ArchiverWorkflowBase::presentError(const QString& message) const {
   if (m_presentError) m_presentError(message);
+}
+
+void ArchiverWorkflowBase::presentWarning(const QString& message) const {
+  if (m_presentWarning) m_presentWarning(message);
 }
 
 bool ArchiverWorkflowBase::canCancel() const {

@@ -47,6 +47,8 @@ class ArchiverWorkflowBase : public QObject {
   // nothing), and how failures are shown (default: presentArchiverFailure).
   void setSiblingOperatingQuery(std::function<bool()> query) { m_isSiblingOperating = std::move(query); }
   void setErrorPresenter(std::function<void(const QString&)> presenter) { m_presentError = std::move(presenter); }
+  // How a warning that comes with a success is shown (default: presentArchiverWarning).
+  void setWarningPresenter(std::function<void(const QString&)> presenter) { m_presentWarning = std::move(presenter); }
 
   const ArchiverDropViewState& viewState() const { return m_viewState; }
   // The store sets dragOver and idle (drag highlight, ambiguous drop, leaving the compose).
@@ -82,6 +84,7 @@ class ArchiverWorkflowBase : public QObject {
   // goes back to idle.
   void failOperation(const QString& description, bool cancelled);
   void presentError(const QString& message) const;
+  void presentWarning(const QString& message) const;
   void startSuccess(const QString& message);
   void cancelSuccessReset();
   // Where this side's destination selection points, else the desktop folder, else home.
@@ -102,6 +105,7 @@ class ArchiverWorkflowBase : public QObject {
 
   std::function<bool()> m_isSiblingOperating;
   std::function<void(const QString&)> m_presentError;
+  std::function<void(const QString&)> m_presentWarning;
   ArchiverDropViewState m_viewState;
   quint64 m_operationGeneration = 0;
   std::optional<quint64> m_activeOperation;  // the generation of the running operation

@@ -9,6 +9,7 @@
 #include "settings/store/app_settings.h"
 #include "ui/windows/views/immersive_window_style.h"
 #include "ui/windows/views/quillora_immersive_window_chrome.h"
+#include "ui/windows/views/window_placement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -251,11 +252,7 @@ CameraCoreDefaultCameraPickerWindowController::CameraCoreDefaultCameraPickerWind
   layout->addWidget(m_chrome);
   window->setMinimumSize(360, 280);
   window->resize(420, 360);
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame(QPoint(), window->size());
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
-  }
+  WindowPlacement::centreOnScreen(window);
   window->installEventFilter(new PickerCloseGuard(this, [this] { close(); }));
   // Weakly held: a pick or Cancel arriving after the controller is gone does nothing.
   QPointer<CameraCoreDefaultCameraPickerWindowController> self(this);

@@ -23,6 +23,7 @@
 #include "settings/store/app_settings.h"
 #include "ui/windows/views/immersive_window_style.h"
 #include "ui/windows/views/window_stays_on_top.h"
+#include "ui/windows/views/window_placement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -121,14 +122,10 @@ CameraCoreWindowController::CameraCoreWindowController(CameraCoreWindowRole role
     m_window->setGeometry(*stored);
   } else {
     m_window->resize(CameraCoreWindowFrames::kDefaultContentSize);
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen) {
-      QRect frame(QPoint(), CameraCoreWindowFrames::kDefaultContentSize);
-      frame.moveCenter(screen->availableGeometry().center());
-      const QRect shifted = frame.translated(48, 48);
-      if (secondary && CameraCoreWindowFrames::isCameraWindowFrameOnScreen(shifted, screenAreas())) frame = shifted;
-      m_window->setGeometry(frame);
-    }
+    WindowPlacement::centreOnScreen(m_window);
+    const QRect shifted = m_window->geometry().translated(48, 48);
+    if (secondary && CameraCoreWindowFrames::isCameraWindowFrameOnScreen(shifted, screenAreas()))
+      m_window->setGeometry(shifted);
   }
   enforceMinimumSize(m_session->settings().cameraCoreDocumentSidePanelEnabled());
   m_session->setController(this);

@@ -22,7 +22,9 @@ void ScreenshotManager::captureChosenWindows(bool multiple) {
   const QString extension = screenshotFileExtension(formatName());
   QPointer<ScreenshotManager> self(this);
   const ScreenshotEnvironment env = m_env;
-  runOffInterfaceThread([self, env, multiple, folder, stamp, extension] {
+  // A quit waits for the desktop's answer and the files it leads to.
+  const StillInProgress inProgress = beginStill();
+  runOffInterfaceThread([self, env, multiple, folder, stamp, extension, inProgress] {
     const QList<DisplayStill> stills = env.captureChosenWindows(multiple);
     QList<std::optional<QString>> written;
     const int n = int(stills.size());
@@ -31,13 +33,13 @@ void ScreenshotManager::captureChosenWindows(bool multiple) {
         written.append(std::nullopt);
         continue;
       }
-      // Names are chosen free when the file is written: nothing anyone has is replaced.
+      // The counter of a taken name is chosen as the file is moved into place: nothing is replaced.
       const QString base = n > 1 ? QStringLiteral("Window Screenshot %1 of %2 ").arg(i + 1).arg(n) + stamp
                                  : QStringLiteral("Window Screenshot ") + stamp;
       const QString path = QDir(folder).filePath(sanitizedScreenshotFileName(base + QLatin1Char('.') + extension));
       written.append(encodeFinalFormat(env, stills[i].image, path, QStringLiteral("window")));
     }
-    env.scheduler->async([self, stills, written, multiple] {
+    env.scheduler->async([self, stills, written, multiple, inProgress] {
       if (self) self->finishChosenWindows(stills, written, multiple);
       else SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("window capture flow exit"));
     });

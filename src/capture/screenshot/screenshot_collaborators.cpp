@@ -143,7 +143,7 @@ ScreenshotEnvironment ScreenshotEnvironment::standard() {
   env.displayLabel = &focusDisplayLabel;
   env.prepareWindowCapture = [] { SCKWindowStillCapture::prepareWindowCapture(); };
   if (StillSource::forSession().desktopChoosesWindows()) env.captureChosenWindows = &chosenWindowStills;
-  env.stagingFolder = [] { return StandardFolders::runtime(); };
+  env.stagingFolder = [] { return StandardFolders::stillsStaging(); };
   env.captureWindowImage = [](quint32 windowID, bool includeShadow) {
     return ScreenshotImageHelpers::captureWindowImage(windowID, includeShadow);
   };

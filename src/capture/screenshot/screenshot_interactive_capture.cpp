@@ -1,8 +1,8 @@
 // The selection screenshot: our screenshot tool lets the user drag a region or click a window.
 //
 // The tool writes to a private staging file in our runtime folder. Only a result that decodes to
-// an image is published, under the free name chosen at the request (or the next free one, should
-// someone have taken it meanwhile); nothing in the user's folder is ever removed or replaced.
+// an image is published, under the name of the request (or the next free one, should it be taken
+// by then); nothing in the user's folder is ever removed or replaced.
 #include "capture/screenshot/screenshot_manager.h"
 
 #include "capture/screenshot/desktop_capture_notice.h"
@@ -167,7 +167,8 @@ void ScreenshotManager::handleInteractiveCaptureResult(int status, bool crashed,
   // Decoding, converting and publishing happen on a worker.
   QPointer<ScreenshotManager> self(this);
   const ScreenshotEnvironment env = m_env;
-  runOffInterfaceThread([self, env, status, toolSucceeded, context] {
+  const StillInProgress inProgress = beginStill();
+  runOffInterfaceThread([self, env, status, toolSucceeded, context, inProgress] {
     InteractiveOutcome outcome;
     const std::optional<QImage> image =
         toolSucceeded ? ScreenshotImageHelpers::readUsableScreenshot(context.toolOutputPath) : std::nullopt;
@@ -184,7 +185,7 @@ void ScreenshotManager::handleInteractiveCaptureResult(int status, bool crashed,
       outcome.kind = InteractiveOutcome::Kind::conversionFailed;
     }
     QFile::remove(context.toolOutputPath);
-    env.scheduler->async([self, status, outcome, context] {
+    env.scheduler->async([self, status, outcome, context, inProgress] {
       if (self) self->finishInteractiveCapture(status, outcome, context);
     });
   });

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,7 +65,7 @@ struct ScreenshotEnvironment {
   std::function<QList<DisplayStill>(bool multiple)> captureChosenWindows;
 
   // Where the screenshot tool writes before the result is checked and published: a folder only
-  // this user can enter (our runtime folder).
+  // this user can enter (StandardFolders::stillsStaging()).
   std::function<QString()> stagingFolder;
 
   // Encoders. Each writes under the destination's name or the next free one and reports the path.
@@ -104,9 +105,8 @@ struct ScreenshotEnvironment {
 // notification). Entered on the main thread; capturing, decoding and encoding run on worker
 // threads, and the save tail follows on the main thread once the file is verified.
 //
-// No flow ever replaces or removes a file it did not write: names are chosen free when the
-// request starts, and a result is published under that name, or the next free one if someone
-// took it meanwhile.
+// No flow ever replaces or removes a file it did not write: a result is published under the name
+// the request gives it, or the next free "name 2.ext" when that is taken by then.
 class ScreenshotManager : public QObject {
   Q_OBJECT
  public:
@@ -155,6 +155,13 @@ class ScreenshotManager : public QObject {
   bool isInteractiveCaptureRunning() const;
   const ScreenshotEnvironment& environment() const { return m_env; }
 
+  // A still under way, from the request (or the end of the user's pick) to its history record and
+  // notice: every step of the flow holds it, and the last one to end lets go. A quit waits for
+  // stillsInProgress() to reach zero so that no capture the user asked for is lost. Any thread.
+  using StillInProgress = std::shared_ptr<const void>;
+  StillInProgress beginStill();
+  int stillsInProgress() const;
+
  private:
   struct InteractiveCaptureContext {
     QString toolOutputPath;  // the tool's private staging file in our runtime folder
@@ -176,7 +183,7 @@ class ScreenshotManager : public QObject {
   QString formatName() const;
   QString timestamp() const;
   QString outputFolder() const;
-  QString freePathFor(const QString& folder, const QString& fileName) const;
+  QString destinationFor(const QString& folder, const QString& fileName) const;
   QString folderName() const;
   void notify(const QString& title, const QString& body);
 
@@ -206,6 +213,7 @@ class ScreenshotManager : public QObject {
                               const std::function<void(std::optional<QString>)>& done);
 
   ScreenshotEnvironment m_env;
+  std::shared_ptr<std::atomic<int>> m_stillsInProgress = std::make_shared<std::atomic<int>>(0);
   std::unique_ptr<QProcess> m_tool;
   quint64 m_run = 0;
   quint64 m_stoppedRun = 0;  // the run whose tool we stopped ourselves: it ends as cancelled

@@ -102,6 +102,49 @@ class QuitDecisionTest : public QObject {
     scheduler.advance(5000);
     QCOMPARE(done, 3);  // exactly once
   }
+
+  // Screenshots under way hold the quit until they are saved (never past their bound), then the
+  // notices still on their way get their short moment; nothing to wait for quits at once.
+  void aQuitFinishesTheStillsAndTheirNotices() {
+    auto defaults = UserDefaults::makeScratch();
+    NotificationCenter center;
+    TestScheduler scheduler;
+    AppSettings settings(*defaults, center, scheduler);
+    RecordingManagerEnvironment env;
+    env.settings = &settings;
+    env.scheduler = &scheduler;
+    RecordingManager recording(center, env);
+    int stills = 1;
+    int notices = 0;
+    QuitWorkFinisher::OtherWork other{[&] { return stills; }, [&] { return notices; }};
+
+    int done = 0;
+    QuitWorkFinisher::finishThen(recording, scheduler, [&] { ++done; }, QuitWorkFinisher::kDefaultBoundMs, other);
+    scheduler.advance(1000);
+    QCOMPARE(done, 0);
+    stills = 0;
+    notices = 1;  // the still's notice, posted as it finished
+    scheduler.advance(QuitWorkFinisher::kPollMs);
+    QCOMPARE(done, 0);
+    notices = 0;
+    scheduler.advance(QuitWorkFinisher::kPollMs);
+    QCOMPARE(done, 1);
+
+    // A still that never ends, and a notice that never leaves, cost their bounds and no more.
+    stills = 1;
+    notices = 1;
+    QuitWorkFinisher::finishThen(recording, scheduler, [&] { ++done; }, QuitWorkFinisher::kDefaultBoundMs, other);
+    scheduler.advance(QuitWorkFinisher::kStillsBoundMs + QuitWorkFinisher::kNoticesBoundMs - QuitWorkFinisher::kPollMs);
+    QCOMPARE(done, 1);
+    scheduler.advance(3 * QuitWorkFinisher::kPollMs);
+    QCOMPARE(done, 2);
+    scheduler.advance(5000);
+    QCOMPARE(done, 2);
+
+    stills = notices = 0;
+    QuitWorkFinisher::finishThen(recording, scheduler, [&] { ++done; }, QuitWorkFinisher::kDefaultBoundMs, other);
+    QCOMPARE(done, 3);
+  }
 };
 
 QUILLORA_TEST_MAIN(QuitDecisionTest)

@@ -149,6 +149,28 @@ class ArchiverCoordinatorCreateTest : public QObject {
     QVERIFY(runCapturedTool("/usr/bin/unzip", {"-t", "-P", "zc-secret-77", job.destinationURL}).succeeded());
   }
 
+  void zipsProgressMovesThroughOneBigFile() {
+    // One file of 256 MiB (zeros, read from holes): zip ends its line only once the file is
+    // packed, so only what it has read can move the bar meanwhile.
+    QDir().mkpath(path("bigfile"));
+    QFile sparse(path("bigfile/big.bin"));
+    QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(256) << 20));
+    sparse.close();
+    auto locator = makeLocator(path("bigfile/home"), false);
+    auto coordinator = makeCoordinator(*locator);
+    ArchiverCreateJob job;
+    job.itemURLs = {path("bigfile/big.bin")};
+    job.destinationURL = path("bigfile/big.zip");
+    job.compressionLevel = ArchiveCompressionLevel::low;
+    const Finished<QString> done = create(*coordinator, job);
+    QVERIFY2(done.outcome && done.outcome->ok(), qPrintable(done.outcome->errorDescription()));
+    QSet<double> midway;
+    for (const ArchiverProgress& report : done.reports)
+      if (report.stage == ArchiverProgress::Stage::processing && report.fraction > 0.02 && report.fraction < 0.95)
+        midway.insert(report.fraction);
+    QVERIFY2(midway.size() >= 2, qPrintable(QString("%1 reports on the way").arg(midway.size())));
+  }
+
   void maskedArguments() {
     QCOMPARE(archiverMaskedArguments({"-r", "-P", "pw", "-pglued", "-p", "--password=x", "--", "-P", "-pname"}),
              QStringList({"-r", "-P", "****", "-p****", "-p", "--password=****", "--", "-P", "-pname"}));

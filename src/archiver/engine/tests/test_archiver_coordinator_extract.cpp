@@ -231,6 +231,52 @@ class ArchiverCoordinatorExtractTest : public QObject {
     QVERIFY(hiddenWork(path("bare")).isEmpty());
   }
 
+  void unzipsWarningWithEveryEntryInPlaceIsASuccessWithAWarning() {
+    // unzip strips the leading "/" and says so (its status 1); bsdtar does the same.
+    QDir().mkpath(path("absolute"));
+    QVERIFY(craftZip(path("absolute/a.zip"), {"good.txt", "/abs/evil.txt", "dir/other.txt"}));
+    auto bare = makeLocator(path("absolute/home"), false);
+    auto coordinator = makeCoordinator(*bare);
+    ArchiverExtractJob job;
+    job.archiveURL = path("absolute/a.zip");
+    job.destinationDirectory = path("absolute/out");
+    const auto done = extract(*coordinator, job);
+    QVERIFY(done.outcome);
+    QVERIFY2(done.outcome->ok(), qPrintable(done.outcome->errorDescription()));
+    QCOMPARE(done.outcome->value().warningMessage,
+             QString("Some entries had names that lead outside the destination folder; they were extracted inside it instead."));
+    QCOMPARE(treeContents(path("absolute/out")),
+             (QMap<QString, QByteArray>{{"abs/", {}}, {"abs/evil.txt", "/abs/evil.txt"}, {"dir/", {}},
+                                        {"dir/other.txt", "dir/other.txt"}, {"good.txt", "good.txt"}}));
+    QVERIFY(!QFileInfo::exists("/abs/evil.txt"));
+    QCOMPARE(done.reports.last().statusMessage, QString("Extraction complete"));
+  }
+
+  void unzipsProgressMovesThroughOneBigEntry() {
+    // One entry of 256 MiB (zeros, read from holes): unzip names it before its data and ends the
+    // line after it, so only what it has written can move the bar meanwhile.
+    QDir().mkpath(path("bigentry/src"));
+    QFile sparse(path("bigentry/src/big.bin"));
+    QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(256) << 20));
+    sparse.close();
+    QVERIFY(runCapturedTool("/usr/bin/zip", {"-q", "-1", "-j", path("bigentry/big.zip"), path("bigentry/src/big.bin")}).succeeded());
+    QFile::remove(path("bigentry/src/big.bin"));
+    auto bare = makeLocator(path("bigentry/home"), false);
+    auto coordinator = makeCoordinator(*bare);
+    ArchiverExtractJob job;
+    job.archiveURL = path("bigentry/big.zip");
+    job.destinationDirectory = path("bigentry/out");
+    const auto done = extract(*coordinator, job);
+    QVERIFY(done.outcome && done.outcome->ok());
+    QCOMPARE(QFileInfo(path("bigentry/out/big.bin")).size(), qint64(256) << 20);
+    QSet<double> midway;
+    for (const ArchiverProgress& report : done.reports)
+      if (report.stage == ArchiverProgress::Stage::processing && report.fraction > 0.02 && report.fraction < 0.95)
+        midway.insert(report.fraction);
+    QVERIFY2(midway.size() >= 2, qPrintable(QString("%1 reports on the way").arg(midway.size())));
+    QFile::remove(path("bigentry/out/big.bin"));
+  }
+
   void cancelledExtractionLeavesNoStaging() {
     auto locator = makeLocator(path("stop/home"), true);
     InlineScheduler inlineScheduler;

@@ -51,6 +51,61 @@ const char* const kClaimingScript =
     "    struct.pack_into('<I', packed, len(packed) - 4, claim & 0xffffffff)\n"
     "    open(path, 'wb').write(packed)\n";
 
+// Tar bombs as the tools write them, made without compressing gigabytes: one member of zeros,
+// its data a compressed block repeated (deflate flushed to a fresh start after each block, so
+// every block comes out the same, with the CRC worked out by arithmetic), or for the other
+// compressors the same stream repeated (concatenated streams read as one).
+const char* const kTarBombScript =
+    "import bz2, lzma, struct, subprocess, sys, tarfile, zlib\n"
+    "path, kind, size = sys.argv[1], sys.argv[2], int(sys.argv[3])\n"
+    "info = tarfile.TarInfo('bomb.bin'); info.size = size; info.mtime = 1700000000\n"
+    "header = info.tobuf(format=tarfile.GNU_FORMAT)\n"
+    "tail = bytes(-size % 512) + bytes(1024)\n"
+    "def times(matrix, vector):\n"
+    "    total, i = 0, 0\n"
+    "    while vector:\n"
+    "        if vector & 1: total ^= matrix[i]\n"
+    "        vector >>= 1; i += 1\n"
+    "    return total\n"
+    "def square(matrix): return [times(matrix, matrix[n]) for n in range(32)]\n"
+    "def crc_with_zeros(crc, n):\n"
+    "    crc ^= 0xffffffff\n"
+    "    odd = [0xedb88320] + [1 << i for i in range(31)]\n"
+    "    even = square(odd); odd = square(even)\n"
+    "    while n:\n"
+    "        even = square(odd)\n"
+    "        if n & 1: crc = times(even, crc)\n"
+    "        n >>= 1\n"
+    "        if not n: break\n"
+    "        odd = square(even)\n"
+    "        if n & 1: crc = times(odd, crc)\n"
+    "        n >>= 1\n"
+    "    return crc ^ 0xffffffff\n"
+    "with open(path, 'wb') as out:\n"
+    "    if kind == 'gz':\n"
+    "        chunk = 1 << 20\n"
+    "        packer = zlib.compressobj(9, zlib.DEFLATED, -15)\n"
+    "        out.write(b'\\x1f\\x8b\\x08\\x00\\x00\\x00\\x00\\x00\\x02\\xff')\n"
+    "        out.write(packer.compress(header) + packer.flush(zlib.Z_FULL_FLUSH))\n"
+    "        piece = packer.compress(bytes(chunk)) + packer.flush(zlib.Z_FULL_FLUSH)\n"
+    "        full, rest = divmod(size, chunk)\n"
+    "        out.write(piece * full)\n"
+    "        end = bytes(rest) + tail\n"
+    "        out.write(packer.compress(end) + packer.flush())\n"
+    "        crc = zlib.crc32(end, crc_with_zeros(zlib.crc32(header), full * chunk))\n"
+    "        out.write(struct.pack('<II', crc, (len(header) + full * chunk + len(end)) & 0xffffffff))\n"
+    "    else:\n"
+    "        def pack(data):\n"
+    "            if kind == 'xz': return lzma.compress(data, preset=0)\n"
+    "            if kind == 'bz2': return bz2.compress(data, 1)\n"
+    "            return subprocess.run(['/usr/bin/zstd', '-q', '-1', '-c'], input=data, stdout=subprocess.PIPE, check=True).stdout\n"
+    "        chunk = 1 << 24\n"
+    "        full, rest = divmod(size, chunk)\n"
+    "        out.write(pack(header))\n"
+    "        piece = pack(bytes(chunk))\n"
+    "        for _ in range(full): out.write(piece)\n"
+    "        out.write(pack(bytes(rest) + tail))\n";
+
 bool processGone(qint64 pid) {
   QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
   if (!stat.open(QIODevice::ReadOnly)) return true;
@@ -104,6 +159,68 @@ class ArchiverExtractionSafetyTest : public QObject {
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(cli(), arguments);
+  }
+
+  struct SmallDiskRun {
+    bool skipped = false;
+    QString output;           // archiver-cli's, then what the disk held
+    qint64 peakKiB = -1;      // the most the disk held while the run went on
+    qint64 usedKiBAfter = -1;
+    QStringList leftEntries;  // on the disk once the run was over
+  };
+
+  // Runs archiver-cli with `arguments` and a destination on a tmpfs of its own (a private mount
+  // namespace: no privileges needed where user namespaces are allowed), looking at the disk's use
+  // every few milliseconds while it runs.
+  SmallDiskRun onSmallDisk(int megabytes, const QStringList& arguments, const QString& destinationOnDisk) const {
+    const QString disk = path("disk-" + QString(QTest::currentTestFunction()) + "-" +
+                              QString(QTest::currentDataTag()).remove(QRegularExpression("[^a-z0-9]")));
+    QDir().mkpath(disk);
+    const QString script = QString(
+        "mount -t tmpfs -o size=%1m none \"$DISK\" || exit 77\n"
+        "peak=0\n"
+        "\"$@\" > \"$DISK.log\" 2>&1 &\n"
+        "run=$!\n"
+        "while kill -0 $run 2>/dev/null; do\n"
+        "  used=$(df -k --output=used \"$DISK\" | tail -1); [ $used -gt $peak ] && peak=$used; sleep 0.005\n"
+        "done\n"
+        "wait $run; status=$?\n"
+        "cat \"$DISK.log\"\n"
+        "used=$(df -k --output=used \"$DISK\" | tail -1); [ $used -gt $peak ] && peak=$used\n"
+        "echo \"left: $(ls -A \"$DISK\" | tr '\\n' ' ')\"\n"
+        "echo \"used: $used\"\n"
+        "echo \"peak: $peak\"\n"
+        "exit $status\n").arg(megabytes);
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISK", disk);
+    environment.insert("HOME", path("home"));
+    environment.insert("XDG_DATA_HOME", path("home/.local/share"));
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start("/usr/bin/unshare", QStringList{"-r", "-m", "/bin/sh", "-c", script, "sh", cli()} + arguments +
+                                      QStringList{disk + destinationOnDisk});
+    SmallDiskRun result;
+    if (!run.waitForFinished(120000)) {
+      run.kill();
+      run.waitForFinished();
+    }
+    result.output = QString::fromUtf8(run.readAll());
+    if (run.exitCode() == 77 || result.output.contains("unshare:")) {
+      result.skipped = true;
+      return result;
+    }
+    for (const QString& line : result.output.split('\n')) {
+      if (line.startsWith("peak: ")) result.peakKiB = line.mid(6).toLongLong();
+      if (line.startsWith("used: ")) result.usedKiBAfter = line.mid(6).toLongLong();
+      if (line.startsWith("left: ")) result.leftEntries = line.mid(6).split(' ', Qt::SkipEmptyParts);
+    }
+    return result;
+  }
+  SmallDiskRun extractOnSmallDisk(const QString& archive, int megabytes, bool withoutSevenZip) const {
+    QStringList arguments{"extract", archive};
+    if (withoutSevenZip) arguments << "--no-7zip";
+    return onSmallDisk(megabytes, arguments << "--dest", "/out");
   }
 
   // Waits until the tool has written part of big.bin into the private folder inside `destination`.
@@ -167,54 +284,120 @@ class ArchiverExtractionSafetyTest : public QObject {
   void aBombIsRefusedBeforeAnythingIsWritten_data() {
     QTest::addColumn<QString>("archive");
     QTest::addColumn<bool>("withoutSevenZip");
-    QTest::newRow("zip") << "bomb.zip" << false;
-    QTest::newRow("zip, --no-7zip") << "bomb.zip" << true;
-    QTest::newRow("7z") << "bomb.7z" << false;
-    QTest::newRow("tar.gz") << "bomb.tar.gz" << false;
+    QTest::addColumn<int>("diskMegabytes");
+    QTest::addColumn<qint64>("unpacked");
+    const qint64 twoGiB = qint64(2) << 30;
+    // Archives whose listings claim 2 GiB they do not hold.
+    QTest::newRow("zip") << "bomb.zip" << false << 50 << twoGiB;
+    QTest::newRow("zip, --no-7zip") << "bomb.zip" << true << 50 << twoGiB;
+    QTest::newRow("tar.gz claiming") << "claim.tar.gz" << false << 50 << twoGiB;
+    // Real ones: what they unpack to is only known by reading them.
+    QTest::newRow("7z") << "bomb.7z" << false << 50 << twoGiB;
+    QTest::newRow("tar.xz") << "bomb.tar.xz" << false << 50 << twoGiB;
+    QTest::newRow("tar.bz2") << "bomb.tar.bz2" << false << 50 << twoGiB;
+    QTest::newRow("tar.zst") << "bomb.tar.zst" << false << 50 << twoGiB;
+    // Past 4 GiB, where gzip's own record of the size wraps round (to 104 MiB here).
+    QTest::newRow("tar.gz past 4 GiB") << "big.tar.gz" << false << 200 << (qint64(4100) << 20) + (qint64(100) << 20);
   }
   void aBombIsRefusedBeforeAnythingIsWritten() {
     QFETCH(QString, archive);
     QFETCH(bool, withoutSevenZip);
-    const qint64 twoGiB = qint64(2) << 30;
-    const QString bomb = path(archive);
+    QFETCH(int, diskMegabytes);
+    QFETCH(qint64, unpacked);
+    const QString bomb = path("bombs/" + archive);
+    QDir().mkpath(path("bombs"));
     if (!QFileInfo::exists(bomb)) {
       if (archive.endsWith(".7z")) {
-        // A real one: 2 GiB of zeros (7-Zip checks its headers, so a size cannot be claimed).
+        // 7-Zip checks its headers, so a size cannot be claimed: 2 GiB of zeros, read from holes.
         const QString zeros = path("zeros.bin");
         QFile sparse(zeros);
-        QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(twoGiB));
+        QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(unpacked));
         sparse.close();
         QVERIFY(runCapturedTool("/usr/bin/7zz", {"a", "-bd", "-mx1", bomb, zeros}).succeeded());
         QFile::remove(zeros);
+      } else if (archive.startsWith("bomb.tar.") || archive == "big.tar.gz") {
+        QVERIFY(runPython(kTarBombScript, {bomb, archive.section('.', -1), QString::number(unpacked)}));
       } else {
-        QVERIFY(runPython(kClaimingScript, {bomb, QString::number(twoGiB)}));
+        QVERIFY(runPython(kClaimingScript, {bomb, QString::number(unpacked)}));
       }
     }
-    // A 50 MB disk of its own (a private mount namespace: no privileges needed where user
-    // namespaces are allowed).
-    const QString disk = path("disk-" + QString(QTest::currentDataTag()).remove(QRegularExpression("[^a-z0-9]")));
-    QDir().mkpath(disk);
-    const QString script = QString("mount -t tmpfs -o size=50m none \"$1\" || exit 77; shift; "
-                                   "\"$@\"; status=$?; ls -A \"$DISK\"; df -k --output=used \"$DISK\" | tail -1; exit $status");
-    QStringList arguments{"-r", "-m", "/bin/sh", "-c", script, "sh", disk, cli(), "extract", bomb, "--dest", disk + "/out"};
-    if (withoutSevenZip) arguments << "--no-7zip";
+    const SmallDiskRun run = extractOnSmallDisk(bomb, diskMegabytes, withoutSevenZip);
+    if (run.skipped) QSKIP("no private mounts here");
+    QVERIFY2(run.output.contains("error: Not enough space: the archive unpacks to "), qPrintable(run.output));
+    QVERIFY2(run.output.contains("and the destination has only"), qPrintable(run.output));
+    // Nothing was written, at any moment: the disk stayed empty (a folder entry at most).
+    QVERIFY2(run.peakKiB <= 4, qPrintable(run.output));
+    QVERIFY2(run.leftEntries.isEmpty(), qPrintable(run.output));
+  }
+
+  void anArchiveOfUnknownSizeIsStoppedBeforeTheDiskIsFull() {
+    // A bzip2 stream records no size, so the space is watched while 7-Zip unpacks it.
+    const QString archive = path("bombs/zeros.bin.bz2");
+    QDir().mkpath(path("bombs"));
+    if (!QFileInfo::exists(archive))
+      QVERIFY(runPython("import bz2, sys\n"
+                        "with bz2.open(sys.argv[1], 'wb', 1) as out:\n"
+                        "    for _ in range(256): out.write(bytes(1 << 20))\n",
+                        {archive}));
+    const SmallDiskRun run = extractOnSmallDisk(archive, 50, false);
+    if (run.skipped) QSKIP("no private mounts here");
+    QVERIFY2(run.output.contains("error: Not enough space: the archive unpacks to more than"), qPrintable(run.output));
+    // Stopped with room to spare, and what it wrote is gone.
+    QVERIFY2(run.peakKiB < 50 * 1024 - 1024, qPrintable(run.output));
+    QVERIFY2(run.leftEntries.isEmpty() && run.usedKiBAfter == 0, qPrintable(run.output));
+  }
+
+  void aFullDiskIsToldInPlainWords_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+    const QString items = path("src/noise.bin");
+    const QString full = "The disk is full: the archive could not be ";
+    QTest::newRow("zip, --no-7zip") << QStringList{"create", "--format", "zip", "--level", "none", "--no-7zip", "--items", items, "--dest"}
+                                    << full + "written.";
+    QTest::newRow("7z") << QStringList{"create", "--format", "7z", "--level", "none", "--items", items, "--dest"} << full + "written.";
+    QTest::newRow("tar") << QStringList{"create", "--format", "tar", "--level", "none", "--items", items, "--dest"}
+                         << full + "written.";
+    // A listing that claims 1 KiB for 100 MiB: unzip finds out only as the disk fills.
+    QTest::newRow("unzip") << QStringList{"extract", path("lie.zip"), "--no-7zip", "--dest"} << full + "extracted.";
+  }
+  void aFullDiskIsToldInPlainWords() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    if (!QFileInfo::exists(path("src/noise.bin"))) writeFile(path("src/noise.bin"), noiseBytes(40 * 1024 * 1024));
+    if (!QFileInfo::exists(path("lie.zip")))
+      QVERIFY(runPython("import struct, sys, zipfile\n"
+                        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z: z.writestr('big.bin', bytes(100 << 20))\n"
+                        "data = bytearray(open(sys.argv[1], 'rb').read())\n"
+                        "struct.pack_into('<I', data, 22, 1024)\n"
+                        "struct.pack_into('<I', data, data.rfind(b'PK\\x01\\x02') + 24, 1024)\n"
+                        "open(sys.argv[1], 'wb').write(data)\n",
+                        {path("lie.zip")}));
+    const SmallDiskRun run = onSmallDisk(20, arguments, arguments.first() == "create" ? "/noise.archive" : "/out");
+    if (run.skipped) QSKIP("no private mounts here");
+    const QStringList errors = run.output.split('\n').filter(QRegularExpression("^error: "));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith("error: " + expected), qPrintable(run.output));
+    // Never the tool's own words, its status or our working folder's name.
+    for (const char* raw : {"errno", "exit code", "status", "Continue?", "(y/n", ".quillora", "No space left", "zip I/O"})
+      QVERIFY2(!errors.first().contains(raw), qPrintable(run.output));
+    QVERIFY2(run.leftEntries.isEmpty(), qPrintable(run.output));
+  }
+
+  void aDestinationRemovedMidwayIsAnErrorThatNamesIt() {
+    const QString destination = path("vanishing/Out");
+    QDir().mkpath(destination);
     QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISK", disk);
-    environment.insert("XDG_DATA_HOME", path("home/.local/share"));
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start("/usr/bin/unshare", arguments);
+    startCli(run, {"extract", path("big.tar.gz"), "--dest", destination});
+    QVERIFY(run.waitForStarted());
+    QVERIFY2(waitForHalfWrittenFile(destination, run), "tar never got halfway");
+    // rm -rf while tar writes: tar can go on writing a file nobody can reach any more.
+    QVERIFY(QDir(destination).removeRecursively());
     QVERIFY(run.waitForFinished(60000));
     const QString output = QString::fromUtf8(run.readAll());
-    if (run.exitCode() == 77 || output.contains("unshare:")) QSKIP("no private mounts here");
-    QVERIFY2(output.contains("error: Not enough space: the archive unpacks to 2"), qPrintable(output));
-    QVERIFY2(output.contains("and the destination has only"), qPrintable(output));
-    // Nothing was written: the disk holds no entry at all (the listing after the run is empty)
-    // and not a block is used.
-    const QStringList lines = output.trimmed().split('\n');
-    QCOMPARE(lines.last().trimmed(), QString("0"));
-    QVERIFY2(lines.at(lines.size() - 2).startsWith("error: Not enough space"), qPrintable(output));
+    QVERIFY2(output.contains(QString("error: The destination folder “%1” was removed during the extraction").arg(destination)),
+             qPrintable(output));
+    QVERIFY2(!output.contains("Extraction complete") && !output.contains(".quillora"), qPrintable(output));
+    QVERIFY(!QFileInfo::exists(destination));
   }
 
   void killingTheExtractionLeavesNoToolAndNothingAfterASweep() {

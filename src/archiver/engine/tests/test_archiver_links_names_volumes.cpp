@@ -56,8 +56,9 @@ class ArchiverLinksNamesVolumesTest : public QObject {
         [&](auto onProgress, auto completion) { coordinator.extractArchive(job, onProgress, completion); });
   }
 
-  // A tree with a link to a file beside it, one up a folder, a dangling one, a loop, a link to a
-  // folder and a link to a file outside the tree.
+  // A tree with a link to a file beside it, one up a folder, a dangling one, a loop, a link back
+  // up to its own parent (followed, it would be walked again and again), a link to a folder and a
+  // link to a file outside the tree: twelve entries with the tree itself.
   QString makeLinkTree(const QString& root) const {
     writeFile(root + "/outside.txt", "OUTSIDE-SECRET-TEXT");
     writeFile(root + "/tree/a.txt", "a");
@@ -68,6 +69,7 @@ class ArchiverLinksNamesVolumesTest : public QObject {
     QFile::link("loop2", root + "/tree/loop1");
     QFile::link("loop1", root + "/tree/loop2");
     QFile::link("sub", root + "/tree/folder");
+    QFile::link("..", root + "/tree/sub/parent");
     QFile::link(root + "/outside.txt", root + "/tree/outside");
     return root + "/tree";
   }
@@ -81,6 +83,7 @@ class ArchiverLinksNamesVolumesTest : public QObject {
     QTest::newRow("zip, 7-Zip") << ArchiveFormat::zip << true << false << "t.zip";
     QTest::newRow("zip, 7-Zip, links as links") << ArchiveFormat::zip << true << true << "t.zip";
     QTest::newRow("7z") << ArchiveFormat::sevenZip << true << false << "t.7z";
+    QTest::newRow("zip, Info-ZIP") << ArchiveFormat::zip << false << false << "t.zip";
     QTest::newRow("zip, Info-ZIP, links as links") << ArchiveFormat::zip << false << true << "t.zip";
     QTest::newRow("tar.gz") << ArchiveFormat::tar << true << false << "t.tar.gz";
   }
@@ -109,9 +112,12 @@ class ArchiverLinksNamesVolumesTest : public QObject {
     QVERIFY(!archive.contains("OUTSIDE-SECRET-TEXT"));
     if (format == ArchiveFormat::zip) {
       const QString zipinfo = toolOutput("/usr/bin/zipinfo", {job.destinationURL});
-      for (const char* link : {"tree/dangling", "tree/loop1", "tree/outside", "tree/sub/up"})
+      for (const char* link : {"tree/dangling", "tree/loop1", "tree/outside", "tree/sub/up", "tree/sub/parent"})
         QVERIFY2(QRegularExpression(QString("^l\\S+ .* %1$").arg(link), QRegularExpression::MultilineOption).match(zipinfo).hasMatch(),
                  qPrintable(zipinfo));
+      QVERIFY2(zipinfo.contains("number of entries: 12"), qPrintable(zipinfo));
+      // What unzip hands out for the outside link is where it points, never that file's text.
+      QCOMPARE(toolOutput("/usr/bin/unzip", {"-p", job.destinationURL, "tree/outside"}), root + "/outside.txt");
     }
 
     // Back through the same tools: every link points where it pointed, nothing into a working

@@ -40,8 +40,9 @@ class ZipArchiveExtractorTest : public QObject {
     create.password = "pw";
     create.storeSymlinksAsLinks = false;
     create.level = ArchiveCompressionLevel::high;
-    // The password is asked for at the tool's terminal ("-e"), never given as an argument.
-    QCOMPARE(Zip::createArguments(create, {"a"}), QStringList({"-r", "-9", "-e", "-nw", "/h/out.zip", "--", "a"}));
+    // Links stay links without the option too; the password is asked for at the tool's terminal
+    // ("-e"), never given as an argument.
+    QCOMPARE(Zip::createArguments(create, {"a"}), QStringList({"-r", "-y", "-9", "-e", "-nw", "/h/out.zip", "--", "a"}));
 
     Zip::ExtractRequest extract;
     extract.archivePath = "/h/in.zip";

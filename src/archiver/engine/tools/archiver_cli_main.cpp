@@ -199,7 +199,8 @@ int main(int argc, char** argv) {
     if (!options.members.isEmpty()) job.memberPaths = options.members;
     job.replaceExistingFiles = options.replace;
     coordinator.extractArchive(job, printProgress, [&options, job](const ArchiverOutcome<ArchiverCoordinator::Done>& outcome) {
-      finishWith<ArchiverCoordinator::Done>(outcome, [&options, &job](const ArchiverCoordinator::Done&) {
+      finishWith<ArchiverCoordinator::Done>(outcome, [&options, &job](const ArchiverCoordinator::Done& done) {
+        if (!done.warningMessage.isEmpty()) out() << "warning: " << done.warningMessage << '\n';
         if (options.recordHistory)
           ArchiveHistoryManager::shared().record(ArchiveHistoryEntry::extracted(job.archiveURL, job.destinationDirectory));
         out() << "result: " << job.destinationDirectory << '\n';

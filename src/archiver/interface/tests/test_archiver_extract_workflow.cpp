@@ -94,6 +94,31 @@ class ArchiverExtractWorkflowTest : public QObject {
     QVERIFY(w.viewState().isIdle());
   }
 
+  void aToolsWarningIsShownBesideTheSuccess() {
+    // Without 7-Zip, unzip takes the leading "/" off a member and says so: every entry arrives.
+    ArchiverWorkflowFixture f(false);
+    ArchiverExtractWorkflow& w = *f.extractWorkflow;
+    const QString archive = f.home.filePath("in/absolute.zip");
+    QDir().mkpath(f.home.filePath("in"));
+    QVERIFY(ArchiverWorkflowFixture::runTool(
+        "/usr/bin/python3",
+        {"-c", "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+               "    z.writestr('good.txt', 'good'); z.writestr('/abs/evil.txt', 'evil')\n",
+         archive},
+        f.home.path()));
+    w.loadArchive(archive);
+    QVERIFY(f.waitUntilInspected());
+    w.advance();
+    w.advance();
+    QVERIFY(f.waitUntilExtractNotOperating());
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join("|")));
+    QCOMPARE(w.viewState().successMessage(), QString("Extraction complete."));
+    QCOMPARE(f.warnings, QStringList{"Some entries had names that lead outside the destination folder; they were "
+                                     "extracted inside it instead."});
+    QCOMPARE(extractFileBytes(f.downloads("good.txt")), QByteArray("good"));
+    QCOMPARE(extractFileBytes(f.downloads("abs/evil.txt")), QByteArray("evil"));
+  }
+
   // Only a password problem asks for a password; anything else is the step's warning.
   void inspectionFailuresThatAreNoPasswordMatter_data() {
     QTest::addColumn<QString>("name");

@@ -19,6 +19,7 @@
 #include "settings/store/settings_keys_displays.h"
 #include "settings/store/system_colors.h"
 #include "ui/windows/views/immersive_window_style.h"
+#include "ui/windows/views/window_placement.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -156,11 +157,7 @@ void AppCoreAudioOnlyWindowController::showWindow() {
 void AppCoreAudioOnlyWindowController::presentWindow() {
   applyPinnedBehaviour();
   if (!m_window->isVisible()) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      QRect frame = m_window->geometry();
-      frame.moveCenter(screen->availableGeometry().center());
-      m_window->move(frame.topLeft());
-    }
+    WindowPlacement::centreOnScreen(m_window);
   }
   m_window->show();
   m_window->raise();

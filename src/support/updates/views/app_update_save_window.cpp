@@ -2,6 +2,7 @@
 
 #include "platform/desktop/file_manager_reveal.h"
 #include "platform/foundation/scheduler.h"
+#include "ui/windows/views/window_placement.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -106,11 +107,7 @@ void AppUpdateSaveWindow::buildPanel() {
 
 void AppUpdateSaveWindow::presentPanel(const QString& title) {
   m_panel->setWindowTitle(title);
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame(QPoint(), m_panel->size());
-    frame.moveCenter(screen->availableGeometry().center());
-    m_panel->move(frame.topLeft());
-  }
+  WindowPlacement::centreOnScreen(m_panel.get());
   m_panel->show();
   m_panel->raise();
   m_panel->activateWindow();

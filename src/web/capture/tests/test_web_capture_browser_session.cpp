@@ -72,7 +72,8 @@ QStringList settledChipTitles(WebCaptureView& view) {
 
 QRect availableCentre(const QSize& size) {
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-  return QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size);
+  const QPoint offset((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
+  return QRect(area.topLeft() + offset, size);
 }
 
 }  // namespace

@@ -1,0 +1,158 @@
+#include "archiver/engine/archiver_space_estimate.h"
+
+#include "archiver/engine/archiver_extraction_census.h"
+#include "archiver/engine/archiver_tool_run.h"
+#include "archiver/engine/tar_listing_parsers.h"
+#include "platform/foundation/log.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace {
+
+using SpaceKind = ArchiverSupportedArchive::Kind;
+
+// Deflate's best case: a 258-byte match in about two bits.
+constexpr qint64 kDeflateMostExpansion = 1032;
+
+std::function<bool()> spaceCancelQuery(const ArchiverSpaceRequest& request) {
+  return request.isCancelled ? request.isCancelled : [] { return false; };
+}
+
+// The size a gzip file's trailer records (modulo 4 GiB, of its last member only).
+std::optional<qint64> gzipTrailerBytes(const QString& path) {
+  QFile file(path);
+  const qint64 size = QFileInfo(path).size();
+  if (size < 18 || !file.open(QIODevice::ReadOnly) || !file.seek(size - 4)) return std::nullopt;
+  const QByteArray trailer = file.read(4);
+  if (trailer.size() != 4) return std::nullopt;
+  return qint64(quint8(trailer[0])) | qint64(quint8(trailer[1])) << 8 | qint64(quint8(trailer[2])) << 16 |
+         qint64(quint8(trailer[3])) << 24;
+}
+
+// Cuts a stream into lines as it arrives, each decoded as UTF-8 on its own.
+class SpaceLineReader {
+ public:
+  explicit SpaceLineReader(std::function<void(const QString&)> onLine) : m_onLine(std::move(onLine)) {}
+  void feed(const QByteArray& piece) {
+    m_pending += piece;
+    qsizetype newline;
+    while ((newline = m_pending.indexOf('\n')) >= 0) {
+      emitLine(m_pending.left(newline));
+      m_pending.remove(0, newline + 1);
+    }
+  }
+  void finish() {
+    if (!m_pending.isEmpty()) emitLine(m_pending);
+    m_pending.clear();
+  }
+
+ private:
+  void emitLine(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    m_onLine(decoder.decode(bytes));
+  }
+  std::function<void(const QString&)> m_onLine;
+  QByteArray m_pending;
+};
+
+// Lists the members with their sizes and adds up the chosen ones, stopping once the sum has
+// passed the free space.
+ArchiverSpaceNeed listedTarNeed(const ArchiverSpaceRequest& request, const ArchiverToolTable& tools) {
+  if (!archiverToolIsExecutable(tools.tar)) return {};
+  const QStringList selection = archiverRequestedMembers(request.memberPaths);
+  const std::function<bool()> cancelled = spaceCancelQuery(request);
+  qint64 sum = 0;
+  qint64 entries = 0;
+  bool over = false;
+  SpaceLineReader reader([&](const QString& line) {
+    if (over) return;
+    const std::optional<ArchiveMemberPreview> member = TarListingParsers::readVerboseLine(line);
+    if (!member || !archiverMemberSelected(member->path, selection)) return;
+    ++entries;
+    sum += std::max<qint64>(member->uncompressedSize.value_or(0), 0);
+    over = sum > request.freeBytes;
+  });
+  const ArchiverToolRun run = runListingTool(
+      tools.tar, {QStringLiteral("-tvf"), QFileInfo(request.archivePath).absoluteFilePath(), QStringLiteral("--full-time")},
+      archiverParsedOutputEnvironment(), [&reader](const QByteArray& piece) { reader.feed(piece); },
+      [&] { return over || cancelled(); }, request.token);
+  if (over) return ArchiverSpaceNeed::over(sum, true);
+  if (run.outcome != ArchiverToolRun::Outcome::finished) return {};
+  reader.finish();
+  if (over) return ArchiverSpaceNeed::over(sum, true);
+  if (run.exitStatus != 0) {
+    qlog(QStringLiteral("📦 Archiver: the tar listing failed (%1); the size is unknown").arg(run.exitStatus));
+    return {};
+  }
+  ArchiverSpaceNeed need = ArchiverSpaceNeed::fitting(sum);
+  need.entries = entries;
+  return need;
+}
+
+// Decompresses to nowhere and counts, stopping once the count has passed the free space.
+ArchiverSpaceNeed countedGzipNeed(const ArchiverSpaceRequest& request, const ArchiverToolTable& tools) {
+  if (!archiverToolIsExecutable(tools.gzip)) return {};
+  const std::function<bool()> cancelled = spaceCancelQuery(request);
+  qint64 count = 0;
+  const ArchiverToolRun run = runListingTool(
+      tools.gzip, {QStringLiteral("-dc"), QStringLiteral("--"), QFileInfo(request.archivePath).absoluteFilePath()},
+      archiverSystemToolEnvironment(), [&count](const QByteArray& piece) { count += piece.size(); },
+      [&] { return count > request.freeBytes || cancelled(); }, request.token);
+  if (count > request.freeBytes) return ArchiverSpaceNeed::over(count, true);
+  if (run.outcome != ArchiverToolRun::Outcome::finished || run.exitStatus != 0) return {};
+  return ArchiverSpaceNeed::fitting(count);
+}
+
+}  // namespace
+
+qint64 archiverDeflateCeiling(qint64 compressedBytes) {
+  return std::max<qint64>(compressedBytes, 0) * kDeflateMostExpansion + 64 * 1024;
+}
+
+std::optional<qint64> archiverXzRecordedBytes(const QString& path, const ArchiverToolTable& tools) {
+  if (!archiverToolIsExecutable(tools.xz)) return std::nullopt;
+  const ArchiverToolRun run =
+      runCapturedTool(tools.xz, {QStringLiteral("--robot"), QStringLiteral("--list"), QStringLiteral("--"),
+                                 QFileInfo(path).absoluteFilePath()},
+                      archiverSystemToolEnvironment());
+  if (!run.succeeded()) return std::nullopt;
+  // "totals <streams> <blocks> <compressed> <uncompressed> …", tab-separated.
+  for (const QString& line : run.outputText.split(QLatin1Char('\n'))) {
+    const QStringList fields = line.split(QLatin1Char('\t'));
+    if (fields.size() < 5 || fields[0] != QLatin1String("totals")) continue;
+    bool ok = false;
+    const qint64 bytes = fields[4].toLongLong(&ok);
+    if (ok && bytes >= 0) return bytes;
+  }
+  return std::nullopt;
+}
+
+ArchiverSpaceNeed archiverTarSpaceNeed(const ArchiverSpaceRequest& request, const ArchiverToolTable& tools) {
+  const qint64 size = QFileInfo(request.archivePath).size();
+  std::optional<qint64> ceiling;
+  switch (request.kind) {
+    case SpaceKind::tarPlain: ceiling = size; break;
+    case SpaceKind::tarGzip:
+      // The trailer's size is a floor whatever it wrapped by: past it, refused at once.
+      if (const std::optional<qint64> recorded = gzipTrailerBytes(request.archivePath);
+          recorded && archiverRequestedMembers(request.memberPaths).isEmpty() && *recorded > request.freeBytes)
+        return ArchiverSpaceNeed::over(*recorded, true);
+      ceiling = archiverDeflateCeiling(size);
+      break;
+    case SpaceKind::tarXz: ceiling = archiverXzRecordedBytes(request.archivePath, tools); break;
+    default: break;  // bzip2 and zstd tars tell nothing without decompressing
+  }
+  if (ceiling && *ceiling <= request.freeBytes) return ArchiverSpaceNeed::fitting(*ceiling);
+  return listedTarNeed(request, tools);
+}
+
+ArchiverSpaceNeed archiverGzipSpaceNeed(const ArchiverSpaceRequest& request, std::optional<qint64> listedBytes,
+                                        const ArchiverToolTable& tools) {
+  if (listedBytes && *listedBytes > request.freeBytes) return ArchiverSpaceNeed::over(*listedBytes, true);
+  // The recorded size is a floor only: it wraps at 4 GiB and covers the last member alone.
+  const qint64 ceiling = archiverDeflateCeiling(QFileInfo(request.archivePath).size());
+  if (ceiling <= request.freeBytes) return ArchiverSpaceNeed::fitting(ceiling);
+  return countedGzipNeed(request, tools);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "archiver/engine/archiver_list_probe_token.h"
+#include "archiver/engine/archiver_supported_archive.h"
+#include "archiver/engine/archiver_tool_table.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Whether what an archive unpacks to fits the free space of its destination, told before
+// anything is written. The cheap bounds come first (a plain tar's own size, what deflate can
+// expand to at most, the size xz records in its index); when they do not decide, the members are
+// listed (or a plain gzip stream counted) and the count stops as soon as it passes the free space,
+// so a bomb is refused after its first header, not after decompressing it.
+struct ArchiverSpaceNeed {
+  enum class Verdict { fits, tooBig, unknown };
+  Verdict verdict = Verdict::unknown;
+  qint64 bytes = 0;      // fits: what it unpacks to (at most); tooBig: what it unpacks to at least
+  bool atLeast = false;  // tooBig: the count stopped early, so `bytes` is a lower bound
+  std::optional<qint64> entries;  // the members a complete listing counted (the chosen ones)
+
+  static ArchiverSpaceNeed fitting(qint64 bytes) { return {Verdict::fits, bytes, false, std::nullopt}; }
+  static ArchiverSpaceNeed over(qint64 bytes, bool atLeast) { return {Verdict::tooBig, bytes, atLeast, std::nullopt}; }
+};
+
+struct ArchiverSpaceRequest {
+  QString archivePath;
+  ArchiverSupportedArchive::Kind kind = ArchiverSupportedArchive::Kind::tarPlain;
+  std::optional<QStringList> memberPaths;  // absent or empty: everything
+  qint64 freeBytes = 0;
+  std::shared_ptr<ArchiverListProbeToken> token;  // where a cancel ends the listing tool
+  std::function<bool()> isCancelled;
+};
+
+// The archives GNU tar unpacks (plain, gzip, bzip2, xz and zstd tars). Blocks: worker threads.
+ArchiverSpaceNeed archiverTarSpaceNeed(const ArchiverSpaceRequest& request,
+                                       const ArchiverToolTable& tools = ArchiverToolTable::system());
+
+// A plain gzip file that 7-Zip lists with `listedBytes`, the size its trailer records: that size
+// is kept modulo 4 GiB (and only for the last of several members), so it is trusted only where
+// the stream is too short to have wrapped; otherwise the stream is counted. Blocks.
+ArchiverSpaceNeed archiverGzipSpaceNeed(const ArchiverSpaceRequest& request, std::optional<qint64> listedBytes,
+                                        const ArchiverToolTable& tools = ArchiverToolTable::system());
+
+// The most a deflate stream of `compressedBytes` can expand to (1032 to 1, its longest match
+// coded in the fewest bits), with room for the gzip framing.
+qint64 archiverDeflateCeiling(qint64 compressedBytes);
+
+// The uncompressed size recorded in an xz file's index ("xz --robot -l"), summed over its
+// streams; none when xz cannot tell.
+std::optional<qint64> archiverXzRecordedBytes(const QString& path, const ArchiverToolTable& tools = ArchiverToolTable::system());

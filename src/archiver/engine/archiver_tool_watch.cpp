@@ -1,0 +1,103 @@
+#include "archiver/engine/archiver_tool_watch.h"
+
+#include "archiver/engine/archiver_extraction_census.h"
+#include "platform/foundation/log.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <chrono>
+
+namespace {
+
+// Space is looked at often: a tool writing zeros fills a small disk within a tenth of a second.
+constexpr int kTickMs = 10;
+// Bytes are looked at every so often: enough for a progress bar.
+constexpr int kBytesEveryTicks = 20;
+// How long an end takes to stop a tool's writing (its signal, then its last buffers), with room.
+constexpr double kEndingSeconds = 0.15;
+constexpr qint64 kLeastReserve = 4 * 1024 * 1024;
+
+}  // namespace
+
+ArchiverToolWatch::ArchiverToolWatch(Options options) : m_options(std::move(options)) {
+  if (m_options.spaceFolder) {
+    m_freeAtStart = archiverFreeBytes(*m_options.spaceFolder).value_or(0);
+    m_lastFree = m_freeAtStart;
+  }
+  if (!m_options.spaceFolder && (m_options.count == Count::none || !m_options.onBytes)) return;
+  m_thread = std::thread([this] { run(); });
+}
+
+ArchiverToolWatch::~ArchiverToolWatch() {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_stop = true;
+  }
+  m_wake.notify_all();
+  if (m_thread.joinable()) m_thread.join();
+}
+
+qint64 ArchiverToolWatch::reserveFor(double bytesPerSecond) {
+  return std::max<qint64>(kLeastReserve, qint64(std::max(bytesPerSecond, 0.0) * kEndingSeconds));
+}
+
+std::optional<qint64> ArchiverToolWatch::ioCounter(qint64 pid, Count count) {
+  if (pid <= 0 || count == Count::none) return std::nullopt;
+  QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+  if (!io.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray key = count == Count::written ? QByteArrayLiteral("wchar:") : QByteArrayLiteral("rchar:");
+  for (const QByteArray& line : io.readAll().split('\n')) {
+    if (!line.startsWith(key)) continue;
+    bool ok = false;
+    const qint64 value = line.mid(key.size()).trimmed().toLongLong(&ok);
+    if (ok) return value;
+  }
+  return std::nullopt;
+}
+
+bool ArchiverToolWatch::watchSpace(qint64 nowMs) {
+  const std::optional<qint64> free = archiverFreeBytes(*m_options.spaceFolder);
+  if (!free) return true;
+  const qint64 elapsedMs = nowMs - m_lastFreeMs;
+  if (elapsedMs > 0) {
+    const double pace = double(m_lastFree - *free) * 1000.0 / double(elapsedMs);
+    // The fastest pace lately, fading slowly: a tool that paused a moment is not trusted to stay slow.
+    m_pace = std::max(pace, m_pace * 0.98);
+    m_lastFree = *free;
+    m_lastFreeMs = nowMs;
+  }
+  if (*free >= reserveFor(m_pace)) return true;
+  m_ranOut = true;
+  qlog(QStringLiteral("📦 Archiver: %1 bytes left while the tool wrote %2 bytes a second: ended before the disk was full")
+           .arg(*free)
+           .arg(qint64(m_pace)));
+  if (m_options.token) m_options.token->terminate();
+  return false;
+}
+
+void ArchiverToolWatch::run() {
+  QElapsedTimer clock;
+  clock.start();
+  bool watchingSpace = m_options.spaceFolder.has_value();
+  for (int tick = 0;; ++tick) {
+    {
+      std::unique_lock<std::mutex> guard(m_lock);
+      if (m_wake.wait_for(guard, std::chrono::milliseconds(kTickMs), [this] { return m_stop; })) return;
+    }
+    if (watchingSpace) watchingSpace = watchSpace(clock.elapsed());
+    if (tick % kBytesEveryTicks != 0 || !m_options.onBytes || !m_options.token) continue;
+    const qint64 pid = m_options.token->runningPid();
+    const std::optional<qint64> bytes = ioCounter(pid, m_options.count);
+    if (!bytes) continue;
+    // One operation may run its tool several times (zip, once per folder): the counts add up.
+    if (pid != m_pid) {
+      m_base += m_pidBytes;
+      m_pid = pid;
+      m_pidBytes = 0;
+    }
+    if (*bytes <= m_pidBytes) continue;
+    m_pidBytes = *bytes;
+    m_options.onBytes(m_base + m_pidBytes);
+  }
+}

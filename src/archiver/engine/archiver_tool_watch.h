@@ -1,0 +1,64 @@
+#pragma once
+
+#include "archiver/engine/archiver_list_probe_token.h"
+
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+// Looks at a running archive tool from a thread of its own, for as long as the object lives:
+// - the free space of a folder, when the size of what the tool writes is not known beforehand:
+//   once the space left would not outlast the tool's own pace for a moment more, the tool is
+//   ended (through the operation's token) before the disk is full;
+// - how many bytes the tool has written or read so far (from /proc), for the progress of tools
+//   that print nothing while one big entry goes through.
+class ArchiverToolWatch {
+ public:
+  enum class Count { none, written, read };
+  struct Options {
+    std::shared_ptr<ArchiverListProbeToken> token;  // the running tool, and where to end it
+    std::optional<QString> spaceFolder;             // watched for free space when set
+    Count count = Count::none;
+    // From the watch's thread, when the count has grown: the bytes of every run of the tool so far.
+    std::function<void(qint64)> onBytes;
+  };
+
+  explicit ArchiverToolWatch(Options options);
+  ~ArchiverToolWatch();  // stops and joins the thread
+  ArchiverToolWatch(const ArchiverToolWatch&) = delete;
+  ArchiverToolWatch& operator=(const ArchiverToolWatch&) = delete;
+
+  // True once the tool was ended because the space was running out.
+  bool ranOutOfSpace() const { return m_ranOut.load(); }
+  // The free space when the watch began (0 when unknown).
+  qint64 freeAtStart() const { return m_freeAtStart; }
+
+  // The space below which a tool writing `bytesPerSecond` is ended: what it writes in the time an
+  // end takes to reach it, and never less than a few megabytes.
+  static qint64 reserveFor(double bytesPerSecond);
+  // The counter of /proc/<pid>/io ("wchar" or "rchar"); none when it cannot be read.
+  static std::optional<qint64> ioCounter(qint64 pid, Count count);
+
+ private:
+  void run();
+  bool watchSpace(qint64 nowMs);
+
+  const Options m_options;
+  qint64 m_freeAtStart = 0;
+  qint64 m_lastFree = 0;
+  qint64 m_lastFreeMs = 0;
+  double m_pace = 0;  // bytes per second, the fastest seen lately
+  qint64 m_pid = 0;
+  qint64 m_pidBytes = 0;  // counted for the run of m_pid
+  qint64 m_base = 0;      // counted for the runs before it
+  std::atomic<bool> m_ranOut{false};
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  bool m_stop = false;
+  std::thread m_thread;
+};
