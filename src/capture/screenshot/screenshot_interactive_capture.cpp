@@ -5,6 +5,7 @@
 // by then); nothing in the user's folder is ever removed or replaced.
 #include "capture/screenshot/screenshot_manager.h"
 
+#include "capture/screenshot/desktop_capture_notice.h"
 #include "capture/screenshot/screenshot_flow_support.h"
 #include "capture/screenshot/screenshot_image_helpers.h"
 #include "history/screenshot_file_extension.h"
@@ -236,7 +237,9 @@ void ScreenshotManager::failInteractiveCapture(int status, bool exists, const In
   entry(Level::error, QStringLiteral("screencapture.fail"), QStringLiteral("Screenshot failed or invalid output"),
         QStringLiteral("status=") + QString::number(status) + QStringLiteral(" path=") + context.toolOutputPath +
             QStringLiteral(" exists=") + yesNo(exists));
-  notify(notSavedTitle(), fileMissingBody());
+  // The desktop's own answer, when the tool could not have its still, is what the user reads.
+  const QString notice = ScreenshotToolStatus::notice(status);
+  notify(notSavedTitle(), notice.isEmpty() ? fileMissingBody() : notice);
   SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("failed"));
 }
 

@@ -266,7 +266,8 @@ void ScreenshotManager::startDisplayStill(const DisplayStillRequest& request) {
             full ? QStringLiteral("SCK full display capture threw") : QStringLiteral("SCK capture threw"), description);
       SubsystemDiagnosticsBuffer::endScreenshotCapture(exitDetail);
       // A capture that fails is said, with its reason, never left silent.
-      const QString body = captureFailedBody(still.reason.isEmpty() ? description : still.reason);
+      const QString body =
+          !still.notice.isEmpty() ? still.notice : captureFailedBody(still.reason.isEmpty() ? description : still.reason);
       env.scheduler->async([self, body, inProgress] {
         if (self) self->notify(notSavedTitle(), body);
       });

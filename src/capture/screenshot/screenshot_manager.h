@@ -22,6 +22,7 @@ struct DisplayStill {
   QImage image;
   QString error;  // the capture's own description of the failure
   QString reason;  // the failure as the user is told it; empty: the description above
+  QString notice;  // a whole sentence the user reads instead (the desktop's own answers)
   bool ok() const { return error.isEmpty() && !image.isNull(); }
 };
 
@@ -58,6 +59,10 @@ struct ScreenshotEnvironment {
   // Called as the window picker opens, so that window stills hold only the window's own pixels
   // by the time one is picked.
   std::function<void()> prepareWindowCapture;
+  // Set where the desktop chooses the windows itself (its own chooser, as on Wayland): window
+  // screenshots then skip our window picker and take one still per window chosen there, or one
+  // failed still saying why there are none. Blocking, bounded; worker threads.
+  std::function<QList<DisplayStill>(bool multiple)> captureChosenWindows;
 
   // Where the screenshot tool writes before the result is checked and published: a folder only
   // this user can enter (StandardFolders::stillsStaging()).
@@ -198,6 +203,9 @@ class ScreenshotManager : public QObject {
   void reportInteractiveSave(const QString& path, const InteractiveCaptureContext& context);
 
   void presentWindowPicker(bool includeShadow, bool multiple);
+  void captureChosenWindows(bool multiple);
+  void finishChosenWindows(const QList<DisplayStill>& stills, const QList<std::optional<QString>>& written,
+                           bool multiple);
   void startDisplayStill(const DisplayStillRequest& request);
   void finishDisplayStill(const std::optional<QString>& written, const DisplayStillRequest& request);
   void finishWindowScreenshot(quint32 windowID, bool captured, const std::optional<QString>& written,

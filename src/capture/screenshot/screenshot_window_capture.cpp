@@ -21,6 +21,11 @@ void ScreenshotManager::presentWindowPicker(bool includeShadow, bool multiple) {
     showScreenshotBlockedNotification();
     return;
   }
+  // The desktop's own chooser, where it has one, takes the place of ours.
+  if (m_env.captureChosenWindows) {
+    captureChosenWindows(multiple);
+    return;
+  }
   // Windows are redirected while the user picks, so that whatever lies over the chosen window
   // (the picker included) is not in its still.
   if (m_env.prepareWindowCapture) m_env.prepareWindowCapture();

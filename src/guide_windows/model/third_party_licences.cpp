@@ -55,6 +55,10 @@ const QList<ThirdPartyComponent>& components() {
                 "Text to Speech speaks with eSpeak NG, licensed under the GNU General Public License version 3 or "
                 "later.",
                 "https://github.com/espeak-ng/espeak-ng"),
+      component("PipeWire client library", {"libpipewire"}, "MIT",
+                "On Wayland desktops the screen is read from the PipeWire streams the desktop shares, through the "
+                "PipeWire client library, licensed under the MIT License.",
+                "https://pipewire.org/"),
       component("PulseAudio client library", {"libpulse"}, "LGPL-2.1-or-later",
                 "Sound is recorded through the PulseAudio client library, licensed under the GNU Lesser General "
                 "Public License version 2.1 or later.",
