@@ -13,6 +13,7 @@
 #include "platform/testing/test_environment.h"
 #include "platform/testing/tmpfs_mount.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QJsonObject>
 #include <QtTest>
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -277,6 +279,70 @@ class RecordingFaultsSessionTest : public QObject {
         MediaTools::ffprobe(movies.first()).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
     QVERIFY2(seconds > 4.0, qPrintable(QString::number(seconds)));
     QCOMPARE(faultHistoryCount(QFileInfo(movies.first()).fileName()), 1);
+  }
+
+  // Other programs' fragmented movies in the output folder are theirs: one that ffmpeg is still
+  // writing when the application starts keeps its inode and all of its 40 s, a finished one
+  // keeps every byte, and neither is listed in the history.
+  void otherProgramsMoviesAreNeverTouched() {
+    TestEnvironment::IsolatedHome home;
+    faultSeed(QStringLiteral("sc"));
+    const auto ffmpegArguments = [](int seconds, const QString& path, bool realTime) {
+      QStringList arguments{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error")};
+      if (realTime) arguments << QStringLiteral("-re");
+      return arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                       << QStringLiteral("testsrc2=size=320x240:rate=10") << QStringLiteral("-t") << QString::number(seconds)
+                       << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-g") << QStringLiteral("10")
+                       << QStringLiteral("-movflags") << QStringLiteral("+frag_keyframe+empty_moov+default_base_moof") << path;
+    };
+    const auto md5 = [](const QString& path) {
+      QFile file(path);
+      QCryptographicHash hash(QCryptographicHash::Md5);
+      return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result().toHex() : QByteArray();
+    };
+    const auto inode = [](const QString& path) {
+      struct stat status {};
+      return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    const auto seconds = [](const QString& path) {
+      return MediaTools::ffprobe(path).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    };
+    const QString finished = QDir(faultVideos()).filePath(QStringLiteral("finished.mp4"));
+    QProcess writeFinished;
+    writeFinished.start(QStringLiteral("ffmpeg"), ffmpegArguments(4, finished, false));
+    QVERIFY(writeFinished.waitForFinished(60000) && writeFinished.exitCode() == 0);
+    QVERIFY(MediaTools::hasTopLevelBox(finished, "moof"));
+    const QByteArray finishedMd5 = md5(finished);
+
+    const QString other = QDir(faultVideos()).filePath(QStringLiteral("other.mp4"));
+    QProcess writing;
+    writing.setProcessChannelMode(QProcess::ForwardedChannels);
+    writing.start(QStringLiteral("ffmpeg"), ffmpegArguments(40, other, true));
+    QVERIFY(writing.waitForStarted());
+    QTest::qWait(8000);  // the application starts while ffmpeg is writing
+    QVERIFY(writing.state() == QProcess::Running);
+    const ino_t otherInode = inode(other);
+    QVERIFY(otherInode != 0);
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    QElapsedTimer writingFor;
+    writingFor.start();
+    while (writing.state() == QProcess::Running && writingFor.elapsed() < 90000) {
+      app.pump(200);
+      writing.waitForFinished(50);
+    }
+    QCOMPARE(writing.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(writing.exitCode(), 0);
+    app.pump(1000);
+    qInfo("other.mp4: inode %llu before, %llu after; %.2f s", qulonglong(otherInode), qulonglong(inode(other)),
+          seconds(other));
+    QCOMPARE(inode(other), otherInode);
+    QVERIFY2(seconds(other) >= 39.5, qPrintable(QString::number(seconds(other))));
+    QCOMPARE(md5(finished), finishedMd5);
+    QVERIFY2(!app.contains(QStringLiteral("CrashLeftMovieRecovery")), qPrintable(app.log()));
+    QCOMPARE(faultHistoryCount(QStringLiteral("other.mp4")), 0);
+    QCOMPARE(faultHistoryCount(QStringLiteral("finished.mp4")), 0);
+    app.stop();
   }
 
   // A killed run leaves a fragmented movie; the next launch makes it a standard movie and lists

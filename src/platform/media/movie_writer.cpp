@@ -9,6 +9,7 @@
 #include "platform/media/i420_frame_pool.h"
 #include "platform/media/movie_encoders.h"
 #include "platform/media/movie_remux.h"
+#include "platform/media/unfinished_movie_journal.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -73,7 +74,8 @@ struct MovieWriterInput::State {
 
 class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine> {
  public:
-  MovieWriterEngine(QString path, MovieFileType type, int fd) : m_path(std::move(path)), m_type(type), m_fd(fd) {}
+  MovieWriterEngine(QString path, MovieFileType type, int fd)
+      : m_path(std::move(path)), m_type(type), m_fd(fd), m_mark(UnfinishedMovieJournal::mark(m_path, fd)) {}
   ~MovieWriterEngine() { closeOutput(); }
 
   bool start(const std::vector<std::shared_ptr<MovieWriterInput>>& inputs, const MovieMetadata& metadata);
@@ -103,6 +105,7 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
     stopAccepting();
     closeOutput();
     ::unlink(QFile::encodeName(m_path).constData());
+    m_mark.reset();
     m_status = MovieWriter::Status::cancelled;
   }
   void joinThread() {
@@ -202,6 +205,8 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
   QString m_path;
   MovieFileType m_type;
   int m_fd = -1;
+  // Held while the file is this writer's unfinished recording (what a crash recovery may take up).
+  std::unique_ptr<UnfinishedMovieJournal::Mark> m_mark;
   MovieMetadata m_metadata;
   AVFormatContext* m_format = nullptr;
   AVIOContext* m_io = nullptr;
@@ -468,6 +473,7 @@ void MovieWriterEngine::finish() {
     m_finishSeconds = timer.nsecsElapsed() / 1e9;
     m_status = MovieWriter::Status::completed;
   }
+  m_mark.reset();  // finished, kept in part or removed: nothing is left to recover
   std::function<void()> completion;
   {
     std::lock_guard lock(m_mutex);
