@@ -77,6 +77,16 @@ class PulseAudioCapture {
   bool waitUntilSettled(int timeoutMs);
   // The source the stream reads (resolved once the stream runs).
   QString currentSourceName() const;
+  // For a recording's sound (its microphone, the screen's sound): a stream whose first sound
+  // comes later than its start and its latency explain (a sink's monitor, or a virtual
+  // microphone over one, waits for the sink's next block, up to seconds away, and reports no such
+  // latency) has that sound placed from the moment the stream started, and the rest follows on
+  // the sample clock; the recording then has sound from its first frame on instead of a second
+  // of silence, at the price of that sound coming early by the source's lateness. Set it before
+  // startStream.
+  void setPlacesLateFirstSoundAtStart(bool places);
+  // How late a first sound may come before it is moved to the start of its stream.
+  static constexpr int64_t kLateFirstSoundToleranceNs = 100'000'000;
 
   struct Private;
 
