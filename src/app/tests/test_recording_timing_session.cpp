@@ -1,6 +1,6 @@
 // The start of a recording as a user meets it, driven through the hot keys of the running
 // application: the microphone is heard from the first frame whatever latency its source
-// reports.
+// reports, and an AppCore recording lasts as long as the time between its hot keys.
 #include "platform/testing/test_registry.h"
 
 #include "app/tests/quillora_app_process.h"
@@ -111,7 +111,10 @@ class ZeroLatencyMicrophone {
                  {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-re"),
                   QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                   QStringLiteral("sine=frequency=440:sample_rate=48000"), QStringLiteral("-f"), QStringLiteral("pulse"),
-                  QStringLiteral("-device"), QStringLiteral("quillora_tone_sink"), QStringLiteral("tone")});
+                  // A second queued in the server: a loaded machine that holds the player up does
+                  // not make the tone itself fall silent.
+                  QStringLiteral("-buffer_duration"), QStringLiteral("1000"), QStringLiteral("-device"),
+                  QStringLiteral("quillora_tone_sink"), QStringLiteral("tone")});
     m_tone.waitForStarted();
   }
   ~ZeroLatencyMicrophone() {
@@ -184,6 +187,30 @@ class RecordingTimingSessionTest : public QObject {
     }
     QCOMPARE(timingMovies().size(), 6);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+  }
+
+  // Five AppCore recordings, 3.5 s from hot key to hot key: each movie lasts at least 3.2 s, so
+  // the picture starts with the hot key instead of waiting for the screen's sound.
+  void anAppCoreRecordingLastsFromHotKeyToHotKey() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(timingSeed(QStringLiteral("appcore"), false));
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    QStringList lengths;
+    bool allLongEnough = true;
+    for (int run = 1; run <= 5; ++run) {
+      timingHotKey();
+      app.pump(3500);
+      timingHotKey();
+      QVERIFY2(timingWaitForCount(app, kSaved, run), qPrintable(app.log()));
+      const double seconds = timingSeconds(timingMovies().value(0));
+      lengths << QString::number(seconds, 'f', 2);
+      allLongEnough = allLongEnough && seconds >= 3.2;
+      timingWaitForCount(app, QStringLiteral("State changed to idle"), run, 10000);
+      app.pump(500);
+    }
+    qInfo("AppCore recordings of 3.5 s from hot key to hot key last %s s", qPrintable(lengths.join(QStringLiteral(", "))));
+    QVERIFY2(allLongEnough, qPrintable(lengths.join(QStringLiteral(", "))));
   }
 };
 

@@ -389,17 +389,6 @@ bool PulseAudioCapture::isStreaming() const { return d->streaming; }
 
 int64_t PulseAudioCapture::deliveredUntilNs() const { return d->deliveredUntilNs; }
 
-bool PulseAudioCapture::waitUntilSettled(int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  for (;;) {
-    const int64_t first = d->firstDeliveredNs;
-    if (first >= 0 && MediaTime::hostNow().value() - first >= Private::kSettleNs) return true;
-    if (!d->streaming || timer.elapsed() > timeoutMs) return false;
-    QThread::usleep(5000);
-  }
-}
-
 int64_t PulseAudioCapture::latencyNs() const { return std::max<int64_t>(d->latencyNs, d->sourceLatencyNs); }
 
 bool PulseAudioCapture::waitUntilDelivered(int64_t hostNs) {

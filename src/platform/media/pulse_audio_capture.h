@@ -71,10 +71,6 @@ class PulseAudioCapture {
   // onBuffer (what the server still holds arrives a latency late), at most the stream's latency
   // plus half a second. True when it all came. Never call it from a callback.
   bool waitUntilDelivered(int64_t hostNs);
-  // At the start of a recording: waits (at most `timeoutMs`) until the stream delivers and its
-  // timing has settled (its first fraction of a second, while the latency reading still moves),
-  // so that what it captures from then on is placed on the host clock steadily. True when it has.
-  bool waitUntilSettled(int timeoutMs);
   // The source the stream reads (resolved once the stream runs).
   QString currentSourceName() const;
   // For a recording's sound (its microphone, the screen's sound): a stream whose first sound

@@ -75,9 +75,15 @@ class MobilityCoreRecordingOverlayViewTest : public QObject {
     QCOMPARE(view->targetLabel(), QStringLiteral("MobilityCore: Active Display"));
   }
 
+  // The clock counts from the moment the engine records, not from the bar's appearance (the bar
+  // may come up while the engine still starts), and leaves pauses out.
   void clockCountsRecordingTimeOnly() {
+    rig->manager->setMobilityCoreState(MobilityCoreState::ready);
     auto view = makeView();
     view->show();
+    rig->scheduler.advance(2'000);
+    QCOMPARE(view->formattedDuration(), QStringLiteral("00:00"));
+    rig->manager->setMobilityCoreState(MobilityCoreState::recording);
     QCOMPARE(view->formattedDuration(), QStringLiteral("00:00"));
     rig->scheduler.advance(65'000);
     QCOMPARE(view->formattedDuration(), QStringLiteral("01:05"));

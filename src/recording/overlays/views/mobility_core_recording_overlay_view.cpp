@@ -97,6 +97,14 @@ class HelpButton : public QAbstractButton {
 
 using namespace control_bar_view_parts;
 
+namespace {
+
+bool engineIsRecording(MobilityCoreState state) {
+  return state == MobilityCoreState::recording || state == MobilityCoreState::paused;
+}
+
+}  // namespace
+
 // ---- wide buttons --------------------------------------------------------------------------
 
 RecordingControlBarButton::RecordingControlBarButton(Kind kind, QWidget* parent) : QAbstractButton(parent), m_kind(kind) {
@@ -340,8 +348,9 @@ void MobilityCoreRecordingOverlayView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (m_empty) return;
   m_isPulsing = true;
-  if (!m_isSizePreview && !m_clock.isStarted()) startTimer();
-  else if (m_isSizePreview) scheduleTick();
+  // The clock starts with the recording: the bar may come up while the engine is still starting.
+  if (!m_isSizePreview && !m_clock.isStarted() && engineIsRecording(m_ctx.manager->mobilityCoreState())) startTimer();
+  else scheduleTick();
   refresh();
 }
 
@@ -377,6 +386,7 @@ void MobilityCoreRecordingOverlayView::handleEngineStateChange() {
   const MobilityCoreState state = m_ctx.manager->mobilityCoreState();
   if (state == m_lastState) return;
   m_lastState = state;
+  if (!m_isSizePreview && !m_empty && !m_clock.isStarted() && engineIsRecording(state)) startTimer();
   m_clock.handleEngineStateChange(state, m_ctx.scheduler->monotonicMs());
   if (m_clock.isStarted()) m_recordingDuration = m_clock.elapsedSeconds(m_ctx.scheduler->monotonicMs());
   refresh();
