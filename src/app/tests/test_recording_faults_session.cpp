@@ -237,6 +237,57 @@ class RecordingFaultsSessionTest : public QObject {
     app.stop();
   }
 
+  // The output folder is removed ("rm -rf") 3 s into a recording. The writer notices within half
+  // a second: the recording stops, the notice names the folder that went away, and what was
+  // recorded until then is read back from the file the writer still held into the folder the
+  // next recording would go to (Videos): a movie that decodes, at least 2 s long, listed once as
+  // incomplete.
+  void aRemovedOutputFolderStopsTheRecordingAndKeepsWhatWasRecorded() {
+    TestEnvironment::IsolatedHome home;
+    const QString folder = QDir::home().filePath(QStringLiteral("Recordings"));
+    QVERIFY(QDir().mkpath(folder));
+    faultSeed(QStringLiteral("sc"));
+    {
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
+                        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+      seed.set(QStringLiteral("RecordingOutputDirectoryPath"), folder);
+      QVERIFY(seed.synchronize());
+    }
+    const int noticesBefore = faultNotices().size();
+    QuilloraAppProcess app;
+    QVERIFY2(faultStartRecording(app, QStringLiteral("MobilityCore")), qPrintable(app.log()));
+    app.pump(3000);
+    QVERIFY(!QDir(folder).entryList({QStringLiteral("*.mov")}, QDir::Files).isEmpty());
+    QProcess remove;
+    remove.start(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("--"), folder});
+    QVERIFY(remove.waitForFinished(10000) && remove.exitCode() == 0);
+    QElapsedTimer sinceRemoved;
+    sinceRemoved.start();
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Failed"), 15000), qPrintable(app.log()));
+    const qint64 noticeAfterMs = sinceRemoved.elapsed();
+    qInfo("the notice came %lld ms after the folder was removed", noticeAfterMs);
+    // How fast is bench business; this bound only tells "by itself" from "at the user's stop".
+    QVERIFY2(noticeAfterMs < 10000, qPrintable(QString::number(noticeAfterMs)));
+    const QStringList failures = faultNotices().mid(noticesBefore).filter(QStringLiteral("Recording Failed\n"));
+    QCOMPARE(failures.size(), 1);
+    qInfo("%s", qPrintable(failures.first()));
+    QVERIFY2(failures.first().contains(QStringLiteral("the folder %1 was removed").arg(folder)) &&
+                 failures.first().contains(QStringLiteral("saved to Videos")),
+             qPrintable(failures.first()));
+    QVERIFY(!QFileInfo::exists(folder));  // never made again
+
+    const QStringList movies = faultMovies();
+    QCOMPARE(movies.size(), 1);
+    const MediaTools::FrameCount count = MediaTools::countFrames(movies.first());
+    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+    const double seconds =
+        MediaTools::ffprobe(movies.first()).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    QVERIFY2(seconds >= 2.0, qPrintable(QString::number(seconds)));
+    qInfo("kept %s: %.2f s, %lld frames", qPrintable(movies.first()), seconds, count.frames.value(0));
+    faultCheckKeptMovies();
+    app.stop();
+  }
+
   // Escape on the pick of the window to record cancels the recording, and the notice says so.
   void escapeOnTheRecordingPickerSaysTheRecordingWasCancelled() {
     TestEnvironment::IsolatedHome home;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -66,6 +67,53 @@ class MovieWriterFailureTest : public QObject {
     const MediaTools::FrameCount count = MediaTools::countFrames(recording.writer->path());
     QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
     QVERIFY(count.frames.value(0) >= 30);
+  }
+
+  // The folder is removed while recording: the handler hears of it within a second, naming the
+  // folder; the writer goes on into the file it still holds, and its finish reads all of it back
+  // into the rescue folder, as a plain movie with every frame. Without a rescue folder nothing
+  // can be kept, and the finish says so rather than claim a movie.
+  void aRemovedFolderIsNoticedAndItsMovieKeptElsewhere_data() {
+    QTest::addColumn<bool>("rescue");
+    QTest::newRow("rescue folder") << true;
+    QTest::newRow("none") << false;
+  }
+  void aRemovedFolderIsNoticedAndItsMovieKeptElsewhere() {
+    QFETCH(bool, rescue);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Recordings"));
+    const QString fallback = dir.filePath(QStringLiteral("Videos"));
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(fallback));
+    MovieWriter::setRescueFolderProvider(rescue ? std::function<QString()>([fallback] { return fallback; }) : nullptr);
+    NoisyRecording recording;
+    QVERIFY(recording.open(folder));
+    QVERIFY(recording.append(1));
+    QVERIFY(QDir(folder).removeRecursively());
+    QElapsedTimer sinceRemoved;
+    sinceRemoved.start();
+    QTRY_COMPARE_WITH_TIMEOUT(recording.failureCalls.load(), 1, 5000);
+    qInfo("told %lld ms after the removal", sinceRemoved.elapsed());
+    QCOMPARE(recording.failure->kind, MovieWriterFailure::Kind::folderRemoved);
+    QCOMPARE(recording.failure->reason(), QStringLiteral("the folder %1 was removed").arg(folder));
+    QVERIFY(recording.append(1));  // still taken: the stop decides where the recording ends
+    recording.finish();
+    MovieWriter::setRescueFolderProvider(nullptr);
+    QCOMPARE(recording.failureCalls.load(), 1);
+    QCOMPARE(recording.writer->status(), MovieWriter::Status::failed);
+    QVERIFY(!QFileInfo::exists(folder));
+    if (!rescue) {
+      QVERIFY(!recording.writer->keptPartialMovie());
+      QVERIFY(QDir(fallback).isEmpty());
+      return;
+    }
+    QVERIFY(recording.writer->keptPartialMovie());
+    QCOMPARE(QFileInfo(recording.writer->path()).absolutePath(), QFileInfo(fallback).absoluteFilePath());
+    QCOMPARE(QFileInfo(recording.writer->path()).fileName(), QStringLiteral("movie.mp4"));
+    QVERIFY(!MediaTools::hasTopLevelBox(recording.writer->path(), "moof"));
+    const MediaTools::FrameCount count = MediaTools::countFrames(recording.writer->path());
+    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+    QCOMPARE(count.frames.value(0), qint64(recording.framesTaken));
+    QCOMPARE(QDir(fallback).entryList(QDir::Files | QDir::Hidden).size(), 1);
   }
 
   // Full before the first fragment: nothing worth keeping, so no file at all.
