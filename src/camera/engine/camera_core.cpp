@@ -288,16 +288,14 @@ void CameraCore::stopSession() {
 }
 
 void CameraCore::handleFrame(CameraCoreCameraSlot slot, const VideoSampleBuffer& frame) {
-  if (slot == CameraCoreCameraSlot::primary && m_state.kind == State::Case::recording && m_writerStarted &&
-      !m_pauseTimeline.isPaused()) {
-    // Frames the camera's stream never delivered (it fell behind) show as gaps in its timing.
-    const MediaTime stamp = frame.presentationTime();
-    const MediaTime duration = frame.timings.empty() ? MediaTime::invalid() : frame.timings.front().duration;
-    if (m_lastPrimaryCaptureTime.isValid() && stamp.isValid() && duration.isValid() && duration.seconds() > 0) {
-      const double frames = (stamp - m_lastPrimaryCaptureTime).seconds() / duration.seconds();
-      if (frames > 1.5) m_missedCaptureFrames += qint64(std::llround(frames)) - 1;
-    }
-    m_lastPrimaryCaptureTime = stamp;
+  if (slot == CameraCoreCameraSlot::primary && m_state.kind == State::Case::recording && m_writerStarted) {
+    // The frames the engine's queue lost while it was behind are lost to the recording, unless
+    // they were captured in a pause.
+    for (const MediaTime& lost : frame.droppedBefore)
+      if (!m_pauseTimeline.isPausedAt(lost)) {
+        ++m_primaryFramesLostWaiting;
+        ++m_primaryFramesNumbered;
+      }
   }
   PixelBuffer processed;
   if (slot == CameraCoreCameraSlot::primary) {
