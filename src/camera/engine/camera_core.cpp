@@ -350,6 +350,12 @@ bool CameraCore::isSessionRunning() {
   return running;
 }
 
+bool CameraCore::isSessionWanted() {
+  bool wanted = false;
+  m_sessionQueue.sync([&] { wanted = captureWanted(); });
+  return wanted;
+}
+
 bool CameraCore::isSecondarySessionRunning() {
   bool running = false;
   m_sessionQueue.sync([&] { running = m_secondarySource && m_secondarySource->isRunning(); });
@@ -484,8 +490,11 @@ CameraCoreCaptureStatusSnapshot CameraCore::captureStatusSnapshot() {
         authorized ? CameraCoreMediaAuthorization::authorized : CameraCoreMediaAuthorization::denied;
     snapshot.microphoneAuthorization = CameraCoreMediaAuthorization::authorized;
     if (authorized) {
+      // A camera another program holds is configured but cannot stream: it is tried again every
+      // second, and meanwhile it is in use, not live.
       if (m_isConfigured)
-        snapshot.primaryAvailability = CameraCoreDeviceAvailability::available;
+        snapshot.primaryAvailability =
+            m_interruptedSlots[0] ? CameraCoreDeviceAvailability::inUse : CameraCoreDeviceAvailability::available;
       else if (!m_cameras.devices().empty() || (m_cameraDeviceID && !m_cameraDeviceID->isEmpty()))
         snapshot.primaryAvailability = CameraCoreDeviceAvailability::disconnected;
       else
@@ -496,12 +505,17 @@ CameraCoreCaptureStatusSnapshot CameraCore::captureStatusSnapshot() {
     if (!m_secondaryCameraDeviceID)
       snapshot.secondaryAvailability = CameraCoreDeviceAvailability::available;
     else if (authorized)
-      snapshot.secondaryAvailability = m_secondarySource && m_secondarySource->isConfigured()
-                                           ? CameraCoreDeviceAvailability::available
-                                           : CameraCoreDeviceAvailability::disconnected;
+      snapshot.secondaryAvailability = !(m_secondarySource && m_secondarySource->isConfigured())
+                                           ? CameraCoreDeviceAvailability::disconnected
+                                       : m_interruptedSlots[1] ? CameraCoreDeviceAvailability::inUse
+                                                               : CameraCoreDeviceAvailability::available;
     else
       snapshot.secondaryAvailability = snapshot.primaryAvailability;
     snapshot.microphoneAvailability = CameraCoreDeviceAvailability::available;
+    if (m_isConfigured && m_primarySource->videoInput())
+      snapshot.primaryCameraName = m_primarySource->videoInput()->localizedName();
+    if (m_secondarySource && m_secondarySource->isConfigured() && m_secondarySource->videoInput())
+      snapshot.secondaryCameraName = m_secondarySource->videoInput()->localizedName();
   });
   return snapshot;
 }

@@ -124,6 +124,9 @@ class CameraCore {
 
   bool isSessionRunning();
   bool isPrimarySessionRunning() { return isSessionRunning(); }  // the controller's name for it
+  // Whether something uses the camera now: a session was started and not stopped since (a
+  // window or a bubble), or a recording is on. Only then does a new choice of camera restart it.
+  bool isSessionWanted();
   bool isSecondarySessionRunning();
   bool isDualCameraActive();
   CameraCoreFilterID activeFilterID();

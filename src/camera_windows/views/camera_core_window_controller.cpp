@@ -230,6 +230,9 @@ void CameraCoreWindowController::present() {
   if (m_session->role() == CameraCoreWindowRole::secondary) return;
   CameraCoreController& camera = m_session->cameraCoreController();
   if (!camera.isPrimarySessionRunning()) {
+    // Cameras chosen while the window was closed were only stored: the session starts with them,
+    // never first with the camera it had before.
+    camera.applyConfiguration();
     camera.startSession();  // a failure reaches the status message
     camera.refreshPreviewBindings();
     m_recordingManager->setIntendedCameraState(true);
