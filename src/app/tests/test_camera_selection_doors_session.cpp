@@ -278,6 +278,60 @@ class CameraSelectionDoorsSessionTest : public QObject {
     cameraWindowNamed(QStringLiteral("CameraCore window"))->close();
     QTRY_VERIFY_WITH_TIMEOUT(!anyCameraStreams(), 5000);
   }
+
+  // Multi with a Camera 2: its preview window opens beside the camera window, the user can close
+  // it while the camera goes on, and Single closes it.
+  void multiOpensTheCamera2WindowBesideTheCameraWindow() {
+    AppSettings& settings = AppSettings::shared();
+    settings.defaults().remove(QStringLiteral("CameraCoreSecondaryCaptureWindowFrame"));
+    settings.setCameraCoreCameraID(QStringLiteral("synthetic:A"));
+    settings.setCameraCoreSecondaryCameraID(QStringLiteral("synthetic:B"));
+    settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
+    RecordingManager::shared().openCameraCoreWindow(RecordingManager::RecordingSource::hotkey);
+    QTRY_VERIFY_WITH_TIMEOUT(cameraWindowContent(), 5000);
+    QTest::qWait(500);
+    QVERIFY(!cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window")));
+
+    std::unique_ptr<QWidget> page(SettingsWindowView::tabContentFactory()(SettingsTab::recording, settings));
+    page->show();
+    // The tab makes its cards again as the settings change: the mode card is looked up each time.
+    const auto choose = [&page](CameraCoreCaptureMode chosen) {
+      QTRY_VERIFY(page->findChild<CameraCoreModeCard*>());
+      page->findChild<CameraCoreModeCard*>()->chooseMode(chosen);
+    };
+    choose(CameraCoreCaptureMode::multi);
+    QWidget* second = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((second = cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window"))), 5000);
+    QWidget* first = cameraWindowNamed(QStringLiteral("CameraCore window"));
+    QVERIFY(first);
+    QVERIFY2(!second->geometry().intersects(first->geometry()) && second->geometry().top() == first->geometry().top(),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 beside %5,%6 %7x%8")
+                            .arg(second->x()).arg(second->y()).arg(second->width()).arg(second->height())
+                            .arg(first->x()).arg(first->y()).arg(first->width()).arg(first->height())));
+    auto* camera2 = second->findChild<CameraCorePreviewView*>();
+    QTRY_VERIFY_WITH_TIMEOUT(!camera2->preview()->latestImage().isNull(), 5000);
+    QCOMPARE(stageLabel(camera2), QStringLiteral("B"));
+
+    // Closed by the user: gone, the camera window still films.
+    second->close();
+    QTRY_VERIFY(!cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window")));
+    QVERIFY(cameraWindowNamed(QStringLiteral("CameraCore window")));
+    QVERIFY(anyCameraStreams());
+    // Multi chosen again brings it back; Single closes it.
+    choose(CameraCoreCaptureMode::single);
+    choose(CameraCoreCaptureMode::multi);
+    QTRY_VERIFY_WITH_TIMEOUT(cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window")), 5000);
+    choose(CameraCoreCaptureMode::single);
+    QTRY_VERIFY(!cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window")));
+
+    // Closing the camera window closes Camera 2's too and turns both cameras off.
+    choose(CameraCoreCaptureMode::multi);
+    QTRY_VERIFY_WITH_TIMEOUT(cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window")), 5000);
+    cameraWindowNamed(QStringLiteral("CameraCore window"))->close();
+    QTRY_VERIFY(!cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window")));
+    QTRY_VERIFY_WITH_TIMEOUT(!anyCameraStreams(), 5000);
+    settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
+  }
 };
 
 QUILLORA_TEST_MAIN(CameraSelectionDoorsSessionTest)
