@@ -89,9 +89,12 @@ int colourfulPixels(const QImage& image) {
   return found;
 }
 
-QString stageLabel(QWidget* content) {
-  auto* label = content ? content->findChild<QLabel*>(QStringLiteral("cameraCoreCameraLabel")) : nullptr;
-  return label && label->isVisible() ? label->text() : QString();
+// The name on the camera's stage: its one label that is neither the look's badge nor the status.
+QString stageLabel(CameraCorePreviewView* content) {
+  if (!content) return {};
+  for (QLabel* label : content->preview()->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+    if (label != content->filterBadge() && label != content->statusLine() && label->isVisible()) return label->text();
+  return {};
 }
 
 QAbstractButton* cameraOption(QWidget* page, const char* column, const QString& id) {
@@ -157,6 +160,8 @@ class CameraSelectionDoorsSessionTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(cameraWindowContent(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(log.hasLine(QStringLiteral("📹 CameraCore: Using Camera 1: B")), 5000);
     QVERIFY(!log.contains(QStringLiteral("Using Camera 1: A")));
+    // Its stage names the camera it films, not the first one connected.
+    QTRY_COMPARE_WITH_TIMEOUT(stageLabel(cameraWindowContent()), QStringLiteral("B"), 3000);
 
     // Camera 2 chosen in the same card, with the window open: the running camera takes it.
     QAbstractButton* optionA = nullptr;
