@@ -118,7 +118,7 @@ QWidget* cameraNotice(const QString& title, const QString& detail, QWidget* pare
 void setNoticeText(QWidget* notice, const QString& title, const QString& detail) {
   notice->findChild<QLabel*>(QStringLiteral("cameraCoreNoticeTitle"))->setText(title);
   notice->findChild<QLabel*>(QStringLiteral("cameraCoreNoticeDetail"))->setText(detail);
-  notice->setAccessibleName(title + QStringLiteral(" ") + detail);
+  notice->setAccessibleName(title + (title.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) + detail);
 }
 
 // What the user can do about a camera that cannot deliver, under its availability text.
