@@ -196,6 +196,9 @@ void installRecordingManagerServices() {
   env.makeCameraCoreWindowController = [] {
     return std::make_shared<CameraCoreWindowController>(CameraCoreWindowRole::primary);
   };
+  env.makeCameraCoreSecondaryWindowController = [](CameraCoreWindowHandle& primary) -> std::shared_ptr<CameraCoreWindowHandle> {
+    return CameraCoreWindowController::makeSecondary(primary);
+  };
   env.playCameraCoreSound = [](bool start) {
     CameraCoreSoundManager::play(start ? CameraCoreSoundType::startRecording : CameraCoreSoundType::stopRecording);
   };

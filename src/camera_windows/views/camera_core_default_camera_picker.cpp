@@ -73,10 +73,11 @@ class PickerCameraRow : public QPushButton {
       mark->setObjectName(QStringLiteral("defaultCameraMark"));
       const QColor purple = colorblindAdjustedColor(QColor(175, 82, 222));
       QPixmap pixmap = QIcon::fromTheme(QStringLiteral("checkmark.circle.fill")).pixmap(16, 16);
-      QPainter tint(&pixmap);
-      tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-      tint.fillRect(pixmap.rect(), purple);
-      tint.end();
+      if (!pixmap.isNull()) {  // a symbol the icon theme lacks leaves nothing to tint
+        QPainter tint(&pixmap);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(pixmap.rect(), purple);
+      }
       mark->setPixmap(pixmap);
       row->addWidget(mark);
     }
