@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusPendingCall>  // what bus().asyncCall() gives its callers
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
