@@ -211,6 +211,26 @@ class WaylandDoorsSessionTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(wd::savedScreenshots(home.path()).size(), 2, 30000);
     wd::expectMutterPixels(wd::savedScreenshots(home.path()).last());
   }
+
+  // Last: the front end is started again without the portal for the rest of this process. A
+  // desktop without global shortcuts: the log says the keys are not global, and the command the
+  // Keyboard Shortcuts tab gives runs the action from anywhere.
+  void withoutThePortalTheCommandsRunTheActions() {
+    PortalFrontEndWithout frontEnd({QStringLiteral("org.freedesktop.impl.portal.GlobalShortcuts")});
+    QVERIFY(frontEnd.isReady());
+    TestEnvironment::IsolatedHome home;
+    std::unique_ptr<QuilloraAppProcess> quillora = wd::startSeededQuillora();
+    QVERIFY2(quillora->waitForLine(QStringLiteral("⌨️ Global shortcuts: this desktop has no global-shortcuts portal"), 60000),
+             qPrintable(quillora->log()));
+    QVERIFY2(!quillora->contains(QStringLiteral("the desktop bound")), qPrintable(quillora->log()));
+    QProcess command;
+    command.start(testBuildPath(QUILLORA_ACTION_LAUNCHER), {QStringLiteral("screenshot-fullscreen")});
+    QVERIFY(command.waitForFinished(30000));
+    QCOMPARE(command.exitCode(), 0);
+    QVERIFY2(quillora->waitForLine(QStringLiteral("✅ Full screenshot saved"), 30000), qPrintable(quillora->log().right(3000)));
+    QTRY_COMPARE_WITH_TIMEOUT(wd::savedScreenshots(home.path()).size(), 1, 10000);
+    wd::expectMutterPixels(wd::savedScreenshots(home.path()).first());
+  }
 };
 
 QUILLORA_TEST_MAIN(WaylandDoorsSessionTest)
