@@ -6,6 +6,7 @@
 
 #include "app/tests/quillora_app_process.h"
 #include "hotkeys/hotkey_manager.h"
+#include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/status_notifier_watcher.h"
 #include "platform/testing/test_environment.h"
@@ -210,6 +211,28 @@ class WaylandDoorsSessionTest : public QObject {
     QCOMPARE(QDBusConnection::sessionBus().call(event, QDBus::Block, 10000).type(), QDBusMessage::ReplyMessage);
     QTRY_COMPARE_WITH_TIMEOUT(wd::savedScreenshots(home.path()).size(), 2, 30000);
     wd::expectMutterPixels(wd::savedScreenshots(home.path()).last());
+    // With a tray there is nothing to say about reaching the application without one.
+    quillora->pump(4500);
+    QVERIFY2(!quillora->contains(QStringLiteral("No tray on this desktop")), qPrintable(quillora->log().right(2000)));
+  }
+
+  // With no tray of either kind the application says how to reach it.
+  void withoutATrayTheApplicationSaysHowToReachIt() {
+    TestEnvironment::IsolatedHome home;
+    const QString notifications = QStringLiteral("org.freedesktop.Notifications");
+    const QString path = QStringLiteral("/org/freedesktop/Notifications");
+    clearDBusMockCalls(notifications, path);
+    std::unique_ptr<QuilloraAppProcess> quillora = wd::startSeededQuillora();
+    QVERIFY2(quillora->waitForLine(QStringLiteral("No tray on this desktop"), 60000), qPrintable(quillora->log()));
+    QString body;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+          for (const DBusMockCall& call : dbusMockCalls(notifications, path, QStringLiteral("Notify")))
+            if (call.arguments.value(3).toString() == QLatin1String("Quillora Is Running")) body = call.arguments.value(4).toString();
+          return !body.isEmpty();
+        }(),
+        10000);
+    QVERIFY2(body.contains(QStringLiteral("quillora-action take-screenshot")), qPrintable(body));
   }
 
   // Last: the front end is started again without the portal for the rest of this process. A
