@@ -7,9 +7,13 @@
 #include "platform/testing/test_environment.h"
 #include "platform/testing/wayland_session.h"
 #include "fixtures/magnifier_settings_rig.h"
+#include "hotkeys/hotkey_manager.h"
+#include "recording/manager/recording_manager.h"
+#include "tools/magnifier/views/toolkit_magnifier_settings_panel.h"
 #include "tools/magnifier/toolkit_magnifier_overlay_controller.h"
 #include "tools/magnifier/toolkit_magnifier_state.h"
 
+#include <QLabel>
 #include <QTest>
 #include <memory>
 
@@ -59,6 +63,19 @@ class ToolkitMagnifierWaylandSessionTest : public QObject {
     QVERIFY2(dark < lens.width() * lens.height() / 10, qPrintable(QStringLiteral("%1 black pixels in the lens").arg(dark)));
     state.setEnabled(false);
     QTRY_VERIFY(!controller.isActive());
+  }
+
+  // What the lens cannot do here its controls say.
+  void theControlsSayWhatTheLensFollows() {
+    MagnifierSettingsRig rig;
+    AppSettings& settings = rig.create();
+    ToolkitMagnifierState state(settings, rig.scheduler);
+    RecordingManager recording(rig.center);
+    HotkeyManager hotkeys(*rig.defaults, rig.center, rig.scheduler, nullptr, recording);
+    ToolkitMagnifierSettingsPanel panel(state, hotkeys, false, true, [] {});
+    auto* limits = panel.findChild<QLabel*>(QStringLiteral("desktopLimits"));
+    QVERIFY(limits);
+    QVERIFY2(limits->text().contains(QStringLiteral("only over Quillora's windows")), qPrintable(limits->text()));
   }
 };
 
