@@ -40,11 +40,12 @@ void expectMutterPixels(const QString& path) {
   QVERIFY2(differing <= 0.01, qPrintable(QStringLiteral("%1 % of the pixels differ from mutter's frame").arg(differing * 100)));
 }
 
-std::unique_ptr<QuilloraAppProcess> startSeededQuillora() {
+std::unique_ptr<QuilloraAppProcess> startSeededQuillora(const QString& iconColour = {}) {
   UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
                     qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
   seed.set(QStringLiteral("DisplayMode"), QStringLiteral("single"));
   seed.set(QStringLiteral("ShowInformationNotes"), false);
+  if (!iconColour.isEmpty()) seed.set(QStringLiteral("QuilloraIconColor"), iconColour);
   (void)seed.synchronize();
   return std::make_unique<QuilloraAppProcess>();
 }
@@ -172,7 +173,8 @@ class WaylandDoorsSessionTest : public QObject {
     TestEnvironment::IsolatedHome home;
     StatusNotifierWatcher watcher;
     QVERIFY(watcher.waitUntilReady());
-    std::unique_ptr<QuilloraAppProcess> quillora = wd::startSeededQuillora();
+    // A green icon chosen in the settings.
+    std::unique_ptr<QuilloraAppProcess> quillora = wd::startSeededQuillora(QStringLiteral("#20C040FF"));
     QVERIFY2(quillora->waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed"), 60000), qPrintable(quillora->log()));
     QStringList items;
     QTRY_VERIFY_WITH_TIMEOUT(!(items = watcher.items()).isEmpty(), 20000);
@@ -180,10 +182,16 @@ class WaylandDoorsSessionTest : public QObject {
 
     const QImage icon = wd::itemIcon(item);
     QVERIFY2(!icon.isNull(), "the item has no icon");
-    int opaque = 0;
+    int opaque = 0, green = 0;
     for (int y = 0; y < icon.height(); ++y)
-      for (int x = 0; x < icon.width(); ++x) opaque += qAlpha(icon.pixel(x, y)) > 128;
+      for (int x = 0; x < icon.width(); ++x) {
+        const QRgb p = icon.pixel(x, y);
+        if (qAlpha(p) <= 128) continue;
+        ++opaque;
+        green += qGreen(p) > qRed(p) + 60 && qGreen(p) > qBlue(p) + 60;
+      }
     QVERIFY2(opaque > icon.width() * icon.height() / 20, "the item's icon is blank");
+    QVERIFY2(green > opaque / 2, qPrintable(QStringLiteral("%1 of %2 pixels in the icon's colour").arg(green).arg(opaque)));
 
     const QString menuPath = wd::itemProperty(item, QStringLiteral("Menu")).value<QDBusObjectPath>().path();
     QVERIFY2(!menuPath.isEmpty(), "the item has no menu");
