@@ -119,6 +119,25 @@ class HotkeysTabWaylandSessionTest : public QObject {
     QTRY_VERIFY(s.ran(QStringLiteral("camera:on")));
   }
 
+  // The desktop says no: the tab says so, and the keys still work over our own windows.
+  void aRefusedBindSaysSoAndOffersTheCommands() {
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("globalshortcuts"), QStringLiteral("refuse")));
+    WaylandTabRig s;
+    HotkeysTabView* tab = s.open();
+    QVERIFY(tab);
+    QTRY_COMPARE_WITH_TIMEOUT(s.desktop.state(), PortalGlobalShortcuts::State::failed, 20000);
+    QVERIFY(!s.desktop.keysAreGlobal());
+    auto* notice = tab->findChild<DesktopShortcutsNotice*>();
+    QVERIFY(notice);
+    QTRY_VERIFY2(notice->text().startsWith(QStringLiteral("Your desktop did not bind these shortcuts (the desktop refused")),
+                 qPrintable(notice->text()));
+    DesktopShortcutCaption* caption = s.caption(*tab, QStringLiteral("screenshot_fullscreen"));
+    QVERIFY(caption && caption->isVisibleTo(tab));
+    QCOMPARE(caption->command(), QStringLiteral("quillora-action screenshot-fullscreen"));
+    QVERIFY(!caption->text().contains(QStringLiteral("On this desktop")));
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("globalshortcuts"), QStringLiteral("approve")));
+  }
+
   // Last: the front end is started again without the portal for the rest of this process.
   void withoutThePortalTheTabGivesTheCommandsToBind() {
     PortalFrontEndWithout frontEnd({QStringLiteral("org.freedesktop.impl.portal.GlobalShortcuts")});
