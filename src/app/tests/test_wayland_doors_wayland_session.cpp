@@ -8,6 +8,7 @@
 #include "hotkeys/hotkey_manager.h"
 #include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/testing/session_tools.h"
 #include "platform/testing/status_notifier_watcher.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/wayland_session.h"
@@ -16,9 +17,11 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QProcess>
 #include <QtTest>
+#include <functional>
 
 // Named: the area compiles in unity batches.
 namespace WaylandDoors {
@@ -40,12 +43,13 @@ void expectMutterPixels(const QString& path) {
   QVERIFY2(differing <= 0.01, qPrintable(QStringLiteral("%1 % of the pixels differ from mutter's frame").arg(differing * 100)));
 }
 
-std::unique_ptr<QuilloraAppProcess> startSeededQuillora(const QString& iconColour = {}) {
+std::unique_ptr<QuilloraAppProcess> startSeededQuillora(const QString& iconColour = {}, const QVariantMap& more = {}) {
   UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
                     qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
   seed.set(QStringLiteral("DisplayMode"), QStringLiteral("single"));
   seed.set(QStringLiteral("ShowInformationNotes"), false);
   if (!iconColour.isEmpty()) seed.set(QStringLiteral("QuilloraIconColor"), iconColour);
+  for (auto it = more.cbegin(); it != more.cend(); ++it) seed.set(it.key(), it.value());
   (void)seed.synchronize();
   return std::make_unique<QuilloraAppProcess>();
 }
@@ -62,6 +66,39 @@ QStringList defaultShortcutIds() {
       ids << it.key();
   ids.sort();
   return ids;
+}
+
+// The application's own actions on the session bus, as a script calls them.
+bool callAction(const QString& method, const QStringList& arguments = {}) {
+  return QProcess::execute(QStringLiteral("gdbus"),
+                           QStringList{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                                       QStringLiteral("com.orbitalquarry.Quillora"), QStringLiteral("--object-path"),
+                                       QStringLiteral("/com/orbitalquarry/Quillora/Actions"), QStringLiteral("--method"),
+                                       QStringLiteral("com.orbitalquarry.Quillora.Actions.") + method} +
+                               arguments) == 0;
+}
+
+// The mean brightness of an area of one of mutter's frames.
+double brightness(const QImage& frame, const QRect& area) {
+  double sum = 0;
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); y += 4)
+    for (int x = area.left(); x <= area.right(); x += 4) {
+      sum += qGray(frame.pixel(x, y));
+      ++n;
+    }
+  return n ? sum / n : 0;
+}
+
+// Waits, by the clock (a frame of mutter's takes a while), for a frame of the monitor that `holds`.
+bool waitForFrame(const QString& monitor, const std::function<bool(const QImage&)>& holds, int timeoutMs = 30000) {
+  const QDeadlineTimer deadline(timeoutMs);
+  do {
+    const QImage frame = WaylandSession::mutterFrame(monitor).convertToFormat(QImage::Format_RGB32);
+    if (!frame.isNull() && holds(frame)) return true;
+    QTest::qWait(100);
+  } while (!deadline.hasExpired());
+  return false;
 }
 
 QDBusMessage callItem(const QString& service, const QString& path, const QString& interface, const QString& method,
@@ -165,6 +202,51 @@ class WaylandDoorsSessionTest : public QObject {
     QVERIFY(TestPortalBackend::activateShortcut(QStringLiteral("recording_toggle")));
     QVERIFY2(quillora->waitForLine(QStringLiteral("🎯 Screen Recording triggered from: hotkey"), 30000),
              qPrintable(quillora->log().right(3000)));
+  }
+
+  // The selection's veil dims both displays, the desktop's own window beneath it too; the
+  // magnifier's lens over that window shows its red, not XWayland's black.
+  void theSelectionAndTheLensCoverTheDesktop() {
+    TestEnvironment::IsolatedHome home;
+    const QColor red(230, 40, 20);
+    WaylandColourWindow window(red, QSize(400, 300), QStringLiteral("beneath"));
+    const QRect where = window.waitUntilShown();
+    QVERIFY2(!where.isEmpty() && where.right() < 1920, "the window is not on the first display");
+    // A lens of 224 points at twice the size.
+    std::unique_ptr<QuilloraAppProcess> quillora = wd::startSeededQuillora(
+        {}, {{QStringLiteral("ToolkitMagnifierZoomLevel"), 2.0}, {QStringLiteral("ToolkitMagnifierSize"), 224.0}});
+    QVERIFY2(quillora->waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed"), 60000), qPrintable(quillora->log()));
+    const QRect middle(400, 100, 1000, 600);
+    const double before[2] = {wd::brightness(WaylandSession::mutterFrame(QStringLiteral("Meta-0")), middle),
+                              wd::brightness(WaylandSession::mutterFrame(QStringLiteral("Meta-1")), middle)};
+
+    QVERIFY(wd::callAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("selection")}));
+    QVERIFY2(quillora->waitForLine(QStringLiteral("🚀 HOTKEY: screencapture started (interactive=yes)"), 30000),
+             qPrintable(quillora->log()));
+    QTRY_VERIFY_WITH_TIMEOUT(!SessionTools::visibleWindowsTitled(QStringLiteral("quillora-screencapture selection")).isEmpty(),
+                             30000);
+    for (int i = 0; i < 2; ++i)
+      QVERIFY2(wd::waitForFrame(QStringLiteral("Meta-%1").arg(i),
+                                [&](const QImage& frame) { return wd::brightness(frame, middle) < before[i] - 20; }),
+               qPrintable(QStringLiteral("display %1 is not dimmed").arg(i)));
+    QVERIFY(QProcess::execute(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(SessionTools::visibleWindowsTitled(QStringLiteral("quillora-screencapture selection")).isEmpty(),
+                             20000);
+
+    // The lens, by its bus door, where the pointer is: 30 pixels inside the window's right edge.
+    // Magnified twice, the window's red reaches 60 pixels right of the pointer, where the
+    // desktop beyond the window shows without the lens.
+    const QPoint pointer(where.right() - 30, where.center().y());
+    QVERIFY(QProcess::execute(QStringLiteral("/usr/bin/xdotool"),
+                              {QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())}) == 0);
+    const QRect beyond(pointer + QPoint(40, -10), QSize(15, 20));
+    QVERIFY(!WaylandSession::isSolid(WaylandSession::mutterFrame(QStringLiteral("Meta-0")).convertToFormat(QImage::Format_RGB32),
+                                     beyond, red, 12));
+    QVERIFY(wd::callAction(QStringLiteral("ToggleMagnifier")));
+    QVERIFY2(wd::waitForFrame(QStringLiteral("Meta-0"),
+                              [&](const QImage& frame) { return WaylandSession::isSolid(frame, beyond, red, 12); }),
+             "the lens does not show the window's red magnified");
+    QVERIFY(wd::callAction(QStringLiteral("ToggleMagnifier")));
   }
 
   // With a panel that shows StatusNotifierItems, the tray icon is one: a coloured icon, a menu
