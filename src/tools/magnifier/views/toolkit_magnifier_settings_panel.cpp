@@ -152,7 +152,7 @@ ToolkitMagnifierSettingsPanel::ToolkitMagnifierSettingsPanel(ToolkitMagnifierSta
       // Never let the lens seem to follow what it cannot see.
       QLabel* limits = captionLabel(
           QStringLiteral("On this desktop the lens follows the pointer only over Quillora's windows, and shows a still "
-                         "of the display taken when it opens; a click or a change of zoom or size takes a new one."),
+                         "of the display taken when it opens; a change of zoom or size takes a new one."),
           ToolsLabel::Foreground::secondary);
       limits->setObjectName(QStringLiteral("desktopLimits"));
       limits->setWordWrap(true);
