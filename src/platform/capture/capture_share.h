@@ -35,6 +35,9 @@ struct Request {
   QList<ShareableDisplay> displays;  // the displays to record
   enum class Windows { none, one, several } windows = Windows::none;  // or the desktop's chooser
   bool showsCursor = true;
+  // Whether the recording follows the pointer from display to display (Active Display): its
+  // streams then say where the pointer is (StreamPointer).
+  bool followsPointer = false;
   int fps = 30;
 };
 

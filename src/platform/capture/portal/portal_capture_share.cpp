@@ -72,9 +72,11 @@ QList<int> matchDisplays(const QList<ShareableDisplay>& displays, const QList<Po
   return matches;
 }
 
-uint cursorModeFor(uint available, bool showsCursor) {
-  if (available & PortalScreenCast::metadata) return PortalScreenCast::metadata;
+uint cursorModeFor(uint available, bool showsCursor, bool followsPointer) {
+  const bool metadata = available & PortalScreenCast::metadata;
+  if (followsPointer && metadata) return PortalScreenCast::metadata;
   if (showsCursor && (available & PortalScreenCast::embedded)) return PortalScreenCast::embedded;
+  if (showsCursor && metadata) return PortalScreenCast::metadata;
   return PortalScreenCast::hidden;
 }
 
@@ -97,7 +99,7 @@ ShareGrant request(const CaptureShare::Request& request, quint32 firstWindowID, 
   selection.types = wanted;
   selection.multiple = windows ? request.windows == Windows::several : request.displays.size() > 1;
   selection.cursorMode = cursorModeFor(PortalScreenCast::availableCursorModes().value_or(PortalScreenCast::hidden),
-                                       request.showsCursor);
+                                       request.showsCursor, request.followsPointer);
   selection.persistMode = PortalScreenCast::persistUntilRevoked;
   const QString target = tokenTarget(request);
   selection.restoreToken = tokens.token(target);

@@ -29,9 +29,12 @@ QString tokenTarget(const CaptureShare::Request& request);
 // size. -1 where none does.
 QList<int> matchDisplays(const QList<ShareableDisplay>& displays, const QList<PortalScreenCast::Stream>& streams);
 
-// The cursor mode to ask for among those offered: the metadata wherever offered (it tells us
-// where the pointer is, and we draw it in ourselves when it is shown), else the desktop's own
-// drawing when the pointer is to be seen, else none.
-uint cursorModeFor(uint available, bool showsCursor);
+// The cursor mode to ask for among those offered. The desktop's own drawing wherever the pointer
+// is to be seen: GNOME's compositor, asked for the metadata, sends a display's pictures late and
+// leaves some out altogether on a busy machine (a tenth of a movie's changes at times, measured
+// with GNOME 43), which it never does with the pointer drawn in. The metadata, drawn in by us
+// when it is to be seen, only where the pointer's position is needed (a recording that follows
+// it) or where the desktop cannot draw it. None otherwise.
+uint cursorModeFor(uint available, bool showsCursor, bool followsPointer);
 
 }  // namespace PortalCaptureShare

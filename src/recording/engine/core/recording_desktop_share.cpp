@@ -16,7 +16,8 @@ MobilityCoreError shareFailure(const CaptureShare::Grant& grant) {
 
 }  // namespace
 
-EngineResult<QList<ShareableDisplay>> shareDisplays(const QList<ShareableDisplay>& displays, bool showsCursor, int fps) {
+EngineResult<QList<ShareableDisplay>> shareDisplays(const QList<ShareableDisplay>& displays, bool showsCursor, int fps,
+                                                    bool followsPointer) {
   CaptureShare::Request request;
   for (const ShareableDisplay& display : displays) {
     bool listed = false;
@@ -24,6 +25,7 @@ EngineResult<QList<ShareableDisplay>> shareDisplays(const QList<ShareableDisplay
     if (!listed) request.displays.append(display);
   }
   request.showsCursor = showsCursor;
+  request.followsPointer = followsPointer;
   request.fps = fps;
   const CaptureShare::Grant grant = CaptureShare::request(request);
   if (!grant.ok() || grant.displays.isEmpty()) return shareFailure(grant);

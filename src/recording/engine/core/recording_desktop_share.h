@@ -16,7 +16,10 @@ namespace RecordingDesktopShare {
 
 // The displays to record (each once, whatever its regions) with the desktop's streams; those the
 // desktop did not share are left out. A refusal or a cancel is the start's failure, with its reason.
-EngineResult<QList<ShareableDisplay>> shareDisplays(const QList<ShareableDisplay>& displays, bool showsCursor, int fps);
+// `followsPointer`: the recording switches to the display the pointer is on, which the streams
+// then tell (platform/capture/stream_pointer.h).
+EngineResult<QList<ShareableDisplay>> shareDisplays(const QList<ShareableDisplay>& displays, bool showsCursor, int fps,
+                                                    bool followsPointer = false);
 
 // The window the desktop's chooser gives (or the windows, when several may be picked), each sized
 // as the desktop shows it.

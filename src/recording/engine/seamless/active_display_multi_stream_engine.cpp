@@ -159,7 +159,8 @@ std::optional<EngineFailure> ActiveDisplayMultiStreamEngine::start(const QList<S
     return std::nullopt;
   }
   // The desktop's leave for every display, asked once (on X11 given as they are).
-  auto shared = RecordingDesktopShare::shareDisplays(requested, m_environment.showCursor, int(m_options.fps));
+  auto shared = RecordingDesktopShare::shareDisplays(requested, m_environment.showCursor, int(m_options.fps),
+                                                     /*followsPointer=*/true);
   if (!shared) return shared.failure();
   const QList<ShareableDisplay> displays = shared.value();
   m_startedNs = MediaTime::hostNow().convertScale(MediaTime::kHostTimescale).value();
