@@ -23,10 +23,6 @@ const QColor kClient(40, 110, 200);
 constexpr int kCounterFps = 10;
 constexpr int kSeconds = 10;
 
-double movieSeconds(const QString& path) {
-  return MediaTools::ffprobe(path).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
-}
-
 QSize movieSize(const QString& path) {
   for (const QJsonValue& stream : MediaTools::ffprobe(path).value(QStringLiteral("streams")).toArray())
     if (stream.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))

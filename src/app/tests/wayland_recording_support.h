@@ -6,6 +6,7 @@
 #include "app/tests/quillora_app_process.h"
 #include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/testing/media_tools.h"
 #include "platform/testing/wayland_session.h"
 
 #include <QDir>
@@ -42,6 +43,10 @@ inline bool seed(const QString& engine, const QString& target, const QVariantMap
   defaults.set(QStringLiteral("ShowInformationNotes"), false);
   for (auto it = more.begin(); it != more.end(); ++it) defaults.set(it.key(), it.value());
   return defaults.synchronize();
+}
+
+inline double movieSeconds(const QString& path) {
+  return MediaTools::ffprobe(path).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
 }
 
 // A method of the running application's actions on the session bus.
