@@ -9,13 +9,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 
 namespace {
 
-// Buffers a stream may have out at once: the newest, those the recordings' queues still hold
-// (eight each), and one being filled.
-constexpr int kShareStreamPictureBuffers = 12;
+// Buffers a stream may have out at once: the newest few (DesktopShareStream::kBacklog + 1), those
+// the recordings' queues still hold (eight each), and one being filled.
+constexpr int kShareStreamPictureBuffers = DesktopShareStream::kBacklog + 1 + 8 + 1;
 
 }  // namespace
 
@@ -26,6 +27,7 @@ struct DesktopShareStream::State {
   std::optional<QPoint> desktopOrigin;  // where a display stream's pixels sit on the desktop
   std::optional<QSize> desktopSize;     // and how large they are there (a scaled display's differ)
   Picture latest;
+  std::deque<Picture> recent;  // the newest kBacklog + 1 pictures, oldest first
   std::unique_ptr<PixelBufferPool> pool;
   std::atomic<qint64> dropped{0};
 
@@ -117,6 +119,8 @@ void DesktopShareStream::State::onFrame(const PipeWireFrameView& view) {
   }
   lock.lock();
   latest = Picture{next, previous.serial + 1};
+  recent.push_back(latest);
+  while (recent.size() > size_t(kBacklog + 1)) recent.pop_front();
   lock.unlock();
   pictured.notify_all();
 }
@@ -182,6 +186,17 @@ bool DesktopShareStream::waitForPicture(int timeoutMs, QString* error) {
 
 DesktopShareStream::Picture DesktopShareStream::latest() const {
   std::lock_guard lock(m_state->mutex);
+  return m_state->latest;
+}
+
+DesktopShareStream::Picture DesktopShareStream::next(quint64 after, qint64* passedOver) const {
+  std::lock_guard lock(m_state->mutex);
+  const std::deque<Picture>& recent = m_state->recent;
+  for (const Picture& picture : recent) {
+    if (picture.serial <= after) continue;
+    if (passedOver && after > 0) *passedOver += qint64(picture.serial - after - 1);
+    return picture;
+  }
   return m_state->latest;
 }
 

@@ -43,6 +43,14 @@ class DesktopShareStream {
   // sent none in time. Blocking: not on the interface thread.
   bool waitForPicture(int timeoutMs, QString* error);
   Picture latest() const;
+  // For a reader that took the picture `after` last (0: none yet): the picture to take next. The
+  // oldest it has not taken while the desktop's pictures come faster than it takes them for a
+  // moment (a burst after the desktop was held up), so that each is in the recording a tick
+  // later rather than not at all; the newest once it falls further behind than that, with the
+  // ones it passed over counted in `passedOver`; the same one again while nothing newer came.
+  Picture next(quint64 after, qint64* passedOver) const;
+  // How many pictures a reader may be behind the newest and still take each one.
+  static constexpr int kBacklog = 3;
   const PortalScreenCast::Stream& portalStream() const { return m_stream; }
   bool isWindow() const { return m_stream.sourceType == PortalScreenCast::window; }
   bool usesDmaBuf() const;

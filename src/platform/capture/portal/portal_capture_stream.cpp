@@ -52,6 +52,8 @@ class PortalStreamRunner {
   int m_endToken = 0;
   QSize m_pictureSize;  // the region was placed for this size of the display's picture
   QRect m_region;       // display streams with a sourceRect: the part of the picture taken
+  quint64 m_taken = 0;  // the serial of the desktop's picture the last tick took
+  qint64 m_passedOver = 0;  // pictures of the desktop's that came and went between two ticks
 };
 
 QString PortalStreamRunner::prepare() {
@@ -137,6 +139,8 @@ void PortalStreamRunner::run(CaptureStream::Completion startCompletion) {
     std::lock_guard lock(m_end->mutex);
     endError = m_end->reason;
   }
+  if (m_passedOver > 0)
+    qlog(QStringLiteral("⚠️ CaptureStream: %1 picture(s) of the desktop's came faster than the frame rate took them").arg(m_passedOver));
   const qint64 dropped = m_share->droppedPictures();
   if (dropped > 0)
     qlog(QStringLiteral("⚠️ CaptureStream: %1 picture(s) of the desktop's came while every buffer was taken").arg(dropped));
@@ -208,7 +212,8 @@ void PortalStreamRunner::loop() {
 // Each tick hands on the newest picture the desktop sent, stamped with the tick's time: the same
 // one again while the desktop sends nothing new.
 void PortalStreamRunner::tick(int64_t tickNs) {
-  const DesktopShareStream::Picture picture = m_share->latest();
+  const DesktopShareStream::Picture picture = m_share->next(m_taken, &m_passedOver);
+  m_taken = std::max(m_taken, picture.serial);
   if (picture.serial == 0 || picture.pixels.isNull()) {
     m_state->failed.fetch_add(1);
     return;
