@@ -31,17 +31,17 @@ QSize movieSize(const QString& path) {
 }
 
 // Records for kSeconds with the target set, and gives the movie saved.
-QString record(QuilloraAppProcess& app, const std::function<void()>& pick = {}) {
-  const int started = app.count(QStringLiteral("✅ MobilityCore recording started successfully"));
+QString record(QuilloraAppProcess& app, const std::function<void()>& pick = {},
+              const QString& startedLine = QStringLiteral("✅ MobilityCore recording started successfully")) {
+  const int started = app.count(startedLine);
   const int saved = app.count(QStringLiteral("📢 Notification sent: Recording Saved"));
   const QStringList before = movies();
   if (!action(QStringLiteral("ToggleRecording"))) return {};
   if (pick) pick();
   QElapsedTimer waiting;
   waiting.start();
-  while (app.count(QStringLiteral("✅ MobilityCore recording started successfully")) == started && waiting.elapsed() < 60000)
-    app.pump(100);
-  if (app.count(QStringLiteral("✅ MobilityCore recording started successfully")) == started) return {};
+  while (app.count(startedLine) == started && waiting.elapsed() < 60000) app.pump(100);
+  if (app.count(startedLine) == started) return {};
   app.pump(kSeconds * 1000);
   if (!action(QStringLiteral("ToggleRecording"))) return {};
   waiting.restart();
@@ -171,6 +171,24 @@ class WaylandRecordingsSessionTest : public QObject {
 
     QCOMPARE(screenCastConsents(), (QStringList{QStringLiteral("asked"), QStringLiteral("asked"), QStringLiteral("restored")}));
     for (const QString& movie : {window, display, region}) QCOMPARE(historyCount(QFileInfo(movie).fileName()), 1);
+    app.stop();
+  }
+
+  // AppCore's picture of a display comes from the same streams (its sound stays on PulseAudio).
+  void anAppCoreDisplayRecordingHoldsEveryFrameTheClientDrew() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seed(QStringLiteral("appcore"), QStringLiteral("main")));
+    QuilloraAppProcess app;
+    const KeptLog kept(app, QStringLiteral("quillora-appcore"));
+    QVERIFY2(ready(app), qPrintable(app.log()));
+    WaylandColourWindow client(kClient, QSize(400, 300), QStringLiteral("counter"), kCounterFps);
+    const QRect where = client.waitUntilShown();
+    QVERIFY2(!where.isEmpty() && where.right() < 1920, "the client is not on the first display");
+    const QString movie = record(app, {}, QStringLiteral("✅ AppCore recording started successfully"));
+    QVERIFY2(!movie.isEmpty(), qPrintable(app.log().right(4000)));
+    expectTheClient(movie, where, QStringLiteral("AppCore display"));
+    QCOMPARE(movieSize(movie), QSize(1920, 1080));
+    QCOMPARE(screenCastConsents(), QStringList{QStringLiteral("asked")});
     app.stop();
   }
 };
