@@ -83,11 +83,14 @@ QStringList timingSilences(const QString& path) {
   return silences;
 }
 
-// The silences that reach past `from` seconds.
-QStringList timingSilencesAfter(const QStringList& silences, double from) {
+// The silences that reach past `from` seconds, leaving out one that only begins in the last
+// 50 ms of `path`: the AAC encoder pads the end of a track with a frame of silence.
+QStringList timingSilencesAfter(const QStringList& silences, double from, const QString& path) {
+  const double tail = timingSeconds(path) - 0.05;
   QStringList late;
   for (const QString& s : silences) {
     const QString end = s.section(QLatin1Char('-'), 1, 1);
+    if (s.section(QLatin1Char('-'), 0, 0).toDouble() >= tail) continue;
     if (end == QLatin1String("end") || end.toDouble() > from) late << s;
   }
   return late;
@@ -165,7 +168,7 @@ class RecordingTimingSessionTest : public QObject {
     qInfo("ffmpeg alone on the same source: %.2f s, silences %s", timingSeconds(alone),
           qPrintable(ffmpegSilences.join(QLatin1Char(' '))));
     // (Its own start may still meet the tone's first moments.)
-    QVERIFY2(timingSilencesAfter(ffmpegSilences, 0.5).isEmpty(), qPrintable(ffmpegSilences.join(QLatin1Char(' '))));
+    QVERIFY2(timingSilencesAfter(ffmpegSilences, 0.5, alone).isEmpty(), qPrintable(ffmpegSilences.join(QLatin1Char(' '))));
 
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
@@ -180,7 +183,7 @@ class RecordingTimingSessionTest : public QObject {
       const QString movie = timingMovies().value(0);
       const QStringList silences = timingSilences(movie);
       qInfo("recording %d: %.2f s, silences %s", run, timingSeconds(movie), qPrintable(silences.join(QLatin1Char(' '))));
-      if (!timingSilencesAfter(silences, 0.15).isEmpty())
+      if (!timingSilencesAfter(silences, 0.15, movie).isEmpty())
         failures << QStringLiteral("%1: %2").arg(QFileInfo(movie).fileName(), silences.join(QLatin1Char(' ')));
       timingWaitForCount(app, QStringLiteral("State changed to idle"), run, 10000);
       app.pump(500);

@@ -1,6 +1,7 @@
 #include "capture/screenshot/encoder_bridge_image.h"
 
 #include "platform/capture/png_encoder.h"
+#include "platform/foundation/fd_io.h"
 #include "platform/foundation/standard_folders.h"
 
 #include <QBuffer>
@@ -21,17 +22,6 @@ int makeMemoryFile() {
   const int fd = ::memfd_create("quillora-encoder-input", MFD_CLOEXEC);
   if (fd >= 0) return fd;
   return ::open(QFile::encodeName(StandardFolders::temporary()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-}
-
-bool writeAll(int fd, const QByteArray& bytes) {
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    done += written;
-  }
-  return true;
 }
 
 }  // namespace
@@ -55,7 +45,7 @@ std::optional<EncoderBridgeImage> EncoderBridgeImage::write(const QImage& image,
       if (error) *error = writer.errorString();
       return std::nullopt;
     }
-    if (!writeAll(fd, bytes)) {
+    if (!FdIo::writeAll(fd, bytes)) {
       if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
       return std::nullopt;
     }

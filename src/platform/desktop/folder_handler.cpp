@@ -27,7 +27,7 @@ QStringList envFolders(const char* name, const QString& fallback) {
   return folders;
 }
 
-// The mimeapps.list files in the order the specification gives them, most important first.
+// The mimeapps.list files in the order the XDG MIME applications standard gives them, most important first.
 QStringList listFiles() {
   QStringList desktops;
   for (const QString& desktop : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts))

@@ -1,5 +1,6 @@
 #include "platform/media/unfinished_movie_journal.h"
 
+#include "platform/foundation/fd_io.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/standard_folders.h"
 
@@ -27,30 +28,6 @@ std::mutex& journalMutex() {
 QString& journalFolder() {
   static QString folder;
   return folder;
-}
-
-bool journalWriteAll(int fd, const QByteArray& bytes) {
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    done += written;
-  }
-  return true;
-}
-
-QByteArray journalReadAll(int fd) {
-  QByteArray text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t length = ::read(fd, buffer, sizeof buffer);
-    if (length < 0 && errno == EINTR) continue;
-    if (length <= 0) break;
-    text.append(buffer, length);
-    if (text.size() > 65536) return {};  // no record is that long
-  }
-  return text;
 }
 
 }  // namespace
@@ -91,7 +68,7 @@ std::unique_ptr<Mark> mark(const QString& path, int fd) {
   const int recordFd = ::mkostemp(draft.data(), O_CLOEXEC);
   if (recordFd < 0) return nullptr;
   const QString file = records + QStringLiteral("/movie-") + QFile::decodeName(draft).right(6) + QStringLiteral(".record");
-  if (::flock(recordFd, LOCK_EX) != 0 || !journalWriteAll(recordFd, QJsonDocument(entry).toJson(QJsonDocument::Compact)) ||
+  if (::flock(recordFd, LOCK_EX) != 0 || !FdIo::writeAll(recordFd, QJsonDocument(entry).toJson(QJsonDocument::Compact)) ||
       ::fsync(recordFd) != 0 || ::rename(draft.constData(), QFile::encodeName(file).constData()) != 0) {
     qlog(QStringLiteral("⚠️ UnfinishedMovieJournal: Cannot mark ") + QFileInfo(path).fileName());
     ::unlink(draft.constData());
@@ -126,7 +103,7 @@ QList<std::shared_ptr<Abandoned>> abandoned() {
       continue;
     }
     std::shared_ptr<Abandoned> entry(new Abandoned(file, fd));
-    const QJsonObject object = QJsonDocument::fromJson(journalReadAll(fd)).object();
+    const QJsonObject object = QJsonDocument::fromJson(FdIo::readAll(fd, 65536).value_or(QByteArray())).object();
     bool deviceOk = false;
     bool inodeOk = false;
     entry->path = object.value(QStringLiteral("path")).toString();

@@ -13,6 +13,25 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+// A recording manager on a test clock, as the quit sees it.
+struct QuitRig {
+  std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
+  NotificationCenter center;
+  TestScheduler scheduler;
+  AppSettings settings{*defaults, center, scheduler};
+  RecordingManager recording{center, environment()};
+
+ private:
+  RecordingManagerEnvironment environment() {
+    RecordingManagerEnvironment env;
+    env.settings = &settings;
+    env.scheduler = &scheduler;
+    return env;
+  }
+};
+}  // namespace
+
 class QuitDecisionTest : public QObject {
   Q_OBJECT
 
@@ -71,14 +90,9 @@ class QuitDecisionTest : public QObject {
 
   // An allowed quit with a recording still being written waits for it, but never for ever.
   void anAllowedQuitWaitsForTheFileWithABound() {
-    auto defaults = UserDefaults::makeScratch();
-    NotificationCenter center;
-    TestScheduler scheduler;
-    AppSettings settings(*defaults, center, scheduler);
-    RecordingManagerEnvironment env;
-    env.settings = &settings;
-    env.scheduler = &scheduler;
-    RecordingManager recording(center, env);
+    QuitRig rig;
+    RecordingManager& recording = rig.recording;
+    TestScheduler& scheduler = rig.scheduler;
 
     int done = 0;
     QuitWorkFinisher::finishThen(recording, scheduler, [&] { ++done; });
@@ -106,14 +120,9 @@ class QuitDecisionTest : public QObject {
   // Screenshots under way hold the quit until they are saved (never past their bound), then the
   // notices still on their way get their short moment; nothing to wait for quits at once.
   void aQuitFinishesTheStillsAndTheirNotices() {
-    auto defaults = UserDefaults::makeScratch();
-    NotificationCenter center;
-    TestScheduler scheduler;
-    AppSettings settings(*defaults, center, scheduler);
-    RecordingManagerEnvironment env;
-    env.settings = &settings;
-    env.scheduler = &scheduler;
-    RecordingManager recording(center, env);
+    QuitRig rig;
+    RecordingManager& recording = rig.recording;
+    TestScheduler& scheduler = rig.scheduler;
     int stills = 1;
     int notices = 0;
     QuitWorkFinisher::OtherWork other{[&] { return stills; }, [&] { return notices; }};

@@ -20,6 +20,7 @@
 #include "ui/theme/views/themed_buttons.h"
 #include "ui/theme/views/themed_root.h"
 
+#include "ui/theme/tests/fixtures/pixel_contrast.h"
 #include "ui/theme/theme_paint.h"
 
 #include <QLabel>
@@ -31,34 +32,6 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QtTest>
-
-namespace {
-
-// The most common colour of the area: what its text sits on.
-QColor dominantColour(const QImage& image, const QRect& area) {
-  QHash<QRgb, int> counts;
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y) & 0xFCFCFCu];
-  QRgb best = 0;
-  int most = -1;
-  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-    if (it.value() > most) {
-      most = it.value();
-      best = it.key();
-    }
-  return QColor(best);
-}
-
-// The strongest contrast a pixel of the area makes with `background`: the cores of the glyphs.
-double strongestContrast(const QImage& image, const QRect& area, const QColor& background) {
-  double best = 1;
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x)
-      best = std::max(best, ThemePaint::contrastRatio(QColor(image.pixel(x, y)), background));
-  return best;
-}
-
-}  // namespace
 
 // The camera cards over scratch settings, two synthetic cameras A and B, and recorded calls in
 // place of the power controller and the camera bubble.
@@ -309,7 +282,7 @@ class CameraCardsTest : public QObject {
     const QImage grab = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const auto legibility = [&](QWidget* label) {
       const QRect area(label->mapTo(&window, QPoint(0, 0)), label->size());
-      return strongestContrast(grab, area, dominantColour(grab, area));
+      return PixelContrast::strongestContrast(grab, area, PixelContrast::dominantColour(grab, area));
     };
     auto* notChosen = card->findChild<QWidget*>(QStringLiteral("camera2Column"))
                           ->findChild<SelectableOptionButton*>(QStringLiteral("option:none"));
@@ -361,8 +334,8 @@ class CameraCardsTest : public QObject {
     texts << mode->findChild<SelectableOptionButton*>(QStringLiteral("mode:single"));
     for (QWidget* text : texts) {
       const QRect area = QRect(text->mapTo(&window, QPoint(0, 0)), text->size()).adjusted(1, 1, -1, -1);
-      const QColor fill = dominantColour(grab, area);
-      const double ratio = strongestContrast(grab, area, fill);
+      const QColor fill = PixelContrast::dominantColour(grab, area);
+      const double ratio = PixelContrast::strongestContrast(grab, area, fill);
       QVERIFY2(ratio + 0.05 >= 4.5, qPrintable(QStringLiteral("%1: %2:1 on %3").arg(text->objectName()).arg(ratio, 0, 'f', 2).arg(fill.name())));
     }
   }

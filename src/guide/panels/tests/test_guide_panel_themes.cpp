@@ -5,7 +5,7 @@
 
 #include "fixtures/guide_panel_rig.h"
 #include "guide/panels/views/guide_panel_content_views.h"
-#include "ui/theme/theme_paint.h"
+#include "ui/theme/tests/fixtures/pixel_contrast.h"
 #include "ui/theme/views/themed_root.h"
 #include "web/browser/views/launch_picker_header.h"
 
@@ -27,11 +27,7 @@ double labelContrast(QLabel* label) {
     image.save(qEnvironmentVariable("QUILLORA_TEST_GRAB_DIR") + QStringLiteral("/interface-theme-guide-%1.png")
                                                                      .arg(QTest::currentDataTag()));
   const QColor background = image.pixelColor(area.left() > 2 ? area.left() - 2 : area.right() + 2, area.center().y());
-  double best = 1;
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x)
-      best = std::max(best, ThemePaint::contrastRatio(image.pixelColor(x, y), background));
-  return best;
+  return PixelContrast::strongestContrast(image, area, background);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "fixtures/guide_views_rig.h"
 #include "guide_windows/model/guide_window_id.h"
-#include "ui/theme/theme_paint.h"
+#include "ui/theme/tests/fixtures/pixel_contrast.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QImage>
@@ -25,11 +25,7 @@ double fieldTextContrast(QLineEdit* field) {
     bar->window()->grab().save(qEnvironmentVariable("QUILLORA_TEST_GRAB_DIR") + QStringLiteral("/guide-%1-%2.png")
                                    .arg(QTest::currentDataTag()).arg(field->text().isEmpty() ? "placeholder" : "text"));
   const QColor background = image.pixelColor(image.width() - 3, image.height() / 2);
-  double best = 1;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width() / 2; ++x)
-      best = std::max(best, ThemePaint::contrastRatio(image.pixelColor(x, y), background));
-  return best;
+  return PixelContrast::strongestContrast(image, QRect(0, 0, image.width() / 2, image.height()), background);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "recording/overlays/views/mobility_core_recording_overlay_view.h"
 #include "recording/overlays/views/recording_controls_help_popover.h"
 #include "fixtures/overlay_test_rig.h"
+#include "ui/theme/tests/fixtures/pixel_contrast.h"
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/views/themed_root.h"
 
@@ -12,30 +13,6 @@
 #include <QLabel>
 #include <QTest>
 #include <memory>
-
-namespace {
-
-// The strongest contrast in `area` of the picture against the colour most of it has (its
-// background): a line of text or a glyph drawn there reaches its own colour somewhere.
-double strongestContrast(const QImage& image, const QRect& area) {
-  QHash<QRgb, int> counts;
-  const QRect inside = area.intersected(image.rect());
-  for (int y = inside.top(); y <= inside.bottom(); ++y)
-    for (int x = inside.left(); x <= inside.right(); ++x) ++counts[image.pixel(x, y) | 0xff000000u];
-  QRgb background = 0;
-  int most = -1;
-  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-    if (it.value() > most) {
-      most = it.value();
-      background = it.key();
-    }
-  double best = 1;
-  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-    best = std::max(best, ThemePaint::contrastRatio(QColor::fromRgb(it.key()), QColor::fromRgb(background)));
-  return best;
-}
-
-}  // namespace
 
 class MobilityCoreRecordingOverlayViewTest : public QObject {
   Q_OBJECT
@@ -119,7 +96,7 @@ class MobilityCoreRecordingOverlayViewTest : public QObject {
         QWidget* widget = view->findChild<QWidget*>(QString::fromLatin1(part));
         QVERIFY2(widget && widget->isVisible(), part);
         const QRect area(widget->mapTo(view.get(), QPoint(0, 0)), widget->size());
-        const double contrast = strongestContrast(grab, area);
+        const double contrast = PixelContrast::strongestContrast(grab, area);
         QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1 %2: %3:1").arg(engine, QString::fromLatin1(part)).arg(contrast, 0, 'f', 2)));
       }
     }

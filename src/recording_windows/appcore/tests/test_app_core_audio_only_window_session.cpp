@@ -11,6 +11,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_scheduler.h"
 #include "settings/store/app_settings.h"
+#include "ui/theme/tests/fixtures/pixel_contrast.h"
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/views/themed_buttons.h"
 #include "ui/theme/views/themed_root.h"
@@ -27,26 +28,6 @@
 #include <memory>
 
 namespace {
-
-// The strongest contrast in `area` of the picture against the colour most of it has (its
-// background): a line of text or a glyph drawn there reaches its own colour somewhere.
-double strongestContrast(const QImage& image, const QRect& area) {
-  QHash<QRgb, int> counts;
-  const QRect inside = area.intersected(image.rect());
-  for (int y = inside.top(); y <= inside.bottom(); ++y)
-    for (int x = inside.left(); x <= inside.right(); ++x) ++counts[image.pixel(x, y) | 0xff000000u];
-  QRgb background = 0;
-  int most = -1;
-  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-    if (it.value() > most) {
-      most = it.value();
-      background = it.key();
-    }
-  double best = 1;
-  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-    best = std::max(best, ThemePaint::contrastRatio(QColor::fromRgb(it.key()), QColor::fromRgb(background)));
-  return best;
-}
 
 // The window with its own model and monitor, and the outside world it reaches written down.
 struct AudioOnlyWindowRig {
@@ -226,7 +207,7 @@ class AppCoreAudioOnlyWindowSessionTest : public QObject {
     for (QWidget* part : parts) {
       QVERIFY(part && part->isVisible());
       const QRect area(part->mapTo(window, QPoint(0, 0)), part->size());
-      const double contrast = strongestContrast(grab, area);
+      const double contrast = PixelContrast::strongestContrast(grab, area);
       QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1: %2:1").arg(part->objectName()).arg(contrast, 0, 'f', 2)));
     }
   }

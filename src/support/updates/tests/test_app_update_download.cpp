@@ -7,6 +7,7 @@
 #include "platform/testing/test_build_paths.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/tmpfs_mount.h"
+#include "fixtures/streaming_tls_server.h"
 #include "fixtures/update_service_fixture.h"
 #include "support/updates/app_update_archive_writer.h"
 #include "support/updates/app_update_download.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTcpServer>
 #include <QtTest>
 #include <memory>
@@ -23,30 +23,6 @@
 namespace {
 const QByteArray kArchive = QByteArray("PK\x03\x04 update archive ") + QByteArray(300000, 'z');
 
-// A TLS server in its own process that answers with a body that never ends (no length); prints
-// its port.
-const char* kEndlessServer = R"(
-import os, socket, ssl
-context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-context.load_cert_chain(os.environ["QUILLORA_TEST_TLS_CERT"], os.environ["QUILLORA_TEST_TLS_KEY"])
-listener = socket.socket()
-listener.bind(("127.0.0.1", 0))
-listener.listen(4)
-print(listener.getsockname()[1], flush=True)
-chunk = b"z" * 65536
-while True:
-    raw, _ = listener.accept()
-    try:
-        conn = context.wrap_socket(raw, server_side=True)
-        data = b""
-        while b"\r\n\r\n" not in data:
-            data += conn.recv(65536)
-        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nConnection: close\r\n\r\n")
-        while True:
-            conn.sendall(chunk)
-    except Exception:
-        pass
-)";
 
 // Every entry of Downloads, hidden ones included.
 QStringList downloadsEntries() {
@@ -204,16 +180,9 @@ class AppUpdateDownloadTest : public QObject {
   void anEndlessStreamStopsAtTheDeclaredSize() {
     TestEnvironment::IsolatedHome home;
     UpdateServiceFixture f;
-    QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kEndlessServer)});
-    const auto stopServer = qScopeGuard([&] {
-      server.kill();
-      server.waitForFinished();
-    });
-    QVERIFY(server.waitForReadyRead(10000));
-    const int port = server.readLine().trimmed().toInt();
-    QVERIFY(port > 0);
+    StreamingTlsServer server;
+    const int port = server.start(-1, false);
+    QVERIFY2(port > 0, qPrintable(server.error()));
     const qint64 declared = 1 << 20;
     // Held apart from the test's frame: a download that never ends outlives a failed test.
     const auto outcome = std::make_shared<std::optional<AppUpdateSaveResult>>();

@@ -5,6 +5,7 @@
 #include "platform/testing/test_registry.h"
 
 #include "fixtures/chromium_reference.h"
+#include "fixtures/web_capture_probe_run.h"
 #include "platform/testing/loopback_http_server.h"
 #include "platform/testing/test_build_paths.h"
 #include "platform/testing/test_environment.h"
@@ -132,15 +133,11 @@ class TestWebCapturePinnedChromeSession : public QObject {
     server.routeHtml(QStringLiteral("/guide"), page.html);
     const QUrl url = server.url(QStringLiteral("/guide"));
 
-    QProcess probe;
-    probe.setProgram(testBuildPath(WEB_CAPTURE_PROBE_PATH));
-    probe.setArguments({url.toString(), QStringLiteral("--save"), QStringLiteral("--size"), QStringLiteral("1280x1000")});
-    probe.start();
-    QVERIFY(probe.waitForStarted());
-    QVERIFY(QTest::qWaitFor([&probe] { return probe.state() == QProcess::NotRunning; }, 240000));
-    const QString out = QString::fromUtf8(probe.readAllStandardOutput());
-    const QString err = QString::fromUtf8(probe.readAllStandardError());
-    QVERIFY2(probe.exitCode() == 0, qPrintable(out + err.right(4000)));
+    const WebCaptureProbeRun run = runWebCaptureProbe(
+        {url.toString(), QStringLiteral("--save"), QStringLiteral("--size"), QStringLiteral("1280x1000")});
+    QVERIFY2(run.succeeded(), qPrintable(run.failure()));
+    const QString& out = run.out;
+    const QString& err = run.err;
     QImageReader::setAllocationLimit(0);
     const QImage ours = QImage(out.section(QStringLiteral("saved "), 1).trimmed()).convertToFormat(QImage::Format_RGB32);
     QVERIFY2(!ours.isNull(), qPrintable(out));
