@@ -18,6 +18,21 @@ namespace {
 using namespace WaylandRecordingSupport;
 
 const QString kStarted = QStringLiteral("✅ MobilityCore recording started successfully");
+const QColor kFaultClient(200, 60, 90);
+
+// A native Wayland window on the first display, which only the desktop's own pictures show.
+QRect showFaultClient(WaylandColourWindow& client) {
+  const QRect where = client.waitUntilShown();
+  if (where.isEmpty() || where.right() >= 1920) return {};
+  return where;
+}
+
+// The movie's picture a second in (or halfway through a shorter one) shows the client where the
+// desktop shows it.
+bool faultMovieShowsClient(const QString& movie, const QRect& where) {
+  const QImage frame = WaylandSession::movieFrame(movie, std::min(1.0, movieSeconds(movie) / 2));
+  return !frame.isNull() && WaylandSession::isSolid(frame, where.adjusted(4, 4, -4, -4), kFaultClient, 16);
+}
 
 bool startRecording(QuilloraAppProcess& app) {
   const int started = app.count(kStarted);
@@ -75,6 +90,9 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     QuilloraAppProcess app;
     const KeptLog kept(app, QStringLiteral("quillora-stop-sharing"));
     QVERIFY2(ready(app), qPrintable(app.log()));
+    WaylandColourWindow client(kFaultClient, QSize(300, 200), QStringLiteral("client"));
+    const QRect where = showFaultClient(client);
+    QVERIFY(!where.isEmpty());
     QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
     app.pump(3000);
     QVERIFY(TestPortalBackend::stopSharing());
@@ -83,6 +101,7 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     const QString movie = expectOnePlayableMovie(2.5);
     QVERIFY(!movie.isEmpty());
     QVERIFY(!MediaTools::hasTopLevelBox(movie, "moof"));  // finished, not left as fragments
+    QVERIFY2(faultMovieShowsClient(movie, where), "the movie does not show the desktop's own pictures");
     QTRY_COMPARE_WITH_TIMEOUT(historyCount(QFileInfo(movie).fileName()), 1, 5000);
     const QStringList stopped = notices().filter(QStringLiteral("Recording Stopped\n"));
     QCOMPARE(stopped.size(), 1);
@@ -108,6 +127,9 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     QuilloraAppProcess app;
     const KeptLog kept(app, QStringLiteral("quillora-full-disk"));
     QVERIFY2(ready(app), qPrintable(app.log()));
+    WaylandColourWindow client(kFaultClient, QSize(300, 200), QStringLiteral("client"));
+    const QRect where = showFaultClient(client);
+    QVERIFY(!where.isEmpty());
     QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
     app.pump(1500);
     QVERIFY(disk.fill());
@@ -125,6 +147,7 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     for (const QString& movie : movies()) {
       const MediaTools::FrameCount count = MediaTools::countFrames(movie);
       QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+      QVERIFY2(faultMovieShowsClient(movie, where), "the movie does not show the desktop's own pictures");
       QTRY_COMPARE_WITH_TIMEOUT(historyCount(QFileInfo(movie).fileName()), 1, 5000);
     }
     app.stop();
@@ -135,10 +158,14 @@ class WaylandRecordingFaultsSessionTest : public QObject {
   void aKilledRecordingPlaysAndIsListedOnceAtTheNextStart() {
     TestEnvironment::IsolatedHome home;
     QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main")));
+    WaylandColourWindow client(kFaultClient, QSize(300, 200), QStringLiteral("client"));
+    QRect where;
     {
       QuilloraAppProcess app;
       const KeptLog kept(app, QStringLiteral("quillora-killed"));
       QVERIFY2(ready(app), qPrintable(app.log()));
+      where = showFaultClient(client);
+      QVERIFY(!where.isEmpty());
       QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
       app.pump(5000);
       // Once fragments are on disk (a loaded machine encodes its first ones late).
@@ -166,6 +193,7 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     }
     QVERIFY(!expectOnePlayableMovie(3.0).isEmpty());
     QVERIFY(!MediaTools::hasTopLevelBox(movie, "moof"));
+    QVERIFY2(faultMovieShowsClient(movie, where), "the movie does not show the desktop's own pictures");
   }
 
   // Logout terminates the application mid-recording: it finishes the movie before it leaves.
@@ -175,6 +203,9 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     QuilloraAppProcess app;
     const KeptLog kept(app, QStringLiteral("quillora-terminated"));
     QVERIFY2(ready(app), qPrintable(app.log()));
+    WaylandColourWindow client(kFaultClient, QSize(300, 200), QStringLiteral("client"));
+    const QRect where = showFaultClient(client);
+    QVERIFY(!where.isEmpty());
     QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
     app.pump(4000);
     QVERIFY(::kill(pid_t(app.processId()), SIGTERM) == 0);
@@ -183,6 +214,7 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     const QString movie = expectOnePlayableMovie(3.0);
     QVERIFY(!movie.isEmpty());
     QVERIFY(!MediaTools::hasTopLevelBox(movie, "moof"));
+    QVERIFY2(faultMovieShowsClient(movie, where), "the movie does not show the desktop's own pictures");
     QCOMPARE(historyCount(QFileInfo(movie).fileName()), 1);
   }
 };
