@@ -103,9 +103,11 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     QVERIFY(!MediaTools::hasTopLevelBox(movie, "moof"));  // finished, not left as fragments
     QVERIFY2(faultMovieShowsClient(movie, where), "the movie does not show the desktop's own pictures");
     QTRY_COMPARE_WITH_TIMEOUT(historyCount(QFileInfo(movie).fileName()), 1, 5000);
+    // The portal's Closed or the end of the PipeWire stream, whichever the application hears first,
+    // says that the desktop ended it.
     const QStringList stopped = notices().filter(QStringLiteral("Recording Stopped\n"));
     QCOMPARE(stopped.size(), 1);
-    QVERIFY2(stopped.first().contains(QStringLiteral("Recording stopped: the screen capture ended (the desktop stopped sharing the screen).")) &&
+    QVERIFY2(stopped.first().contains(QStringLiteral("Recording stopped: the screen capture ended (the desktop ")) &&
                  stopped.first().contains(QStringLiteral("The recording was saved to Videos.")),
              qPrintable(stopped.first()));
 
