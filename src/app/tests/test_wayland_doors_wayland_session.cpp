@@ -5,6 +5,7 @@
 #include "platform/testing/test_registry.h"
 
 #include "app/tests/quillora_app_process.h"
+#include "app/tests/wayland_recording_support.h"
 #include "hotkeys/hotkey_manager.h"
 #include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/foundation/user_defaults.h"
@@ -186,6 +187,8 @@ class WaylandDoorsSessionTest : public QObject {
   void theHotKeysAreTheDesktopsGlobalShortcuts() {
     TestEnvironment::IsolatedHome home;
     QVERIFY(TestPortalBackend::clearCalls());
+    // The screen engine recording the main display.
+    QVERIFY(WaylandRecordingSupport::seed(QStringLiteral("sc"), QStringLiteral("main")));
     std::unique_ptr<QuilloraAppProcess> quillora = wd::startSeededQuillora();
     QVERIFY2(quillora->waitForLine(QStringLiteral("⌨️ Global shortcuts: the desktop bound"), 60000),
              qPrintable(quillora->log()));
@@ -198,10 +201,20 @@ class WaylandDoorsSessionTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(wd::savedScreenshots(home.path()).size(), 1, 10000);
     wd::expectMutterPixels(wd::savedScreenshots(home.path()).first());
 
-    // Start/stop recording reaches the recording manager as its X11 key does.
+    // Start/stop recording: a real movie of the display, through the desktop's screen cast.
     QVERIFY(TestPortalBackend::activateShortcut(QStringLiteral("recording_toggle")));
     QVERIFY2(quillora->waitForLine(QStringLiteral("🎯 Screen Recording triggered from: hotkey"), 30000),
              qPrintable(quillora->log().right(3000)));
+    QVERIFY2(quillora->waitForLine(QStringLiteral("✅ MobilityCore recording started successfully"), 60000),
+             qPrintable(quillora->log().right(3000)));
+    quillora->pump(3000);
+    QVERIFY(TestPortalBackend::activateShortcut(QStringLiteral("recording_toggle")));
+    QVERIFY2(quillora->waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 60000),
+             qPrintable(quillora->log().right(3000)));
+    const QStringList movies = WaylandRecordingSupport::movies();
+    QCOMPARE(movies.size(), 1);
+    QVERIFY2(WaylandRecordingSupport::movieSeconds(movies.first()) >= 2, qPrintable(movies.first()));
+    QVERIFY(!WaylandSession::movieFrame(movies.first(), 1).isNull());
   }
 
   // The selection's veil dims both displays, the desktop's own window beneath it too; the
