@@ -6,8 +6,9 @@ XDG_CURRENT_DESKTOP) and hands it the requests of org.freedesktop.portal.Screens
 and org.freedesktop.portal.ScreenCast. It implements
 org.freedesktop.impl.portal.Screenshot and org.freedesktop.impl.portal.ScreenCast
 (with their AvailableSourceTypes, AvailableCursorModes and version properties)
-and org.freedesktop.impl.portal.Access (the dialog the front end shows once
-before an application's first non-interactive screenshot, granted), approves at
+org.freedesktop.impl.portal.Access (the dialog the front end shows once
+before an application's first non-interactive screenshot, granted) and
+org.freedesktop.impl.portal.GlobalShortcuts (mock_portal_global_shortcuts.py), approves at
 once and serves the pixels from mutter's own screen-cast API, as GNOME's
 backend does (see mutter_frames.py):
 
@@ -22,7 +23,8 @@ backend does (see mutter_frames.py):
 
 Tests steer it on the session bus, object /com/orbitalquarry/QuilloraTest/Portal,
 interface com.orbitalquarry.QuilloraTest.Portal:
-    SetAnswer(s portal, s answer)   portal "screenshot", "screencast" or "all";
+    SetAnswer(s portal, s answer)   portal "screenshot", "screencast",
+                                    "globalshortcuts" or "all";
                                     answer "approve", "refuse" (the desktop says
                                     no: response 2) or "cancel" (the user closed
                                     the dialog: response 1)
@@ -53,6 +55,7 @@ from gi.repository import GLib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mutter_frames  # noqa: E402
+import mock_portal_global_shortcuts as shortcuts  # noqa: E402
 
 BUS_NAME = 'org.freedesktop.impl.portal.desktop.quilloratest'
 PORTAL_PATH = '/org/freedesktop/portal/desktop'
@@ -149,7 +152,7 @@ class Session(dbus.service.Object):
             pass
 
 
-class Backend(dbus.service.Object):
+class Backend(shortcuts.GlobalShortcuts):
     def __init__(self, bus, folder):
         super().__init__(bus, PORTAL_PATH)
         self.bus = bus
@@ -159,6 +162,7 @@ class Backend(dbus.service.Object):
         self.calls = []
         self.sessions = {}
         self.shots = itertools.count(1)
+        self.init_global_shortcuts()
         self.control = Control(bus, self)
 
     def record(self, portal, method, app_id, options, response, consent=None):
@@ -175,6 +179,8 @@ class Backend(dbus.service.Object):
             return vardict({'version': dbus.UInt32(4),
                             'AvailableSourceTypes': dbus.UInt32(MONITOR | WINDOW),
                             'AvailableCursorModes': dbus.UInt32(HIDDEN | EMBEDDED | METADATA)})
+        if interface == shortcuts.GLOBAL_SHORTCUTS:
+            return vardict(self.global_shortcuts_properties())
         return vardict()
 
     @dbus.service.method(PROPERTIES, in_signature='ss', out_signature='v')
@@ -364,7 +370,7 @@ class Backend(dbus.service.Object):
         self.when_streams_ready(cast, streams_ready)
 
 
-class Control(dbus.service.Object):
+class Control(shortcuts.GlobalShortcutsControl):
     def __init__(self, bus, backend):
         super().__init__(bus, CONTROL_PATH)
         self.backend = backend
@@ -373,7 +379,7 @@ class Control(dbus.service.Object):
     def SetAnswer(self, portal, answer):
         if answer not in RESPONSE:
             raise dbus.DBusException('unknown answer ' + answer, name='org.freedesktop.DBus.Error.InvalidArgs')
-        portals = ['screenshot', 'screencast'] if portal == 'all' else [str(portal)]
+        portals = list(self.backend.answers) if portal == 'all' else [str(portal)]
         for name in portals:
             if name not in self.backend.answers:
                 raise dbus.DBusException('unknown portal ' + name, name='org.freedesktop.DBus.Error.InvalidArgs')

@@ -45,9 +45,8 @@ int main(int argc, char** argv) {
     arguments.remove(at, std::min<qsizetype>(2, arguments.size() - at));
     launchAction = QuilloraAppIntents::launchAction(name);
     if (!launchAction) {
-      QStringList known;
-      for (const auto& action : QuilloraAppIntents::launchActions()) known << action.name;
-      qlog(QStringLiteral("❌ Unknown action “%1”; one of: %2").arg(name, known.join(QStringLiteral(", "))));
+      qlog(QStringLiteral("❌ Unknown action “%1”; one of: %2")
+               .arg(name, QuilloraAppIntents::launchActionNames().join(QStringLiteral(", "))));
       return 2;
     }
   }

@@ -56,6 +56,10 @@ QString displayName(const QString& action) {
   return {};
 }
 
+QString launcherCommand(const QString& action) {
+  return QStringLiteral("quillora-action ") + QString(action).replace(QLatin1Char('_'), QLatin1Char('-'));
+}
+
 const QStringList& retired() {
   static const QStringList ids{QStringLiteral("show_video_converter"), QStringLiteral("show_audio_converter"),
                                QStringLiteral("screenshot_scrolling")};

@@ -15,6 +15,10 @@ inline const QString window = QStringLiteral("screenshot_window");
 const QStringList& all();
 // The display name of an identifier of all(), else empty.
 QString displayName(const QString& action);
+// The command that runs an action from outside, for the desktop's own keyboard settings:
+// "quillora-action screenshot-selection" (the identifier with '-' for '_'; the launcher knows the
+// same names).
+QString launcherCommand(const QString& action);
 // Identifiers that are no longer actions; a stored table loses them.
 const QStringList& retired();
 // The six screenshot actions that a running recording may block.

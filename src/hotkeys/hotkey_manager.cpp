@@ -1,6 +1,8 @@
 #include "hotkeys/hotkey_manager.h"
 
+#include "platform/desktop/desktop_session.h"
 #include "platform/desktop/global_hotkey_facility.h"
+#include "platform/desktop/portal_global_shortcuts.h"
 #include "platform/desktop/x11_global_hotkeys.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
@@ -94,8 +96,12 @@ HotkeySettings hotkeySettingsFrom(AppSettings& a) {
 HotkeyManager& HotkeyManager::shared() {
   static HotkeyManager* instance = [] {
     auto& x11 = X11GlobalHotkeys::shared();
+    GlobalHotkeyFacility* facility = x11.isConnected() ? &x11 : nullptr;
+    // On Wayland an X grab sees keys only while an X11 window has the focus: the desktop binds
+    // them, through its portal, where it can.
+    if (DesktopSession::isWayland()) facility = new PortalGlobalShortcuts(facility);
     auto* manager = new HotkeyManager(UserDefaults::standard(), NotificationCenter::defaultCenter(), Scheduler::main(),
-                                      x11.isConnected() ? &x11 : nullptr, RecordingManager::shared());
+                                      facility, RecordingManager::shared());
     manager->setSettings(hotkeySettingsFrom(AppSettings::shared()));
     return manager;
   }();

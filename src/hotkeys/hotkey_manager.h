@@ -34,6 +34,8 @@ class HotkeyManager : public QObject, public HotkeyRegistrationControl {
   void setSettings(HotkeySettings settings) { m_settings = std::move(settings); }
   const HotkeySettings& settings() const { return m_settings; }
   const HotkeyActionTargets& actionTargets() const { return m_targets; }
+  // Where the shortcuts are registered (null: nowhere).
+  GlobalHotkeyFacility* facility() const { return m_facility; }
 
   // --- The table and its storage ---
   const HotkeyTable& hotkeys() const { return m_hotkeys; }

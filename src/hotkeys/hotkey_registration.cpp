@@ -55,8 +55,9 @@ void HotkeyManager::registerHotkey(const QString& action, const HotkeyConfig& co
     };
     GlobalHotkeyFacility::Result result;
     if (m_facility)
-      result = m_facility->registerHotkey(*keysym, hotkeyModifierFlags(config.modifiers),
-                                          GlobalHotkeyFacility::Precedence::normal, handler);
+      result = m_facility->registerHotkeyFor({action, HotkeyActions::displayName(action)}, *keysym,
+                                             hotkeyModifierFlags(config.modifiers),
+                                             GlobalHotkeyFacility::Precedence::normal, handler);
     else
       result.error = QStringLiteral("no desktop connection");
     if (result.registration) {
@@ -86,8 +87,9 @@ void HotkeyManager::registerMultiWindowCompanion(const HotkeyConfig& window) {
   // A binding the user gave this shortcut explicitly wins over the derived companion.
   GlobalHotkeyFacility::Result result;
   if (m_facility)
-    result = m_facility->registerHotkey(keysym, hotkeyModifierFlags(companion.modifiers),
-                                        GlobalHotkeyFacility::Precedence::fallback, [this, alive] {
+    result = m_facility->registerHotkeyFor({HotkeyActions::multiWindow, HotkeyActions::displayName(HotkeyActions::multiWindow)},
+                                           keysym, hotkeyModifierFlags(companion.modifiers),
+                                           GlobalHotkeyFacility::Precedence::fallback, [this, alive] {
                                           if (alive.lock()) hotkeyTriggered(HotkeyActions::multiWindow);
                                         });
   else

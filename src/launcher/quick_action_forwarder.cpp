@@ -36,9 +36,15 @@ void logLine(const std::string& line) {
 
 }  // namespace
 
-std::optional<std::string_view> methodFor(std::string_view name) {
-  for (const LaunchActionNames::Entry& entry : LaunchActionNames::all)
-    if (entry.name == name) return entry.method;
+std::optional<Call> callFor(std::string_view name) {
+  for (const LaunchActionNames::Entry& entry : LaunchActionNames::all) {
+    if (entry.name != name) continue;
+    if (entry.method == LaunchActionNames::screenshotMethod)
+      return Call{entry.method, std::string(LaunchActionNames::screenshotMode)};
+    return Call{entry.method, std::nullopt};
+  }
+  if (const std::optional<std::string_view> action = LaunchActionNames::hotkeyActionNamed(name))
+    return Call{LaunchActionNames::hotkeyMethod, std::string(*action)};
   return std::nullopt;
 }
 
@@ -48,10 +54,11 @@ std::string knownNames() {
     if (!names.empty()) names += ", ";
     names += entry.name;
   }
+  for (std::string_view action : LaunchActionNames::hotkeyActions) names += ", " + LaunchActionNames::hotkeyName(action);
   return names;
 }
 
-Outcome ask(std::string_view method, int timeoutMs, std::string* error) {
+Outcome ask(const Call& request, int timeoutMs, std::string* error) {
   BusConnection connection;
   // $DBUS_SESSION_BUS_ADDRESS, else the user's bus in $XDG_RUNTIME_DIR; none reachable means no
   // copy could be listening.
@@ -59,17 +66,15 @@ Outcome ask(std::string_view method, int timeoutMs, std::string* error) {
   const std::string service(LaunchActionNames::busService);
   const std::string path(LaunchActionNames::busObjectPath);
   const std::string interface(LaunchActionNames::busInterface);
-  const std::string member(method);
+  const std::string member(request.method);
   BusMessage call;
   if (sd_bus_message_new_method_call(connection.bus, &call.message, service.c_str(), path.c_str(), interface.c_str(),
                                      member.c_str()) < 0)
     return Outcome::noRunningCopy;
   // Only a running copy answers: the bus never starts one for us.
   sd_bus_message_set_auto_start(call.message, 0);
-  if (method == LaunchActionNames::screenshotMethod) {
-    const std::string mode(LaunchActionNames::screenshotMode);
-    if (sd_bus_message_append(call.message, "s", mode.c_str()) < 0) return Outcome::noRunningCopy;
-  }
+  if (request.argument && sd_bus_message_append(call.message, "s", request.argument->c_str()) < 0)
+    return Outcome::noRunningCopy;
   BusError failure;
   BusMessage reply;
   const int status = sd_bus_call(connection.bus, call.message, uint64_t(timeoutMs) * 1000, &failure.error, &reply.message);
@@ -90,17 +95,17 @@ std::optional<int> forwardFromCommandLine(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--action") != 0) continue;
     const std::string_view name = i + 1 < argc ? std::string_view(argv[i + 1]) : std::string_view();
-    const std::optional<std::string_view> method = methodFor(name);
-    if (!method) {
+    const std::optional<Call> call = callFor(name);
+    if (!call) {
       logLine("❌ Unknown action “" + std::string(name) + "”; one of: " + knownNames());
       return 2;
     }
     std::string error;
-    switch (ask(*method, 2000, &error)) {
+    switch (ask(*call, 2000, &error)) {
       case Outcome::done: return 0;
       case Outcome::noRunningCopy: return std::nullopt;
       case Outcome::failed:
-        logLine("❌ App Shortcuts: the running Quillora did not answer " + std::string(*method) + ": " + error);
+        logLine("❌ App Shortcuts: the running Quillora did not answer " + std::string(call->method) + ": " + error);
         return 1;
     }
   }

@@ -11,15 +11,22 @@ namespace QuickActionForwarder {
 
 enum class Outcome { done, noRunningCopy, failed };
 
-// The bus method of a launcher action name; none for a name that is not one.
-std::optional<std::string_view> methodFor(std::string_view name);
-// "take-screenshot, toggle-recording, …" for messages.
+// A bus method with its one string argument, if it takes one.
+struct Call {
+  std::string_view method;
+  std::optional<std::string> argument;
+};
+
+// The call a launcher action name makes (a desktop-file action, or a hot-key action by its
+// launcher name); none for a name that is not one.
+std::optional<Call> callFor(std::string_view name);
+// "take-screenshot, toggle-recording, …, screenshot-selection, …" for messages.
 std::string knownNames();
 
 // Calls the method on the running copy and waits for its answer (at most timeoutMs). With no bus
 // or nobody owning the name: noRunningCopy. A copy that answers with an error or not at all:
 // failed, with the reason in *error.
-Outcome ask(std::string_view method, int timeoutMs = 2000, std::string* error = nullptr);
+Outcome ask(const Call& call, int timeoutMs = 2000, std::string* error = nullptr);
 
 // For main(): with `--action <name>` among the arguments, asks the running copy and returns the
 // exit status (0 done, 1 failed, 2 unknown name, each said on stderr); nothing when there is no

@@ -43,6 +43,8 @@ class MenuBarManager : public QObject, public MenuBarIconColour, public QuitProt
   void initializeImmediate();
   void setupMenuBar();
   void verifyMenuBarCreation();
+  // Where neither kind of tray exists, says how else to reach the application.
+  void sayHowToReachWithoutTray();
   void forceRecreateMenuBar();
   void recreateMenuForDisplayMode();
   // Recreates the menu now, or once the open menu has closed.

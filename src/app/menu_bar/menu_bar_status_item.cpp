@@ -3,6 +3,7 @@
 #include "app/menu_bar/menu_bar_manager.h"
 
 #include "app/menu_bar/views/status_menu_builder.h"
+#include "platform/desktop/desktop_session.h"
 #include "platform/desktop/global_hotkey_facility.h"
 #include "platform/desktop/status_item.h"
 #include "platform/foundation/log.h"
@@ -21,6 +22,8 @@ namespace {
 constexpr int kSetupDelayMs = 500;
 constexpr int kFirstVerificationMs = 500;
 constexpr int kSecondVerificationMs = 2000;
+// After the verifications and their repairs: a tray still missing then is none.
+constexpr int kNoTrayNoticeMs = 4000;
 constexpr int kPlacementRetryMs = 300;
 constexpr int kActivationVerificationMs = 100;
 constexpr int kDeactivationRecreationMs = 200;
@@ -59,6 +62,10 @@ void MenuBarManager::performMenuBarInitialization() {
       if (self) self->verifyMenuBarCreation();
     }, this);
   }
+
+  m_services.scheduler->after(kNoTrayNoticeMs, [self] {
+    if (self) self->sayHowToReachWithoutTray();
+  }, this);
 
   qlog(QStringLiteral("🔧 Setting up activation monitoring to prevent interference"));
   if (m_services.observeApplicationActivation && !m_activationObserved) {
@@ -190,6 +197,18 @@ void MenuBarManager::verifyMenuBarCreation() {
   m_services.scheduler->after(kPlacementRetryMs, [self] {
     if (self) self->retryStatusItemPlacement();
   }, this);
+}
+
+void MenuBarManager::sayHowToReachWithoutTray() {
+  if (m_statusItem && m_statusItem->exists()) return;
+  qlog(QStringLiteral("⚠️ No tray on this desktop (no StatusNotifierItem host, no XEmbed tray): Quillora is reached "
+                      "through the launcher's actions and quillora-action"));
+  // Many Wayland desktops show no tray at all: there the user would see nothing of Quillora.
+  if (!DesktopSession::isWayland() || !m_services.showCaptureNotification) return;
+  m_services.showCaptureNotification(
+      QStringLiteral("Quillora Is Running"),
+      QStringLiteral("This desktop shows no tray icon. Reach Quillora from its launcher's actions, or bind a "
+                     "command such as “quillora-action take-screenshot” in your desktop's keyboard settings."));
 }
 
 void MenuBarManager::retryStatusItemPlacement() {

@@ -5,6 +5,7 @@
 #include "settings/store/app_settings.h"
 
 #include <QDBusError>
+#include <algorithm>
 
 using namespace QuilloraAppIntents;
 
@@ -40,6 +41,7 @@ bool QuilloraActionsBusService::publish(QDBusConnection connection) {
 void QuilloraActionsBusService::perform(const LaunchAction& action) {
   // The launcher's screenshot shortcut takes the default mode; the others have no argument.
   if (action.method == QLatin1String("TakeScreenshot")) TakeScreenshot(QString());
+  else if (action.method == QLatin1String("RunHotkeyAction")) RunHotkeyAction(action.argument);
   else QMetaObject::invokeMethod(this, action.method.toLatin1().constData(), Qt::DirectConnection);
 }
 
@@ -76,6 +78,17 @@ void QuilloraActionsBusService::OpenArchive() { run([this] { openArchive(m_targe
 void QuilloraActionsBusService::ToggleMagnifier() { run([this] { toggleMagnifier(m_targets); }); }
 void QuilloraActionsBusService::ToggleMagnifierFreeze() { run([this] { toggleMagnifierFreeze(m_targets); }); }
 void QuilloraActionsBusService::OpenMagnifierControls() { run([this] { openMagnifierControls(m_targets); }); }
+
+void QuilloraActionsBusService::RunHotkeyAction(const QString& action) {
+  const QByteArray latin = action.toLatin1();
+  const std::string_view id(latin.constData(), size_t(latin.size()));
+  if (std::find(LaunchActionNames::hotkeyActions.begin(), LaunchActionNames::hotkeyActions.end(), id) ==
+      LaunchActionNames::hotkeyActions.end())
+    return refuse(QStringLiteral("hot-key action"), action);
+  run([this, action] {
+    if (m_targets.executeAction) m_targets.executeAction(action);
+  });
+}
 
 void QuilloraActionsBusService::SetRecordingEngine(const QString& engine) {
   if (!engineRawValues().contains(engine)) return refuse(QStringLiteral("recording engine"), engine);

@@ -13,7 +13,7 @@ class AppSettings;
 // answers on "/com/orbitalquarry/Quillora/Actions", one method per action. A value outside an
 // action's choices is answered with InvalidArgs and does nothing; a recording target the current
 // engine and display setup do not offer is answered with NotSupported; an accepted action is
-// answered before it runs.
+// answered before it runs. RunHotkeyAction takes the identifiers of the hot-key dispatcher only.
 class QuilloraActionsBusService : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "com.orbitalquarry.Quillora.Actions")
@@ -40,6 +40,8 @@ class QuilloraActionsBusService : public QObject, protected QDBusContext {
   void OpenMagnifierControls();
   void SetRecordingEngine(const QString& engine);
   void SetRecordingTarget(const QString& target);
+  // Any hot-key action by its identifier ("screenshot_selection"), as its hot key runs it.
+  void RunHotkeyAction(const QString& action);
 
  private:
   void refuse(const QString& what, const QString& value);

@@ -98,7 +98,19 @@ const QList<LaunchAction>& launchActions() {
 std::optional<LaunchAction> launchAction(const QString& name) {
   for (const LaunchAction& action : launchActions())
     if (action.name == name) return action;
+  const QByteArray latin = name.toLatin1();
+  if (const auto hotkey = LaunchActionNames::hotkeyActionNamed(std::string_view(latin.constData(), size_t(latin.size()))))
+    return LaunchAction{name, QString::fromLatin1(LaunchActionNames::hotkeyMethod.data(), qsizetype(LaunchActionNames::hotkeyMethod.size())),
+                        QString::fromLatin1(hotkey->data(), qsizetype(hotkey->size()))};
   return std::nullopt;
+}
+
+QStringList launchActionNames() {
+  QStringList names;
+  for (const LaunchAction& action : launchActions()) names << action.name;
+  for (std::string_view action : LaunchActionNames::hotkeyActions)
+    names << QString::fromStdString(LaunchActionNames::hotkeyName(action));
+  return names;
 }
 
 }  // namespace QuilloraAppIntents

@@ -49,8 +49,12 @@ void openMagnifierControls(const Targets& targets);
 struct LaunchAction {
   QString name;
   QString method;
+  QString argument;  // the hot-key action of RunHotkeyAction; empty for the others
 };
 const QList<LaunchAction>& launchActions();
+// One of the six, or a hot-key action by its launcher name ("screenshot-selection").
 std::optional<LaunchAction> launchAction(const QString& name);
+// Every name launchAction accepts, for messages.
+QStringList launchActionNames();
 
 }  // namespace QuilloraAppIntents

@@ -3,6 +3,10 @@
 #include "platform/testing/test_registry.h"
 #include "platform/testing/test_build_paths.h"
 
+#include "app/shortcuts/quillora_app_intents.h"
+#include "hotkeys/hotkey_actions.h"
+#include "launcher/launch_action_names.h"
+
 #include <QProcess>
 #include <QTest>
 
@@ -33,6 +37,26 @@ class QuickActionLauncherTest : public QObject {
     QCOMPARE(launcher.exitCode(), 2);
     // Nothing was started in its place: it says which names there are and leaves.
     QVERIFY(launcher.readAllStandardError().contains("take-screenshot, toggle-recording, open-archive"));
+  }
+
+  // Every hot-key action has a name the launcher knows, the one the settings show as its command,
+  // and the application takes it the same way when it starts with `--action`.
+  void knowsEveryHotkeyAction() {
+    QStringList launcherList;
+    for (std::string_view action : LaunchActionNames::hotkeyActions)
+      launcherList << QString::fromLatin1(action.data(), qsizetype(action.size()));
+    QCOMPARE(launcherList, HotkeyActions::all());
+    for (const QString& action : HotkeyActions::all()) {
+      const QString name = HotkeyActions::launcherCommand(action).section(QLatin1Char(' '), 1);
+      const std::optional<QuilloraAppIntents::LaunchAction> launch = QuilloraAppIntents::launchAction(name);
+      QVERIFY2(launch, qPrintable(name));
+      // "toggle-magnifier" is also the desktop file's action, which runs the same.
+      if (launch->method != QLatin1String("RunHotkeyAction")) {
+        QCOMPARE(name, QStringLiteral("toggle-magnifier"));
+        continue;
+      }
+      QCOMPARE(launch->argument, action);
+    }
   }
 };
 

@@ -38,9 +38,22 @@ class GlobalHotkeyFacility {
 
   virtual ~GlobalHotkeyFacility() = default;
 
+  // What a shortcut is for: a desktop that binds shortcuts by name (its global-shortcuts portal)
+  // keeps them by the identifier and shows the user the description.
+  struct Purpose {
+    QString id;
+    QString description;
+  };
+
   // modifiers must not be empty: a bare key is never reserved.
   virtual Result registerHotkey(quint32 keysym, quint8 modifiers, Precedence precedence,
                                 ReleasedHandler onReleased) = 0;
+  // The same, saying what the shortcut is for; where the desktop has no use for that, as above.
+  virtual Result registerHotkeyFor(const Purpose& purpose, quint32 keysym, quint8 modifiers, Precedence precedence,
+                                   ReleasedHandler onReleased) {
+    (void)purpose;
+    return registerHotkey(keysym, modifiers, precedence, std::move(onReleased));
+  }
   // Null when the desktop offers no way to observe key-downs.
   virtual std::unique_ptr<GlobalHotkeyRegistration> addKeyDownMonitor(KeyDownHandler handler) = 0;
   // While suspended every shortcut is released to the desktop (so that a shortcut recorder sees

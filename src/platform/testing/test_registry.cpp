@@ -31,6 +31,11 @@ bool registerTestClass(const char* sourceFile, std::function<QObject*()> make) {
 }
 
 int runRegisteredTests(int argc, char** argv) {
+  // In the Wayland kind of the session our windows run through XWayland, as the application's do
+  // (DesktopSession::chooseToolkitPlatform).
+  if (qEnvironmentVariable("QUILLORA_TEST_SESSION_KIND") == QLatin1String("wayland") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+      !qEnvironmentVariableIsEmpty("DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);
   std::vector<char*> args{argv[0]};
   std::string selected;

@@ -7,7 +7,11 @@
 #include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QDBusConnectionInterface>
+#include <QDir>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -161,6 +165,29 @@ bool stopSharing() { return control(QStringLiteral("StopSharing"), {}).type() ==
 
 bool clearCalls() { return control(QStringLiteral("ClearCalls"), {}).type() == QDBusMessage::ReplyMessage; }
 
+bool activateShortcut(const QString& id) {
+  const QDBusMessage reply = control(QStringLiteral("Activate"), {id});
+  return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
+}
+
+bool setShortcutTrigger(const QString& id, const QString& trigger) {
+  return control(QStringLiteral("SetTrigger"), {id, trigger}).type() == QDBusMessage::ReplyMessage;
+}
+
+QMap<QString, QString> lastBoundShortcuts() {
+  QMap<QString, QString> ids;
+  const QJsonArray all = calls();
+  for (qsizetype i = all.size() - 1; i >= 0; --i) {
+    const QJsonObject call = all.at(i).toObject();
+    if (call.value(QStringLiteral("method")).toString() != QLatin1String("BindShortcuts")) continue;
+    for (const QJsonValue& shortcut : call.value(QStringLiteral("options")).toObject().value(QStringLiteral("shortcuts")).toArray())
+      ids.insert(shortcut.toArray().at(0).toString(),
+                 shortcut.toArray().at(1).toObject().value(QStringLiteral("preferred_trigger")).toString());
+    break;
+  }
+  return ids;
+}
+
 }  // namespace TestPortalBackend
 
 WaylandColourWindow::WaylandColourWindow(QColor colour, const QSize& size, const QString& title, int counterFps)
@@ -200,4 +227,47 @@ QRect WaylandColourWindow::waitUntilShown(int timeoutMs) {
     QThread::msleep(100);
   }
   return {};
+}
+
+PortalFrontEndWithout::PortalFrontEndWithout(const QStringList& interfaces) {
+  const QString folder = qEnvironmentVariable("QUILLORA_TEST_SESSION_DIR") + QStringLiteral("/portals-without");
+  QDir().mkpath(folder);
+  QStringList offered{QStringLiteral("org.freedesktop.impl.portal.Screenshot"), QStringLiteral("org.freedesktop.impl.portal.ScreenCast"),
+                      QStringLiteral("org.freedesktop.impl.portal.Access"),
+                      QStringLiteral("org.freedesktop.impl.portal.GlobalShortcuts")};
+  for (const QString& name : interfaces) offered.removeAll(name);
+  QFile file(folder + QStringLiteral("/quillora-test.portal"));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  file.write(QStringLiteral("[portal]\nDBusName=%1\nInterfaces=%2;\nUseIn=quillora-test\n")
+                 .arg(kBackend, offered.join(QLatin1Char(';')))
+                 .toUtf8());
+  file.close();
+  QDBusConnectionInterface* names = QDBusConnection::sessionBus().interface();
+  const QString before = names->serviceOwner(QStringLiteral("org.freedesktop.portal.Desktop"));
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("XDG_DESKTOP_PORTAL_DIR"), folder);
+  environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("quillora-test"));
+  m_process.setProcessEnvironment(environment);
+  m_process.setStandardInputFile(QProcess::nullDevice());
+  m_process.setStandardOutputFile(qEnvironmentVariable("QUILLORA_TEST_SESSION_DIR") + QStringLiteral("/logs/portal-without.log"));
+  m_process.setStandardErrorFile(qEnvironmentVariable("QUILLORA_TEST_SESSION_DIR") + QStringLiteral("/logs/portal-without.log"));
+  m_process.start(QStringLiteral("/usr/libexec/xdg-desktop-portal"), {QStringLiteral("--replace")});
+  const QDeadlineTimer deadline(20000);
+  while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+    const QString owner = names->serviceOwner(QStringLiteral("org.freedesktop.portal.Desktop"));
+    if (!owner.isEmpty() && owner != before) {
+      m_ready = true;
+      return;
+    }
+    QThread::msleep(50);
+  }
+}
+
+PortalFrontEndWithout::~PortalFrontEndWithout() {
+  if (m_process.state() == QProcess::NotRunning) return;
+  m_process.terminate();
+  if (!m_process.waitForFinished(5000)) {
+    m_process.kill();
+    m_process.waitForFinished(2000);
+  }
 }

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QJsonArray>
+#include <QMap>
 #include <QProcess>
 #include <QRect>
 #include <QSize>
@@ -47,7 +48,8 @@ QImage movieFrame(const QString& path, double seconds);
 // The session's portal backend (scripts/mock_portal_backend.py), steered on the bus.
 namespace TestPortalBackend {
 
-// portal: "screenshot", "screencast" or "all"; answer: "approve", "refuse" or "cancel".
+// portal: "screenshot", "screencast", "globalshortcuts" or "all"; answer: "approve", "refuse" or
+// "cancel".
 bool setAnswer(const QString& portal, const QString& answer);
 bool setMonitor(const QString& connector);
 // Ends every running screen cast as the desktop's "Stop sharing" does.
@@ -55,8 +57,32 @@ bool stopSharing();
 // Every request it answered, oldest first (see the script for the fields).
 QJsonArray calls();
 bool clearCalls();
+// The desktop's global shortcuts: fires one as if its keys were pressed (false when no session
+// bound it); the trigger the next binds give a shortcut ("" for none).
+bool activateShortcut(const QString& id);
+bool setShortcutTrigger(const QString& id, const QString& trigger);
+// What the newest BindShortcuts call asked for: each id with its preferred trigger (empty when
+// there was none).
+QMap<QString, QString> lastBoundShortcuts();
 
 }  // namespace TestPortalBackend
+
+// The portal front end started again, for as long as this lives, with the session's backend
+// offering all its portals but those named ("org.freedesktop.impl.portal.GlobalShortcuts"): a
+// desktop without them. The session's own front end gives the bus name up to it and leaves.
+class PortalFrontEndWithout {
+ public:
+  explicit PortalFrontEndWithout(const QStringList& interfaces);
+  ~PortalFrontEndWithout();
+  PortalFrontEndWithout(const PortalFrontEndWithout&) = delete;
+  PortalFrontEndWithout& operator=(const PortalFrontEndWithout&) = delete;
+  // Whether it took the bus name over (bounded wait).
+  bool isReady() const { return m_ready; }
+
+ private:
+  QProcess m_process;
+  bool m_ready = false;
+};
 
 // A native Wayland window of one colour in a process of its own (quillora-test-wayland-window),
 // placed by the compositor; terminated by its PID when this goes.

@@ -7,10 +7,12 @@
 #include "platform/capture/xcb_still_capture.h"
 #include "platform/foundation/scheduler.h"
 #include "recording/overlays/pixel_aligned_capture_rect.h"
+#include "tools/magnifier/toolkit_magnifier_desktop_still.h"
 #include "tools/magnifier/toolkit_magnifier_renderer.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 
 #include <atomic>
@@ -56,6 +58,21 @@ std::optional<double> scaleOfScreenAt(const QRectF& frame) {
   return std::nullopt;
 }
 
+// The lens's region (display-local device pixels) from the desktop's still of the display; a still
+// of another size (a scaled display) is read at its own scale. What lies off the display is black,
+// as the X server gives it.
+QImage cutFromDesktopStill(quint32 displayID, const QSize& displayPixels, const QRect& region) {
+  const QImage still = ToolkitMagnifierDesktopStill::display(displayID);
+  if (still.isNull() || displayPixels.isEmpty()) return {};
+  const double sx = double(still.width()) / displayPixels.width(), sy = double(still.height()) / displayPixels.height();
+  const QRect source(qRound(region.x() * sx), qRound(region.y() * sy), qRound(region.width() * sx), qRound(region.height() * sy));
+  QImage cut(region.size(), QImage::Format_RGB32);
+  cut.fill(Qt::black);
+  QPainter painter(&cut);
+  painter.drawImage(QRect(QPoint(0, 0), region.size()), still, source);
+  return cut;
+}
+
 }  // namespace
 
 namespace ToolkitMagnifierCapture {
@@ -66,10 +83,14 @@ QRectF displayLocalSourceRect(const ToolkitMagnifierRenderRequest& request) {
   return {origin - request.screenFrame.topLeft(), size};
 }
 
-void dropContentCache() { g_monitorsStale = true; }
+void dropContentCache() {
+  g_monitorsStale = true;
+  ToolkitMagnifierDesktopStill::drop();
+}
 
 void releaseWindowWatch() {
   StillCaptureWorker::shared().post([](XcbStillCapture&) { workerSide().composer.reset(); });
+  ToolkitMagnifierDesktopStill::drop();
 }
 
 void capture(const ToolkitMagnifierRenderRequest& request, std::function<void(const QImage&)> completion) {
@@ -87,7 +108,9 @@ void capture(const ToolkitMagnifierRenderRequest& request, std::function<void(co
       const double pixelsPerPoint = scale.value_or(1.0);
       const QSizeF points(monitor.geometry.width() / pixelsPerPoint, monitor.geometry.height() / pixelsPerPoint);
       const PixelAlignedCaptureRect aligned = pixelAlignedCaptureRect(points, pixelsPerPoint, local);
-      image = composer().compose(aligned.pixelRect.translated(monitor.geometry.topLeft()), excluded);
+      image = ToolkitMagnifierDesktopStill::isUsed()
+                  ? cutFromDesktopStill(displayID, monitor.geometry.size(), aligned.pixelRect)
+                  : composer().compose(aligned.pixelRect.translated(monitor.geometry.topLeft()), excluded);
       if (!image.isNull()) image.setDevicePixelRatio(aligned.scale);
       break;
     }

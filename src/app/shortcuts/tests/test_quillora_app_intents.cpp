@@ -105,6 +105,14 @@ class QuilloraAppIntentsTest : public QObject {
     service.perform(*QuilloraAppIntents::launchAction(QStringLiteral("open-magnifier-controls")));
     QVERIFY(rig.calls.isEmpty());
     QVERIFY(!QuilloraAppIntents::launchAction(QStringLiteral("rm-rf")));
+
+    // A hot-key action by its launcher name runs as its hot key would; the bus method takes only
+    // the dispatcher's identifiers.
+    service.perform(*QuilloraAppIntents::launchAction(QStringLiteral("show-magnifier-controls")));
+    service.RunHotkeyAction(QStringLiteral("screenshot_selection"));
+    service.RunHotkeyAction(QStringLiteral("screenshot-selection"));
+    service.RunHotkeyAction(QStringLiteral("rm -rf"));
+    QCOMPARE(rig.calls, (QStringList{"show_magnifier_controls", "screenshot_selection"}));
   }
 };
 

@@ -5,6 +5,7 @@
 #include "hotkeys/hotkey_recorder.h"
 #include "hotkeys/views/hotkey_recorder_view.h"
 #include "platform/foundation/alert_presenter.h"
+#include "settings_window/cards/views/desktop_shortcut_caption.h"
 #include "ui/controls/views/settings_text.h"
 #include "ui/theme/theme_system_colors.h"
 #include "ui/theme/views/themed_root.h"
@@ -58,6 +59,7 @@ CustomHotkeyRow::CustomHotkeyRow(const Texts& texts, HotkeyManager& manager, Sch
       new SettingsText(texts.description, SettingsTextStyle::caption, QFont::Normal, SettingsText::Tone::secondary);
   description->setObjectName(QStringLiteral("hotkeyRowDescription"));
   textColumn->addWidget(description);
+  if (auto* desktop = DesktopShortcutCaption::makeFor(texts.action, manager)) textColumn->addWidget(desktop);
   row->addLayout(textColumn, 1);
 
   m_recorder = new HotkeyRecorderView(texts.action, manager, scheduler);

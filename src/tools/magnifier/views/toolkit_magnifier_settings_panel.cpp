@@ -6,6 +6,7 @@
 #include "ui/kit/views/tools_inspector_group.h"
 #include "ui/kit/views/tools_kit_style.h"
 #include "ui/kit/views/tools_label.h"
+#include "tools/magnifier/toolkit_magnifier_desktop_still.h"
 #include "tools/magnifier/toolkit_magnifier_overlay_controller.h"
 #include "tools/magnifier/toolkit_magnifier_state.h"
 #include "tools/magnifier/views/toolkit_magnifier_style_controls_view.h"
@@ -147,6 +148,16 @@ ToolkitMagnifierSettingsPanel::ToolkitMagnifierSettingsPanel(ToolkitMagnifierSta
     m_freezeToggle->setObjectName(QStringLiteral("freezeToggle"));
     m_freezeRow->setGraphicsEffect(new QGraphicsOpacityEffect(m_freezeRow));
     tracking->addContent(m_freezeRow);
+    if (ToolkitMagnifierDesktopStill::isUsed()) {
+      // Never let the lens seem to follow what it cannot see.
+      QLabel* limits = captionLabel(
+          QStringLiteral("On this desktop the lens follows the pointer only over Quillora's windows, and shows a still "
+                         "of the display taken when it opens; a change of zoom or size takes a new one."),
+          ToolsLabel::Foreground::secondary);
+      limits->setObjectName(QStringLiteral("desktopLimits"));
+      limits->setWordWrap(true);
+      tracking->addContent(limits);
+    }
     stack->addWidget(tracking);
     connect(m_freezeToggle, &QAbstractButton::clicked, this, [this](bool frozen) {
       m_state.setFrozen(frozen);

@@ -13,6 +13,7 @@
 #include "ui/controls/views/settings_text.h"
 #include "settings_window/tabs/hotkeys/hotkeys_tab_layout.h"
 #include "settings_window/tabs/hotkeys/hotkeys_tab_search.h"
+#include "settings_window/tabs/hotkeys/views/desktop_shortcuts_notice.h"
 #include "settings_window/tabs/hotkeys/views/hotkeys_tab_search_bar.h"
 #include "settings_window/tabs/hotkeys/views/hotkeys_tab_search_results_panel.h"
 #include "ui/theme/theme_paint.h"
@@ -114,6 +115,7 @@ HotkeysTabView::HotkeysTabView(AppSettings& settings, HotkeyManager& manager, QW
   browseColumn->setContentsMargins(0, 0, 0, 0);
   browseColumn->setSpacing(24);
   browseColumn->addWidget(makeHeader());
+  if (auto* desktop = DesktopShortcutsNotice::makeFor(manager)) browseColumn->addWidget(desktop);
   m_notice = new InformationalNoticeRow(
       QStringLiteral("Click on a hotkey button to customize it. Use modifier keys (Ctrl, Alt, Shift, Super) combined "
                      "with other keys."),

@@ -1,4 +1,4 @@
-#include "platform/capture/portal/portal_request.h"
+#include "platform/desktop/portal_request.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,0 +1,131 @@
+'''The test portal backend's org.freedesktop.impl.portal.GlobalShortcuts (see mock_portal_backend.py).
+
+A desktop binds an application's shortcuts to keys of its own choosing and tells it, by the
+Activated signal, when one is pressed. This stand-in binds every shortcut asked for to its
+preferred trigger (or to the trigger a test set for it), answers with the triggers it gave, and
+fires a shortcut when a test tells it to, as if the user had pressed its keys:
+
+    Activate(s id)                  Activated, then Deactivated, for the id in the newest
+                                    session that bound it; false when none did
+    SetTrigger(s id, s trigger)     the trigger_description the next binds give the id (""
+                                    gives none; the default is its preferred trigger)
+
+Its requests are recorded like the others ({"portal": "globalshortcuts", ...}; a BindShortcuts
+call's options hold "shortcuts": [[id, {description, preferred_trigger}], ...]) and follow
+SetAnswer("globalshortcuts", ...).
+'''
+
+import time
+
+import dbus
+import dbus.service
+
+GLOBAL_SHORTCUTS = 'org.freedesktop.impl.portal.GlobalShortcuts'
+SESSION = 'org.freedesktop.impl.portal.Session'
+CONTROL = 'com.orbitalquarry.QuilloraTest.Portal'
+PORTAL = 'globalshortcuts'
+
+
+class ShortcutsSession(dbus.service.Object):
+    def __init__(self, bus, path, owner):
+        super().__init__(bus, path)
+        self.path = path
+        self.owner = owner
+        self.shortcuts = []  # [(id, {trigger_description, description})], as last bound
+
+    @dbus.service.method(SESSION, in_signature='', out_signature='')
+    def Close(self):
+        self.owner.shortcut_sessions.pop(self.path, None)
+        try:
+            self.remove_from_connection()
+        except LookupError:
+            pass
+
+    @dbus.service.signal(SESSION, signature='')
+    def Closed(self):
+        pass
+
+
+def shortcut_list(shortcuts):
+    return dbus.Array([dbus.Struct((dbus.String(i), dbus.Dictionary(p, signature='sv')), signature=None)
+                       for i, p in shortcuts], signature='(sa{sv})')
+
+
+class GlobalShortcuts(dbus.service.Object):
+    '''Mixed into the backend's object at /org/freedesktop/portal/desktop. The backend provides
+    bus, answers, record() and RESPONSE-style answers.'''
+
+    RESPONSES = {'approve': 0, 'cancel': 1, 'refuse': 2}
+
+    def init_global_shortcuts(self):
+        self.answers[PORTAL] = 'approve'
+        self.shortcut_sessions = {}
+        self.shortcut_triggers = {}
+        self.shortcut_order = []  # session paths, oldest first
+
+    @staticmethod
+    def global_shortcuts_properties():
+        return {'version': dbus.UInt32(1)}
+
+    @dbus.service.method(GLOBAL_SHORTCUTS, in_signature='oosa{sv}', out_signature='ua{sv}')
+    def CreateSession(self, handle, session_handle, app_id, options):
+        response = self.RESPONSES[self.answers[PORTAL]]
+        if response == 0:
+            path = str(session_handle)
+            self.shortcut_sessions[path] = ShortcutsSession(self.bus, path, self)
+            self.shortcut_order.append(path)
+        self.record(PORTAL, 'CreateSession', app_id, options, response)
+        return dbus.UInt32(response), dbus.Dictionary({}, signature='sv')
+
+    @dbus.service.method(GLOBAL_SHORTCUTS, in_signature='ooa(sa{sv})sa{sv}', out_signature='ua{sv}')
+    def BindShortcuts(self, handle, session_handle, shortcuts, parent_window, options):
+        session = self.shortcut_sessions.get(str(session_handle))
+        response = self.RESPONSES[self.answers[PORTAL]] if session else 2
+        asked = [[str(i), {str(k): str(v) for k, v in p.items()}] for i, p in shortcuts]
+        self.record(PORTAL, 'BindShortcuts', '', {'shortcuts': asked}, response)
+        if response != 0:
+            return dbus.UInt32(response), dbus.Dictionary({}, signature='sv')
+        given = []
+        for shortcut_id, properties in asked:
+            trigger = self.shortcut_triggers.get(shortcut_id, properties.get('preferred_trigger', ''))
+            given.append((shortcut_id, {'description': properties.get('description', ''),
+                                        'trigger_description': trigger}))
+        session.shortcuts = given
+        return dbus.UInt32(0), dbus.Dictionary({'shortcuts': shortcut_list(given)}, signature='sv')
+
+    @dbus.service.method(GLOBAL_SHORTCUTS, in_signature='oo', out_signature='ua{sv}')
+    def ListShortcuts(self, handle, session_handle):
+        session = self.shortcut_sessions.get(str(session_handle))
+        if not session:
+            return dbus.UInt32(2), dbus.Dictionary({}, signature='sv')
+        return dbus.UInt32(0), dbus.Dictionary({'shortcuts': shortcut_list(session.shortcuts)}, signature='sv')
+
+    @dbus.service.signal(GLOBAL_SHORTCUTS, signature='osta{sv}')
+    def Activated(self, session_handle, shortcut_id, timestamp, options):
+        pass
+
+    @dbus.service.signal(GLOBAL_SHORTCUTS, signature='osta{sv}')
+    def Deactivated(self, session_handle, shortcut_id, timestamp, options):
+        pass
+
+    def activate_shortcut(self, shortcut_id):
+        for path in reversed(self.shortcut_order):
+            session = self.shortcut_sessions.get(path)
+            if session and any(i == shortcut_id for i, _ in session.shortcuts):
+                now = dbus.UInt64(int(time.monotonic() * 1000))
+                self.Activated(dbus.ObjectPath(path), shortcut_id, now, dbus.Dictionary({}, signature='sv'))
+                self.Deactivated(dbus.ObjectPath(path), shortcut_id, now, dbus.Dictionary({}, signature='sv'))
+                return True
+        return False
+
+
+class GlobalShortcutsControl(dbus.service.Object):
+    '''Mixed into the control object; self.backend is the backend.'''
+
+    @dbus.service.method(CONTROL, in_signature='s', out_signature='b')
+    def Activate(self, shortcut_id):
+        return self.backend.activate_shortcut(str(shortcut_id))
+
+    @dbus.service.method(CONTROL, in_signature='ss', out_signature='')
+    def SetTrigger(self, shortcut_id, trigger):
+        self.backend.shortcut_triggers[str(shortcut_id)] = str(trigger)

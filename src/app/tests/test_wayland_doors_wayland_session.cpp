@@ -1,0 +1,363 @@
+// The ways into the real application on a real Wayland desktop (mutter with XWayland, PipeWire,
+// the portal front end and the session's test backend): the hot keys the desktop binds through its
+// global-shortcuts portal, and the tray icon as a StatusNotifierItem, with its menu over
+// com.canonical.dbusmenu, read and clicked as a desktop's panel does.
+#include "platform/testing/test_registry.h"
+
+#include "app/tests/quillora_app_process.h"
+#include "app/tests/wayland_recording_support.h"
+#include "hotkeys/hotkey_manager.h"
+#include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/session_tools.h"
+#include "platform/testing/status_notifier_watcher.h"
+#include "platform/testing/test_environment.h"
+#include "platform/testing/wayland_session.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QDirIterator>
+#include <QProcess>
+#include <QtTest>
+#include <functional>
+
+// Named: the area compiles in unity batches.
+namespace WaylandDoors {
+
+QStringList savedScreenshots(const QString& home) {
+  QStringList paths;
+  QDirIterator it(home, {QStringLiteral("*Screenshot *.png")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) paths << it.next();
+  paths.sort();
+  return paths;
+}
+
+// The picture is the desktop's own: it matches mutter's frame of the first display.
+void expectMutterPixels(const QString& path) {
+  const QImage shot(path);
+  QVERIFY2(!shot.isNull(), qPrintable(path));
+  QCOMPARE(shot.size(), QSize(1920, 1080));
+  const double differing = WaylandSession::differingFraction(shot, WaylandSession::mutterFrame(QStringLiteral("Meta-0")));
+  QVERIFY2(differing <= 0.01, qPrintable(QStringLiteral("%1 % of the pixels differ from mutter's frame").arg(differing * 100)));
+}
+
+std::unique_ptr<QuilloraAppProcess> startSeededQuillora(const QString& iconColour = {}, const QVariantMap& more = {}) {
+  UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
+                    qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+  seed.set(QStringLiteral("DisplayMode"), QStringLiteral("single"));
+  seed.set(QStringLiteral("ShowInformationNotes"), false);
+  if (!iconColour.isEmpty()) seed.set(QStringLiteral("QuilloraIconColor"), iconColour);
+  for (auto it = more.cbegin(); it != more.cend(); ++it) seed.set(it.key(), it.value());
+  (void)seed.synchronize();
+  return std::make_unique<QuilloraAppProcess>();
+}
+
+// The hot keys a fresh installation registers: every default with keys, but the web doors (off
+// until the user lets them on the network), and the multi-window companion of the window key.
+QStringList defaultShortcutIds() {
+  const QStringList offline{QStringLiteral("web_capture"), QStringLiteral("web_capture_new_window"),
+                            QStringLiteral("web_recording_new_window")};
+  QStringList ids{QStringLiteral("screenshot_multi_window")};
+  const HotkeyTable defaults = HotkeyManager::defaultHotkeys();
+  for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
+    if (!it->key.isEmpty() && !it->modifiers.isEmpty() && !offline.contains(it.key()) && !ids.contains(it.key()))
+      ids << it.key();
+  ids.sort();
+  return ids;
+}
+
+// The application's own actions on the session bus, as a script calls them.
+bool callAction(const QString& method, const QStringList& arguments = {}) {
+  return QProcess::execute(QStringLiteral("gdbus"),
+                           QStringList{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                                       QStringLiteral("com.orbitalquarry.Quillora"), QStringLiteral("--object-path"),
+                                       QStringLiteral("/com/orbitalquarry/Quillora/Actions"), QStringLiteral("--method"),
+                                       QStringLiteral("com.orbitalquarry.Quillora.Actions.") + method} +
+                               arguments) == 0;
+}
+
+// The mean brightness of an area of one of mutter's frames.
+double brightness(const QImage& frame, const QRect& area) {
+  double sum = 0;
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); y += 4)
+    for (int x = area.left(); x <= area.right(); x += 4) {
+      sum += qGray(frame.pixel(x, y));
+      ++n;
+    }
+  return n ? sum / n : 0;
+}
+
+// Waits, by the clock (a frame of mutter's takes a while), for a frame of the monitor that `holds`.
+bool waitForFrame(const QString& monitor, const std::function<bool(const QImage&)>& holds, int timeoutMs = 30000) {
+  const QDeadlineTimer deadline(timeoutMs);
+  do {
+    const QImage frame = WaylandSession::mutterFrame(monitor).convertToFormat(QImage::Format_RGB32);
+    if (!frame.isNull() && holds(frame)) return true;
+    QTest::qWait(100);
+  } while (!deadline.hasExpired());
+  return false;
+}
+
+QDBusMessage callItem(const QString& service, const QString& path, const QString& interface, const QString& method,
+                    const QVariantList& arguments = {}) {
+  QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
+  call.setArguments(arguments);
+  return QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+}
+
+QVariant itemProperty(const QString& service, const QString& name) {
+  const QDBusMessage reply = callItem(service, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                    QStringLiteral("Get"), {QStringLiteral("org.kde.StatusNotifierItem"), name});
+  return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).value<QDBusVariant>().variant() : QVariant();
+}
+
+// The item's icon (IconPixmap, a(iiay) of ARGB32 in network order): its largest picture.
+QImage itemIcon(const QString& service) {
+  const QVariant value = itemProperty(service, QStringLiteral("IconPixmap"));
+  if (!value.canConvert<QDBusArgument>()) return {};
+  QImage best;
+  const QDBusArgument argument = value.value<QDBusArgument>();
+  argument.beginArray();
+  while (!argument.atEnd()) {
+    int width = 0, height = 0;
+    QByteArray bytes;
+    argument.beginStructure();
+    argument >> width >> height >> bytes;
+    argument.endStructure();
+    if (width <= best.width() || bytes.size() < qsizetype(width) * height * 4) continue;
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const auto* p = reinterpret_cast<const uchar*>(bytes.constData()) + (qsizetype(y) * width + x) * 4;
+        image.setPixel(x, y, qRgba(p[1], p[2], p[3], p[0]));
+      }
+    best = image;
+  }
+  argument.endArray();
+  return best;
+}
+
+// The top-level entries of a dbusmenu (GetLayout of the root, one level): id and label, in order.
+QList<QPair<int, QString>> menuEntries(const QString& service, const QString& menuPath) {
+  QList<QPair<int, QString>> entries;
+  const QDBusMessage reply = callItem(service, menuPath, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"),
+                                    {0, 1, QStringList{QStringLiteral("label"), QStringLiteral("type"), QStringLiteral("visible")}});
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) return entries;
+  const QDBusArgument layout = reply.arguments().at(1).value<QDBusArgument>();
+  int rootId = 0;
+  QVariantMap rootProperties;
+  layout.beginStructure();
+  layout >> rootId >> rootProperties;
+  layout.beginArray();
+  while (!layout.atEnd()) {
+    QDBusVariant child;
+    layout >> child;
+    const QDBusArgument entry = child.variant().value<QDBusArgument>();
+    int id = 0;
+    QVariantMap properties;
+    entry.beginStructure();
+    entry >> id >> properties;
+    entry.endStructure();
+    if (properties.value(QStringLiteral("type")).toString() == QLatin1String("separator")) continue;
+    if (properties.contains(QStringLiteral("visible")) && !properties.value(QStringLiteral("visible")).toBool()) continue;
+    entries.append({id, properties.value(QStringLiteral("label")).toString()});
+  }
+  layout.endArray();
+  layout.endStructure();
+  return entries;
+}
+
+}  // namespace WaylandDoors
+
+namespace wd = WaylandDoors;
+
+class WaylandDoorsSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QUILLORA_REQUIRE_WAYLAND_SESSION(); }
+
+  void init() { QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("all"), QStringLiteral("approve"))); }
+
+  // At start the desktop is asked to bind every hot key; its Activated runs the hot key's action.
+  void theHotKeysAreTheDesktopsGlobalShortcuts() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(TestPortalBackend::clearCalls());
+    // The screen engine recording the main display.
+    QVERIFY(WaylandRecordingSupport::seed(QStringLiteral("sc"), QStringLiteral("main")));
+    std::unique_ptr<QuilloraAppProcess> quillora = wd::startSeededQuillora();
+    QVERIFY2(quillora->waitForLine(QStringLiteral("⌨️ Global shortcuts: the desktop bound"), 60000),
+             qPrintable(quillora->log()));
+    const QMap<QString, QString> bound = TestPortalBackend::lastBoundShortcuts();
+    QCOMPARE(QStringList(bound.keys()), wd::defaultShortcutIds());
+    QCOMPARE(bound.value(QStringLiteral("screenshot_fullscreen")), QStringLiteral("SHIFT+LOGO+3"));
+
+    QVERIFY(TestPortalBackend::activateShortcut(QStringLiteral("screenshot_fullscreen")));
+    QVERIFY2(quillora->waitForLine(QStringLiteral("✅ Full screenshot saved"), 30000), qPrintable(quillora->log().right(3000)));
+    QTRY_COMPARE_WITH_TIMEOUT(wd::savedScreenshots(home.path()).size(), 1, 10000);
+    wd::expectMutterPixels(wd::savedScreenshots(home.path()).first());
+
+    // Start/stop recording: a real movie of the display, through the desktop's screen cast.
+    QVERIFY(TestPortalBackend::activateShortcut(QStringLiteral("recording_toggle")));
+    QVERIFY2(quillora->waitForLine(QStringLiteral("🎯 Screen Recording triggered from: hotkey"), 30000),
+             qPrintable(quillora->log().right(3000)));
+    QVERIFY2(quillora->waitForLine(QStringLiteral("✅ MobilityCore recording started successfully"), 60000),
+             qPrintable(quillora->log().right(3000)));
+    quillora->pump(3000);
+    QVERIFY(TestPortalBackend::activateShortcut(QStringLiteral("recording_toggle")));
+    QVERIFY2(quillora->waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 60000),
+             qPrintable(quillora->log().right(3000)));
+    const QStringList movies = WaylandRecordingSupport::movies();
+    QCOMPARE(movies.size(), 1);
+    QVERIFY2(WaylandRecordingSupport::movieSeconds(movies.first()) >= 2, qPrintable(movies.first()));
+    QVERIFY(!WaylandSession::movieFrame(movies.first(), 1).isNull());
+  }
+
+  // The selection's veil dims both displays, the desktop's own window beneath it too; the
+  // magnifier's lens over that window shows its red, not XWayland's black.
+  void theSelectionAndTheLensCoverTheDesktop() {
+    TestEnvironment::IsolatedHome home;
+    const QColor red(230, 40, 20);
+    WaylandColourWindow window(red, QSize(400, 300), QStringLiteral("beneath"));
+    const QRect where = window.waitUntilShown();
+    QVERIFY2(!where.isEmpty() && where.right() < 1920, "the window is not on the first display");
+    // A lens of 224 points at twice the size.
+    std::unique_ptr<QuilloraAppProcess> quillora = wd::startSeededQuillora(
+        {}, {{QStringLiteral("ToolkitMagnifierZoomLevel"), 2.0}, {QStringLiteral("ToolkitMagnifierSize"), 224.0}});
+    QVERIFY2(quillora->waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed"), 60000), qPrintable(quillora->log()));
+    const QRect middle(400, 100, 1000, 600);
+    const double before[2] = {wd::brightness(WaylandSession::mutterFrame(QStringLiteral("Meta-0")), middle),
+                              wd::brightness(WaylandSession::mutterFrame(QStringLiteral("Meta-1")), middle)};
+
+    QVERIFY(wd::callAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("selection")}));
+    QVERIFY2(quillora->waitForLine(QStringLiteral("🚀 HOTKEY: screencapture started (interactive=yes)"), 30000),
+             qPrintable(quillora->log()));
+    QTRY_VERIFY_WITH_TIMEOUT(!SessionTools::visibleWindowsTitled(QStringLiteral("quillora-screencapture selection")).isEmpty(),
+                             30000);
+    for (int i = 0; i < 2; ++i)
+      QVERIFY2(wd::waitForFrame(QStringLiteral("Meta-%1").arg(i),
+                                [&](const QImage& frame) { return wd::brightness(frame, middle) < before[i] - 20; }),
+               qPrintable(QStringLiteral("display %1 is not dimmed").arg(i)));
+    QVERIFY(QProcess::execute(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(SessionTools::visibleWindowsTitled(QStringLiteral("quillora-screencapture selection")).isEmpty(),
+                             20000);
+
+    // The lens, by its bus door, where the pointer is: 30 pixels inside the window's right edge.
+    // Magnified twice, the window's red reaches 60 pixels right of the pointer, where the
+    // desktop beyond the window shows without the lens.
+    const QPoint pointer(where.right() - 30, where.center().y());
+    QVERIFY(QProcess::execute(QStringLiteral("/usr/bin/xdotool"),
+                              {QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())}) == 0);
+    const QRect beyond(pointer + QPoint(40, -10), QSize(15, 20));
+    QVERIFY(!WaylandSession::isSolid(WaylandSession::mutterFrame(QStringLiteral("Meta-0")).convertToFormat(QImage::Format_RGB32),
+                                     beyond, red, 12));
+    QVERIFY(wd::callAction(QStringLiteral("ToggleMagnifier")));
+    QVERIFY2(wd::waitForFrame(QStringLiteral("Meta-0"),
+                              [&](const QImage& frame) { return WaylandSession::isSolid(frame, beyond, red, 12); }),
+             "the lens does not show the window's red magnified");
+    QVERIFY(wd::callAction(QStringLiteral("ToggleMagnifier")));
+  }
+
+  // With a panel that shows StatusNotifierItems, the tray icon is one: a coloured icon, a menu
+  // over dbusmenu whose first entry takes a screenshot, and Activate opens the menu too.
+  void theTrayIsAStatusNotifierItem() {
+    TestEnvironment::IsolatedHome home;
+    StatusNotifierWatcher watcher;
+    QVERIFY(watcher.waitUntilReady());
+    // A green icon chosen in the settings.
+    std::unique_ptr<QuilloraAppProcess> quillora = wd::startSeededQuillora(QStringLiteral("#20C040FF"));
+    QVERIFY2(quillora->waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed"), 60000), qPrintable(quillora->log()));
+    QStringList items;
+    QTRY_VERIFY_WITH_TIMEOUT(!(items = watcher.items()).isEmpty(), 20000);
+    const QString item = items.first();
+
+    const QImage icon = wd::itemIcon(item);
+    QVERIFY2(!icon.isNull(), "the item has no icon");
+    int opaque = 0, green = 0;
+    for (int y = 0; y < icon.height(); ++y)
+      for (int x = 0; x < icon.width(); ++x) {
+        const QRgb p = icon.pixel(x, y);
+        if (qAlpha(p) <= 128) continue;
+        ++opaque;
+        green += qGreen(p) > qRed(p) + 60 && qGreen(p) > qBlue(p) + 60;
+      }
+    QVERIFY2(opaque > icon.width() * icon.height() / 20, "the item's icon is blank");
+    QVERIFY2(green > opaque / 2, qPrintable(QStringLiteral("%1 of %2 pixels in the icon's colour").arg(green).arg(opaque)));
+
+    const QString menuPath = wd::itemProperty(item, QStringLiteral("Menu")).value<QDBusObjectPath>().path();
+    QVERIFY2(!menuPath.isEmpty(), "the item has no menu");
+    QList<QPair<int, QString>> entries;
+    QTRY_VERIFY_WITH_TIMEOUT(!(entries = wd::menuEntries(item, menuPath)).isEmpty(), 10000);
+    QVERIFY2(entries.first().second.contains(QStringLiteral("Screenshot")), qPrintable(entries.first().second));
+
+    // The panel's click on the icon: the menu opens.
+    QCOMPARE(wd::callItem(item, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+                    QStringLiteral("Activate"), {0, 0})
+                 .type(),
+             QDBusMessage::ReplyMessage);
+    quillora->pump(600);
+    // The first item, from the keyboard.
+    QCOMPARE(QProcess::execute(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(wd::savedScreenshots(home.path()).size(), 1, 30000);
+    wd::expectMutterPixels(wd::savedScreenshots(home.path()).first());
+    quillora->pump(1100);  // the next name gets its own second
+
+    // The panel's own menu: the first entry clicked.
+    QDBusMessage event = QDBusMessage::createMethodCall(item, menuPath, QStringLiteral("com.canonical.dbusmenu"),
+                                                        QStringLiteral("Event"));
+    event.setArguments({entries.first().first, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(QString())),
+                        uint(0)});
+    QCOMPARE(QDBusConnection::sessionBus().call(event, QDBus::Block, 10000).type(), QDBusMessage::ReplyMessage);
+    QTRY_COMPARE_WITH_TIMEOUT(wd::savedScreenshots(home.path()).size(), 2, 30000);
+    wd::expectMutterPixels(wd::savedScreenshots(home.path()).last());
+    // With a tray there is nothing to say about reaching the application without one.
+    quillora->pump(4500);
+    QVERIFY2(!quillora->contains(QStringLiteral("No tray on this desktop")), qPrintable(quillora->log().right(2000)));
+  }
+
+  // With no tray of either kind the application says how to reach it.
+  void withoutATrayTheApplicationSaysHowToReachIt() {
+    TestEnvironment::IsolatedHome home;
+    const QString notifications = QStringLiteral("org.freedesktop.Notifications");
+    const QString path = QStringLiteral("/org/freedesktop/Notifications");
+    clearDBusMockCalls(notifications, path);
+    std::unique_ptr<QuilloraAppProcess> quillora = wd::startSeededQuillora();
+    QVERIFY2(quillora->waitForLine(QStringLiteral("No tray on this desktop"), 60000), qPrintable(quillora->log()));
+    QString body;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+          for (const DBusMockCall& call : dbusMockCalls(notifications, path, QStringLiteral("Notify")))
+            if (call.arguments.value(3).toString() == QLatin1String("Quillora Is Running")) body = call.arguments.value(4).toString();
+          return !body.isEmpty();
+        }(),
+        10000);
+    QVERIFY2(body.contains(QStringLiteral("quillora-action take-screenshot")), qPrintable(body));
+  }
+
+  // Last: the front end is started again without the portal for the rest of this process. A
+  // desktop without global shortcuts: the log says the keys are not global, and the command the
+  // Keyboard Shortcuts tab gives runs the action from anywhere.
+  void withoutThePortalTheCommandsRunTheActions() {
+    PortalFrontEndWithout frontEnd({QStringLiteral("org.freedesktop.impl.portal.GlobalShortcuts")});
+    QVERIFY(frontEnd.isReady());
+    TestEnvironment::IsolatedHome home;
+    std::unique_ptr<QuilloraAppProcess> quillora = wd::startSeededQuillora();
+    QVERIFY2(quillora->waitForLine(QStringLiteral("⌨️ Global shortcuts: this desktop has no global-shortcuts portal"), 60000),
+             qPrintable(quillora->log()));
+    QVERIFY2(!quillora->contains(QStringLiteral("the desktop bound")), qPrintable(quillora->log()));
+    QProcess command;
+    command.start(testBuildPath(QUILLORA_ACTION_LAUNCHER), {QStringLiteral("screenshot-fullscreen")});
+    QVERIFY(command.waitForFinished(30000));
+    QCOMPARE(command.exitCode(), 0);
+    QVERIFY2(quillora->waitForLine(QStringLiteral("✅ Full screenshot saved"), 30000), qPrintable(quillora->log().right(3000)));
+    QTRY_COMPARE_WITH_TIMEOUT(wd::savedScreenshots(home.path()).size(), 1, 10000);
+    wd::expectMutterPixels(wd::savedScreenshots(home.path()).first());
+  }
+};
+
+QUILLORA_TEST_MAIN(WaylandDoorsSessionTest)
+#include "test_wayland_doors_wayland_session.moc"

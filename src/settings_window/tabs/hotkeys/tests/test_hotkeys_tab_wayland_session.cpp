@@ -1,0 +1,179 @@
+// The Keyboard Shortcuts tab on a Wayland desktop (mutter, the real portal front end and the
+// session's test backend in place of the desktop): the desktop binds every shortcut, the rows say
+// which keys it gave, a shortcut changed in the tab is bound again and the desktop's Activated runs
+// it; where the desktop has no global-shortcuts portal, the tab says the keys cannot be global
+// and gives each action's command to bind in the desktop's own settings.
+#include "platform/testing/test_registry.h"
+#include "fixtures/hotkeys_tab_test_rig.h"
+
+#include "hotkeys/hotkey_recorder.h"
+#include "hotkeys/views/hotkey_recorder_view.h"
+#include "platform/desktop/portal_global_shortcuts.h"
+#include "platform/desktop/x11_global_hotkeys.h"
+#include "platform/testing/test_environment.h"
+#include "platform/testing/wayland_session.h"
+#include "settings_window/cards/views/custom_hotkey_row.h"
+#include "settings_window/cards/views/desktop_shortcut_caption.h"
+#include "settings_window/cardwindows/views/settings_card_slice_windows.h"
+#include "settings_window/tabs/hotkeys/views/desktop_shortcuts_notice.h"
+#include "settings_window/tabs/hotkeys/views/hotkeys_tab_startup.h"
+#include "settings_window/tabs/hotkeys/views/hotkeys_tab_view.h"
+#include "settings_window/window/settings_window_view.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QtTest>
+
+namespace {
+
+// The settings window on its Keyboard Shortcuts tab over a manager whose shortcuts the desktop
+// binds through its portal (XWayland's grabs where it cannot).
+struct WaylandTabRig {
+  X11GlobalHotkeys x11;
+  PortalGlobalShortcuts desktop{&x11};
+  HotkeysTabTestRig rig{&desktop};
+  SettingsCardSliceWindows cardWindows{*rig.settings};
+  QStringList calls;
+  std::unique_ptr<SettingsWindowView> window;
+
+  HotkeysTabView* open() {
+    HotkeyActionTargets targets;
+    targets.setMobilityCoreCameraEnabled = [this](bool on, const QString&) {
+      calls << QStringLiteral("camera:%1").arg(on ? "on" : "off");
+    };
+    rig.manager->setActionTargets(targets);
+    HotkeysTabStartup::install(*rig.settings, *rig.manager, cardWindows);
+    rig.manager->start();
+    window = std::make_unique<SettingsWindowView>(SettingsTab::hotkeys, *rig.settings, rig.center);
+    window->resize(900, 700);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;
+    return window->findChild<HotkeysTabView*>();
+  }
+
+  DesktopShortcutCaption* caption(HotkeysTabView& tab, const QString& action) {
+    auto* row = tab.findChild<CustomHotkeyRow*>(CustomHotkeyRow::scrollIdentity(action));
+    return row ? row->findChild<DesktopShortcutCaption*>() : nullptr;
+  }
+  QString captionText(HotkeysTabView& tab, const QString& action) {
+    DesktopShortcutCaption* c = caption(tab, action);
+    return c && c->isVisibleTo(&tab) ? c->text() : QString();
+  }
+  bool ran(const QString& call) {
+    rig.scheduler.runPending();
+    return calls.contains(call);
+  }
+};
+
+}  // namespace
+
+class HotkeysTabWaylandSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QUILLORA_REQUIRE_WAYLAND_SESSION(); }
+
+  void theDesktopBindsTheShortcutsAndTheRowsSayWhatItGave() {
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("globalshortcuts"), QStringLiteral("approve")));
+    // The desktop gives Settings keys of its own choosing.
+    QVERIFY(TestPortalBackend::setShortcutTrigger(QStringLiteral("show_settings"), QStringLiteral("Ctrl+Alt+K")));
+    WaylandTabRig s;
+    HotkeysTabView* tab = s.open();
+    QVERIFY(tab);
+    QTRY_COMPARE_WITH_TIMEOUT(s.desktop.state(), PortalGlobalShortcuts::State::bound, 20000);
+
+    // Every shortcut with a key, with our description and the keys we would like.
+    const QMap<QString, QString> bound = TestPortalBackend::lastBoundShortcuts();
+    QCOMPARE(QStringList(bound.keys()), [&] {
+      QStringList ids = s.rig.manager->registeredActions();
+      ids.sort();
+      return ids;
+    }());
+    QCOMPARE(bound.value(QStringLiteral("screenshot_fullscreen")), QStringLiteral("SHIFT+LOGO+3"));
+    QCOMPARE(bound.value(QStringLiteral("show_magnifier_controls")), QStringLiteral("CTRL+ALT+LOGO+p"));
+
+    auto* notice = tab->findChild<DesktopShortcutsNotice*>();
+    QVERIFY(notice && notice->isVisibleTo(tab));
+    QVERIFY2(notice->text().startsWith(QStringLiteral("Your desktop binds these shortcuts.")), qPrintable(notice->text()));
+    QTRY_COMPARE(s.captionText(*tab, QStringLiteral("screenshot_fullscreen")), QStringLiteral("On this desktop: SHIFT+LOGO+3"));
+    const QString settings = s.captionText(*tab, QStringLiteral("show_settings"));
+    QVERIFY2(settings.contains(QStringLiteral("Ctrl+Alt+K")) && settings.contains(QStringLiteral("other keys")),
+             qPrintable(settings));
+    QVERIFY(!s.caption(*tab, QStringLiteral("screenshot_fullscreen"))->copyButton()->isVisibleTo(tab));
+
+    // A shortcut changed in the tab is bound again, and the desktop's Activated runs it.
+    QVERIFY(TestPortalBackend::clearCalls());
+    auto* row = tab->findChild<CustomHotkeyRow*>(CustomHotkeyRow::scrollIdentity(QStringLiteral("camera_toggle")));
+    QVERIFY(row);
+    HotkeyConfig recorded = s.rig.manager->hotkeys().value(QStringLiteral("camera_toggle"));
+    recorded.key = QStringLiteral("k");
+    recorded.modifiers = {QStringLiteral("control"), QStringLiteral("shift")};
+    row->recorderView()->recorder().onHotkeyChanged(recorded);
+    QTRY_COMPARE_WITH_TIMEOUT(TestPortalBackend::lastBoundShortcuts().value(QStringLiteral("camera_toggle")),
+                              QStringLiteral("CTRL+SHIFT+k"), 20000);
+    QTRY_COMPARE(s.captionText(*tab, QStringLiteral("camera_toggle")), QStringLiteral("On this desktop: CTRL+SHIFT+k"));
+    QVERIFY(TestPortalBackend::activateShortcut(QStringLiteral("camera_toggle")));
+    QTRY_VERIFY(s.ran(QStringLiteral("camera:on")));
+  }
+
+  // The desktop says no: the tab says so, and the keys still work over our own windows.
+  void aRefusedBindSaysSoAndOffersTheCommands() {
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("globalshortcuts"), QStringLiteral("refuse")));
+    WaylandTabRig s;
+    HotkeysTabView* tab = s.open();
+    QVERIFY(tab);
+    QTRY_COMPARE_WITH_TIMEOUT(s.desktop.state(), PortalGlobalShortcuts::State::failed, 20000);
+    QVERIFY(!s.desktop.keysAreGlobal());
+    auto* notice = tab->findChild<DesktopShortcutsNotice*>();
+    QVERIFY(notice);
+    QTRY_VERIFY2(notice->text().startsWith(QStringLiteral("Your desktop did not bind these shortcuts (the desktop refused")),
+                 qPrintable(notice->text()));
+    DesktopShortcutCaption* caption = s.caption(*tab, QStringLiteral("screenshot_fullscreen"));
+    QVERIFY(caption && caption->isVisibleTo(tab));
+    QCOMPARE(caption->command(), QStringLiteral("quillora-action screenshot-fullscreen"));
+    QVERIFY(!caption->text().contains(QStringLiteral("On this desktop")));
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("globalshortcuts"), QStringLiteral("approve")));
+  }
+
+  // Last: the front end is started again without the portal for the rest of this process.
+  void withoutThePortalTheTabGivesTheCommandsToBind() {
+    PortalFrontEndWithout frontEnd({QStringLiteral("org.freedesktop.impl.portal.GlobalShortcuts")});
+    QVERIFY(frontEnd.isReady());
+    WaylandTabRig s;
+    HotkeysTabView* tab = s.open();
+    QVERIFY(tab);
+    QTRY_COMPARE_WITH_TIMEOUT(s.desktop.state(), PortalGlobalShortcuts::State::unavailable, 20000);
+    // The keys are XWayland's grabs: they reach our own windows, and the tab says no more.
+    QVERIFY(s.rig.manager->registeredActions().contains(QStringLiteral("screenshot_fullscreen")));
+    auto* notice = tab->findChild<DesktopShortcutsNotice*>();
+    QVERIFY(notice && notice->isVisibleTo(tab));
+    QVERIFY2(notice->text().startsWith(QStringLiteral("These keys cannot be global on this desktop")),
+             qPrintable(notice->text()));
+
+    const QList<CustomHotkeyRow*> rows = tab->findChildren<CustomHotkeyRow*>();
+    QVERIFY(rows.size() >= 20);
+    for (CustomHotkeyRow* row : rows) {
+      if (!row->isVisibleTo(tab)) continue;
+      DesktopShortcutCaption* caption = row->findChild<DesktopShortcutCaption*>();
+      QVERIFY2(caption && caption->isVisibleTo(tab), qPrintable(row->action()));
+      QVERIFY2(caption->text().startsWith(QStringLiteral("Works only while a Quillora window has the focus.")),
+               qPrintable(caption->text()));
+      QCOMPARE(caption->command(), QStringLiteral("quillora-action ") + QString(row->action()).replace(QLatin1Char('_'), QLatin1Char('-')));
+      QVERIFY(caption->copyButton()->isVisibleTo(tab));
+    }
+    // No row claims keys the desktop would have given.
+    for (QLabel* label : tab->findChildren<QLabel*>())
+      QVERIFY2(!label->isVisibleTo(tab) || !label->text().contains(QStringLiteral("On this desktop")), qPrintable(label->text()));
+
+    DesktopShortcutCaption* fullScreen = s.caption(*tab, QStringLiteral("screenshot_fullscreen"));
+    tab->scrollArea()->ensureWidgetVisible(fullScreen);
+    QTest::mouseClick(fullScreen->copyButton(), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("quillora-action screenshot-fullscreen"));
+  }
+};
+
+QUILLORA_TEST_MAIN(HotkeysTabWaylandSessionTest)
+#include "test_hotkeys_tab_wayland_session.moc"
