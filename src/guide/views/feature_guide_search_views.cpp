@@ -184,7 +184,7 @@ FeatureGuideSearchBar::FeatureGuideSearchBar(QWidget* parent) : QWidget(parent) 
   m_field->setAccessibleName(QStringLiteral("Search Quillora features"));
   m_field->setAccessibleDescription(QStringLiteral("Type a keyword to find features, diagrams, and related guides"));
   m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
-  m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+  showSurfaceThrough(m_field);
   layout->addWidget(m_field, 1);
   auto* clear = new QToolButton;
   clear->setObjectName(QStringLiteral("featureGuideClearButton"));

@@ -67,3 +67,8 @@ AppSettings* settings(const QWidget* widget);
 
 // The palette a root gives its window.
 QPalette themedPalette(const ThemeContext& ctx);
+
+// Lets the surface a field is drawn on show through it (its base made transparent) while every
+// other colour still follows the window's theme. A style sheet on the field would do the first
+// but fix its colours, the placeholder's among them, as they were when it was polished.
+void showSurfaceThrough(QWidget* field);
