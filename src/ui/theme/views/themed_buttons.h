@@ -87,6 +87,7 @@ class SelectableOptionButton : public ThemedButtonBase {
   bool event(QEvent* event) override;
 
  private:
+  void shapeFocusRing();
   SelectableOptionButtonArgs m_args;
   bool m_alwaysHighContrast = false;
 };

@@ -4,6 +4,8 @@
 #include "settings/store/app_settings.h"
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/theme_system_colors.h"
+#include "ui/theme/views/reading_order_focus_chain.h"
+#include "ui/theme/views/themed_focus_ring.h"
 #include "ui/theme/views/wheel_focus_guard.h"
 
 #include <QApplication>
@@ -72,6 +74,8 @@ void ThemedRoot::installOnEveryWindow(AppSettings& settings) {
   installer = new ThemedRootInstaller(settings);
   qApp->installEventFilter(installer);
   WheelFocusGuard::install();
+  ThemedFocusRing::install();
+  ReadingOrderFocusChain::install();
   for (QWidget* window : QApplication::topLevelWidgets()) {
     QEvent polish(QEvent::Polish);
     installer->eventFilter(window, &polish);
