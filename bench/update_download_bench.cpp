@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   loop.exec();
   const double oursSeconds = double(ours.nsecsElapsed()) / 1e9;
   if (!result || !result->succeeded()) {
-    std::fprintf(stderr, "downloadUpdate failed\n");
+    std::fprintf(stderr, "downloadUpdate failed: %s\n", result ? qPrintable(result->failureText()) : "no result");
     return 1;
   }
 

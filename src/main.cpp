@@ -3,6 +3,7 @@
 #include "app/shortcuts/quillora_actions_bus_service.h"
 #include "app/startup_wiring.h"
 #include "launcher/quick_action_forwarder.h"
+#include "platform/desktop/desktop_session.h"
 #include "platform/desktop/widgets_alert_presenter.h"
 #include "platform/desktop/widgets_file_chooser.h"
 #include "platform/foundation/log.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
   // `--action <name>` reaches a running copy before any of the toolkit starts.
   if (const std::optional<int> status = QuickActionForwarder::forwardFromCommandLine(argc, argv)) return *status;
   releaseAppliedRelocations();
+  // X11 or Wayland, decided once; on Wayland our windows go through XWayland where there is one.
+  DesktopSession::chooseToolkitPlatform();
   WebModules::prepareBeforeApplication();
   configureMediaBackend();
   QApplication app(argc, argv);

@@ -25,6 +25,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/media/microphone_source_watcher.h"
+#include "platform/media/movie_writer.h"
 #include "recording/appcore/mc_audio_pcm.h"
 #include "recording_windows/appcore/views/app_core_audio_only_window_controller.h"
 #include "recording/manager/recording_engine_adapter.h"
@@ -74,6 +75,8 @@ void endWiredDiagnosticsSession(bool appCore, const QString& detail) {
 }  // namespace
 
 void installRecordingManagerServices() {
+  // A recording whose folder is removed while it runs is kept where the next one would go.
+  MovieWriter::setRescueFolderProvider([] { return RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL(); });
   RecordingManagerEnvironment env;
   env.beginRun = [](const QString& kind, const std::optional<QString>& note) {
     CaptureRunObserver::shared().beginRun(wiredRunKind(kind), note);
@@ -192,6 +195,9 @@ void installRecordingManagerServices() {
   CameraOverlayManager::shared().onSettingsChanged();
   env.makeCameraCoreWindowController = [] {
     return std::make_shared<CameraCoreWindowController>(CameraCoreWindowRole::primary);
+  };
+  env.makeCameraCoreSecondaryWindowController = [](CameraCoreWindowHandle& primary) -> std::shared_ptr<CameraCoreWindowHandle> {
+    return CameraCoreWindowController::makeSecondary(primary);
   };
   env.playCameraCoreSound = [](bool start) {
     CameraCoreSoundManager::play(start ? CameraCoreSoundType::startRecording : CameraCoreSoundType::stopRecording);

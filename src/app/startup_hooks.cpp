@@ -30,7 +30,7 @@ QStringList StartupHooks::missingSteps() const {
   check(bool(handleSignInCallback), "sign-in callbacks");
   check(bool(openSettingsWindow), "settings window");
   check(bool(shouldTerminate), "quit protection");
-  check(bool(finishWorkBeforeQuit), "finishing recordings before quitting");
+  check(bool(finishWorkBeforeQuit), "finishing recordings and screenshots before quitting");
   check(bool(bringWindowsForward), "bringing windows forward");
   check(bool(observeQuitCommand), "quit command");
   return missing;

@@ -45,8 +45,9 @@ struct StartupHooks {
   std::function<void(const QUrl&)> handleSignInCallback;
   Step openSettingsWindow;
   std::function<bool()> shouldTerminate;  // quit protection's decision; empty: quit
-  // Runs after an allowed quit and before termination: stops what still records and calls the
-  // continuation once its files are written (bounded). Empty: terminate at once.
+  // Runs after an allowed quit and before termination: stops what still records, lets the
+  // screenshots under way finish, and calls the continuation once their files are written and
+  // their notices sent (bounded). Empty: terminate at once.
   std::function<void(std::function<void()> terminate)> finishWorkBeforeQuit;
   Step bringWindowsForward;
   // Connects the status menu's "Quit Quillora" to the application's quit request.

@@ -29,6 +29,7 @@
 #include "colour_vision/colour_vision_settings.h"
 #include "app/floating_toolkit_wiring.h"
 #include "hardware/hardware_detector.h"
+#include "platform/desktop/user_notification_center.h"
 #include "platform/desktop/x11_taskbar_presence.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/appearance_settings.h"
@@ -61,6 +62,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/media/audio_input_device_catalog.h"
 #include "platform/media/crash_left_movie_recovery.h"
+#include "platform/media/unfinished_movie_journal.h"
 #include "recording/appcore/app_core_session_audio.h"
 #include "recording/appcore/engine/mobility_core_app_core_engine.h"
 #include "recording_windows/appcore/views/app_core_audio_only_window_controller.h"
@@ -545,12 +547,11 @@ StartupHooks makeStartupHooks() {
   };
   hooks.startCaptureOutputWatcher = [] { CaptureHistoryOutputDirectoryWatcher::shared().start(); };
   hooks.recoverCrashLeftRecordings = [] {
-    // Only movies last written before now: whatever this run records from here on is its own.
-    const QStringList folders{RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL()};
-    CrashLeftMovieRecovery::recoverInBackground(folders, QDateTime::currentDateTimeUtc(),
-                                                [](const QList<CrashLeftMovieRecovery::Recovered>& found) {
-                                                  listRecoveredRecordings(found);
-                                                });
+    // Every movie this run writes is marked from here on, so that the next start can tell its
+    // unfinished recordings from other programs' files; the marks this run holds are never taken.
+    UnfinishedMovieJournal::setFolder(UnfinishedMovieJournal::defaultFolder());
+    CrashLeftMovieRecovery::recoverInBackground(
+        [](const QList<CrashLeftMovieRecovery::Recovered>& found) { listRecoveredRecordings(found); });
   };
 
   hooks.initializeMenuBar = [] {
@@ -577,7 +578,12 @@ StartupHooks makeStartupHooks() {
            QuitDecision::Answer::terminateNow;
   };
   hooks.finishWorkBeforeQuit = [](std::function<void()> terminate) {
-    QuitWorkFinisher::finishThen(RecordingManager::shared(), Scheduler::main(), std::move(terminate));
+    // Screenshots under way are finished too, and the notices they (or a recording) posted.
+    QuitWorkFinisher::OtherWork other;
+    other.stillsInProgress = [] { return ScreenshotManager::shared().stillsInProgress(); };
+    other.noticesInFlight = [] { return UserNotificationCenter::current().requestsInFlight(); };
+    QuitWorkFinisher::finishThen(RecordingManager::shared(), Scheduler::main(), std::move(terminate),
+                                 QuitWorkFinisher::kDefaultBoundMs, std::move(other));
   };
   return hooks;
 }

@@ -44,7 +44,7 @@ QString UserDefaultsCaptureRunSettings::effectiveRecordingQuality() const {
 }
 
 bool UserDefaultsCaptureRunSettings::recordMicrophone() const {
-  return m_defaults.boolOr(QStringLiteral("RecordMicrophone"), recordingEngine() == QLatin1String("sc"));
+  return m_defaults.boolOr(QStringLiteral("RecordMicrophone"), true);
 }
 
 bool UserDefaultsCaptureRunSettings::appCoreMicrophoneEnabled() const {

@@ -113,10 +113,19 @@ QByteArray HistoryFileStore::makeBookmark(const QString& filePath, const Capture
   return bookmark;
 }
 
-HistoryFileStore::OutputDirectory HistoryFileStore::lazyOutputDirectory() const {
-  auto cached = std::make_shared<std::optional<QString>>();
+QStringList HistoryFileStore::searchedFoldersWith(const QString& outputDirectory) {
+  // A capture moved into one of the user's own folders (or filed in a folder of it) is followed
+  // there and back: only a file deleted, or moved somewhere else entirely, loses its record.
+  QStringList folders{outputDirectory,           StandardFolders::movies(),  StandardFolders::pictures(),
+                      StandardFolders::documents(), StandardFolders::desktop(), StandardFolders::downloads()};
+  folders.removeAll(QString());
+  return folders;
+}
+
+HistoryFileStore::SearchedFolders HistoryFileStore::lazySearchedFolders() const {
+  auto cached = std::make_shared<std::optional<QStringList>>();
   return [cached, lookUp = m_access.outputDirectory] {
-    if (!*cached) *cached = lookUp ? lookUp() : QString();
+    if (!*cached) *cached = searchedFoldersWith(lookUp ? lookUp() : QString());
     return **cached;
   };
 }
@@ -129,7 +138,7 @@ std::optional<HistoryFileStore::ResolvedFile> HistoryFileStore::resolveBookmark(
                                                                     const QString& saveLocation,
                                                                     const CaptureHistoryAccess& access,
                                                                     FolderBookmark::FileResolver& resolver,
-                                                                    const OutputDirectory& outputDirectory,
+                                                                    const SearchedFolders& searchedFolders,
                                                                     const HistoryFileStoreStyle& style, bool* knownGone) {
   if (knownGone) *knownGone = false;
   if (!access.isProbeSafePath(saveLocation)) {
@@ -139,7 +148,7 @@ std::optional<HistoryFileStore::ResolvedFile> HistoryFileStore::resolveBookmark(
   // The resolver only follows the file through folders that may be probed, and only returns a
   // file that exists; a scoped second attempt would find nothing more, as no scope exists here.
   const FolderBookmark::FileLookup lookup =
-      resolver.locate(bookmark, [&] { return QStringList{saveLocation, outputDirectory()}; });
+      resolver.locate(bookmark, [&] { return QStringList{saveLocation} + searchedFolders(); });
   if (knownGone) *knownGone = lookup.knownGone;
   const auto& resolved = lookup.found;
   if (!resolved) return std::nullopt;
@@ -153,7 +162,7 @@ std::optional<HistoryFileStore::ResolvedFile> HistoryFileStore::resolveBookmark(
 HistoryFileStore::Resolution HistoryFileStore::resolveUncached(const HistoryFileRecord& event,
                                                              const CaptureHistoryAccess& access,
                                                              FolderBookmark::FileResolver& resolver,
-                                                             const OutputDirectory& outputDirectory,
+                                                             const SearchedFolders& searchedFolders,
                                                              const HistoryFileStoreStyle& style) {
   const QString candidate = event.filePath();
   const bool folderSafe = access.isProbeSafePath(event.saveLocation);
@@ -166,7 +175,7 @@ HistoryFileStore::Resolution HistoryFileStore::resolveUncached(const HistoryFile
   bool gone = false;
   if (!event.bookmarkData.isEmpty()) {
     if (const auto resolved =
-            resolveBookmark(event.bookmarkData, event.saveLocation, access, resolver, outputDirectory, style, &gone))
+            resolveBookmark(event.bookmarkData, event.saveLocation, access, resolver, searchedFolders, style, &gone))
       return {resolved->path, false};
   }
   if (!candidateSafe) {
@@ -179,9 +188,9 @@ HistoryFileStore::Resolution HistoryFileStore::resolveUncached(const HistoryFile
 
 std::optional<QString> HistoryFileStore::resolveFileURLUncached(const HistoryFileRecord& event, const CaptureHistoryAccess& access,
                                                           FolderBookmark::FileResolver& resolver,
-                                                          const OutputDirectory& outputDirectory,
+                                                          const SearchedFolders& searchedFolders,
                                                           const HistoryFileStoreStyle& style) {
-  return resolveUncached(event, access, resolver, outputDirectory, style).path;
+  return resolveUncached(event, access, resolver, searchedFolders, style).path;
 }
 
 const HistoryFileStore::CachedFile& HistoryFileStore::remember(const QString& id, const std::optional<QString>& path) {
@@ -190,15 +199,15 @@ const HistoryFileStore::CachedFile& HistoryFileStore::remember(const QString& id
 
 const HistoryFileStore::CachedFile& HistoryFileStore::cachedFileIn(const HistoryFileRecord& event,
                                                                  std::unique_ptr<FolderBookmark::FileResolver>& resolver,
-                                                                 const OutputDirectory& outputDirectory) {
+                                                                 const SearchedFolders& searchedFolders) {
   if (const auto cached = m_fileCache.constFind(event.id); cached != m_fileCache.constEnd()) return *cached;
   if (!resolver) resolver = makeResolver();
-  return remember(event.id, resolveFileURLUncached(event, m_access, *resolver, outputDirectory, m_style));
+  return remember(event.id, resolveFileURLUncached(event, m_access, *resolver, searchedFolders, m_style));
 }
 
 std::optional<QString> HistoryFileStore::resolvedFileURL(const HistoryFileRecord& event) {
   std::unique_ptr<FolderBookmark::FileResolver> resolver;
-  return cachedFileIn(event, resolver, lazyOutputDirectory()).path;
+  return cachedFileIn(event, resolver, lazySearchedFolders()).path;
 }
 
 void HistoryFileStore::clearCaches() { m_fileCache.clear(); }
@@ -270,7 +279,7 @@ std::optional<CaptureHistoryFileRenamerError> HistoryFileStore::updateEntry(cons
 
 bool HistoryFileStore::isFileAvailable(const HistoryFileRecord& event) {
   std::unique_ptr<FolderBookmark::FileResolver> resolver;
-  const CachedFile& file = cachedFileIn(event, resolver, lazyOutputDirectory());
+  const CachedFile& file = cachedFileIn(event, resolver, lazySearchedFolders());
   return file.path && !file.inTrash;
 }
 
@@ -282,12 +291,12 @@ QList<HistoryFileRecord> HistoryFileStore::availableEvents() {
   for (qsizetype i = 0; i < m_events.size(); ++i) order.emplace_back(-m_events.at(i).date.toMSecsSinceEpoch(), i);
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::unique_ptr<FolderBookmark::FileResolver> resolver;
-  const OutputDirectory outputDirectory = lazyOutputDirectory();
+  const SearchedFolders searchedFolders = lazySearchedFolders();
   QList<HistoryFileRecord> available;
   available.reserve(m_events.size());
   for (const auto& [date, index] : order) {
     const HistoryFileRecord& event = m_events.at(index);
-    const CachedFile& file = cachedFileIn(event, resolver, outputDirectory);
+    const CachedFile& file = cachedFileIn(event, resolver, searchedFolders);
     if (file.path && !file.inTrash) available.append(event);
   }
   return available;

@@ -127,9 +127,12 @@ class HistoryFileStore : public QObject {
     bool inTrash = false;
   };
   const CachedFile& remember(const QString& id, const std::optional<QString>& path);
-  // The output folder, looked up at most once per pass and only when a file has moved.
-  using OutputDirectory = std::function<QString()>;
-  OutputDirectory lazyOutputDirectory() const;
+  // Where a moved file is looked for beyond its own folder: the output folder and the user's
+  // folders (Videos, Pictures, Documents, Desktop, Downloads). Looked up at most once per pass
+  // and only when a file has moved.
+  using SearchedFolders = std::function<QStringList()>;
+  SearchedFolders lazySearchedFolders() const;
+  static QStringList searchedFoldersWith(const QString& outputDirectory);
   struct ResolvedFile {
     QString path;
     bool stale = false;
@@ -140,24 +143,24 @@ class HistoryFileStore : public QObject {
     bool knownGone = false;
   };
   static Resolution resolveUncached(const HistoryFileRecord& event, const CaptureHistoryAccess& access,
-                                    FolderBookmark::FileResolver& resolver, const OutputDirectory& outputDirectory,
+                                    FolderBookmark::FileResolver& resolver, const SearchedFolders& searchedFolders,
                                     const HistoryFileStoreStyle& style);
   static std::optional<QString> resolveFileURLUncached(const HistoryFileRecord& event, const CaptureHistoryAccess& access,
                                                        FolderBookmark::FileResolver& resolver,
-                                                       const OutputDirectory& outputDirectory,
+                                                       const SearchedFolders& searchedFolders,
                                                        const HistoryFileStoreStyle& style);
   // `knownGone` (when given) says whether a bookmark that found nothing knows its file is gone.
   static std::optional<ResolvedFile> resolveBookmark(const QByteArray& bookmark, const QString& saveLocation,
                                                      const CaptureHistoryAccess& access,
                                                      FolderBookmark::FileResolver& resolver,
-                                                     const OutputDirectory& outputDirectory,
+                                                     const SearchedFolders& searchedFolders,
                                                      const HistoryFileStoreStyle& style, bool* knownGone = nullptr);
   static void logSkip(const HistoryFileStoreStyle& style, const QString& reason, const QString& path);
   static qint64 sizeAttribute(const QString& path, bool* ok);
   static QByteArray makeBookmark(const QString& filePath, const CaptureHistoryAccess& access, bool* ok);
 
   const CachedFile& cachedFileIn(const HistoryFileRecord& event, std::unique_ptr<FolderBookmark::FileResolver>& resolver,
-                                 const OutputDirectory& outputDirectory);
+                                 const SearchedFolders& searchedFolders);
   std::unique_ptr<FolderBookmark::FileResolver> makeResolver() const;
 
   void loadEvents();

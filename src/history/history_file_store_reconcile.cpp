@@ -71,7 +71,12 @@ HistoryFileStore::ReconcileResult HistoryFileStore::reconcileEvents(const QList<
   qlog(line + QStringLiteral(" begin count=") + QString::number(events.size()));
   ReconcileResult result;
   FolderBookmark::FileResolver resolver(access.isProbeSafePath);
-  const OutputDirectory output = [outputDirectory] { return outputDirectory; };
+  // The user's folders are read once for the whole run, and only when a file has moved.
+  auto searched = std::make_shared<std::optional<QStringList>>();
+  const SearchedFolders output = [searched, outputDirectory] {
+    if (!*searched) *searched = searchedFoldersWith(outputDirectory);
+    return **searched;
+  };
   qsizetype kept = 0;
   for (const HistoryFileRecord& event : events) {
     ReconcileOutcome outcome{event, event, std::nullopt};
@@ -114,6 +119,22 @@ HistoryFileStore::ReconcileResult HistoryFileStore::reconcileEvents(const QList<
         rewritten.saveLocation = QFileInfo(*resolved).absolutePath();
         outcome.result = rewritten;
         result.changed = true;
+      } else if (!event.bookmarkData.isEmpty()) {
+        // The record's path holds a file its reference does not know: another program saved over
+        // it (a new file renamed into place). The record takes that file, or a later move or
+        // rename of it could not be followed and the record would be lost.
+        HistoryFileRecord rewritten = event;
+        bool ok = false;
+        if (access.isProbeSafePath(*resolved)) {
+          const qint64 size = sizeAttribute(*resolved, &ok);
+          if (ok) rewritten.fileSize = size;
+        }
+        const QByteArray bookmark = makeBookmark(*resolved, access, &ok);
+        if (ok) rewritten.bookmarkData = bookmark;
+        if (!(rewritten == event)) {
+          outcome.result = rewritten;
+          result.changed = true;
+        }
       }
     }
     if (outcome.result) ++kept;

@@ -205,7 +205,9 @@ CompactInfoPanel* makeFilePanel(const CaptureHistorySheetSubject& subject, int f
   auto* facts = new QHBoxLayout;
   facts->setSpacing(12);
   facts->addWidget(captionLabel(HistoryFileStore::formattedDate(subject.date), true, panel));
-  facts->addWidget(captionLabel(formattedFileSize(subject.fileSize), true, panel));
+  QLabel* size = captionLabel(formattedFileSize(subject.fileSize), true, panel);
+  size->setObjectName(QStringLiteral("fileSizeLabel"));
+  facts->addWidget(size);
   facts->addStretch(1);
   panel->contentLayout()->addLayout(facts);
 

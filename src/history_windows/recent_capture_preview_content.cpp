@@ -166,9 +166,13 @@ void RecentCapturePreviewContent::saveEditedScreenshot(const QImage& image, bool
   if (m_savingLabel) m_savingLabel->show();
   QPointer<RecentCapturePreviewContent> self(this);
   const quint64 generation = m_generation;
-  QThreadPool::globalInstance()->start([self, generation, image, target, asCopy, write = editing.writeImage] {
+  // The history learns of the file even when this view has gone meanwhile (its window closed
+  // during the save): the rewritten file is a new file on disk, which its record must name.
+  const std::function<void(const QString&)> record = asCopy ? m_subject.recordEditedCopy : m_subject.recordInPlaceEdit;
+  QThreadPool::globalInstance()->start([self, generation, image, target, asCopy, record, write = editing.writeImage] {
     const std::optional<QString> written = write(image, target, !asCopy);
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, written, asCopy] {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, written, asCopy, record] {
+      if (written && record) record(*written);
       if (self) self->finishSavingEditedScreenshot(generation, written, asCopy);
     }, Qt::QueuedConnection);
   });
@@ -186,12 +190,7 @@ void RecentCapturePreviewContent::finishSavingEditedScreenshot(quint64 generatio
     emit screenshotSaveFinished(false);
     return;
   }
-  // The file is written whatever the view shows now: the history learns of it in any case.
-  if (asCopy) {
-    if (m_subject.recordEditedCopy) m_subject.recordEditedCopy(*written);
-  } else if (m_subject.recordInPlaceEdit) {
-    m_subject.recordInPlaceEdit(*written);
-  }
+  // The history has learnt of the file already, whatever the view shows now.
   if (generation != m_generation) {
     emit screenshotSaveFinished(true);
     return;

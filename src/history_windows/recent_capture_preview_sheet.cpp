@@ -7,6 +7,7 @@
 #include "ui/theme/views/quillora_share_toolbar_button.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QUrl>
@@ -50,6 +51,9 @@ RecentCapturePreviewSheet::RecentCapturePreviewSheet(const LogManager::LogEvent&
   actions->addWidget(m_share);
   column->addWidget(m_actions);
 
+  // A save, a rename (here or in the file manager) or an outside edit rewrites the record: the
+  // panel and the actions follow it.
+  connect(&logManager, &HistoryFileStore::eventsChanged, this, &RecentCapturePreviewSheet::followRecord);
   connect(m_content, &RecentCapturePreviewContent::editingScreenshotChanged, this,
           &RecentCapturePreviewSheet::followEditing);
   m_content->bindEditing(session);
@@ -61,4 +65,21 @@ void RecentCapturePreviewSheet::followEditing(bool editing) {
   m_filePanel->setVisible(!editing);
   m_actions->setVisible(!editing);
   m_content->setMinimumHeight(editing ? kMinimumEditorHeight : kMinimumPreviewHeight);
+}
+
+void RecentCapturePreviewSheet::followRecord() {
+  if (!m_logManager) return;
+  const QList<LogManager::LogEvent>& events = m_logManager->events();
+  const auto it = std::find_if(events.cbegin(), events.cend(),
+                               [this](const LogManager::LogEvent& e) { return e.id == m_event.id; });
+  if (it == events.cend() || *it == m_event) return;
+  m_event = *it;
+  CompactInfoPanel* panel = CaptureHistorySheetParts::makeFilePanel(m_event, *m_logManager, 3, this);
+  panel->setVisible(m_filePanel->isVisibleTo(this));
+  delete layout()->replaceWidget(m_filePanel, panel);
+  delete m_filePanel;
+  m_filePanel = panel;
+  const std::optional<QString> path = m_logManager->resolvedFileURL(m_event);
+  m_share->setFileURL(path ? std::optional<QUrl>(QUrl::fromLocalFile(*path)) : std::nullopt);
+  m_reveal->setEnabled(static_cast<bool>(path));
 }

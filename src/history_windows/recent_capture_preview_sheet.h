@@ -12,8 +12,9 @@ class CompactInfoPanel;
 class RecentCapturePreviewContent;
 
 // The preview window's content: the record's preview above its "File" panel, with "Show in File
-// Manager" and "Share…". Screenshot editing follows the guide window session's flag both ways;
-// while it is on, the editor takes the whole sheet. The preview grows with the window.
+// Manager" and "Share…"; the panel and actions follow the record as it changes (a save, a
+// rename). Screenshot editing follows the guide window session's flag both ways; while it is on,
+// the editor takes the whole sheet. The preview grows with the window.
 class RecentCapturePreviewSheet : public QWidget {
   Q_OBJECT
  public:
@@ -28,6 +29,7 @@ class RecentCapturePreviewSheet : public QWidget {
   static constexpr int kMinimumPreviewHeight = 240;
   static constexpr int kMinimumEditorHeight = 360;
   void followEditing(bool editing);
+  void followRecord();
 
   LogManager::LogEvent m_event;
   QPointer<LogManager> m_logManager;

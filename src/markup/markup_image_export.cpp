@@ -56,8 +56,10 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
   const QString finalPath = destination.exists()      ? destination.canonicalFilePath()
                             : destination.isSymLink() ? destination.symLinkTarget()
                                                       : destination.absoluteFilePath();
-  const ImageSaveResult staged =
-      ImageIOEncoding::writeWithImageIO(image, NoClobberFile::stagingPath(finalPath), format, kLossyQuality);
+  // The file keeps how it was encoded (a TIFF's compression, a JPEG's colour sampling): a
+  // rewrite is neither several times larger nor coarser than what it replaces.
+  const ImageSaveResult staged = ImageIOEncoding::writeWithImageIO(
+      image, NoClobberFile::stagingPath(finalPath), format, kLossyQuality, KeptImageEncoding::of(finalPath, format));
   if (!staged.ok()) return false;
   if (QFileInfo::exists(finalPath)) QFile::setPermissions(staged.path, QFile::permissions(finalPath));
   if (std::rename(QFile::encodeName(staged.path).constData(), QFile::encodeName(finalPath).constData()) != 0) {

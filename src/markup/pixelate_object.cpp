@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace {
 std::atomic<bool> g_pixelateFallbackLogged{false};
@@ -56,7 +57,14 @@ class RedactionPixelsCache {
 
 }  // namespace
 
-qreal PixelateObject::blurRadius() const { return std::max<qreal>(0.9 * blockSize, 4); }
+qreal PixelateObject::blurRadius() const {
+  // A fixed strength leaves large text readable under a box drawn around it: the blur spreads
+  // each stroke over the box's height (or width) whatever its size. A quarter of it still lets a
+  // line of 48-pixel capitals be made out.
+  const QRectF area = rect.normalized();
+  const qreal shorterSide = std::min(area.width(), area.height());
+  return std::max({0.9 * blockSize, qreal(4), std::isfinite(shorterSide) ? shorterSide / 2 : qreal(0)});
+}
 
 QRectF PixelateObject::bounds() const { return rect.normalized(); }
 

@@ -17,7 +17,8 @@ class PixelateObject : public AnnotationObject {
   qreal blockSize = 12;
   RedactionMode mode;
 
-  // The larger of 0.9 × blockSize and 4.
+  // The blur's standard deviation: the largest of 0.9 × blockSize, 4 and half the rectangle's
+  // shorter side.
   qreal blurRadius() const;
 
   QRectF bounds() const override;

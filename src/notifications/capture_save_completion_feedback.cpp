@@ -12,7 +12,7 @@ CaptureSaveCompletionFeedback::CaptureSaveCompletionFeedback(RevealSetting revea
 CaptureSaveCompletionFeedback& CaptureSaveCompletionFeedback::shared() {
   static CaptureSaveCompletionFeedback feedback(
       [] { return AppSettings::shared().revealCaptureInFinder(); },
-      [](const QStringList& paths) { FileManagerReveal::showItems(paths); });
+      [](const QStringList& paths) { FileManagerReveal::showItems(paths, {}, FileManagerReveal::Fallback::none); });
   return feedback;
 }
 

@@ -28,25 +28,66 @@ void stopEverything(RecordingManager& recording) {
       if (host) recording.stopAllWebRecordingTabs(*host);
 }
 
-struct Wait {
-  QPointer<RecordingManager> recording;
-  Scheduler* scheduler = nullptr;
-  std::function<void()> done;
+int countOf(const std::function<int()>& count) { return count ? count() : 0; }
+
+// One kind of work the quit waits for, with its own deadline.
+struct Part {
+  bool waiting = false;
   qint64 deadline = 0;
 };
 
+struct Wait {
+  QPointer<RecordingManager> recording;
+  Scheduler* scheduler = nullptr;
+  OtherWork other;
+  std::function<void()> done;
+  Part recordings;
+  Part stills;
+  Part notices;
+};
+
+bool recordingsPending(const Wait& wait) { return wait.recording && hasUnfinishedWork(*wait.recording); }
+
+// Whether `part` still holds the quit; logs once when it lets go.
+bool holds(Part& part, bool pending, qint64 now, const QString& finished, const QString& overdue) {
+  if (!part.waiting) return false;
+  if (!pending) {
+    qlog(finished);
+    part.waiting = false;
+    return false;
+  }
+  if (now >= part.deadline) {
+    qlog(overdue);
+    part.waiting = false;
+    return false;
+  }
+  return true;
+}
+
 void poll(const std::shared_ptr<Wait>& wait) {
-  if (!wait->recording || !hasUnfinishedWork(*wait->recording)) {
-    qlog(QStringLiteral("✅ Quit: recording finished, quitting"));
-    wait->done();
+  const qint64 now = wait->scheduler->monotonicMs();
+  const bool recordings =
+      holds(wait->recordings, recordingsPending(*wait), now, QStringLiteral("✅ Quit: recording finished, quitting"),
+            QStringLiteral("⚠️ Quit: recording still finishing after the wait, quitting anyway"));
+  const bool stills = holds(wait->stills, countOf(wait->other.stillsInProgress) > 0, now,
+                            QStringLiteral("✅ Quit: screenshots saved"),
+                            QStringLiteral("⚠️ Quit: a screenshot was still being saved after the wait, quitting anyway"));
+  if (recordings || stills) {
+    wait->scheduler->after(kPollMs, [wait] { poll(wait); });
     return;
   }
-  if (wait->scheduler->monotonicMs() >= wait->deadline) {
-    qlog(QStringLiteral("⚠️ Quit: recording still finishing after the wait, quitting anyway"));
-    wait->done();
+  // The files are done: the notices they posted (and any before) now get their moment.
+  if (!wait->notices.waiting && wait->notices.deadline == 0 && countOf(wait->other.noticesInFlight) > 0) {
+    wait->notices.waiting = true;
+    wait->notices.deadline = now + kNoticesBoundMs;
+  }
+  if (holds(wait->notices, countOf(wait->other.noticesInFlight) > 0, now,
+            QStringLiteral("✅ Quit: notices delivered"),
+            QStringLiteral("⚠️ Quit: a notice was still on its way after the wait, quitting anyway"))) {
+    wait->scheduler->after(kPollMs, [wait] { poll(wait); });
     return;
   }
-  wait->scheduler->after(kPollMs, [wait] { poll(wait); });
+  wait->done();
 }
 
 }  // namespace
@@ -57,18 +98,29 @@ bool hasUnfinishedWork(const RecordingManager& recording) {
          recording.hasWebRecordingFinalizingWork() || cameraHasWork(recording) || recording.isScreenEngineFinalizing();
 }
 
-void finishThen(RecordingManager& recording, Scheduler& scheduler, std::function<void()> done, int boundMs) {
-  if (!hasUnfinishedWork(recording)) {
+void finishThen(RecordingManager& recording, Scheduler& scheduler, std::function<void()> done, int boundMs,
+                OtherWork other) {
+  const bool recordings = hasUnfinishedWork(recording);
+  const int stills = countOf(other.stillsInProgress);
+  if (!recordings && stills == 0 && countOf(other.noticesInFlight) == 0) {
     done();
     return;
   }
-  qlog(QStringLiteral("⏳ Quit: stopping the recording and waiting for its file before quitting"));
-  stopEverything(recording);
   auto wait = std::make_shared<Wait>();
   wait->recording = &recording;
   wait->scheduler = &scheduler;
+  wait->other = std::move(other);
   wait->done = std::move(done);
-  wait->deadline = scheduler.monotonicMs() + boundMs;
+  const qint64 now = scheduler.monotonicMs();
+  if (recordings) {
+    qlog(QStringLiteral("⏳ Quit: stopping the recording and waiting for its file before quitting"));
+    stopEverything(recording);
+    wait->recordings = {true, now + boundMs};
+  }
+  if (stills > 0) {
+    qlog(QStringLiteral("⏳ Quit: waiting for %1 screenshot(s) to be saved before quitting").arg(stills));
+    wait->stills = {true, now + kStillsBoundMs};
+  }
   scheduler.after(0, [wait] { poll(wait); });
 }
 

@@ -5,19 +5,31 @@
 class RecordingManager;
 class Scheduler;
 
-// A quit that quit protection lets through (it is off) must still not lose the recording in
-// progress: the recording is stopped and the quit waits, without blocking the interface, until
-// every file is written, at most `boundMs`, then goes on.
+// A quit that quit protection lets through (it is off, or the quit cannot be refused) must still
+// not lose what the user asked for: the recording in progress is stopped and the quit waits,
+// without blocking the interface, until every file is written, at most `boundMs`; screenshots
+// under way are finished (their files, history records and notices) within kStillsBoundMs; then
+// the notices still on their way get kNoticesBoundMs to reach the desktop. Then it goes on.
 namespace QuitWorkFinisher {
 
 constexpr int kDefaultBoundMs = 10000;
-constexpr int kPollMs = 100;
+// Stills and their notices together stay well inside the 3 s a session manager (or the user who
+// pressed Quit) allows before it gives up on us.
+constexpr int kStillsBoundMs = 2000;
+constexpr int kNoticesBoundMs = 500;
+constexpr int kPollMs = 50;
+
+// What else a quit waits for, besides the recordings; empty members count as finished.
+struct OtherWork {
+  std::function<int()> stillsInProgress;
+  std::function<int()> noticesInFlight;
+};
 
 // A recording runs, is stopping, or a file of one is still being written.
 bool hasUnfinishedWork(const RecordingManager& recording);
 // Calls `done` exactly once: at once when nothing is unfinished, else when the work has ended
-// or the bound has passed.
+// or its bound has passed.
 void finishThen(RecordingManager& recording, Scheduler& scheduler, std::function<void()> done,
-                int boundMs = kDefaultBoundMs);
+                int boundMs = kDefaultBoundMs, OtherWork other = {});
 
 }  // namespace QuitWorkFinisher

@@ -34,7 +34,8 @@ const QStringList& engineRawValues() {
 const QStringList& targetRawValues() {
   static const QStringList values{QStringLiteral("main"),   QStringLiteral("current"),     QStringLiteral("active"),
                                   QStringLiteral("all"),    QStringLiteral("window"),      QStringLiteral("region"),
-                                  QStringLiteral("multiWindow"), QStringLiteral("multiRegion")};
+                                  QStringLiteral("multiWindow"), QStringLiteral("multiRegion"),
+                                  QStringLiteral("webRecording")};
   return values;
 }
 

@@ -22,7 +22,8 @@ const QList<ScreenshotMode>& screenshotModes();
 std::optional<ScreenshotMode> screenshotMode(const QString& rawValue);
 // Stored engine values: "sc", "appcore", "cameracore".
 const QStringList& engineRawValues();
-// Stored target values: main, current, active, all, window, region, multiWindow, multiRegion.
+// Stored target values: main, current, active, all, window, region, multiWindow, multiRegion,
+// webRecording.
 const QStringList& targetRawValues();
 
 // What the actions reach; the application wires the real ones.

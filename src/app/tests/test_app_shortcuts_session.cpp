@@ -133,6 +133,46 @@ class AppShortcutsSessionTest : public QObject {
     QCOMPARE(app.count(QStringLiteral("🚀 QuilloraApp init() called")), 1);
   }
 
+  // The Web Recording target through the bus door, like the others, and still the target after
+  // the application starts again.
+  void theWebRecordingTargetIsSetOnTheBusAndSurvivesARestart_data() {
+    QTest::addColumn<QString>("displayMode");
+    QTest::newRow("one display") << QStringLiteral("single");
+    QTest::newRow("several displays") << QStringLiteral("multi");
+  }
+  void theWebRecordingTargetIsSetOnTheBusAndSurvivesARestart() {
+    QFETCH(QString, displayMode);
+    TestEnvironment::IsolatedHome home;
+    const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora");
+    {
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"), folder);
+      seed.set(QStringLiteral("DisplayMode"), displayMode);
+      seed.set(QStringLiteral("RecordingEngine"), QStringLiteral("sc"));
+      seed.set(QStringLiteral("WebRecordingNetworkEnabled"), true);
+      QVERIFY(seed.synchronize());
+    }
+    const auto storedTarget = [&folder] {
+      UserDefaults stored(QStringLiteral("com.orbitalquarry.Quillora"), folder);
+      return stored.stringOr(QStringLiteral("RecordingTarget"), QString());
+    };
+    {
+      QuilloraAppProcess app;
+      QVERIFY2(app.waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed")), qPrintable(app.log()));
+      const BusCall call = callAction(QStringLiteral("SetRecordingTarget"), {QStringLiteral("webRecording")});
+      QVERIFY2(call.exitCode == 0, qPrintable(call.output));
+      QTRY_COMPARE_WITH_TIMEOUT(storedTarget(), QStringLiteral("webRecording"), 5000);
+      app.stop();
+    }
+    QuilloraAppProcess again;
+    QVERIFY2(again.waitForLine(QStringLiteral("✅ AppDelegate initialization complete")), qPrintable(again.log()));
+    again.pump(1500);
+    QVERIFY2(again.log().contains(QStringLiteral("Loaded recording target: 'webRecording'")), qPrintable(again.log()));
+    QVERIFY2(!again.log().contains(QStringLiteral("Adjusted recording target to")), qPrintable(again.log()));
+    QCOMPARE(storedTarget(), QStringLiteral("webRecording"));
+    again.stop();
+    QCOMPARE(storedTarget(), QStringLiteral("webRecording"));
+  }
+
   // With no copy running the launcher's entry becomes the application (same process), which
   // performs the action once it has launched.
   void withNoCopyRunningTheLauncherStartsOne() {

@@ -5,6 +5,7 @@
 
 #include "app/tests/quillora_app_process.h"
 #include "archiver/engine/archiver_staging_registry.h"
+#include "archiver/engine/tests/archiver_runner_fixtures.h"
 #include "platform/foundation/standard_folders.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
@@ -18,17 +19,6 @@
 #include <csignal>
 
 namespace {
-
-// Text-like content: it compresses, and tar takes a while to unpack it.
-const char* const kWordsScript =
-    "import random, sys\n"
-    "rng = random.Random(7)\n"
-    "words = [('w%d' % i).encode() for i in range(3000)]\n"
-    "chunk = b' '.join(rng.choice(words) for _ in range(100000))\n"
-    "with open(sys.argv[1], 'wb') as out:\n"
-    "    written = 0\n"
-    "    while written < int(sys.argv[2]):\n"
-    "        out.write(chunk); written += len(chunk)\n";
 
 bool leftoversRun(const QString& program, const QStringList& arguments) {
   QProcess run;
@@ -80,7 +70,7 @@ class ArchiverLeftoversSessionTest : public QObject {
     QVERIFY(QDir().mkpath(downloads));
     const qint64 size = 160 * 1024 * 1024;
     QVERIFY(QDir().mkpath(home.filePath("src")));
-    QVERIFY(leftoversRun("/usr/bin/python3", {"-c", kWordsScript, home.filePath("src/big.bin"), QString::number(size)}));
+    QVERIFY(ArchiverRunnerFixtures::writeWordsFile(home.filePath("src/big.bin"), size));
     QVERIFY(leftoversRun("/usr/bin/tar", {"-czf", home.filePath("big.tar.gz"), "-C", home.filePath("src"), "big.bin"}));
     QFile small(home.filePath("src/small.txt"));
     QVERIFY(small.open(QIODevice::WriteOnly) && small.write("small") == 5);

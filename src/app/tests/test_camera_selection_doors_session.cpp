@@ -9,10 +9,12 @@
 #include "recording/camera_control/camera_core_controller.h"
 #include "recording/camera_control/camera_core_window_handle.h"
 #include "camera_windows/views/camera_core_default_camera_picker.h"
+#include "camera/pipeline/views/camera_core_filtered_preview_view.h"
 #include "camera_windows/views/camera_core_preview_view.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/media/camera_device_registry.h"
 #include "platform/media/synthetic_camera.h"
+#include "settings/store/settings_card_windows.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/media_tools.h"
 #include "platform/testing/test_environment.h"
@@ -23,6 +25,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHash>
+#include <QLabel>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -31,10 +35,66 @@
 
 namespace {
 
+// The synthetic cameras' fault switches, by name.
+QHash<QString, std::shared_ptr<SyntheticCamera::Control>>& cameraControls() {
+  static QHash<QString, std::shared_ptr<SyntheticCamera::Control>> controls;
+  return controls;
+}
+
 void plugSyntheticCamera(const QString& name, const QString& format) {
   SyntheticCamera::Description description{QStringLiteral("synthetic:") + name, name, {}};
   description.formats.push_back(*SyntheticCamera::parseFormat(format));
-  CameraDeviceRegistry::shared().plug(SyntheticCamera::make(description, std::make_shared<SyntheticCamera::Control>()));
+  auto control = std::make_shared<SyntheticCamera::Control>();
+  cameraControls().insert(name, control);
+  CameraDeviceRegistry::shared().plug(SyntheticCamera::make(description, control));
+}
+
+bool anyCameraStreams() {
+  for (const auto& device : CameraDeviceRegistry::shared().devices())
+    if (device->isStreaming()) return true;
+  return false;
+}
+
+// The card window or page holding a camera selection card, other than `besides`.
+CameraCoreCaptureCard* cameraCardOutside(QWidget* besides) {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window == besides || !window->isVisible()) continue;
+    if (auto* card = window->findChild<CameraCoreCaptureCard*>()) return card;
+  }
+  return nullptr;
+}
+
+QAbstractButton* cardOption(CameraCoreCaptureCard* card, const char* column, const QString& id) {
+  QWidget* found = card ? card->findChild<QWidget*>(QString::fromLatin1(column)) : nullptr;
+  return found ? found->findChild<QAbstractButton*>(QStringLiteral("option:") + id) : nullptr;
+}
+
+QWidget* cameraWindowNamed(const QString& accessibleLabel) {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->objectName() == QLatin1String("cameraCoreWindow") && window->isVisible()) {
+      auto* bar = window->findChild<QWidget*>(QStringLiteral("immersiveTitleBar"));
+      if (bar && bar->accessibleName() == accessibleLabel) return window;
+    }
+  return nullptr;
+}
+
+// Pixels of a camera's picture (the synthetic one is a colour gradient), not of the grey notice.
+int colourfulPixels(const QImage& image) {
+  int found = 0;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2) {
+      const QColor c(image.pixel(x, y));
+      if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 60) ++found;
+    }
+  return found;
+}
+
+// The name on the camera's stage: its one label that is neither the look's badge nor the status.
+QString stageLabel(CameraCorePreviewView* content) {
+  if (!content) return {};
+  for (QLabel* label : content->preview()->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+    if (label != content->filterBadge() && label != content->statusLine() && label->isVisible()) return label->text();
+  return {};
 }
 
 QAbstractButton* cameraOption(QWidget* page, const char* column, const QString& id) {
@@ -100,6 +160,8 @@ class CameraSelectionDoorsSessionTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(cameraWindowContent(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(log.hasLine(QStringLiteral("📹 CameraCore: Using Camera 1: B")), 5000);
     QVERIFY(!log.contains(QStringLiteral("Using Camera 1: A")));
+    // Its stage names the camera it films, not the first one connected.
+    QTRY_COMPARE_WITH_TIMEOUT(stageLabel(cameraWindowContent()), QStringLiteral("B"), 3000);
 
     // Camera 2 chosen in the same card, with the window open: the running camera takes it.
     QAbstractButton* optionA = nullptr;
@@ -128,6 +190,152 @@ class CameraSelectionDoorsSessionTest : public QObject {
     QCOMPARE(streams.at(1).toObject().value("width").toInt(), 1280);  // Camera 2: A
 
     if (CameraCoreWindowHandle* window = RecordingManager::shared().cameraCoreWindowController()) window->orderOut();
+  }
+
+  // Choosing cameras with the camera window closed only stores them: in the Recording tab's card,
+  // in the card's own window and in the default camera picker. The camera stays off until the
+  // window opens again, and then films the camera last chosen, named on its stage.
+  void aClosedCameraWindowLeavesTheCameraOffWhateverIsChosen() {
+    AppSettings& settings = AppSettings::shared();
+    settings.setCameraCoreSecondaryCameraID(std::nullopt);
+    settings.setCameraCoreCameraID(QStringLiteral("synthetic:A"));
+    RecordingManager& manager = RecordingManager::shared();
+    manager.openCameraCoreWindow(RecordingManager::RecordingSource::hotkey);
+    QTRY_VERIFY_WITH_TIMEOUT(cameraWindowContent(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(anyCameraStreams(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(stageLabel(cameraWindowContent()), QStringLiteral("A"), 5000);
+    cameraWindowNamed(QStringLiteral("CameraCore window"))->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!anyCameraStreams(), 5000);
+
+    LogCapture log;
+    std::unique_ptr<QWidget> page(SettingsWindowView::tabContentFactory()(SettingsTab::recording, settings));
+    page->resize(900, 1200);
+    page->show();
+    QAbstractButton* option = nullptr;
+    QTRY_VERIFY((option = cameraOption(page.get(), "camera1Column", QStringLiteral("synthetic:B"))));
+    option->click();
+    QCOMPARE(settings.cameraCoreCameraID(), std::optional<QString>(QStringLiteral("synthetic:B")));
+
+    // The card's own window (its card is made again as the settings change).
+    SettingsCardWindows::installed()->showCard(QStringLiteral("cameraCoreCameraSelection"));
+    QTRY_VERIFY_WITH_TIMEOUT(cameraCardOutside(page.get()), 5000);
+    QWidget* cardWindow = cameraCardOutside(page.get())->window();
+    QTRY_VERIFY((option = cardOption(cameraCardOutside(page.get()), "camera1Column", QStringLiteral("synthetic:A"))));
+    option->click();
+    QTRY_VERIFY((option = cardOption(cameraCardOutside(page.get()), "camera2Column", QStringLiteral("synthetic:B"))));
+    option->click();
+    QCOMPARE(settings.cameraCoreSecondaryCameraID(), std::optional<QString>(QStringLiteral("synthetic:B")));
+    QTRY_VERIFY((option = cardOption(cameraCardOutside(page.get()), "camera2Column", QStringLiteral("none"))));
+    option->click();
+    QCOMPARE(settings.cameraCoreSecondaryCameraID(), std::optional<QString>());
+    cardWindow->close();
+
+    page->findChild<CameraCoreModeCard*>()->findChild<QPushButton*>(QStringLiteral("changeDefaultCamera"))->click();
+    CameraCoreDefaultCameraPickerWindowController* picker = nullptr;
+    QTRY_VERIFY((picker = CameraCoreDefaultCameraPickerWindowController::current()));
+    auto* row = picker->view()->findChild<QAbstractButton*>(QStringLiteral("cameraRow:synthetic:B"));
+    QVERIFY(row);
+    row->click();
+    QTRY_VERIFY(!CameraCoreDefaultCameraPickerWindowController::current());
+    QCOMPARE(settings.cameraCoreCameraID(), std::optional<QString>(QStringLiteral("synthetic:B")));
+
+    // Three seconds on, with the settings still open, nothing has switched the camera on.
+    QTest::qWait(3000);
+    QVERIFY(!anyCameraStreams());
+    QVERIFY2(!log.contains(QStringLiteral("startRunning")), qPrintable(log.lines().join('\n')));
+
+    manager.openCameraCoreWindow(RecordingManager::RecordingSource::hotkey);
+    QTRY_VERIFY_WITH_TIMEOUT(cameraWindowContent(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.hasLine(QStringLiteral("📹 CameraCore: Using Camera 1: B")), 5000);
+    QVERIFY(!log.contains(QStringLiteral("Using Camera 1: A")));
+    QTRY_COMPARE_WITH_TIMEOUT(stageLabel(cameraWindowContent()), QStringLiteral("B"), 5000);
+    cameraWindowNamed(QStringLiteral("CameraCore window"))->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!anyCameraStreams(), 5000);
+  }
+
+  // A camera another program holds: the window says so in place of the picture, and shows the
+  // camera once it is free again.
+  void aBusyCameraShowsWhyInPlaceOfThePicture() {
+    AppSettings& settings = AppSettings::shared();
+    settings.setCameraCoreSecondaryCameraID(std::nullopt);
+    settings.setCameraCoreCameraID(QStringLiteral("synthetic:A"));
+    RecordingManager::shared().openCameraCoreWindow(RecordingManager::RecordingSource::hotkey);
+    CameraCorePreviewView* content = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((content = cameraWindowContent()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(content->preview()->isVisible() && !content->preview()->latestImage().isNull(), 5000);
+
+    cameraControls().value(QStringLiteral("B"))->busy = true;
+    std::unique_ptr<QWidget> page(SettingsWindowView::tabContentFactory()(SettingsTab::recording, settings));
+    page->show();
+    QAbstractButton* option = nullptr;
+    QTRY_VERIFY((option = cameraOption(page.get(), "camera1Column", QStringLiteral("synthetic:B"))));
+    option->click();
+    auto* title = content->noCameraNotice()->findChild<QLabel*>(QStringLiteral("cameraCoreNoticeTitle"));
+    QTRY_VERIFY_WITH_TIMEOUT(content->noCameraNotice()->isVisible(), 2000);
+    QCOMPARE(title->text(), QStringLiteral("Camera is in use by another app."));
+    QVERIFY(!content->preview()->isVisible());
+    // A grab shows the notice on the black stage, nothing of A's last (colourful) picture.
+    QCOMPARE(colourfulPixels(content->noCameraNotice()->parentWidget()->grab().toImage()), 0);
+
+    cameraControls().value(QStringLiteral("B"))->busy = false;
+    QTRY_VERIFY_WITH_TIMEOUT(content->preview()->isVisible() && !content->noCameraNotice()->isVisible(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(stageLabel(content), QStringLiteral("B"), 3000);
+    cameraWindowNamed(QStringLiteral("CameraCore window"))->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!anyCameraStreams(), 5000);
+  }
+
+  // Multi with a Camera 2: its preview window opens beside the camera window, the user can close
+  // it while the camera goes on, and Single closes it.
+  void multiOpensTheCamera2WindowBesideTheCameraWindow() {
+    AppSettings& settings = AppSettings::shared();
+    settings.defaults().remove(QStringLiteral("CameraCoreSecondaryCaptureWindowFrame"));
+    settings.setCameraCoreCameraID(QStringLiteral("synthetic:A"));
+    settings.setCameraCoreSecondaryCameraID(QStringLiteral("synthetic:B"));
+    settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
+    RecordingManager::shared().openCameraCoreWindow(RecordingManager::RecordingSource::hotkey);
+    QTRY_VERIFY_WITH_TIMEOUT(cameraWindowContent(), 5000);
+    QTest::qWait(500);
+    QVERIFY(!cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window")));
+
+    std::unique_ptr<QWidget> page(SettingsWindowView::tabContentFactory()(SettingsTab::recording, settings));
+    page->show();
+    // The tab makes its cards again as the settings change: the mode card is looked up each time.
+    const auto choose = [&page](CameraCoreCaptureMode chosen) {
+      QTRY_VERIFY(page->findChild<CameraCoreModeCard*>());
+      page->findChild<CameraCoreModeCard*>()->chooseMode(chosen);
+    };
+    choose(CameraCoreCaptureMode::multi);
+    QWidget* second = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((second = cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window"))), 5000);
+    QWidget* first = cameraWindowNamed(QStringLiteral("CameraCore window"));
+    QVERIFY(first);
+    QVERIFY2(!second->geometry().intersects(first->geometry()) && second->geometry().top() == first->geometry().top(),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 beside %5,%6 %7x%8")
+                            .arg(second->x()).arg(second->y()).arg(second->width()).arg(second->height())
+                            .arg(first->x()).arg(first->y()).arg(first->width()).arg(first->height())));
+    auto* camera2 = second->findChild<CameraCorePreviewView*>();
+    QTRY_VERIFY_WITH_TIMEOUT(!camera2->preview()->latestImage().isNull(), 5000);
+    QCOMPARE(stageLabel(camera2), QStringLiteral("B"));
+
+    // Closed by the user: gone, the camera window still films.
+    second->close();
+    QTRY_VERIFY(!cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window")));
+    QVERIFY(cameraWindowNamed(QStringLiteral("CameraCore window")));
+    QVERIFY(anyCameraStreams());
+    // Multi chosen again brings it back; Single closes it.
+    choose(CameraCoreCaptureMode::single);
+    choose(CameraCoreCaptureMode::multi);
+    QTRY_VERIFY_WITH_TIMEOUT(cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window")), 5000);
+    choose(CameraCoreCaptureMode::single);
+    QTRY_VERIFY(!cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window")));
+
+    // Closing the camera window closes Camera 2's too and turns both cameras off.
+    choose(CameraCoreCaptureMode::multi);
+    QTRY_VERIFY_WITH_TIMEOUT(cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window")), 5000);
+    cameraWindowNamed(QStringLiteral("CameraCore window"))->close();
+    QTRY_VERIFY(!cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window")));
+    QTRY_VERIFY_WITH_TIMEOUT(!anyCameraStreams(), 5000);
+    settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
   }
 };
 

@@ -13,6 +13,7 @@
 #include "platform/testing/test_environment.h"
 #include "platform/testing/tmpfs_mount.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QJsonObject>
 #include <QtTest>
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -235,6 +237,57 @@ class RecordingFaultsSessionTest : public QObject {
     app.stop();
   }
 
+  // The output folder is removed ("rm -rf") 3 s into a recording. The writer notices within half
+  // a second: the recording stops, the notice names the folder that went away, and what was
+  // recorded until then is read back from the file the writer still held into the folder the
+  // next recording would go to (Videos): a movie that decodes, at least 2 s long, listed once as
+  // incomplete.
+  void aRemovedOutputFolderStopsTheRecordingAndKeepsWhatWasRecorded() {
+    TestEnvironment::IsolatedHome home;
+    const QString folder = QDir::home().filePath(QStringLiteral("Recordings"));
+    QVERIFY(QDir().mkpath(folder));
+    faultSeed(QStringLiteral("sc"));
+    {
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
+                        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+      seed.set(QStringLiteral("RecordingOutputDirectoryPath"), folder);
+      QVERIFY(seed.synchronize());
+    }
+    const int noticesBefore = faultNotices().size();
+    QuilloraAppProcess app;
+    QVERIFY2(faultStartRecording(app, QStringLiteral("MobilityCore")), qPrintable(app.log()));
+    app.pump(3000);
+    QVERIFY(!QDir(folder).entryList({QStringLiteral("*.mov")}, QDir::Files).isEmpty());
+    QProcess remove;
+    remove.start(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("--"), folder});
+    QVERIFY(remove.waitForFinished(10000) && remove.exitCode() == 0);
+    QElapsedTimer sinceRemoved;
+    sinceRemoved.start();
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Failed"), 15000), qPrintable(app.log()));
+    const qint64 noticeAfterMs = sinceRemoved.elapsed();
+    qInfo("the notice came %lld ms after the folder was removed", noticeAfterMs);
+    // How fast is bench business; this bound only tells "by itself" from "at the user's stop".
+    QVERIFY2(noticeAfterMs < 10000, qPrintable(QString::number(noticeAfterMs)));
+    const QStringList failures = faultNotices().mid(noticesBefore).filter(QStringLiteral("Recording Failed\n"));
+    QCOMPARE(failures.size(), 1);
+    qInfo("%s", qPrintable(failures.first()));
+    QVERIFY2(failures.first().contains(QStringLiteral("the folder %1 was removed").arg(folder)) &&
+                 failures.first().contains(QStringLiteral("saved to Videos")),
+             qPrintable(failures.first()));
+    QVERIFY(!QFileInfo::exists(folder));  // never made again
+
+    const QStringList movies = faultMovies();
+    QCOMPARE(movies.size(), 1);
+    const MediaTools::FrameCount count = MediaTools::countFrames(movies.first());
+    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+    const double seconds =
+        MediaTools::ffprobe(movies.first()).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    QVERIFY2(seconds >= 2.0, qPrintable(QString::number(seconds)));
+    qInfo("kept %s: %.2f s, %lld frames", qPrintable(movies.first()), seconds, count.frames.value(0));
+    faultCheckKeptMovies();
+    app.stop();
+  }
+
   // Escape on the pick of the window to record cancels the recording, and the notice says so.
   void escapeOnTheRecordingPickerSaysTheRecordingWasCancelled() {
     TestEnvironment::IsolatedHome home;
@@ -277,6 +330,70 @@ class RecordingFaultsSessionTest : public QObject {
         MediaTools::ffprobe(movies.first()).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
     QVERIFY2(seconds > 4.0, qPrintable(QString::number(seconds)));
     QCOMPARE(faultHistoryCount(QFileInfo(movies.first()).fileName()), 1);
+  }
+
+  // Other programs' fragmented movies in the output folder are theirs: one that ffmpeg is still
+  // writing when the application starts keeps its inode and all of its 40 s, a finished one
+  // keeps every byte, and neither is listed in the history.
+  void otherProgramsMoviesAreNeverTouched() {
+    TestEnvironment::IsolatedHome home;
+    faultSeed(QStringLiteral("sc"));
+    const auto ffmpegArguments = [](int seconds, const QString& path, bool realTime) {
+      QStringList arguments{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error")};
+      if (realTime) arguments << QStringLiteral("-re");
+      return arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                       << QStringLiteral("testsrc2=size=320x240:rate=10") << QStringLiteral("-t") << QString::number(seconds)
+                       << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-g") << QStringLiteral("10")
+                       << QStringLiteral("-movflags") << QStringLiteral("+frag_keyframe+empty_moov+default_base_moof") << path;
+    };
+    const auto md5 = [](const QString& path) {
+      QFile file(path);
+      QCryptographicHash hash(QCryptographicHash::Md5);
+      return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result().toHex() : QByteArray();
+    };
+    const auto inode = [](const QString& path) {
+      struct stat status {};
+      return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    const auto seconds = [](const QString& path) {
+      return MediaTools::ffprobe(path).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    };
+    const QString finished = QDir(faultVideos()).filePath(QStringLiteral("finished.mp4"));
+    QProcess writeFinished;
+    writeFinished.start(QStringLiteral("ffmpeg"), ffmpegArguments(4, finished, false));
+    QVERIFY(writeFinished.waitForFinished(60000) && writeFinished.exitCode() == 0);
+    QVERIFY(MediaTools::hasTopLevelBox(finished, "moof"));
+    const QByteArray finishedMd5 = md5(finished);
+
+    const QString other = QDir(faultVideos()).filePath(QStringLiteral("other.mp4"));
+    QProcess writing;
+    writing.setProcessChannelMode(QProcess::ForwardedChannels);
+    writing.start(QStringLiteral("ffmpeg"), ffmpegArguments(40, other, true));
+    QVERIFY(writing.waitForStarted());
+    QTest::qWait(8000);  // the application starts while ffmpeg is writing
+    QVERIFY(writing.state() == QProcess::Running);
+    const ino_t otherInode = inode(other);
+    QVERIFY(otherInode != 0);
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    QElapsedTimer writingFor;
+    writingFor.start();
+    while (writing.state() == QProcess::Running && writingFor.elapsed() < 90000) {
+      app.pump(200);
+      writing.waitForFinished(50);
+    }
+    QCOMPARE(writing.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(writing.exitCode(), 0);
+    app.pump(1000);
+    qInfo("other.mp4: inode %llu before, %llu after; %.2f s", qulonglong(otherInode), qulonglong(inode(other)),
+          seconds(other));
+    QCOMPARE(inode(other), otherInode);
+    QVERIFY2(seconds(other) >= 39.5, qPrintable(QString::number(seconds(other))));
+    QCOMPARE(md5(finished), finishedMd5);
+    QVERIFY2(!app.contains(QStringLiteral("CrashLeftMovieRecovery")), qPrintable(app.log()));
+    QCOMPARE(faultHistoryCount(QStringLiteral("other.mp4")), 0);
+    QCOMPARE(faultHistoryCount(QStringLiteral("finished.mp4")), 0);
+    app.stop();
   }
 
   // A killed run leaves a fragmented movie; the next launch makes it a standard movie and lists

@@ -1,6 +1,7 @@
 #include "archiver/engine/archiver_staging_registry.h"
 
 #include "archiver/engine/archive_file_helpers.h"
+#include "platform/foundation/fd_io.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/standard_folders.h"
 
@@ -20,31 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray registryReadAll(int fd) {
-  QByteArray text;
-  char buffer[4096];
-  ::lseek(fd, 0, SEEK_SET);
-  for (;;) {
-    const ssize_t length = ::read(fd, buffer, sizeof buffer);
-    if (length < 0 && errno == EINTR) continue;
-    if (length <= 0) break;
-    text.append(buffer, length);
-    if (text.size() > 65536) break;  // no record is that long
-  }
-  return text;
-}
-
-bool registryWriteAll(int fd, const QByteArray& bytes) {
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    done += written;
-  }
-  return true;
-}
 
 // Removes one of our working folders, by its absolute path: only a real folder (never a link)
 // with one of our names, owned by this user.
@@ -114,7 +90,7 @@ std::unique_ptr<Record> record(const QString& folder) {
   if (fd < 0) return nullptr;
   const QString draft = QFile::decodeName(pattern);
   const QString file = records + QStringLiteral("/run-") + draft.right(6) + QStringLiteral(".record");
-  if (::flock(fd, LOCK_EX) != 0 || !registryWriteAll(fd, QFile::encodeName(folder) + '\n') ||
+  if (::flock(fd, LOCK_EX) != 0 || !FdIo::writeAll(fd, QFile::encodeName(folder) + '\n') ||
       ::rename(pattern.constData(), QFile::encodeName(file).constData()) != 0) {
     ::unlink(pattern.constData());
     ::close(fd);
@@ -131,7 +107,9 @@ int sweep(const QStringList& alsoLookIn, int graceSeconds) {
     const QString file = records.filePath(entry);
     const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;
-    const QString folder = QFile::decodeName(registryReadAll(fd)).section(QLatin1Char('\n'), 0, 0);
+    // No record is longer than 64 KiB.
+    const QByteArray record = FdIo::readAll(fd, 65536).value_or(QByteArray());
+    const QString folder = QFile::decodeName(record).section(QLatin1Char('\n'), 0, 0);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       live.insert(QDir::cleanPath(folder));  // its run is still going
       ::close(fd);

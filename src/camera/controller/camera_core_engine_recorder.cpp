@@ -84,7 +84,9 @@ void CameraCoreEngineRecorder::selectSecondaryCamera(const std::optional<QString
   AppSettings& settings = AppSettings::shared();
   if (uniqueID && uniqueID == settings.cameraCoreCameraID()) return;
   settings.setCameraCoreSecondaryCameraID(uniqueID);
-  applyConfigurationAndStartSession();
+  // Nobody films now: the choice waits for the next window or recording, which configures the
+  // engine from the settings first. Starting here would switch the camera on with no one to see it.
+  if (isSessionInUse()) applyConfigurationAndStartSession();
 }
 
 void CameraCoreEngineRecorder::setCallbacks(CameraCoreRecorderCallbacks callbacks) {
@@ -94,7 +96,13 @@ void CameraCoreEngineRecorder::setCallbacks(CameraCoreRecorderCallbacks callback
   m_core->onFilterChange = [shared](CameraCoreFilterID filter) {
     if (shared->filterChanged) shared->filterChanged(filter);
   };
-  m_core->onStateChange = [shared](const CameraCore::State& state) {
+  std::weak_ptr<bool> alive = m_alive;
+  m_core->onStateChange = [this, alive, shared](const CameraCore::State& state) {
+    // A camera that another program holds makes the engine interrupted until it is free again:
+    // what the window shows follows (on the main thread: the snapshot waits for the engine's queue).
+    Scheduler::main().async([this, alive] {
+      if (alive.lock()) refreshCaptureStatus();
+    });
     if (!shared->stateChanged) return;
     const QUrl file = state.kind == CameraCore::State::Case::recording ? QUrl::fromLocalFile(state.fileURL) : QUrl();
     shared->stateChanged(CameraCoreRecorderCallbacks::StateCase(int(state.kind)), file, state.reason);
@@ -158,10 +166,18 @@ void CameraCoreEngineRecorder::startSession() {
 
 bool CameraCoreEngineRecorder::isPrimarySessionRunning() { return m_core->isPrimarySessionRunning(); }
 
+bool CameraCoreEngineRecorder::isSessionInUse() { return m_core->isSessionWanted(); }
+
 void CameraCoreEngineRecorder::refreshPreviewBindings() { m_core->refreshPreviewPresenters(); }
 
+void CameraCoreEngineRecorder::setCaptureStatus(const CameraCoreCaptureStatusSnapshot& snapshot) {
+  if (snapshot == m_captureStatus) return;
+  m_captureStatus = snapshot;
+  if (m_callbacks && m_callbacks->captureStatusChanged) m_callbacks->captureStatusChanged();
+}
+
 void CameraCoreEngineRecorder::refreshCaptureStatus() {
-  m_captureStatus = m_core->captureStatusSnapshot();
+  setCaptureStatus(m_core->captureStatusSnapshot());
   if (const auto availability = m_captureStatus.primaryStatusText()) return setStatusMessage(availability);
   setStatusMessage(m_lastErrorWasNotConfigured ? std::nullopt : cameraStatusText(m_lastErrorText));
 }
@@ -171,7 +187,7 @@ void CameraCoreEngineRecorder::presentStartError(const CameraCoreFailure& failur
   m_lastErrorText = description;
   m_lastErrorWasNotConfigured = failure.is(CameraCoreError::Kind::notConfigured) ||
                                 description.contains(QStringLiteral("not configured"), Qt::CaseInsensitive);
-  m_captureStatus = m_core->captureStatusSnapshot();
+  setCaptureStatus(m_core->captureStatusSnapshot());
   const auto availability = m_captureStatus.primaryStatusText();
   if (m_lastErrorWasNotConfigured) return setStatusMessage(availability);
   const auto text = cameraStatusText(description);

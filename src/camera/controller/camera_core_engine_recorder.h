@@ -57,6 +57,7 @@ class CameraCoreEngineRecorder final : public CameraCoreRecorder {
   void startSession() override;
   void stopSession() override;
   bool isPrimarySessionRunning() override;
+  bool isSessionInUse() override;
   void refreshPreviewBindings() override;
   void refreshCaptureStatus() override;
   void requestPermissions(std::function<void(bool granted)> completion) override;
@@ -85,6 +86,7 @@ class CameraCoreEngineRecorder final : public CameraCoreRecorder {
   MicrophoneSourceWatcher* m_microphones = nullptr;
   std::unique_ptr<CameraCoreDeviceCatalog> m_devices;
   void setStatusMessage(std::optional<QString> message);
+  void setCaptureStatus(const CameraCoreCaptureStatusSnapshot& snapshot);
   void deviceAvailabilityChanged();
 
   std::optional<CameraCoreFailure> m_lastStartFailure;

@@ -20,6 +20,9 @@ struct CameraCoreCaptureStatusSnapshot {
   CameraCoreDeviceAvailability primaryAvailability = CameraCoreDeviceAvailability::noneFound;
   CameraCoreDeviceAvailability secondaryAvailability = CameraCoreDeviceAvailability::available;
   CameraCoreDeviceAvailability microphoneAvailability = CameraCoreDeviceAvailability::available;
+  // The cameras the session films, by name (none: the slot holds no camera now).
+  std::optional<QString> primaryCameraName;
+  std::optional<QString> secondaryCameraName;
 
   bool operator==(const CameraCoreCaptureStatusSnapshot&) const = default;
   std::optional<QString> primaryStatusText() const { return statusText(primaryAvailability); }

@@ -177,9 +177,12 @@ std::variant<DocumentRaster, Outcome> rasterizeText(const QString& path, const Q
   if (!file.open(QIODevice::ReadOnly)) return documentFailure(Error::system, file.errorString());
   const bool rtf = suffix == QLatin1String("rtf") ||
                    (contentType && QMimeDatabase().mimeTypeForName(*contentType).inherits(QStringLiteral("text/rtf")));
-  // RTF carries its text anywhere after its tables and pictures: it is read through, but only
-  // until the page is full. Other texts are read only as far as the page can show.
-  const QByteArray bytes = rtf ? file.readAll() : file.read(kTextBytes);
+  // RTF carries its text anywhere after its tables and pictures: it is read a block at a time
+  // until the page is full, never whole. Other texts are read only as far as the page can show.
+  std::optional<QString> rtfText;
+  QByteArray bytes;
+  if (rtf) rtfText = CameraCoreRtfReader::plainText(file, kTextCharacters);
+  else bytes = file.read(kTextBytes);
   if (file.error() != QFileDevice::NoError) return documentFailure(Error::system, file.errorString());
 
   CameraCoreSealedTextDocument document;
@@ -194,11 +197,10 @@ std::variant<DocumentRaster, Outcome> rasterizeText(const QString& path, const Q
   };
   bool empty = false;
   if (rtf) {
-    const auto text = CameraCoreRtfReader::plainText(bytes, kTextCharacters);
-    if (!text) return documentFailure(Error::unreadable);
+    if (!rtfText) return documentFailure(Error::unreadable);
     document.setDefaultFont(proportional);
-    document.setPlainText(cleaned(*text));
-    empty = cleaned(*text).isEmpty();
+    document.setPlainText(cleaned(*rtfText));
+    empty = cleaned(*rtfText).isEmpty();
   } else {
     const bool markdown = suffix == QLatin1String("md") || suffix == QLatin1String("markdown");
     // Markdown joins the lines of a paragraph, so only plain text is cut by lines.

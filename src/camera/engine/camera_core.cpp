@@ -288,16 +288,14 @@ void CameraCore::stopSession() {
 }
 
 void CameraCore::handleFrame(CameraCoreCameraSlot slot, const VideoSampleBuffer& frame) {
-  if (slot == CameraCoreCameraSlot::primary && m_state.kind == State::Case::recording && m_writerStarted &&
-      !m_pauseTimeline.isPaused()) {
-    // Frames the camera's stream never delivered (it fell behind) show as gaps in its timing.
-    const MediaTime stamp = frame.presentationTime();
-    const MediaTime duration = frame.timings.empty() ? MediaTime::invalid() : frame.timings.front().duration;
-    if (m_lastPrimaryCaptureTime.isValid() && stamp.isValid() && duration.isValid() && duration.seconds() > 0) {
-      const double frames = (stamp - m_lastPrimaryCaptureTime).seconds() / duration.seconds();
-      if (frames > 1.5) m_missedCaptureFrames += qint64(std::llround(frames)) - 1;
-    }
-    m_lastPrimaryCaptureTime = stamp;
+  if (slot == CameraCoreCameraSlot::primary && m_state.kind == State::Case::recording && m_writerStarted) {
+    // The frames the engine's queue lost while it was behind are lost to the recording, unless
+    // they were captured in a pause.
+    for (const MediaTime& lost : frame.droppedBefore)
+      if (!m_pauseTimeline.isPausedAt(lost)) {
+        ++m_primaryFramesLostWaiting;
+        ++m_primaryFramesNumbered;
+      }
   }
   PixelBuffer processed;
   if (slot == CameraCoreCameraSlot::primary) {
@@ -350,6 +348,12 @@ bool CameraCore::isSessionRunning() {
   bool running = false;
   m_sessionQueue.sync([&] { running = m_primarySource->isRunning(); });
   return running;
+}
+
+bool CameraCore::isSessionWanted() {
+  bool wanted = false;
+  m_sessionQueue.sync([&] { wanted = captureWanted(); });
+  return wanted;
 }
 
 bool CameraCore::isSecondarySessionRunning() {
@@ -486,8 +490,11 @@ CameraCoreCaptureStatusSnapshot CameraCore::captureStatusSnapshot() {
         authorized ? CameraCoreMediaAuthorization::authorized : CameraCoreMediaAuthorization::denied;
     snapshot.microphoneAuthorization = CameraCoreMediaAuthorization::authorized;
     if (authorized) {
+      // A camera another program holds is configured but cannot stream: it is tried again every
+      // second, and meanwhile it is in use, not live.
       if (m_isConfigured)
-        snapshot.primaryAvailability = CameraCoreDeviceAvailability::available;
+        snapshot.primaryAvailability =
+            m_interruptedSlots[0] ? CameraCoreDeviceAvailability::inUse : CameraCoreDeviceAvailability::available;
       else if (!m_cameras.devices().empty() || (m_cameraDeviceID && !m_cameraDeviceID->isEmpty()))
         snapshot.primaryAvailability = CameraCoreDeviceAvailability::disconnected;
       else
@@ -498,12 +505,17 @@ CameraCoreCaptureStatusSnapshot CameraCore::captureStatusSnapshot() {
     if (!m_secondaryCameraDeviceID)
       snapshot.secondaryAvailability = CameraCoreDeviceAvailability::available;
     else if (authorized)
-      snapshot.secondaryAvailability = m_secondarySource && m_secondarySource->isConfigured()
-                                           ? CameraCoreDeviceAvailability::available
-                                           : CameraCoreDeviceAvailability::disconnected;
+      snapshot.secondaryAvailability = !(m_secondarySource && m_secondarySource->isConfigured())
+                                           ? CameraCoreDeviceAvailability::disconnected
+                                       : m_interruptedSlots[1] ? CameraCoreDeviceAvailability::inUse
+                                                               : CameraCoreDeviceAvailability::available;
     else
       snapshot.secondaryAvailability = snapshot.primaryAvailability;
     snapshot.microphoneAvailability = CameraCoreDeviceAvailability::available;
+    if (m_isConfigured && m_primarySource->videoInput())
+      snapshot.primaryCameraName = m_primarySource->videoInput()->localizedName();
+    if (m_secondarySource && m_secondarySource->isConfigured() && m_secondarySource->videoInput())
+      snapshot.secondaryCameraName = m_secondarySource->videoInput()->localizedName();
   });
   return snapshot;
 }

@@ -124,6 +124,9 @@ class CameraCore {
 
   bool isSessionRunning();
   bool isPrimarySessionRunning() { return isSessionRunning(); }  // the controller's name for it
+  // Whether something uses the camera now: a session was started and not stopped since (a
+  // window or a bubble), or a recording is on. Only then does a new choice of camera restart it.
+  bool isSessionWanted();
   bool isSecondarySessionRunning();
   bool isDualCameraActive();
   CameraCoreFilterID activeFilterID();
@@ -289,9 +292,12 @@ class CameraCore {
   std::shared_ptr<MCAudioFeeder> m_audioFeeder;
   // Camera 1's and Camera 2's pictures on their way into the writer (converted, queued, counted).
   std::shared_ptr<CameraCoreVideoFeeder> m_videoFeeders[2];
-  // Camera 1's frames the camera's stream never delivered (gaps in its timing) while recording.
-  MediaTime m_lastPrimaryCaptureTime;
-  qint64 m_missedCaptureFrames = 0;
+  // Camera 1's frames from the recording's first on, numbered in the camera's order: every frame
+  // the camera delivered outside a pause takes a number, written or not (lost waiting for the
+  // engine's queue, or dropped before the writer), so the numbers the movie lacks are the frames
+  // it lost.
+  qint64 m_primaryFramesNumbered = 0;
+  qint64 m_primaryFramesLostWaiting = 0;
   std::deque<AudioSampleBuffer> m_pendingMicBuffers;
   static constexpr int maxPendingMicBuffers = 20;
   MediaTime m_recordingT0Host;

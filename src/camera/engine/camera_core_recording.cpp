@@ -188,8 +188,8 @@ CameraCoreOutcome CameraCore::beginRecordingLocked(const QUrl& url, RecordingCom
   m_writerStarted = false;
   m_writerFailed = false;
   m_pendingMicBuffers.clear();
-  m_lastPrimaryCaptureTime = MediaTime::invalid();
-  m_missedCaptureFrames = 0;
+  m_primaryFramesNumbered = 0;
+  m_primaryFramesLostWaiting = 0;
   log(QStringLiteral("CameraCore: video queue before the encoder holds %1 frames (converted on arrival).")
           .arg(m_videoFeeders[0]->capacity()));
   m_onDidStart = std::move(completion);
@@ -331,6 +331,7 @@ std::shared_ptr<MovieWriter> CameraCore::currentWriter() const {
 
 void CameraCore::noteDroppedFrame(CameraCoreCameraSlot slot) {
   if (m_state.kind != State::Case::recording || m_pauseTimeline.isPaused() || !m_writerStarted) return;
+  if (slot == CameraCoreCameraSlot::primary) ++m_primaryFramesNumbered;
   const auto& feeder = m_videoFeeders[slot == CameraCoreCameraSlot::primary ? 0 : 1];
   if (feeder) feeder->noteDropped();
 }
@@ -354,7 +355,7 @@ void CameraCore::recordFrame(CameraCoreCameraSlot slot, const PixelBuffer& pixel
     return;
   }
   if (!m_writerStarted || !m_videoFeeders[0]) return;
-  m_videoFeeders[0]->append(pixels, time);
+  m_videoFeeders[0]->append(pixels, time, m_primaryFramesNumbered++);
 }
 
 void CameraCore::startWriterOnFirstFrame() {
@@ -562,7 +563,16 @@ void CameraCore::logVideoFeederSummaries() {
     if (!feeder) continue;
     feeder->drainPending();
     QString line = QStringLiteral("CameraCore: Camera %1 video frames %2").arg(index + 1).arg(feeder->summary());
-    if (index == 0) line += QStringLiteral("; %1 missing from the camera's stream").arg(m_missedCaptureFrames);
+    if (index == 0) {
+      // Every frame after the first has a number: those the movie's track lacks up to its last
+      // frame are lost within the movie; the rest came after it.
+      const qint64 lastWritten = feeder->lastWrittenSequence();
+      const qint64 within = lastWritten >= 0 ? lastWritten + 1 - feeder->framesWritten() : 0;
+      line += QStringLiteral("; %1 lost waiting for the engine; %2 lost within the movie, %3 after its last frame")
+                  .arg(m_primaryFramesLostWaiting)
+                  .arg(within)
+                  .arg(std::max<qint64>(0, m_primaryFramesNumbered - (lastWritten + 1)));
+    }
     log(line);
   }
 }
@@ -703,7 +713,6 @@ void CameraCore::releaseRecordingResources() {
   m_audioFeeder.reset();
   m_videoFeeders[0].reset();
   m_videoFeeders[1].reset();
-  m_lastPrimaryCaptureTime = MediaTime::invalid();
   m_writerStarted = false;
   m_recordingT0Host = MediaTime::invalid();
   m_pauseTimeline.reset();

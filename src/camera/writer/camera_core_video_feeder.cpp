@@ -72,7 +72,7 @@ void CameraCoreVideoFeeder::noteDropped() {
   });
 }
 
-void CameraCoreVideoFeeder::append(const PixelBuffer& frame, MediaTime time) {
+void CameraCoreVideoFeeder::append(const PixelBuffer& frame, MediaTime time, qint64 sequence) {
   // The camera's thread never waits for a conversion: a frame that finds the hand-over full (the
   // feeder's thread is behind) is dropped here.
   if (m_handedOver.fetch_add(1) >= kHandOverFrames) {
@@ -81,9 +81,9 @@ void CameraCoreVideoFeeder::append(const PixelBuffer& frame, MediaTime time) {
     return;
   }
   std::weak_ptr<CameraCoreVideoFeeder> weak = weak_from_this();
-  m_work->async([weak, frame, time] {
+  m_work->async([weak, frame, time, sequence] {
     if (auto self = weak.lock()) {
-      self->admit(frame, time);
+      self->admit(frame, time, sequence);
       self->m_handedOver.fetch_sub(1);
     }
   });
@@ -117,6 +117,12 @@ int CameraCoreVideoFeeder::framesWritten() {
   return written;
 }
 
+qint64 CameraCoreVideoFeeder::lastWrittenSequence() {
+  qint64 sequence = -1;
+  m_work->sync([this, &sequence] { sequence = m_lastWrittenSequence; });
+  return sequence;
+}
+
 PixelBuffer CameraCoreVideoFeeder::converted(const PixelBuffer& frame) {
   if (frame.isNull() || frame.format() != PixelBuffer::Format::bgra) return frame;  // nothing to gain
   if (frame.width() != m_pool.width() || frame.height() != m_pool.height()) return frame;
@@ -125,7 +131,7 @@ PixelBuffer CameraCoreVideoFeeder::converted(const PixelBuffer& frame) {
   return CameraCoreNV12Conversion::convert(frame, out) ? out : PixelBuffer();
 }
 
-void CameraCoreVideoFeeder::admit(const PixelBuffer& frame, MediaTime time) {
+void CameraCoreVideoFeeder::admit(const PixelBuffer& frame, MediaTime time, qint64 sequence) {
   ++m_framesIn;
   if (frame.isNull() || !time.isValid()) {
     ++m_framesDropped;
@@ -142,7 +148,7 @@ void CameraCoreVideoFeeder::admit(const PixelBuffer& frame, MediaTime time) {
     ++m_framesDropped;
     return;
   }
-  m_pending.push_back(Pending{std::move(pixels), time});
+  m_pending.push_back(Pending{std::move(pixels), time, sequence});
   drainReady();
 }
 
@@ -150,8 +156,12 @@ void CameraCoreVideoFeeder::drainReady() {
   while (!m_pending.empty() && m_input->isReadyForMoreMediaData()) {
     Pending next = std::move(m_pending.front());
     m_pending.pop_front();
-    if (m_input->append(next.pixels, next.time)) ++m_framesWritten;
-    else ++m_framesDropped;
+    if (m_input->append(next.pixels, next.time)) {
+      ++m_framesWritten;
+      m_lastWrittenSequence = std::max(m_lastWrittenSequence, next.sequence);
+    } else {
+      ++m_framesDropped;
+    }
   }
 }
 

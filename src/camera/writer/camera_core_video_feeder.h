@@ -44,8 +44,9 @@ class CameraCoreVideoFeeder : public std::enable_shared_from_this<CameraCoreVide
 
   // Hands frames on whenever the input is ready; call once the writer has started.
   void start();
-  // Hands one BGRA frame over for conversion and queuing; returns at once.
-  void append(const PixelBuffer& frame, MediaTime time);
+  // Hands one BGRA frame over for conversion and queuing; returns at once. `sequence` numbers the
+  // frame in its camera's stream (none: -1), which lastWrittenSequence reports.
+  void append(const PixelBuffer& frame, MediaTime time, qint64 sequence = -1);
   // Appends what the input takes now, after every frame handed over so far is queued (the stop's
   // drain). Waits for the work queue.
   void drainPending();
@@ -58,6 +59,8 @@ class CameraCoreVideoFeeder : public std::enable_shared_from_this<CameraCoreVide
   int framesIn();
   int framesDropped();
   int framesWritten();
+  // The sequence number of the newest frame the track took (-1: none yet).
+  qint64 lastWrittenSequence();
   // "<in> in, <written> written, <dropped> dropped, <pending> left"
   QString summary();
 
@@ -65,12 +68,13 @@ class CameraCoreVideoFeeder : public std::enable_shared_from_this<CameraCoreVide
   CameraCoreVideoFeeder(std::shared_ptr<Input> input, SerialQueue* work, int width, int height, int frameRate);
   PixelBuffer converted(const PixelBuffer& frame);
   // On the work queue.
-  void admit(const PixelBuffer& frame, MediaTime time);
+  void admit(const PixelBuffer& frame, MediaTime time, qint64 sequence);
   void drainReady();
 
   struct Pending {
     PixelBuffer pixels;
     MediaTime time;
+    qint64 sequence = -1;
   };
   std::shared_ptr<Input> m_input;
   SerialQueue* m_work;
@@ -83,4 +87,5 @@ class CameraCoreVideoFeeder : public std::enable_shared_from_this<CameraCoreVide
   int m_framesIn = 0;
   int m_framesDropped = 0;
   int m_framesWritten = 0;
+  qint64 m_lastWrittenSequence = -1;
 };

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,6 +40,8 @@ RecordingManager& coreRecordingManager() {
                                                             : RecordingManager::shared();
 }
 
+constexpr double kInUseOptionOpacity = 0.45;
+
 QColor coreCardTint(const QWidget* widget) {
   const ThemeContext theme = ThemeEnvironment::context(widget);
   if (theme.d.effects.settingsIconMode == QuilloraSettingsIconMode::essential)
@@ -46,31 +49,57 @@ QColor coreCardTint(const QWidget* widget) {
   return colorblindAdjustedColor(SystemColors::purple());
 }
 
+// A symbol at the option's opacity.
+QPixmap optionSymbol(const QString& name, int side, double opacity) {
+  const QPixmap symbol = QIcon::fromTheme(name).pixmap(side, side);
+  if (opacity >= 1.0 || symbol.isNull()) return symbol;
+  QPixmap faded(symbol.size());
+  faded.setDevicePixelRatio(symbol.devicePixelRatio());
+  faded.fill(Qt::transparent);
+  QPainter painter(&faded);
+  painter.setOpacity(opacity);
+  painter.drawPixmap(0, 0, symbol);
+  return faded;
+}
+
 // An option of a camera column: selection mark, camera symbol, name and the optional subtitle.
+// A dimmed option (the camera that is the other slot's) draws itself faded: an opacity effect
+// here would nest in the card's own and make the card unpaintable while it is dimmed too.
 SelectableOptionButton* cameraOption(const QString& name, const std::optional<QString>& subtitle, bool selected,
-                                     const QString& symbol, const QColor& tint, QWidget* parent) {
+                                     bool dimmed, const QString& symbol, const QColor& tint, QWidget* parent) {
+  const double opacity = dimmed ? kInUseOptionOpacity : 1.0;
   auto* button = new SelectableOptionButton(QString(), parent);
   button->setSelected(selected);
   button->setAccentColor(tint);
   button->setCornerRadius(10);
   button->setCompact(false);
   button->setShowsAccentFill(true);
+  button->setBodyOpacity(opacity);
   auto* row = new QHBoxLayout(button);
   row->setContentsMargins(12, 8, 12, 8);
   row->setSpacing(10);
   auto* mark = new QLabel(button);
-  mark->setPixmap(QIcon::fromTheme(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle")).pixmap(14, 14));
+  mark->setPixmap(optionSymbol(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), 14, opacity));
   auto* icon = new QLabel(button);
-  icon->setPixmap(QIcon::fromTheme(symbol).pixmap(12, 12));
+  icon->setPixmap(optionSymbol(symbol, 12, opacity));
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto* nameLabel = cameraCardLabel(name, 13, QFont::DemiBold, false, button);
+  auto* nameLabel = new CameraOptionLabel(name, false, button);
+  QFont nameFont = nameLabel->font();
+  nameFont.setPixelSize(13);
+  nameFont.setWeight(QFont::DemiBold);
+  nameLabel->setFont(nameFont);
   nameLabel->setObjectName(QStringLiteral("optionName"));
   nameLabel->setWordWrap(true);
+  nameLabel->setOpacity(opacity);
   texts->addWidget(nameLabel);
   if (subtitle) {
-    auto* sub = cameraCardLabel(*subtitle, 11, QFont::Normal, true, button);
+    auto* sub = new CameraOptionLabel(*subtitle, true, button);
+    QFont subFont = sub->font();
+    subFont.setPixelSize(11);
+    sub->setFont(subFont);
     sub->setObjectName(QStringLiteral("optionSubtitle"));
+    sub->setOpacity(opacity);
     texts->addWidget(sub);
   }
   row->addWidget(mark);
@@ -159,7 +188,7 @@ QWidget* CameraCoreCaptureCard::buildColumn(bool primary) {
   const std::optional<QString> other = primary ? settings.cameraCoreSecondaryCameraID() : settings.cameraCoreCameraID();
   const QColor tint = coreCardTint(this);
   if (!primary) {
-    auto* none = cameraOption(QStringLiteral("None"), std::nullopt, !own, QStringLiteral("video.slash"), tint, column);
+    auto* none = cameraOption(QStringLiteral("None"), std::nullopt, !own, false, QStringLiteral("video.slash"), tint, column);
     none->setObjectName(QStringLiteral("option:none"));
     none->setAccessibleName(title + QStringLiteral(", None"));
     connect(none, &QAbstractButton::clicked, this, [this] { selectSecondary(std::nullopt); });
@@ -177,16 +206,11 @@ QWidget* CameraCoreCaptureCard::buildColumn(bool primary) {
     if (!primary && other && *other == device.uniqueID) continue;
     const bool inUse = primary && other && *other == device.uniqueID;
     const std::optional<QString> subtitle = inUse ? std::optional<QString>(QStringLiteral("In use as Camera 2")) : std::nullopt;
-    auto* option = cameraOption(device.localizedName, subtitle, own && *own == device.uniqueID,
+    auto* option = cameraOption(device.localizedName, subtitle, own && *own == device.uniqueID, inUse,
                                 QStringLiteral("video.fill"), tint, column);
     option->setObjectName(QStringLiteral("option:") + device.uniqueID);
     option->setAccessibleName(title + QStringLiteral(", ") + device.localizedName);
-    if (inUse) {
-      option->setEnabled(false);
-      auto* faded = new QGraphicsOpacityEffect(option);
-      faded->setOpacity(0.45);
-      option->setGraphicsEffect(faded);
-    }
+    option->setEnabled(!inUse);
     connect(option, &QAbstractButton::clicked, this, [this, primary, id = device.uniqueID] {
       if (primary) selectPrimary(id);
       else selectSecondary(id);

@@ -9,7 +9,9 @@
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/tests/fixtures/settings_fixture.h"
+#include "ui/windows/views/immersive_window_style.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -99,6 +101,26 @@ class CameraCoreDefaultCameraPickerTest : public QObject {
     QVERIFY(Picker::current());
     QCOMPARE(selected, 0);
     QVERIFY(!m_settings->cameraCoreCameraID());
+  }
+
+  // A small choice, not a window to keep: it can only be closed, also once it has had the focus
+  // (which shows a window's buttons again).
+  void thePickerHasOnlyACloseButton() {
+    Picker::show(CameraCoreDefaultCameraPickerReason::changeDefault);
+    QWidget* window = Picker::current()->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    QCoreApplication::processEvents();
+    showStandardWindowButtons(window);
+    const auto visible = [window](const char* name) {
+      int shown = 0;
+      for (QAbstractButton* button : window->findChildren<QAbstractButton*>(QString::fromLatin1(name)))
+        shown += button->isVisibleTo(window) ? 1 : 0;
+      return shown;
+    };
+    QCOMPARE(visible(ImmersiveWindowButtons::close), 1);
+    QCOMPARE(visible(ImmersiveWindowButtons::minimize), 0);
+    QCOMPARE(visible(ImmersiveWindowButtons::zoom), 0);
   }
 
   void showingAgainRetargetsTheOnePicker() {

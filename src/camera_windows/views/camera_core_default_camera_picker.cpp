@@ -9,6 +9,7 @@
 #include "settings/store/app_settings.h"
 #include "ui/windows/views/immersive_window_style.h"
 #include "ui/windows/views/quillora_immersive_window_chrome.h"
+#include "ui/windows/views/window_placement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -72,10 +73,11 @@ class PickerCameraRow : public QPushButton {
       mark->setObjectName(QStringLiteral("defaultCameraMark"));
       const QColor purple = colorblindAdjustedColor(QColor(175, 82, 222));
       QPixmap pixmap = QIcon::fromTheme(QStringLiteral("checkmark.circle.fill")).pixmap(16, 16);
-      QPainter tint(&pixmap);
-      tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-      tint.fillRect(pixmap.rect(), purple);
-      tint.end();
+      if (!pixmap.isNull()) {  // a symbol the icon theme lacks leaves nothing to tint
+        QPainter tint(&pixmap);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(pixmap.rect(), purple);
+      }
       mark->setPixmap(pixmap);
       row->addWidget(mark);
     }
@@ -251,11 +253,7 @@ CameraCoreDefaultCameraPickerWindowController::CameraCoreDefaultCameraPickerWind
   layout->addWidget(m_chrome);
   window->setMinimumSize(360, 280);
   window->resize(420, 360);
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame(QPoint(), window->size());
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
-  }
+  WindowPlacement::centreOnScreen(window);
   window->installEventFilter(new PickerCloseGuard(this, [this] { close(); }));
   // Weakly held: a pick or Cancel arriving after the controller is gone does nothing.
   QPointer<CameraCoreDefaultCameraPickerWindowController> self(this);

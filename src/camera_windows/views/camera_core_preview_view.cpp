@@ -3,6 +3,7 @@
 #include "colour_vision/colour_vision_mapping.h"
 #include "camera/controller/camera_core_engine_recorder.h"
 #include "camera/controller/camera_core_overlay_document_controller.h"
+#include "camera/devices/camera_core_capture_status.h"
 #include "camera/devices/camera_core_device_catalog.h"
 #include "camera/engine/camera_core.h"
 #include "camera/model/camera_core_sound_manager.h"
@@ -70,6 +71,11 @@ void openCameraSelectionSettings() {
     cards->showCard(QStringLiteral("cameraCoreCameraSelection"));
 }
 
+const QString kNoCameraTitle = QStringLiteral("No camera found");
+const QString kNoCameraDetail = QStringLiteral("Connect a camera, then choose it in the camera settings.");
+const QString kNoCamera2Title = QStringLiteral("Camera 2 unavailable");
+const QString kNoCamera2Detail = QStringLiteral("Choose Camera 2 in the camera settings, or close this window.");
+
 QWidget* cameraNotice(const QString& title, const QString& detail, QWidget* parent) {
   auto* notice = new QWidget(parent);
   notice->setObjectName(QStringLiteral("cameraCoreNotice"));
@@ -82,9 +88,11 @@ QWidget* cameraNotice(const QString& title, const QString& detail, QWidget* pare
   symbol->setAlignment(Qt::AlignCenter);
   auto* heading = new QLabel(title, notice);
   heading->setObjectName(QStringLiteral("cameraCoreNoticeTitle"));
+  heading->setWordWrap(true);
   heading->setAlignment(Qt::AlignCenter);
   heading->setStyleSheet(QStringLiteral("color: rgba(255,255,255,242); font-size: 16pt; font-weight: 600;"));
   auto* body = new QLabel(detail, notice);
+  body->setObjectName(QStringLiteral("cameraCoreNoticeDetail"));
   body->setAlignment(Qt::AlignCenter);
   body->setWordWrap(true);
   body->setStyleSheet(QStringLiteral("color: rgba(255,255,255,178); font-size: 13pt; font-weight: 500;"));
@@ -105,6 +113,26 @@ QWidget* cameraNotice(const QString& title, const QString& detail, QWidget* pare
   column->addStretch();
   notice->setAccessibleName(title + QStringLiteral(". ") + detail);
   return notice;
+}
+
+void setNoticeText(QWidget* notice, const QString& title, const QString& detail) {
+  notice->findChild<QLabel*>(QStringLiteral("cameraCoreNoticeTitle"))->setText(title);
+  notice->findChild<QLabel*>(QStringLiteral("cameraCoreNoticeDetail"))->setText(detail);
+  notice->setAccessibleName(title + (title.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) + detail);
+}
+
+// What the user can do about a camera that cannot deliver, under its availability text.
+QString availabilityAdvice(CameraCoreDeviceAvailability availability) {
+  switch (availability) {
+    case CameraCoreDeviceAvailability::inUse:
+      return QStringLiteral("It shows here once the other app lets it go, or choose another camera in the camera "
+                            "settings.");
+    case CameraCoreDeviceAvailability::permissionRequired:
+    case CameraCoreDeviceAvailability::permissionDenied:
+      return QStringLiteral("Quillora may not open this camera. Choose another one in the camera settings.");
+    default:
+      return QStringLiteral("Connect it again, or choose another camera in the camera settings.");
+  }
 }
 
 }  // namespace
@@ -159,6 +187,7 @@ void CameraCorePreviewView::buildPrimary() {
     keptRecorder->core().detachPreview(view);
   });
   m_cameraLabel = new QLabel(m_stage);
+  m_cameraLabel->setObjectName(QStringLiteral("cameraCoreCameraLabel"));
   m_cameraLabel->setStyleSheet(cameraCapsuleStyle(8, 4, 11, "600", 0.95, true));
   m_filterBadge = new QLabel(m_stage);
   m_filterBadge->setObjectName(QStringLiteral("cameraCoreFilterBadge"));
@@ -169,8 +198,7 @@ void CameraCorePreviewView::buildPrimary() {
   // "…choose one in the camera settings": the words open them.
   m_statusLine->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   connect(m_statusLine, &QLabel::linkActivated, this, [] { openCameraSelectionSettings(); });
-  m_notice = cameraNotice(QStringLiteral("No camera found"),
-                          QStringLiteral("Connect a camera, then choose it in the camera settings."), m_stage);
+  m_notice = cameraNotice(kNoCameraTitle, kNoCameraDetail, m_stage);
   column->addWidget(m_stage, 1);
 
   auto* controls = new QWidget(this);
@@ -218,9 +246,9 @@ void CameraCorePreviewView::buildSecondary() {
     keptRecorder->core().detachSecondaryPreview(view);
   });
   m_cameraLabel = new QLabel(m_stage);
+  m_cameraLabel->setObjectName(QStringLiteral("cameraCoreCameraLabel"));
   m_cameraLabel->setStyleSheet(cameraCapsuleStyle(8, 4, 11, "600", 0.95, true));
-  m_notice = cameraNotice(QStringLiteral("Camera 2 unavailable"),
-                          QStringLiteral("Choose Camera 2 in the camera settings, or close this window."), m_stage);
+  m_notice = cameraNotice(kNoCamera2Title, kNoCamera2Detail, m_stage);
   column->addWidget(m_stage, 1);
 }
 
@@ -236,7 +264,20 @@ bool CameraCorePreviewView::isSecondaryCameraUnavailable() const {
          availability == CameraCoreDeviceAvailability::noneFound;
 }
 
+std::optional<CameraCoreDeviceAvailability> CameraCorePreviewView::blockedAvailability() const {
+  const CameraCoreCaptureStatusSnapshot status = m_session.recorder().captureStatus();
+  const bool primary = m_session.role() == CameraCoreWindowRole::primary;
+  const CameraCoreDeviceAvailability availability = primary ? status.primaryAvailability : status.secondaryAvailability;
+  if (availability == CameraCoreDeviceAvailability::available) return std::nullopt;
+  return availability;
+}
+
+QString CameraCorePreviewView::primaryCameraName() const {
+  return m_session.recorder().captureStatus().primaryCameraName.value_or(QStringLiteral("Camera 1"));
+}
+
 QString CameraCorePreviewView::secondaryCameraName() const {
+  if (const auto filmed = m_session.recorder().captureStatus().secondaryCameraName) return *filmed;
   const auto id = m_session.settings().cameraCoreSecondaryCameraID();
   if (id)
     for (const CameraCoreDeviceInfo& device : m_deviceCatalog->videoDevices())
@@ -246,22 +287,35 @@ QString CameraCorePreviewView::secondaryCameraName() const {
 
 std::optional<QString> CameraCorePreviewView::statusText() const { return cameraStatusText(m_controller.statusMessage()); }
 
-void CameraCorePreviewView::refresh() {
-  if (m_session.role() == CameraCoreWindowRole::secondary) {
-    const bool unavailable = isSecondaryCameraUnavailable();
-    m_notice->setVisible(unavailable);
-    m_preview->setVisible(!unavailable);
-    m_cameraLabel->setVisible(!unavailable);
-    m_cameraLabel->setText(secondaryCameraName());
-    stageResized();
-    return;
-  }
-  const bool unavailable = isCameraUnavailable();
+void CameraCorePreviewView::showStage(bool missing, const QString& cameraName) {
+  // A camera that is busy, refused or gone shows why in place of its picture; the picture it
+  // had is dropped, so it never comes back as if it were live.
+  const std::optional<CameraCoreDeviceAvailability> blocked = missing ? std::nullopt : blockedAvailability();
+  const bool primary = m_session.role() == CameraCoreWindowRole::primary;
+  if (missing)
+    setNoticeText(m_notice, primary ? kNoCameraTitle : kNoCamera2Title, primary ? kNoCameraDetail : kNoCamera2Detail);
+  else if (blocked)
+    setNoticeText(m_notice, ::statusText(*blocked).value_or(QString()), availabilityAdvice(*blocked));
+  const bool unavailable = missing || blocked.has_value();
+  if (unavailable || cameraName != m_shownCameraName) m_preview->clearImage();
+  m_shownCameraName = unavailable ? QString() : cameraName;
+  m_showsPicture = !unavailable;
   m_notice->setVisible(unavailable);
   m_preview->setVisible(!unavailable);
   m_cameraLabel->setVisible(!unavailable);
-  const auto devices = m_deviceCatalog->videoDevices();
-  m_cameraLabel->setText(devices.isEmpty() ? QStringLiteral("Camera 1") : devices.front().localizedName);
+  m_cameraLabel->setText(cameraName);
+}
+
+bool CameraCorePreviewView::isShowingPicture() const { return m_showsPicture; }
+
+void CameraCorePreviewView::refresh() {
+  if (m_session.role() == CameraCoreWindowRole::secondary) {
+    showStage(isSecondaryCameraUnavailable(), secondaryCameraName());
+    stageResized();
+    return;
+  }
+  showStage(isCameraUnavailable(), primaryCameraName());
+  const bool unavailable = !isShowingPicture();
   const CameraCoreFilterID look = m_controller.activeFilterID();
   m_filterBadge->setVisible(!unavailable && look != CameraCoreFilterID::none);
   m_filterBadge->setText(QStringLiteral("◎  ") + displayName(look));
@@ -336,7 +390,8 @@ void CameraCorePreviewView::showEvent(QShowEvent* event) {
 void CameraCorePreviewView::startSessionOnShow() {
   QPointer<CameraCorePreviewView> self(this);
   m_controller.requestPermissions([self](bool) {
-    if (!self) return;
+    // Closed again before the answer came: nothing uses the camera, so it stays off.
+    if (!self || !self->isVisible()) return;
     CameraCoreController& controller = self->m_controller;
     controller.applyConfiguration();
     controller.startSession();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "camera/devices/camera_core_capture_status.h"
 #include "recording/camera_control/camera_core_controller.h"
 
 #include <QWidget>
@@ -28,6 +29,14 @@ class CameraCorePreviewView : public QWidget {
   bool isCameraUnavailable() const;
   bool isSecondaryCameraUnavailable() const;
   QString secondaryCameraName() const;
+  // The camera Camera 1 films now ("Camera 1" while none is configured): what its label says.
+  QString primaryCameraName() const;
+  // Why the window's camera cannot deliver although it is chosen (busy, refused, gone); none while
+  // it can. Its text then stands in place of the picture.
+  std::optional<CameraCoreDeviceAvailability> blockedAvailability() const;
+  // Whether the stage shows the camera's picture (not a notice).
+  bool isShowingPicture() const;
+  QLabel* cameraLabel() const { return m_cameraLabel; }
   // The status message as the window shows it: trimmed, none for the texts that only say no
   // camera is chosen.
   std::optional<QString> statusText() const;
@@ -48,6 +57,7 @@ class CameraCorePreviewView : public QWidget {
   void buildPrimary();
   void buildSecondary();
   void refresh();
+  void showStage(bool missing, const QString& cameraName);
   void startSessionOnShow();
   void settingChanged(int id);
   void stageResized();
@@ -67,4 +77,6 @@ class CameraCorePreviewView : public QWidget {
   QPushButton* m_pauseResumeButton = nullptr;
   QPushButton* m_stopButton = nullptr;
   CameraCoreController::State m_lastAnnouncedState;
+  QString m_shownCameraName;
+  bool m_showsPicture = false;
 };

@@ -23,8 +23,10 @@
 #include "settings/store/app_settings.h"
 #include "ui/windows/views/immersive_window_style.h"
 #include "ui/windows/views/window_stays_on_top.h"
+#include "ui/windows/views/window_placement.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -119,16 +121,13 @@ CameraCoreWindowController::CameraCoreWindowController(CameraCoreWindowRole role
   // frame that then never gets saved.
   if (const auto stored = CameraCoreWindowFrames::storedCameraWindowFrame(role, m_session->settings().defaults(), screenAreas())) {
     m_window->setGeometry(*stored);
+    m_placedFromStoredFrame = true;
   } else {
     m_window->resize(CameraCoreWindowFrames::kDefaultContentSize);
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen) {
-      QRect frame(QPoint(), CameraCoreWindowFrames::kDefaultContentSize);
-      frame.moveCenter(screen->availableGeometry().center());
-      const QRect shifted = frame.translated(48, 48);
-      if (secondary && CameraCoreWindowFrames::isCameraWindowFrameOnScreen(shifted, screenAreas())) frame = shifted;
-      m_window->setGeometry(frame);
-    }
+    WindowPlacement::centreOnScreen(m_window);
+    const QRect shifted = m_window->geometry().translated(48, 48);
+    if (secondary && CameraCoreWindowFrames::isCameraWindowFrameOnScreen(shifted, screenAreas()))
+      m_window->setGeometry(shifted);
   }
   enforceMinimumSize(m_session->settings().cameraCoreDocumentSidePanelEnabled());
   m_session->setController(this);
@@ -149,6 +148,40 @@ CameraCoreWindowController::CameraCoreWindowController(CameraCoreWindowRole role
               CameraCoreSoundManager::showError(description);
             });
   }
+}
+
+std::shared_ptr<CameraCoreWindowController> CameraCoreWindowController::makeSecondary(CameraCoreWindowHandle& primary,
+                                                                                    RecordingManager* recordingManager) {
+  auto* window = dynamic_cast<CameraCoreWindowController*>(&primary);
+  if (!window) return nullptr;
+  CameraCoreWindowSession& session = window->session();
+  auto secondary = std::make_shared<CameraCoreWindowController>(
+      CameraCoreWindowRole::secondary, session.sharedCameraCoreController(), session.sharedRecorder(),
+      recordingManager ? recordingManager : &window->recordingManager(), &session.settings());
+  secondary->placeBeside(primary.windowFrame());
+  return secondary;
+}
+
+void CameraCoreWindowController::placeBeside(const QRect& frame) {
+  if (!m_window || m_placedFromStoredFrame || frame.isEmpty()) return;
+  constexpr int kGap = 12;
+  const QSize size = m_window->size();
+  const QRect right(QPoint(frame.right() + 1 + kGap, frame.top()), size);
+  const QRect left(QPoint(frame.left() - kGap - size.width(), frame.top()), size);
+  for (const QRect& candidate : {right, left})
+    for (QScreen* screen : QGuiApplication::screens())
+      if (screen->availableGeometry().contains(candidate)) {
+        m_window->setGeometry(candidate);
+        return;
+      }
+  // No room with the gap: as close as the camera window's screen allows, on its roomier side.
+  QScreen* screen = QGuiApplication::screenAt(frame.center());
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  QRect placed = area.right() - frame.right() >= frame.left() - area.left() ? right : left;
+  placed.moveLeft(std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+  placed.moveTop(std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+  m_window->setGeometry(placed);
 }
 
 CameraCoreWindowController::~CameraCoreWindowController() {
@@ -230,6 +263,9 @@ void CameraCoreWindowController::present() {
   if (m_session->role() == CameraCoreWindowRole::secondary) return;
   CameraCoreController& camera = m_session->cameraCoreController();
   if (!camera.isPrimarySessionRunning()) {
+    // Cameras chosen while the window was closed were only stored: the session starts with them,
+    // never first with the camera it had before.
+    camera.applyConfiguration();
     camera.startSession();  // a failure reaches the status message
     camera.refreshPreviewBindings();
     m_recordingManager->setIntendedCameraState(true);
@@ -278,6 +314,9 @@ void CameraCoreWindowController::hideWindow() {
   if (m_window) m_window->hide();
   NotificationCenter& center = NotificationCenter::defaultCenter();
   if (m_session->role() == CameraCoreWindowRole::secondary) {
+    // Closed by the user: the camera goes on for the camera window and its recording; the Camera 2
+    // window stays closed until Camera 2 or Multi is chosen again.
+    m_recordingManager->cameraCoreSecondaryWindowClosedByUser(this);
     center.post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
     return;
   }

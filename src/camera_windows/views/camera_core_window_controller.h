@@ -54,6 +54,10 @@ class CameraCoreWindowController : public QObject, public CameraCoreWindowHandle
                              std::shared_ptr<CameraCoreEngineRecorder> recorder = nullptr,
                              RecordingManager* recordingManager = nullptr, AppSettings* settings = nullptr);
   ~CameraCoreWindowController() override;
+  // The Camera 2 window of Multi mode: the camera window's camera, placed beside it unless it has
+  // a place of its own from before. None when `primary` is no camera window.
+  static std::shared_ptr<CameraCoreWindowController> makeSecondary(CameraCoreWindowHandle& primary,
+                                                                   RecordingManager* recordingManager = nullptr);
 
   CameraCoreWindowSession& session() const { return *m_session; }
   CameraCoreWindow* window() const { return m_window.data(); }
@@ -66,6 +70,9 @@ class CameraCoreWindowController : public QObject, public CameraCoreWindowHandle
   static void announceCameraPowerOff(RecordingManager& recordingManager);
   // The minimum size for the side-panel setting, growing (and saving) a smaller frame.
   void enforceMinimumSize(bool sidePanelLayoutActive);
+  // Without a remembered frame: right of `frame` where the window fits on that screen, else left
+  // of it, else where it was placed.
+  void placeBeside(const QRect& frame);
 
   // CameraCoreWindowHandle
   CameraCoreController& cameraCoreController() override;
@@ -93,6 +100,7 @@ class CameraCoreWindowController : public QObject, public CameraCoreWindowHandle
   RecordingManager* m_recordingManager;
   QPointer<CameraCoreWindow> m_window;
   bool m_isPerformingCloseTeardown = false;
+  bool m_placedFromStoredFrame = false;
   QMetaObject::Connection m_finalizingObserver;
   QTimer m_frameSaveTimer;
 };

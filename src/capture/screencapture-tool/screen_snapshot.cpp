@@ -2,9 +2,29 @@
 
 #include <QGuiApplication>
 #include <cstdlib>
+#include <thread>
 #include <xcb/xcb.h>
 
-std::optional<ScreenSnapshot> ScreenSnapshot::grab() {
+std::optional<ScreenSnapshot> ScreenSnapshot::grab(StillFailure* failure) {
+  // The desktop's picture is asked for off this (the interface) thread, which waits: the tool
+  // shows nothing until it has it.
+  std::optional<StillPicture> desktop;
+  std::thread reader([&desktop] {
+    StillSource& source = StillSource::forSession();
+    desktop = source.desktop(source.answerTimeoutMs());
+  });
+  reader.join();
+  if (desktop) {
+    if (!desktop->ok()) {
+      if (failure) *failure = desktop->failure.value_or(StillFailure{});
+      return std::nullopt;
+    }
+    ScreenSnapshot snapshot;
+    snapshot.m_image = desktop->image.convertToFormat(QImage::Format_RGB32);
+    snapshot.m_bounds = QRect(QPoint(0, 0), snapshot.m_image.size());
+    return snapshot;
+  }
+
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
   if (!connection) return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/capture/still_source.h"
+
 #include <QImage>
 #include <QRect>
 #include <optional>
@@ -9,9 +11,12 @@
 // Qt's high-DPI scaling, so widget and root coordinates agree).
 class ScreenSnapshot {
  public:
-  // Reads the root window with one GetImage request. Nothing when there is no X connection or
-  // the server's pixel layout is not one we can read.
-  static std::optional<ScreenSnapshot> grab();
+  // Reads the root window with one GetImage request; in a Wayland session, where the root window
+  // shows only XWayland's windows, the desktop's own picture of the whole desktop (the portal's
+  // screenshot, platform/capture/still_source.h). Nothing when there is no X connection, the
+  // server's pixel layout is not one we can read or the desktop gave no picture (`failure` then
+  // says why, when given).
+  static std::optional<ScreenSnapshot> grab(StillFailure* failure = nullptr);
 
   const QImage& image() const { return m_image; }
   QRect bounds() const { return m_bounds; }

@@ -3,9 +3,12 @@
 // its direct path does not read. Same command line, same exit status.
 //
 // Exit status: 0 when the file was written and also when the user cancelled the selection (then
-// no file exists); 1 on a usage error or when nothing could be captured or written.
+// no file exists); 1 on a usage error or when nothing could be captured or written; 3, 4 and 5
+// when the desktop refused, cancelled or has no service for the still the selection is drawn
+// over (ScreenshotToolStatus).
 
 #include "capture/screencapture-tool/screen_snapshot.h"
+#include "capture/screenshot/desktop_capture_notice.h"
 #include "capture/screencapture-tool/screencapture_options.h"
 #include "capture/screencapture-tool/selection_overlay_window.h"
 #include "platform/capture/png_encoder.h"
@@ -28,6 +31,18 @@ namespace {
 int failWith(const QString& message) {
   std::fprintf(stderr, "quillora-screencapture: %s\n", message.toLocal8Bit().constData());
   return 1;
+}
+
+// No still to select on: the desktop's own answer gets a status of its own, for the service to
+// tell the user why.
+int failedSnapshot(const StillFailure& failure) {
+  failWith(failure.message.isEmpty() ? QStringLiteral("could not read the screen") : failure.message);
+  switch (failure.kind) {
+    case StillFailure::Kind::refused: return ScreenshotToolStatus::desktopRefused;
+    case StillFailure::Kind::cancelled: return ScreenshotToolStatus::desktopCancelled;
+    case StillFailure::Kind::noService: return ScreenshotToolStatus::noScreenshotService;
+    default: return 1;
+  }
 }
 
 // Displays are numbered from 1 with the primary display first, the rest in the server's order.
@@ -111,8 +126,9 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
-  const auto snapshot = ScreenSnapshot::grab();
-  if (!snapshot) return failWith(QStringLiteral("could not read the screen"));
+  StillFailure failure;
+  const auto snapshot = ScreenSnapshot::grab(&failure);
+  if (!snapshot) return failedSnapshot(failure);
 
   QRect area = snapshot->bounds();
   switch (options->mode) {

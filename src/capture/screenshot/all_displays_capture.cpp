@@ -85,18 +85,20 @@ void AllDisplaysCapture::start(const QList<DisplayInfo>& displays, const QString
   // A save still writing the previous set is refused like a running capture: the two sets would
   // otherwise race for the same names and the same report.
   if (m_engine.isCapturing() || m_engine.isSaving()) {
-    handleAllDisplaysCaptureResult({{}, {}, DisplayCaptureError::alreadyCapturing()}, displays, door);
+    handleAllDisplaysCaptureResult({{}, {}, DisplayCaptureError::alreadyCapturing()}, displays, door, {});
     return;
   }
   m_engine.beginCapture();
   QPointer<AllDisplaysCapture> self(this);
-  m_engine.captureDisplaysConcurrently(displays, [self, displays, door](const DisplayCaptureResult& result) {
-    if (self) self->handleAllDisplaysCaptureResult(result, displays, door);
+  const ScreenshotManager::StillInProgress inProgress = m_screenshots.beginStill();
+  m_engine.captureDisplaysConcurrently(displays, [self, displays, door, inProgress](const DisplayCaptureResult& result) {
+    if (self) self->handleAllDisplaysCaptureResult(result, displays, door, inProgress);
   });
 }
 
 void AllDisplaysCapture::handleAllDisplaysCaptureResult(const DisplayCaptureResult& result,
-                                                        const QList<DisplayInfo>& displays, const QString& door) {
+                                                        const QList<DisplayInfo>& displays, const QString& door,
+                                                        const ScreenshotManager::StillInProgress& inProgress) {
   qlog(QStringLiteral("📥 ") + door + QStringLiteral(": DisplayCaptureEngine callback received"));
   if (result.error) {
     qlog(QStringLiteral("❌ ") + door + QStringLiteral(": Capture failed: ") + result.error->description());
@@ -108,18 +110,18 @@ void AllDisplaysCapture::handleAllDisplaysCaptureResult(const DisplayCaptureResu
     }
   }
   qlog(QStringLiteral("✅ ") + door + QStringLiteral(": Capture successful, got %1 images").arg(result.images.size()));
-  saveAllDisplaysCapture(result, displays, door);
+  saveAllDisplaysCapture(result, displays, door, inProgress);
 }
 
 void AllDisplaysCapture::saveAllDisplaysCapture(const DisplayCaptureResult& result, const QList<DisplayInfo>& displays,
-                                                const QString& door) {
+                                                const QString& door, const ScreenshotManager::StillInProgress& inProgress) {
   const QString folder = m_engine.outputDirectory();
   qlog(QStringLiteral("💾 ") + door + QStringLiteral(": Saving captures to: ") + folder);
   const ImageFormat format = m_env.currentFormat();
   QPointer<AllDisplaysCapture> self(this);
   const QList<DisplayInfo> failedCaptures = result.failedDisplays;
   m_engine.saveImages(result.images, folder, format, 1.0,
-                      [self, failedCaptures, displays, door](const MultiDisplayImageSaveOutcome& outcome) {
+                      [self, failedCaptures, displays, door, inProgress](const MultiDisplayImageSaveOutcome& outcome) {
     if (!self) return;
     for (const auto& saved : outcome.savedURLs) self->m_screenshots.ensureMaxQuality(saved.second);
     self->reportAllDisplaysSave(outcome, failedCaptures, displays, door);

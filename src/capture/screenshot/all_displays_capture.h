@@ -5,7 +5,6 @@
 #include <QObject>
 #include <functional>
 
-class ScreenshotManager;
 
 // The all-displays screenshot: every connected display at the same moment, one file each, then
 // one report. Two doors (the menu and the hot key) differ only in their log lines and in the
@@ -31,10 +30,11 @@ class AllDisplaysCapture : public QObject {
 
  private:
   void start(const QList<DisplayInfo>& displays, const QString& door);
+  // `inProgress` is held until the report (record and notice) is done.
   void handleAllDisplaysCaptureResult(const DisplayCaptureResult& result, const QList<DisplayInfo>& displays,
-                                      const QString& door);
+                                      const QString& door, const ScreenshotManager::StillInProgress& inProgress);
   void saveAllDisplaysCapture(const DisplayCaptureResult& result, const QList<DisplayInfo>& displays,
-                              const QString& door);
+                              const QString& door, const ScreenshotManager::StillInProgress& inProgress);
   void reportAllDisplaysSave(const MultiDisplayImageSaveOutcome& outcome, const QList<DisplayInfo>& failedCaptures,
                              const QList<DisplayInfo>& displays, const QString& door);
   void notifyInformation(const QString& title, const QString& body);

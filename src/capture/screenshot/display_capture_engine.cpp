@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 bool isNonEmptyFile(const QString& path) {
@@ -79,6 +80,7 @@ void DisplayCaptureEngine::beginCapture() {
 
 namespace {
 struct CaptureGather {
+  DisplayCaptureEngine::Completion completion;  // let go once called: the late-answer timer outlives it
   DisplayCaptureResult result;
   QStringList errors;
   QSet<quint32> pending;
@@ -94,13 +96,14 @@ void DisplayCaptureEngine::captureDisplaysConcurrently(const QList<DisplayInfo>&
   for (const DisplayInfo& d : displays) gather->pending.insert(d.displayID);
   const quint64 generation = ++m_generation;
 
-  auto complete = [this, gather, completion] {
+  gather->completion = std::move(completion);
+  auto complete = [this, gather] {
     gather->done = true;
     m_isCapturing = false;
     m_captureProgress = 1.0;
     emit stateChanged();
     if (!gather->errors.isEmpty()) gather->result.error = DisplayCaptureError::multipleCaptureFailed(gather->errors);
-    completion(gather->result);
+    std::exchange(gather->completion, {})(gather->result);
   };
   auto record = [this, gather, complete](const DisplayInfo& display, const DisplayStill& still) {
     if (gather->done || !gather->pending.remove(display.displayID)) return;

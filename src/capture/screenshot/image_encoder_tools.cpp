@@ -33,7 +33,7 @@ struct RunOutcome {
 };
 
 // Runs the encoder so that it writes a staging file, then publishes it without replacing anything.
-RunOutcome runToStaging(const QString& program, const QString& output,
+RunOutcome runToStaging(const QString& program, const EncoderInput& input, const QString& output,
                         const std::function<QStringList(const QString& staged)>& makeArguments,
                         std::shared_ptr<ProcessCancelToken> cancelToken) {
   RunOutcome outcome;
@@ -43,6 +43,7 @@ RunOutcome runToStaging(const QString& program, const QString& output,
   request.arguments = makeArguments(staged);
   request.timeoutMs = ImageEncoderTools::kEncoderTimeoutMs;
   request.cancelToken = std::move(cancelToken);
+  if (input.descriptor >= 0) request.inheritedDescriptors = {input.descriptor};
   outcome.result = ProcessRunner::runAndWait(request);
   const bool written = outcome.result.succeeded() && QFileInfo(staged).size() > 0;
   if (!written) {
@@ -143,7 +144,7 @@ std::optional<QString> locateCwebpExecutable() {
   return ImageEncoderTools::locateExecutable(QStringLiteral("cwebp"));
 }
 
-std::optional<QString> encodeAVIFWithAvifenc(const QString& input, const QString& output, int quality,
+std::optional<QString> encodeAVIFWithAvifenc(const EncoderInput& input, const QString& output, int quality,
                                              AVIFCLIError* error, std::shared_ptr<ProcessCancelToken> cancelToken) {
   const std::optional<QString> tool = locateAvifencExecutable();
   if (!tool) {
@@ -153,10 +154,10 @@ std::optional<QString> encodeAVIFWithAvifenc(const QString& input, const QString
   const QStringList qualityArgs =
       ImageEncoderTools::avifencQualityArguments(quality, ImageEncoderTools::avifencMajorVersion(*tool));
   const RunOutcome outcome = runToStaging(
-      *tool, output,
+      *tool, input, output,
       [&](const QString& staged) {
         return qualityArgs + QStringList{QStringLiteral("-s"), QStringLiteral("6"), QStringLiteral("--jobs"),
-                                         QStringLiteral("all"), input, staged};
+                                         QStringLiteral("all"), input.path, staged};
       },
       std::move(cancelToken));
   if (outcome.path) return outcome.path;
@@ -183,7 +184,7 @@ std::optional<QString> encodeAVIFWithAvifenc(const QString& input, const QString
   return std::nullopt;
 }
 
-std::optional<QString> encodeWebPWithCwebp(const QString& input, const QString& output, int quality,
+std::optional<QString> encodeWebPWithCwebp(const EncoderInput& input, const QString& output, int quality,
                                            WebPCLIError* error, std::shared_ptr<ProcessCancelToken> cancelToken) {
   const std::optional<QString> tool = locateCwebpExecutable();
   if (!tool) {
@@ -191,9 +192,9 @@ std::optional<QString> encodeWebPWithCwebp(const QString& input, const QString& 
     return std::nullopt;
   }
   const RunOutcome outcome = runToStaging(
-      *tool, output,
+      *tool, input, output,
       [&](const QString& staged) {
-        return QStringList{input, QStringLiteral("-o"), staged, QStringLiteral("-q"), QString::number(quality)};
+        return QStringList{input.path, QStringLiteral("-o"), staged, QStringLiteral("-q"), QString::number(quality)};
       },
       std::move(cancelToken));
   // cwebp reports its statistics on standard error even when it succeeds.

@@ -55,12 +55,22 @@ QStringList avifencQualityArguments(int quality, std::optional<int> majorVersion
 std::optional<QString> locateAvifencExecutable();
 std::optional<QString> locateCwebpExecutable();
 
+// What an encoder reads: a file by its path (a capture of the user's), or a picture we hold only
+// in memory (EncoderBridgeImage), whose descriptor the encoder inherits.
+struct EncoderInput {
+  EncoderInput(const QString& filePath) : path(filePath) {}  // NOLINT: a path is an input
+  EncoderInput(const QString& descriptorPath, int inheritedDescriptor)
+      : path(descriptorPath), descriptor(inheritedDescriptor) {}
+  QString path;
+  int descriptor = -1;
+};
+
 // Both return the path written, or nullopt with `error` filled. The failure texts: "AVIF export
 // failed. " and the last line the encoder printed on standard error, "WebP export failed. " and
 // all of it (each without the tail when it printed nothing).
-std::optional<QString> encodeAVIFWithAvifenc(const QString& input, const QString& output, int quality,
+std::optional<QString> encodeAVIFWithAvifenc(const EncoderInput& input, const QString& output, int quality,
                                              AVIFCLIError* error = nullptr,
                                              std::shared_ptr<ProcessCancelToken> cancelToken = nullptr);
-std::optional<QString> encodeWebPWithCwebp(const QString& input, const QString& output, int quality,
+std::optional<QString> encodeWebPWithCwebp(const EncoderInput& input, const QString& output, int quality,
                                            WebPCLIError* error = nullptr,
                                            std::shared_ptr<ProcessCancelToken> cancelToken = nullptr);

@@ -1,12 +1,11 @@
 #include "capture/screenshot/image_io_encoding.h"
 
+#include "capture/screenshot/encoder_bridge_image.h"
 #include "capture/screenshot/heif_image_writer.h"
 #include "platform/capture/jpeg_encoder.h"
 #include "platform/capture/png_encoder.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/no_clobber_file.h"
-#include "platform/foundation/standard_folders.h"
-#include "platform/foundation/uuid.h"
 #include "capture/screenshot/image_encoder_tools.h"
 
 #include <QBuffer>
@@ -59,6 +58,18 @@ bool writeWithQt(const QImage& image, const QString& path, ImageFormat format, d
 
 }  // namespace
 
+KeptImageEncoding KeptImageEncoding::of(const QString& path, ImageFormat format) {
+  KeptImageEncoding kept;
+  if (format == ImageFormat::tiff) {
+    // An uncompressed file stays as Qt's writer makes it.
+    const auto compression = TiffImageWriter::compressionOf(path);
+    if (compression && !(*compression == TiffImageWriter::Compression{})) kept.tiffCompression = compression;
+  } else if (format == ImageFormat::jpeg) {
+    kept.jpegSampling = JpegEncoder::chromaSamplingOf(path);
+  }
+  return kept;
+}
+
 namespace ImageIOEncoding {
 
 QSet<QString> writableTypeIdentifiers() {
@@ -78,7 +89,7 @@ QSet<QString> writableTypeIdentifiers() {
 bool canWriteAVIF() { return writableTypeIdentifiers().contains(ImageFormat(ImageFormat::avif).typeIdentifier()); }
 
 ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination, ImageFormat format,
-                                 double quality) {
+                                 double quality, const KeptImageEncoding& kept) {
   ImageSaveResult result;
   if (format == ImageFormat::webp) {
     result.error = DisplayCaptureError::imageEncodeFailed(
@@ -105,7 +116,10 @@ ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination
   if (format == ImageFormat::png && PngEncoder::handles(image))
     fill = [&](int fd, QString* error) { return PngEncoder::writeTo(fd, image, PngEncoder::Compression::fast, error); };
   else if (format == ImageFormat::jpeg && JpegEncoder::handles(image))
-    fill = [&](int fd, QString* error) { return JpegEncoder::writeTo(fd, image, jpegQuality(quality), error); };
+    fill = [&](int fd, QString* error) {
+      return JpegEncoder::writeTo(fd, image, jpegQuality(quality), error,
+                                  kept.jpegSampling.value_or(JpegEncoder::ChromaSampling::s420));
+    };
   if (fill) {
     // Our own PNG and JPEG writers fill the file in one go: into a hidden staging file that takes
     // the free name only once it is complete, so no moment shows a partial file under it.
@@ -117,7 +131,9 @@ ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination
     return result;
   }
   bool written = false;
-  if (format == ImageFormat::heic || format == ImageFormat::avif) {
+  if (format == ImageFormat::tiff && kept.tiffCompression) {
+    written = TiffImageWriter::write(image, staged, *kept.tiffCompression, &problem);
+  } else if (format == ImageFormat::heic || format == ImageFormat::avif) {
     written = HeifImageWriter::write(image, staged,
                                      format == ImageFormat::heic ? HeifImageWriter::Codec::hevc : HeifImageWriter::Codec::av1,
                                      quality, &problem);
@@ -145,37 +161,22 @@ int avifencQuality(double quality) {
   return static_cast<int>(scaled);
 }
 
-void removeTemporaryFile(const QString& path) { QFile::remove(path); }
-
-QString makeBridgePath(const QString& prefix) {
-  return QDir(StandardFolders::temporary()).filePath(prefix + Uuid::make() + QStringLiteral(".png"));
-}
-
-bool writeBridgePng(const QImage& image, const QString& path) {
-  if (!PngEncoder::handles(image)) return writeWithQt(image, path, ImageFormat::png, 1.0, nullptr);
-  // Read once by the outside encoder and removed: stored, not compressed.
-  return NoClobberFile::createExclusive(path, [&](int fd, QString* error) {
-    return PngEncoder::writeTo(fd, image, PngEncoder::Compression::none, error);
-  });
-}
-
 namespace {
 
-// Writes the image as a bridge PNG, hands it to an outside encoder and removes it in every
-// outcome. `encode` returns the path written or sets its error text.
-ImageSaveResult encodeThroughBridge(const QImage& image, const QString& prefix,
-                                    const std::function<std::optional<QString>(const QString& bridge, QString* error)>& encode,
+// Hands the image to an outside encoder through a picture held only in memory. `encode` returns
+// the path written or sets its error text.
+ImageSaveResult encodeThroughBridge(const QImage& image,
+                                    const std::function<std::optional<QString>(const EncoderInput& input, QString* error)>& encode,
                                     const std::function<void(const QString& error)>& onFailure = {}) {
   ImageSaveResult result;
-  const QString bridge = makeBridgePath(prefix);
-  if (!writeBridgePng(image, bridge)) {
-    removeTemporaryFile(bridge);
+  QString error;
+  const std::optional<EncoderBridgeImage> bridge = EncoderBridgeImage::write(image, &error);
+  if (!bridge) {
+    qlog(QStringLiteral("❌ Could not hand the image to the encoder: %1").arg(error));
     result.error = DisplayCaptureError::saveFailed();
     return result;
   }
-  QString error;
-  const std::optional<QString> written = encode(bridge, &error);
-  removeTemporaryFile(bridge);
+  const std::optional<QString> written = encode(bridge->input(), &error);
   if (!written) {
     if (onFailure) onFailure(error);
     result.error = DisplayCaptureError::imageEncodeFailed(error);
@@ -193,8 +194,8 @@ ImageSaveResult saveImage(const QImage& image, const QString& destination, Image
   if (format == ImageFormat::avif) {
     if (locateAvifencExecutable()) {
       return encodeThroughBridge(
-          image, QStringLiteral("quillora-avif-bridge-"),
-          [&](const QString& bridge, QString* error) {
+          image,
+          [&](const EncoderInput& bridge, QString* error) {
             AVIFCLIError failure;
             const std::optional<QString> written = encodeAVIFWithAvifenc(bridge, destination, avifencQuality(quality), &failure);
             if (!written) *error = failure.description();
@@ -211,7 +212,7 @@ ImageSaveResult saveImage(const QImage& image, const QString& destination, Image
   }
   if (format == ImageFormat::webp) {
     if (locateCwebpExecutable()) {
-      return encodeThroughBridge(image, QStringLiteral("quillora-webp-bridge-"), [&](const QString& bridge, QString* error) {
+      return encodeThroughBridge(image, [&](const EncoderInput& bridge, QString* error) {
         WebPCLIError failure;
         const std::optional<QString> written = encodeWebPWithCwebp(bridge, destination, webPQuality, &failure);
         if (!written) *error = failure.description();

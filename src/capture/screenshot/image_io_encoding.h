@@ -2,6 +2,8 @@
 
 #include "capture/screenshot/display_capture_error.h"
 #include "capture/screenshot/image_format.h"
+#include "capture/screenshot/tiff_image_writer.h"
+#include "platform/capture/jpeg_encoder.h"
 
 #include <QImage>
 #include <QSet>
@@ -10,11 +12,11 @@
 
 // The one writer of a still image in any of the seven formats. PNG is written by our own parallel
 // writer (platform/capture/png_encoder.h; Qt's for 16-bit images), JPEG of opaque 8-bit RGB by
-// TurboJPEG (platform/capture/jpeg_encoder.h), other JPEG, TIFF and BMP by Qt's image writers,
+// TurboJPEG (platform/capture/jpeg_encoder.h), other JPEG, TIFF and BMP by Qt's image writers
+// (a TIFF that keeps a compression by libtiff, capture/screenshot/tiff_image_writer.h),
 // HEIC (and AVIF when avifenc is missing) by libheif; together they are the
-// "built-in writer". WebP is written only by cwebp and AVIF by avifenc when it is found,
-// each from a temporary PNG "quillora-webp-bridge-"/"quillora-avif-bridge-" + UUID + ".png" in
-// the temporary folder, removed in every outcome.
+// "built-in writer". WebP is written only by cwebp and AVIF by avifenc when it is found, each
+// reading a PNG of the image held only in memory (EncoderBridgeImage).
 //
 // A file already at the destination is never replaced or removed: the image is published under
 // the destination's name or the first free "name 2.ext" beside it, and the result says which.
@@ -27,25 +29,27 @@ struct ImageSaveResult {
   bool ok() const { return !error.has_value(); }
 };
 
+// What a rewrite keeps of the file it replaces (the markup editor's save in place): a TIFF's
+// compression and a JPEG's chroma sampling. Empty, as for a new file: TIFF uncompressed, JPEG 4:2:0.
+struct KeptImageEncoding {
+  std::optional<TiffImageWriter::Compression> tiffCompression;
+  std::optional<JpegEncoder::ChromaSampling> jpegSampling;
+  // What the file at `path`, of `format`, was written with.
+  static KeptImageEncoding of(const QString& path, ImageFormat format);
+};
+
 namespace ImageIOEncoding {
 
 // Type identifiers the built-in writer can produce right now (libheif's encoders are probed).
 QSet<QString> writableTypeIdentifiers();
 bool canWriteAVIF();
 
-ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination, ImageFormat format, double quality);
+ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination, ImageFormat format, double quality,
+                                 const KeptImageEncoding& kept = {});
 ImageSaveResult saveImage(const QImage& image, const QString& destination, ImageFormat format, int webPQuality,
                           double quality);
 
 // 1...90 from a quality of 0...1: quality 1 → 90, 0.5 → 50, 0 → 1.
 int avifencQuality(double quality);
-
-void removeTemporaryFile(const QString& path);
-
-// A new bridge path in the temporary folder: prefix + UUID + ".png".
-QString makeBridgePath(const QString& prefix);
-// Writes the image as PNG at `path` (stored, not compressed: the bridge is read once and removed),
-// creating the file exclusively. False when it cannot; nothing is left then.
-bool writeBridgePng(const QImage& image, const QString& path);
 
 }  // namespace ImageIOEncoding

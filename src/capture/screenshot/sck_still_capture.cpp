@@ -1,11 +1,12 @@
 #include "capture/screenshot/sck_still_capture.h"
 
-#include "platform/capture/capture_exclusion_registry.h"
-#include "platform/capture/still_capture_worker.h"
+#include "capture/screenshot/desktop_capture_notice.h"
+#include "platform/capture/still_source.h"
+#include "platform/capture/x11_still_source.h"
 #include "platform/capture/xcb_still_capture.h"
 #include "platform/foundation/scheduler.h"
 
-#include <QSemaphore>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -22,35 +23,57 @@ SCKDisplayStillCaptureError makeError(SCKDisplayStillCaptureError::Kind kind, qu
   return error;
 }
 
-// Runs `work` on the capture worker and hands its result to `deliver` on the main thread, or
-// `expired` when the worker has not answered in time; exactly one of the two runs.
+int boundFor(int timeoutMs) { return timeoutMs >= 0 ? timeoutMs : StillSource::forSession().answerTimeoutMs(); }
+
+// Runs the blocking `work` on a pool thread and hands its result to `deliver` on the main thread,
+// or `expired` when it has not answered within `timeoutMs`; exactly one of the two runs.
 template <typename Result>
-void runOnWorker(std::function<Result(XcbStillCapture&)> work, std::function<void(const Result&)> deliver,
-                 Result expired) {
+void deliverOnMain(std::function<Result()> work, std::function<void(const Result&)> deliver, Result expired,
+                   int timeoutMs) {
   auto delivered = std::make_shared<std::atomic_bool>(false);
   auto once = [delivered, deliver](const Result& result) {
     if (!delivered->exchange(true)) deliver(result);
   };
-  Scheduler::main().after(SCKDisplayStillCapture::kStillTimeoutMs, [once, expired] { once(expired); });
-  StillCaptureWorker::shared().post([work, once](XcbStillCapture& connection) {
-    Result result = work(connection);
+  Scheduler::main().after(timeoutMs, [once, expired] { once(expired); });
+  QThreadPool::globalInstance()->start([work, once] {
+    Result result = work();
     Scheduler::main().async([once, result] { once(result); });
   });
 }
 
-template <typename Result>
-Result waitForWorker(std::function<Result(XcbStillCapture&)> work, int timeoutMs, Result expired) {
-  struct State {
-    QSemaphore ready;
-    Result result;
-  };
-  auto state = std::make_shared<State>();
-  StillCaptureWorker::shared().post([state, work](XcbStillCapture& connection) {
-    state->result = work(connection);
-    state->ready.release();
-  });
-  if (!state->ready.tryAcquire(1, timeoutMs)) return expired;
-  return state->result;
+DisplayStillResult displayResultOf(const StillPicture& picture, quint32 displayID) {
+  DisplayStillResult result;
+  if (picture.failure) {
+    using Kind = SCKDisplayStillCaptureError::Kind;
+    Kind kind = Kind::captureFailed;
+    switch (picture.failure->kind) {
+      case StillFailure::Kind::displayNotFound: kind = Kind::displayNotFound; break;
+      case StillFailure::Kind::timedOut: kind = Kind::frameTimedOut; break;
+      case StillFailure::Kind::refused: kind = Kind::refusedByDesktop; break;
+      case StillFailure::Kind::cancelled: kind = Kind::cancelledByUser; break;
+      case StillFailure::Kind::noService: kind = Kind::noCaptureService; break;
+      case StillFailure::Kind::failed: kind = Kind::captureFailed; break;
+    }
+    result.error = makeError(kind, displayID, picture.failure->message);
+    return result;
+  }
+  if (picture.image.isNull()) {
+    result.error = makeError(SCKDisplayStillCaptureError::Kind::noImageBuffer, displayID);
+    return result;
+  }
+  const QSize size(StillCaptureSizing::evenPixelDimension(picture.image.width()),
+                   StillCaptureSizing::evenPixelDimension(picture.image.height()));
+  result.image = picture.image.size() == size ? picture.image : picture.image.copy(QRect(QPoint(0, 0), size));
+  return result;
+}
+
+std::optional<QImage> sizedWindowStill(const QImage& image, std::optional<int> maxPixelDimension) {
+  if (image.isNull()) return std::nullopt;
+  const std::optional<QSize> size = StillCaptureSizing::windowStillSize(image.size(), maxPixelDimension);
+  if (!size) return std::nullopt;
+  if (*size == image.size()) return image;
+  if (maxPixelDimension) return image.scaled(*size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return image.copy(QRect(QPoint(0, 0), *size));
 }
 
 }  // namespace
@@ -64,8 +87,20 @@ QString SCKDisplayStillCaptureError::description() const {
     case Kind::frameTimedOut:
       return QStringLiteral("Display ") + QString::number(displayID) + QStringLiteral(" gave no image in time");
     case Kind::captureFailed: return message;
+    case Kind::refusedByDesktop: return QStringLiteral("The desktop refused the screenshot (") + message + QLatin1Char(')');
+    case Kind::cancelledByUser: return QStringLiteral("The screenshot was cancelled in the desktop's dialog (") + message + QLatin1Char(')');
+    case Kind::noCaptureService: return QStringLiteral("No screenshot service on this desktop (") + message + QLatin1Char(')');
   }
   return {};
+}
+
+QString SCKDisplayStillCaptureError::notice() const {
+  switch (kind) {
+    case Kind::refusedByDesktop: return DesktopCaptureNotice::refused();
+    case Kind::cancelledByUser: return DesktopCaptureNotice::cancelled();
+    case Kind::noCaptureService: return DesktopCaptureNotice::noService();
+    default: return {};
+  }
 }
 
 QString SCKDisplayStillCaptureError::userDescription() const {
@@ -76,6 +111,9 @@ QString SCKDisplayStillCaptureError::userDescription() const {
     case Kind::cgImageConversionFailed: return QStringLiteral("the display's picture could not be read");
     case Kind::captureFailed:
       return message.isEmpty() ? QStringLiteral("the screen could not be read") : message;
+    case Kind::refusedByDesktop: return QStringLiteral("the desktop did not allow the screenshot");
+    case Kind::cancelledByUser: return QStringLiteral("the screenshot was cancelled");
+    case Kind::noCaptureService: return QStringLiteral("this desktop offers no screenshot service");
   }
   return {};
 }
@@ -103,79 +141,40 @@ std::optional<QSize> windowStillSize(const QSize& windowPixels, std::optional<in
 }  // namespace StillCaptureSizing
 
 DisplayStillResult SCKDisplayStillCapture::captureOn(XcbStillCapture& connection, quint32 displayID) {
-  DisplayStillResult result;
-  if (!connection.isConnected()) {
-    result.error = makeError(SCKDisplayStillCaptureError::Kind::captureFailed, displayID,
-                             QStringLiteral("No connection to the X server"));
-    return result;
-  }
-  std::optional<RandrMonitor> monitor;
-  for (const RandrMonitor& candidate : connection.monitors()) {
-    if (candidate.displayID == displayID) {
-      monitor = candidate;
-      break;
-    }
-  }
-  if (!monitor) {
-    result.error = makeError(SCKDisplayStillCaptureError::Kind::displayNotFound, displayID);
-    return result;
-  }
-  const QSize size(StillCaptureSizing::evenPixelDimension(monitor->geometry.width()),
-                   StillCaptureSizing::evenPixelDimension(monitor->geometry.height()));
-  QString problem;
-  const QImage image = connection.grabScreenRect(monitor->geometry, true, CaptureExclusionRegistry::shared().windows(), &problem);
-  if (image.isNull()) {
-    result.error = makeError(SCKDisplayStillCaptureError::Kind::captureFailed, displayID, problem);
-    return result;
-  }
-  result.image = image.size() == size ? image : image.copy(QRect(QPoint(0, 0), size));
-  return result;
+  return displayResultOf(X11StillSource::displayOn(connection, displayID), displayID);
 }
 
 void SCKDisplayStillCapture::captureCGImage(quint32 displayID, Completion completion) {
   DisplayStillResult expired;
   expired.error = makeError(SCKDisplayStillCaptureError::Kind::frameTimedOut, displayID);
-  runOnWorker<DisplayStillResult>([displayID](XcbStillCapture& connection) { return captureOn(connection, displayID); },
-                                  std::move(completion), expired);
+  const int bound = boundFor(-1);
+  deliverOnMain<DisplayStillResult>([displayID, bound] { return captureCGImageBlocking(displayID, bound); },
+                                    std::move(completion), expired, bound);
 }
 
 DisplayStillResult SCKDisplayStillCapture::captureCGImageBlocking(quint32 displayID, int timeoutMs) {
-  DisplayStillResult expired;
-  expired.error = makeError(SCKDisplayStillCaptureError::Kind::frameTimedOut, displayID);
-  return waitForWorker<DisplayStillResult>(
-      [displayID](XcbStillCapture& connection) { return captureOn(connection, displayID); }, timeoutMs, expired);
+  return displayResultOf(StillSource::forSession().display(displayID, boundFor(timeoutMs)), displayID);
 }
 
 std::optional<QImage> SCKWindowStillCapture::captureOn(XcbStillCapture& connection, quint32 windowID,
                                                        std::optional<int> maxPixelDimension) {
-  const QImage image = connection.grabWindow(windowID);
-  if (image.isNull()) return std::nullopt;
-  const std::optional<QSize> size = StillCaptureSizing::windowStillSize(image.size(), maxPixelDimension);
-  if (!size) return std::nullopt;
-  if (*size == image.size()) return image;
-  if (maxPixelDimension) return image.scaled(*size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  return image.copy(QRect(QPoint(0, 0), *size));
+  return sizedWindowStill(connection.grabWindow(windowID), maxPixelDimension);
 }
 
 void SCKWindowStillCapture::captureCGImage(quint32 windowID, std::optional<int> maxPixelDimension,
                                            Completion completion) {
-  runOnWorker<std::optional<QImage>>(
-      [windowID, maxPixelDimension](XcbStillCapture& connection) {
-        return captureOn(connection, windowID, maxPixelDimension);
-      },
-      std::move(completion), std::nullopt);
+  const int bound = boundFor(-1);
+  deliverOnMain<std::optional<QImage>>(
+      [windowID, maxPixelDimension, bound] { return captureCGImageBlocking(windowID, maxPixelDimension, bound); },
+      std::move(completion), std::nullopt, bound);
 }
 
 std::optional<QImage> SCKWindowStillCapture::captureCGImageBlocking(quint32 windowID,
                                                                     std::optional<int> maxPixelDimension,
                                                                     int timeoutMs) {
-  return waitForWorker<std::optional<QImage>>(
-      [windowID, maxPixelDimension](XcbStillCapture& connection) {
-        return captureOn(connection, windowID, maxPixelDimension);
-      },
-      timeoutMs, std::nullopt);
+  const StillPicture picture = StillSource::forSession().window(windowID, boundFor(timeoutMs));
+  if (!picture.ok()) return std::nullopt;
+  return sizedWindowStill(picture.image, maxPixelDimension);
 }
 
-void SCKWindowStillCapture::prepareWindowCapture() {
-  StillCaptureWorker::shared().post([](XcbStillCapture& connection) { connection.prepareForWindowStills(); });
-}
+void SCKWindowStillCapture::prepareWindowCapture() { StillSource::forSession().prepareWindowStills(); }

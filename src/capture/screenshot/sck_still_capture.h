@@ -8,24 +8,32 @@
 
 class XcbStillCapture;
 
-// Single still images of a display or a window, taken on the still-capture worker thread with
-// its own X connection (platform/capture/still_capture_worker.h). Nothing is kept between calls:
-// each call looks the display or window up afresh.
+// Single still images of a display or a window, from the session's still source
+// (platform/capture/still_source.h): in an X11 session the still-capture worker thread with its
+// own X connection, in a Wayland session the desktop portal. Nothing is kept between calls: each
+// call looks the display or window up afresh.
 //
 // Sizes are X pixels throughout: monitor and window rectangles already come in device pixels, so
 // no backing-scale lookup is needed to size an image.
 //
-// Every wait is bounded by kStillTimeoutMs; on expiry the display capture fails with
-// frameTimedOut and the window capture gives no image, and a late result is dropped.
+// Every wait is bounded (kStillTimeoutMs on X11; a desktop that may ask the user first waits
+// longer); on expiry the display capture fails with frameTimedOut and the window capture gives
+// no image, and a late result is dropped.
 
 struct SCKDisplayStillCaptureError {
-  enum class Kind { displayNotFound, noImageBuffer, cgImageConversionFailed, frameTimedOut, captureFailed };
+  enum class Kind {
+    displayNotFound, noImageBuffer, cgImageConversionFailed, frameTimedOut, captureFailed,
+    // The desktop's own answers where only the desktop reads the screen (the portal).
+    refusedByDesktop, cancelledByUser, noCaptureService
+  };
   Kind kind = Kind::captureFailed;
   quint32 displayID = 0;
   QString message;  // the X server's failure, for captureFailed
   QString description() const;
   // The same as the user is told it, in a notification's sentence.
   QString userDescription() const;
+  // The whole sentence the user reads instead, for the desktop's own answers; empty otherwise.
+  QString notice() const;
 };
 
 struct DisplayStillResult {
@@ -50,8 +58,9 @@ class SCKDisplayStillCapture {
   // capture-excluded windows left out, at its even-rounded pixel size. The completion runs once
   // on the main thread.
   static void captureCGImage(quint32 displayID, Completion completion);
-  // The same for worker threads (the display engine runs one per display); waits at most timeoutMs.
-  static DisplayStillResult captureCGImageBlocking(quint32 displayID, int timeoutMs = kStillTimeoutMs);
+  // The same for worker threads (the display engine runs one per display); waits at most timeoutMs
+  // (by default, as long as the session's source may take to answer).
+  static DisplayStillResult captureCGImageBlocking(quint32 displayID, int timeoutMs = -1);
   // The capture itself, on a connection the caller owns (the worker's, or a benchmark's own).
   static DisplayStillResult captureOn(XcbStillCapture& connection, quint32 displayID);
 };
@@ -67,7 +76,7 @@ class SCKWindowStillCapture {
   static void captureCGImage(quint32 windowID, std::optional<int> maxPixelDimension, Completion completion);
   // Waits at most timeoutMs; safe on the main thread (the capture never needs it).
   static std::optional<QImage> captureCGImageBlocking(quint32 windowID, std::optional<int> maxPixelDimension,
-                                                      int timeoutMs = SCKDisplayStillCapture::kStillTimeoutMs);
+                                                      int timeoutMs = -1);
   static std::optional<QImage> captureOn(XcbStillCapture& connection, quint32 windowID,
                                          std::optional<int> maxPixelDimension);
   // Has the worker redirect the windows now, so that a window picked a moment later has its own

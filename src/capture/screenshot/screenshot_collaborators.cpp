@@ -12,6 +12,7 @@
 #include "history/log_manager.h"
 #include "hotkeys/capture_notifications.h"
 #include "platform/capture/screen_descriptions.h"
+#include "platform/capture/still_source.h"
 #include "platform/desktop/user_notification_center.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
@@ -73,6 +74,37 @@ ScreenshotEnvironment::DisplayPickerPresent installedDisplayPicker() {
   return g_installedDisplayPicker;
 }
 
+DisplayStill displayStillOf(quint32 displayID) {
+  const DisplayStillResult result = SCKDisplayStillCapture::captureCGImageBlocking(displayID);
+  return DisplayStill{result.image, result.error ? result.error->description() : QString(),
+                      result.error ? result.error->userDescription() : QString(),
+                      result.error ? result.error->notice() : QString()};
+}
+
+// The windows the desktop's own chooser gives, as the screenshot flows take stills.
+QList<DisplayStill> chosenWindowStills(bool multiple) {
+  QList<DisplayStill> stills;
+  StillSource& source = StillSource::forSession();
+  for (const StillPicture& picture : source.chosenWindows(multiple, source.answerTimeoutMs())) {
+    if (picture.ok()) {
+      stills.append(DisplayStill{picture.image, {}, {}, {}});
+      continue;
+    }
+    // The same words as a display still that failed for the same reason.
+    SCKDisplayStillCaptureError error;
+    switch (picture.failure ? picture.failure->kind : StillFailure::Kind::failed) {
+      case StillFailure::Kind::refused: error.kind = SCKDisplayStillCaptureError::Kind::refusedByDesktop; break;
+      case StillFailure::Kind::cancelled: error.kind = SCKDisplayStillCaptureError::Kind::cancelledByUser; break;
+      case StillFailure::Kind::noService: error.kind = SCKDisplayStillCaptureError::Kind::noCaptureService; break;
+      case StillFailure::Kind::timedOut: error.kind = SCKDisplayStillCaptureError::Kind::frameTimedOut; break;
+      default: error.kind = SCKDisplayStillCaptureError::Kind::captureFailed; break;
+    }
+    error.message = picture.failure ? picture.failure->message : QStringLiteral("no picture");
+    stills.append(DisplayStill{{}, error.description(), error.userDescription(), error.notice()});
+  }
+  return stills;
+}
+
 }  // namespace
 
 ScreenshotEnvironment ScreenshotEnvironment::standard() {
@@ -107,14 +139,11 @@ ScreenshotEnvironment ScreenshotEnvironment::standard() {
     return SecurityManager::makeVettedProcess(path, arguments);
   };
   env.mainDisplayID = &mainScreenDisplayID;
-  env.captureDisplay = [](quint32 displayID) {
-    const DisplayStillResult result = SCKDisplayStillCapture::captureCGImageBlocking(displayID);
-    return DisplayStill{result.image, result.error ? result.error->description() : QString(),
-                        result.error ? result.error->userDescription() : QString()};
-  };
+  env.captureDisplay = &displayStillOf;
   env.displayLabel = &focusDisplayLabel;
   env.prepareWindowCapture = [] { SCKWindowStillCapture::prepareWindowCapture(); };
-  env.stagingFolder = [] { return StandardFolders::runtime(); };
+  if (StillSource::forSession().desktopChoosesWindows()) env.captureChosenWindows = &chosenWindowStills;
+  env.stagingFolder = [] { return StandardFolders::stillsStaging(); };
   env.captureWindowImage = [](quint32 windowID, bool includeShadow) {
     return ScreenshotImageHelpers::captureWindowImage(windowID, includeShadow);
   };
@@ -164,11 +193,7 @@ void ScreenshotEnvironment::installDisplayPicker(DisplayPickerPresent present) {
 
 DisplayCaptureEngine& DisplayCaptureEngine::shared() {
   static auto* engine = new DisplayCaptureEngine(
-      [](quint32 displayID) {
-        const DisplayStillResult result = SCKDisplayStillCapture::captureCGImageBlocking(displayID);
-        return DisplayStill{result.image, result.error ? result.error->description() : QString(),
-                            result.error ? result.error->userDescription() : QString()};
-      },
+      &displayStillOf,
       [](const QImage& image, const QString& path, ImageFormat format, int webPQuality, double quality, QString* error) {
         const ImageSaveResult result = ImageIOEncoding::saveImage(image, path, format, webPQuality, quality);
         if (result.ok()) return result.path;
@@ -176,7 +201,9 @@ DisplayCaptureEngine& DisplayCaptureEngine::shared() {
         return QString();
       },
       [] { return DisplayLayoutAnalyzer::shared().availableDisplays(); },
-      [] { return RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL(); }, Scheduler::main());
+      [] { return RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL(); }, Scheduler::main(),
+      // Longer than one display's own bound: a desktop that asks the user first may take a while.
+      std::max(15000, StillSource::forSession().answerTimeoutMs() + 5000));
   return *engine;
 }
 

@@ -1,5 +1,6 @@
 #include "capture/screenshot/screenshot_image_helpers.h"
 
+#include "capture/screenshot/encoder_bridge_image.h"
 #include "capture/screenshot/image_format.h"
 #include "capture/screenshot/image_io_encoding.h"
 #include "capture/screenshot/window_preview_capture.h"
@@ -43,15 +44,14 @@ std::optional<QString> ScreenshotImageHelpers::convertToWebPViaPNGBridge(const Q
     qlog(QStringLiteral("❌ WebP encoding unavailable on this system") + suffix);
     return std::nullopt;
   }
-  const QString bridge = ImageIOEncoding::makeBridgePath(QStringLiteral("quillora-webp-bridge-"));
-  if (!ImageIOEncoding::writeBridgePng(image, bridge)) {
-    qlog(QStringLiteral("❌ Failed to write PNG bridge for WebP encode") + suffix);
-    removeBridgeFile(bridge);
+  QString problem;
+  const std::optional<EncoderBridgeImage> bridge = EncoderBridgeImage::write(image, &problem);
+  if (!bridge) {
+    qlog(QStringLiteral("❌ Failed to write PNG bridge for WebP encode") + suffix + QStringLiteral(": ") + problem);
     return std::nullopt;
   }
   WebPCLIError error;
-  const std::optional<QString> written = encodeWebPWithCwebp(bridge, destination, 100, &error);
-  removeBridgeFile(bridge);
+  const std::optional<QString> written = encodeWebPWithCwebp(bridge->input(), destination, 100, &error);
   if (!written) {
     qlog(QStringLiteral("❌ Failed to encode screenshot") + suffix + QStringLiteral(" as WebP: ") + error.description());
     return std::nullopt;
@@ -63,26 +63,23 @@ std::optional<QString> ScreenshotImageHelpers::convertToWebPViaPNGBridge(const Q
 std::optional<QString> ScreenshotImageHelpers::convertToAVIFViaPNGBridge(const QImage& image, const QString& destination,
                                                                          const QString& label) {
   const QString suffix = suffixFor(label);
-  const QString bridge = ImageIOEncoding::makeBridgePath(QStringLiteral("quillora-avif-bridge-"));
-  std::optional<QString> result;
-  if (!ImageIOEncoding::writeBridgePng(image, bridge)) {
-    qlog(QStringLiteral("❌ Failed to write PNG bridge for AVIF encode") + suffix);
-  } else {
-    AVIFCLIError error;
-    result = encodeAVIFWithAvifenc(bridge, destination, 90, &error);
-    if (!result) {
-      qlog(QStringLiteral("❌ Failed to encode screenshot") + suffix + QStringLiteral(" as AVIF: ") + error.description());
-      SubsystemDiagnosticsBuffer::screenshot().append(SubsystemDiagnosticsBuffer::Level::error, QStringLiteral("avif"),
-                                                      QStringLiteral("avifenc encode failed"), error.description());
-    } else {
-      qlog(QStringLiteral("✅ Image saved successfully as AVIF") + suffix);
-    }
+  QString problem;
+  const std::optional<EncoderBridgeImage> bridge = EncoderBridgeImage::write(image, &problem);
+  if (!bridge) {
+    qlog(QStringLiteral("❌ Failed to write PNG bridge for AVIF encode") + suffix + QStringLiteral(": ") + problem);
+    return std::nullopt;
   }
-  removeBridgeFile(bridge);
+  AVIFCLIError error;
+  const std::optional<QString> result = encodeAVIFWithAvifenc(bridge->input(), destination, 90, &error);
+  if (!result) {
+    qlog(QStringLiteral("❌ Failed to encode screenshot") + suffix + QStringLiteral(" as AVIF: ") + error.description());
+    SubsystemDiagnosticsBuffer::screenshot().append(SubsystemDiagnosticsBuffer::Level::error, QStringLiteral("avif"),
+                                                    QStringLiteral("avifenc encode failed"), error.description());
+  } else {
+    qlog(QStringLiteral("✅ Image saved successfully as AVIF") + suffix);
+  }
   return result;
 }
-
-void ScreenshotImageHelpers::removeBridgeFile(const QString& path) { QFile::remove(path); }
 
 bool ScreenshotImageHelpers::isUsableScreenshotFile(const QString& path) { return readUsableScreenshot(path).has_value(); }
 

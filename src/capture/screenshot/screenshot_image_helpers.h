@@ -29,13 +29,11 @@ class ScreenshotImageHelpers {
   // Lossy formats at full quality. False when the file could not be written.
   static bool writeScreenshotImage(const QImage& image, const QString& destination, const QString& format,
                                    QString* writtenPath = nullptr);
-  // Through a temporary PNG "quillora-webp-bridge-"/"quillora-avif-bridge-" + UUID + ".png" in the
-  // temporary folder, removed in every outcome. The path written, or none.
+  // Through a PNG of the image held only in memory (EncoderBridgeImage). The path written, or none.
   static std::optional<QString> convertToWebPViaPNGBridge(const QImage& image, const QString& destination,
                                                           const QString& label = {});
   static std::optional<QString> convertToAVIFViaPNGBridge(const QImage& image, const QString& destination,
                                                           const QString& label = {});
-  static void removeBridgeFile(const QString& path);
   // A still is usable when it decodes to an image of non-zero size, whatever its byte count: a
   // plain area compresses to far under 1 KB. (Recordings keep their byte rule.)
   static bool isUsableScreenshotFile(const QString& path);

@@ -1,10 +1,11 @@
 // The selection screenshot: our screenshot tool lets the user drag a region or click a window.
 //
 // The tool writes to a private staging file in our runtime folder. Only a result that decodes to
-// an image is published, under the free name chosen at the request (or the next free one, should
-// someone have taken it meanwhile); nothing in the user's folder is ever removed or replaced.
+// an image is published, under the name of the request (or the next free one, should it be taken
+// by then); nothing in the user's folder is ever removed or replaced.
 #include "capture/screenshot/screenshot_manager.h"
 
+#include "capture/screenshot/desktop_capture_notice.h"
 #include "capture/screenshot/screenshot_flow_support.h"
 #include "capture/screenshot/screenshot_image_helpers.h"
 #include "history/screenshot_file_extension.h"
@@ -166,7 +167,8 @@ void ScreenshotManager::handleInteractiveCaptureResult(int status, bool crashed,
   // Decoding, converting and publishing happen on a worker.
   QPointer<ScreenshotManager> self(this);
   const ScreenshotEnvironment env = m_env;
-  runOffInterfaceThread([self, env, status, toolSucceeded, context] {
+  const StillInProgress inProgress = beginStill();
+  runOffInterfaceThread([self, env, status, toolSucceeded, context, inProgress] {
     InteractiveOutcome outcome;
     const std::optional<QImage> image =
         toolSucceeded ? ScreenshotImageHelpers::readUsableScreenshot(context.toolOutputPath) : std::nullopt;
@@ -183,7 +185,7 @@ void ScreenshotManager::handleInteractiveCaptureResult(int status, bool crashed,
       outcome.kind = InteractiveOutcome::Kind::conversionFailed;
     }
     QFile::remove(context.toolOutputPath);
-    env.scheduler->async([self, status, outcome, context] {
+    env.scheduler->async([self, status, outcome, context, inProgress] {
       if (self) self->finishInteractiveCapture(status, outcome, context);
     });
   });
@@ -235,7 +237,9 @@ void ScreenshotManager::failInteractiveCapture(int status, bool exists, const In
   entry(Level::error, QStringLiteral("screencapture.fail"), QStringLiteral("Screenshot failed or invalid output"),
         QStringLiteral("status=") + QString::number(status) + QStringLiteral(" path=") + context.toolOutputPath +
             QStringLiteral(" exists=") + yesNo(exists));
-  notify(notSavedTitle(), fileMissingBody());
+  // The desktop's own answer, when the tool could not have its still, is what the user reads.
+  const QString notice = ScreenshotToolStatus::notice(status);
+  notify(notSavedTitle(), notice.isEmpty() ? fileMissingBody() : notice);
   SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("failed"));
 }
 

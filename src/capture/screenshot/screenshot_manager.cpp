@@ -5,7 +5,6 @@
 #include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "history/log_manager.h"
 #include "history/screenshot_file_extension.h"
-#include "platform/foundation/atomic_file.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
@@ -71,10 +70,12 @@ QString ScreenshotManager::outputFolder() const { return m_env.outputDirectory()
 
 QString ScreenshotManager::folderName() const { return QFileInfo(outputFolder()).fileName(); }
 
-// Names are unique only to the second; a second capture in the same second takes "name 2.ext"
-// instead of replacing the first.
-QString ScreenshotManager::freePathFor(const QString& folder, const QString& fileName) const {
-  return QDir(folder).filePath(AtomicFile::freeFileName(folder, sanitizedScreenshotFileName(fileName)));
+// Names are unique only to the second; a capture in the same second as another takes "name
+// 2.ext" instead of replacing it. The counter is chosen only as the finished file is moved into
+// place (the writers do that without ever replacing), never here: two saves of one second that
+// both took a free name here would race for it, and the loser would add a second counter.
+QString ScreenshotManager::destinationFor(const QString& folder, const QString& fileName) const {
+  return QDir(folder).filePath(sanitizedScreenshotFileName(fileName));
 }
 
 void ScreenshotManager::notify(const QString& title, const QString& body) { m_env.showNotification(title, body); }
@@ -141,6 +142,14 @@ void ScreenshotManager::ensureMaxQuality(const QString& path) {
        QStringLiteral(" was encoded at max quality when written"));
 }
 
+ScreenshotManager::StillInProgress ScreenshotManager::beginStill() {
+  std::shared_ptr<std::atomic<int>> count = m_stillsInProgress;
+  count->fetch_add(1);
+  return StillInProgress(nullptr, [count](const void*) { count->fetch_sub(1); });
+}
+
+int ScreenshotManager::stillsInProgress() const { return m_stillsInProgress->load(); }
+
 void ScreenshotManager::recordSavedScreenshot(const QString& path, bool reveal) {
   if (m_env.history) m_env.history->addEvent(path, LogManager::EventType::screenshot);
   m_env.center->post(screenshotDidSaveNotification, {},
@@ -181,7 +190,7 @@ void ScreenshotManager::takeScreenshotWithInstructions(const QString& type) {
   const QString stamp = timestamp();
   const QString format = formatName();
   const QString extension = screenshotFileExtension(format);
-  const QString filePath = freePathFor(folder, QStringLiteral("Screenshot ") + stamp + QLatin1Char('.') + extension);
+  const QString filePath = destinationFor(folder, QStringLiteral("Screenshot ") + stamp + QLatin1Char('.') + extension);
   const QString fileName = QFileInfo(filePath).fileName();
   if (type == QLatin1String("full")) {
     const auto display = m_env.mainDisplayID();
@@ -233,7 +242,7 @@ void ScreenshotManager::captureFocusDisplay(quint32 displayID) {
   const QString format = formatName();
   const QString extension = screenshotFileExtension(format);
   const QString filePath =
-      freePathFor(folder, QStringLiteral("Screenshot ") + label + QLatin1Char(' ') + stamp + QLatin1Char('.') + extension);
+      destinationFor(folder, QStringLiteral("Screenshot ") + label + QLatin1Char(' ') + stamp + QLatin1Char('.') + extension);
   startDisplayStill({format, displayID, filePath, QStringLiteral("focus_display"), label});
 }
 
@@ -245,8 +254,9 @@ void ScreenshotManager::startDisplayStill(const DisplayStillRequest& request) {
   const QString exitDetail = full ? QStringLiteral("full_display SCK flow exit") : QStringLiteral("focus_display SCK flow exit");
   QPointer<ScreenshotManager> self(this);
   const ScreenshotEnvironment env = m_env;
+  const StillInProgress inProgress = beginStill();
   // Capturing and encoding block; they run on a worker, the finishing step on the main thread.
-  runOffInterfaceThread([self, env, request, full, exitDetail] {
+  runOffInterfaceThread([self, env, request, full, exitDetail, inProgress] {
     const DisplayStill still = env.captureDisplay(request.displayID);
     if (!still.ok()) {
       const QString description = still.error.isEmpty() ? QStringLiteral("no image") : still.error;
@@ -256,14 +266,15 @@ void ScreenshotManager::startDisplayStill(const DisplayStillRequest& request) {
             full ? QStringLiteral("SCK full display capture threw") : QStringLiteral("SCK capture threw"), description);
       SubsystemDiagnosticsBuffer::endScreenshotCapture(exitDetail);
       // A capture that fails is said, with its reason, never left silent.
-      const QString body = captureFailedBody(still.reason.isEmpty() ? description : still.reason);
-      env.scheduler->async([self, body] {
+      const QString body =
+          !still.notice.isEmpty() ? still.notice : captureFailedBody(still.reason.isEmpty() ? description : still.reason);
+      env.scheduler->async([self, body, inProgress] {
         if (self) self->notify(notSavedTitle(), body);
       });
       return;
     }
     const std::optional<QString> written = encodeFinalFormat(env, still.image, request.filePath, request.label);
-    env.scheduler->async([self, written, request, exitDetail] {
+    env.scheduler->async([self, written, request, exitDetail, inProgress] {
       if (self) self->finishDisplayStill(written, request);
       SubsystemDiagnosticsBuffer::endScreenshotCapture(exitDetail);
     });

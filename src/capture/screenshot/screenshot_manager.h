@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@ struct DisplayStill {
   QImage image;
   QString error;  // the capture's own description of the failure
   QString reason;  // the failure as the user is told it; empty: the description above
+  QString notice;  // a whole sentence the user reads instead (the desktop's own answers)
   bool ok() const { return error.isEmpty() && !image.isNull(); }
 };
 
@@ -57,9 +59,13 @@ struct ScreenshotEnvironment {
   // Called as the window picker opens, so that window stills hold only the window's own pixels
   // by the time one is picked.
   std::function<void()> prepareWindowCapture;
+  // Set where the desktop chooses the windows itself (its own chooser, as on Wayland): window
+  // screenshots then skip our window picker and take one still per window chosen there, or one
+  // failed still saying why there are none. Blocking, bounded; worker threads.
+  std::function<QList<DisplayStill>(bool multiple)> captureChosenWindows;
 
   // Where the screenshot tool writes before the result is checked and published: a folder only
-  // this user can enter (our runtime folder).
+  // this user can enter (StandardFolders::stillsStaging()).
   std::function<QString()> stagingFolder;
 
   // Encoders. Each writes under the destination's name or the next free one and reports the path.
@@ -99,9 +105,8 @@ struct ScreenshotEnvironment {
 // notification). Entered on the main thread; capturing, decoding and encoding run on worker
 // threads, and the save tail follows on the main thread once the file is verified.
 //
-// No flow ever replaces or removes a file it did not write: names are chosen free when the
-// request starts, and a result is published under that name, or the next free one if someone
-// took it meanwhile.
+// No flow ever replaces or removes a file it did not write: a result is published under the name
+// the request gives it, or the next free "name 2.ext" when that is taken by then.
 class ScreenshotManager : public QObject {
   Q_OBJECT
  public:
@@ -150,6 +155,13 @@ class ScreenshotManager : public QObject {
   bool isInteractiveCaptureRunning() const;
   const ScreenshotEnvironment& environment() const { return m_env; }
 
+  // A still under way, from the request (or the end of the user's pick) to its history record and
+  // notice: every step of the flow holds it, and the last one to end lets go. A quit waits for
+  // stillsInProgress() to reach zero so that no capture the user asked for is lost. Any thread.
+  using StillInProgress = std::shared_ptr<const void>;
+  StillInProgress beginStill();
+  int stillsInProgress() const;
+
  private:
   struct InteractiveCaptureContext {
     QString toolOutputPath;  // the tool's private staging file in our runtime folder
@@ -171,7 +183,7 @@ class ScreenshotManager : public QObject {
   QString formatName() const;
   QString timestamp() const;
   QString outputFolder() const;
-  QString freePathFor(const QString& folder, const QString& fileName) const;
+  QString destinationFor(const QString& folder, const QString& fileName) const;
   QString folderName() const;
   void notify(const QString& title, const QString& body);
 
@@ -191,6 +203,9 @@ class ScreenshotManager : public QObject {
   void reportInteractiveSave(const QString& path, const InteractiveCaptureContext& context);
 
   void presentWindowPicker(bool includeShadow, bool multiple);
+  void captureChosenWindows(bool multiple);
+  void finishChosenWindows(const QList<DisplayStill>& stills, const QList<std::optional<QString>>& written,
+                           bool multiple);
   void startDisplayStill(const DisplayStillRequest& request);
   void finishDisplayStill(const std::optional<QString>& written, const DisplayStillRequest& request);
   void finishWindowScreenshot(quint32 windowID, bool captured, const std::optional<QString>& written,
@@ -198,6 +213,7 @@ class ScreenshotManager : public QObject {
                               const std::function<void(std::optional<QString>)>& done);
 
   ScreenshotEnvironment m_env;
+  std::shared_ptr<std::atomic<int>> m_stillsInProgress = std::make_shared<std::atomic<int>>(0);
   std::unique_ptr<QProcess> m_tool;
   quint64 m_run = 0;
   quint64 m_stoppedRun = 0;  // the run whose tool we stopped ourselves: it ends as cancelled

@@ -21,6 +21,11 @@ void ScreenshotManager::presentWindowPicker(bool includeShadow, bool multiple) {
     showScreenshotBlockedNotification();
     return;
   }
+  // The desktop's own chooser, where it has one, takes the place of ours.
+  if (m_env.captureChosenWindows) {
+    captureChosenWindows(multiple);
+    return;
+  }
   // Windows are redirected while the user picks, so that whatever lies over the chosen window
   // (the picker included) is not in its still.
   if (m_env.prepareWindowCapture) m_env.prepareWindowCapture();
@@ -57,15 +62,16 @@ void ScreenshotManager::captureWindowScreenshot(quint32 windowID, bool includeSh
                                                        QStringLiteral(" shadow=") + yesNo(includeShadow));
   const QString folder = outputFolder();
   const QString base = baseName.value_or(QStringLiteral("Window Screenshot ") + timestamp());
-  const QString filePath = freePathFor(folder, base + QLatin1Char('.') + screenshotFileExtension(formatName()));
+  const QString filePath = destinationFor(folder, base + QLatin1Char('.') + screenshotFileExtension(formatName()));
   QPointer<ScreenshotManager> self(this);
   const ScreenshotEnvironment env = m_env;
-  runOffInterfaceThread([self, env, windowID, includeShadow, filePath, baseName, feedback, done] {
+  const StillInProgress inProgress = beginStill();
+  runOffInterfaceThread([self, env, windowID, includeShadow, filePath, baseName, feedback, done, inProgress] {
     const std::optional<QImage> image = env.captureWindowImage(windowID, includeShadow);
     const bool captured = image && !image->isNull();
     std::optional<QString> written;
     if (captured) written = encodeFinalFormat(env, *image, filePath, QStringLiteral("window"));
-    env.scheduler->async([self, windowID, captured, written, filePath, baseName, feedback, done] {
+    env.scheduler->async([self, windowID, captured, written, filePath, baseName, feedback, done, inProgress] {
       if (self) {
         self->finishWindowScreenshot(windowID, captured, written, filePath, baseName, feedback, done);
         return;
@@ -114,6 +120,7 @@ struct MultiWindowBatch {
   QString stamp;
   QStringList saved;
   QStringList failedSlots;
+  ScreenshotManager::StillInProgress inProgress;  // until the report for all of them
 };
 
 }  // namespace
@@ -127,6 +134,7 @@ void ScreenshotManager::captureMultiWindowScreenshots(const QList<quint32>& wind
   batch->windowIDs = windowIDs;
   batch->includeShadow = includeShadow;
   batch->stamp = timestamp();
+  batch->inProgress = beginStill();
   QPointer<ScreenshotManager> self(this);
   // One window after the other, each finishing on the main thread before the next starts. The
   // step holds itself only weakly; each window's completion keeps it alive until it is called.

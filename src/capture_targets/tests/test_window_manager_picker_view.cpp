@@ -15,6 +15,7 @@
 #include "ui/theme/views/themed_root.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -213,7 +214,8 @@ class WindowManagerPickerViewTest : public QObject {
     int confirms = 0, dismissals = 0;
     panel.show(*model, [&] { ++confirms; }, [&] { ++dismissals; });
     QVERIFY(panel.panel()->isVisible());
-    QCOMPARE(panel.panel()->size(), QSize(920, 560));
+    // Its own size, within the screen's.
+    QCOMPARE(panel.panel()->size(), QSize(920, 560).boundedTo(panel.panel()->screen()->availableGeometry().size()));
     QVERIFY(panel.hasKeyMonitor());
     panel.cancel();
     QCOMPARE(dismissals, 1);

@@ -4,6 +4,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/window_frame_string.h"
 #include "ui/windows/views/quillora_borderless_window_movement_controller.h"
+#include "ui/windows/views/window_placement.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -53,9 +54,7 @@ void placeOnPointerScreen(QWidget& panel) {
   QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return;
-  QRect frame(QPoint(0, 0), panel.size());
-  frame.moveCenter(screen->availableGeometry().center());
-  panel.setGeometry(frame);
+  WindowPlacement::centreOnScreen(&panel, screen);
 }
 
 void present(QWidget& panel) {

@@ -375,6 +375,20 @@ QuilloraFeatureSection supportSection() {
                   "text in a guide window."_t)
             .steps(supportCardSteps("lic", catalogStep("lic.licenses", "Open Source & Licenses", "doc.text.fill"),
                                     {catalogStep("lic.view", "View open source & license details", "doc.text")})));
+  s.add(ItemDraft("support.updates", "Updates"_t, "arrow.down.circle",
+                  "The Updates card on Support chooses the channel (Stable or Beta) and how often Quillora checks "
+                  "automatically (Never, Daily, Weekly, Monthly or Automatic); Check for Updates asks now. An offered "
+                  "update is only saved to Downloads, after its checksum is verified; it is never opened or "
+                  "installed. The tray menu's update item checks as well."_t)
+            .steps(supportCardSteps("upd", catalogStep("upd.card", "Updates", "arrow.down.circle"),
+                                    {catalogStep("upd.check", "Check for Updates", "arrow.clockwise")})));
+  s.add(ItemDraft("support.preferences", "Preferences"_t, "arrow.up.arrow.down",
+                  "Export Preferences… saves Quillora's settings (theme, engines, shortcuts, archiver preferences and "
+                  "the save folders) to a file; Import Preferences…, or dropping that file on the card, restores "
+                  "them after showing what will change. The settings they replace are saved as a backup first. "
+                  "Recent Captures, the diagnostics journal and the support account are not included."_t)
+            .steps(supportCardSteps("pref", catalogStep("pref.card", "Preferences", "arrow.up.arrow.down"),
+                                    {catalogStep("pref.export", "Export Preferences…", "square.and.arrow.up")})));
   return catalogSection("support", "Support", "lifepreserver.fill", A::blue,
                         "Application version and feature guide, help, preferences backup, factory defaults, licenses, "
                         "and legal pages."_t,

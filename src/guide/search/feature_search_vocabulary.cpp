@@ -30,6 +30,8 @@ const VocabularyRow kItemPhraseRows[] = {
     {"inAppBrowserInternetAccess", "in-app browser; web capture network; web capture"},
     {"factoryDefaults", "factory defaults; reset settings; start fresh; reset everything"},
     {"support.application", "about quillora; version number; explore features"},
+    {"support.updates", "check for updates; update quillora; new version; software update"},
+    {"support.preferences", "export preferences; import preferences; preferences backup; restore preferences"},
     {"support.getHelp", "get help; knowledge base; vulnerability disclosure; contact support; report a bug"},
     {"support.legal", "privacy policy; terms of use; legal"},
     {"support.openSourceLicenses", "open source licenses; licenses; support"},

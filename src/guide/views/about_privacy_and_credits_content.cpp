@@ -7,10 +7,11 @@
 const QList<AboutPrivacyAndCreditsContent::Row>& AboutPrivacyAndCreditsContent::rows() {
   static const QList<Row> all{
       {QStringLiteral("lock.shield.fill"), QStringLiteral("Privacy"),
-       QStringLiteral("Quillora is offline by default and cannot access the internet. If you want a screenshot of a "
-                      "full web page, or a recording of a full web page, those use two separate opt-in in-app "
-                      "browsers—Web Capture and the Recording Browser. Turn them on in Settings → App Behavior → "
-                      "General → In-App Browser Internet Access.")},
+       QStringLiteral("Your screenshots and recordings stay on this computer: Quillora uploads none of them. It goes "
+                      "online only to check for and download updates (Support → Updates sets how often, or never), "
+                      "for Get Help and Live Chat on Support, and in the two opt-in in-app browsers that capture or "
+                      "record a full web page—Web Capture and the Recording Browser. Turn those on in Settings → App "
+                      "Behavior → General → In-App Browser Internet Access.")},
       {QStringLiteral("person.circle.fill"), QStringLiteral("The Quillora team"),
        QStringLiteral("Quillora is developed and designed by the Quillora team, who made its interface and "
                       "application design.")},

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QMouseEvent>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -184,7 +185,7 @@ FeatureGuideSearchBar::FeatureGuideSearchBar(QWidget* parent) : QWidget(parent) 
   m_field->setAccessibleName(QStringLiteral("Search Quillora features"));
   m_field->setAccessibleDescription(QStringLiteral("Type a keyword to find features, diagrams, and related guides"));
   m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
-  showSurfaceThrough(m_field);
+  followPalette();
   layout->addWidget(m_field, 1);
   auto* clear = new QToolButton;
   clear->setObjectName(QStringLiteral("featureGuideClearButton"));
@@ -203,6 +204,22 @@ FeatureGuideSearchBar::FeatureGuideSearchBar(QWidget* parent) : QWidget(parent) 
   // Spaces alone count: the clear button follows the text as typed.
   connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) { m_clear->setVisible(!text.isEmpty()); });
   layout->addWidget(clear);
+}
+
+void FeatureGuideSearchBar::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) followPalette();
+}
+
+// The field is see-through over the bar's own fill, and its text and placeholder take the
+// theme's colours each time the theme changes (a style sheet would keep the colours the field
+// had when it was first shown: dark text on High Contrast's black).
+void FeatureGuideSearchBar::followPalette() {
+  if (!m_field) return;
+  QPalette fieldPalette = palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    fieldPalette.setColor(group, QPalette::Base, Qt::transparent);
+  m_field->setPalette(fieldPalette);
 }
 
 void FeatureGuideSearchBar::paintEvent(QPaintEvent*) {

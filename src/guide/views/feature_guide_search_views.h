@@ -28,12 +28,15 @@ class FeatureGuideSearchBar : public QWidget {
   void goHome();
 
  protected:
+  void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QLineEdit* m_field;
-  QAbstractButton* m_home;
-  QAbstractButton* m_clear;
+  void followPalette();
+
+  QLineEdit* m_field = nullptr;
+  QAbstractButton* m_home = nullptr;
+  QAbstractButton* m_clear = nullptr;
 };
 
 namespace FeatureGuideSearchViews {

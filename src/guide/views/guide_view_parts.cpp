@@ -50,8 +50,56 @@ QWidget* secondarySymbol(const QString& name, double pointSize, double frameWidt
   });
 }
 
+namespace {
+
+// Qt's box layouts remember their height for one width only, and ask the layouts inside them for
+// their minimum height afresh every time, so that a page of nested wrapping texts is measured
+// again from top to bottom many times per layout pass. These remember the last few widths until
+// something in them changes.
+template <typename Box>
+class MeasuredBoxLayout final : public Box {
+ public:
+  using Box::Box;
+
+  int heightForWidth(int width) const override {
+    if (m_measuring) return Box::heightForWidth(width);
+    return measured(width).height;
+  }
+  int minimumHeightForWidth(int width) const override {
+    if (m_measuring) return Box::minimumHeightForWidth(width);
+    return measured(width).minimum;
+  }
+  void invalidate() override {
+    for (Measure& entry : m_measures) entry = {};
+    Box::invalidate();
+  }
+
+ private:
+  struct Measure {
+    int width = -1;
+    int height = -1;
+    int minimum = -1;
+  };
+  const Measure& measured(int width) const {
+    for (const Measure& entry : m_measures)
+      if (entry.width == width) return entry;
+    Measure& entry = m_measures[m_next];
+    m_next = (m_next + 1) % kWidths;
+    m_measuring = true;
+    entry = {width, Box::heightForWidth(width), Box::minimumHeightForWidth(width)};
+    m_measuring = false;
+    return entry;
+  }
+  static constexpr int kWidths = 4;
+  mutable Measure m_measures[kWidths];
+  mutable int m_next = 0;
+  mutable bool m_measuring = false;
+};
+
+}  // namespace
+
 QVBoxLayout* column(QWidget* owner, int spacing, const QMargins& margins) {
-  auto* layout = new QVBoxLayout(owner);
+  auto* layout = new MeasuredBoxLayout<QVBoxLayout>(owner);
   layout->setSpacing(spacing);
   layout->setContentsMargins(margins);
   layout->setAlignment(Qt::AlignTop);
@@ -59,7 +107,7 @@ QVBoxLayout* column(QWidget* owner, int spacing, const QMargins& margins) {
 }
 
 QHBoxLayout* row(QWidget* owner, int spacing, const QMargins& margins) {
-  auto* layout = new QHBoxLayout(owner);
+  auto* layout = new MeasuredBoxLayout<QHBoxLayout>(owner);
   layout->setSpacing(spacing);
   layout->setContentsMargins(margins);
   return layout;

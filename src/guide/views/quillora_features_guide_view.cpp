@@ -16,14 +16,15 @@
 #include <QFrame>
 #include <QPropertyAnimation>
 #include <QScrollArea>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 
 FeatureGuideCataloguePage::FeatureGuideCataloguePage(AppSettings& settings, HotkeyManager* hotkeys,
-                                                     CatalogueSource catalogue, QWidget* parent)
-    : GuideRebuildingView(settings, parent), m_catalogue(std::move(catalogue)) {
+                                                     CatalogueSource catalogue, QWidget* parent, bool inSlices)
+    : GuideRebuildingView(settings, parent), m_catalogue(std::move(catalogue)), m_inSlices(inSlices) {
   setObjectName(QStringLiteral("featureGuideCataloguePage"));
   // Any setting may add, drop or reword an item; many changes in one turn give one update, and
   // only what changed is built again (the page holds thousands of widgets).
@@ -32,12 +33,24 @@ FeatureGuideCataloguePage::FeatureGuideCataloguePage(AppSettings& settings, Hotk
   rebuildNow();
 }
 
+namespace {
+
+// A new widget starts at the width it will have, so that its first layout measures its wrapped
+// texts at that width, once, instead of at its starting size and again when it is placed.
+template <typename Widget>
+Widget* atWidth(Widget* widget, int width) {
+  if (width > 0) widget->resize(width, widget->height());
+  return widget;
+}
+
+}  // namespace
+
 QWidget* FeatureGuideCataloguePage::buildItems(const QuilloraFeatureSection& section, SectionWidgets& widgets) const {
-  auto* items = new QWidget;
+  auto* items = atWidth(new QWidget, widgets.block->width());
   auto* itemStack = GuideViewParts::column(items, 10);
   widgets.rows.clear();
   for (const QuilloraFeatureItem& item : section.items) {
-    QWidget* row = FeatureGuideRows::itemRow(item, section.id);
+    QWidget* row = atWidth(FeatureGuideRows::itemRow(item, section.id), widgets.block->width());
     widgets.rows << row;
     itemStack->addWidget(row);
   }
@@ -46,35 +59,64 @@ QWidget* FeatureGuideCataloguePage::buildItems(const QuilloraFeatureSection& sec
 }
 
 QWidget* FeatureGuideCataloguePage::buildContent() {
+  // The page and an empty block per section; the blocks are filled by the work below.
   m_updatePending = false;
-  m_built = m_catalogue();
-  m_widgets.clear();
+  m_target = m_catalogue();
+  m_built = QList<std::optional<QuilloraFeatureSection>>(m_target.size());
+  m_widgets = QList<SectionWidgets>(m_target.size());
   m_replaced = 0;
+  m_working = true;
   auto* page = new QWidget;
   auto* stack = GuideViewParts::column(page, 24, QMargins(28, 24, 28, 24));
   stack->addWidget(FeatureGuideRows::introCallout(FeatureAccent::blue));
-  for (const QuilloraFeatureSection& section : m_built) {
-    auto* block = new QWidget;
-    block->setObjectName(QStringLiteral("featureGuideSection.") + section.id);
-    auto* blockStack = GuideViewParts::column(block, 14);
-    SectionWidgets widgets;
-    widgets.header = FeatureGuideRows::sectionHeader(section);
-    blockStack->addWidget(widgets.header);
-    blockStack->addWidget(buildItems(section, widgets));
-    m_replaced += 1 + int(widgets.rows.size());
-    m_widgets << widgets;
+  for (qsizetype i = 0; i < m_target.size(); ++i) {
+    auto* block = new QWidget(page);
+    block->setObjectName(QStringLiteral("featureGuideSection.") + m_target[i].id);
+    GuideViewParts::column(block, 14);
+    m_widgets[i].block = block;
     stack->addWidget(block);
   }
-  QMetaObject::invokeMethod(this, &FeatureGuideCataloguePage::rebuilt, Qt::QueuedConnection);
+  if (!m_inSlices) {
+    for (qsizetype i = 0; i < m_target.size(); ++i) fillSection(i);
+    m_working = false;
+    QMetaObject::invokeMethod(this, &FeatureGuideCataloguePage::rebuilt, Qt::QueuedConnection);
+  } else {
+    // A slice now, so that the page first shows with its top; the rest in the turns after.
+    QElapsedTimer slice;
+    slice.start();
+    for (qsizetype i = 0; i < m_target.size() && slice.elapsed() < kSliceMs; ++i) fillSection(i);
+    scheduleSlice();
+  }
   return page;
+}
+
+void FeatureGuideCataloguePage::fillSection(qsizetype index) {
+  const QuilloraFeatureSection& section = m_target[index];
+  SectionWidgets& widgets = m_widgets[index];
+  auto* blockStack = static_cast<QBoxLayout*>(widgets.block->layout());
+  widgets.header = atWidth(FeatureGuideRows::sectionHeader(section), widgets.block->width());
+  blockStack->addWidget(widgets.header);
+  blockStack->addWidget(buildItems(section, widgets));
+  m_replaced += 1 + int(widgets.rows.size());
+  m_built[index] = section;
 }
 
 void FeatureGuideCataloguePage::scheduleUpdate() {
   if (m_updatePending) return;
   m_updatePending = true;
-  QTimer::singleShot(0, this, [this] {
-    if (m_updatePending) updateNow();
-  });
+  if (!m_inSlices) {
+    QTimer::singleShot(0, this, [this] {
+      if (m_updatePending) updateNow();
+    });
+    return;
+  }
+  scheduleSlice();
+}
+
+void FeatureGuideCataloguePage::scheduleSlice() {
+  if (m_slicePending) return;
+  m_slicePending = true;
+  QTimer::singleShot(0, this, [this] { runSlice(); });
 }
 
 namespace {
@@ -101,67 +143,112 @@ bool sameItemIds(const QuilloraFeatureSection& a, const QuilloraFeatureSection& 
 
 }  // namespace
 
-void FeatureGuideCataloguePage::updateNow() {
+bool FeatureGuideCataloguePage::refreshTarget() {
   m_updatePending = false;
   ++m_updates;
-  if (!content()) {
-    rebuildNow();
-    return;
-  }
   QList<QuilloraFeatureSection> sections = m_catalogue();
-  bool sameSections = sections.size() == m_built.size();
-  for (qsizetype i = 0; sameSections && i < sections.size(); ++i) sameSections = sections[i].id == m_built[i].id;
+  bool sameSections = content() && sections.size() == m_target.size();
+  for (qsizetype i = 0; sameSections && i < sections.size(); ++i) sameSections = sections[i].id == m_target[i].id;
   if (!sameSections) {
     rebuildNow();
+    return false;
+  }
+  m_target = std::move(sections);
+  // A build still under way goes on with the new catalogue; a finished page starts an update.
+  if (!m_working) m_replaced = 0;
+  m_working = true;
+  return true;
+}
+
+void FeatureGuideCataloguePage::updateNow() {
+  refreshTarget();
+  completeNow();
+}
+
+void FeatureGuideCataloguePage::completeNow() {
+  if (m_updatePending) refreshTarget();
+  for (qsizetype i = 0; i < m_target.size(); ++i) workOnSection(i);
+  finishWork();
+}
+
+bool FeatureGuideCataloguePage::isUpToDate() const { return !m_working && !m_updatePending; }
+
+void FeatureGuideCataloguePage::runSlice() {
+  m_slicePending = false;
+  if (m_updatePending) refreshTarget();
+  if (!m_working) return;
+  QElapsedTimer slice;
+  slice.start();
+  for (qsizetype i = 0; i < m_target.size(); ++i) {
+    if (!workOnSection(i)) continue;
+    if (slice.elapsed() >= kSliceMs) {
+      // The layout and paint of what changed, and whatever else waits, before the next slice.
+      scheduleSlice();
+      return;
+    }
+  }
+  finishWork();
+}
+
+bool FeatureGuideCataloguePage::workOnSection(qsizetype index) {
+  if (!m_built[index]) {
+    fillSection(index);
+    return true;
+  }
+  if (*m_built[index] == m_target[index]) return false;
+  updateSection(index);
+  return true;
+}
+
+void FeatureGuideCataloguePage::finishWork() {
+  if (!m_working) return;
+  m_working = false;
+  if (m_replaced > 0) emit rebuilt();
+}
+
+void FeatureGuideCataloguePage::updateSection(qsizetype index) {
+  const QuilloraFeatureSection& now = m_target[index];
+  const QuilloraFeatureSection was = *m_built[index];
+  SectionWidgets& widgets = m_widgets[index];
+  m_built[index] = now;
+  if (!sameHeader(now, was)) {
+    QWidget* header = atWidth(FeatureGuideRows::sectionHeader(now), widgets.header->width());
+    replaceInLayout(widgets.header, header);
+    widgets.header = header;
+    ++m_replaced;
+  }
+  if (!sameItemIds(now, was)) {
+    // Items came or went: the rows of unchanged items are kept and only the others built.
+    QHash<QString, std::pair<const QuilloraFeatureItem*, QWidget*>> previous;
+    for (qsizetype j = 0; j < was.items.size(); ++j) previous.insert(was.items[j].id, {&was.items[j], widgets.rows[j]});
+    auto* stack = static_cast<QBoxLayout*>(widgets.items->layout());
+    for (QWidget* row : std::as_const(widgets.rows)) stack->removeWidget(row);
+    QList<QWidget*> rows;
+    for (const QuilloraFeatureItem& item : now.items) {
+      const auto kept = previous.constFind(item.id);
+      if (kept != previous.cend() && *kept->first == item) {
+        rows << kept->second;
+        previous.remove(item.id);
+        continue;
+      }
+      rows << atWidth(FeatureGuideRows::itemRow(item, now.id), widgets.items->width());
+      ++m_replaced;
+    }
+    for (const auto& gone : std::as_const(previous)) {
+      gone.second->hide();
+      gone.second->deleteLater();
+    }
+    for (QWidget* row : std::as_const(rows)) stack->addWidget(row);
+    widgets.rows = rows;
     return;
   }
-  m_replaced = 0;
-  for (qsizetype i = 0; i < sections.size(); ++i) {
-    const QuilloraFeatureSection& now = sections[i];
-    const QuilloraFeatureSection& was = m_built[i];
-    if (now == was) continue;
-    SectionWidgets& widgets = m_widgets[i];
-    if (!sameHeader(now, was)) {
-      QWidget* header = FeatureGuideRows::sectionHeader(now);
-      replaceInLayout(widgets.header, header);
-      widgets.header = header;
-      ++m_replaced;
-    }
-    if (!sameItemIds(now, was)) {
-      // Items came or went: the rows of unchanged items are kept and only the others built.
-      QHash<QString, std::pair<const QuilloraFeatureItem*, QWidget*>> previous;
-      for (qsizetype j = 0; j < was.items.size(); ++j) previous.insert(was.items[j].id, {&was.items[j], widgets.rows[j]});
-      auto* stack = static_cast<QBoxLayout*>(widgets.items->layout());
-      for (QWidget* row : std::as_const(widgets.rows)) stack->removeWidget(row);
-      QList<QWidget*> rows;
-      for (const QuilloraFeatureItem& item : now.items) {
-        const auto kept = previous.constFind(item.id);
-        if (kept != previous.cend() && *kept->first == item) {
-          rows << kept->second;
-          previous.remove(item.id);
-          continue;
-        }
-        rows << FeatureGuideRows::itemRow(item, now.id);
-        ++m_replaced;
-      }
-      for (const auto& gone : std::as_const(previous)) {
-        gone.second->hide();
-        gone.second->deleteLater();
-      }
-      for (QWidget* row : std::as_const(rows)) stack->addWidget(row);
-      widgets.rows = rows;
-      continue;
-    }
-    for (qsizetype j = 0; j < now.items.size(); ++j) {
-      if (now.items[j] == was.items[j]) continue;
-      QWidget* row = FeatureGuideRows::itemRow(now.items[j], now.id);
-      replaceInLayout(widgets.rows[j], row);
-      widgets.rows[j] = row;
-      ++m_replaced;
-    }
+  for (qsizetype j = 0; j < now.items.size(); ++j) {
+    if (now.items[j] == was.items[j]) continue;
+    QWidget* row = atWidth(FeatureGuideRows::itemRow(now.items[j], now.id), widgets.rows[j]->width());
+    replaceInLayout(widgets.rows[j], row);
+    widgets.rows[j] = row;
+    ++m_replaced;
   }
-  m_built = std::move(sections);
-  if (m_replaced > 0) emit rebuilt();
 }
 
 QuilloraFeaturesGuideView::QuilloraFeaturesGuideView(const Services& services, QWidget* parent)
@@ -201,7 +288,7 @@ QuilloraFeaturesGuideView::QuilloraFeaturesGuideView(const Services& services, Q
   // The catalogue at most 880 wide, centred; the results at the full width.
   m_catalogueHolder = new QWidget;
   auto* centring = GuideViewParts::row(m_catalogueHolder, 0);
-  m_catalogue = new FeatureGuideCataloguePage(m_settings, services.hotkeys, catalogue);
+  m_catalogue = new FeatureGuideCataloguePage(m_settings, services.hotkeys, catalogue, nullptr, /*inSlices=*/true);
   m_catalogue->setMaximumWidth(880);
   m_catalogue->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   centring->addStretch(0);
@@ -231,6 +318,8 @@ bool QuilloraFeaturesGuideView::isSearching() const { return !normalizedSearchTe
 
 QWidget* QuilloraFeaturesGuideView::scrollTargetWidget(const QString& target) const {
   if (target.isEmpty()) return nullptr;
+  // What is asked for may be in a section still waiting for its slice.
+  if (!m_catalogue->isUpToDate()) m_catalogue->completeNow();
   QWidget* content = m_catalogue->content();
   if (!content) return nullptr;
   if (content->objectName() == target) return content;

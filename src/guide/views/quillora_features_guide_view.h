@@ -22,20 +22,33 @@ class Scheduler;
 // from the catalogue for the settings as they stand. A change of a setting or of the shortcut
 // table (once per turn of the event loop) asks the catalogue again and replaces only the section
 // headers and item rows whose content changed; the theme or colour vision rebuilds the whole page.
+//
+// The page holds thousands of widgets, too many to build or lay out in one go without the
+// interface stalling: a page made `inSlices` builds and updates its sections a few at a time, a
+// slice of at most about kSliceMs per turn of the event loop, so that each turn lays out only what
+// that slice changed and everything else (input, D-Bus calls) is served between slices. Without
+// it (and through updateNow() and completeNow()) the work is done at once.
 class FeatureGuideCataloguePage : public GuideRebuildingView {
   Q_OBJECT
  public:
+  static constexpr int kSliceMs = 5;
+
   using CatalogueSource = std::function<QList<QuilloraFeatureSection>()>;
   FeatureGuideCataloguePage(AppSettings& settings, HotkeyManager* hotkeys, CatalogueSource catalogue,
-                            QWidget* parent = nullptr);
+                            QWidget* parent = nullptr, bool inSlices = false);
 
   // The headers and rows the last update replaced (a whole rebuild counts every one).
   int widgetsReplacedLastUpdate() const { return m_replaced; }
   int updateCount() const { return m_updates; }
   // Brings the page in line with the catalogue now (what a pending update would do).
   void updateNow();
+  // Does the work still waiting for its slices (a build or an update) now.
+  void completeNow();
+  // Every section is built and shows the catalogue as last asked.
+  bool isUpToDate() const;
 
  signals:
+  // A build or an update has put new rows in place (once all its slices are done).
   void rebuilt();
 
  protected:
@@ -43,17 +56,31 @@ class FeatureGuideCataloguePage : public GuideRebuildingView {
 
  private:
   struct SectionWidgets {
+    QWidget* block = nullptr;
     QWidget* header = nullptr;
     QWidget* items = nullptr;
     QList<QWidget*> rows;
   };
   void scheduleUpdate();
+  void scheduleSlice();
+  void runSlice();
+  // Asks the catalogue again; false when its sections are no longer the page's (rebuilt then).
+  bool refreshTarget();
+  // Does the work one section waits for; false when it waited for none.
+  bool workOnSection(qsizetype index);
+  void fillSection(qsizetype index);
+  void updateSection(qsizetype index);
   QWidget* buildItems(const QuilloraFeatureSection& section, SectionWidgets& widgets) const;
+  void finishWork();
 
   CatalogueSource m_catalogue;
-  QList<QuilloraFeatureSection> m_built;
+  bool m_inSlices = false;
+  QList<QuilloraFeatureSection> m_target;           // what the page is to show
+  QList<std::optional<QuilloraFeatureSection>> m_built;  // what each block shows; none: not built yet
   QList<SectionWidgets> m_widgets;
-  bool m_updatePending = false;
+  bool m_updatePending = false;  // a setting changed: the catalogue is to be asked again
+  bool m_slicePending = false;
+  bool m_working = false;        // sections are waiting for their work
   int m_replaced = 0;
   int m_updates = 0;
 };

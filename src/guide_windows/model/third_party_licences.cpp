@@ -64,10 +64,18 @@ const QList<ThirdPartyComponent>& components() {
                 "Text to Speech speaks with eSpeak NG, licensed under the GNU General Public License version 3 or "
                 "later.",
                 "https://github.com/espeak-ng/espeak-ng"),
+      component("PipeWire client library", {"libpipewire"}, "MIT",
+                "On Wayland desktops the screen is read from the PipeWire streams the desktop shares, through the "
+                "PipeWire client library, licensed under the MIT License.",
+                "https://pipewire.org/"),
       component("PulseAudio client library", {"libpulse"}, "LGPL-2.1-or-later",
                 "Sound is recorded through the PulseAudio client library, licensed under the GNU Lesser General "
                 "Public License version 2.1 or later.",
                 "https://www.freedesktop.org/wiki/Software/PulseAudio/"),
+      component("OpenSSL", {"libcrypto", "libssl"}, "Apache-2.0",
+                "Secure connections and the checksums of update downloads use OpenSSL, licensed under the Apache "
+                "License 2.0.",
+                "https://www.openssl.org/source/license.html"),
       component("QtKeychain", {"libqt6keychain"}, "BSD-3-Clause",
                 "Sign-in tokens are kept in the desktop's keyring through QtKeychain, licensed under the BSD "
                 "License.",

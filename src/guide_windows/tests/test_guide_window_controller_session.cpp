@@ -15,6 +15,7 @@
 #include "ui/windows/views/quillora_immersive_window_chrome.h"
 #include "ui/windows/views/quillora_window_pin_control.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
@@ -196,6 +197,47 @@ class GuideWindowControllerSessionTest : public QObject {
     const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
     QVERIFY2((geometry.center() - centre).manhattanLength() <= 2,
              qPrintable(QStringLiteral("centre %1,%2").arg(geometry.center().x()).arg(geometry.center().y())));
+  }
+
+  // At twice the interface scale a 1920 × 1080 display is 960 × 540 wide: the preview, 760 × 620
+  // at first, opens inside the screen's available area, its title bar on the screen. The scale is
+  // the process's, so a child of this test opens the window.
+  void aWindowOpensInsideItsScreenAtTwiceTheScale() {
+    if (!qEnvironmentVariableIsSet("QUILLORA_TEST_SCALED_CHILD")) {
+      QProcess child;
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+      environment.insert(QStringLiteral("QUILLORA_TEST_SCALED_CHILD"), QStringLiteral("1"));
+      child.setProcessEnvironment(environment);
+      child.setProcessChannelMode(QProcess::MergedChannels);
+      child.setStandardInputFile(QProcess::nullDevice());
+      child.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("test_guide_window_controller_session"),
+                   QStringLiteral("aWindowOpensInsideItsScreenAtTwiceTheScale")});
+      QVERIFY(child.waitForFinished(120000));
+      QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
+      return;
+    }
+    QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
+    GuideWindowRig rig;
+    GuideWindowController* controller = GuideWindowController::show(GuideWindowID::capturePreview, previewOf("A"));
+    QVERIFY(exposed(controller));
+    QWidget* window = controller->window();
+    const QRect area = window->screen()->availableGeometry();
+    const auto headerTop = [controller] {
+      return controller->chrome()->immersiveChrome()->mapToGlobal(QPoint(0, 0)).y();
+    };
+    QTRY_VERIFY2(area.contains(window->frameGeometry()) && headerTop() >= area.top(),
+                 qPrintable(QStringLiteral("window %1,%2 %3×%4, header at y %5, screen %6,%7 %8×%9")
+                                .arg(window->frameGeometry().x())
+                                .arg(window->frameGeometry().y())
+                                .arg(window->frameGeometry().width())
+                                .arg(window->frameGeometry().height())
+                                .arg(headerTop())
+                                .arg(area.x())
+                                .arg(area.y())
+                                .arg(area.width())
+                                .arg(area.height())));
   }
 
   void visibleWindowsAreListedByTitleAndMinimisedOnesLeaveTheList() {

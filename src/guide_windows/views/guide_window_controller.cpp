@@ -14,6 +14,7 @@
 #include "ui/theme/views/themed_root.h"
 #include "ui/windows/views/immersive_window_style.h"
 #include "ui/windows/views/quillora_toolkit_window_pin_session.h"
+#include "ui/windows/views/window_placement.h"
 
 #include <QCloseEvent>
 #include <QCollator>
@@ -204,11 +205,7 @@ GuideWindowController::GuideWindowController(GuideWindowID id, std::optional<Gui
   m_window = window;
   if (!restoreFrame()) {
     window->resize(GuideWindowIDs::defaultSize(id));
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      QRect centred(QPoint(), window->size());
-      centred.moveCenter(screen->availableGeometry().center());
-      window->move(centred.topLeft());
-    }
+    WindowPlacement::centreOnScreen(window);
   }
   ThemedRoot::install(window, *environment.settings);
   auto* layout = new QVBoxLayout(window);

@@ -58,6 +58,41 @@ class CaptureHistoryStandardFoldersTest : public QObject {
     QCOMPARE(manager.resolvedFileURL(manager.events().first()), std::optional<QString>(shot));
   }
 
+  // A capture moved into Documents (also into a folder of it) is followed there and back: its
+  // record stays available, with the file's size.
+  void aCaptureMovedToDocumentsAndBackKeepsItsRecord() {
+    TestEnvironment::IsolatedHome home;
+    auto defaults = UserDefaults::makeScratch();
+    NotificationCenter center;
+    RecordingOutputDirectoryAccess::prepareAtLaunch(*defaults, center);
+    const QString videos = StandardFolders::movies();
+    const QString shot = writeCapture(videos + "/Screenshot.png");
+    const QString kept = writeCapture(videos + "/Kept.png");
+    LogManager manager(home.filePath(".local/share/QuilloraLogs/activity.json"), CaptureHistoryAccess::standard(),
+                       Scheduler::main());
+    QVERIFY(manager.addEvent(shot, LogManager::EventType::screenshot));
+    QVERIFY(manager.addEvent(kept, LogManager::EventType::screenshot));
+    manager.finishInitializationAfterOutputAccess();
+    QVERIFY(HistoryFixture::reconcileOnce(manager));
+
+    const QString filed = StandardFolders::documents() + "/Work/Screenshot.png";
+    for (const QString& place : {StandardFolders::documents() + "/Screenshot.png", filed, shot}) {
+      const QString from = manager.resolvedFileURL(manager.events().first()).value_or(QString());
+      QVERIFY(QDir().mkpath(QFileInfo(place).absolutePath()));
+      QVERIFY2(QFile::rename(from, place), qPrintable(from + " → " + place));
+      QVERIFY(HistoryFixture::reconcileOnce(manager));
+      QCOMPARE(manager.events().size(), 2);
+      QCOMPARE(manager.events().first().filePath(), place);
+      QCOMPARE(manager.events().first().fileSize, QFileInfo(place).size());
+      QCOMPARE(manager.availableEvents().size(), 2);
+    }
+    // Deleted: its record goes.
+    QVERIFY(QFile::remove(shot));
+    QVERIFY(HistoryFixture::reconcileOnce(manager));
+    QCOMPARE(manager.events().size(), 1);
+    QCOMPARE(manager.events().first().fileName, QStringLiteral("Kept.png"));
+  }
+
   // Moving the Videos folder away keeps its records (unavailable) and never makes an empty
   // Videos folder in its place; moved back, every record is there again.
   void movingTheVideosFolderAwayAndBackDropsNothing() {

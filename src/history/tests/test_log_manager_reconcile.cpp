@@ -9,9 +9,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QImage>
+#include <QProcess>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cstdio>
 
 namespace {
 using Type = LogManager::EventType;
@@ -251,6 +255,40 @@ class LogManagerReconcileTest : public QObject {
     manager.requestReconcile(false);
     scheduler.runPending();
     QTRY_COMPARE_WITH_TIMEOUT(runs(), 5, 5000);
+  }
+
+  // Another editor saves over a capture the usual way (a new file renamed into place): its
+  // record takes the new file and its size, and follows it through a later rename.
+  void anOutsideSaveIsFollowedThroughALaterRename() {
+    HistoryFixture f;
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(30, 140, 220));
+    const QString shot = f.captures + "/Shot.png";
+    QVERIFY(picture.save(shot, "PNG"));
+    const QString other = f.write("Other.png", "other");
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    QVERIFY(manager.addEvent(shot, Type::screenshot));
+    QVERIFY(manager.addEvent(other, Type::screenshot));
+    manager.finishInitializationAfterOutputAccess();
+    QVERIFY(HistoryFixture::reconcileOnce(manager));
+
+    QProcess convert;
+    convert.setStandardInputFile(QProcess::nullDevice());
+    convert.start(QStringLiteral("/usr/bin/convert"), {shot, QStringLiteral("-negate"), QStringLiteral("-define"),
+                                                       QStringLiteral("png:compression-level=0"),
+                                                       QStringLiteral("PNG:") + f.captures + "/t"});
+    QVERIFY(convert.waitForFinished(30000));
+    QCOMPARE(convert.exitCode(), 0);
+    QVERIFY(std::rename(QFile::encodeName(f.captures + "/t").constData(), QFile::encodeName(shot).constData()) == 0);
+    QVERIFY(HistoryFixture::reconcileOnce(manager));
+    QCOMPARE(manager.events()[0].fileSize, QFileInfo(shot).size());
+
+    const QString renamed = f.captures + "/Renamed.png";
+    QVERIFY(QFile::rename(shot, renamed));
+    QVERIFY(HistoryFixture::reconcileOnce(manager));
+    QCOMPARE(recordNames(manager.events()), (QStringList{"Renamed.png", "Other.png"}));
+    QCOMPARE(manager.events()[0].fileSize, QFileInfo(renamed).size());
+    QCOMPARE(manager.resolvedFileURL(manager.events()[0]), std::optional<QString>(renamed));
   }
 
   void storeRenameAndTrash() {

@@ -16,6 +16,8 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/trash.h"
 #include "recording/appcore/views/waveform_lane_view.h"
+#include "ui/controls/views/compact_info_panel.h"
+#include "ui/theme/theme_symbol.h"
 #include "ui/theme/views/themed_buttons.h"
 
 #include <QDir>
@@ -26,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -154,6 +157,40 @@ class RecentCaptureSheetsSessionTest : public QObject {
     QVERIFY(!sheet.revealButton()->isEnabled());
   }
 
+  // The open preview's "File" panel follows its record: a rename made in the rename sheet, and
+  // a rewrite of the file (what a save in place records).
+  void theOpenPreviewsFilePanelFollowsARenameAndASave() {
+    HistoryFixture f;
+    const QString a = writeSheetShot(f.captures + "/a.png");
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    const LogManager::LogEvent event = *manager.addEvent(a, LogManager::EventType::screenshot);
+    CaptureHistorySheetContents::registerContents([&manager]() -> LogManager& { return manager; });
+    auto* preview = openSheet<RecentCapturePreviewSheet>(GuideWindowID::capturePreview,
+                                                         GuideWindowPayload::Case::capturePreview, event);
+    QVERIFY(preview);
+    const auto label = [preview](const char* name) {
+      const QLabel* found = preview->findChild<QLabel*>(QString::fromLatin1(name));
+      return found ? found->text() : QString();
+    };
+    QCOMPARE(label("fileNameLabel"), QStringLiteral("a.png"));
+
+    auto* rename = openSheet<RecentCaptureRenameSheet>(GuideWindowID::captureRename,
+                                                       GuideWindowPayload::Case::captureRename, event);
+    QVERIFY(rename);
+    rename->nameField()->setText("Renamed");
+    QTest::keyClick(rename->nameField(), Qt::Key_Return);
+    QTRY_VERIFY(!GuideWindowController::openControllers().contains(GuideWindowID::captureRename));
+    QTRY_COMPARE(label("fileNameLabel"), QStringLiteral("Renamed.png"));
+
+    const QString renamed = f.captures + "/Renamed.png";
+    QVERIFY(!writeSheetShot(f.captures + "/.staged.png", QSize(900, 700)).isEmpty());
+    QVERIFY(std::rename(QFile::encodeName(f.captures + "/.staged.png").constData(),
+                        QFile::encodeName(renamed).constData()) == 0);
+    QVERIFY(!manager.updateEntry(renamed, event.id, event.type, event.date));
+    QTRY_COMPARE(label("fileSizeLabel"), formattedFileSize(QFileInfo(renamed).size()));
+    QCOMPARE(label("fileNameLabel"), QStringLiteral("Renamed.png"));
+  }
+
   void renameShowsTheConflictAndClosesOnSuccess() {
     HistoryFixture f;
     const QString a = writeSheetShot(f.captures + "/a.png");
@@ -165,6 +202,9 @@ class RecentCaptureSheetsSessionTest : public QObject {
     auto* sheet = openSheet<RecentCaptureRenameSheet>(GuideWindowID::captureRename,
                                                       GuideWindowPayload::Case::captureRename, event);
     QVERIFY(sheet);
+    // Every panel's badge has its symbol.
+    for (const CompactInfoPanel* panel : sheet->findChildren<CompactInfoPanel*>())
+      QVERIFY2(ThemeSymbol::exists(panel->iconName()), qPrintable(panel->iconName()));
     QCOMPARE(sheet->nameField()->text(), "a");
     QCOMPARE(sheet->extensionLabel()->text(), "Extension: .png");
     QVERIFY(sheet->renameButton()->isEnabled());

@@ -3,10 +3,18 @@
 #include "fixtures/hotkey_test_fixture.h"
 
 #include "hotkeys/quick_actions_launcher.h"
+#include "hotkeys/views/quick_actions_launcher_rows.h"
 #include "hotkeys/views/quick_actions_launcher_window.h"
 #include "platform/testing/test_environment.h"
+#include "ui/kit/views/tools_section_header.h"
+#include "ui/theme/quillora_ui_theme.h"
+#include "ui/theme/theme_paint.h"
+#include "ui/theme/theme_symbol.h"
+#include "ui/theme/views/themed_root.h"
 
-#include <QPushButton>
+#include <QDir>
+#include <QLabel>
+#include <QScrollArea>
 #include <QtTest>
 
 namespace {
@@ -117,13 +125,69 @@ class QuickActionsLauncherTest : public QObject {
     auto* first = QuickActionsLauncherWindow::show(m);
     QCOMPARE(QuickActionsLauncherWindow::show(m), first);
     QCOMPARE(first->size(), QSize(420, 480));  // the too-narrow frame was ignored
-    QVERIFY(first->findChild<QPushButton*>(QStringLiteral("screenshot_selection")));
-    QVERIFY(!first->findChild<QPushButton*>(QStringLiteral("show_settings")));
+    QVERIFY(first->findChild<QuickActionsRow*>(QStringLiteral("screenshot_selection")));
+    QVERIFY(!first->findChild<QuickActionsRow*>(QStringLiteral("show_settings")));
+    // A row is a button of its own: focused by Tab, run by Return like a click.
+    QTest::qWait(20);  // the refreshes the settings queued are done
+    QPointer<QuickActionsRow> row = first->findChild<QuickActionsRow*>(QStringLiteral("cancel_selection"));
+    QVERIFY(row && row->isVisible());
+    QCOMPARE(row->focusPolicy(), Qt::StrongFocus);
+    QSignalSpy clicked(row.data(), &QAbstractButton::clicked);
+    QTest::keyClick(row, Qt::Key_Return);
+    QTRY_COMPARE(clicked.size(), 1);
+    QCOMPARE(row->accessibleName(), QStringLiteral("Cancel Selection. Shortcut: Super+."));
     first->setPinned(true);
     QVERIFY(first->windowFlags() & Qt::WindowStaysOnTopHint);
     first->close();
     QTRY_VERIFY(!QuickActionsLauncherWindow::current());
     QVERIFY(UserDefaults::standard().stringValue(QStringLiteral("QuickActionsLauncherWindowFrame")).has_value());
+  }
+
+  // At its default size in each of the seven themes: every row shows its symbol on a circle of
+  // its section's colour, and the texts (titles, shortcuts, section headers) read at 4.5:1 on
+  // what is behind them. The grabs (the window, and all of its rows) are kept in
+  // quick-actions-renders/ to look at.
+  void everyThemeShowsTheSectionColoursReadably() {
+    TestEnvironment::IsolatedHome home;
+    HotkeyFixture f;
+    HotkeyManager& m = f.make();
+    QuickActionsLauncherWindow* window = QuickActionsLauncherWindow::show(m);
+    QCOMPARE(window->size(), QSize(420, 480));
+    QWidget* content = window->findChild<QScrollArea*>()->widget();
+    QDir().mkpath(QStringLiteral("quick-actions-renders"));
+    for (const QuilloraUITheme theme : QuilloraUIThemes::allCases()) {
+      const QString name = QuilloraUIThemes::rawValue(theme);
+      ThemedRoot::of(window)->applyUITheme(theme);
+      QTest::qWait(20);  // widgets added to a shown window appear, and lay out, in the next turns
+      window->grab().toImage().save(QStringLiteral("quick-actions-renders/%1.png").arg(name));
+      const QImage grab = content->grab().toImage();
+      grab.save(QStringLiteral("quick-actions-renders/%1-rows.png").arg(name));
+      auto at = [&](const QWidget* widget, QPoint point) {
+        return grab.pixelColor(widget->mapTo(content, point) * grab.devicePixelRatio());
+      };
+      auto readable = [&](const QLabel* label, const QColor& behind) {
+        const double ratio = ThemePaint::contrastRatio(label->palette().color(QPalette::WindowText), behind);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: “%2” at %3:1").arg(name, label->text()).arg(ratio)));
+      };
+      const QList<QuickActionsRow*> rows = content->findChildren<QuickActionsRow*>();
+      QVERIFY(rows.size() >= 17);
+      for (const QuickActionsRow* row : rows) {
+        QVERIFY2(ThemeSymbol::exists(row->content().symbol), qPrintable(row->content().symbol));
+        // Between the padding and the circle's edge: the circle's tint over the row's background.
+        const int middle = row->height() / 2;
+        const QColor behind = at(row, QPoint(6, middle));
+        const QColor expected = ThemePaint::composited(row->content().colour, behind, 0.18);
+        const QColor shown = at(row, QPoint(14 + 3, middle));
+        QVERIFY2(std::abs(shown.red() - expected.red()) + std::abs(shown.green() - expected.green()) +
+                         std::abs(shown.blue() - expected.blue()) <= 24,
+                 qPrintable(QStringLiteral("%1 %2: %3, expected %4").arg(name, row->objectName(), shown.name(), expected.name())));
+        for (const QLabel* label : row->findChildren<QLabel*>()) readable(label, behind);
+      }
+      const QList<ToolsSectionHeader*> headers = content->findChildren<ToolsSectionHeader*>();
+      QCOMPARE(headers.size(), 6);
+      for (const ToolsSectionHeader* header : headers) readable(header, at(header, QPoint(1, 1)));
+    }
+    window->close();
   }
 };
 

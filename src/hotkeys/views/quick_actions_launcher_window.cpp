@@ -1,7 +1,9 @@
 #include "hotkeys/views/quick_actions_launcher_window.h"
 
+#include "colour_vision/colour_vision_mapping.h"
 #include "hotkeys/hotkey_manager.h"
 #include "hotkeys/quick_actions_launcher.h"
+#include "hotkeys/views/quick_actions_launcher_rows.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/user_defaults.h"
@@ -9,14 +11,20 @@
 #include "platform/foundation/window_frame_string.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
+#include "settings/store/system_colors.h"
+#include "ui/controls/views/settings_row_divider.h"
+#include "ui/kit/views/tools_label.h"
+#include "ui/theme/views/archiver_compact_icon_button.h"
+#include "ui/theme/views/themed_root.h"
+#include "ui/windows/views/immersive_window_style.h"
+#include "ui/windows/views/quillora_immersive_window_chrome.h"
 #include "ui/windows/views/quillora_toolkit_window_pin_session.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QPainter>
 #include <QPointer>
-#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -36,16 +44,47 @@ QList<QRectF> launcherScreenAreas() {
   return screens;
 }
 
-QString sectionColor(QuickActionsSection section) {
+// The system colour of each section through the colour-vision mapping; gray stays as it is.
+QColor sectionColour(QuickActionsSection section) {
   switch (section) {
-    case QuickActionsSection::screenshot: return QStringLiteral("#0a84ff");
-    case QuickActionsSection::multiDisplay: return QStringLiteral("#bf5af2");
-    case QuickActionsSection::recording: return QStringLiteral("#ff453a");
-    case QuickActionsSection::camera: return QStringLiteral("#30d158");
-    case QuickActionsSection::general: return QStringLiteral("#8e8e93");
-    case QuickActionsSection::tools: return QStringLiteral("#ff9f0a");
+    case QuickActionsSection::screenshot: return colorblindAdjustedColor(SystemColors::blue());
+    case QuickActionsSection::multiDisplay: return colorblindAdjustedColor(SystemColors::purple());
+    case QuickActionsSection::recording: return colorblindAdjustedColor(SystemColors::red());
+    case QuickActionsSection::camera: return colorblindAdjustedColor(SystemColors::green());
+    case QuickActionsSection::general: return SystemColors::gray();
+    case QuickActionsSection::tools: return colorblindAdjustedColor(SystemColors::orange());
   }
-  return {};
+  return SystemColors::gray();
+}
+
+// The title-bar button that opens the Settings Windows manager: its symbol, texts and name.
+struct TitleBarControl {
+  QString symbol;
+  QString help;
+  QString name;
+  QString hint;
+  QString identifier;
+};
+
+ArchiverCompactIconButton* titleBarButton(const TitleBarControl& control, HotkeyManager& manager, QWidget* parent) {
+  auto* button = new ArchiverCompactIconButton(control.symbol, parent);
+  button->setObjectName(control.identifier);
+  button->setToolTip(control.help);
+  button->setAccessibleName(control.name);
+  button->setAccessibleDescription(control.hint);
+  // Orange stands in for blue where blue and yellow are hard to tell apart; refreshed with the
+  // theme and the colour-vision settings.
+  auto accent = [button] {
+    const bool blueYellow = AppSettings::shared().blueYellowColorblindModeEnabled();
+    button->setAccent(colorblindAdjustedColor(blueYellow ? SystemColors::orange() : SystemColors::blue()));
+  };
+  accent();
+  QObject::connect(&AppSettings::shared(), &AppSettings::settingChanged, button, accent);
+  QObject::connect(button, &QAbstractButton::clicked, button, [&manager] {
+    if (manager.actionTargets().presentSettingsWindowsManager) manager.actionTargets().presentSettingsWindowsManager();
+    postVisibilityChanged();
+  });
+  return button;
 }
 
 }  // namespace
@@ -56,6 +95,7 @@ QuickActionsLauncherWindow* QuickActionsLauncherWindow::show(HotkeyManager& mana
   if (!g_slot) g_slot = new QuickActionsLauncherWindow(manager);
   QuickActionsLauncherWindow* window = g_slot;
   window->refresh();
+  if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
   window->QWidget::show();
   window->raise();
   window->activateWindow();
@@ -65,26 +105,14 @@ QuickActionsLauncherWindow* QuickActionsLauncherWindow::show(HotkeyManager& mana
 
 QuickActionsLauncherWindow::QuickActionsLauncherWindow(HotkeyManager& manager)
     : QWidget(nullptr, Qt::Window), m_manager(manager), m_pinSession(new QuilloraToolkitWindowPinSession(this)) {
+  setObjectName(QStringLiteral("quickActionsLauncher"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Quick Actions"));
+  applyImmersiveWindowStyle(this);
   setMinimumSize(360, 320);
+  ThemedRoot::install(this, AppSettings::shared());
 
-  auto* outer = new QVBoxLayout(this);
-  auto* header = new QHBoxLayout;
-  auto* title = new QLabel(QStringLiteral("Quick Actions"), this);
-  QFont font = title->font();
-  font.setBold(true);
-  title->setFont(font);
-  m_pin = new QPushButton(QStringLiteral("Pin"), this);
-  m_pin->setCheckable(true);
-  m_pin->setAccessibleName(QStringLiteral("Pin window"));
-  connect(m_pin, &QPushButton::clicked, this, [this] { setPinned(!m_pinned); });
-  header->addWidget(title);
-  header->addStretch();
-  header->addWidget(m_pin);
-  outer->addLayout(header);
-
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   auto* body = new QWidget(scroll);
@@ -92,7 +120,20 @@ QuickActionsLauncherWindow::QuickActionsLauncherWindow(HotkeyManager& manager)
   m_content->setContentsMargins(24, 24, 24, 24);
   m_content->setSpacing(24);
   scroll->setWidget(body);
-  outer->addWidget(scroll);
+  // The window's background shows through the scroll view.
+  scroll->viewport()->setAutoFillBackground(false);
+  body->setAutoFillBackground(false);
+
+  QuilloraImmersiveBarOptions options;
+  options.title = QStringLiteral("Quick Actions");
+  options.accessibilityWindowLabel = QString();
+  options.onPinToggle = [self = QPointer<QuickActionsLauncherWindow>(this)] {
+    if (self) self->setPinned(!self->isPinned());
+  };
+  m_chrome = new QuilloraImmersiveWindowChrome(options, scroll, makeTitleBarControls(), nullptr, AppSettings::shared(), this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(m_chrome);
 
   m_restoring = true;
   if (!restoreSavedFrame()) {
@@ -105,47 +146,86 @@ QuickActionsLauncherWindow::QuickActionsLauncherWindow(HotkeyManager& manager)
 
   connect(&manager, &HotkeyManager::hotkeysChanged, this, &QuickActionsLauncherWindow::refresh);
   connect(&RecordingManager::shared(), &RecordingManager::stateChanged, this, &QuickActionsLauncherWindow::refresh);
-  // Queued: a setting may change from inside one of this window's own row clicks.
+  // Queued: a setting may change from inside one of this window's own row clicks. The section
+  // colours follow the colour-vision settings this way too.
   connect(&AppSettings::shared(), &AppSettings::settingChanged, this, &QuickActionsLauncherWindow::refresh,
           Qt::QueuedConnection);
 }
 
+// The Settings Windows manager's button when the setting offers it; else the parked cards' button
+// while a card is parked; else nothing.
+QWidget* QuickActionsLauncherWindow::makeTitleBarControls() {
+  auto* controls = new QWidget;
+  auto* row = new QHBoxLayout(controls);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(12);
+  auto* manager = titleBarButton({QStringLiteral("rectangle.on.rectangle"), QStringLiteral("Show Settings Windows"),
+                                  QStringLiteral("Settings Windows"),
+                                  QStringLiteral("Opens a list of open settings slices and related chrome windows."),
+                                  QStringLiteral("QuickActionsSettingsWindowsManagerButton")},
+                                 m_manager, controls);
+  auto* parked = titleBarButton({QStringLiteral("rectangle.stack"),
+                                 QStringLiteral("Opens Settings Windows to manage parked cards"),
+                                 QStringLiteral("Parked Settings Cards"),
+                                 QStringLiteral("Opens Settings Windows to manage parked cards."),
+                                 QStringLiteral("QuickActionsParkedCardsListButton")},
+                                m_manager, controls);
+  row->addWidget(manager);
+  row->addWidget(parked);
+  auto update = [this, manager, parked] {
+    const HotkeySettings& settings = m_manager.settings();
+    const bool offersManager = settings.showSettingsWindowsManagerOnSettingsSections();
+    manager->setVisible(offersManager);
+    parked->setVisible(!offersManager && settings.hasParkedCards());
+  };
+  update();
+  connect(&AppSettings::shared(), &AppSettings::settingChanged, controls, update, Qt::QueuedConnection);
+  connect(&m_manager, &HotkeyManager::hotkeysChanged, controls, update);
+  return controls;
+}
+
 void QuickActionsLauncherWindow::refresh() {
   while (QLayoutItem* item = m_content->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    // Gone from the window at once; deleted once this call (maybe a row's click) has returned.
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   const HotkeySettings& settings = m_manager.settings();
   const bool recording = RecordingManager::shared().isRecording();
   const QuickActionsSectionList sections = QuickActionsLauncher::sections(settings);
   if (sections.isEmpty()) {
-    auto* empty = new QLabel(QStringLiteral("No actions are available with your current settings."));
-    empty->setWordWrap(true);
+    auto* empty = new ToolsLabel(QStringLiteral("No actions are available with your current settings."),
+                                 ToolsTextStyle::body, QFont::Normal, ToolsLabel::Foreground::secondary);
+    empty->setObjectName(QStringLiteral("noQuickActions"));
     m_content->addWidget(empty);
   }
   for (const auto& [section, entries] : sections) {
     auto* block = new QWidget;
+    block->setObjectName(QuickActionsLauncher::sectionName(section));
     auto* blockLayout = new QVBoxLayout(block);
     blockLayout->setContentsMargins(0, 0, 0, 0);
     blockLayout->setSpacing(8);
-    auto* header = new QLabel(QuickActionsLauncher::sectionName(section).toUpper());
-    header->setContentsMargins(4, 0, 0, 0);
-    blockLayout->addWidget(header);
+    blockLayout->addWidget(new QuickActionsSectionHeader(QuickActionsLauncher::sectionName(section)));
+    auto* card = new QuickActionsCard;
+    auto* rows = new QVBoxLayout(card);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    const QColor colour = sectionColour(section);
     for (const auto& entry : entries) {
-      const QString rowTitle = QuickActionsLauncher::rowTitle(entry, settings, recording);
-      const QString shortcut = QuickActionsLauncher::shortcutText(m_manager, entry.action);
-      const bool blocked = QuickActionsLauncher::isBlocked(entry.action, m_manager);
-      auto* row = new QPushButton(rowTitle + QStringLiteral("\n") + shortcut);
-      row->setObjectName(entry.action);
-      row->setFlat(true);
-      row->setStyleSheet(QStringLiteral("text-align: left; padding: 12px 14px; border-left: 4px solid %1;")
-                             .arg(sectionColor(section)));
-      row->setEnabled(!blocked);
-      row->setAccessibleName(rowTitle + QStringLiteral(". Shortcut: ") + shortcut);
-      row->setAccessibleDescription(blocked ? QStringLiteral("Unavailable while recording is active")
-                                            : QStringLiteral("Run this action"));
+      if (rows->count() > 0) rows->addWidget(new SettingsRowDivider);
+      QuickActionsRow::Content content;
+      content.action = entry.action;
+      content.title = QuickActionsLauncher::rowTitle(entry, settings, recording);
+      content.shortcut = QuickActionsLauncher::shortcutText(m_manager, entry.action);
+      content.symbol = QuickActionsLauncher::symbolName(entry.action, recording);
+      content.colour = colour;
+      content.blocked = QuickActionsLauncher::isBlocked(entry.action, m_manager);
+      auto* row = new QuickActionsRow(content);
       const QString action = entry.action;
-      connect(row, &QPushButton::clicked, this, [this, action] {
+      connect(row, &QuickActionsRow::clicked, this, [this, action] {
         QPointer<QuickActionsLauncherWindow> self(this);
         HotkeyManager& manager = m_manager;
         QuickActionsLauncher::runAction(action, manager, Scheduler::main(), [self, &manager] {
@@ -154,8 +234,9 @@ void QuickActionsLauncherWindow::refresh() {
             manager.actionTargets().closeSettingsWindowsForCapture();
         });
       });
-      blockLayout->addWidget(row);
+      rows->addWidget(row);
     }
+    blockLayout->addWidget(card);
     m_content->addWidget(block);
   }
   m_content->addStretch();
@@ -174,7 +255,7 @@ void QuickActionsLauncherWindow::setPinned(bool pinned) {
 void QuickActionsLauncherWindow::applyPinState() {
   m_pinSession->window = this;
   m_pinSession->setPinned(m_pinned);
-  m_pin->setChecked(m_pinned);
+  m_chrome->titleBar()->setPinned(m_pinned);
 }
 
 bool QuickActionsLauncherWindow::restoreSavedFrame() {
@@ -201,3 +282,8 @@ void QuickActionsLauncherWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
 }
 
+// The theme's window background, under the title bar too.
+void QuickActionsLauncherWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), ThemeEnvironment::context(this).d.colors.windowBackground);
+}

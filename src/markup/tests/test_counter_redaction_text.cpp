@@ -91,6 +91,10 @@ class CounterRedactionTextTest : public QObject {
     QCOMPARE(RedactionEffects::mosaicBlockSize(12.5), 13);
     QCOMPARE(PixelateObject(QRectF(), 2, RedactionMode::blur).blurRadius(), 4.0);
     QCOMPARE(PixelateObject(QRectF(), 20, RedactionMode::blur).blurRadius(), 18.0);
+    // A larger box blurs harder: half its shorter side, drawn either way.
+    QCOMPARE(PixelateObject(QRectF(0, 0, 400, 80), 12, RedactionMode::blur).blurRadius(), 40.0);
+    QCOMPARE(PixelateObject(QRectF(400, 80, -400, -80), 12, RedactionMode::blur).blurRadius(), 40.0);
+    QCOMPARE(PixelateObject(QRectF(0, 0, 400, 30), 20, RedactionMode::blur).blurRadius(), 18.0);
     const PixelateObject redaction(QRectF(0, 0, 10, 10), 9, RedactionMode::blur);
     QCOMPARE(redaction.style(), MarkupStrokeStyle{});
     const auto copy = std::dynamic_pointer_cast<PixelateObject>(redaction.duplicate());

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -37,6 +39,37 @@ QString identifiedFormat(const QString& path) {
   process.start(identify, {QStringLiteral("-format"), QStringLiteral("%m %wx%h"), path});
   process.waitForFinished(30000);
   return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// ImageMagick on the command line: its output, or the error it gave.
+QString magick(const QString& tool, const QStringList& arguments) {
+  QProcess process;
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(QStringLiteral("/usr/bin/") + tool, arguments);
+  if (!process.waitForFinished(60000)) return QStringLiteral("(did not finish)");
+  return QString::fromUtf8(process.readAll()).trimmed();
+}
+
+// A screenshot-like picture: flat panels, a gradient, text and lines.
+QImage screenLikeImage() {
+  QImage image(1280, 800, QImage::Format_RGB32);
+  QPainter painter(&image);
+  QLinearGradient sky(0, 0, 0, 800);
+  sky.setColorAt(0, QColor(30, 60, 120));
+  sky.setColorAt(1, QColor(160, 190, 230));
+  painter.fillRect(image.rect(), sky);
+  painter.fillRect(QRect(80, 60, 700, 500), QColor(246, 246, 246));
+  painter.fillRect(QRect(80, 60, 700, 32), QColor(222, 222, 226));
+  painter.setPen(QColor(30, 30, 30));
+  QFont font;
+  font.setPixelSize(15);
+  painter.setFont(font);
+  for (int line = 0; line < 24; ++line)
+    painter.drawText(QPoint(100, 120 + line * 18), QStringLiteral("Line %1 of a document on the screen").arg(line));
+  painter.setPen(QPen(QColor(200, 40, 40), 3));
+  painter.drawEllipse(QRect(860, 200, 300, 300));
+  return image;
 }
 
 QStringList visibleFiles(const QString& folder) {
@@ -144,6 +177,46 @@ class MarkupImageExportTest : public QObject {
     QVERIFY(writeImage(m_image, dir.filePath("link.png"), ImageWriteTarget::inPlace));
     QVERIFY(QFileInfo(dir.filePath("link.png")).isSymLink());
     QCOMPARE(QImage(dir.filePath("real/target.png")).size(), m_image.size());
+  }
+
+  // A save in place keeps how the file was encoded, as ImageMagick (which wrote it) reads it: a
+  // TIFF its compression, so it stays about as large, and a JPEG its colour sampling.
+  void aSaveInPlaceKeepsTheFilesOwnEncoding_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("property");  // what identify reports of the file
+    QTest::newRow("LZW TIFF") << "Shot.tif" << QStringList{"-compress", "lzw"} << "%C";
+    QTest::newRow("Deflate TIFF") << "Shot.tiff" << QStringList{"-compress", "zip"} << "%C";
+    QTest::newRow("JPEG 4:4:4") << "Shot.jpg" << QStringList{"-quality", "92", "-sampling-factor", "4:4:4"}
+                                << "%[jpeg:sampling-factor]";
+    QTest::newRow("JPEG 4:2:2") << "Shot.jpeg" << QStringList{"-quality", "92", "-sampling-factor", "4:2:2"}
+                                << "%[jpeg:sampling-factor]";
+  }
+  void aSaveInPlaceKeepsTheFilesOwnEncoding() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, options);
+    QFETCH(QString, property);
+    QTemporaryDir folder;
+    const QString source = folder.filePath("source.png");
+    QVERIFY(screenLikeImage().save(source, "PNG"));
+    const QString shot = folder.filePath(name);
+    QCOMPARE(magick("convert", QStringList{source} + options + QStringList{shot}), QString());
+    const QString before = magick("identify", {"-format", property, shot});
+    QVERIFY2(!before.isEmpty() && before != "None", qPrintable(before));
+    const qint64 size = QFileInfo(shot).size();
+
+    QImage edited(shot);
+    QVERIFY(!edited.isNull());
+    {
+      QPainter painter(&edited);
+      painter.setPen(QPen(QColor(240, 30, 30), 6));
+      painter.drawLine(100, 700, 900, 600);
+    }
+    QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+    QCOMPARE(magick("identify", {"-format", property, shot}), before);
+    QVERIFY2(QFileInfo(shot).size() <= size * 6 / 5,
+             qPrintable(QStringLiteral("%1 bytes, %2 before").arg(QFileInfo(shot).size()).arg(size)));
+    QCOMPARE(QImage(shot).size(), edited.size());
   }
 
   void unwritableFolderWritesNothing() {

@@ -9,22 +9,39 @@
 #include "history_windows/recent_capture_preview_sheet.h"
 #include "history_windows/recent_capture_screenshot_zoom_view.h"
 #include "markup/annotation_document.h"
+#include "markup/redaction_mode.h"
 #include "markup/views/annotation_color_controls.h"
+#include "markup/views/crop_area_view.h"
+#include "markup/views/crop_editor_view.h"
+#include "markup/views/crop_toolbar.h"
 #include "markup/views/recent_capture_preview_markup.h"
 #include "markup/views/screenshot_markup_editor_view.h"
 #include "markup/views/zoomable_scroll_container.h"
 #include "platform/foundation/scheduler.h"
+#include "settings/store/app_settings.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
 #include <QFile>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSemaphore>
 #include <QScrollArea>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -73,6 +90,54 @@ int distinctColours(const QImage& image, const QRect& area) {
   for (int y = area.top(); y <= area.bottom(); ++y)
     for (int x = area.left(); x <= area.right(); ++x) colours.insert(image.pixel(x, y) | 0xff000000u);
   return int(colours.size());
+}
+
+// 800 × 500 white with one line of black 48-pixel text; `textBounds` is the box of its pixels.
+QImage largeTextCapture(QRect* textBounds) {
+  QImage image(800, 500, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  QFont font;
+  font.setPixelSize(48);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  painter.drawText(QPoint(40, 260), QStringLiteral("PASSWORD 12345"));
+  painter.end();
+  *textBounds = darkBounds(image, image.rect());
+  image.setDotsPerMeterX(3780);
+  image.setDotsPerMeterY(3780);
+  return image;
+}
+
+// The edge energy of `area`: the sum of the Sobel gradient's magnitude over its grey levels.
+double sobelEnergy(const QImage& image, const QRect& area) {
+  const QRect inner = area.adjusted(1, 1, -1, -1) & image.rect().adjusted(1, 1, -1, -1);
+  const auto g = [&](int x, int y) { return double(qGray(image.pixel(x, y))); };
+  double sum = 0;
+  for (int y = inner.top(); y <= inner.bottom(); ++y)
+    for (int x = inner.left(); x <= inner.right(); ++x) {
+      const double gx =
+          g(x + 1, y - 1) + 2 * g(x + 1, y) + g(x + 1, y + 1) - g(x - 1, y - 1) - 2 * g(x - 1, y) - g(x - 1, y + 1);
+      const double gy =
+          g(x - 1, y + 1) + 2 * g(x, y + 1) + g(x + 1, y + 1) - g(x - 1, y - 1) - 2 * g(x, y - 1) - g(x + 1, y - 1);
+      sum += std::sqrt(gx * gx + gy * gy);
+    }
+  return sum;
+}
+
+// What tesseract reads in the picture, letters and digits only.
+QString ocrText(const QImage& image) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath("page.png");
+  if (!image.save(path, "PNG")) return QStringLiteral("(not saved)");
+  QProcess tesseract;
+  tesseract.setStandardInputFile(QProcess::nullDevice());
+  tesseract.start(QStringLiteral("/usr/bin/tesseract"), {path, QStringLiteral("stdout")});
+  if (!tesseract.waitForFinished(60000) || tesseract.exitCode() != 0) return QStringLiteral("(tesseract failed)");
+  QString text = QString::fromUtf8(tesseract.readAllStandardOutput());
+  text.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
+  return text;
 }
 
 // The widget's rectangle in its window, cut by every ancestor: what of it can be seen.
@@ -199,6 +264,94 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QVERIFY2(left * 16 <= colours, qPrintable(QStringLiteral("%1 of %2 colours left").arg(left).arg(colours)));
   }
 
+  // Large text under a redaction drawn around it, in either mode the picker offers, cannot be
+  // read back: no OCR finds a letter, and a blur leaves little of the text's edges.
+  void largeTextUnderARedactionCannotBeRead_data() {
+    QTest::addColumn<int>("segment");  // the picker's segment: 0 pixelate, 1 blur
+    QTest::addColumn<double>("edgeShare");
+    QTest::newRow("pixelate") << 0 << 1.0;
+    QTest::newRow("blur") << 1 << 1.0 / 16;
+  }
+  void largeTextUnderARedactionCannotBeRead() {
+    QFETCH(int, segment);
+    QFETCH(double, edgeShare);
+    QVERIFY2(QFileInfo::exists(QStringLiteral("/usr/bin/tesseract")), "tesseract-ocr is not installed");
+    QRect text;
+    const QImage original = largeTextCapture(&text);
+    // What the reader finds when nothing hides the text: the check below means something.
+    QVERIFY2(ocrText(original).contains(QStringLiteral("PASSWORD")), qPrintable(ocrText(original)));
+    PreviewWindowRig rig;
+    QVERIFY(rig.open(original));
+    ScreenshotMarkupEditorView* editor = rig.startEditing();
+    QVERIFY(editor);
+    AnnotationCanvas* canvas = editor->canvas();
+    const QImage shown = canvas->grab().toImage();
+    const QRect words = darkBounds(shown, shown.rect());
+    QVERIFY2(!words.isEmpty(), "the text is not on screen");
+
+    QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::pixelate), Qt::LeftButton);
+    QWidget* picker = nullptr;
+    QTRY_VERIFY((picker = editor->toolbar()->findChild<QWidget*>(QStringLiteral("redactionModePicker"))));
+    const QList<QAbstractButton*> segments = picker->findChildren<QAbstractButton*>();
+    QCOMPARE(segments.size(), 3);
+    QTest::mouseClick(segments.at(segment), Qt::LeftButton);
+    QTRY_COMPARE(editor->toolbar()->state().redactionMode,
+                 segment == 0 ? RedactionMode::pixelate : RedactionMode::blur);
+    drag(canvas, words.topLeft() - QPoint(3, 3), words.bottomRight() + QPoint(4, 4));
+    QCOMPARE(editor->document().objects().size(), 1);
+
+    const QByteArray before = HistoryFixture::read(rig.shot);
+    QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(HistoryFixture::read(rig.shot) != before, 10000);
+    const QImage saved = QImage(rig.shot).convertToFormat(QImage::Format_RGB32);
+    if (qEnvironmentVariableIsSet("MARKUP_TEST_GRABS")) saved.save(QStringLiteral("/tmp/redacted-%1.png").arg(segment));
+    const QImage plain = original.convertToFormat(QImage::Format_RGB32);
+    const double left = sobelEnergy(saved, text), had = sobelEnergy(plain, text);
+    QVERIFY2(left <= edgeShare * had, qPrintable(QStringLiteral("edge energy %1 of %2").arg(left).arg(had)));
+    const QString read = ocrText(saved);
+    QVERIFY2(read.isEmpty(), qPrintable(QStringLiteral("read \"%1\"").arg(read)));
+  }
+
+  // A save in place whose window is closed while the file is being written still reaches the
+  // history: the record names the new file, so a later rename outside is followed.
+  void aSaveWhoseWindowClosesMeanwhileIsRecorded() {
+    QRect text;
+    PreviewWindowRig rig;
+    QVERIFY(rig.open(densityTaggedCapture(&text)));
+    // The write waits until the window has gone.
+    const RecentCaptureScreenshotEditing real = RecentCaptureScreenshotEditing::installed();
+    const auto restore = qScopeGuard([real] { RecentCaptureScreenshotEditing::install(real); });
+    auto gate = std::make_shared<QSemaphore>();
+    auto writing = std::make_shared<std::atomic<bool>>(false);
+    RecentCaptureScreenshotEditing held = real;
+    held.writeImage = [real, gate, writing](const QImage& image, const QString& path, bool inPlace) {
+      writing->store(true);
+      gate->acquire();
+      return real.writeImage(image, path, inPlace);
+    };
+    RecentCaptureScreenshotEditing::install(held);
+    ScreenshotMarkupEditorView* editor = rig.startEditing();
+    QVERIFY(editor);
+    QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::rectangle), Qt::LeftButton);
+    drag(editor->canvas(), QPoint(40, 40), QPoint(200, 160));
+    const QByteArray before = HistoryFixture::read(rig.shot);
+    QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(writing->load(), 10000);
+    QPointer<RecentCapturePreviewContent> content(rig.content());
+    rig.controller->close();
+    QTRY_VERIFY(!content);
+    gate->release();
+    QTRY_VERIFY_WITH_TIMEOUT(HistoryFixture::read(rig.shot) != before, 10000);
+
+    QTRY_COMPARE(rig.manager.events().first().fileSize, QFileInfo(rig.shot).size());
+    const QString renamed = rig.files.captures + "/Renamed.png";
+    QVERIFY(QFile::rename(rig.shot, renamed));
+    QVERIFY(HistoryFixture::reconcileOnce(rig.manager));
+    QCOMPARE(rig.manager.events().size(), 1);
+    QCOMPARE(rig.manager.events().first().fileName, QStringLiteral("Renamed.png"));
+    QCOMPARE(rig.manager.events().first().fileSize, QFileInfo(renamed).size());
+  }
+
   // At the window's first size the editor shows every control, crops by button and key, and
   // both "Fit" buttons fill their viewport.
   void theEditorAtTheWindowsDefaultSizeReachesEveryControl() {
@@ -251,6 +404,91 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QTRY_VERIFY(!editor->isCropMode());
     QTest::keyClick(editor->canvas(), Qt::Key_K, Qt::ControlModifier);
     QTRY_VERIFY(editor->isCropMode());
+  }
+
+  // Ctrl+K: what the crop keeps shows as it is, on the screen itself; a handle drag and a ratio
+  // leave every control of the crop bars inside the window.
+  void theCropShowsWhatItKeepsAndItsBarsStayInTheWindow() {
+    QImage capture(800, 500, QImage::Format_RGB32);
+    for (int y = 0; y < capture.height(); ++y)
+      for (int x = 0; x < capture.width(); ++x)
+        capture.setPixel(x, y, qRgb(40 + x * 200 / 800, 40 + y * 200 / 500, 120));
+    PreviewWindowRig rig;
+    QVERIFY(rig.open(capture));
+    QWidget* window = rig.controller->window();
+    QCOMPARE(window->size(), QSize(760, 620));
+    ScreenshotMarkupEditorView* editor = rig.startEditing();
+    QVERIFY(editor);
+    QTest::keyClick(editor->canvas(), Qt::Key_K, Qt::ControlModifier);
+    QTRY_VERIFY(editor->cropEditor() && editor->cropEditor()->isVisible());
+    CropEditorView* crop = editor->cropEditor();
+    CropAreaView* area = crop->cropArea();
+    QTRY_VERIFY(area->zoomScale() < 1);
+
+    // The X server's pixels inside the crop rectangle against the capture scaled as shown, less
+    // a margin for the border and handles.
+    const auto meanDifference = [&] {
+      const QRect inside = area->viewRect().toAlignedRect().adjusted(14, 14, -14, -14);
+      const QPoint origin = area->mapToGlobal(inside.topLeft());
+      const QImage shown = window->screen()
+                               ->grabWindow(0, origin.x(), origin.y(), inside.width(), inside.height())
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+      const QImage scaled = capture.scaled(area->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      if (shown.size() != inside.size()) return 255.0;
+      double sum = 0;
+      for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+          const QRgb a = shown.pixel(x, y), b = scaled.pixel(inside.x() + x, inside.y() + y);
+          sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+      return sum / (3.0 * shown.width() * shown.height());
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(meanDifference() < 8,
+                              qPrintable(QStringLiteral("mean difference %1").arg(meanDifference())), 5000);
+    if (qEnvironmentVariableIsSet("MARKUP_TEST_GRABS")) window->grab().save("/tmp/crop-open.png");
+
+    const QRect handles = area->viewRect().toAlignedRect();
+    drag(area, handles.bottomRight() - QPoint(1, 1), handles.bottomRight() - QPoint(160, 90));
+    QTRY_VERIFY(!crop->model().isFullImage());
+    CropToolbar* toolbar = crop->toolbar();
+    toolbar->rebuildMenu();
+    QAction* square = nullptr;
+    for (QAction* action : toolbar->presetMenu()->actions())
+      if (action->text() == QStringLiteral("1 : 1 (Square)")) square = action;
+    QVERIFY(square);
+    square->trigger();
+    QTRY_COMPARE(toolbar->presetButton()->text(), QStringLiteral("1 : 1 (Square)"));
+    QTRY_VERIFY(crop->revertButton()->isVisible());
+    QTest::mouseClick(crop->resizeOutputCheckBox(), Qt::LeftButton);
+    QTRY_VERIFY(crop->outputWidthField()->isVisible());
+    QTest::qWait(50);  // the layout settles a turn later
+    if (qEnvironmentVariableIsSet("MARKUP_TEST_GRABS")) window->grab().save("/tmp/crop-square.png");
+    QVERIFY2(fullyShown(toolbar->applyButton()),
+             qPrintable(QStringLiteral("Apply at %1,%2 %3x%4 in a window %5 wide")
+                            .arg(toolbar->applyButton()->mapTo(window, QPoint()).x())
+                            .arg(toolbar->applyButton()->mapTo(window, QPoint()).y())
+                            .arg(toolbar->applyButton()->width())
+                            .arg(toolbar->applyButton()->height())
+                            .arg(window->width())));
+    QList<QWidget*> controls;
+    for (QWidget* control : crop->findChildren<QWidget*>())
+      if (qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control))
+        if (control->isVisibleTo(window)) controls << control;
+    QVERIFY(controls.size() >= 12);
+    for (QWidget* control : controls)
+      QVERIFY2(fullyShown(control), qPrintable(control->objectName() + QLatin1Char(' ') + control->toolTip()));
+    // To look at: the crop mode in every interface theme.
+    if (qEnvironmentVariableIsSet("MARKUP_TEST_GRABS")) {
+      AppSettings& settings = AppSettings::shared();
+      const QString was = settings.uiTheme();
+      for (const char* theme : {"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"}) {
+        settings.setUiTheme(QString::fromLatin1(theme));
+        QTest::qWait(200);
+        window->grab().save(QStringLiteral("/tmp/crop-%1.png").arg(QString::fromLatin1(theme)));
+      }
+      settings.setUiTheme(was);
+    }
   }
 };
 

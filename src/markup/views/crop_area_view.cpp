@@ -80,11 +80,13 @@ void CropAreaView::mouseReleaseEvent(QMouseEvent* event) {
 void CropAreaView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRectF r = viewRect();
-  painter.save();
-  painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, 0.45f));
-  painter.setCompositionMode(QPainter::CompositionMode_Clear);
-  painter.fillRect(r, Qt::transparent);
-  painter.restore();
+  // Only the outside is shaded. Clearing the inside instead would clear the window's own
+  // pixels, where the image below was already painted: the crop would show black.
+  QPainterPath outside;
+  outside.setFillRule(Qt::OddEvenFill);
+  outside.addRect(QRectF(rect()));
+  outside.addRect(r.intersected(QRectF(rect())));
+  painter.fillPath(outside, QColor::fromRgbF(0, 0, 0, 0.45f));
   painter.setRenderHint(QPainter::Antialiasing);
   drawThirdsGrid(painter, r);
   painter.save();

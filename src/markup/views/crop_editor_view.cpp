@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace crop_editor_view_detail {
@@ -36,6 +38,87 @@ class CropImageLayer : public QWidget {
   const CropEditorModel& m_model;
 };
 
+// The bottom bar: the zoom, snapping and its hint on the left; the output size and "Revert to
+// Original" on the right. One row where both parts fit; where they do not (a narrow window,
+// the output size shown), the right part takes a second row, so the bar never makes the editor
+// wider than its window.
+class CropBottomBar : public QWidget {
+ public:
+  explicit CropBottomBar(QWidget* parent) : QWidget(parent), m_left(new QWidget(this)), m_right(new QWidget(this)) {
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    for (QWidget* part : {m_left, m_right}) {
+      auto* row = new QHBoxLayout(part);
+      row->setContentsMargins(0, 0, 0, 0);
+      row->setSpacing(kSpacing);
+    }
+    m_grid = new QGridLayout(this);
+    m_grid->setContentsMargins(12, 6, 12, 6);
+    m_grid->setHorizontalSpacing(kSpacing);
+    m_grid->setVerticalSpacing(6);
+    m_grid->setColumnStretch(1, 1);
+    arrange(false);
+  }
+  QHBoxLayout* leftRow() const { return static_cast<QHBoxLayout*>(m_left->layout()); }
+  QHBoxLayout* rightRow() const { return static_cast<QHBoxLayout*>(m_right->layout()); }
+  bool isStacked() const { return m_stacked; }
+
+  QSize minimumSizeHint() const override {
+    const QMargins m = m_grid->contentsMargins();
+    const QSize left = m_left->minimumSizeHint(), right = m_right->minimumSizeHint();
+    const int height = m_stacked ? left.height() + m_grid->verticalSpacing() + right.height()
+                                 : std::max(left.height(), right.height());
+    return {std::max(left.width(), right.width()) + m.left() + m.right(), height + m.top() + m.bottom()};
+  }
+  QSize sizeHint() const override {
+    const QMargins m = m_grid->contentsMargins();
+    const QSize left = m_left->sizeHint(), right = m_right->sizeHint();
+    if (m_stacked)
+      return {std::max(left.width(), right.width()) + m.left() + m.right(),
+              left.height() + m_grid->verticalSpacing() + right.height() + m.top() + m.bottom()};
+    return {left.width() + kSpacing + right.width() + m.left() + m.right(),
+            std::max(left.height(), right.height()) + m.top() + m.bottom()};
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) rearrange();
+    return QWidget::event(event);
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    rearrange();
+  }
+
+ private:
+  static constexpr int kSpacing = 12;
+
+  void rearrange() {
+    const QMargins m = m_grid->contentsMargins();
+    const int oneRow = m_left->sizeHint().width() + kSpacing + m_right->sizeHint().width() + m.left() + m.right();
+    const bool stacked = oneRow > width();
+    if (stacked != m_stacked) arrange(stacked);
+  }
+  void arrange(bool stacked) {
+    m_stacked = stacked;
+    m_grid->removeWidget(m_left);
+    m_grid->removeWidget(m_right);
+    if (stacked) {
+      m_grid->addWidget(m_left, 0, 0, 1, 3, Qt::AlignLeft | Qt::AlignVCenter);
+      m_grid->addWidget(m_right, 1, 0, 1, 3, Qt::AlignRight | Qt::AlignVCenter);
+    } else {
+      m_grid->addWidget(m_left, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+      m_grid->addWidget(m_right, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    updateGeometry();
+  }
+
+  QWidget* m_left;
+  QWidget* m_right;
+  QGridLayout* m_grid = nullptr;
+  bool m_stacked = false;
+};
+
 QFrame* horizontalDivider(QWidget* parent) {
   auto* line = new QFrame(parent);
   line->setFrameShape(QFrame::HLine);
@@ -44,6 +127,7 @@ QFrame* horizontalDivider(QWidget* parent) {
 
 }  // namespace crop_editor_view_detail
 
+using crop_editor_view_detail::CropBottomBar;
 using crop_editor_view_detail::CropImageLayer;
 using crop_editor_view_detail::horizontalDivider;
 
@@ -78,12 +162,8 @@ CropEditorView::CropEditorView(const QImage& sourceImage, std::optional<QRectF> 
   column->addWidget(m_scroll, 1);
   column->addWidget(horizontalDivider(this));
 
-  auto* bar = new QWidget(this);
-  bar->setBackgroundRole(QPalette::Button);
-  bar->setAutoFillBackground(true);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(12, 6, 12, 6);
-  row->setSpacing(12);
+  auto* bar = new CropBottomBar(this);
+  QHBoxLayout* row = bar->leftRow();
   m_zoomLabel = makeCropHintLabel({}, 11, bar);
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   mono.setPixelSize(11);
@@ -95,7 +175,7 @@ CropEditorView::CropEditorView(const QImage& sourceImage, std::optional<QRectF> 
                         "Hold Ctrl while dragging to temporarily disable."));
   row->addWidget(m_snap);
   row->addWidget(makeCropHintLabel(tr("Hold Ctrl while dragging to disable temporarily."), 11, bar));
-  row->addStretch();
+  row = bar->rightRow();
 
   m_resizeOutput = new QCheckBox(tr("Resize output"), bar);
   row->addWidget(m_resizeOutput);

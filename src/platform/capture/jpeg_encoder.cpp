@@ -7,6 +7,7 @@
 #include "platform/toolkit_free/strip_jobs.h"
 
 #include <QColorSpace>
+#include <QFile>
 #include <QThreadPool>
 
 #include <turbojpeg.h>
@@ -56,7 +57,18 @@ void putResolution(uint8_t* file, unsigned long size, const QImage& image) {
   file[17] = uint8_t(y);
 }
 
-constexpr int kMcuSide = 16;  // 4:2:0: an MCU is 16 pixels square
+int turboSampling(JpegEncoder::ChromaSampling sampling) {
+  using S = JpegEncoder::ChromaSampling;
+  switch (sampling) {
+    case S::s420: return TJSAMP_420;
+    case S::s422: return TJSAMP_422;
+    case S::s444: return TJSAMP_444;
+    case S::s440: return TJSAMP_440;
+    case S::s411: return TJSAMP_411;
+  }
+  return TJSAMP_420;
+}
+
 // Below this, starting helpers costs more than they save.
 constexpr qint64 kMinStripPixels = 128 * 1024;
 constexpr int kStripsPerThread = 2;  // a thread that finishes early takes another strip
@@ -78,6 +90,7 @@ struct StripJob {
   int height = 0;
   int pixelFormat = 0;
   int quality = 0;
+  int subsampling = TJSAMP_420;
   int stripRows = 0;
   std::vector<EncodedStrip> strips;
 
@@ -96,7 +109,7 @@ struct StripJob {
     // Room for the worst case up front: the encoder never grows (and copies) its buffer, and
     // pages it does not write are never touched. Beyond what its allocator takes, it grows one.
     int flags = TJFLAG_ACCURATEDCT;
-    const unsigned long worstCase = tjBufSize(width, rows, TJSAMP_420);
+    const unsigned long worstCase = tjBufSize(width, rows, subsampling);
     if (worstCase <= static_cast<unsigned long>(std::numeric_limits<int>::max())) {
       strip.file = tjAlloc(int(worstCase));
       if (!strip.file) {
@@ -106,7 +119,7 @@ struct StripJob {
       flags |= TJFLAG_NOREALLOC;
     }
     const int failed = tjCompress2(compressor, pixels + qsizetype(first) * stride, width, int(stride), rows,
-                                   pixelFormat, &strip.file, &strip.size, TJSAMP_420, quality, flags);
+                                   pixelFormat, &strip.file, &strip.size, subsampling, quality, flags);
     if (failed == 0 && strip.size >= 4 && strip.file[strip.size - 2] == 0xff && strip.file[strip.size - 1] == 0xd9)
       strip.ok = true;
     else
@@ -136,7 +149,8 @@ int automaticStripRows(const QImage& image) {
 }
 
 // Encodes the image and hands the finished file to `take`, which says whether it kept it.
-bool encodeWith(const QImage& image, int quality, int stripRows, const FileTaker& take, QString* error) {
+bool encodeWith(const QImage& image, int quality, JpegEncoder::ChromaSampling sampling, int stripRows,
+                const FileTaker& take, QString* error) {
   if (!JpegEncoder::handles(image)) {
     if (error) *error = QStringLiteral("the image is empty or not 8-bit RGB");
     return false;
@@ -148,11 +162,15 @@ bool encodeWith(const QImage& image, int quality, int stripRows, const FileTaker
   job.height = image.height();
   job.pixelFormat = turboPixelFormat(image);
   job.quality = std::clamp(quality, 0, 100);
-  // Whole MCU rows, and no more MCUs in a strip than a restart interval can count.
-  const int mcusPerRow = (image.width() + kMcuSide - 1) / kMcuSide;
+  job.subsampling = turboSampling(sampling);
+  // Whole MCU rows, and no more MCUs in a strip than a restart interval can count. An MCU is as
+  // large as the colour samples are coarse (16 × 16 pixels at 4:2:0).
+  const int mcuWidth = tjMCUWidth[job.subsampling];
+  const int mcuHeight = tjMCUHeight[job.subsampling];
+  const int mcusPerRow = (image.width() + mcuWidth - 1) / mcuWidth;
   const int mcuRowsLimit = std::max(1, 0xffff / mcusPerRow);
-  const int mcuRows = std::clamp((std::max(stripRows, 1) + kMcuSide - 1) / kMcuSide, 1, mcuRowsLimit);
-  job.stripRows = stripRows >= image.height() ? image.height() : mcuRows * kMcuSide;
+  const int mcuRows = std::clamp((std::max(stripRows, 1) + mcuHeight - 1) / mcuHeight, 1, mcuRowsLimit);
+  job.stripRows = stripRows >= image.height() ? image.height() : mcuRows * mcuHeight;
   const int stripCount = (image.height() + job.stripRows - 1) / job.stripRows;
   job.strips.resize(size_t(stripCount));
   StripJobs::run(stripCount, PngStripWriter::usableCpus() - 1,
@@ -180,15 +198,16 @@ bool encodeWith(const QImage& image, int quality, int stripRows, const FileTaker
     // Strips the join cannot take (the encoder set up otherwise from its environment) are
     // encoded again in one piece.
     if (!JpegStripJoin::join(parts, image.height(), unsigned(mcuRows * mcusPerRow), file))
-      return encodeWith(image, quality, image.height(), take, error);
+      return encodeWith(image, quality, sampling, image.height(), take, error);
     putResolution(file.head.data(), file.head.size(), image);
   }
   return take(file, error);
 }
 
-QByteArray fileBytes(const QImage& image, int quality, int stripRows, QString* error) {
+QByteArray fileBytes(const QImage& image, int quality, JpegEncoder::ChromaSampling sampling, int stripRows,
+                     QString* error) {
   QByteArray bytes;
-  encodeWith(image, quality, stripRows,
+  encodeWith(image, quality, sampling, stripRows,
              [&bytes](const JpegStripJoin::Joined& file, QString*) {
                bytes = QByteArray(qsizetype(file.size()), Qt::Uninitialized);
                file.copyTo(reinterpret_cast<uint8_t*>(bytes.data()));
@@ -202,22 +221,64 @@ QByteArray fileBytes(const QImage& image, int quality, int stripRows, QString* e
 
 namespace JpegEncoder {
 
+std::optional<ChromaSampling> chromaSamplingOf(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  // The frame header follows the tables and the metadata, which may hold a large preview: the
+  // segments are walked by their lengths rather than read whole.
+  uchar marker[4];
+  if (file.read(reinterpret_cast<char*>(marker), 2) != 2 || marker[0] != 0xff || marker[1] != 0xd8) return std::nullopt;
+  for (;;) {
+    if (file.read(reinterpret_cast<char*>(marker), 4) != 4 || marker[0] != 0xff) return std::nullopt;
+    const uchar type = marker[1];
+    const int length = (marker[2] << 8) | marker[3];
+    if (length < 2 || type == 0xd9 || type == 0xda) return std::nullopt;
+    const bool frame = type >= 0xc0 && type <= 0xcf && type != 0xc4 && type != 0xc8 && type != 0xcc;
+    if (!frame) {
+      if (!file.seek(file.pos() + length - 2)) return std::nullopt;
+      continue;
+    }
+    const QByteArray header = file.read(length - 2);
+    // Precision, height, width, component count, then per component: id, sampling, table.
+    if (header.size() < 6) return std::nullopt;
+    const int components = uchar(header[5]);
+    if (header.size() < 6 + components * 3) return std::nullopt;
+    if (components != 3) return std::nullopt;
+    const auto factor = [&](int component, bool down) {
+      const uchar both = uchar(header[6 + component * 3 + 1]);
+      return down ? (both & 0x0f) : (both >> 4);
+    };
+    const int colourAcross = std::max(factor(1, false), factor(2, false));
+    const int colourDown = std::max(factor(1, true), factor(2, true));
+    if (colourAcross == 0 || colourDown == 0 || factor(0, false) % colourAcross || factor(0, true) % colourDown)
+      return std::nullopt;
+    const int across = factor(0, false) / colourAcross, down = factor(0, true) / colourDown;
+    if (across == 1 && down == 1) return ChromaSampling::s444;
+    if (across == 2 && down == 1) return ChromaSampling::s422;
+    if (across == 2 && down == 2) return ChromaSampling::s420;
+    if (across == 1 && down == 2) return ChromaSampling::s440;
+    if (across == 4 && down == 1) return ChromaSampling::s411;
+    return std::nullopt;
+  }
+}
+
 bool handles(const QImage& image) {
   if (image.isNull() || turboPixelFormat(image) < 0) return false;
   if (!image.textKeys().isEmpty() || image.colorSpace().isValid()) return false;
   return opaqueImage(image);
 }
 
-QByteArray encode(const QImage& image, int quality, QString* error, Strips strips) {
-  return fileBytes(image, quality, strips == Strips::whole ? image.height() : automaticStripRows(image), error);
+QByteArray encode(const QImage& image, int quality, QString* error, Strips strips, ChromaSampling sampling) {
+  return fileBytes(image, quality, sampling, strips == Strips::whole ? image.height() : automaticStripRows(image),
+                   error);
 }
 
-QByteArray encodeInStrips(const QImage& image, int quality, int stripRows, QString* error) {
-  return fileBytes(image, quality, stripRows, error);
+QByteArray encodeInStrips(const QImage& image, int quality, int stripRows, QString* error, ChromaSampling sampling) {
+  return fileBytes(image, quality, sampling, stripRows, error);
 }
 
-bool writeTo(int fd, const QImage& image, int quality, QString* error) {
-  return encodeWith(image, quality, automaticStripRows(image),
+bool writeTo(int fd, const QImage& image, int quality, QString* error, ChromaSampling sampling) {
+  return encodeWith(image, quality, sampling, automaticStripRows(image),
                     [fd](const JpegStripJoin::Joined& file, QString* failure) {
                       std::string problem;
                       if (file.forEachPiece([&](const uint8_t* data, size_t size) {

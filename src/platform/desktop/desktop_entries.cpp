@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPair>
 #include <QSet>
+#include <QStandardPaths>
 
 namespace {
 
@@ -23,6 +25,66 @@ bool isPlainId(const QString& id) {
 
 QString withoutSuffix(const QString& name) {
   return name.endsWith(QLatin1String(".desktop")) ? name.chopped(8) : name;
+}
+
+// A string value's escapes: \s, \n, \t, \r and \\.
+QString unescapedString(const QString& value) {
+  QString out;
+  out.reserve(value.size());
+  for (qsizetype i = 0; i < value.size(); ++i) {
+    const QChar c = value.at(i);
+    if (c != QLatin1Char('\\') || i + 1 == value.size()) {
+      out += c;
+      continue;
+    }
+    const QChar next = value.at(++i);
+    if (next == QLatin1Char('s')) out += QLatin1Char(' ');
+    else if (next == QLatin1Char('n')) out += QLatin1Char('\n');
+    else if (next == QLatin1Char('t')) out += QLatin1Char('\t');
+    else if (next == QLatin1Char('r')) out += QLatin1Char('\r');
+    else if (next == QLatin1Char('\\')) out += QLatin1Char('\\');
+    else out += QLatin1Char('\\') + next;  // an Exec quoting escape: read with the arguments
+  }
+  return out;
+}
+
+// Exec='s arguments: separated by spaces, double quotes around an argument that holds spaces,
+// with \", \`, \$ and \\ inside them. Each argument with whether it was quoted (field codes
+// count only outside quotes). None for an unterminated quote.
+std::optional<QList<QPair<QString, bool>>> execArguments(const QString& exec) {
+  QList<QPair<QString, bool>> arguments;
+  QString current;
+  bool inArgument = false;
+  bool quoted = false;
+  bool inQuotes = false;
+  for (qsizetype i = 0; i < exec.size(); ++i) {
+    const QChar c = exec.at(i);
+    if (inQuotes) {
+      if (c == QLatin1Char('\\') && i + 1 < exec.size()) {
+        current += exec.at(++i);
+      } else if (c == QLatin1Char('"')) {
+        inQuotes = false;
+      } else {
+        current += c;
+      }
+      continue;
+    }
+    if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+      if (inArgument) arguments.append({current, quoted});
+      current.clear();
+      inArgument = quoted = false;
+      continue;
+    }
+    inArgument = true;
+    if (c == QLatin1Char('"')) {
+      inQuotes = quoted = true;
+    } else {
+      current += c;
+    }
+  }
+  if (inQuotes) return std::nullopt;
+  if (inArgument) arguments.append({current, quoted});
+  return arguments;
 }
 
 std::optional<DesktopEntry> readEntry(const QString& path, const QString& id) {
@@ -139,9 +201,52 @@ std::optional<DesktopEntry> parse(const QByteArray& contents, const QString& id)
     else if (key == "StartupWMClass") entry.startupWMClass = value;
     else if (key == "Icon") entry.icon = value;
     else if (key == "Hidden") hidden = value == QLatin1String("true");
+    else if (key == "Exec") entry.exec = unescapedString(value);
+    else if (key == "TryExec") entry.tryExec = unescapedString(value);
+    else if (key == "Terminal") entry.terminal = value == QLatin1String("true");
+    else if (key == "MimeType") entry.mimeTypes = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
   }
   if (hidden) return std::nullopt;
   return entry;
+}
+
+std::optional<QStringList> commandLine(const DesktopEntry& entry, const QUrl& url) {
+  if (!entry.tryExec.isEmpty() && QStandardPaths::findExecutable(entry.tryExec).isEmpty()) return std::nullopt;
+  const std::optional<QList<QPair<QString, bool>>> arguments = execArguments(entry.exec);
+  if (!arguments || arguments->isEmpty()) return std::nullopt;
+  const QString file = url.isLocalFile() ? url.toLocalFile() : url.toString();
+  QStringList command;
+  for (const auto& [argument, quoted] : *arguments) {
+    if (quoted) {
+      command << argument;
+      continue;
+    }
+    if (argument == QLatin1String("%i")) {
+      if (!entry.icon.isEmpty()) command << QStringLiteral("--icon") << entry.icon;
+      continue;
+    }
+    QString expanded;
+    for (qsizetype i = 0; i < argument.size(); ++i) {
+      if (argument.at(i) != QLatin1Char('%') || i + 1 == argument.size()) {
+        expanded += argument.at(i);
+        continue;
+      }
+      const QChar code = argument.at(++i);
+      if (code == QLatin1Char('f') || code == QLatin1Char('F')) expanded += file;
+      else if (code == QLatin1Char('u') || code == QLatin1Char('U')) expanded += url.toString(QUrl::FullyEncoded);
+      else if (code == QLatin1Char('c')) expanded += entry.displayName();
+      else if (code == QLatin1Char('%')) expanded += QLatin1Char('%');
+      // %k (the entry's file), %i inside an argument and the deprecated codes give nothing.
+    }
+    // An argument that was only a code with nothing to give is left out, not passed empty.
+    if (!expanded.isEmpty() || !argument.startsWith(QLatin1Char('%'))) command << expanded;
+  }
+  if (command.isEmpty()) return std::nullopt;
+  const QString program = QDir::isAbsolutePath(command.first()) ? command.first()
+                                                                 : QStandardPaths::findExecutable(command.first());
+  if (program.isEmpty() || !QFileInfo(program).isExecutable()) return std::nullopt;
+  command.first() = program;
+  return command;
 }
 
 }  // namespace DesktopEntries

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <optional>
 
 // Installed applications as the freedesktop desktop-entry files describe them. An application's
@@ -16,6 +17,10 @@ struct DesktopEntry {
   QString icon;            // Icon= (a theme icon name or an absolute path)
   QString type;            // Type= ("Application", "Link", "Directory")
   bool noDisplay = false;  // NoDisplay=true: installed but not meant for menus (portals, agents)
+  QString exec;            // Exec=, with the string escapes (\s, \\, ...) undone
+  QString tryExec;         // TryExec=
+  bool terminal = false;   // Terminal=true: runs in a terminal
+  QStringList mimeTypes;   // MimeType=, split at ';'
   QHash<QString, QString> localizedNames;  // Name[<locale>]=, by locale
 
   // The name for the user's locale (Name[lang_COUNTRY@MODIFIER], [lang_COUNTRY], [lang@MODIFIER],
@@ -44,6 +49,13 @@ std::optional<DesktopEntry> forWindowClass(const QString& windowClass, const QLi
 
 // Reads the [Desktop Entry] group of a file's contents. None for a Hidden entry.
 std::optional<DesktopEntry> parse(const QByteArray& contents, const QString& id);
+
+// The program and arguments the entry's Exec= asks for to open `url`, as the desktop-entry
+// specification reads them: quoted arguments, %f/%F the local path, %u/%U the URL, %c the name,
+// %i "--icon" and the icon, %% a percent sign, the deprecated codes dropped. The program is
+// looked up on PATH when it is not absolute. None when Exec= is empty or cannot be read, or the
+// program (or TryExec=) cannot be found.
+std::optional<QStringList> commandLine(const DesktopEntry& entry, const QUrl& url);
 
 }  // namespace DesktopEntries
 

@@ -1,11 +1,13 @@
 #include "platform/desktop/file_manager_reveal.h"
 
+#include "platform/desktop/folder_handler.h"
+#include "platform/foundation/log.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <memory>
@@ -40,10 +42,15 @@ using SharedCompletion = std::shared_ptr<OnceCompletion>;
 
 void finish(const SharedCompletion& completion, Outcome outcome) { (*completion)(outcome); }
 
-void openFolderOf(const QString& path, const SharedCompletion& completion) {
+void openFolderOf(const QString& path, Fallback fallback, const SharedCompletion& completion) {
+  if (fallback == Fallback::none) {
+    qlog(QStringLiteral("ℹ️ No file manager answered; the saved file is not revealed"));
+    finish(completion, Outcome::failed);
+    return;
+  }
   const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
   const FolderOpener& custom = folderOpener();
-  const bool opened = custom ? custom(folder) : QDesktopServices::openUrl(folder);
+  const bool opened = custom ? custom(folder) : FolderHandler::open(folder);
   finish(completion, opened ? Outcome::openedFolder : Outcome::failed);
 }
 
@@ -51,7 +58,7 @@ void openFolderOf(const QString& path, const SharedCompletion& completion) {
 
 void setFolderOpener(FolderOpener opener) { folderOpener() = std::move(opener); }
 
-void showItems(const QStringList& paths, Completion completion) {
+void showItems(const QStringList& paths, Completion completion, Fallback fallback) {
   auto once = std::make_shared<OnceCompletion>(std::move(completion));
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) {
@@ -60,14 +67,14 @@ void showItems(const QStringList& paths, Completion completion) {
   }
   QMetaObject::invokeMethod(
       app,
-      [paths, completion = std::move(once)] {
+      [paths, fallback, completion = std::move(once)] {
         if (paths.isEmpty()) {
           finish(completion, Outcome::failed);
           return;
         }
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected()) {
-          openFolderOf(paths.first(), completion);
+          openFolderOf(paths.first(), fallback, completion);
           return;
         }
         QStringList uris;
@@ -78,9 +85,9 @@ void showItems(const QStringList& paths, Completion completion) {
         call << uris << QString();
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, callTimeoutMs), QCoreApplication::instance());
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, QCoreApplication::instance(),
-                         [first = paths.first(), completion](QDBusPendingCallWatcher* w) {
+                         [first = paths.first(), fallback, completion](QDBusPendingCallWatcher* w) {
                            w->deleteLater();
-                           if (w->isError()) openFolderOf(first, completion);
+                           if (w->isError()) openFolderOf(first, fallback, completion);
                            else finish(completion, Outcome::shownInFileManager);
                          });
       },

@@ -56,7 +56,13 @@ void UserNotificationCenter::requestAuthorization(std::function<void(bool grante
 
 FreedesktopNotificationCenter::FreedesktopNotificationCenter(QObject* parent) : QObject(parent) {}
 
-void FreedesktopNotificationCenter::getAuthorizationStatus(StatusCompletion completion) {
+void FreedesktopNotificationCenter::getAuthorizationStatus(StatusCompletion original) {
+  // Counted until the completion has run (and with it whatever it asked of us in turn).
+  ++m_inFlight;
+  StatusCompletion completion = [this, original = std::move(original)](AuthorizationStatus status) {
+    if (original) original(status);
+    --m_inFlight;
+  };
   later(this, [this, completion = std::move(completion)] {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -82,7 +88,12 @@ void FreedesktopNotificationCenter::getAuthorizationStatus(StatusCompletion comp
 }
 
 void FreedesktopNotificationCenter::add(const QString& requestIdentifier, const UserNotificationContent& content,
-                                        AddCompletion completion) {
+                                        AddCompletion original) {
+  ++m_inFlight;
+  AddCompletion completion = [this, original = std::move(original)](const QString& error) {
+    if (original) original(error);
+    --m_inFlight;
+  };
   later(this, [this, requestIdentifier, content, completion = std::move(completion)] {
     deliver(requestIdentifier, content, completion);
   });
@@ -109,7 +120,6 @@ void FreedesktopNotificationCenter::deliver(const QString& requestIdentifier, co
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [completion](QDBusPendingCallWatcher* w) {
     w->deleteLater();
     QDBusPendingReply<quint32> reply = *w;
-    if (!completion) return;
     completion(reply.isError() ? (reply.error().message().isEmpty() ? reply.error().name() : reply.error().message())
                                : QString());
   });

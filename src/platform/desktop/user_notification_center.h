@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 
 // What one banner says. Banners are silent unless a caller asks otherwise.
@@ -34,6 +35,9 @@ class UserNotificationCenter {
   // The desktop has no permission to ask for: the request is logged and answers whether banners
   // can be shown now (the service answers). The completion runs once, on the interface thread.
   virtual void requestAuthorization(std::function<void(bool granted)> completion);
+  // Questions and banners handed to the centre whose completion has not run yet: a quit waits
+  // (bounded) for them so that the last notices reach the desktop.
+  virtual int requestsInFlight() const { return 0; }
 
   // The centre of this desktop session (org.freedesktop.Notifications on the session bus).
   static UserNotificationCenter& current();
@@ -51,6 +55,7 @@ class FreedesktopNotificationCenter final : public QObject, public UserNotificat
            AddCompletion completion) override;
   void setCategories(const QStringList& identifiers) override;
   QStringList categories() const override;
+  int requestsInFlight() const override { return m_inFlight.load(); }
 
   // Bounded waits for the service, so a hung notification daemon never holds a completion back.
   static constexpr int callTimeoutMs = 3000;
@@ -61,4 +66,5 @@ class FreedesktopNotificationCenter final : public QObject, public UserNotificat
 
   QStringList m_categories;
   bool m_bodyMarkup = false;
+  std::atomic<int> m_inFlight{0};
 };

@@ -201,8 +201,12 @@ FileLookup FileResolver::locate(const QByteArray& data, const std::function<QStr
   folders.append(subtreeOf(home));
   if (const QString above = QFileInfo(home).absolutePath(); above != home) folders.append(above);
   if (extraFolders)
-    for (const QString& folder : extraFolders())
-      if (!folder.isEmpty()) folders.append(QDir::cleanPath(folder));
+    for (const QString& folder : extraFolders()) {
+      if (folder.isEmpty()) continue;
+      const QString clean = QDir::cleanPath(folder);
+      folders.append(clean);
+      if (allowed(clean)) folders.append(subtreeOf(clean));
+    }
   const quint64 device = ref->device.value_or(0);
   auto trash = m_trashFoldersByDevice.find(device);
   if (trash == m_trashFoldersByDevice.end()) trash = m_trashFoldersByDevice.insert(device, Trash::filesFolders(home));

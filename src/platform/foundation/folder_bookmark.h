@@ -43,10 +43,10 @@ struct FileLookup {
 
 // Files are followed by identity: at the stored path when the same file is still there (not
 // stale), else (stale) to the entry with that identity in the stored folder or a subfolder of it
-// (a few levels down), the folder above it, one of the extra folders the caller names, or a
-// Trash "files" folder of the file's volume. Files moved anywhere else are not followed. Each
-// folder is listed at most once per resolver, so one resolver serves one pass over many
-// bookmarks; use it on one thread.
+// (a few levels down), the folder above it, one of the extra folders the caller names or a
+// subfolder of one (as deep), or a Trash "files" folder of the file's volume. Files moved
+// anywhere else are not followed. Each folder is listed at most once per resolver, so one
+// resolver serves one pass over many bookmarks; use it on one thread.
 class FileResolver {
  public:
   // A folder is listed or tested only when `mayProbe` allows it (empty: every folder).

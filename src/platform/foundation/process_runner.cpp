@@ -12,6 +12,7 @@
 #include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -87,12 +88,16 @@ void configure(QProcess& process, const ProcessRequest& request, const PrivateTe
   const pid_t parent = ::getpid();
   const bool ownGroup = request.ownProcessGroup;
   const int terminalFd = terminal ? terminal->slave : -1;
+  const std::vector<int> inherited(request.inheritedDescriptors.cbegin(), request.inheritedDescriptors.cend());
   // Runs in the child between fork and exec: async-signal-safe calls only.
-  process.setChildProcessModifier([parent, ownGroup, terminalFd] {
+  process.setChildProcessModifier([parent, ownGroup, terminalFd, inherited] {
     // Killed with the thread that started it, and so with us, even by SIGKILL. A parent gone
     // before this line would never send the signal: such a child never runs its tool.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(127);
+    // The child's own descriptor table: clearing close-on-exec here leaves ours as it was.
+    for (const int fd : inherited)
+      if (::fcntl(fd, F_SETFD, 0) != 0) ::_exit(127);
     if (terminalFd >= 0) {
       ::setsid();
       ::ioctl(terminalFd, TIOCSCTTY, 0);

@@ -77,6 +77,10 @@ struct ProcessRequest {
   // prompt). What the child writes there comes back as standard error, without carriage
   // returns. The child also leads a session and process group of its own.
   std::optional<QByteArray> terminalAnswer;
+  // Open descriptors the child gets under the same numbers, for a tool that reads a file we hold
+  // only in memory through "/dev/fd/<n>". They stay close-on-exec in this process, so no other
+  // child (of any thread) inherits them.
+  QList<int> inheritedDescriptors;
 };
 
 struct ProcessResult {

@@ -80,6 +80,12 @@ QString temporary() {
 
 QString runtime() { return temporary(); }
 
+QString stillsStaging() {
+  const QString folder = QDir(temporary()).filePath(QStringLiteral("quillora-stills"));
+  ::mkdir(QFile::encodeName(folder).constData(), 0700);
+  return isPrivateFolder(folder) ? folder : temporary();
+}
+
 QString pictures() { return userDir("XDG_PICTURES_DIR", QStringLiteral("Pictures")); }
 QString movies() { return userDir("XDG_VIDEOS_DIR", QStringLiteral("Videos")); }
 QString desktop() { return userDir("XDG_DESKTOP_DIR", QStringLiteral("Desktop")); }

@@ -12,6 +12,10 @@ QString applicationSupport();   // $XDG_DATA_HOME (the "Application Support" fol
 QString caches();               // $XDG_CACHE_HOME/quillora
 QString temporary();            // $XDG_RUNTIME_DIR, else a private 0700 folder of ours
 QString runtime();              // same as temporary(): lock files and sockets live here
+// temporary()/quillora-stills: a private 0700 folder of ours (made here) for the pictures our
+// screenshot tool hands back before they are saved; start-up empties it of what a killed run
+// left. temporary() itself should the folder not be ours.
+QString stillsStaging();
 QString pictures();
 QString movies();
 QString desktop();

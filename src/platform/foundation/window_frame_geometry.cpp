@@ -2,6 +2,8 @@
 
 #include "platform/foundation/window_frame_string.h"
 
+#include <algorithm>
+
 bool isFrameVisibleOnAnyScreen(const QRectF& frame, const QList<QRectF>& screens) {
   constexpr double kInset = WindowFrameGeometry::kVisibleInset;
   const QRectF inner = frame.adjusted(kInset, kInset, -kInset, -kInset);
@@ -24,8 +26,20 @@ std::optional<QRectF> restorableFrame(const std::optional<QString>& stored, cons
 
 QRectF centredFrame(const QSizeF& size, const std::optional<QRectF>& screen) {
   QRectF frame(QPointF(0, 0), size);
-  if (screen) frame.moveCenter(screen->center());
+  if (!screen) return frame;
+  frame.moveCenter(screen->center());
+  if (frame.left() < screen->left()) frame.moveLeft(screen->left());
+  if (frame.top() < screen->top()) frame.moveTop(screen->top());
   return frame;
+}
+
+QRectF fittedCentredFrame(const QSizeF& size, const QSizeF& minimum, const std::optional<QRectF>& screen) {
+  QSizeF fitted = size;
+  if (screen) {
+    fitted.setWidth(std::max(std::min(size.width(), screen->width()), minimum.width()));
+    fitted.setHeight(std::max(std::min(size.height(), screen->height()), minimum.height()));
+  }
+  return centredFrame(fitted, screen);
 }
 
 }  // namespace WindowFrameGeometry

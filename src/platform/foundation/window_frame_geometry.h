@@ -24,7 +24,12 @@ std::optional<QRectF> restorableFrame(const std::optional<QString>& stored, cons
                                       const QList<QRectF>& screens);
 
 // A window of `size` centred on `screen` (the primary screen's available area); at the origin
-// when there is no screen.
+// when there is no screen. One larger than the screen keeps its top-left corner, and with it its
+// title bar, on the screen.
 QRectF centredFrame(const QSizeF& size, const std::optional<QRectF>& screen);
+
+// A new window's frame: `size` shrunk to `screen` where it is larger, never below `minimum`, then
+// centred as centredFrame does (so what still cannot fit keeps its title bar on the screen).
+QRectF fittedCentredFrame(const QSizeF& size, const QSizeF& minimum, const std::optional<QRectF>& screen);
 
 }  // namespace WindowFrameGeometry

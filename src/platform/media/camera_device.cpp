@@ -90,7 +90,15 @@ struct CameraDevice::Consumer {
   void post(const VideoSampleBuffer& frame, const std::shared_ptr<Consumer>& self) {
     QMutexLocker lock(&mutex);
     waiting.push_back(frame);
-    while (waiting.size() > kMaxWaiting) waiting.pop_front();
+    while (waiting.size() > kMaxWaiting) {
+      // The frame that gives way is not forgotten: the next one carries its capture time, so that
+      // whoever counts the frames a recording lost counts it too.
+      VideoSampleBuffer lost = std::move(waiting.front());
+      waiting.pop_front();
+      lost.droppedBefore.push_back(lost.presentationTime());
+      std::vector<MediaTime>& carried = waiting.front().droppedBefore;
+      carried.insert(carried.begin(), lost.droppedBefore.begin(), lost.droppedBefore.end());
+    }
     if (scheduled) return;
     scheduled = true;
     queue->async([self] { self->handOver(self); });

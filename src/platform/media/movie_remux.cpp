@@ -3,7 +3,11 @@
 #include "platform/media/ffmpeg_support.h"
 
 #include <QFile>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -37,6 +41,41 @@ struct InputCloser {
   ~InputCloser() { avformat_close_input(&ctx); }
 };
 
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Puts `staging` in the place of `source` when `source` is still the file `original` describes.
+// Exchanged rather than renamed over, so that a file that took `source`'s place in the meantime
+// is put back instead of lost.
+bool replaceIfUnchanged(const QByteArray& staging, const QByteArray& source, const struct stat& original,
+                        QString* error) {
+  struct stat now {};
+#ifdef RENAME_EXCHANGE
+  if (::renameat2(AT_FDCWD, staging.constData(), AT_FDCWD, source.constData(), RENAME_EXCHANGE) == 0) {
+    if (::lstat(staging.constData(), &now) == 0 && sameFile(now, original)) {
+      ::unlink(staging.constData());  // the fragmented recording, now under the staging name
+      return true;
+    }
+    ::renameat2(AT_FDCWD, staging.constData(), AT_FDCWD, source.constData(), RENAME_EXCHANGE);
+    *error = QStringLiteral("another file took the recording's place");
+    return false;
+  }
+  if (errno != EINVAL && errno != ENOSYS) {
+    *error = QStringLiteral("cannot replace the fragmented recording: ") + QString::fromLocal8Bit(strerror(errno));
+    return false;
+  }
+#endif
+  // File systems that cannot exchange: checked as close to the move as they allow.
+  if (::lstat(source.constData(), &now) != 0 || !sameFile(now, original)) {
+    *error = QStringLiteral("another file took the recording's place");
+    return false;
+  }
+  if (::rename(staging.constData(), source.constData()) != 0) {
+    *error = QStringLiteral("cannot replace the fragmented recording: ") + QString::fromLocal8Bit(strerror(errno));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<int64_t> packetCounts(const QString& path) {
@@ -59,7 +98,13 @@ std::vector<int64_t> packetCounts(const QString& path) {
 bool finishFragmentedMovie(const QString& source, const QString& staging, MovieFileType type,
                            const MovieMetadata& metadata, QString* error) {
   InputCloser in;
-  const QByteArray sourceUrl = "file:" + QFile::encodeName(source);
+  const QByteArray sourceNative = QFile::encodeName(source);
+  struct stat original {};
+  if (::lstat(sourceNative.constData(), &original) != 0 || !S_ISREG(original.st_mode)) {
+    *error = QStringLiteral("the recording is gone");
+    return false;
+  }
+  const QByteArray sourceUrl = "file:" + sourceNative;
   int rc = avformat_open_input(&in.ctx, sourceUrl.constData(), nullptr, nullptr);
   if (rc < 0 || (rc = avformat_find_stream_info(in.ctx, nullptr)) < 0) {
     *error = QStringLiteral("cannot read the recording: ") + errorText(rc);
@@ -145,10 +190,7 @@ bool finishFragmentedMovie(const QString& source, const QString& staging, MovieF
     *error = QStringLiteral("the finished movie does not read back complete");
     ok = false;
   }
-  if (ok && ::rename(stagingNative.constData(), QFile::encodeName(source).constData()) != 0) {
-    *error = QStringLiteral("cannot replace the fragmented recording: ") + QString::fromLocal8Bit(strerror(errno));
-    ok = false;
-  }
+  if (ok && !replaceIfUnchanged(stagingNative, sourceNative, original, error)) ok = false;
   if (!ok) ::unlink(stagingNative.constData());
   return ok;
 }

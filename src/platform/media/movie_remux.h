@@ -10,8 +10,10 @@ struct AVFormatContext;
 
 // The clean-finish step of the movie writer: copies every packet of the fragmented movie at
 // `source` into a new, exclusively created `staging` file as a plain movie with its header
-// first, checks the copy (same tracks, same packet counts) and renames it over `source`.
-// On failure the staging file is removed, `source` is untouched and `error` says why.
+// first, checks the copy (same tracks, same packet counts) and puts it in the place of `source`,
+// only while `source` is still the file the copy was read from (a file moved there meanwhile is
+// never replaced). On failure the staging file is removed, `source` is untouched and `error`
+// says why.
 namespace MovieRemux {
 
 bool finishFragmentedMovie(const QString& source, const QString& staging, MovieFileType type,

@@ -9,6 +9,7 @@
 #include "platform/media/i420_frame_pool.h"
 #include "platform/media/movie_encoders.h"
 #include "platform/media/movie_remux.h"
+#include "platform/media/unfinished_movie_journal.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,8 +23,10 @@
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern "C" {
 #include <libavutil/dict.h>
@@ -38,6 +41,43 @@ constexpr int kVideoQueueCapacity = 16;
 constexpr int kHeldPictureCapacity = 6;
 constexpr int kAudioQueueCapacity = 24;
 constexpr auto kPumpInterval = std::chrono::milliseconds(10);
+// How often a writer looks whether its file is still there (a folder removed while recording).
+constexpr int64_t kFileCheckIntervalMs = 500;
+
+std::mutex& rescueMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::function<QString()>& rescueFolderProvider() {
+  static std::function<QString()> provider;
+  return provider;
+}
+
+int64_t steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Copies the first `length` bytes of the open file `from` into `to`; false (errno set) on failure.
+bool copyPrefix(int from, int to, int64_t length) {
+  std::vector<char> buffer(1 << 20);
+  int64_t done = 0;
+  while (done < length) {
+    const size_t want = size_t(std::min<int64_t>(int64_t(buffer.size()), length - done));
+    const ssize_t got = ::pread(from, buffer.data(), want, done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    for (ssize_t written = 0; written < got;) {
+      const ssize_t n = ::write(to, buffer.data() + written, size_t(got - written));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      written += n;
+    }
+    done += got;
+  }
+  return ::fsync(to) == 0;
+}
 }  // namespace
 
 struct MovieWriterInput::State {
@@ -73,7 +113,8 @@ struct MovieWriterInput::State {
 
 class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine> {
  public:
-  MovieWriterEngine(QString path, MovieFileType type, int fd) : m_path(std::move(path)), m_type(type), m_fd(fd) {}
+  MovieWriterEngine(QString path, MovieFileType type, int fd)
+      : m_path(std::move(path)), m_type(type), m_fd(fd), m_mark(UnfinishedMovieJournal::mark(m_path, fd)) {}
   ~MovieWriterEngine() { closeOutput(); }
 
   bool start(const std::vector<std::shared_ptr<MovieWriterInput>>& inputs, const MovieMetadata& metadata);
@@ -103,6 +144,7 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
     stopAccepting();
     closeOutput();
     ::unlink(QFile::encodeName(m_path).constData());
+    m_mark.reset();
     m_status = MovieWriter::Status::cancelled;
   }
   void joinThread() {
@@ -152,15 +194,21 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
   }
   // A failure while writing: the first one is kept and told to the handler, once.
   void failWhileWriting(const QString& text, int writeErrorCode) {
+    failWhileWriting(MovieWriterFailure::fromWriteError(writeErrorCode, text));
+  }
+  void failWhileWriting(const MovieWriterFailure& cause) {
     const bool wasWriting = m_status == MovieWriter::Status::writing;
-    fail(text);
-    if (!wasWriting) return;
+    fail(cause.detail);
+    if (wasWriting) report(cause);
+  }
+  // Keeps the first failure and tells the handler of it, once.
+  void report(const MovieWriterFailure& cause) {
     std::function<void(const MovieWriterFailure&)> handler;
     MovieWriterFailure failure;
     {
       std::lock_guard lock(m_errorMutex);
       if (m_failure) return;
-      m_failure = MovieWriterFailure::fromWriteError(writeErrorCode, text);
+      m_failure = cause;
       failure = *m_failure;
       handler = std::move(m_failureHandler);
       m_failureHandler = nullptr;
@@ -168,6 +216,10 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
     if (handler) handler(failure);
   }
   std::atomic<bool> m_keptPartial{false};
+  QString path() const {
+    std::lock_guard lock(m_pathMutex);
+    return m_path;
+  }
 
  private:
   using MediaType = MovieWriterInput::MediaType;
@@ -177,6 +229,10 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
   void flush(MediaType type);
   void finish();
   void keepWhatWasWritten();
+  bool fileWasRemoved() const;
+  void checkFileStillThere();
+  MovieWriterFailure removedFileFailure() const;
+  bool rescueRemovedFile(const FragmentedMovieSalvage::Layout& layout);
   void stopAccepting() {
     for (auto& s : m_states) {
       std::lock_guard lock(s->mutex);
@@ -199,9 +255,13 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
     }
   }
 
-  QString m_path;
+  QString m_path;  // changes only when a removed file is rescued, on the finishing thread
+  mutable std::mutex m_pathMutex;
   MovieFileType m_type;
   int m_fd = -1;
+  std::atomic<int64_t> m_lastFileCheckMs{0};
+  // Held while the file is this writer's unfinished recording (what a crash recovery may take up).
+  std::unique_ptr<UnfinishedMovieJournal::Mark> m_mark;
   MovieMetadata m_metadata;
   AVFormatContext* m_format = nullptr;
   AVIOContext* m_io = nullptr;
@@ -341,6 +401,7 @@ void MovieWriterEngine::run(MediaType type) {
       if (m_cancelled) return;
       m_workPending[int(type)] = false;
     }
+    checkFileStillThere();
     // Readiness is offered after every item, so producers hear of room as soon as there is some.
     pumpReadiness(type);
     while (encodeNext(type)) pumpReadiness(type);
@@ -447,10 +508,43 @@ void MovieWriterEngine::flush(MediaType type) {
   }
 }
 
+bool MovieWriterEngine::fileWasRemoved() const {
+  struct stat status {};
+  return m_fd >= 0 && ::fstat(m_fd, &status) == 0 && status.st_nlink == 0;
+}
+
+MovieWriterFailure MovieWriterEngine::removedFileFailure() const {
+  MovieWriterFailure failure;
+  failure.kind = MovieWriterFailure::Kind::folderRemoved;
+  failure.folder = QFileInfo(path()).absolutePath();
+  failure.detail = QStringLiteral("the file was removed with its folder ") + failure.folder;
+  return failure;
+}
+
+// Whatever is in a file that is gone is lost once the writer lets go of it. The removal is
+// noticed within half a second and told at once, so that the recording stops; the writer itself
+// goes on into the descriptor it holds until the finish, which keeps everything up to the stop.
+void MovieWriterEngine::checkFileStillThere() {
+  const int64_t now = steadyMs();
+  int64_t last = m_lastFileCheckMs.load();
+  if (now - last < kFileCheckIntervalMs || !m_lastFileCheckMs.compare_exchange_strong(last, now)) return;
+  if (m_status != MovieWriter::Status::writing || failure() || !fileWasRemoved()) return;
+  const MovieWriterFailure removed = removedFileFailure();
+  qlog(QStringLiteral("⚠️ MovieWriter: ") + removed.detail);
+  report(removed);
+}
+
 void MovieWriterEngine::finish() {
   if (m_format && m_status == MovieWriter::Status::writing) {
     const int rc = av_write_trailer(m_format);
     if (rc < 0) failWhileWriting(QStringLiteral("cannot finish the movie: ") + FFmpegSupport::errorText(rc), rc);
+  }
+  // Removed: kept like the part of a failed recording (read back into the rescue folder), never
+  // rewritten by a name that is no longer there.
+  if (m_status == MovieWriter::Status::writing && fileWasRemoved()) {
+    const MovieWriterFailure removed = removedFileFailure();
+    report(removed);
+    fail(removed.detail);
   }
   const bool wrote = m_status == MovieWriter::Status::writing;
   if (!wrote && m_status == MovieWriter::Status::failed) keepWhatWasWritten();
@@ -468,6 +562,7 @@ void MovieWriterEngine::finish() {
     m_finishSeconds = timer.nsecsElapsed() / 1e9;
     m_status = MovieWriter::Status::completed;
   }
+  m_mark.reset();  // finished, kept in part or removed: nothing is left to recover
   std::function<void()> completion;
   {
     std::lock_guard lock(m_mutex);
@@ -486,6 +581,14 @@ void MovieWriterEngine::keepWhatWasWritten() {
   std::vector<size_t> videoStreams;  // streams follow the encoders' order
   for (size_t i = 0; i < m_encoders.size(); ++i)
     if (dynamic_cast<MovieVideoEncoder*>(m_encoders[i].get())) videoStreams.push_back(i);
+  // A removed file is kept only by reading it back elsewhere; its old name is never touched again
+  // (another file may have it by now).
+  if (fileWasRemoved() && !(layout.readable && layout.hasMovieHeader && layout.completeFragments >= 1 &&
+                            rescueRemovedFile(layout))) {
+    closeOutput();
+    qlog(QStringLiteral("🗑️ MovieWriter: Nothing of the removed recording could be kept"));
+    return;
+  }
   closeOutput();
   const QByteArray native = QFile::encodeName(m_path);
   if (!layout.readable || !layout.hasMovieHeader || layout.completeFragments < 1) {
@@ -519,6 +622,53 @@ void MovieWriterEngine::keepWhatWasWritten() {
              .arg(error));
 }
 
+// The file was removed (its folder deleted) while it was written; the descriptor still reads it.
+// Its whole fragments are copied into the rescue folder under the same name (or the first free
+// numbered one), where the rest of the keeping goes on. False when there is nowhere to put them.
+bool MovieWriterEngine::rescueRemovedFile(const FragmentedMovieSalvage::Layout& layout) {
+  std::function<QString()> provider;
+  {
+    std::lock_guard lock(rescueMutex());
+    provider = rescueFolderProvider();
+  }
+  const QString folder = provider ? provider() : QString();
+  const QString name = QFileInfo(path()).fileName();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    qlog(QStringLiteral("❌ MovieWriter: %1 was removed with its folder and there is no folder to keep it in").arg(name));
+    return false;
+  }
+  QString target;
+  int fd = -1;
+  for (int n = 1; n < 10000 && fd < 0; ++n) {
+    target = QDir(folder).filePath(n == 1 ? name : QFileInfo(movieWriterNumberedPath(name, n)).fileName());
+    fd = FFmpegSupport::createExclusive(target);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    qlog(QStringLiteral("❌ MovieWriter: Cannot keep the removed %1 in %2 (%3)")
+             .arg(name, folder, QString::fromLocal8Bit(strerror(errno))));
+    return false;
+  }
+  m_mark = UnfinishedMovieJournal::mark(target, fd);
+  if (!copyPrefix(m_fd, fd, layout.keepLength)) {
+    qlog(QStringLiteral("❌ MovieWriter: Cannot keep the removed %1 in %2 (%3)")
+             .arg(name, folder, QString::fromLocal8Bit(strerror(errno))));
+    ::close(fd);
+    ::unlink(QFile::encodeName(target).constData());
+    return false;
+  }
+  ::close(m_fd);
+  m_fd = fd;
+  {
+    std::lock_guard lock(m_pathMutex);
+    m_path = target;
+  }
+  qlog(QStringLiteral("💾 MovieWriter: Read back %1 complete fragment(s) of the removed %2 into %3")
+           .arg(layout.completeFragments)
+           .arg(name, folder));
+  return true;
+}
+
 // --- failure -------------------------------------------------------------------------------
 
 MovieWriterFailure MovieWriterFailure::fromWriteError(int averror, const QString& detail) {
@@ -545,6 +695,7 @@ QString MovieWriterFailure::reason() const {
     case Kind::diskFull: return QStringLiteral("the disk is full");
     case Kind::fileTooLarge: return QStringLiteral("the file grew too large for its disk");
     case Kind::storageGone: return QStringLiteral("the disk or folder it was saved to is no longer available");
+    case Kind::folderRemoved: return QStringLiteral("the folder %1 was removed").arg(folder);
     case Kind::writeFailed: return QStringLiteral("the file could not be written");
     case Kind::encoderFailed: return QStringLiteral("the video could not be encoded");
   }
@@ -661,7 +812,14 @@ std::unique_ptr<MovieWriter> MovieWriter::create(const QString& path, MovieFileT
 }
 
 MovieWriter::MovieWriter(QString path, MovieFileType type, int fd)
-    : m_path(std::move(path)), m_fileType(type), m_engine(std::make_shared<MovieWriterEngine>(m_path, type, fd)) {}
+    : m_fileType(type), m_engine(std::make_shared<MovieWriterEngine>(std::move(path), type, fd)) {}
+
+QString MovieWriter::path() const { return m_engine->path(); }
+
+void MovieWriter::setRescueFolderProvider(std::function<QString()> provider) {
+  std::lock_guard lock(rescueMutex());
+  rescueFolderProvider() = std::move(provider);
+}
 
 MovieWriter::~MovieWriter() {
   const Status status = m_engine->m_status;

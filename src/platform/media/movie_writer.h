@@ -43,9 +43,10 @@ struct MovieMetadata {
 
 // Why a movie writer stopped taking media while it was writing.
 struct MovieWriterFailure {
-  enum class Kind { diskFull, fileTooLarge, storageGone, writeFailed, encoderFailed };
+  enum class Kind { diskFull, fileTooLarge, storageGone, folderRemoved, writeFailed, encoderFailed };
   Kind kind = Kind::writeFailed;
   QString detail;  // the technical text, as errorText() gives it
+  QString folder;  // folderRemoved: the folder that went away
 
   // The reason in a user's words, to follow "Recording stopped: " ("the disk is full").
   QString reason() const;
@@ -105,6 +106,11 @@ class MovieWriterInput {
 // what was written: the fragment cut off by the failure is trimmed away, the rest rewritten into
 // a plain movie when there is room for it (else left fragmented, which plays), and a file
 // without a single whole fragment is removed. keptPartialMovie() tells which happened.
+//
+// The removal of the file (its folder deleted while recording), which the writer looks for twice
+// a second, is told to the failure handler at once, but the writer goes on writing into the
+// descriptor it still holds until its finish, which then fails it and reads everything back into
+// the rescue folder under the same name (path() tells where) before keeping it as above.
 class MovieWriter {
  public:
   enum class Status { unknown = 0, writing = 1, completed = 2, failed = 3, cancelled = 4 };
@@ -114,8 +120,14 @@ class MovieWriter {
   static std::unique_ptr<MovieWriter> create(const QString& path, MovieFileType fileType, QString* error);
   ~MovieWriter();  // cancels a writer that was started and never finished
 
-  QString path() const { return m_path; }
+  // The file; after a finish that kept a removed file in the rescue folder, where it is now.
+  QString path() const;
   MovieFileType fileType() const { return m_fileType; }
+
+  // Where what was written goes when the file's own folder is removed while it is written: a
+  // folder the provider gives at that moment (the application gives its output folder as it
+  // then resolves). Without one, a removed recording is lost with its folder. Any thread.
+  static void setRescueFolderProvider(std::function<QString()> provider);
 
   bool canAddInput(const std::shared_ptr<MovieWriterInput>& input) const;
   void addInput(const std::shared_ptr<MovieWriterInput>& input);
@@ -129,7 +141,8 @@ class MovieWriter {
   // Called once, on one of the writer's own threads, when writing fails after the start; hand
   // the work over to a queue of your own. Set it before startWriting.
   void setFailureHandler(std::function<void(const MovieWriterFailure& failure)> handler);
-  // The failure of a writer that failed while writing (none for a start that failed).
+  // The failure of a writer that failed while writing (none for a start that failed); a removed
+  // file's as soon as it was noticed.
   std::optional<MovieWriterFailure> failure() const;
   // After the finish of a failed writer: what was written before the failure is at path(), a
   // playable movie (but not the whole recording).
@@ -150,7 +163,6 @@ class MovieWriter {
 
  private:
   MovieWriter(QString path, MovieFileType type, int fd);
-  QString m_path;
   MovieFileType m_fileType;
   MovieMetadata m_metadata;
   std::vector<std::shared_ptr<MovieWriterInput>> m_inputs;

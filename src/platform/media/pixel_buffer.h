@@ -73,6 +73,9 @@ class PixelBufferPool {
 struct VideoSampleBuffer {
   PixelBuffer pixels;
   std::vector<SampleTiming> timings;
+  // The capture times of the frames the stream lost for this consumer right before this one (its
+  // queue was behind and newer frames took their place), oldest first.
+  std::vector<MediaTime> droppedBefore;
 
   std::vector<SampleTiming> timingEntries() const { return timings; }
   VideoSampleBuffer withTimings(std::vector<SampleTiming> t) const { return VideoSampleBuffer{pixels, std::move(t)}; }

@@ -31,6 +31,9 @@ struct PulseAudioCapture::Private {
   // much is queued for playback, not how old they are.
   bool sourceIsMonitor = false;
   int64_t lastStartNs = -1;
+  std::atomic<bool> placesLateFirstSoundAtStart{false};
+  int64_t streamStartNs = -1;  // when the stream began to record (host time)
+  int64_t headShiftNs = 0;     // how far this stream's sound is moved back to its start
   // Host time at which the newest pending sample was captured, taken when it was read (-1 until
   // the server has reported its timing).
   int64_t pendingEndNs = -1;
@@ -190,7 +193,11 @@ void PulseAudioCapture::Private::emitBuffers() {
   while (pending.size() - offset >= bufferValues) {
     const size_t takeValues = std::min(perBuffer, (pending.size() - offset) / bufferValues) * bufferValues;
     const int64_t takeFrames = int64_t(takeValues / 2);
-    const int64_t estimateNs = endNs - framesBefore * 1000000000LL / int64_t(sampleRate);
+    int64_t estimateNs = endNs - framesBefore * 1000000000LL / int64_t(sampleRate);
+    if (lastStartNs < 0 && placesLateFirstSoundAtStart && streamStartNs >= 0 &&
+        estimateNs - streamStartNs > kLateFirstSoundToleranceNs)
+      headShiftNs = estimateNs - streamStartNs;
+    estimateNs -= headShiftNs;
     // Buffers follow one another on the sample clock. While the stream is young its latency
     // reading still settles, and each buffer takes the estimate (never before the previous one,
     // so time never runs back; the writer cuts what overlaps). After that the sample clock
@@ -198,8 +205,11 @@ void PulseAudioCapture::Private::emitBuffers() {
     // went missing, and following it would be heard as a gap or a cut. The estimate re-anchors
     // the buffers only after the server said it dropped data, or when it has stayed more than a
     // second off (a stalled server).
+    // A first sound moved to the start of its stream has shown that the latency reading does not
+    // tell where its samples belong: from there on only the sample clock places them.
     int64_t startNs = nextStartNs;
-    const bool settling = firstDeliveredNs < 0 || MediaTime::hostNow().value() - firstDeliveredNs < kSettleNs;
+    const bool settling = headShiftNs == 0 &&
+                          (firstDeliveredNs < 0 || MediaTime::hostNow().value() - firstDeliveredNs < kSettleNs);
     if (startNs < 0 || settling || overflowed.exchange(false)) {
       startNs = lastStartNs < 0 ? estimateNs : std::max(estimateNs, lastStartNs + 1);
       smoothedDriftNs = 0;
@@ -244,6 +254,8 @@ void PulseAudioCapture::Private::disconnectStreamLocked() {
   smoothedDriftNs = 0;
   nextStartNs = -1;
   lastStartNs = -1;
+  streamStartNs = -1;
+  headShiftNs = 0;
   currentSourceIndex = PA_INVALID_INDEX;
 }
 
@@ -352,6 +364,7 @@ bool PulseAudioCapture::startStream(const QString& sourceName, QString* error) {
     QThread::usleep(2000);
     pa_threaded_mainloop_lock(d->mainloop);
   }
+  d->streamStartNs = MediaTime::hostNow().value();
   d->sourceLatencyNs = 0;
   d->sourceIsMonitor = false;
   d->waitFor(pa_context_get_source_info_by_index(
@@ -376,17 +389,6 @@ bool PulseAudioCapture::isStreaming() const { return d->streaming; }
 
 int64_t PulseAudioCapture::deliveredUntilNs() const { return d->deliveredUntilNs; }
 
-bool PulseAudioCapture::waitUntilSettled(int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  for (;;) {
-    const int64_t first = d->firstDeliveredNs;
-    if (first >= 0 && MediaTime::hostNow().value() - first >= Private::kSettleNs) return true;
-    if (!d->streaming || timer.elapsed() > timeoutMs) return false;
-    QThread::usleep(5000);
-  }
-}
-
 int64_t PulseAudioCapture::latencyNs() const { return std::max<int64_t>(d->latencyNs, d->sourceLatencyNs); }
 
 bool PulseAudioCapture::waitUntilDelivered(int64_t hostNs) {
@@ -400,6 +402,8 @@ bool PulseAudioCapture::waitUntilDelivered(int64_t hostNs) {
     QThread::usleep(5000);
   }
 }
+
+void PulseAudioCapture::setPlacesLateFirstSoundAtStart(bool places) { d->placesLateFirstSoundAtStart = places; }
 
 QString PulseAudioCapture::currentSourceName() const {
   if (!d->mainloop) return {};

@@ -71,12 +71,18 @@ class PulseAudioCapture {
   // onBuffer (what the server still holds arrives a latency late), at most the stream's latency
   // plus half a second. True when it all came. Never call it from a callback.
   bool waitUntilDelivered(int64_t hostNs);
-  // At the start of a recording: waits (at most `timeoutMs`) until the stream delivers and its
-  // timing has settled (its first fraction of a second, while the latency reading still moves),
-  // so that what it captures from then on is placed on the host clock steadily. True when it has.
-  bool waitUntilSettled(int timeoutMs);
   // The source the stream reads (resolved once the stream runs).
   QString currentSourceName() const;
+  // For a recording's sound (its microphone, the screen's sound): a stream whose first sound
+  // comes later than its start and its latency explain (a sink's monitor, or a virtual
+  // microphone over one, waits for the sink's next block, up to seconds away, and reports no such
+  // latency) has that sound placed from the moment the stream started, and the rest follows on
+  // the sample clock; the recording then has sound from its first frame on instead of a second
+  // of silence, at the price of that sound coming early by the source's lateness. Set it before
+  // startStream.
+  void setPlacesLateFirstSoundAtStart(bool places);
+  // How late a first sound may come before it is moved to the start of its stream.
+  static constexpr int64_t kLateFirstSoundToleranceNs = 100'000'000;
 
   struct Private;
 

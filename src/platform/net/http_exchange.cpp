@@ -75,7 +75,20 @@ QByteArray acceptLanguage() {
 
 bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
+
 }  // namespace
+
+bool HttpExchange::sameOrigin(const QUrl& a, const QUrl& b) {
+  return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+         a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+// Headers that prove who is asking: they are meant for the origin the caller named, never for
+// one a server sends the request on to.
+bool HttpExchange::isCredentialHeader(const QByteArray& name) {
+  const QByteArray lower = name.toLower();
+  return lower == "authorization" || lower == "cookie" || lower == "apikey" || lower == "x-quillora-update-key";
+}
 
 HttpExchange::HttpExchange(const HttpsRequest& request, QNetworkCookieJar* cookies, QObject* parent)
     : QObject(parent), m_request(request), m_cookies(cookies) {}
@@ -283,6 +296,11 @@ void HttpExchange::followRedirect() {
     m_request.body.clear();
     m_request.hasBody = false;
   }
+  // As curl and browsers do: a request sent on to another origin goes without the caller's
+  // credentials (the jar's cookies are chosen for each address anyway). A server that needs them
+  // answers the bare request with its own refusal, which reaches the caller as usual.
+  if (!sameOrigin(m_request.url, target))
+    m_request.headers.removeIf([](const QPair<QByteArray, QByteArray>& header) { return isCredentialHeader(header.first); });
   m_request.url = target;
   connectToServer();
 }

@@ -16,7 +16,9 @@ class QTimer;
 // held back by the kernel's TCP window instead of piling up in our memory, and the reply is
 // refused as soon as it passes the request's limit. Certificates are verified against the
 // process-wide default TLS configuration; the proxy is the one Qt's network access would use.
-// Redirects are followed to an equally safe scheme only. finished() is emitted exactly once,
+// Redirects are followed to an equally safe scheme only, and one that leaves the request's origin
+// (scheme, host or port) goes on without Authorization, Cookie, apikey and x-quillora-update-key.
+// finished() is emitted exactly once,
 // never from inside start().
 class HttpExchange final : public QObject {
   Q_OBJECT
@@ -26,6 +28,11 @@ class HttpExchange final : public QObject {
   ~HttpExchange() override;
 
   void start();
+
+  // Scheme, host and port (the scheme's own port when the address names none) are the same.
+  static bool sameOrigin(const QUrl& a, const QUrl& b);
+  // Authorization, Cookie, apikey, x-quillora-update-key: meant for the origin the caller named.
+  static bool isCredentialHeader(const QByteArray& name);
 
   // The socket's read buffer: the most a reply may hold in memory beyond its body.
   static constexpr qint64 kReadBufferBytes = 64 * 1024;

@@ -10,6 +10,7 @@
 #include <QSemaphore>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 HttpsClient::HttpsClient(Profile profile, QObject* parent)
@@ -61,8 +62,31 @@ QNetworkReply* HttpsClient::start(const HttpsRequest& request) {
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
   }
-  if (request.hasBody) return m_manager->sendCustomRequest(networkRequest, request.method, request.body);
-  return m_manager->sendCustomRequest(networkRequest, request.method);
+  // Qt's network access would send a credential on to wherever a redirect leads; such a request
+  // follows a redirect within its own origin only (HttpExchange drops them instead).
+  const bool credentialed = std::any_of(request.headers.cbegin(), request.headers.cend(), [](const auto& header) {
+    return HttpExchange::isCredentialHeader(header.first);
+  });
+  if (credentialed)
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+  QNetworkReply* reply = request.hasBody ? m_manager->sendCustomRequest(networkRequest, request.method, request.body)
+                                         : m_manager->sendCustomRequest(networkRequest, request.method);
+  if (credentialed) {
+    connect(reply, &QNetworkReply::redirected, this, [this, reply, origin = request.url](const QUrl& target) {
+      const QUrl next = reply->url().resolved(target);
+      if (!HttpExchange::sameOrigin(origin, next)) {
+        stop(reply, QStringLiteral("The server redirected to another address, which the request's credentials are not for."));
+        return;
+      }
+      // Still no less safe than where it started, as the manager's own policy asks.
+      if (origin.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https")) {
+        stop(reply, QStringLiteral("The server redirected to an address that is not secure."));
+        return;
+      }
+      emit reply->redirectAllowed();
+    });
+  }
+  return reply;
 }
 
 namespace {
@@ -123,6 +147,8 @@ void HttpsClient::watch(QNetworkReply* reply, const HttpsRequest& request) {
     deadline->start(request.totalTimeoutMs);
   }
   connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    // The whole rest of the body is in the reply's buffer now: it goes, paused or not.
+    m_paused.remove(reply);
     if (m_sinks.contains(reply)) drain(reply);
     m_sinks.remove(reply);
     Completion done = m_pending.take(reply);
@@ -166,7 +192,7 @@ quint64 HttpsClient::stream(const HttpsRequest& request, DataSink sink, Completi
 }
 
 void HttpsClient::drain(QNetworkReply* reply) {
-  if (m_stopped.contains(reply) || !reply->isOpen()) return;
+  if (m_stopped.contains(reply) || m_paused.contains(reply) || !reply->isOpen()) return;
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   const QByteArray chunk = reply->readAll();
   if (chunk.isEmpty() || status < 200 || status > 299) return;
@@ -178,6 +204,20 @@ void HttpsClient::cancel(quint64 id) {
   QNetworkReply* reply = m_streams.value(id);
   if (!reply || m_stopped.contains(reply)) return;
   stop(reply, QStringLiteral("The request was cancelled."));
+}
+
+void HttpsClient::setPaused(quint64 id, bool paused) {
+  QNetworkReply* reply = m_streams.value(id);
+  if (!reply) return;
+  if (paused) {
+    m_paused.insert(reply);
+    return;
+  }
+  if (!m_paused.remove(reply)) return;
+  // What arrived meanwhile waits in the buffer, and no new readyRead comes while it is full.
+  QMetaObject::invokeMethod(this, [this, id] {
+    if (QNetworkReply* running = m_streams.value(id)) drain(running);
+  }, Qt::QueuedConnection);
 }
 
 void HttpsClient::sendAndWait(const HttpsRequest& request, int maxWaitMs, Profile profile) {

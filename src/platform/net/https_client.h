@@ -76,12 +76,18 @@ class HttpsClient final : public QObject {
   // For bodies too large to hold: a successful (2xx) reply's body goes to `sink` chunk by chunk
   // as it arrives, and the completion's reply carries status and headers but no body (the body of
   // any other status is dropped). When the sink returns false the transfer stops and completes as
-  // a transport failure. Returns an id for cancel().
+  // a transport failure. A request that carries credentials (HttpExchange::isCredentialHeader)
+  // follows redirects within its origin only; one to elsewhere ends it as a transport failure.
+  // Returns an id for cancel().
   using DataSink = std::function<bool(const QByteArray& chunk)>;
   quint64 stream(const HttpsRequest& request, DataSink sink, Completion completion);
   // Stops a request of stream(); it completes (once) as a cancelled transport failure. Unknown or
   // finished ids are ignored.
   void cancel(quint64 id);
+  // Holds back a request of stream(): while paused the sink gets nothing and the transfer stops
+  // once the reply's buffer is full (what is left when the reply ends still reaches the sink).
+  // For a sink that hands its chunks to slower work. Unknown or finished ids are ignored.
+  void setPaused(quint64 id, bool paused);
 
   // Sends on a worker thread with a manager of its own and waits on a semaphore at most
   // `maxWaitMs`; the reply is not read. A request still running then finishes or is dropped with
@@ -101,6 +107,7 @@ class HttpsClient final : public QObject {
   QHash<quint64, QNetworkReply*> m_streams;
   QHash<QNetworkReply*, DataSink> m_sinks;
   QHash<QNetworkReply*, QString> m_stopped;  // replies we ended ourselves, and why
+  QSet<QNetworkReply*> m_paused;
   QSet<QNetworkReply*> m_overTime;
   QHash<HttpExchange*, Completion> m_exchanges;  // send()
   quint64 m_nextStreamId = 1;

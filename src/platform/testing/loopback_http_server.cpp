@@ -47,6 +47,11 @@ LoopbackHttpServer::LoopbackHttpServer(Transport transport, QObject* parent) : Q
   listen();
 }
 
+LoopbackHttpServer::LoopbackHttpServer(Transport transport, const QString& address, QObject* parent)
+    : QObject(parent), m_transport(transport), m_address(address) {
+  listen();
+}
+
 LoopbackHttpServer::~LoopbackHttpServer() {
   for (QTcpServer* server : m_servers) server->close();
 }
@@ -83,9 +88,9 @@ void LoopbackHttpServer::listen() {
   };
   QTcpServer* first = makeServer();
   connect(first, &QTcpServer::pendingConnectionAvailable, this, [this, first] { onNewConnection(first); });
-  if (!first->listen(QHostAddress::LocalHost, 0)) return;
+  if (!first->listen(m_address.isEmpty() ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(m_address), 0)) return;
   m_servers.append(first);
-  if (m_transport == Transport::tls) {
+  if (m_transport == Transport::tls && m_address.isEmpty()) {
     // "localhost" may resolve to ::1 first; answer there too when the port is free.
     QTcpServer* second = makeServer();
     connect(second, &QTcpServer::pendingConnectionAvailable, this, [this, second] { onNewConnection(second); });
@@ -99,7 +104,8 @@ quint16 LoopbackHttpServer::port() const { return m_servers.isEmpty() ? 0 : m_se
 
 QString LoopbackHttpServer::origin(const QString& host) const {
   const bool tls = m_transport == Transport::tls;
-  const QString name = host.isEmpty() ? (tls ? QStringLiteral("localhost") : QStringLiteral("127.0.0.1")) : host;
+  const QString loopback = m_address.isEmpty() ? (tls ? QStringLiteral("localhost") : QStringLiteral("127.0.0.1")) : m_address;
+  const QString name = host.isEmpty() ? loopback : host;
   return QStringLiteral("%1://%2:%3").arg(tls ? QStringLiteral("https") : QStringLiteral("http"), name).arg(port());
 }
 

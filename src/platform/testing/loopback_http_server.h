@@ -45,6 +45,9 @@ class LoopbackHttpServer final : public QObject {
 
   explicit LoopbackHttpServer(QObject* parent = nullptr);
   explicit LoopbackHttpServer(Transport transport, QObject* parent = nullptr);
+  // On one other loopback address ("127.0.0.2": another host to a client), which also names it in
+  // url() and origin(); the session's certificate covers 127.0.0.1 and 127.0.0.2.
+  LoopbackHttpServer(Transport transport, const QString& address, QObject* parent = nullptr);
   ~LoopbackHttpServer() override;
 
   // Whether the session provides the certificate TLS needs.
@@ -54,7 +57,8 @@ class LoopbackHttpServer final : public QObject {
 
   bool isListening() const;
   quint16 port() const;
-  // http://127.0.0.1:<port><path>, or https://localhost:<port><path> with TLS.
+  // http://127.0.0.1:<port><path>, or https://localhost:<port><path> with TLS (the address given
+  // to the constructor in place of either).
   QUrl url(const QString& path) const;
   // The same on another host name (TLS: "www.localhost").
   QUrl url(const QString& path, const QString& host) const;
@@ -82,6 +86,7 @@ class LoopbackHttpServer final : public QObject {
   void reply(QTcpSocket* socket, const Response& response);
 
   Transport m_transport = Transport::plain;
+  QString m_address;  // empty: 127.0.0.1 (and ::1 with TLS)
   QList<QTcpServer*> m_servers;
   QHash<QString, Response> m_routes;
   QHash<QString, Handler> m_handlers;

@@ -21,6 +21,10 @@ bool hasSession() {
   return !qEnvironmentVariableIsEmpty("QUILLORA_TEST_SESSION") && !qEnvironmentVariableIsEmpty("DISPLAY");
 }
 
+bool hasWaylandSession() {
+  return qgetenv("QUILLORA_TEST_SESSION_KIND") == "wayland" && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 IsolatedHome::IsolatedHome() {
   const char* names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
                          "XDG_RUNTIME_DIR"};

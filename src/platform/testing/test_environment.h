@@ -11,6 +11,8 @@
 namespace TestEnvironment {
 
 bool hasSession();
+// The Wayland kind of the session (mutter, PipeWire, the portal): QUILLORA_TEST_SESSION_KIND=wayland.
+bool hasWaylandSession();
 
 // Points HOME and the XDG folders at a fresh temporary tree for the life of the object, so a
 // test never touches the real user's folders; restores the previous values afterwards.
@@ -32,4 +34,11 @@ class IsolatedHome {
   do {                                                                              \
     if (!TestEnvironment::hasSession())                                             \
       QSKIP("needs the test session (run under scripts/test-session)");            \
+  } while (false)
+
+// Tests whose file name ends in "_wayland_session" need the Wayland kind of the session.
+#define QUILLORA_REQUIRE_WAYLAND_SESSION()                                          \
+  do {                                                                              \
+    if (!TestEnvironment::hasSession() || !TestEnvironment::hasWaylandSession())    \
+      QSKIP("needs the Wayland test session (scripts/test-session run --wayland)"); \
   } while (false)

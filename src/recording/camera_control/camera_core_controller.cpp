@@ -60,6 +60,11 @@ void CameraCoreController::followRecorder() {
       emit statusChanged();
     });
   };
+  callbacks.captureStatusChanged = [this, alive, hop] {
+    hop->async([this, alive] {
+      if (!alive.expired()) emit statusChanged();
+    });
+  };
   callbacks.filterChanged = [this, alive, hop](CameraCoreFilterID filter) {
     hop->async([this, alive, filter] {
       if (alive.expired() || m_activeFilterID == filter) return;
@@ -109,7 +114,7 @@ void CameraCoreController::setRecovering(const QString& reason) { setState({Stat
 
 void CameraCoreController::selectPrimaryCamera(const QString& uniqueID) {
   AppSettings::shared().setCameraCoreCameraID(uniqueID);
-  applyConfigurationAndStartSession();
+  if (m_recorder && m_recorder->isSessionInUse()) applyConfigurationAndStartSession();
 }
 
 void CameraCoreController::selectSecondaryCamera(const std::optional<QString>& uniqueID) {

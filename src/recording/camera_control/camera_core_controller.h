@@ -44,9 +44,10 @@ class CameraCoreController : public QObject {
   void setRecovering(const QString& reason);
 
   void applyConfigurationAndStartSession();
-  // Stores the camera as the default Camera 1 and applies the configuration again.
+  // Stores the camera as the default Camera 1; while the session is in use (a shown window, a
+  // recording) the configuration is applied again at once, otherwise at the next use.
   void selectPrimaryCamera(const QString& uniqueID);
-  // Camera 2 (none: off), stored and applied; the stored Camera 1 is ignored.
+  // Camera 2 (none: off), stored and applied the same way; the stored Camera 1 is ignored.
   void selectSecondaryCamera(const std::optional<QString>& uniqueID);
   // Forgets the stored microphone once it is no longer connected.
   void refreshMicrophoneSelection();
@@ -76,7 +77,7 @@ class CameraCoreController : public QObject {
 
  signals:
   void stateChanged();
-  void statusChanged();  // status message or active look
+  void statusChanged();  // status message, active look, or the recorder's capture status
   // The recording cannot go on (its file cannot be written). Whoever listens (the recording
   // manager) stops it and says why; with nobody listening the controller stops it itself.
   void recordingInterrupted(const QString& reason);

@@ -30,6 +30,9 @@ struct CameraCoreRecorderCallbacks {
   // The camera window's one-line status (none: nothing to say) and the look in use; main thread.
   std::function<void(const std::optional<QString>& statusMessage)> statusChanged;
   std::function<void(CameraCoreFilterID filter)> filterChanged;
+  // What the cameras can do changed (one is busy, refused, gone or back) or another camera is
+  // filmed now; the window reads it from the recorder. Main thread.
+  std::function<void()> captureStatusChanged;
   // The recording cannot go on (its file cannot be written) and has to be stopped: the reason in
   // a user's words ("the disk is full") and the whole story for an alert. Without it the
   // recorder ends such a recording itself.
@@ -59,6 +62,9 @@ class CameraCoreRecorder {
   virtual void startSession() {}
   virtual void stopSession() {}
   virtual bool isPrimarySessionRunning() { return false; }
+  // Whether something uses the camera session now (a shown window, a recording): a new choice of
+  // camera is applied at once only then, and otherwise waits for the next use.
+  virtual bool isSessionInUse() { return false; }
   virtual void refreshPreviewBindings() {}
   virtual void refreshCaptureStatus() {}
   // Camera and microphone access; the answer comes on the main thread.
@@ -66,8 +72,8 @@ class CameraCoreRecorder {
   virtual void selectFilter(CameraCoreFilterID filter) { (void)filter; }
   // Forgets the stored microphone when it is no longer connected.
   virtual void refreshMicrophoneSelection() {}
-  // Stores the Camera 2 choice (none: no Camera 2) and applies the configuration again; the
-  // stored Camera 1 is no Camera 2 and changes nothing.
+  // Stores the Camera 2 choice (none: no Camera 2) and, while the session is in use, applies the
+  // configuration again; the stored Camera 1 is no Camera 2 and changes nothing.
   virtual void selectSecondaryCamera(const std::optional<QString>& uniqueID) { (void)uniqueID; }
   virtual void syncVideoLoupe() {}
 

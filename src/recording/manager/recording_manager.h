@@ -122,10 +122,17 @@ class RecordingManager : public QObject, public RecordingActivity {
   void pauseCameraCoreRecording();
   void resumeCameraCoreRecording();
   void stopCameraCoreRecording(CameraCoreErrorCallback onError = {});
+  // Opens the Camera 2 preview window beside the camera window while Multi mode has a Camera 2
+  // and the camera window is shown (unless the user closed it since: a new Camera 2 or Multi
+  // chosen again forgets that), and closes it otherwise.
   void refreshCameraCoreWindowState(bool forgetSecondaryDismissal);
   void closeCameraCoreSecondaryWindow();
   void setCameraCoreSecondaryWindowController(std::shared_ptr<CameraCoreWindowHandle> controller);
+  // The user closed the Camera 2 window: it stays closed until a refresh forgets that.
+  void cameraCoreSecondaryWindowClosedByUser(CameraCoreWindowHandle* window);
   CameraCoreWindowHandle* cameraCoreWindowController() const { return m_cameraCoreWindowController.get(); }
+  CameraCoreWindowHandle* cameraCoreSecondaryWindowController() const { return m_cameraCoreSecondaryWindowController.get(); }
+  bool isCameraCoreSecondaryPreviewDismissedByUser() const { return m_cameraCoreSecondaryPreviewDismissedByUser; }
   bool isCameraCoreAutoStartPending() const { return m_pendingCameraCoreAutoStart; }
   int cameraCoreAutoStartAttempt() const { return m_cameraCoreAutoStartAttempt; }
   static constexpr int cameraCoreAutoStartMaxAttempts = 8;
@@ -273,6 +280,9 @@ class RecordingManager : public QObject, public RecordingActivity {
   QList<QPointer<QObject>> m_guideWindowControllers;
   std::shared_ptr<CameraCoreWindowHandle> m_cameraCoreWindowController;
   std::shared_ptr<CameraCoreWindowHandle> m_cameraCoreSecondaryWindowController;
+  // The Camera 2 window closed last: it may be closing from within its own handlers, so it goes
+  // only when the next one closes.
+  std::shared_ptr<CameraCoreWindowHandle> m_retiredCameraCoreSecondaryWindowController;
   bool m_cameraCoreSecondaryPreviewDismissedByUser = false;
   bool m_pendingCameraCoreAutoStart = false;
   int m_cameraCoreAutoStartAttempt = 0;

@@ -279,8 +279,34 @@ void RecordingManager::showCameraCoreErrorAlert(const QString& description) {
 
 void RecordingManager::refreshCameraCoreWindowState(bool forgetSecondaryDismissal) {
   if (forgetSecondaryDismissal) m_cameraCoreSecondaryPreviewDismissedByUser = false;
-  closeCameraCoreSecondaryWindow();
-  m_cameraCoreSecondaryPreviewDismissedByUser = false;
+  const std::optional<QString> camera2 = settings().cameraCoreSecondaryCameraID();
+  // Camera 2 is previewed only beside a camera window that is on screen: never on its own, and
+  // never with the camera otherwise off.
+  const bool wanted = settings().recordingEngine() == QLatin1String("cameracore") && m_cameraCoreWindowController &&
+                      m_cameraCoreWindowController->isWindowVisible() &&
+                      settings().cameraCoreCaptureModeCase() == CameraCoreCaptureMode::multi && camera2 &&
+                      !camera2->isEmpty() && camera2 != settings().cameraCoreCameraID() &&
+                      !m_cameraCoreSecondaryPreviewDismissedByUser;
+  if (!wanted) {
+    closeCameraCoreSecondaryWindow();
+    return;
+  }
+  if (!m_cameraCoreSecondaryWindowController) {
+    if (!m_env.makeCameraCoreSecondaryWindowController) return;
+    m_cameraCoreSecondaryWindowController = m_env.makeCameraCoreSecondaryWindowController(*m_cameraCoreWindowController);
+    if (!m_cameraCoreSecondaryWindowController) return;
+    qlog(QStringLiteral("🎬 CameraCore: Opening the Camera 2 window"));
+  }
+  if (!m_cameraCoreSecondaryWindowController->isWindowVisible()) m_cameraCoreSecondaryWindowController->present();
+}
+
+void RecordingManager::cameraCoreSecondaryWindowClosedByUser(CameraCoreWindowHandle* window) {
+  if (!window || window != m_cameraCoreSecondaryWindowController.get()) return;
+  m_cameraCoreSecondaryPreviewDismissedByUser = true;
+  // The window is still in its own close handler: it is kept until the next one closes.
+  m_retiredCameraCoreSecondaryWindowController = std::move(m_cameraCoreSecondaryWindowController);
+  m_cameraCoreSecondaryWindowController.reset();
+  m_center.post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
 }
 
 void RecordingManager::setCameraCoreSecondaryWindowController(std::shared_ptr<CameraCoreWindowHandle> controller) {
@@ -291,10 +317,11 @@ void RecordingManager::closeCameraCoreSecondaryWindow() {
   if (!m_cameraCoreSecondaryWindowController) return;
   std::shared_ptr<CameraCoreWindowHandle> secondary = std::move(m_cameraCoreSecondaryWindowController);
   m_cameraCoreSecondaryWindowController.reset();
-  if (secondary->hasWindow()) {
+  if (secondary->hasWindow() && secondary->isWindowVisible()) {
     settings().defaults().set(QStringLiteral("CameraCoreSecondaryCaptureWindowFrame"),
                               WindowFrameString::encode(QRectF(secondary->windowFrame())));
     secondary->orderOut();
   }
+  m_retiredCameraCoreSecondaryWindowController = std::move(secondary);
   m_center.post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
 }

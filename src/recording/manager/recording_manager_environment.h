@@ -124,6 +124,10 @@ struct RecordingManagerEnvironment {
   // feedback sounds, the status item's recording badge and the CameraCore diagnostics buffer
   // (appends and ends only while its session is active).
   std::function<std::shared_ptr<CameraCoreWindowHandle>()> makeCameraCoreWindowController;
+  // The Camera 2 preview window of Multi mode, over the camera window's camera (none: only the
+  // camera window opens).
+  std::function<std::shared_ptr<CameraCoreWindowHandle>(CameraCoreWindowHandle& primary)>
+      makeCameraCoreSecondaryWindowController;
   std::function<void(bool start)> playCameraCoreSound;
   std::function<void()> updateCameraCoreRecordingBadge;
   std::function<void(const QString& detail)> beginCameraCoreDiagnosticsSession;

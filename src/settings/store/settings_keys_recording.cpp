@@ -137,8 +137,10 @@ void describeRecordingSettings(SettingDescriptorTable& t) {
       .defaults(QStringLiteral("current"))
       .loadWith(&loadRecordingTarget)
       .hookWith([](AppSettings& s, const QVariant& previous) { s.recordingTargetWriteHook(previous.toString()); });
+  // The screen engine's own microphone switch: on until the user turns it off, whichever engine
+  // the application happens to start with (the factory reset turns it on too).
   t[SettingId::recordMicrophone]
-      .defaultFrom([](const AppSettings& s) { return QVariant(s.recordingEngine() == QLatin1String("sc")); })
+      .defaults(true)
       .forgetsPreset(PresetRule::mobilityCoreWhileSC);
   t[SettingId::showCursorInRecording].defaults(true).forgetsPreset(PresetRule::currentEngine);
   t[SettingId::recordingOverlayWidth]

@@ -149,7 +149,11 @@ void SupportPreferencesCard::importPreferences(const QString& path) {
   // A backup is small: a larger file (or a device that never ends) is refused without reading it
   // into memory.
   const QFileInfo info(path);
-  if (info.exists() && (!info.isFile() || info.size() > limit)) {
+  if (info.exists() && !info.isFile()) {
+    setStatusMessage(preferencesTransferErrorDescription(QuilloraPreferencesTransferError::notAFile));
+    return;
+  }
+  if (info.exists() && info.size() > limit) {
     setStatusMessage(preferencesTransferErrorDescription(QuilloraPreferencesTransferError::tooLarge));
     return;
   }

@@ -106,7 +106,6 @@ SupportUpdatesCard::SupportUpdatesCard(const SupportCardsEnvironment& environmen
   m_reveal->setAccessibleDescription(QStringLiteral("Shows the saved file in Downloads."));
   column()->addWidget(m_reveal);
   m_failed = updatesLine();
-  m_failed->setText(QStringLiteral("The download failed. You can check again."));
   column()->addWidget(m_failed);
   m_download = supportGlassyButton(QStringLiteral("Download"), updatesGreen(), true, [updates] {
     if (updates) updates->saveAvailableUpdate();
@@ -165,6 +164,7 @@ void SupportUpdatesCard::refresh() {
   m_saved->setText(saved ? QStringLiteral("Saved ") + *saved + QStringLiteral(" to Downloads.") : QString());
   m_saved->setVisible(!saving && saved.has_value());
   m_reveal->setVisible(!saving && saved.has_value());
+  m_failed->setText(updates->saveFailureText());
   m_failed->setVisible(offer && updates->saveFailed());
   m_download->setVisible(offer);
 }

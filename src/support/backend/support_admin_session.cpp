@@ -141,9 +141,36 @@ void SupportAdminSession::runAdminCheck(CheckCompletion completion) {
     completion({SupportAdminAPIError::message(QStringLiteral("Not signed in.")), false, {}});
     return;
   }
-  SupportLog::info(QStringLiteral("token present=true length=%1").arg(token->size()));
+  if (m_fresh && m_fresh->token == *token && m_scheduler.monotonicMs() - m_fresh->atMs < kFreshResultMs) {
+    SupportLog::info(QStringLiteral("admin check answered by the one just made"));
+    const CheckResult answer{std::nullopt, m_fresh->value, *token};
+    // Later, like every answer.
+    QMetaObject::invokeMethod(this, [completion = std::move(completion), answer] { completion(answer); },
+                              Qt::QueuedConnection);
+    return;
+  }
+  const bool running = m_waiting.contains(*token);
+  m_waiting[*token].append(std::move(completion));
+  if (running) {
+    SupportLog::info(QStringLiteral("admin check joins the one running"));
+    return;
+  }
+  startAdminCheck(*token);
+}
+
+void SupportAdminSession::finishAdminCheck(const QString& token, const CheckResult& result) {
+  if (!result.error) m_fresh = FreshAnswer{result.token, result.value, m_scheduler.monotonicMs()};
+  const QList<CheckCompletion> waiting = m_waiting.take(token);
+  for (const CheckCompletion& completion : waiting) completion(result);
+}
+
+void SupportAdminSession::startAdminCheck(const QString& token) {
+  SupportLog::info(QStringLiteral("token present=true length=%1").arg(token.size()));
   QPointer<SupportAdminSession> self(this);
-  requestAccountIsAdmin(*token, [self, completion](const CheckResult& first) {
+  const auto completion = [self, token](const CheckResult& result) {
+    if (self) self->finishAdminCheck(token, result);
+  };
+  requestAccountIsAdmin(token, [self, completion](const CheckResult& first) {
     using Kind = SupportAdminAPIError::Kind;
     if (!self || !first.error ||
         (first.error->kind != Kind::unauthorized && first.error->kind != Kind::authenticatorRequired)) {
@@ -272,6 +299,7 @@ void SupportAdminSession::applyAdminResult(bool value, const QString& source) {
 }
 
 void SupportAdminSession::clearAdminOnSignOut() {
+  m_fresh.reset();
   setFalseAndLog();
   if (m_closeAdminWindow) m_closeAdminWindow();
   SupportLog::info(QStringLiteral("cleared admin surface on account sign-out"));

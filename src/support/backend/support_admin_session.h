@@ -3,6 +3,8 @@
 #include "support/backend/support_admin_api_error.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -18,9 +20,14 @@ class SupportTokenStore;
 // answer renews the token once and asks again; a failed check leaves the flag as it was and is
 // retried 2, 5 and 15 seconds later. A result is applied only while the token it was obtained
 // with is still the current one, so it never lands on an account that signed in meanwhile.
+// Everything that asks around a sign-in (the account model, presence, the Support tab and its
+// cards) shares one request: a check asked while one for the same token runs waits for it, and
+// one asked within kFreshResultMs of an answer for that token takes that answer.
 class SupportAdminSession final : public QObject {
   Q_OBJECT
  public:
+  static constexpr int kFreshResultMs = 10000;
+
   struct CheckResult {
     std::optional<SupportAdminAPIError> error;
     bool value = false;
@@ -65,6 +72,8 @@ class SupportAdminSession final : public QObject {
   void setFalseAndLog();
   void applyIfCurrent(const CheckResult& result, const QString& source);
   void retryStep(quint64 generation, int attempt);
+  void startAdminCheck(const QString& token);
+  void finishAdminCheck(const QString& token, const CheckResult& result);
 
   SupportTokenStore& m_tokens;
   SupportAdminAPI& m_api;
@@ -74,4 +83,11 @@ class SupportAdminSession final : public QObject {
   quint64 m_retryGeneration = 0;
   bool m_retryPending = false;
   std::function<void()> m_closeAdminWindow;
+  QHash<QString, QList<CheckCompletion>> m_waiting;  // by the token a running check was sent with
+  struct FreshAnswer {
+    QString token;
+    bool value = false;
+    qint64 atMs = 0;
+  };
+  std::optional<FreshAnswer> m_fresh;
 };

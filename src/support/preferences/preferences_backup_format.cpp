@@ -208,7 +208,10 @@ PreferencesBackupDecoding decodePreferencesBackup(const QByteArray& data) {
   const QJsonObject entries = preferences.toObject();
   for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
     // Skipped before the entry is looked at: an excluded key may hold anything.
-    if (isExcludedFromPreferencesBackup(it.key())) continue;
+    if (isExcludedFromPreferencesBackup(it.key())) {
+      result.skippedKeys << it.key();
+      continue;
+    }
     const auto value = decodePreferenceEntry(it.value());
     if (!value) return fail(QuilloraPreferencesTransferError::invalidSchema);
     result.values.insert(it.key(), *value);

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <optional>
@@ -38,5 +39,6 @@ QByteArray serializePreferencesBackup(const QJsonObject& preferences);
 struct PreferencesBackupDecoding {
   std::optional<QuilloraPreferencesTransferError> error;
   QVariantMap values;
+  QStringList skippedKeys;  // the excluded keys the backup holds, in key order, never read
 };
 PreferencesBackupDecoding decodePreferencesBackup(const QByteArray& data);

@@ -19,21 +19,8 @@ namespace {
 
 const QString kHotkeysKey = QStringLiteral("CustomHotkeys");
 
-const QStringList& folderPathKeys() {
-  static const QStringList keys{QStringLiteral("RecordingOutputDirectoryPath"),
-                                QStringLiteral("RecordingPreferredDefaultOutputDirectoryPath"),
-                                QStringLiteral("WebCaptureOutputDirectoryPath"),
-                                QStringLiteral("WebCapturePreferredDefaultOutputDirectoryPath")};
-  return keys;
-}
-
-const QStringList& folderGrantKeys() {
-  static const QStringList keys{QStringLiteral("RecordingOutputDirectoryBookmark"),
-                                QStringLiteral("RecordingPreferredDefaultOutputDirectoryBookmark"),
-                                QStringLiteral("WebCaptureOutputDirectoryBookmark"),
-                                QStringLiteral("WebCapturePreferredDefaultOutputDirectoryBookmark")};
-  return keys;
-}
+const QStringList& folderPathKeys() { return folderPathPreferenceKeys(); }
+const QStringList& folderGrantKeys() { return folderGrantPreferenceKeys(); }
 
 // Texts whose loaders keep whatever they are given: the cases the application knows.
 const QHash<QString, QStringList>& closedLists() {
@@ -206,6 +193,9 @@ class Reviewer {
   }
 
   bool differs(const QString& key, const QVariant& value, const QVariant& current) const {
+    // A folder grant "not set" changes nothing where none is stored.
+    if (isNotSetFolderPreference(key, value) && (!current.isValid() || isNotSetFolderPreference(key, current)))
+      return false;
     if (const std::optional<SettingId> id = AppSettings::settingNamed(key); id && AppSettings::keyOf(*id) == key)
       return !sameSettingValue(AppSettings::kindOf(*id), value, current);
     return value != current;

@@ -45,6 +45,18 @@ bool isExcludedFromPreferencesBackup(const QString& key) {
                      [&lower](const QString& marker) { return lower.contains(marker); });
 }
 
+std::optional<QString> preferencesBackupExclusionReason(const QString& key) {
+  if (!isExcludedFromPreferencesBackup(key)) return std::nullopt;
+  if (key == SupportTokenStore::kAccessAccount || key == SupportTokenStore::kRefreshAccount ||
+      key == QLatin1String("SupportAccountEmail"))
+    return QStringLiteral("belongs to the signed-in support account");
+  if (SupportServiceConfiguration::settingKeys().contains(key))
+    return QStringLiteral("support service setting, never taken from a backup");
+  if (key == QLatin1String("SevenZipExecutableCustomPath"))
+    return QStringLiteral("names a program to run, never taken from a backup");
+  return QStringLiteral("history, journal or browser session");
+}
+
 QVariantMap interfaceGroupPreferences(const AppSettings& settings) {
   QVariantMap values;
   for (SettingId id : interfacePreferenceSettings()) values.insert(AppSettings::keyOf(id), settings.value(id));
@@ -114,6 +126,34 @@ QVariantMap updatePreferences(const UserDefaults& domain) {
   return {{AppUpdatePreferences::kScheduleKey, schedule}, {AppUpdatePreferences::kChannelKey, channel}};
 }
 
+const QStringList& folderPathPreferenceKeys() {
+  static const QStringList keys{QStringLiteral("RecordingOutputDirectoryPath"),
+                                QStringLiteral("RecordingPreferredDefaultOutputDirectoryPath"),
+                                QStringLiteral("WebCaptureOutputDirectoryPath"),
+                                QStringLiteral("WebCapturePreferredDefaultOutputDirectoryPath")};
+  return keys;
+}
+
+const QStringList& folderGrantPreferenceKeys() {
+  static const QStringList keys{QStringLiteral("RecordingOutputDirectoryBookmark"),
+                                QStringLiteral("RecordingPreferredDefaultOutputDirectoryBookmark"),
+                                QStringLiteral("WebCaptureOutputDirectoryBookmark"),
+                                QStringLiteral("WebCapturePreferredDefaultOutputDirectoryBookmark")};
+  return keys;
+}
+
+QVariant notSetFolderPreference(const QString& key) {
+  if (folderPathPreferenceKeys().contains(key)) return QString();
+  if (folderGrantPreferenceKeys().contains(key)) return QByteArray();
+  return {};
+}
+
+bool isNotSetFolderPreference(const QString& key, const QVariant& value) {
+  if (folderPathPreferenceKeys().contains(key)) return value.typeId() == QMetaType::QString && value.toString().isEmpty();
+  if (folderGrantPreferenceKeys().contains(key)) return value.typeId() == QMetaType::QByteArray && value.toByteArray().isEmpty();
+  return false;
+}
+
 void mergeEncodedPreferences(QJsonObject& into, const QVariantMap& source) {
   for (auto it = source.cbegin(); it != source.cend(); ++it) {
     if (isExcludedFromPreferencesBackup(it.key())) continue;
@@ -130,5 +170,10 @@ QJsonObject collectPreferencesForBackup(const UserDefaults& domain, const AppSet
   mergeEncodedPreferences(preferences, updatePreferences(domain));
   mergeEncodedPreferences(preferences, interfaceGroupPreferences(settings));
   mergeEncodedPreferences(preferences, captureGroupPreferences(settings));
+  QVariantMap notSet;
+  for (const QStringList* keys : {&folderPathPreferenceKeys(), &folderGrantPreferenceKeys()})
+    for (const QString& key : *keys)
+      if (!preferences.contains(key)) notSet.insert(key, notSetFolderPreference(key));
+  mergeEncodedPreferences(preferences, notSet);
   return preferences;
 }

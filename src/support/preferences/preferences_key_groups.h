@@ -9,7 +9,10 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QVariantMap>
+#include <optional>
 
 class AppSettings;
 class UserDefaults;
@@ -19,6 +22,8 @@ class UserDefaults;
 // decide where a login is sent or which program runs (a backup from elsewhere must not plant
 // them).
 bool isExcludedFromPreferencesBackup(const QString& key);
+// Why an import leaves such a key out, for its "Not restored" line; none for any other key.
+std::optional<QString> preferencesBackupExclusionReason(const QString& key);
 
 // The 38 interface settings' current values (Booleans, numbers and texts).
 QVariantMap interfaceGroupPreferences(const AppSettings& settings);
@@ -32,10 +37,20 @@ QVariantMap otherSettingPreferences(const AppSettings& settings);
 // the stored choice or the checker's default).
 QVariantMap updatePreferences(const UserDefaults& domain);
 
+// The four output-folder paths and their four access grants (bookmarks). A backup carries all
+// eight, a folder at its default as "not set" (an empty text or empty data), so that restoring it
+// also undoes a later move of that folder; importing "not set" removes the key.
+const QStringList& folderPathPreferenceKeys();
+const QStringList& folderGrantPreferenceKeys();
+// "Not set" as a backup holds it for one of the eight: "" for a path, empty data for a grant.
+QVariant notSetFolderPreference(const QString& key);
+bool isNotSetFolderPreference(const QString& key, const QVariant& value);
+
 // Encodes each value of `source` into `into` under its key, replacing an entry already there; an
 // excluded key or a value the format has no kind for is skipped and leaves `into` as it was.
 void mergeEncodedPreferences(QJsonObject& into, const QVariantMap& source);
 
 // The backup's "preferences": the stored domain, then every other setting and the update
-// choices, then the interface group, then the capture group.
+// choices, then the interface group, then the capture group; then "not set" for each of the eight
+// folder keys none of them gave.
 QJsonObject collectPreferencesForBackup(const UserDefaults& domain, const AppSettings& settings);

@@ -16,6 +16,8 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -86,6 +88,11 @@ PreferencesTransfer::ImportPlan PreferencesTransfer::planImport(const QByteArray
     return plan;
   }
   plan.review = reviewPreferencesImport(decoded.values, m_defaults, m_settings);
+  // What the backup holds and no import writes is named too, so that nothing goes unmentioned.
+  for (const QString& key : decoded.skippedKeys)
+    plan.review.refused.append({key, preferencesBackupExclusionReason(key).value_or(QStringLiteral("not restored"))});
+  std::stable_sort(plan.review.refused.begin(), plan.review.refused.end(),
+                   [](const PreferencesImportRefusal& a, const PreferencesImportRefusal& b) { return a.key < b.key; });
   return plan;
 }
 
@@ -135,7 +142,11 @@ std::optional<QuilloraPreferencesTransferError> PreferencesTransfer::importPrefe
 }
 
 void PreferencesTransfer::applyPreferencesBackup(const QVariantMap& values) {
-  for (auto it = values.cbegin(); it != values.cend(); ++it) m_defaults.set(it.key(), it.value());
+  for (auto it = values.cbegin(); it != values.cend(); ++it) {
+    // A folder "not set" in the backup is at its default again.
+    if (isNotSetFolderPreference(it.key(), it.value())) m_defaults.remove(it.key());
+    else m_defaults.set(it.key(), it.value());
+  }
   m_defaults.synchronize();
   m_settings.reloadFromUserDefaults(values.keys());
   // The update checker keeps its choices in memory: it takes them through its own change handling.

@@ -69,8 +69,9 @@ class PreferencesTransfer {
   // entries (after the safety copy) on the main thread; a caller on another thread waits until
   // the settings and hot keys have been reloaded. On an error nothing is written.
   std::optional<QuilloraPreferencesTransferError> importPreferencesBackup(const QByteArray& data);
-  // Writes every value under its key (adding and replacing, never removing), synchronises the
-  // store, reloads the settings object, the update choices and then the hot keys. Main thread.
+  // Writes every value under its key (adding and replacing; only a folder key "not set" is
+  // removed, back to its default), synchronises the store, reloads the settings object, the
+  // update choices and then the hot keys. Main thread.
   void applyPreferencesBackup(const QVariantMap& values);
 
   QString safetyCopyFolder() const;

@@ -11,6 +11,9 @@ QString preferencesTransferErrorDescription(QuilloraPreferencesTransferError err
     case QuilloraPreferencesTransferError::tooLarge:
       return QStringLiteral("That file is too large to be a Quillora preferences backup (the limit is 1 MB). "
                             "Nothing was changed.");
+    case QuilloraPreferencesTransferError::notAFile:
+      return QStringLiteral("That isn’t a regular file, so it can’t be a Quillora preferences backup. "
+                            "Nothing was changed.");
   }
   return {};
 }

@@ -58,6 +58,7 @@ struct AppUpdateCheckOutcome {
   QString title;
   QString offeredVersion;
   QString sha256;
+  qint64 declaredBytes = 0;  // the archive's size as the feed gives it ("size"); 0: not given
   AppUpdateCheckFailure failure;  // failed only
 
   static AppUpdateCheckOutcome failedWith(AppUpdateCheckFailure::Kind why, int status = 0) {
@@ -87,6 +88,6 @@ struct AppUpdateCheckOutcome {
     if (a.kind == Kind::failed) return a.failure == b.failure;
     if (a.kind != Kind::updateAvailable) return true;
     return a.downloadURL == b.downloadURL && a.title == b.title && a.offeredVersion == b.offeredVersion &&
-           a.sha256 == b.sha256;
+           a.sha256 == b.sha256 && a.declaredBytes == b.declaredBytes;
   }
 };

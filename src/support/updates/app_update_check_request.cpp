@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
+#include <cmath>
 
 namespace {
 
@@ -103,6 +104,10 @@ AppUpdateCheckOutcome AppUpdateChecker::parseReply(int status, const QByteArray&
   outcome.title = title;
   outcome.offeredVersion = version.isEmpty() ? title : version;
   outcome.sha256 = digest.toString().toLower();
+  // The archive's size in bytes, when the feed gives one: the download stops soon after it.
+  const QJsonValue size = reply.value(QStringLiteral("size"));
+  if (size.isDouble() && size.toDouble() >= 1 && size.toDouble() <= 9.0e15 && size.toDouble() == std::floor(size.toDouble()))
+    outcome.declaredBytes = qint64(size.toDouble());
   return outcome;
 }
 
@@ -114,10 +119,11 @@ struct ParsedVersion {
   QList<qulonglong> prereleaseNumbers;
 };
 
-// "1.2.3", "v1.2", "1.2-beta.3", "1.2 Beta 3", "2.0b4".
+// "1.2.3", "v1.2", "1.2-beta.3", "1.2 Beta 3", "2.0b4", and any of them with build metadata
+// ("0.2.0+build.5"), which names a build and does not order versions.
 std::optional<ParsedVersion> parseVersion(const QString& text) {
-  static const QRegularExpression form(
-      QStringLiteral("^\\s*[vV]?(\\d+(?:\\.\\d+)*)(?:[-\\s.]*([A-Za-z]+)[-\\s.]*(\\d+(?:\\.\\d+)*)?)?\\s*$"));
+  static const QRegularExpression form(QStringLiteral(
+      "^\\s*[vV]?(\\d+(?:\\.\\d+)*)(?:[-\\s.]*([A-Za-z]+)[-\\s.]*(\\d+(?:\\.\\d+)*)?)?(?:\\+[0-9A-Za-z.-]+)?\\s*$"));
   const QRegularExpressionMatch match = form.match(text);
   if (!match.hasMatch()) return std::nullopt;
   ParsedVersion version;
@@ -155,8 +161,9 @@ std::optional<int> AppUpdateChecker::compareVersions(const QString& a, const QSt
 AppUpdateCheckOutcome AppUpdateChecker::offeredOnlyIfNewer(const AppUpdateCheckOutcome& outcome,
                                                           const QString& runningVersion) {
   if (outcome.kind != AppUpdateCheckOutcome::Kind::updateAvailable) return outcome;
+  // A version that cannot be ordered against ours is not offered: nothing shows it is newer.
   const std::optional<int> order = compareVersions(outcome.offeredVersion, runningVersion);
-  if (order && *order <= 0) return AppUpdateCheckOutcome{AppUpdateCheckOutcome::Kind::upToDate};
+  if (!order || *order <= 0) return AppUpdateCheckOutcome{AppUpdateCheckOutcome::Kind::upToDate};
   return outcome;
 }
 

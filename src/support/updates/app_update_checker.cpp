@@ -161,6 +161,7 @@ void AppUpdateChecker::checkNow() {
   m_savedUpdateName.reset();
   m_savedUpdatePath.reset();
   m_saveFailed = false;
+  m_saveFailureText.clear();
 
   m_revealCurrent = true;
   m_isChecking = true;
@@ -224,10 +225,11 @@ void AppUpdateChecker::saveAvailableUpdate() {
   m_savedUpdateName.reset();
   m_savedUpdatePath.reset();
   m_saveFailed = false;
+  m_saveFailureText.clear();
   emit changed();
   QPointer<AppUpdateChecker> self(this);
   downloadUpdate(
-      m_presentation.url, m_presentation.sha256,
+      m_presentation.url, m_presentation.sha256, m_presentation.declaredBytes,
       [self, generation](const AppUpdateSaveResult& result) {
         if (!self || self->m_shuttingDown || self->m_saveGeneration != generation) return;
         self->m_isSavingUpdate = false;
@@ -236,6 +238,7 @@ void AppUpdateChecker::saveAvailableUpdate() {
           self->m_savedUpdatePath = result.savedFile->path;
         }
         self->m_saveFailed = !result.succeeded();
+        if (!result.succeeded()) self->m_saveFailureText = result.failureText();
         emit self->changed();
       },
       m_scheduler);

@@ -57,6 +57,8 @@ class AppUpdateChecker final : public QObject, public AppUpdatePreferences {
   std::optional<QString> savedUpdateName() const { return m_savedUpdateName; }
   std::optional<QString> savedUpdatePath() const { return m_savedUpdatePath; }
   bool saveFailed() const { return m_saveFailed; }
+  // What the card says of the last failed save: "The download failed. <reason> You can check again."
+  QString saveFailureText() const { return m_saveFailureText; }
   bool menuCheckInProgress() const { return m_menuCheckInProgress; }
   void setMenuCheckInProgress(bool inProgress);
   bool hasPendingTimer() const { return bool(m_timerToken); }
@@ -84,10 +86,11 @@ class AppUpdateChecker final : public QObject, public AppUpdatePreferences {
   static QString normalizedVersion(const QString& version);
   // Negative, zero or positive as `a` is older than, the same as or newer than `b`: dotted
   // numbers compared number by number (missing ones count as 0), then a pre-release ("1.2-beta.3",
-  // "1.2 Beta 3") before its release. None when either is not a version ("latest").
+  // "1.2 Beta 3") before its release; build metadata after a "+" is ignored. None when either is
+  // not a version ("latest").
   static std::optional<int> compareVersions(const QString& a, const QString& b);
-  // An offer of a version that is not newer than `runningVersion` becomes "up to date"; an offer
-  // whose version cannot be compared stands.
+  // An offer of a version that is not newer than `runningVersion` becomes "up to date", and so
+  // does one whose version cannot be compared: only an offer shown to be newer stands.
   static AppUpdateCheckOutcome offeredOnlyIfNewer(const AppUpdateCheckOutcome& outcome, const QString& runningVersion);
   // The most an update service reply may hold, and the longest a check may take in all.
   static constexpr qint64 kMaxReplyBytes = 64 * 1024;
@@ -133,6 +136,7 @@ class AppUpdateChecker final : public QObject, public AppUpdatePreferences {
   std::optional<QString> m_savedUpdateName;
   std::optional<QString> m_savedUpdatePath;
   bool m_saveFailed = false;
+  QString m_saveFailureText;
   bool m_menuCheckInProgress = false;
   bool m_started = false;
   bool m_inFlight = false;

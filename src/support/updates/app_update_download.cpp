@@ -4,17 +4,21 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/standard_folders.h"
 #include "platform/net/https_client.h"
+#include "support/updates/app_update_archive_writer.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStringConverter>
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -54,95 +58,142 @@ HttpsClient& updateDownloadSession() {
   return *downloadSessionClient;
 }
 
-// One download in flight: its staging file, the running digest and the completion. It deletes
-// itself once it has reported.
+bool isDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// What a transfer that got no whole reply ran into.
+AppUpdateSaveError transportFailure(const HttpsReply& reply) {
+  if (reply.timedOut) return AppUpdateSaveError::timedOut;
+  switch (QNetworkReply::NetworkError(reply.networkError)) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+      return AppUpdateSaveError::unreachable;
+    case QNetworkReply::TimeoutError: return AppUpdateSaveError::timedOut;
+    case QNetworkReply::TooManyRedirectsError: return AppUpdateSaveError::tooManyRedirects;
+    case QNetworkReply::InsecureRedirectError:
+    case QNetworkReply::ProtocolUnknownError: return AppUpdateSaveError::serverRefused;
+    default: break;
+  }
+  return AppUpdateSaveError::failed;
+}
+
+// One download in flight: its staging file, the writer that fills it and hashes what arrives,
+// and the completion. It deletes itself once it has reported.
 class AppUpdateDownloadJob final : public QObject {
  public:
-  AppUpdateDownloadJob(QUrl url, QString sha256, AppUpdateSaveCompletion completion)
-      : m_url(std::move(url)), m_sha256(sha256.toLower()), m_completion(std::move(completion)),
-        m_hash(QCryptographicHash::Sha256) {}
+  AppUpdateDownloadJob(QUrl url, QString sha256, qint64 declaredBytes, AppUpdateSaveCompletion completion)
+      : m_url(std::move(url)), m_sha256(sha256.toLower()),
+        m_maxBytes(AppUpdateDownloadLimits::maxBytesFor(declaredBytes)), m_completion(std::move(completion)) {}
 
   void start(Scheduler& scheduler) {
     static const QRegularExpression sha256Hex(QStringLiteral("^[0-9a-f]{64}$"));
     if (!m_url.isValid() || m_url.scheme().toLower() != QLatin1String("https") || !sha256Hex.match(m_sha256).hasMatch()) {
-      failLater();
+      failLater(AppUpdateSaveError::serverRefused);
       return;
     }
     m_folder = StandardFolders::downloads();
     if (!QDir().mkpath(m_folder)) {
-      failLater();
+      failLater(AppUpdateSaveError::noDownloadsFolder);
       return;
     }
-    m_staging.setFileName(NoClobberFile::stagingPath(QDir(m_folder).filePath(kAppUpdateFallbackFileName)));
-    // Written in large blocks of our own (below), not through a small write buffer.
-    if (!m_staging.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-      failLater();
+    m_stagingPath = NoClobberFile::stagingPath(QDir(m_folder).filePath(kAppUpdateFallbackFileName));
+    const int fd = ::open(QFile::encodeName(m_stagingPath).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      failLater(isDiskFull(errno) ? AppUpdateSaveError::diskFull : AppUpdateSaveError::noDownloadsFolder);
       return;
     }
+    m_writer.emplace(fd, this, [this] {
+      if (m_session) m_session->setPaused(m_streamId, false);
+    });
 
     HttpsRequest request;
     request.url = m_url;
     request.timeoutMs = AppUpdateDownloadLimits::kIdleTimeoutMs;
     request.addHeader("Cache-Control", "no-store");
-    HttpsClient& session = updateDownloadSession();
+    m_session = &updateDownloadSession();
     QPointer<AppUpdateDownloadJob> self(this);
-    m_streamId = session.stream(
+    m_streamId = m_session->stream(
         request,
         [self](const QByteArray& chunk) { return self && self->receive(chunk); },
         [self](const HttpsReply& reply) {
-          if (self) self->finish(reply);
+          if (self) self->transferEnded(reply);
         });
     // The client's time-out only covers silence; this bounds the whole transfer.
-    QPointer<HttpsClient> client(&session);
     const quint64 id = m_streamId;
     scheduler.after(
         AppUpdateDownloadLimits::kTotalTimeoutMs,
-        [client, id] {
-          if (client) client->cancel(id);
+        [self, id] {
+          if (!self || !self->m_session) return;
+          self->m_failure = AppUpdateSaveError::timedOut;
+          self->m_session->cancel(id);
         },
         this);
   }
 
  private:
-  static constexpr qsizetype kWriteBlock = 4 << 20;
-
-  // The digest grows as the data arrives; the file is written in blocks of a few megabytes.
+  // On the interface thread: counts and hands the chunk on, and holds the transfer back while the
+  // workers are far behind.
   bool receive(const QByteArray& chunk) {
-    m_hash.addData(chunk);
-    if (m_pending.capacity() < kWriteBlock + chunk.size()) m_pending.reserve(kWriteBlock + qMax(chunk.size(), qsizetype(1) << 20));
-    m_pending.append(chunk);
-    return m_pending.size() < kWriteBlock || writePending();
+    m_received += chunk.size();
+    if (m_received > m_maxBytes) {
+      m_failure = AppUpdateSaveError::tooLarge;
+      return false;
+    }
+    if (const int error = m_writer->writeError()) {
+      m_failure = isDiskFull(error) ? AppUpdateSaveError::diskFull : AppUpdateSaveError::failed;
+      return false;
+    }
+    m_writer->append(chunk);
+    if (m_writer->shouldHoldBack()) m_session->setPaused(m_streamId, true);
+    return true;
   }
 
-  bool writePending() {
-    if (m_pending.isEmpty()) return true;
-    const bool written = m_staging.write(m_pending) == m_pending.size();
-    m_pending.resize(0);  // the block's memory is used again for the next one
-    return written;
+  void transferEnded(const HttpsReply& reply) {
+    m_session = nullptr;
+    if (!m_failure) {
+      if (reply.transportFailed) m_failure = transportFailure(reply);
+      else if (reply.status < 200 || reply.status > 299) m_failure = AppUpdateSaveError::serverRefused;
+    }
+    if (QCoreApplication::closingDown()) {
+      // The session goes with the application: no worker reports back any more.
+      m_writer->finish(true, {});
+      QFile::remove(m_stagingPath);
+      report({std::nullopt, m_failure.value_or(AppUpdateSaveError::failed)});
+      return;
+    }
+    QPointer<AppUpdateDownloadJob> self(this);
+    m_writer->finish(m_failure.has_value(), [self](const QByteArray& digest, int writeError) {
+      if (self) self->written(digest, writeError);
+    });
   }
 
-  void finish(const HttpsReply& reply) {
-    const bool written = writePending() && m_staging.error() == QFileDevice::NoError;
-    m_staging.close();
-    const bool received = !reply.transportFailed && reply.status >= 200 && reply.status <= 299;
-    const bool genuine = received && written && QString::fromLatin1(m_hash.result().toHex()) == m_sha256;
-    if (!genuine) {
-      QFile::remove(m_staging.fileName());
-      report({});
+  void written(const QByteArray& digest, int writeError) {
+    if (!m_failure && writeError) m_failure = isDiskFull(writeError) ? AppUpdateSaveError::diskFull : AppUpdateSaveError::failed;
+    if (!m_failure && QString::fromLatin1(digest.toHex()) != m_sha256) m_failure = AppUpdateSaveError::mismatch;
+    if (m_failure) {
+      QFile::remove(m_stagingPath);
+      report({std::nullopt, *m_failure});
       return;
     }
     const QString name = updateFileName(m_url);
-    const QString published = NoClobberFile::publish(m_staging.fileName(), QDir(m_folder).filePath(name));
+    const QString published = NoClobberFile::publish(m_stagingPath, QDir(m_folder).filePath(name));
     if (published.isEmpty()) {
-      QFile::remove(m_staging.fileName());
-      report({});
+      QFile::remove(m_stagingPath);
+      report({std::nullopt, AppUpdateSaveError::failed});
       return;
     }
     report(AppUpdateSaveResult{AppUpdateSavedFile{QFileInfo(published).fileName(), published}});
   }
 
-  void failLater() {
-    QMetaObject::invokeMethod(this, [this] { report({}); }, Qt::QueuedConnection);
+  void failLater(AppUpdateSaveError why) {
+    QMetaObject::invokeMethod(this, [this, why] { report({std::nullopt, why}); }, Qt::QueuedConnection);
   }
 
   void report(const AppUpdateSaveResult& result) {
@@ -154,18 +205,41 @@ class AppUpdateDownloadJob final : public QObject {
 
   QUrl m_url;
   QString m_sha256;
+  qint64 m_maxBytes;
   AppUpdateSaveCompletion m_completion;
-  QCryptographicHash m_hash;
-  QByteArray m_pending;
   QString m_folder;
-  QFile m_staging;
+  QString m_stagingPath;
+  std::optional<AppUpdateArchiveWriter> m_writer;
+  QPointer<HttpsClient> m_session;
   quint64 m_streamId = 0;
+  qint64 m_received = 0;
+  std::optional<AppUpdateSaveError> m_failure;
 };
 
 }  // namespace
 
-void downloadUpdate(const QUrl& url, const QString& sha256, AppUpdateSaveCompletion completion, Scheduler& scheduler) {
-  auto* job = new AppUpdateDownloadJob(url, sha256, std::move(completion));
+QString appUpdateSaveErrorReason(AppUpdateSaveError error) {
+  switch (error) {
+    case AppUpdateSaveError::unreachable: return QStringLiteral("The server could not be reached.");
+    case AppUpdateSaveError::timedOut: return QStringLiteral("The server took too long.");
+    case AppUpdateSaveError::tooManyRedirects: return QStringLiteral("The server redirected too many times.");
+    case AppUpdateSaveError::serverRefused: return QStringLiteral("The server did not send the file.");
+    case AppUpdateSaveError::tooLarge: return QStringLiteral("The file was larger than the update said.");
+    case AppUpdateSaveError::mismatch: return QStringLiteral("The file did not match the update\u2019s checksum.");
+    case AppUpdateSaveError::diskFull: return QStringLiteral("The disk is full.");
+    case AppUpdateSaveError::noDownloadsFolder: return QStringLiteral("The Downloads folder could not be used.");
+    case AppUpdateSaveError::failed: break;
+  }
+  return QStringLiteral("The file could not be saved.");
+}
+
+QString AppUpdateSaveResult::failureText() const {
+  return QStringLiteral("The download failed. %1 You can check again.").arg(appUpdateSaveErrorReason(error));
+}
+
+void downloadUpdate(const QUrl& url, const QString& sha256, qint64 declaredBytes, AppUpdateSaveCompletion completion,
+                    Scheduler& scheduler) {
+  auto* job = new AppUpdateDownloadJob(url, sha256, declaredBytes, std::move(completion));
   job->start(scheduler);
 }
 

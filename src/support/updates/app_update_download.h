@@ -16,30 +16,57 @@ struct AppUpdateSavedFile {
   friend bool operator==(const AppUpdateSavedFile&, const AppUpdateSavedFile&) = default;
 };
 
-// Every failure of a download or save; it carries no text.
-enum class AppUpdateSaveError { failed };
+// Why a download or save failed; each has a sentence of its own (failureReason()).
+enum class AppUpdateSaveError {
+  failed,             // the file could not be written or published
+  unreachable,        // no connection to the server
+  timedOut,           // silent for the idle limit, or longer than the total limit
+  tooManyRedirects,
+  serverRefused,      // a status outside 2xx, or a redirect to an address not as safe
+  tooLarge,           // more bytes than the feed declared (plus slack), or than any archive may have
+  mismatch,           // the digest is not the one the feed gave
+  diskFull,
+  noDownloadsFolder,  // the folder could not be made or written into
+};
+// "The disk is full.", "The file did not match the update's checksum.", ...
+QString appUpdateSaveErrorReason(AppUpdateSaveError error);
 
 struct AppUpdateSaveResult {
-  std::optional<AppUpdateSavedFile> savedFile;  // none: AppUpdateSaveError::failed
+  std::optional<AppUpdateSavedFile> savedFile;  // none: `error` says why
+  AppUpdateSaveError error = AppUpdateSaveError::failed;
   bool succeeded() const { return savedFile.has_value(); }
+  // "The download failed. <reason> You can check again."
+  QString failureText() const;
 };
 using AppUpdateSaveCompletion = std::function<void(const AppUpdateSaveResult&)>;
 
 namespace AppUpdateDownloadLimits {
 inline constexpr int kIdleTimeoutMs = 60000;    // no data this long: the download fails
 inline constexpr int kTotalTimeoutMs = 300000;  // longer than this in all: the download fails
+// The most an archive may have when the feed declares no size; with a declared size, that size
+// and a little slack (maxBytesFor).
+inline constexpr qint64 kMaxUndeclaredBytes = qint64(1) << 30;
+inline constexpr qint64 kDeclaredSlackBytes = qint64(1) << 20;
+constexpr qint64 maxBytesFor(qint64 declaredBytes) {
+  return declaredBytes > 0 ? declaredBytes + declaredBytes / 100 + kDeclaredSlackBytes : kMaxUndeclaredBytes;
+}
 }  // namespace AppUpdateDownloadLimits
 
 // Saves the archive at `url` (https only) into the Downloads folder, creating the folder when
-// missing. The body streams into a hidden staging file there while its SHA-256 is computed; only
-// an archive whose digest is `sha256` (hex) is published, under the name the update feed's address
-// gives (updateFileName), made free with " 2", " 3", … so that no file is ever replaced. Any
-// failure (transport, a status outside 2xx, a wrong digest, no Downloads folder) removes the
-// staging file and reports AppUpdateSaveError::failed; a staging file a crash left behind goes at
-// the next start (sweepPartialUpdateDownloads). The archive is never opened. `completion` runs
-// exactly once, later, on the interface thread; `scheduler` bounds the whole download.
-void downloadUpdate(const QUrl& url, const QString& sha256, AppUpdateSaveCompletion completion,
+// missing. The body streams into a hidden staging file there while its SHA-256 is computed (both
+// on workers, the transfer held back when they fall behind); it stops as soon as it passes
+// maxBytesFor(`declaredBytes`, 0: none declared). Only an archive whose digest is `sha256` (hex)
+// is published, under the name the update feed's address gives (updateFileName), made free with
+// " 2", " 3", … so that no file is ever replaced. Any failure removes the staging file and reports
+// why; a staging file a crash left behind goes at the next start (sweepPartialUpdateDownloads).
+// The archive is never opened. `completion` runs exactly once, later, on the interface thread;
+// `scheduler` bounds the whole download.
+void downloadUpdate(const QUrl& url, const QString& sha256, qint64 declaredBytes, AppUpdateSaveCompletion completion,
                     Scheduler& scheduler);
+inline void downloadUpdate(const QUrl& url, const QString& sha256, AppUpdateSaveCompletion completion,
+                           Scheduler& scheduler) {
+  downloadUpdate(url, sha256, 0, std::move(completion), scheduler);
+}
 
 // The file name for a download: the last path component of the address the update feed gave
 // (percent-decoded), when it is usable and has an extension; else "Quillora-update.zip". Neither

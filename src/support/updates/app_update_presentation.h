@@ -13,6 +13,7 @@ struct AppUpdatePresentation {
   QUrl url;        // updateAvailable
   QString title;   // updateAvailable
   QString sha256;  // updateAvailable: the digest the saved archive must have
+  qint64 declaredBytes = 0;  // updateAvailable: its size as the feed gives it; 0: not given
   AppUpdateCheckFailure failure;  // failed
 
   static AppUpdatePresentation of(const AppUpdateCheckOutcome& outcome) {
@@ -23,6 +24,7 @@ struct AppUpdatePresentation {
         p.url = outcome.downloadURL;
         p.title = outcome.title;
         p.sha256 = outcome.sha256;
+        p.declaredBytes = outcome.declaredBytes;
         break;
       case AppUpdateCheckOutcome::Kind::failed:
         p.kind = Kind::failed;
@@ -53,7 +55,8 @@ struct AppUpdatePresentation {
   friend bool operator==(const AppUpdatePresentation& a, const AppUpdatePresentation& b) {
     if (a.kind != b.kind) return false;
     if (a.kind == Kind::failed) return a.failure == b.failure;
-    if (a.kind == Kind::updateAvailable) return a.url == b.url && a.title == b.title && a.sha256 == b.sha256;
+    if (a.kind == Kind::updateAvailable) return a.url == b.url && a.title == b.title && a.sha256 == b.sha256 &&
+                                              a.declaredBytes == b.declaredBytes;
     return true;
   }
 };

@@ -1,5 +1,6 @@
 #include "tools/conversion/capture_history_image_conversion.h"
 
+#include "capture/screenshot/encoder_bridge_image.h"
 #include "capture/screenshot/image_io_encoding.h"
 #include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "history/capture_image_decoding.h"
@@ -169,15 +170,14 @@ CaptureHistoryImageConversionResult convert(const CaptureHistoryImageConversionR
     if (isCancelled(request)) return failedWith(QStringLiteral("Conversion cancelled."), true);
     const double quality = request.format == ImageFormat::jpeg ? 0.9 : 1.0;
     if (request.format == ImageFormat::avif && locateAvifencExecutable()) {
-      // Through a bridge PNG, so that a cancel reaches the encoder.
-      const QString bridge = ImageIOEncoding::makeBridgePath(QStringLiteral("quillora-avif-bridge-"));
+      // Through a PNG held only in memory, so that a cancel reaches the encoder and no copy of the
+      // picture is left anywhere should we be killed.
       AVIFCLIError error;
-      if (ImageIOEncoding::writeBridgePng(image, bridge))
-        written = encodeAVIFWithAvifenc(bridge, staged, ImageIOEncoding::avifencQuality(quality), &error,
+      if (const std::optional<EncoderBridgeImage> bridge = EncoderBridgeImage::write(image))
+        written = encodeAVIFWithAvifenc(bridge->input(), staged, ImageIOEncoding::avifencQuality(quality), &error,
                                         request.cancelToken);
       else
         error = AVIFCLIError{AVIFCLIError::Kind::encodingFailed, {}};
-      ImageIOEncoding::removeTemporaryFile(bridge);
       if (!written) {
         note(request, Level::error, QStringLiteral("image.convert"), QStringLiteral("saveImage failed"),
              staged + QLatin1Char('\n') + error.description());

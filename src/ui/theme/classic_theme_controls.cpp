@@ -45,6 +45,10 @@ OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args) {
   return standardOptionButtonLayout(args);
 }
 
+QColor optionLabelColor(const ThemeContext& ctx, const SelectableOptionButtonArgs& args) {
+  return args.isSelected && args.showsAccentFill ? QColor(Qt::white) : ctx.k.textPrimary;
+}
+
 void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
                        const SelectableOptionButtonArgs& args, const ControlState& state) {
   const bool f = args.isSelected && args.showsAccentFill;
@@ -75,7 +79,7 @@ void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
     paintOptionLabel(p, bounds, args, font, QColor(0, 0, 0, 64));
     p.restore();
   }
-  paintOptionLabel(p, bounds, args, font, f ? QColor(Qt::white) : ctx.k.textPrimary);
+  paintOptionLabel(p, bounds, args, font, optionLabelColor(ctx, args));
   p.restore();
 }
 

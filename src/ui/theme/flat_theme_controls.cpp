@@ -46,25 +46,34 @@ void paintLowGPUFlatButton(QPainter& p, const QRectF& bounds, const ThemeContext
 
 namespace FlatThemeControls {
 
+QColor optionLabelColor(const ThemeContext& ctx, const SelectableOptionButtonArgs& args) {
+  const bool essential = ctx.d.effects.settingsIconMode == QuilloraSettingsIconMode::essential;
+  const QColor option = essential ? ctx.k.accent : args.accentColor;
+  const bool filled = args.isSelected && args.showsAccentFill;
+  if (filled && args.layout == SelectableOptionButtonLayout::circle)
+    return essential ? ctx.k.background : QColor(Qt::white);
+  if (filled) return ThemePaint::readableText(option, ThemePaint::composited(ctx.k.selectedFill, ctx.k.surface2));
+  if (args.isSelected) return ThemePaint::readableText(option, ctx.k.surface2);
+  return ctx.k.textPrimary;
+}
+
 void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
                        const SelectableOptionButtonArgs& args, const ControlState& state) {
   const bool essential = ctx.d.effects.settingsIconMode == QuilloraSettingsIconMode::essential;
   const QColor option = essential ? ctx.k.accent : args.accentColor;
   const double c = ctx.d.borders.controlStrokeWidth;
   const bool filled = args.isSelected && args.showsAccentFill;
-  QColor fill = ctx.k.surface2, stroke = ctx.k.border, label = ctx.k.textPrimary;
+  const QColor label = optionLabelColor(ctx, args);
+  QColor fill = ctx.k.surface2, stroke = ctx.k.border;
   double width = c;
   if (filled && args.layout == SelectableOptionButtonLayout::circle) {
-    label = essential ? ctx.k.background : QColor(Qt::white);
     fill = stroke = ThemePaint::readableFill(args.accentColor, label);
   } else if (filled) {
     fill = ctx.k.selectedFill;
     stroke = option;
-    label = ThemePaint::readableText(option, ThemePaint::composited(fill, ctx.k.surface2));
   } else if (args.isSelected) {
     stroke = atPercent(ThemeSystemColors::primary(ctx.scheme), ctx.dark() ? 65 : 45);
     width = std::max(2.0, c + 1);
-    label = ThemePaint::readableText(option, ctx.k.surface2);
   }
   p.save();
   if (state.pressed) p.setOpacity(p.opacity() * 0.9);

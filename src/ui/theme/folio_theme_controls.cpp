@@ -37,6 +37,10 @@ OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args) {
   return standardOptionButtonLayout(args);
 }
 
+QColor optionLabelColor(const ThemeContext& ctx, const SelectableOptionButtonArgs& args) {
+  return args.isSelected && args.showsAccentFill ? ctx.k.primaryButtonText : ctx.k.textPrimary;
+}
+
 void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
                        const SelectableOptionButtonArgs& args, const ControlState& state) {
   const bool f = args.isSelected && args.showsAccentFill;
@@ -60,7 +64,7 @@ void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
     ThemePaint::fill(q, shape, fill);
     ThemePaint::stroke(q, shape, border, width);
   });
-  paintOptionLabel(p, bounds, args, optionButtonLayout(args).font, f ? ctx.k.primaryButtonText : ctx.k.textPrimary);
+  paintOptionLabel(p, bounds, args, optionButtonLayout(args).font, optionLabelColor(ctx, args));
   p.restore();
 }
 

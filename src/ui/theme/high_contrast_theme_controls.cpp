@@ -34,6 +34,10 @@ OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args) {
   return compactAwareOptionButtonLayout(args);
 }
 
+QColor optionLabelColor(const ThemeContext& ctx, const SelectableOptionButtonArgs& args) {
+  return args.isSelected && args.showsAccentFill ? ctx.k.primaryButtonText : ctx.k.textPrimary;
+}
+
 void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
                        const SelectableOptionButtonArgs& args, const ControlState& state) {
   const QuilloraSemanticThemeColors& k = ctx.k;
@@ -59,7 +63,7 @@ void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
     ThemePaint::fill(q, shape, fill);
     ThemePaint::stroke(q, shape, border, width);
   });
-  paintOptionLabel(p, bounds, args, optionButtonLayout(args).font, f ? k.primaryButtonText : k.textPrimary);
+  paintOptionLabel(p, bounds, args, optionButtonLayout(args).font, optionLabelColor(ctx, args));
 }
 
 QColor iconButtonForeground(const ThemeContext& ctx, const ControlState& state) {

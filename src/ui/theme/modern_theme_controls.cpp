@@ -7,6 +7,10 @@
 
 namespace ModernThemeControls {
 
+QColor optionLabelColor(const ThemeContext& ctx, const SelectableOptionButtonArgs& args) {
+  return args.isSelected && args.showsAccentFill ? QColor(Qt::white) : ctx.k.textPrimary;
+}
+
 void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
                        const SelectableOptionButtonArgs& args, const ControlState& state) {
   const bool filled = args.isSelected && args.showsAccentFill;
@@ -38,7 +42,7 @@ void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
     paintOptionLabel(p, bounds, args, font, atPercent(Qt::black, 25));
     p.restore();
   }
-  paintOptionLabel(p, bounds, args, font, filled ? QColor(Qt::white) : ctx.k.textPrimary);
+  paintOptionLabel(p, bounds, args, font, optionLabelColor(ctx, args));
   p.restore();
 }
 

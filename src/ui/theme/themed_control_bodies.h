@@ -39,6 +39,8 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
 OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args);
 void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
                        const SelectableOptionButtonArgs& args, const ControlState& state);
+// The colour the body draws the option's label in (what labels laid over the option take).
+QColor optionLabelColor(const ThemeContext& ctx, const SelectableOptionButtonArgs& args);
 }  // namespace ClassicThemeControls
 
 namespace FolioThemeControls {
@@ -48,6 +50,8 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
 OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args);
 void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
                        const SelectableOptionButtonArgs& args, const ControlState& state);
+// The colour the body draws the option's label in (what labels laid over the option take).
+QColor optionLabelColor(const ThemeContext& ctx, const SelectableOptionButtonArgs& args);
 }  // namespace FolioThemeControls
 
 namespace HighContrastThemeControls {
@@ -57,6 +61,8 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
 OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args);
 void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
                        const SelectableOptionButtonArgs& args, const ControlState& state);
+// The colour the body draws the option's label in (what labels laid over the option take).
+QColor optionLabelColor(const ThemeContext& ctx, const SelectableOptionButtonArgs& args);
 // Icon button: label (an icon drawn by the caller in `iconColor`) padded 6 × 4.
 QColor iconButtonForeground(const ThemeContext& ctx, const ControlState& state);
 void paintIconButtonBackground(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, double cornerRadius,
@@ -73,6 +79,8 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
 OptionButtonLayout optionButtonLayout(const SelectableOptionButtonArgs& args);
 void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
                        const SelectableOptionButtonArgs& args, const ControlState& state);
+// The colour the body draws the option's label in (what labels laid over the option take).
+QColor optionLabelColor(const ThemeContext& ctx, const SelectableOptionButtonArgs& args);
 }  // namespace TerraceThemeControls
 
 // The flat themes' button (performance, essential).
@@ -103,6 +111,8 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
 namespace ModernThemeControls {
 void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
                        const SelectableOptionButtonArgs& args, const ControlState& state);
+// The colour the body draws the option's label in (what labels laid over the option take).
+QColor optionLabelColor(const ThemeContext& ctx, const SelectableOptionButtonArgs& args);
 }
 
 // The option button of the flat-accent and essential-outline profiles: flat fills, the theme's
@@ -110,6 +120,8 @@ void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
 namespace FlatThemeControls {
 void paintOptionButton(QPainter& p, const QRectF& bounds, const ThemeContext& ctx,
                        const SelectableOptionButtonArgs& args, const ControlState& state);
+// The colour the body draws the option's label in (what labels laid over the option take).
+QColor optionLabelColor(const ThemeContext& ctx, const SelectableOptionButtonArgs& args);
 }
 
 // Switches. `thumbPosition` runs from 0 (off) to 1 (on), `trackOn` likewise for the track fill;

@@ -79,6 +79,20 @@ void paint(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const Sel
   }
 }
 
+QColor labelColor(const ThemeContext& ctx, const SelectableOptionButtonArgs& args) {
+  const SelectableOptionButtonArgs a = forBody(args);
+  switch (ctx.profile()) {
+    case Profile::classicDecorated: return ClassicThemeControls::optionLabelColor(ctx, a);
+    case Profile::folioEditorial: return FolioThemeControls::optionLabelColor(ctx, a);
+    case Profile::highContrast: return HighContrastThemeControls::optionLabelColor(ctx, a);
+    case Profile::terraceLayered: return TerraceThemeControls::optionLabelColor(ctx, a);
+    case Profile::modernDecorated: return ModernThemeControls::optionLabelColor(ctx, a);
+    case Profile::flatAccent:
+    case Profile::essentialOutline: return FlatThemeControls::optionLabelColor(ctx, a);
+  }
+  return ctx.k.textPrimary;
+}
+
 bool tracksHover(const ThemeContext& ctx) { return ctx.profile() == Profile::highContrast; }
 bool easesPress(const ThemeContext& ctx) {
   return ctx.profile() == Profile::classicDecorated || ctx.profile() == Profile::modernDecorated;

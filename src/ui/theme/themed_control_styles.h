@@ -19,6 +19,9 @@ QSizeF size(const ThemeContext& ctx, const SelectableOptionButtonArgs& args);
 void paint(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const SelectableOptionButtonArgs& args,
            const ControlState& state);
 bool tracksHover(const ThemeContext& ctx);
+// The colour the theme's body draws the label in: what texts laid over an option take to read
+// as its own label does.
+QColor labelColor(const ThemeContext& ctx, const SelectableOptionButtonArgs& args);
 // The classic and modern bodies ease their pressed opacity out over 0.12 s.
 bool easesPress(const ThemeContext& ctx);
 // The size rules: the metrics' font size and paddings when given; else 14 (11 in a circle) padded

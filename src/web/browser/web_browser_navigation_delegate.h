@@ -14,12 +14,14 @@ struct WebBrowserNavigationAction {
   bool hasTargetFrame = true;
 };
 
-// How a load ended without success. `isCancelled` marks an aborted load (stopped, or replaced by
-// another navigation: Chromium's ERR_ABORTED).
+// How a load ended without success, `message` in plain words. `isCancelled` marks an aborted
+// load (stopped, or replaced by another navigation: Chromium's ERR_ABORTED); `showsServerPage`
+// an HTTP error whose page the server sent, which the tab shows (and which can be captured).
 struct WebBrowserNavigationError {
   QString message;
   int code = 0;
   bool isCancelled = false;
+  bool showsServerPage = false;
 };
 
 // The navigation delegate of a tab's page: it decides which navigations happen and hears how

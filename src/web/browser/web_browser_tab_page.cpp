@@ -2,6 +2,7 @@
 
 #include "platform/web/web_script_bridge.h"
 #include "web/browser/web_browser_download_gate.h"
+#include "web/browser/web_browser_navigation_failure.h"
 
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
@@ -39,8 +40,15 @@ WebBrowserTabPage::WebBrowserTabPage(QWebEngineProfile* profile, QObject* parent
 
 bool WebBrowserTabPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
   if (!m_delegate) return false;
-  if (type == NavigationTypeRedirect) return m_delegate->decideNavigationResponse(*this, url);
-  return m_delegate->decideNavigationAction(*this, {url, isMainFrame, true});
+  const bool accepted = type == NavigationTypeRedirect ? m_delegate->decideNavigationResponse(*this, url)
+                                                       : m_delegate->decideNavigationAction(*this, {url, isMainFrame, true});
+  if (accepted && isMainFrame) m_loadingURL = url;
+  return accepted;
+}
+
+void WebBrowserTabPage::loadAddress(const QUrl& url) {
+  m_loadingURL = url;
+  load(url);
 }
 
 void WebBrowserTabPage::onNewWindowRequested(QWebEngineNewWindowRequest& request) {
@@ -56,19 +64,25 @@ void WebBrowserTabPage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
   switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
       m_timedOut = false;
+      m_loadingURL = info.url();
       m_loadTimeout->start();
       if (m_delegate) m_delegate->navigationStarted(*this);
       return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
       m_loadTimeout->stop();
+      m_loadingURL.clear();
       if (m_delegate) m_delegate->navigationFinished(*this);
       return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
     case QWebEngineLoadingInfo::LoadFailedStatus: {
       m_loadTimeout->stop();
-      WebBrowserNavigationError error{info.errorString(), info.errorCode(), false};
+      m_loadingURL.clear();
+      const auto domain = WebBrowserNavigationFailure::Domain(int(info.errorDomain()));
+      WebBrowserNavigationError error{WebBrowserNavigationFailure::describe(domain, info.errorCode(), info.errorString()),
+                                      info.errorCode(), false,
+                                      domain == WebBrowserNavigationFailure::Domain::httpStatus && !info.isErrorPage()};
       if (m_timedOut) {
-        error = {QStringLiteral("The request timed out."), info.errorCode(), false};
+        error = {QStringLiteral("The request timed out."), info.errorCode(), false, false};
       } else {
         error.isCancelled = info.status() == QWebEngineLoadingInfo::LoadStoppedStatus ||
                             info.errorCode() == kChromiumAbortedCode;

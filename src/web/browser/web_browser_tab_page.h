@@ -23,6 +23,10 @@ class WebBrowserTabPage final : public QWebEnginePage {
   // Since its renderer ended abnormally and until the next load starts.
   bool isRendererStopped() const;
   void setNavigationDelegate(WebBrowserNavigationDelegate* delegate) { m_delegate = delegate; }
+  // Loads `url`, known as the address being loaded from now on.
+  void loadAddress(const QUrl& url);
+  // The address a load under way goes to (after its redirects so far); empty when none is.
+  QUrl loadingURL() const { return m_loadingURL; }
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -37,4 +41,5 @@ class WebBrowserTabPage final : public QWebEnginePage {
   QPointer<WebBrowserNavigationDelegate> m_delegate;
   QTimer* m_loadTimeout;
   bool m_timedOut = false;
+  QUrl m_loadingURL;
 };

@@ -40,7 +40,7 @@ std::optional<WebCaptureError> load(TabRecords& records, const QUrl& url, const 
   auto it = records.find(tabID);
   if (it == records.end()) return WebCaptureError::tabNotFound(tabID);
   // The page stops a load that shows no document within 60 s.
-  if (it->webView) it->webView->load(url);
+  if (it->webView) it->webView->tabPage()->loadAddress(url);
   it->tab.url = url;
   loaded();
   return std::nullopt;
@@ -82,8 +82,10 @@ State navigationState(const Record& record, bool isBlank, const QUrl& tabURL) {
     state.title = newTabTitle();
     return state;
   }
+  // While a load is under way the address is where it goes, not the page still shown.
+  const QUrl loadingURL = view && state.isLoading ? view->tabPage()->loadingURL() : QUrl();
   const QUrl viewURL = view ? view->url() : QUrl();
-  state.url = viewURL.isEmpty() ? tabURL : viewURL;
+  state.url = !loadingURL.isEmpty() ? loadingURL : viewURL.isEmpty() ? tabURL : viewURL;
   const QString viewTitle = view ? view->title() : QString();
   state.title = viewTitle.isEmpty() ? record.tab.title : viewTitle;
   return state;

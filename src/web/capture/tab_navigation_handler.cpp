@@ -35,7 +35,7 @@ void TabNavigationHandler::navigationFinished(WebBrowserTabPage&) {
 }
 
 void TabNavigationHandler::navigationFailed(WebBrowserTabPage&, const WebBrowserNavigationError& error) {
-  if (m_engine) m_engine->navigationFailed(m_tabID, error.message, error.isCancelled);
+  if (m_engine) m_engine->navigationFailed(m_tabID, error.message, error.isCancelled, error.showsServerPage);
 }
 
 void TabNavigationHandler::pageStopped(WebBrowserTabPage&) {

@@ -208,7 +208,8 @@ void WebCaptureEngine::navigationFinished(const QUuid& tabID) {
   refreshReadinessLater(tabID);
 }
 
-void WebCaptureEngine::navigationFailed(const QUuid& tabID, const QString& message, bool isCancelled) {
+void WebCaptureEngine::navigationFailed(const QUuid& tabID, const QString& message, bool isCancelled,
+                                        bool showsServerPage) {
   setLoading(false, tabID);
   if (isCancelled) {
     // Nothing replaced the document: it is read again rather than forgotten, so that capture stays
@@ -216,7 +217,8 @@ void WebCaptureEngine::navigationFailed(const QUuid& tabID, const QString& messa
     refreshReadinessLater(tabID);
     return;
   }
-  clearDocumentReadiness(tabID);
+  if (showsServerPage) refreshReadinessLater(tabID);
+  else clearDocumentReadiness(tabID);
   if (onNavigationFailed) onNavigationFailed(tabID, message);
 }
 

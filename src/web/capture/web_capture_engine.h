@@ -71,7 +71,10 @@ class WebCaptureEngine final : public QObject, public WebBrowserTabRecordSet<Web
   // What the navigation handlers report.
   void navigationFinished(const QUuid& tabID);
   // An aborted navigation (a link the browser does not open, a stop) leaves the page it was on.
-  void navigationFailed(const QUuid& tabID, const QString& message, bool isCancelled = false);
+  // `showsServerPage`: the tab shows the page the server sent with its HTTP error, which stays
+  // available for capture.
+  void navigationFailed(const QUuid& tabID, const QString& message, bool isCancelled = false,
+                        bool showsServerPage = false);
   void pageStopped(const QUuid& tabID);
 
   std::function<void(const QUuid& tabID, const QString& message)> onNavigationFailed;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
+#include "platform/media/fragmented_movie_salvage.h"
 #include "platform/media/movie_writer.h"
 #include "recording/appcore/mc_audio_pcm.h"
 #include "recording/engine/core/mobility_core_capture_engine.h"
@@ -406,10 +407,14 @@ void WebRecordingCaptureEngine::handleLayerRenderResult(const PixelBuffer& buffe
 
 qint64 WebRecordingCaptureEngine::windowFramesIn() const { return m_windowFrames->framesRead(); }
 
-QString WebRecordingCaptureEngine::writeFailureText(const QString& writerError, bool diskFull) {
+QString WebRecordingCaptureEngine::writeFailureText(const QString& writerError, bool diskFull, bool keepsPart) {
+  const QString error = writerError.isEmpty() ? QStringLiteral("unknown error") : writerError;
+  if (keepsPart) {
+    if (diskFull) return QStringLiteral("The disk is full, so the recording stopped. What was recorded until then is kept.");
+    return QStringLiteral("The recording stopped: it could not be written (%1). What was recorded until then is kept.").arg(error);
+  }
   if (diskFull) return QStringLiteral("The disk is full, so the recording stopped and was not saved. Free some space and record again.");
-  return QStringLiteral("The recording stopped and was not saved: it could not be written (%1).")
-      .arg(writerError.isEmpty() ? QStringLiteral("unknown error") : writerError);
+  return QStringLiteral("The recording stopped and was not saved: it could not be written (%1).").arg(error);
 }
 
 bool WebRecordingCaptureEngine::checkWriterFailed() {
@@ -423,9 +428,13 @@ bool WebRecordingCaptureEngine::checkWriterFailed() {
     const QStorageInfo volume(QFileInfo(m_outputURL->toLocalFile()).absolutePath());
     diskFull = volume.isValid() && volume.bytesAvailable() < 1024 * 1024;
   }
-  qlog(QStringLiteral("❌ WebRecordingCaptureEngine: The movie can no longer be written (%1)%2")
-           .arg(error.isEmpty() ? QStringLiteral("unknown") : error, diskFull ? QStringLiteral(": the disk is full") : QString()));
-  const QString reason = writeFailureText(error, diskFull);
+  // What the stop keeps: the movie's whole fragments written before the failure.
+  const bool keepsPart =
+      m_outputURL && FragmentedMovieSalvage::scanFile(m_outputURL->toLocalFile()).completeFragments > 0;
+  qlog(QStringLiteral("❌ WebRecordingCaptureEngine: The movie can no longer be written (%1)%2%3")
+           .arg(error.isEmpty() ? QStringLiteral("unknown") : error, diskFull ? QStringLiteral(": the disk is full") : QString(),
+                keepsPart ? QStringLiteral("; what was written is kept") : QString()));
+  const QString reason = writeFailureText(error, diskFull, keepsPart);
   std::weak_ptr<WebRecordingCaptureEngine> weak = weak_from_this();
   Scheduler::main().async([weak, reason] {
     auto self = weak.lock();
@@ -577,9 +586,13 @@ void WebRecordingCaptureEngine::stop(std::function<void()> completion) {
 void WebRecordingCaptureEngine::stopAndReturnOutputURL(std::function<void(const std::optional<QUrl>&)> completion) {
   std::shared_ptr<WebRecordingCaptureEngine> self = shared_from_this();
   m_captureQueue->async([self, completion = std::move(completion)] {
-    // Read before the stop clears it. A movie that could not be written is no file to report.
-    const std::optional<QUrl> url = self->checkWriterFailed() ? std::nullopt : self->m_outputURL;
-    Scheduler::main().async([self, url, completion] { self->stop([url, completion] { completion(url); }); });
+    // Read before the stop clears it. A movie that could no longer be written is reported only
+    // when its stop kept what was written before the failure.
+    const bool failed = self->checkWriterFailed();
+    const std::optional<QUrl> url = self->m_outputURL;
+    Scheduler::main().async([self, url, failed, completion] {
+      self->stop([self, url, failed, completion] { completion(failed ? self->m_keptPartialURL : url); });
+    });
   });
 }
 
@@ -654,9 +667,37 @@ void WebRecordingCaptureEngine::finishStop(std::function<void()> resume) {
   m_audioFeeder.reset();
   m_lockedTabID.reset();
 
+  m_keptPartialURL.reset();
+  if (bundle->didStart && m_writerFailed.load()) {
+    // Cut short (a full disk): the writer keeps its whole fragments (and removes a file without
+    // any), which play; the rest of the recording never reached the disk.
+    setState(MobilityCoreState::finalizing);
+    m_hasFinalizingWork = true;
+    bundle->markInputsFinished();
+    std::shared_ptr<WebRecordingCaptureEngine> self = shared_from_this();
+    bundle->finishAsync([self, bundle, url, resume] {
+      const bool kept = bundle->writer->keptPartialMovie();
+      const QString writerError = bundle->writer->errorText();
+      self->m_captureQueue->async([self, url, kept, writerError, resume] {
+        if (kept) self->m_keptPartialURL = url;
+        qlog(kept ? QStringLiteral("⚠️ WebRecordingCaptureEngine: Recording cut short, kept what was written - %1")
+                        .arg(QFileInfo(url.toLocalFile()).fileName())
+                  : QStringLiteral("❌ WebRecordingCaptureEngine: Recording cut short, nothing could be kept"));
+        self->m_hasFinalizingWork = false;
+        self->resetCaptureState();
+        self->setState(MobilityCoreState::idle);
+        self->reportFileFinalized(url, kept,
+                                  kept ? std::nullopt
+                                       : std::optional<MobilityCoreError>(MobilityCoreError::unknown(
+                                             PlatformError{QStringLiteral("MovieWriter"), 0, writerError})));
+        resume();
+        if (self->onFinalizingWorkCompleted) self->onFinalizingWorkCompleted();
+      });
+    });
+    return;
+  }
   if (!bundle->didStart || m_writerFailed.load()) {
-    // Nothing was written, or what was is cut off where the writer failed and is not reported:
-    // the file this writer created goes (never anything else).
+    // Nothing was written: the file this writer created goes (never anything else).
     const QString writerError = bundle->writer->errorText();
     bundle->writer->cancelWriting();
     m_hasFinalizingWork = false;

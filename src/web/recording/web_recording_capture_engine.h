@@ -84,14 +84,16 @@ class WebRecordingCaptureEngine final : public WebRecordingMicSampleConsumer,
   // Called once on the capture queue after a finished file's verification was reported.
   std::function<void()> onFinalizingWorkCompleted;
   // Called once on the interface thread when the movie could no longer be written (a full disk,
-  // a folder that went away), with the reason in the user's words. Such a recording is never
-  // reported as a file: its stop answers no URL and its partial file is removed.
+  // a folder that went away), with the reason in the user's words. Its stop keeps what was
+  // written before the failure (the movie's whole fragments) and answers that file, or no URL
+  // when there was not one whole fragment (the file is then removed).
   std::function<void(const QString& reason)> onWriterFailed;
   bool writerFailed() const { return m_writerFailed.load(); }
 
   // The sentence a window shows for a movie that could not be written: `writerError` is the
-  // writer's own text, `diskFull` whether the volume has no room left.
-  static QString writeFailureText(const QString& writerError, bool diskFull);
+  // writer's own text, `diskFull` whether the volume has no room left, `keepsPart` whether what
+  // was written before is kept.
+  static QString writeFailureText(const QString& writerError, bool diskFull, bool keepsPart);
 
   SerialQueue& captureQueue() { return *m_captureQueue; }
 
@@ -152,6 +154,9 @@ class WebRecordingCaptureEngine final : public WebRecordingMicSampleConsumer,
   int m_lockedCaptureWidth = 0;
   int m_lockedCaptureHeight = 0;
   std::optional<QUrl> m_outputURL;
+  // The file a stop kept of a recording cut short; set on the capture queue before the stop's
+  // completion is posted.
+  std::optional<QUrl> m_keptPartialURL;
   std::shared_ptr<MCWriterBundle> m_writerBundle;
   std::shared_ptr<MCAudioFeeder> m_audioFeeder;
   bool m_recordsAudio = false;

@@ -15,6 +15,7 @@
 #include "web/recording/web_recording_session_store.h"
 #include "web/browser/browser_window_frame_keys.h"
 #include "web/recording/web_recording_window_frame.h"
+#include "ui/windows/views/window_placement.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -114,10 +115,8 @@ WebRecordingWindowController::WebRecordingWindowController(bool isPrimaryWindow)
 
   m_window = WebRecordingWindowParts::makeWindow(QStringLiteral("webRecordingWindow"));
   if (!WebRecordingWindowFrame::restoreWindowFrame(*m_window, m_windowID, isPrimaryWindow, *m_environment.defaults)) {
-    const QSize size{kDefaultWidth, kDefaultHeight};
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
-    m_window->setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    m_window->resize(QSize{kDefaultWidth, kDefaultHeight});
+    WindowPlacement::centreOnScreen(m_window);
   }
 
   m_viewModel->setWindowController(this);

@@ -13,6 +13,25 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+// A recording manager on a test clock, as the quit sees it.
+struct QuitRig {
+  std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
+  NotificationCenter center;
+  TestScheduler scheduler;
+  AppSettings settings{*defaults, center, scheduler};
+  RecordingManager recording{center, environment()};
+
+ private:
+  RecordingManagerEnvironment environment() {
+    RecordingManagerEnvironment env;
+    env.settings = &settings;
+    env.scheduler = &scheduler;
+    return env;
+  }
+};
+}  // namespace
+
 class QuitDecisionTest : public QObject {
   Q_OBJECT
 
@@ -71,14 +90,9 @@ class QuitDecisionTest : public QObject {
 
   // An allowed quit with a recording still being written waits for it, but never for ever.
   void anAllowedQuitWaitsForTheFileWithABound() {
-    auto defaults = UserDefaults::makeScratch();
-    NotificationCenter center;
-    TestScheduler scheduler;
-    AppSettings settings(*defaults, center, scheduler);
-    RecordingManagerEnvironment env;
-    env.settings = &settings;
-    env.scheduler = &scheduler;
-    RecordingManager recording(center, env);
+    QuitRig rig;
+    RecordingManager& recording = rig.recording;
+    TestScheduler& scheduler = rig.scheduler;
 
     int done = 0;
     QuitWorkFinisher::finishThen(recording, scheduler, [&] { ++done; });
@@ -101,6 +115,44 @@ class QuitDecisionTest : public QObject {
     QCOMPARE(done, 3);
     scheduler.advance(5000);
     QCOMPARE(done, 3);  // exactly once
+  }
+
+  // Screenshots under way hold the quit until they are saved (never past their bound), then the
+  // notices still on their way get their short moment; nothing to wait for quits at once.
+  void aQuitFinishesTheStillsAndTheirNotices() {
+    QuitRig rig;
+    RecordingManager& recording = rig.recording;
+    TestScheduler& scheduler = rig.scheduler;
+    int stills = 1;
+    int notices = 0;
+    QuitWorkFinisher::OtherWork other{[&] { return stills; }, [&] { return notices; }};
+
+    int done = 0;
+    QuitWorkFinisher::finishThen(recording, scheduler, [&] { ++done; }, QuitWorkFinisher::kDefaultBoundMs, other);
+    scheduler.advance(1000);
+    QCOMPARE(done, 0);
+    stills = 0;
+    notices = 1;  // the still's notice, posted as it finished
+    scheduler.advance(QuitWorkFinisher::kPollMs);
+    QCOMPARE(done, 0);
+    notices = 0;
+    scheduler.advance(QuitWorkFinisher::kPollMs);
+    QCOMPARE(done, 1);
+
+    // A still that never ends, and a notice that never leaves, cost their bounds and no more.
+    stills = 1;
+    notices = 1;
+    QuitWorkFinisher::finishThen(recording, scheduler, [&] { ++done; }, QuitWorkFinisher::kDefaultBoundMs, other);
+    scheduler.advance(QuitWorkFinisher::kStillsBoundMs + QuitWorkFinisher::kNoticesBoundMs - QuitWorkFinisher::kPollMs);
+    QCOMPARE(done, 1);
+    scheduler.advance(3 * QuitWorkFinisher::kPollMs);
+    QCOMPARE(done, 2);
+    scheduler.advance(5000);
+    QCOMPARE(done, 2);
+
+    stills = notices = 0;
+    QuitWorkFinisher::finishThen(recording, scheduler, [&] { ++done; }, QuitWorkFinisher::kDefaultBoundMs, other);
+    QCOMPARE(done, 3);
   }
 };
 

@@ -43,6 +43,20 @@ inline bool runPython(const QString& script, const QStringList& arguments) {
       .succeeded();
 }
 
+// `size` bytes of text-like content at `path`: it compresses, so every tool takes a while to
+// unpack it.
+inline bool writeWordsFile(const QString& path, qint64 size) {
+  return runPython(QStringLiteral("import random, sys\n"
+                                  "rng = random.Random(7)\n"
+                                  "words = [('w%d' % i).encode() for i in range(3000)]\n"
+                                  "chunk = b' '.join(rng.choice(words) for _ in range(100000))\n"
+                                  "with open(sys.argv[1], 'wb') as out:\n"
+                                  "    written = 0\n"
+                                  "    while written < int(sys.argv[2]):\n"
+                                  "        out.write(chunk); written += len(chunk)\n"),
+                   {path, QString::number(size)});
+}
+
 // A ZIP whose members are the given names, each holding its own name as bytes.
 inline bool craftZip(const QString& archivePath, const QStringList& names) {
   return runPython(QStringLiteral("import sys, zipfile\n"

@@ -20,17 +20,6 @@ using namespace ArchiverRunnerFixtures;
 
 namespace {
 
-// Text-like content: it compresses, so every tool takes a while to unpack it.
-const char* const kBigFileScript =
-    "import random, sys\n"
-    "rng = random.Random(7)\n"
-    "words = [('w%d' % i).encode() for i in range(3000)]\n"
-    "chunk = b' '.join(rng.choice(words) for _ in range(100000))\n"
-    "with open(sys.argv[1], 'wb') as out:\n"
-    "    written = 0\n"
-    "    while written < int(sys.argv[2]):\n"
-    "        out.write(chunk); written += len(chunk)\n";
-
 // Archives whose listings claim far more than they hold (the bytes behind the claim never
 // matter: the extraction must refuse before reading them).
 const char* const kClaimingScript =
@@ -240,7 +229,7 @@ class ArchiverExtractionSafetyTest : public QObject {
     QVERIFY(m_dir.isValid());
     QVERIFY(QFileInfo::exists(cli()));
     QDir().mkpath(path("src"));
-    QVERIFY(runPython(kBigFileScript, {path("src/big.bin"), QString::number(160 * 1024 * 1024)}));
+    QVERIFY(writeWordsFile(path("src/big.bin"), 160 * 1024 * 1024));
     QVERIFY(runCapturedTool("/usr/bin/zip", {"-q", "-1", "-j", path("big.zip"), path("src/big.bin")}).succeeded());
     // Deflate inside 7Z: as quick to make as the ZIP, and slow enough to unpack.
     QVERIFY(runCapturedTool("/usr/bin/7zz", {"a", "-bd", "-m0=Deflate", "-mx1", path("big.7z"), path("src/big.bin")}).succeeded());

@@ -12,6 +12,7 @@
 #include "ui/windows/views/immersive_window_style.h"
 #include "ui/windows/views/quillora_immersive_window_chrome.h"
 #include "ui/windows/views/quillora_toolkit_window_pin_session.h"
+#include "ui/windows/views/window_placement.h"
 
 #include <QCloseEvent>
 #include <QCollator>
@@ -90,11 +91,7 @@ ArchiverOptionsWindowController::ArchiverOptionsWindowController(ArchiverOptions
   m_window = window;
   if (!restoreFrame()) {
     window->resize(440, 520);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      QRect centred(QPoint(), window->size());
-      centred.moveCenter(screen->availableGeometry().center());
-      window->move(centred.topLeft());
-    }
+    WindowPlacement::centreOnScreen(window);
   }
   ThemedRoot::install(window, settings);
 

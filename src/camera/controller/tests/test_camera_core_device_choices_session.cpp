@@ -52,16 +52,28 @@ class CameraCoreDeviceChoicesTest : public QObject {
     QVERIFY(!controller.isPrimarySessionRunning());
     QVERIFY(!recorder->core().configuredCameraName());
 
+    // Nothing uses the camera: the choice is stored and the camera stays off.
     controller.selectSecondaryCamera(QStringLiteral("synthetic:B"));
     QCOMPARE(AppSettings::shared().cameraCoreSecondaryCameraID(), std::optional<QString>(QStringLiteral("synthetic:B")));
+    QVERIFY(!controller.isPrimarySessionRunning());
+    QVERIFY(!recorder->core().isDualCameraActive());
+    controller.selectPrimaryCamera(QStringLiteral("synthetic:A"));
+    QVERIFY(!controller.isPrimarySessionRunning());
+
+    // In use (a window shows it): a new choice is applied at once.
+    controller.applyConfigurationAndStartSession();
     QVERIFY(controller.isPrimarySessionRunning());
     QVERIFY(recorder->core().isDualCameraActive());
-
     controller.selectSecondaryCamera(std::nullopt);
     QCOMPARE(AppSettings::shared().cameraCoreSecondaryCameraID(), std::optional<QString>());
     QVERIFY(!recorder->core().isDualCameraActive());
     QCOMPARE(recorder->core().configuredCameraName(), std::optional<QString>(QStringLiteral("A")));
     controller.stopSession();
+    // Stopped: choices wait again.
+    QTRY_VERIFY(!controller.isPrimarySessionRunning());
+    controller.selectSecondaryCamera(QStringLiteral("synthetic:B"));
+    QVERIFY(!controller.isPrimarySessionRunning());
+    QVERIFY(!recorder->core().isDualCameraActive());
   }
 
   // The stored microphone is forgotten when its source leaves the sound server, and only then.

@@ -11,8 +11,12 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 // A camera recording as the application makes it, through the camera-record tool (the camera
 // controller over the CameraCore engine) with synthetic cameras and the session's sine
@@ -127,6 +131,52 @@ class CameraRecordSessionTest : public QObject {
     return keys;
   }
 
+  // The frame numbers the synthetic camera drew into the top row of each frame of the movie's
+  // first video track (read either way round: the engine mirrors the picture), in movie order;
+  // -1 for a frame whose number could not be read.
+  static QList<qint64> frameNumbers(const QString& path, int width) {
+    constexpr int kBits = 32;
+    const int block = std::max(1, std::min(16, width / kBits));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-map", "0:v:0", "-fps_mode", "passthrough", "-vf",
+                                            QStringLiteral("crop=iw:%1:0:0").arg(block), "-f", "rawvideo", "-pix_fmt",
+                                            "gray", "-"});
+    ffmpeg.waitForFinished(120000);
+    const QByteArray rows = ffmpeg.readAllStandardOutput();
+    QList<qint64> numbers;
+    const qsizetype frameBytes = qsizetype(width) * block;
+    for (qsizetype start = 0; start + frameBytes <= rows.size(); start += frameBytes) {
+      const uchar* line = reinterpret_cast<const uchar*>(rows.constData() + start + qsizetype(block / 2) * width);
+      qint64 found = -1;
+      for (bool mirrored : {false, true}) {
+        qint64 value = 0;
+        bool ok = true;
+        for (int bit = 0; bit < kBits && ok; ++bit) {
+          const int x = bit * block + block / 2;
+          const uchar level = line[mirrored ? width - 1 - x : x];
+          if (level > 235) value |= qint64(1) << (kBits - 1 - bit);
+          else if (level > 20) ok = false;
+        }
+        if (ok) {
+          found = value;
+          break;
+        }
+      }
+      numbers << found;
+    }
+    return numbers;
+  }
+
+  // What the engine says it lost of Camera 1's frames within the movie (its last video-frames
+  // line), -1 when it says nothing of it.
+  static qint64 lostWithinTheMovie(const QStringList& lines) {
+    static const QRegularExpression lost(QStringLiteral("Camera 1 video frames .*; (\\d+) lost within the movie"));
+    qint64 found = -1;
+    for (const QString& line : lines)
+      if (const auto match = lost.match(line); match.hasMatch()) found = match.captured(1).toLongLong();
+    return found;
+  }
+
   static QString silences(const QString& path) {
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "info", "-nostats", "-i", path, "-map", "0:a", "-af",
@@ -223,6 +273,51 @@ class CameraRecordSessionTest : public QObject {
     QVERIFY2(video < run.recorded - 0.8 && video > run.recorded - 2.5,
              qPrintable(QStringLiteral("%1 of %2").arg(video).arg(run.recorded)));
     QCOMPARE(silences(run.file), QString());
+    // The paused second is the one long run of numbers the movie lacks; it counts as no loss.
+    const QList<qint64> numbers = frameNumbers(run.file, 1280);
+    QVERIFY(!numbers.isEmpty() && !numbers.contains(-1));
+    QList<qint64> sorted = numbers;
+    std::sort(sorted.begin(), sorted.end());
+    qint64 lacking = 0, longest = 0;
+    for (qsizetype i = 1; i < sorted.size(); ++i) {
+      const qint64 gap = std::max<qint64>(0, sorted[i] - sorted[i - 1] - 1);
+      lacking += gap;
+      longest = std::max(longest, gap);
+    }
+    QVERIFY2(longest >= 20, qPrintable(QString::number(longest)));  // a second at 30 frames a second
+    QCOMPARE(lostWithinTheMovie(run.lines), lacking - longest);
+  }
+
+  // A recording on a processor shared with busy programs loses frames; the engine counts every
+  // one it lost from the first frame on, so its count is the numbers the movie lacks.
+  void theFramesTheEngineCountsLostAreTheOnesTheMovieLacks() {
+    QList<QProcess*> hogs;
+    const auto stopHogs = [&hogs] {
+      for (QProcess* hog : hogs) {
+        hog->kill();
+        hog->waitForFinished(5000);
+        delete hog;
+      }
+      hogs.clear();
+    };
+    auto atExit = qScopeGuard(stopHogs);
+    for (int i = 0; i < 3; ++i) {
+      auto* hog = new QProcess;
+      hog->start(QStringLiteral("taskset"), {"-c", "0", "sh", "-c", "while :; do :; done"});
+      QVERIFY(hog->waitForStarted(5000));
+      hogs << hog;
+    }
+    const RecordRun run = record({"--seconds", "5"}, -1, {}, {"taskset", "-c", "0"});
+    stopHogs();
+    QVERIFY2(run.status == 0, qPrintable(run.lines.join('\n')));
+    const QList<qint64> numbers = frameNumbers(run.file, 1280);
+    QVERIFY(!numbers.isEmpty() && !numbers.contains(-1));
+    const qint64 first = *std::min_element(numbers.begin(), numbers.end());
+    const qint64 last = *std::max_element(numbers.begin(), numbers.end());
+    const qint64 distinct = QSet<qint64>(numbers.begin(), numbers.end()).size();
+    const qint64 lost = lostWithinTheMovie(run.lines);
+    QVERIFY2(lost >= 0, qPrintable(run.lines.filter(QStringLiteral("video frames")).join('\n')));
+    QCOMPARE(lost, (last - first + 1) - distinct);
   }
 
   // The microphone's source goes away: the recording goes on without sound.

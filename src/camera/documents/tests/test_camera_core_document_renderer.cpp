@@ -68,6 +68,44 @@ bool hasDarkPixel(const QImage& image, const QRect& area) {
 }  // namespace
 
 // Documents into overlay pictures: sizes, orientation, the three kinds and bad input.
+// An RTF document made as it is read: a head, a part repeated `repeats` times (forever when
+// negative), then a tail.
+class EndlessRtf : public QIODevice {
+ public:
+  EndlessRtf(QByteArray head, QByteArray part, qint64 repeatedBytes = -1, QByteArray tail = {})
+      : m_head(std::move(head)), m_part(std::move(part)), m_repeatedBytes(repeatedBytes), m_tail(std::move(tail)) {}
+  bool isSequential() const override { return true; }
+  qint64 produced() const { return m_produced; }
+
+ protected:
+  qint64 readData(char* data, qint64 size) override {
+    qint64 given = 0;
+    while (given < size) {
+      const qint64 at = m_produced;
+      char c;
+      if (at < m_head.size()) {
+        c = m_head[at];
+      } else if (m_repeatedBytes < 0 || at < m_head.size() + m_repeatedBytes) {
+        c = m_part[(at - m_head.size()) % m_part.size()];
+      } else {
+        const qint64 tailAt = at - m_head.size() - m_repeatedBytes;
+        if (tailAt >= m_tail.size()) break;
+        c = m_tail[tailAt];
+      }
+      data[given++] = c;
+      ++m_produced;
+    }
+    return given;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray m_head, m_part;
+  qint64 m_repeatedBytes;
+  QByteArray m_tail;
+  qint64 m_produced = 0;
+};
+
 class CameraCoreDocumentRendererTest : public QObject {
   Q_OBJECT
   QTemporaryDir m_dir;
@@ -218,6 +256,24 @@ class CameraCoreDocumentRendererTest : public QObject {
     QCOMPARE(CameraCoreRtfReader::plainText(R"({\rtf1{\*\generator x;}{\info{\title T}}A\par B\tab\'e9\uc1\u8364?C\\})"),
              std::optional<QString>(QStringLiteral("A\nB\t\u00e9\u20acC\\")));
     QCOMPARE(CameraCoreRtfReader::plainText("plain text"), std::nullopt);
+  }
+
+  // A document larger than any memory: the reader takes its text from the start of the stream and
+  // stops once the page is full, having read only a little of it; a picture before the text is
+  // read through block by block.
+  void rtfIsReadOnlyAsFarAsThePageNeeds() {
+    EndlessRtf endless(QByteArrayLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Sans;}}"), QByteArrayLiteral("Line of text\\par\n"));
+    QVERIFY(endless.open(QIODevice::ReadOnly));
+    const auto text = CameraCoreRtfReader::plainText(endless, 64 * 1024);
+    QVERIFY(text);
+    QCOMPARE(text->size(), 64 * 1024);
+    QVERIFY(text->startsWith(QStringLiteral("Line of text\nLine of text\n")));
+    QVERIFY2(endless.produced() < 2 << 20, qPrintable(QString::number(endless.produced())));
+
+    EndlessRtf picture(QByteArrayLiteral("{\\rtf1{\\pict\\pngblip "), QByteArrayLiteral("0123456789abcdef"), 64 << 20,
+                       QByteArrayLiteral("}After the picture\\par}"));
+    QVERIFY(picture.open(QIODevice::ReadOnly));
+    QCOMPARE(CameraCoreRtfReader::plainText(picture, 1000), std::optional<QString>(QStringLiteral("After the picture\n")));
   }
 
   void badInputIsRefusedWithItsText() {

@@ -41,6 +41,15 @@ QImage CameraCoreFilteredPreviewView::latestImage() const {
   return m_latestImage;
 }
 
+void CameraCoreFilteredPreviewView::clearImage() {
+  {
+    QMutexLocker lock(&m_frameLock);
+    if (m_latestImage.isNull()) return;
+    m_latestImage = QImage();
+  }
+  update();
+}
+
 void CameraCoreFilteredPreviewView::applyLatestImage() {
   if (width() > 0 && height() > 0) update();
 }

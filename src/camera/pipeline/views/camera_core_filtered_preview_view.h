@@ -22,6 +22,9 @@ class CameraCoreFilteredPreviewView : public QWidget, public CameraCorePreviewPr
 
   void presentPreviewImage(const QImage& image) override;
   QImage latestImage() const;
+  // Forgets the frame it shows (its camera stopped or another one is filmed now): black until
+  // the next frame comes, never the old camera's last picture.
+  void clearImage();
   // Painted frames so far (tests and the pattern check).
   int paintedFrameCount() const { return m_paintedFrames; }
 

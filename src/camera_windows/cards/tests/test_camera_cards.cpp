@@ -16,14 +16,21 @@
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/tests/fixtures/settings_fixture.h"
+#include "ui/theme/quillora_ui_theme.h"
 #include "ui/theme/views/themed_buttons.h"
+#include "ui/theme/views/themed_root.h"
 
-#include <QGraphicsOpacityEffect>
+#include "ui/theme/tests/fixtures/pixel_contrast.h"
+#include "ui/theme/theme_paint.h"
+
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QHash>
+#include <QRegularExpression>
+#include <QVBoxLayout>
 #include <QtTest>
 
 // The camera cards over scratch settings, two synthetic cameras A and B, and recorded calls in
@@ -193,7 +200,6 @@ class CameraCardsTest : public QObject {
     auto* firstB = first->findChild<SelectableOptionButton*>(QStringLiteral("option:synthetic:B"));
     QVERIFY(firstB && !firstB->isEnabled());
     QCOMPARE(firstB->findChild<QLabel*>(QStringLiteral("optionSubtitle"))->text(), QStringLiteral("In use as Camera 2"));
-    QCOMPARE(static_cast<QGraphicsOpacityEffect*>(firstB->graphicsEffect())->opacity(), 0.45);
     QVERIFY(first->findChild<SelectableOptionButton*>(QStringLiteral("option:synthetic:A"))->isSelected());
     QVERIFY(!second->findChild<SelectableOptionButton*>(QStringLiteral("option:synthetic:A")));
     QVERIFY(second->findChild<SelectableOptionButton*>(QStringLiteral("option:synthetic:B"))->isSelected());
@@ -247,6 +253,91 @@ class CameraCardsTest : public QObject {
     QVERIFY(!recorder->core().isDualCameraActive());
     QCOMPARE(recorder->core().configuredCameraName(), std::optional<QString>(QStringLiteral("A")));
     controller.stopSession();
+  }
+
+  // Camera 2's camera in the Camera 1 column is drawn dimmed, subtitle and all, by the option
+  // itself: an opacity effect of its own would nest in the card's, which a recording turns on,
+  // and the card could no longer be painted.
+  void theCameraInUseAsCamera2IsDrawnDimmed() {
+    m_settings->setCameraCoreCameraID(QStringLiteral("synthetic:B"));
+    m_settings->setCameraCoreSecondaryCameraID(QStringLiteral("synthetic:A"));
+    QWidget window;
+    ThemedRoot::install(&window, *m_settings);
+    auto* layout = new QVBoxLayout(&window);
+    auto* card = new CameraCoreCaptureCard;
+    layout->addWidget(card);
+    window.resize(640, 460);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget* column = card->findChild<QWidget*>(QStringLiteral("camera1Column"));
+    auto* inUse = column->findChild<SelectableOptionButton*>(QStringLiteral("option:synthetic:A"));
+    auto* chosen = column->findChild<SelectableOptionButton*>(QStringLiteral("option:synthetic:B"));
+    QVERIFY(inUse && chosen && !inUse->isEnabled());
+    auto* subtitle = inUse->findChild<QLabel*>(QStringLiteral("optionSubtitle"));
+    QVERIFY(subtitle && subtitle->isVisible());
+    QCOMPARE(subtitle->text(), QStringLiteral("In use as Camera 2"));
+    for (QWidget* w = inUse; w && w != card; w = w->parentWidget()) QVERIFY2(!w->graphicsEffect(), qPrintable(w->objectName()));
+
+    // Shown, but faint beside its neighbours: name and subtitle at a fraction of their contrast.
+    const QImage grab = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto legibility = [&](QWidget* label) {
+      const QRect area(label->mapTo(&window, QPoint(0, 0)), label->size());
+      return PixelContrast::strongestContrast(grab, area, PixelContrast::dominantColour(grab, area));
+    };
+    auto* notChosen = card->findChild<QWidget*>(QStringLiteral("camera2Column"))
+                          ->findChild<SelectableOptionButton*>(QStringLiteral("option:none"));
+    const double name = legibility(inUse->findChild<QLabel*>(QStringLiteral("optionName")));
+    const double sub = legibility(subtitle);
+    QVERIFY2(name > 1.5 && name < 4.0, qPrintable(QString::number(name)));
+    QVERIFY2(sub > 1.3 && sub < 4.0, qPrintable(QString::number(sub)));
+    QVERIFY(legibility(notChosen->findChild<QLabel*>(QStringLiteral("optionName"))) >= 4.5);
+
+    // Recording dims the whole card, which paints without a painter's complaint.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("QPainter")));
+    m_manager->setRecording(true);
+    QCOMPARE(card->dimmedOpacity(), 0.75);
+    window.repaint();
+    QVERIFY(!window.grab().isNull());
+    m_manager->setRecording(false);
+  }
+
+  // The selected options' texts read on their fill in every theme: the camera options' own
+  // labels and the mode options' text.
+  void selectedOptionsReadInEveryTheme_data() {
+    QTest::addColumn<QString>("theme");
+    for (QuilloraUITheme theme : QuilloraUIThemes::allCases())
+      QTest::newRow(qPrintable(QuilloraUIThemes::rawValue(theme))) << QuilloraUIThemes::rawValue(theme);
+  }
+  void selectedOptionsReadInEveryTheme() {
+    QFETCH(QString, theme);
+    m_settings->setUiTheme(theme);
+    m_settings->setCameraCoreCameraID(QStringLiteral("synthetic:A"));
+    m_settings->setCameraCoreSecondaryCameraID(std::nullopt);
+    QWidget window;
+    ThemedRoot::install(&window, *m_settings);
+    auto* layout = new QVBoxLayout(&window);
+    auto* selection = new CameraCoreCaptureCard;
+    auto* mode = new CameraCoreModeCard;
+    layout->addWidget(selection);
+    layout->addWidget(mode);
+    window.resize(640, 720);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    const QImage grab = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QList<QWidget*> texts;
+    for (SelectableOptionButton* option : selection->findChildren<SelectableOptionButton*>())
+      if (option->isSelected())
+        for (QLabel* label : option->findChildren<QLabel*>())
+          if (!label->text().isEmpty()) texts << label;
+    QVERIFY(texts.size() >= 2);  // A's name, and "None" in the Camera 2 column
+    texts << mode->findChild<SelectableOptionButton*>(QStringLiteral("mode:single"));
+    for (QWidget* text : texts) {
+      const QRect area = QRect(text->mapTo(&window, QPoint(0, 0)), text->size()).adjusted(1, 1, -1, -1);
+      const QColor fill = PixelContrast::dominantColour(grab, area);
+      const double ratio = PixelContrast::strongestContrast(grab, area, fill);
+      QVERIFY2(ratio + 0.05 >= 4.5, qPrintable(QStringLiteral("%1: %2:1 on %3").arg(text->objectName()).arg(ratio, 0, 'f', 2).arg(fill.name())));
+    }
   }
 
   void noCamerasLeaveNoneInTheSecondColumn() {

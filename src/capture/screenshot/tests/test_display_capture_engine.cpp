@@ -110,11 +110,29 @@ class DisplayCaptureEngineTest : public QObject {
     QCOMPARE(got->images.size(), 1);
   }
 
+  // The engine lets go of a capture's completion once it has called it, though its timer for
+  // displays that never answer runs on: what the completion holds (a still a quit waits for)
+  // ends with it.
+  void aCalledCompletionIsLetGo() {
+    DisplayCaptureEngine engine([](quint32) { return DisplayStill{QImage(8, 8, QImage::Format_RGB32), {}}; },
+                                &saveWithEncoder, [] { return QList<DisplayInfo>{kLeft}; }, [] { return QString(); },
+                                Scheduler::main(), 60000);
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = held;
+    bool called = false;
+    engine.captureDisplays({kLeft}, [&called, held](const DisplayCaptureResult&) { called = true; });
+    held.reset();
+    QTRY_VERIFY(called);
+    QTRY_VERIFY(watch.expired());
+  }
+
   void allDisplaysSavesRecordsAndReports() {
     AllDisplaysFixture f;
     LogCapture log;
     f.flow.captureAllDisplaysFromHotkey();
+    QCOMPARE(f.service->stillsInProgress(), 1);  // from the key to the report
     QTRY_COMPARE(f.notifications.size(), 1);
+    QTRY_COMPARE(f.service->stillsInProgress(), 0);
     QCOMPARE(f.notifications.first(), "Multi-Display Capture Complete|Saved Display 1 and Display 2 to Shots");
     const QStringList files = f.files();
     QCOMPARE(files.size(), 2);

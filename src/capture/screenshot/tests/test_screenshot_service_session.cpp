@@ -173,10 +173,11 @@ class ScreenshotServiceSessionTest : public QObject {
     const QImage image(saved);
     QCOMPARE(image.size(), QSize(400, 300));
     QCOMPARE(image.pixelColor(200, 150), QColor(Qt::black));
-    // The tool wrote in our private runtime folder, which is left clean.
+    // The tool wrote in our private stills folder, which is left clean.
     const QStringList lines = SubsystemDiagnosticsBuffer::screenshot().lines();
-    QVERIFY(lines.join('\n').contains(StandardFolders::runtime() + "/Screenshot "));
-    QVERIFY(QDir(StandardFolders::runtime()).entryList({"*.interactive.*"}, QDir::Files | QDir::Hidden).isEmpty());
+    QVERIFY(lines.join('\n').contains(StandardFolders::stillsStaging() + "/Screenshot "));
+    QVERIFY(StandardFolders::stillsStaging() != StandardFolders::runtime());
+    QVERIFY(QDir(StandardFolders::stillsStaging()).entryList(QDir::Files | QDir::Hidden).isEmpty());
   }
 
   void aFileTakingTheChosenNameMeanwhileIsUntouched() {

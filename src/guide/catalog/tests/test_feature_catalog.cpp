@@ -86,7 +86,7 @@ class FeatureCatalogTest : public QObject {
         {"camera", 7},               {"access.menuBar", 5},           {"access.hotkeys", 12},
         {"access.saveLocation", 4},  {"history.recentCaptures", 6},   {"history.settingsSlices", 7},
         {"guide.usingThisGuide", 2}, {"on-screen-toolkit", 9},        {"built-in-tools", 10},
-        {"appearance", 13},          {"appBehavior", 10},             {"support", 5},
+        {"appearance", 13},          {"appBehavior", 10},             {"support", 7},
         {"privacy", 2}};
     QCOMPARE(sections.size(), expected.size());
     QSet<QString> ids;

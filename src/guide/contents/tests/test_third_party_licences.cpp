@@ -75,7 +75,7 @@ class ThirdPartyLicencesTest : public QObject {
     QTest::newRow("qt") << "libQt6WebEngineCore.so.6" << "Qt 6 and Qt WebEngine";
     QTest::newRow("xcb extension") << "libxcb-randr.so.0" << "XCB and xkbcommon";
     QTest::newRow("loader") << "ld-linux-x86-64.so.2" << "GNU C Library";
-    QTest::newRow("libc is not libcrypto") << "libcrypto.so.3" << "";
+    QTest::newRow("libcrypto is not libc") << "libcrypto.so.3" << "OpenSSL";
     QTest::newRow("zlib is not zstd") << "libzstd.so.1" << "";
   }
   void librariesMatchByNameNotByAccident() {

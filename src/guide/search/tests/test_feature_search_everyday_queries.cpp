@@ -78,6 +78,8 @@ class FeatureSearchEverydayQueriesTest : public QObject {
         {"uninstall", "slices.removeQuillora"},
         {"factory reset", "factoryDefaults"},
         {"get help", "support.getHelp"},
+        {"check for updates", "support.updates"},
+        {"export preferences", "support.preferences"},
         {"licenses", "support.openSourceLicenses"},
         {"legal", "support.legal"},
         {"no telemetry", "noTelemetry"},

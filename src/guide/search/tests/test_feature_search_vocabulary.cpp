@@ -45,7 +45,7 @@ class FeatureSearchVocabularyTest : public QObject {
   // A typing slip in a compiled-in row would silently turn into the wrong scope or cluster.
   void everyRowIsWellFormed() {
     const auto& rows = FeatureSearchMetadata::itemMetadataByID();
-    QCOMPARE(rows.size(), 81);
+    QCOMPARE(rows.size(), 83);
     QCOMPARE(FeatureSearchMetadata::clusterBySection().size(), 16);
     const QSet<FeatureSearchEngineScope> single{FeatureSearchEngineScope::mobilityCore, FeatureSearchEngineScope::appCore,
                                                 FeatureSearchEngineScope::cameraCore};
@@ -64,7 +64,7 @@ class FeatureSearchVocabularyTest : public QObject {
       QCOMPARE(normalizedSearchText(it.key()), it.key());  // looked up by cleaned text only
       QVERIFY2(!it->isEmpty() && it->size() <= 6, qPrintable(it.key()));
     }
-    QCOMPARE(FeatureSearchService::itemSearchPhrases().size(), 88);
+    QCOMPARE(FeatureSearchService::itemSearchPhrases().size(), 90);
   }
 
   void itemPhrasesAreCleanedAndExpanded() {

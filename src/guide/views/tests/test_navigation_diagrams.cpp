@@ -254,6 +254,9 @@ class NavigationDiagramsTest : public QObject {
       const QString all = diagramLabels(content).join('\n');
       for (const char* word : {"Mac", "Apple", "macOS"}) QVERIFY2(!all.contains(word), word);
       QVERIFY(all.contains("Quillora is a native Linux application built with Qt Widgets and Qt WebEngine."));
+      // Updates and live chat do reach the network: the privacy text says so rather than deny it.
+      QVERIFY(!all.contains("cannot access the internet"));
+      QVERIFY(all.contains("check for and download updates"));
     }
   }
 };

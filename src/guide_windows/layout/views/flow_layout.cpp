@@ -16,12 +16,16 @@ void FlowLayout::setSpacing(int spacing) {
   invalidate();
 }
 
-void FlowLayout::addItem(QLayoutItem* item) { m_items << item; }
+void FlowLayout::addItem(QLayoutItem* item) {
+  m_items << item;
+  invalidate();
+}
 
 QLayoutItem* FlowLayout::itemAt(int index) const { return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr; }
 
 QLayoutItem* FlowLayout::takeAt(int index) {
   if (index < 0 || index >= m_items.size()) return nullptr;
+  m_heightWidth = -1;
   return m_items.takeAt(index);
 }
 
@@ -33,8 +37,16 @@ FlowLayoutPositions FlowLayout::layoutFor(std::optional<int> width) const {
 }
 
 int FlowLayout::heightForWidth(int width) const {
+  if (width == m_heightWidth) return m_height;
   const QMargins margins = contentsMargins();
-  return layoutFor(width - margins.left() - margins.right()).size.height() + margins.top() + margins.bottom();
+  m_height = layoutFor(width - margins.left() - margins.right()).size.height() + margins.top() + margins.bottom();
+  m_heightWidth = width;
+  return m_height;
+}
+
+void FlowLayout::invalidate() {
+  m_heightWidth = -1;
+  QLayout::invalidate();
 }
 
 QSize FlowLayout::sizeHint() const {

@@ -25,9 +25,14 @@ class FlowLayout : public QLayout {
   QSize sizeHint() const override;  // every item on one line
   QSize minimumSize() const override;
   void setGeometry(const QRect& rect) override;
+  void invalidate() override;
 
  private:
   FlowLayoutPositions layoutFor(std::optional<int> width) const;
   QList<QLayoutItem*> m_items;
   int m_spacing;
+  // The last height asked for, until an item or the spacing changes: the enclosing layouts ask
+  // several times per pass.
+  mutable int m_heightWidth = -1;
+  mutable int m_height = 0;
 };

@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 
+Q_DECLARE_METATYPE(JpegEncoder::ChromaSampling)
+
 namespace {
 
 // Smooth colour with some grain: what a JPEG of a screen or a photo holds.
@@ -133,35 +135,51 @@ class JpegEncoderTest : public QObject {
     QTest::addColumn<QImage>("image");
     QTest::addColumn<int>("stripRows");  // 0: the automatic cut
     QTest::addColumn<int>("quality");
-    QTest::newRow("noise") << noise(640, 480) << 16 << 100;
-    QTest::newRow("gradient") << jpegTestPicture(1920, 300, QImage::Format_RGB32) << 48 << 75;
-    QTest::newRow("1x1") << jpegTestPicture(1, 1, QImage::Format_RGB32) << 16 << 100;
-    QTest::newRow("4096x1") << jpegTestPicture(4096, 1, QImage::Format_RGB32) << 16 << 100;
-    QTest::newRow("17x33") << jpegTestPicture(17, 33, QImage::Format_RGB32) << 16 << 100;
+    QTest::addColumn<JpegEncoder::ChromaSampling>("sampling");
+    using S = JpegEncoder::ChromaSampling;
+    // Colour sampled otherwise makes MCUs of other sizes: strips still take whole MCU rows.
+    QTest::newRow("4:4:4") << jpegTestPicture(333, 117, QImage::Format_RGB32) << 20 << 92 << S::s444;
+    QTest::newRow("4:2:2") << jpegTestPicture(333, 117, QImage::Format_RGB32) << 20 << 92 << S::s422;
+    QTest::newRow("4:4:0") << jpegTestPicture(333, 117, QImage::Format_RGB32) << 20 << 92 << S::s440;
+    QTest::newRow("4:1:1") << jpegTestPicture(333, 117, QImage::Format_RGB32) << 20 << 92 << S::s411;
+    QTest::newRow("noise") << noise(640, 480) << 16 << 100 << S::s420;
+    QTest::newRow("gradient") << jpegTestPicture(1920, 300, QImage::Format_RGB32) << 48 << 75 << S::s420;
+    QTest::newRow("1x1") << jpegTestPicture(1, 1, QImage::Format_RGB32) << 16 << 100 << S::s420;
+    QTest::newRow("4096x1") << jpegTestPicture(4096, 1, QImage::Format_RGB32) << 16 << 100 << S::s420;
+    QTest::newRow("17x33") << jpegTestPicture(17, 33, QImage::Format_RGB32) << 16 << 100 << S::s420;
     // Rounded up to whole MCU rows; partial blocks at the right and at the bottom.
-    QTest::newRow("RGB888, 333x117") << jpegTestPicture(333, 117, QImage::Format_RGB888) << 20 << 90;
-    QTest::newRow("opaque RGBA8888") << jpegTestPicture(250, 70, QImage::Format_RGBA8888) << 32 << 100;
+    QTest::newRow("RGB888, 333x117") << jpegTestPicture(333, 117, QImage::Format_RGB888) << 20 << 90 << S::s420;
+    QTest::newRow("opaque RGBA8888") << jpegTestPicture(250, 70, QImage::Format_RGBA8888) << 32 << 100 << S::s420;
     const QImage fourK = jpegTestPicture(3840, 2160, QImage::Format_RGB32);
     // 135 strips: the restart numbers wrap round many times.
-    QTest::newRow("4K, a strip per MCU row") << fourK << 16 << 100;
-    QTest::newRow("4K, automatic") << fourK << 0 << 100;
+    QTest::newRow("4K, a strip per MCU row") << fourK << 16 << 100 << S::s420;
+    QTest::newRow("4K, automatic") << fourK << 0 << 100 << S::s420;
   }
   void stripsDecodeAsTheWholeImage() {
     QFETCH(QImage, image);
     QFETCH(int, stripRows);
     QFETCH(int, quality);
+    QFETCH(JpegEncoder::ChromaSampling, sampling);
     QTemporaryDir scratch;
     QString error;
-    const QByteArray whole = JpegEncoder::encode(image, quality, &error, JpegEncoder::Strips::whole);
+    const QByteArray whole = JpegEncoder::encode(image, quality, &error, JpegEncoder::Strips::whole, sampling);
     QVERIFY2(!whole.isEmpty(), qPrintable(error));
     QCOMPARE(restartMarkers(whole), 0);
-    const QByteArray strips = stripRows > 0 ? JpegEncoder::encodeInStrips(image, quality, stripRows, &error)
+    const QByteArray strips = stripRows > 0 ? JpegEncoder::encodeInStrips(image, quality, stripRows, &error, sampling)
                                             : JpegEncoder::encode(image, quality, &error);
     QVERIFY2(!strips.isEmpty(), qPrintable(error));
     if (stripRows > 0) {
-      const int mcuRowsPerStrip = (stripRows + 15) / 16;
-      const int stripCount = ((image.height() + 15) / 16 + mcuRowsPerStrip - 1) / mcuRowsPerStrip;
+      using S = JpegEncoder::ChromaSampling;
+      const int mcuHeight = sampling == S::s420 || sampling == S::s440 ? 16 : 8;
+      const int mcuRowsPerStrip = (stripRows + mcuHeight - 1) / mcuHeight;
+      const int stripCount = ((image.height() + mcuHeight - 1) / mcuHeight + mcuRowsPerStrip - 1) / mcuRowsPerStrip;
       QCOMPARE(restartMarkers(strips), stripCount - 1);
+      // The file says how its colour was sampled.
+      const QString path = scratch.filePath(QStringLiteral("sampled.jpg"));
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly) && file.write(strips) == strips.size());
+      file.close();
+      QCOMPARE(JpegEncoder::chromaSamplingOf(path), std::optional<JpegEncoder::ChromaSampling>(sampling));
     }
     const QImage qt = QImage::fromData(strips, "JPEG");
     QCOMPARE(qt.size(), image.size());

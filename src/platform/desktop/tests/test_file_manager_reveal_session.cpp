@@ -1,8 +1,10 @@
 #include "platform/testing/test_registry.h"
 #include "platform/desktop/file_manager_reveal.h"
+#include "platform/desktop/folder_handler.h"
 
 #include "platform/testing/test_environment.h"
 #include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
+#include "platform/testing/desktop_handler_log.h"
 
 #include <QDBusArgument>
 #include <QDBusMetaType>
@@ -44,6 +46,19 @@ class FileManagerRevealSessionTest : public QObject {
     const QStringList uris = dbusStringList(calls.first().arguments.at(0));
     QCOMPARE(uris, (QStringList{QUrl::fromLocalFile(first).toString(QUrl::FullyEncoded),
                                 QUrl::fromLocalFile(second).toString(QUrl::FullyEncoded)}));
+  }
+
+  // Where no file manager answers, the folder opens with the desktop's folder handler (the
+  // session's mimeapps.list names its stand-in), never through the web browser.
+  void theFolderOpensWithTheDesktopsFolderHandler() {
+    QTemporaryDir dir;
+    DesktopHandlerLog handlers;
+    QVERIFY(FolderHandler::open(QUrl::fromLocalFile(dir.path())));
+    QTRY_VERIFY_WITH_TIMEOUT(!handlers.calls().isEmpty(), 5000);
+    const QList<DesktopHandlerCall> calls = handlers.calls();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.first().role, QStringLiteral("file-manager"));
+    QCOMPARE(calls.first().arguments, QStringList{QUrl::fromLocalFile(dir.path()).toString(QUrl::FullyEncoded)});
   }
 };
 

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include <csignal>
+#include <sys/mman.h>
+#include <unistd.h>
 
 class ProcessRunnerTest : public QObject {
   Q_OBJECT
@@ -150,6 +152,24 @@ class ProcessRunnerTest : public QObject {
     const ProcessResult r = ProcessRunner::runAndWait(request);
     QVERIFY(r.succeeded());
     QCOMPARE(r.standardOutput, input);
+  }
+
+  // A file we hold only in memory reaches the child that is given its descriptor, as
+  // "/dev/fd/<n>" (read from its start), and no other child.
+  void anInheritedDescriptorReachesOnlyItsChild() {
+    const int fd = ::memfd_create("process-runner-test", MFD_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QVERIFY(::write(fd, "held in memory\n", 15) == 15);
+    ProcessRequest request{"/bin/cat", {QStringLiteral("/dev/fd/%1").arg(fd)}};
+    request.inheritedDescriptors = {fd};
+    const ProcessResult given = ProcessRunner::runAndWait(request);
+    request.inheritedDescriptors.clear();
+    const ProcessResult other = ProcessRunner::runAndWait(request);
+    ::close(fd);
+    QVERIFY(given.succeeded());
+    QCOMPARE(given.standardOutput, QByteArray("held in memory\n"));
+    QVERIFY(!other.succeeded());
+    QVERIFY(other.standardOutput.isEmpty());
   }
 
   void cancelTokenEndsTheChildFromAnotherThread() {

@@ -42,6 +42,27 @@ class WindowFrameGeometryTest : public QObject {
              QRectF(660, 300, 600, 520));
     QCOMPARE(WindowFrameGeometry::centredFrame(QSizeF(600, 520), std::nullopt), QRectF(0, 0, 600, 520));
   }
+
+  // A 760 × 620 window on a 1920 × 1080 screen at twice the scale (960 × 540 wide, a panel of 20
+  // at the top): shrunk to fit, never below its minimum; what still cannot fit keeps its top-left
+  // corner, and the title bar with it, on the screen.
+  void newFramesFitTheirScreen_data() {
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<QSizeF>("minimum");
+    QTest::addColumn<QRectF>("frame");
+    QTest::newRow("fits") << QSizeF(600, 400) << QSizeF(300, 200) << QRectF(180, 80, 600, 400);
+    QTest::newRow("too tall") << QSizeF(760, 620) << QSizeF(640, 500) << QRectF(100, 20, 760, 520);
+    QTest::newRow("minimum too tall") << QSizeF(760, 620) << QSizeF(640, 600) << QRectF(100, 20, 760, 600);
+    QTest::newRow("minimum too wide") << QSizeF(1040, 640) << QSizeF(1000, 520) << QRectF(0, 20, 1000, 520);
+  }
+  void newFramesFitTheirScreen() {
+    QFETCH(QSizeF, size);
+    QFETCH(QSizeF, minimum);
+    const QRectF screen(0, 20, 960, 520);
+    QTEST(WindowFrameGeometry::fittedCentredFrame(size, minimum, screen), "frame");
+    const QRectF centred = WindowFrameGeometry::centredFrame(size, screen);
+    QVERIFY(centred.top() >= screen.top() && centred.left() >= screen.left());
+  }
 };
 
 QUILLORA_TEST_MAIN(WindowFrameGeometryTest)

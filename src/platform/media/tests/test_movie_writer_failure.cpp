@@ -1,12 +1,13 @@
 #include "platform/testing/test_registry.h"
-#include "platform/media/crash_left_movie_recovery.h"
 #include "platform/media/fragmented_movie_salvage.h"
 #include "platform/media/movie_writer.h"
+#include "platform/media/tests/fixtures/noisy_recording.h"
 #include "platform/testing/media_tools.h"
 #include "platform/testing/tmpfs_mount.h"
 
 #include <QDir>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -17,80 +18,6 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-
-namespace {
-
-// A writer of noisy 640×360 frames (x264 cannot squeeze them) and a tone, into `folder`.
-struct NoisyRecording {
-  std::unique_ptr<MovieWriter> writer;
-  std::shared_ptr<MovieWriterInput> video;
-  std::shared_ptr<MovieWriterInput> sound;
-  std::mutex mutex;
-  std::optional<MovieWriterFailure> failure;
-  std::atomic<int> failureCalls{0};
-  int framesTaken = 0;
-
-  bool open(const QString& folder) {
-    QString error;
-    writer = MovieWriter::create(QDir(folder).filePath(QStringLiteral("movie.mp4")), MovieFileType::mpeg4, &error);
-    if (!writer) return false;
-    MovieVideoSettings settings;
-    settings.width = 640;
-    settings.height = 360;
-    settings.expectedFrameRate = 30;
-    settings.averageBitRate = 20000000;
-    video = MovieWriterInput::video(settings);
-    sound = MovieWriterInput::audio(MovieAudioSettings{});
-    writer->addInput(video);
-    writer->addInput(sound);
-    writer->setFailureHandler([this](const MovieWriterFailure& f) {
-      std::lock_guard lock(mutex);
-      failure = f;
-      ++failureCalls;
-    });
-    if (!writer->startWriting()) return false;
-    writer->startSession(MediaTime::zero());
-    return true;
-  }
-
-  // Frames and sound of `seconds`, as fast as the writer takes them; false once it refuses them.
-  bool append(double seconds) {
-    PixelBuffer frame = PixelBuffer::make(640, 360, PixelBuffer::Format::bgra);
-    const int frames = int(seconds * 30);
-    for (int i = 0; i < frames; ++i, ++framesTaken) {
-      auto* bytes = reinterpret_cast<quint32*>(frame.data());
-      for (int p = 0; p < 640 * 360; ++p) bytes[p] = QRandomGenerator::global()->generate();
-      const MediaTime at(framesTaken * 20LL, 600);
-      bool taken = false;
-      for (int tries = 0; tries < 4000 && !taken; ++tries) {
-        if (writer->status() == MovieWriter::Status::failed) return false;
-        taken = video->isReadyForMoreMediaData() && video->appendPixelBuffer(frame, at);
-        if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-      if (!taken) return false;
-      std::vector<float> samples(1600 * 2, 0.25f);
-      sound->appendAudio(AudioSampleBuffer(std::move(samples), 2, 48000.0, at));
-    }
-    return true;
-  }
-
-  void finish() {
-    video->markAsFinished();
-    sound->markAsFinished();
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    writer->finishWriting([&] {
-      std::lock_guard lock(m);
-      done = true;
-      cv.notify_all();
-    });
-    std::unique_lock lock(m);
-    cv.wait_for(lock, std::chrono::seconds(60), [&] { return done; });
-  }
-};
-
-}  // namespace
 
 class MovieWriterFailureTest : public QObject {
   Q_OBJECT
@@ -142,6 +69,53 @@ class MovieWriterFailureTest : public QObject {
     QVERIFY(count.frames.value(0) >= 30);
   }
 
+  // The folder is removed while recording: the handler hears of it within a second, naming the
+  // folder; the writer goes on into the file it still holds, and its finish reads all of it back
+  // into the rescue folder, as a plain movie with every frame. Without a rescue folder nothing
+  // can be kept, and the finish says so rather than claim a movie.
+  void aRemovedFolderIsNoticedAndItsMovieKeptElsewhere_data() {
+    QTest::addColumn<bool>("rescue");
+    QTest::newRow("rescue folder") << true;
+    QTest::newRow("none") << false;
+  }
+  void aRemovedFolderIsNoticedAndItsMovieKeptElsewhere() {
+    QFETCH(bool, rescue);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Recordings"));
+    const QString fallback = dir.filePath(QStringLiteral("Videos"));
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(fallback));
+    MovieWriter::setRescueFolderProvider(rescue ? std::function<QString()>([fallback] { return fallback; }) : nullptr);
+    NoisyRecording recording;
+    QVERIFY(recording.open(folder));
+    QVERIFY(recording.append(1));
+    QVERIFY(QDir(folder).removeRecursively());
+    QElapsedTimer sinceRemoved;
+    sinceRemoved.start();
+    QTRY_COMPARE_WITH_TIMEOUT(recording.failureCalls.load(), 1, 5000);
+    qInfo("told %lld ms after the removal", sinceRemoved.elapsed());
+    QCOMPARE(recording.failure->kind, MovieWriterFailure::Kind::folderRemoved);
+    QCOMPARE(recording.failure->reason(), QStringLiteral("the folder %1 was removed").arg(folder));
+    QVERIFY(recording.append(1));  // still taken: the stop decides where the recording ends
+    recording.finish();
+    MovieWriter::setRescueFolderProvider(nullptr);
+    QCOMPARE(recording.failureCalls.load(), 1);
+    QCOMPARE(recording.writer->status(), MovieWriter::Status::failed);
+    QVERIFY(!QFileInfo::exists(folder));
+    if (!rescue) {
+      QVERIFY(!recording.writer->keptPartialMovie());
+      QVERIFY(QDir(fallback).isEmpty());
+      return;
+    }
+    QVERIFY(recording.writer->keptPartialMovie());
+    QCOMPARE(QFileInfo(recording.writer->path()).absolutePath(), QFileInfo(fallback).absoluteFilePath());
+    QCOMPARE(QFileInfo(recording.writer->path()).fileName(), QStringLiteral("movie.mp4"));
+    QVERIFY(!MediaTools::hasTopLevelBox(recording.writer->path(), "moof"));
+    const MediaTools::FrameCount count = MediaTools::countFrames(recording.writer->path());
+    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+    QCOMPARE(count.frames.value(0), qint64(recording.framesTaken));
+    QCOMPARE(QDir(fallback).entryList(QDir::Files | QDir::Hidden).size(), 1);
+  }
+
   // Full before the first fragment: nothing worth keeping, so no file at all.
   void fullDiskBeforeAnyFragmentLeavesNoFile() {
     QTemporaryDir dir;
@@ -154,55 +128,6 @@ class MovieWriterFailureTest : public QObject {
     recording.finish();
     QVERIFY(!recording.writer->keptPartialMovie());
     QVERIFY(!QFile::exists(recording.writer->path()));
-  }
-
-  // What a killed run left: a fragmented movie with a torn last fragment, and the hidden staging
-  // file of a rewrite that was cut off. The movie becomes a standard one; the staging file goes;
-  // a movie written after the cut-off time (this run's own) is not touched.
-  void crashLeftMoviesAreRewrittenAndStagingFilesSwept() {
-    QTemporaryDir dir;
-    NoisyRecording recording;
-    QVERIFY(recording.open(dir.path()));
-    QVERIFY(recording.append(2));
-    QTRY_VERIFY_WITH_TIMEOUT(FragmentedMovieSalvage::scanFile(recording.writer->path()).completeFragments >= 2, 10000);
-    const QString crashed = dir.filePath(QStringLiteral("crashed.mp4"));
-    const QString ours = dir.filePath(QStringLiteral("ours.mp4"));
-    QVERIFY(QFile::copy(recording.writer->path(), crashed));
-    QVERIFY(QFile::copy(recording.writer->path(), ours));
-    recording.finish();
-    QFile torn(crashed);
-    QVERIFY(torn.open(QIODevice::Append));
-    torn.write(QByteArray("\0\0\x10\0moof", 8) + QByteArray(100, '\x07'));  // a fragment cut off mid-write
-    torn.close();
-    const QString staging = dir.filePath(QStringLiteral(".crashed.0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0.mp4"));
-    QFile stagingFile(staging);
-    QVERIFY(stagingFile.open(QIODevice::WriteOnly));
-    stagingFile.write("half a rewrite");
-    stagingFile.close();
-    const QDateTime launch = QDateTime::currentDateTimeUtc();
-    for (const QString& path : {crashed, staging}) {
-      QFile file(path);
-      QVERIFY(file.open(QIODevice::ReadWrite));
-      QVERIFY(file.setFileTime(launch.addSecs(-60), QFileDevice::FileModificationTime));
-    }
-    QFile later(ours);
-    QVERIFY(later.open(QIODevice::ReadWrite));
-    QVERIFY(later.setFileTime(launch.addSecs(5), QFileDevice::FileModificationTime));
-    later.close();
-
-    const QList<CrashLeftMovieRecovery::Recovered> found = CrashLeftMovieRecovery::recover(dir.path(), launch);
-    QCOMPARE(found.size(), 1);
-    QCOMPARE(found.first().path, QFileInfo(crashed).absoluteFilePath());
-    QVERIFY(found.first().rewritten);
-    QVERIFY(!MediaTools::hasTopLevelBox(crashed, "moof"));
-    const MediaTools::FrameCount count = MediaTools::countFrames(crashed);
-    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
-    QVERIFY(!QFile::exists(staging));
-    QVERIFY(MediaTools::hasTopLevelBox(ours, "moof"));
-    // The rewritten movie is a finished one: a later launch has nothing to do with it.
-    const QList<CrashLeftMovieRecovery::Recovered> again = CrashLeftMovieRecovery::recover(dir.path(), launch.addSecs(60));
-    QCOMPARE(again.size(), 1);
-    QCOMPARE(again.first().path, QFileInfo(ours).absoluteFilePath());
   }
 
   // The scan keeps whole fragments and stops at the first box that runs past the end.

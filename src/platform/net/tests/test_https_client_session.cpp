@@ -207,6 +207,79 @@ class HttpsClientTest : public QObject {
     QCOMPARE(plain.totalRequestCount(), 0);
   }
 
+  // Credentials are the named origin's: a redirect to another host (127.0.0.2) or port carries
+  // none of them, one within the origin keeps them, and the other headers go along either way.
+  void credentialsStayWithTheirOrigin_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("another host") << "host" << false;
+    QTest::newRow("another port") << "port" << false;
+    QTest::newRow("same origin") << "same" << true;
+  }
+  void credentialsStayWithTheirOrigin() {
+    QFETCH(QString, where);
+    QFETCH(bool, kept);
+    LoopbackHttpServer first(LoopbackHttpServer::Transport::tls);
+    LoopbackHttpServer otherHost(LoopbackHttpServer::Transport::tls, QStringLiteral("127.0.0.2"));
+    LoopbackHttpServer otherPort(LoopbackHttpServer::Transport::tls);
+    QVERIFY(otherHost.isListening());
+    LoopbackHttpServer& second = where == QLatin1String("host") ? otherHost : where == QLatin1String("port") ? otherPort : first;
+    second.route(QStringLiteral("/landed"), text("landed"));
+    first.redirect(QStringLiteral("/start"), second.url(QStringLiteral("/landed")).toString(), 307);
+    HttpsClient client(HttpsClient::Profile::standard);
+    HttpsRequest request = get(first.url(QStringLiteral("/start")));
+    request.method = "POST";
+    request.body = "{}";
+    request.hasBody = true;
+    const QList<QByteArray> credentials{"Authorization", "Cookie", "apikey", "x-quillora-update-key"};
+    for (const QByteArray& name : credentials) request.addHeader(name, "secret-" + name);
+    request.addHeader("X-Client", "quillora");
+    const auto reply = sendAndWait(client, request);
+    QVERIFY(reply);
+    QCOMPARE(reply->status, 200);
+    QCOMPARE(reply->body, QByteArray("landed"));
+    const LoopbackHttpServer::Request landed = second.requests(QStringLiteral("/landed")).value(0);
+    QCOMPARE(landed.method, QByteArray("POST"));
+    QCOMPARE(landed.body, QByteArray("{}"));
+    QCOMPARE(landed.header("x-client"), QByteArray("quillora"));
+    for (const QByteArray& name : credentials)
+      QCOMPARE(landed.header(name), kept ? "secret-" + name : QByteArray());
+    QCOMPARE(first.requests(QStringLiteral("/start")).value(0).header("authorization"), QByteArray("secret-Authorization"));
+  }
+
+  // stream() cannot take the credentials off a redirected request: it refuses to leave the origin.
+  void aStreamWithCredentialsDoesNotLeaveItsOrigin() {
+    LoopbackHttpServer first(LoopbackHttpServer::Transport::tls);
+    LoopbackHttpServer elsewhere(LoopbackHttpServer::Transport::tls, QStringLiteral("127.0.0.2"));
+    QVERIFY(elsewhere.isListening());
+    elsewhere.route(QStringLiteral("/landed"), text("elsewhere"));
+    first.route(QStringLiteral("/landed"), text("home"));
+    first.redirect(QStringLiteral("/away"), elsewhere.url(QStringLiteral("/landed")).toString(), 307);
+    first.redirect(QStringLiteral("/within"), QStringLiteral("/landed"), 307);
+    HttpsClient client(HttpsClient::Profile::ephemeral);
+    const auto streamed = [&](const QString& path) {
+      HttpsRequest request = get(first.url(path));
+      request.addHeader("Authorization", "Bearer secret");
+      std::optional<HttpsReply> result;
+      QByteArray body;
+      client.stream(request, [&](const QByteArray& chunk) {
+        body += chunk;
+        return true;
+      }, [&](const HttpsReply& reply) { result = reply; });
+      if (!QTest::qWaitFor([&] { return result.has_value(); }, 10000)) return std::pair<std::optional<HttpsReply>, QByteArray>{};
+      return std::pair{result, body};
+    };
+    const auto [away, awayBody] = streamed(QStringLiteral("/away"));
+    QVERIFY(away);
+    QVERIFY(away->transportFailed);
+    QCOMPARE(elsewhere.totalRequestCount(), 0);
+    const auto [within, withinBody] = streamed(QStringLiteral("/within"));
+    QVERIFY(within);
+    QCOMPARE(within->status, 200);
+    QCOMPARE(withinBody, QByteArray("home"));
+    QCOMPARE(first.requests(QStringLiteral("/landed")).value(0).header("authorization"), QByteArray("Bearer secret"));
+  }
+
   void onlyTheStandardProfileKeepsCookies_data() {
     QTest::addColumn<bool>("standard");
     QTest::newRow("standard") << true;

@@ -31,7 +31,6 @@ namespace {
 constexpr int kAppCoreStreamAnswerMs = 10000;
 constexpr int kAppCoreWriterFinishMs = 15 * 60 * 1000;
 constexpr int kAppCoreFeederDrainMs = 5000;
-constexpr int kAppCoreSoundSettleMs = 2000;
 // The sound server's name for the monitor of whatever output is the default one.
 const QString kAppCoreDefaultMonitor = QStringLiteral("@DEFAULT_MONITOR@");
 
@@ -317,15 +316,16 @@ QString MobilityCoreAppCoreEngine::Pipeline::startScreenSound() {
     });
   };
   m_systemAudio = std::make_unique<PulseAudioCapture>(options.audioSampleRate, std::move(callbacks));
+  m_systemAudio->setPlacesLateFirstSoundAtStart(true);
   QString audioError;
   if (!m_systemAudio->connect(&audioError) || !m_systemAudio->startStream(kAppCoreDefaultMonitor, &audioError)) {
     m_systemAudio.reset();
     return QStringLiteral("system audio: ") + audioError;
   }
-  // A monitor takes a moment to deliver, and its timing to settle: the picture waits for it
-  // (bounded), so that the sound is there from the first frame on.
-  if (!m_systemAudio->waitUntilSettled(kAppCoreSoundSettleMs))
-    qlog(QStringLiteral("⚠️ AppCore Pipeline: The screen's sound did not start delivering in time"));
+  // The picture does not wait for the sound: a monitor may take seconds to hand over its first
+  // sound (until its sink renders its next block), and a recording held back that long starts
+  // long after the hot key while the control bar already counts. What comes late is placed from
+  // the start of the stream instead (see setPlacesLateFirstSoundAtStart).
   return QString();
 }
 

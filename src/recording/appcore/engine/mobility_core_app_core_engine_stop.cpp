@@ -128,8 +128,10 @@ void MobilityCoreAppCoreEngine::finalizePipeline(const std::shared_ptr<Pipeline>
     if (engine.delegate) engine.delegate->captureEngineDidCountFrames(&MobilityCoreCaptureEngine::shared(), url, counts);
   });
   if (outcome == Pipeline::FinishOutcome::cutShort) {
+    // What was kept of a file removed with its folder is in another folder now.
+    const QUrl kept = QUrl::fromLocalFile(pipeline->writer->writer->path());
     const QString reason = pipeline->cutShortReason();
-    onMain([url, reason](MobilityCoreAppCoreEngine& engine) { notifyFileCutShort(engine.delegate, url, reason); });
+    onMain([kept, reason](MobilityCoreAppCoreEngine& engine) { notifyFileCutShort(engine.delegate, kept, reason); });
     return;
   }
   if (outcome != Pipeline::FinishOutcome::saved) {

@@ -31,8 +31,8 @@ struct MCUnpausedSound {
 std::optional<MCUnpausedSound> mcSoundOutsidePauses(const AudioSampleBuffer& buffer, const MCPauseTimeline& timeline);
 
 // Captures one microphone (a PulseAudio source, named by its source name) for a recording and
-// hands each usable buffer to its owner on the owner's audio queue: warm-up buffers discarded,
-// the start faded in, a failed stream restarted, and the loss of the source in use answered by
+// hands each usable buffer to its owner on the owner's audio queue: the start faded in (and
+// placed at the start of the stream when the source hands it over late), a failed stream restarted, and the loss of the source in use answered by
 // moving to the default source.
 class MCMicCapture : public std::enable_shared_from_this<MCMicCapture> {
  public:
@@ -44,7 +44,7 @@ class MCMicCapture : public std::enable_shared_from_this<MCMicCapture> {
                                                           SampleHandler onSample, double sampleRate);
   ~MCMicCapture();
 
-  // Re-arms the warm-up and the fade-in, then starts recording.
+  // Re-arms the fade-in, then starts recording.
   void start();
   // At the stop of a recording, before stop(): waits until the sound captured up to `hostStop`
   // has reached the handler (the source hands it over a latency late), at most the source's

@@ -10,7 +10,6 @@ void MCMicSampleShaper::restart() {
 std::optional<AudioSampleBuffer> MCMicSampleShaper::shape(const AudioSampleBuffer& buffer) {
   if (!buffer.isValid() || !buffer.isDataReady()) return std::nullopt;
   ++m_samplesReceived;
-  if (m_samplesReceived <= warmupSamplesToDiscard) return std::nullopt;
   if (m_fadeInSamplesRemaining > 0) {
     AudioSampleBuffer faded = applyFadeIn(buffer);
     m_fadeInSamplesRemaining = std::max<int64_t>(0, m_fadeInSamplesRemaining - buffer.frameCount());

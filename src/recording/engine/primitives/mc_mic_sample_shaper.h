@@ -4,16 +4,18 @@
 
 #include <optional>
 
-// What a microphone does to its first buffers after each start: the first 15 are discarded while
-// the device warms up, then the next 2400 frames arrive faded in, each buffer with its own
-// raised-cosine ramp from silence. Used on the capture's audio queue only.
+// What a microphone does to its first buffers after each start: the first 2400 frames arrive
+// faded in, each buffer with its own raised-cosine ramp from silence, so that a device's first
+// sound starts without a click. Nothing is discarded: the sound server hands over clean sound
+// from the first buffer, and dropping a warm-up of 15 buffers lost the first third of a second
+// of every recording (more from a source that hands over in bursts of longer buffers). Used on
+// the capture's audio queue only.
 class MCMicSampleShaper {
  public:
-  static constexpr int warmupSamplesToDiscard = 15;
   static constexpr int fadeInDurationSamples = 2400;
 
   void restart();  // at each start
-  // None while warming up; else the buffer to hand on, faded while the fade budget lasts.
+  // The buffer to hand on, faded while the fade budget lasts; none for a buffer that is unusable.
   std::optional<AudioSampleBuffer> shape(const AudioSampleBuffer& buffer);
 
   int samplesReceived() const { return m_samplesReceived; }

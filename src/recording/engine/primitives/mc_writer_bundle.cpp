@@ -3,6 +3,7 @@
 #include "platform/foundation/iso8601.h"
 #include "platform/foundation/log.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <limits>
 
@@ -87,7 +88,10 @@ EngineResult<std::shared_ptr<MovieWriter>> makeAssetWriter(const QUrl& url, Movi
 void makeWriterMetadata(MovieWriter& writer) {
   MovieMetadata m;
   m.title = QStringLiteral("Quillora Capture");
-  m.software = QStringLiteral("Quillora 2.0 Beta 4");
+  // The running build's version (set at start-up), else the one this library was built with.
+  QString version = QCoreApplication::applicationVersion();
+  if (version.isEmpty()) version = QStringLiteral(QUILLORA_RECORDING_VERSION);
+  m.software = QStringLiteral("Quillora ") + version;
   m.comment = QStringLiteral("Recorded with Quillora");
   m.creationDate = Iso8601::format(QDateTime::currentDateTimeUtc());
   writer.setMetadata(m);

@@ -407,8 +407,10 @@ void MobilityCoreSCKEngine::finishAndVerify(const std::shared_ptr<Pipeline>& pip
     if (engine.delegate) engine.delegate->captureEngineDidCountFrames(&MobilityCoreCaptureEngine::shared(), url, counts);
   });
   if (outcome == Pipeline::FinishOutcome::cutShort) {
+    // What was kept of a file removed with its folder is in another folder now.
+    const QUrl kept = QUrl::fromLocalFile(pipeline->writer->writer->path());
     const QString reason = pipeline->cutShortReason();
-    onMain([url, reason](MobilityCoreSCKEngine& engine) { notifyFileCutShort(engine.delegate, url, reason); });
+    onMain([kept, reason](MobilityCoreSCKEngine& engine) { notifyFileCutShort(engine.delegate, kept, reason); });
     return;
   }
   if (outcome != Pipeline::FinishOutcome::saved) {

@@ -493,7 +493,7 @@ void ActiveDisplayMultiStreamEngine::stop() {
   m_isRecording.store(false);
   if (url && m_writerHelper->wasCutShort()) {
     MobilityCoreCaptureEngineDelegate* delegate = m_delegate;
-    const QUrl kept = *url;
+    const QUrl kept = QUrl::fromLocalFile(m_writerHelper->cutShortPath());
     const QString reason = m_writerHelper->cutShortReason();
     Scheduler::main().async([delegate, kept, reason] {
       if (delegate)

@@ -290,6 +290,7 @@ bool MultiStreamWriterHelper::finish() {
       if (bundle->writer->keptPartialMovie()) {
         m_cutShort = true;
         m_cutShortReason = bundle->writer->failure()->reason();
+        m_cutShortPath = bundle->writer->path();
         qlog(QStringLiteral("⚠️ MultiStreamWriterHelper: Kept what was written before the failure - ") +
              QFileInfo(path).fileName());
       }

@@ -44,6 +44,8 @@ class MultiStreamWriterHelper : public std::enable_shared_from_this<MultiStreamW
   bool finish();
   bool wasCutShort() const { return m_cutShort; }
   QString cutShortReason() const { return m_cutShortReason; }
+  // Where the kept part is (in another folder when the file was removed with its own).
+  QString cutShortPath() const { return m_cutShortPath; }
   // Set before prepareWriter: the writer failed while recording (the reason in a user's words).
   std::function<void(const QString& reason)> onWriterFailed;
   // A start that failed: the microphone stopped and the file the writer created removed.
@@ -99,5 +101,6 @@ class MultiStreamWriterHelper : public std::enable_shared_from_this<MultiStreamW
   bool m_writerFailed = false;  // on `videoQ`
   bool m_cutShort = false;
   QString m_cutShortReason;
+  QString m_cutShortPath;
   std::atomic<quint64> m_healthGeneration{0};
 };

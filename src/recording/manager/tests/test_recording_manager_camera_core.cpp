@@ -68,6 +68,47 @@ class RecordingManagerCameraCoreTest : public QObject {
     QVERIFY(!stuck.recorder->calls.contains("start CameraCore"));
   }
 
+  // Multi's Camera 2 window: opened beside a shown camera window only, kept closed once the user
+  // closed it until Camera 2 or Multi is chosen again, closed by Single and with the camera window.
+  void theCamera2WindowFollowsMultiBesideAShownCameraWindow() {
+    CameraCoreRig rig;
+    std::vector<std::shared_ptr<FakeCameraCoreWindow>> made;
+    rig.env.makeCameraCoreSecondaryWindowController = [&](CameraCoreWindowHandle&) {
+      made.push_back(std::make_shared<FakeCameraCoreWindow>(rig.recorder, &rig.scheduler));
+      return made.back();
+    };
+    rig.reinstall();
+    rig.settings->setCameraCoreCameraID(QStringLiteral("synthetic:A"));
+    rig.settings->setCameraCoreSecondaryCameraID(QStringLiteral("synthetic:B"));
+    rig.settings->setCameraCoreCaptureMode(CameraCoreCaptureMode::multi);
+    rig.manager->refreshCameraCoreWindowState(true);
+    QVERIFY(made.empty());  // no camera window: no Camera 2 window either
+
+    rig.manager->presentCameraCoreWindow();
+    QCOMPARE(made.size(), size_t(1));
+    QVERIFY(made.back()->visible);
+    QCOMPARE(rig.manager->cameraCoreSecondaryWindowController(), made.back().get());
+
+    rig.manager->cameraCoreSecondaryWindowClosedByUser(made.back().get());
+    QVERIFY(!rig.manager->cameraCoreSecondaryWindowController());
+    rig.manager->refreshCameraCoreWindowState(false);
+    QCOMPARE(made.size(), size_t(1));
+    rig.manager->refreshCameraCoreWindowState(true);  // Multi or Camera 2 chosen again
+    QCOMPARE(made.size(), size_t(2));
+
+    rig.settings->setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
+    rig.manager->refreshCameraCoreWindowState(false);
+    QVERIFY(!rig.manager->cameraCoreSecondaryWindowController());
+    QVERIFY(!made.back()->visible);
+    rig.settings->setCameraCoreCaptureMode(CameraCoreCaptureMode::multi);
+    rig.manager->refreshCameraCoreWindowState(true);
+    QCOMPARE(made.size(), size_t(3));
+    rig.window->orderOut();
+    rig.manager->refreshCameraCoreWindowState(true);
+    QVERIFY(!rig.manager->cameraCoreSecondaryWindowController());
+    QVERIFY(!made.back()->visible);
+  }
+
   void aStuckFinalizeFailsTheStopAfterFifteenSeconds() {
     CameraCoreRig rig;
     rig.startRecording();

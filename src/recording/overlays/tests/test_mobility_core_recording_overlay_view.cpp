@@ -4,8 +4,12 @@
 #include "recording/overlays/views/mobility_core_recording_overlay_view.h"
 #include "recording/overlays/views/recording_controls_help_popover.h"
 #include "fixtures/overlay_test_rig.h"
+#include "ui/theme/tests/fixtures/pixel_contrast.h"
+#include "ui/theme/theme_paint.h"
 #include "ui/theme/views/themed_root.h"
 
+#include <QDir>
+#include <QHash>
 #include <QLabel>
 #include <QTest>
 #include <memory>
@@ -61,6 +65,43 @@ class MobilityCoreRecordingOverlayViewTest : public QObject {
     QCOMPARE(view->pauseResumeText(), QStringLiteral("Resume Recording"));
   }
 
+  // At its default size of 320 px, in every theme: the label is cut with "…" where the bar is too
+  // narrow for it, and the label, the time and the buttons' texts and symbols stand out from
+  // what they are drawn on by at least 4.5:1. QUILLORA_THEME_GRABS names a folder for the grabs.
+  void readableAndCutWithAnEllipsisInEveryTheme_data() {
+    QTest::addColumn<QString>("theme");
+    for (const char* theme : {"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"})
+      QTest::newRow(theme) << QString::fromLatin1(theme);
+  }
+  void readableAndCutWithAnEllipsisInEveryTheme() {
+    QFETCH(QString, theme);
+    rig->settings->setUiTheme(theme);
+    rig->manager->setMobilityCoreState(MobilityCoreState::recording);
+    for (const QString& engine : {QStringLiteral("sc"), QStringLiteral("appcore")}) {
+      rig->settings->setRecordingEngine(engine);
+      rig->settings->setRecordingTarget(QStringLiteral("main"));
+      auto view = makeView();
+      view->show();
+      QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+      QCOMPARE(view->size(), QSize(320, 220));
+      const QImage grab = view->grab().toImage();
+      const QString grabs = qEnvironmentVariable("QUILLORA_THEME_GRABS");
+      if (!grabs.isEmpty()) grab.save(QDir(grabs).filePath(QStringLiteral("control-bar-%1-%2.png").arg(theme, engine)));
+      const QString label = view->targetLabel();
+      QCOMPARE(label, engine == QLatin1String("sc") ? QStringLiteral("MobilityCore: Main Display")
+                                                    : QStringLiteral("AppCore: Main Display"));
+      const QString shown = view->shownTargetLabel();
+      QVERIFY2(shown.endsWith(QChar(0x2026)) && shown.size() > 4 && label.startsWith(shown.chopped(1)), qPrintable(shown));
+      for (const char* part : {"targetLabel", "microphoneIcon", "elapsedTime", "helpButton", "pauseResumeButton", "stopButton"}) {
+        QWidget* widget = view->findChild<QWidget*>(QString::fromLatin1(part));
+        QVERIFY2(widget && widget->isVisible(), part);
+        const QRect area(widget->mapTo(view.get(), QPoint(0, 0)), widget->size());
+        const double contrast = PixelContrast::strongestContrast(grab, area);
+        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1 %2: %3:1").arg(engine, QString::fromLatin1(part)).arg(contrast, 0, 'f', 2)));
+      }
+    }
+  }
+
   void activeDisplayNotifications() {
     rig->settings->setRecordingTarget(QStringLiteral("active"));
     auto view = makeView();
@@ -75,9 +116,15 @@ class MobilityCoreRecordingOverlayViewTest : public QObject {
     QCOMPARE(view->targetLabel(), QStringLiteral("MobilityCore: Active Display"));
   }
 
+  // The clock counts from the moment the engine records, not from the bar's appearance (the bar
+  // may come up while the engine still starts), and leaves pauses out.
   void clockCountsRecordingTimeOnly() {
+    rig->manager->setMobilityCoreState(MobilityCoreState::ready);
     auto view = makeView();
     view->show();
+    rig->scheduler.advance(2'000);
+    QCOMPARE(view->formattedDuration(), QStringLiteral("00:00"));
+    rig->manager->setMobilityCoreState(MobilityCoreState::recording);
     QCOMPARE(view->formattedDuration(), QStringLiteral("00:00"));
     rig->scheduler.advance(65'000);
     QCOMPARE(view->formattedDuration(), QStringLiteral("01:05"));

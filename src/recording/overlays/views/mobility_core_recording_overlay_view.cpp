@@ -10,6 +10,7 @@
 #include "recording/overlays/views/recording_controls_help_popover.h"
 #include "settings/store/app_settings.h"
 #include "ui/windows/views/quillora_borderless_window_movement_controller.h"
+#include "ui/theme/theme_paint.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QFontDatabase>
@@ -24,6 +25,15 @@
 #include <cmath>
 
 namespace control_bar_view_parts {
+
+// `colour` as text or a symbol on the bar's card: darkened or lightened until it reads at 4.5:1
+// on the card, laid over the desktop that is worse for it (a light card shows a dark desktop
+// through darker, a dark card a light one lighter).
+QColor readableOnCard(const QColor& colour, const ThemeContext& ctx) {
+  const QColor card = ctx.k.recordingOverlayBackground;
+  const QColor backdrop = ThemePaint::luminance(card) > 0.4 ? QColor(Qt::black) : QColor(Qt::white);
+  return ThemePaint::readableText(colour, ThemePaint::composited(card, backdrop));
+}
 
 // The recording indicator: a 12-px disc in the pulse colour with a glow that breathes while
 // recording and rests while paused.
@@ -57,6 +67,25 @@ class Indicator : public QWidget {
   }
 };
 
+// What the bar records, cut with "…" when the bar is too narrow for it (the full text stays the
+// label's text and its tool tip).
+class ElidingLabel : public QLabel {
+ public:
+  explicit ElidingLabel(QWidget* parent) : QLabel(parent) {}
+  QColor colour;
+  QString shownText() const { return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QString shown = shownText();
+    setToolTip(shown == text() ? QString() : text());
+    p.setPen(colour.isValid() ? colour : palette().color(foregroundRole()));
+    p.setFont(font());
+    p.drawText(contentsRect(), int(Qt::AlignLeft | Qt::AlignVCenter), shown);
+  }
+};
+
 // The microphone setting, status only: it takes no clicks.
 class MicrophoneIcon : public QWidget {
  public:
@@ -69,7 +98,9 @@ class MicrophoneIcon : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    const QColor colour = on ? colorblindAdjustedColor(QColor(52, 199, 89)) : palette().color(QPalette::PlaceholderText);
+    const QColor colour = readableOnCard(
+        on ? colorblindAdjustedColor(QColor(52, 199, 89)) : palette().color(QPalette::PlaceholderText),
+        ThemeEnvironment::context(this));
     OverlayGlyphs::paint(p, QRectF(rect()), on ? QStringLiteral("mic.fill") : QStringLiteral("mic.slash"), colour);
   }
 };
@@ -89,13 +120,21 @@ class HelpButton : public QAbstractButton {
     QPainter p(this);
     const ThemeContext ctx = ThemeEnvironment::context(this);
     OverlayGlyphs::paint(p, QRectF(rect()).adjusted(5, 5, -5, -5), QStringLiteral("questionmark.circle"),
-                         ctx.k.textSecondary);
+                         readableOnCard(ctx.k.textSecondary, ctx));
   }
 };
 
 }  // namespace control_bar_view_parts
 
 using namespace control_bar_view_parts;
+
+namespace {
+
+bool engineIsRecording(MobilityCoreState state) {
+  return state == MobilityCoreState::recording || state == MobilityCoreState::paused;
+}
+
+}  // namespace
 
 // ---- wide buttons --------------------------------------------------------------------------
 
@@ -133,13 +172,15 @@ void RecordingControlBarButton::paintEvent(QPaintEvent*) {
       p.setPen(QPen(ctx.k.border, 1));
       p.drawPath(shape);
     } else {
+      // Deep enough under its label, also where the gradient lets the desktop through.
+      content = ctx.k.primaryButtonText;
+      const QColor face = ThemePaint::readableFill(ctx.k.error, content, 0.8);
       QLinearGradient gradient(plate.topLeft(), plate.bottomRight());
-      QColor faded = ctx.k.error;
-      faded.setAlphaF(ctx.k.error.alphaF() * 0.8);
-      gradient.setColorAt(0, ctx.k.error);
+      QColor faded = face;
+      faded.setAlphaF(face.alphaF() * 0.8);
+      gradient.setColorAt(0, face);
       gradient.setColorAt(1, faded);
       p.fillPath(shape, gradient);
-      content = ctx.k.primaryButtonText;
     }
   }
   if (isDown()) p.fillPath(shape, QColor(0, 0, 0, 30));
@@ -224,13 +265,14 @@ void MobilityCoreRecordingOverlayView::buildContent() {
   status->setContentsMargins(4, 0, 4, 0);
   status->setSpacing(12);
   m_indicator = new Indicator(m_statusRow);
-  m_label = new QLabel(m_statusRow);
+  m_label = new ElidingLabel(m_statusRow);
   m_label->setObjectName(QStringLiteral("targetLabel"));
   m_label->setTextFormat(Qt::PlainText);
   m_label->setFont(themedFont(font(), 14, QFont::DemiBold));
   m_label->setMinimumWidth(0);
   m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   m_micIcon = new MicrophoneIcon(m_statusRow);
+  m_micIcon->setObjectName(QStringLiteral("microphoneIcon"));
   m_time = new QLabel(m_statusRow);
   m_time->setObjectName(QStringLiteral("elapsedTime"));
   QFont mono = themedFont(QFontDatabase::systemFont(QFontDatabase::FixedFont), 16, QFont::Bold);
@@ -322,12 +364,13 @@ void MobilityCoreRecordingOverlayView::refresh() {
   indicator->update();
   m_label->setText(targetLabel());
   m_label->setStyleSheet(QStringLiteral("color: %1;").arg(ctx.k.textPrimary.name(QColor::HexArgb)));
+  static_cast<ElidingLabel*>(m_label)->colour = ctx.k.textPrimary;
   const std::optional<bool> mic = microphoneState();
   m_micIcon->setVisible(mic.has_value());
   m_micIcon->setAccessibleName(mic.value_or(false) ? QStringLiteral("Microphone on") : QStringLiteral("Microphone off"));
   static_cast<MicrophoneIcon*>(m_micIcon)->on = mic.value_or(false);
   m_micIcon->update();
-  QColor timeColour = ctx.k.recordingPulse;
+  QColor timeColour = readableOnCard(ctx.k.recordingPulse, ctx);
   timeColour.setAlphaF(timeColour.alphaF() * (paused ? 0.5 : 1.0));
   m_time->setText(formattedDuration());
   m_time->setStyleSheet(QStringLiteral("color: %1;").arg(timeColour.name(QColor::HexArgb)));
@@ -336,12 +379,17 @@ void MobilityCoreRecordingOverlayView::refresh() {
   update();
 }
 
+QString MobilityCoreRecordingOverlayView::shownTargetLabel() const {
+  return static_cast<const ElidingLabel*>(m_label)->shownText();
+}
+
 void MobilityCoreRecordingOverlayView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (m_empty) return;
   m_isPulsing = true;
-  if (!m_isSizePreview && !m_clock.isStarted()) startTimer();
-  else if (m_isSizePreview) scheduleTick();
+  // The clock starts with the recording: the bar may come up while the engine is still starting.
+  if (!m_isSizePreview && !m_clock.isStarted() && engineIsRecording(m_ctx.manager->mobilityCoreState())) startTimer();
+  else scheduleTick();
   refresh();
 }
 
@@ -377,6 +425,7 @@ void MobilityCoreRecordingOverlayView::handleEngineStateChange() {
   const MobilityCoreState state = m_ctx.manager->mobilityCoreState();
   if (state == m_lastState) return;
   m_lastState = state;
+  if (!m_isSizePreview && !m_empty && !m_clock.isStarted() && engineIsRecording(state)) startTimer();
   m_clock.handleEngineStateChange(state, m_ctx.scheduler->monotonicMs());
   if (m_clock.isStarted()) m_recordingDuration = m_clock.elapsedSeconds(m_ctx.scheduler->monotonicMs());
   refresh();

@@ -64,6 +64,8 @@ class MobilityCoreRecordingOverlayView : public QWidget {
   bool isSizePreview() const { return m_isSizePreview; }
   bool isEmptyForRegionTarget() const { return m_empty; }
   QString targetLabel() const;
+  // The label as the bar's width lets it show: the whole of targetLabel(), or its start and "…".
+  QString shownTargetLabel() const;
   QString formattedDuration() const;
   std::optional<bool> microphoneState() const;
   bool isPaused() const;

@@ -7,10 +7,23 @@
 #include "recording_windows/appcore/views/app_core_audio_only_waveform_view.h"
 #include "recording_windows/appcore/views/app_core_audio_only_window_controller.h"
 #include "fixtures/audio_only_window_test_tools.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/test_scheduler.h"
+#include "settings/store/app_settings.h"
+#include "ui/theme/tests/fixtures/pixel_contrast.h"
+#include "ui/theme/theme_paint.h"
 #include "ui/theme/views/themed_buttons.h"
+#include "ui/theme/views/themed_root.h"
+#include "recording_windows/appcore/views/app_core_audio_only_window_chrome.h"
 #include "ui/windows/views/immersive_window_style.h"
+#include "ui/windows/views/quillora_immersive_window_chrome.h"
+#include "ui/windows/views/quillora_window_pin_control.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QHash>
+#include <QPainter>
 #include <QtTest>
 #include <memory>
 
@@ -155,6 +168,48 @@ class AppCoreAudioOnlyWindowSessionTest : public QObject {
     rig.controller->updatePinState(false);
     QVERIFY(!(window->windowFlags() & Qt::WindowStaysOnTopHint));
     QTRY_VERIFY(window->isVisible());
+  }
+
+  // At its default size, in every theme: the title and the window buttons stand out from the
+  // window's black (laid over white, the lightest desktop it may float over) by at least 4.5:1.
+  // QUILLORA_THEME_GRABS names a folder for the grabs.
+  void titleAndWindowButtonsAreReadableInEveryTheme_data() {
+    QTest::addColumn<QString>("theme");
+    for (const char* theme : {"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"})
+      QTest::newRow(theme) << QString::fromLatin1(theme);
+  }
+  void titleAndWindowButtonsAreReadableInEveryTheme() {
+    QFETCH(QString, theme);
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
+    NotificationCenter center;
+    TestScheduler scheduler;
+    AppSettings settings(*defaults, center, scheduler);
+    settings.setUiTheme(theme);
+    AudioOnlyWindowRig rig;
+    AppCoreAudioOnlyWindow* window = rig.controller->window();
+    ThemedRoot::install(window, settings);
+    rig.controller->showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->size(), QSize(560, 360));
+    QImage grab(window->size(), QImage::Format_ARGB32_Premultiplied);
+    grab.fill(Qt::white);
+    {
+      QPainter painter(&grab);
+      painter.drawImage(0, 0, window->grab().toImage());
+    }
+    const QString grabs = qEnvironmentVariable("QUILLORA_THEME_GRABS");
+    if (!grabs.isEmpty()) grab.save(QDir(grabs).filePath(QStringLiteral("audio-only-window-%1.png").arg(theme)));
+    QuilloraImmersiveTitleBar* bar = rig.controller->chrome()->chrome()->titleBar();
+    QList<QWidget*> parts{bar->titleText()};
+    for (const char* name : {ImmersiveWindowButtons::close, ImmersiveWindowButtons::minimize, ImmersiveWindowButtons::zoom})
+      parts << bar->findChild<QWidget*>(QString::fromLatin1(name));
+    if (bar->pinControl()) parts << bar->pinControl();
+    for (QWidget* part : parts) {
+      QVERIFY(part && part->isVisible());
+      const QRect area(part->mapTo(window, QPoint(0, 0)), part->size());
+      const double contrast = PixelContrast::strongestContrast(grab, area);
+      QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1: %2:1").arg(part->objectName()).arg(contrast, 0, 'f', 2)));
+    }
   }
 
   // Refused access: the alert each time the waiting window opens, and no monitor.

@@ -18,7 +18,9 @@
 #include "settings/store/app_settings.h"
 #include "settings/store/settings_keys_displays.h"
 #include "settings/store/system_colors.h"
+#include "ui/theme/views/themed_root.h"
 #include "ui/windows/views/immersive_window_style.h"
+#include "ui/windows/views/window_placement.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -45,6 +47,9 @@ AppCoreAudioOnlyWindow::AppCoreAudioOnlyWindow(AppCoreAudioOnlyWindowController&
   setWindowTitle(QString());
   setMouseTracking(true);
   setAttribute(Qt::WA_DeleteOnClose, false);
+  // Its black surface (below) is the same in every theme: the title bar and the controls on it
+  // take the theme's dark colours.
+  ThemedRoot::keepDarkScheme(this);
 }
 
 void AppCoreAudioOnlyWindow::closeEvent(QCloseEvent* event) {
@@ -156,11 +161,7 @@ void AppCoreAudioOnlyWindowController::showWindow() {
 void AppCoreAudioOnlyWindowController::presentWindow() {
   applyPinnedBehaviour();
   if (!m_window->isVisible()) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      QRect frame = m_window->geometry();
-      frame.moveCenter(screen->availableGeometry().center());
-      m_window->move(frame.topLeft());
-    }
+    WindowPlacement::centreOnScreen(m_window);
   }
   m_window->show();
   m_window->raise();

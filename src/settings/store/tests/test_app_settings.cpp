@@ -401,9 +401,10 @@ class AppSettingsTest : public QObject {
     QTest::newRow("width above range is limited") << QVariantMap{{"RecordingOverlayWidth", 600.0}} << "recordingOverlayWidth" << QVariant(480.0);
     QTest::newRow("height below range gives default") << QVariantMap{{"RecordingOverlayHeight", 100}} << "recordingOverlayHeight" << QVariant(220.0);
     QTest::newRow("quality names follow the shared one") << QVariantMap{{"RecordingQuality", "High"}} << "appCoreRecordingQuality" << QVariant("High");
+    // The screen engine's microphone is on by default whichever engine the application starts with.
     QTest::newRow("microphone on for sc") << QVariantMap{} << "recordMicrophone" << QVariant(true);
-    QTest::newRow("microphone off for appcore") << QVariantMap{{"RecordingEngine", "appcore"}} << "recordMicrophone" << QVariant(false);
-    QTest::newRow("microphone off for cameracore") << QVariantMap{{"RecordingEngine", "cameracore"}} << "recordMicrophone" << QVariant(false);
+    QTest::newRow("microphone on, started with appcore") << QVariantMap{{"RecordingEngine", "appcore"}} << "recordMicrophone" << QVariant(true);
+    QTest::newRow("microphone on, started with cameracore") << QVariantMap{{"RecordingEngine", "cameracore"}} << "recordMicrophone" << QVariant(true);
     QTest::newRow("legacy reveal key") << QVariantMap{{"AutoShowInFinder", false}} << "revealCaptureInFinder" << QVariant(false);
     QTest::newRow("open-folder implies reveal") << QVariantMap{{"RevealCaptureInFinder", false}, {"OpenCaptureSaveLocationOnSave", true}} << "revealCaptureInFinder" << QVariant(true);
     QTest::newRow("legacy sticky headers key") << QVariantMap{{"WebCaptureHideFloatingUI", false}} << "webCaptureHideStickyHeaders" << QVariant(false);

@@ -140,7 +140,7 @@ class SettingsReloadTest : public QObject {
 
     QCOMPARE(settings->recordingEngine(), QStringLiteral("appcore"));
     QVERIFY(settings->appCoreAudioCaptureEnabled());
-    QVERIFY(!settings->recordMicrophone());
+    QVERIFY(settings->recordMicrophone());  // its default does not follow the engine
     // The folders are re-opened from the stored bookmarks, last, once the target is in place.
     const QString reopened = QStringLiteral("reloadBookmarks:") + settings->recordingTarget();
     QCOMPARE(collaborators.calls.mid(collaborators.calls.size() - 2), QStringList({reopened, reopened}));

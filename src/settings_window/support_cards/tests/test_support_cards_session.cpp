@@ -12,6 +12,7 @@
 #include "platform/testing/test_environment.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
+#include "settings/store/recording_output_directory_access.h"
 #include "settings/store/settings_factory_reset.h"
 #include "settings_window/cards/views/settings_slice_card_content.h"
 #include "ui/controls/views/settings_text.h"
@@ -37,6 +38,8 @@
 #include "ui/theme/views/themed_buttons.h"
 
 #include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -48,6 +51,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -569,6 +573,58 @@ class TestSupportCardsSession : public QObject {
     QVERIFY2(fileBytes(copy).contains("\"appcore\""), qPrintable(copy));
   }
 
+  // A backup from elsewhere moves the capture folder; restoring the export made with the folder at
+  // its default (or the copy the import saved first) brings captures back to the default folder.
+  void restoringABackupUndoesAFolderMove_data() {
+    QTest::addColumn<bool>("fromSafetyCopy");
+    QTest::newRow("own export") << false;
+    QTest::newRow("before-import copy") << true;
+  }
+  void restoringABackupUndoesAFolderMove() {
+    QFETCH(bool, fromSafetyCopy);
+    CardsRig rig;
+    QTemporaryDir dir;
+    SupportPreferencesCard card(rig.environment());
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    const QString defaultFolder = RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL(*rig.defaults);
+    rig.exportPath = dir.filePath(QStringLiteral("Quillora Preferences.json"));
+    QTest::mouseClick(card.exportButton(), Qt::LeftButton);
+    const QJsonObject exported = QJsonDocument::fromJson(fileBytes(rig.exportPath)).object().value("preferences").toObject();
+    for (const char* key : {"RecordingOutputDirectoryPath", "RecordingOutputDirectoryBookmark", "WebCaptureOutputDirectoryPath",
+                            "WebCapturePreferredDefaultOutputDirectoryBookmark"})
+      QVERIFY2(exported.contains(QLatin1String(key)), key);
+    QCOMPARE(exported.value("RecordingOutputDirectoryPath").toObject().value("string").toString(), QString());
+
+    const auto restore = [&](const QString& path) {
+      rig.importPath = path;
+      QTest::mouseClick(card.importButton(), Qt::LeftButton);
+      QMessageBox* question = card.importConfirmation();
+      if (!question) return QString();
+      const QString info = question->informativeText();
+      QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("supportPreferencesImportRestore")), Qt::LeftButton);
+      return info;
+    };
+    const QString elsewhere = dir.filePath(QStringLiteral("x"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QString foreign = dir.filePath(QStringLiteral("foreign.json"));
+    QVERIFY(writeFile(foreign, QStringLiteral(R"({"schema":"quillora.preferences","version":1,"preferences":{
+      "RecordingOutputDirectoryPath":{"kind":"string","string":"%1"}}})").arg(elsewhere).toUtf8()));
+    restore(foreign);
+    QTRY_COMPARE(card.importConfirmation(), nullptr);
+    QCOMPARE(RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL(*rig.defaults), elsewhere);
+    const QString safetyCopy = card.statusMessage()->section(QChar(0x201c), 1).section(QChar(0x201d), 0, 0);
+    QVERIFY2(QFileInfo::exists(safetyCopy), qPrintable(safetyCopy));
+
+    const QString info = restore(fromSafetyCopy ? safetyCopy : rig.exportPath);
+    QVERIFY2(info.contains(QStringLiteral("Recording and screenshot folder: %1 \u2192 Not set").arg(elsewhere)), qPrintable(info));
+    QTRY_COMPARE(card.importConfirmation(), nullptr);
+    QCOMPARE(rig.settings.recordingOutputDirectoryPath(), std::nullopt);
+    QVERIFY(!rig.defaults->hasStoredValue(QStringLiteral("RecordingOutputDirectoryPath")));
+    // Where the next screenshot or recording is saved.
+    QCOMPARE(RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL(*rig.defaults), defaultFolder);
+  }
+
   // A file over 1 MB is refused unread; a hostile one keeps only what the application accepts
   // and says what it left out, folders shown before they change.
   void preferencesBackupsAreBoundedAndChecked() {
@@ -599,6 +655,15 @@ class TestSupportCardsSession : public QObject {
     QCOMPARE(card.statusMessage(), std::optional<QString>(preferencesTransferErrorDescription(
                                        QuilloraPreferencesTransferError::tooLarge)));
     QCOMPARE(card.importConfirmation(), nullptr);
+    QCOMPARE(digest(), before);
+
+    // A pipe is no backup: refused for what it is, without waiting for a writer.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.json"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    rig.importPath = pipe;
+    QTest::mouseClick(card.importButton(), Qt::LeftButton);
+    QCOMPARE(card.statusMessage(), std::optional<QString>(preferencesTransferErrorDescription(
+                                       QuilloraPreferencesTransferError::notAFile)));
     QCOMPARE(digest(), before);
 
     const QString folder = dir.filePath(QStringLiteral("Elsewhere"));
@@ -635,7 +700,8 @@ class TestSupportCardsSession : public QObject {
     QVERIFY2(status.contains(QStringLiteral("Not restored: PlantedKey (not a Quillora preference), "
                                             "RecordingEngine (value not accepted), RecordingOutputDirectoryPath "
                                             "(folder does not exist or cannot be written), ShowMenuTooltips "
-                                            "(wrong kind of value).")),
+                                            "(wrong kind of value), SupportAccountEmail (belongs to the signed-in "
+                                            "support account).")),
              qPrintable(status));
   }
 };

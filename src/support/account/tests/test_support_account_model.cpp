@@ -39,8 +39,8 @@ class TestSupportAccountModel : public QObject {
     QVERIFY(model.signedIn());
     QCOMPARE(model.email(), std::optional<QString>(QStringLiteral("ada@example.org")));
     QVERIFY(rig.settle([&] { return rig.presence.isRunning() && rig.mock.server.requestCount(SupportAccountRig::kPresencePath) > 0; }));
-    // The launch check, then the admin refresh; tickets wait for a sign-in in this run.
-    QVERIFY(rig.mock.server.requestCount(SupportAccountRig::kAdminPath) >= 2);
+    // The launch check answers the admin refresh after it too; tickets wait for a sign-in in this run.
+    QCOMPARE(rig.mock.server.requestCount(SupportAccountRig::kAdminPath), 1);
     QCOMPARE(rig.mock.server.requestCount(SupportAccountRig::ticketPath()), 0);
     QVERIFY(model.tickets().isEmpty());
     QCOMPARE(model.ticketsNote(), std::nullopt);

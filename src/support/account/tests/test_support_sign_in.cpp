@@ -72,6 +72,9 @@ class TestSupportSignIn : public QObject {
     const QStringList after = rig.requestPaths().mid(rig.requestPaths().indexOf(SupportAccountRig::kExchangePath) + 1);
     QCOMPARE(after.mid(0, 3), (QStringList{SupportAccountRig::ticketPath(), SupportAccountRig::kAdminPath,
                                            SupportAccountRig::kPresencePath}));
+    // Presence's first heartbeat takes the sign-in's admin answer: one check per sign-in.
+    QTest::qWait(300);
+    QCOMPARE(rig.mock.server.requestCount(SupportAccountRig::kAdminPath), 1);
     QCOMPARE(rig.model->email(), std::optional<QString>(QStringLiteral("ada@example.org")));
     QCOMPARE(rig.mock.defaults->stringOr(QStringLiteral("SupportAccountEmail"), {}), QStringLiteral("ada@example.org"));
     QVERIFY(rig.model->signedIn());

@@ -113,14 +113,17 @@ class TestSupportAccountPresence : public QObject {
     f.presence.start();
     f.presence.start();
     QVERIFY(f.presence.isRunning());
-    QTRY_COMPARE_WITH_TIMEOUT(f.mock.server.requestCount(kIsAdminPath), 2, 20000);
-    QCOMPARE(f.listRequests(), 2);
+    // Both starts sweep; their heartbeats share one admin check.
+    QTRY_COMPARE_WITH_TIMEOUT(f.listRequests(), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.mock.server.requestCount(kIsAdminPath), 1, 20000);
+    QTest::qWait(100);
+    QCOMPARE(f.mock.server.requestCount(kIsAdminPath), 1);
 
     // One timer: one heartbeat per minute.
     f.scheduler.advance(SupportAccountPresence::kHeartbeatMs);
-    QTRY_COMPARE_WITH_TIMEOUT(f.mock.server.requestCount(kIsAdminPath), 3, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.mock.server.requestCount(kIsAdminPath), 2, 20000);
     QTest::qWait(100);
-    QCOMPARE(f.mock.server.requestCount(kIsAdminPath), 3);
+    QCOMPARE(f.mock.server.requestCount(kIsAdminPath), 2);
 
     // After sign-out the next heartbeat stops presence.
     f.mock.tokens.clearTokens();
@@ -128,7 +131,7 @@ class TestSupportAccountPresence : public QObject {
     QVERIFY(!f.presence.isRunning());
     f.scheduler.advance(5 * SupportAccountPresence::kHeartbeatMs);
     QTest::qWait(100);
-    QCOMPARE(f.mock.server.requestCount(kIsAdminPath), 3);
+    QCOMPARE(f.mock.server.requestCount(kIsAdminPath), 2);
   }
 
   void signOutSweepUsesTheLeavingToken() {

@@ -191,6 +191,50 @@ class TestSupportAdminSession : public QObject {
     QVERIFY(!SupportAdminSession::cachedIsAccountAdmin());
   }
 
+  // Everything that asks around one sign-in shares one request: asks while it runs wait for it,
+  // asks just after take its answer, and the heartbeat a minute later asks the service again.
+  void asksAroundOneSignInShareOneCheck() {
+    QUILLORA_REQUIRE_TLS();
+    AdminFixture f;
+    f.mock.tokens.storeSession(QStringLiteral("acc"), QStringLiteral("ref"), {});
+    auto slow = SupportMockService::json(200, QByteArray(R"({"admin":true})"));
+    slow.delayMs = 200;
+    f.mock.server.route(kAdminPath, slow);
+    int done = 0;
+    for (int i = 0; i < 4; ++i) f.session.refreshAdminStatus([&] { ++done; });
+    QTRY_COMPARE_WITH_TIMEOUT(done, 4, 20000);
+    QVERIFY(f.session.isAccountAdmin());
+    QVERIFY(f.refreshAndWait());
+    QCOMPARE(f.mock.server.requestCount(kAdminPath), 1);
+    f.scheduler.advance(SupportAdminSession::kFreshResultMs);
+    QVERIFY(f.refreshAndWait());
+    QCOMPARE(f.mock.server.requestCount(kAdminPath), 2);
+    // Another account's token is never answered from the first one's check.
+    f.mock.tokens.storeSession(QStringLiteral("other"), QStringLiteral("ref2"), {});
+    QVERIFY(f.refreshAndWait());
+    QCOMPARE(f.mock.server.requestCount(kAdminPath), 3);
+    SupportAdminSession::setCachedIsAccountAdmin(false);
+  }
+
+  // The service sending the check on to another host (127.0.0.2) does not hand that host the
+  // account's access token.
+  void theTokenDoesNotFollowARedirectToAnotherHost() {
+    QUILLORA_REQUIRE_TLS();
+    AdminFixture f;
+    LoopbackHttpServer elsewhere(LoopbackHttpServer::Transport::tls, QStringLiteral("127.0.0.2"));
+    QVERIFY(elsewhere.isListening());
+    elsewhere.route(kAdminPath, SupportMockService::json(401, QByteArray("{}")));
+    f.mock.tokens.storeSession(QStringLiteral("access-secret"), QStringLiteral("refresh-secret"), {});
+    f.mock.server.redirect(kAdminPath, elsewhere.url(kAdminPath).toString(), 307);
+    f.mock.server.route(kTokenPath, SupportMockService::json(400, QByteArray(R"({"error":"invalid_grant"})")));
+    QVERIFY(f.refreshAndWait());
+    QCOMPARE(f.mock.server.requests(kAdminPath).value(0).header("authorization"), QByteArray("Bearer access-secret"));
+    const auto landed = elsewhere.requests(kAdminPath);
+    QCOMPARE(landed.size(), 1);
+    QVERIFY(!landed.first().headers.contains("authorization"));
+    QVERIFY(!f.session.isAccountAdmin());
+  }
+
   void roleClearedNamesTheUser() {
     QUILLORA_REQUIRE_TLS();
     AdminFixture f;

@@ -13,6 +13,7 @@
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
 #include "support/preferences/preferences_backup_format.h"
+#include "support/preferences/preferences_key_groups.h"
 #include "support/preferences/preferences_transfer.h"
 
 #include <QCryptographicHash>
@@ -171,7 +172,9 @@ class PreferencesTransferTest : public QObject {
 
     for (auto it = exported.values.cbegin(); it != exported.values.cend(); ++it) {
       if (it.key() == QLatin1String("RecordingFormat")) continue;
-      QVERIFY2(rig.defaults->object(it.key()) == it.value(), qPrintable(it.key()));
+      // A folder "not set" is back at its default: nothing is stored for it.
+      if (isNotSetFolderPreference(it.key(), it.value())) QVERIFY2(!rig.defaults->hasStoredValue(it.key()), qPrintable(it.key()));
+      else QVERIFY2(rig.defaults->object(it.key()) == it.value(), qPrintable(it.key()));
     }
     QCOMPARE(rig.defaults->object(QStringLiteral("RecordingFormat")), QVariant(QStringLiteral("mov_h264")));
     // Live at once, also outside the two groups.
@@ -260,11 +263,28 @@ class PreferencesTransferTest : public QObject {
         R"( "SupportAuthServiceURL": {"kind": "string", "string": "https://attacker.example"},)"
         R"( "SevenZipExecutableCustomPath": {"kind": "string", "string": "/tmp/evil"},)"
         R"( "Quillora.WebCapture.Session.v1": {"kind": "data", "data": "AAAA"},)"
+        R"( "SupportAccountEmail": {"kind": "string", "string": "mallory@example.org"},)"
+        R"( "SupportSiteOrigin": {"kind": "string", "string": "https://attacker.example"},)"
+        R"( "SupportUpdateKey": {"kind": "string", "string": "planted"},)"
         R"( "ShowMenuTooltips": {"kind": "bool", "bool": false}})");
+
+    // The review names every one of them, with why.
+    const PreferencesTransfer::ImportPlan plan = rig.transfer.planImport(backup);
+    QVERIFY(!plan.error);
+    QCOMPARE(plan.review.refusedDescriptions(),
+             (QStringList{QStringLiteral("Quillora.WebCapture.Session.v1 (history, journal or browser session)"),
+                          QStringLiteral("SevenZipExecutableCustomPath (names a program to run, never taken from a backup)"),
+                          QStringLiteral("SupportAccountAccessToken (belongs to the signed-in support account)"),
+                          QStringLiteral("SupportAccountEmail (belongs to the signed-in support account)"),
+                          QStringLiteral("SupportAccountRefreshToken (belongs to the signed-in support account)"),
+                          QStringLiteral("SupportAuthServiceURL (support service setting, never taken from a backup)"),
+                          QStringLiteral("SupportSiteOrigin (support service setting, never taken from a backup)"),
+                          QStringLiteral("SupportUpdateKey (support service setting, never taken from a backup)")}));
 
     QCOMPARE(rig.transfer.importPreferencesBackup(backup), std::nullopt);
     for (const char* key : {"SupportAccountAccessToken", "SupportAccountRefreshToken", "SupportAuthServiceURL",
-                            "SevenZipExecutableCustomPath", "Quillora.WebCapture.Session.v1"})
+                            "SevenZipExecutableCustomPath", "Quillora.WebCapture.Session.v1", "SupportAccountEmail",
+                            "SupportSiteOrigin", "SupportUpdateKey"})
       QVERIFY2(!rig.defaults->hasStoredValue(QString::fromLatin1(key)) ||
                    rig.defaults->object(QString::fromLatin1(key)).toString().isEmpty(),
                key);

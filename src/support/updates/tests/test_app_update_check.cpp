@@ -4,6 +4,7 @@
 #include "platform/testing/test_registry.h"
 
 #include "platform/net/https_client.h"
+#include "fixtures/streaming_tls_server.h"
 #include "fixtures/update_service_fixture.h"
 
 #include <QElapsedTimer>
@@ -44,38 +45,6 @@ qint64 runQueueWaitNs() {
   return schedstat.readAll().split(' ').value(1).toLongLong();
 }
 
-// A TLS "update service" in its own process that answers any request with `mebibytes` of body
-// (with or without a Content-Length), written as fast as the client reads; prints its port.
-const char* kHugeReplyServer = R"(
-import os, socket, ssl, sys
-size = int(sys.argv[1]) << 20
-declare = sys.argv[2] == "1"
-context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-context.load_cert_chain(os.environ["QUILLORA_TEST_TLS_CERT"], os.environ["QUILLORA_TEST_TLS_KEY"])
-listener = socket.socket()
-listener.bind(("127.0.0.1", 0))
-listener.listen(4)
-print(listener.getsockname()[1], flush=True)
-chunk = b"{" * 65536
-while True:
-    raw, _ = listener.accept()
-    try:
-        conn = context.wrap_socket(raw, server_side=True)
-        data = b""
-        while b"\r\n\r\n" not in data:
-            data += conn.recv(65536)
-        head = b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
-        if declare:
-            head += b"Content-Length: %d\r\n" % size
-        conn.sendall(head + b"\r\n")
-        sent = 0
-        while sent < size:
-            conn.sendall(chunk)
-            sent += len(chunk)
-        conn.close()
-    except Exception:
-        pass
-)";
 
 }  // namespace
 
@@ -105,6 +74,25 @@ class AppUpdateCheckTest : public QObject {
     QVERIFY(request.header("cookie").isEmpty());
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     QCOMPARE(body, (QJsonObject{{"version", "2.0-beta.4"}, {"build", "42"}, {"channel", "beta"}}));
+  }
+
+  // A service that sends the check on to another host (127.0.0.2) does not hand that host the key.
+  void theKeyDoesNotFollowARedirectToAnotherHost() {
+    UpdateServiceFixture f;
+    LoopbackHttpServer elsewhere(LoopbackHttpServer::Transport::tls, QStringLiteral("127.0.0.2"));
+    QVERIFY(elsewhere.isListening());
+    elsewhere.route(QStringLiteral("/in"), SupportMockService::json(200, QJsonObject{{"status", "up_to_date"}}));
+    f.server().redirect(QString::fromLatin1(UpdateServiceFixture::kCheckPath), elsewhere.url(QStringLiteral("/in")).toString(), 307);
+    auto checker = f.makeChecker();
+    const auto outcome = runCheck(*checker, AppUpdateChannel::stable);
+    QVERIFY(outcome);
+    QCOMPARE(outcome->kind, AppUpdateCheckOutcome::Kind::upToDate);
+    QCOMPARE(f.server().requests(QString::fromLatin1(UpdateServiceFixture::kCheckPath)).value(0).header("x-quillora-update-key"),
+             QByteArray(UpdateServiceFixture::kKey));
+    const auto landed = elsewhere.requests(QStringLiteral("/in"));
+    QCOMPARE(landed.size(), 1);
+    QCOMPARE(landed.first().method, QByteArray("POST"));
+    QVERIFY(!landed.first().headers.contains("x-quillora-update-key"));
   }
 
   void nothingIsSentWithoutAKeyOrToAnAddressTheSettingsCouldBend_data() {
@@ -187,12 +175,9 @@ class AppUpdateCheckTest : public QObject {
   }
   void aHugeReplyIsRefusedWithoutBeingHeld() {
     QFETCH(bool, declared);
-    QProcess server;
-    server.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kHugeReplyServer),
-                                             QStringLiteral("200"), declared ? QStringLiteral("1") : QStringLiteral("0")});
-    QVERIFY2(server.waitForReadyRead(30000), server.readAllStandardError().constData());
-    const int port = server.readLine().trimmed().toInt();
-    QVERIFY(port > 0);
+    StreamingTlsServer server;
+    const int port = server.start(200, declared);
+    QVERIFY2(port > 0, qPrintable(server.error()));
     UpdateServiceFixture f;
     f.defaults().set(SupportServiceConfiguration::kOriginKey, QStringLiteral("https://localhost:%1").arg(port));
     auto checker = f.makeChecker();
@@ -219,8 +204,7 @@ class AppUpdateCheckTest : public QObject {
     ticks.start(5);
     const auto outcome = runCheck(*checker, AppUpdateChannel::stable);
     ticks.stop();
-    server.kill();
-    server.waitForFinished();
+    server.stop();
     QVERIFY(outcome);
     QCOMPARE(outcome->connectionTestText(), QStringLiteral("The update response could not be read. You can check again."));
     const qint64 growth = highest - before;

@@ -6,17 +6,23 @@
 #include "platform/foundation/standard_folders.h"
 #include "platform/testing/test_build_paths.h"
 #include "platform/testing/test_environment.h"
+#include "platform/testing/tmpfs_mount.h"
+#include "fixtures/streaming_tls_server.h"
 #include "fixtures/update_service_fixture.h"
+#include "support/updates/app_update_archive_writer.h"
 #include "support/updates/app_update_download.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 #include <QtTest>
+#include <memory>
 #include <optional>
 
 namespace {
 const QByteArray kArchive = QByteArray("PK\x03\x04 update archive ") + QByteArray(300000, 'z');
+
 
 // Every entry of Downloads, hidden ones included.
 QStringList downloadsEntries() {
@@ -111,34 +117,99 @@ class AppUpdateDownloadTest : public QObject {
     QCOMPARE(downloadsEntries(), QStringList{QStringLiteral(".Quillora-update.notes.zip")});
   }
 
-  void failuresLeaveNothingInDownloads_data() {
+  void failuresLeaveNothingInDownloadsAndSayWhy_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("rightDigest");
     QTest::addColumn<int>("requests");
-    QTest::newRow("404") << "/missing" << true << 1;
-    QTest::newRow("wrong digest") << "/get" << false << 1;
-    QTest::newRow("redirect to http") << "/to-http" << true << 1;
-    QTest::newRow("plain http address") << "http" << true << 0;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("404") << "/missing" << true << 1 << "The server did not send the file.";
+    QTest::newRow("wrong digest") << "/get" << false << 1 << "The file did not match the update\u2019s checksum.";
+    QTest::newRow("redirect to http") << "/to-http" << true << 1 << "The server did not send the file.";
+    QTest::newRow("plain http address") << "http" << true << 0 << "The server did not send the file.";
+    QTest::newRow("redirect loop") << "/loop" << true << -1 << "The server redirected too many times.";
+    QTest::newRow("nobody listening") << "closed" << true << 0 << "The server could not be reached.";
   }
-  void failuresLeaveNothingInDownloads() {
+  void failuresLeaveNothingInDownloadsAndSayWhy() {
     QFETCH(QString, path);
     QFETCH(bool, rightDigest);
     QFETCH(int, requests);
+    QFETCH(QString, reason);
     TestEnvironment::IsolatedHome home;
     UpdateServiceFixture f;
     LoopbackHttpServer plain;
     plain.attachment(QStringLiteral("/get"), QStringLiteral("plain.zip"), kArchive);
     f.serveArchive(QStringLiteral("/get"), kArchive, "attachment; filename=\"Update.zip\"");
     f.server().redirect(QStringLiteral("/to-http"), plain.url(QStringLiteral("/get")).toString());
-    const QUrl url = path == QLatin1String("http") ? plain.url(QStringLiteral("/get")) : f.server().url(path);
+    f.server().redirect(QStringLiteral("/loop"), QStringLiteral("/loop"));
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const QUrl closedURL(QStringLiteral("https://localhost:%1/get").arg(closed.serverPort()));
+    closed.close();
+    const QUrl url = path == QLatin1String("http")     ? plain.url(QStringLiteral("/get"))
+                     : path == QLatin1String("closed") ? closedURL
+                                                       : f.server().url(path);
     const QString digest = rightDigest ? UpdateServiceFixture::sha256Of(kArchive) : QString(64, QLatin1Char('0'));
 
     const auto result = save(f, url, digest);
     QVERIFY(result);
     QVERIFY(!result->succeeded());
+    QCOMPARE(result->failureText(), QStringLiteral("The download failed. %1 You can check again.").arg(reason));
     QCOMPARE(downloadsEntries(), QStringList());
-    QCOMPARE(f.server().totalRequestCount(), requests);
+    if (requests >= 0) QCOMPARE(f.server().totalRequestCount(), requests);
     QCOMPARE(plain.totalRequestCount(), 0);
+  }
+
+  // More than the workers may fall behind by: the transfer is held back and taken up again, and
+  // the whole archive lands.
+  void anArchiveLargerThanTheWorkersBacklogIsSavedWhole() {
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    QByteArray large(qsizetype(3) * AppUpdateArchiveWriter::kHighWaterBytes, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i) large[i] = char((i * 2654435761u) >> 24);
+    f.serveArchive(QStringLiteral("/Large.zip"), large);
+    std::optional<AppUpdateSaveResult> result;
+    downloadUpdate(f.server().url(QStringLiteral("/Large.zip")), UpdateServiceFixture::sha256Of(large), large.size(),
+                   [&](const AppUpdateSaveResult& r) { result = r; }, f.scheduler);
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 60000);
+    QVERIFY2(result->succeeded(), qPrintable(result->failureText()));
+    QCOMPARE(QFileInfo(result->savedFile->path).size(), large.size());
+    QCOMPARE(UpdateServiceFixture::sha256Of(contentsOf(result->savedFile->path)), UpdateServiceFixture::sha256Of(large));
+  }
+
+  // A stream that never ends is stopped soon after the size the feed declared.
+  void anEndlessStreamStopsAtTheDeclaredSize() {
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    StreamingTlsServer server;
+    const int port = server.start(-1, false);
+    QVERIFY2(port > 0, qPrintable(server.error()));
+    const qint64 declared = 1 << 20;
+    // Held apart from the test's frame: a download that never ends outlives a failed test.
+    const auto outcome = std::make_shared<std::optional<AppUpdateSaveResult>>();
+    downloadUpdate(QUrl(QStringLiteral("https://localhost:%1/update.zip").arg(port)), QString(64, QLatin1Char('a')), declared,
+                   [outcome](const AppUpdateSaveResult& r) { *outcome = r; }, f.scheduler);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->has_value(), 30000);
+    const std::optional<AppUpdateSaveResult>& result = *outcome;
+    QVERIFY(!result->succeeded());
+    QCOMPARE(result->error, AppUpdateSaveError::tooLarge);
+    QCOMPARE(result->failureText(),
+             QStringLiteral("The download failed. The file was larger than the update said. You can check again."));
+    QCOMPARE(downloadsEntries(), QStringList());
+  }
+
+  // Downloads on a volume that fills up mid-download: the reason is the disk, and nothing stays.
+  void aFullDownloadsFolderSaysTheDiskIsFull() {
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    TmpfsMount volume(StandardFolders::downloads(), 128 * 1024);
+    if (!volume.isMounted()) QSKIP(qPrintable(volume.error()));
+    f.serveArchive(QStringLiteral("/Update.zip"), kArchive);
+    const auto result = save(f, f.server().url(QStringLiteral("/Update.zip")), UpdateServiceFixture::sha256Of(kArchive));
+    QVERIFY(result);
+    QVERIFY(!result->succeeded());
+    QCOMPARE(result->error, AppUpdateSaveError::diskFull);
+    QCOMPARE(result->failureText(), QStringLiteral("The download failed. The disk is full. You can check again."));
+    QCOMPARE(downloadsEntries(), QStringList());
   }
 
   void aDownloadThatTakesTooLongFails() {
@@ -158,6 +229,7 @@ class AppUpdateDownloadTest : public QObject {
     f.scheduler.advance(1);
     QTRY_VERIFY(result.has_value());
     QVERIFY(!result->succeeded());
+    QCOMPARE(result->error, AppUpdateSaveError::timedOut);
     QCOMPARE(downloadsEntries(), QStringList());
   }
 
@@ -207,6 +279,8 @@ class AppUpdateDownloadTest : public QObject {
     checker->saveAvailableUpdate();
     QTRY_VERIFY(!checker->isSavingUpdate());
     QVERIFY(checker->saveFailed());
+    QCOMPARE(checker->saveFailureText(),
+             QStringLiteral("The download failed. The server did not send the file. You can check again."));
     QCOMPARE(checker->savedUpdatePath(), std::nullopt);
   }
 };

@@ -131,7 +131,7 @@ class AppUpdateMenuSessionTest : public QObject {
     checkFromTheMenu(menu);
     QPointer<AppUpdateSaveWindow> window = AppUpdateSaveWindow::current();
     QVERIFY(window);
-    QTRY_COMPARE(window->message(), QStringLiteral("The download failed. You can check again."));
+    QTRY_COMPARE(window->message(), QStringLiteral("The download failed. The server did not send the file. You can check again."));
     QCOMPARE(window->panel()->windowTitle(), QStringLiteral("Download Failed"));
     QVERIFY(!window->isShowInFileManagerVisible());
     QVERIFY(window->isOKVisible());
@@ -150,10 +150,10 @@ class AppUpdateMenuSessionTest : public QObject {
     f.serveArchive(QStringLiteral("/other.zip"), kMenuArchive);
     QPointer<AppUpdateSaveWindow> first =
         AppUpdateSaveWindow::begin(f.server().url(QStringLiteral("/slow.zip")),
-                                   UpdateServiceFixture::sha256Of(kMenuArchive), f.scheduler);
+                                   UpdateServiceFixture::sha256Of(kMenuArchive), 0, f.scheduler);
     QPointer<AppUpdateSaveWindow> second =
         AppUpdateSaveWindow::begin(f.server().url(QStringLiteral("/other.zip")),
-                                   UpdateServiceFixture::sha256Of(kMenuArchive), f.scheduler);
+                                   UpdateServiceFixture::sha256Of(kMenuArchive), 0, f.scheduler);
     QCOMPARE(AppUpdateSaveWindow::current(), second.data());
     QVERIFY(first && first->panel()->isVisible());  // the older one stays open
     QCOMPARE(first->message(), QStringLiteral("Saving the update to Downloads\u2026"));

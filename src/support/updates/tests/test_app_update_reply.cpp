@@ -66,17 +66,24 @@ class AppUpdateReplyTest : public QObject {
     QTest::addColumn<QByteArray>("members");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("offeredVersion");
-    QTest::newRow("padded version, no title") << QByteArray(R"("version": "  2.1 \n")") << "2.1" << "2.1";
+    QTest::addColumn<qint64>("declaredBytes");
+    QTest::newRow("padded version, no title") << QByteArray(R"("version": "  2.1 \n")") << "2.1" << "2.1" << qint64(0);
     QTest::newRow("neither") << QByteArray(R"("title": 7)") << "An update is available."
-                             << "An update is available.";
+                             << "An update is available." << qint64(0);
     QTest::newRow("title only") << QByteArray(R"("title": " Spring update ")") << "Spring update"
-                                << "Spring update";
-    QTest::newRow("both") << QByteArray(R"("title": "Spring", "version": "2.1")") << "Spring" << "2.1";
+                                << "Spring update" << qint64(0);
+    QTest::newRow("both, with a size") << QByteArray(R"("title": "Spring", "version": "2.1", "size": 734003200)")
+                                       << "Spring" << "2.1" << qint64(734003200);
+    QTest::newRow("a size that is no size") << QByteArray(R"("version": "2.1", "size": "700 MB")") << "2.1" << "2.1"
+                                            << qint64(0);
+    QTest::newRow("a fraction of a byte") << QByteArray(R"("version": "2.1", "size": 10.5)") << "2.1" << "2.1"
+                                          << qint64(0);
   }
   void anOfferCarriesItsAddressTitleVersionAndDigest() {
     QFETCH(QByteArray, members);
     QFETCH(QString, title);
     QFETCH(QString, offeredVersion);
+    QFETCH(qint64, declaredBytes);
     const QByteArray digest = "ABCDEF" + QByteArray(58, '0');
     const AppUpdateCheckOutcome outcome = AppUpdateChecker::parseReply(
         200, offer("HTTPS://updates.example.org/a.zip", ", \"sha256\": \"" + digest + "\", " + members));
@@ -86,6 +93,7 @@ class AppUpdateReplyTest : public QObject {
     QCOMPARE(outcome.title, title);
     QCOMPARE(outcome.offeredVersion, offeredVersion);
     QCOMPARE(outcome.sha256, QString::fromLatin1(digest.toLower()));
+    QCOMPARE(outcome.declaredBytes, declaredBytes);
   }
 
   void requestsThatGotNoReply_data() {
@@ -149,7 +157,12 @@ class AppUpdateReplyTest : public QObject {
     QTest::newRow("release after its beta") << "2.0" << "2.0 Beta 4" << true;
     QTest::newRow("later beta") << "2.0 Beta 5" << "2.0-beta.4" << true;
     QTest::newRow("with a v") << "v0.2.0" << "0.1.0" << true;
-    QTest::newRow("not a version") << "latest" << "0.1.0" << true;
+    QTest::newRow("build metadata, older") << "0.0.9+hotfix" << "0.1.0" << false;
+    QTest::newRow("build metadata, newer") << "0.2.0+build.5" << "0.1.0" << true;
+    QTest::newRow("build metadata, same release") << "0.1.0+build.7" << "0.1.0" << false;
+    QTest::newRow("not a version") << "banana" << "0.1.0" << false;
+    QTest::newRow("no version") << "" << "0.1.0" << false;
+    QTest::newRow("ours not a version") << "0.2.0" << "dev" << false;
   }
   void onlyNewerVersionsAreOffered() {
     QFETCH(QString, offered);

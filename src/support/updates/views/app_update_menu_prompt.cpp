@@ -16,6 +16,7 @@ AppUpdateMenuPrompt::AppUpdateMenuPrompt(const AppUpdateCheckOutcome& outcome, c
     asksToUpdate = true;
     downloadURL = outcome.downloadURL;
     sha256 = outcome.sha256;
+    declaredBytes = outcome.declaredBytes;
     return;
   }
   messageText = AppUpdatePresentation::of(outcome).statusText().value_or(QString());
@@ -34,6 +35,6 @@ void AppUpdateMenuPrompt::present(const AppUpdateCheckOutcome& outcome, const QS
   request.cancelButton = int(prompt.buttons.size()) - 1;
   AlertPresenter::current().present(request, [prompt](int chosen) {
     if (prompt.asksToUpdate && chosen == 0 && prompt.downloadURL.isValid())
-      AppUpdateSaveWindow::begin(prompt.downloadURL, prompt.sha256);
+      AppUpdateSaveWindow::begin(prompt.downloadURL, prompt.sha256, prompt.declaredBytes);
   });
 }

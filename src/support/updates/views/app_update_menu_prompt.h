@@ -15,6 +15,7 @@ struct AppUpdateMenuPrompt {
   bool asksToUpdate = false;
   QUrl downloadURL;
   QString sha256;
+  qint64 declaredBytes = 0;
 
   AppUpdateMenuPrompt(const AppUpdateCheckOutcome& outcome, const QString& currentVersion);
 

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/file_manager_reveal.h"
 #include "platform/foundation/scheduler.h"
+#include "ui/windows/views/window_placement.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -21,11 +22,12 @@ AppUpdateSaveWindow::~AppUpdateSaveWindow() = default;
 
 AppUpdateSaveWindow* AppUpdateSaveWindow::current() { return currentSaveWindow.data(); }
 
-AppUpdateSaveWindow* AppUpdateSaveWindow::begin(const QUrl& url, const QString& sha256) {
-  return begin(url, sha256, Scheduler::main());
+AppUpdateSaveWindow* AppUpdateSaveWindow::begin(const QUrl& url, const QString& sha256, qint64 declaredBytes) {
+  return begin(url, sha256, declaredBytes, Scheduler::main());
 }
 
-AppUpdateSaveWindow* AppUpdateSaveWindow::begin(const QUrl& url, const QString& sha256, Scheduler& scheduler) {
+AppUpdateSaveWindow* AppUpdateSaveWindow::begin(const QUrl& url, const QString& sha256, qint64 declaredBytes,
+                                                Scheduler& scheduler) {
   // A previous window only stops being current; its panel stays open and it stays alive.
   auto* window = new AppUpdateSaveWindow;
   currentSaveWindow = window;
@@ -33,7 +35,7 @@ AppUpdateSaveWindow* AppUpdateSaveWindow::begin(const QUrl& url, const QString& 
   window->m_downloading = true;
   QPointer<AppUpdateSaveWindow> guard(window);
   downloadUpdate(
-      url, sha256,
+      url, sha256, declaredBytes,
       [guard](const AppUpdateSaveResult& result) {
         if (!guard) return;
         guard->m_downloading = false;
@@ -62,7 +64,7 @@ void AppUpdateSaveWindow::showResult(const AppUpdateSaveResult& result) {
     m_panel->setWindowTitle(QStringLiteral("Saved to Downloads"));
   } else {
     m_savedPath.reset();
-    m_messageField->setText(QStringLiteral("The download failed. You can check again."));
+    m_messageField->setText(result.failureText());
     m_finderButton->hide();
     m_okButton->show();
     m_panel->setWindowTitle(QStringLiteral("Download Failed"));
@@ -106,11 +108,7 @@ void AppUpdateSaveWindow::buildPanel() {
 
 void AppUpdateSaveWindow::presentPanel(const QString& title) {
   m_panel->setWindowTitle(title);
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame(QPoint(), m_panel->size());
-    frame.moveCenter(screen->availableGeometry().center());
-    m_panel->move(frame.topLeft());
-  }
+  WindowPlacement::centreOnScreen(m_panel.get());
   m_panel->show();
   m_panel->raise();
   m_panel->activateWindow();

@@ -24,8 +24,9 @@ class AppUpdateSaveWindow final : public QObject {
   ~AppUpdateSaveWindow() override;
 
   // Opens a new window and starts the download; the window becomes current().
-  static AppUpdateSaveWindow* begin(const QUrl& url, const QString& sha256);
-  static AppUpdateSaveWindow* begin(const QUrl& url, const QString& sha256, Scheduler& scheduler);
+  // `declaredBytes`: the archive's size as the feed gives it, 0 when it gives none.
+  static AppUpdateSaveWindow* begin(const QUrl& url, const QString& sha256, qint64 declaredBytes = 0);
+  static AppUpdateSaveWindow* begin(const QUrl& url, const QString& sha256, qint64 declaredBytes, Scheduler& scheduler);
   // The most recently begun window, until its panel closes.
   static AppUpdateSaveWindow* current();
 

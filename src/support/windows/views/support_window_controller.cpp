@@ -21,6 +21,7 @@
 #include "ui/theme/views/themed_root.h"
 #include "ui/windows/views/immersive_window_style.h"
 #include "ui/windows/views/quillora_toolkit_window_pin_session.h"
+#include "ui/windows/views/window_placement.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -135,11 +136,7 @@ void SupportWindowController::restoreFrame() {
     return;
   }
   m_window->resize(SupportWindowIDs::contentSize(m_windowID));
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect centred(QPoint(), m_window->size());
-    centred.moveCenter(screen->availableGeometry().center());
-    m_window->move(centred.topLeft());
-  }
+  WindowPlacement::centreOnScreen(m_window);
 }
 
 void SupportWindowController::rebuildContent() {

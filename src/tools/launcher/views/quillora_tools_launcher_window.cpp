@@ -22,6 +22,7 @@
 #include "ui/windows/views/immersive_window_style.h"
 #include "ui/windows/views/quillora_immersive_window_chrome.h"
 #include "ui/windows/views/quillora_toolkit_window_pin_session.h"
+#include "ui/windows/views/window_placement.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -227,11 +228,7 @@ QuilloraToolsLauncherWindowController::QuilloraToolsLauncherWindowController()
   m_window = window;
   if (!restoreFrame()) {
     window->resize(420, 360);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      QRect centred(QPoint(), window->size());
-      centred.moveCenter(screen->availableGeometry().center());
-      window->move(centred.topLeft());
-    }
+    WindowPlacement::centreOnScreen(window);
   }
   ThemedRoot::install(window, AppSettings::shared());
   m_view = new QuilloraToolsLauncherView(*m_session, window);

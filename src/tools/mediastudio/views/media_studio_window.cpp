@@ -18,6 +18,7 @@
 #include "ui/windows/views/immersive_window_style.h"
 #include "ui/windows/views/quillora_immersive_window_chrome.h"
 #include "ui/windows/views/quillora_toolkit_window_pin_session.h"
+#include "ui/windows/views/window_placement.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -78,11 +79,7 @@ void openMediaStudioWindow(MediaStudioMode mode, const std::optional<QStringList
   if (created) {
     auto* window = new MediaStudioWindow(session, pin);
     slot = window;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      QRect centred(QPoint(), window->size());
-      centred.moveCenter(screen->availableGeometry().center());
-      window->move(centred.topLeft());
-    }
+    WindowPlacement::centreOnScreen(window);
     window->winId();
     ToolkitHostedMediaLifecycle::shared().trackWindow(window);
   }

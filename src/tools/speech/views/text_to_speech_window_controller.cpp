@@ -11,6 +11,7 @@
 #include "ui/windows/views/immersive_window_style.h"
 #include "ui/windows/views/quillora_frame_reporting_window.h"
 #include "ui/windows/views/quillora_toolkit_window_pin_session.h"
+#include "ui/windows/views/window_placement.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -57,11 +58,8 @@ TextToSpeechWindowController::TextToSpeechWindowController()
   window->setMinimumSize(kTextToSpeechMinimumSize);
   m_window = window;
   if (!restoreSavedFrame()) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      QRect centred(QPoint(), kTextToSpeechWindowSize);
-      centred.moveCenter(screen->availableGeometry().center());
-      window->setGeometry(centred);
-    }
+    window->resize(kTextToSpeechWindowSize);
+    WindowPlacement::centreOnScreen(window);
   }
   AppSettings& settings = AppSettings::shared();
   ThemedRoot::install(window, settings);

@@ -19,6 +19,7 @@ class CompactInfoPanel : public QWidget {
   CompactInfoPanel(const QString& title, const QString& icon, const QColor& accent, QWidget* content = nullptr,
                    QWidget* parent = nullptr);
   QVBoxLayout* contentLayout() const { return m_content; }
+  QString iconName() const { return m_icon; }
   QLabel* titleLabel() const { return m_title; }
   QColor accent() const { return m_accent; }
   // Whether the classic tint applies now.

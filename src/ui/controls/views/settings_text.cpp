@@ -64,7 +64,31 @@ void SettingsText::applyColor() {
   setPalette(pal);
 }
 
+int SettingsText::heightForWidth(int width) const {
+  if (text() != m_measuredText || contentsMargins() != m_measuredMargins) {
+    for (MeasuredHeight& measured : m_measured) measured = {};
+    m_measuredText = text();
+    m_measuredMargins = contentsMargins();
+  }
+  for (const MeasuredHeight& measured : m_measured)
+    if (measured.width == width) return measured.height;
+  const int height = QLabel::heightForWidth(width);
+  m_measured[m_nextMeasured] = {width, height};
+  m_nextMeasured = (m_nextMeasured + 1) % kMeasuredWidths;
+  return height;
+}
+
 bool SettingsText::event(QEvent* event) {
+  // What the text's height depends on besides its words.
+  switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::ContentsRectChange:
+    case QEvent::LayoutDirectionChange:
+      for (MeasuredHeight& measured : m_measured) measured = {};
+      break;
+    default: break;
+  }
   // Also on every showing: a label measured (and so polished) before it was placed in its
   // window took the colour of no theme.
   if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::Polish ||

@@ -21,6 +21,10 @@ class SettingsText : public QLabel {
   Tone tone() const { return m_tone; }
   void setFixedColor(const QColor& color);
   QColor textColor() const;
+  // QLabel lays the text out again for every question; a page of wrapped texts asks each of them
+  // several times per layout pass. The answers for the last few widths are kept until the text,
+  // its font, style or margins change.
+  int heightForWidth(int width) const override;
 
  protected:
   bool event(QEvent* event) override;
@@ -29,6 +33,15 @@ class SettingsText : public QLabel {
   void applyColor();
   Tone m_tone;
   std::optional<QColor> m_fixed;
+  struct MeasuredHeight {
+    int width = -1;
+    int height = 0;
+  };
+  static constexpr int kMeasuredWidths = 4;
+  mutable MeasuredHeight m_measured[kMeasuredWidths];
+  mutable int m_nextMeasured = 0;
+  mutable QString m_measuredText;
+  mutable QMargins m_measuredMargins;
 };
 
 // A symbol image in a frame of its own width, drawn at a point size in a colour; the size and

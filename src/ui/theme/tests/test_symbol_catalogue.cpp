@@ -50,6 +50,8 @@ QMap<QString, QString> namedSymbols() {
   QMap<QString, QString> found;
   const QSet<QString> stems = symbolStems();
   static const QRegularExpression literal(QStringLiteral("\"([a-z][a-z0-9]*(?:\\.[a-z0-9]+)+)\""));
+  static const QRegularExpression panelBadge(QStringLiteral(
+      "CompactInfoPanel\\(\\s*QStringLiteral\\(\"[^\"]*\"\\),\\s*QStringLiteral\\(\"([a-z][a-z0-9.]*)\"\\)"));
   const QString root = sourceTree();
   QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext()) {
@@ -63,6 +65,9 @@ QMap<QString, QString> namedSymbols() {
       if (!stems.contains(name.section(QLatin1Char('.'), 0, 0)) || isFileName(name) || notSymbols().contains(name)) continue;
       if (!found.contains(name)) found.insert(name, path.mid(root.size() + 1));
     }
+    // A panel's badge is named by one word as often as by several ("pencil").
+    for (const QRegularExpressionMatch& m : panelBadge.globalMatch(text))
+      if (!found.contains(m.captured(1))) found.insert(m.captured(1), path.mid(root.size() + 1));
   }
   // The guide's catalogue names single-word symbols too ("folder"): its dump lists every one.
   static const QRegularExpression catalogued(QStringLiteral("\"symbolName\"\\s*:\\s*\"([^\"]+)\""));

@@ -6,6 +6,7 @@
 #include "ui/theme/views/themed_root.h"
 
 #include <QEnterEvent>
+#include <algorithm>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -181,6 +182,19 @@ void SelectableOptionButton::setAlwaysHighContrast(bool always) {
   updateGeometry();
   update();
 }
+void SelectableOptionButton::setBodyOpacity(double opacity) {
+  m_bodyOpacity = std::clamp(opacity, 0.0, 1.0);
+  update();
+}
+
+QColor SelectableOptionButton::labelColor() const {
+  const ThemeContext ctx = ThemeEnvironment::context(this);
+  SelectableOptionButtonArgs a = m_args;
+  if (!a.accentColor.isValid()) a.accentColor = ctx.k.accent;
+  if (m_alwaysHighContrast) return HighContrastThemeControls::optionLabelColor(ctx, a);
+  return SelectableOptionButtonStyle::labelColor(ctx, a);
+}
+
 void SelectableOptionButton::setShowsAccentFill(bool shows) {
   m_args.showsAccentFill = shows;
   update();
@@ -225,6 +239,7 @@ void SelectableOptionButton::paintEvent(QPaintEvent*) {
   if (!a.accentColor.isValid()) a.accentColor = ctx.k.accent;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
+  p.setOpacity(m_bodyOpacity);
   ControlState state = controlState();
   const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
   if (m_alwaysHighContrast) {

@@ -78,6 +78,12 @@ class SelectableOptionButton : public ThemedButtonBase {
   void setShowsAccentFill(bool shows);
   // The stand-alone high-contrast option style: the high-contrast body whatever the theme.
   void setAlwaysHighContrast(bool always);
+  // The body drawn at this opacity (an option shown dimmed without a graphics effect, which would
+  // nest in an ancestor's); labels laid over it fade themselves.
+  void setBodyOpacity(double opacity);
+  double bodyOpacity() const { return m_bodyOpacity; }
+  // The colour its theme draws its label in, now: what labels laid over the option take.
+  QColor labelColor() const;
   QSize sizeHint() const override;
   // Room for a few letters and the ellipsis: a row too narrow for every label shortens them.
   QSize minimumSizeHint() const override;
@@ -90,6 +96,7 @@ class SelectableOptionButton : public ThemedButtonBase {
   void shapeFocusRing();
   SelectableOptionButtonArgs m_args;
   bool m_alwaysHighContrast = false;
+  double m_bodyOpacity = 1.0;
 };
 
 // The selector icon button: a symbol on a themed tile of a fixed size (28 × 24 unless set).

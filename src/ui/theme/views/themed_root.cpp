@@ -16,6 +16,7 @@
 namespace {
 
 const char* const kRootProperty = "quilloraThemedRootObject";
+const char* const kKeepsDarkProperty = "quilloraKeepsDarkScheme";
 
 // A label that wraps needs layouts to ask its height for the width it gets. Word wrapping sets
 // that flag in the size policy, and a size policy set afterwards silently drops it (the label
@@ -60,6 +61,12 @@ ThemedRoot* ThemedRoot::install(QWidget* widget, AppSettings& settings) {
   if (!widget) return nullptr;
   if (auto* existing = qobject_cast<ThemedRoot*>(widget->property(kRootProperty).value<QObject*>())) return existing;
   return new ThemedRoot(widget, settings);
+}
+
+void ThemedRoot::keepDarkScheme(QWidget* window) {
+  if (!window) return;
+  window->setProperty(kKeepsDarkProperty, true);
+  if (auto* root = qobject_cast<ThemedRoot*>(window->property(kRootProperty).value<QObject*>())) root->apply();
 }
 
 ThemedRoot* ThemedRoot::of(const QWidget* widget) {
@@ -117,7 +124,8 @@ void ThemedRoot::applyUITheme(QuilloraUITheme theme) {
   if (!m_widget || m_applying) return;
   m_applying = true;
   m_theme = theme;
-  m_scheme = theme == QuilloraUITheme::highContrast ? ColorScheme::dark : ThemeSystemColors::systemScheme();
+  const bool keepsDark = m_widget->property(kKeepsDarkProperty).toBool();
+  m_scheme = theme == QuilloraUITheme::highContrast || keepsDark ? ColorScheme::dark : ThemeSystemColors::systemScheme();
   m_widget->setPalette(themedPalette(ThemeContext::make(m_theme, m_scheme)));
   // Themed widgets end their animations on this event, so the switch itself never animates.
   QEvent change(themeChangeEventType());

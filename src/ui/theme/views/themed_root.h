@@ -28,8 +28,14 @@ class ThemedRoot : public QObject {
   static void installOnEveryWindow(AppSettings& settings);
 
   // Installs `theme` on the subtree: high contrast gives it the dark scheme and palette, every
-  // other theme follows the desktop's scheme. Widgets switch at once, nothing animates.
+  // other theme follows the desktop's scheme (a window that keeps the dark one, below, excepted).
+  // Widgets switch at once, nothing animates.
   void applyUITheme(QuilloraUITheme theme);
+
+  // A window that draws a dark surface of its own in every theme (the audio-only window's
+  // black): it takes its theme's dark scheme, so that the title bar, the window buttons and the
+  // themed controls on it stay readable. Call it on the window before or after its root exists.
+  static void keepDarkScheme(QWidget* window);
 
   QuilloraUITheme theme() const { return m_theme; }
   ColorScheme colorScheme() const { return m_scheme; }

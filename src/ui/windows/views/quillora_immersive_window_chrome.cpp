@@ -138,8 +138,13 @@ class ImmersiveWindowButton : public QAbstractButton {
   WindowButton m_kind;
 };
 
-// The desktop's buttons for one side of the bar, in its order (none: an empty, hidden group).
-QWidget* windowButtonGroup(const QList<WindowButton>& buttons, QWidget* bar) {
+// The desktop's buttons for one side of the bar, in its order, less those the window has not
+// (none left: an empty, hidden group).
+QWidget* windowButtonGroup(const QList<WindowButton>& layout, const QuilloraImmersiveBarOptions& options, QWidget* bar) {
+  QList<WindowButton> buttons;
+  for (WindowButton kind : layout)
+    if ((kind != WindowButton::minimize || options.showsMinimize) && (kind != WindowButton::maximize || options.showsZoom))
+      buttons << kind;
   auto* group = new QWidget(bar);
   group->setObjectName(QStringLiteral("immersiveWindowButtons"));
   auto* row = new QHBoxLayout(group);
@@ -214,7 +219,7 @@ QuilloraImmersiveTitleBar::QuilloraImmersiveTitleBar(const QuilloraImmersiveBarO
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 6, 12, 6);
   row->setSpacing(12);
-  m_leadingButtons = windowButtonGroup(buttons.leading, this);
+  m_leadingButtons = windowButtonGroup(buttons.leading, options, this);
   row->addWidget(m_leadingButtons, 0, Qt::AlignVCenter);
   auto* text = new ImmersiveTitleText(options.title, options.titleFont.value_or(headlineFont(this)), this);
   m_titleText = text;
@@ -234,7 +239,7 @@ QuilloraImmersiveTitleBar::QuilloraImmersiveTitleBar(const QuilloraImmersiveBarO
   if (trailing) trailingRow->addWidget(trailing);
   m_trailingGroup->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   row->addWidget(m_trailingGroup, 0, Qt::AlignVCenter);
-  m_trailingButtons = windowButtonGroup(buttons.trailing, this);
+  m_trailingButtons = windowButtonGroup(buttons.trailing, options, this);
   row->addWidget(m_trailingButtons, 0, Qt::AlignVCenter);
 }
 
@@ -274,7 +279,7 @@ QuilloraImmersiveInlineHeaderBar::QuilloraImmersiveInlineHeaderBar(const Quillor
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 6, 12, 6);
   row->setSpacing(12);
-  row->addWidget(windowButtonGroup(buttons.leading, this), 0, Qt::AlignVCenter);
+  row->addWidget(windowButtonGroup(buttons.leading, options, this), 0, Qt::AlignVCenter);
   auto* text = new ImmersiveTitleText(options.title, options.titleFont.value_or(headlineFont(this)), this);
   QWidget* title = titleGroup(this, text);
   title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
@@ -287,7 +292,7 @@ QuilloraImmersiveInlineHeaderBar::QuilloraImmersiveInlineHeaderBar(const Quillor
     m_pin = new QuilloraWindowPinControl(appSettings, options.isPinned, std::nullopt, options.onPinToggle, this);
     row->addWidget(m_pin, 0, Qt::AlignVCenter);
   }
-  row->addWidget(windowButtonGroup(buttons.trailing, this), 0, Qt::AlignVCenter);
+  row->addWidget(windowButtonGroup(buttons.trailing, options, this), 0, Qt::AlignVCenter);
   if (center) {
     center->setParent(this);
     center->raise();

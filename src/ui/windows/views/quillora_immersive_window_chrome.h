@@ -17,8 +17,8 @@ struct QuilloraImmersiveBarOptions {
   QString title;                                      // empty: no title text
   std::optional<QString> accessibilityWindowLabel;    // else the title and " window"
   std::optional<QFont> titleFont;                     // else the headline font
-  bool showsMinimize = true;                          // carried for the caller; the bar's buttons stay
-  bool showsZoom = true;
+  bool showsMinimize = true;                          // false: the bar has no minimise button
+  bool showsZoom = true;                              // false: no maximise button
   bool isPinned = false;
   std::function<void()> onPinToggle;                  // present: the bar shows a pin control
   std::optional<QColor> pinAccent;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/window_frame_string.h"
+#include "platform/foundation/window_frame_geometry.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -88,8 +89,9 @@ QRect initialStandaloneWindowFrame(const UserDefaults& defaults, const QString& 
     return stored->toRect();
   }
   const QScreen* screen = QGuiApplication::primaryScreen();
-  const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), kDefaultSize);
-  return QRect(area.center() - QPoint(kDefaultSize.width() / 2, kDefaultSize.height() / 2), kDefaultSize);
+  return WindowFrameGeometry::centredFrame(QSizeF(kDefaultSize),
+                                           screen ? std::optional<QRectF>(screen->availableGeometry()) : std::nullopt)
+      .toRect();
 }
 
 }  // namespace StandaloneWebWindowFrames

@@ -8,6 +8,7 @@
 #include "ui/theme/views/archiver_compact_icon_button.h"
 #include "web/browser/views/browser_launch_picker_panel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -43,9 +44,7 @@ LaunchPickerHeader::LaunchPickerHeader(AppSettings& settings, const QString& tit
   m_subtitle->setObjectName(QStringLiteral("launchPickerHeaderSubtitle"));
   m_subtitle->setTextFormat(Qt::PlainText);
   m_subtitle->setWordWrap(true);
-  QPalette subtitlePalette = m_subtitle->palette();
-  subtitlePalette.setColor(QPalette::WindowText, ThemeSystemColors::secondary(ThemeSystemColors::schemeOf(palette())));
-  m_subtitle->setPalette(subtitlePalette);
+  refreshSubtitleColor();
   texts->addWidget(m_title);
   texts->addWidget(m_subtitle);
   row->addLayout(texts, 1);
@@ -73,6 +72,19 @@ void LaunchPickerHeader::setSubtitle(const std::optional<QString>& subtitle) {
 
 QString LaunchPickerHeader::title() const { return m_title->text(); }
 QString LaunchPickerHeader::subtitle() const { return m_subtitle->isVisibleTo(this) ? m_subtitle->text() : QString(); }
+
+void LaunchPickerHeader::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The interface theme arrives as a new palette: the subtitle, which has a colour of its own,
+  // follows it (the light theme's grey would all but vanish on High Contrast's black).
+  if (event->type() == QEvent::PaletteChange) refreshSubtitleColor();
+}
+
+void LaunchPickerHeader::refreshSubtitleColor() {
+  QPalette subtitlePalette = palette();
+  subtitlePalette.setColor(QPalette::WindowText, ThemeSystemColors::secondary(ThemeSystemColors::schemeOf(palette())));
+  m_subtitle->setPalette(subtitlePalette);
+}
 
 void LaunchPickerHeader::refreshPinButton() {
   applyLaunchPickerPinButtonState(m_pinButton, m_pinState.isPinned(), m_settings);

@@ -25,8 +25,12 @@ class LaunchPickerHeader : public QWidget {
   QString subtitle() const;
   ArchiverCompactIconButton* pinButton() const { return m_pinButton; }
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void refreshPinButton();
+  void refreshSubtitleColor();
 
   AppSettings& m_settings;
   BrowserLaunchPickerPanelPinState& m_pinState;

@@ -117,8 +117,9 @@ WebCaptureTask<WebCaptureFullPageCaptureProduct> WebCaptureSnapshotService::runF
                                                                            QStringLiteral("initial-prep"));
   }
   if (step.ok()) {
-    co_await WebCaptureAwait::pause(m_scheduler, m_settings.webCaptureFreezeMotionDuringCapture() ? 150 : 75);
-    if (cancel.isCancelled()) step = WebCaptureCancelled{};
+    // Animations frozen to their ends and the hidden overlays show within two frames.
+    step = co_await waitForAnimationFrames(guard, cancel, QString());
+    if (step.ok() && cancel.isCancelled()) step = WebCaptureCancelled{};
   }
   if (!step.ok()) {
     (void)co_await restoreAfterFailure(tabID, guard, std::nullopt);

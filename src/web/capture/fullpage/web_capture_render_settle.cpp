@@ -235,8 +235,10 @@ WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::primePage(QWebEngineVi
   const WebCaptureVoidStep bottom =
       co_await waitForRenderSettle(guard, options, QStringLiteral("prime-bottom"), 8, true, maxY, scale, cancel);
   if (!bottom.ok()) co_return bottom.failure();
-  co_await WebCaptureAwait::pause(m_scheduler, 300);
-  if (cancel.isCancelled()) co_return WebCaptureCancelled{};
+  // The page's handlers for its end run within two frames (a fixed pause cost every capture
+  // 300 ms); whatever they start loading, the network gate after the priming waits for.
+  const WebCaptureVoidStep rested = co_await waitForAnimationFrames(guard, cancel, QString());
+  if (!rested.ok()) co_return rested.failure();
 
   if (maxY > 0) {
     double position = maxY;

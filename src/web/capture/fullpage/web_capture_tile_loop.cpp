@@ -55,12 +55,16 @@ double windowScaleOf(const QWebEngineView* view) {
   return window ? window->devicePixelRatio() : 2.0;
 }
 
-// With pinned boxes the tallest of them or the repeating chrome, whichever is more.
-double chromeHeightOf(const WebCaptureCapturePreparationDiagnostics& d) {
+// With pinned boxes the tallest of them or the repeating chrome, whichever is more. Only a box
+// across most of the row counts: should the page stick a narrow one again (a side column), no
+// tile's rows are cut for it, so the tiles need no more overlap.
+double chromeHeightOf(const WebCaptureCapturePreparationDiagnostics& d, double viewportWidth) {
   const double repeating = std::isfinite(d.repeatingChromeHeight) && d.repeatingChromeHeight > 0 ? d.repeatingChromeHeight : 0;
-  if (d.pinnedBoxes.isEmpty()) return repeating;
   double tallest = 0;
-  for (const auto& box : d.pinnedBoxes) tallest = std::max(tallest, std::isfinite(box.height) ? box.height : 0);
+  for (const auto& box : d.pinnedBoxes) {
+    if (!(box.width >= 0.5 * viewportWidth)) continue;
+    tallest = std::max(tallest, std::isfinite(box.height) ? box.height : 0);
+  }
   return std::max(tallest, repeating);
 }
 
@@ -116,8 +120,10 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
   if (!step.ok()) co_return step.failure();
   step = co_await WebCaptureCapturePreparation::logPreparationDiagnostics(guard, diagnostics, QStringLiteral("tiled-prep"));
   if (!step.ok()) co_return step.failure();
-  co_await WebCaptureAwait::pause(m_scheduler, m_settings.webCaptureFreezeMotionDuringCapture() ? 150 : 75);
-  if (cancel.isCancelled()) co_return WebCaptureCancelled{};
+  // The pins' layout and the animations frozen to their ends show within two frames; the settle
+  // before the first tile still checks that nothing moves.
+  step = co_await waitForAnimationFrames(guard, cancel, QString());
+  if (!step.ok()) co_return step.failure();
 
   const ReadinessResult readiness = co_await tileLoopReadiness(engine, guard, tabID);
   if (!readiness.ok()) co_return readiness.error();
@@ -148,7 +154,7 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
     if (prepared.value().topAnchoredFixedCount > 0) {
       problems << QStringLiteral("A fixed header stayed pinned while the page scrolled.");
     }
-    chromeHeight = chromeHeightOf(prepared.value());
+    chromeHeight = chromeHeightOf(prepared.value(), metrics.innerWidth);
   }
   const qint64 overlapPixels =
       webCaptureNear(std::min(0.4 * effectiveViewportHeight, chromeHeight) * scale) + options.overlapPhysicalPixels;

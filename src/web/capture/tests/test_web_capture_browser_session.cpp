@@ -5,8 +5,10 @@
 #include "platform/testing/recording_alert_presenter.h"
 #include "platform/testing/test_registry.h"
 #include "platform/testing/web_test_process.h"
+#include "fixtures/scripted_scan_capture_service.h"
 #include "fixtures/web_capture_browser_rig.h"
 
+#include "web/capture/fullpage/scans/views/web_capture_scan_side_panel.h"
 #include "web/capture/fullpage/scans/web_capture_page_scan_coordinator.h"
 #include "web/capture/views/web_capture_address_text_field.h"
 #include "web/capture/views/web_capture_browser_window.h"
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
 
@@ -72,7 +75,8 @@ QStringList settledChipTitles(WebCaptureView& view) {
 
 QRect availableCentre(const QSize& size) {
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-  return QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size);
+  const QPoint offset((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
+  return QRect(area.topLeft() + offset, size);
 }
 
 }  // namespace
@@ -170,6 +174,109 @@ class TestWebCaptureBrowserSession : public QObject {
     QCOMPARE(model.tabs().first().title, QStringLiteral("New Tab"));
     QCOMPARE(model.urlFieldText(), QString());
     QTRY_COMPARE(view.addressField()->text(), QString());
+  }
+
+  // A page the server sends with 404, a port nobody answers on, a page slow to answer: the
+  // status names the answer or the reason in plain words, the server's page can be captured,
+  // and the address field shows where a load goes while it is under way.
+  void failedAndSlowLoadsSayWhatHappens() {
+    WebCaptureBrowserRig rig;
+    rig.server.route(QStringLiteral("/missing"),
+                     {404, "text/html; charset=utf-8",
+                      WebCaptureBrowserRig::tallPage(QStringLiteral("Missing"), 1200).toUtf8(), {}, 0});
+    rig.server.routeHtml(QStringLiteral("/slow"), WebCaptureBrowserRig::tallPage(QStringLiteral("Slow"), 800), 4000);
+    rig.server.routeHtml(QStringLiteral("/fast"), WebCaptureBrowserRig::tallPage(QStringLiteral("Fast"), 800));
+    WebCaptureViewModel model(WebCaptureWindowController::additionalConfiguration(std::nullopt), rig.environment());
+
+    model.openURL(rig.server.url(QStringLiteral("/missing")));
+    QTRY_VERIFY_WITH_TIMEOUT(model.statusMessage().has_value(), kBrowserLoadMs);
+    const QString status = *model.statusMessage();
+    QCOMPARE(status, QStringLiteral("Navigation failed: The server answered 404 Not Found."));
+    QVERIFY(!status.contains(QLatin1Char('<')));
+    QCOMPARE(model.activeTab()->title, QStringLiteral("Missing"));
+    QTRY_VERIFY_WITH_TIMEOUT(model.canStartCapture(), kBrowserLoadMs);
+
+    // Nobody listens on a port just given up.
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    model.setURLFieldText(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    model.submitAddress();
+    QTRY_COMPARE_WITH_TIMEOUT(model.statusMessage(), std::optional<QString>(QStringLiteral("Navigation failed: The server refused the connection.")),
+                              kBrowserLoadMs);
+
+    model.openURL(rig.server.url(QStringLiteral("/fast")));
+    QVERIFY(browserPageReady(model));
+    const QString slow = rig.server.url(QStringLiteral("/slow")).toString();
+    model.setURLFieldText(slow);
+    model.submitAddress();
+    QTRY_VERIFY_WITH_TIMEOUT(model.activeNavigationState()->isLoading, kBrowserLoadMs);
+    QTest::qWait(1000);
+    QVERIFY(model.activeNavigationState()->isLoading);
+    QCOMPARE(model.urlFieldText(), slow);
+    QCOMPARE(model.activeNavigationState()->url.toString(), slow);
+    QVERIFY(browserPageReady(model));
+    QCOMPARE(model.urlFieldText(), slow);
+  }
+
+  // The scan panel over a window of its default size, after a series with three scans of a tall
+  // page and notes of three lines: every line and label shows whole, and the thumbnails are wide
+  // enough to read, in a light and a dark palette.
+  void theScanPanelFitsTheDefaultWindow() {
+    WebCaptureBrowserRig rig;
+    BrowserSessionScope scope(rig);
+    rig.server.routeHtml(QStringLiteral("/page"), WebCaptureBrowserRig::tallPage(QStringLiteral("Page"), 1500));
+    WebCaptureWindowController::showPrimaryWindow();
+    WebCaptureWindowController* controller = WebCaptureWindowController::controllers().first();
+    QTRY_VERIFY(controller->window()->isVisible());
+    QCOMPARE(controller->window()->size(), QSize(900, 700));
+    WebCaptureViewModel& model = controller->viewModel();
+    model.openURL(rig.server.url(QStringLiteral("/page")));
+    QVERIFY(browserPageReady(model));
+
+    ScriptedScanCaptureService service(Scheduler::main());
+    service.heights = {1000, 20000, 20000};
+    service.imageSize = QSize(1280, 20000);
+    service.renderingProblems = {QStringLiteral("Repeated sticky or fixed header cropped from tile 12."),
+                                 QStringLiteral("A fixed header stayed pinned while the page scrolled."),
+                                 QStringLiteral("Page truncated at 32000 points.")};
+    model.pageScans().startScansThenSave(*model.activeTabID(), rig.server.url(QStringLiteral("/page")), service);
+    QTRY_VERIFY_WITH_TIMEOUT(model.pageScans().validationFinished() && !model.pageScans().isSavingFinal(), 30000);
+    auto* panel = controller->window()->findChild<WebCaptureScanSidePanel*>();
+    QVERIFY(panel);
+    QTRY_VERIFY(panel->isVisible());
+    QCOMPARE(panel->findChildren<QToolButton*>().size(), 3);
+
+    const QPalette light = controller->window()->palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x24, 0x26, 0x2b));
+    dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xea));
+    dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xea));
+    dark.setColor(QPalette::PlaceholderText, QColor(0xb4, 0xb6, 0xbc));
+    dark.setColor(QPalette::Mid, QColor(0x50, 0x52, 0x58));
+    for (const auto& [name, palette] : {std::pair{QStringLiteral("light"), light}, std::pair{QStringLiteral("dark"), dark}}) {
+      controller->window()->setPalette(palette);
+      QTest::qWait(50);
+      // To look at: QUILLORA_PANEL_GRABS names a folder for the window's pictures.
+      if (const QString folder = qEnvironmentVariable("QUILLORA_PANEL_GRABS"); !folder.isEmpty())
+        controller->window()->grab().save(folder + QStringLiteral("/scan-panel-") + name + QStringLiteral(".png"));
+      const QRect shown = panel->rect();
+      for (QLabel* label : panel->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty()) continue;
+        const QRect at(label->mapTo(panel, QPoint(0, 0)), label->size());
+        QVERIFY2(shown.contains(at), qPrintable(name + QStringLiteral(": ") + label->text()));
+        const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        QVERIFY2(label->height() >= needed, qPrintable(label->text()));
+      }
+      for (QToolButton* thumbnail : panel->findChildren<QToolButton*>()) {
+        const QRect at(thumbnail->mapTo(panel, QPoint(0, 0)), thumbnail->size());
+        QVERIFY2(shown.contains(at), qPrintable(name + QStringLiteral(": ") + thumbnail->text()));
+        QVERIFY(thumbnail->height() >= thumbnail->sizeHint().height());
+        QVERIFY(thumbnail->width() >= thumbnail->sizeHint().width());
+        QVERIFY2(thumbnail->iconSize().width() >= 96, qPrintable(QString::number(thumbnail->iconSize().width())));
+      }
+    }
   }
 
   void openingBookmarkingAndFailuresFollowTheActiveTab() {

@@ -7,6 +7,7 @@
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/test_build_paths.h"
+#include "fixtures/web_capture_probe_run.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -76,17 +77,11 @@ class TestWebCaptureProbeSession : public QObject {
                  {200, "image/gif", QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7"), {}, 0});
     server.route(QStringLiteral("/slow"), {200, "text/plain", QByteArray("ok"), {}, 700});
 
-    QProcess probe;
-    probe.setProgram(testBuildPath(WEB_CAPTURE_PROBE_PATH));
-    probe.setArguments({server.url(QStringLiteral("/tall")).toString(), QStringLiteral("--diagnostics"),
-                        QStringLiteral("--save")});
-    probe.start();
-    QVERIFY(probe.waitForStarted());
-    // The server answers on this thread: the event loop turns while the probe works.
-    QVERIFY(QTest::qWaitFor([&probe] { return probe.state() == QProcess::NotRunning; }, 240000));
-    const QString out = QString::fromUtf8(probe.readAllStandardOutput());
-    const QString err = QString::fromUtf8(probe.readAllStandardError());
-    QVERIFY2(probe.exitCode() == 0, qPrintable(out + err.right(4000)));
+    const WebCaptureProbeRun run = runWebCaptureProbe(
+        {server.url(QStringLiteral("/tall")).toString(), QStringLiteral("--diagnostics"), QStringLiteral("--save")});
+    QVERIFY2(run.succeeded(), qPrintable(run.failure()));
+    const QString& out = run.out;
+    const QString& err = run.err;
 
     QVERIFY2(err.contains(QStringLiteral("Quillora WebCapture: net-quiet reached idleMs=")), qPrintable(err.right(4000)));
     QVERIFY(err.contains(QStringLiteral("Quillora WebCapture: manifest scanned entries=33 unloaded=")));

@@ -77,8 +77,10 @@ class TestWebCaptureScanPanel : public QObject {
     QCOMPARE(first->text(), QStringLiteral("Scan 1"));
     QCOMPARE(first->toolTip(), QStringLiteral("Show the full scan preview"));
     QCOMPARE(first->accessibleName(), QStringLiteral("Expand scan 1"));
-    // A tall page is shrunk to 168 high, its shape kept.
-    QCOMPARE(first->iconSize(), QSize(8, 168));
+    // A tall page keeps a legible width: its top, 128 wide, as high as the panel leaves room for.
+    QCOMPARE(first->iconSize().width(), 128);
+    QVERIFY(first->iconSize().height() >= WebCaptureScanSidePanel::kThumbnailMinHeight &&
+            first->iconSize().height() <= WebCaptureScanSidePanel::kThumbnailMaxHeight);
     QVERIFY(rig.labelWithText(QStringLiteral("Rendering"))->isVisibleTo(rig.panel));
     int problemLines = 0;
     for (QLabel* label : rig.panel->findChildren<QLabel*>()) problemLines += label->text() == QStringLiteral("A tile stayed blank.");

@@ -127,6 +127,40 @@ class TestWebCaptureScriptsSession : public QObject {
       QCOMPARE(again.step().value().sections[i].id, ledger.sections[i].id);
   }
 
+  // A fixed sidebar sized by its insets, inside a positioned wrapper, and a sticky side column:
+  // with pinning each keeps the box it had on the screen and scrolls away with the page; a fixed
+  // backdrop is left as it is.
+  void pinningKeepsSideChromeWhereThePageShowsIt() {
+    WebCapturePageRig rig;
+    const QString body = QStringLiteral(
+        "<div style='position: relative; margin-top: 40px; padding: 10px'>"
+        "<div id='sidebar' style='position: fixed; top: 0; bottom: 0; left: 0; width: 180px; padding: 6px; background: #246'></div>"
+        "</div><div style='display: flex; align-items: flex-start; margin-left: 200px'>"
+        "<nav id='column' style='position: sticky; top: 0; width: 220px; height: 900px; background: #2a6f97'></nav>"
+        "<main style='height: 4000px'></main></div>"
+        "<div id='backdrop' style='position: fixed; inset: 0; z-index: -1; background: #eef'></div>");
+    QVERIFY(rig.load(QStringLiteral("/side"), WebCaptureFixture::page(QStringLiteral("Side"), body)));
+    const QString box = QStringLiteral(
+        "(function () { var r = document.getElementById('%1').getBoundingClientRect();"
+        " return [r.top, r.left, r.width, r.height].join(' '); })()");
+    const QString sidebarBefore = rig.value(box.arg(QStringLiteral("sidebar"))).toString();
+    const QString columnBefore = rig.value(box.arg(QStringLiteral("column"))).toString();
+    QVERIFY(runWebCaptureStep(WebCaptureCapturePreparation(*rig.fixture.settings).prepare(rig.view(), true)).step().ok());
+    QCOMPARE(rig.value(QStringLiteral("getComputedStyle(document.getElementById('sidebar')).position")).toString(),
+             QStringLiteral("absolute"));
+    QCOMPARE(rig.value(QStringLiteral("getComputedStyle(document.getElementById('column')).position")).toString(),
+             QStringLiteral("static"));
+    // A backdrop over the whole viewport stays behind every tile.
+    QCOMPARE(rig.value(QStringLiteral("getComputedStyle(document.getElementById('backdrop')).position")).toString(),
+             QStringLiteral("fixed"));
+    QCOMPARE(rig.value(box.arg(QStringLiteral("sidebar"))).toString(), sidebarBefore);
+    QCOMPARE(rig.value(box.arg(QStringLiteral("column"))).toString(), columnBefore);
+    rig.value(QStringLiteral("window.scrollTo(0, 1000)"));
+    QTRY_COMPARE(rig.value(QStringLiteral("document.getElementById('sidebar').getBoundingClientRect().top")).toDouble(), -1000.0);
+    QCOMPARE(rig.value(QStringLiteral("document.getElementById('column').getBoundingClientRect().top")).toDouble(),
+             columnBefore.section(QLatin1Char(' '), 0, 0).toDouble() - 1000);
+  }
+
   void aPageClosedMidScriptResumesTheCallerOnce() {
     WebCapturePageRig rig;
     QVERIFY(rig.load(QStringLiteral("/busy"), WebCaptureFixture::page(QStringLiteral("Busy"), QStringLiteral("x"))));

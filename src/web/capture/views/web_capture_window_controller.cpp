@@ -15,6 +15,7 @@
 #include "web/capture/web_capture_session_store.h"
 #include "web/capture/web_capture_view_model.h"
 #include "web/capture/web_capture_window_frame_store.h"
+#include "ui/windows/views/window_placement.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -105,9 +106,8 @@ void WebCaptureWindowController::placeWindow() {
     m_window->setGeometry(stored->toRect());
     return;
   }
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
-  m_window->setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
+  m_window->resize(size);
+  WindowPlacement::centreOnScreen(m_window);
 }
 
 void WebCaptureWindowController::makeKeyAndOrderFront() {

@@ -178,9 +178,10 @@ class TestWebRecordingTabRecordingSession : public QObject {
     for (char channel : pixel) QVERIFY2(uchar(channel) >= 250, qPrintable(QString::fromLatin1(pixel.toHex())));
   }
 
-  // Recording onto a volume that fills up: within two seconds the window says the disk is full,
-  // the tab stops, and nothing is reported saved or left behind.
-  void aFullDiskStopsTheTabAndSaysSo() {
+  // Recording onto a volume that fills up 3 s in: within two seconds the window says the disk is
+  // full and that what was recorded is kept, the tab stops, and the seconds recorded before
+  // remain, a movie that decodes to its end and is reported saved.
+  void aFullDiskStopsTheTabAndKeepsWhatItWrote() {
     TmpfsVolume volume(16 * 1024 * 1024);
     if (!volume.isMounted()) QSKIP("A volume that fills up needs root to mount a tmpfs");
     MainRoadRig rig(volume.path());
@@ -189,20 +190,34 @@ class TestWebRecordingTabRecordingSession : public QObject {
     rig.settings->setRecordMicrophone(false);
     rig.model->requestRecording(rig.a);
     QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::recording, 15000);
-    QTest::qWait(1000);
+    QTest::qWait(3000);
 
     QElapsedTimer clock;
     clock.start();
     QVERIFY(volume.fill(0));
-    const QString full = QStringLiteral("The disk is full, so the recording stopped and was not saved. Free some space and record again.");
+    const QString full = QStringLiteral("The disk is full, so the recording stopped. What was recorded until then is kept.");
     QTRY_COMPARE_WITH_TIMEOUT(rig.model->statusMessage(), std::optional<QString>(full), 10000);
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::idle, 30000);
     QVERIFY(!rig.model->hasActiveRecording());
-    QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("✅ WebRecording: saved [")), 30000);
     QCOMPARE(rig.model->statusMessage(), std::optional<QString>(full));
-    QVERIFY(!log.contains(QStringLiteral("✅ WebRecording: saved")));
-    QCOMPARE(rig.movies(), QStringList());
+    const QStringList movies = rig.movies();
+    QCOMPARE(movies.size(), 1);
+    const QString movie = QDir(rig.folder).filePath(movies.first());
+    const double seconds = MediaTools::ffprobe(movie)[QStringLiteral("format")].toObject()[QStringLiteral("duration")]
+                               .toString().toDouble();
+    QVERIFY2(seconds >= 2.0, qPrintable(QString::number(seconds)));
+    // Every frame decodes, without an error.
+    QProcess decode;
+    decode.start(QStringLiteral("/usr/bin/ffprobe"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"), QStringLiteral("-select_streams"),
+                  QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames"),
+                  QStringLiteral("-of"), QStringLiteral("csv=p=0"), movie});
+    QVERIFY(decode.waitForFinished(60000));
+    QCOMPARE(decode.exitCode(), 0);
+    QCOMPARE(decode.readAllStandardError(), QByteArray());
+    QVERIFY(decode.readAllStandardOutput().trimmed().toInt() > 0);
   }
 
   void aLockHeldByAnotherProcessRefusesTheStart() {

@@ -135,7 +135,8 @@ class TestWebRecordingWindowSession : public QObject {
     QCOMPARE(primary->window()->size(), QSize(900, 700));
     QCOMPARE(primary->window()->minimumSize(), QSize(600, 400));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    QCOMPARE(primary->window()->geometry(), QRect(area.center() - QPoint(450, 350), QSize(900, 700)));
+    const QRect centred(area.topLeft() + QPoint((area.width() - 900) / 2, (area.height() - 700) / 2), QSize(900, 700));
+    QCOMPARE(primary->window()->geometry(), centred);
     QCOMPARE(rig.manager->webRecordingWindowControllers(), QList<WebRecordingBrowserHost*>{primary});
     QCOMPARE(primary->model().host(), primary);
     WebRecordingWindowController::showRecordingBrowser();  // brings it forward

@@ -14,10 +14,10 @@ class MCMicSampleShaperTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void warmUpThenThreeRampsOf1024() {
+  // From the first buffer on (no sound is thrown away), three buffers of 1024 frames are faded in.
+  void threeRampsOf1024FromTheFirstBuffer() {
     MCMicSampleShaper shaper;
     shaper.restart();
-    for (int i = 1; i <= 15; ++i) QVERIFY2(!shaper.shape(constant(1024)), qPrintable(QString::number(i)));
     const int64_t budgets[] = {1376, 352, 0};
     for (int64_t budget : budgets) {
       const auto out = shaper.shape(constant(1024));
@@ -31,9 +31,11 @@ class MCMicSampleShaperTest : public QObject {
     const auto plain = shaper.shape(constant(1024));
     QVERIFY(plain);
     QCOMPARE(plain->samples()[0], 1.0f);
-    // A new start re-arms both.
+    // A new start re-arms the fade.
     shaper.restart();
-    QVERIFY(!shaper.shape(constant(1024)));
+    const auto again = shaper.shape(constant(1024));
+    QVERIFY(again);
+    QCOMPARE(again->samples()[0], 0.0f);
   }
 
   void aLongBufferGetsA4800FrameRamp() {

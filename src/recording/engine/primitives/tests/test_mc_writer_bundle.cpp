@@ -3,6 +3,7 @@
 #include "platform/testing/log_capture.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
 
+#include <QScopeGuard>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
@@ -222,6 +223,9 @@ class MCWriterBundleTest : public QObject {
     QFETCH(bool, mp4);
     QTemporaryDir dir;
     const QString path = dir.filePath(mp4 ? QStringLiteral("m.mp4") : QStringLiteral("m.mov"));
+    // The version start-up gives the application is the one the movie names.
+    QCoreApplication::setApplicationVersion(QStringLiteral("9.8.7"));
+    const auto unset = qScopeGuard([] { QCoreApplication::setApplicationVersion(QString()); });
     auto made = makeWriterBundle(QUrl::fromLocalFile(path), mp4, 320, 240, 30, VideoCodec::h264, 48000, 3, 256000, true, true,
                                  std::nullopt);
     QVERIFY(made);
@@ -243,7 +247,7 @@ class MCWriterBundleTest : public QObject {
     const QJsonObject tags = format[QStringLiteral("tags")].toObject();
     QCOMPARE(tags[QStringLiteral("title")].toString(), QStringLiteral("Quillora Capture"));
     QCOMPARE(tags[QStringLiteral("comment")].toString(), QStringLiteral("Recorded with Quillora"));
-    QCOMPARE(tags[QStringLiteral("encoder")].toString(), QStringLiteral("Quillora 2.0 Beta 4"));
+    QCOMPARE(tags[QStringLiteral("encoder")].toString(), QStringLiteral("Quillora 9.8.7"));
     QVERIFY(tags[QStringLiteral("creation_time")].toString().startsWith(QString::number(QDate::currentDate().year())));
     // Nothing else is left beside it (the staging file is gone).
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);

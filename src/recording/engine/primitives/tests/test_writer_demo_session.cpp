@@ -79,7 +79,9 @@ class WriterDemoSessionTest : public QObject {
     const QJsonObject tags = format["tags"].toObject();
     QCOMPARE(tags["title"].toString(), QStringLiteral("Quillora Capture"));
     QCOMPARE(tags["comment"].toString(), QStringLiteral("Recorded with Quillora"));
-    QCOMPARE(tags["encoder"].toString(), QStringLiteral("Quillora 2.0 Beta 4"));
+    // The version this build carries.
+    QVERIFY2(QRegularExpression(QStringLiteral("^Quillora \\d+\\.\\d+")).match(tags["encoder"].toString()).hasMatch(),
+             qPrintable(tags["encoder"].toString()));
     const double level = meanVolume(path, 0);
     QVERIFY2(level > -30.0, qPrintable(QString::number(level)));
   }

@@ -80,8 +80,8 @@ class TestStandaloneWebCaptureSession : public QObject {
     QVERIFY(controller);
     QTRY_VERIFY(controller->window()->isVisible());
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    QCOMPARE(controller->window()->geometry(),
-             QRect(area.center() - QPoint(450, 350), QSize(900, 700)));
+    const QRect centred(area.topLeft() + QPoint((area.width() - 900) / 2, (area.height() - 700) / 2), QSize(900, 700));
+    QCOMPARE(controller->window()->geometry(), centred);
     // No tab strip, no home page.
     QCOMPARE(controller->window()->findChild<WebCaptureHomeView*>(), nullptr);
     QCOMPARE(controller->window()->findChild<QWidget*>(QStringLiteral("webCaptureTabStrip")), nullptr);

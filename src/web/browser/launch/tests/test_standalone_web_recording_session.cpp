@@ -135,7 +135,8 @@ class TestStandaloneWebRecordingSession : public QObject {
     StandaloneWebRecordingWindowController* first = StandaloneWebRecordingWindowController::openControllers().first();
     QVERIFY(QTest::qWaitForWindowExposed(first->window()));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    QCOMPARE(first->window()->geometry(), QRect(area.center() - QPoint(450, 350), QSize(900, 700)));
+    const QRect centred(area.topLeft() + QPoint((area.width() - 900) / 2, (area.height() - 700) / 2), QSize(900, 700));
+    QCOMPARE(first->window()->geometry(), centred);
     QCOMPARE(first->window()->minimumSize(), QSize(600, 400));
     QCOMPARE(first->sessionStore().userDefaultsKey(),
              QStringLiteral("Quillora.WebRecording.Session.") + upperID(first->windowID()));

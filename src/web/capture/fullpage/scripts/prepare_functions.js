@@ -95,26 +95,38 @@ var STASH = "data-quillora-capture-stash";
     element.setAttribute(PIN, JSON.stringify({
       position: inline(element, "position"), top: inline(element, "top"), left: inline(element, "left"),
       right: inline(element, "right"), bottom: inline(element, "bottom"), width: inline(element, "width"),
-      zIndex: inline(element, "z-index")
+      height: inline(element, "height"), zIndex: inline(element, "z-index")
     }));
   }
   function important(element, name, value) { element.style.setProperty(name, value, "important"); }
-  function pinToDocument(element, position) {
+  // A fixed element made absolute keeps the box it had on the screen: its used size (an element
+  // sized by its insets, top: 0 and bottom: 0, would otherwise shrink to its content), and its
+  // place, measured after the change, since its containing block may be any positioned ancestor
+  // rather than the document.
+  function pinToDocument(element, position, atScrollY) {
     var r = element.getBoundingClientRect();
     var offsets = scrollOffsets();
+    if (atScrollY !== undefined) offsets.y = atScrollY;
     savePin(element);
     if (position === "sticky") {
       element.setAttribute(PIN_MODE, "static");
       important(element, "position", "static");
       return;
     }
+    var cs = getComputedStyle(element);
+    var width = cs.width, height = cs.height;
     element.setAttribute(PIN_MODE, "absolute");
     important(element, "position", "absolute");
     important(element, "top", (r.top + offsets.y) + "px");
     important(element, "left", (r.left + offsets.x) + "px");
     important(element, "right", "auto");
     important(element, "bottom", "auto");
-    if (r.width > 0) important(element, "width", r.width + "px");
+    if (r.width > 0) important(element, "width", width);
+    if (r.height > 0) important(element, "height", height);
+    var moved = element.getBoundingClientRect();
+    var drift = moved.top + scrollOffsets().y - (r.top + offsets.y);
+    if (Math.abs(drift) >= 0.5) important(element, "top", (r.top + offsets.y - drift) + "px");
+    if (Math.abs(moved.left - r.left) >= 0.5) important(element, "left", (r.left + offsets.x + r.left - moved.left) + "px");
   }
   function forcePinnedPosition(element) {
     var mode = element.getAttribute(PIN_MODE);
@@ -185,6 +197,34 @@ var STASH = "data-quillora-capture-stash";
       important(inner[i], "position", "static");
     }
   }
+  // Whatever else stays where it is while the page scrolls, at any width (a sticky side column,
+  // a fixed sidebar, a narrow bar along the bottom), except what the preparation hides.
+  // A fixed element that covers the whole viewport is a backdrop, not chrome: every tile shows
+  // it, as a full-page render's page-tall viewport shows it all the way down.
+  function isOtherPinnedChrome(element, position, r) {
+    if (!(r.width > 0) || !(r.height > 0) || element.hasAttribute(STASH)) return false;
+    if (position === "sticky") return true;
+    if (r.width >= 0.9 * window.innerWidth && r.height >= 0.9 * window.innerHeight) return false;
+    return !isViewportFixedWidget(position, r) && !isHintedBottomBar(element, position, r);
+  }
+  // Drawn once, as a full-page render draws it: a sticky element where it sits in the flow (it
+  // moves nothing around it), a fixed one where the page shows it at the top, and one held to
+  // the bottom edge where the page shows it at its end.
+  function pinOtherChrome(element, position, r) {
+    if (position === "sticky") {
+      pinToDocument(element, position);
+      return;
+    }
+    removeTransforms(element);
+    liftClipping(element);
+    if (isBottomAnchored(r) && !isTopRegionFixed(position, r)) {
+      var body = document.body;
+      var documentHeight = Math.max(root.scrollHeight, body ? body.scrollHeight : 0);
+      pinToDocument(element, position, Math.max(0, documentHeight - window.innerHeight));
+    } else {
+      pinToDocument(element, position);
+    }
+  }
   function collapsedText(element) { return (element.innerText || "").replace(/\s+/g, " ").trim(); }
   function hideDuplicatePinnedHeaders() {
     var pinned = document.querySelectorAll("[" + PIN + "]");
@@ -229,6 +269,8 @@ var STASH = "data-quillora-capture-stash";
         removeTransforms(element);
         liftClipping(element);
         placeAtDocumentBottom(element);
+      } else if (isOtherPinnedChrome(element, position, r)) {
+        pinOtherChrome(element, position, r);
       }
     }
     hideDuplicatePinnedHeaders();

@@ -113,7 +113,8 @@
 
   // 9. Pinned and moved chrome.
   each("data-quillora-capture-pin", function (element, text) {
-    var names = { position: "position", top: "top", left: "left", right: "right", bottom: "bottom", width: "width", zIndex: "z-index" };
+    var names = { position: "position", top: "top", left: "left", right: "right", bottom: "bottom", width: "width", height: "height",
+                  zIndex: "z-index" };
     var stash = parsed(text) || {};
     for (var key in names) element.style.removeProperty(names[key]);
     for (var field in names) put(element, names[field], stash[field]);

@@ -6,6 +6,7 @@
 #include "web/capture/fullpage/stitch/web_capture_stitch_planner.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -35,9 +36,75 @@ bool samePixels(const QImage& a, const QImage& b) {
   return true;
 }
 
+// Whether `rows` rows of `a` from row `aTop` and of `b` from `bTop` show something different:
+// at least 1 % of every other pixel off by more than a rendering's noise in some channel.
+bool bandsDiffer(const QImage& a, qint64 aTop, const QImage& b, qint64 bTop, qint64 rows) {
+  const auto x = WebCapturePixelReader::make(a);
+  const auto y = WebCapturePixelReader::make(b);
+  if (!x || !y || rows <= 0) return false;
+  const qint64 width = std::min(x->width(), y->width());
+  if (aTop < 0 || bTop < 0 || aTop + rows > x->height() || bTop + rows > y->height()) return false;
+  constexpr int kNoise = 24;
+  qint64 compared = 0, different = 0;
+  for (qint64 row = 0; row < rows; ++row) {
+    for (qint64 column = 0; column < width; column += 2) {
+      const uchar* p = x->pixel(column, aTop + row);
+      const uchar* q = y->pixel(column, bTop + row);
+      ++compared;
+      if (std::abs(p[x->red()] - q[y->red()]) > kNoise || std::abs(p[x->green()] - q[y->green()]) > kNoise ||
+          std::abs(p[x->blue()] - q[y->blue()]) > kNoise)
+        ++different;
+    }
+  }
+  return compared > 0 && different * 100 >= compared;
+}
+
+void dropNotes(QStringList& notes, const QStringList& dropped) {
+  notes.erase(std::remove_if(notes.begin(), notes.end(), [&](const QString& note) { return dropped.contains(note); }),
+              notes.end());
+}
+
 }  // namespace
 
 namespace WebCaptureStitchPlanner {
+
+ConfirmedCrops confirmCrops(const QList<WebCaptureTileMetadata>& unsorted, const QMap<qint64, QImage>& images,
+                            const WebCaptureRowCrops& headerCrops, const WebCaptureRowCrops& footerCrops,
+                            QStringList& notes) {
+  ConfirmedCrops result;
+  const QList<WebCaptureTileMetadata> tiles = sortedByPhysicalY(unsorted);
+  for (qsizetype i = 0; i < tiles.size(); ++i) {
+    const WebCaptureTileMetadata& tile = tiles[i];
+    const qint64 top = tile.physicalY, bottom = tile.physicalY + tile.imagePixelSize.height;
+    // The header: the tile above shows the same page rows down to its own bottom.
+    if (const qint64 crop = headerCrops.value(tile.index, 0); crop > 0) {
+      const WebCaptureTileMetadata* upper = i > 0 ? &tiles[i - 1] : nullptr;
+      // The seam stays a row inside the rows both tiles show.
+      const qint64 shared = upper ? upper->physicalY + upper->imagePixelSize.height - top - 1 : 0;
+      const qint64 rows = std::min({crop, shared, tile.imagePixelSize.height - 1});
+      if (rows > 0 && bandsDiffer(images.value(tile.index), 0, images.value(upper->index), top - upper->physicalY, rows)) {
+        result.headerCrops.insert(tile.index, rows);
+      } else {
+        dropNotes(notes, {QStringLiteral("Repeated sticky or fixed header cropped from tile %1.").arg(tile.index),
+                          QStringLiteral("Clipped header removed from tile %1.").arg(tile.index)});
+      }
+    }
+    // The footer: the tile below shows the same page rows up from its own top.
+    if (const qint64 crop = footerCrops.value(tile.index, 0); crop > 0) {
+      const WebCaptureTileMetadata* lower = i + 1 < tiles.size() ? &tiles[i + 1] : nullptr;
+      const qint64 shared = lower ? bottom - lower->physicalY - 1 : 0;
+      const qint64 rows = std::min({crop, shared, tile.imagePixelSize.height - 1});
+      if (rows > 0 && bandsDiffer(images.value(tile.index), tile.imagePixelSize.height - rows,
+                                  images.value(lower->index), bottom - rows - lower->physicalY, rows)) {
+        result.footerCrops.insert(tile.index, rows);
+      } else {
+        dropNotes(notes, {QStringLiteral("Repeated sticky or fixed footer cropped from tile %1.").arg(tile.index)});
+      }
+    }
+  }
+  return result;
+}
+
 
 QList<qint64> rowHashes(const QImage& image, qint64 rowCount, qint64 columnCount, bool fromTop) {
   const auto reader = WebCapturePixelReader::make(image);

@@ -96,22 +96,28 @@ Crops crops(const QList<WebCaptureTileSectionLedger>& unsortedLedgers, const QLi
   }
 
   const double minTravel = std::max(0.25 * V, 24.0);
+  // A crop takes whole rows: a band that leaves most of the row to the page (a side column) is
+  // no header, and cutting its rows would cut the page beside it.
+  const double viewportWidth =
+      tiles.isEmpty() || !(scale > 0) ? 0 : double(tiles.first().imagePixelSize.width) / scale;
   std::optional<double> headerHeight, footerHeight;
   for (const QString& id : std::as_const(groupOrder)) {
     const QList<LedgerSighting>& sightings = groups[id];
     QSet<qint64> seenIn;
-    QList<double> tops, heights, bottoms;
+    QList<double> tops, heights, bottoms, widths;
     bool chrome = true;
     for (const LedgerSighting& s : sightings) {
       seenIn.insert(s.ledgerIdentity);
       chrome = chrome && s.sample.positioning != QLatin1String("flow");
       tops << s.sample.viewportTop;
       heights << s.sample.documentRect.height();
+      widths << s.sample.documentRect.width();
       bottoms << s.sample.viewportTop + s.sample.documentRect.height();
     }
     if (seenIn.size() < 2 || !chrome) continue;
     if (*std::max_element(tops.begin(), tops.end()) - *std::min_element(tops.begin(), tops.end()) > 2) continue;
     if (sightings.last().scrollY - sightings.first().scrollY < minTravel) continue;
+    if (median(widths) < 0.5 * viewportWidth) continue;
     const ChromeBand band{median(tops), median(heights), median(bottoms)};
     const bool sized = band.medianHeight > 0 && band.medianHeight <= 0.4 * V;
     if (sized && std::fabs(band.medianViewportTop) <= 8)

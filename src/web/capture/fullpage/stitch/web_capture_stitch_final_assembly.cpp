@@ -93,8 +93,12 @@ AssemblyResult assembleFullPageImage(const AssemblyInput& input) {
   } else {
     QSet<qint64> keptIndices;
     for (const WebCaptureTileMetadata& tile : kept.tiles) keptIndices.insert(tile.index);
-    const MergedCrops crops = mergeSectionLedgerCrops(chrome.headerCrops, chrome.footerCrops, ledger.leading,
-                                                      ledger.trailing, keptIndices, result.notes);
+    const MergedCrops merged = mergeSectionLedgerCrops(chrome.headerCrops, chrome.footerCrops, ledger.leading,
+                                                       ledger.trailing, keptIndices, result.notes);
+    QMap<qint64, QImage> keptImages;
+    for (const WebCaptureCapturedTile& tile : std::as_const(keptTiles)) keptImages.insert(tile.metadata.index, tile.image);
+    const ConfirmedCrops crops =
+        confirmCrops(kept.tiles, keptImages, merged.headerCrops, merged.footerCrops, result.notes);
     PlanInput planInput;
     planInput.tiles = kept.tiles;
     planInput.overlapPixels = input.overlapPixels;

@@ -137,6 +137,18 @@ RepeatedChrome detectRepeatedChrome(const QList<WebCaptureTileMetadata>& tiles,
                                     const QMap<qint64, QList<qint64>>& bottomHashes,
                                     const QMap<qint64, QImage>& images = {});
 
+// The crops that cut something away: each is kept only as far as the neighbouring tile shows the
+// same page rows (past that, nothing could stand in for the cut rows and a hole would open), and
+// only where the two tiles differ there (rows both show alike repeat nothing). The notes of the
+// crops that go are removed.
+struct ConfirmedCrops {
+  WebCaptureRowCrops headerCrops;
+  WebCaptureRowCrops footerCrops;
+};
+ConfirmedCrops confirmCrops(const QList<WebCaptureTileMetadata>& tiles, const QMap<qint64, QImage>& images,
+                            const WebCaptureRowCrops& headerCrops, const WebCaptureRowCrops& footerCrops,
+                            QStringList& notes);
+
 struct KeptTiles {
   QList<WebCaptureTileMetadata> tiles;
   qint64 removedRows = 0;

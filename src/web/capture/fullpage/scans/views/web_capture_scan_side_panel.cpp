@@ -7,8 +7,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace WebCaptureScanPanelDrawing {
 
@@ -19,21 +22,40 @@ QFont captionFont(const QFont& base, double scale, bool semibold) {
   return font;
 }
 
+// The secondary text: the window's text colour softened towards its background, never below a
+// 4.5:1 contrast (the palette's placeholder grey reads at less than 4:1 on a light window).
+void applySecondaryColour(QLabel* label, const QPalette& palette) {
+  const QColor text = palette.color(QPalette::WindowText), back = palette.color(QPalette::Window);
+  const auto mix = [](int a, int b) { return (a * 7 + b * 3) / 10; };
+  QPalette own = label->palette();
+  own.setColor(QPalette::WindowText, QColor(mix(text.red(), back.red()), mix(text.green(), back.green()),
+                                            mix(text.blue(), back.blue())));
+  label->setPalette(own);
+}
+
 QLabel* secondaryLabel(const QString& text, const QFont& font, QWidget* parent) {
   auto* label = new QLabel(text, parent);
+  label->setProperty("secondaryText", true);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   label->setFont(font);
-  label->setForegroundRole(QPalette::PlaceholderText);
+  applySecondaryColour(label, parent->palette());
   return label;
 }
 
-// The scan fitted into 128×168 with its aspect kept, over a faint fill, corners rounded by 6.
-QPixmap thumbnail(const QImage& image, qreal deviceRatio) {
-  QSize fitted = image.isNull() ? QSize(WebCaptureScanSidePanel::kThumbnailMaxWidth, 40)
-                                : image.size().scaled(WebCaptureScanSidePanel::kThumbnailMaxWidth,
-                                                      WebCaptureScanSidePanel::kThumbnailMaxHeight,
-                                                      Qt::KeepAspectRatio);
+// The scan at most 128 wide with its aspect kept, cut at `height` (the top of a tall page), over a
+// faint fill, corners rounded by 6.
+QPixmap thumbnail(const QImage& image, qreal deviceRatio, int height) {
+  const int maxWidth = WebCaptureScanSidePanel::kThumbnailMaxWidth;
+  QSize fitted(maxWidth, std::min(40, height));
+  QRectF source;
+  if (!image.isNull()) {
+    const int width = std::min(maxWidth, image.width());
+    const double scale = double(width) / image.width();
+    const int whole = std::max(1, int(std::lround(image.height() * scale)));
+    fitted = QSize(width, std::min(whole, height));
+    source = QRectF(0, 0, image.width(), fitted.height() / scale);
+  }
   fitted = fitted.expandedTo(QSize(1, 1));
   QPixmap pixmap(fitted * deviceRatio);
   pixmap.setDevicePixelRatio(deviceRatio);
@@ -45,7 +67,7 @@ QPixmap thumbnail(const QImage& image, qreal deviceRatio) {
   rounded.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(fitted)), 6, 6);
   painter.setClipPath(rounded);
   painter.fillRect(QRectF(QPointF(0, 0), QSizeF(fitted)), QColor(0, 0, 0, 13));
-  if (!image.isNull()) painter.drawImage(QRectF(QPointF(0, 0), QSizeF(fitted)), image);
+  if (!image.isNull()) painter.drawImage(QRectF(QPointF(0, 0), QSizeF(fitted)), image, source);
   return pixmap;
 }
 
@@ -68,7 +90,18 @@ WebCaptureScanSidePanel::WebCaptureScanSidePanel(WebCapturePageScanCoordinator& 
   using namespace WebCaptureScanPanelDrawing;
   setObjectName(QStringLiteral("webCaptureScanSidePanel"));
   setFixedWidth(kWidth);
-  auto* column = new QVBoxLayout(this);
+  auto* frame = new QVBoxLayout(this);
+  frame->setContentsMargins(0, 0, 0, 0);
+  m_scroll = new QScrollArea(this);
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->setWidgetResizable(true);
+  m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_scroll->viewport()->setAutoFillBackground(false);
+  m_content = new QWidget(m_scroll);
+  m_content->setAutoFillBackground(false);
+  m_scroll->setWidget(m_content);
+  frame->addWidget(m_scroll);
+  auto* column = new QVBoxLayout(m_content);
   column->setContentsMargins(10, 10, 10, 10);
   column->setSpacing(8);
 
@@ -123,6 +156,45 @@ void WebCaptureScanSidePanel::refresh() {
   const QString status = m_scans->statusText().value_or(QString());
   m_status->setText(status);
   m_status->setVisible(!status.isEmpty());
+  fitThumbnails();
+}
+
+void WebCaptureScanSidePanel::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::PaletteChange) return;
+  for (QLabel* label : findChildren<QLabel*>())
+    if (label->property("secondaryText").toBool()) WebCaptureScanPanelDrawing::applySecondaryColour(label, palette());
+}
+
+void WebCaptureScanSidePanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitThumbnails();
+}
+
+void WebCaptureScanSidePanel::fitThumbnails() {
+  using namespace WebCaptureScanPanelDrawing;
+  const QList<QToolButton*> buttons = m_content->findChildren<QToolButton*>();
+  if (buttons.isEmpty() || !m_scans) return;
+  QLayout* column = m_content->layout();
+  column->invalidate();
+  const int width = m_scroll->viewport()->width();
+  const int whole = column->hasHeightForWidth() ? column->heightForWidth(width) : column->sizeHint().height();
+  int pictures = 0;
+  for (QToolButton* button : buttons) pictures += button->iconSize().height();
+  const int left = m_scroll->viewport()->height() - (whole - pictures);
+  const int height = std::clamp(left / int(buttons.size()), kThumbnailMinHeight, kThumbnailMaxHeight);
+  if (height == m_thumbnailHeight) return;
+  m_thumbnailHeight = height;
+  const qreal ratio = devicePixelRatioF();
+  const QList<WebCaptureScanPreview> previews = m_scans->previews();
+  for (QToolButton* button : buttons) {
+    for (const WebCaptureScanPreview& preview : previews) {
+      if (button->objectName() != QStringLiteral("webCaptureScanThumbnail%1").arg(preview.scanNumber)) continue;
+      const QPixmap picture = thumbnail(preview.image, ratio, m_thumbnailHeight);
+      button->setIcon(QIcon(picture));
+      button->setIconSize(picture.deviceIndependentSize().toSize());
+    }
+  }
 }
 
 void WebCaptureScanSidePanel::rebuildThumbnails() {
@@ -135,7 +207,7 @@ void WebCaptureScanSidePanel::rebuildThumbnails() {
     button->setObjectName(QStringLiteral("webCaptureScanThumbnail%1").arg(preview.scanNumber));
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    const QPixmap picture = thumbnail(preview.image, ratio);
+    const QPixmap picture = thumbnail(preview.image, ratio, m_thumbnailHeight);
     button->setIcon(QIcon(picture));
     button->setIconSize(picture.deviceIndependentSize().toSize());
     button->setText(QStringLiteral("Scan %1").arg(preview.scanNumber));
@@ -148,6 +220,8 @@ void WebCaptureScanSidePanel::rebuildThumbnails() {
     });
     m_thumbnails->addWidget(button, 0, Qt::AlignLeft);
   }
+  m_thumbnailHeight = kThumbnailMaxHeight;
+  fitThumbnails();
 }
 
 void WebCaptureScanSidePanel::rebuildProblems() {
@@ -159,6 +233,7 @@ void WebCaptureScanSidePanel::rebuildProblems() {
   for (const QString& problem : problems) {
     m_problems->addWidget(secondaryLabel(problem, captionFont(font(), 0.8, false), this));
   }
+  fitThumbnails();
 }
 
 void WebCaptureScanSidePanel::syncDetail() {

@@ -9,8 +9,9 @@
 namespace {
 using namespace WebCaptureSectionLedgerStitch;
 
-WebCaptureSectionSample seen(const QString& id, double viewportTop, double height, const QString& positioning = "sticky") {
-  return {id, "header", QRectF(0, viewportTop, 1280, height), viewportTop, positioning};
+WebCaptureSectionSample seen(const QString& id, double viewportTop, double height, const QString& positioning = "sticky",
+                             double width = 1280) {
+  return {id, "header", QRectF(0, viewportTop, width, height), viewportTop, positioning};
 }
 
 WebCaptureTileMetadata ledgerTile(qint64 index, double scrollY, qint64 height = 1600) {
@@ -65,15 +66,17 @@ class TestWebCaptureSectionLedger : public QObject {
     QCOMPARE(result.leading, (WebCaptureRowCrops{{1, 128}, {2, 128}}));
     QCOMPARE(result.trailing, (WebCaptureRowCrops{{0, 112}, {1, 112}}));
 
-    // Too little travel, a moving block, a flow sighting, a band over 0.4 × V: nothing.
+    // Too little travel, a moving block, a flow sighting, a band over 0.4 × V, a side column
+    // (a third of the row): nothing.
     const QList<WebCaptureSectionSample> cases[][2] = {
         {{seen("h", 0, 64)}, {seen("h", 0, 64)}},
         {{seen("h", 0, 64)}, {seen("h", 3, 64)}},
         {{seen("h", 0, 64)}, {seen("h", 0, 64, "flow")}},
         {{seen("h", 0, 400)}, {seen("h", 0, 400)}},
+        {{seen("h", 0, 300, "sticky", 420)}, {seen("h", 0, 300, "sticky", 420)}},
     };
-    const double secondScroll[] = {150, 600, 600, 600};
-    for (int i = 0; i < 4; ++i) {
+    const double secondScroll[] = {150, 600, 600, 600, 600};
+    for (int i = 0; i < 5; ++i) {
       const QList<WebCaptureTileSectionLedger> pair{{0, 0, cases[i][0]}, {1, secondScroll[i], cases[i][1]}};
       const Crops none = crops(pair, {ledgerTile(0, 0), ledgerTile(1, secondScroll[i])}, 2, 800);
       QVERIFY2(none.leading.isEmpty() && none.trailing.isEmpty(), qPrintable(QString::number(i)));

@@ -356,11 +356,47 @@ class TestWebCaptureStitch : public QObject {
     const AssemblyResult result = assembleFullPageImage(input);
     QVERIFY(result.image);
     QVERIFY(sameRows(*result.image, reference));
-    QCOMPARE(result.notes.size(), stops.size() - 1);
+    // The last tile's footer is the page's own: nothing below it stands in for it, nothing is cut.
+    QCOMPARE(result.notes.size(), stops.size() - 2);
     QCOMPARE(result.notes.first(), "Repeated sticky or fixed footer cropped from tile 1.");
     QVERIFY(log.hasLine("Quillora WebCapture: section-ledger crops leading=[:] trailing=[:]"));
     QVERIFY(log.contains("Quillora WebCapture: stitch output=640x4000 scale=1.0 boundaries=["));
     QVERIFY(log.contains("Quillora WebCapture: stitch-entry tile=0 source=WebCapturePixelRect(x: 0, y: 0, width: 640,"));
+  }
+
+  // Tiles that happen to start alike (a motif the page repeats, 200 rows, far more than the
+  // overlap): the page is stitched whole, with no note of a crop, since nothing was repeated.
+  void tilesThatStartAlikeLoseNothing() {
+    const int viewport = 800;
+    QImage reference = pageImage(400, 4000, 2);
+    const QImage motif = pageImage(400, 200, 9);
+    const QList<double> stops = scrollStops(32, 4000, viewport, 4000 - viewport, 1);
+    {
+      QPainter painter(&reference);
+      for (const double stop : stops) painter.drawImage(0, int(stop), motif);
+    }
+    const AssemblyResult result =
+        assembleFullPageImage(pageInput(cutTiles(reference, stops, viewport, QImage(), QImage()), 400, 4000, viewport));
+    QVERIFY(result.image);
+    QVERIFY(sameRows(*result.image, reference));
+    QCOMPARE(result.notes, QStringList());
+
+    // A header taller than the overlap is cut only where the tile above shows the page's own
+    // rows; below those the repeated rows stay (cutting them would leave a hole).
+    const QImage header = pageImage(400, 200, 5);
+    QImage page = pageImage(400, 4100, 4);
+    QPainter(&page).drawImage(0, 0, header);
+    const QList<double> tallStops = scrollStops(32, 4100, viewport, 4100 - viewport, 1);
+    const AssemblyResult tall =
+        assembleFullPageImage(pageInput(cutTiles(page, tallStops, viewport, header, QImage()), 400, 4100, viewport));
+    QVERIFY(tall.image);
+    for (qsizetype i = 1; i < tallStops.size(); ++i) {
+      const int top = int(tallStops[i]);
+      // The seam stays a row inside what both tiles show.
+      const int cut = std::min(200, int(tallStops[i - 1]) + viewport - top - 1);
+      QVERIFY(sameRows(tall.image->copy(0, top, 400, cut), page.copy(0, top, 400, cut)));
+      QVERIFY(sameRows(tall.image->copy(0, top + cut, 400, 200 - cut), header.copy(0, cut, 400, 200 - cut)));
+    }
   }
 
   void aTileTheViewportRepeatedIsDropped() {

@@ -1,0 +1,221 @@
+// The start of a recording as a user meets it, driven through the hot keys of the running
+// application: the microphone is heard from the first frame whatever latency its source
+// reports, and an AppCore recording lasts as long as the time between its hot keys.
+#include "platform/testing/test_registry.h"
+
+#include "app/tests/quillora_app_process.h"
+
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/media_tools.h"
+#include "platform/testing/session_tools.h"
+#include "platform/testing/test_environment.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+const QString kSaved = QStringLiteral("📢 Notification sent: Recording Saved");
+
+QStringList timingMovies() {
+  QStringList movies;
+  for (const QFileInfo& info : QDir(QDir::home().filePath(QStringLiteral("Videos")))
+                                   .entryInfoList({QStringLiteral("*.mov"), QStringLiteral("*.mp4")}, QDir::Files, QDir::Time))
+    movies << info.absoluteFilePath();
+  return movies;
+}
+
+bool timingSeed(const QString& engine, bool microphone) {
+  UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
+                    qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+  seed.set(QStringLiteral("RecordingEngine"), engine);
+  seed.set(QStringLiteral("RecordingTarget"), QStringLiteral("main"));
+  seed.set(QStringLiteral("LastMobilityCoreRecordingTarget"), QStringLiteral("main"));
+  seed.set(QStringLiteral("LastAppCoreRecordingTarget"), QStringLiteral("main"));
+  seed.set(QStringLiteral("RecordMicrophone"), microphone);
+  seed.set(QStringLiteral("AppCoreMicrophoneEnabled"), microphone);
+  return seed.synchronize();
+}
+
+// Waits (bounded) until the application has logged `fragment` `times` times.
+bool timingWaitForCount(QuilloraAppProcess& app, const QString& fragment, int times, int timeoutMs = 30000) {
+  QElapsedTimer waiting;
+  waiting.start();
+  while (app.count(fragment) < times && waiting.elapsed() < timeoutMs) app.pump(100);
+  return app.count(fragment) >= times;
+}
+
+void timingHotKey() {
+  SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+}
+
+double timingSeconds(const QString& path) {
+  return MediaTools::ffprobe(path).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+}
+
+// Where ffmpeg's silencedetect (-40 dB, 20 ms) finds silence in the first audio track: the start
+// of each silence, with its end ("end" for one that lasts to the end of the file).
+QStringList timingSilences(const QString& path) {
+  QProcess ffmpeg;
+  ffmpeg.setStandardInputFile(QProcess::nullDevice());
+  ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+  ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), path,
+                                          QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-af"),
+                                          QStringLiteral("silencedetect=n=-40dB:d=0.02"), QStringLiteral("-f"),
+                                          QStringLiteral("null"), QStringLiteral("-")});
+  if (!ffmpeg.waitForFinished(60000)) return {QStringLiteral("ffmpeg did not finish")};
+  const QString out = QString::fromUtf8(ffmpeg.readAll());
+  if (ffmpeg.exitCode() != 0) return {QStringLiteral("ffmpeg failed: ") + out.right(400)};
+  QStringList silences;
+  static const QRegularExpression line(QStringLiteral("silence_(start|end): ([0-9.]+)"));
+  for (auto it = line.globalMatch(out); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    if (m.captured(1) == QLatin1String("start")) silences << m.captured(2);
+    else if (!silences.isEmpty()) silences.last() += QStringLiteral("-") + m.captured(2);
+  }
+  for (QString& s : silences)
+    if (!s.contains(QLatin1Char('-'))) s += QStringLiteral("-end");
+  return silences;
+}
+
+// The silences that reach past `from` seconds, leaving out one that only begins in the last
+// 50 ms of `path`: the AAC encoder pads the end of a track with a frame of silence.
+QStringList timingSilencesAfter(const QStringList& silences, double from, const QString& path) {
+  const double tail = timingSeconds(path) - 0.05;
+  QStringList late;
+  for (const QString& s : silences) {
+    const QString end = s.section(QLatin1Char('-'), 1, 1);
+    if (s.section(QLatin1Char('-'), 0, 0).toDouble() >= tail) continue;
+    if (end == QLatin1String("end") || end.toDouble() > from) late << s;
+  }
+  return late;
+}
+
+// A microphone that reports no latency and hands over its first sound late: a remap of a null
+// sink's monitor, with a continuous tone playing into the sink. The session's default source
+// while it lives.
+class ZeroLatencyMicrophone {
+ public:
+  ZeroLatencyMicrophone() {
+    MediaTools::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                       QStringLiteral("sink_name=quillora_tone_sink")},
+                      &m_sinkModule);
+    MediaTools::pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                       QStringLiteral("master=quillora_tone_sink.monitor"), QStringLiteral("source_name=quillora_zero_latency")},
+                      &m_remapModule);
+    MediaTools::pactl({QStringLiteral("set-default-source"), QStringLiteral("quillora_zero_latency")});
+    m_tone.setStandardInputFile(QProcess::nullDevice());
+    m_tone.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-re"),
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("sine=frequency=440:sample_rate=48000"), QStringLiteral("-f"), QStringLiteral("pulse"),
+                  // A second queued in the server: a loaded machine that holds the player up does
+                  // not make the tone itself fall silent.
+                  QStringLiteral("-buffer_duration"), QStringLiteral("1000"), QStringLiteral("-device"),
+                  QStringLiteral("quillora_tone_sink"), QStringLiteral("tone")});
+    m_tone.waitForStarted();
+  }
+  ~ZeroLatencyMicrophone() {
+    m_tone.kill();
+    m_tone.waitForFinished(3000);
+    MediaTools::pactl({QStringLiteral("set-default-source"), QStringLiteral("quillora_sine")});
+    if (!m_remapModule.isEmpty()) MediaTools::pactl({QStringLiteral("unload-module"), m_remapModule});
+    if (!m_sinkModule.isEmpty()) MediaTools::pactl({QStringLiteral("unload-module"), m_sinkModule});
+  }
+  // The modules are loaded and the tone plays into the sink.
+  bool isReady() const {
+    QString inputs;
+    MediaTools::pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")}, &inputs);
+    return !m_sinkModule.isEmpty() && !m_remapModule.isEmpty() && m_tone.state() == QProcess::Running &&
+           !inputs.trimmed().isEmpty();
+  }
+
+ private:
+  QString m_sinkModule;
+  QString m_remapModule;
+  QProcess m_tone;
+};
+
+}  // namespace
+
+class RecordingTimingSessionTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { QUILLORA_REQUIRE_SESSION(); }
+
+  // Six screen recordings of 3.5 s with that microphone: none has silence after its first
+  // 0.15 s. ffmpeg, recording the same source alone, hears the tone throughout as well (which
+  // shows the source itself does not fall silent).
+  void theMicrophoneIsHeardFromTheFirstFrame() {
+    TestEnvironment::IsolatedHome home;
+    ZeroLatencyMicrophone microphone;
+    QTRY_VERIFY_WITH_TIMEOUT(microphone.isReady(), 10000);
+    QVERIFY(timingSeed(QStringLiteral("sc"), true));
+    const QString alone = QDir::home().filePath(QStringLiteral("ffmpeg-alone.m4a"));
+    QProcess ffmpeg;
+    ffmpeg.setStandardInputFile(QProcess::nullDevice());
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+                                            QStringLiteral("pulse"), QStringLiteral("-i"),
+                                            QStringLiteral("quillora_zero_latency"), QStringLiteral("-t"),
+                                            QStringLiteral("3.5"), alone});
+    QVERIFY(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
+    const QStringList ffmpegSilences = timingSilences(alone);
+    qInfo("ffmpeg alone on the same source: %.2f s, silences %s", timingSeconds(alone),
+          qPrintable(ffmpegSilences.join(QLatin1Char(' '))));
+    // (Its own start may still meet the tone's first moments.)
+    QVERIFY2(timingSilencesAfter(ffmpegSilences, 0.5, alone).isEmpty(), qPrintable(ffmpegSilences.join(QLatin1Char(' '))));
+
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    QStringList failures;
+    for (int run = 1; run <= 6; ++run) {
+      timingHotKey();
+      QVERIFY2(timingWaitForCount(app, QStringLiteral("✅ MobilityCore recording started successfully"), run),
+               qPrintable(app.log()));
+      app.pump(3500);
+      timingHotKey();
+      QVERIFY2(timingWaitForCount(app, kSaved, run), qPrintable(app.log()));
+      const QString movie = timingMovies().value(0);
+      const QStringList silences = timingSilences(movie);
+      qInfo("recording %d: %.2f s, silences %s", run, timingSeconds(movie), qPrintable(silences.join(QLatin1Char(' '))));
+      if (!timingSilencesAfter(silences, 0.15, movie).isEmpty())
+        failures << QStringLiteral("%1: %2").arg(QFileInfo(movie).fileName(), silences.join(QLatin1Char(' ')));
+      timingWaitForCount(app, QStringLiteral("State changed to idle"), run, 10000);
+      app.pump(500);
+    }
+    QCOMPARE(timingMovies().size(), 6);
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+  }
+
+  // Five AppCore recordings, 3.5 s from hot key to hot key: each movie lasts at least 3.2 s, so
+  // the picture starts with the hot key instead of waiting for the screen's sound.
+  void anAppCoreRecordingLastsFromHotKeyToHotKey() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(timingSeed(QStringLiteral("appcore"), false));
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    QStringList lengths;
+    bool allLongEnough = true;
+    for (int run = 1; run <= 5; ++run) {
+      timingHotKey();
+      app.pump(3500);
+      timingHotKey();
+      QVERIFY2(timingWaitForCount(app, kSaved, run), qPrintable(app.log()));
+      const double seconds = timingSeconds(timingMovies().value(0));
+      lengths << QString::number(seconds, 'f', 2);
+      allLongEnough = allLongEnough && seconds >= 3.2;
+      timingWaitForCount(app, QStringLiteral("State changed to idle"), run, 10000);
+      app.pump(500);
+    }
+    qInfo("AppCore recordings of 3.5 s from hot key to hot key last %s s", qPrintable(lengths.join(QStringLiteral(", "))));
+    QVERIFY2(allLongEnough, qPrintable(lengths.join(QStringLiteral(", "))));
+  }
+};
+
+QUILLORA_TEST_MAIN(RecordingTimingSessionTest)
+#include "test_recording_timing_session.moc"

@@ -1,0 +1,283 @@
+// Screenshots of the real application on a real Wayland desktop (mutter with XWayland, PipeWire,
+// the portal front end and the session's test backend), driven through its doors: the launcher's
+// `quillora --action`, the tray menu on a tray host, and the session bus. Each picture is compared
+// with mutter's own frame of the same display, taken through GStreamer.
+#include "platform/testing/test_registry.h"
+
+#include "app/tests/quillora_app_process.h"
+#include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/session_tools.h"
+#include "platform/testing/test_build_paths.h"
+#include "platform/testing/test_environment.h"
+#include "platform/testing/tray_host.h"
+#include "platform/testing/wayland_session.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+const QColor kRed(230, 40, 20);
+
+QStringList savedFiles(const QString& home, const QString& pattern) {
+  QStringList paths;
+  QDirIterator it(home, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) paths << it.next();
+  paths.sort();
+  return paths;
+}
+
+QStringList screenshots(const QString& home) { return savedFiles(home, QStringLiteral("*Screenshot *.png")); }
+
+bool xdotool(const QStringList& arguments) { return QProcess::execute(QStringLiteral("/usr/bin/xdotool"), arguments) == 0; }
+
+bool callAction(const QString& method, const QStringList& arguments) {
+  return QProcess::execute(QStringLiteral("gdbus"),
+                           QStringList{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                                       QStringLiteral("com.orbitalquarry.Quillora"), QStringLiteral("--object-path"),
+                                       QStringLiteral("/com/orbitalquarry/Quillora/Actions"), QStringLiteral("--method"),
+                                       QStringLiteral("com.orbitalquarry.Quillora.Actions.") + method} +
+                               arguments) == 0;
+}
+
+bool launcherAction(const QString& name) {
+  QProcess launcher;
+  launcher.start(testBuildPath(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), name});
+  return launcher.waitForFinished(30000) && launcher.exitCode() == 0;
+}
+
+// The notifications shown since the log was made: the stand-in's record is cleared first.
+class NoticeLog {
+ public:
+  NoticeLog() { clearDBusMockCalls(kNotifications, kNotificationsPath); }
+  QStringList titled(const QString& title) const {
+    QStringList bodies;
+    for (const DBusMockCall& call : dbusMockCalls(kNotifications, kNotificationsPath, QStringLiteral("Notify")))
+      if (call.arguments.value(3).toString() == title) bodies << call.arguments.value(4).toString();
+    return bodies;
+  }
+  QString all() const {
+    QStringList lines;
+    for (const DBusMockCall& call : dbusMockCalls(kNotifications, kNotificationsPath, QStringLiteral("Notify")))
+      lines << call.arguments.value(3).toString() + QStringLiteral(": ") + call.arguments.value(4).toString();
+    return lines.join(QLatin1Char('\n'));
+  }
+
+ private:
+  const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
+  const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
+};
+
+QString history() {
+  QFile file(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/QuilloraLogs/activity.json"));
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The picture matches mutter's own frame of the same display, and shows the window's colour where
+// the window is.
+void expectTheDesktopsPixels(const QString& path, const QString& connector, const QRect& window) {
+  const QImage shot(path);
+  QVERIFY2(!shot.isNull(), qPrintable(path));
+  QCOMPARE(shot.size(), QSize(1920, 1080));
+  const QImage reference = WaylandSession::mutterFrame(connector);
+  const double differing = WaylandSession::differingFraction(shot, reference);
+  QVERIFY2(differing <= 0.01, qPrintable(QStringLiteral("%1: %2 % of the pixels differ from mutter's frame")
+                                             .arg(QFileInfo(path).fileName())
+                                             .arg(differing * 100)));
+  if (!window.isEmpty()) QVERIFY(WaylandSession::isSolid(shot, window, kRed));
+}
+
+class WaylandApp {
+ public:
+  explicit WaylandApp(const QString& displayMode) {
+    UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
+                      qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+    seed.set(QStringLiteral("DisplayMode"), displayMode);
+    seed.set(QStringLiteral("ShowInformationNotes"), false);
+    (void)seed.synchronize();
+    app = std::make_unique<QuilloraAppProcess>();
+  }
+  bool ready() { return app->waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed"), 60000); }
+  std::unique_ptr<QuilloraAppProcess> app;
+};
+
+}  // namespace
+
+class WaylandScreenshotsSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QUILLORA_REQUIRE_WAYLAND_SESSION(); }
+
+  void init() { QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("all"), QStringLiteral("approve"))); }
+
+  // The launcher's entry and the tray menu take the full screen: the desktop's own pixels, the
+  // application's windows through XWayland.
+  void fullScreenShowsTheDesktop() {
+    TestEnvironment::IsolatedHome home;
+    WaylandColourWindow window(kRed, QSize(400, 300), QStringLiteral("full screen"));
+    const QRect where = window.waitUntilShown();
+    QVERIFY2(!where.isEmpty() && where.right() < 1920, "the window is not on the first display");
+    WaylandApp quillora(QStringLiteral("single"));
+    QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
+    QVERIFY2(quillora.app->contains(QStringLiteral("🪟 Wayland session")), qPrintable(quillora.app->log()));
+    NoticeLog notices;
+
+    QVERIFY(launcherAction(QStringLiteral("take-screenshot")));
+    QVERIFY2(quillora.app->waitForLine(QStringLiteral("✅ Full screenshot saved")), qPrintable(quillora.app->log().right(3000)));
+    QTRY_COMPARE_WITH_TIMEOUT(screenshots(home.path()).size(), 1, 10000);
+    expectTheDesktopsPixels(screenshots(home.path()).first(), QStringLiteral("Meta-0"), where);
+    QVERIFY(history().contains(QFileInfo(screenshots(home.path()).first()).fileName()));
+    QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Screenshot Captured")).size(), 1, 5000);
+
+    // The tray menu, on a tray host running through XWayland.
+    if (TrayHost::executable().isEmpty()) QSKIP("trayer is not installed (scripts/bootstrap)");
+    TrayHost tray;
+    QVERIFY(tray.start());
+    std::optional<QPoint> icon;
+    QTRY_VERIFY2_WITH_TIMEOUT((icon = TrayHost::iconCentre(QStringLiteral("Quillora"))).has_value(),
+                              qPrintable(TrayHost::windowTree()), 15000);
+    quillora.app->pump(1100);  // the next name gets its own second
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(icon->x()), QString::number(icon->y()),
+                     QStringLiteral("click"), QStringLiteral("3")}));
+    quillora.app->pump(600);
+    // The first item: "Screenshot Full Screen".
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    QTRY_COMPARE_WITH_TIMEOUT(screenshots(home.path()).size(), 2, 30000);
+    tray.stop();
+    expectTheDesktopsPixels(screenshots(home.path()).last(), QStringLiteral("Meta-0"), where);
+  }
+
+  // One display (the display picker's card) and all displays, over the session bus.
+  void oneAndAllDisplays() {
+    TestEnvironment::IsolatedHome home;
+    WaylandColourWindow window(kRed, QSize(400, 300), QStringLiteral("displays"));
+    const QRect where = window.waitUntilShown();
+    QVERIFY(!where.isEmpty());
+    WaylandApp quillora(QStringLiteral("multi"));
+    QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
+
+    // One display: the display picker (our own window, through XWayland), its first card, Capture.
+    QVERIFY(callAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("currentDisplay")}));
+    QStringList picker;
+    QTRY_VERIFY_WITH_TIMEOUT(!(picker = SessionTools::visibleWindowsTitled(QStringLiteral("Focus Display"))).isEmpty(),
+                             20000);
+    const QHash<QString, int> frame = SessionTools::windowGeometry(picker.first());
+    const QPoint origin(frame.value(QStringLiteral("X")), frame.value(QStringLiteral("Y")));
+    quillora.app->pump(500);
+    // The panel's fixed layout: the first display's card, then the Capture button.
+    const QPoint card = origin + QPoint(190, 205), capture = origin + QPoint(616, 34);
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(card.x()), QString::number(card.y()),
+                     QStringLiteral("click"), QStringLiteral("1")}));
+    quillora.app->pump(300);
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(capture.x()), QString::number(capture.y()),
+                     QStringLiteral("click"), QStringLiteral("1")}));
+    QTRY_COMPARE_WITH_TIMEOUT(screenshots(home.path()).size(), 1, 30000);
+    const QString one = screenshots(home.path()).first();
+    QVERIFY2(QFileInfo(one).fileName().startsWith(QStringLiteral("Screenshot XWAYLAND0 ")), qPrintable(one));
+    expectTheDesktopsPixels(one, QStringLiteral("Meta-0"), where);
+    QFile::remove(one);
+
+    // All displays at once: one question to the desktop, a file per display.
+    QVERIFY(TestPortalBackend::clearCalls());
+    QVERIFY(callAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("allDisplays")}));
+    QTRY_COMPARE_WITH_TIMEOUT(screenshots(home.path()).size(), 2, 30000);
+    const QStringList both = screenshots(home.path());
+    // Named for their displays in order: the first display first.
+    expectTheDesktopsPixels(both[0], QStringLiteral("Meta-0"), where);
+    expectTheDesktopsPixels(both[1], QStringLiteral("Meta-1"), {});
+    int screenshotsAsked = 0;
+    for (const QJsonValue& call : TestPortalBackend::calls())
+      screenshotsAsked += call.toObject().value(QStringLiteral("method")).toString() == QLatin1String("Screenshot");
+    QCOMPARE(screenshotsAsked, 1);
+  }
+
+  // The selection is drawn over a frozen still of the desktop, then cut from it.
+  void aSelectionIsCutFromTheDesktopsStill() {
+    TestEnvironment::IsolatedHome home;
+    WaylandColourWindow window(kRed, QSize(400, 300), QStringLiteral("selection"));
+    const QRect where = window.waitUntilShown();
+    QVERIFY(!where.isEmpty());
+    WaylandApp quillora(QStringLiteral("single"));
+    QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
+    const QImage reference = WaylandSession::mutterFrame(QStringLiteral("Meta-0"));
+
+    QVERIFY(callAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("selection")}));
+    QVERIFY2(quillora.app->waitForLine(QStringLiteral("🚀 HOTKEY: screencapture started (interactive=yes)")),
+             qPrintable(quillora.app->log()));
+    QTRY_VERIFY_WITH_TIMEOUT(!SessionTools::visibleWindowsTitled(QStringLiteral("quillora-screencapture selection")).isEmpty(),
+                             30000);
+    // From a little outside the window to a little inside it.
+    const QRect drag(where.topLeft() - QPoint(50, 40), where.center());
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(drag.left()), QString::number(drag.top()),
+                     QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                     QString::number(drag.left() + 20), QString::number(drag.top() + 20), QStringLiteral("mousemove"),
+                     QString::number(drag.right()), QString::number(drag.bottom()), QStringLiteral("mouseup"),
+                     QStringLiteral("1")}));
+    QVERIFY2(quillora.app->waitForLine(QStringLiteral("✅ Screenshot saved: ")), qPrintable(quillora.app->log().right(3000)));
+    const QStringList saved = screenshots(home.path());
+    QCOMPARE(saved.size(), 1);
+    const QImage shot(saved.first());
+    QVERIFY(qAbs(shot.width() - drag.width()) <= 2 && qAbs(shot.height() - drag.height()) <= 2);
+    const QRect cut(drag.topLeft(), shot.size());
+    const double differing = WaylandSession::differingFraction(shot, reference.copy(cut));
+    QVERIFY2(differing <= 0.01, qPrintable(QStringLiteral("%1 % of the pixels differ").arg(differing * 100)));
+    QVERIFY(WaylandSession::isSolid(shot, where.intersected(cut).translated(-cut.topLeft()), kRed));
+  }
+
+  // A window through the desktop's own chooser: the picture is the window, its size and colour.
+  void aWindowThroughTheDesktopsChooser() {
+    TestEnvironment::IsolatedHome home;
+    WaylandApp quillora(QStringLiteral("single"));
+    QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
+    NoticeLog notices;
+    // Shown last, it has the focus: what this desktop's chooser offers.
+    WaylandColourWindow window(kRed, QSize(360, 240), QStringLiteral("window"));
+    QVERIFY(!window.waitUntilShown().isEmpty());
+    QVERIFY(callAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("window")}));
+    QTRY_COMPARE_WITH_TIMEOUT(savedFiles(home.path(), QStringLiteral("Window Screenshot *.png")).size(), 1, 30000);
+    const QImage shot(savedFiles(home.path(), QStringLiteral("Window Screenshot *.png")).first());
+    QCOMPARE(shot.size(), QSize(360, 240));
+    QVERIFY(WaylandSession::isSolid(shot, shot.rect(), kRed));
+    QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Window Screenshot Captured")).size(), 1, 5000);
+  }
+
+  // The desktop says no, or the user cancels its dialog: nothing is written, nothing is recorded,
+  // and the notice says why.
+  void aRefusalOrACancelSavesNothingAndSaysWhy_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("refused") << QStringLiteral("refuse") << QStringLiteral("The desktop did not allow the screenshot.");
+    QTest::newRow("cancelled") << QStringLiteral("cancel") << QStringLiteral("The screenshot was cancelled.");
+  }
+
+  void aRefusalOrACancelSavesNothingAndSaysWhy() {
+    QFETCH(QString, answer);
+    QFETCH(QString, notice);
+    TestEnvironment::IsolatedHome home;
+    WaylandApp quillora(QStringLiteral("single"));
+    QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("all"), answer));
+    NoticeLog notices;
+
+    QVERIFY(launcherAction(QStringLiteral("take-screenshot")));
+    QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Screenshot Not Saved")), QStringList{notice}, 30000);
+    // The selection's still and a window share the answer.
+    QVERIFY(callAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("selection")}));
+    QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Screenshot Not Saved")), (QStringList{notice, notice}), 30000);
+    QVERIFY(callAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("window")}));
+    QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Screenshot Not Saved")),
+                              (QStringList{notice, notice, notice}), 30000);
+    quillora.app->pump(1000);
+    QVERIFY2(notices.titled(QStringLiteral("Screenshot Not Saved")).size() == 3, qPrintable(notices.all()));
+    QVERIFY(savedFiles(home.path(), QStringLiteral("*.png")).isEmpty());
+    QVERIFY(!history().contains(QStringLiteral("Screenshot")));
+  }
+};
+
+QUILLORA_TEST_MAIN(WaylandScreenshotsSessionTest)
+#include "test_wayland_screenshots_wayland_session.moc"

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+// What the user reads when the desktop itself kept a screenshot from being taken (a Wayland
+// session, where only the desktop portal reads the screen): whole sentences, shown as the body of
+// a "Screenshot Not Saved" notice. Nothing is saved and nothing is recorded in those cases.
+namespace DesktopCaptureNotice {
+
+inline QString refused() { return QStringLiteral("The desktop did not allow the screenshot."); }
+inline QString noService() { return QStringLiteral("This desktop offers no screenshot service."); }
+inline QString cancelled() { return QStringLiteral("The screenshot was cancelled."); }
+
+}  // namespace DesktopCaptureNotice
+
+// The exit statuses of the screenshot tool (quillora-screencapture) beyond 0 (written, or the
+// selection cancelled: no file) and 1 (nothing could be captured or written): the desktop's own
+// answers when the tool asked it for the frozen still the selection is drawn over.
+namespace ScreenshotToolStatus {
+
+constexpr int desktopRefused = 3;
+constexpr int desktopCancelled = 4;
+constexpr int noScreenshotService = 5;
+
+// The notice for a tool's exit status; empty for the others.
+inline QString notice(int status) {
+  switch (status) {
+    case desktopRefused: return DesktopCaptureNotice::refused();
+    case desktopCancelled: return DesktopCaptureNotice::cancelled();
+    case noScreenshotService: return DesktopCaptureNotice::noService();
+    default: return {};
+  }
+}
+
+}  // namespace ScreenshotToolStatus

@@ -1,0 +1,89 @@
+// Window screenshots where the desktop chooses the windows itself (its own chooser, as the
+// ScreenCast portal's window source on Wayland): one still per window chosen there, written like
+// the window screenshots our own picker leads to.
+#include "capture/screenshot/screenshot_manager.h"
+
+#include "capture/screenshot/screenshot_flow_support.h"
+#include "history/screenshot_file_extension.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/scheduler.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+using namespace ScreenshotFlow;
+
+void ScreenshotManager::captureChosenWindows(bool multiple) {
+  SubsystemDiagnosticsBuffer::beginScreenshotCapture(QStringLiteral("window through the desktop's chooser multiple=") +
+                                                     yesNo(multiple));
+  const QString folder = outputFolder();
+  const QString stamp = timestamp();
+  const QString extension = screenshotFileExtension(formatName());
+  QPointer<ScreenshotManager> self(this);
+  const ScreenshotEnvironment env = m_env;
+  // A quit waits for the desktop's answer and the files it leads to.
+  const StillInProgress inProgress = beginStill();
+  runOffInterfaceThread([self, env, multiple, folder, stamp, extension, inProgress] {
+    const QList<DisplayStill> stills = env.captureChosenWindows(multiple);
+    QList<std::optional<QString>> written;
+    const int n = int(stills.size());
+    for (int i = 0; i < n; ++i) {
+      if (!stills[i].ok()) {
+        written.append(std::nullopt);
+        continue;
+      }
+      // The counter of a taken name is chosen as the file is moved into place: nothing is replaced.
+      const QString base = n > 1 ? QStringLiteral("Window Screenshot %1 of %2 ").arg(i + 1).arg(n) + stamp
+                                 : QStringLiteral("Window Screenshot ") + stamp;
+      const QString path = QDir(folder).filePath(sanitizedScreenshotFileName(base + QLatin1Char('.') + extension));
+      written.append(encodeFinalFormat(env, stills[i].image, path, QStringLiteral("window")));
+    }
+    env.scheduler->async([self, stills, written, multiple, inProgress] {
+      if (self) self->finishChosenWindows(stills, written, multiple);
+      else SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("window capture flow exit"));
+    });
+  });
+}
+
+void ScreenshotManager::finishChosenWindows(const QList<DisplayStill>& stills,
+                                            const QList<std::optional<QString>>& written, bool multiple) {
+  QStringList saved;
+  for (qsizetype i = 0; i < stills.size(); ++i) {
+    if (!stills[i].ok()) {
+      qlog(QStringLiteral("❌ Window screenshot through the desktop failed: ") + stills[i].error);
+      entry(Level::error, QStringLiteral("window.capture.fail"), QStringLiteral("The desktop gave no window still"),
+            stills[i].error);
+      continue;
+    }
+    const std::optional<QString>& path = written.value(i);
+    if (path && hasContent(*path)) {
+      ensureMaxQuality(*path);
+      qlog(QStringLiteral("✅ Window screenshot saved: ") + QFileInfo(*path).fileName());
+      entry(Level::info, QStringLiteral("window.save.ok"), QStringLiteral("Window screenshot saved"),
+            *path + QLatin1Char('\n') + fileSizeDescription(*path));
+      recordSavedScreenshot(*path, false);
+      saved.append(*path);
+    } else {
+      qlog(QStringLiteral("❌ Window screenshot save failed or file missing on disk"));
+      entry(Level::error, QStringLiteral("window.save.fail"), QStringLiteral("Save failed or verification failed"));
+    }
+  }
+  if (!saved.isEmpty()) {
+    m_env.revealSavedFiles(saved);
+    if (!multiple || saved.size() == 1)
+      notify(multiple ? QStringLiteral("Multi-Window Screenshot Captured") : QStringLiteral("Window Screenshot Captured"),
+             QStringLiteral("Saved to ") + folderName());
+    else
+      notify(QStringLiteral("Multi-Window Screenshot Captured"),
+             QStringLiteral("%1 window screenshots saved to %2").arg(saved.size()).arg(folderName()));
+  } else {
+    // Why there is no picture: the desktop's own answer when it gave one.
+    const DisplayStill first = stills.value(0);
+    const QString body = !first.notice.isEmpty() ? first.notice
+                         : first.ok()            ? fileMissingBody()
+                                                 : QStringLiteral("Failed to capture the selected window");
+    notify(first.ok() || !first.notice.isEmpty() ? notSavedTitle() : QStringLiteral("Screenshot Failed"), body);
+  }
+  SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("window capture flow exit"));
+}

@@ -1,0 +1,111 @@
+#include "capture/screenshot/tiff_image_writer.h"
+
+#include <QFile>
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr qsizetype kStripBytes = 512 * 1024;
+
+struct TiffCloser {
+  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+TiffHandle openTiff(const QString& path, const char* mode) {
+  return TiffHandle(TIFFOpen(QFile::encodeName(path).constData(), mode));
+}
+
+bool takesPredictor(quint16 scheme) {
+  return scheme == COMPRESSION_LZW || scheme == COMPRESSION_ADOBE_DEFLATE || scheme == COMPRESSION_DEFLATE ||
+         scheme == COMPRESSION_ZSTD || scheme == COMPRESSION_LZMA;
+}
+
+// What can be written here: lossless schemes this libtiff encodes; anything else LZW.
+TiffImageWriter::Compression writable(const TiffImageWriter::Compression& asked) {
+  const bool lossless = asked.scheme == COMPRESSION_NONE || asked.scheme == COMPRESSION_PACKBITS ||
+                        takesPredictor(asked.scheme);
+  TiffImageWriter::Compression chosen = asked;
+  if (!lossless || !TIFFIsCODECConfigured(asked.scheme)) chosen = {COMPRESSION_LZW, PREDICTOR_HORIZONTAL};
+  if (!takesPredictor(chosen.scheme) || chosen.predictor != PREDICTOR_HORIZONTAL) chosen.predictor = PREDICTOR_NONE;
+  return chosen;
+}
+
+// Whether any pixel shows through: an opaque picture in a format with alpha (what an editor
+// renders into) is written without the extra channel.
+bool translucent(const QImage& image) {
+  if (!image.hasAlphaChannel()) return false;
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x)
+      if (qAlpha(line[x]) != 255) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+namespace TiffImageWriter {
+
+std::optional<Compression> compressionOf(const QString& path) {
+  const TiffHandle tiff = openTiff(path, "r");
+  if (!tiff) return std::nullopt;
+  Compression found;
+  uint16_t value = 0;
+  if (TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_COMPRESSION, &value) == 1) found.scheme = value;
+  if (TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PREDICTOR, &value) == 1) found.predictor = value;
+  return found;
+}
+
+bool write(const QImage& image, const QString& path, const Compression& compression, QString* error) {
+  const auto fail = [error](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (image.isNull()) return fail(QStringLiteral("the image is empty"));
+  const bool alpha = translucent(image);
+  const QImage rows = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+  if (rows.isNull()) return fail(QStringLiteral("out of memory"));
+  const TiffHandle tiff = openTiff(path, "w");
+  if (!tiff) return fail(QStringLiteral("the file could not be created"));
+  TIFF* t = tiff.get();
+  const Compression chosen = writable(compression);
+  const uint16_t samples = alpha ? 4 : 3;
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(rows.width()));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(rows.height()));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+  if (alpha) {
+    const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
+  }
+  TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(chosen.scheme));
+  if (takesPredictor(chosen.scheme)) TIFFSetField(t, TIFFTAG_PREDICTOR, uint16_t(chosen.predictor));
+  // Strips of about half a megabyte: LZW and Deflate start afresh with each strip, and libtiff's
+  // default of 8 KB (two rows of a screenshot) compresses far worse than other writers do.
+  const qsizetype rowBytes = qsizetype(rows.width()) * samples;
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(std::max<qsizetype>(1, kStripBytes / rowBytes)));
+  if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, float(std::round(image.dotsPerMeterX() * 0.0254)));
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, float(std::round(image.dotsPerMeterY() * 0.0254)));
+  }
+  for (int y = 0; y < rows.height(); ++y) {
+    // libtiff may encode the row in place (the predictor): it gets a copy.
+    QByteArray line(reinterpret_cast<const char*>(rows.constScanLine(y)), qsizetype(rows.width()) * samples);
+    if (TIFFWriteScanline(t, line.data(), uint32_t(y), 0) < 0)
+      return fail(QStringLiteral("the file could not be written"));
+  }
+  if (TIFFFlush(t) != 1) return fail(QStringLiteral("the file could not be written"));
+  return true;
+}
+
+}  // namespace TiffImageWriter

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+// TIFF through libtiff, for a rewrite that keeps the compression of the file it replaces: Qt's
+// writer knows only "none" and LZW without a predictor, which makes a file compressed another way
+// (or with the horizontal predictor) several times larger.
+namespace TiffImageWriter {
+
+// How a TIFF's pixels are compressed: the values of its Compression and Predictor tags.
+struct Compression {
+  quint16 scheme = 1;     // 1 none, 5 LZW, 8 Deflate, 32773 PackBits, ...
+  quint16 predictor = 1;  // 1 none, 2 horizontal differencing
+  bool operator==(const Compression&) const = default;
+};
+
+// The compression of the first image of the TIFF at `path`; none when libtiff cannot read it.
+std::optional<Compression> compressionOf(const QString& path);
+
+// Writes `image` at `path` as 8-bit RGB (RGBA with unassociated alpha when a pixel is translucent)
+// at its resolution, compressed as asked; a scheme this libtiff cannot encode (JPEG inside a TIFF
+// among them) becomes LZW with the horizontal predictor. False with `error` set when it fails
+// (a full disk); what was left at `path` is the caller's to remove.
+bool write(const QImage& image, const QString& path, const Compression& compression, QString* error = nullptr);
+
+}  // namespace TiffImageWriter

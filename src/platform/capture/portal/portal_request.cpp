@@ -1,0 +1,156 @@
+#include "platform/capture/portal/portal_request.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QEventLoop>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QTimer>
+
+namespace PortalRequest {
+
+namespace {
+
+// Receives the Response of one request on the calling thread.
+class ResponseReceiver : public QObject {
+  Q_OBJECT
+ public:
+  bool answered = false;
+  uint response = 2;
+  QVariantMap results;
+ signals:
+  void done();
+ public slots:
+  void onResponse(uint code, const QVariantMap& values) {
+    if (answered) return;
+    answered = true;
+    response = code;
+    results = values;
+    emit done();
+  }
+};
+
+// The request object the portal will create for this token: its path is fixed by our unique
+// name and the token, so the subscription is in place before the portal could answer.
+QString requestPath(const QDBusConnection& bus, const QString& token) {
+  QString sender = bus.baseService();
+  if (sender.startsWith(QLatin1Char(':'))) sender.remove(0, 1);
+  sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+  return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+}
+
+bool subscribe(QDBusConnection& bus, const QString& path, ResponseReceiver* receiver) {
+  return bus.connect(kService, path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"),
+                     receiver, SLOT(onResponse(uint,QVariantMap)));
+}
+
+void unsubscribe(QDBusConnection& bus, const QString& path, ResponseReceiver* receiver) {
+  bus.disconnect(kService, path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"),
+                 receiver, SLOT(onResponse(uint,QVariantMap)));
+}
+
+void closeRequest(QDBusConnection& bus, const QString& path) {
+  QDBusMessage close = QDBusMessage::createMethodCall(kService, path, QStringLiteral("org.freedesktop.portal.Request"),
+                                                      QStringLiteral("Close"));
+  bus.asyncCall(close);
+}
+
+}  // namespace
+
+QDBusConnection bus() {
+  // Kept for the life of the process (a portal session ends with its connection).
+  static const auto* connection = new QDBusConnection(
+      QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("quillora-portal")));
+  return *connection;
+}
+
+QString newToken() {
+  return QStringLiteral("quillora_%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+bool meansNoService(const QString& errorName) {
+  return errorName == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+         errorName == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
+         errorName == QLatin1String("org.freedesktop.DBus.Error.UnknownInterface") ||
+         errorName == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod") ||
+         errorName == QLatin1String("org.freedesktop.DBus.Error.UnknownObject");
+}
+
+Answer call(const QString& interface, const QString& method, const QVariantList& arguments, QVariantMap options,
+            int timeoutMs) {
+  Answer answer;
+  if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+    answer.error = QStringLiteral("a portal request was made on the interface thread");
+    return answer;
+  }
+  QDBusConnection bus = PortalRequest::bus();
+  if (!bus.isConnected()) {
+    answer.outcome = Answer::Outcome::noService;
+    answer.error = QStringLiteral("no session bus");
+    return answer;
+  }
+  const QString token = newToken();
+  options.insert(QStringLiteral("handle_token"), token);
+  QString path = requestPath(bus, token);
+  ResponseReceiver receiver;
+  if (!subscribe(bus, path, &receiver)) {
+    answer.error = QStringLiteral("could not listen for the portal's answer");
+    return answer;
+  }
+
+  QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, interface, method);
+  message.setArguments(QVariantList(arguments) << options);
+  QEventLoop loop;
+  QTimer bound;
+  bound.setSingleShot(true);
+  QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+  QObject::connect(&receiver, &ResponseReceiver::done, &loop, &QEventLoop::quit);
+  bound.start(std::max(1, timeoutMs));
+
+  // The method's own reply (the request's path) comes first; the answer follows as a signal.
+  QDBusPendingCallWatcher watcher(bus.asyncCall(message, std::max(1, timeoutMs)));
+  QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, [&] {
+    const QDBusMessage reply = watcher.reply();
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+      loop.quit();
+      return;
+    }
+    // A portal older than handle_token answers on a path of its own choosing.
+    const QString actual = reply.arguments().value(0).value<QDBusObjectPath>().path();
+    if (!actual.isEmpty() && actual != path && !receiver.answered) {
+      unsubscribe(bus, path, &receiver);
+      path = actual;
+      subscribe(bus, path, &receiver);
+    }
+  });
+  loop.exec();
+  unsubscribe(bus, path, &receiver);
+
+  if (watcher.isFinished() && watcher.isError() && !receiver.answered) {
+    const QString name = watcher.error().name();
+    answer.outcome = meansNoService(name) ? Answer::Outcome::noService : Answer::Outcome::failed;
+    answer.error = watcher.error().message().isEmpty() ? name : watcher.error().message();
+    return answer;
+  }
+  if (!receiver.answered) {
+    closeRequest(bus, path);
+    answer.outcome = Answer::Outcome::timedOut;
+    answer.error = QStringLiteral("the desktop gave no answer within %1 s").arg(timeoutMs / 1000.0);
+    return answer;
+  }
+  answer.results = receiver.results;
+  switch (receiver.response) {
+    case 0: answer.outcome = Answer::Outcome::success; break;
+    case 1: answer.outcome = Answer::Outcome::cancelled; break;
+    default: answer.outcome = Answer::Outcome::refused; break;
+  }
+  return answer;
+}
+
+}  // namespace PortalRequest
+
+#include "portal_request.moc"

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+// One call of a desktop-portal method that answers through a Request object: the caller names
+// the request (options["handle_token"]), subscribes to its Response signal before the call, and
+// the portal answers later with a response code and results. Everything here blocks the calling
+// thread up to a bound and runs a local event loop for the answer, so it never runs on the
+// interface thread (the callers are capture workers).
+namespace PortalRequest {
+
+inline const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
+inline const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+
+struct Answer {
+  enum class Outcome {
+    success,      // response 0
+    cancelled,    // response 1: the user dismissed the desktop's dialog
+    refused,      // response 2: the desktop ended it (a refusal, or a failure of its own)
+    noService,    // no portal on the bus, or it lacks the interface
+    timedOut,     // no answer within the bound
+    failed        // the call itself failed (error says why)
+  };
+  Outcome outcome = Outcome::failed;
+  QVariantMap results;
+  QString error;
+  bool ok() const { return outcome == Outcome::success; }
+};
+
+// The session-bus connection every portal request goes over, our own: a portal session belongs to
+// the connection that made it, and the shared session bus delivers no signal before the interface
+// thread's event loop first runs, which a tool waiting for its still never lets it do.
+QDBusConnection bus();
+
+// A fresh token for handle_token / session_handle_token (letters, digits and '_' only).
+QString newToken();
+
+// Calls `interface.method(arguments..., options)` on the portal, with options["handle_token"]
+// set, and waits at most timeoutMs for the Response. A request still open at the bound is closed.
+Answer call(const QString& interface, const QString& method, const QVariantList& arguments, QVariantMap options,
+            int timeoutMs);
+
+// Whether an error name means that the portal, or this part of it, is not there.
+bool meansNoService(const QString& errorName);
+
+}  // namespace PortalRequest

@@ -1,0 +1,165 @@
+#include "platform/capture/portal/portal_still_source.h"
+
+#include "platform/capture/pipewire/pipewire_stream.h"
+#include "platform/capture/portal/excluded_windows_hidden.h"
+#include "platform/capture/portal/portal_screen_cast.h"
+#include "platform/capture/portal/portal_screenshot.h"
+#include "platform/capture/randr_monitors.h"
+#include "platform/foundation/log.h"
+
+#include <QDeadlineTimer>
+#include <QSemaphore>
+
+#include <cmath>
+
+namespace {
+
+StillFailure::Kind failureKind(PortalRequest::Answer::Outcome outcome) {
+  switch (outcome) {
+    case PortalRequest::Answer::Outcome::cancelled: return StillFailure::Kind::cancelled;
+    case PortalRequest::Answer::Outcome::refused: return StillFailure::Kind::refused;
+    case PortalRequest::Answer::Outcome::noService: return StillFailure::Kind::noService;
+    case PortalRequest::Answer::Outcome::timedOut: return StillFailure::Kind::timedOut;
+    case PortalRequest::Answer::Outcome::success:
+    case PortalRequest::Answer::Outcome::failed: break;
+  }
+  return StillFailure::Kind::failed;
+}
+
+StillPicture failedAnswer(const PortalRequest::Answer& answer, const QString& what) {
+  return StillPicture::failed(failureKind(answer.outcome),
+                              what + QStringLiteral(": ") + (answer.error.isEmpty() ? QStringLiteral("no reason given") : answer.error));
+}
+
+// What the desktop's picture covers: every monitor, in X root pixels (XWayland's layout is the
+// desktop's logical one).
+QRect desktopBoundsOf(const std::vector<RandrMonitor>& monitors) {
+  QRect bounds;
+  for (const RandrMonitor& monitor : monitors) bounds = bounds.united(monitor.geometry);
+  return bounds;
+}
+
+}  // namespace
+
+struct PortalStillSource::Pending {
+  QSemaphore done;
+  StillPicture result;
+};
+
+PortalStillSource::PortalStillSource() = default;
+PortalStillSource::~PortalStillSource() = default;
+
+QImage PortalStillSource::cutDisplay(const QImage& desktop, const QRect& desktopBounds, const QRect& display) {
+  if (desktop.isNull() || desktopBounds.isEmpty()) return {};
+  const double sx = double(desktop.width()) / desktopBounds.width();
+  const double sy = double(desktop.height()) / desktopBounds.height();
+  const QRect inPicture(int(std::lround((display.x() - desktopBounds.x()) * sx)),
+                        int(std::lround((display.y() - desktopBounds.y()) * sy)),
+                        int(std::lround(display.width() * sx)), int(std::lround(display.height() * sy)));
+  const QRect clipped = inPicture.intersected(desktop.rect());
+  if (clipped.isEmpty()) return {};
+  return desktop.copy(clipped);
+}
+
+StillPicture PortalStillSource::sharedScreenshot(int timeoutMs) {
+  std::shared_ptr<Pending> pending;
+  bool taker = false;
+  {
+    QMutexLocker lock(&m_lock);
+    if (!m_pending) {
+      m_pending = std::make_shared<Pending>();
+      taker = true;
+    }
+    pending = m_pending;
+  }
+  if (!taker) {
+    if (!pending->done.tryAcquire(1, std::max(1, timeoutMs)))
+      return StillPicture::failed(StillFailure::Kind::timedOut, QStringLiteral("the desktop gave no screenshot in time"));
+    pending->done.release();  // for the next one waiting
+    return pending->result;
+  }
+  {
+    const ExcludedWindowsHidden hidden;
+    const PortalScreenshot::Result shot = PortalScreenshot::take(timeoutMs);
+    if (shot.answer.ok()) pending->result = {shot.image, std::nullopt};
+    else pending->result = failedAnswer(shot.answer, QStringLiteral("portal screenshot"));
+  }
+  {
+    QMutexLocker lock(&m_lock);
+    m_pending.reset();
+  }
+  pending->done.release();
+  return pending->result;
+}
+
+StillPicture PortalStillSource::display(quint32 displayID, int timeoutMs) {
+  const std::vector<RandrMonitor> monitors = RandrMonitors::current();
+  const RandrMonitor* monitor = nullptr;
+  for (const RandrMonitor& candidate : monitors)
+    if (candidate.displayID == displayID) monitor = &candidate;
+  if (!monitor) return StillPicture::failed(StillFailure::Kind::displayNotFound);
+  StillPicture shot = sharedScreenshot(timeoutMs);
+  if (!shot.ok()) return shot;
+  const QImage cut = cutDisplay(shot.image, desktopBoundsOf(monitors), monitor->geometry);
+  if (cut.isNull())
+    return StillPicture::failed(StillFailure::Kind::failed, QStringLiteral("the desktop's screenshot does not show the display"));
+  return {cut, std::nullopt};
+}
+
+std::optional<StillPicture> PortalStillSource::desktop(int timeoutMs) {
+  const QRect bounds = desktopBoundsOf(RandrMonitors::current());
+  StillPicture shot = sharedScreenshot(timeoutMs);
+  if (!shot.ok() || bounds.isEmpty() || shot.image.size() == bounds.size()) return shot;
+  // Root pixels throughout: a picture of scaled displays is brought to the layout's size.
+  shot.image = shot.image.scaled(bounds.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return shot;
+}
+
+StillPicture PortalStillSource::window(quint32, int) {
+  return StillPicture::failed(StillFailure::Kind::noService,
+                              QStringLiteral("on Wayland a window is chosen through the desktop, not by its X id"));
+}
+
+QList<StillPicture> PortalStillSource::chosenWindows(bool multiple, int timeoutMs) {
+  const QDeadlineTimer deadline(timeoutMs);
+  const std::optional<uint> types = PortalScreenCast::availableSourceTypes();
+  if (!types) return {StillPicture::failed(StillFailure::Kind::noService, QStringLiteral("no screen-cast portal"))};
+  if (!(*types & PortalScreenCast::window))
+    return {StillPicture::failed(StillFailure::Kind::noService, QStringLiteral("the desktop cannot share a window"))};
+
+  PortalScreenCast cast(timeoutMs);
+  PortalRequest::Answer answer = cast.createSession();
+  if (!answer.ok()) return {failedAnswer(answer, QStringLiteral("screen-cast session"))};
+  PortalScreenCast::Selection selection;
+  selection.types = PortalScreenCast::window;
+  selection.multiple = multiple;
+  selection.cursorMode = PortalScreenCast::hidden;
+  answer = cast.selectSources(selection);
+  if (!answer.ok()) return {failedAnswer(answer, QStringLiteral("window choice"))};
+  const PortalScreenCast::Started started = cast.start();
+  if (!started.answer.ok()) return {failedAnswer(started.answer, QStringLiteral("window share"))};
+
+  QList<StillPicture> stills;
+  for (const PortalScreenCast::Stream& stream : started.streams) {
+    QString error;
+    // A remote of its own per stream: one PipeWire connection serves one consumer here.
+    const int fd = cast.openPipeWireRemote(&error);
+    if (fd < 0) {
+      stills.append(StillPicture::failed(StillFailure::Kind::failed, error));
+      continue;
+    }
+    const std::optional<PipeWireFrame> frame =
+        PipeWireStream::firstFrame(fd, stream.nodeId, int(std::max<qint64>(1, deadline.remainingTime())), &error);
+    if (!frame) {
+      stills.append(StillPicture::failed(deadline.hasExpired() ? StillFailure::Kind::timedOut : StillFailure::Kind::failed,
+                                         QStringLiteral("window frame: ") + error));
+      continue;
+    }
+    QImage image = frame->image;
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+      image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    stills.append({image, std::nullopt});
+  }
+  cast.close();
+  return stills;
+}

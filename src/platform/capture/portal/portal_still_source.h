@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/capture/still_source.h"
+
+#include <QMutex>
+#include <QRect>
+#include <memory>
+
+// Stills in a Wayland session, where only the desktop can read its own pixels: displays and the
+// whole desktop from one non-interactive screenshot of org.freedesktop.portal.Screenshot, cut by
+// the displays' geometry; windows from org.freedesktop.portal.ScreenCast's window source (the
+// desktop's own chooser), one frame each. Our excluded windows are taken off the screen while the
+// desktop takes its picture. A refusal, a cancel or a missing portal is a failure with its kind,
+// never an empty picture.
+class PortalStillSource : public StillSource {
+ public:
+  // The desktop may ask the user (once) before it gives a screenshot.
+  static constexpr int kAnswerTimeoutMs = 60000;
+
+  PortalStillSource();
+  ~PortalStillSource() override;
+
+  int answerTimeoutMs() const override { return kAnswerTimeoutMs; }
+  StillPicture display(quint32 displayID, int timeoutMs) override;
+  std::optional<StillPicture> desktop(int timeoutMs) override;
+  StillPicture window(quint32 windowID, int timeoutMs) override;
+  void prepareWindowStills() override {}
+  bool desktopChoosesWindows() const override { return true; }
+  QList<StillPicture> chosenWindows(bool multiple, int timeoutMs) override;
+
+  // The part of a desktop picture that shows `display`, both rectangles in the desktop's layout
+  // (desktopBounds: what the picture covers; a picture of another size is scaled, as a desktop
+  // with scaled displays gives). Null when the display lies outside the picture.
+  static QImage cutDisplay(const QImage& desktop, const QRect& desktopBounds, const QRect& display);
+
+ private:
+  struct Pending;
+  // One screenshot of the desktop for every request that arrives while it is taken: the displays
+  // of an all-displays capture share one question to the desktop.
+  StillPicture sharedScreenshot(int timeoutMs);
+
+  QMutex m_lock;
+  std::shared_ptr<Pending> m_pending;  // the screenshot being taken, if any
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// Why a still has no picture.
+struct StillFailure {
+  enum class Kind {
+    displayNotFound,  // no such display now
+    timedOut,         // no answer within the bound
+    refused,          // the desktop did not allow it
+    cancelled,        // the user cancelled the desktop's dialog
+    noService,        // this desktop offers no way to read the screen
+    failed            // anything else; message says what
+  };
+  Kind kind = Kind::failed;
+  QString message;  // for the log
+};
+
+struct StillPicture {
+  QImage image;
+  std::optional<StillFailure> failure;
+  bool ok() const { return !failure && !image.isNull(); }
+  static StillPicture failed(StillFailure::Kind kind, QString message = {}) {
+    return {QImage(), StillFailure{kind, std::move(message)}};
+  }
+};
+
+// Where still pictures of the desktop come from in this session, chosen once at start-up from the
+// session kind (platform/desktop/desktop_session.h): the X server, read directly on the capture
+// worker's own connection (X11StillSource), or the desktop portal (PortalStillSource), whose
+// desktop may ask the user first. Every call blocks up to its bound: capture workers only, never
+// the interface thread.
+class StillSource {
+ public:
+  virtual ~StillSource() = default;
+
+  static StillSource& forSession();
+  // Tests put a source of their own in place (not owned); nullptr restores the session's.
+  static void install(StillSource* source);
+
+  // The longest a request may wait for its answer here. The portal's desktop may show the user a
+  // dialog first, so it waits longer than the X server, which never asks.
+  virtual int answerTimeoutMs() const = 0;
+
+  // A display's whole rectangle (a RandR monitor's identifier), with the pointer where the source
+  // can draw it, and without the application's capture-excluded windows.
+  virtual StillPicture display(quint32 displayID, int timeoutMs) = 0;
+
+  // The whole desktop in one picture, in X root coordinates, for a selection drawn over a frozen
+  // still. None where the selection reads the X server itself (an X11 session).
+  virtual std::optional<StillPicture> desktop(int timeoutMs) = 0;
+
+  // A window's own pixels by its X window id (our window picker's answer).
+  virtual StillPicture window(quint32 windowID, int timeoutMs) = 0;
+  // Called as a window pick starts, so that the still of the window picked has its own pixels.
+  virtual void prepareWindowStills() = 0;
+
+  // Whether the desktop picks the windows itself, with a chooser of its own, instead of our
+  // window picker; then chosenWindows takes window stills.
+  virtual bool desktopChoosesWindows() const = 0;
+  // One still per window the user chose in the desktop's chooser (several when allowed), or a
+  // single failed picture saying why there are none.
+  virtual QList<StillPicture> chosenWindows(bool multiple, int timeoutMs) = 0;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QJsonArray>
+#include <QProcess>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+// The Wayland kind of the test session (scripts/test-session --wayland) as tests reach it: mutter's
+// own frames for reference, the portal backend that stands in for the desktop's dialogs, and
+// native Wayland windows of a known colour.
+namespace WaylandSession {
+
+// One frame of a monitor ("Meta-0", "Meta-1") or, with an empty name, of the whole desktop, as
+// mutter's screen-cast API gives it through GStreamer (scripts/mutter_frames.py): a path that
+// shares nothing with the application's capture code. Null when none came.
+QImage mutterFrame(const QString& monitor = {});
+
+// The fraction of pixels whose channels differ by more than `tolerance` (1 when the sizes differ).
+double differingFraction(const QImage& a, const QImage& b, int tolerance = 2);
+
+// The smallest rectangle holding every pixel within `tolerance` of `colour` (empty when none).
+QRect boundsOfColour(const QImage& image, QColor colour, int tolerance = 2);
+
+// Whether every pixel of `area` is within `tolerance` of `colour`.
+bool isSolid(const QImage& image, const QRect& area, QColor colour, int tolerance = 2);
+
+}  // namespace WaylandSession
+
+// The session's portal backend (scripts/mock_portal_backend.py), steered on the bus.
+namespace TestPortalBackend {
+
+// portal: "screenshot", "screencast" or "all"; answer: "approve", "refuse" or "cancel".
+bool setAnswer(const QString& portal, const QString& answer);
+bool setMonitor(const QString& connector);
+// Every request it answered, oldest first (see the script for the fields).
+QJsonArray calls();
+bool clearCalls();
+
+}  // namespace TestPortalBackend
+
+// A native Wayland window of one colour in a process of its own (quillora-test-wayland-window),
+// placed by the compositor; terminated by its PID when this goes.
+class WaylandColourWindow {
+ public:
+  WaylandColourWindow(QColor colour, const QSize& size, const QString& title);
+  ~WaylandColourWindow();
+  WaylandColourWindow(const WaylandColourWindow&) = delete;
+  WaylandColourWindow& operator=(const WaylandColourWindow&) = delete;
+
+  // Waits (bounded) for its first frame, then until mutter's frames of the desktop show it.
+  // Where it is on the desktop then, in desktop pixels.
+  QRect waitUntilShown(int timeoutMs = 20000);
+  QColor colour() const { return m_colour; }
+
+ private:
+  QProcess m_process;
+  QColor m_colour;
+  QSize m_size;
+};
