@@ -41,16 +41,32 @@ struct Seen {
   }
 };
 
+// The process and the helper programs it started (the selection tool runs as one).
+QList<qint64> processFamily(qint64 pid) {
+  QList<qint64> family{pid};
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QString line = QString::fromLatin1(stat.readAll());
+    const QStringList fields = line.mid(line.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+    if (fields.size() > 1 && fields.at(1).toLongLong() == pid) family << entry.toLongLong();
+  }
+  return family;
+}
+
 Seen seen(qint64 pid, const QString& home) {
   Seen s;
-  QString ids;
-  run(QStringLiteral("/usr/bin/xdotool"),
-      {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid), QString()}, &ids);
-  for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-    QString name;
-    run(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("getwindowname"), id}, &name);
-    // The toolkit's own helper windows have no title; every window a user meets has one.
-    if (!name.trimmed().isEmpty()) s.windows << id + QLatin1Char(' ') + name.trimmed();
+  for (qint64 member : processFamily(pid)) {
+    QString ids;
+    run(QStringLiteral("/usr/bin/xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+         QString::number(member), QString()},
+        &ids);
+    for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+      QString name;
+      run(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("getwindowname"), id}, &name);
+      s.windows << id + QLatin1Char(' ') + name.trimmed();
+    }
   }
   s.windows.sort();
   QDirIterator it(home, {QStringLiteral("*.png"), QStringLiteral("*.mp4"), QStringLiteral("*.mov")}, QDir::Files,
@@ -152,7 +168,8 @@ class ReadmeDoorsSessionTest : public QObject {
                                 QStringLiteral("Screenshot Window"),      QStringLiteral("Screenshot Multiple Windows"),
                                 QStringLiteral("Camera"),                 QStringLiteral("Microphone"),
                                 QStringLiteral("Start Recording"),        QStringLiteral("Quit Protection"),
-                                QStringLiteral("Appearance"),             QStringLiteral("Settings")};
+                                QStringLiteral("Appearance"),             QStringLiteral("Settings"),
+                                QStringLiteral("Check for Updates")};
     for (int i = 0; i < trayItems.size(); ++i)
       QTest::newRow(qPrintable(QStringLiteral("tray: ") + trayItems.at(i)))
           << Door{trayItems.at(i), {}, {}, {}, i, trayItems.at(i) == QLatin1String("Microphone")};
