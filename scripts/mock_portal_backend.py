@@ -27,6 +27,9 @@ interface com.orbitalquarry.QuilloraTest.Portal:
                                     no: response 2) or "cancel" (the user closed
                                     the dialog: response 1)
     SetMonitor(s connector)         the monitor a single-source cast records
+    StopSharing()                   ends every running screen cast as the desktop's
+                                    "Stop sharing" does: mutter's streams stop and each
+                                    session says Closed
     Calls() -> s                    every request so far, as a JSON list of
                                     {"portal", "method", "app_id", "options",
                                     "response", "consent"}; consent is "asked"
@@ -379,6 +382,13 @@ class Control(dbus.service.Object):
     @dbus.service.method(CONTROL, in_signature='s', out_signature='')
     def SetMonitor(self, connector):
         self.backend.monitor = str(connector)
+
+    @dbus.service.method(CONTROL, in_signature='', out_signature='')
+    def StopSharing(self):
+        for session in [s for s in self.backend.sessions.values() if s.cast]:
+            self.backend.record('screencast', 'StopSharing', session.app_id, {}, 0)
+            session.Closed()
+            session.end()
 
     @dbus.service.method(CONTROL, in_signature='', out_signature='s')
     def Calls(self):

@@ -17,6 +17,7 @@
 #include "diagnostics/capture_run_observer.h"
 #include "hardware/game_mode_detector.h"
 #include "hardware/hardware_encoding_optimizer.h"
+#include "platform/capture/capture_share.h"
 #include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "guide_windows/views/guide_window_controller.h"
 #include "history/log_manager.h"
@@ -111,11 +112,19 @@ void installRecordingManagerServices() {
   };
 
   env.presentWindowRecordingPicker = [](bool appCore, std::function<void(std::optional<quint32>)> done) {
+    // Where our picker cannot list the desktop's windows, the desktop's own chooser picks one as
+    // the recording starts.
+    if (CaptureShare::desktopChoosesWindows()) return done(CaptureShare::kWindowChosenByDesktop);
     WindowManagerOverlayController::shared().presentWindowRecordingPicker(
         WindowSelectionEligibility::Context::mobilityCoreRecording, !appCore, std::move(done));
   };
   env.presentMultiWindowRecordingPicker =
       [](std::function<void(std::optional<RecordingManagerEnvironment::MultiWindowPick>)> done) {
+        if (CaptureShare::desktopChoosesWindows()) {
+          // The desktop's chooser (which may allow several) shows as the recording starts.
+          done(RecordingManagerEnvironment::MultiWindowPick{{CaptureShare::kWindowChosenByDesktop}, 1});
+          return;
+        }
         WindowManagerOverlayController::shared().presentMultiWindowRecordingPicker(
             [done](std::optional<WindowManagerOverlayController::MultiRecordingPick> pick) {
               if (!pick) return done(std::nullopt);

@@ -2,6 +2,9 @@
 #include "platform/capture/capture_exclusion_registry.h"
 #include "platform/capture/capture_stream_exclusions.h"
 #include "platform/capture/composite_window_reader.h"
+#include "platform/capture/capture_stream_state.h"
+#include "platform/capture/portal/portal_capture_stream.h"
+#include "platform/desktop/desktop_session.h"
 #include "platform/capture/xcb_capture_connection.h"
 #include "platform/capture/xcb_reply.h"
 #include "platform/foundation/scheduler.h"
@@ -31,56 +34,9 @@ using quillora::xcb::Reply;
 
 // How long clients get to repaint what the redirect newly exposed before a window is read.
 constexpr int kStreamRepaintGraceMs = 150;
-// The capture thread looks at the stop request at least this often while it waits for a tick.
-constexpr int64_t kStopCheckNs = 20'000'000;
 // Bounded teardown: how long a stream's end may take before its connection is cut.
 constexpr int kTeardownWaitMs = 2000;
 
-int64_t monotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-void sleepUntilNs(int64_t deadline) {
-  timespec at{};
-  at.tv_sec = time_t(deadline / 1'000'000'000);
-  at.tv_nsec = long(deadline % 1'000'000'000);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-  }
-}
-
-// A tick must have the processor the moment its deadline comes, also on a machine whose few
-// cores the encoder keeps busy: a fine timer slack, and a short scheduling slice, with which a
-// waking tick preempts a running encoder thread instead of waiting for its slice to run out.
-// Neither needs privileges; a kernel without per-thread slices keeps the default one.
-constexpr uint64_t kTickSliceNs = 300'000;
-
-// The kernel's sched_attr (its uapi header clashes with glibc's <sched.h>).
-struct SchedAttr {
-  uint32_t size;
-  uint32_t policy;
-  uint64_t flags;
-  int32_t nice;
-  uint32_t priority;
-  uint64_t runtime;
-  uint64_t deadline;
-  uint64_t period;
-};
-
-void favourTickThread() {
-  prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
-  const pid_t self = pid_t(syscall(SYS_gettid));
-  errno = 0;
-  const int nice = getpriority(PRIO_PROCESS, id_t(self));
-  if (errno != 0) return;
-  SchedAttr attr{};
-  attr.size = sizeof attr;
-  attr.policy = SCHED_OTHER;
-  attr.nice = nice;
-  attr.runtime = kTickSliceNs;
-  syscall(SYS_sched_setattr, self, &attr, 0U);
-}
 
 QString rectText(const QRectF& r) {
   return QStringLiteral("(%1, %2, %3×%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -105,48 +61,6 @@ CaptureContentFilter CaptureContentFilter::forWindow(const ShareableWindow& wind
   filter.window = window;
   return filter;
 }
-
-struct CaptureStream::State {
-  std::mutex mutex;
-  std::condition_variable ended;
-  CaptureContentFilter filter;
-  bool filterChanged = true;
-  CaptureStreamConfiguration configuration;
-  SerialQueue* queue = nullptr;
-  CaptureStream::FrameHandler handler;
-  Completion onStoppedWithError;
-  Completion stopCompletion;
-  std::thread thread;
-  bool threadFinished = true;
-  int socket = -1;  // the capture connection's, while it is open
-
-  std::atomic<bool> stopRequested{false};
-  std::atomic<bool> running{false};
-  std::atomic<bool> exclusionsDirty{true};
-  std::atomic<int64_t> delivered{0};
-  std::atomic<int64_t> late{0};
-  std::atomic<int64_t> exhausted{0};
-  std::atomic<int64_t> failed{0};
-  std::atomic<int64_t> slowReads{0};
-  std::atomic<int64_t> firstTickNs{0};
-  std::atomic<int64_t> lastTickNs{0};  // the end of the ticks once the loop ended
-
-  void post(std::function<void()> task) {
-    if (queue) queue->async(std::move(task));
-    else Scheduler::main().async(std::move(task));
-  }
-
-  // Joins a capture thread that has said it is done; true when no thread is left.
-  bool reap() {
-    std::unique_lock lock(mutex);
-    if (!thread.joinable()) return true;
-    if (!threadFinished) return false;
-    std::thread finished = std::move(thread);
-    lock.unlock();
-    finished.join();
-    return true;
-  }
-};
 
 namespace {
 
@@ -331,28 +245,18 @@ void StreamRunner::warmSlots() {
   }
 }
 
-// How far the capture may fall behind and still take every tick. A read the X server answers
-// after a few frame times (busy with another client, or starved of the processor by the encoder)
-// is made good: the ticks it held up are taken back to back, each a real read of the screen as it
-// is by then, and the stream is on time again within a period or two, so that one slow read
-// costs the movie no frame. Up to 100 ms that is at most six frames at 60 fps (about the buffers
-// a stream has), read in a few milliseconds each. A longer stall is one the viewer sees
-// anyway: a burst of reads taken after it would only show the same moment under many ticks'
-// stamps, so its ticks are skipped and counted instead.
-constexpr int64_t kCatchUpNs = 100'000'000;
-
 void StreamRunner::loop() {
-  favourTickThread();
+  CaptureStreamTicks::favourTickThread();
   const int64_t interval = 1'000'000'000 / m_configuration.fps;
   // At a low rate one tick's own period is already longer than the bound.
-  const int64_t catchUp = std::max(interval, kCatchUpNs);
-  int64_t deadline = monotonicNs();
+  const int64_t catchUp = std::max(interval, CaptureStreamTicks::kCatchUpNs);
+  int64_t deadline = CaptureStreamTicks::monotonicNs();
   m_state->firstTickNs = deadline;
   m_state->lastTickNs = 0;
   while (!m_state->stopRequested) {
-    const int64_t now = monotonicNs();
+    const int64_t now = CaptureStreamTicks::monotonicNs();
     if (now < deadline) {
-      sleepUntilNs(std::min(deadline, now + kStopCheckNs));
+      CaptureStreamTicks::sleepUntilNs(std::min(deadline, now + CaptureStreamTicks::kStopCheckNs));
       continue;
     }
     // Overdue ticks are taken at once, one after the other, while the stream is behind by less
@@ -368,13 +272,13 @@ void StreamRunner::loop() {
     if (!m_endError.isEmpty()) break;
     deadline += interval;
   }
-  m_state->lastTickNs = monotonicNs();
+  m_state->lastTickNs = CaptureStreamTicks::monotonicNs();
 }
 
 // A read the X server answered only after a whole frame's time makes the ticks after it late:
 // counted apart, so that a busy server is told from a starved capture thread.
 void StreamRunner::noteRead(int64_t sentNs) {
-  if (monotonicNs() - sentNs >= 1'000'000'000 / m_configuration.fps) m_state->slowReads.fetch_add(1);
+  if (CaptureStreamTicks::monotonicNs() - sentNs >= 1'000'000'000 / m_configuration.fps) m_state->slowReads.fetch_add(1);
 }
 
 void StreamRunner::drainEvents() {
@@ -432,7 +336,7 @@ bool StreamRunner::captureDisplay(QSize& size, std::shared_ptr<XcbCaptureConnect
     }
   }
   if (m_configuration.showsCursor) m_x->requestCursor();
-  const int64_t sentNs = monotonicNs();
+  const int64_t sentNs = CaptureStreamTicks::monotonicNs();
   QImage image;
   if (viaShm) {
     const bool read = m_x->readInto(m_x->root(), m_captureRect, *used);
@@ -470,7 +374,7 @@ bool StreamRunner::captureWindow(QSize& size, std::shared_ptr<XcbCaptureConnecti
     return false;
   }
   if (m_configuration.showsCursor) m_x->requestCursor();
-  const int64_t sentNs = monotonicNs();
+  const int64_t sentNs = CaptureStreamTicks::monotonicNs();
   const bool read = m_window.read(*m_x, QRect(QPoint(), size), *used);
   noteRead(sentNs);
   if (!read) return false;
@@ -590,7 +494,13 @@ void CaptureStream::startCapture(Completion completion) {
   m_state->threadFinished = false;
   m_state->exclusionsDirty = true;
   auto state = m_state;
-  m_state->thread = std::thread([state, completion] { StreamRunner(state).run(completion); });
+  // Where only the desktop can read its pixels, its portal's stream of the target is read instead.
+  const bool portal = DesktopSession::isWayland() || m_state->filter.display.sharedStream ||
+                      m_state->filter.window.sharedStream;
+  m_state->thread = std::thread([state, completion, portal] {
+    if (portal) runPortalCaptureStream(state, completion);
+    else StreamRunner(state).run(completion);
+  });
 }
 
 void CaptureStream::stopCapture(Completion completion) {
@@ -635,5 +545,58 @@ double CaptureStream::runningSeconds() const {
   const int64_t first = m_state->firstTickNs;
   if (first <= 0) return 0;
   const int64_t last = m_state->lastTickNs;
-  return double((last > 0 ? last : monotonicNs()) - first) / 1e9;
+  return double((last > 0 ? last : CaptureStreamTicks::monotonicNs()) - first) / 1e9;
 }
+
+namespace CaptureStreamTicks {
+
+int64_t monotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void sleepUntilNs(int64_t deadline) {
+  timespec at{};
+  at.tv_sec = time_t(deadline / 1'000'000'000);
+  at.tv_nsec = long(deadline % 1'000'000'000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
+}
+
+namespace {
+// A tick must have the processor the moment its deadline comes, also on a machine whose few
+// cores the encoder keeps busy: a fine timer slack, and a short scheduling slice, with which a
+// waking tick preempts a running encoder thread instead of waiting for its slice to run out.
+// Neither needs privileges; a kernel without per-thread slices keeps the default one.
+constexpr uint64_t kTickSliceNs = 300'000;
+
+// The kernel's sched_attr (its uapi header clashes with glibc's <sched.h>).
+struct SchedAttr {
+  uint32_t size;
+  uint32_t policy;
+  uint64_t flags;
+  int32_t nice;
+  uint32_t priority;
+  uint64_t runtime;
+  uint64_t deadline;
+  uint64_t period;
+};
+
+}  // namespace
+
+void favourTickThread() {
+  prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+  const pid_t self = pid_t(syscall(SYS_gettid));
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, id_t(self));
+  if (errno != 0) return;
+  SchedAttr attr{};
+  attr.size = sizeof attr;
+  attr.policy = SCHED_OTHER;
+  attr.nice = nice;
+  attr.runtime = kTickSliceNs;
+  syscall(SYS_sched_setattr, self, &attr, 0U);
+}
+
+}  // namespace CaptureStreamTicks

@@ -64,6 +64,14 @@ struct CaptureFrame {
 // consumer is skipped and counted, as is one a longer stall made late and one whose read failed.
 // Every tick is either delivered or skipped. Frames go to the consumer's serial queue in order.
 //
+// In a Wayland session the same ticks take their frames from the desktop's ScreenCast stream of
+// the target instead (the target's sharedStream, capture_share.h, else a share asked for at the
+// start): each tick delivers the newest picture the desktop sent, and a still screen, whose
+// desktop sends nothing new, repeats the last one, so that the movie keeps its frame rate and
+// every tick is still a frame. A region is cut from its display's picture. What the desktop
+// shows is recorded as it is: excluded windows cannot be painted out there
+// (CaptureShare::leavesWindowsOut). The desktop ending the share ends the stream, with its reason.
+//
 // Nothing here blocks the calling thread: start, stop and filter updates return at once and
 // complete on the consumer's queue. Destroying a stream stops it, waiting a bounded time.
 class CaptureStream {

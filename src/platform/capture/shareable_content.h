@@ -5,9 +5,11 @@
 #include <QRectF>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 typedef struct xcb_connection_t xcb_connection_t;
+class DesktopShareStream;
 
 // A display that can be captured: a RandR monitor, in X root pixels.
 struct ShareableDisplay {
@@ -15,6 +17,9 @@ struct ShareableDisplay {
   QString name;
   QRect frame;
   bool primary = false;
+  // Where only the desktop can read its pixels (a Wayland session): its stream of this display,
+  // once the desktop shared it (capture_share.h); a capture stream of the display reads it.
+  std::shared_ptr<DesktopShareStream> sharedStream;
   int width() const { return frame.width(); }
   int height() const { return frame.height(); }
 };
@@ -45,6 +50,8 @@ struct ShareableWindow {
   std::optional<Owner> owningApplication;
   Kind kind = Kind::normal;
   QString windowClass;
+  // A window the desktop picked in its own chooser and shares (capture_share.h): its stream.
+  std::shared_ptr<DesktopShareStream> sharedStream;
 };
 
 // What a capture can show right now: the displays, the managed windows (top-most first, after

@@ -1,5 +1,6 @@
 #include "platform/testing/wayland_session.h"
 
+#include "platform/testing/frame_counter_band.h"
 #include "platform/testing/test_build_paths.h"
 
 #include <QDBusConnection>
@@ -93,6 +94,51 @@ bool isSolid(const QImage& image, const QRect& area, QColor colour, int toleranc
   return true;
 }
 
+MovieCounters movieCounters(const QString& path, QPoint band) {
+  MovieCounters result;
+  const int width = FrameCounterBand::kWidth;
+  const int height = FrameCounterBand::kHeight;
+  QProcess ffmpeg;
+  ffmpeg.setStandardInputFile(QProcess::nullDevice());
+  ffmpeg.start(QStringLiteral("ffmpeg"),
+               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-map"),
+                QStringLiteral("0:v:0"), QStringLiteral("-vf"),
+                QStringLiteral("crop=%1:%2:%3:%4,format=gray").arg(width).arg(height).arg(band.x()).arg(band.y()),
+                QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-")});
+  QByteArray frames;
+  while (ffmpeg.state() != QProcess::NotRunning || ffmpeg.bytesAvailable() > 0) {
+    if (!ffmpeg.waitForReadyRead(120000) && ffmpeg.state() != QProcess::NotRunning) break;
+    frames += ffmpeg.readAllStandardOutput();
+  }
+  ffmpeg.waitForFinished(5000);
+  frames += ffmpeg.readAllStandardOutput();
+  result.errors = QString::fromUtf8(ffmpeg.readAllStandardError()).trimmed();
+  result.decoded = ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0 && result.errors.isEmpty();
+  const qsizetype frameBytes = qsizetype(width) * height;
+  for (qsizetype at = 0; at + frameBytes <= frames.size(); at += frameBytes) {
+    const QImage picture(reinterpret_cast<const uchar*>(frames.constData() + at), width, height, width,
+                         QImage::Format_Grayscale8);
+    ++result.frames;
+    if (const std::optional<quint32> counter = FrameCounterBand::read(picture, QPoint(0, 0)))
+      result.counters.append(*counter);
+    else
+      ++result.unreadable;
+  }
+  return result;
+}
+
+QImage movieFrame(const QString& path, double seconds) {
+  QTemporaryDir folder;
+  const QString out = folder.filePath(QStringLiteral("frame.png"));
+  QProcess ffmpeg;
+  ffmpeg.setStandardInputFile(QProcess::nullDevice());
+  ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-ss"),
+                                          QString::number(seconds), QStringLiteral("-i"), path, QStringLiteral("-map"),
+                                          QStringLiteral("0:v:0"), QStringLiteral("-frames:v"), QStringLiteral("1"), out});
+  if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) return {};
+  return QImage(out).convertToFormat(QImage::Format_RGB32);
+}
+
 }  // namespace WaylandSession
 
 namespace TestPortalBackend {
@@ -111,17 +157,20 @@ QJsonArray calls() {
   return QJsonDocument::fromJson(reply.arguments().constFirst().toString().toUtf8()).array();
 }
 
+bool stopSharing() { return control(QStringLiteral("StopSharing"), {}).type() == QDBusMessage::ReplyMessage; }
+
 bool clearCalls() { return control(QStringLiteral("ClearCalls"), {}).type() == QDBusMessage::ReplyMessage; }
 
 }  // namespace TestPortalBackend
 
-WaylandColourWindow::WaylandColourWindow(QColor colour, const QSize& size, const QString& title)
-    : m_colour(colour), m_size(size) {
+WaylandColourWindow::WaylandColourWindow(QColor colour, const QSize& size, const QString& title, int counterFps)
+    : m_colour(colour), m_size(size), m_counterFps(counterFps) {
   m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   m_process.setStandardInputFile(QProcess::nullDevice());
-  m_process.start(testBuildPath(QUILLORA_TEST_WAYLAND_WINDOW_PATH),
-                  {colour.name(QColor::HexRgb).mid(1), QString::number(size.width()), QString::number(size.height()),
-                   title});
+  QStringList arguments{colour.name(QColor::HexRgb).mid(1), QString::number(size.width()),
+                        QString::number(size.height()), title};
+  if (counterFps > 0) arguments << QString::number(counterFps);
+  m_process.start(testBuildPath(QUILLORA_TEST_WAYLAND_WINDOW_PATH), arguments);
 }
 
 WaylandColourWindow::~WaylandColourWindow() {
@@ -145,7 +194,9 @@ QRect WaylandColourWindow::waitUntilShown(int timeoutMs) {
   while (!deadline.hasExpired()) {
     const QImage desktop = WaylandSession::mutterFrame();
     const QRect where = WaylandSession::boundsOfColour(desktop, m_colour);
-    if (where.size() == m_size && WaylandSession::isSolid(desktop, where, m_colour)) return where;
+    // A counting window has its band across the top: the colour is below it.
+    const QRect solid = m_counterFps > 0 ? where.adjusted(0, FrameCounterBand::kHeight, 0, 0) : where;
+    if (where.size() == m_size && WaylandSession::isSolid(desktop, solid, m_colour)) return where;
     QThread::msleep(100);
   }
   return {};

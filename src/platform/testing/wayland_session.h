@@ -27,6 +27,21 @@ QRect boundsOfColour(const QImage& image, QColor colour, int tolerance = 2);
 // Whether every pixel of `area` is within `tolerance` of `colour`.
 bool isSolid(const QImage& image, const QRect& area, QColor colour, int tolerance = 2);
 
+// The frame counters (platform/testing/frame_counter_band.h) a movie shows, one per decoded frame
+// of its first video track, read from the band whose top left is `band` in the movie's pixels:
+// the values read, and how many frames showed no readable band.
+struct MovieCounters {
+  bool decoded = false;  // ffmpeg read the whole movie without an error
+  QString errors;
+  QList<quint32> counters;
+  int unreadable = 0;
+  int frames = 0;
+};
+MovieCounters movieCounters(const QString& path, QPoint band);
+
+// One decoded frame of a movie's first video track at `seconds` (null when none).
+QImage movieFrame(const QString& path, double seconds);
+
 }  // namespace WaylandSession
 
 // The session's portal backend (scripts/mock_portal_backend.py), steered on the bus.
@@ -35,6 +50,8 @@ namespace TestPortalBackend {
 // portal: "screenshot", "screencast" or "all"; answer: "approve", "refuse" or "cancel".
 bool setAnswer(const QString& portal, const QString& answer);
 bool setMonitor(const QString& connector);
+// Ends every running screen cast as the desktop's "Stop sharing" does.
+bool stopSharing();
 // Every request it answered, oldest first (see the script for the fields).
 QJsonArray calls();
 bool clearCalls();
@@ -45,7 +62,9 @@ bool clearCalls();
 // placed by the compositor; terminated by its PID when this goes.
 class WaylandColourWindow {
  public:
-  WaylandColourWindow(QColor colour, const QSize& size, const QString& title);
+  // With counterFps, the window draws that many new frames a second, a frame counter across its
+  // top (platform/testing/frame_counter_band.h).
+  WaylandColourWindow(QColor colour, const QSize& size, const QString& title, int counterFps = 0);
   ~WaylandColourWindow();
   WaylandColourWindow(const WaylandColourWindow&) = delete;
   WaylandColourWindow& operator=(const WaylandColourWindow&) = delete;
@@ -59,4 +78,5 @@ class WaylandColourWindow {
   QProcess m_process;
   QColor m_colour;
   QSize m_size;
+  int m_counterFps = 0;
 };

@@ -26,7 +26,12 @@ std::shared_ptr<RecordingExclusionMaskingController> RecordingExclusionMaskingCo
 std::shared_ptr<RecordingExclusionMaskingController> RecordingExclusionMaskingController::makeForStream(
     MobilityCoreExclusionMonitor* monitor, int expectedW, int expectedH, std::optional<quint32> displayID,
     const Settings& settings, SettingsSource settingsSource, std::weak_ptr<CaptureStream> stream,
-    const CaptureContentFilter& baseFilter, const QString& logPrefix) {
+    const CaptureContentFilter& filter, const QString& logPrefix) {
+  // Only what the filter leaves out is changed later; the desktop's stream of the target stays
+  // with the capture stream alone.
+  CaptureContentFilter baseFilter = filter;
+  baseFilter.display.sharedStream.reset();
+  baseFilter.window.sharedStream.reset();
   auto controller = make(monitor, expectedW, expectedH, displayID, settings,
                          [stream = std::move(stream), baseFilter](const QList<ShareableApplication>& applications) {
                            auto live = stream.lock();

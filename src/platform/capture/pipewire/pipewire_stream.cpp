@@ -8,10 +8,14 @@
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
 
+#include <linux/dma-buf.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <ctime>
 #include <mutex>
 
@@ -23,38 +27,99 @@ void initialisePipeWire() {
   std::call_once(g_pipeWireInitialised, [] { pw_init(nullptr, nullptr); });
 }
 
-qint64 monotonicNs() {
+qint64 pipeWireNowNs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// The raw formats we read, and what each is in memory as a QImage.
-struct FormatMapping {
+struct PipeWireFormatMapping {
   spa_video_format spa;
-  QImage::Format qt;
-  int bytesPerPixel;
+  PipeWirePixelFormat ours;
 };
 
-constexpr FormatMapping kFormats[] = {
-    // Little-endian B, G, R, X bytes are a native 0xXXRRGGBB word: Qt's RGB32.
-    {SPA_VIDEO_FORMAT_BGRx, QImage::Format_RGB32, 4},
-    {SPA_VIDEO_FORMAT_BGRA, QImage::Format_ARGB32, 4},
-    {SPA_VIDEO_FORMAT_RGBx, QImage::Format_RGBX8888, 4},
-    {SPA_VIDEO_FORMAT_RGBA, QImage::Format_RGBA8888, 4},
-    {SPA_VIDEO_FORMAT_RGB, QImage::Format_RGB888, 3},
-    {SPA_VIDEO_FORMAT_BGR, QImage::Format_BGR888, 3},
+// BGRx first: what compositors send most, and what we hand on without reordering.
+constexpr PipeWireFormatMapping kPipeWireFormats[] = {
+    {SPA_VIDEO_FORMAT_BGRx, PipeWirePixelFormat::bgrx}, {SPA_VIDEO_FORMAT_BGRA, PipeWirePixelFormat::bgra},
+    {SPA_VIDEO_FORMAT_RGBx, PipeWirePixelFormat::rgbx}, {SPA_VIDEO_FORMAT_RGBA, PipeWirePixelFormat::rgba},
+    {SPA_VIDEO_FORMAT_xRGB, PipeWirePixelFormat::xrgb}, {SPA_VIDEO_FORMAT_ARGB, PipeWirePixelFormat::argb},
+    {SPA_VIDEO_FORMAT_xBGR, PipeWirePixelFormat::xbgr}, {SPA_VIDEO_FORMAT_ABGR, PipeWirePixelFormat::abgr},
+    {SPA_VIDEO_FORMAT_RGB, PipeWirePixelFormat::rgb},   {SPA_VIDEO_FORMAT_BGR, PipeWirePixelFormat::bgr},
 };
+constexpr int kPipeWireFormatCount = int(sizeof(kPipeWireFormats) / sizeof(kPipeWireFormats[0]));
 
-const FormatMapping* mappingFor(uint32_t format) {
-  for (const FormatMapping& mapping : kFormats)
-    if (uint32_t(mapping.spa) == format) return &mapping;
-  return nullptr;
+std::optional<PipeWirePixelFormat> pipeWireFormatFor(uint32_t format) {
+  for (const PipeWireFormatMapping& mapping : kPipeWireFormats)
+    if (uint32_t(mapping.spa) == format) return mapping.ours;
+  return std::nullopt;
 }
 
+// The one DMA-BUF layout we can read with the processor: rows one after the other.
+constexpr uint64_t kPipeWireLinearModifier = 0;  // DRM_FORMAT_MOD_LINEAR
+
 // Space for the cursor metadata of a pointer up to 64x64 (its bitmap follows the header).
-constexpr uint32_t kCursorMetaSize =
-    sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap) + 64 * 64 * 4;
+constexpr uint32_t kPipeWireCursorMetaSize = sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap) + 64 * 64 * 4;
+
+// The formats we take, for the stream's EnumFormat: one object with the linear modifier (DMA-BUF
+// a producer may offer instead of shared memory) and one without (shared memory).
+const spa_pod* pipeWireEnumFormat(spa_pod_builder* builder, bool dmaBuf, int maxFps) {
+  spa_pod_frame frame{};
+  spa_pod_builder_push_object(builder, &frame, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat);
+  spa_pod_builder_add(builder, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype,
+                      SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), 0);
+  spa_pod_builder_prop(builder, SPA_FORMAT_VIDEO_format, 0);
+  spa_pod_frame choice{};
+  spa_pod_builder_push_choice(builder, &choice, SPA_CHOICE_Enum, 0);
+  spa_pod_builder_id(builder, kPipeWireFormats[0].spa);  // the default
+  for (int i = 0; i < kPipeWireFormatCount; ++i) spa_pod_builder_id(builder, kPipeWireFormats[i].spa);
+  spa_pod_builder_pop(builder, &choice);
+  if (dmaBuf) {
+    spa_pod_builder_prop(builder, SPA_FORMAT_VIDEO_modifier, SPA_POD_PROP_FLAG_MANDATORY);
+    spa_pod_builder_long(builder, int64_t(kPipeWireLinearModifier));
+  }
+  const spa_rectangle defaultSize = SPA_RECTANGLE(1920, 1080), minSize = SPA_RECTANGLE(1, 1),
+                      maxSize = SPA_RECTANGLE(16384, 16384);
+  const spa_fraction defaultRate = SPA_FRACTION(30, 1), minRate = SPA_FRACTION(0, 1), maxRate = SPA_FRACTION(1000, 1);
+  spa_pod_builder_add(builder, SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&defaultSize, &minSize, &maxSize),
+                      SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&defaultRate, &minRate, &maxRate), 0);
+  if (maxFps > 0) {
+    const spa_fraction most = SPA_FRACTION(uint32_t(maxFps), 1), least = SPA_FRACTION(1, 1);
+    spa_pod_builder_add(builder, SPA_FORMAT_VIDEO_maxFramerate, SPA_POD_CHOICE_RANGE_Fraction(&most, &least, &most), 0);
+  }
+  return static_cast<const spa_pod*>(spa_pod_builder_pop(builder, &frame));
+}
+
+// A DMA-BUF plane mapped for reading, with the kernel's start and end of access around the read.
+class PipeWireDmaBufRead {
+ public:
+  PipeWireDmaBufRead(int fd, size_t length) : m_fd(fd), m_length(length) {
+    m_address = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+    if (m_address == MAP_FAILED) {
+      m_address = nullptr;
+      return;
+    }
+    sync(DMA_BUF_SYNC_START);
+  }
+  ~PipeWireDmaBufRead() {
+    if (!m_address) return;
+    sync(DMA_BUF_SYNC_END);
+    ::munmap(m_address, m_length);
+  }
+  PipeWireDmaBufRead(const PipeWireDmaBufRead&) = delete;
+  PipeWireDmaBufRead& operator=(const PipeWireDmaBufRead&) = delete;
+  const uint8_t* data() const { return static_cast<const uint8_t*>(m_address); }
+
+ private:
+  void sync(uint64_t when) {
+    dma_buf_sync request{};
+    request.flags = when | DMA_BUF_SYNC_READ;
+    while (::ioctl(m_fd, DMA_BUF_IOCTL_SYNC, &request) < 0 && (errno == EINTR || errno == EAGAIN)) {
+    }
+  }
+  int m_fd;
+  size_t m_length;
+  void* m_address = nullptr;
+};
 
 }  // namespace
 
@@ -69,8 +134,12 @@ struct PipeWireStream::Private {
 
   FrameHandler onFrame;
   EndHandler onEnd;
-  const FormatMapping* format = nullptr;
+  Options options;
+  std::optional<PipeWirePixelFormat> format;
   QSize size;
+  std::atomic_bool dmaBuf{false};
+  bool cursorNegotiated = false;
+  PipeWireCursor cursor;
   quint64 sequence = 0;
   std::atomic_bool ended{false};
 
@@ -92,21 +161,22 @@ struct PipeWireStream::Private {
     if (id != SPA_PARAM_Format || !param) return;
     spa_video_info_raw info{};
     if (spa_format_video_raw_parse(param, &info) < 0) return;
-    self->format = mappingFor(info.format);
+    self->format = pipeWireFormatFor(info.format);
     self->size = QSize(int(info.size.width), int(info.size.height));
     if (!self->format) {
       self->end(QStringLiteral("the stream offers no format we can read"));
       return;
     }
-    // Shared-memory buffers only (what we can map and read), with the crop region, the header
-    // and the pointer's metadata.
+    // A format with a modifier is the DMA-BUF one (only the linear modifier was offered).
+    self->dmaBuf = spa_pod_find_prop(param, nullptr, SPA_FORMAT_VIDEO_modifier) != nullptr;
+    const int dataTypes = self->dmaBuf ? (1 << SPA_DATA_DmaBuf) : ((1 << SPA_DATA_MemPtr) | (1 << SPA_DATA_MemFd));
+    // The buffers, with the crop region, the header and the pointer's metadata.
     uint8_t buffer[1024];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
     const spa_pod* params[4];
     params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-        &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers,
-        SPA_PARAM_BUFFERS_buffers, SPA_POD_CHOICE_RANGE_Int(4, 2, 16),
-        SPA_PARAM_BUFFERS_dataType, SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemPtr) | (1 << SPA_DATA_MemFd))));
+        &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_buffers,
+        SPA_POD_CHOICE_RANGE_Int(4, 2, 16), SPA_PARAM_BUFFERS_dataType, SPA_POD_CHOICE_FLAGS_Int(dataTypes)));
     params[1] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
         &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Header),
         SPA_PARAM_META_size, SPA_POD_Int(sizeof(spa_meta_header))));
@@ -115,34 +185,89 @@ struct PipeWireStream::Private {
         SPA_PARAM_META_size, SPA_POD_Int(sizeof(spa_meta_region))));
     params[3] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
         &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Cursor),
-        SPA_PARAM_META_size, SPA_POD_CHOICE_RANGE_Int(kCursorMetaSize, sizeof(spa_meta_cursor), kCursorMetaSize)));
+        SPA_PARAM_META_size, SPA_POD_CHOICE_RANGE_Int(kPipeWireCursorMetaSize, sizeof(spa_meta_cursor), kPipeWireCursorMetaSize)));
     pw_stream_update_params(self->stream, params, 4);
   }
 
   static void onProcess(void* data) {
     auto* self = static_cast<Private*>(data);
-    pw_buffer* buffer = pw_stream_dequeue_buffer(self->stream);
-    if (!buffer) return;
-    self->deliver(buffer->buffer);
-    pw_stream_queue_buffer(self->stream, buffer);
+    // In order: a picture queued behind a cursor-only update (or before one) keeps its place.
+    while (pw_buffer* buffer = pw_stream_dequeue_buffer(self->stream)) {
+      self->deliver(buffer->buffer);
+      pw_stream_queue_buffer(self->stream, buffer);
+    }
+  }
+
+  // Takes what the buffer says of the pointer into `cursor`; whether it said anything.
+  bool readCursor(spa_buffer* buffer) {
+    const auto* meta = static_cast<const spa_meta_cursor*>(
+        spa_buffer_find_meta_data(buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
+    if (!meta) return false;
+    cursorNegotiated = true;
+    if (!spa_meta_cursor_is_valid(meta)) return false;  // nothing new
+    bool changed = !cursor.known;
+    cursor.known = true;
+    const QPoint position(meta->position.x, meta->position.y);
+    if (position != cursor.position) {
+      cursor.position = position;
+      changed = true;
+    }
+    if (meta->bitmap_offset >= sizeof(spa_meta_cursor)) {
+      const auto* bitmap = SPA_PTROFF(meta, meta->bitmap_offset, const spa_meta_bitmap);
+      const std::optional<PipeWirePixelFormat> bitmapFormat = pipeWireFormatFor(bitmap->format);
+      const QSize bitmapSize(int(bitmap->size.width), int(bitmap->size.height));
+      if (bitmap->format != 0) {
+        QImage picture;
+        if (bitmapFormat && bitmap->offset >= sizeof(spa_meta_bitmap) && !bitmapSize.isEmpty() &&
+            bitmap->stride >= bitmapSize.width() * PipeWirePixels::bytesPerPixel(*bitmapFormat)) {
+          const auto* pixels = SPA_PTROFF(bitmap, bitmap->offset, const uint8_t);
+          picture = PipeWirePixels::toImage(pixels, bitmap->stride, *bitmapFormat, bitmapSize);
+          // The pointer's pictures carry their alpha (premultiplied, as compositors draw them).
+          picture.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+        cursor.image = picture;  // null: the pointer has no picture now (hidden)
+        cursor.hotspot = QPoint(meta->hotspot.x, meta->hotspot.y);
+        changed = true;
+      }
+    }
+    if (changed) ++cursor.serial;
+    return changed;
   }
 
   void deliver(spa_buffer* buffer) {
+    const bool cursorChanged = readCursor(buffer);
     if (!format || !onFrame || buffer->n_datas < 1) return;
-    const spa_data& plane = buffer->datas[0];
-    if (!plane.data || !plane.chunk || plane.chunk->size == 0) return;  // a cursor-only or empty update
-    if (plane.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED) return;
-    const auto* header = static_cast<const spa_meta_header*>(
+    PipeWireFrameView view;
+    view.format = *format;
+    view.bufferSize = size;
+    view.cursor = cursorNegotiated ? &cursor : nullptr;
+    const spa_meta_header* header = static_cast<const spa_meta_header*>(
         spa_buffer_find_meta_data(buffer, SPA_META_Header, sizeof(spa_meta_header)));
-    if (header && (header->flags & SPA_META_HEADER_FLAG_CORRUPTED)) return;
+    view.timestampNs = header && header->pts > 0 ? qint64(header->pts) : pipeWireNowNs();
 
-    const int stride = plane.chunk->stride > 0 ? plane.chunk->stride : size.width() * format->bytesPerPixel;
-    const uint32_t offset = plane.chunk->offset % std::max<uint32_t>(plane.maxsize, 1);
-    const qint64 needed = qint64(stride) * size.height();
-    if (size.isEmpty() || stride < size.width() * format->bytesPerPixel || offset + needed > qint64(plane.maxsize))
+    const spa_data& plane = buffer->datas[0];
+    const bool corrupted = (plane.chunk && (plane.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED)) ||
+                           (header && (header->flags & SPA_META_HEADER_FLAG_CORRUPTED));
+    const bool picture = plane.chunk && plane.chunk->size > 0 && !corrupted;  // else cursor-only
+    if (!picture) {
+      if (cursorChanged) onFrame(view);
       return;
-    const auto* pixels = static_cast<const uchar*>(plane.data) + offset;
-    const QImage whole(pixels, size.width(), size.height(), stride, format->qt);
+    }
+    const int bytes = PipeWirePixels::bytesPerPixel(*format);
+    const int stride = plane.chunk->stride > 0 ? plane.chunk->stride : size.width() * bytes;
+    const qint64 needed = qint64(stride) * size.height();
+    std::unique_ptr<PipeWireDmaBufRead> mapped;
+    const uint8_t* base = static_cast<const uint8_t*>(plane.data);
+    qint64 available = plane.maxsize;
+    uint32_t offset = plane.chunk->offset % std::max<uint32_t>(plane.maxsize, 1);
+    if (plane.type == SPA_DATA_DmaBuf) {
+      // Ours to map: PipeWire maps shared memory only.
+      offset = plane.chunk->offset;
+      available = qint64(offset) + needed;
+      mapped = std::make_unique<PipeWireDmaBufRead>(int(plane.fd), size_t(available));
+      base = mapped->data();
+    }
+    if (!base || size.isEmpty() || stride < size.width() * bytes || offset + needed > available) return;
 
     QRect crop(QPoint(0, 0), size);
     const auto* region = static_cast<const spa_meta_region*>(
@@ -153,17 +278,11 @@ struct PipeWireStream::Private {
       crop = declared.intersected(crop);
       if (crop.isEmpty()) return;
     }
-
-    PipeWireFrame frame;
-    frame.image = whole.copy(crop);  // a deep copy: the buffer goes back to PipeWire
-    frame.crop = crop;
-    frame.bufferSize = size;
-    frame.sequence = ++sequence;
-    frame.timestampNs = header && header->pts > 0 ? qint64(header->pts) : monotonicNs();
-    const auto* cursor = static_cast<const spa_meta_cursor*>(
-        spa_buffer_find_meta_data(buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
-    if (cursor && spa_meta_cursor_is_valid(cursor)) frame.cursor = QPoint(cursor->position.x, cursor->position.y);
-    onFrame(frame);
+    view.crop = crop;
+    view.stride = stride;
+    view.pixels = base + offset + qint64(crop.y()) * stride + qint64(crop.x()) * bytes;
+    view.sequence = ++sequence;
+    onFrame(view);
   }
 
   static const pw_core_events& coreEvents() {
@@ -226,11 +345,15 @@ PipeWireStream::~PipeWireStream() { stop(); }
 
 bool PipeWireStream::isRunning() const { return d->stream && !d->ended; }
 
-bool PipeWireStream::start(int remoteFd, quint32 nodeId, FrameHandler onFrame, EndHandler onEnd, QString* error) {
+bool PipeWireStream::usesDmaBuf() const { return d->dmaBuf; }
+
+bool PipeWireStream::start(int remoteFd, quint32 nodeId, const Options& options, FrameHandler onFrame, EndHandler onEnd,
+                           QString* error) {
   stop();
   initialisePipeWire();
   d = std::make_unique<Private>();
   d->pendingFd = remoteFd;
+  d->options = options;
   d->onFrame = std::move(onFrame);
   d->onEnd = std::move(onEnd);
   auto fail = [&](const QString& why) {
@@ -262,22 +385,14 @@ bool PipeWireStream::start(int remoteFd, quint32 nodeId, FrameHandler onFrame, E
   }
   pw_stream_add_listener(d->stream, &d->streamListener, &Private::streamEvents(), d.get());
 
-  uint8_t buffer[1024];
+  uint8_t buffer[2048];
   spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
-  const spa_rectangle defaultSize = SPA_RECTANGLE(1920, 1080), minSize = SPA_RECTANGLE(1, 1),
-                      maxSize = SPA_RECTANGLE(16384, 16384);
-  const spa_fraction defaultRate = SPA_FRACTION(30, 1), minRate = SPA_FRACTION(0, 1), maxRate = SPA_FRACTION(1000, 1);
-  const spa_pod* params[1];
-  params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-      &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video),
-      SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format,
-      SPA_POD_CHOICE_ENUM_Id(7, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA,
-                             SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA, SPA_VIDEO_FORMAT_RGB, SPA_VIDEO_FORMAT_BGR),
-      SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&defaultSize, &minSize, &maxSize),
-      SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&defaultRate, &minRate, &maxRate)));
-  const int connected =
-      pw_stream_connect(d->stream, PW_DIRECTION_INPUT, nodeId,
-                        pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), params, 1);
+  const spa_pod* params[2] = {pipeWireEnumFormat(&builder, true, options.maxFps), pipeWireEnumFormat(&builder, false, options.maxFps)};
+  // A stream whose node goes away has ended: it is never moved to another one.
+  const int connected = pw_stream_connect(
+      d->stream, PW_DIRECTION_INPUT, nodeId,
+      pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_DONT_RECONNECT), params,
+      2);
   pw_thread_loop_unlock(d->loop);
   if (connected < 0) return fail(QStringLiteral("could not connect to the stream's node %1").arg(nodeId));
   return true;
@@ -300,12 +415,20 @@ std::optional<PipeWireFrame> PipeWireStream::firstFrame(int remoteFd, quint32 no
   auto waiter = std::make_shared<Waiter>();
   PipeWireStream stream;
   const bool started = stream.start(
-      remoteFd, nodeId,
-      [waiter](const PipeWireFrame& frame) {
+      remoteFd, nodeId, Options{},
+      [waiter](const PipeWireFrameView& view) {
+        if (!view.hasPicture()) return;
         QMutexLocker lock(&waiter->lock);
         if (waiter->finished) return;
+        PipeWireFrame frame;
+        frame.image = PipeWirePixels::toImage(view.pixels, view.stride, view.format, view.crop.size());
+        frame.crop = view.crop;
+        frame.bufferSize = view.bufferSize;
+        frame.sequence = view.sequence;
+        frame.timestampNs = view.timestampNs;
+        if (view.cursor && view.cursor->known) frame.cursor = view.cursor->position;
         waiter->finished = true;
-        waiter->frame = frame;
+        waiter->frame = std::move(frame);
         waiter->done.release();
       },
       [waiter](const QString& reason) {

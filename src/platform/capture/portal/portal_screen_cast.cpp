@@ -1,5 +1,6 @@
 #include "platform/capture/portal/portal_screen_cast.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -39,6 +40,19 @@ std::optional<std::pair<int, int>> pairOf(const QVariant& value) {
 }
 
 }  // namespace
+
+class PortalScreenCast::ClosedReceiver : public QObject {
+  Q_OBJECT
+ public:
+  explicit ClosedReceiver(std::function<void()> closed) : m_closed(std::move(closed)) {}
+ public slots:
+  void onClosed() {
+    if (auto closed = std::exchange(m_closed, nullptr)) closed();
+  }
+
+ private:
+  std::function<void()> m_closed;
+};
 
 PortalScreenCast::PortalScreenCast(int timeoutMs) : m_timeoutMs(timeoutMs) {}
 
@@ -108,7 +122,22 @@ int PortalScreenCast::openPipeWireRemote(QString* error) {
   return fd;
 }
 
+void PortalScreenCast::watchClosed(std::function<void()> closed) {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (m_session.isEmpty() || m_closedReceiver || !application) return;
+  m_closedReceiver = new ClosedReceiver(std::move(closed));
+  m_closedReceiver->moveToThread(application->thread());
+  PortalRequest::bus().connect(PortalRequest::kService, m_session, QStringLiteral("org.freedesktop.portal.Session"),
+                               QStringLiteral("Closed"), m_closedReceiver, SLOT(onClosed()));
+}
+
 void PortalScreenCast::close() {
+  if (m_closedReceiver) {
+    PortalRequest::bus().disconnect(PortalRequest::kService, m_session, QStringLiteral("org.freedesktop.portal.Session"),
+                                    QStringLiteral("Closed"), m_closedReceiver, SLOT(onClosed()));
+    m_closedReceiver->deleteLater();
+    m_closedReceiver = nullptr;
+  }
   if (m_session.isEmpty()) return;
   QDBusMessage close = QDBusMessage::createMethodCall(PortalRequest::kService, m_session,
                                                       QStringLiteral("org.freedesktop.portal.Session"),
@@ -139,3 +168,5 @@ QList<PortalScreenCast::Stream> PortalScreenCast::streamsOf(const QVariantMap& r
   argument.endArray();
   return streams;
 }
+
+#include "portal_screen_cast.moc"

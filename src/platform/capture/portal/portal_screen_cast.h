@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // A client of org.freedesktop.portal.ScreenCast: one session from CreateSession through
@@ -56,6 +57,9 @@ class PortalScreenCast {
   // owns, or -1 with error set.
   int openPipeWireRemote(QString* error);
   void close();
+  // Calls `closed` once (on the interface thread, whose event loop must run) when the desktop
+  // closes the session by itself: the user's "Stop sharing", a display unplugged.
+  void watchClosed(std::function<void()> closed);
 
   // The streams' list of a Start's results (a(ua{sv})).
   static QList<Stream> streamsOf(const QVariantMap& results);
@@ -63,4 +67,6 @@ class PortalScreenCast {
  private:
   int m_timeoutMs;
   QString m_session;  // the session's object path once created
+  class ClosedReceiver;
+  ClosedReceiver* m_closedReceiver = nullptr;  // lives on the interface thread
 };

@@ -1,12 +1,16 @@
 // A native Wayland window of one solid colour, for the capture tests of the Wayland session: a
 // client of the compositor's own, not of XWayland, so that only the desktop can read its pixels.
 //
-//   quillora-test-wayland-window RRGGBB WIDTH HEIGHT TITLE
+//   quillora-test-wayland-window RRGGBB WIDTH HEIGHT TITLE [COUNTER_FPS]
 //
 // The compositor places it (xdg-shell windows cannot place themselves); it has no decorations,
-// so the window is exactly WIDTH x HEIGHT of the colour. Prints "ready" once its first frame is
+// so the window is exactly WIDTH x HEIGHT of the colour. With COUNTER_FPS it draws a new frame
+// at most that many times a second (each a whole interval after the last), each with the next number in a frame counter band across its top
+// (platform/testing/frame_counter_band.h), from 1. Prints "ready" once its first frame is
 // painted, then lives until it is terminated (SIGTERM ends it at once: the compositor drops the
 // window with the connection).
+#include "platform/testing/frame_counter_band.h"
+
 #include <QColor>
 #include <QGuiApplication>
 #include <QPainter>
@@ -19,11 +23,24 @@ namespace {
 
 class ColourWindow : public QRasterWindow {
  public:
-  explicit ColourWindow(QColor colour) : m_colour(colour) {}
+  ColourWindow(QColor colour, int counterFps) : m_colour(colour), m_counterIntervalMs(counterFps > 0 ? 1000 / counterFps : 0) {
+    m_next.setSingleShot(true);
+    m_next.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_next, &QTimer::timeout, this, [this] { update(); });
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    QPainter(this).fillRect(QRect(QPoint(0, 0), size()), m_colour);
+    QPainter painter(this);
+    painter.fillRect(QRect(QPoint(0, 0), size()), m_colour);
+    if (m_counterIntervalMs > 0) {
+      FrameCounterBand::draw(painter, ++m_counter);
+      // The next frame a whole interval after this one, however late this one came: two frames
+      // close together (a loaded machine's timer catching up) would be one picture on the
+      // desktop, whose screen casts send at most so many pictures a second. The update itself
+      // waits for the compositor's frame callback of this frame, so every frame is shown.
+      m_next.start(m_counterIntervalMs);
+    }
     if (m_announced) return;
     m_announced = true;
     // After this paint has been handed to the compositor.
@@ -35,17 +52,24 @@ class ColourWindow : public QRasterWindow {
 
  private:
   QColor m_colour;
+  int m_counterIntervalMs = 0;
+  QTimer m_next;
+  quint32 m_counter = 0;
   bool m_announced = false;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s RRGGBB WIDTH HEIGHT TITLE\n", argv[0]);
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr, "usage: %s RRGGBB WIDTH HEIGHT TITLE [COUNTER_FPS]\n", argv[0]);
     return 2;
   }
   qputenv("QT_QPA_PLATFORM", "wayland");
+  // A counting window draws its next frame only once the compositor has shown the last (its
+  // frame callback): a busy compositor that shows a frame late must not have another drawn over
+  // it unseen. Qt's own wait gives up after a tenth of a second.
+  qputenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", "600000");
   qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
   QGuiApplication app(argc, argv);
   const QColor colour(QStringLiteral("#") + QString::fromLatin1(argv[1]));
@@ -55,7 +79,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bad colour or size\n");
     return 2;
   }
-  ColourWindow window(colour);
+  const int counterFps = argc == 6 ? QString::fromLatin1(argv[5]).toInt() : 0;
+  if (argc == 6 && (counterFps <= 0 || width < FrameCounterBand::kWidth || height < FrameCounterBand::kHeight)) {
+    std::fprintf(stderr, "bad counter rate, or the window is too small for the counter\n");
+    return 2;
+  }
+  ColourWindow window(colour, counterFps);
   window.setTitle(QString::fromLocal8Bit(argv[4]));
   window.resize(width, height);
   window.setMinimumSize(window.size());

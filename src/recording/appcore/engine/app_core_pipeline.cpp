@@ -1,13 +1,13 @@
 #include "recording/appcore/engine/app_core_pipeline.h"
 
 #include "platform/foundation/subsystem_diagnostics_buffer.h"
-#include "platform/capture/x11_window_client_size.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/media/pulse_audio_capture.h"
 #include "recording/appcore/app_core_app_audio_sample_processor.h"
 #include "recording/appcore/app_core_file_name_segment.h"
 #include "recording/appcore/engine/app_core_sink.h"
+#include "recording/engine/core/recording_desktop_share.h"
 #include "recording/engine/primitives/mc_audio_feeder.h"
 #include "recording/engine/primitives/mc_pause_timeline.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
@@ -84,8 +84,7 @@ quint32 appCoreDisplayIDForWindow(const ShareableWindow& window, const Shareable
 }
 
 QSize appCoreWindowCaptureSize(const ShareableWindow& window) {
-  const QSize size = x11WindowClientSize(window.windowID)
-                         .value_or(QSize(int(window.frame.width()), int(window.frame.height())));
+  const QSize size = RecordingDesktopShare::windowCaptureSize(window);
   return QSize(size.width() & ~1, size.height() & ~1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "platform/foundation/log.h"
+#include "recording/engine/core/recording_desktop_share.h"
 #include "platform/foundation/scheduler.h"
 #include "recording/appcore/app_core_audio_only_pipeline.h"
 #include "recording/appcore/app_core_audio_waveform_model.h"
@@ -231,8 +232,10 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startWindowPipeline(cons
     qlog(QStringLiteral("🎬 AppCore: Starting own-app region-equivalent capture for window ID %1").arg(fallback.windowID));
     const ShareableDisplay* display = content.display(fallback.display.displayID);
     if (!display) return EngineFailure(MobilityCoreError::streamStartFailed());
+    auto shared = RecordingDesktopShare::shareDisplays({*display}, true, int(options.fps));
+    if (!shared) return shared.failure();
     request.kind = AppCorePipelineRequest::Kind::ownRegion;
-    request.display = *display;
+    request.display = shared.value().first();
     request.windowID = fallback.windowID;
     request.rect = fallback.region;
     request.exclusionMonitor = &m_exclusionMonitor;
@@ -260,7 +263,10 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startWindowPipeline(cons
 std::optional<EngineFailure> MobilityCoreAppCoreEngine::startDisplayPipelines(const QList<ShareableDisplay>& displays,
                                                                              const ShareableContent& content,
                                                                              MediaTime anchor) {
-  auto built = makePipelines(displays, content, anchor);
+  // The desktop's leave for every display, asked once.
+  auto shared = RecordingDesktopShare::shareDisplays(displays, true, int(options.fps));
+  if (!shared) return shared.failure();
+  auto built = makePipelines(shared.value(), content, anchor);
   if (!built) return built.failure();
   {
     QMutexLocker locker(&m_fieldsLock);
@@ -459,6 +465,7 @@ void MobilityCoreAppCoreEngine::abandonStart() {
     QMutexLocker locker(&m_contentCacheLock);
     m_cachedShareableContent.reset();
   }
+  targetSCWindow.reset();  // with the desktop's stream of it
   m_exclusionMonitor.stopMonitoring();
   std::vector<QUrl> announced;
   for (const auto& pipeline : built) {

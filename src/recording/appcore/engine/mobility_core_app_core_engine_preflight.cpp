@@ -1,6 +1,8 @@
 #include "recording/appcore/engine/mobility_core_app_core_engine.h"
 
+#include "platform/capture/capture_share.h"
 #include "platform/foundation/log.h"
+#include "recording/engine/core/recording_desktop_share.h"
 #include "recording/engine/core/mobility_core_output_manager.h"
 #include "recording/engine/core/mobility_core_permissions.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
@@ -134,6 +136,16 @@ EngineResult<QList<ShareableDisplay>> MobilityCoreAppCoreEngine::resolveCaptureT
 
   if (const auto* window = std::get_if<Mode::Window>(&mode.value)) {
     targetWindowID = window->windowID;
+    if (window->windowID == CaptureShare::kWindowChosenByDesktop) {
+      // Picked in the desktop's own chooser, which shows now.
+      auto chosen = RecordingDesktopShare::chooseWindows(false, true, int(options.fps));
+      if (!chosen) return chosen.failure();
+      targetSCWindow = chosen.value().front();
+      targetWindowID = targetSCWindow->windowID;
+      qlog(QStringLiteral("✅ AppCore: The desktop shares the window to record - size: %1x%2")
+               .arg(appCoreDecimalText(targetSCWindow->frame.width()), appCoreDecimalText(targetSCWindow->frame.height())));
+      return QList<ShareableDisplay>();
+    }
     for (const ShareableWindow& candidate : content.windows)
       if (candidate.windowID == window->windowID) {
         targetSCWindow = candidate;

@@ -7,6 +7,7 @@
 #include "recording/engine/core/mobility_core_capture_engine_delegate.h"
 #include "recording/engine/core/mobility_core_verifier.h"
 #include "recording/engine/core/pip_camera_feed.h"
+#include "recording/engine/core/recording_desktop_share.h"
 #include "recording/engine/core/recording_target_windows.h"
 #include "recording/engine/primitives/mc_audio_feeder.h"
 #include "recording/engine/primitives/mc_mic_capture.h"
@@ -156,10 +157,6 @@ std::optional<EngineFailure> MobilityCoreSCKEngine::startWithContent(const Share
   }
   auto displays = resolveCaptureTargets(mode(), content);
   if (!displays) return displays.failure();
-  const MediaTime t0 = MediaTime::hostNow();
-  if (options.captureMicrophone)
-    if (auto failure = setupMicrophone(t0)) return failure;
-
   using Mode = MobilityCoreCaptureMode;
   const MobilityCoreCaptureMode current = mode();
   std::vector<std::pair<PipelineTarget, quint32>> targets;  // with the display id the delegate hears
@@ -217,6 +214,35 @@ std::optional<EngineFailure> MobilityCoreSCKEngine::startWithContent(const Share
       targets.push_back({t, display.displayID});
     }
   }
+
+  // The desktop's leave for the displays (a region: its display), asked once for all of them.
+  QList<ShareableDisplay> wanted;
+  for (const auto& [target, announcedID] : targets)
+    if (target.display && !target.window) wanted.append(*target.display);
+  if (!wanted.isEmpty()) {
+    auto shared = RecordingDesktopShare::shareDisplays(wanted, m_env.showCursor, int(options.fps));
+    if (!shared) return shared.failure();
+    std::vector<std::pair<PipelineTarget, quint32>> kept;
+    for (auto& entry : targets) {
+      if (entry.first.display && !entry.first.window) {
+        const ShareableDisplay* granted = nullptr;
+        for (const ShareableDisplay& display : shared.value())
+          if (display.displayID == entry.first.display->displayID) granted = &display;
+        if (!granted) {
+          qlog(QStringLiteral("⚠️ MobilityCoreSCK: The desktop did not share display %1 - not recorded")
+                   .arg(entry.first.display->displayID));
+          continue;
+        }
+        entry.first.display = *granted;
+      }
+      kept.push_back(entry);
+    }
+    targets = std::move(kept);
+  }
+  // The movie starts now: the desktop's answer (it may have asked the user) is not in it.
+  const MediaTime t0 = MediaTime::hostNow();
+  if (options.captureMicrophone)
+    if (auto failure = setupMicrophone(t0)) return failure;
 
   std::vector<std::shared_ptr<Pipeline>> built;
   for (const auto& [target, announcedID] : targets) {
@@ -305,6 +331,7 @@ void MobilityCoreSCKEngine::abandonStart() {
   }
   m_audioQ->sync([this] { m_pendingAudioBuffers.clear(); });
   m_exclusionMonitor.stopMonitoring();
+  forgetSharedTargets();
   for (const auto& pipeline : built) {
     pipeline->abandon();
     const QUrl url = pipeline->outputURL;
@@ -383,8 +410,15 @@ void MobilityCoreSCKEngine::runStop(std::function<void()> completion) {
     QMutexLocker locker(&m_fieldsLock);
     m_cachedShareableContent.reset();
   }
+  forgetSharedTargets();
   setState(MobilityCoreState::idle);
   done();
+}
+
+// What the desktop shared for this recording is let go with it: its "sharing" indicator goes.
+void MobilityCoreSCKEngine::forgetSharedTargets() {
+  RecordingDesktopShare::forgetStream(targetSCWindow);
+  for (ShareableWindow& window : targetSCWindows) window.sharedStream.reset();
 }
 
 void MobilityCoreSCKEngine::reportInterruption(const QString& reason) {

@@ -131,6 +131,7 @@ class MobilityCoreSCKEngine : public std::enable_shared_from_this<MobilityCoreSC
   std::optional<EngineFailure> startAllStreams();
   void flushPendingAudioToAllPipelines();
   void abandonStart();
+  void forgetSharedTargets();
   void runStop(std::function<void()> completion);
   void finishAndVerify(const std::shared_ptr<Pipeline>& pipeline);
   void setState(MobilityCoreState state);

@@ -1,6 +1,8 @@
 #include "recording/engine/sck/mobility_core_sck_engine.h"
 
+#include "platform/capture/capture_share.h"
 #include "platform/foundation/log.h"
+#include "recording/engine/core/recording_desktop_share.h"
 
 #include <QSet>
 #include <QStringList>
@@ -63,6 +65,17 @@ EngineResult<QList<ShareableDisplay>> MobilityCoreSCKEngine::resolveCaptureTarge
 
   if (const auto* window = std::get_if<Mode::Window>(&mode.value)) {
     targetWindowID = window->windowID;
+    if (window->windowID == CaptureShare::kWindowChosenByDesktop) {
+      // Picked in the desktop's own chooser, which shows now.
+      auto chosen = RecordingDesktopShare::chooseWindows(false, m_env.showCursor, int(options.fps));
+      if (!chosen) return chosen.failure();
+      targetSCWindow = chosen.value().front();
+      targetWindowID = targetSCWindow->windowID;
+      targetWindowBounds = QRectF(QPointF(0, 0), targetSCWindow->frame.size());
+      qlog(QStringLiteral("✅ MobilityCoreSCK: The desktop shares the window to record - size: %1x%2")
+               .arg(sckDecimalText(targetSCWindow->frame.width()), sckDecimalText(targetSCWindow->frame.height())));
+      return QList<ShareableDisplay>();
+    }
     if (const ShareableWindow* found = sckWindowById(content, window->windowID)) {
       targetSCWindow = *found;
       targetWindowBounds = QRectF(0, 0, found->frame.width(), found->frame.height());
@@ -86,6 +99,17 @@ EngineResult<QList<ShareableDisplay>> MobilityCoreSCKEngine::resolveCaptureTarge
   if (const auto* windows = std::get_if<Mode::Windows>(&mode.value)) {
     const auto& ids = windows->windowIDs;
     if (ids.empty()) return invalid(QStringLiteral("Multi-window capture requires at least one window"));
+    if (ids.front() == CaptureShare::kWindowChosenByDesktop) {
+      auto chosen = RecordingDesktopShare::chooseWindows(true, m_env.showCursor, int(options.fps));
+      if (!chosen) return chosen.failure();
+      targetSCWindows = chosen.value();
+      // The microphone goes with the window picked first.
+      if (options.multiWindowMicWindowID == CaptureShare::kWindowChosenByDesktop)
+        options.multiWindowMicWindowID = targetSCWindows.front().windowID;
+      qlog(QStringLiteral("✅ MobilityCoreSCK: Multi-window capture configured — %1 window(s) the desktop shares")
+               .arg(targetSCWindows.size()));
+      return QList<ShareableDisplay>();
+    }
     if (ids.size() > 10) return invalid(QStringLiteral("Multi-window capture supports at most %1 windows").arg(10));
     if (QSet<quint32>(ids.begin(), ids.end()).size() != int(ids.size()))
       return invalid(QStringLiteral("Duplicate window IDs in multi-window capture"));

@@ -1,11 +1,11 @@
 #include "recording/engine/sck/mobility_core_sck_pipeline.h"
 
 #include "platform/foundation/subsystem_diagnostics_buffer.h"
-#include "platform/capture/x11_window_client_size.h"
 #include "platform/foundation/iso8601.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/media/movie_writer.h"
+#include "recording/engine/core/recording_desktop_share.h"
 #include "recording/engine/primitives/mc_audio_feeder.h"
 #include "recording/engine/primitives/mc_pause_timeline.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
@@ -95,7 +95,7 @@ EngineResult<std::shared_ptr<MobilityCoreSCKEngine::Pipeline>> MobilityCoreSCKEn
 
   if (r.window) {
     const ShareableWindow& window = *r.window;
-    const QSize client = x11WindowClientSize(window.windowID).value_or(window.frame.size().toSize());
+    const QSize client = RecordingDesktopShare::windowCaptureSize(window);
     const int w = client.width();
     const int h = client.height();
     p->evenW = w & ~1;
@@ -233,6 +233,10 @@ EngineResult<std::shared_ptr<MobilityCoreSCKEngine::Pipeline>> MobilityCoreSCKEn
   p->sink = std::make_shared<VideoSink>(p->writer, r.t0Host, p->evenW, p->evenH, r.videoQ, r.options, displayID,
                                         p->isRegionCapture, r.pauseTimeline, r.exclusionMonitor);
   p->stream = std::make_shared<CaptureStream>(filter, configuration);
+  // The stream holds what the desktop shares for as long as it runs; the pipeline's own record of
+  // its target outlives the recording.
+  RecordingDesktopShare::forgetStream(p->display);
+  RecordingDesktopShare::forgetStream(p->window);
   if (r.onInterrupted) {
     // A stream ends by itself when its window is gone or the display server went away.
     const auto interrupted = r.onInterrupted;

@@ -3,7 +3,9 @@
 #include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "platform/desktop/x11_pointer_monitor.h"
 #include "platform/foundation/iso8601.h"
+#include "platform/capture/stream_pointer.h"
 #include "platform/foundation/log.h"
+#include "recording/engine/core/recording_desktop_share.h"
 #include "platform/foundation/scheduler.h"
 #include "recording/engine/core/mobility_core_capture_engine.h"
 #include "recording/engine/core/mobility_core_capture_engine_delegate.h"
@@ -151,11 +153,17 @@ QUrl ActiveDisplayMultiStreamEngine::outputFileURL(quint32 initialDisplayID) con
   return QUrl::fromLocalFile(QDir(m_options.outputDirectory.toLocalFile()).filePath(name));
 }
 
-std::optional<EngineFailure> ActiveDisplayMultiStreamEngine::start(const QList<ShareableDisplay>& displays) {
+std::optional<EngineFailure> ActiveDisplayMultiStreamEngine::start(const QList<ShareableDisplay>& requested) {
   if (m_isRecording.load()) {
     qlog(QStringLiteral("ActiveDisplayMultiStreamEngine: Already recording"));
     return std::nullopt;
   }
+  // The desktop's leave for every display, asked once (on X11 given as they are).
+  auto shared = RecordingDesktopShare::shareDisplays(requested, m_environment.showCursor, int(m_options.fps),
+                                                     /*followsPointer=*/true);
+  if (!shared) return shared.failure();
+  const QList<ShareableDisplay> displays = shared.value();
+  m_startedNs = MediaTime::hostNow().convertScale(MediaTime::kHostTimescale).value();
   qlog(QStringLiteral("ActiveDisplayMultiStreamEngine: Starting with %1 displays").arg(displays.size()));
   {
     QMutexLocker locker(&m_tables);
@@ -381,8 +389,12 @@ void ActiveDisplayMultiStreamEngine::evaluatePointerDisplay() {
     displays = m_captureDisplays;
   }
   if (displays.isEmpty()) return;
-  const std::optional<ShareableDisplay> target =
-      SeamlessDisplayPipeline::displayUnderPointer(displays, m_screens, QPointF(QCursor::pos()));
+  // Where the desktop's streams say the pointer is, once they have said so in this recording
+  // (our own connection to the display server may not see it), else where that connection does.
+  QPointF pointer(QCursor::pos());
+  if (const std::optional<StreamPointer::Sighting> seen = StreamPointer::latest(); seen && seen->monotonicNs >= m_startedNs)
+    pointer = QPointF(seen->position);
+  const std::optional<ShareableDisplay> target = SeamlessDisplayPipeline::displayUnderPointer(displays, m_screens, pointer);
   if (!target) return;
   {
     QMutexLocker locker(&m_tables);

@@ -110,6 +110,7 @@ class ActiveDisplayMultiStreamEngine : public std::enable_shared_from_this<Activ
   MobilityCoreExclusionMonitor* const m_exclusionMonitor;
   const SeamlessDisplayEnvironment m_environment;
   const QPointF m_startPointer;
+  std::atomic<int64_t> m_startedNs{0};  // host time of the last start: pointer sightings older than it are stale
   Hooks m_hooks;
   std::unique_ptr<SerialQueue> m_videoQ;
   std::unique_ptr<SerialQueue> m_audioQ;

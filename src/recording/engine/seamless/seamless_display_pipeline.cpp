@@ -136,6 +136,7 @@ EngineResult<std::shared_ptr<SeamlessDisplayPipeline>> SeamlessDisplayPipeline::
   configuration.queueDepth = 5;
   configuration.showsCursor = environment.showCursor;
   p->stream = std::make_shared<CaptureStream>(filter, configuration);
+  p->display.sharedStream.reset();  // the stream holds what the desktop shares while it runs
 
   p->streamSink = std::make_shared<SeamlessActiveDisplaySink>(p->displayID, p->sink, t0Host, w, h, videoQ, options);
   p->streamSink->exclusionMasking = RecordingExclusionMaskingController::makeForStream(

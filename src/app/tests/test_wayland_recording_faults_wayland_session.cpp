@@ -1,0 +1,225 @@
+// Wayland recordings of the real application that end other than by the user's stop: the desktop
+// stops sharing, the disk fills, the run is killed or terminated. As on X11, what was recorded is
+// a playable movie in the history and the notice says why the recording ended. And a target the
+// desktop was asked for once is recorded again without asking.
+#include "platform/testing/test_registry.h"
+
+#include "app/tests/wayland_recording_support.h"
+#include "platform/testing/media_tools.h"
+#include "platform/testing/test_environment.h"
+#include "platform/testing/tmpfs_mount.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+#include <csignal>
+
+namespace {
+
+using namespace WaylandRecordingSupport;
+
+const QString kStarted = QStringLiteral("✅ MobilityCore recording started successfully");
+const QColor kFaultClient(200, 60, 90);
+
+// A native Wayland window on the first display, which only the desktop's own pictures show.
+QRect showFaultClient(WaylandColourWindow& client) {
+  const QRect where = client.waitUntilShown();
+  if (where.isEmpty() || where.right() >= 1920) return {};
+  return where;
+}
+
+// The movie's picture a second in (or halfway through a shorter one) shows the client where the
+// desktop shows it.
+bool faultMovieShowsClient(const QString& movie, const QRect& where) {
+  const QImage frame = WaylandSession::movieFrame(movie, std::min(1.0, movieSeconds(movie) / 2));
+  return !frame.isNull() && WaylandSession::isSolid(frame, where.adjusted(4, 4, -4, -4), kFaultClient, 16);
+}
+
+bool startRecording(QuilloraAppProcess& app) {
+  const int started = app.count(kStarted);
+  if (!action(QStringLiteral("ToggleRecording"))) return false;
+  QElapsedTimer waiting;
+  waiting.start();
+  while (app.count(kStarted) == started && waiting.elapsed() < 60000) app.pump(100);
+  return app.count(kStarted) > started;
+}
+
+// The one movie in the videos folder decodes cleanly with at least `seconds` of pictures.
+QString expectOnePlayableMovie(double seconds) {
+  const QStringList all = movies();
+  if (all.size() != 1) {
+    QTest::qFail(qPrintable(QStringLiteral("%1 movies: %2").arg(all.size()).arg(all.join(QLatin1Char(' ')))), __FILE__, __LINE__);
+    return {};
+  }
+  const QString movie = all.first();
+  const KeptMovieOnFailure kept(movie);
+  const MediaTools::FrameCount count = MediaTools::countFrames(movie);
+  if (!count.ok || !count.errors.isEmpty() || count.frames.value(0) <= 0) {
+    QTest::qFail(qPrintable(movie + QLatin1Char('\n') + count.errors), __FILE__, __LINE__);
+    return {};
+  }
+  const double length = movieSeconds(movie);
+  qInfo("%s: %lld frames in %.2f s", qPrintable(QFileInfo(movie).fileName()), qint64(count.frames.value(0)), length);
+  if (length < seconds) {
+    QTest::qFail(qPrintable(QStringLiteral("%1 s of %2").arg(length).arg(movie)), __FILE__, __LINE__);
+    return {};
+  }
+  return movie;
+}
+
+}  // namespace
+
+class WaylandRecordingFaultsSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QUILLORA_REQUIRE_WAYLAND_SESSION(); }
+
+  void init() {
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("all"), QStringLiteral("approve")));
+    QVERIFY(TestPortalBackend::setMonitor(QStringLiteral("Meta-0")));
+    QVERIFY(TestPortalBackend::clearCalls());
+    clearNotices();
+  }
+
+  // The desktop's "Stop sharing" ends the recording as the user's stop would: the movie is
+  // finished and listed, and the notice says the desktop ended it. The next recording of the
+  // display starts at once, on the choice the desktop kept.
+  void theDesktopStoppingTheShareSavesTheRecordingAndTheNextStartsWithoutAsking() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main")));
+    QuilloraAppProcess app;
+    const KeptLog kept(app, QStringLiteral("quillora-stop-sharing"));
+    QVERIFY2(ready(app), qPrintable(app.log()));
+    WaylandColourWindow client(kFaultClient, QSize(300, 200), QStringLiteral("client"));
+    const QRect where = showFaultClient(client);
+    QVERIFY(!where.isEmpty());
+    QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
+    app.pump(3000);
+    QVERIFY(TestPortalBackend::stopSharing());
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Stopped"), 30000), qPrintable(app.log().right(4000)));
+    QVERIFY(!app.contains(QStringLiteral("Notification sent: Recording Saved")));
+    const QString movie = expectOnePlayableMovie(2.5);
+    QVERIFY(!movie.isEmpty());
+    QVERIFY(!MediaTools::hasTopLevelBox(movie, "moof"));  // finished, not left as fragments
+    QVERIFY2(faultMovieShowsClient(movie, where), "the movie does not show the desktop's own pictures");
+    QTRY_COMPARE_WITH_TIMEOUT(historyCount(QFileInfo(movie).fileName()), 1, 5000);
+    // The portal's Closed or the end of the PipeWire stream, whichever the application hears first,
+    // says that the desktop ended it.
+    const QStringList stopped = notices().filter(QStringLiteral("Recording Stopped\n"));
+    QCOMPARE(stopped.size(), 1);
+    QVERIFY2(stopped.first().contains(QStringLiteral("Recording stopped: the screen capture ended (the desktop ")) &&
+                 stopped.first().contains(QStringLiteral("The recording was saved to Videos.")),
+             qPrintable(stopped.first()));
+
+    QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
+    app.pump(1000);
+    QVERIFY(action(QStringLiteral("ToggleRecording")));
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log().right(4000)));
+    QCOMPARE(screenCastConsents(), (QStringList{QStringLiteral("asked"), QStringLiteral("restored")}));
+    app.stop();
+  }
+
+  // The disk under the videos folder fills a moment into the recording: it ends at once with the
+  // reason, and what was kept decodes and is listed as incomplete.
+  void aFullDiskEndsTheRecordingAndSaysSo() {
+    TestEnvironment::IsolatedHome home;
+    TmpfsMount disk(videos(), 640LL * 1024 * 1024);  // just above the start's space check
+    if (!disk.isMounted()) QSKIP(qPrintable(disk.error()));
+    QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main")));
+    QuilloraAppProcess app;
+    const KeptLog kept(app, QStringLiteral("quillora-full-disk"));
+    QVERIFY2(ready(app), qPrintable(app.log()));
+    WaylandColourWindow client(kFaultClient, QSize(300, 200), QStringLiteral("client"));
+    const QRect where = showFaultClient(client);
+    QVERIFY(!where.isEmpty());
+    QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
+    app.pump(1500);
+    QVERIFY(disk.fill());
+    QElapsedTimer sinceFull;
+    sinceFull.start();
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Failed"), 30000), qPrintable(app.log().right(4000)));
+    // How fast is the bench's business; here: the failure ends it, not a stop much later.
+    qInfo("the recording ended %lld ms after the disk filled", sinceFull.elapsed());
+    QVERIFY2(sinceFull.elapsed() < 10000, qPrintable(QString::number(sinceFull.elapsed())));
+    QVERIFY(app.contains(QStringLiteral("❌ MovieWriter: writing failed: No space left on device")));
+    const QStringList failed = notices().filter(QStringLiteral("Recording Failed\n"));
+    QCOMPARE(failed.size(), 1);
+    QVERIFY2(failed.first().contains(QStringLiteral("Recording stopped: the disk is full.")), qPrintable(failed.first()));
+    QVERIFY(!app.contains(QStringLiteral("Notification sent: Recording Saved")));
+    for (const QString& movie : movies()) {
+      const MediaTools::FrameCount count = MediaTools::countFrames(movie);
+      QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+      QVERIFY2(faultMovieShowsClient(movie, where), "the movie does not show the desktop's own pictures");
+      QTRY_COMPARE_WITH_TIMEOUT(historyCount(QFileInfo(movie).fileName()), 1, 5000);
+    }
+    app.stop();
+  }
+
+  // Killed five seconds in: the fragments on disk are a movie that the next start makes whole and
+  // lists, once.
+  void aKilledRecordingPlaysAndIsListedOnceAtTheNextStart() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main")));
+    WaylandColourWindow client(kFaultClient, QSize(300, 200), QStringLiteral("client"));
+    QRect where;
+    {
+      QuilloraAppProcess app;
+      const KeptLog kept(app, QStringLiteral("quillora-killed"));
+      QVERIFY2(ready(app), qPrintable(app.log()));
+      where = showFaultClient(client);
+      QVERIFY(!where.isEmpty());
+      QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
+      app.pump(5000);
+      // Once fragments are on disk (a loaded machine encodes its first ones late).
+      QElapsedTimer waiting;
+      waiting.start();
+      while (waiting.elapsed() < 30000 && (movies().size() != 1 || !MediaTools::hasTopLevelBox(movies().first(), "moof")))
+        app.pump(200);
+      QVERIFY(::kill(pid_t(app.processId()), SIGKILL) == 0);
+      QVERIFY(app.waitForExit(5000));
+    }
+    QCOMPARE(movies().size(), 1);
+    const QString movie = movies().first();
+    const QString name = QFileInfo(movie).fileName();
+    QCOMPARE(historyCount(name), 0);
+    for (int launch = 1; launch <= 2; ++launch) {
+      QuilloraAppProcess app;
+      QVERIFY2(ready(app), qPrintable(app.log()));
+      if (launch == 1)
+        QVERIFY2(app.waitForLine(QStringLiteral("🗂️ Listed a recording a run that ended early left behind: ") + name),
+                 qPrintable(app.log()));
+      else
+        app.pump(2000);
+      QTRY_COMPARE_WITH_TIMEOUT(historyCount(name), 1, 5000);
+      app.stop();
+    }
+    QVERIFY(!expectOnePlayableMovie(3.0).isEmpty());
+    QVERIFY(!MediaTools::hasTopLevelBox(movie, "moof"));
+    QVERIFY2(faultMovieShowsClient(movie, where), "the movie does not show the desktop's own pictures");
+  }
+
+  // Logout terminates the application mid-recording: it finishes the movie before it leaves.
+  void terminationFinishesTheRecording() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main")));
+    QuilloraAppProcess app;
+    const KeptLog kept(app, QStringLiteral("quillora-terminated"));
+    QVERIFY2(ready(app), qPrintable(app.log()));
+    WaylandColourWindow client(kFaultClient, QSize(300, 200), QStringLiteral("client"));
+    const QRect where = showFaultClient(client);
+    QVERIFY(!where.isEmpty());
+    QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
+    app.pump(4000);
+    QVERIFY(::kill(pid_t(app.processId()), SIGTERM) == 0);
+    QVERIFY2(app.waitForExit(15000), qPrintable(app.log().right(4000)));
+    QVERIFY2(app.contains(QStringLiteral("✅ Quit: recording finished, quitting")), qPrintable(app.log().right(4000)));
+    const QString movie = expectOnePlayableMovie(3.0);
+    QVERIFY(!movie.isEmpty());
+    QVERIFY(!MediaTools::hasTopLevelBox(movie, "moof"));
+    QVERIFY2(faultMovieShowsClient(movie, where), "the movie does not show the desktop's own pictures");
+    QCOMPARE(historyCount(QFileInfo(movie).fileName()), 1);
+  }
+};
+
+QUILLORA_TEST_MAIN(WaylandRecordingFaultsSessionTest)
+#include "test_wayland_recording_faults_wayland_session.moc"

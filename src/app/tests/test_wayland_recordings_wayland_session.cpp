@@ -1,0 +1,197 @@
+// Recordings of the real application on a real Wayland desktop (mutter with XWayland, PipeWire,
+// the portal front end and the session's test backend), started and stopped on the session bus as
+// the hot keys do. A native Wayland client draws a frame counter ten times a second; each movie
+// must decode cleanly, show the client where the desktop shows it, and hold every frame the client
+// drew while it recorded.
+#include "platform/testing/test_registry.h"
+
+#include "app/tests/wayland_recording_support.h"
+#include "platform/testing/frame_counter_band.h"
+#include "platform/testing/media_tools.h"
+#include "platform/testing/session_tools.h"
+#include "platform/testing/test_environment.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QtTest>
+
+namespace {
+
+using namespace WaylandRecordingSupport;
+
+const QColor kClient(40, 110, 200);
+constexpr int kCounterFps = 10;
+constexpr int kSeconds = 10;
+
+QSize movieSize(const QString& path) {
+  for (const QJsonValue& stream : MediaTools::ffprobe(path).value(QStringLiteral("streams")).toArray())
+    if (stream.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
+      return {stream.toObject().value(QStringLiteral("width")).toInt(), stream.toObject().value(QStringLiteral("height")).toInt()};
+  return {};
+}
+
+// Records for kSeconds with the target set, and gives the movie saved.
+QString record(QuilloraAppProcess& app, const std::function<void()>& pick = {},
+              const QString& startedLine = QStringLiteral("✅ MobilityCore recording started successfully")) {
+  const int started = app.count(startedLine);
+  const int saved = app.count(QStringLiteral("📢 Notification sent: Recording Saved"));
+  const QStringList before = movies();
+  if (!action(QStringLiteral("ToggleRecording"))) return {};
+  if (pick) pick();
+  QElapsedTimer waiting;
+  waiting.start();
+  while (app.count(startedLine) == started && waiting.elapsed() < 60000) app.pump(100);
+  if (app.count(startedLine) == started) return {};
+  app.pump(kSeconds * 1000);
+  if (!action(QStringLiteral("ToggleRecording"))) return {};
+  waiting.restart();
+  while (app.count(QStringLiteral("📢 Notification sent: Recording Saved")) == saved && waiting.elapsed() < 60000)
+    app.pump(100);
+  for (const QString& movie : movies())
+    if (!before.contains(movie)) return movie;
+  return {};
+}
+
+// The movie decodes without a complaint, has its frame rate's worth of frames, shows the client's
+// colour where the client is, and shows every counter from the first it holds to the last, in order.
+void expectTheClient(const QString& movie, const QRect& client, const QString& what) {
+  QVERIFY2(!movie.isEmpty(), qPrintable(what + QStringLiteral(": no movie was saved")));
+  const KeptMovieOnFailure kept(movie);
+  const MediaTools::FrameCount count = MediaTools::countFrames(movie);
+  QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(what + QLatin1Char('\n') + count.errors));
+  const double seconds = movieSeconds(movie);
+  const qint64 frames = count.frames.value(0);
+  qInfo("%s: %s, %lld frames in %.2f s", qPrintable(what), qPrintable(QFileInfo(movie).fileName()), frames, seconds);
+  // A steady rate whatever the client draws: the desktop sends only what changed.
+  QVERIFY2(frames >= qint64(seconds * 30 * 0.97), qPrintable(QStringLiteral("%1 frames in %2 s").arg(frames).arg(seconds)));
+
+  const QImage middle = WaylandSession::movieFrame(movie, seconds / 2);
+  QVERIFY2(!middle.isNull(), qPrintable(what));
+  const QRect below = client.adjusted(4, FrameCounterBand::kHeight + 4, -4, -4);
+  QVERIFY2(WaylandSession::isSolid(middle, below, kClient, 16),
+           qPrintable(QStringLiteral("%1: the client's colour is not at (%2, %3) %4x%5")
+                          .arg(what)
+                          .arg(below.x())
+                          .arg(below.y())
+                          .arg(below.width())
+                          .arg(below.height())));
+
+  const WaylandSession::MovieCounters read = WaylandSession::movieCounters(movie, client.topLeft());
+  QVERIFY2(read.decoded, qPrintable(read.errors));
+  QVERIFY2(read.unreadable == 0, qPrintable(QStringLiteral("%1: %2 of %3 frames show no counter").arg(what).arg(read.unreadable).arg(read.frames)));
+  QVERIFY(!read.counters.isEmpty());
+  QStringList backwards;
+  for (int i = 1; i < read.counters.size(); ++i)
+    if (read.counters[i] < read.counters[i - 1])
+      backwards << QStringLiteral("%1 after %2").arg(read.counters[i]).arg(read.counters[i - 1]);
+  QVERIFY2(backwards.isEmpty(), qPrintable(backwards.join(QStringLiteral(", "))));
+  const QSet<quint32> seen(read.counters.begin(), read.counters.end());
+  const quint32 first = read.counters.first();
+  const quint32 last = read.counters.last();
+  QStringList missing;
+  for (quint32 counter = first; counter <= last; ++counter)
+    if (!seen.contains(counter)) missing << QString::number(counter);
+  qInfo("%s: counters %u to %u, %lld distinct, %lld missing", qPrintable(what), first, last, qint64(seen.size()),
+        qint64(missing.size()));
+  QVERIFY2(missing.isEmpty(), qPrintable(what + QStringLiteral(": the movie lacks the client's frames ") + missing.join(QLatin1Char(' '))));
+  // Ten seconds of a client drawing ten a second (a start and a stop a little off the hot keys).
+  QVERIFY2(last - first + 1 >= quint32(kSeconds * kCounterFps * 8 / 10), qPrintable(QString::number(last - first + 1)));
+}
+
+// Press, move in steps, release, on our selection window (through XWayland).
+void drag(QuilloraAppProcess& app, QPoint from, QPoint to) {
+  const auto xdo = [](const QStringList& arguments) { SessionTools::output(QStringLiteral("xdotool"), arguments); };
+  xdo({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y())});
+  app.pump(150);
+  xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
+  app.pump(150);
+  for (int i = 1; i <= 5; ++i) {
+    const QPoint at = from + (to - from) * i / 5;
+    xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    app.pump(80);
+  }
+  xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+}  // namespace
+
+class WaylandRecordingsSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QUILLORA_REQUIRE_WAYLAND_SESSION(); }
+
+  void init() {
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("all"), QStringLiteral("approve")));
+    QVERIFY(TestPortalBackend::setMonitor(QStringLiteral("Meta-0")));
+    QVERIFY(TestPortalBackend::clearCalls());
+  }
+
+  // A window through the desktop's chooser, the display, then a region of that display: the
+  // desktop is asked for the window and for the display (whose kept choice from another run it no
+  // longer knows: the user is asked again), and the region, a part of the display's stream,
+  // starts without asking.
+  void windowDisplayAndRegionRecordingsHoldEveryFrameTheClientDrew() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("window"),
+                 {{QStringLiteral("ScreenCastRestoreTokens"),
+                   QVariantMap{{QStringLiteral("monitor:XWAYLAND0"), QStringLiteral("a-token-this-desktop-never-gave")}}}}));
+    QuilloraAppProcess app;
+    const KeptLog kept(app, QStringLiteral("quillora-recordings"));
+    QVERIFY2(ready(app), qPrintable(app.log()));
+    // Shown last, it has the focus: what this desktop's chooser offers for a window.
+    WaylandColourWindow client(kClient, QSize(400, 300), QStringLiteral("counter"), kCounterFps);
+    const QRect where = client.waitUntilShown();
+    QVERIFY2(!where.isEmpty() && where.right() < 1920, "the client is not on the first display");
+
+    const QString window = record(app);
+    QVERIFY2(!window.isEmpty(), qPrintable(app.log().right(4000)));
+    expectTheClient(window, QRect(QPoint(0, 0), where.size()), QStringLiteral("window"));
+    QCOMPARE(movieSize(window), where.size());
+
+    QVERIFY(action(QStringLiteral("SetRecordingTarget"), {QStringLiteral("main")}));
+    const QString display = record(app);
+    QVERIFY2(!display.isEmpty(), qPrintable(app.log().right(4000)));
+    expectTheClient(display, where, QStringLiteral("display"));
+    QCOMPARE(movieSize(display), QSize(1920, 1080));
+
+    QVERIFY(action(QStringLiteral("SetRecordingTarget"), {QStringLiteral("region")}));
+    const QString region = record(app, [&] {
+      QVERIFY(app.waitForLine(QStringLiteral("📺 MobilityCoreRegionSelector: Created overlays on 2 screen(s)")));
+      app.pump(500);
+      drag(app, where.topLeft() - QPoint(60, 50), where.bottomRight() + QPoint(70, 40));
+    });
+    QVERIFY2(!region.isEmpty(), qPrintable(app.log().right(4000)));
+    const QRegularExpression pending(QStringLiteral("Set pending region: \\((\\d+), (\\d+), (\\d+), (\\d+)\\)"));
+    const QRegularExpressionMatch chosen = pending.match(app.log());
+    QVERIFY2(chosen.hasMatch(), qPrintable(app.log().right(3000)));
+    const QPoint origin(chosen.captured(1).toInt(), chosen.captured(2).toInt());
+    expectTheClient(region, QRect(where.topLeft() - origin, where.size()), QStringLiteral("region"));
+    QCOMPARE(movieSize(region), QSize(chosen.captured(3).toInt(), chosen.captured(4).toInt()));
+
+    QCOMPARE(screenCastConsents(), (QStringList{QStringLiteral("asked"), QStringLiteral("asked"), QStringLiteral("restored")}));
+    for (const QString& movie : {window, display, region}) QCOMPARE(historyCount(QFileInfo(movie).fileName()), 1);
+    app.stop();
+  }
+
+  // AppCore's picture of a display comes from the same streams (its sound stays on PulseAudio).
+  void anAppCoreDisplayRecordingHoldsEveryFrameTheClientDrew() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seed(QStringLiteral("appcore"), QStringLiteral("main")));
+    QuilloraAppProcess app;
+    const KeptLog kept(app, QStringLiteral("quillora-appcore"));
+    QVERIFY2(ready(app), qPrintable(app.log()));
+    WaylandColourWindow client(kClient, QSize(400, 300), QStringLiteral("counter"), kCounterFps);
+    const QRect where = client.waitUntilShown();
+    QVERIFY2(!where.isEmpty() && where.right() < 1920, "the client is not on the first display");
+    const QString movie = record(app, {}, QStringLiteral("✅ AppCore recording started successfully"));
+    QVERIFY2(!movie.isEmpty(), qPrintable(app.log().right(4000)));
+    expectTheClient(movie, where, QStringLiteral("AppCore display"));
+    QCOMPARE(movieSize(movie), QSize(1920, 1080));
+    QCOMPARE(screenCastConsents(), QStringList{QStringLiteral("asked")});
+    app.stop();
+  }
+};
+
+QUILLORA_TEST_MAIN(WaylandRecordingsSessionTest)
+#include "test_wayland_recordings_wayland_session.moc"

@@ -1,0 +1,58 @@
+#include "platform/capture/pipewire/pipewire_pixels.h"
+
+#include <libyuv/convert_argb.h>
+#include <libyuv/planar_functions.h>
+
+#include <cstring>
+
+namespace PipeWirePixels {
+
+int bytesPerPixel(PipeWirePixelFormat format) {
+  return format == PipeWirePixelFormat::rgb || format == PipeWirePixelFormat::bgr ? 3 : 4;
+}
+
+// libyuv names a layout by its 32-bit word on a little-endian machine, last byte first: its
+// "ARGB" is B, G, R, A in memory, our BGRA.
+void copyToBGRA(const uint8_t* source, int sourceStride, PipeWirePixelFormat format, uint8_t* target, int targetStride,
+                QSize size) {
+  const int w = size.width();
+  const int h = size.height();
+  if (w <= 0 || h <= 0) return;
+  switch (format) {
+    case PipeWirePixelFormat::bgrx:
+    case PipeWirePixelFormat::bgra:
+      if (sourceStride == targetStride && sourceStride == w * 4) {
+        std::memcpy(target, source, size_t(sourceStride) * size_t(h));
+        return;
+      }
+      libyuv::ARGBCopy(source, sourceStride, target, targetStride, w, h);
+      return;
+    case PipeWirePixelFormat::rgbx:
+    case PipeWirePixelFormat::rgba:
+      libyuv::ABGRToARGB(source, sourceStride, target, targetStride, w, h);
+      return;
+    case PipeWirePixelFormat::xrgb:
+    case PipeWirePixelFormat::argb:
+      libyuv::BGRAToARGB(source, sourceStride, target, targetStride, w, h);
+      return;
+    case PipeWirePixelFormat::xbgr:
+    case PipeWirePixelFormat::abgr:
+      libyuv::RGBAToARGB(source, sourceStride, target, targetStride, w, h);
+      return;
+    case PipeWirePixelFormat::bgr:
+      libyuv::RGB24ToARGB(source, sourceStride, target, targetStride, w, h);
+      return;
+    case PipeWirePixelFormat::rgb:
+      libyuv::RAWToARGB(source, sourceStride, target, targetStride, w, h);
+      return;
+  }
+}
+
+QImage toImage(const uint8_t* source, int sourceStride, PipeWirePixelFormat format, QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  if (image.isNull()) return image;
+  copyToBGRA(source, sourceStride, format, image.bits(), int(image.bytesPerLine()), size);
+  return image;
+}
+
+}  // namespace PipeWirePixels

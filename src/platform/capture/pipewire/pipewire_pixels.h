@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <cstdint>
+
+// The raw RGB layouts a desktop's stream may offer, named by their bytes in memory (first byte
+// first), as PipeWire names them; what a capture hands on is always BGRA, as on X11.
+enum class PipeWirePixelFormat { bgrx, bgra, rgbx, rgba, xrgb, argb, xbgr, abgr, rgb, bgr };
+
+namespace PipeWirePixels {
+
+int bytesPerPixel(PipeWirePixelFormat format);
+
+// Copies `size` pixels of `format` at `source` (rows `sourceStride` apart) into BGRA at
+// `target`. 32-bit layouts with a padding byte give that byte as it was: nothing reads it.
+void copyToBGRA(const uint8_t* source, int sourceStride, PipeWirePixelFormat format, uint8_t* target, int targetStride,
+                QSize size);
+
+// The same into a new RGB32 image.
+QImage toImage(const uint8_t* source, int sourceStride, PipeWirePixelFormat format, QSize size);
+
+}  // namespace PipeWirePixels
