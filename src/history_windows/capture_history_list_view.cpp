@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QAbstractItemView>
 #include <QScrollBar>
 #include <QSet>
 #include <QTimer>
@@ -15,7 +16,10 @@ CaptureHistoryRowDelegate::CaptureHistoryRowDelegate(CaptureHistoryListModel& mo
     : QStyledItemDelegate(parent), m_model(model) {}
 
 QSize CaptureHistoryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-  return {option.rect.width() > 0 ? option.rect.width() : 420, CaptureHistoryRowLayout::kHeight};
+  // As wide as the list shows (a row never asks to scroll sideways), as tall as its text needs.
+  int width = option.rect.width() > 0 ? option.rect.width() : 420;
+  if (const auto* list = qobject_cast<const QAbstractItemView*>(option.widget)) width = list->viewport()->width();
+  return {width, CaptureHistoryRowLayout::height(option.font)};
 }
 
 void CaptureHistoryRowDelegate::forgetDrawnRows() {
@@ -100,6 +104,8 @@ CaptureHistoryListView::CaptureHistoryListView(LogManager& logManager, WebCaptur
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
   m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   m_list->setFrameShape(QFrame::NoFrame);
+  m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_list->setResizeMode(QListView::Adjust);
   m_list->viewport()->setAutoFillBackground(false);
   m_list->viewport()->installEventFilter(this);
   m_list->setAccessibleName(QStringLiteral("Recent captures"));

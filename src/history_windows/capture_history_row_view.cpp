@@ -6,6 +6,7 @@
 #include "history/recent_capture_thumbnails.h"
 #include "history_windows/capture_symbol.h"
 #include "settings/store/system_colors.h"
+#include "ui/theme/theme_paint.h"
 #include "ui/theme/themed_control_styles.h"
 #include "ui/theme/views/themed_root.h"
 
@@ -17,7 +18,44 @@
 #include <QTime>
 #include <cmath>
 
+namespace {
+
+QFont rowFont(const QFont& base, double pixelSize, QFont::Weight weight, bool monospaced = false) {
+  QFont f = base;
+  if (monospaced) {
+    f.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+    f.setStyleHint(QFont::Monospace);
+  }
+  f.setPixelSize(int(pixelSize));
+  f.setWeight(weight);
+  return f;
+}
+
+// The kind, the name, the date and the size, top to bottom.
+struct RowLineFonts {
+  QFont kind, name, date, size;
+  explicit RowLineFonts(const QFont& base)
+      : kind(rowFont(base, 11, QFont::Bold)),
+        name(rowFont(base, 13, QFont::Normal, true)),
+        date(rowFont(base, 11, QFont::Normal)),
+        size(rowFont(base, 10, QFont::Normal)) {}
+};
+
+constexpr double kLineGap = 3;
+
+double textHeight(const RowLineFonts& fonts) {
+  double total = 3 * kLineGap;
+  for (const QFont* f : {&fonts.kind, &fonts.name, &fonts.date, &fonts.size}) total += QFontMetricsF(*f).height();
+  return total;
+}
+
+}  // namespace
+
 namespace CaptureHistoryRowLayout {
+
+int height(const QFont& base) {
+  return int(std::ceil(std::max<double>(kTile, textHeight(RowLineFonts(base))))) + 2 * kInset;
+}
 
 QRectF tileRect(const QRectF& row) {
   return QRectF(row.left(), row.top() + (row.height() - kTile) / 2, kTile, kTile);
@@ -32,7 +70,7 @@ QRectF buttonRect(const QRectF& row, int index) {
 QRectF textRect(const QRectF& row) {
   const double left = tileRect(row).right() + 12;
   const double right = buttonRect(row, 0).left() - 8;
-  return QRectF(left, row.top() + 6, std::max(0.0, right - left), row.height() - 12);
+  return QRectF(left, row.top() + kInset, std::max(0.0, right - left), row.height() - 2 * kInset);
 }
 
 }  // namespace CaptureHistoryRowLayout
@@ -51,17 +89,6 @@ bool essentialIcons(const ThemeContext& ctx) {
 
 QString previewSymbol(const CaptureHistoryItem& item) {
   return item.kind() == CaptureHistoryItem::Kind::recording ? QStringLiteral("play.circle") : QStringLiteral("eye");
-}
-
-QFont rowFont(const QFont& base, double pixelSize, QFont::Weight weight, bool monospaced = false) {
-  QFont f = base;
-  if (monospaced) {
-    f.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
-    f.setStyleHint(QFont::Monospace);
-  }
-  f.setPixelSize(int(pixelSize));
-  f.setWeight(weight);
-  return f;
 }
 
 }  // namespace
@@ -156,34 +183,51 @@ void paintTileNow(QPainter& p, const QRectF& tile, const CaptureHistoryTileState
   p.restore();
 }
 
+QList<QRectF> lineRects(const QRectF& rect, const QFont& font) {
+  const RowLineFonts fonts(font);
+  QList<QRectF> places;
+  double y = rect.top() + std::max(0.0, (rect.height() - textHeight(fonts)) / 2);
+  for (const QFont* f : {&fonts.kind, &fonts.name, &fonts.date, &fonts.size}) {
+    const double height = QFontMetricsF(*f).height();
+    places << QRectF(rect.left(), y, rect.width(), height);
+    y += height + kLineGap;
+  }
+  return places;
+}
+
 void paintTexts(QPainter& p, const QRectF& rect, const CaptureHistoryItem& item, const CaptureHistoryRowData& data,
                 const ThemeContext& ctx, const QPalette& palette, const QFont& font) {
   p.save();
-  const QFont kindFont = rowFont(font, 11, QFont::Bold);
-  const QFont nameFont = rowFont(font, 13, QFont::Normal, true);
-  const QFont dateFont = rowFont(font, 11, QFont::Normal);
-  const QFont sizeFont = rowFont(font, 10, QFont::Normal);
+  const RowLineFonts fonts(font);
+  // The rows lie on the card: each line reads on it (and on the window) at 4.5:1, the kind in
+  // its accent and the date and size in the secondary tone as far as that allows.
+  const QColor window = ThemePaint::composited(ctx.d.colors.windowBackground, ctx.dark() ? Qt::black : Qt::white);
+  const QColor card = ThemePaint::composited(ctx.d.colors.cardBackground, window);
+  auto readable = [&](const QColor& colour) {
+    QColor c = ThemePaint::composited(colour, card);
+    for (const QColor& surface : {card, window})
+      if (ThemePaint::contrastRatio(c, surface) < 4.5) c = ThemePaint::readableText(c, surface);
+    return c;
+  };
+  const QColor secondary = readable(secondaryColour(palette));
   const struct {
     const QFont& font;
     QString text;
     QColor colour;
   } lines[] = {
-      {kindFont, item.kindLabel(), symbolTint(item, ctx, palette)},
-      {nameFont, data.displayName, palette.color(QPalette::WindowText)},
-      {dateFont, data.formattedDate, secondaryColour(palette)},
-      {sizeFont, data.sizeText, secondaryColour(palette)},
+      {fonts.kind, item.kindLabel(), readable(symbolTint(item, ctx, palette))},
+      {fonts.name, data.displayName, readable(palette.color(QPalette::WindowText))},
+      {fonts.date, data.formattedDate, secondary},
+      {fonts.size, data.sizeText, secondary},
   };
-  double total = 0;
-  for (const auto& line : lines) total += QFontMetricsF(line.font).height();
-  total += 3 * 4;
-  double y = rect.top() + std::max(0.0, (rect.height() - total) / 2);
-  for (const auto& line : lines) {
+  const QList<QRectF> places = lineRects(rect, font);
+  for (qsizetype i = 0; i < places.size(); ++i) {
+    const auto& line = lines[i];
     const QFontMetricsF metrics(line.font);
     p.setFont(line.font);
     p.setPen(line.colour);
     const QString shown = metrics.elidedText(line.text, Qt::ElideMiddle, rect.width());
-    p.drawText(QRectF(rect.left(), y, rect.width(), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    y += metrics.height() + 4;
+    p.drawText(places.at(i), Qt::AlignLeft | Qt::AlignVCenter, shown);
   }
   p.restore();
 }
@@ -383,7 +427,7 @@ CaptureHistoryTileState CaptureHistoryRowView::tileState() const {
   return state;
 }
 
-QSize CaptureHistoryRowView::sizeHint() const { return {420, CaptureHistoryRowLayout::kHeight}; }
+QSize CaptureHistoryRowView::sizeHint() const { return {420, CaptureHistoryRowLayout::height(font())}; }
 
 void CaptureHistoryRowView::layoutButtons() {
   const QRectF row(rect());

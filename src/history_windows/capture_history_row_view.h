@@ -16,8 +16,11 @@ class WebCaptureHistoryStore;
 // The geometry and drawing of one recent-captures row, shared by the list's delegate (every row)
 // and the live row widget (the hovered or focused one), so both look the same.
 namespace CaptureHistoryRowLayout {
-constexpr int kHeight = 64;  // the 52-point tile inset by 6 above and below
 constexpr int kTile = 52;
+constexpr int kInset = 6;  // above and below the tile and the text
+// The row's height for its text drawn from `base`: the tile and its insets, or the four text
+// lines (their fonts' heights and the gaps between them) and the same insets, whichever is taller.
+int height(const QFont& base);
 QRectF tileRect(const QRectF& row);
 // Preview, move to Trash, more actions.
 QRectF buttonRect(const QRectF& row, int index);
@@ -37,6 +40,9 @@ void paintTile(QPainter& p, const QRectF& tile, const ThemeContext& ctx, const C
                const QPalette& palette);
 // The same, drawn afresh (paintTile keeps a thumbnail's tile once drawn).
 void paintTileNow(QPainter& p, const QRectF& tile, const CaptureHistoryTileState& tileState, const QPalette& palette);
+// Where the four lines of text are drawn in the text rectangle, top to bottom: centred together,
+// each its font's height.
+QList<QRectF> lineRects(const QRectF& textRect, const QFont& font);
 void paintTexts(QPainter& p, const QRectF& textRect, const CaptureHistoryItem& item, const CaptureHistoryRowData& data,
                 const ThemeContext& ctx, const QPalette& palette, const QFont& font);
 // The three buttons at rest (the live row has real ones).

@@ -25,6 +25,10 @@ struct HotkeyConfig {
   static std::optional<HotkeyConfig> fromJson(const QJsonObject& object);
 };
 
+// What became of a binding the user recorded: stored (and registered where the action may be
+// used), or refused because another application already holds the shortcut system-wide.
+enum class HotkeyAssignment { stored, heldByAnotherApplication };
+
 // The key mapping: the keysym of a key text (case-insensitive), or none for texts outside the
 // table ("return", "f13", a glyph).
 std::optional<quint32> hotKeyKey(const QString& key);

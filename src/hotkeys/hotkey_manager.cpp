@@ -254,7 +254,12 @@ void HotkeyManager::clearAllHotkeys() {
   qlog(QStringLiteral("🧹 HotkeyManager: Cleared all keyboard shortcuts"));
 }
 
-void HotkeyManager::assignHotkey(const QString& action, const HotkeyConfig& config) {
+HotkeyAssignment HotkeyManager::assignHotkey(const QString& action, const HotkeyConfig& config) {
+  if (isHeldByAnotherApplication(config)) {
+    qlog(QStringLiteral("❌ Not assigning ") + config.displayString() + QStringLiteral(" to ") + action +
+         QStringLiteral(": another application holds this shortcut"));
+    return HotkeyAssignment::heldByAnotherApplication;
+  }
   m_hotkeys.insert(action, config);
   publishHotkeysChange();
   saveHotkeys();
@@ -262,6 +267,7 @@ void HotkeyManager::assignHotkey(const QString& action, const HotkeyConfig& conf
     registerHotkey(action, config);
   else
     unregisterHotkey(action);
+  return HotkeyAssignment::stored;
 }
 
 namespace {

@@ -51,8 +51,11 @@ class HotkeyManager : public QObject, public HotkeyRegistrationControl {
   // Clears every shortcut the same way.
   void clearAllHotkeys();
   // Stores a binding for its action, announces and saves it, and registers it when the action is
-  // available (unregisters it otherwise): what a settings row does with a recorded shortcut.
-  void assignHotkey(const QString& action, const HotkeyConfig& config);
+  // available (unregisters it otherwise): what a settings row does with a recorded shortcut. A
+  // shortcut another application holds is refused and nothing changes: it would never reach us.
+  HotkeyAssignment assignHotkey(const QString& action, const HotkeyConfig& config);
+  // Whether another application holds the binding's shortcut system-wide (asked of the desktop).
+  bool isHeldByAnotherApplication(const HotkeyConfig& config);
   // The display name of another action bound to the candidate's shortcut, including the
   // multi-window companion of the window screenshot.
   std::optional<QString> conflictingActionName(const HotkeyConfig& candidate,

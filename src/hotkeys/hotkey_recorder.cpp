@@ -21,7 +21,7 @@ QString symbols(quint8 flags) {
 
 HotkeyRecorder::HotkeyRecorder(const QString& action, HotkeyManager& manager, Scheduler& scheduler, QObject* parent)
     : QObject(parent), m_action(action), m_manager(manager), m_scheduler(scheduler) {
-  onHotkeyChanged = [this](const HotkeyConfig& config) { m_manager.assignHotkey(m_action, config); };
+  onHotkeyChanged = [this](const HotkeyConfig& config) { return m_manager.assignHotkey(m_action, config); };
   connect(&manager, &HotkeyManager::hotkeysChanged, this, &HotkeyRecorder::stateChanged);
 }
 
@@ -53,6 +53,7 @@ void HotkeyRecorder::startRecording() {
   stopRecording();
   m_isRecording = true;
   m_commitPending = false;
+  m_refusal.clear();
   m_recordedKey.reset();
   m_recordedModifiers = 0;
   qlog(QStringLiteral("🎯 Starting hotkey recording for action: ") + m_action);
@@ -117,7 +118,11 @@ void HotkeyRecorder::commitRecordedHotkey(bool allowConflict) {
     for (const QString& other : m_manager.conflictingActions(config, m_action)) m_manager.removeHotkey(other);
   }
   stopRecording();
-  if (onHotkeyChanged) onHotkeyChanged(config);
+  if (!onHotkeyChanged) return;
+  if (onHotkeyChanged(config) == HotkeyAssignment::heldByAnotherApplication) {
+    m_refusal = QStringLiteral("In use by another application");
+    emit stateChanged();
+  }
 }
 
 void HotkeyRecorder::showConflictAlert() {

@@ -24,13 +24,17 @@ class HotkeyRecorder : public QObject {
   ~HotkeyRecorder() override;
 
   // Receives each accepted binding; by default the manager stores, announces and registers it.
-  std::function<void(const HotkeyConfig&)> onHotkeyChanged;
+  // A binding it refuses leaves the current one and is said in refusalText().
+  std::function<HotkeyAssignment(const HotkeyConfig&)> onHotkeyChanged;
 
   QString action() const { return m_action; }
   bool isRecording() const { return m_isRecording; }
   std::optional<HotkeyConfig> currentHotkey() const;
   // "Press keys..." while recording, else the current shortcut, or "None".
   QString fieldText() const;
+  // "In use by another application" after a recorded shortcut was refused for that, until the
+  // next recording starts; else empty.
+  QString refusalText() const { return m_refusal; }
   bool showingConflictAlert() const { return m_showingConflictAlert; }
   QString conflictingActionName() const { return m_conflictingActionName; }
 
@@ -58,4 +62,5 @@ class HotkeyRecorder : public QObject {
   quint8 m_recordedModifiers = 0;
   bool m_showingConflictAlert = false;
   QString m_conflictingActionName;
+  QString m_refusal;
 };

@@ -1,8 +1,11 @@
 #pragma once
 
 // What a user sees of a window, checked on its widgets and on its grabbed pixels: no sideways
-// scrolling, no text cut by its own rectangle or by a parent, and text that stands out from what
-// is behind it. Used by the settings window test over every tab and card window.
+// scrolling, no text cut by its own rectangle or by a parent (nor a painted row's line by its
+// row), and text, placeholders included, that stands out from what is behind it. Used by the
+// settings window test over every tab and card window.
+#include "history_windows/capture_history_list_view.h"
+#include "history_windows/capture_history_row_view.h"
 #include "ui/theme/views/modern_group_box_header_row.h"
 #include "ui/theme/views/themed_buttons.h"
 
@@ -15,6 +18,8 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -174,8 +179,59 @@ inline QString buttonFit(const QAbstractButton* button) {
       .arg(button->height());
 }
 
+// A line of text a view paints itself: where it stands in the window and the row that holds it.
+struct PaintedLine {
+  QRect line;
+  QRect row;
+  QString what;
+};
+
+// The recent-captures lists on show and the lines their rows hold (four each).
+inline int paintedLineCount(QWidget* window) {
+  int count = 0;
+  for (CaptureHistoryListView* history : window->findChildren<CaptureHistoryListView*>())
+    if (history->listView()->isVisibleTo(window)) count += 4 * history->listView()->model()->rowCount();
+  return count;
+}
+
+// The lines of the recent-captures rows wholly in sight, drawn by the list's delegate: four lines
+// in each row, at the places the row's painter puts them.
+inline QList<PaintedLine> paintedLines(QWidget* window) {
+  QList<PaintedLine> lines;
+  for (CaptureHistoryListView* history : window->findChildren<CaptureHistoryListView*>()) {
+    QListView* list = history->listView();
+    if (!list->isVisibleTo(window)) continue;
+    QWidget* viewport = list->viewport();
+    const QRect shown = visibleRect(viewport, window);
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+      const QRect rowRect = list->visualRect(list->model()->index(row, 0));
+      const QRect inWindow(viewport->mapTo(window, rowRect.topLeft()), rowRect.size());
+      // Wholly in sight from top to bottom (a row may run under the list's scroll bar).
+      if (!rowRect.isValid() || inWindow.top() < shown.top() || inWindow.bottom() > shown.bottom() ||
+          !inWindow.intersects(shown))
+        continue;
+      const QRectF drawn = QRectF(rowRect).adjusted(8, 0, -8, 0);
+      const QList<QRectF> places = CaptureHistoryRowPainter::lineRects(CaptureHistoryRowLayout::textRect(drawn), list->font());
+      for (qsizetype i = 0; i < places.size(); ++i)
+        lines << PaintedLine{places.at(i).toAlignedRect().translated(inWindow.topLeft() - rowRect.topLeft()), inWindow,
+                             QStringLiteral("recent captures row %1, line %2").arg(row + 1).arg(i + 1)};
+    }
+  }
+  return lines;
+}
+
+// The text fields in sight that show their placeholder (no text of their own).
+inline QList<QLineEdit*> placeholderFields(QWidget* window) {
+  QList<QLineEdit*> fields;
+  for (QLineEdit* field : window->findChildren<QLineEdit*>())
+    if (field->isVisibleTo(window) && field->text().isEmpty() && !field->placeholderText().isEmpty() && field->isEnabled())
+      fields << field;
+  return fields;
+}
+
 // Everything wrong with the window as it stands (scrolling its pages to see all of its text).
-// `headerContrast` is what titles need (7 under high contrast), 4.5 for all other text.
+// `headerContrast` is what titles need (7 under high contrast), 4.5 for all other text; a
+// placeholder needs the same as a title (it is all a new user reads of an empty field).
 inline QStringList inspect(QWidget* window, double headerContrast, const QString& grabPrefix = {}) {
   QStringList problems;
   settle();
@@ -216,11 +272,42 @@ inline QStringList inspect(QWidget* window, double headerContrast, const QString
 
   // Contrast on the pixels, page by page.
   QSet<QWidget*> measured;
+  QSet<QString> measuredLines;
   int shot = 0;
   auto measure = [&] {
     const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     if (!grabPrefix.isEmpty()) image.save(grabPrefix + QStringLiteral("-%1.png").arg(shot));
     ++shot;
+    // Painted rows: every line inside its row, and readable.
+    for (const PaintedLine& line : paintedLines(window)) {
+      if (measuredLines.contains(line.what)) continue;
+      measuredLines.insert(line.what);
+      if (line.line.bottom() > line.row.bottom())
+        problems << line.what + QStringLiteral(": its bottom %1 px below its row's").arg(line.line.bottom() - line.row.bottom());
+      const QRect area = line.line & line.row & window->rect();
+      if (area.width() < 4 || area.height() < 4) continue;
+      const QColor background = dominantColour(image, area);
+      const double ratio = strongestContrast(image, area, background);
+      if (ratio + 0.05 < 4.5)
+        problems << line.what + QStringLiteral(": contrast %1:1 on %2, needs 4.5:1").arg(ratio, 0, 'f', 2).arg(background.name());
+    }
+    // Placeholders, measured where their text is drawn.
+    for (QLineEdit* field : placeholderFields(window)) {
+      if (measured.contains(field)) continue;
+      const QRect full(field->mapTo(window, QPoint(0, 0)), field->size());
+      if (visibleRect(field, window) != full) continue;
+      measured.insert(field);
+      const int textWidth = field->fontMetrics().horizontalAdvance(field->placeholderText());
+      const QRect area = QRect(full.left() + 3, full.top() + 3, std::min(textWidth + 6, full.width() - 6), full.height() - 6);
+      if (area.width() < 4 || area.height() < 4) continue;
+      const QColor background = dominantColour(image, area);
+      const double ratio = strongestContrast(image, area, background);
+      if (ratio + 0.05 < headerContrast)
+        problems << describe(field, field->placeholderText()) + QStringLiteral(": placeholder contrast %1:1 on %2, needs %3:1")
+                                                                    .arg(ratio, 0, 'f', 2)
+                                                                    .arg(background.name())
+                                                                    .arg(headerContrast);
+    }
     for (const TextItem& item : items) {
       QWidget* w = item.widget;
       if (measured.contains(w) || !w->isEnabled()) continue;
@@ -252,6 +339,22 @@ inline QStringList inspect(QWidget* window, double headerContrast, const QString
     }
     bar->setValue(0);
   }
+  // A list scrolls inside its page: each of its rows is brought into sight in turn.
+  if (measuredLines.size() < paintedLineCount(window)) {
+    for (CaptureHistoryListView* history : window->findChildren<CaptureHistoryListView*>()) {
+      QListView* list = history->listView();
+      if (!list->isVisibleTo(window)) continue;
+      for (QWidget* w = list->parentWidget(); w; w = w->parentWidget())
+        if (auto* page = qobject_cast<QScrollArea*>(w)) page->ensureWidgetVisible(list, 0, 0);
+      for (int row = 0; row < list->model()->rowCount(); ++row) {
+        list->scrollTo(list->model()->index(row, 0));
+        settle(30);
+        measure();
+      }
+    }
+  }
+  if (const int lines = paintedLineCount(window); measuredLines.size() < lines)
+    problems << QStringLiteral("recent captures: only %1 of the %2 lines of its rows came into sight").arg(measuredLines.size()).arg(lines);
   return problems;
 }
 

@@ -1,15 +1,21 @@
-// The settings window as a new user meets it: every tab at the window's default (and minimum)
-// size and every card in its own window at its default size, in each of the seven interface
-// themes switched live: nothing scrolls sideways, no text is cut, text stands out from what is
-// behind it (titles at 7:1 under high contrast), and every symbol drawn exists.
+// The settings window as a user meets it after a first few captures (a screenshot, a recording
+// and a web capture, with the in-app browser's internet access on): every tab at the window's
+// default (and minimum) size and every card in its own window at its default size, in each of
+// the seven interface themes switched live: nothing scrolls sideways, no text is cut (nor a line
+// of a recent-captures row), text and placeholders stand out from what is behind them (titles
+// and placeholders at 7:1 under high contrast), and every symbol drawn exists.
 #include "platform/testing/test_registry.h"
 
 #include "app/menu_bar/menu_bar_manager.h"
 #include "app/startup_wiring.h"
 #include "app/tests/settings_window_fit_probe.h"
+#include "history/log_manager.h"
+#include "history/web_capture_history_store.h"
+#include "web/capture/web_capture_output_folder.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
+#include "settings/store/recording_output_directory_access.h"
 #include "settings/store/unpublished_settings.h"
 #include "settings_window/cards/settings_popout_card_id.h"
 #include "settings_window/cardwindows/views/settings_card_slice_windows.h"
@@ -18,6 +24,8 @@
 #include "ui/theme/theme_symbol.h"
 
 #include <QDir>
+#include <QImage>
+#include <QProcess>
 #include <QtTest>
 #include <memory>
 
@@ -30,6 +38,14 @@ const QList<std::pair<SettingsTab, const char*>>& tabs() {
       {SettingsTab::appearance, "appearance"},   {SettingsTab::notifications, "notifications"},
       {SettingsTab::support, "support"}};
   return all;
+}
+
+// A picture busy enough to make a real thumbnail and file size.
+QImage seedPicture(QColor tint) {
+  QImage image(640, 400, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb((x * 7 + y) % 256, (y * 3) % 256, tint.blue()));
+  return image;
 }
 
 // Where the pictures go when QUILLORA_FIT_GRABS names a folder (to look at them).
@@ -54,6 +70,8 @@ class SettingsWindowFitSessionTest : public QObject {
     m_hooks.installServices();
     installInterfaceTheme();
     m_hooks.prepareRecordingOutputAccess();
+    m_hooks.prepareWebCaptureOutputAccess();
+    seedCaptures();
   }
   void cleanupTestCase() {
     if (QWidget* window = MenuBarManager::shared().settingsWindow()) window->close();
@@ -83,6 +101,13 @@ class SettingsWindowFitSessionTest : public QObject {
     for (const auto& [tab, name] : tabs()) {
       MenuBarManager::shared().openSettingsWindow(tab);
       FitProbe::settle(250);
+      if (tab == SettingsTab::saveLocation) {
+        // The three captures are listed before the page is looked at.
+        const QList<CaptureHistoryListView*> lists = window->findChildren<CaptureHistoryListView*>();
+        QVERIFY(!lists.isEmpty());
+        QTRY_COMPARE(lists.first()->listView()->model()->rowCount(), 3);
+        FitProbe::settle(250);
+      }
       for (const QString& problem :
            FitProbe::inspect(window, headerContrast, grabPrefix(theme, QString::fromLatin1(name))))
         problems << QStringLiteral("%1 tab: %2").arg(QString::fromLatin1(name), problem);
@@ -115,6 +140,33 @@ class SettingsWindowFitSessionTest : public QObject {
   }
 
  private:
+  // One capture of each kind, saved where the savers put them and entered in the histories.
+  void seedCaptures() {
+    AppSettings::shared().setWebCaptureNetworkEnabled(true);
+    const QDir folder(RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL());
+    const QString shot = folder.filePath(QStringLiteral("Screenshot 2025-03-14 at 09.26.53.png"));
+    QVERIFY(seedPicture(Qt::blue).save(shot));
+    QVERIFY(LogManager::shared().addEvent(shot, LogManager::EventType::screenshot));
+    const QString movie = folder.filePath(QStringLiteral("Quillora Recording 2025-03-14 at 09.30.12.mp4"));
+    QProcess ffmpeg;
+    ffmpeg.setStandardInputFile(QProcess::nullDevice());
+    ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"),
+                 {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                  QStringLiteral("-i"), QStringLiteral("testsrc=duration=2:size=320x240:rate=15"),
+                  QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), movie});
+    QVERIFY(ffmpeg.waitForFinished(30000));
+    QCOMPARE(ffmpeg.exitCode(), 0);
+    QVERIFY(LogManager::shared().addEvent(movie, LogManager::EventType::recording));
+    const QDir webFolder(WebCaptureOutputFolder::shared().resolveDirectoryURL());
+    QVERIFY(webFolder.mkpath(QStringLiteral(".")));
+    const QString page = webFolder.filePath(QStringLiteral("example.org 2025-03-14 at 09.41.07.png"));
+    QVERIFY(seedPicture(Qt::green).save(page));
+    WebCaptureHistoryStore* web = WebCaptureHistoryStore::installed();
+    QVERIFY(web);
+    web->addEntry(page);
+    QTRY_COMPARE(web->entries().size(), 1);
+  }
+
   std::unique_ptr<TestEnvironment::IsolatedHome> m_home;
   std::unique_ptr<LogCapture> m_log;
   StartupHooks m_hooks;

@@ -36,6 +36,15 @@ const QList<ThirdPartyComponent>& components() {
                 "General Public License version 2.1 or later (some parts as built by the distribution are under the "
                 "GNU General Public License version 2 or later).",
                 "https://ffmpeg.org/legal.html"),
+      // The encoders every recording goes through, which the FFmpeg libraries load.
+      component("x264 (H.264 encoder)", {"libx264"}, "GPL-2.0-or-later",
+                "H.264 recordings are encoded with x264 through the FFmpeg libraries. x264 is licensed under the GNU "
+                "General Public License version 2 or later.",
+                "https://www.videolan.org/developers/x264.html"),
+      component("x265 (HEVC encoder)", {"libx265"}, "GPL-2.0-or-later",
+                "HEVC recordings are encoded with x265 through the FFmpeg libraries. x265 is licensed under the GNU "
+                "General Public License version 2 or later.",
+                "https://www.x265.org/"),
       component("libheif", {"libheif"}, "LGPL-3.0-or-later",
                 "HEIC images are read and written with libheif, licensed under the GNU Lesser General Public License "
                 "version 3 or later.",

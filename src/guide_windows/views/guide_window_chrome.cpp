@@ -21,6 +21,18 @@ QWidget* missingPayloadView(GuideWindowID id) {
   return label;
 }
 
+// The scrolled page under a guide's content. Its minimum height, as a layout counts it, is its
+// height at its narrowest width, where every wrapped line breaks most; the scroll area would make
+// the page that tall at any width and leave a window of empty page below the content. A page
+// whose height follows its width asks for none: the scroll area sizes it by its width instead.
+class GuideScrolledPage final : public QWidget {
+ public:
+  QSize minimumSizeHint() const override {
+    const QSize base = QWidget::minimumSizeHint();
+    return layout() && layout()->hasHeightForWidth() ? QSize(base.width(), 0) : base;
+  }
+};
+
 }  // namespace guide_chrome_detail
 
 using namespace guide_chrome_detail;
@@ -142,7 +154,7 @@ void GuideWindowChrome::rebuildContent() {
       scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
       scroll->viewport()->setAutoFillBackground(false);
       // The content at full width, from the top.
-      auto* page = new QWidget;
+      auto* page = new GuideScrolledPage;
       page->setAutoFillBackground(false);
       auto* column = new QVBoxLayout(page);
       column->setContentsMargins(0, 0, 0, 0);

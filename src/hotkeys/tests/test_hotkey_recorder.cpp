@@ -175,7 +175,10 @@ class HotkeyRecorderTest : public QObject {
     HotkeyRecorder recorder(QStringLiteral("show_parked_settings_cards"), m, f.scheduler);
     QCOMPARE(recorder.fieldText(), QStringLiteral("None"));
     std::optional<HotkeyConfig> received;
-    recorder.onHotkeyChanged = [&](const HotkeyConfig& c) { received = c; };
+    recorder.onHotkeyChanged = [&](const HotkeyConfig& c) {
+      received = c;
+      return HotkeyAssignment::stored;
+    };
     recorder.startRecording();
     recorder.handleKeyDown('j', KeyModifier::Control, 44);
     recorder.stopRecording();  // a tap on the field before the delayed commit

@@ -3,11 +3,16 @@
 #include "platform/testing/test_registry.h"
 #include "fixtures/hotkey_test_fixture.h"
 
+#include "hotkeys/hotkey_recorder.h"
+#include "hotkeys/views/hotkey_recorder_view.h"
 #include "platform/desktop/x11_global_hotkeys.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/test_environment.h"
 
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <cstdlib>
 #include <xcb/xcb.h>
@@ -22,26 +27,33 @@ void xdotool(const QStringList& args) {
   QCOMPARE(p.exitCode(), 0);
 }
 
-// Another X client that takes Super+Shift+3 before we do.
+// Another X client that takes a shortcut (Super+Shift+3 unless told) before we do, as a window
+// manager holds its own.
 class OtherClientGrab {
  public:
-  OtherClientGrab() {
+  explicit OtherClientGrab(xcb_keysym_t keysym = '3', uint16_t mods = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4) {
     m_c = xcb_connect(nullptr, nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
     xcb_key_symbols_t* syms = xcb_key_symbols_alloc(m_c);
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(syms, '3');
-    m_ok = codes && codes[0] != XCB_NO_SYMBOL &&
-           !xcb_request_check(m_c, xcb_grab_key_checked(m_c, 1, root, XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4, codes[0],
-                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(syms, keysym);
+    if (codes && codes[0] != XCB_NO_SYMBOL) {
+      xcb_generic_error_t* error = xcb_request_check(
+          m_c, xcb_grab_key_checked(m_c, 1, root, mods, codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+      m_ok = !error;
+      m_refused = error && error->error_code == 10;  // BadAccess: a client holds it already
+      std::free(error);
+    }
     std::free(codes);
     xcb_key_symbols_free(syms);
   }
   ~OtherClientGrab() { xcb_disconnect(m_c); }
   bool ok() const { return m_ok; }
+  bool refused() const { return m_refused; }
 
  private:
   xcb_connection_t* m_c;
   bool m_ok = false;
+  bool m_refused = false;
 };
 
 struct SessionFixture : HotkeyFixture {
@@ -136,6 +148,65 @@ class HotkeySessionTest : public QObject {
     // The other shortcuts still work.
     xdotool({QStringLiteral("key"), QStringLiteral("super+shift+4")});
     QTRY_VERIFY(f.dispatched(QStringLiteral("takeScreenshot:selection")));
+  }
+
+  // Recorded in the settings row's recorder: a shortcut another client holds would never reach
+  // us, so it is refused and said, and the old one stays stored and working; once the other
+  // client lets it go, the same shortcut is taken.
+  void aRecordedShortcutAnotherClientHoldsIsRefusedAndTheOldOneStays() {
+    SessionFixture f;
+    auto& m = f.makeOnX11();
+    m.start();
+    const HotkeyConfig before = m.hotkeys().value(QStringLiteral("screenshot_fullscreen"));
+    QCOMPARE(before.displayString(), QStringLiteral("Shift+Super+3"));
+    const QByteArray storedBefore = f.storedJson();
+    QWidget window;
+    auto* view = new HotkeyRecorderView(QStringLiteral("screenshot_fullscreen"), m, f.scheduler, &window);
+    (new QVBoxLayout(&window))->addWidget(view);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* field = view->findChildren<QPushButton*>().first();
+    auto record = [&](const QString& keys) {
+      QTest::mouseClick(field, Qt::LeftButton);
+      QTRY_VERIFY(view->recorder().isRecording());
+      QTRY_COMPARE(field->text(), QStringLiteral("Press keys..."));
+      xdotool({QStringLiteral("key"), keys});
+      QTRY_VERIFY(!(f.scheduler.advance(100), view->recorder().isRecording()));
+    };
+    auto expectRefused = [&] {
+      QTRY_VERIFY(view->refusalLabel()->isVisible());
+      QCOMPARE(view->refusalLabel()->text(), QStringLiteral("In use by another application"));
+      QCOMPARE(m.hotkeys().value(QStringLiteral("screenshot_fullscreen")), before);
+      QCOMPARE(field->text(), QStringLiteral("Shift+Super+3"));
+      QCOMPARE(f.storedJson(), storedBefore);
+    };
+
+    {
+      // The window manager of the test session holds Super+D itself (showing the desktop): then
+      // the helper's grab is refused, and the shortcut is held by another client all the same.
+      OtherClientGrab helper('d', XCB_MOD_MASK_4);
+      QVERIFY(helper.ok() || helper.refused());
+      record(QStringLiteral("super+d"));
+      expectRefused();
+    }
+    // The old shortcut still works.
+    window.hide();
+    xdotool({QStringLiteral("key"), QStringLiteral("super+shift+3")});
+    QTRY_VERIFY(f.dispatched(QStringLiteral("takeScreenshot:full")));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    {
+      OtherClientGrab helper('j', XCB_MOD_MASK_4);
+      QVERIFY(helper.ok());
+      record(QStringLiteral("super+j"));
+      expectRefused();
+    }
+    record(QStringLiteral("super+j"));
+    QTRY_COMPARE(field->text(), QStringLiteral("Super+J"));
+    QVERIFY(!view->refusalLabel()->isVisible());
+    QCOMPARE(m.hotkeys().value(QStringLiteral("screenshot_fullscreen")).displayString(), QStringLiteral("Super+J"));
+    QVERIFY(f.storedJson() != storedBefore);
   }
 
   void oneShortcutDispatchesOneAction() {

@@ -9,7 +9,9 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -56,9 +58,20 @@ HotkeyRecorderView::HotkeyRecorderView(const QString& action, HotkeyManager& man
 HotkeyRecorderView::HotkeyRecorderView(const QString& action, HotkeyManager& manager, Scheduler& scheduler,
                                        QWidget* parent)
     : QWidget(parent), m_recorder(new HotkeyRecorder(action, manager, scheduler, this)) {
-  auto* layout = new QHBoxLayout(this);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  auto* layout = new QHBoxLayout;
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
+  column->addLayout(layout);
+  m_refusal = new QLabel(this);
+  m_refusal->setObjectName(QStringLiteral("hotkeyRefusal"));
+  QFont caption = m_refusal->font();
+  caption.setPixelSize(11);
+  m_refusal->setFont(caption);
+  m_refusal->setVisible(false);
+  column->addWidget(m_refusal, 0, Qt::AlignLeft);
   m_field = new QPushButton(this);
   m_field->setFixedSize(140, 24);
   m_field->setFocusPolicy(Qt::StrongFocus);
@@ -78,10 +91,14 @@ HotkeyRecorderView::~HotkeyRecorderView() { releaseKeyboard(); }
 
 void HotkeyRecorderView::refresh() {
   const bool recording = m_recorder->isRecording();
+  const QString refusal = m_recorder->refusalText();
   m_field->setText(m_recorder->fieldText());
   m_field->setAccessibleName(recording ? QStringLiteral("Recording shortcut") : QStringLiteral("Shortcut assignment"));
-  m_field->setAccessibleDescription(recording ? QStringLiteral("Press the key combination to assign")
-                                              : QStringLiteral("Double-click to change shortcut"));
+  m_field->setAccessibleDescription(recording         ? QStringLiteral("Press the key combination to assign")
+                                    : !refusal.isEmpty() ? refusal
+                                                         : QStringLiteral("Double-click to change shortcut"));
+  m_refusal->setText(refusal);
+  m_refusal->setVisible(!refusal.isEmpty());
   const auto current = m_recorder->currentHotkey();
   const bool hasBinding = current && !current->key.isEmpty();
   // Without a binding "Clear" keeps its place but can neither be seen nor used.

@@ -4,12 +4,14 @@
 
 class HotkeyRecorder;
 class HotkeyManager;
+class QLabel;
 class QPushButton;
 class Scheduler;
 
 // The shortcut field of one action in the Hot Keys settings: shows the current shortcut, a click
 // records a new one (the keyboard is grabbed while recording, so typed keys reach no other
-// control), "Clear" removes it.
+// control), "Clear" removes it. A recorded shortcut another application holds is said under the
+// field, which keeps the current one.
 class HotkeyRecorderView : public QWidget {
   Q_OBJECT
  public:
@@ -19,6 +21,8 @@ class HotkeyRecorderView : public QWidget {
   ~HotkeyRecorderView() override;
 
   HotkeyRecorder& recorder() { return *m_recorder; }
+  // The line under the field that says why a recorded shortcut was not taken (hidden otherwise).
+  QLabel* refusalLabel() const { return m_refusal; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -31,4 +35,5 @@ class HotkeyRecorderView : public QWidget {
   HotkeyRecorder* m_recorder;
   QPushButton* m_field;
   QPushButton* m_clear;
+  QLabel* m_refusal;
 };

@@ -30,6 +30,7 @@ class GlobalHotkeyFacility {
   struct Result {
     std::unique_ptr<GlobalHotkeyRegistration> registration;  // null when refused
     QString error;                                           // why it was refused
+    bool heldElsewhere = false;  // refused because another application holds the shortcut
   };
 
   using ReleasedHandler = std::function<void()>;

@@ -1,5 +1,6 @@
 #include "platform/foundation/folder_bookmark.h"
 
+#include "platform/foundation/no_clobber_file.h"
 #include "platform/foundation/trash.h"
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -115,7 +117,17 @@ std::optional<Resolved> resolve(const QByteArray& data) {
 bool canAccess(const QString& path, bool needWrite) {
   const QByteArray native = QFile::encodeName(path);
   if (!QFileInfo(path).isDir()) return false;
-  return ::access(native.constData(), needWrite ? (R_OK | W_OK | X_OK) : (R_OK | X_OK)) == 0;
+  if (::access(native.constData(), needWrite ? (R_OK | W_OK | X_OK) : (R_OK | X_OK)) != 0) return false;
+  return !needWrite || writeProbeError(path) == 0;
+}
+
+int writeProbeError(const QString& folder) {
+  const QByteArray probe = QFile::encodeName(NoClobberFile::stagingPath(QDir(folder).filePath(QStringLiteral("Quillora"))));
+  const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  ::close(fd);
+  ::unlink(probe.constData());  // ours: made just above
+  return 0;
 }
 
 FileResolver::FileResolver(std::function<bool(const QString&)> mayProbe) : m_mayProbe(std::move(mayProbe)) {}

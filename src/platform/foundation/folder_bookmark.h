@@ -22,8 +22,13 @@ struct Resolved {
 // Folders: the stored path, marked stale when the item there is not the bookmarked one.
 std::optional<Resolved> resolve(const QByteArray& data);
 
-// True when the folder exists and can be read (and written, when asked).
+// True when the folder exists and can be read (and written, when asked: a file can be made in it).
 bool canAccess(const QString& path, bool needWrite = true);
+// Whether a file can be made in the folder, tried for real: a hidden file created exclusively
+// (never replacing anything, named as a staging file so that a leftover is swept) and removed at
+// once. Permission bits alone answer yes for root in folders no file can be made in (/sys, a
+// read-only mount). 0 when it can, else the error of the creation (errno).
+int writeProbeError(const QString& folder);
 
 // What looking for a bookmarked file found.
 struct FileLookup {

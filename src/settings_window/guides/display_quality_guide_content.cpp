@@ -17,7 +17,7 @@ QColor tint(QColor (*named)()) { return colorblindAdjustedColor(named()); }
 const QString kMobilityCoreOnly = QStringLiteral("MobilityCore only \u2014 not available in AppCore or CameraCore");
 
 QStringList windowConsiderations(DisplayQualityGuideMode mode, const DisplayQualityGuideContent::Inputs& in) {
-  QStringList list{QStringLiteral("Select the window in Window Manager before recording"),
+  QStringList list{QStringLiteral("Select the window in the window picker before recording"),
                    QStringLiteral("Captures that window only for the entire session"),
                    QStringLiteral("Does not follow the cursor to change targets"),
                    QStringLiteral("Window must remain open during recording")};
@@ -39,7 +39,7 @@ QStringList windowConsiderations(DisplayQualityGuideMode mode, const DisplayQual
 QStringList multiWindowConsiderations(const DisplayQualityGuideContent::Inputs& in) {
   QStringList list;
   if (in.recordingEngine != QLatin1String("sc")) list.append(kMobilityCoreOnly);
-  list << QStringLiteral("Pick windows in Window Manager before recording (up to ") + n(kMultiWindowLimit) + QStringLiteral(")")
+  list << QStringLiteral("Pick windows in the window picker before recording (up to ") + n(kMultiWindowLimit) + QStringLiteral(")")
        << QStringLiteral("One output file per window; order set in the picker")
        << QStringLiteral("Microphone (if enabled) goes to one chosen slot before start")
        << QStringLiteral("Fixed targets for the session \u2014 does not follow the cursor");
@@ -115,7 +115,7 @@ QList<QPair<QString, RecordingMethodCardContent>> allMethodCards(DisplayQualityG
           QStringLiteral("Complex setup")},
          std::nullopt}},
       {QStringLiteral("window"),
-       C{QStringLiteral("Window"), QStringLiteral("Window Manager \u2022 One file"), QStringLiteral("macwindow"),
+       C{QStringLiteral("Window"), QStringLiteral("Window picker \u2022 One file"), QStringLiteral("macwindow"),
          tint(SystemColors::purple), QStringLiteral("Optimal"), QStringLiteral("Medium"),
          {QStringLiteral("Single window capture"), QStringLiteral("One recording file"), QStringLiteral("App-specific demos"),
           QStringLiteral("Fixed target for the full session")},
@@ -123,7 +123,7 @@ QList<QPair<QString, RecordingMethodCardContent>> allMethodCards(DisplayQualityG
           QStringLiteral("Focused recordings")},
          windowConsiderations(mode, in), std::nullopt}},
       {QStringLiteral("multiWindow"),
-       C{QStringLiteral("Multiple Windows"), QStringLiteral("Window Manager \u2022 Up to ") + n(kMultiWindowLimit) + QStringLiteral(" files"),
+       C{QStringLiteral("Multiple Windows"), QStringLiteral("Window picker \u2022 Up to ") + n(kMultiWindowLimit) + QStringLiteral(" files"),
          QStringLiteral("macwindow.on.rectangle"), tint(SystemColors::purple), QStringLiteral("Good"), QStringLiteral("Advanced"),
          {QStringLiteral("Several windows at once"), QStringLiteral("One file per window"), QStringLiteral("Parallel app workflows"),
           QStringLiteral("Single mic track on one window")},

@@ -97,6 +97,33 @@ class SettingsGuideWindowsTest : public QObject {
     QTRY_COMPARE(area->verticalScrollBar()->value(), 0);
     QTRY_COMPARE(chrome->scrollCoordinator()->highlightedAnchorId(), std::optional<QString>(QStringLiteral("intro")));
   }
+
+  // Scrolled to its end, the page shows its last section at the bottom of the window (its own
+  // margin below it), not a window of empty page after it.
+  void theScrollRangeEndsAtTheLastSection() {
+    GuideWindowChrome* chrome = openPage(QStringLiteral("intro"));
+    QVERIFY(chrome);
+    QVERIFY(QTest::qWaitForWindowExposed(chrome->window()));
+    auto* page = qobject_cast<SettingsWindowStyleSheetView*>(chrome->content());
+    QVERIFY(page);
+    QScrollArea* area = chrome->scrollCoordinator()->scrollArea();
+    QScrollBar* bar = area->verticalScrollBar();
+    // At the default width, then narrowed (the wrapped lines grow the page; nothing overlaps).
+    for (const int narrower : {0, 300}) {
+      QWidget* window = chrome->window();
+      if (narrower) window->resize(std::max(window->minimumWidth(), window->width() - narrower), window->height());
+      QTRY_VERIFY(bar->maximum() > 0);
+      QCoreApplication::processEvents();
+      bar->setValue(bar->maximum());
+      QCoreApplication::processEvents();
+      QWidget* last = page->sections().last();
+      const int lastBottom = last->mapTo(area->viewport(), QPoint(0, last->height())).y();
+      const int blank = area->viewport()->height() - lastBottom;
+      QVERIFY2(blank >= 0 && blank <= 64,
+               qPrintable(QStringLiteral("%1 px wide: %2 px of blank page below the last section").arg(area->width()).arg(blank)));
+      QVERIFY(page->height() >= page->heightForWidth(page->width()));
+    }
+  }
 };
 
 QUILLORA_TEST_MAIN(SettingsGuideWindowsTest)

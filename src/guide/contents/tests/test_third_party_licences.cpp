@@ -49,6 +49,26 @@ class ThirdPartyLicencesTest : public QObject {
     QVERIFY2(unlisted.isEmpty(), qPrintable(QStringLiteral("not on the licences page: ") + unlisted.join(", ")));
   }
 
+  // The encoders recordings go through are loaded by the codec library, not linked by our
+  // programs, and still need their notice.
+  void theEncodersTheCodecLibraryLoadsAreListed() {
+    QProcess ldconfig;
+    ldconfig.start(QStringLiteral("/sbin/ldconfig"), {QStringLiteral("-p")});
+    QVERIFY(ldconfig.waitForFinished(30000));
+    static const QRegularExpression codec(QStringLiteral(R"(libavcodec\.so\.\d+ \([^)]*x86-64[^)]*\) => (\S+))"));
+    const QRegularExpressionMatch found = codec.match(QString::fromLocal8Bit(ldconfig.readAllStandardOutput()));
+    QVERIFY2(found.hasMatch(), "libavcodec is not installed");
+    QStringList encoders;
+    for (const QString& library : neededLibraries(found.captured(1)))
+      if (library.startsWith(QStringLiteral("libx264")) || library.startsWith(QStringLiteral("libx265"))) encoders << library;
+    QCOMPARE(encoders.size(), 2);
+    for (const QString& library : std::as_const(encoders)) {
+      const ThirdPartyComponent* component = ThirdPartyLicences::componentOfLibrary(library);
+      QVERIFY2(component, qPrintable(library));
+      QCOMPARE(component->licence, QStringLiteral("GPL-2.0-or-later"));
+    }
+  }
+
   void librariesMatchByNameNotByAccident_data() {
     QTest::addColumn<QString>("soname");
     QTest::addColumn<QString>("component");  // empty: none

@@ -124,6 +124,24 @@ class FolderBookmarkTest : public QObject {
     QCOMPARE(resolved->path, folder);
     QVERIFY(resolved->stale);
   }
+
+  // Writing is tried by making a file: the permission bits say yes to root where no file can be
+  // made (sysfs), and the probe leaves the folder as it found it.
+  void aFolderIsWritableOnlyWhereAFileCanBeMade() {
+    TestEnvironment::IsolatedHome home;
+    const QString folder = home.filePath("out");
+    QDir().mkpath(folder);
+    QFile mine(folder + "/mine.png");
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.close();
+    QVERIFY(FolderBookmark::canAccess(folder));
+    QCOMPARE(FolderBookmark::writeProbeError(folder), 0);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"mine.png"});
+
+    QVERIFY(!FolderBookmark::canAccess("/sys/kernel"));
+    QVERIFY(FolderBookmark::canAccess("/sys/kernel", false));
+    QVERIFY(FolderBookmark::writeProbeError("/sys/kernel") != 0);
+  }
 };
 
 QUILLORA_TEST_MAIN(FolderBookmarkTest)

@@ -63,11 +63,13 @@ CustomHotkeyRow::CustomHotkeyRow(const Texts& texts, HotkeyManager& manager, Sch
   row->addLayout(textColumn, 1);
 
   m_recorder = new HotkeyRecorderView(texts.action, manager, scheduler);
-  m_recorder->recorder().onHotkeyChanged = [this](const HotkeyConfig& config) { applyRecordedHotkey(config); };
+  m_recorder->recorder().onHotkeyChanged = [this](const HotkeyConfig& config) { return applyRecordedHotkey(config); };
   row->addWidget(m_recorder, 0, Qt::AlignVCenter);
 }
 
-void CustomHotkeyRow::applyRecordedHotkey(const HotkeyConfig& config) { m_manager.assignHotkey(m_texts.action, config); }
+HotkeyAssignment CustomHotkeyRow::applyRecordedHotkey(const HotkeyConfig& config) {
+  return m_manager.assignHotkey(m_texts.action, config);
+}
 
 void CustomHotkeyRow::setHighlightedScrollTarget(const std::optional<QString>& target) {
   const bool highlighted = target && *target == objectName();

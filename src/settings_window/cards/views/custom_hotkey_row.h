@@ -35,8 +35,9 @@ class CustomHotkeyRow : public QWidget {
   bool isHighlighted() const { return m_highlighted; }
 
   // A newly recorded shortcut: stored, announced, saved, then registered when the action may be
-  // used now (otherwise any registration of it is dropped, so it is kept but inactive).
-  void applyRecordedHotkey(const HotkeyConfig& config);
+  // used now (otherwise any registration of it is dropped, so it is kept but inactive); refused,
+  // with the previous one kept, when another application holds it.
+  HotkeyAssignment applyRecordedHotkey(const HotkeyConfig& config);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

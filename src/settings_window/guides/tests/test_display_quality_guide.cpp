@@ -103,6 +103,23 @@ class DisplayQualityGuideTest : public QObject {
              QStringLiteral("Use single Window in AppCore (Per-App Audio) for one application window instead"));
   }
 
+  // On Linux a window manager is the desktop's own program: the guide names our window picker.
+  void windowCardsNameTheWindowPicker() {
+    using namespace DisplayQualityGuideContent;
+    for (const auto mode : {DisplayQualityGuideMode::single, DisplayQualityGuideMode::multi})
+      for (const char* engine : {"sc", "appcore", "cameracore"})
+        for (const RecordingMethodCardContent& card : methodCards(mode, Inputs{engine, true, false})) {
+          const QString all = QStringList({card.subtitle, card.bestFor.join('|'), card.useCases.join('|'),
+                                           card.considerations.join('|'), card.availabilityNote.value_or(QString())})
+                                  .join('|');
+          QVERIFY2(!all.contains(QStringLiteral("Window Manager")), qPrintable(card.method + ": " + all));
+        }
+    const auto cards = methodCards(DisplayQualityGuideMode::single, Inputs{"sc", false, false});
+    QCOMPARE(cardNamed(cards, "Window").subtitle, QStringLiteral("Window picker \u2022 One file"));
+    QCOMPARE(cardNamed(cards, "Window").considerations.first(),
+             QStringLiteral("Select the window in the window picker before recording"));
+  }
+
   void presetsAndTexts() {
     const QList<AdvancedQualityCardContent> presets = DisplayQualityGuideContent::qualityCards();
     QCOMPARE(presets.size(), 4);

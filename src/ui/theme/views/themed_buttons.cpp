@@ -2,6 +2,7 @@
 
 #include "ui/theme/theme_symbol.h"
 #include "ui/theme/themed_control_styles.h"
+#include "ui/theme/views/themed_focus_ring.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QEnterEvent>
@@ -135,6 +136,13 @@ SelectableOptionButton::SelectableOptionButton(const QString& text, QWidget* par
   setAttribute(Qt::WA_Hover);
   // A rounded option takes the width its row gives it; a circle keeps its 44 points.
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  shapeFocusRing();
+}
+
+// The ring follows the body, which lies a pixel inside the button.
+void SelectableOptionButton::shapeFocusRing() {
+  const double radius = m_args.layoutMetrics ? m_args.layoutMetrics->cornerRadius : m_args.cornerRadius;
+  ThemedFocusRing::setRadius(this, m_args.layout == SelectableOptionButtonLayout::circle ? ThemedFocusRing::kRound : radius + 1);
 }
 
 void SelectableOptionButton::setSelected(bool selected) {
@@ -147,6 +155,7 @@ void SelectableOptionButton::setAccentColor(const QColor& color) {
 }
 void SelectableOptionButton::setCornerRadius(double radius) {
   m_args.cornerRadius = radius;
+  shapeFocusRing();
   update();
 }
 void SelectableOptionButton::setCompact(bool compact) {
@@ -156,11 +165,13 @@ void SelectableOptionButton::setCompact(bool compact) {
 }
 void SelectableOptionButton::setLayoutMetrics(const std::optional<SegmentLayoutMetrics>& metrics) {
   m_args.layoutMetrics = metrics;
+  shapeFocusRing();
   updateGeometry();
   update();
 }
 void SelectableOptionButton::setOptionLayout(SelectableOptionButtonLayout layout) {
   m_args.layout = layout;
+  shapeFocusRing();
   setSizePolicy(layout == SelectableOptionButtonLayout::circle ? QSizePolicy::Fixed : QSizePolicy::Expanding,
                 QSizePolicy::Fixed);
   updateGeometry();

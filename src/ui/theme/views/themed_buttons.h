@@ -93,6 +93,7 @@ class SelectableOptionButton : public ThemedButtonBase {
   bool event(QEvent* event) override;
 
  private:
+  void shapeFocusRing();
   SelectableOptionButtonArgs m_args;
   bool m_alwaysHighContrast = false;
   double m_bodyOpacity = 1.0;

@@ -2,7 +2,10 @@
 
 #include "colour_vision/colour_vision_settings.h"
 #include "settings/store/app_settings.h"
+#include "ui/theme/theme_paint.h"
 #include "ui/theme/theme_system_colors.h"
+#include "ui/theme/views/reading_order_focus_chain.h"
+#include "ui/theme/views/themed_focus_ring.h"
 #include "ui/theme/views/wheel_focus_guard.h"
 
 #include <QApplication>
@@ -78,6 +81,8 @@ void ThemedRoot::installOnEveryWindow(AppSettings& settings) {
   installer = new ThemedRootInstaller(settings);
   qApp->installEventFilter(installer);
   WheelFocusGuard::install();
+  ThemedFocusRing::install();
+  ReadingOrderFocusChain::install();
   for (QWidget* window : QApplication::topLevelWidgets()) {
     QEvent polish(QEvent::Polish);
     installer->eventFilter(window, &polish);
@@ -139,8 +144,26 @@ void ThemedRoot::applyUITheme(QuilloraUITheme theme) {
   emit themeChanged();
 }
 
+namespace {
+
+// A placeholder is all a new user reads of an empty field: the secondary text, deepened until it
+// reads on the field's surface and the window's at 4.5:1, 7:1 under high contrast.
+QColor readablePlaceholder(const ThemeContext& ctx) {
+  const QuilloraUIThemeColors& c = ctx.d.colors;
+  const double ratio = ctx.profile() == QuilloraUIThemeChromeProfile::highContrast ? 7.0 : 4.5;
+  const QColor window = ThemePaint::composited(c.windowBackground, ctx.dark() ? Qt::black : Qt::white);
+  const QColor field = ThemePaint::composited(c.cardBackground, window);
+  QColor text = ThemePaint::composited(c.secondaryText, field);
+  for (const QColor& surface : {field, window})
+    if (ThemePaint::contrastRatio(text, surface) < ratio) text = ThemePaint::readableText(text, surface, ratio);
+  return text;
+}
+
+}  // namespace
+
 QPalette themedPalette(const ThemeContext& ctx) {
   const QuilloraUIThemeColors& c = ctx.d.colors;
+  const QColor placeholder = readablePlaceholder(ctx);
   QPalette palette;
   for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
     palette.setColor(group, QPalette::Window, c.windowBackground);
@@ -152,7 +175,7 @@ QPalette themedPalette(const ThemeContext& ctx) {
     palette.setColor(group, QPalette::ButtonText, c.primaryText);
     palette.setColor(group, QPalette::ToolTipBase, c.cardBackground);
     palette.setColor(group, QPalette::ToolTipText, c.primaryText);
-    palette.setColor(group, QPalette::PlaceholderText, c.secondaryText);
+    palette.setColor(group, QPalette::PlaceholderText, placeholder);
     palette.setColor(group, QPalette::Highlight, ctx.k.accent);
     palette.setColor(group, QPalette::HighlightedText, ctx.k.primaryButtonText);
     palette.setColor(group, QPalette::Link, ctx.k.accent);
@@ -168,6 +191,13 @@ QPalette themedPalette(const ThemeContext& ctx) {
   for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
     palette.setColor(QPalette::Disabled, role, ctx.k.textDisabled);
   return palette;
+}
+
+void showSurfaceThrough(QWidget* field) {
+  QPalette palette = field->palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    palette.setBrush(group, QPalette::Base, Qt::transparent);
+  field->setPalette(palette);
 }
 
 namespace ThemeEnvironment {

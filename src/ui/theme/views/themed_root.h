@@ -22,8 +22,9 @@ class ThemedRoot : public QObject {
   static ThemedRoot* of(const QWidget* widget);
   // From now on every top-level window gets a root when it is first polished (menus, tooltips
   // and other popups excepted unless they set the property "quilloraThemedRoot" to true), every
-  // wrapping label keeps the height its text needs, and sliders and spin boxes take the wheel
-  // only while focused (WheelFocusGuard).
+  // wrapping label keeps the height its text needs, sliders and spin boxes take the wheel only
+  // while focused (WheelFocusGuard), the focused control shows the keyboard focus
+  // (ThemedFocusRing) and Tab follows the reading order (ReadingOrderFocusChain).
   static void installOnEveryWindow(AppSettings& settings);
 
   // Installs `theme` on the subtree: high contrast gives it the dark scheme and palette, every
@@ -73,3 +74,8 @@ AppSettings* settings(const QWidget* widget);
 
 // The palette a root gives its window.
 QPalette themedPalette(const ThemeContext& ctx);
+
+// Lets the surface a field is drawn on show through it (its base made transparent) while every
+// other colour still follows the window's theme. A style sheet on the field would do the first
+// but fix its colours, the placeholder's among them, as they were when it was polished.
+void showSurfaceThrough(QWidget* field);

@@ -1,5 +1,7 @@
 #include "ui/theme/views/themed_toggle.h"
 
+#include "ui/theme/views/themed_focus_ring.h"
+
 #include "settings/store/app_settings.h"
 #include "settings/store/system_colors.h"
 #include "colour_vision/colour_vision_mapping.h"
@@ -136,6 +138,12 @@ bool ThemedToggle::event(QEvent* event) {
   if (event->type() == ThemedRoot::themeChangeEventType()) {
     settle();
     updateGeometry();
+  }
+  if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::Polish) {
+    // A bare switch's focus ring follows its track (or the two circles), a pixel outside it.
+    if (!text().isEmpty()) ThemedFocusRing::setRadius(this, 6);
+    else if (showsOnOffCircles()) ThemedFocusRing::setRadius(this, ThemedFocusRing::kRound);
+    else ThemedFocusRing::setRadius(this, switchGeometry(switchBody()).trackRadius + 1);
   }
   return QAbstractButton::event(event);
 }

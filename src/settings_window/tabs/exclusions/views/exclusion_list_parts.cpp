@@ -4,6 +4,7 @@
 #include "ui/controls/views/settings_text.h"
 #include "ui/theme/theme_symbol.h"
 #include "ui/theme/theme_system_colors.h"
+#include "ui/theme/views/themed_focus_ring.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QFrame>
@@ -131,6 +132,7 @@ ExclusionCircleButton::ExclusionCircleButton(const QString& symbol, double symbo
   setFixedSize(32, 32);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  ThemedFocusRing::setRadius(this, ThemedFocusRing::kRound);
 }
 
 void ExclusionCircleButton::setFill(const QColor& fill) {

@@ -26,7 +26,7 @@ HotkeysTabSearchBar::HotkeysTabSearchBar(const QColor& fieldAccent, QWidget* par
   m_field->setFrame(false);
   m_field->setPlaceholderText(QStringLiteral("Search shortcuts…"));
   m_field->setAccessibleName(QStringLiteral("Search keyboard shortcuts"));
-  m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+  showSurfaceThrough(m_field);
   row->addWidget(m_field, 1);
   m_clear = new QToolButton;
   m_clear->setObjectName(QStringLiteral("hotkeysSearchClear"));

@@ -107,11 +107,15 @@ class CaptureFilesCardsTest : public QObject {
 
   void aFolderThatCannotBeUsedChangesNothing_data() {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("deleted before OK") << "missing";
-    QTest::newRow("a file") << "file";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("deleted before OK") << "missing" << "The folder no longer exists.";
+    QTest::newRow("a file") << "file" << "It is not a folder.";
+    // Its permission bits let root write, yet no file can be made there: the check makes one.
+    QTest::newRow("sysfs") << "/sys/kernel" << "Quillora can't create files in it (Permission denied).";
   }
   void aFolderThatCannotBeUsedChangesNothing() {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
     SaveLocationFixture f;
     const QString kept = f.makeFolder("Kept");
     f.chooser.answer = {kept};
@@ -120,7 +124,7 @@ class CaptureFilesCardsTest : public QObject {
     const auto keptBookmark = f.rig.defaults->dataValue("RecordingOutputDirectoryBookmark");
     QVERIFY(keptBookmark);
 
-    QString bad = f.home.filePath("Bad");
+    QString bad = kind.startsWith(QLatin1Char('/')) ? kind : f.home.filePath("Bad");
     if (kind == QLatin1String("file")) {
       QFile file(bad);
       QVERIFY(file.open(QIODevice::WriteOnly));
@@ -129,6 +133,7 @@ class CaptureFilesCardsTest : public QObject {
     button(&card, "chooseRecordingsFolder")->click();
     QCOMPARE(f.alerts.alerts.size(), 1);
     QVERIFY(f.alerts.alerts.first().message.contains(bad));
+    QVERIFY2(f.alerts.alerts.first().message.contains(reason), qPrintable(f.alerts.alerts.first().message));
     QCOMPARE(f.stored("RecordingOutputDirectoryPath"), std::optional<QString>(kept));
     QCOMPARE(f.rig.defaults->dataValue("RecordingOutputDirectoryBookmark"), keptBookmark);
     QCOMPARE(f.configChanges, 1);

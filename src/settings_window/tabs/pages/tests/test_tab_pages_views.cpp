@@ -317,6 +317,8 @@ class TabPagesViewsTest : public QObject {
     QVERIFY(ThirdPartyLicences::components().size() > 4);
     for (const ThirdPartyComponent& component : ThirdPartyLicences::components())
       QVERIFY2(shown.contains(component.name.section(QStringLiteral(" ("), 0, 0)), qPrintable(component.name + " / " + shown));
+    // Every recording is encoded by one of these two.
+    QVERIFY2(shown.contains(QStringLiteral("x264")) && shown.contains(QStringLiteral("x265")), qPrintable(shown));
   }
 };
 

@@ -7,6 +7,7 @@
 #include "history_windows/capture_history_list_view.h"
 #include "platform/foundation/alert_presenter.h"
 #include "platform/foundation/file_chooser.h"
+#include "platform/foundation/folder_bookmark.h"
 #include "settings/store/recording_output_directory_access.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/system_colors.h"
@@ -325,7 +326,8 @@ bool SettingsPopoutRecordingsAndScreenshotsCard::applyChosenFolder(AppSettings& 
   QString reason;
   if (!info.exists()) reason = tr("The folder no longer exists.");
   else if (!info.isDir()) reason = tr("It is not a folder.");
-  else if (!info.isWritable()) reason = tr("Quillora is not allowed to save files in it.");
+  else if (const int error = FolderBookmark::writeProbeError(folder))
+    reason = tr("Quillora can't create files in it (%1).").arg(qt_error_string(error));
   if (!reason.isEmpty()) {
     AlertRequest alert;
     alert.title = tr("This Folder Can't Be Used");

@@ -10,6 +10,7 @@
 #include "ui/theme/quillora_ui_theme.h"
 #include "ui/theme/quillora_ui_theme_definition.h"
 #include "ui/theme/theme_system_colors.h"
+#include "ui/theme/views/themed_focus_ring.h"
 #include "web/capture/views/web_capture_scenic_background.h"
 #include "capture/screenshot/image_format.h"
 #include "guide_windows/views/guide_window_controller.h"
@@ -82,6 +83,7 @@ class ColorSwatchButton : public QAbstractButton {
   explicit ColorSwatchButton(const QColor& color, QWidget* parent = nullptr) : QAbstractButton(parent), m_color(color) {
     setFixedSize(30, 30);
     setCursor(Qt::PointingHandCursor);
+    ThemedFocusRing::setRadius(this, ThemedFocusRing::kRound);
   }
   QColor color() const { return m_color; }
 

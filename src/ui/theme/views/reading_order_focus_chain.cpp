@@ -1,0 +1,122 @@
+#include "ui/theme/views/reading_order_focus_chain.h"
+
+#include "ui/theme/views/themed_root.h"
+
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSet>
+#include <QTabBar>
+#include <QWidget>
+#include <algorithm>
+
+namespace {
+
+// Compound controls of the platform keep the chain of their own parts.
+bool keepsItsParts(const QWidget* w) {
+  return qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
+         qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTabBar*>(w) ||
+         (qobject_cast<const QAbstractScrollArea*>(w) && !qobject_cast<const QScrollArea*>(w));
+}
+
+// The layout's widgets in the order they are laid out on screen.
+void layoutWidgets(QLayout* layout, QList<QWidget*>& widgets) {
+  struct Placed {
+    QLayoutItem* item;
+    int row, column;
+  };
+  QList<Placed> items;
+  for (int i = 0; i < layout->count(); ++i) {
+    Placed placed{layout->itemAt(i), 0, i};
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+      int rowSpan = 0, columnSpan = 0;
+      grid->getItemPosition(i, &placed.row, &placed.column, &rowSpan, &columnSpan);
+    } else if (auto* form = qobject_cast<QFormLayout*>(layout)) {
+      QFormLayout::ItemRole role{};
+      form->getItemPosition(i, &placed.row, &role);
+      placed.column = int(role);
+    }
+    items << placed;
+  }
+  std::stable_sort(items.begin(), items.end(), [](const Placed& a, const Placed& b) {
+    return a.row != b.row ? a.row < b.row : a.column < b.column;
+  });
+  if (auto* box = qobject_cast<QBoxLayout*>(layout);
+      box && (box->direction() == QBoxLayout::RightToLeft || box->direction() == QBoxLayout::BottomToTop))
+    std::reverse(items.begin(), items.end());
+  for (const Placed& placed : std::as_const(items)) {
+    if (QWidget* w = placed.item->widget()) widgets << w;
+    else if (QLayout* inner = placed.item->layout()) layoutWidgets(inner, widgets);
+  }
+}
+
+void collect(QWidget* widget, QWidget* root, QList<QWidget*>& out) {
+  if (widget != root && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy()) out << widget;
+  if (widget != root && keepsItsParts(widget)) return;
+  QList<QWidget*> laidOut;
+  if (QLayout* layout = widget->layout()) layoutWidgets(layout, laidOut);
+  // Children placed by hand (a strip's buttons, a row's trailing buttons, a scroll area's page)
+  // follow, by where they stand.
+  QList<QWidget*> placed;
+  for (QObject* child : widget->children()) {
+    auto* w = qobject_cast<QWidget*>(child);
+    if (!w || w->isWindow() || laidOut.contains(w)) continue;
+    placed << w;
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const QWidget* a, const QWidget* b) {
+    const QRect ra = a->geometry(), rb = b->geometry();
+    const bool sameLine = ra.top() < rb.bottom() && rb.top() < ra.bottom();
+    return sameLine ? ra.left() < rb.left() : ra.top() < rb.top();
+  });
+  for (QWidget* w : std::as_const(laidOut))
+    if (w->parentWidget() == widget && !w->isWindow()) collect(w, root, out);
+  for (QWidget* w : std::as_const(placed)) collect(w, root, out);
+}
+
+}  // namespace
+
+void ReadingOrderFocusChain::install() {
+  static QPointer<ReadingOrderFocusChain> filter;
+  if (filter || !qApp) return;
+  filter = new ReadingOrderFocusChain(qApp);
+  qApp->installEventFilter(filter);
+}
+
+QList<QWidget*> ReadingOrderFocusChain::readingOrder(QWidget* root) {
+  QList<QWidget*> out;
+  if (root) collect(root, root, out);
+  return out;
+}
+
+void ReadingOrderFocusChain::apply(QWidget* window) {
+  const QList<QWidget*> order = readingOrder(window);
+  if (order.size() < 2) return;
+  // The chain as it stands, restricted to these widgets: untouched when it already reads right.
+  const QSet<QWidget*> wanted(order.cbegin(), order.cend());
+  QList<QWidget*> current;
+  for (QWidget* w = window->nextInFocusChain(); w && w != window && current.size() < order.size(); w = w->nextInFocusChain())
+    if (wanted.contains(w)) current << w;
+  if (current == order) return;
+  for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order.at(i - 1), order.at(i));
+}
+
+bool ReadingOrderFocusChain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) return false;
+  if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  auto* widget = static_cast<QWidget*>(watched);
+  QWidget* window = widget->window();
+  if (qobject_cast<QMenu*>(window) || !ThemedRoot::of(window)) return false;
+  apply(window);
+  return false;
+}
