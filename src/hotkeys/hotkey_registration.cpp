@@ -81,11 +81,8 @@ bool HotkeyManager::isHeldByAnotherApplication(const HotkeyConfig& config) {
   if (!m_facility || config.key.isEmpty() || config.modifiers.isEmpty()) return false;
   const auto keysym = hotKeyKey(config.key);
   if (!keysym) return false;
-  // A grab taken and given back at once: one of our own bindings on the shortcut is no refusal
-  // (the facility shares it), whether or not the action it is meant for may be used now.
-  const GlobalHotkeyFacility::Result probe = m_facility->registerHotkey(
-      *keysym, hotkeyModifierFlags(config.modifiers), GlobalHotkeyFacility::Precedence::fallback, [] {});
-  return !probe.registration && probe.heldElsewhere;
+  // Whether or not the action it is meant for may be used now.
+  return m_facility->heldElsewhere(*keysym, hotkeyModifierFlags(config.modifiers));
 }
 
 void HotkeyManager::registerMultiWindowCompanion(const HotkeyConfig& window) {

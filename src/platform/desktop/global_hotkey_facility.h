@@ -55,6 +55,12 @@ class GlobalHotkeyFacility {
     (void)purpose;
     return registerHotkey(keysym, modifiers, precedence, std::move(onReleased));
   }
+  // Whether another application holds the shortcut now, so that registering it would be refused:
+  // a grab taken and given back at once. One of our own registrations on it is no refusal.
+  virtual bool heldElsewhere(quint32 keysym, quint8 modifiers) {
+    const Result probe = registerHotkey(keysym, modifiers, Precedence::fallback, [] {});
+    return !probe.registration && probe.heldElsewhere;
+  }
   // Null when the desktop offers no way to observe key-downs.
   virtual std::unique_ptr<GlobalHotkeyRegistration> addKeyDownMonitor(KeyDownHandler handler) = 0;
   // While suspended every shortcut is released to the desktop (so that a shortcut recorder sees

@@ -220,6 +220,10 @@ GlobalHotkeyFacility::Result PortalGlobalShortcuts::registerHotkeyFor(const Purp
   return result;
 }
 
+bool PortalGlobalShortcuts::heldElsewhere(quint32 keysym, quint8 modifiers) {
+  return usesFallback() && m_fallback && m_fallback->heldElsewhere(keysym, modifiers);
+}
+
 std::unique_ptr<GlobalHotkeyRegistration> PortalGlobalShortcuts::addKeyDownMonitor(KeyDownHandler handler) {
   // The desktop shows no application another's keys; XWayland's are all there is.
   return m_fallback ? m_fallback->addKeyDownMonitor(std::move(handler)) : nullptr;

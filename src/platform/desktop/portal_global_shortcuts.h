@@ -47,6 +47,9 @@ class PortalGlobalShortcuts : public QObject, public GlobalHotkeyFacility {
   ~PortalGlobalShortcuts() override;
 
   Result registerHotkey(quint32 keysym, quint8 modifiers, Precedence precedence, ReleasedHandler onReleased) override;
+  // The desktop arbitrates the keys it binds and refuses none for another's; only XWayland's
+  // grabs, while they stand in, can be held by someone else. Never a bind of its own.
+  bool heldElsewhere(quint32 keysym, quint8 modifiers) override;
   Result registerHotkeyFor(const Purpose& purpose, quint32 keysym, quint8 modifiers, Precedence precedence,
                            ReleasedHandler onReleased) override;
   std::unique_ptr<GlobalHotkeyRegistration> addKeyDownMonitor(KeyDownHandler handler) override;
