@@ -6,6 +6,8 @@
 // settings window test over every tab and card window.
 #include "history_windows/capture_history_list_view.h"
 #include "history_windows/capture_history_row_view.h"
+#include "ui/theme/tests/fixtures/pixel_contrast.h"
+#include "ui/theme/theme_paint.h"
 #include "ui/theme/views/modern_group_box_header_row.h"
 #include "ui/theme/views/themed_buttons.h"
 
@@ -40,38 +42,9 @@ inline void settle(int ms = 60) {
   } while (timer.elapsed() < ms);
 }
 
-inline double luminance(const QColor& c) {
-  auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-inline double contrast(const QColor& a, const QColor& b) {
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The most common colour of the area (what the text sits on).
-inline QColor dominantColour(const QImage& image, const QRect& area) {
-  QHash<QRgb, int> counts;
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y) & 0xFCFCFCu];
-  QRgb best = 0;
-  int most = -1;
-  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-    if (it.value() > most) {
-      most = it.value();
-      best = it.key();
-    }
-  return QColor(best);
-}
-
-// The strongest contrast any pixel of the area makes with `background`: the cores of the glyphs.
-inline double strongestContrast(const QImage& image, const QRect& area, const QColor& background) {
-  double best = 1;
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x) best = std::max(best, contrast(QColor(image.pixel(x, y)), background));
-  return best;
-}
+inline double contrast(const QColor& a, const QColor& b) { return ThemePaint::contrastRatio(a, b); }
+using PixelContrast::dominantColour;
+using PixelContrast::strongestContrast;
 
 // The part of `widget` its ancestors up to `window` leave visible, in window coordinates.
 inline QRect visibleRect(const QWidget* widget, const QWidget* window) {
