@@ -55,8 +55,16 @@ std::shared_ptr<AVFrame> I420FramePool::convert(const PixelBuffer& pixels) {
   if (pixels.isNull() || pixels.format() != PixelBuffer::Format::bgra || pixels.width() != m_width ||
       pixels.height() != m_height)
     return nullptr;
+  const uint64_t picture = pixels.pictureId();
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_last && picture == m_lastPicture) return m_last;
+  }
   std::shared_ptr<AVFrame> frame = take();
   // Converted outside the lock: the frame is ours alone until it is queued.
   if (!frame || !convertBgraToI420(pixels, frame.get())) return nullptr;
+  std::lock_guard lock(m_mutex);
+  m_lastPicture = picture;
+  m_last = frame;
   return frame;
 }

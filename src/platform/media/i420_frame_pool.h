@@ -2,6 +2,7 @@
 
 #include "platform/media/pixel_buffer.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -13,7 +14,9 @@ struct AVFrame;
 // shared memory, a camera's pooled buffer) until the encoder takes it; an encoder that falls
 // behind, as every one does while it warms up, then drains the producer's few buffers and the
 // producer skips frames. A converted frame frees that buffer at once and takes less than half
-// its memory. Frames are reused once the encoder has let go of them.
+// its memory. Frames are reused once the encoder has let go of them. The same picture queued
+// again (a still screen's stream repeats its last one on every tick) is the frame converted
+// last time, shared, not converted again: the encoder only reads it.
 class I420FramePool {
  public:
   I420FramePool(int width, int height, int maxFrames);
@@ -34,4 +37,6 @@ class I420FramePool {
   const size_t m_maxFrames;
   std::mutex m_mutex;
   std::vector<std::shared_ptr<AVFrame>> m_frames;
+  uint64_t m_lastPicture = 0;  // the pictureId of what m_last holds, converted
+  std::shared_ptr<AVFrame> m_last;
 };

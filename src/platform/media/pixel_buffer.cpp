@@ -1,6 +1,7 @@
 #include "platform/media/pixel_buffer.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 int paddedRow(int bytes) { return (bytes + 63) & ~63; }
@@ -28,12 +29,18 @@ size_t pixelBufferBytes(int width, int height, PixelBuffer::Format format) {
 }
 }  // namespace
 
+uint64_t PixelBuffer::nextIssue() {
+  static std::atomic<uint64_t> issued{0};
+  return issued.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 PixelBuffer PixelBuffer::make(int width, int height, Format format) {
   PixelBuffer b;
   if (width <= 0 || height <= 0) return b;
   layout(b, width, height, format);
   b.m_storage = std::make_shared<Storage>();
   b.m_storage->bytes.resize(pixelBufferBytes(width, height, format));
+  b.m_issue = nextIssue();
   return b;
 }
 
@@ -49,6 +56,7 @@ PixelBuffer PixelBuffer::wrapBGRA(uint8_t* pixels, int width, int height, int by
   b.m_storage = std::make_shared<Storage>();
   b.m_storage->external = pixels;
   b.m_storage->owner = std::move(owner);
+  b.m_issue = nextIssue();
   return b;
 }
 
@@ -72,6 +80,7 @@ PixelBuffer PixelBufferPool::create() {
     if (storage.use_count() == 1) {
       PixelBuffer::layout(b, m_width, m_height, m_format);
       b.m_storage = storage;
+      b.m_issue = PixelBuffer::nextIssue();
       return b;
     }
   }

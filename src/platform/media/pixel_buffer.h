@@ -27,6 +27,10 @@ class PixelBuffer {
   int planeCount() const { return m_format == Format::bgra ? 1 : 2; }
   uint8_t* data(int plane = 0) const;
   int bytesPerRow(int plane = 0) const;
+  // Names this buffer as it was handed out, shared by its copies: equal ids are the same
+  // pixels, and a pooled buffer handed out again holds a new picture under a new id. 0 when
+  // null. A recording that repeats a picture on a tick with nothing new converts it only once.
+  uint64_t pictureId() const { return m_storage ? m_issue : 0; }
 
  private:
   friend class PixelBufferPool;
@@ -42,7 +46,9 @@ class PixelBuffer {
   Format m_format = Format::bgra;
   int m_stride[2] = {0, 0};
   size_t m_offset[2] = {0, 0};
+  uint64_t m_issue = 0;  // unique to each handing out of a buffer, shared by its copies
 
+  static uint64_t nextIssue();
   static void layout(PixelBuffer& buffer, int width, int height, Format format);
 };
 

@@ -54,6 +54,10 @@ class PortalStreamRunner {
   QRect m_region;       // display streams with a sourceRect: the part of the picture taken
   quint64 m_taken = 0;  // the serial of the desktop's picture the last tick took
   qint64 m_passedOver = 0;  // pictures of the desktop's that came and went between two ticks
+  // The region as cut from the picture `m_cutSerial`: a tick that repeats that picture hands on
+  // the very same buffer, which the movie then converts only once.
+  PixelBuffer m_cut;
+  quint64 m_cutSerial = 0;
 };
 
 QString PortalStreamRunner::prepare() {
@@ -168,6 +172,7 @@ CaptureStream::Completion PortalStreamRunner::finish() {
     m_share->removeEndObserver(m_endToken);
     m_share->endUse();
   }
+  m_cut = PixelBuffer();
   m_share.reset();
   m_filter.display.sharedStream.reset();
   m_filter.window.sharedStream.reset();
@@ -229,10 +234,17 @@ void PortalStreamRunner::tick(int64_t tickNs) {
         m_state->failed.fetch_add(1);
         return;
       }
+      m_cut = PixelBuffer();
     }
-    uint8_t* first = pixels.data() + size_t(m_region.y()) * size_t(pixels.bytesPerRow()) + size_t(m_region.x()) * 4;
-    pixels = PixelBuffer::wrapBGRA(first, m_region.width(), m_region.height(), pixels.bytesPerRow(),
-                                   std::make_shared<PixelBuffer>(picture.pixels));
+    if (!m_cut.isNull() && m_cutSerial == picture.serial) {
+      pixels = m_cut;
+    } else {
+      uint8_t* first = pixels.data() + size_t(m_region.y()) * size_t(pixels.bytesPerRow()) + size_t(m_region.x()) * 4;
+      pixels = PixelBuffer::wrapBGRA(first, m_region.width(), m_region.height(), pixels.bytesPerRow(),
+                                     std::make_shared<PixelBuffer>(picture.pixels));
+      m_cut = pixels;
+      m_cutSerial = picture.serial;
+    }
   }
   CaptureFrame frame;
   frame.sample.pixels = pixels;

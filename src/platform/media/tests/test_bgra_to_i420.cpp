@@ -10,6 +10,7 @@ extern "C" {
 #include <QtTest>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -142,32 +143,67 @@ class BgraToI420Test : public QObject {
   // queue and the encoder have let go of it; when all are out it says so instead of growing.
   void thePoolReusesOnlyFramesNobodyHolds() {
     I420FramePool pool(64, 32, 2);
-    const PixelBuffer picture = screenLikePicture(64, 32);
+    // Each a picture of its own: the same one again is the frame converted before (below).
+    const auto picture = [] { return screenLikePicture(64, 32); };
     FramePtr expected = i420Frame(64, 32);
-    QVERIFY(expected && convertBgraToI420(picture, expected.get()));
+    QVERIFY(expected && convertBgraToI420(picture(), expected.get()));
 
-    std::shared_ptr<AVFrame> first = pool.convert(picture);
+    std::shared_ptr<AVFrame> first = pool.convert(picture());
     QVERIFY(first);
     for (int plane = 0; plane < 3; ++plane) QCOMPARE(compare(first.get(), expected.get(), plane).bias, 0.0);
-    std::shared_ptr<AVFrame> second = pool.convert(picture);
+    std::shared_ptr<AVFrame> second = pool.convert(picture());
     QVERIFY(second && second != first);
-    QVERIFY(!pool.convert(picture));  // both still queued
+    QVERIFY(!pool.convert(picture()));  // both still queued
 
     AVFrame* encoderHeld = av_frame_alloc();
     QCOMPARE(av_frame_ref(encoderHeld, second.get()), 0);  // the encoder keeps its own reference
     AVFrame* const secondFrame = second.get();
     second.reset();
-    QVERIFY(!pool.convert(picture));
+    QVERIFY(!pool.convert(picture()));
     first.reset();
-    std::shared_ptr<AVFrame> again = pool.convert(picture);
+    std::shared_ptr<AVFrame> again = pool.convert(picture());
     QVERIFY(again && again.get() != secondFrame);
     av_frame_free(&encoderHeld);
     again.reset();
-    QVERIFY(pool.convert(picture));
+    QVERIFY(pool.convert(picture()));
 
     QVERIFY(!pool.convert(screenLikePicture(66, 32)));  // another size is the encoder's to scale
     QVERIFY(!pool.convert(PixelBuffer::make(64, 32, PixelBuffer::Format::nv12)));
     QVERIFY(!pool.convert(PixelBuffer()));
+  }
+
+  // A still screen's stream hands on its last picture again on every tick: one conversion, the
+  // frame shared, also when every other frame is queued. A pooled buffer that comes back with
+  // a new picture is a new picture, whatever memory it is in.
+  void aRepeatedPictureIsConvertedOnce() {
+    I420FramePool pool(64, 32, 2);
+    PixelBufferPool pictures(64, 32, PixelBuffer::Format::bgra, 1);
+    PixelBuffer shown = pictures.create();
+    const PixelBuffer blocks = screenLikePicture(64, 32);
+    std::memcpy(shown.data(), blocks.data(), size_t(blocks.bytesPerRow()) * 32);
+    std::shared_ptr<AVFrame> first = pool.convert(shown);
+    QVERIFY(first);
+    {
+      const PixelBuffer repeated = shown;  // a copy, as each tick's frame is
+      QCOMPARE(pool.convert(repeated), first);
+      QCOMPARE(pool.convert(repeated), first);
+    }
+    std::shared_ptr<AVFrame> other = pool.convert(screenLikePicture(64, 32, Content::noise));
+    QVERIFY(other && other != first);
+    first.reset();
+    other.reset();
+
+    const uint64_t oldId = shown.pictureId();
+    shown = PixelBuffer();
+    PixelBuffer next = pictures.create();  // the same memory, handed out again
+    QVERIFY(next.pictureId() != oldId);
+    const PixelBuffer gradients = screenLikePicture(64, 32, Content::gradients);
+    std::memcpy(next.data(), gradients.data(), size_t(gradients.bytesPerRow()) * 32);
+    FramePtr expected = i420Frame(64, 32);
+    QVERIFY(expected && convertBgraToI420(gradients, expected.get()));
+    std::shared_ptr<AVFrame> converted = pool.convert(next);
+    QVERIFY(converted);
+    for (int plane = 0; plane < 3; ++plane) QCOMPARE(compare(converted.get(), expected.get(), plane).psnr, 99.0);
   }
 };
 
