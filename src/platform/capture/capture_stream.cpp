@@ -246,33 +246,8 @@ void StreamRunner::warmSlots() {
 }
 
 void StreamRunner::loop() {
-  CaptureStreamTicks::favourTickThread();
-  const int64_t interval = 1'000'000'000 / m_configuration.fps;
-  // At a low rate one tick's own period is already longer than the bound.
-  const int64_t catchUp = std::max(interval, CaptureStreamTicks::kCatchUpNs);
-  int64_t deadline = CaptureStreamTicks::monotonicNs();
-  m_state->firstTickNs = deadline;
-  m_state->lastTickNs = 0;
-  while (!m_state->stopRequested) {
-    const int64_t now = CaptureStreamTicks::monotonicNs();
-    if (now < deadline) {
-      CaptureStreamTicks::sleepUntilNs(std::min(deadline, now + CaptureStreamTicks::kStopCheckNs));
-      continue;
-    }
-    // Overdue ticks are taken at once, one after the other, while the stream is behind by less
-    // than the bound; beyond it every tick whose whole period has passed is skipped and counted
-    // (late), and the one whose period lasts is taken.
-    if (now - deadline >= catchUp) {
-      while (now >= deadline + interval) {
-        m_state->late.fetch_add(1);
-        deadline += interval;
-      }
-    }
-    tick(deadline);
-    if (!m_endError.isEmpty()) break;
-    deadline += interval;
-  }
-  m_state->lastTickNs = CaptureStreamTicks::monotonicNs();
+  CaptureStreamTicks::runTicks(*m_state, m_configuration.fps, [this] { return m_endError.isEmpty(); },
+                               [this](int64_t deadline) { tick(deadline); });
 }
 
 // A read the X server answered only after a whole frame's time makes the ticks after it late:
@@ -597,6 +572,33 @@ void favourTickThread() {
   attr.nice = nice;
   attr.runtime = kTickSliceNs;
   syscall(SYS_sched_setattr, self, &attr, 0U);
+}
+
+void runTicks(CaptureStream::State& state, int fps, const std::function<bool()>& goOn,
+              const std::function<void(int64_t deadline)>& tick) {
+  favourTickThread();
+  const int64_t interval = 1'000'000'000 / fps;
+  // At a low rate one tick's own period is already longer than the bound.
+  const int64_t catchUp = std::max(interval, kCatchUpNs);
+  int64_t deadline = monotonicNs();
+  state.firstTickNs = deadline;
+  state.lastTickNs = 0;
+  while (!state.stopRequested && goOn()) {
+    const int64_t now = monotonicNs();
+    if (now < deadline) {
+      sleepUntilNs(std::min(deadline, now + kStopCheckNs));
+      continue;
+    }
+    if (now - deadline >= catchUp) {
+      while (now >= deadline + interval) {
+        state.late.fetch_add(1);
+        deadline += interval;
+      }
+    }
+    tick(deadline);
+    deadline += interval;
+  }
+  state.lastTickNs = monotonicNs();
 }
 
 }  // namespace CaptureStreamTicks

@@ -7,6 +7,7 @@
 #include "platform/foundation/scheduler.h"
 
 #include <atomic>
+#include <functional>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -76,5 +77,12 @@ int64_t monotonicNs();
 void sleepUntilNs(int64_t deadline);
 // A fine timer slack and a short scheduling slice for the thread that takes the ticks.
 void favourTickThread();
+
+// The capture thread's loop: ticks at `fps` from now, on a favoured thread, until a stop is
+// asked or `goOn` says no. Overdue ticks are taken at once, one after the other, while the stream
+// is behind by less than the bound; beyond it every tick whose whole period has passed is skipped
+// and counted (late), and the one whose period lasts is taken. Marks the first and last tick.
+void runTicks(CaptureStream::State& state, int fps, const std::function<bool()>& goOn,
+              const std::function<void(int64_t deadline)>& tick);
 
 }  // namespace CaptureStreamTicks

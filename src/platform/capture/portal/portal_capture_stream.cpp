@@ -188,30 +188,8 @@ CaptureStream::Completion PortalStreamRunner::finish() {
 }
 
 void PortalStreamRunner::loop() {
-  CaptureStreamTicks::favourTickThread();
-  const int64_t interval = 1'000'000'000 / m_configuration.fps;
-  const int64_t catchUp = std::max(interval, CaptureStreamTicks::kCatchUpNs);
-  int64_t deadline = CaptureStreamTicks::monotonicNs();
-  m_state->firstTickNs = deadline;
-  m_state->lastTickNs = 0;
-  while (!m_state->stopRequested && !m_end->ended) {
-    const int64_t now = CaptureStreamTicks::monotonicNs();
-    if (now < deadline) {
-      CaptureStreamTicks::sleepUntilNs(std::min(deadline, now + CaptureStreamTicks::kStopCheckNs));
-      continue;
-    }
-    // As on X11: overdue ticks are taken back to back while the stream is behind by less than
-    // the bound; beyond it, every tick whose whole period has passed is skipped as late.
-    if (now - deadline >= catchUp) {
-      while (now >= deadline + interval) {
-        m_state->late.fetch_add(1);
-        deadline += interval;
-      }
-    }
-    tick(deadline);
-    deadline += interval;
-  }
-  m_state->lastTickNs = CaptureStreamTicks::monotonicNs();
+  CaptureStreamTicks::runTicks(*m_state, m_configuration.fps, [this] { return !m_end->ended; },
+                               [this](int64_t deadline) { tick(deadline); });
 }
 
 // Each tick hands on the newest picture the desktop sent, stamped with the tick's time: the same
