@@ -2,6 +2,7 @@
 // `quillora --action` entries, against the real application.
 #include "platform/testing/test_registry.h"
 
+#include "app/tests/app_bus_actions.h"
 #include "app/tests/quillora_app_process.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_environment.h"
@@ -26,24 +27,8 @@ QStringList shortcutScreenshots(const QString& home) {
   return names;
 }
 
-struct BusCall {
-  int exitCode = -1;
-  QString output;
-};
-
-BusCall callAction(const QString& method, const QStringList& arguments = {}) {
-  QProcess gdbus;
-  gdbus.setProcessChannelMode(QProcess::MergedChannels);
-  gdbus.start(QStringLiteral("gdbus"), QStringList{QStringLiteral("call"), QStringLiteral("--session"),
-                                                   QStringLiteral("--dest"), QStringLiteral("com.orbitalquarry.Quillora"),
-                                                   QStringLiteral("--object-path"),
-                                                   QStringLiteral("/com/orbitalquarry/Quillora/Actions"),
-                                                   QStringLiteral("--method"),
-                                                   QStringLiteral("com.orbitalquarry.Quillora.Actions.") + method} +
-                                           arguments);
-  if (!gdbus.waitForFinished(10000)) return {};
-  return {gdbus.exitCode(), QString::fromUtf8(gdbus.readAll())};
-}
+using BusCall = AppBusCall;
+BusCall callAction(const QString& method, const QStringList& arguments = {}) { return callAppAction(method, arguments); }
 
 // Something to capture: a blank screen gives an image the screenshot service rightly refuses.
 class ShortcutBusyWindow : public QWidget {

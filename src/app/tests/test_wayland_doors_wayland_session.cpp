@@ -4,6 +4,7 @@
 // com.canonical.dbusmenu, read and clicked as a desktop's panel does.
 #include "platform/testing/test_registry.h"
 
+#include "app/tests/app_bus_actions.h"
 #include "app/tests/quillora_app_process.h"
 #include "app/tests/wayland_recording_support.h"
 #include "hotkeys/hotkey_manager.h"
@@ -67,16 +68,6 @@ QStringList defaultShortcutIds() {
       ids << it.key();
   ids.sort();
   return ids;
-}
-
-// The application's own actions on the session bus, as a script calls them.
-bool callAction(const QString& method, const QStringList& arguments = {}) {
-  return QProcess::execute(QStringLiteral("gdbus"),
-                           QStringList{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
-                                       QStringLiteral("com.orbitalquarry.Quillora"), QStringLiteral("--object-path"),
-                                       QStringLiteral("/com/orbitalquarry/Quillora/Actions"), QStringLiteral("--method"),
-                                       QStringLiteral("com.orbitalquarry.Quillora.Actions.") + method} +
-                               arguments) == 0;
 }
 
 // The mean brightness of an area of one of mutter's frames.
@@ -233,7 +224,7 @@ class WaylandDoorsSessionTest : public QObject {
     const double before[2] = {wd::brightness(WaylandSession::mutterFrame(QStringLiteral("Meta-0")), middle),
                               wd::brightness(WaylandSession::mutterFrame(QStringLiteral("Meta-1")), middle)};
 
-    QVERIFY(wd::callAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("selection")}));
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("selection")}));
     QVERIFY2(quillora->waitForLine(QStringLiteral("🚀 HOTKEY: screencapture started (interactive=yes)"), 30000),
              qPrintable(quillora->log()));
     QTRY_VERIFY_WITH_TIMEOUT(!SessionTools::visibleWindowsTitled(QStringLiteral("quillora-screencapture selection")).isEmpty(),
@@ -255,11 +246,11 @@ class WaylandDoorsSessionTest : public QObject {
     const QRect beyond(pointer + QPoint(40, -10), QSize(15, 20));
     QVERIFY(!WaylandSession::isSolid(WaylandSession::mutterFrame(QStringLiteral("Meta-0")).convertToFormat(QImage::Format_RGB32),
                                      beyond, red, 12));
-    QVERIFY(wd::callAction(QStringLiteral("ToggleMagnifier")));
+    QVERIFY(callAppAction(QStringLiteral("ToggleMagnifier")));
     QVERIFY2(wd::waitForFrame(QStringLiteral("Meta-0"),
                               [&](const QImage& frame) { return WaylandSession::isSolid(frame, beyond, red, 12); }),
              "the lens does not show the window's red magnified");
-    QVERIFY(wd::callAction(QStringLiteral("ToggleMagnifier")));
+    QVERIFY(callAppAction(QStringLiteral("ToggleMagnifier")));
   }
 
   // With a panel that shows StatusNotifierItems, the tray icon is one: a coloured icon, a menu

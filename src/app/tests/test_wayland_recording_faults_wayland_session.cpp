@@ -36,7 +36,7 @@ bool faultMovieShowsClient(const QString& movie, const QRect& where) {
 
 bool startRecording(QuilloraAppProcess& app) {
   const int started = app.count(kStarted);
-  if (!action(QStringLiteral("ToggleRecording"))) return false;
+  if (!callAppAction(QStringLiteral("ToggleRecording"))) return false;
   QElapsedTimer waiting;
   waiting.start();
   while (app.count(kStarted) == started && waiting.elapsed() < 60000) app.pump(100);
@@ -113,7 +113,7 @@ class WaylandRecordingFaultsSessionTest : public QObject {
 
     QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
     app.pump(1000);
-    QVERIFY(action(QStringLiteral("ToggleRecording")));
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
     QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log().right(4000)));
     QCOMPARE(screenCastConsents(), (QStringList{QStringLiteral("asked"), QStringLiteral("restored")}));
     app.stop();

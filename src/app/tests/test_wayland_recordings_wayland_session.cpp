@@ -36,14 +36,14 @@ QString record(QuilloraAppProcess& app, const std::function<void()>& pick = {},
   const int started = app.count(startedLine);
   const int saved = app.count(QStringLiteral("📢 Notification sent: Recording Saved"));
   const QStringList before = movies();
-  if (!action(QStringLiteral("ToggleRecording"))) return {};
+  if (!callAppAction(QStringLiteral("ToggleRecording"))) return {};
   if (pick) pick();
   QElapsedTimer waiting;
   waiting.start();
   while (app.count(startedLine) == started && waiting.elapsed() < 60000) app.pump(100);
   if (app.count(startedLine) == started) return {};
   app.pump(kSeconds * 1000);
-  if (!action(QStringLiteral("ToggleRecording"))) return {};
+  if (!callAppAction(QStringLiteral("ToggleRecording"))) return {};
   waiting.restart();
   while (app.count(QStringLiteral("📢 Notification sent: Recording Saved")) == saved && waiting.elapsed() < 60000)
     app.pump(100);
@@ -149,13 +149,13 @@ class WaylandRecordingsSessionTest : public QObject {
     expectTheClient(window, QRect(QPoint(0, 0), where.size()), QStringLiteral("window"));
     QCOMPARE(movieSize(window), where.size());
 
-    QVERIFY(action(QStringLiteral("SetRecordingTarget"), {QStringLiteral("main")}));
+    QVERIFY(callAppAction(QStringLiteral("SetRecordingTarget"), {QStringLiteral("main")}));
     const QString display = record(app);
     QVERIFY2(!display.isEmpty(), qPrintable(app.log().right(4000)));
     expectTheClient(display, where, QStringLiteral("display"));
     QCOMPARE(movieSize(display), QSize(1920, 1080));
 
-    QVERIFY(action(QStringLiteral("SetRecordingTarget"), {QStringLiteral("region")}));
+    QVERIFY(callAppAction(QStringLiteral("SetRecordingTarget"), {QStringLiteral("region")}));
     const QString region = record(app, [&] {
       QVERIFY(app.waitForLine(QStringLiteral("📺 MobilityCoreRegionSelector: Created overlays on 2 screen(s)")));
       app.pump(500);

@@ -4,6 +4,7 @@
 // with mutter's own frame of the same display, taken through GStreamer.
 #include "platform/testing/test_registry.h"
 
+#include "app/tests/app_bus_actions.h"
 #include "app/tests/quillora_app_process.h"
 #include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/foundation/user_defaults.h"
@@ -34,15 +35,6 @@ QStringList savedFiles(const QString& home, const QString& pattern) {
 QStringList screenshots(const QString& home) { return savedFiles(home, QStringLiteral("*Screenshot *.png")); }
 
 bool xdotool(const QStringList& arguments) { return QProcess::execute(QStringLiteral("/usr/bin/xdotool"), arguments) == 0; }
-
-bool callAction(const QString& method, const QStringList& arguments) {
-  return QProcess::execute(QStringLiteral("gdbus"),
-                           QStringList{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
-                                       QStringLiteral("com.orbitalquarry.Quillora"), QStringLiteral("--object-path"),
-                                       QStringLiteral("/com/orbitalquarry/Quillora/Actions"), QStringLiteral("--method"),
-                                       QStringLiteral("com.orbitalquarry.Quillora.Actions.") + method} +
-                               arguments) == 0;
-}
 
 bool launcherAction(const QString& name) {
   QProcess launcher;
@@ -162,7 +154,7 @@ class WaylandScreenshotsSessionTest : public QObject {
     QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
 
     // One display: the display picker (our own window, through XWayland), its first card, Capture.
-    QVERIFY(callAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("currentDisplay")}));
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("currentDisplay")}));
     QStringList picker;
     QTRY_VERIFY_WITH_TIMEOUT(!(picker = SessionTools::visibleWindowsTitled(QStringLiteral("Focus Display"))).isEmpty(),
                              20000);
@@ -184,7 +176,7 @@ class WaylandScreenshotsSessionTest : public QObject {
 
     // All displays at once: one question to the desktop, a file per display.
     QVERIFY(TestPortalBackend::clearCalls());
-    QVERIFY(callAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("allDisplays")}));
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("allDisplays")}));
     QTRY_COMPARE_WITH_TIMEOUT(screenshots(home.path()).size(), 2, 30000);
     const QStringList both = screenshots(home.path());
     // Named for their displays in order: the first display first.
@@ -206,7 +198,7 @@ class WaylandScreenshotsSessionTest : public QObject {
     QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
     const QImage reference = WaylandSession::mutterFrame(QStringLiteral("Meta-0"));
 
-    QVERIFY(callAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("selection")}));
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("selection")}));
     QVERIFY2(quillora.app->waitForLine(QStringLiteral("🚀 HOTKEY: screencapture started (interactive=yes)")),
              qPrintable(quillora.app->log()));
     QTRY_VERIFY_WITH_TIMEOUT(!SessionTools::visibleWindowsTitled(QStringLiteral("quillora-screencapture selection")).isEmpty(),
@@ -238,7 +230,7 @@ class WaylandScreenshotsSessionTest : public QObject {
     // Shown last, it has the focus: what this desktop's chooser offers.
     WaylandColourWindow window(kRed, QSize(360, 240), QStringLiteral("window"));
     QVERIFY(!window.waitUntilShown().isEmpty());
-    QVERIFY(callAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("window")}));
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("window")}));
     QTRY_COMPARE_WITH_TIMEOUT(savedFiles(home.path(), QStringLiteral("Window Screenshot *.png")).size(), 1, 30000);
     const QImage shot(savedFiles(home.path(), QStringLiteral("Window Screenshot *.png")).first());
     QCOMPARE(shot.size(), QSize(360, 240));
@@ -267,9 +259,9 @@ class WaylandScreenshotsSessionTest : public QObject {
     QVERIFY(launcherAction(QStringLiteral("take-screenshot")));
     QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Screenshot Not Saved")), QStringList{notice}, 30000);
     // The selection's still and a window share the answer.
-    QVERIFY(callAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("selection")}));
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("selection")}));
     QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Screenshot Not Saved")), (QStringList{notice, notice}), 30000);
-    QVERIFY(callAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("window")}));
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("window")}));
     QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Screenshot Not Saved")),
                               (QStringList{notice, notice, notice}), 30000);
     quillora.app->pump(1000);

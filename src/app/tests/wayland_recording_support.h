@@ -3,6 +3,7 @@
 // What the Wayland recording tests share: the settings a run starts with, the doors they drive
 // (the session bus), and what they read back (the movies, the notices, the history, what the
 // desktop's portal was asked).
+#include "app/tests/app_bus_actions.h"
 #include "app/tests/quillora_app_process.h"
 #include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/foundation/user_defaults.h"
@@ -49,15 +50,6 @@ inline double movieSeconds(const QString& path) {
   return MediaTools::ffprobe(path).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
 }
 
-// A method of the running application's actions on the session bus.
-inline bool action(const QString& method, const QStringList& arguments = {}) {
-  return QProcess::execute(QStringLiteral("gdbus"),
-                           QStringList{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
-                                       QStringLiteral("com.orbitalquarry.Quillora"), QStringLiteral("--object-path"),
-                                       QStringLiteral("/com/orbitalquarry/Quillora/Actions"), QStringLiteral("--method"),
-                                       QStringLiteral("com.orbitalquarry.Quillora.Actions.") + method} +
-                               arguments) == 0;
-}
 
 // The application, up and answering on the bus.
 inline bool ready(QuilloraAppProcess& app) {
