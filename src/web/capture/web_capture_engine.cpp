@@ -166,8 +166,14 @@ void WebCaptureEngine::documentReadiness(const QUuid& tabID, ReadinessCompletion
                                 const WebCaptureResult<WebCaptureDocumentReadiness>& result) {
                               if (self && result.ok()) {
                                 auto it = self->m_records.find(tabID);
+                                // A tab closed while its page was answering is gone: its answer
+                                // describes nothing the caller can still capture.
+                                if (it == self->m_records.end()) {
+                                  if (completion) completion(WebCaptureError::tabNotFound(tabID));
+                                  return;
+                                }
                                 // Announced only when it changed: a capture reads it many times.
-                                if (it != self->m_records.end() && it->documentReadiness != result.value()) {
+                                if (it->documentReadiness != result.value()) {
                                   it->documentReadiness = result.value();
                                   self->tabsChanged();
                                 }
