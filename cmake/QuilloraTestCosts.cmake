@@ -12,6 +12,9 @@ set(quillora_test_costs
   quillora_tools_conversion_test_recent_capture_convert_sheets_session 71
   quillora_web_capture_test_web_capture_capture_session 71
   quillora_app_test_camera_pip_recording_session 69
+  quillora_app_test_wayland_recordings_wayland_session 60
+  quillora_app_test_wayland_recording_faults_wayland_session 35
+  quillora_app_test_wayland_doors_wayland_session 30
   quillora_web_capture_test_web_capture_snapshot_session 67
   quillora_web_capture_test_web_capture_browser_session 64
   quillora_recording_engine_sck_test_active_display_session 62
@@ -58,6 +61,9 @@ set(quillora_real_time_tests
   quillora_app_test_camera_window_doors_session
   quillora_app_test_recording_doors_session
   quillora_app_test_region_recording_doors_session
+  quillora_app_test_wayland_recordings_wayland_session
+  quillora_app_test_wayland_recording_faults_wayland_session
+  quillora_app_test_wayland_doors_wayland_session
 )
 foreach(name IN LISTS quillora_real_time_tests)
   set(QUILLORA_TEST_PROCESSORS_${name} 2)
