@@ -29,6 +29,7 @@
 #include <QSet>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTest>
 #include <QWidget>
 #include <cmath>
 
@@ -40,6 +41,13 @@ inline void settle(int ms = 60) {
   do {
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   } while (timer.elapsed() < ms);
+}
+
+// One data row per interface theme, by its stored name, in column "theme".
+inline void addThemeRows() {
+  QTest::addColumn<QString>("theme");
+  for (const char* theme : {"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"})
+    QTest::newRow(theme) << QString::fromLatin1(theme);
 }
 
 inline double contrast(const QColor& a, const QColor& b) { return ThemePaint::contrastRatio(a, b); }

@@ -81,9 +81,7 @@ class SettingsWindowFitSessionTest : public QObject {
   }
 
   void everyTabAndCardFitsAndReads_data() {
-    QTest::addColumn<QString>("theme");
-    for (const char* theme : {"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"})
-      QTest::newRow(theme) << QString::fromLatin1(theme);
+    FitProbe::addThemeRows();
   }
   void everyTabAndCardFitsAndReads() {
     QFETCH(QString, theme);

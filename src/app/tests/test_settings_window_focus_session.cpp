@@ -115,9 +115,7 @@ class SettingsWindowFocusSessionTest : public QObject {
   }
 
   void tabReachesEveryControlInReadingOrderAndShowsItsFocus_data() {
-    QTest::addColumn<QString>("theme");
-    for (const char* theme : {"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"})
-      QTest::newRow(theme) << QString::fromLatin1(theme);
+    FitProbe::addThemeRows();
   }
   void tabReachesEveryControlInReadingOrderAndShowsItsFocus() {
     QFETCH(QString, theme);

@@ -75,9 +75,7 @@ class WaylandRecordingFaultsSessionTest : public QObject {
   void initTestCase() { QUILLORA_REQUIRE_WAYLAND_SESSION(); }
 
   void init() {
-    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("all"), QStringLiteral("approve")));
-    QVERIFY(TestPortalBackend::setMonitor(QStringLiteral("Meta-0")));
-    QVERIFY(TestPortalBackend::clearCalls());
+    QVERIFY(approveEveryShare());
     clearNotices();
   }
 

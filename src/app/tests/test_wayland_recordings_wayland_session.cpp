@@ -122,9 +122,7 @@ class WaylandRecordingsSessionTest : public QObject {
   void initTestCase() { QUILLORA_REQUIRE_WAYLAND_SESSION(); }
 
   void init() {
-    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("all"), QStringLiteral("approve")));
-    QVERIFY(TestPortalBackend::setMonitor(QStringLiteral("Meta-0")));
-    QVERIFY(TestPortalBackend::clearCalls());
+    QVERIFY(approveEveryShare());
   }
 
   // A window through the desktop's chooser, the display, then a region of that display: the

@@ -22,6 +22,13 @@
 
 namespace WaylandRecordingSupport {
 
+// The test desktop as each test starts: every share approved, the first display offered, no
+// calls remembered.
+inline bool approveEveryShare() {
+  return TestPortalBackend::setAnswer(QStringLiteral("all"), QStringLiteral("approve")) &&
+         TestPortalBackend::setMonitor(QStringLiteral("Meta-0")) && TestPortalBackend::clearCalls();
+}
+
 inline QString videos() { return QDir::home().filePath(QStringLiteral("Videos")); }
 
 inline QStringList movies() {
