@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
@@ -58,6 +59,14 @@ double timingSeconds(const QString& path) {
   return MediaTools::ffprobe(path).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
 }
 
+// How long the first stream of `type` ("audio", "video") lasts.
+double timingStreamSeconds(const QString& path, const QString& type) {
+  for (const QJsonValue& stream : MediaTools::ffprobe(path).value(QStringLiteral("streams")).toArray())
+    if (stream.toObject().value(QStringLiteral("codec_type")).toString() == type)
+      return stream.toObject().value(QStringLiteral("duration")).toString().toDouble();
+  return 0;
+}
+
 // Where ffmpeg's silencedetect (-40 dB, 20 ms) finds silence in the first audio track: the start
 // of each silence, with its end ("end" for one that lasts to the end of the file).
 QStringList timingSilences(const QString& path) {
@@ -84,9 +93,9 @@ QStringList timingSilences(const QString& path) {
 }
 
 // The silences that reach past `from` seconds, leaving out one that only begins in the last
-// 50 ms of `path`: the AAC encoder pads the end of a track with a frame of silence.
+// 50 ms of the sound of `path`: the AAC encoder pads the end of a track with a frame of silence.
 QStringList timingSilencesAfter(const QStringList& silences, double from, const QString& path) {
-  const double tail = timingSeconds(path) - 0.05;
+  const double tail = timingStreamSeconds(path, QStringLiteral("audio")) - 0.05;
   QStringList late;
   for (const QString& s : silences) {
     const QString end = s.section(QLatin1Char('-'), 1, 1);
@@ -149,7 +158,8 @@ class RecordingTimingSessionTest : public QObject {
   void initTestCase() { QUILLORA_REQUIRE_SESSION(); }
 
   // Six screen recordings of 3.5 s with that microphone: none has silence after its first
-  // 0.15 s. ffmpeg, recording the same source alone, hears the tone throughout as well (which
+  // 0.15 s, and the sound lasts as long as the picture (the source hands its sound over late,
+  // so the stop waits for the sound of its moment). ffmpeg, recording the same source alone, hears the tone throughout as well (which
   // shows the source itself does not fall silent).
   void theMicrophoneIsHeardFromTheFirstFrame() {
     TestEnvironment::IsolatedHome home;
@@ -182,9 +192,14 @@ class RecordingTimingSessionTest : public QObject {
       QVERIFY2(timingWaitForCount(app, kSaved, run), qPrintable(app.log()));
       const QString movie = timingMovies().value(0);
       const QStringList silences = timingSilences(movie);
-      qInfo("recording %d: %.2f s, silences %s", run, timingSeconds(movie), qPrintable(silences.join(QLatin1Char(' '))));
-      if (!timingSilencesAfter(silences, 0.15, movie).isEmpty())
-        failures << QStringLiteral("%1: %2").arg(QFileInfo(movie).fileName(), silences.join(QLatin1Char(' ')));
+      const double picture = timingStreamSeconds(movie, QStringLiteral("video"));
+      const double sound = timingStreamSeconds(movie, QStringLiteral("audio"));
+      qInfo("recording %d: %.2f s (picture %.3f s, sound %.3f s), silences %s", run, timingSeconds(movie), picture, sound,
+            qPrintable(silences.join(QLatin1Char(' '))));
+      if (!timingSilencesAfter(silences, 0.15, movie).isEmpty() || sound < picture - 0.05)
+        failures << QStringLiteral("%1: sound %2 s of %3 s, silences %4")
+                        .arg(QFileInfo(movie).fileName(), QString::number(sound, 'f', 3), QString::number(picture, 'f', 3),
+                             silences.join(QLatin1Char(' ')));
       timingWaitForCount(app, QStringLiteral("State changed to idle"), run, 10000);
       app.pump(500);
     }

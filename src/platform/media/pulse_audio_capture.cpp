@@ -33,7 +33,9 @@ struct PulseAudioCapture::Private {
   int64_t lastStartNs = -1;
   std::atomic<bool> placesLateFirstSoundAtStart{false};
   int64_t streamStartNs = -1;  // when the stream began to record (host time)
-  int64_t headShiftNs = 0;     // how far this stream's sound is moved back to its start
+  // How far this stream's sound is moved back to its start: the source has shown it hands its
+  // sound over that late, whatever latency it reports.
+  std::atomic<int64_t> headShiftNs{0};
   // Host time at which the newest pending sample was captured, taken when it was read (-1 until
   // the server has reported its timing).
   int64_t pendingEndNs = -1;
@@ -389,7 +391,9 @@ bool PulseAudioCapture::isStreaming() const { return d->streaming; }
 
 int64_t PulseAudioCapture::deliveredUntilNs() const { return d->deliveredUntilNs; }
 
-int64_t PulseAudioCapture::latencyNs() const { return std::max<int64_t>(d->latencyNs, d->sourceLatencyNs); }
+int64_t PulseAudioCapture::latencyNs() const {
+  return std::max<int64_t>({d->latencyNs, d->sourceLatencyNs, d->headShiftNs});
+}
 
 bool PulseAudioCapture::waitUntilDelivered(int64_t hostNs) {
   constexpr int64_t kGraceNs = 500'000'000;

@@ -64,8 +64,8 @@ class PulseAudioCapture {
   // before the first buffer of the stream.
   int64_t deliveredUntilNs() const;
   // How late a sample may reach us, in nanoseconds: the larger of what the server last reported
-  // for the stream and what the source said it holds back when the stream started; 0 before
-  // either is known.
+  // for the stream, what the source said it holds back when the stream started and how late its
+  // first sound came when that was later than both; 0 before any is known.
   int64_t latencyNs() const;
   // At the stop of a recording: waits until the sound captured up to `hostNs` has been handed to
   // onBuffer (what the server still holds arrives a latency late), at most the stream's latency

@@ -54,10 +54,14 @@ class TestPulseAudioCapture : public QObject {
       if (i == 0) continue;
       inOneGo = arrived[i].arrivedMs - arrived[i - 1].arrivedMs <= 2 ? inOneGo + 1 : 1;
       mostInOneGo = std::max(mostInOneGo, inOneGo);
-      // Each buffer continues the one before on the sample clock.
+      // Each buffer continues the one before on the sample clock. While the stream's latency
+      // reading still settles (its first 0.4 s) a buffer may start earlier, never before the one
+      // before it: the writer cuts what overlaps. No buffer ever leaves a gap.
       const int64_t expected = arrived[i - 1].startNs + arrived[i - 1].frames * 1000000000LL / 48000;
-      QVERIFY2(std::abs(arrived[i].startNs - expected) < 1000000,
-               qPrintable(QStringLiteral("buffer %1 starts %2 ns off").arg(i).arg(arrived[i].startNs - expected)));
+      const int64_t off = arrived[i].startNs - expected;
+      const bool settling = arrived[i].arrivedMs - arrived[0].arrivedMs < 400;
+      const bool continues = settling ? off < 1000000 && arrived[i].startNs > arrived[i - 1].startNs : std::abs(off) < 1000000;
+      QVERIFY2(continues, qPrintable(QStringLiteral("buffer %1 starts %2 ns off").arg(i).arg(off)));
     }
     QVERIFY2(mostInOneGo <= 2 * PulseAudioCapture::kMaxBuffersPerHandOver, qPrintable(QString::number(mostInOneGo)));
     // Nothing read was lost: at least the two seconds the source handed over in full.
