@@ -6,6 +6,7 @@
 // settings window test over every tab and card window.
 #include "history_windows/capture_history_list_view.h"
 #include "history_windows/capture_history_row_view.h"
+#include "settings/store/unpublished_settings.h"
 #include "ui/theme/tests/fixtures/pixel_contrast.h"
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/views/modern_group_box_header_row.h"
@@ -34,6 +35,13 @@
 #include <cmath>
 
 namespace FitProbe {
+
+// The tabs the settings window shows (About opens as Support), each with its stored name.
+inline QList<std::pair<SettingsTab, QString>> windowTabs() {
+  QList<std::pair<SettingsTab, QString>> tabs;
+  for (int i = 0; i < int(SettingsTab::about); ++i) tabs.append({SettingsTab(i), settingsTabRawValue(SettingsTab(i))});
+  return tabs;
+}
 
 inline void settle(int ms = 60) {
   QElapsedTimer timer;

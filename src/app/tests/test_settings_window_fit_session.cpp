@@ -31,15 +31,6 @@
 
 namespace {
 
-const QList<std::pair<SettingsTab, const char*>>& tabs() {
-  static const QList<std::pair<SettingsTab, const char*>> all{
-      {SettingsTab::screenshots, "screenshots"}, {SettingsTab::recording, "recording"},
-      {SettingsTab::saveLocation, "saveLocation"}, {SettingsTab::hotkeys, "hotkeys"},
-      {SettingsTab::appearance, "appearance"},   {SettingsTab::notifications, "notifications"},
-      {SettingsTab::support, "support"}};
-  return all;
-}
-
 // A picture busy enough to make a real thumbnail and file size.
 QImage seedPicture(QColor tint) {
   QImage image(640, 400, QImage::Format_RGB32);
@@ -96,7 +87,7 @@ class SettingsWindowFitSessionTest : public QObject {
     QVERIFY(window);
     FitProbe::settle(300);
     QCOMPARE(window->size(), SettingsWindowFrame::defaultSize);
-    for (const auto& [tab, name] : tabs()) {
+    for (const auto& [tab, name] : FitProbe::windowTabs()) {
       MenuBarManager::shared().openSettingsWindow(tab);
       FitProbe::settle(250);
       if (tab == SettingsTab::saveLocation) {
@@ -107,8 +98,8 @@ class SettingsWindowFitSessionTest : public QObject {
         FitProbe::settle(250);
       }
       for (const QString& problem :
-           FitProbe::inspect(window, headerContrast, grabPrefix(theme, QString::fromLatin1(name))))
-        problems << QStringLiteral("%1 tab: %2").arg(QString::fromLatin1(name), problem);
+           FitProbe::inspect(window, headerContrast, grabPrefix(theme, name)))
+        problems << QStringLiteral("%1 tab: %2").arg(name, problem);
     }
 
     SettingsCardSliceWindows& cards = SettingsCardSliceWindows::shared();

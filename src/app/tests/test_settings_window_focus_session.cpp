@@ -20,15 +20,6 @@
 
 namespace FocusTest {
 
-const QList<std::pair<SettingsTab, const char*>>& tabs() {
-  static const QList<std::pair<SettingsTab, const char*>> all{
-      {SettingsTab::screenshots, "screenshots"}, {SettingsTab::recording, "recording"},
-      {SettingsTab::saveLocation, "saveLocation"}, {SettingsTab::hotkeys, "hotkeys"},
-      {SettingsTab::appearance, "appearance"},   {SettingsTab::notifications, "notifications"},
-      {SettingsTab::support, "support"}};
-  return all;
-}
-
 QString describe(const QWidget* w) {
   QString text;
   if (auto* button = qobject_cast<const QAbstractButton*>(w)) text = button->text();
@@ -127,7 +118,7 @@ class SettingsWindowFocusSessionTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(window));
     QStringList problems;
 
-    for (const auto& [tab, name] : FocusTest::tabs()) {
+    for (const auto& [tab, name] : FitProbe::windowTabs()) {
       MenuBarManager::shared().openSettingsWindow(tab);
       FitProbe::settle(250);
       if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
@@ -139,7 +130,7 @@ class SettingsWindowFocusSessionTest : public QObject {
         FitProbe::settle(40);
         QWidget* w = QApplication::focusWidget();
         if (!w || w->window() != window) {
-          problems << QStringLiteral("%1 tab: Tab press %2 left the window").arg(QString::fromLatin1(name)).arg(press);
+          problems << QStringLiteral("%1 tab: Tab press %2 left the window").arg(name).arg(press);
           break;
         }
         if (reached.contains(w)) break;  // round the whole window once
@@ -153,7 +144,7 @@ class SettingsWindowFocusSessionTest : public QObject {
             const QRect before(previousOnPage->mapTo(page, QPoint(0, 0)), previousOnPage->size());
             if (FocusTest::readsBefore(here, before))
               problems << QStringLiteral("%1 tab: Tab goes back from %2 to %3")
-                              .arg(QString::fromLatin1(name), FocusTest::describe(previousOnPage), FocusTest::describe(w));
+                              .arg(name, FocusTest::describe(previousOnPage), FocusTest::describe(w));
           }
           previousOnPage = w;
         }
@@ -161,7 +152,7 @@ class SettingsWindowFocusSessionTest : public QObject {
         const QRect visible = FitProbe::visibleRect(w, window);
         const QRect full(w->mapTo(window, QPoint(0, 0)), w->size());
         if (visible != full || full.width() < 8 || full.height() < 8) {
-          if (visible.isEmpty()) problems << QStringLiteral("%1 tab: %2 has the focus out of sight").arg(QString::fromLatin1(name), FocusTest::describe(w));
+          if (visible.isEmpty()) problems << QStringLiteral("%1 tab: %2 has the focus out of sight").arg(name, FocusTest::describe(w));
           continue;
         }
         const QImage focusedPicture = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -172,24 +163,24 @@ class SettingsWindowFocusSessionTest : public QObject {
         FitProbe::settle(20);
         const FocusTest::Outline outline = FocusTest::outlineBetween(focusedPicture, unfocusedPicture, full);
         // A few whole windows per tab to look at.
-        if (const QString prefix = FocusTest::grabPrefix(theme, QString::fromLatin1(name)); !prefix.isEmpty() && reached.size() % 6 == 3)
+        if (const QString prefix = FocusTest::grabPrefix(theme, name); !prefix.isEmpty() && reached.size() % 6 == 3)
           focusedPicture.save(prefix + QStringLiteral("-window-%1.png").arg(reached.size()));
         if (outline.weakest() < 0.9) {
           problems << QStringLiteral("%1 tab: %2 shows no focus outline (3:1 along %3% of the top, %4% of the "
                                      "bottom, %5% of the left, %6% of the right side)")
-                          .arg(QString::fromLatin1(name), FocusTest::describe(w))
+                          .arg(name, FocusTest::describe(w))
                           .arg(int(outline.top * 100))
                           .arg(int(outline.bottom * 100))
                           .arg(int(outline.left * 100))
                           .arg(int(outline.right * 100));
-          const QString prefix = FocusTest::grabPrefix(theme, QString::fromLatin1(name));
+          const QString prefix = FocusTest::grabPrefix(theme, name);
           if (!prefix.isEmpty()) {
             focusedPicture.copy(full.adjusted(-6, -6, 6, 6)).save(prefix + QStringLiteral("-%1-focused.png").arg(reached.size()));
             unfocusedPicture.copy(full.adjusted(-6, -6, 6, 6)).save(prefix + QStringLiteral("-%1-plain.png").arg(reached.size()));
           }
         }
       }
-      if (pageStops == 0) problems << QStringLiteral("%1 tab: Tab never reaches the page").arg(QString::fromLatin1(name));
+      if (pageStops == 0) problems << QStringLiteral("%1 tab: Tab never reaches the page").arg(name);
     }
 
     for (const QString& problem : std::as_const(problems)) qInfo().noquote() << theme << problem;

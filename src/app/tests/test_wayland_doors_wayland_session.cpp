@@ -70,18 +70,6 @@ QStringList defaultShortcutIds() {
   return ids;
 }
 
-// The mean brightness of an area of one of mutter's frames.
-double brightness(const QImage& frame, const QRect& area) {
-  double sum = 0;
-  int n = 0;
-  for (int y = area.top(); y <= area.bottom(); y += 4)
-    for (int x = area.left(); x <= area.right(); x += 4) {
-      sum += qGray(frame.pixel(x, y));
-      ++n;
-    }
-  return n ? sum / n : 0;
-}
-
 // Waits, by the clock (a frame of mutter's takes a while), for a frame of the monitor that `holds`.
 bool waitForFrame(const QString& monitor, const std::function<bool(const QImage&)>& holds, int timeoutMs = 30000) {
   const QDeadlineTimer deadline(timeoutMs);
@@ -221,8 +209,8 @@ class WaylandDoorsSessionTest : public QObject {
         {}, {{QStringLiteral("ToolkitMagnifierZoomLevel"), 2.0}, {QStringLiteral("ToolkitMagnifierSize"), 224.0}});
     QVERIFY2(quillora->waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed"), 60000), qPrintable(quillora->log()));
     const QRect middle(400, 100, 1000, 600);
-    const double before[2] = {wd::brightness(WaylandSession::mutterFrame(QStringLiteral("Meta-0")), middle),
-                              wd::brightness(WaylandSession::mutterFrame(QStringLiteral("Meta-1")), middle)};
+    const double before[2] = {WaylandSession::meanBrightness(WaylandSession::mutterFrame(QStringLiteral("Meta-0")), middle),
+                              WaylandSession::meanBrightness(WaylandSession::mutterFrame(QStringLiteral("Meta-1")), middle)};
 
     QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("selection")}));
     QVERIFY2(quillora->waitForLine(QStringLiteral("🚀 HOTKEY: screencapture started (interactive=yes)"), 30000),
@@ -231,7 +219,7 @@ class WaylandDoorsSessionTest : public QObject {
                              30000);
     for (int i = 0; i < 2; ++i)
       QVERIFY2(wd::waitForFrame(QStringLiteral("Meta-%1").arg(i),
-                                [&](const QImage& frame) { return wd::brightness(frame, middle) < before[i] - 20; }),
+                                [&](const QImage& frame) { return WaylandSession::meanBrightness(frame, middle) < before[i] - 20; }),
                qPrintable(QStringLiteral("display %1 is not dimmed").arg(i)));
     QVERIFY(QProcess::execute(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}) == 0);
     QTRY_VERIFY_WITH_TIMEOUT(SessionTools::visibleWindowsTitled(QStringLiteral("quillora-screencapture selection")).isEmpty(),

@@ -87,6 +87,18 @@ QRect boundsOfColour(const QImage& image, QColor colour, int tolerance) {
   return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+double meanBrightness(const QImage& image, const QRect& area) {
+  const QRect inside = area & image.rect();
+  double sum = 0;
+  int n = 0;
+  for (int y = inside.top(); y <= inside.bottom(); y += 4)
+    for (int x = inside.left(); x <= inside.right(); x += 4) {
+      sum += qGray(image.pixel(x, y));
+      ++n;
+    }
+  return n ? sum / n : 0;
+}
+
 bool isSolid(const QImage& image, const QRect& area, QColor colour, int tolerance) {
   if (area.isEmpty() || !image.rect().contains(area)) return false;
   const QImage x = image.convertToFormat(QImage::Format_RGB32);

@@ -25,6 +25,9 @@ double differingFraction(const QImage& a, const QImage& b, int tolerance = 2);
 // The smallest rectangle holding every pixel within `tolerance` of `colour` (empty when none).
 QRect boundsOfColour(const QImage& image, QColor colour, int tolerance = 2);
 
+// The mean grey of `area` (sampled every fourth pixel each way); 0 for an empty area.
+double meanBrightness(const QImage& image, const QRect& area);
+
 // Whether every pixel of `area` is within `tolerance` of `colour`.
 bool isSolid(const QImage& image, const QRect& area, QColor colour, int tolerance = 2);
 

@@ -47,18 +47,6 @@ QList<RegionSelectionScreen> screensLeftToRight() {
   return screens;
 }
 
-// The mean brightness of an area of one of mutter's frames.
-double brightness(const QImage& frame, const QRect& area) {
-  double sum = 0;
-  int n = 0;
-  for (int y = area.top(); y <= area.bottom(); y += 4)
-    for (int x = area.left(); x <= area.right(); x += 4) {
-      sum += qGray(frame.pixel(x, y));
-      ++n;
-    }
-  return n ? sum / n : 0;
-}
-
 }  // namespace WaylandOverlays
 
 namespace wo = WaylandOverlays;
@@ -124,11 +112,11 @@ class OverlaysWaylandSessionTest : public QObject {
     const QRect middle(400, 100, 1000, 600);
     for (int i = 0; i < 2; ++i) {
       QVERIFY(!during[i].isNull());
-      QVERIFY2(wo::brightness(during[i], middle) < wo::brightness(before[i], middle) - 20,
+      QVERIFY2(WaylandSession::meanBrightness(during[i], middle) < WaylandSession::meanBrightness(before[i], middle) - 20,
                qPrintable(QStringLiteral("display %1 is not dimmed: %2 then %3")
                               .arg(i)
-                              .arg(wo::brightness(before[i], middle))
-                              .arg(wo::brightness(during[i], middle))));
+                              .arg(WaylandSession::meanBrightness(before[i], middle))
+                              .arg(WaylandSession::meanBrightness(during[i], middle))));
       const QRect corner(1838, 998, 58, 58);
       QVERIFY2(WaylandSession::differingFraction(during[i].copy(corner), before[i].copy(corner)) > 0.3,
                qPrintable(QStringLiteral("no kill switch on display %1").arg(i)));
