@@ -185,8 +185,9 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
 
   // What the archive will write, before anything is written: the free space must hold it.
   const std::optional<qint64> free = archiverFreeBytes(job.destinationDirectory);
+  const qint64 block = archiverBlockBytes(job.destinationDirectory);
   const ArchiverSpaceRequest spaceRequest{job.archiveURL, kind.value_or(Kind::tarPlain), job.memberPaths, free.value_or(0),
-                                          operation.token, isCancelled};
+                                          block, operation.token, isCancelled};
   std::optional<ArchiverExtractionCensus> census;
   ArchiverSpaceNeed need;
   if (withSevenZip) {
@@ -197,15 +198,14 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
     else qlog(QStringLiteral("📦 Archiver: the archive could not be listed before extracting: ") + listed.errorDescription());
     // A plain gzip file lists the size its trailer records, which wraps at 4 GiB.
     if (free && kind == Kind::gzip && !volumes) need = archiverGzipSpaceNeed(spaceRequest, census ? census->bytes : std::nullopt, m_tools);
-    else if (census && census->bytes) need = ArchiverSpaceNeed::fitting(*census->bytes);
+    else if (census && census->bytes) need = ArchiverSpaceNeed::fitting(archiverBytesOnDisk(census->sizes, block));
   } else if (zip) {
     census = ZipArchiveExtractor::census(job.archiveURL, job.memberPaths, m_tools);
-    if (census && census->bytes) need = ArchiverSpaceNeed::fitting(*census->bytes);
+    if (census && census->bytes) need = ArchiverSpaceNeed::fitting(archiverBytesOnDisk(census->sizes, block));
   } else if (free) {
     need = archiverTarSpaceNeed(spaceRequest, m_tools);
   }
   if (isCancelled()) return ArchiverEngineError::cancelled();
-  bool watchSpace = false;
   if (free) {
     if (need.verdict == Verdict::fits && need.bytes > *free) need = ArchiverSpaceNeed::over(need.bytes, false);
     if (need.verdict == Verdict::tooBig) {
@@ -213,19 +213,17 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
                .arg(need.bytes)
                .arg(need.atLeast ? QStringLiteral(" at least") : QString())
                .arg(*free));
-      return ArchiverOperationError(ArchiverSystemError{archiverNotEnoughSpaceMessage(need.bytes, *free, need.atLeast)});
+      return ArchiverOperationError(ArchiverSystemError{need.counted ? archiverCountedPastSpaceMessage(*free)
+                                                                     : archiverNotEnoughSpaceMessage(need.bytes, *free, need.atLeast)});
     }
-    if (need.verdict == Verdict::unknown) {
-      // Unpacked, an archive is rarely smaller than itself; past that, the space is watched.
-      if (archiveBytes > *free) {
-        qlog(QStringLiteral("📦 Archiver: unknown size, the archive alone (%1 bytes) exceeds the %2 free: refused")
-                 .arg(archiveBytes)
-                 .arg(*free));
-        return ArchiverOperationError(ArchiverSystemError{archiverArchiveLargerThanSpaceMessage(archiveBytes, *free)});
-      }
-      qlog(QStringLiteral("📦 Archiver: the size is unknown before extracting; the free space is watched"));
-      watchSpace = true;
+    // Unpacked, an archive is rarely smaller than itself.
+    if (need.verdict == Verdict::unknown && archiveBytes > *free) {
+      qlog(QStringLiteral("📦 Archiver: unknown size, the archive alone (%1 bytes) exceeds the %2 free: refused")
+               .arg(archiveBytes)
+               .arg(*free));
+      return ArchiverOperationError(ArchiverSystemError{archiverArchiveLargerThanSpaceMessage(archiveBytes, *free)});
     }
+    if (need.verdict == Verdict::unknown) qlog(QStringLiteral("📦 Archiver: the size is unknown before extracting"));
   }
 
   // The tool extracts into an empty private folder; the entries are placed from there, and only
@@ -251,7 +249,9 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
   {
     ArchiverToolWatch::Options watching;
     watching.token = operation.token;
-    if (watchSpace) watching.spaceFolder = staging->stagingPath();
+    // Whatever the listing said: a listing can lie about sizes, and the blocks many small files
+    // take are only an estimate.
+    if (free) watching.spaceFolder = staging->stagingPath();
     // unzip prints an entry's line before its data: a big entry would hold the bar still.
     if (zip && !withSevenZip && census && census->bytes && *census->bytes > 0) {
       watching.count = ArchiverToolWatch::Count::written;

@@ -27,11 +27,39 @@ bool archiverMemberSelected(const QString& path, const QStringList& selection) {
   return false;
 }
 
-std::optional<qint64> archiverFreeBytes(const QString& folder) {
+qint64 archiverBytesOnDisk(qint64 size, qint64 blockBytes) {
+  const qint64 block = std::max<qint64>(blockBytes, 1);
+  const qint64 blocks = std::max<qint64>(size, 0) / block + (std::max<qint64>(size, 0) % block != 0 ? 1 : 0);
+  return std::max<qint64>(blocks, 1) * block;
+}
+
+qint64 archiverBytesOnDisk(const QList<qint64>& sizes, qint64 blockBytes) {
+  qint64 total = 0;
+  for (const qint64 size : sizes) total += archiverBytesOnDisk(size, blockBytes);
+  return total;
+}
+
+namespace {
+
+std::optional<struct statvfs> censusFileSystem(const QString& folder) {
   QString existing = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
   while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) existing = QFileInfo(existing).absolutePath();
   struct statvfs info {};
   if (::statvfs(QFile::encodeName(existing).constData(), &info) != 0) return std::nullopt;
+  return info;
+}
+
+}  // namespace
+
+qint64 archiverBlockBytes(const QString& folder) {
+  const std::optional<struct statvfs> info = censusFileSystem(folder);
+  return info && info->f_frsize > 0 ? qint64(info->f_frsize) : 4096;
+}
+
+std::optional<qint64> archiverFreeBytes(const QString& folder) {
+  const std::optional<struct statvfs> found = censusFileSystem(folder);
+  if (!found) return std::nullopt;
+  const struct statvfs& info = *found;
   // Blocks kept back for the administrator are free only to the administrator.
   const auto blocks = ::geteuid() == 0 ? info.f_bfree : info.f_bavail;
   return qint64(blocks) * qint64(info.f_frsize);
@@ -39,9 +67,18 @@ std::optional<qint64> archiverFreeBytes(const QString& folder) {
 
 QString archiverNotEnoughSpaceMessage(qint64 needed, qint64 available, bool atLeast) {
   const QLocale locale;
+  // A floor just past the free space would read as the same number twice.
+  if (atLeast && locale.formattedDataSize(needed) == locale.formattedDataSize(std::max<qint64>(available, 0)))
+    return archiverCountedPastSpaceMessage(available);
   return QStringLiteral("Not enough space: the archive unpacks to %1%2, and the destination has only %3 free.")
       .arg(atLeast ? QStringLiteral("at least ") : QString(), locale.formattedDataSize(needed),
            locale.formattedDataSize(std::max<qint64>(available, 0)));
+}
+
+QString archiverCountedPastSpaceMessage(qint64 available) {
+  const QLocale locale;
+  return QStringLiteral("Not enough space: the archive unpacks to more than the %1 the destination has free.")
+      .arg(locale.formattedDataSize(std::max<qint64>(available, 0)));
 }
 
 QString archiverArchiveLargerThanSpaceMessage(qint64 archiveBytes, qint64 available) {

@@ -19,9 +19,15 @@ struct ArchiverExtractionCensus {
   };
   qint64 entries = 0;           // the entries to extract (the chosen ones and what they hold)
   std::optional<qint64> bytes;  // their listed sizes summed; absent when the listing has none
+  QList<qint64> sizes;          // each entry's listed size (0 for a folder or a link), for bytesOnDisk()
   QList<Link> links;            // in archive order
   QStringList names;            // the entries' names as listed, where the listing keeps them (ZIP)
 };
+
+// What `sizes` take on a disk of `blockBytes` blocks: each entry whole blocks, and never less
+// than one (a one-byte file, a folder and a link each hold a block).
+qint64 archiverBytesOnDisk(const QList<qint64>& sizes, qint64 blockBytes);
+qint64 archiverBytesOnDisk(qint64 size, qint64 blockBytes);
 
 // Whether `path` is one of `selection` or lies inside one of its folders; with no selection,
 // everything is. A trailing "/" on either side is ignored.
@@ -31,8 +37,15 @@ bool archiverMemberSelected(const QString& path, const QStringList& selection);
 // parent, when it does not exist yet); none when that cannot be told.
 std::optional<qint64> archiverFreeBytes(const QString& folder);
 
-// The refusal when `needed` bytes (at least, when `atLeast`) will not fit into `available`.
+// The block size of the file system of `folder` (or of its nearest existing parent); 4 KiB when
+// that cannot be told.
+qint64 archiverBlockBytes(const QString& folder);
+
+// The refusal when `needed` bytes (at least, when `atLeast`) will not fit into `available` (a
+// floor that reads as the free space itself is told as being past it).
 QString archiverNotEnoughSpaceMessage(qint64 needed, qint64 available, bool atLeast = false);
+// The refusal when counting what the archive unpacks to stopped once it passed `available`.
+QString archiverCountedPastSpaceMessage(qint64 available);
 // The refusal when the size is unknown and the archive alone is larger than `available`.
 QString archiverArchiveLargerThanSpaceMessage(qint64 archiveBytes, qint64 available);
 // The end of a run stopped before it filled the disk.

@@ -57,31 +57,38 @@ class SpaceLineReader {
   QByteArray m_pending;
 };
 
-// Lists the members with their sizes and adds up the chosen ones, stopping once the sum has
-// passed the free space.
-ArchiverSpaceNeed listedTarNeed(const ArchiverSpaceRequest& request, const ArchiverToolTable& tools) {
+// Lists the members with their sizes and adds up what the chosen ones take on the disk, stopping
+// once the sum has passed the free space (or, with `firstEntryOnly`, once one entry was read:
+// unknown then, unless that entry alone is too big).
+ArchiverSpaceNeed listedTarNeed(const ArchiverSpaceRequest& request, const ArchiverToolTable& tools,
+                                bool firstEntryOnly = false) {
   if (!archiverToolIsExecutable(tools.tar)) return {};
   const QStringList selection = archiverRequestedMembers(request.memberPaths);
   const std::function<bool()> cancelled = spaceCancelQuery(request);
   qint64 sum = 0;
   qint64 entries = 0;
   bool over = false;
+  bool enough = false;
   SpaceLineReader reader([&](const QString& line) {
-    if (over) return;
+    if (over || enough) return;
     const std::optional<ArchiveMemberPreview> member = TarListingParsers::readVerboseLine(line);
-    if (!member || !archiverMemberSelected(member->path, selection)) return;
+    if (!member) return;
+    enough = firstEntryOnly;
+    if (!archiverMemberSelected(member->path, selection)) return;
     ++entries;
-    sum += std::max<qint64>(member->uncompressedSize.value_or(0), 0);
+    sum += archiverBytesOnDisk(member->uncompressedSize.value_or(0), request.blockBytes);
     over = sum > request.freeBytes;
   });
   const ArchiverToolRun run = runListingTool(
       tools.tar, {QStringLiteral("-tvf"), QFileInfo(request.archivePath).absoluteFilePath(), QStringLiteral("--full-time")},
       archiverParsedOutputEnvironment(), [&reader](const QByteArray& piece) { reader.feed(piece); },
-      [&] { return over || cancelled(); }, request.token);
+      [&] { return over || enough || cancelled(); }, request.token);
   if (over) return ArchiverSpaceNeed::over(sum, true);
+  if (enough) return {};
   if (run.outcome != ArchiverToolRun::Outcome::finished) return {};
   reader.finish();
   if (over) return ArchiverSpaceNeed::over(sum, true);
+  if (enough) return {};
   if (run.exitStatus != 0) {
     qlog(QStringLiteral("📦 Archiver: the tar listing failed (%1); the size is unknown").arg(run.exitStatus));
     return {};
@@ -100,12 +107,19 @@ ArchiverSpaceNeed countedGzipNeed(const ArchiverSpaceRequest& request, const Arc
       tools.gzip, {QStringLiteral("-dc"), QStringLiteral("--"), QFileInfo(request.archivePath).absoluteFilePath()},
       archiverSystemToolEnvironment(), [&count](const QByteArray& piece) { count += piece.size(); },
       [&] { return count > request.freeBytes || cancelled(); }, request.token);
-  if (count > request.freeBytes) return ArchiverSpaceNeed::over(count, true);
+  if (count > request.freeBytes) return ArchiverSpaceNeed::countedPast(count);
   if (run.outcome != ArchiverToolRun::Outcome::finished || run.exitStatus != 0) return {};
   return ArchiverSpaceNeed::fitting(count);
 }
 
 }  // namespace
+
+qint64 archiverTarDiskCeiling(qint64 tarBytes, qint64 blockBytes) {
+  // Every entry of a tar takes at least a 512-byte header there, and on the disk a block more at
+  // most than its data.
+  const qint64 tar = std::max<qint64>(tarBytes, 0);
+  return tar + tar / 512 * std::max<qint64>(blockBytes, 0);
+}
 
 qint64 archiverDeflateCeiling(qint64 compressedBytes) {
   return std::max<qint64>(compressedBytes, 0) * kDeflateMostExpansion + 64 * 1024;
@@ -131,20 +145,25 @@ std::optional<qint64> archiverXzRecordedBytes(const QString& path, const Archive
 
 ArchiverSpaceNeed archiverTarSpaceNeed(const ArchiverSpaceRequest& request, const ArchiverToolTable& tools) {
   const qint64 size = QFileInfo(request.archivePath).size();
-  std::optional<qint64> ceiling;
+  std::optional<qint64> tarBytes;  // the most the tar inside holds
   switch (request.kind) {
-    case SpaceKind::tarPlain: ceiling = size; break;
-    case SpaceKind::tarGzip:
+    case SpaceKind::tarPlain: tarBytes = size; break;
+    case SpaceKind::tarGzip: {
       // The trailer's size is a floor whatever it wrapped by: past it, refused at once.
       if (const std::optional<qint64> recorded = gzipTrailerBytes(request.archivePath);
           recorded && archiverRequestedMembers(request.memberPaths).isEmpty() && *recorded > request.freeBytes)
         return ArchiverSpaceNeed::over(*recorded, true);
-      ceiling = archiverDeflateCeiling(size);
-      break;
-    case SpaceKind::tarXz: ceiling = archiverXzRecordedBytes(request.archivePath, tools); break;
+      if (archiverTarDiskCeiling(archiverDeflateCeiling(size), request.blockBytes) <= request.freeBytes)
+        return ArchiverSpaceNeed::fitting(archiverTarDiskCeiling(archiverDeflateCeiling(size), request.blockBytes));
+      // Listing it would decompress it all, and extracting it again: its first entry is read
+      // (which is where a bomb's one member tells its size), and the rest is watched.
+      return listedTarNeed(request, tools, true);
+    }
+    case SpaceKind::tarXz: tarBytes = archiverXzRecordedBytes(request.archivePath, tools); break;
     default: break;  // bzip2 and zstd tars tell nothing without decompressing
   }
-  if (ceiling && *ceiling <= request.freeBytes) return ArchiverSpaceNeed::fitting(*ceiling);
+  if (tarBytes && archiverTarDiskCeiling(*tarBytes, request.blockBytes) <= request.freeBytes)
+    return ArchiverSpaceNeed::fitting(archiverTarDiskCeiling(*tarBytes, request.blockBytes));
   return listedTarNeed(request, tools);
 }
 

@@ -21,9 +21,11 @@ struct ArchiverSpaceNeed {
   qint64 bytes = 0;      // fits: what it unpacks to (at most); tooBig: what it unpacks to at least
   bool atLeast = false;  // tooBig: the count stopped early, so `bytes` is a lower bound
   std::optional<qint64> entries;  // the members a complete listing counted (the chosen ones)
+  bool counted = false;  // tooBig: `bytes` is a count stopped just past the free space
 
   static ArchiverSpaceNeed fitting(qint64 bytes) { return {Verdict::fits, bytes, false, std::nullopt}; }
   static ArchiverSpaceNeed over(qint64 bytes, bool atLeast) { return {Verdict::tooBig, bytes, atLeast, std::nullopt}; }
+  static ArchiverSpaceNeed countedPast(qint64 bytes) { return {Verdict::tooBig, bytes, true, std::nullopt, true}; }
 };
 
 struct ArchiverSpaceRequest {
@@ -31,11 +33,15 @@ struct ArchiverSpaceRequest {
   ArchiverSupportedArchive::Kind kind = ArchiverSupportedArchive::Kind::tarPlain;
   std::optional<QStringList> memberPaths;  // absent or empty: everything
   qint64 freeBytes = 0;
+  qint64 blockBytes = 4096;  // the destination's: every entry takes whole blocks
   std::shared_ptr<ArchiverListProbeToken> token;  // where a cancel ends the listing tool
   std::function<bool()> isCancelled;
 };
 
-// The archives GNU tar unpacks (plain, gzip, bzip2, xz and zstd tars). Blocks: worker threads.
+// The archives GNU tar unpacks (plain, gzip, bzip2, xz and zstd tars). A gzip tar is never
+// decompressed for its size: past its trailer's floor it is refused, else only its first entry is
+// read (a bomb's one member says its size there) and what it writes is watched. Blocks: worker
+// threads.
 ArchiverSpaceNeed archiverTarSpaceNeed(const ArchiverSpaceRequest& request,
                                        const ArchiverToolTable& tools = ArchiverToolTable::system());
 
@@ -44,6 +50,9 @@ ArchiverSpaceNeed archiverTarSpaceNeed(const ArchiverSpaceRequest& request,
 // the stream is too short to have wrapped; otherwise the stream is counted. Blocks.
 ArchiverSpaceNeed archiverGzipSpaceNeed(const ArchiverSpaceRequest& request, std::optional<qint64> listedBytes,
                                         const ArchiverToolTable& tools = ArchiverToolTable::system());
+
+// The most a tar of `tarBytes` takes on a disk of `blockBytes` blocks.
+qint64 archiverTarDiskCeiling(qint64 tarBytes, qint64 blockBytes);
 
 // The most a deflate stream of `compressedBytes` can expand to (1032 to 1, its longest match
 // coded in the fewest bits), with room for the gzip framing.

@@ -219,11 +219,13 @@ ArchiverResult<ArchiverExtractionCensus, SevenZipArchiveReaderError> census(cons
   SevenZipListingReader reader(request.archivePath, [&](const SevenZipListedEntry& entry) {
     if (!archiverMemberSelected(entry.path, selection)) return;
     ++census.entries;
+    if (entry.symbolicLink || entry.folder) census.sizes << 0;
     if (entry.symbolicLink) {
       census.links.append({entry.path, entry.size, entry.linkTarget});
       return;
     }
     if (entry.folder) return;
+    census.sizes << entry.size.value_or(0);
     if (entry.size) bytes += *entry.size;
     else sized = false;
   });

@@ -258,6 +258,7 @@ std::optional<ArchiverExtractionCensus> census(const QString& archivePath, const
     if (!archiverMemberSelected(detail.key(), selection)) continue;
     ++census.entries;
     bytes += detail->size;
+    census.sizes << detail->size;
     census.names << detail.key();
   }
   census.bytes = bytes;

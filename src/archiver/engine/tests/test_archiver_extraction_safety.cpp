@@ -161,12 +161,15 @@ class ArchiverExtractionSafetyTest : public QObject {
   // Runs archiver-cli with `arguments` and a destination on a tmpfs of its own (a private mount
   // namespace: no privileges needed where user namespaces are allowed), looking at the disk's use
   // every few milliseconds while it runs.
-  SmallDiskRun onSmallDisk(int megabytes, const QStringList& arguments, const QString& destinationOnDisk) const {
+  // `prepare`, when given, runs in the disk (its working folder) before archiver-cli.
+  SmallDiskRun onSmallDisk(int megabytes, const QStringList& arguments, const QString& destinationOnDisk,
+                           const QString& prepare = {}) const {
     const QString disk = path("disk-" + QString(QTest::currentTestFunction()) + "-" +
                               QString(QTest::currentDataTag()).remove(QRegularExpression("[^a-z0-9]")));
     QDir().mkpath(disk);
     const QString script = QString(
         "mount -t tmpfs -o size=%1m none \"$DISK\" || exit 77\n"
+        "(cd \"$DISK\" && %2) || exit 78\n"
         "peak=0\n"
         "\"$@\" > \"$DISK.log\" 2>&1 &\n"
         "run=$!\n"
@@ -177,9 +180,10 @@ class ArchiverExtractionSafetyTest : public QObject {
         "cat \"$DISK.log\"\n"
         "used=$(df -k --output=used \"$DISK\" | tail -1); [ $used -gt $peak ] && peak=$used\n"
         "echo \"left: $(ls -A \"$DISK\" | tr '\\n' ' ')\"\n"
+        "[ -d \"$DISK/out\" ] && echo \"destination: $(cd \"$DISK/out\" && find . -mindepth 1 | cut -c3- | sort | tr '\\n' ' ')| $(cat \"$DISK/out/d00/f00000\" \"$DISK/out/mine.txt\" 2>/dev/null | tr '\\n' ' ')\"\n"
         "echo \"used: $used\"\n"
         "echo \"peak: $peak\"\n"
-        "exit $status\n").arg(megabytes);
+        "exit $status\n").arg(megabytes).arg(prepare.isEmpty() ? QStringLiteral("true") : prepare);
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISK", disk);
@@ -206,10 +210,11 @@ class ArchiverExtractionSafetyTest : public QObject {
     }
     return result;
   }
-  SmallDiskRun extractOnSmallDisk(const QString& archive, int megabytes, bool withoutSevenZip) const {
+  SmallDiskRun extractOnSmallDisk(const QString& archive, int megabytes, bool withoutSevenZip,
+                                  const QString& prepare = {}) const {
     QStringList arguments{"extract", archive};
     if (withoutSevenZip) arguments << "--no-7zip";
-    return onSmallDisk(megabytes, arguments << "--dest", "/out");
+    return onSmallDisk(megabytes, arguments << "--dest", "/out", prepare);
   }
 
   // Waits until the tool has written part of big.bin into the private folder inside `destination`.
@@ -287,6 +292,8 @@ class ArchiverExtractionSafetyTest : public QObject {
     QTest::newRow("tar.zst") << "bomb.tar.zst" << false << 50 << twoGiB;
     // Past 4 GiB, where gzip's own record of the size wraps round (to 104 MiB here).
     QTest::newRow("tar.gz past 4 GiB") << "big.tar.gz" << false << 200 << (qint64(4100) << 20) + (qint64(100) << 20);
+    // 7-Zip lists the wrapped size of a plain gzip: the stream is counted, up to the free space.
+    QTest::newRow("gz past 4 GiB") << "big.gz" << false << 200 << (qint64(4100) << 20) + (qint64(100) << 20);
   }
   void aBombIsRefusedBeforeAnythingIsWritten() {
     QFETCH(QString, archive);
@@ -304,7 +311,7 @@ class ArchiverExtractionSafetyTest : public QObject {
         sparse.close();
         QVERIFY(runCapturedTool("/usr/bin/7zz", {"a", "-bd", "-mx1", bomb, zeros}).succeeded());
         QFile::remove(zeros);
-      } else if (archive.startsWith("bomb.tar.") || archive == "big.tar.gz") {
+      } else if (archive.startsWith("bomb.tar.") || archive.startsWith("big.")) {
         QVERIFY(runPython(kTarBombScript, {bomb, archive.section('.', -1), QString::number(unpacked)}));
       } else {
         QVERIFY(runPython(kClaimingScript, {bomb, QString::number(unpacked)}));
@@ -312,8 +319,16 @@ class ArchiverExtractionSafetyTest : public QObject {
     }
     const SmallDiskRun run = extractOnSmallDisk(bomb, diskMegabytes, withoutSevenZip);
     if (run.skipped) QSKIP("no private mounts here");
-    QVERIFY2(run.output.contains("error: Not enough space: the archive unpacks to "), qPrintable(run.output));
-    QVERIFY2(run.output.contains("and the destination has only"), qPrintable(run.output));
+    qInfo().noquote() << run.output.split('\n').filter(QRegularExpression("^error: ")).join(' ') << "| peak" << run.peakKiB << "KiB";
+    if (archive.endsWith(".gz") && !archive.endsWith(".tar.gz")) {
+      // Counted, the size is only known to be past the free space: never two numbers that look equal.
+      QVERIFY2(run.output.contains(QString("error: Not enough space: the archive unpacks to more than the %1 the destination has free.")
+                                       .arg(QLocale().formattedDataSize(qint64(diskMegabytes) << 20))),
+               qPrintable(run.output));
+    } else {
+      QVERIFY2(run.output.contains("error: Not enough space: the archive unpacks to "), qPrintable(run.output));
+      QVERIFY2(run.output.contains("and the destination has only"), qPrintable(run.output));
+    }
     // Nothing was written, at any moment: the disk stayed empty (a folder entry at most).
     QVERIFY2(run.peakKiB <= 4, qPrintable(run.output));
     QVERIFY2(run.leftEntries.isEmpty(), qPrintable(run.output));
@@ -336,6 +351,62 @@ class ArchiverExtractionSafetyTest : public QObject {
     QVERIFY2(run.leftEntries.isEmpty() && run.usedKiBAfter == 0, qPrintable(run.output));
   }
 
+  void noExtractionFillsTheDisk_data() {
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<bool>("withoutSevenZip");
+    // A listing that says 1,000 bytes for a member that inflates to 120 MB, and archives of many
+    // one-byte files (each takes a whole block of the disk, whatever its listed size).
+    for (const char* archive : {"lying.zip", "tiny-files.tar.gz", "tiny-files.zip"})
+      for (const bool without : {false, true})
+        QTest::newRow(qPrintable(QString("%1%2").arg(archive, without ? ", --no-7zip" : ""))) << archive << without;
+  }
+  void noExtractionFillsTheDisk() {
+    QFETCH(QString, archive);
+    QFETCH(bool, withoutSevenZip);
+    const QString made = path("filling/" + archive);
+    QDir().mkpath(path("filling"));
+    if (!QFileInfo::exists(made)) {
+      if (archive == "lying.zip")
+        QVERIFY(runPython("import struct, sys, zipfile\n"
+                          "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z: z.writestr('big.bin', bytes(120_000_000))\n"
+                          "data = bytearray(open(sys.argv[1], 'rb').read())\n"
+                          "struct.pack_into('<I', data, 22, 1000)\n"
+                          "struct.pack_into('<I', data, data.rfind(b'PK\\x01\\x02') + 24, 1000)\n"
+                          "open(sys.argv[1], 'wb').write(data)\n",
+                          {made}));
+      else
+        QVERIFY(runPython("import io, sys, tarfile, zipfile\n"
+                          "names = ['d%02d/f%05d' % (i % 30, i) for i in range(30000)]\n"
+                          "if sys.argv[1].endswith('.zip'):\n"
+                          "    with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                          "        for n in names: z.writestr(n, b'x')\n"
+                          "else:\n"
+                          "    with tarfile.open(sys.argv[1], 'w:gz') as t:\n"
+                          "        for n in names:\n"
+                          "            info = tarfile.TarInfo(n); info.size = 1; t.addfile(info, io.BytesIO(b'x'))\n",
+                          {made}));
+    }
+    // The destination already holds the user's own files.
+    const SmallDiskRun run =
+        extractOnSmallDisk(made, 50, withoutSevenZip, "mkdir out && echo mine > out/mine.txt && mkdir out/d00 && echo old > out/d00/f00000");
+    if (run.skipped) QSKIP("no private mounts here");
+    const QStringList errors = run.output.split('\n').filter(QRegularExpression("^error: "));
+    QVERIFY2(errors.size() == 1, qPrintable(run.output));
+    qInfo().noquote() << errors.first() << "| peak" << run.peakKiB << "KiB";
+    // 7-Zip stops at the size the listing gives and finds the data wrong there: the disk is never
+    // in danger, and the archive is what it says, damaged.
+    if (archive == "lying.zip" && !withoutSevenZip)
+      QVERIFY2(errors.first().startsWith("error: The archive is damaged"), qPrintable(run.output));
+    else
+      QVERIFY2(errors.first().startsWith("error: Not enough space: the archive unpacks to "), qPrintable(run.output));
+    QVERIFY2(!run.output.contains("Extraction complete") && !run.output.contains("No space left"), qPrintable(run.output));
+    QVERIFY2(run.peakKiB <= 46 * 1024, qPrintable(run.output));
+    QCOMPARE(run.leftEntries, QStringList({"out"}));
+    // What the destination held is all it holds, as it was.
+    const QString listed = run.output.section("destination:", 1);
+    QVERIFY2(listed.startsWith(" d00 d00/f00000 mine.txt | old mine \n"), qPrintable(run.output));
+  }
+
   void aFullDiskIsToldInPlainWords_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("expected");
@@ -346,8 +417,10 @@ class ArchiverExtractionSafetyTest : public QObject {
     QTest::newRow("7z") << QStringList{"create", "--format", "7z", "--level", "none", "--items", items, "--dest"} << full + "written.";
     QTest::newRow("tar") << QStringList{"create", "--format", "tar", "--level", "none", "--items", items, "--dest"}
                          << full + "written.";
-    // A listing that claims 1 KiB for 100 MiB: unzip finds out only as the disk fills.
-    QTest::newRow("unzip") << QStringList{"extract", path("lie.zip"), "--no-7zip", "--dest"} << full + "extracted.";
+    // A listing that claims 1 KiB for 100 MiB: unzip finds out only as it writes, and the watch
+    // ends it before the disk is full.
+    QTest::newRow("unzip") << QStringList{"extract", path("lie.zip"), "--no-7zip", "--dest"}
+                           << QString("Not enough space: the archive unpacks to more than the ");
   }
   void aFullDiskIsToldInPlainWords() {
     QFETCH(QStringList, arguments);
