@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -56,7 +57,9 @@ std::optional<ArchiverOperationError> placeArchivedLinks(const ArchiverExtractJo
                                                          ArchiverExtractionStaging& staging,
                                                          const std::shared_ptr<ArchiverListProbeToken>& token,
                                                          const std::function<bool()>& isCancelled, SevenZipLocator& locator) {
-  SevenZipArchiveReader::LinkTargetRequest request{job.archiveURL, job.password, census.links, token, isCancelled};
+  SevenZipArchiveReader::LinkTargetRequest request{job.archiveURL, job.password, census.links,
+                                                   archiverEntriesThroughLinks(census.names, census.linkNames), token,
+                                                   isCancelled};
   const auto targets = SevenZipArchiveReader::readLinkTargets(request, locator);
   if (!targets.ok()) {
     if (const SevenZipArchiveReaderError* own = targets.error()) return ArchiverOperationError(*own);
@@ -111,8 +114,10 @@ std::optional<ArchiverOperationError> archiverVanishedDestination(const Archiver
 
 // unzip's warnings stand for a success when every entry the listing names has arrived.
 std::optional<ArchiverOperationError> archiverUnzipWarningFailure(const ArchiverExtractionCensus& census,
+                                                                  const QStringList& leftOut,
                                                                   const ArchiverExtractionStaging& staging) {
   for (const QString& name : census.names) {
+    if (leftOut.contains(name)) continue;
     const QString landed = archiverLandedName(name);
     if (landed.isEmpty() || staging.holds(landed)) continue;
     qlog(QStringLiteral("📦 Archiver: unzip warned and left out a listed entry"));
@@ -122,6 +127,41 @@ std::optional<ArchiverOperationError> archiverUnzipWarningFailure(const Archiver
   }
   return std::nullopt;
 }
+
+// GNU tar's complaints about entries it could not write because a link of the archive stands on
+// their way ("evil" then "evil/file": it makes such links last, so the entry finds a file there).
+// The entries, when every complaint is of that kind; none when anything else went wrong.
+std::optional<QStringList> tarEntriesRefusedThroughLinks(const QString& messages, const ArchiverExtractionStaging& staging) {
+  static const QRegularExpression refused(QStringLiteral(R"(^\S*tar: (.+): Cannot (?:open|mkdir): Not a directory$)"));
+  static const QRegularExpression summary(QStringLiteral(R"(^\S*tar: Exiting with failure status due to previous errors$)"));
+  QStringList entries;
+  for (const QString& line : messages.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    if (summary.match(line).hasMatch()) continue;
+    const QRegularExpressionMatch match = refused.match(line);
+    if (!match.hasMatch() || !staging.linkOnTheWay(archiverLandedName(match.captured(1)))) return std::nullopt;
+    entries << match.captured(1);
+  }
+  if (entries.isEmpty()) return std::nullopt;
+  return entries;
+}
+
+// A tool's messages as they arrive, up to a bound.
+class ArchiverMessageLog {
+ public:
+  void feed(const QString& text) {
+    QMutexLocker locker(&m_lock);
+    if (m_text.size() < kKept) m_text += text;
+  }
+  QString text() const {
+    QMutexLocker locker(&m_lock);
+    return m_text;
+  }
+
+ private:
+  static constexpr qsizetype kKept = 256 * 1024;
+  mutable QMutex m_lock;
+  QString m_text;
+};
 
 // Counts the entry lines a tool prints ("-v"), however its output is cut into pieces.
 class ArchiverEntryLineCount {
@@ -242,6 +282,12 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
     return error;
   };
 
+  // Entries that would be written through a link the archive makes are left out by name; the
+  // others are extracted, as the peers do.
+  const QStringList throughLinks = census ? archiverEntriesThroughLinks(census->names, census->linkNames) : QStringList();
+  if (!throughLinks.isEmpty())
+    qlog(QStringLiteral("📦 Archiver: %1 entries would be written through a link of the archive: left out").arg(throughLinks.size()));
+  QStringList leftOut = throughLinks;
   std::optional<ArchiverOperationError> failure;
   std::optional<qint64> expectedEntries = census ? std::optional<qint64>(census->entries) : need.entries;
   bool ranOutOfSpace = false;
@@ -272,6 +318,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
       request.memberPaths = job.memberPaths;
       request.replaceExistingFiles = job.replaceExistingFiles;
       request.linksByCaller = census.has_value();
+      request.excludedPaths = throughLinks;
       request.token = operation.token;
       request.isCancelled = isCancelled;
       request.onOutputText = archiverSevenZipFeed(pipeline);
@@ -293,7 +340,9 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
       // tar tells nothing of its progress: the bar stands half-way while it works.
       pipeline->reportImmediately(Stage::processing, QStringLiteral("Extracting…"), kTarExtractionFraction);
       std::weak_ptr<ArchiverProgressPipeline> weak = pipeline;
-      request.onOutputText = [weak](const QString&) {
+      auto messages = std::make_shared<ArchiverMessageLog>();
+      request.onOutputText = [weak, messages](const QString& text) {
+        messages->feed(text);
         if (auto live = weak.lock()) live->report(Stage::processing, std::nullopt, kTarExtractionFraction);
       };
       // The names tar gives are what it extracted.
@@ -303,12 +352,21 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
            archiverLoggedCommand(m_tools.tar, TarArchiveExtractor::extractArguments(request)));
       failure = ArchiverOperationError::from(TarArchiveExtractor::extract(request, m_tools));
       expectedEntries = entries->lines();
+      const TarArchiveExtractorError* tarFailure = failure ? failure->as<TarArchiveExtractorError>() : nullptr;
+      if (tarFailure && tarFailure->kind == TarArchiveExtractorError::Kind::extractFailed && !isCancelled())
+        if (const std::optional<QStringList> refused = tarEntriesRefusedThroughLinks(messages->text(), *staging)) {
+          qlog(QStringLiteral("📦 Archiver: tar refused %1 entries on the way through a link of the archive: left out")
+                   .arg(refused->size()));
+          leftOut += *refused;
+          failure.reset();
+        }
     } else {
       ZipArchiveExtractor::ExtractRequest request;
       request.archivePath = job.archiveURL;
       request.destinationFolder = staging->stagingPath();
       request.password = job.password;
       request.memberPaths = job.memberPaths;
+      request.excludedPaths = throughLinks;
       request.replaceExistingFiles = job.replaceExistingFiles;
       request.token = operation.token;
       request.isCancelled = isCancelled;
@@ -331,7 +389,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
     if (!census) return abandon(ZipArchiveExtractorError{ZipArchiveExtractorError::Kind::extractFailed, 1,
                                                          ArchiverToolFailure::describe(ArchiverToolFailure::Tool::unzip,
                                                                                        ArchiverToolFailure::Work::extract, 1, {})});
-    if (std::optional<ArchiverOperationError> missing = archiverUnzipWarningFailure(*census, *staging))
+    if (std::optional<ArchiverOperationError> missing = archiverUnzipWarningFailure(*census, throughLinks, *staging))
       return abandon(*missing);
     warning = unzip->message;
     qlog(QStringLiteral("📦 Archiver: unzip warned, and every listed entry arrived: a success with a warning"));
@@ -350,6 +408,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
         -1, QStringLiteral("Some extracted items could not be placed in the destination folder: %1")
                 .arg(placement.failed.first()));
   pipeline->reportImmediately(Stage::finalizing, QStringLiteral("Extraction complete"), 1.0);
+  if (!leftOut.isEmpty()) warning = archiverLeftOutMessage(leftOut) + (warning.isEmpty() ? QString() : QLatin1Char(' ') + warning);
   return Done{warning};
 }
 

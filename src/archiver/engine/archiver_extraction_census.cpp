@@ -94,6 +94,31 @@ QString archiverRanOutOfSpaceMessage(qint64 available) {
       .arg(locale.formattedDataSize(std::max<qint64>(available, 0)));
 }
 
+QStringList archiverEntriesThroughLinks(const QStringList& names, const QStringList& linkNames) {
+  QStringList through;
+  if (linkNames.isEmpty()) return through;
+  QStringList links;
+  for (const QString& link : linkNames)
+    if (const QString landed = archiverLandedName(link); !landed.isEmpty()) links << landed + QLatin1Char('/');
+  for (const QString& name : names) {
+    const QString landed = archiverLandedName(name);
+    if (std::any_of(links.begin(), links.end(), [&](const QString& link) { return landed.startsWith(link); }))
+      through << name;
+  }
+  return through;
+}
+
+QString archiverLeftOutMessage(const QStringList& leftOut) {
+  constexpr qsizetype kNamed = 5;
+  QStringList said;
+  for (qsizetype i = 0; i < std::min(leftOut.size(), kNamed); ++i)
+    said << QStringLiteral("“%1” tries to write outside the destination folder.").arg(leftOut[i]);
+  if (leftOut.size() > kNamed) said << QStringLiteral("%1 more items do the same.").arg(leftOut.size() - kNamed);
+  return QStringLiteral("%1 left out, everything else was extracted. ")
+             .arg(leftOut.size() == 1 ? QStringLiteral("One item was") : QStringLiteral("%1 items were").arg(leftOut.size())) +
+         said.join(QLatin1Char(' '));
+}
+
 QString archiverLandedName(const QString& listedName) {
   QStringList kept;
   for (const QString& part : listedName.split(QLatin1Char('/'))) {

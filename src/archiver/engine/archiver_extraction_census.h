@@ -21,8 +21,16 @@ struct ArchiverExtractionCensus {
   std::optional<qint64> bytes;  // their listed sizes summed; absent when the listing has none
   QList<qint64> sizes;          // each entry's listed size (0 for a folder or a link), for bytesOnDisk()
   QList<Link> links;            // in archive order
-  QStringList names;            // the entries' names as listed, where the listing keeps them (ZIP)
+  QStringList names;            // the entries' names as listed (the chosen ones)
+  QStringList linkNames;        // those of them that are symbolic links
 };
+
+// The entries of `names` that would be written through one of `linkNames` (links the archive
+// makes itself, "evil" then "evil/file"): out of the destination, wherever the link points.
+QStringList archiverEntriesThroughLinks(const QStringList& names, const QStringList& linkNames);
+// The summary of a run that left out `leftOut` (entries that would have written outside the
+// destination folder) and extracted everything else.
+QString archiverLeftOutMessage(const QStringList& leftOut);
 
 // What `sizes` take on a disk of `blockBytes` blocks: each entry whole blocks, and never less
 // than one (a one-byte file, a folder and a link each hold a block).

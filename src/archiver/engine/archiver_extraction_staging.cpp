@@ -246,6 +246,26 @@ bool ArchiverExtractionStaging::holds(const QString& relativePath) const {
   return found;
 }
 
+bool ArchiverExtractionStaging::linkOnTheWay(const QString& relativePath) const {
+  const std::optional<QList<QByteArray>> components = stagingComponents(relativePath);
+  if (!components) return false;
+  int folder = ::fcntl(m_stagingFd, F_DUPFD_CLOEXEC, 0);
+  bool link = false;
+  for (qsizetype i = 0; folder >= 0 && !link && i + 1 < components->size(); ++i) {
+    struct stat entry {};
+    if (::fstatat(folder, components->at(i).constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0) break;
+    if (S_ISLNK(entry.st_mode)) {
+      link = true;
+      break;
+    }
+    const int next = stagingOpenFolderAt(folder, components->at(i));
+    ::close(folder);
+    folder = next;
+  }
+  if (folder >= 0) ::close(folder);
+  return link;
+}
+
 bool ArchiverExtractionStaging::isEmpty() const { return stagingEntryNames(m_stagingFd).isEmpty(); }
 
 ArchiverExtractionStaging::Whereabouts ArchiverExtractionStaging::whereabouts() const {

@@ -44,6 +44,9 @@ class ArchiverExtractionStaging {
   QString addLink(const QString& relativePath, const QByteArray& target);
   // Whether an entry (of any kind) is at `relativePath` inside the private folder.
   bool holds(const QString& relativePath) const;
+  // Whether a folder on the way to `relativePath` inside the private folder is a symbolic link
+  // (which a tool writing there would follow out of it).
+  bool linkOnTheWay(const QString& relativePath) const;
   // Whether the tool left anything at all.
   bool isEmpty() const;
   // Whether the destination and the private folder are still where they were made: someone may

@@ -107,6 +107,7 @@ QStringList extractArguments(const ExtractRequest& request) {
   // Links are left to the caller, which makes them as archived: 7-Zip would root an absolute
   // target in its output folder and refuse some relative ones.
   if (request.linksByCaller) arguments << QStringLiteral("-snl-");
+  for (const QString& excluded : request.excludedPaths) arguments << QStringLiteral("-x!") + excluded;
   arguments << QStringLiteral("--") << request.archivePath;
   arguments += archiverRequestedMembers(request.memberPaths);
   return arguments;
@@ -219,6 +220,8 @@ ArchiverResult<ArchiverExtractionCensus, SevenZipArchiveReaderError> census(cons
   SevenZipListingReader reader(request.archivePath, [&](const SevenZipListedEntry& entry) {
     if (!archiverMemberSelected(entry.path, selection)) return;
     ++census.entries;
+    census.names << entry.path;
+    if (entry.symbolicLink) census.linkNames << entry.path;
     if (entry.symbolicLink || entry.folder) census.sizes << 0;
     if (entry.symbolicLink) {
       census.links.append({entry.path, entry.size, entry.linkTarget});
@@ -268,7 +271,9 @@ ArchiverResult<QList<QByteArray>, SevenZipArchiveReaderError> readLinkTargets(co
   for (qsizetype first = 0; first < pending.size(); first += kNamesPerRun) {
     const QList<qsizetype> batch = pending.mid(first, kNamesPerRun);
     QStringList arguments{QStringLiteral("x"), QStringLiteral("-so"), QStringLiteral("-y"), QStringLiteral("-bd"),
-                          QStringLiteral("-spd"), QStringLiteral("--"), request.archivePath};
+                          QStringLiteral("-spd")};
+    for (const QString& excluded : request.excludedPaths) arguments << QStringLiteral("-x!") + excluded;
+    arguments << QStringLiteral("--") << request.archivePath;
     qint64 expected = 0;
     for (const qsizetype index : batch) {
       arguments << request.links[index].path;

@@ -61,6 +61,7 @@ struct ExtractRequest {
   bool replaceExistingFiles = false;
   // The caller makes the archive's symbolic links itself (readLinkTargets): 7-Zip leaves them out.
   bool linksByCaller = false;
+  QStringList excludedPaths;  // members left out, by their exact names
   std::shared_ptr<ArchiverListProbeToken> token;
   std::function<bool()> isCancelled;
   Handler onOutputText;
@@ -84,6 +85,7 @@ struct LinkTargetRequest {
   QString archivePath;
   std::optional<QString> password;
   QList<ArchiverExtractionCensus::Link> links;
+  QStringList excludedPaths;  // members never read (a link's name also picks what lies below it)
   std::shared_ptr<ArchiverListProbeToken> token;
   std::function<bool()> isCancelled;
 };

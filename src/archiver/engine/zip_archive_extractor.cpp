@@ -104,6 +104,10 @@ QStringList extractArguments(const ExtractRequest& request) {
   QStringList arguments{request.replaceExistingFiles ? QStringLiteral("-o") : QStringLiteral("-n")};
   arguments << QFileInfo(request.archivePath).absoluteFilePath();
   for (const QString& member : archiverRequestedMembers(request.memberPaths)) arguments << unzipLiteralPattern(member);
+  if (!request.excludedPaths.isEmpty()) {
+    arguments << QStringLiteral("-x");
+    for (const QString& member : request.excludedPaths) arguments << unzipLiteralPattern(member);
+  }
   arguments << QStringLiteral("-d") << QFileInfo(request.destinationFolder).absoluteFilePath();
   return arguments;
 }

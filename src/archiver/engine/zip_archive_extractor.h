@@ -58,6 +58,7 @@ struct ExtractRequest {
   QString destinationFolder;
   std::optional<QString> password;
   std::optional<QStringList> memberPaths;  // absent or empty: everything
+  QStringList excludedPaths;               // members left out, by their exact names
   bool replaceExistingFiles = false;
   std::shared_ptr<ArchiverListProbeToken> token;
   std::function<bool()> isCancelled;
@@ -92,6 +93,7 @@ QStringList readZipinfoNames(const QString& output);
 struct ZipDetail {
   qint64 size = 0;
   std::optional<QDateTime> modified;
+  bool link = false;  // a symbolic link (its mode's type letter)
 };
 QHash<QString, ZipDetail> readZipinfoDetails(const QString& output);
 QStringList readUnzipShortListing(const QString& output);

@@ -197,7 +197,10 @@ QHash<QString, ZipDetail> readZipinfoDetails(const QString& output) {
       continue;
     // An entry's mode: a type letter, "-", or "?" for an archiver that recorded no Unix mode.
     if (!line[0].isLetter() && line[0] != '-' && line[0] != '?') continue;
-    if (const auto entry = readDetailLine(line)) details.insert(entry->first, entry->second);
+    if (auto entry = readDetailLine(line)) {
+      entry->second.link = line[0] == 'l';
+      details.insert(entry->first, entry->second);
+    }
   }
   return details;
 }
@@ -260,6 +263,7 @@ std::optional<ArchiverExtractionCensus> census(const QString& archivePath, const
     bytes += detail->size;
     census.sizes << detail->size;
     census.names << detail.key();
+    if (detail->link) census.linkNames << detail.key();
   }
   census.bytes = bytes;
   return census;

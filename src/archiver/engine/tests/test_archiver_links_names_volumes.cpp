@@ -131,6 +131,64 @@ class ArchiverLinksNamesVolumesTest : public QObject {
     QCOMPARE(rawTree(root + "/out/tree").value("outside"), "-> " + QFile::encodeName(root + "/outside.txt"));
   }
 
+  void anEntryWrittenThroughALinkIsLeftOutByName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("sevenZip");
+    QTest::newRow("zip, 7-Zip") << "e.zip" << true;
+    QTest::newRow("zip, unzip") << "e.zip" << false;
+    QTest::newRow("tar.gz, 7-Zip found") << "e.tar.gz" << true;
+    QTest::newRow("tar.gz") << "e.tar.gz" << false;
+  }
+  void anEntryWrittenThroughALinkIsLeftOutByName() {
+    QFETCH(QString, name);
+    QFETCH(bool, sevenZip);
+    QVERIFY2(QFileInfo::exists("/usr/bin/bsdtar"), "bsdtar (libarchive-tools) is needed to compare with");
+    const QString root = path(QString("through/%1").arg(QTest::currentDataTag()).replace(' ', '_').remove(','));
+    QDir().mkpath(root + "/outside");
+    // A link out of the destination, then an entry below it; the same through a relative link.
+    QVERIFY(runPython("import io, stat, sys, tarfile, zipfile\n"
+                      "path, outside = sys.argv[1], sys.argv[2]\n"
+                      "entries = [('safe.txt', b'safe'), ('evil', outside), ('evil/pwn.txt', b'pwned'),\n"
+                      "           ('up', '../..'), ('up/escaped.txt', b'escaped'), ('sub/after.txt', b'after')]\n"
+                      "if path.endswith('.zip'):\n"
+                      "    with zipfile.ZipFile(path, 'w') as z:\n"
+                      "        for n, d in entries:\n"
+                      "            if isinstance(d, str):\n"
+                      "                info = zipfile.ZipInfo(n); info.create_system = 3\n"
+                      "                info.external_attr = (stat.S_IFLNK | 0o777) << 16; z.writestr(info, d)\n"
+                      "            else: z.writestr(n, d)\n"
+                      "else:\n"
+                      "    with tarfile.open(path, 'w:gz') as t:\n"
+                      "        for n, d in entries:\n"
+                      "            info = tarfile.TarInfo(n); info.mtime = 1700000000\n"
+                      "            if isinstance(d, str): info.type = tarfile.SYMTYPE; info.linkname = d; t.addfile(info)\n"
+                      "            else: info.size = len(d); t.addfile(info, io.BytesIO(d))\n",
+                      {root + "/" + name, root + "/outside"}));
+    QDir().mkpath(root + "/peer");
+    runCapturedTool("/usr/bin/bsdtar", {"-xf", root + "/" + name, "-C", root + "/peer"});
+    QVERIFY(folderEntries(root + "/outside").isEmpty());
+
+    auto locator = makeLocator(root + "/home", sevenZip);
+    auto coordinator = makeCoordinator(*locator);
+    ArchiverExtractJob job;
+    job.archiveURL = root + "/" + name;
+    job.destinationDirectory = root + "/box/out";
+    const auto done = extract(*coordinator, job);
+    QVERIFY(done.outcome);
+    QVERIFY2(done.outcome->ok(), qPrintable(done.outcome->errorDescription()));
+    const QString summary = done.outcome->value().warningMessage;
+    qInfo().noquote() << summary;
+    QVERIFY2(summary.contains("“evil/pwn.txt” tries to write outside the destination folder."), qPrintable(summary));
+    QVERIFY2(summary.contains("“up/escaped.txt” tries to write outside the destination folder."), qPrintable(summary));
+    QVERIFY2(!summary.contains("damaged"), qPrintable(summary));
+    // What the peer extracts, we extract, byte for byte (links as links); nothing escaped.
+    QMap<QString, QByteArray> peer = rawTree(root + "/peer");
+    QCOMPARE(rawTree(root + "/box/out"), peer);
+    QVERIFY(peer.contains("safe.txt") && peer.contains("sub/after.txt"));
+    QVERIFY(folderEntries(root + "/outside").isEmpty());
+    QCOMPARE(folderEntries(root + "/box"), QStringList({"out"}) + QStringList(folderEntries(root + "/box/out")).replaceInStrings(QRegularExpression("^"), "out/"));
+  }
+
   void aVolumeSetIsExtractedFromItsFirstVolume() {
     const QString root = path("volumes");
     writeFile(root + "/src/d/noise.bin", noiseBytes(12 * 1024 * 1024));
