@@ -415,6 +415,7 @@ void ArchiverStore::chooseItemsToArchive() {
   request.selection = FileChooserRequest::Selection::filesAndFolders;
   request.allowsMultiple = true;
   request.prompt = QStringLiteral("Create Archive");
+  request.over = m_panelHost;
   QPointer<ArchiverStore> self(this);
   FileChooser::current().choose(request, [self](const QStringList& paths) {
     if (self) self->handleChosenItemsToArchive(paths);
@@ -426,6 +427,7 @@ void ArchiverStore::chooseArchivesToExtract() {
   request.selection = FileChooserRequest::Selection::files;
   request.allowsMultiple = true;
   request.prompt = QStringLiteral("Extract");
+  request.over = m_panelHost;
   QPointer<ArchiverStore> self(this);
   FileChooser::current().choose(request, [self](const QStringList& paths) {
     if (self) self->handleChosenArchivesToExtract(paths);
@@ -437,6 +439,7 @@ void ArchiverStore::chooseSplitPartsToCombine() {
   request.selection = FileChooserRequest::Selection::files;
   request.allowsMultiple = true;
   request.prompt = QStringLiteral("Combine");
+  request.over = m_panelHost;
   QPointer<ArchiverStore> self(this);
   FileChooser::current().choose(request, [self](const QStringList& paths) {
     if (self) self->handleChosenSplitParts(paths);
@@ -448,6 +451,7 @@ void ArchiverStore::chooseCustomDestination(ArchiverMode mode) {
   request.selection = FileChooserRequest::Selection::folder;
   request.allowsMultiple = false;
   request.prompt = QStringLiteral("Choose");
+  request.over = m_panelHost;
   QPointer<ArchiverStore> self(this);
   FileChooser::current().choose(request, [self, mode](const QStringList& paths) {
     if (self && !paths.isEmpty()) self->m_destinationStore->addCustomDestination(paths.first(), mode);

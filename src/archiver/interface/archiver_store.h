@@ -6,6 +6,7 @@
 #include "archiver/interface/archiver_view_state.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -105,6 +106,8 @@ class ArchiverStore : public QObject {
   void beginBatchExtraction(const QStringList& urls);
   // The four open panels (FileChooser::current()); a cancelled panel or an empty choice does
   // nothing. None of them consults isOperating: the workflows' sibling test decides.
+  // The window the panels open over (the one showing this store); none: the active window.
+  void setPanelHost(QObject* host) { m_panelHost = host; }
   void chooseItemsToArchive();
   void chooseArchivesToExtract();
   void chooseSplitPartsToCombine();
@@ -139,6 +142,7 @@ class ArchiverStore : public QObject {
   void viewStateChanged();
 
  private:
+  QPointer<QObject> m_panelHost;
   void setSelectedMode(ArchiverMode mode);
   void setAmbiguous(const std::optional<AmbiguousDrop>& drop);
   void setPendingSplit(const std::optional<ArchiverSplitFileSupport::SplitFileSet>& set);

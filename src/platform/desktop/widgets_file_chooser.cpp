@@ -1,5 +1,6 @@
 #include "platform/desktop/widgets_file_chooser.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -41,7 +42,11 @@ void WidgetsFileChooser::choose(const FileChooserRequest& request, Completion co
     QMetaObject::invokeMethod(app, [this, request, completion] { choose(request, completion); }, Qt::QueuedConnection);
     return;
   }
-  auto* dialog = new QFileDialog(nullptr, request.title.isEmpty() ? request.prompt : request.title);
+  // Over the window it was asked from, wherever the pointer is.
+  QWidget* host = qobject_cast<QWidget*>(request.over.data());
+  if (host) host = host->window();
+  if (!host) host = QApplication::activeWindow();
+  auto* dialog = new QFileDialog(host, request.title.isEmpty() ? request.prompt : request.title);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);

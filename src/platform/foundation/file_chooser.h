@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -18,6 +20,8 @@ struct FileChooserRequest {
   QString prompt;     // the accept button's title ("Create Archive", "Extract", "Combine", "Choose")
   QString title;      // the window title; empty: the prompt
   QString directory;  // where the panel opens; empty: the last place or home
+  // The window (or a widget in it) the panel belongs to and opens over; none: the active window.
+  QPointer<QObject> over;
 };
 
 class FileChooser {

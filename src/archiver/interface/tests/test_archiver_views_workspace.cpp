@@ -80,6 +80,23 @@ class ArchiverViewsWorkspaceTest : public QObject {
     QVERIFY(rig.store->createSession().items().isEmpty());
   }
 
+  // Browse opens its panel over the archiver's own window, in either mode.
+  void browsingOpensThePanelOverTheWindow() {
+    ArchiverViewRig rig;
+    auto* view = rig.show(new ArchiverWorkspaceView(*rig.store, Qt::blue));
+    auto* browse = view->findChild<QPushButton*>(QStringLiteral("archiverBrowse"));
+    QVERIFY(browse);
+    for (const ArchiverMode mode : {ArchiverMode::create, ArchiverMode::extract}) {
+      rig.store->selectMode(mode);
+      rig.chooser.requests.clear();
+      QTest::mouseClick(browse, Qt::LeftButton);
+      QCOMPARE(rig.chooser.requests.size(), 1);
+      auto* over = qobject_cast<QWidget*>(rig.chooser.requests.first().over.data());
+      QVERIFY(over);
+      QCOMPARE(over->window(), view->window());
+    }
+  }
+
   void hoveringHighlightsTheIdlePane() {
     ArchiverViewRig rig;
     auto* view = rig.show(new ArchiverWorkspaceView(*rig.store, Qt::blue));

@@ -99,6 +99,7 @@ QString ArchiverWorkspaceView::percentageText(double fraction) {
 ArchiverWorkspaceView::ArchiverWorkspaceView(ArchiverStore& store, const QColor& accent, QWidget* parent)
     : QWidget(parent), m_store(store), m_accent(accent) {
   ArchiverStore* target = &store;
+  store.setPanelHost(this);
   auto* column = new QVBoxLayout(this);
   column->setSpacing(16);
 

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
@@ -70,6 +72,35 @@ class WidgetsFileChooserTest : public QObject {
     QTRY_VERIFY(guard.isNull() || !guard->isVisible());
     QCOMPARE(answers, QList<QStringList>{(QStringList{dir.filePath(QStringLiteral("Photos")),
                                                       dir.filePath(QStringLiteral("notes.txt"))})});
+  }
+
+  // Over the window it was asked from (centred on it), wherever the pointer or the active window is.
+  void aPanelOpensOverItsWindow() {
+    // Off the middle of the screen, and room around it for the panel.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setGeometry(screen.x() + screen.width() / 8, screen.y() + screen.height() / 6, screen.width() * 7 / 8,
+                       screen.height() * 5 / 6);
+    auto* inside = new QPushButton(QStringLiteral("Extract"), &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    WidgetsFileChooser chooser;
+    FileChooserRequest request;
+    request.prompt = QStringLiteral("Extract");
+    request.over = inside;
+    chooser.choose(request, [](const QStringList&) {});
+    QFileDialog* dialog = openChooserDialog();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->parentWidget(), &window);
+    QTRY_VERIFY(dialog->isVisible());
+    QVERIFY(dialog->windowHandle() && dialog->windowHandle()->transientParent() == window.windowHandle());
+    const QPoint centre = dialog->frameGeometry().center();
+    QVERIFY2(window.frameGeometry().contains(centre) &&
+                 (centre - window.frameGeometry().center()).manhattanLength() < 40,
+             qPrintable(QStringLiteral("panel at %1,%2 %3x%4, window at %5,%6 %7x%8")
+                            .arg(dialog->x()).arg(dialog->y()).arg(dialog->width()).arg(dialog->height())
+                            .arg(window.x()).arg(window.y()).arg(window.width()).arg(window.height())));
+    chooser.dismissAll();
   }
 
   void aFolderPanelChoosesOneFolder() {
