@@ -96,6 +96,17 @@ class ArchiverCoordinator {
   qint64 activeToolPid() const;
 
  private:
+  // The last complete tar listing the inspection made, for the extraction that follows it to
+  // size the archive without reading it again.
+  struct ReusableListing {
+    QString path;
+    qint64 bytes = -1;
+    qint64 modifiedMs = 0;
+    QList<ArchiveMemberPreview> members;
+  };
+  void keepListing(const QString& path, const QList<ArchiveMemberPreview>& members);
+  std::optional<QList<ArchiveMemberPreview>> keptListing(const QString& path) const;
+
   // A running operation's registration: every way out of its scope clears it, unless a newer
   // operation holds the registration by then.
   class Registration {
@@ -129,6 +140,7 @@ class ArchiverCoordinator {
   std::shared_ptr<ArchiverListProbeToken> m_activeToken;
   std::shared_ptr<ArchiverUserCancelFlag> m_cancelFlag;
   std::shared_ptr<ArchiverProgressPipeline> m_progressPipeline;
+  std::optional<ReusableListing> m_keptListing;
 };
 
 // Whether a tar archive goes to the system tar rather than 7-Zip: plain and gzip tars always, the

@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
@@ -190,6 +191,43 @@ class ArchiverEntryLineCount {
 
 }  // namespace
 
+void ArchiverCoordinator::keepListing(const QString& path, const QList<ArchiveMemberPreview>& members) {
+  const QFileInfo info(path);
+  QMutexLocker locker(&m_stateLock);
+  m_keptListing = ReusableListing{info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch(), members};
+}
+
+std::optional<QList<ArchiveMemberPreview>> ArchiverCoordinator::keptListing(const QString& path) const {
+  const QFileInfo info(path);
+  QMutexLocker locker(&m_stateLock);
+  // The same file, unchanged since it was listed.
+  if (!m_keptListing || m_keptListing->path != info.absoluteFilePath() || m_keptListing->bytes != info.size() ||
+      m_keptListing->modifiedMs != info.lastModified().toMSecsSinceEpoch())
+    return std::nullopt;
+  return m_keptListing->members;
+}
+
+namespace {
+
+// What a complete listing's chosen members take on the disk; none when a size is missing.
+std::optional<ArchiverSpaceNeed> listedSpaceNeed(const QList<ArchiveMemberPreview>& members,
+                                                 const std::optional<QStringList>& memberPaths, qint64 block) {
+  const QStringList selection = archiverRequestedMembers(memberPaths);
+  qint64 bytes = 0;
+  qint64 entries = 0;
+  for (const ArchiveMemberPreview& member : members) {
+    if (!archiverMemberSelected(member.path, selection)) continue;
+    if (!member.uncompressedSize) return std::nullopt;
+    bytes += archiverBytesOnDisk(*member.uncompressedSize, block);
+    ++entries;
+  }
+  ArchiverSpaceNeed need = ArchiverSpaceNeed::fitting(bytes);
+  need.entries = entries;
+  return need;
+}
+
+}  // namespace
+
 bool archiverUsesTarTool(std::optional<ArchiverSupportedArchive::Kind> kind, bool sevenZipFound) {
   using Kind = ArchiverSupportedArchive::Kind;
   if (!kind) return false;
@@ -243,7 +281,10 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
     census = ZipArchiveExtractor::census(job.archiveURL, job.memberPaths, m_tools);
     if (census && census->bytes) need = ArchiverSpaceNeed::fitting(archiverBytesOnDisk(census->sizes, block));
   } else if (free) {
-    need = archiverTarSpaceNeed(spaceRequest, m_tools);
+    const std::optional<QList<ArchiveMemberPreview>> listed = keptListing(job.archiveURL);
+    const std::optional<ArchiverSpaceNeed> known = listed ? listedSpaceNeed(*listed, job.memberPaths, block) : std::nullopt;
+    if (known) qlog(QStringLiteral("📦 Archiver: sized from the listing the inspection made"));
+    need = known ? *known : archiverTarSpaceNeed(spaceRequest, m_tools);
   }
   if (isCancelled()) return ArchiverEngineError::cancelled();
   if (free) {
@@ -450,13 +491,20 @@ ArchiverOutcome<ArchiverArchiveInfo> ArchiverCoordinator::runInspectArchive(cons
 
   if (ArchiverSupportedArchive::isFirstVolume(archivePath)) return ArchiverEngineError::binaryMissing(QStringLiteral("7-Zip"));
   if (archiverUsesTarTool(kind, sevenZipFound)) {
-    const auto listing = TarArchiveExtractor::listMembers(archivePath, m_tools);
+    // What the window shows, and no more: past that, the rest of a compressed tar would have to
+    // be decompressed just to be listed.
+    const auto listing = TarArchiveExtractor::listFirstMembers(archivePath, kInspectionMemberLimit, m_tools);
     if (!listing.ok()) {
       if (listing.error()) return ArchiverOperationError(*listing.error());
       return ArchiverOperationError(*listing.systemError());
     }
-    info.members = listing.value();
-    info.memberCount = int(info.members.size());
+    info.members = listing.value().members;
+    if (listing.value().complete) {
+      info.memberCount = int(info.members.size());
+      keepListing(archivePath, info.members);
+    } else {
+      info.warningMessage = QStringLiteral("Listing truncated for display.");
+    }
     return info;
   }
   if (*kind == Kind::zip) {

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringDecoder>
 
 namespace {
 
@@ -84,6 +85,53 @@ ArchiverResult<QList<ArchiveMemberPreview>, TarArchiveExtractorError> listMember
   for (const QString& member : TarListingParsers::readPlainListing(plain.outputText))
     members.append({member, std::nullopt, std::nullopt});
   return members;
+}
+
+ArchiverResult<FirstMembers, TarArchiveExtractorError> listFirstMembers(const QString& archivePath, int limit,
+                                                                       const ArchiverToolTable& tools) {
+  if (!archiverToolIsExecutable(tools.tar)) return TarError{TarKind::tarBinaryMissing};
+  FirstMembers listing;
+  QSet<QString> seen;
+  QByteArray pending;
+  bool enough = false;
+  const auto takeLine = [&](const QByteArray& bytes) {
+    if (enough) return;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const std::optional<ArchiveMemberPreview> member = TarListingParsers::readVerboseLine(decoder.decode(bytes));
+    if (!member || seen.contains(member->path)) return;
+    seen.insert(member->path);
+    listing.members.append(*member);
+    enough = listing.members.size() >= limit;
+  };
+  const ArchiverToolRun run = runListingTool(
+      tools.tar, {QStringLiteral("-tvf"), QFileInfo(archivePath).absoluteFilePath(), QStringLiteral("--full-time")},
+      archiverParsedOutputEnvironment(),
+      [&](const QByteArray& piece) {
+        pending += piece;
+        qsizetype newline;
+        while (!enough && (newline = pending.indexOf('\n')) >= 0) {
+          takeLine(pending.left(newline));
+          pending.remove(0, newline + 1);
+        }
+      },
+      [&] { return enough; });
+  if (run.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{run.launchError};
+  if (enough) {
+    listing.complete = false;
+    return listing;
+  }
+  if (!pending.isEmpty()) takeLine(pending);
+  if (run.exitStatus != 0 || listing.members.isEmpty()) {
+    // What the verbose listing could not read, the plain one may: the whole listing then.
+    const auto whole = listMembers(archivePath, tools);
+    if (!whole.ok()) {
+      if (whole.error()) return *whole.error();
+      return *whole.systemError();
+    }
+    listing.members = whole.value();
+    listing.complete = true;
+  }
+  return listing;
 }
 
 ArchiverStatus<TarArchiveExtractorError> extract(const ExtractRequest& request, const ArchiverToolTable& tools) {

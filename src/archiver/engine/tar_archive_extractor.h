@@ -35,6 +35,15 @@ using Handler = std::function<void(const QString&)>;
 ArchiverResult<QList<ArchiveMemberPreview>, TarArchiveExtractorError> listMembers(
     const QString& archivePath, const ArchiverToolTable& tools = ArchiverToolTable::system());
 
+// The verbose listing up to its first `limit` entries (the rest is not read: reading it could mean
+// decompressing the whole archive); `complete` when the listing ended on its own.
+struct FirstMembers {
+  QList<ArchiveMemberPreview> members;
+  bool complete = true;
+};
+ArchiverResult<FirstMembers, TarArchiveExtractorError> listFirstMembers(
+    const QString& archivePath, int limit, const ArchiverToolTable& tools = ArchiverToolTable::system());
+
 struct ExtractRequest {
   QString archivePath;
   QString destinationFolder;

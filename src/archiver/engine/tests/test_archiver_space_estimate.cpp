@@ -1,15 +1,18 @@
 // What an archive will take on the disk, told before extracting: whole blocks for every entry, and
-// a gzip tar never decompressed whole just to learn its size.
+// a gzip tar never decompressed whole just to learn its size or to be shown.
 #include "platform/testing/test_registry.h"
 
+#include "archiver/engine/archiver_coordinator.h"
 #include "archiver/engine/archiver_extraction_census.h"
 #include "archiver/engine/archiver_space_estimate.h"
+#include "archiver_coordinator_fixtures.h"
 #include "archiver_runner_fixtures.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace ArchiverRunnerFixtures;
+using namespace ArchiverCoordinatorFixtures;
 
 class ArchiverSpaceEstimateTest : public QObject {
   Q_OBJECT
@@ -88,6 +91,57 @@ class ArchiverSpaceEstimateTest : public QObject {
     need = archiverTarSpaceNeed(request, recordingTools());
     QCOMPARE(need.verdict, ArchiverSpaceNeed::Verdict::fits);
     QCOMPARE(runs(), QStringList());
+  }
+
+  void theWindowListsOnlyWhatItShowsAndTheExtractionReusesIt() {
+    auto locator = makeLocator(path("home"), false);
+    ArchiverCoordinator::Collaborators collaborators;
+    collaborators.locator = locator.get();
+    collaborators.tools = recordingTools();
+    ArchiverCoordinator coordinator(collaborators);
+    const auto inspect = [&](const QString& archive) {
+      return *runToEnd<ArchiverArchiveInfo>([&](auto, auto done) { coordinator.inspectArchive(archive, {}, done); }).outcome;
+    };
+
+    // More entries than the window shows, then much to decompress: the listing stops there.
+    QVERIFY(runPython("import io, os, sys, tarfile\n"
+                      "with tarfile.open(sys.argv[1], 'w:gz', compresslevel=1) as t:\n"
+                      "    for i in range(700):\n"
+                      "        info = tarfile.TarInfo('f%04d' % i); info.size = 1; t.addfile(info, io.BytesIO(b'x'))\n"
+                      "    data = os.urandom(48 << 20)\n"
+                      "    info = tarfile.TarInfo('noise.bin'); info.size = len(data); t.addfile(info, io.BytesIO(data))\n",
+                      {path("many.tar.gz")}));
+    recordingTools();
+    const auto many = inspect(path("many.tar.gz"));
+    QVERIFY2(many.ok(), qPrintable(many.errorDescription()));
+    QCOMPARE(many.value().members.size(), 500);
+    QCOMPARE(many.value().memberCount, std::nullopt);
+    QCOMPARE(many.value().warningMessage, std::optional<QString>("Listing truncated for display."));
+    QCOMPARE(runs(), QStringList({"-tvf ended"}));
+
+    // Listed whole by the window, a tar.gz too big for the deflate bound to settle is not read
+    // again before it is extracted: one listing, one extraction.
+    const qint64 free = archiverFreeBytes(path(".")).value_or(0);
+    const qint64 noise = free / (1032 * (1 + 4096 / 512)) + (4 << 20);
+    if (noise > (96 << 20)) QSKIP("this disk is too big for an archive of a few megabytes to exceed the bound");
+    QVERIFY(runPython("import io, os, sys, tarfile\n"
+                      "with tarfile.open(sys.argv[1], 'w:gz', compresslevel=1) as t:\n"
+                      "    data = os.urandom(int(sys.argv[2]))\n"
+                      "    info = tarfile.TarInfo('noise.bin'); info.size = len(data); t.addfile(info, io.BytesIO(data))\n"
+                      "    info = tarfile.TarInfo('note.txt'); info.size = 4; t.addfile(info, io.BytesIO(b'note'))\n",
+                      {path("noise.tar.gz"), QString::number(noise)}));
+    recordingTools();
+    const auto whole = inspect(path("noise.tar.gz"));
+    QVERIFY2(whole.ok(), qPrintable(whole.errorDescription()));
+    QCOMPARE(whole.value().memberCount, std::optional<int>(2));
+    ArchiverExtractJob job;
+    job.archiveURL = path("noise.tar.gz");
+    job.destinationDirectory = path("noise-out");
+    const auto done = runToEnd<ArchiverCoordinator::Done>(
+        [&](auto onProgress, auto completion) { coordinator.extractArchive(job, onProgress, completion); });
+    QVERIFY(done.outcome && done.outcome->ok());
+    QCOMPARE(readFile(path("noise-out/note.txt")), QByteArray("note"));
+    QCOMPARE(runs(), QStringList({"-tvf finished", "-xvf finished"}));
   }
 
   void aPlainTarIsCountedInBlocks() {
