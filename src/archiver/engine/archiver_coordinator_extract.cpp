@@ -129,16 +129,24 @@ std::optional<ArchiverOperationError> archiverUnzipWarningFailure(const Archiver
   return std::nullopt;
 }
 
-// GNU tar's complaints about entries it could not write because a link of the archive stands on
-// their way ("evil" then "evil/file": it makes such links last, so the entry finds a file there).
-// The entries, when every complaint is of that kind; none when anything else went wrong.
-std::optional<QStringList> tarEntriesRefusedThroughLinks(const QString& messages, const ArchiverExtractionStaging& staging) {
-  static const QRegularExpression refused(QStringLiteral(R"(^\S*tar: (.+): Cannot (?:open|mkdir): Not a directory$)"));
-  static const QRegularExpression summary(QStringLiteral(R"(^\S*tar: Exiting with failure status due to previous errors$)"));
+// GNU tar's refusals of entries that would leave the destination: a name with "..", or an entry
+// a link of the archive stands on the way to ("evil" then "evil/file": tar makes such links last,
+// so the entry finds a file there). The entries, when every complaint is of these kinds; none
+// when anything else went wrong.
+std::optional<QStringList> tarEntriesRefusedAsOutside(const QString& messages, const ArchiverExtractionStaging& staging) {
+  static const QRegularExpression throughLink(QStringLiteral(R"(^\S*tar: (.+): Cannot (?:open|mkdir): Not a directory$)"));
+  static const QRegularExpression upward(QStringLiteral(R"(^\S*tar: (.+): Member name contains '\.\.'$)"));
+  // Said along the way: the entries are extracted inside all the same.
+  static const QRegularExpression harmless(QStringLiteral(
+      R"(^\S*tar: (?:Exiting with failure status due to previous errors|Removing leading `[^']*' from (?:member|hard link) names)$)"));
   QStringList entries;
   for (const QString& line : messages.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-    if (summary.match(line).hasMatch()) continue;
-    const QRegularExpressionMatch match = refused.match(line);
+    if (harmless.match(line).hasMatch()) continue;
+    if (const QRegularExpressionMatch match = upward.match(line); match.hasMatch()) {
+      entries << match.captured(1);
+      continue;
+    }
+    const QRegularExpressionMatch match = throughLink.match(line);
     if (!match.hasMatch() || !staging.linkOnTheWay(archiverLandedName(match.captured(1)))) return std::nullopt;
     entries << match.captured(1);
   }
@@ -395,8 +403,8 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
       expectedEntries = entries->lines();
       const TarArchiveExtractorError* tarFailure = failure ? failure->as<TarArchiveExtractorError>() : nullptr;
       if (tarFailure && tarFailure->kind == TarArchiveExtractorError::Kind::extractFailed && !isCancelled())
-        if (const std::optional<QStringList> refused = tarEntriesRefusedThroughLinks(messages->text(), *staging)) {
-          qlog(QStringLiteral("📦 Archiver: tar refused %1 entries on the way through a link of the archive: left out")
+        if (const std::optional<QStringList> refused = tarEntriesRefusedAsOutside(messages->text(), *staging)) {
+          qlog(QStringLiteral("📦 Archiver: tar refused %1 entries that would leave the destination: left out")
                    .arg(refused->size()));
           leftOut += *refused;
           failure.reset();

@@ -154,7 +154,14 @@ class ArchiverCoordinatorExtractTest : public QObject {
     QCOMPARE(QDir(root + "/box").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"dest"});
     QVERIFY(QFileInfo(root + "/box/dest/docs").isSymLink());
     QVERIFY(hiddenWork(root + "/box").isEmpty());
-    // The tools refuse the hostile members; a run that fails leaves the destination as it was.
+    // The members that would leave the destination are left out by name, the others extracted.
+    QVERIFY2(done.outcome->ok(), qPrintable(done.outcome->errorDescription()));
+    const QString summary = done.outcome->value().warningMessage;
+    QVERIFY2(summary.contains("“link/in.txt” tries to write outside the destination folder."), qPrintable(summary));
+    // GNU tar (which every plain tar goes to) refuses a name with ".."; the others extract it inside, as "e.txt".
+    if (name.endsWith(".tar"))
+      QVERIFY2(summary.contains("“../e.txt” tries to write outside the destination folder."), qPrintable(summary));
+    QVERIFY2(!summary.contains("damaged"), qPrintable(summary));
     if (done.outcome->ok()) {
       QCOMPARE(readFile(root + "/box/dest/readme.txt"), replace ? QByteArray("from the archive") : QByteArray("mine"));
       QCOMPARE(readFile(root + "/box/dest/fresh/new.txt"), QByteArray("N"));
