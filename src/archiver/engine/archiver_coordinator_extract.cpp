@@ -347,6 +347,8 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
     // Whatever the listing said: a listing can lie about sizes, and the blocks many small files
     // take are only an estimate.
     if (free) watching.spaceFolder = staging->stagingPath();
+    if (need.verdict == Verdict::fits) watching.expectedBytes = need.bytes;
+    else if (need.floor > 0) watching.expectedBytes = need.floor;
     // unzip prints an entry's line before its data: a big entry would hold the bar still.
     if (zip && !withSevenZip && census && census->bytes && *census->bytes > 0) {
       watching.count = ArchiverToolWatch::Count::written;

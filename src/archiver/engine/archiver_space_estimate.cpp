@@ -150,14 +150,16 @@ ArchiverSpaceNeed archiverTarSpaceNeed(const ArchiverSpaceRequest& request, cons
     case SpaceKind::tarPlain: tarBytes = size; break;
     case SpaceKind::tarGzip: {
       // The trailer's size is a floor whatever it wrapped by: past it, refused at once.
-      if (const std::optional<qint64> recorded = gzipTrailerBytes(request.archivePath);
-          recorded && archiverRequestedMembers(request.memberPaths).isEmpty() && *recorded > request.freeBytes)
-        return ArchiverSpaceNeed::over(*recorded, true);
+      const std::optional<qint64> recorded = gzipTrailerBytes(request.archivePath);
+      const bool whole = archiverRequestedMembers(request.memberPaths).isEmpty();
+      if (recorded && whole && *recorded > request.freeBytes) return ArchiverSpaceNeed::over(*recorded, true);
       if (archiverTarDiskCeiling(archiverDeflateCeiling(size), request.blockBytes) <= request.freeBytes)
         return ArchiverSpaceNeed::fitting(archiverTarDiskCeiling(archiverDeflateCeiling(size), request.blockBytes));
       // Listing it would decompress it all, and extracting it again: its first entry is read
       // (which is where a bomb's one member tells its size), and the rest is watched.
-      return listedTarNeed(request, tools, true);
+      ArchiverSpaceNeed need = listedTarNeed(request, tools, true);
+      if (need.verdict == ArchiverSpaceNeed::Verdict::unknown && recorded && whole) need.floor = *recorded;
+      return need;
     }
     case SpaceKind::tarXz: tarBytes = archiverXzRecordedBytes(request.archivePath, tools); break;
     default: break;  // bzip2 and zstd tars tell nothing without decompressing

@@ -22,6 +22,7 @@ struct ArchiverSpaceNeed {
   bool atLeast = false;  // tooBig: the count stopped early, so `bytes` is a lower bound
   std::optional<qint64> entries;  // the members a complete listing counted (the chosen ones)
   bool counted = false;  // tooBig: `bytes` is a count stopped just past the free space
+  qint64 floor = 0;      // unknown: what it unpacks to at least, where that is known (a gzip trailer)
 
   static ArchiverSpaceNeed fitting(qint64 bytes) { return {Verdict::fits, bytes, false, std::nullopt}; }
   static ArchiverSpaceNeed over(qint64 bytes, bool atLeast) { return {Verdict::tooBig, bytes, atLeast, std::nullopt}; }

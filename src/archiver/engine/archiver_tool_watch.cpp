@@ -68,6 +68,10 @@ bool ArchiverToolWatch::watchSpace(qint64 nowMs) {
     m_lastFreeMs = nowMs;
   }
   if (*free >= reserveFor(m_pace)) return true;
+  if (m_options.expectedBytes) {
+    const qint64 expected = *m_options.expectedBytes;
+    if (m_freeAtStart - *free <= expected + expected / 64 + kLeastReserve) return true;
+  }
   m_ranOut = true;
   qlog(QStringLiteral("📦 Archiver: %1 bytes left while the tool wrote %2 bytes a second: ended before the disk was full")
            .arg(*free)

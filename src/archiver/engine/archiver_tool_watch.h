@@ -12,9 +12,9 @@
 #include <thread>
 
 // Looks at a running archive tool from a thread of its own, for as long as the object lives:
-// - the free space of a folder, when the size of what the tool writes is not known beforehand:
-//   once the space left would not outlast the tool's own pace for a moment more, the tool is
-//   ended (through the operation's token) before the disk is full;
+// - the free space of a folder: once the space left would not outlast the tool's own pace for a
+//   moment more, the tool is ended (through the operation's token) before the disk is full,
+//   unless it has taken no more than it was expected to;
 // - how many bytes the tool has written or read so far (from /proc), for the progress of tools
 //   that print nothing while one big entry goes through.
 class ArchiverToolWatch {
@@ -23,6 +23,9 @@ class ArchiverToolWatch {
   struct Options {
     std::shared_ptr<ArchiverListProbeToken> token;  // the running tool, and where to end it
     std::optional<QString> spaceFolder;             // watched for free space when set
+    // What the run should take of that space at most, when its listing told: until it has taken
+    // more (with a little room for the file system's own records), it is never ended.
+    std::optional<qint64> expectedBytes;
     Count count = Count::none;
     // From the watch's thread, when the count has grown: the bytes of every run of the tool so far.
     std::function<void(qint64)> onBytes;

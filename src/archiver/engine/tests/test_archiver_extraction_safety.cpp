@@ -407,6 +407,37 @@ class ArchiverExtractionSafetyTest : public QObject {
     QVERIFY2(listed.startsWith(" d00 d00/f00000 mine.txt | old mine \n"), qPrintable(run.output));
   }
 
+  // What fits is extracted, however little room it leaves: the watch ends only a run that writes
+  // more than its listing said.
+  void anArchiveThatFitsTightlyIsExtracted_data() {
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<bool>("withoutSevenZip");
+    for (const char* archive : {"tight.zip", "tight.7z", "tight.tar.gz"})
+      for (const bool without : {false, true})
+        if (!(without && !QString(archive).endsWith(".zip")))
+          QTest::newRow(qPrintable(QString("%1%2").arg(archive, without ? ", --no-7zip" : ""))) << archive << without;
+  }
+  void anArchiveThatFitsTightlyIsExtracted() {
+    QFETCH(QString, archive);
+    QFETCH(bool, withoutSevenZip);
+    const QString made = path("tight/" + archive);
+    if (!QFileInfo::exists(made)) {
+      QDir().mkpath(path("tight/src"));
+      if (!QFileInfo::exists(path("tight/src/words.txt")))
+        QVERIFY(writeWordsFile(path("tight/src/words.txt"), 44 * 1024 * 1024));
+      if (archive.endsWith(".zip"))
+        QVERIFY(runCapturedTool("/usr/bin/zip", {"-q", "-1", "-j", made, path("tight/src/words.txt")}).succeeded());
+      else if (archive.endsWith(".tar.gz"))
+        QVERIFY(runCapturedTool("/usr/bin/tar", {"-czf", made, "-C", path("tight/src"), "words.txt"}).succeeded());
+      else
+        QVERIFY(runCapturedTool("/usr/bin/7zz", {"a", "-bd", "-mx1", made, path("tight/src/words.txt")}).succeeded());
+    }
+    const SmallDiskRun run = extractOnSmallDisk(made, 50, withoutSevenZip);
+    if (run.skipped) QSKIP("no private mounts here");
+    QVERIFY2(run.output.contains("Extraction complete") && !run.output.contains("error: "), qPrintable(run.output));
+    QVERIFY2(run.leftEntries == QStringList({"out"}), qPrintable(run.output));
+  }
+
   void aFullDiskIsToldInPlainWords_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("expected");
