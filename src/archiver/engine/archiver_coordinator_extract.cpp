@@ -19,9 +19,9 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/no_clobber_file.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
