@@ -84,9 +84,11 @@ class WidgetsFileChooserTest : public QObject {
     auto* inside = new QPushButton(QStringLiteral("Extract"), &window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTemporaryDir dir;
     WidgetsFileChooser chooser;
     FileChooserRequest request;
     request.prompt = QStringLiteral("Extract");
+    request.directory = dir.path();
     request.over = inside;
     chooser.choose(request, [](const QStringList&) {});
     QFileDialog* dialog = openChooserDialog();
