@@ -45,10 +45,32 @@ var STASH = "data-quillora-capture-stash";
     return r.bottom > 0 && r.top < 160 && r.height > 0 && r.height < 320 && r.height < 0.4 * window.innerHeight;
   }
   function isTopRegionFixed(position, r) { return position === "fixed" && r.bottom > 0 && r.top < 160 && r.height > 0; }
-  function isBottomAnchored(r) { return r.bottom > window.innerHeight - 200; }
+  // The inset as the page gave it: getComputedStyle reports a positioned box's used inset, a
+  // number of pixels even where the page left it auto.
+  function insetPixels(element, side) {
+    try {
+      if (element.computedStyleMap) {
+        var value = element.computedStyleMap().get(side);
+        if (!value || String(value) === "auto") return null;
+      }
+    } catch (e) {}
+    var used = parseFloat(getComputedStyle(element).getPropertyValue(side));
+    return isFinite(used) ? used : null;
+  }
+  // Held to the viewport's bottom edge: a fixed box placed by its bottom inset, or a sticky one
+  // its bottom inset holds there now. Any other box low in the viewport (a sticky heading below
+  // the fold, a rail placed from the top) is not a bottom bar.
+  function isBottomAnchored(element, position, r) {
+    if (!(r.bottom > window.innerHeight - 200)) return false;
+    if (position !== "fixed" && position !== "sticky") return false;
+    var bottom = insetPixels(element, "bottom");
+    if (bottom === null) return false;
+    return position === "fixed" || Math.abs(r.bottom - (window.innerHeight - bottom)) <= 1;
+  }
   function isCornerLauncher(r) { return r.right > window.innerWidth - 120 && r.bottom > window.innerHeight - 120; }
   function isHintedBottomBar(element, position, r) {
-    return (position === "fixed" || position === "sticky") && r.height > 0 && isBottomAnchored(r) && hasHint(element);
+    return (position === "fixed" || position === "sticky") && r.height > 0 && isBottomAnchored(element, position, r) &&
+      hasHint(element);
   }
   function isPinnedOrInPinned(element) {
     for (var e = element; e && e.nodeType === 1; e = e.parentElement) {
@@ -57,18 +79,19 @@ var STASH = "data-quillora-capture-stash";
     return false;
   }
   // A full-width bar also reaches the bottom-right corner; only a narrow element there is a
-  // launcher rather than a bar.
+  // launcher rather than a bar. A sticky bar is drawn where the flow puts it, as every sticky box
+  // is: at the page's end when it ends the page.
   function isWideBottomDocumentBar(element, position, r) {
     var w = window.innerWidth, h = window.innerHeight;
-    return (position === "fixed" || position === "sticky") && !isPinnedOrInPinned(element) &&
+    return position === "fixed" && !isPinnedOrInPinned(element) &&
       !element.hasAttribute(STASH) && r.width >= 0.5 * w && r.height > 0 && r.height < 0.5 * h &&
-      !(isCornerLauncher(r) && r.width < 0.5 * w) && !hasHint(element) && isBottomAnchored(r);
+      !(isCornerLauncher(r) && r.width < 0.5 * w) && !hasHint(element) && isBottomAnchored(element, position, r);
   }
+  // A chat launcher: a button-sized box held in the viewport's bottom-right corner. Any other
+  // fixed box, of whatever size and wherever it sits, is part of the page and drawn once.
   function isViewportFixedWidget(position, r) {
     if (position !== "fixed" || isTopRegionFixed(position, r)) return false;
-    if (isBottomAnchored(r) && (!isCornerLauncher(r) || r.width >= 0.5 * window.innerWidth)) return false;
-    if (isCornerLauncher(r)) return r.width >= 48 && r.height >= 48;
-    return r.width >= 60 && r.height >= 40;
+    return isCornerLauncher(r) && r.width < 0.5 * window.innerWidth && r.width >= 48 && r.height >= 48;
   }
 
   function stashAndHide(element) {
@@ -217,7 +240,7 @@ var STASH = "data-quillora-capture-stash";
     }
     removeTransforms(element);
     liftClipping(element);
-    if (isBottomAnchored(r) && !isTopRegionFixed(position, r)) {
+    if (isBottomAnchored(element, position, r) && !isTopRegionFixed(position, r)) {
       var body = document.body;
       var documentHeight = Math.max(root.scrollHeight, body ? body.scrollHeight : 0);
       pinToDocument(element, position, Math.max(0, documentHeight - window.innerHeight));
