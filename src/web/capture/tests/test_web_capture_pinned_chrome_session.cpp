@@ -12,6 +12,9 @@
 #include "platform/testing/web_test_process.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
@@ -218,6 +221,29 @@ QImage captured(const QUrl& url, QString* err = nullptr) {
   return QImage(run.out.section(QStringLiteral("saved "), 1).trimmed()).convertToFormat(QImage::Format_RGB32);
 }
 
+// Debian's Python documentation: a sticky sidebar capped at the viewport's height, and inside it
+// a collapse button whose label is fixed to the middle of the viewport.
+const QString kPythonDocs = QStringLiteral("/usr/share/doc/python3.11/html");
+constexpr QRgb kSidebarButtonTeal = 0xff3c6e83;
+
+void servePythonDocs(LoopbackHttpServer& server) {
+  const QDir root(kPythonDocs);
+  QStringList files{QStringLiteral("library/logging.html"), QStringLiteral("library/re.html")};
+  for (const QString& name : QDir(root.filePath(QStringLiteral("_static"))).entryList(QDir::Files))
+    files << QStringLiteral("_static/") + name;
+  for (const QString& file : files) {
+    QFile source(root.filePath(file));
+    if (!source.open(QIODevice::ReadOnly)) continue;
+    QByteArray type = "application/octet-stream";
+    if (file.endsWith(QLatin1String(".html"))) type = "text/html; charset=utf-8";
+    else if (file.endsWith(QLatin1String(".css"))) type = "text/css";
+    else if (file.endsWith(QLatin1String(".js"))) type = "text/javascript";
+    else if (file.endsWith(QLatin1String(".png"))) type = "image/png";
+    else if (file.endsWith(QLatin1String(".svg"))) type = "image/svg+xml";
+    server.route(QLatin1Char('/') + file, {200, type, source.readAll(), {}, 0});
+  }
+}
+
 }  // namespace
 
 class TestWebCapturePinnedChromeSession : public QObject {
@@ -336,6 +362,49 @@ class TestWebCapturePinnedChromeSession : public QObject {
     QVERIFY2(!ours.isNull(), qPrintable(failure));
     QCOMPARE(ours.height(), 6000);
     QCOMPARE(bandsText(bands(ours, ours.width() - 40, kRailColour)), QStringLiteral("200+300"));
+  }
+
+  // The sidebar's collapse button lies below the sidebar, never on the screen: the capture shows
+  // none of it beside the text, and the column beside the text is as a page-tall render has it.
+  void aButtonInsideAStickySidebarStaysWithIt_data() {
+    QTest::addColumn<QString>("page");
+    QTest::newRow("logging") << QStringLiteral("library/logging.html");
+    QTest::newRow("re") << QStringLiteral("library/re.html");
+  }
+  void aButtonInsideAStickySidebarStaysWithIt() {
+    QFETCH(QString, page);
+    if (ChromiumReference::executable().isEmpty()) QSKIP("needs Debian's chromium (scripts/bootstrap installs it)");
+    if (!QFileInfo::exists(QDir(kPythonDocs).filePath(page))) QSKIP("needs python3.11-doc (scripts/bootstrap installs it)");
+    TestEnvironment::IsolatedHome home;
+    LoopbackHttpServer server;
+    servePythonDocs(server);
+    const QUrl url = server.url(QLatin1Char('/') + page);
+    QString failure;
+    const QImage ours = captured(url, &failure);
+    QVERIFY2(!ours.isNull(), qPrintable(failure));
+    QVERIFY(ours.height() > 10000);
+    // Rendered at the width the capture's page had beside its scroll bar, so that the text wraps alike.
+    const ChromiumReference::Render reference = ChromiumReference::render(url, ours.width(), ours.height());
+    QVERIFY2(!reference.image.isNull(), qPrintable(reference.error));
+
+    qint64 teal = 0, differing = 0, compared = 0;
+    int firstTeal = -1;
+    for (int y = 2100; y < ours.height(); ++y) {
+      for (int x = 230; x <= 250; ++x) {
+        const QRgb pixel = ours.pixel(x, y);
+        if (near(pixel, kSidebarButtonTeal)) {
+          ++teal;
+          if (firstTeal < 0) firstTeal = y;
+        }
+        ++compared;
+        if (!near(pixel, reference.image.pixel(x, y))) ++differing;
+      }
+    }
+    QVERIFY2(teal == 0, qPrintable(QStringLiteral("%1 teal pixels from row %2").arg(teal).arg(firstTeal)));
+    // The render's own label of the button (a glyph) and a few rows where the two layouts end the
+    // column apart are all that may differ.
+    QVERIFY2(differing * 100 <= compared,
+             qPrintable(QStringLiteral("%1 of %2 pixels differ from the render").arg(differing).arg(compared)));
   }
 };
 

@@ -78,6 +78,13 @@ var STASH = "data-quillora-capture-stash";
     }
     return false;
   }
+  // Whether the nearest pinned box around the element was put back into the flow.
+  function isInFlowPinned(element) {
+    for (var e = element.parentElement; e && e.nodeType === 1; e = e.parentElement) {
+      if (e.hasAttribute(PIN)) return e.getAttribute(PIN_MODE) === "static";
+    }
+    return false;
+  }
   // A full-width bar also reaches the bottom-right corner; only a narrow element there is a
   // launcher rather than a bar. A sticky bar is drawn where the flow puts it, as every sticky box
   // is: at the page's end when it ends the page.
@@ -118,7 +125,8 @@ var STASH = "data-quillora-capture-stash";
     element.setAttribute(PIN, JSON.stringify({
       position: inline(element, "position"), top: inline(element, "top"), left: inline(element, "left"),
       right: inline(element, "right"), bottom: inline(element, "bottom"), width: inline(element, "width"),
-      height: inline(element, "height"), zIndex: inline(element, "z-index")
+      height: inline(element, "height"), zIndex: inline(element, "z-index"), maxHeight: inline(element, "max-height"),
+      overflowY: inline(element, "overflow-y")
     }));
   }
   function important(element, name, value) { element.style.setProperty(name, value, "important"); }
@@ -132,8 +140,15 @@ var STASH = "data-quillora-capture-stash";
     if (atScrollY !== undefined) offsets.y = atScrollY;
     savePin(element);
     if (position === "sticky") {
+      var stuckHeight = r.height + Math.max(0, insetPixels(element, "top") || 0);
       element.setAttribute(PIN_MODE, "static");
       important(element, "position", "static");
+      // Capped at the viewport's height, the box grows as in a page-tall window; what overflows a
+      // box that filled the viewport below its inset was never on the screen.
+      if (hasViewportMaxHeight(element)) important(element, "max-height", "none");
+      if (stuckHeight >= window.innerHeight - 1 && getComputedStyle(element).overflowY === "visible") {
+        important(element, "overflow-y", "clip");
+      }
       return;
     }
     var cs = getComputedStyle(element);
@@ -150,6 +165,38 @@ var STASH = "data-quillora-capture-stash";
     var drift = moved.top + scrollOffsets().y - (r.top + offsets.y);
     if (Math.abs(drift) >= 0.5) important(element, "top", (r.top + offsets.y - drift) + "px");
     if (Math.abs(moved.left - r.left) >= 0.5) important(element, "left", (r.left + offsets.x + r.left - moved.left) + "px");
+  }
+  // The page's style rules that cap a box's height by the viewport's (max-height: 100vh), in the
+  // style sheets the page may read; read once per document.
+  var viewportUnit = /[0-9.](s|l|d)?v(h|b|max|min)\b/i;
+  function viewportCappedSelectors() {
+    if (window.__quilloraViewportCapped) return window.__quilloraViewportCapped;
+    var found = [];
+    function walk(rules) {
+      for (var i = 0; rules && i < rules.length; i++) {
+        var rule = rules[i];
+        try {
+          if (rule.styleSheet) walk(rule.styleSheet.cssRules);
+          else if (rule.media && rule.cssRules) { if (window.matchMedia(rule.media.mediaText).matches) walk(rule.cssRules); }
+          else if (rule.selectorText && rule.style && viewportUnit.test(rule.style.getPropertyValue("max-height"))) {
+            found.push(rule.selectorText);
+          } else if (rule.cssRules && !rule.selectorText) walk(rule.cssRules);
+        } catch (e) {}
+      }
+    }
+    for (var s = 0; s < document.styleSheets.length; s++) {
+      try { walk(document.styleSheets[s].cssRules); } catch (e) {}
+    }
+    window.__quilloraViewportCapped = found;
+    return found;
+  }
+  function hasViewportMaxHeight(element) {
+    if (viewportUnit.test(inline(element, "max-height"))) return true;
+    var selectors = viewportCappedSelectors();
+    for (var i = 0; i < selectors.length; i++) {
+      try { if (element.matches(selectors[i])) return true; } catch (e) {}
+    }
+    return false;
   }
   function forcePinnedPosition(element) {
     var mode = element.getAttribute(PIN_MODE);
@@ -283,6 +330,13 @@ var STASH = "data-quillora-capture-stash";
       }
       if (element.hasAttribute(PIN)) continue;
       if (position !== "fixed" && position !== "sticky") continue;
+      if (isInFlowPinned(element)) {
+        // Pinned inside a box that now scrolls with the page: it goes along with that box.
+        savePin(element);
+        element.setAttribute(PIN_MODE, "static");
+        important(element, "position", "static");
+        continue;
+      }
       var r = element.getBoundingClientRect();
       if (isShortTopBar(r)) {
         removeTransforms(element);
