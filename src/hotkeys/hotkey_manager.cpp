@@ -122,7 +122,8 @@ HotkeyTable HotkeyManager::defaultHotkeys() {
       {"capture_all_displays", "7", {"command", "shift"}},
       {"web_capture", "8", {"command", "shift"}},
       {"web_capture_new_window", "n", {"command", "shift"}},
-      {"web_recording_new_window", "n", {"command", "shift"}},
+      // A key of its own: one key grabbed for both new-window actions reaches only one of them.
+      {"web_recording_new_window", "b", {"command", "shift"}},
       {"recording_toggle", "r", {"command", "shift"}},
       {"recording_pause_toggle", "p", {"command", "shift"}},
       {"show_microphone_status", "m", {"command", "shift"}},

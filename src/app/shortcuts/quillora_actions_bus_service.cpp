@@ -98,8 +98,10 @@ void QuilloraActionsBusService::SetRecordingEngine(const QString& engine) {
 void QuilloraActionsBusService::SetRecordingTarget(const QString& target) {
   if (!targetRawValues().contains(target)) return refuse(QStringLiteral("recording target"), target);
   if (setRecordingTarget(target, m_settings) || !calledFromDBus()) return;
-  // A known target the current engine or display setup does not offer: the caller hears why.
+  // A known target the current settings do not offer: the caller hears why.
   sendErrorReply(QDBusError::NotSupported,
-                 QStringLiteral("The recording target “%1” is not available with the %2 engine and the %3 display setup")
-                     .arg(target, m_settings.recordingEngine(), m_settings.displayMode()));
+                 m_settings.allowedRecordingTargets(true).contains(target)
+                     ? QStringLiteral("The recording target “%1” is not available while web recording is off").arg(target)
+                     : QStringLiteral("The recording target “%1” is not available with the %2 engine and the %3 display setup")
+                           .arg(target, m_settings.recordingEngine(), m_settings.displayMode()));
 }

@@ -158,6 +158,28 @@ class AppShortcutsSessionTest : public QObject {
     QCOMPARE(storedTarget(), QStringLiteral("webRecording"));
   }
 
+  // With web recording off, the bus refuses the Web Recording target for that reason, not for
+  // the engine or the display setup, which offer it.
+  void theWebRecordingRefusalNamesItsReason() {
+    TestEnvironment::IsolatedHome home;
+    const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora");
+    {
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"), folder);
+      seed.set(QStringLiteral("RecordingEngine"), QStringLiteral("sc"));
+      seed.set(QStringLiteral("WebRecordingNetworkEnabled"), false);
+      QVERIFY(seed.synchronize());
+    }
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed")), qPrintable(app.log()));
+    BusCall call = callAction(QStringLiteral("SetRecordingTarget"), {QStringLiteral("webRecording")});
+    QVERIFY(call.exitCode != 0);
+    QVERIFY2(call.output.contains(QStringLiteral("org.freedesktop.DBus.Error.NotSupported")) &&
+                 call.output.contains(QStringLiteral("is not available while web recording is off")),
+             qPrintable(call.output));
+    QVERIFY2(!call.output.contains(QStringLiteral("engine")), qPrintable(call.output));
+    app.stop();
+  }
+
   // With no copy running the launcher's entry becomes the application (same process), which
   // performs the action once it has launched.
   void withNoCopyRunningTheLauncherStartsOne() {

@@ -209,20 +209,33 @@ class HotkeySessionTest : public QObject {
     QVERIFY(f.storedJson() != storedBefore);
   }
 
-  void oneShortcutDispatchesOneAction() {
+  // The two new-window actions come with keys of their own: each key opens its own family's
+  // window, once, while both families could open one.
+  void eachNewWindowKeyOpensItsOwnWindow_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("web capture") << QStringLiteral("super+shift+n") << QStringLiteral("openNewWebCaptureWindow");
+    QTest::newRow("recording browser") << QStringLiteral("super+shift+b") << QStringLiteral("openNewRecordingBrowserWindow");
+  }
+  void eachNewWindowKeyOpensItsOwnWindow() {
+    QFETCH(QString, key);
+    QFETCH(QString, opened);
     SessionFixture f;
     auto& m = f.makeOnX11();
-    m.start();  // both new-window actions hold Shift+Super+N
+    m.start();
     f.targets.yes = {QStringLiteral("canOpenAnotherWebCaptureWindow"), QStringLiteral("canOpenAnotherWebRecordingWindow")};
-    xdotool({QStringLiteral("key"), QStringLiteral("super+shift+n")});
-    QTRY_VERIFY(!(f.scheduler.runPending(), f.targets.calls.isEmpty()));
+    xdotool({QStringLiteral("key"), key});
+    QTRY_VERIFY(f.dispatched(opened));
     QTest::qWait(300);
     f.scheduler.runPending();
-    QCOMPARE(f.targets.calls.size(), 1);
+    QStringList calls;
+    for (const QString& call : f.targets.calls)
+      if (call.startsWith(QStringLiteral("openNew"))) calls << call;
+    QCOMPARE(calls, QStringList{opened});
   }
 
-  // Both new-window actions come bound to Shift+Super+N; the key reaches the family that has a
-  // window to add to, whichever of the two bindings the server's grab belongs to.
+  // Both new-window actions bound by the user to Shift+Super+N: the key reaches the family that
+  // has a window to add to, whichever of the two bindings the server's grab belongs to.
   void theSharedNewWindowKeyReachesTheFamilyThatCanOpenOne_data() {
     QTest::addColumn<QStringList>("canOpen");
     QTest::addColumn<QStringList>("expected");
@@ -238,6 +251,9 @@ class HotkeySessionTest : public QObject {
     SessionFixture f;
     auto& m = f.makeOnX11();
     m.start();
+    m.assignHotkey(QStringLiteral("web_recording_new_window"),
+                   HotkeyConfig{QStringLiteral("n"), {QStringLiteral("command"), QStringLiteral("shift")},
+                                QStringLiteral("web_recording_new_window"), QStringLiteral("New Recording Browser Window")});
     QVERIFY(m.registeredActions().contains(QStringLiteral("web_capture_new_window")));
     QVERIFY(m.registeredActions().contains(QStringLiteral("web_recording_new_window")));
     f.targets.yes = QSet<QString>(canOpen.begin(), canOpen.end());

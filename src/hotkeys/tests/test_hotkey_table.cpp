@@ -227,12 +227,14 @@ class HotkeyTableTest : public QObject {
     QCOMPARE(found.value_or(QString()), conflict);
   }
 
-  void sharedFactoryShortcutConflictsWithOneOfTheNewWindowActions() {
+  // The two new-window actions come with keys of their own: each factory key is held by one.
+  void eachNewWindowActionHasAFactoryKeyOfItsOwn() {
     HotkeyFixture f;
     auto& m = f.make();
-    const auto name = m.conflictingActionName(binding(QStringLiteral("n"), cmdShift), QStringLiteral("camera_toggle"));
-    QVERIFY(name == QStringLiteral("New Web Capture Window") || name == QStringLiteral("New Recording Browser Window"));
-    QCOMPARE(m.conflictingActions(binding(QStringLiteral("n"), cmdShift), std::nullopt).size(), 2);
+    QCOMPARE(m.conflictingActions(binding(QStringLiteral("n"), cmdShift), std::nullopt),
+             QStringList{QStringLiteral("web_capture_new_window")});
+    QCOMPARE(m.conflictingActions(binding(QStringLiteral("b"), cmdShift), std::nullopt),
+             QStringList{QStringLiteral("web_recording_new_window")});
   }
 };
 

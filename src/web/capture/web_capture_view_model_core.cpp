@@ -101,6 +101,7 @@ void WebCaptureViewModelCore::startFinalCapture(const QUuid& tabID) {
   const double height = m_pageScans->stabilizedPageHeight();
   const double scrollY = m_pageScans->originalScrollY();
   setStatusMessage(QStringLiteral("Capturing full page…"));
+  m_pageScans->directCaptureStarted(tabID);
   QPointer<WebCaptureViewModelCore> self(this);
   m_engine->snapshotService().onCaptureProgress = [self](int section, int sections) {
     if (self) self->showCaptureProgress(section, sections);
@@ -127,11 +128,19 @@ QCoro::Task<void> WebCaptureViewModelCore::runFinalCapture(QUuid tabID, std::opt
   if (engine) engine->snapshotService().onCaptureProgress = nullptr;
   if (!self || !engine) co_return;
   if (failure) {
-    self->setStatusMessage(failure->isCancelled() ? std::nullopt
-                                                  : std::optional<QString>(failure->error().description()));
+    const std::optional<QString> error =
+        failure->isCancelled() ? std::nullopt : std::optional<QString>(failure->error().description());
+    self->setStatusMessage(error);
+    self->m_pageScans->directCaptureFinished(tabID, error, failure->isCancelled());
     co_return;
   }
-  self->saveFinalImage(captured.value().image, self->finalCapturePageURL(tabID));
+  QPointer<WebCapturePageScanCoordinator> scans(self->m_pageScans);
+  self->saveFinalImage(captured.value().image, self->finalCapturePageURL(tabID),
+                       [scans, tabID](const std::optional<WebCaptureSaveError>& error) {
+                         if (!scans) return;
+                         scans->directCaptureFinished(
+                             tabID, error ? std::optional<QString>(error->description()) : std::nullopt, false);
+                       });
 }
 
 void WebCaptureViewModelCore::saveFinalImage(const QImage& image, const std::optional<QUrl>& pageURL,

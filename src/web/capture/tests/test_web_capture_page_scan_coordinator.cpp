@@ -265,6 +265,28 @@ class TestWebCapturePageScanCoordinator : public QObject {
     for (const QString& status : rig.statuses) QVERIFY2(!status.contains(QLatin1String("Saved capture.")), qPrintable(status));
     QVERIFY(rig.scans.validationFinished());
     QVERIFY(rig.scans.canSaveFinalImage());
+
+    // The owner's next capture of the page, made directly: the panel tells that one, while it
+    // runs and when it ends, whichever way.
+    struct DirectCapture {
+      std::optional<QString> error;
+      bool cancelled;
+      std::optional<QString> shown;
+    };
+    const QString failed = QStringLiteral("Capture failed: the page went away");
+    for (const DirectCapture& capture : {DirectCapture{failed, false, failed},
+                                         DirectCapture{std::nullopt, false, QStringLiteral("Scans match. Saved capture.")},
+                                         DirectCapture{std::nullopt, true, std::nullopt}}) {
+      rig.scans.directCaptureStarted(rig.tab);
+      QCOMPARE(rig.scans.statusText(), std::optional<QString>(QStringLiteral("Saving full page…")));
+      QVERIFY(rig.scans.isSavingFinal());
+      QVERIFY(!rig.scans.canSaveFinalImage());
+      rig.scans.directCaptureFinished(rig.tab, capture.error, capture.cancelled);
+      QCOMPARE(rig.scans.statusText(), capture.shown);
+      QVERIFY(!rig.scans.isSavingFinal());
+      QVERIFY(rig.scans.canSaveFinalImage());
+    }
+    QVERIFY(rig.scans.isPanelVisible());
   }
 
   void resetCancelsTheSeries() {

@@ -11,6 +11,11 @@
 #include "platform/testing/test_environment.h"
 #include "platform/testing/web_test_process.h"
 
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
@@ -113,9 +118,130 @@ BlockMatch bestShift(const QImage& ours, const QImage& theirs, int top) {
     }
     if (count == 0) continue;
     const double difference = double(sum) / double(count);
-    if (difference < best.difference) best = {shift, difference};
+    // Of equally good shifts (a block of plain background), the smallest.
+    if (difference < best.difference || (difference == best.difference && std::abs(shift) < std::abs(best.shift)))
+      best = {shift, difference};
   }
   return best;
+}
+
+// Twelve sections of 1,550 px, each under a 50-px heading that sticks to the top while its
+// section scrolls by, and a bar that sticks to the bottom at the page's end.
+constexpr QRgb kHeadingColour = 0xff8a2be2;
+constexpr QRgb kBottomBarColour = 0xff0a7f3f;
+constexpr int kSectionHeight = 1550;
+constexpr int kSections = 12;
+constexpr int kBottomBarHeight = 40;
+
+QString sectionsPage() {
+  static const char* const colours[] = {"#f7e8d0", "#d8ecf3", "#e4f3d8", "#f3d8e9", "#ece4f7"};
+  QString sections;
+  for (int k = 0; k < kSections; ++k)
+    sections += QStringLiteral(
+                    "<section style=\"height:%1px;background:%2;margin:0\">"
+                    "<h2 style=\"position:sticky;top:0;height:50px;margin:0;background:#8a2be2;color:#fff;"
+                    "font:bold 24px/50px sans-serif;padding-left:300px\">Section %3</h2>"
+                    "<p style=\"margin:20px 20px 20px 300px;font:16px sans-serif\">Text of section %3</p>"
+                    "<div style=\"margin:40px 40px 40px 300px;width:%4px;height:80px;background:rgb(%5,%6,%7)\"></div></section>")
+                    .arg(kSectionHeight)
+                    .arg(QString::fromLatin1(colours[k % 5]))
+                    .arg(k)
+                    .arg(100 + 40 * k)
+                    .arg((k * 40) % 200)
+                    .arg((k * 90) % 200)
+                    .arg((k * 150) % 200);
+  return QStringLiteral("<!doctype html><html><head><title>Sections</title></head><body style=\"margin:0\">%1"
+                        "<div style=\"position:sticky;bottom:0;height:%2px;background:#0a7f3f\"></div></body></html>")
+      .arg(sections)
+      .arg(kBottomBarHeight);
+}
+
+// A 400-row table below the fold whose header cells stick to the top; the header's first cell is
+// wider than half the window.
+constexpr QRgb kTableHeaderColour = 0xffd2691e;
+constexpr int kTableTop = 3000;
+constexpr int kTableRows = 400;
+
+QRgb tableRowColour(int i) { return qRgb((i % 20) * 12, (i / 20) * 12, 160); }
+
+QString tablePage() {
+  QString rows;
+  for (int i = 0; i < kTableRows; ++i)
+    rows += QStringLiteral("<tr><td>Row %1</td><td style=\"background:%2\">%1</td></tr>")
+                .arg(i)
+                .arg(QColor(tableRowColour(i)).name());
+  return QStringLiteral(
+             "<!doctype html><html><head><title>Table</title><style>thead th{position:sticky;top:0;background:#d2691e;"
+             "height:30px} td{height:24px;font:14px sans-serif}</style></head><body style=\"margin:0\">"
+             "<div style=\"height:%1px;background:#eef\">Introduction</div>"
+             "<table style=\"width:100%;border-collapse:collapse\"><thead><tr><th style=\"width:70%\">Name</th>"
+             "<th>Value</th></tr></thead><tbody>%2</tbody></table><div style=\"height:500px\"></div></body></html>")
+      .arg(kTableTop)
+      .arg(rows);
+}
+
+// A floating rail held by the right edge, 200 px from the top, over six blocks of content.
+constexpr QRgb kRailColour = 0xff1e90ff;
+
+QString railPage() {
+  QString blocks;
+  for (int i = 0; i < 6; ++i)
+    blocks += QStringLiteral("<div style=\"height:1000px;background:%1\">Block %2</div>")
+                  .arg(QLatin1String(i % 2 ? "#f4f4f4" : "#dfe8f0"))
+                  .arg(i);
+  return QStringLiteral("<!doctype html><html><head><title>Rail</title></head><body style=\"margin:0\">%1"
+                        "<div style=\"position:fixed;right:0;top:200px;width:80px;height:300px;background:#1e90ff\">"
+                        "</div></body></html>")
+      .arg(blocks);
+}
+
+QList<QPair<int, int>> bands(const QImage& image, int x, QRgb colour) {
+  QList<QPair<int, int>> found;
+  for (int y = 0; y < image.height(); ++y) {
+    if (!near(image.pixel(x, y), colour)) continue;
+    if (!found.isEmpty() && found.last().first + found.last().second == y) ++found.last().second;
+    else found.append({y, 1});
+  }
+  return found;
+}
+
+QString bandsText(const QList<QPair<int, int>>& found) {
+  QStringList parts;
+  for (const auto& band : found) parts << QStringLiteral("%1+%2").arg(band.first).arg(band.second);
+  return parts.join(QLatin1Char(' '));
+}
+
+// The page captured whole by the probe at 1280 × 1000, as the application saves it.
+QImage captured(const QUrl& url, QString* err = nullptr) {
+  const WebCaptureProbeRun run = runWebCaptureProbe(
+      {url.toString(), QStringLiteral("--save"), QStringLiteral("--size"), QStringLiteral("1280x1000")});
+  if (err) *err = run.failure();
+  if (!run.succeeded()) return {};
+  QImageReader::setAllocationLimit(0);
+  return QImage(run.out.section(QStringLiteral("saved "), 1).trimmed()).convertToFormat(QImage::Format_RGB32);
+}
+
+// Debian's Python documentation: a sticky sidebar capped at the viewport's height, and inside it
+// a collapse button whose label is fixed to the middle of the viewport.
+const QString kPythonDocs = QStringLiteral("/usr/share/doc/python3.11/html");
+constexpr QRgb kSidebarButtonTeal = 0xff3c6e83;
+
+void servePythonDocs(LoopbackHttpServer& server) {
+  const QDir root(kPythonDocs);
+  QStringList files{QStringLiteral("library/logging.html"), QStringLiteral("library/re.html")};
+  for (const QString& name : QDir(root.filePath(QStringLiteral("_static"))).entryList(QDir::Files))
+    files << QStringLiteral("_static/") + name;
+  for (const QString& file : files) {
+    QFile source(root.filePath(file));
+    if (!source.open(QIODevice::ReadOnly)) continue;
+    QByteArray type = "application/octet-stream";
+    if (file.endsWith(QLatin1String(".html"))) type = "text/html; charset=utf-8";
+    else if (file.endsWith(QLatin1String(".css"))) type = "text/css";
+    else if (file.endsWith(QLatin1String(".js"))) type = "text/javascript";
+    else if (file.endsWith(QLatin1String(".png"))) type = "image/png";
+    else if (file.endsWith(QLatin1String(".svg"))) type = "image/svg+xml";
+    server.route(QLatin1Char('/') + file, {200, type, source.readAll(), {}, 0});
+  }
 }
 
 }  // namespace
@@ -163,6 +289,122 @@ class TestWebCapturePinnedChromeSession : public QObject {
     const QStringList notes = err.split(QLatin1Char('\n')).filter(QStringLiteral("problem: "));
     QVERIFY2(notes.filter(QStringLiteral("cropped")).isEmpty() && notes.filter(QStringLiteral("removed")).isEmpty(),
              qPrintable(notes.join(QLatin1Char('\n'))));
+  }
+
+  // Every heading stays at the top of its own section, once; the bar held to the bottom ends the
+  // page, once; and the page keeps the rows a page-tall render gives it.
+  void stickySectionHeadingsStayInTheirSections() {
+    if (ChromiumReference::executable().isEmpty()) QSKIP("needs Debian's chromium (scripts/bootstrap installs it)");
+    TestEnvironment::IsolatedHome home;
+    LoopbackHttpServer server;
+    server.routeHtml(QStringLiteral("/sections"), sectionsPage());
+    const QUrl url = server.url(QStringLiteral("/sections"));
+    QString failure;
+    const QImage ours = captured(url, &failure);
+    QVERIFY2(!ours.isNull(), qPrintable(failure));
+    const int pageHeight = kSections * kSectionHeight + kBottomBarHeight;
+    QCOMPARE(ours.height(), pageHeight);
+
+    const QList<QPair<int, int>> headings = bands(ours, 6, kHeadingColour);
+    QVERIFY2(headings.size() == kSections, qPrintable(bandsText(headings)));
+    for (int k = 0; k < kSections; ++k) {
+      QVERIFY2(std::abs(headings[k].first - k * kSectionHeight) <= 2 && std::abs(headings[k].second - 50) <= 2,
+               qPrintable(bandsText(headings)));
+    }
+    const QList<QPair<int, int>> bar = bands(ours, 6, kBottomBarColour);
+    QCOMPARE(bandsText(bar), QStringLiteral("%1+%2").arg(pageHeight - kBottomBarHeight).arg(kBottomBarHeight));
+
+    const ChromiumReference::Render reference = ChromiumReference::render(url, 1280, pageHeight);
+    QVERIFY2(!reference.image.isNull(), qPrintable(reference.error));
+    QCOMPARE(bands(reference.image, 6, kHeadingColour).size(), kSections);
+    for (int top = 0; top < ours.height(); top += 1000) {
+      const BlockMatch match = bestShift(ours, reference.image, top);
+      QVERIFY2(match.shift == 0 && match.difference <= 2.0,
+               qPrintable(QStringLiteral("rows %1: shift %2, difference %3").arg(top).arg(match.shift).arg(match.difference)));
+    }
+  }
+
+  // A table's sticky header row, below the fold, stays at the table's top, and the rows follow it
+  // in order.
+  void aStickyTableHeaderStaysAtTheTableTop() {
+    TestEnvironment::IsolatedHome home;
+    LoopbackHttpServer server;
+    server.routeHtml(QStringLiteral("/table"), tablePage());
+    QString failure;
+    const QImage ours = captured(server.url(QStringLiteral("/table")), &failure);
+    QVERIFY2(!ours.isNull(), qPrintable(failure));
+
+    const QList<QPair<int, int>> header = bands(ours, 6, kTableHeaderColour);
+    QVERIFY2(header.size() == 1 && std::abs(header.first().first - kTableTop) <= 2, qPrintable(bandsText(header)));
+    // The value column's cells, top to bottom: each row's colour once, in the table's order.
+    QHash<QRgb, int> rowOfColour;
+    for (int i = 0; i < kTableRows; ++i) rowOfColour.insert(tableRowColour(i), i);
+    QList<int> order, expected;
+    const int x = ours.width() - 60;
+    for (int y = 0; y < ours.height(); ++y) {
+      const auto row = rowOfColour.constFind(ours.pixel(x, y));
+      if (row == rowOfColour.cend() || (!order.isEmpty() && order.last() == *row)) continue;
+      QVERIFY2(y > header.first().first, qPrintable(QString::number(y)));
+      order.append(*row);
+      expected.append(int(expected.size()));
+    }
+    QCOMPARE(order, expected);
+    QCOMPARE(order.size(), kTableRows);
+  }
+
+  // A fixed rail in the middle of the right edge is drawn once, where the page shows it.
+  void aFixedRailIsDrawnOnceWhereThePageShowsIt() {
+    TestEnvironment::IsolatedHome home;
+    LoopbackHttpServer server;
+    server.routeHtml(QStringLiteral("/rail"), railPage());
+    QString failure;
+    const QImage ours = captured(server.url(QStringLiteral("/rail")), &failure);
+    QVERIFY2(!ours.isNull(), qPrintable(failure));
+    QCOMPARE(ours.height(), 6000);
+    QCOMPARE(bandsText(bands(ours, ours.width() - 40, kRailColour)), QStringLiteral("200+300"));
+  }
+
+  // The sidebar's collapse button lies below the sidebar, never on the screen: the capture shows
+  // none of it beside the text, and the column beside the text is as a page-tall render has it.
+  void aButtonInsideAStickySidebarStaysWithIt_data() {
+    QTest::addColumn<QString>("page");
+    QTest::newRow("logging") << QStringLiteral("library/logging.html");
+    QTest::newRow("re") << QStringLiteral("library/re.html");
+  }
+  void aButtonInsideAStickySidebarStaysWithIt() {
+    QFETCH(QString, page);
+    if (ChromiumReference::executable().isEmpty()) QSKIP("needs Debian's chromium (scripts/bootstrap installs it)");
+    if (!QFileInfo::exists(QDir(kPythonDocs).filePath(page))) QSKIP("needs python3.11-doc (scripts/bootstrap installs it)");
+    TestEnvironment::IsolatedHome home;
+    LoopbackHttpServer server;
+    servePythonDocs(server);
+    const QUrl url = server.url(QLatin1Char('/') + page);
+    QString failure;
+    const QImage ours = captured(url, &failure);
+    QVERIFY2(!ours.isNull(), qPrintable(failure));
+    QVERIFY(ours.height() > 10000);
+    // Rendered at the width the capture's page had beside its scroll bar, so that the text wraps alike.
+    const ChromiumReference::Render reference = ChromiumReference::render(url, ours.width(), ours.height());
+    QVERIFY2(!reference.image.isNull(), qPrintable(reference.error));
+
+    qint64 teal = 0, differing = 0, compared = 0;
+    int firstTeal = -1;
+    for (int y = 2100; y < ours.height(); ++y) {
+      for (int x = 230; x <= 250; ++x) {
+        const QRgb pixel = ours.pixel(x, y);
+        if (near(pixel, kSidebarButtonTeal)) {
+          ++teal;
+          if (firstTeal < 0) firstTeal = y;
+        }
+        ++compared;
+        if (!near(pixel, reference.image.pixel(x, y))) ++differing;
+      }
+    }
+    QVERIFY2(teal == 0, qPrintable(QStringLiteral("%1 teal pixels from row %2").arg(teal).arg(firstTeal)));
+    // The render's own label of the button (a glyph) and a few rows where the two layouts end the
+    // column apart are all that may differ.
+    QVERIFY2(differing * 100 <= compared,
+             qPrintable(QStringLiteral("%1 of %2 pixels differ from the render").arg(differing).arg(compared)));
   }
 };
 

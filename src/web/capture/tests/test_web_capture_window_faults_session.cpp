@@ -9,6 +9,7 @@
 #include "fixtures/web_capture_page_rig.h"
 
 #include "platform/foundation/window_frame_string.h"
+#include "platform/testing/tmpfs_volume.h"
 #include "web/capture/fullpage/scans/web_capture_page_scan_coordinator.h"
 #include "web/capture/fullpage/scans/web_capture_scan_log.h"
 #include "web/capture/views/web_capture_browser_window.h"
@@ -21,6 +22,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -198,6 +200,48 @@ class TestWebCaptureWindowFaultsSession : public QObject {
     QCOMPARE(reopened->size(), QSize(900, 700));
     QVERIFY(QGuiApplication::screenAt(reopened->geometry().center()));
     QVERIFY(QGuiApplication::screenAt(reopened->geometry().center())->geometry().contains(reopened->geometry()));
+  }
+
+  // A save that finds the disk full says so in the scan panel; with room again, the next Capture
+  // Full Page is saved and the panel tells that capture's result, not the old failure.
+  void theScanPanelTellsTheCurrentCapture() {
+    TmpfsVolume volume(4 * 1024 * 1024);
+    if (!volume.isMounted()) QSKIP("needs root, to mount a small volume that fills up");
+    WebCaptureBrowserRig rig;
+    FaultWindowScope scope(rig);
+    rig.defaults->set(QStringLiteral("RecordingOutputDirectoryPath"), volume.path());
+    rig.server.routeHtml(QStringLiteral("/tall"), WebCaptureBrowserRig::tallPage(QStringLiteral("Tall"), 3000));
+    WebCaptureWindowController::showPrimaryWindow();
+    WebCaptureWindowController* controller = WebCaptureWindowController::controllers().first();
+    QPointer<WebCaptureBrowserWindow> window = controller->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    WebCaptureViewModel& model = controller->viewModel();
+    model.openURL(rig.server.url(QStringLiteral("/tall")));
+    QVERIFY(pageReady(model));
+    auto* panelStatus = window->findChild<QLabel*>(QStringLiteral("webCaptureScanStatus"));
+    QVERIFY(panelStatus);
+
+    QVERIFY(volume.fill(0));
+    model.captureFullPage();
+    const QString full = QStringLiteral("Could not save the Web Capture: No space left on device");
+    QTRY_COMPARE_WITH_TIMEOUT(model.pageScans().statusText(), std::optional<QString>(full), 120000);
+    QTRY_COMPARE(panelStatus->text(), full);
+    QVERIFY(panelStatus->isVisible());
+
+    QVERIFY(QFile::remove(QDir(volume.path()).filePath(QStringLiteral(".filler"))));
+    QTRY_VERIFY_WITH_TIMEOUT(model.canStartCapture(), 10000);
+    QStringList panelTexts;
+    QObject watching;
+    connect(&model.pageScans(), &WebCapturePageScanCoordinator::statusTextChanged, &watching,
+            [&] { panelTexts << model.pageScans().statusText().value_or(QString()); });
+    model.captureFullPage();
+    const QString saved = QStringLiteral("Scans match. Saved capture.");
+    QTRY_COMPARE_WITH_TIMEOUT(model.pageScans().statusText(), std::optional<QString>(saved), 60000);
+    QTRY_COMPARE(panelStatus->text(), saved);
+    QCOMPARE(panelTexts, QStringList({QStringLiteral("Saving full page…"), saved}));
+    QTRY_VERIFY(model.statusMessage() && model.statusMessage()->startsWith(QStringLiteral("Saved ")));
+    QDirIterator files(volume.path(), {QStringLiteral("*.png")}, QDir::Files, QDirIterator::Subdirectories);
+    QVERIFY(files.hasNext());
   }
 
   // A renderer that dies: the window says at once that the page stopped; a capture running then

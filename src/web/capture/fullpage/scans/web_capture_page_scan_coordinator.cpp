@@ -249,6 +249,27 @@ void WebCapturePageScanCoordinator::startScansThenSave(const QUuid& tabID, const
   startScans(tabID, pageURL, true, false, service);
 }
 
+void WebCapturePageScanCoordinator::directCaptureStarted(const QUuid& tabID) {
+  Session* session = m_sessions.contains(tabID) ? &m_sessions[tabID] : nullptr;
+  if (!session || !session->validationFinished) return;
+  m_savingKey = session->key;
+  session->statusText = QStringLiteral("Saving full page…");
+  publishStoredState(tabID);
+}
+
+void WebCapturePageScanCoordinator::directCaptureFinished(const QUuid& tabID, const std::optional<QString>& errorText,
+                                                          bool cancelled) {
+  Session* session = m_sessions.contains(tabID) ? &m_sessions[tabID] : nullptr;
+  if (!session || m_savingKey != session->key) return;
+  m_savingKey.reset();
+  if (cancelled) session->statusText.reset();
+  else if (errorText) session->statusText = errorText;
+  else
+    session->statusText = (session->scansMatch.value_or(false) ? QStringLiteral("Scans match.") : QStringLiteral("Scans differ.")) +
+                          QStringLiteral(" Saved capture.");
+  publishStoredState(tabID);
+}
+
 void WebCapturePageScanCoordinator::discardScans(const std::optional<QUuid>& tabID) {
   if (!tabID) return;
   forgetTab(*tabID);

@@ -86,6 +86,11 @@ class WebCapturePageScanCoordinator final : public QObject {
   void startScansThenSave(const QUuid& tabID, const QUrl& pageURL, WebCaptureScanCaptureService& service);
   void startScansThenSave(const QUuid& tabID, const QUrl& pageURL, WebCaptureEngine& engine);
   bool canSaveFinalImage() const;
+  // The owner's own capture of a validated page (the next "Capture Full Page", at the series'
+  // stabilised size): the panel follows it, so that it never shows an earlier save's outcome as
+  // this one's. Finished with the capture's or the save's error, or nothing once it was saved.
+  void directCaptureStarted(const QUuid& tabID);
+  void directCaptureFinished(const QUuid& tabID, const std::optional<QString>& errorText, bool cancelled);
   // Forgets the tab's scans: its series is cancelled and its pending saves dropped.
   void discardScans(const std::optional<QUuid>& tabID);
   // Forgets every tab's scans.

@@ -45,10 +45,32 @@ var STASH = "data-quillora-capture-stash";
     return r.bottom > 0 && r.top < 160 && r.height > 0 && r.height < 320 && r.height < 0.4 * window.innerHeight;
   }
   function isTopRegionFixed(position, r) { return position === "fixed" && r.bottom > 0 && r.top < 160 && r.height > 0; }
-  function isBottomAnchored(r) { return r.bottom > window.innerHeight - 200; }
+  // The inset as the page gave it: getComputedStyle reports a positioned box's used inset, a
+  // number of pixels even where the page left it auto.
+  function insetPixels(element, side) {
+    try {
+      if (element.computedStyleMap) {
+        var value = element.computedStyleMap().get(side);
+        if (!value || String(value) === "auto") return null;
+      }
+    } catch (e) {}
+    var used = parseFloat(getComputedStyle(element).getPropertyValue(side));
+    return isFinite(used) ? used : null;
+  }
+  // Held to the viewport's bottom edge: a fixed box placed by its bottom inset, or a sticky one
+  // its bottom inset holds there now. Any other box low in the viewport (a sticky heading below
+  // the fold, a rail placed from the top) is not a bottom bar.
+  function isBottomAnchored(element, position, r) {
+    if (!(r.bottom > window.innerHeight - 200)) return false;
+    if (position !== "fixed" && position !== "sticky") return false;
+    var bottom = insetPixels(element, "bottom");
+    if (bottom === null) return false;
+    return position === "fixed" || Math.abs(r.bottom - (window.innerHeight - bottom)) <= 1;
+  }
   function isCornerLauncher(r) { return r.right > window.innerWidth - 120 && r.bottom > window.innerHeight - 120; }
   function isHintedBottomBar(element, position, r) {
-    return (position === "fixed" || position === "sticky") && r.height > 0 && isBottomAnchored(r) && hasHint(element);
+    return (position === "fixed" || position === "sticky") && r.height > 0 && isBottomAnchored(element, position, r) &&
+      hasHint(element);
   }
   function isPinnedOrInPinned(element) {
     for (var e = element; e && e.nodeType === 1; e = e.parentElement) {
@@ -56,19 +78,27 @@ var STASH = "data-quillora-capture-stash";
     }
     return false;
   }
+  // Whether the nearest pinned box around the element was put back into the flow.
+  function isInFlowPinned(element) {
+    for (var e = element.parentElement; e && e.nodeType === 1; e = e.parentElement) {
+      if (e.hasAttribute(PIN)) return e.getAttribute(PIN_MODE) === "static";
+    }
+    return false;
+  }
   // A full-width bar also reaches the bottom-right corner; only a narrow element there is a
-  // launcher rather than a bar.
+  // launcher rather than a bar. A sticky bar is drawn where the flow puts it, as every sticky box
+  // is: at the page's end when it ends the page.
   function isWideBottomDocumentBar(element, position, r) {
     var w = window.innerWidth, h = window.innerHeight;
-    return (position === "fixed" || position === "sticky") && !isPinnedOrInPinned(element) &&
+    return position === "fixed" && !isPinnedOrInPinned(element) &&
       !element.hasAttribute(STASH) && r.width >= 0.5 * w && r.height > 0 && r.height < 0.5 * h &&
-      !(isCornerLauncher(r) && r.width < 0.5 * w) && !hasHint(element) && isBottomAnchored(r);
+      !(isCornerLauncher(r) && r.width < 0.5 * w) && !hasHint(element) && isBottomAnchored(element, position, r);
   }
+  // A chat launcher: a button-sized box held in the viewport's bottom-right corner. Any other
+  // fixed box, of whatever size and wherever it sits, is part of the page and drawn once.
   function isViewportFixedWidget(position, r) {
     if (position !== "fixed" || isTopRegionFixed(position, r)) return false;
-    if (isBottomAnchored(r) && (!isCornerLauncher(r) || r.width >= 0.5 * window.innerWidth)) return false;
-    if (isCornerLauncher(r)) return r.width >= 48 && r.height >= 48;
-    return r.width >= 60 && r.height >= 40;
+    return isCornerLauncher(r) && r.width < 0.5 * window.innerWidth && r.width >= 48 && r.height >= 48;
   }
 
   function stashAndHide(element) {
@@ -95,7 +125,8 @@ var STASH = "data-quillora-capture-stash";
     element.setAttribute(PIN, JSON.stringify({
       position: inline(element, "position"), top: inline(element, "top"), left: inline(element, "left"),
       right: inline(element, "right"), bottom: inline(element, "bottom"), width: inline(element, "width"),
-      height: inline(element, "height"), zIndex: inline(element, "z-index")
+      height: inline(element, "height"), zIndex: inline(element, "z-index"), maxHeight: inline(element, "max-height"),
+      overflowY: inline(element, "overflow-y")
     }));
   }
   function important(element, name, value) { element.style.setProperty(name, value, "important"); }
@@ -109,8 +140,15 @@ var STASH = "data-quillora-capture-stash";
     if (atScrollY !== undefined) offsets.y = atScrollY;
     savePin(element);
     if (position === "sticky") {
+      var stuckHeight = r.height + Math.max(0, insetPixels(element, "top") || 0);
       element.setAttribute(PIN_MODE, "static");
       important(element, "position", "static");
+      // Capped at the viewport's height, the box grows as in a page-tall window; what overflows a
+      // box that filled the viewport below its inset was never on the screen.
+      if (hasViewportMaxHeight(element)) important(element, "max-height", "none");
+      if (stuckHeight >= window.innerHeight - 1 && getComputedStyle(element).overflowY === "visible") {
+        important(element, "overflow-y", "clip");
+      }
       return;
     }
     var cs = getComputedStyle(element);
@@ -127,6 +165,38 @@ var STASH = "data-quillora-capture-stash";
     var drift = moved.top + scrollOffsets().y - (r.top + offsets.y);
     if (Math.abs(drift) >= 0.5) important(element, "top", (r.top + offsets.y - drift) + "px");
     if (Math.abs(moved.left - r.left) >= 0.5) important(element, "left", (r.left + offsets.x + r.left - moved.left) + "px");
+  }
+  // The page's style rules that cap a box's height by the viewport's (max-height: 100vh), in the
+  // style sheets the page may read; read once per document.
+  var viewportUnit = /[0-9.](s|l|d)?v(h|b|max|min)\b/i;
+  function viewportCappedSelectors() {
+    if (window.__quilloraViewportCapped) return window.__quilloraViewportCapped;
+    var found = [];
+    function walk(rules) {
+      for (var i = 0; rules && i < rules.length; i++) {
+        var rule = rules[i];
+        try {
+          if (rule.styleSheet) walk(rule.styleSheet.cssRules);
+          else if (rule.media && rule.cssRules) { if (window.matchMedia(rule.media.mediaText).matches) walk(rule.cssRules); }
+          else if (rule.selectorText && rule.style && viewportUnit.test(rule.style.getPropertyValue("max-height"))) {
+            found.push(rule.selectorText);
+          } else if (rule.cssRules && !rule.selectorText) walk(rule.cssRules);
+        } catch (e) {}
+      }
+    }
+    for (var s = 0; s < document.styleSheets.length; s++) {
+      try { walk(document.styleSheets[s].cssRules); } catch (e) {}
+    }
+    window.__quilloraViewportCapped = found;
+    return found;
+  }
+  function hasViewportMaxHeight(element) {
+    if (viewportUnit.test(inline(element, "max-height"))) return true;
+    var selectors = viewportCappedSelectors();
+    for (var i = 0; i < selectors.length; i++) {
+      try { if (element.matches(selectors[i])) return true; } catch (e) {}
+    }
+    return false;
   }
   function forcePinnedPosition(element) {
     var mode = element.getAttribute(PIN_MODE);
@@ -217,7 +287,7 @@ var STASH = "data-quillora-capture-stash";
     }
     removeTransforms(element);
     liftClipping(element);
-    if (isBottomAnchored(r) && !isTopRegionFixed(position, r)) {
+    if (isBottomAnchored(element, position, r) && !isTopRegionFixed(position, r)) {
       var body = document.body;
       var documentHeight = Math.max(root.scrollHeight, body ? body.scrollHeight : 0);
       pinToDocument(element, position, Math.max(0, documentHeight - window.innerHeight));
@@ -260,6 +330,13 @@ var STASH = "data-quillora-capture-stash";
       }
       if (element.hasAttribute(PIN)) continue;
       if (position !== "fixed" && position !== "sticky") continue;
+      if (isInFlowPinned(element)) {
+        // Pinned inside a box that now scrolls with the page: it goes along with that box.
+        savePin(element);
+        element.setAttribute(PIN_MODE, "static");
+        important(element, "position", "static");
+        continue;
+      }
       var r = element.getBoundingClientRect();
       if (isShortTopBar(r)) {
         removeTransforms(element);

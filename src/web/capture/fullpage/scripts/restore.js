@@ -81,6 +81,7 @@
   if (style && style.parentNode) style.parentNode.removeChild(style);
   root.removeAttribute("data-quillora-capturing");
   delete window.__quilloraReassertCapturePins;
+  delete window.__quilloraViewportCapped;
 
   // 6. The root's position.
   if (root.hasAttribute("data-quillora-root-position-stash")) {
@@ -114,7 +115,7 @@
   // 9. Pinned and moved chrome.
   each("data-quillora-capture-pin", function (element, text) {
     var names = { position: "position", top: "top", left: "left", right: "right", bottom: "bottom", width: "width", height: "height",
-                  zIndex: "z-index" };
+                  zIndex: "z-index", maxHeight: "max-height", overflowY: "overflow-y" };
     var stash = parsed(text) || {};
     for (var key in names) element.style.removeProperty(names[key]);
     for (var field in names) put(element, names[field], stash[field]);
