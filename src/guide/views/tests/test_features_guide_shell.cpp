@@ -243,6 +243,44 @@ class FeaturesGuideShellTest : public QObject {
     QCOMPARE(shown, built);
   }
 
+  // A theme change makes every header and row again in the new look, in place and over several
+  // turns of the event loop: the page is not built anew (so its place in the scroll stays), and
+  // no widget of the old look is left.
+  void aThemeChangeRestylesThePageInSlices() {
+    FeaturesGuideRig rig;
+    rig.show();
+    FeatureGuideCataloguePage* page = rig.view->cataloguePage();
+    QWidget* content = page->content();
+    const int builds = page->buildCount();
+    QHash<QString, QWidget*> rows;
+    for (const QuilloraFeatureSection& section : rig.sections())
+      for (const QuilloraFeatureItem& item : section.items) {
+        const QString target = "featureGuide.item." + section.id + "." + item.id;
+        rows.insert(target, rig.view->scrollTargetWidget(target));
+      }
+    QScrollBar* scroll = rig.view->scrollArea()->verticalScrollBar();
+    scroll->setValue(scroll->maximum() / 2);
+    const int position = scroll->value();
+    QVERIFY(position > 0);
+
+    rig.settings->setUiTheme(QuilloraUITheme::folio);
+    int turns = 0;
+    while (!page->isUpToDate() && turns < 10000) {
+      QCoreApplication::processEvents();
+      ++turns;
+    }
+    QVERIFY(page->isUpToDate());
+    QVERIFY2(turns > 2, qPrintable(QString::number(turns)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(page->buildCount(), builds);
+    QCOMPARE(page->content(), content);
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+      QWidget* now = rig.view->scrollTargetWidget(it.key());
+      QVERIFY2(now && now != it.value(), qPrintable(it.key()));
+    }
+    QCOMPARE(scroll->value(), position);
+  }
+
   // The guide names the version this build is, nothing older.
   void theGuideNamesTheBuildsVersion() {
     const QString version = guideBuildVersion();
