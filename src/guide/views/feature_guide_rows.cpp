@@ -51,7 +51,7 @@ QString guideDescription() {
       "name; settings live in the General card (Quillora Tools and In-App Browser Internet Access), with Quit "
       "Protection on a separate card below. Factory defaults live on Support. Settings entry, toolkit visibility, "
       "quit-protection overlay timing, recording appearance, Don't open the slice window on pop-in, and tips are in "
-      "Appearance → Settings Window & Menu…. Capture-start options are on Recording → Engine & Quality → Start "
+      "Appearance → Settings Window & Menu…; capture-start options are on Recording → Engine & Quality → Start "
       "behavior; Reveal in the file manager is on Save Location. Use the Search features field at the top to jump to "
       "any topic; clicking a result scrolls to and briefly highlights that article.  Open Settings or Settings "
       "Sections to change any option described here. Quillora %1 Get Help opens Sign in or Create Account, "

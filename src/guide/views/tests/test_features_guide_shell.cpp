@@ -292,8 +292,10 @@ class FeaturesGuideShellTest : public QObject {
       for (const QuilloraFeatureItem& item : section.items)
         if (item.id == QLatin1String("support.getHelp")) getHelp = item.howItWorks;
     QVERIFY(getHelp.contains(QStringLiteral("Get Help on Support in Quillora ") + version + QStringLiteral(" opens")));
-    for (const QString& text : {FeatureGuideRows::guideDescription(), getHelp})
+    for (const QString& text : {FeatureGuideRows::guideDescription(), getHelp}) {
       QVERIFY2(!text.contains(QStringLiteral("Beta")), qPrintable(text));
+      QVERIFY2(!text.contains(QStringLiteral("\u2026.")), qPrintable(text));
+    }
   }
 
   // A pasted novel is cut to the field's limit and leaves the page as wide as it was.
