@@ -145,7 +145,11 @@ QWidget* accessBreadcrumb(const QList<FeatureAccessStep>& steps) {
     item->setObjectName(QStringLiteral("featureAccessBreadcrumb.step.") + step.id);
     auto* line = row(item, 4);
     if (step.symbolName) line->addWidget(secondarySymbol(*step.symbolName, 9));
-    line->addWidget(text(step.label, SettingsTextStyle::caption, QFont::Medium, SettingsText::Tone::secondary));
+    SettingsText* label = text(step.label, SettingsTextStyle::caption, QFont::Medium, SettingsText::Tone::secondary);
+    // A step is one chip: a wrapping label would ask for less than its text and break it over two
+    // lines with room to spare; the flow moves a chip that does not fit to the next line instead.
+    label->setWordWrap(false);
+    line->addWidget(label);
     item->setAccessibleName(step.label);
     flow->addWidget(item);
   }

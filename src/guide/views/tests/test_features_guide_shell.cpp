@@ -6,7 +6,9 @@
 #include "guide/views/feature_guide_search_views.h"
 #include "fixtures/guide_views_rig.h"
 
+#include <QLabel>
 #include <QScrollArea>
+#include <QVBoxLayout>
 #include <QScrollBar>
 #include <QTest>
 
@@ -279,6 +281,30 @@ class FeaturesGuideShellTest : public QObject {
       QVERIFY2(now && now != it.value(), qPrintable(it.key()));
     }
     QCOMPARE(scroll->value(), position);
+  }
+
+  // A step of a breadcrumb stays on one line while the line has room for it: "Export
+  // Preferences…" is one chip, not two lines.
+  void aBreadcrumbStepWrapsOnlyForWantOfRoom() {
+    QWidget holder;
+    holder.resize(600, 200);
+    auto* layout = new QVBoxLayout(&holder);
+    QWidget* crumbs = FeatureGuideRows::accessBreadcrumb(
+        {{QStringLiteral("support"), QStringLiteral("Support"), QStringLiteral("questionmark.circle")},
+         {QStringLiteral("pref.export"), QStringLiteral("Export Preferences\u2026"), QStringLiteral("square.and.arrow.up")}});
+    layout->addWidget(crumbs);
+    layout->addStretch(1);
+    holder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&holder));
+    QWidget* step = crumbs->findChild<QWidget*>(QStringLiteral("featureAccessBreadcrumb.step.pref.export"));
+    QVERIFY(step);
+    auto* label = step->findChild<QLabel*>();
+    QVERIFY(label);
+    QTRY_VERIFY(label->width() > 0);
+    const QFontMetrics metrics(label->font());
+    QVERIFY2(label->height() < 2 * metrics.lineSpacing(),
+             qPrintable(QStringLiteral("%1 high, %2 wide").arg(label->height()).arg(label->width())));
+    QVERIFY(label->width() >= metrics.horizontalAdvance(label->text()));
   }
 
   // The guide names the version this build is, nothing older.
