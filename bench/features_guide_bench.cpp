@@ -3,8 +3,9 @@
 // pause of the interface thread (the longest it spent on one event before it was back in its event
 // loop: a slice of the page's work, a layout pass, a paint) and the longest wait of a D-Bus call
 // answered on the interface thread, sent every 5 ms from a thread of its own over a connection of
-// its own (none without a session bus). Then a synchronous rebuild of
-// the whole page and a 100,000-character paste into the search field. Prints the milliseconds.
+// its own (none without a session bus). Then five theme changes with it open, themed as the guide's
+// window is, each until every section is in the new look. Then a synchronous rebuild of the whole
+// page and a 100,000-character paste into the search field. Prints the milliseconds.
 //
 //   quillora_bench_features_guide
 #include "guide/catalog/quillora_feature_catalog.h"
@@ -14,6 +15,8 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/user_defaults.h"
 #include "settings/store/app_settings.h"
+#include "ui/theme/quillora_ui_theme.h"
+#include "ui/theme/views/themed_root.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -228,6 +231,8 @@ int main(int argc, char** argv) {
   const Phase open = runPhase(app,
       [&] {
         view.emplace(services);
+        // Themed as the guide's window is.
+        ThemedRoot::install(&*view, settings);
         view->resize(900, 700);
         view->show();
       },
@@ -248,7 +253,24 @@ int main(int argc, char** argv) {
     longestPause = std::max(longestPause, change.longestPauseMs);
     longestPing = std::max(longestPing, change.longestPingMs);
   }
-  std::printf("longest interface-thread pause of the open and 6 engine switches: %.1f ms", longestPause);
+  const QuilloraUITheme themes[] = {QuilloraUITheme::classic, QuilloraUITheme::folio, QuilloraUITheme::highContrast,
+                                    QuilloraUITheme::terrace, QuilloraUITheme::modern};
+  for (const QuilloraUITheme theme : themes) {
+    const int builds = view->cataloguePage()->buildCount();
+    const int restyles = view->cataloguePage()->restyleCount();
+    const Phase change = runPhase(app, [&] { settings.setUiTheme(theme); },
+                                  [&] {
+                                    return view->cataloguePage()->isUpToDate() &&
+                                           view->cataloguePage()->buildCount() + view->cataloguePage()->restyleCount() >
+                                               builds + restyles;
+                                  },
+                                  pinger.get());
+    const QString what = QStringLiteral("theme change to %1").arg(QuilloraUIThemes::rawValue(theme));
+    print(qPrintable(what), change, bool(pinger));
+    longestPause = std::max(longestPause, change.longestPauseMs);
+    longestPing = std::max(longestPing, change.longestPingMs);
+  }
+  std::printf("longest interface-thread pause of the open, 6 engine switches and 5 theme changes: %.1f ms", longestPause);
   if (pinger) std::printf("; longest D-Bus ping wait: %.1f ms", longestPing);
   std::printf("\n");
 

@@ -27,8 +27,8 @@ AppCoreCustomLauncherGamesGuideSheet::AppCoreCustomLauncherGamesGuideSheet(QWidg
   column->setSpacing(20);
   auto* intro = guideSheetText(
       tr("Set up custom launcher games in Settings → Recording → Recognized Game Apps (under Application Audio "
-         "Capture): add your launcher, start the game, then record here. Toontown Rewritten, Pirates Online, and "
-         "similar built-in titles work without that setup."),
+         "Capture): add your launcher, start the game, then record here. Games started from Steam, and apps your "
+         "desktop lists as games, are recognized without that setup."),
       12, QFont::Normal, this);
   intro->setProperty("guideSecondary", true);
   column->addWidget(intro);

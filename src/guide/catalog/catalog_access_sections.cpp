@@ -66,8 +66,8 @@ QuilloraFeatureSection traySection(const CatalogContext& c) {
                     catalogStep("buried.appBehavior", "App Behavior", "macwindow.on.rectangle"),
                     catalogStep("buried.general", "General", "square.stack.3d.up"),
                     catalogStep("buried.quilloraTools", "Quillora Tools", "shippingbox")})
-            .note("Hidden until enabled in App Behavior → General → Quillora Tools or Appearance → Settings Window & "
-                  "Menu…."_t)
+            .note("Hidden until enabled in Appearance → Settings Window & Menu… or App Behavior → General → "
+                  "Quillora Tools."_t)
             .diagram(G::featureNavBuriedTools, "toolSection"));
   QList<FeatureAccessStep> sectionsEntrySteps = sheetStepsWithPrefix("ss", "paintpalette");
   sectionsEntrySteps.last() = catalogStep("ss.windowAndMenu", "Settings Window & Menu…", "macwindow.on.rectangle");
@@ -226,7 +226,7 @@ QuilloraFeatureSection hotkeysSection(const CatalogContext& c) {
                         "unassigned by default. When Settings Windows is Off, the shortcut does not fire and the "
                         "Keyboard Shortcuts row is hidden."_t)
               .steps(shortcutsTabSteps("osw", {generalShortcutsStep("osw")}))
-              .note("Requires Settings Windows On in Appearance → Interface Theme → Settings Window & Menu…."_t));
+              .note("Requires Settings Windows On (Settings Window & Menu… in Appearance → Interface Theme)."_t));
   s.add(ItemDraft("hotkeys.parkedSettingsCards", "Open Parked Settings Cards"_t, "rectangle.stack",
                   "The Open Parked Settings Cards shortcut ("_t + c.shortcutOrNotAssigned("show_parked_settings_cards") +
                       ") opens Settings Windows so you can manage parked cards. It is unassigned by default. The "

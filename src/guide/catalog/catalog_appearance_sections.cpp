@@ -206,7 +206,7 @@ QuilloraFeatureSection appBehaviorSection(const CatalogContext& c) {
                   "Theme → Settings Window & Menu…, capture-start options are on Recording → Engine & Quality → Start "
                   "behavior, and Reveal in the file manager is on Save Location. On-Screen Toolkit visibility, "
                   "quit-protection overlay timing, recording appearance, Don't open the slice window on pop-in, and "
-                  "tips and guidance are in Appearance → Settings Window & Menu…."_t)
+                  "tips and guidance are in Settings Window & Menu… on the Appearance tab."_t)
             .accent(A::orange)
             .steps(appBehaviorTabSteps({generalCard}))
             .diagram(G::featureNavAppBehavior, "appBehaviorTab"));
@@ -367,7 +367,7 @@ QuilloraFeatureSection supportSection() {
                     catalogStep("fd.reset", "Reset to Defaults…", "arrow.counterclockwise")}));
   s.add(ItemDraft("support.legal", "Legal & Policies"_t, "doc.text.fill",
                   "Opens the Privacy Policy and Terms of Service in the default browser. The in-app privacy summary and "
-                  "credits are under Support → Application → Privacy, credits, and notes…."_t)
+                  "credits are under Privacy, credits, and notes… in Support → Application."_t)
             .steps(supportCardSteps("leg", catalogStep("leg.card", "Legal & Policies", "doc.text.fill"))));
   s.add(ItemDraft("support.openSourceLicenses", "Open Source & Licenses"_t, "doc.text.fill",
                   "Lists the attributions of the open-source components Quillora ships with: Qt, FFmpeg, eSpeak NG, "
@@ -404,7 +404,7 @@ QuilloraFeatureSection privacySection() {
   s.add(ItemDraft("localStorage", "Local Storage"_t, "internaldrive",
                   "Screenshots, recordings, batch-converted captures and archives are saved to folders on this "
                   "computer, typically the chosen save location. Nothing is uploaded to a cloud service. The privacy "
-                  "summary is under Support → Application → Privacy, credits, and notes…."_t)
+                  "summary is under Privacy, credits, and notes… in Support → Application."_t)
             .accent(A::teal)
             .steps(creditsSteps));
   s.add(ItemDraft("noTelemetry", "No Telemetry"_t, "eye.slash",

@@ -290,8 +290,8 @@ QuilloraFeatureSection screenRecordingSection(const CatalogContext& c) {
                   "can use a separate overlay style. The session bar starts at 320 × 220 (adjustable under Session bar "
                   "in the same Settings Window & Menu path) and stays resizable while recording. Quit-protection "
                   "overlay visibility and auto-dismiss timing are in Appearance → Interface Theme → Settings Window & "
-                  "Menu…. The session bar is hidden during capture in Appearance → Interface Theme → Settings Window & "
-                  "Menu… → What Appears in Recordings → Session bar."_t)
+                  "Menu…, and the session bar is hidden during capture in Appearance → Interface Theme → Settings "
+                  "Window & Menu… → What Appears in Recordings → Session bar."_t)
             .steps(kWhatAppearsSteps)
             .diagram(G::settingsWindowStyle, "capturePresentation"));
   s.addIf(st.isAllDisplaysRecordingMode(),

@@ -140,7 +140,7 @@ QuilloraFeatureSection settingsSlicesSection(const CatalogContext& c) {
                       catalogStep("sw.hotkeys", "Keyboard Shortcuts", "keyboard"),
                       catalogStep("sw.general", "General Shortcuts", "gearshape.fill"),
                       catalogStep("sw.open", "Open Settings Windows", "rectangle.on.rectangle")})
-              .note("Requires Settings Windows On in Appearance → Interface Theme → Settings Window & Menu…."_t));
+              .note("Requires Settings Windows On (Settings Window & Menu… in Appearance → Interface Theme)."_t));
   s.add(ItemDraft("slices.openPaths", "Four Ways to Open the Hub"_t, "arrow.triangle.branch",
                   "Open Settings Sections from the system tray (when enabled in Appearance → Interface Theme → Settings "
                   "Window & Menu… → Settings in the system tray), the floating toolkit button (when enabled in "

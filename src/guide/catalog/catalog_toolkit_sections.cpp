@@ -163,7 +163,7 @@ std::optional<QuilloraFeatureSection> builtInToolsSection(const CatalogContext& 
                   "button (when enabled), the "_t +
                       launcherShortcut +
                       " keyboard shortcut (always), App Behavior → General → Open Quillora Tools…, or Support → "
-                      "Application → Explore Features → search “Quillora Tools” → Open Quillora Tools…. Each row opens "
+                      "Application → Explore Features → search “Quillora Tools” → Open Quillora Tools…; each row opens "
                       "or toggles the matching tool."_t)
             .steps(toolsPrefixSteps({showIn}))
             .note(launcherPlaced ? "Show in is System Tray, Toolkit, or System Tray and Toolkit. Choose Hidden in App "
@@ -235,7 +235,7 @@ std::optional<QuilloraFeatureSection> builtInToolsSection(const CatalogContext& 
             .action(QuilloraFeatureInlineAction::openMediaStudioArchive));
   s.add(ItemDraft("tool-archive-volume-split", "Split archives"_t, "square.split.2x1",
                   "The Archiver menu's Split Archives offers Don't Split, 100 MB Volumes, 650 MB Volumes (CD), 4.7 GB "
-                  "Volumes (DVD) or Custom Size…. ZIP and 7Z can be split, TAR cannot; dropping a numbered set such as "
+                  "Volumes (DVD) or Custom Size…; ZIP and 7Z can be split, TAR cannot. Dropping a numbered set such as "
                   "file.001 and file.002 offers to combine the parts. Split size is an Archive-mode option, not a "
                   "Settings tab."_t)
             .steps(archiveSteps(catalogStep("split", "Split Archives", "square.split.2x1")))

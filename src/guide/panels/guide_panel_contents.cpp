@@ -198,10 +198,10 @@ QList<GuideExplanation> interfaceThemeExplanations() {
                        "and dark appearance with system window colors. Color Vision is available. It has its own "
                        "guide. Tray Icon and Window Highlight are available.")),
       e("classic", QStringLiteral("Classic"), "paintbrush.pointed",
-        QStringLiteral("1.3-inspired chrome. Cards use gradients, a rounded icon badge, and decorative icons. The "
-                       "accent is orange, and the classic pill switch turns orange. Surfaces follow the system light "
-                       "and dark appearance. Color Vision is available. It has its own guide. Tray Icon and Window "
-                       "Highlight are available.")),
+        QStringLiteral("The original Quillora chrome. Cards use gradients, a rounded icon badge, and decorative "
+                       "icons. The accent is orange, and the classic pill switch turns orange. Surfaces follow the "
+                       "system light and dark appearance. Color Vision is available. It has its own guide. Tray Icon "
+                       "and Window Highlight are available.")),
       e("folio", QStringLiteral("Folio"), "newspaper",
         QStringLiteral("Editorial newsprint: warm paper tones, a left accent rail, ruled dividers, and bold flat type. "
                        "No gradients, glow, blur, or transparency. The accent and the pill switch's on state are "

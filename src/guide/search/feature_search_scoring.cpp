@@ -61,6 +61,10 @@ std::optional<ScoredEntry> score(const FeatureSearchEntry& entry, const QString&
   const QString title = normalizedSearchText(entry.title);
   if (title == cleanedQuery) return scored(Tier::titleExact);
   if (title.startsWith(cleanedQuery)) return scored(Tier::titlePrefix);
+  // A word people use for exactly this item ("mp4", "sign in") outweighs the same word met in
+  // passing in another item's text.
+  if (entry.catalogItemId && FeatureSearchService::itemExactPhrases().value(*entry.catalogItemId).contains(cleanedQuery))
+    return scored(Tier::titlePrefix);
 
   const QSet<QString> titleTokens = scoringTokenSet(entry.title);
   QSet<QString> keywordTokens;

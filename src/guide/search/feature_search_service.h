@@ -4,6 +4,7 @@
 #include "guide/search/feature_search_model.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <memory>
 
@@ -40,6 +41,9 @@ class FeatureSearchService : public FeatureSearchSearching {
   static QStringList expandedPhrases(const QStringList& phrases);
   // Further words for catalogue items by item id, already expanded.
   static const QHash<QString, QStringList>& itemSearchPhrases();
+  // The phrases an item's row marks to be taken as they stand ("=mp4"): a query that is exactly
+  // one of them means that item above any that only mentions the word.
+  static const QHash<QString, QSet<QString>>& itemExactPhrases();
 
  private:
   std::shared_ptr<const FeatureSearchIndexing> m_indexBuilder;

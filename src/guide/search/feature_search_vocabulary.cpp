@@ -21,18 +21,20 @@ const VocabularyRow kItemPhraseRows[] = {
     {"web-recording", "record a web page; browser recording; recording browser; web recording"},
     {"web-capture", "web capture; full page screenshot; web page screenshot; capture a website"},
     {"active-display-recording", "active display; follow my mouse; second screen; record the screen i am on"},
-    {"appcore-audio-capture", "audio only; record audio; sound recording; audio recording"},
+    {"appcore-audio-capture", "audio only; record audio; sound recording; audio recording; =audio only"},
     {"recognized-game-apps", "recognized game; record a game; game recording"},
     {"cameracore-filters", "live filters; camera filters; black and white; webcam effects"},
     {"window-manager", "selection pane; window list; pick windows; window picker"},
-    {"cameracore-documents", "document options; video loupe; show a document; document camera"},
+    {"cameracore-documents", "document options; video loupe; show a document; document camera; overlay image; =gif"},
     {"screen-recording-pause-resume", "pause; resume; pause recording; resume recording; take a break"},
     {"inAppBrowserInternetAccess", "in-app browser; web capture network; web capture"},
     {"factoryDefaults", "factory defaults; reset settings; start fresh; reset everything"},
     {"support.application", "about quillora; version number; explore features"},
     {"support.updates", "check for updates; update quillora; new version; software update"},
-    {"support.preferences", "export preferences; import preferences; preferences backup; restore preferences"},
-    {"support.getHelp", "get help; knowledge base; vulnerability disclosure; contact support; report a bug"},
+    {"support.preferences", "export preferences; import preferences; preferences backup; restore preferences; =restore; "
+                            "restore settings; back up settings"},
+    {"support.getHelp", "get help; knowledge base; vulnerability disclosure; contact support; report a bug; =sign in; "
+                        "sign in or create account; log in; my tickets"},
     {"support.legal", "privacy policy; terms of use; legal"},
     {"support.openSourceLicenses", "open source licenses; licenses; support"},
     {"hotkeys.quickActions", "quick actions; shortcut list; clickable shortcuts"},
@@ -81,7 +83,8 @@ const VocabularyRow kItemPhraseRows[] = {
     {"dontPopInParkedCardWhilePinned", "pop in; pinned card; keep pinned"},
     {"showSettingsWindowsManagerOnSettingsSections", "settings windows; settings windows button; hub title bar"},
     {"showSettingsWindowsManagerInMenuBar", "settings windows; settings windows in the tray; tray menu settings windows"},
-    {"application-audio-capture", "application audio; per app audio; system sound; record app sound; audio only"},
+    {"application-audio-capture",
+     "application audio; per app audio; system sound; record app sound; audio only; =audio only"},
     {"record-microphone", "record microphone; record my voice; mic; voice over; narration"},
     {"show-cursor", "show cursor; hide cursor; mouse pointer; show the mouse"},
     {"new-web-capture-window", "web capture; new browser window; open web capture"},
@@ -106,6 +109,10 @@ const VocabularyRow kItemPhraseRows[] = {
     {"cameracore", "cameracore; webcam recording; record webcam; camera core; usb camera"},
     {"cameracore-pause-resume", "pause recording; resume recording; cameracore pause; cameracore resume"},
     {"tool-text-to-speech", "text to speech; read aloud; speak text; speak selection"},
+    // The containers, codecs and image formats the app writes, on the cards that choose them.
+    {"recording-quality", "recording format; video format; =mp4; =mov; codec; =h264; =h.264; =h 264; =h265; =h.265; "
+                          "=h 265; =hevc"},
+    {"screenshot-formats", "image format; screenshot format; =png; =jpeg; =jpg; =webp; =avif; =heic; =heif; =tiff"},
 };
 
 QStringList vocabularyPhrases(const char* text) {
@@ -155,6 +162,17 @@ const QHash<QString, QStringList>& FeatureSearchService::itemSearchPhrases() {
     QHash<QString, QStringList> rows;
     for (const VocabularyRow& row : kItemPhraseRows)
       rows.insert(QString::fromUtf8(row.key), expandItemPhrases(vocabularyPhrases(row.phrases), true));
+    return rows;
+  }();
+  return table;
+}
+
+const QHash<QString, QSet<QString>>& FeatureSearchService::itemExactPhrases() {
+  static const QHash<QString, QSet<QString>> table = [] {
+    QHash<QString, QSet<QString>> rows;
+    for (const VocabularyRow& row : kItemPhraseRows)
+      for (const QString& phrase : vocabularyPhrases(row.phrases))
+        if (phrase.startsWith(QLatin1Char('='))) rows[QString::fromUtf8(row.key)].insert(phrase.mid(1));
     return rows;
   }();
   return table;

@@ -51,7 +51,7 @@ QString guideDescription() {
       "name; settings live in the General card (Quillora Tools and In-App Browser Internet Access), with Quit "
       "Protection on a separate card below. Factory defaults live on Support. Settings entry, toolkit visibility, "
       "quit-protection overlay timing, recording appearance, Don't open the slice window on pop-in, and tips are in "
-      "Appearance → Settings Window & Menu…. Capture-start options are on Recording → Engine & Quality → Start "
+      "Appearance → Settings Window & Menu…; capture-start options are on Recording → Engine & Quality → Start "
       "behavior; Reveal in the file manager is on Save Location. Use the Search features field at the top to jump to "
       "any topic; clicking a result scrolls to and briefly highlights that article.  Open Settings or Settings "
       "Sections to change any option described here. Quillora %1 Get Help opens Sign in or Create Account, "
@@ -145,7 +145,11 @@ QWidget* accessBreadcrumb(const QList<FeatureAccessStep>& steps) {
     item->setObjectName(QStringLiteral("featureAccessBreadcrumb.step.") + step.id);
     auto* line = row(item, 4);
     if (step.symbolName) line->addWidget(secondarySymbol(*step.symbolName, 9));
-    line->addWidget(text(step.label, SettingsTextStyle::caption, QFont::Medium, SettingsText::Tone::secondary));
+    SettingsText* label = text(step.label, SettingsTextStyle::caption, QFont::Medium, SettingsText::Tone::secondary);
+    // A step is one chip: a wrapping label would ask for less than its text and break it over two
+    // lines with room to spare; the flow moves a chip that does not fit to the next line instead.
+    label->setWordWrap(false);
+    line->addWidget(label);
     item->setAccessibleName(step.label);
     flow->addWidget(item);
   }

@@ -186,9 +186,9 @@ GuideRebuildingView::GuideRebuildingView(AppSettings& settings, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  colorVisionChangeObserver(settings, this, [this] { scheduleRebuild(); });
+  colorVisionChangeObserver(settings, this, [this] { restyle(); });
   connect(&settings, &AppSettings::settingChanged, this, [this](SettingId id) {
-    if (id == SettingId::uiTheme) scheduleRebuild();
+    if (id == SettingId::uiTheme) restyle();
   });
 }
 
@@ -214,6 +214,6 @@ void GuideRebuildingView::scheduleRebuild() {
 }
 
 bool GuideRebuildingView::event(QEvent* event) {
-  if (event->type() == ThemedRoot::themeChangeEventType()) scheduleRebuild();
+  if (event->type() == ThemedRoot::themeChangeEventType()) restyle();
   return QWidget::event(event);
 }

@@ -93,6 +93,8 @@ class GuideRebuildingView : public QWidget {
   // Builds the content now (the first build happens in the subclass's constructor).
   void rebuildNow();
   void scheduleRebuild();
+  // The theme or the colour-vision settings changed: by default the content is built again.
+  virtual void restyle() { scheduleRebuild(); }
   QWidget* content() const { return m_content; }
   int buildCount() const { return m_builds; }
   AppSettings& settings() const { return m_settings; }

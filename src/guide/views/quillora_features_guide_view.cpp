@@ -64,11 +64,15 @@ QWidget* FeatureGuideCataloguePage::buildContent() {
   m_target = m_catalogue();
   m_built = QList<std::optional<QuilloraFeatureSection>>(m_target.size());
   m_widgets = QList<SectionWidgets>(m_target.size());
+  m_stale = QList<bool>(m_target.size(), false);
+  m_introStale = false;
+  m_restylePending = false;
   m_replaced = 0;
   m_working = true;
   auto* page = new QWidget;
   auto* stack = GuideViewParts::column(page, 24, QMargins(28, 24, 28, 24));
-  stack->addWidget(FeatureGuideRows::introCallout(FeatureAccent::blue));
+  m_intro = FeatureGuideRows::introCallout(FeatureAccent::blue);
+  stack->addWidget(m_intro);
   for (qsizetype i = 0; i < m_target.size(); ++i) {
     auto* block = new QWidget(page);
     block->setObjectName(QStringLiteral("featureGuideSection.") + m_target[i].id);
@@ -99,6 +103,7 @@ void FeatureGuideCataloguePage::fillSection(qsizetype index) {
   blockStack->addWidget(buildItems(section, widgets));
   m_replaced += 1 + int(widgets.rows.size());
   m_built[index] = section;
+  m_stale[index] = false;
 }
 
 void FeatureGuideCataloguePage::scheduleUpdate() {
@@ -167,15 +172,17 @@ void FeatureGuideCataloguePage::updateNow() {
 
 void FeatureGuideCataloguePage::completeNow() {
   if (m_updatePending) refreshTarget();
+  if (m_restylePending) beginRestyle();
   for (qsizetype i = 0; i < m_target.size(); ++i) workOnSection(i);
   finishWork();
 }
 
-bool FeatureGuideCataloguePage::isUpToDate() const { return !m_working && !m_updatePending; }
+bool FeatureGuideCataloguePage::isUpToDate() const { return !m_working && !m_updatePending && !m_restylePending; }
 
 void FeatureGuideCataloguePage::runSlice() {
   m_slicePending = false;
   if (m_updatePending) refreshTarget();
+  if (m_restylePending) beginRestyle();
   if (!m_working) return;
   QElapsedTimer slice;
   slice.start();
@@ -190,9 +197,51 @@ void FeatureGuideCataloguePage::runSlice() {
   finishWork();
 }
 
+void FeatureGuideCataloguePage::restyle() {
+  if (!m_inSlices || !content() || m_target.isEmpty()) {
+    scheduleRebuild();
+    return;
+  }
+  // The theme's event and its setting arrive in the same turn: one pass serves both.
+  m_restylePending = true;
+  scheduleSlice();
+}
+
+void FeatureGuideCataloguePage::beginRestyle() {
+  m_restylePending = false;
+  ++m_restyles;
+  m_introStale = true;
+  for (qsizetype i = 0; i < m_stale.size(); ++i) m_stale[i] = m_built[i].has_value();
+  if (!m_working) m_replaced = 0;
+  m_working = true;
+}
+
+void FeatureGuideCataloguePage::restyleSection(qsizetype index) {
+  const QuilloraFeatureSection& now = m_target[index];
+  SectionWidgets& widgets = m_widgets[index];
+  QWidget* header = atWidth(FeatureGuideRows::sectionHeader(now), widgets.header->width());
+  replaceInLayout(widgets.header, header);
+  widgets.header = header;
+  QWidget* oldItems = widgets.items;
+  replaceInLayout(oldItems, buildItems(now, widgets));
+  m_replaced += 1 + int(widgets.rows.size());
+  m_built[index] = now;
+  m_stale[index] = false;
+}
+
 bool FeatureGuideCataloguePage::workOnSection(qsizetype index) {
+  if (m_introStale && m_intro) {
+    m_introStale = false;
+    QWidget* intro = atWidth(FeatureGuideRows::introCallout(FeatureAccent::blue), m_intro->width());
+    replaceInLayout(m_intro, intro);
+    m_intro = intro;
+  }
   if (!m_built[index]) {
     fillSection(index);
+    return true;
+  }
+  if (m_stale[index]) {
+    restyleSection(index);
     return true;
   }
   if (*m_built[index] == m_target[index]) return false;

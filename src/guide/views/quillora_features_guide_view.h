@@ -44,8 +44,13 @@ class FeatureGuideCataloguePage : public GuideRebuildingView {
   void updateNow();
   // Does the work still waiting for its slices (a build or an update) now.
   void completeNow();
-  // Every section is built and shows the catalogue as last asked.
+  // Every section is built and shows the catalogue as last asked, in the current theme.
   bool isUpToDate() const;
+  // In slices: each section's header and rows are made again in the new look, in place, a few
+  // at a time (the page holds thousands of widgets; building or dropping them all at once would
+  // hold the interface up). At once: the page is built again.
+  void restyle() override;
+  int restyleCount() const { return m_restyles; }
 
  signals:
   // A build or an update has put new rows in place (once all its slices are done).
@@ -70,6 +75,8 @@ class FeatureGuideCataloguePage : public GuideRebuildingView {
   bool workOnSection(qsizetype index);
   void fillSection(qsizetype index);
   void updateSection(qsizetype index);
+  void beginRestyle();
+  void restyleSection(qsizetype index);
   QWidget* buildItems(const QuilloraFeatureSection& section, SectionWidgets& widgets) const;
   void finishWork();
 
@@ -78,6 +85,11 @@ class FeatureGuideCataloguePage : public GuideRebuildingView {
   QList<QuilloraFeatureSection> m_target;           // what the page is to show
   QList<std::optional<QuilloraFeatureSection>> m_built;  // what each block shows; none: not built yet
   QList<SectionWidgets> m_widgets;
+  QList<bool> m_stale;  // built in a look that is no longer the theme's
+  QWidget* m_intro = nullptr;
+  bool m_introStale = false;
+  bool m_restylePending = false;
+  int m_restyles = 0;
   bool m_updatePending = false;  // a setting changed: the catalogue is to be asked again
   bool m_slicePending = false;
   bool m_working = false;        // sections are waiting for their work

@@ -289,6 +289,13 @@ void HttpExchange::followRedirect() {
     fail(QNetworkReply::InsecureRedirectError, QStringLiteral("The server redirected to an address that is not secure."));
     return;
   }
+  // Neither re-sent (307, 308) nor asked again without it (the rest): either way the answer would
+  // come from an origin the credential is not for.
+  if (m_request.credentialBody && !sameOrigin(m_request.url, target)) {
+    fail(QNetworkReply::InsecureRedirectError,
+         QStringLiteral("The server redirected to another address, which the request's credentials are not for."));
+    return;
+  }
   const int status = m_parser->status();
   // As browsers do: a See Other, and a moved POST, ask again with a plain GET.
   if (m_request.method != "HEAD" && (status == 303 || ((status == 301 || status == 302) && m_request.method == "POST"))) {

@@ -1,10 +1,13 @@
 #include "platform/net/https_client.h"
 
 #include "platform/net/http_exchange.h"
+#include "platform/net/origin_cookie_jar.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSemaphore>
@@ -17,6 +20,7 @@ HttpsClient::HttpsClient(Profile profile, QObject* parent)
     : QObject(parent), m_profile(profile), m_manager(new QNetworkAccessManager(this)) {
   m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
   m_manager->setAutoDeleteReplies(false);
+  m_manager->setCookieJar(new OriginCookieJar(m_manager));
 }
 
 HttpsClient::~HttpsClient() {
@@ -62,11 +66,25 @@ QNetworkReply* HttpsClient::start(const HttpsRequest& request) {
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
   }
+  // Qt's network access would send the jar's cookies for the first address on to wherever a
+  // redirect leads: they go as a header of ours, and so as a credential.
+  bool hasCookies = false;
+  if (m_profile == Profile::standard &&
+      std::none_of(request.headers.cbegin(), request.headers.cend(),
+                   [](const auto& header) { return header.first.compare("cookie", Qt::CaseInsensitive) == 0; })) {
+    QByteArray cookies;
+    for (const QNetworkCookie& cookie : m_manager->cookieJar()->cookiesForUrl(request.url))
+      cookies += (cookies.isEmpty() ? "" : "; ") + cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
+    networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    if (!cookies.isEmpty()) networkRequest.setRawHeader("Cookie", cookies);
+    hasCookies = !cookies.isEmpty();
+  }
   // Qt's network access would send a credential on to wherever a redirect leads; such a request
   // follows a redirect within its own origin only (HttpExchange drops them instead).
-  const bool credentialed = std::any_of(request.headers.cbegin(), request.headers.cend(), [](const auto& header) {
-    return HttpExchange::isCredentialHeader(header.first);
-  });
+  const bool credentialed = hasCookies ||
+      request.credentialBody || std::any_of(request.headers.cbegin(), request.headers.cend(), [](const auto& header) {
+        return HttpExchange::isCredentialHeader(header.first);
+      });
   if (credentialed)
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
   QNetworkReply* reply = request.hasBody ? m_manager->sendCustomRequest(networkRequest, request.method, request.body)
@@ -104,6 +122,8 @@ bool isTransportError(QNetworkReply::NetworkError error) {
 
 namespace {
 const QString kTooSlow = QStringLiteral("The request took too long.");
+constexpr qint64 kHeadReadBufferBytes = 16 * 1024;
+constexpr qint64 kBodyReadBufferBytes = 4 << 20;
 }  // namespace
 
 HttpsReply HttpsClient::replyFrom(QNetworkReply* reply) {
@@ -113,7 +133,11 @@ HttpsReply HttpsClient::replyFrom(QNetworkReply* reply) {
   result.networkError = int(error);
   const auto stopped = m_stopped.constFind(reply);
   // A reply whose headers arrived but whose body broke off is a failed transfer, not a status.
-  if (status.isValid() && stopped == m_stopped.cend() && !isTransportError(error)) {
+  if (m_endedAtStatus.contains(reply)) {
+    result.status = status.toInt();
+    result.networkError = 0;
+    for (const auto& pair : reply->rawHeaderPairs()) result.headers.insert(pair.first.toLower(), pair.second);
+  } else if (status.isValid() && stopped == m_stopped.cend() && !isTransportError(error)) {
     result.status = status.toInt();
     result.body = reply->readAll();
     for (const auto& pair : reply->rawHeaderPairs()) result.headers.insert(pair.first.toLower(), pair.second);
@@ -160,6 +184,7 @@ void HttpsClient::watch(QNetworkReply* reply, const HttpsRequest& request) {
     const HttpsReply result = replyFrom(reply);
     m_stopped.remove(reply);
     m_overTime.remove(reply);
+    m_endedAtStatus.remove(reply);
     reply->deleteLater();
     if (done) done(result);
   });
@@ -179,20 +204,43 @@ void HttpsClient::send(const HttpsRequest& request, Completion completion) {
 
 quint64 HttpsClient::stream(const HttpsRequest& request, DataSink sink, Completion completion) {
   QNetworkReply* reply = start(request);
-  // Bounded buffering: the network pauses while the sink catches up (a few megabytes keep the
-  // transfer from stalling at every pause).
-  reply->setReadBufferSize(4 << 20);
+  // Bounded buffering: the network pauses while the sink catches up. Until the status says the
+  // body is the sink's, little is taken in; then a few megabytes keep the transfer from stalling
+  // at every pause.
+  reply->setReadBufferSize(kHeadReadBufferBytes);
   const quint64 id = m_nextStreamId++;
   m_streams.insert(id, reply);
   m_pending.insert(reply, std::move(completion));
   m_sinks.insert(reply, std::move(sink));
   connect(reply, &QIODevice::readyRead, this, [this, reply] { drain(reply); });
+  connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { endAtErrorStatus(reply); });
   watch(reply, request);
   return id;
 }
 
+// The body of a status outside 2xx is not the sink's and says nothing the status does not: the
+// reply ends as soon as its head is in, however much the server would still send.
+bool HttpsClient::endAtErrorStatus(QNetworkReply* reply) {
+  if (m_endedAtStatus.contains(reply)) return true;
+  const QVariant attribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!attribute.isValid() || m_stopped.contains(reply)) return false;
+  const int status = attribute.toInt();
+  if (status >= 200 && status <= 299) {
+    if (reply->readBufferSize() < kBodyReadBufferBytes) reply->setReadBufferSize(kBodyReadBufferBytes);
+    return false;
+  }
+  // One the manager is about to follow is not the reply yet.
+  const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+  if (redirect && reply->hasRawHeader("Location")) return false;
+  m_endedAtStatus.insert(reply);
+  m_stopped.insert(reply, QString());
+  if (reply->isRunning()) reply->abort();
+  return true;
+}
+
 void HttpsClient::drain(QNetworkReply* reply) {
   if (m_stopped.contains(reply) || m_paused.contains(reply) || !reply->isOpen()) return;
+  if (endAtErrorStatus(reply)) return;
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   const QByteArray chunk = reply->readAll();
   if (chunk.isEmpty() || status < 200 || status > 299) return;

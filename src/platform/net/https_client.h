@@ -28,6 +28,10 @@ struct HttpsRequest {
   // (`tooLarge`) as soon as the size is known or the data passes it; nothing more is held, and
   // a sender faster than that is held back rather than buffered.
   qint64 maxBodyBytes = 4 << 20;
+  // The body carries a credential (a token, a sign-in code, a verifier). Such a request never
+  // leaves its origin: a redirect to another one ends it as a transport failure, so neither the
+  // body goes there nor does that origin's reply come back as if it were the one asked.
+  bool credentialBody = false;
   void addHeader(const QByteArray& name, const QByteArray& value) { headers.append({name, value}); }
 };
 
@@ -49,7 +53,8 @@ struct HttpsReply {
 
 // HTTPS requests with the profile a caller needs:
 // - ephemeral: cookies neither sent nor stored, always from the network, no cache;
-// - standard: an in-memory cookie jar for the run.
+// - standard: an in-memory cookie jar for the run, each cookie sent only to the origin that set it
+//   (OriginCookieJar).
 // Both: an idle and a total time-out per request, a cap on the size of a reply held in memory,
 // and redirects only to an equally safe scheme. send() reads its reply over a connection of its
 // own through a bounded buffer (HttpExchange); stream() goes through QNetworkAccessManager, whose
@@ -75,9 +80,11 @@ class HttpsClient final : public QObject {
 
   // For bodies too large to hold: a successful (2xx) reply's body goes to `sink` chunk by chunk
   // as it arrives, and the completion's reply carries status and headers but no body (the body of
-  // any other status is dropped). When the sink returns false the transfer stops and completes as
-  // a transport failure. A request that carries credentials (HttpExchange::isCredentialHeader)
-  // follows redirects within its origin only; one to elsewhere ends it as a transport failure.
+  // any other status is dropped: the reply ends as soon as its status is known, so an endless
+  // error body is never read). When the sink returns false the transfer stops and completes as
+  // a transport failure. A request that carries credentials (HttpExchange::isCredentialHeader, or
+  // credentialBody) follows redirects within its origin only; one to elsewhere ends it as a
+  // transport failure.
   // Returns an id for cancel().
   using DataSink = std::function<bool(const QByteArray& chunk)>;
   quint64 stream(const HttpsRequest& request, DataSink sink, Completion completion);
@@ -99,6 +106,7 @@ class HttpsClient final : public QObject {
   HttpsReply replyFrom(QNetworkReply* reply);
   void watch(QNetworkReply* reply, const HttpsRequest& request);
   void drain(QNetworkReply* reply);
+  bool endAtErrorStatus(QNetworkReply* reply);
   void stop(QNetworkReply* reply, const QString& why);
 
   Profile m_profile;
@@ -109,6 +117,7 @@ class HttpsClient final : public QObject {
   QHash<QNetworkReply*, QString> m_stopped;  // replies we ended ourselves, and why
   QSet<QNetworkReply*> m_paused;
   QSet<QNetworkReply*> m_overTime;
+  QSet<QNetworkReply*> m_endedAtStatus;  // stream() replies outside 2xx, ended once their head came
   QHash<HttpExchange*, Completion> m_exchanges;  // send()
   quint64 m_nextStreamId = 1;
 };

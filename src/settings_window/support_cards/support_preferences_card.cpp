@@ -243,7 +243,10 @@ void SupportPreferencesCard::applyImport(const PreferencesImportReview& review) 
   }
   QString message = QStringLiteral("Preferences restored.");
   if (!review.refused.isEmpty()) message += QStringLiteral(" Not restored: %1.").arg(refusedList(review, 8));
-  message += QStringLiteral(" Your previous preferences were saved to \u201c%1\u201d.").arg(outcome.safetyCopyPath);
+  if (outcome.safetyCopyPath.isEmpty())
+    message += QStringLiteral(" Nothing needed to change.");
+  else
+    message += QStringLiteral(" Your previous preferences were saved to \u201c%1\u201d.").arg(outcome.safetyCopyPath);
   setStatusMessage(message);
 }
 

@@ -266,6 +266,7 @@ void SupportSignIn::exchangeCode(const QString& code, const QString& codeVerifie
                                            {QStringLiteral("state"), state}})
                      .toJson(QJsonDocument::Compact);
   request.hasBody = true;
+  request.credentialBody = true;
   const QString path = url.path();
   m_exchangeSession.send(request, [completion = std::move(completion), path](const HttpsReply& reply) {
     if (reply.transportFailed) {

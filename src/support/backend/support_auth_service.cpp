@@ -49,6 +49,8 @@ void SupportAuthService::authServiceRequest(const QUrl& url, const QByteArray& m
     request.addHeader("Content-Type", "application/json");
     request.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     request.hasBody = true;
+    // A body for the auth service carries a token or a code (the renewal's is the refresh token).
+    request.credentialBody = true;
   }
   m_client.send(request, [completion = std::move(completion), step](const HttpsReply& reply) {
     if (reply.transportFailed) {

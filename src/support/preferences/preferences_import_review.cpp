@@ -1,5 +1,6 @@
 #include "support/preferences/preferences_import_review.h"
 
+#include "platform/foundation/folder_bookmark.h"
 #include "platform/foundation/user_defaults.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/app_update_preferences.h"
@@ -137,6 +138,25 @@ bool isUsableFolder(const QString& path) {
   return QDir::isAbsolutePath(path) && info.isDir() && info.isWritable() && info.isExecutable();
 }
 
+// The folder a path names, as the file system has it: ".." taken away and links followed, so
+// that what is checked and shown is where files would go. Unchanged when it names nothing (the
+// check then refuses it).
+QString resolvedFolder(const QString& path) {
+  if (path.isEmpty() || !QDir::isAbsolutePath(path)) return path;
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+}
+
+QString shownText(const QString& text) { return text.size() > 80 ? text.left(79) + QChar(0x2026) : text; }
+
+// A folder grant is shown as the folder it points to.
+QString shownGrant(const QByteArray& bookmark) {
+  if (bookmark.isEmpty()) return QStringLiteral("Not set");
+  const std::optional<FolderBookmark::Resolved> resolved = FolderBookmark::resolve(bookmark);
+  if (!resolved || resolved->path.isEmpty()) return QStringLiteral("Set");
+  return shownText(resolved->path) + (resolved->stale ? QStringLiteral(" (moved or replaced)") : QString());
+}
+
 QString shown(const QVariant& value) {
   if (!value.isValid()) return QStringLiteral("Not set");
   switch (value.typeId()) {
@@ -149,7 +169,7 @@ QString shown(const QVariant& value) {
     case QMetaType::QString: {
       const QString text = value.toString();
       if (text.isEmpty()) return QStringLiteral("Not set");
-      return text.size() > 80 ? text.left(79) + QChar(0x2026) : text;
+      return shownText(text);
     }
     case QMetaType::QStringList:
     case QMetaType::QVariantList: {
@@ -252,15 +272,21 @@ PreferencesImportReview reviewPreferencesImport(const QVariantMap& decoded, cons
   Reviewer reviewer(domain, settings);
   for (auto it = decoded.cbegin(); it != decoded.cend(); ++it) {
     if (isExcludedFromPreferencesBackup(it.key())) continue;
+    QVariant value = it.value();
+    if (folderPathKeys().contains(it.key()) && value.typeId() == QMetaType::QString)
+      value = resolvedFolder(value.toString());
     QVariant current;
-    if (const std::optional<QString> why = reviewer.refusal(it.key(), it.value(), current)) {
+    if (const std::optional<QString> why = reviewer.refusal(it.key(), value, current)) {
       review.refused.append({it.key(), *why});
       continue;
     }
-    review.accepted.insert(it.key(), it.value());
-    if (!reviewer.differs(it.key(), it.value(), current)) continue;
+    review.accepted.insert(it.key(), value);
+    if (!reviewer.differs(it.key(), value, current)) continue;
     const bool folder = isFolderPreference(it.key());
-    review.changes.append({it.key(), labels().value(it.key(), it.key()), shown(current), shown(it.value()), folder});
+    const bool grant = folderGrantKeys().contains(it.key());
+    review.changes.append({it.key(), labels().value(it.key(), it.key()),
+                           grant && current.typeId() == QMetaType::QByteArray ? shownGrant(current.toByteArray()) : shown(current),
+                           grant ? shownGrant(value.toByteArray()) : shown(value), folder});
   }
   std::stable_sort(review.changes.begin(), review.changes.end(),
                    [](const PreferencesImportChange& a, const PreferencesImportChange& b) {

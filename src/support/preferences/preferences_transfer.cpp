@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QThread>
 
@@ -96,8 +98,33 @@ PreferencesTransfer::ImportPlan PreferencesTransfer::planImport(const QByteArray
   return plan;
 }
 
+namespace {
+
+const QString kSafetyCopyPrefix = QStringLiteral("Before import ");
+
+// The oldest of our own "Before import" copies beyond the newest `keep` go; nothing else in the
+// folder is touched.
+void pruneSafetyCopies(const QString& folder, int keep) {
+  QFileInfoList copies;
+  for (const QFileInfo& entry : QDir(folder).entryInfoList({kSafetyCopyPrefix + QStringLiteral("*.json")},
+                                                           QDir::Files | QDir::NoSymLinks))
+    copies << entry;
+  std::sort(copies.begin(), copies.end(), [](const QFileInfo& a, const QFileInfo& b) {
+    return a.lastModified() != b.lastModified() ? a.lastModified() > b.lastModified() : a.fileName() > b.fileName();
+  });
+  for (qsizetype i = keep; i < copies.size(); ++i) QFile::remove(copies[i].absoluteFilePath());
+}
+
+}  // namespace
+
 PreferencesTransfer::ApplyOutcome PreferencesTransfer::applyReviewedImport(const PreferencesImportReview& review) {
   ApplyOutcome outcome;
+  // An import that changes nothing replaces nothing: there is nothing to keep a copy of.
+  if (review.changes.isEmpty()) {
+    applyPreferencesBackup(review.accepted);
+    outcome.applied = true;
+    return outcome;
+  }
   // The preferences about to be replaced, as a backup the user can restore: without it nothing
   // is replaced.
   const QString folder = safetyCopyFolder();
@@ -107,14 +134,15 @@ PreferencesTransfer::ApplyOutcome PreferencesTransfer::applyReviewedImport(const
     return outcome;
   }
   const QByteArray current = exportPreferencesBackup();
-  const QString name =
-      QStringLiteral("Before import %1.json").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
+  const QString name = kSafetyCopyPrefix +
+                       QStringLiteral("%1.json").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
   const QString written = NoClobberFile::createAtFreeName(
       QDir(folder).filePath(name), [&current](int fd, QString* why) { return writeAll(fd, current, why); }, &error);
   if (written.isEmpty()) {
     outcome.error = error.isEmpty() ? QStringLiteral("The current preferences could not be saved first.") : error;
     return outcome;
   }
+  pruneSafetyCopies(folder, kKeptSafetyCopies);
   applyPreferencesBackup(review.accepted);
   outcome.applied = true;
   outcome.safetyCopyPath = written;

@@ -25,6 +25,8 @@ class PreferencesTransfer {
  public:
   // A backup is a few kilobytes: anything over this is refused before it is read.
   static constexpr qint64 kMaxBackupBytes = 1024 * 1024;
+  // The "Before import" copies kept in the safety-copy folder; older ones go.
+  static constexpr int kKeptSafetyCopies = 5;
 
   // `settings` is the settings object over `defaults`; `reloadHotkeys` re-reads the hot-key
   // table from "CustomHotkeys" (the hot-key manager's loadHotkeys). The copies of the preferences
@@ -58,11 +60,12 @@ class PreferencesTransfer {
   // applied (the copy could not be written).
   struct ApplyOutcome {
     bool applied = false;
-    QString safetyCopyPath;
+    QString safetyCopyPath;  // empty when nothing changed, so no copy was needed
     QString error;
   };
-  // Saves the current preferences as a backup in the safety-copy folder, then writes the plan's
-  // accepted values. Main thread.
+  // Saves the current preferences as a backup in the safety-copy folder (only when the plan
+  // changes something; the newest kKeptSafetyCopies are kept), then writes the plan's accepted
+  // values. Main thread.
   ApplyOutcome applyReviewedImport(const PreferencesImportReview& review);
 
   // Without asking: decodes and reviews on the calling thread's behalf, then applies the accepted

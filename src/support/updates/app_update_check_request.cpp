@@ -119,11 +119,14 @@ struct ParsedVersion {
   QList<qulonglong> prereleaseNumbers;
 };
 
-// "1.2.3", "v1.2", "1.2-beta.3", "1.2 Beta 3", "2.0b4", and any of them with build metadata
-// ("0.2.0+build.5"), which names a build and does not order versions.
+// "1.2.3", "v1.2", "1.2-beta.3", "1.2 Beta 3", "2.0b4", "1.2-rc.1", and any of them with build
+// metadata ("0.2.0+build.5"), which names a build and does not order versions. Only the usual
+// pre-release words are read: "1e3" or "999.banana" is no version at all.
 std::optional<ParsedVersion> parseVersion(const QString& text) {
-  static const QRegularExpression form(QStringLiteral(
-      "^\\s*[vV]?(\\d+(?:\\.\\d+)*)(?:[-\\s.]*([A-Za-z]+)[-\\s.]*(\\d+(?:\\.\\d+)*)?)?(?:\\+[0-9A-Za-z.-]+)?\\s*$"));
+  static const QRegularExpression form(
+      QStringLiteral("^\\s*[vV]?(\\d+(?:\\.\\d+)*)(?:[-\\s.]*(alpha|beta|rc|pre|preview|a|b)[-\\s.]*(\\d+(?:\\.\\d+)*)?)?"
+                     "(?:\\+[0-9A-Za-z.-]+)?\\s*$"),
+      QRegularExpression::CaseInsensitiveOption);
   const QRegularExpressionMatch match = form.match(text);
   if (!match.hasMatch()) return std::nullopt;
   ParsedVersion version;

@@ -76,7 +76,7 @@ AppUpdateSaveError transportFailure(const HttpsReply& reply) {
       return AppUpdateSaveError::unreachable;
     case QNetworkReply::TimeoutError: return AppUpdateSaveError::timedOut;
     case QNetworkReply::TooManyRedirectsError: return AppUpdateSaveError::tooManyRedirects;
-    case QNetworkReply::InsecureRedirectError:
+    case QNetworkReply::InsecureRedirectError: return AppUpdateSaveError::insecureRedirect;
     case QNetworkReply::ProtocolUnknownError: return AppUpdateSaveError::serverRefused;
     default: break;
   }
@@ -89,7 +89,7 @@ class AppUpdateDownloadJob final : public QObject {
  public:
   AppUpdateDownloadJob(QUrl url, QString sha256, qint64 declaredBytes, AppUpdateSaveCompletion completion)
       : m_url(std::move(url)), m_sha256(sha256.toLower()),
-        m_maxBytes(AppUpdateDownloadLimits::maxBytesFor(declaredBytes)), m_completion(std::move(completion)) {}
+        m_declaredBytes(declaredBytes), m_maxBytes(AppUpdateDownloadLimits::maxBytesFor(declaredBytes)), m_completion(std::move(completion)) {}
 
   void start(Scheduler& scheduler) {
     static const QRegularExpression sha256Hex(QStringLiteral("^[0-9a-f]{64}$"));
@@ -143,7 +143,7 @@ class AppUpdateDownloadJob final : public QObject {
   bool receive(const QByteArray& chunk) {
     m_received += chunk.size();
     if (m_received > m_maxBytes) {
-      m_failure = AppUpdateSaveError::tooLarge;
+      m_failure = m_declaredBytes > 0 ? AppUpdateSaveError::tooLarge : AppUpdateSaveError::tooLargeForAnUpdate;
       return false;
     }
     if (const int error = m_writer->writeError()) {
@@ -158,7 +158,11 @@ class AppUpdateDownloadJob final : public QObject {
   void transferEnded(const HttpsReply& reply) {
     m_session = nullptr;
     if (!m_failure) {
-      if (reply.transportFailed) m_failure = transportFailure(reply);
+      // The file had begun to come: a connection lost now cut it short, it was not out of reach.
+      if (reply.transportFailed && m_received > 0 &&
+          transportFailure(reply) == AppUpdateSaveError::unreachable)
+        m_failure = AppUpdateSaveError::cutShort;
+      else if (reply.transportFailed) m_failure = transportFailure(reply);
       else if (reply.status < 200 || reply.status > 299) m_failure = AppUpdateSaveError::serverRefused;
     }
     if (QCoreApplication::closingDown()) {
@@ -205,6 +209,7 @@ class AppUpdateDownloadJob final : public QObject {
 
   QUrl m_url;
   QString m_sha256;
+  qint64 m_declaredBytes;
   qint64 m_maxBytes;
   AppUpdateSaveCompletion m_completion;
   QString m_folder;
@@ -221,10 +226,14 @@ class AppUpdateDownloadJob final : public QObject {
 QString appUpdateSaveErrorReason(AppUpdateSaveError error) {
   switch (error) {
     case AppUpdateSaveError::unreachable: return QStringLiteral("The server could not be reached.");
+    case AppUpdateSaveError::cutShort: return QStringLiteral("The connection closed before the file was complete.");
     case AppUpdateSaveError::timedOut: return QStringLiteral("The server took too long.");
     case AppUpdateSaveError::tooManyRedirects: return QStringLiteral("The server redirected too many times.");
     case AppUpdateSaveError::serverRefused: return QStringLiteral("The server did not send the file.");
+    case AppUpdateSaveError::insecureRedirect:
+      return QStringLiteral("The server redirected to an address that is not secure.");
     case AppUpdateSaveError::tooLarge: return QStringLiteral("The file was larger than the update said.");
+    case AppUpdateSaveError::tooLargeForAnUpdate: return QStringLiteral("The file was larger than an update can be.");
     case AppUpdateSaveError::mismatch: return QStringLiteral("The file did not match the update\u2019s checksum.");
     case AppUpdateSaveError::diskFull: return QStringLiteral("The disk is full.");
     case AppUpdateSaveError::noDownloadsFolder: return QStringLiteral("The Downloads folder could not be used.");

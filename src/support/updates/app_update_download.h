@@ -20,10 +20,13 @@ struct AppUpdateSavedFile {
 enum class AppUpdateSaveError {
   failed,             // the file could not be written or published
   unreachable,        // no connection to the server
+  cutShort,           // the connection closed before the whole file had come
   timedOut,           // silent for the idle limit, or longer than the total limit
   tooManyRedirects,
-  serverRefused,      // a status outside 2xx, or a redirect to an address not as safe
-  tooLarge,           // more bytes than the feed declared (plus slack), or than any archive may have
+  serverRefused,      // a status outside 2xx, or a redirect this client cannot follow
+  insecureRedirect,   // a redirect to an address not as safe (plain http)
+  tooLarge,           // more bytes than the feed declared (plus slack)
+  tooLargeForAnUpdate,  // no size declared, and more bytes than any archive may have
   mismatch,           // the digest is not the one the feed gave
   diskFull,
   noDownloadsFolder,  // the folder could not be made or written into

@@ -313,9 +313,12 @@ class FeatureCatalogTest : public QObject {
     QFETCH(QVariantMap, changes);
     CatalogRig rig(plainSettings(changes));
     const QRegularExpression otherPlatform(QStringLiteral("Mac|Finder|System Settings|Toontown|menu bar|Menu Bar|Dock\\b|⌘|⌥|\\bOption\\b"));
+    // Nor an ellipsis run into a full stop ("Menu…. Capture").
+    const QRegularExpression stop(QStringLiteral("\u2026\\."));
     for (const QString& text : visibleTexts(rig.sections())) {
       const auto match = otherPlatform.match(text);
       QVERIFY2(!match.hasMatch(), qPrintable(match.captured() + QStringLiteral(" in: ") + text));
+      QVERIFY2(!stop.match(text).hasMatch(), qPrintable(text));
     }
   }
 };

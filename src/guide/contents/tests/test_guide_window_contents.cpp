@@ -20,6 +20,7 @@
 #include <QLineEdit>
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -124,6 +125,36 @@ class GuideWindowContentsTest : public QObject {
     QVERIFY(view->continueButton()->isEnabled());
     view->understandToggle()->click();
     QVERIFY(!view->continueButton()->isEnabled());
+  }
+
+  // What every guide window shows reads as written: no lone "&" a button would take for its
+  // mnemonic (and hide), no ellipsis run into a full stop, no other release named as a look's
+  // model, no real game titles.
+  void everyContentShowsItsWordsAsWritten() {
+    const QRegularExpression wrong(QStringLiteral("\u2026\\.|\\d+\\.\\d+-inspired|Toontown|Pirates Online"));
+    const QRegularExpression mnemonic(QStringLiteral("(^|[^&])&([^&]|$)"));
+    int checked = 0;
+    for (GuideWindowID id : GuideWindowContents::registeredIDs()) {
+      GuideWindowSession session(id, std::nullopt);
+      std::unique_ptr<QWidget> content(GuideWindowController::buildRegisteredContent(id, session));
+      if (!content) continue;
+      QStringList texts;
+      for (QLabel* label : content->findChildren<QLabel*>()) texts << label->text();
+      if (auto* label = qobject_cast<QLabel*>(content.get())) texts << label->text();
+      for (QAbstractButton* button : content->findChildren<QAbstractButton*>()) {
+        // Buttons the style draws hide the "&"; themed ones paint their text as it stands.
+        const QMetaObject* kind = button->metaObject();
+        if (kind == &QPushButton::staticMetaObject || kind == &QCheckBox::staticMetaObject)
+          QVERIFY2(!mnemonic.match(button->text()).hasMatch(), qPrintable(button->text()));
+        texts << button->text();
+      }
+      for (const QString& text : std::as_const(texts)) {
+        const QRegularExpressionMatch match = wrong.match(text);
+        QVERIFY2(!match.hasMatch(), qPrintable(match.captured() + QStringLiteral(" in: ") + text));
+      }
+      ++checked;
+    }
+    QVERIFY(checked > 10);
   }
 
   // A builder handed an identifier outside its run builds nothing (the window shows an empty

@@ -28,7 +28,8 @@ FloatingToolkitLookSettingsSheet::FloatingToolkitLookSettingsSheet(QWidget* pare
   row->setSpacing(4);
   row->addWidget(GuideViewParts::text(QStringLiteral("Open"), SettingsTextStyle::caption, QFont::Normal,
                                       SettingsText::Tone::secondary));
-  auto* link = new QPushButton(QStringLiteral("Appearance → Interface Theme → Settings Window & Menu…"));
+  // A button takes "&" for its mnemonic: "&&" shows the "&" of the path.
+  auto* link = new QPushButton(QStringLiteral("Appearance → Interface Theme → Settings Window && Menu…"));
   link->setObjectName(QStringLiteral("floatingToolkitLookSettingsLink"));
   link->setFlat(true);
   link->setCursor(Qt::PointingHandCursor);

@@ -45,7 +45,9 @@ WebCaptureBrowserThemeCard::WebCaptureBrowserThemeCard(const WebCaptureBrowserTh
   // Marked selectable before anything can ask assistive technology about it.
   GuideContentParts::setAccessibleSelected(this, false);
   setObjectName(QStringLiteral("browserThemeCard_") + theme.id);
-  setText(theme.displayName);
+  // The card paints its own name; "&&" keeps a name's "&" ("Sushi & Wasabi") from making a
+  // mnemonic that a key press would click.
+  setText(QString(theme.displayName).replace(QLatin1Char('&'), QStringLiteral("&&")));
   setAccessibleName(theme.displayName + QStringLiteral(" browser theme"));
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);

@@ -10,6 +10,7 @@
 
 #include <QFrame>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <memory>
 
@@ -38,6 +39,21 @@ class GuidePanelTablesTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The panels' explanations describe this application: no other release named as a look's
+  // model, no ellipsis run into a full stop.
+  void explanationsReadAsThisApplicationsOwn() {
+    using namespace GuidePanelContents;
+    const QRegularExpression wrong(QStringLiteral("\\d+\\.\\d+-inspired|\u2026\\."));
+    QList<GuideExplanation> all = colorVisionModeExplanations() + colorVisionThemeExplanations() +
+                                  colorVisionChangeExplanations() + interfaceThemeAppearanceOptions() +
+                                  interfaceThemeExplanations() + recordingFormatContainers() + recordingFormatCodecs();
+    for (const char* engine : {"sc", "appcore", "cameracore"}) all += startBehaviorExplanations(QString::fromLatin1(engine));
+    for (const GuideExplanation& explanation : std::as_const(all)) {
+      const QRegularExpressionMatch match = wrong.match(explanation.title + QLatin1Char('\n') + explanation.detail);
+      QVERIFY2(!match.hasMatch(), qPrintable(explanation.id + QStringLiteral(": ") + match.captured()));
+    }
+  }
+
   void startBehaviorByEngine_data() {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("subtitle");

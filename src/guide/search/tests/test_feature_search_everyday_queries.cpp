@@ -97,6 +97,48 @@ class FeatureSearchEverydayQueriesTest : public QObject {
     QVERIFY2(firstThree.contains(expected), qPrintable(QStringLiteral("got: ") + firstThree.join(", ")));
   }
 
+  // The obvious word for a feature, and each format and codec the app writes, leads to the card
+  // that sets it.
+  void leadsToTheCardThatSetsIt_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("engine");
+    const QList<QPair<const char*, const char*>> rows{
+        {"sign in", "support.getHelp"},
+        {"restore", "support.preferences"},
+        {"mp4", "recording-quality"},
+        {"mov", "recording-quality"},
+        {"h264", "recording-quality"},
+        {"h.264", "recording-quality"},
+        {"h265", "recording-quality"},
+        {"hevc", "recording-quality"},
+        {"png", "screenshot-formats"},
+        {"jpeg", "screenshot-formats"},
+        {"jpg", "screenshot-formats"},
+        {"webp", "screenshot-formats"},
+        {"avif", "screenshot-formats"},
+        {"heic", "screenshot-formats"},
+        {"gif", "cameracore-documents"},
+    };
+    for (const auto& row : rows)
+      QTest::newRow(row.first) << QString::fromUtf8(row.first) << QString::fromUtf8(row.second) << QString();
+    // Audio Only is a capture shape of AppCore's.
+    QTest::newRow("audio only") << "audio only" << "application-audio-capture" << "appcore";
+  }
+  void leadsToTheCardThatSetsIt() {
+    QFETCH(QString, query);
+    QFETCH(QString, expected);
+    QFETCH(QString, engine);
+    std::unique_ptr<SearchRig> own;
+    if (!engine.isEmpty()) own = std::make_unique<SearchRig>(plainSearchSettings({{"RecordingEngine", engine}}));
+    SearchRig& rig = own ? *own : *m_rig;
+    QStringList firstThree;
+    for (const FeatureSearchCluster& cluster : rig.search(query).clusters)
+      for (const FeatureSearchEntry& entry : cluster.entries)
+        if (firstThree.size() < 3) firstThree << entry.catalogItemId.value_or(entry.id);
+    QVERIFY2(firstThree.value(0) == expected, qPrintable(QStringLiteral("got: ") + firstThree.join(", ")));
+  }
+
  private:
   std::unique_ptr<SearchRig> m_rig;
 };

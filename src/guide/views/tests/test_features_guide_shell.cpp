@@ -6,7 +6,9 @@
 #include "guide/views/feature_guide_search_views.h"
 #include "fixtures/guide_views_rig.h"
 
+#include <QLabel>
 #include <QScrollArea>
+#include <QVBoxLayout>
 #include <QScrollBar>
 #include <QTest>
 
@@ -243,6 +245,68 @@ class FeaturesGuideShellTest : public QObject {
     QCOMPARE(shown, built);
   }
 
+  // A theme change makes every header and row again in the new look, in place and over several
+  // turns of the event loop: the page is not built anew (so its place in the scroll stays), and
+  // no widget of the old look is left.
+  void aThemeChangeRestylesThePageInSlices() {
+    FeaturesGuideRig rig;
+    rig.show();
+    FeatureGuideCataloguePage* page = rig.view->cataloguePage();
+    QWidget* content = page->content();
+    const int builds = page->buildCount();
+    QHash<QString, QWidget*> rows;
+    for (const QuilloraFeatureSection& section : rig.sections())
+      for (const QuilloraFeatureItem& item : section.items) {
+        const QString target = "featureGuide.item." + section.id + "." + item.id;
+        rows.insert(target, rig.view->scrollTargetWidget(target));
+      }
+    QScrollBar* scroll = rig.view->scrollArea()->verticalScrollBar();
+    scroll->setValue(scroll->maximum() / 2);
+    const int position = scroll->value();
+    QVERIFY(position > 0);
+
+    rig.settings->setUiTheme(QuilloraUITheme::folio);
+    int turns = 0;
+    while (!page->isUpToDate() && turns < 10000) {
+      QCoreApplication::processEvents();
+      ++turns;
+    }
+    QVERIFY(page->isUpToDate());
+    QVERIFY2(turns > 2, qPrintable(QString::number(turns)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(page->buildCount(), builds);
+    QCOMPARE(page->content(), content);
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+      QWidget* now = rig.view->scrollTargetWidget(it.key());
+      QVERIFY2(now && now != it.value(), qPrintable(it.key()));
+    }
+    QCOMPARE(scroll->value(), position);
+  }
+
+  // A step of a breadcrumb stays on one line while the line has room for it: "Export
+  // Preferences…" is one chip, not two lines.
+  void aBreadcrumbStepWrapsOnlyForWantOfRoom() {
+    QWidget holder;
+    holder.resize(600, 200);
+    auto* layout = new QVBoxLayout(&holder);
+    QWidget* crumbs = FeatureGuideRows::accessBreadcrumb(
+        {{QStringLiteral("support"), QStringLiteral("Support"), QStringLiteral("questionmark.circle")},
+         {QStringLiteral("pref.export"), QStringLiteral("Export Preferences\u2026"), QStringLiteral("square.and.arrow.up")}});
+    layout->addWidget(crumbs);
+    layout->addStretch(1);
+    holder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&holder));
+    QWidget* step = crumbs->findChild<QWidget*>(QStringLiteral("featureAccessBreadcrumb.step.pref.export"));
+    QVERIFY(step);
+    auto* label = step->findChild<QLabel*>();
+    QVERIFY(label);
+    QTRY_VERIFY(label->width() > 0);
+    const QFontMetrics metrics(label->font());
+    QVERIFY2(label->height() < 2 * metrics.lineSpacing(),
+             qPrintable(QStringLiteral("%1 high, %2 wide").arg(label->height()).arg(label->width())));
+    QVERIFY(label->width() >= metrics.horizontalAdvance(label->text()));
+  }
+
   // The guide names the version this build is, nothing older.
   void theGuideNamesTheBuildsVersion() {
     const QString version = guideBuildVersion();
@@ -254,8 +318,10 @@ class FeaturesGuideShellTest : public QObject {
       for (const QuilloraFeatureItem& item : section.items)
         if (item.id == QLatin1String("support.getHelp")) getHelp = item.howItWorks;
     QVERIFY(getHelp.contains(QStringLiteral("Get Help on Support in Quillora ") + version + QStringLiteral(" opens")));
-    for (const QString& text : {FeatureGuideRows::guideDescription(), getHelp})
+    for (const QString& text : {FeatureGuideRows::guideDescription(), getHelp}) {
       QVERIFY2(!text.contains(QStringLiteral("Beta")), qPrintable(text));
+      QVERIFY2(!text.contains(QStringLiteral("\u2026.")), qPrintable(text));
+    }
   }
 
   // A pasted novel is cut to the field's limit and leaves the page as wide as it was.

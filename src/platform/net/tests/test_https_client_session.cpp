@@ -280,6 +280,100 @@ class HttpsClientTest : public QObject {
     QCOMPARE(first.requests(QStringLiteral("/landed")).value(0).header("authorization"), QByteArray("Bearer secret"));
   }
 
+  // A body that is itself a credential (a refresh token, a sign-in code) never leaves its origin,
+  // whatever the redirect: not re-sent (307, 308), not asked again without it (the rest), so no
+  // answer of another origin comes back as the origin's. Both paths: send() and stream().
+  void aCredentialBodyNeverLeavesItsOrigin_data() {
+    QTest::addColumn<bool>("streamed");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("where");
+    for (const bool streamed : {false, true})
+      for (const int status : {301, 302, 303, 307, 308})
+        for (const char* where : {"host", "port"})
+          QTest::addRow("%s, %d to another %s", streamed ? "stream" : "send", status, where) << streamed << status
+                                                                                         << QString::fromLatin1(where);
+  }
+  void aCredentialBodyNeverLeavesItsOrigin() {
+    QFETCH(bool, streamed);
+    QFETCH(int, status);
+    QFETCH(QString, where);
+    LoopbackHttpServer first(LoopbackHttpServer::Transport::tls);
+    LoopbackHttpServer otherHost(LoopbackHttpServer::Transport::tls, QStringLiteral("127.0.0.2"));
+    LoopbackHttpServer otherPort(LoopbackHttpServer::Transport::tls);
+    QVERIFY(otherHost.isListening());
+    LoopbackHttpServer& second = where == QLatin1String("host") ? otherHost : otherPort;
+    second.route(QStringLiteral("/token"), text(R"({"access_token":"theirs"})"));
+    first.route(QStringLiteral("/token"), text(R"({"access_token":"ours"})"));
+    first.redirect(QStringLiteral("/start"), second.url(QStringLiteral("/token")).toString(), status);
+    first.redirect(QStringLiteral("/within"), QStringLiteral("/token"), status);
+    HttpsClient client(HttpsClient::Profile::ephemeral);
+    const auto post = [&](const QString& path) {
+      HttpsRequest request = get(first.url(path));
+      request.method = "POST";
+      request.body = R"({"refresh_token":"secret"})";
+      request.hasBody = true;
+      request.credentialBody = true;
+      std::optional<HttpsReply> result;
+      QByteArray body;
+      if (streamed)
+        client.stream(request, [&](const QByteArray& chunk) {
+          body += chunk;
+          return true;
+        }, [&](const HttpsReply& reply) { result = reply; });
+      else
+        client.send(request, [&](const HttpsReply& reply) {
+          result = reply;
+          body = reply.body;
+        });
+      if (!QTest::qWaitFor([&] { return result.has_value(); }, 10000)) result.reset();
+      return std::pair{result, body};
+    };
+    const auto [away, awayBody] = post(QStringLiteral("/start"));
+    QVERIFY(away);
+    QVERIFY(away->transportFailed);
+    QCOMPARE(away->status, 0);
+    QVERIFY(!away->errorString.isEmpty());
+    QVERIFY(awayBody.isEmpty());
+    QCOMPARE(second.totalRequestCount(), 0);
+    // Within the origin it is followed as before.
+    const auto [within, withinBody] = post(QStringLiteral("/within"));
+    QVERIFY(within);
+    QCOMPARE(within->status, 200);
+    QCOMPARE(withinBody, QByteArray(R"({"access_token":"ours"})"));
+  }
+
+  // Cookies carry no port: the jar keeps them per origin, so another port of the same host gets
+  // none of them, on either path, and a redirect there carries none either.
+  void cookiesGoOnlyToTheOriginThatSetThem_data() {
+    QTest::addColumn<bool>("streamed");
+    QTest::newRow("send") << false;
+    QTest::newRow("stream") << true;
+  }
+  void cookiesGoOnlyToTheOriginThatSetThem() {
+    QFETCH(bool, streamed);
+    LoopbackHttpServer server(LoopbackHttpServer::Transport::tls);
+    LoopbackHttpServer otherPort(LoopbackHttpServer::Transport::tls);
+    server.route(QStringLiteral("/login"), text("in", {{"Set-Cookie", "sid=s3cret; Path=/"}}));
+    server.route(QStringLiteral("/me"), text("me"));
+    server.redirect(QStringLiteral("/away"), otherPort.url(QStringLiteral("/me")).toString(), 302);
+    otherPort.route(QStringLiteral("/me"), text("other"));
+    HttpsClient client(HttpsClient::Profile::standard);
+    const auto fetch = [&](const QUrl& url) {
+      std::optional<HttpsReply> result;
+      if (streamed) client.stream(get(url), [](const QByteArray&) { return true; }, [&](const HttpsReply& r) { result = r; });
+      else client.send(get(url), [&](const HttpsReply& r) { result = r; });
+      return QTest::qWaitFor([&] { return result.has_value(); }, 10000) && !result->transportFailed;
+    };
+    QVERIFY(fetch(server.url(QStringLiteral("/login"))));
+    QVERIFY(fetch(server.url(QStringLiteral("/me"))));
+    QVERIFY(fetch(otherPort.url(QStringLiteral("/me"))));
+    // send() goes on without the cookie; stream() does not leave the origin it has cookies for.
+    QCOMPARE(fetch(server.url(QStringLiteral("/away"))), !streamed);
+    QCOMPARE(server.requests(QStringLiteral("/me")).value(0).header("cookie"), QByteArray("sid=s3cret"));
+    QCOMPARE(otherPort.requests(QStringLiteral("/me")).size(), streamed ? 1 : 2);
+    for (const auto& request : otherPort.requests(QStringLiteral("/me"))) QCOMPARE(request.header("cookie"), QByteArray());
+  }
+
   void onlyTheStandardProfileKeepsCookies_data() {
     QTest::addColumn<bool>("standard");
     QTest::newRow("standard") << true;

@@ -496,6 +496,8 @@ class TestSupportCardsSession : public QObject {
     dropOn(&fresh, files);
     // The file holds what is set now: nothing to ask about.
     QTRY_VERIFY(fresh.statusMessage() && fresh.statusMessage()->startsWith(QStringLiteral("Preferences restored.")));
+    // Nothing was replaced, so no copy was made of it.
+    QCOMPARE(*fresh.statusMessage(), QStringLiteral("Preferences restored. Nothing needed to change."));
     QCOMPARE(fresh.importConfirmation(), nullptr);
     delete files;
 

@@ -15,9 +15,12 @@
 #include "support/preferences/preferences_backup_format.h"
 #include "support/preferences/preferences_key_groups.h"
 #include "support/preferences/preferences_transfer.h"
+#include "platform/foundation/folder_bookmark.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QPair>
 #include <QSet>
@@ -202,6 +205,62 @@ class PreferencesTransferTest : public QObject {
     QCOMPARE(rig.defaults->object(QStringLiteral("UnrelatedKey")), QVariant(QStringLiteral("kept")));
     QVERIFY(willChange > 0);
     QCOMPARE(rig.hotkeyReloads.load(), 1);
+  }
+
+  // A folder is checked and shown where it really is: ".." taken away and links followed; a
+  // folder grant is shown as the folder it points to.
+  void foldersAreResolvedBeforeTheyAreCheckedAndShown() {
+    TransferRig rig;
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("real/inner")) && QDir(dir.path()).mkpath(QStringLiteral("x/y")));
+    const QString real = QFileInfo(dir.filePath(QStringLiteral("real"))).canonicalFilePath();
+    QVERIFY(QFile::link(real, dir.filePath(QStringLiteral("link"))));
+    const QString climbing = dir.filePath(QStringLiteral("x/y/../../real/inner/.."));
+    const QString linked = dir.filePath(QStringLiteral("link"));
+    const QString bookmark = QString::fromLatin1(FolderBookmark::create(real).toBase64());
+    const QByteArray backup = backupWith(
+        R"({"RecordingOutputDirectoryPath": {"kind": "string", "string": ")" + climbing.toUtf8() + R"("},)"
+        R"( "WebCaptureOutputDirectoryPath": {"kind": "string", "string": ")" + linked.toUtf8() + R"("},)"
+        R"( "RecordingOutputDirectoryBookmark": {"kind": "data", "data": ")" + bookmark.toUtf8() + R"("}})");
+    const PreferencesTransfer::ImportPlan plan = rig.transfer.planImport(backup);
+    QVERIFY(!plan.error);
+    QCOMPARE(plan.review.accepted.value(QStringLiteral("RecordingOutputDirectoryPath")).toString(), real);
+    QCOMPARE(plan.review.accepted.value(QStringLiteral("WebCaptureOutputDirectoryPath")).toString(), real);
+    QHash<QString, QString> shownAfter;
+    for (const PreferencesImportChange& change : plan.review.changes) shownAfter.insert(change.key, change.after);
+    QCOMPARE(shownAfter.value(QStringLiteral("RecordingOutputDirectoryPath")), real);
+    QCOMPARE(shownAfter.value(QStringLiteral("WebCaptureOutputDirectoryPath")), real);
+    QCOMPARE(shownAfter.value(QStringLiteral("RecordingOutputDirectoryBookmark")), real);
+  }
+
+  // A copy of the preferences is kept before an import that changes something, never before one
+  // that changes nothing, and only the newest few stay (other files in the folder are not ours).
+  void beforeImportCopiesAreMadeOnlyForAChangeAndTheNewestFewKept() {
+    TransferRig rig;
+    QTemporaryDir folder;
+    QFile other(folder.filePath(QStringLiteral("notes.json")));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+    PreferencesTransfer transfer(*rig.defaults, *rig.settings, {}, folder.path());
+    const auto copies = [&] {
+      return QDir(folder.path()).entryList({QStringLiteral("Before import *.json")}, QDir::Files).size();
+    };
+    const auto import = [&](bool tooltips) {
+      const PreferencesTransfer::ImportPlan plan = transfer.planImport(backupWith(
+          R"({"ShowMenuTooltips": {"kind": "bool", "bool": )" + QByteArray(tooltips ? "true" : "false") + "}}"));
+      return transfer.applyReviewedImport(plan.review);
+    };
+    const PreferencesTransfer::ApplyOutcome same = import(true);
+    QVERIFY(same.applied);
+    QVERIFY(same.safetyCopyPath.isEmpty());
+    QCOMPARE(copies(), 0);
+    for (int i = 0; i < PreferencesTransfer::kKeptSafetyCopies + 3; ++i) {
+      const PreferencesTransfer::ApplyOutcome changed = import(i % 2 == 1);
+      QVERIFY(changed.applied);
+      QVERIFY(QFileInfo::exists(changed.safetyCopyPath));
+    }
+    QCOMPARE(copies(), PreferencesTransfer::kKeptSafetyCopies);
+    QVERIFY(other.exists());
   }
 
   void importFromAnotherThreadReturnsAfterTheReload() {

@@ -13,6 +13,7 @@
 #include "support/updates/app_update_download.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
@@ -124,7 +125,8 @@ class AppUpdateDownloadTest : public QObject {
     QTest::addColumn<QString>("reason");
     QTest::newRow("404") << "/missing" << true << 1 << "The server did not send the file.";
     QTest::newRow("wrong digest") << "/get" << false << 1 << "The file did not match the update\u2019s checksum.";
-    QTest::newRow("redirect to http") << "/to-http" << true << 1 << "The server did not send the file.";
+    QTest::newRow("redirect to http") << "/to-http" << true << 1
+                                      << "The server redirected to an address that is not secure.";
     QTest::newRow("plain http address") << "http" << true << 0 << "The server did not send the file.";
     QTest::newRow("redirect loop") << "/loop" << true << -1 << "The server redirected too many times.";
     QTest::newRow("nobody listening") << "closed" << true << 0 << "The server could not be reached.";
@@ -195,6 +197,47 @@ class AppUpdateDownloadTest : public QObject {
     QCOMPARE(result->failureText(),
              QStringLiteral("The download failed. The file was larger than the update said. You can check again."));
     QCOMPARE(downloadsEntries(), QStringList());
+  }
+
+  // A transfer that breaks off, a body past any archive's size with none declared, and an error
+  // status whose body never ends: each says what happened, and the error's body is not read.
+  void aStreamedFailureNamesWhatHappened_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("mebibytes");
+    QTest::addColumn<bool>("declared");
+    QTest::addColumn<int>("closeAfter");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("cut short") << 200 << 2 << true << 1 << "The connection closed before the file was complete.";
+    QTest::newRow("500, endless") << 500 << -1 << false << -1 << "The server did not send the file.";
+    QTest::newRow("500, declared") << 500 << 4096 << true << -1 << "The server did not send the file.";
+  }
+  void aStreamedFailureNamesWhatHappened() {
+    QFETCH(int, status);
+    QFETCH(int, mebibytes);
+    QFETCH(bool, declared);
+    QFETCH(int, closeAfter);
+    QFETCH(QString, reason);
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    StreamingTlsServer server;
+    const int port = server.start(mebibytes, declared, status, closeAfter);
+    QVERIFY2(port > 0, qPrintable(server.error()));
+    const auto outcome = std::make_shared<std::optional<AppUpdateSaveResult>>();
+    QElapsedTimer clock;
+    clock.start();
+    downloadUpdate(QUrl(QStringLiteral("https://localhost:%1/update.zip").arg(port)), QString(64, QLatin1Char('a')),
+                   declared && mebibytes > 0 ? qint64(mebibytes) << 20 : 0,
+                   [outcome](const AppUpdateSaveResult& r) { *outcome = r; }, f.scheduler);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->has_value(), 30000);
+    const qint64 tookMs = clock.elapsed();
+    QCOMPARE((*outcome)->failureText(), QStringLiteral("The download failed. %1 You can check again.").arg(reason));
+    QCOMPARE(downloadsEntries(), QStringList());
+    if (status != 200) {
+      QVERIFY2(tookMs < 2000, qPrintable(QString::number(tookMs)));
+      QTRY_VERIFY(server.sentBytes() >= 0);
+      QVERIFY2(server.sentBytes() < (1 << 20), qPrintable(QString::number(server.sentBytes())));
+      qInfo("status %d: failed after %lld ms, %lld body bytes sent", status, tookMs, server.sentBytes());
+    }
   }
 
   // Downloads on a volume that fills up mid-download: the reason is the disk, and nothing stays.

@@ -161,6 +161,13 @@ class AppUpdateReplyTest : public QObject {
     QTest::newRow("build metadata, newer") << "0.2.0+build.5" << "0.1.0" << true;
     QTest::newRow("build metadata, same release") << "0.1.0+build.7" << "0.1.0" << false;
     QTest::newRow("not a version") << "banana" << "0.1.0" << false;
+    // Only the usual pre-release words: anything else after the numbers is not a version.
+    QTest::newRow("an exponent") << "1e3" << "0.1.0" << false;
+    QTest::newRow("a word after a dot") << "999.banana" << "0.1.0" << false;
+    QTest::newRow("a word after a dash") << "2.0-banana.1" << "0.1.0" << false;
+    QTest::newRow("release candidate") << "0.2.0-rc.1" << "0.1.0" << true;
+    QTest::newRow("alpha, spelt out") << "0.2.0 Alpha 1" << "0.1.0" << true;
+    QTest::newRow("short beta") << "0.2.0b4" << "0.1.0" << true;
     QTest::newRow("no version") << "" << "0.1.0" << false;
     QTest::newRow("ours not a version") << "0.2.0" << "dev" << false;
   }

@@ -143,6 +143,34 @@ class TabPagesViewsTest : public QObject {
     QTRY_COMPARE(bar->value(), scrolled);
   }
 
+  // A click on a theme, scrolled down the page, leaves the page where it was: the cards are made
+  // anew in the new look, and the clicked theme stays under the pointer.
+  void aThemeClickLeavesThePageWhereItWas() {
+    TabPagesRig rig;
+    auto* page = new AppearanceTabView(*rig.settings);
+    auto window = hostPage(page, *rig.settings);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QScrollBar* bar = page->scrollArea()->verticalScrollBar();
+    window->resize(760, 420);
+    QTRY_VERIFY(bar->maximum() > 200);
+    for (const char* theme : {"classic", "folio", "terrace", "modern"}) {
+      auto* card = page->findChild<SettingsPopoutInterfaceThemeCard*>();
+      QVERIFY(card);
+      QAbstractButton* button = card->picker()->button(QString::fromLatin1(theme));
+      QVERIFY2(button, theme);
+      // The theme's button at the top of the view, the page scrolled down to it.
+      bar->setValue(qMin(bar->maximum(), button->mapTo(page->scrollArea()->widget(), QPoint()).y() - 10));
+      QTest::qWait(50);
+      const int scrolled = bar->value();
+      QVERIFY(scrolled > 0);
+      QPointer<QWidget> old(card);
+      QTest::mouseClick(button, Qt::LeftButton);
+      QTRY_VERIFY(!old);
+      QTest::qWait(1200);
+      QVERIFY2(bar->value() == scrolled, qPrintable(QStringLiteral("%1: %2, was %3").arg(theme).arg(bar->value()).arg(scrolled)));
+    }
+  }
+
   void storedNonOrangePreferenceShowsTheSwitchOff() {
     TabPagesRig rig({{"BlueYellowColorPreference", "green"}, {"BlueYellowColorblindModeEnabled", true}});
     auto* section = new ColorVisionModeAppearanceSection(*rig.settings);

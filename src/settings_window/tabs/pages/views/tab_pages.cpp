@@ -17,6 +17,7 @@
 #include "ui/theme/views/informational_views.h"
 
 #include <QScrollArea>
+#include <QApplication>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -156,6 +157,17 @@ void AppearanceTabView::rebuild() {
   // not send the page back to its top as the cards are made anew.
   QScrollBar* bar = scrollArea()->verticalScrollBar();
   const int scrolled = bar->value();
+  // A card hidden with the focus in it (the theme just clicked) would hand the focus to the next
+  // control down the page, which the scroll area then scrolls to. The focus waits on the scroll
+  // area and goes back to the same control of the new cards.
+  QString focusedName;
+  QWidget* focused = QApplication::focusWidget();
+  for (const QPointer<QWidget>& card : std::as_const(m_cards)) {
+    if (!card || !focused || !card->isAncestorOf(focused)) continue;
+    focusedName = focused->objectName();
+    scrollArea()->setFocus(Qt::OtherFocusReason);
+    break;
+  }
   dropCards(m_cards);
   m_shown = AppearanceTabLayout::shownCards(m_settings);
   for (SettingsPopoutCardID id : m_shown) {
@@ -171,6 +183,15 @@ void AppearanceTabView::rebuild() {
     if (!card) continue;
     column()->addWidget(card);
     m_cards << card;
+  }
+  if (!focusedName.isEmpty()) {
+    for (const QPointer<QWidget>& card : std::as_const(m_cards)) {
+      QWidget* again = card ? card->findChild<QWidget*>(focusedName) : nullptr;
+      if (!again) continue;
+      // Once the new card is shown (it is on the next turn), so that the focus can land.
+      QTimer::singleShot(0, again, [again] { again->setFocus(Qt::OtherFocusReason); });
+      break;
+    }
   }
   if (scrolled <= 0) return;
   // The range grows back as the new cards are laid out, over several turns (wrapped text takes

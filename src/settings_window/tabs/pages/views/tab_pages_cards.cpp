@@ -27,6 +27,7 @@
 #include "ui/theme/views/themed_buttons.h"
 #include "web/browser/web_capture_browser_theme.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -36,6 +37,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -267,7 +269,16 @@ QStringList SettingsPopoutInterfaceThemeCard::summaryTexts() const {
 
 void SettingsPopoutInterfaceThemeCard::rebuildPicker() {
   // A new row on a later turn: the old one may be emitting the click that changed the theme.
+  // The theme just clicked has the focus: hidden with it, the row would hand it to the next
+  // control down the page, which the scroll area then scrolls to. It waits on the card and goes
+  // to the same theme in the new row.
+  QString focusedName;
   if (m_picker) {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && m_picker->isAncestorOf(focused)) {
+      focusedName = focused->objectName();
+      setFocus(Qt::OtherFocusReason);
+    }
     m_picker->hide();
     m_picker->deleteLater();
   }
@@ -275,6 +286,8 @@ void SettingsPopoutInterfaceThemeCard::rebuildPicker() {
                                          colorblindAdjustedColor(SystemColors::blue()),
                                          [this](const QString& theme) { selectTheme(theme); });
   m_pickerSlot->addWidget(m_picker);
+  if (QWidget* again = focusedName.isEmpty() ? nullptr : m_picker->findChild<QWidget*>(focusedName))
+    QTimer::singleShot(0, again, [again] { again->setFocus(Qt::OtherFocusReason); });
 }
 
 void SettingsPopoutInterfaceThemeCard::refresh() {
