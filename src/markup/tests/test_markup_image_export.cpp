@@ -1,5 +1,6 @@
 #include "platform/testing/test_registry.h"
 #include "capture/screenshot/image_io_encoding.h"
+#include "history/capture_image_decoding.h"
 #include "markup/markup_image_export.h"
 #include "markup_test_support.h"
 
@@ -217,6 +218,53 @@ class MarkupImageExportTest : public QObject {
     QVERIFY2(QFileInfo(shot).size() <= size * 6 / 5,
              qPrintable(QStringLiteral("%1 bytes, %2 before").arg(QFileInfo(shot).size()).arg(size)));
     QCOMPARE(QImage(shot).size(), edited.size());
+  }
+
+  // A camera's JPEG stored on its side with an orientation tag: the editor and the preview get it
+  // upright, as every other viewer shows it, and the saved file is upright for them too.
+  void anOrientedJpegIsEditedAndSavedUpright() {
+    QTemporaryDir folder;
+    const QString source = folder.filePath("source.png");
+    QImage stored(401, 1080, QImage::Format_RGB32);
+    stored.fill(QColor(40, 90, 160));
+    QPainter(&stored).fillRect(QRect(0, 0, 100, 60), QColor(230, 40, 40));  // the stored top left
+    QVERIFY(stored.save(source, "PNG"));
+    const QString shot = folder.filePath("Photo.jpg");
+    QCOMPARE(magick("convert", {source, "-quality", "92", shot}), QString());
+    {
+      // An EXIF block right after the start marker: a little-endian TIFF header whose first
+      // directory holds one entry, Orientation (0x0112) = 6.
+      const QByteArray exif = QByteArray("Exif\0\0", 6) + QByteArray::fromHex("49492a0008000000") +
+                              QByteArray::fromHex("0100" "1201" "0300" "01000000" "06000000" "00000000");
+      QByteArray app1 = QByteArray::fromHex("ffe1");
+      app1.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xff)).append(exif);
+      QByteArray bytes = contents(shot);
+      bytes.insert(2, app1);
+      QFile file(shot);
+      QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write(bytes);
+    }
+    QCOMPARE(magick("identify", {"-format", "%[orientation] %wx%h", shot}), QStringLiteral("RightTop 401x1080"));
+
+    QImage edited = loadImagePixels(shot);
+    QCOMPARE(edited.size(), QSize(1080, 401));
+    // Turned a quarter clockwise, the stored top left is at the top right.
+    QVERIFY2(edited.pixelColor(1050, 40).red() > 180, qPrintable(edited.pixelColor(1050, 40).name()));
+    QCOMPARE(loadImageAtPointSize(shot).size(), QSize(1080, 401));
+    QPainter(&edited).fillRect(QRect(100, 300, 200, 60), Qt::black);
+    QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+
+    const QString orientation = magick("identify", {"-format", "%[orientation]", shot});
+    QVERIFY2(orientation == "TopLeft" || orientation == "Undefined", qPrintable(orientation));
+    const QString upright = folder.filePath("upright.png");
+    QCOMPARE(magick("convert", {shot, "-auto-orient", upright}), QString());
+    const QImage others(upright);
+    const QImage preview = loadImagePixels(shot);
+    QCOMPARE(others.size(), QSize(1080, 401));
+    QCOMPARE(preview.size(), others.size());
+    QVERIFY(others.pixelColor(1050, 40).red() > 180);
+    QVERIFY(others.pixelColor(200, 330).lightness() < 40);
+    QVERIFY(preview.pixelColor(200, 330).lightness() < 40);
   }
 
   void unwritableFolderWritesNothing() {
