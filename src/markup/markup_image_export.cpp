@@ -1,11 +1,13 @@
 #include "markup/markup_image_export.h"
 
 #include "capture/screenshot/image_io_encoding.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/no_clobber_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +18,33 @@ constexpr double kLossyQuality = 0.92;
 
 // A dangling link still occupies its name.
 bool nameIsTaken(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
+
+// The edited picture at the depth of the file it replaces. The editor draws in 8 bits a sample:
+// from a 16-bit file every pixel the edit left alone takes the file's own value back, and only
+// what was drawn is widened, so the rest of the picture is exactly what it was.
+QImage atDepthOf(const QImage& edited, const QString& path) {
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  const QImage original = reader.read();
+  if (original.isNull() || original.depth() != 64) return edited;
+  if (original.size() != edited.size()) {
+    qlog(QStringLiteral("Quillora: the edit changed the picture's size; %1 is saved at 8 bits a sample").arg(path));
+    return edited;
+  }
+  QImage merged =
+      original.convertToFormat(original.hasAlphaChannel() ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
+  const QImage seen = original.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage drawn = edited.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (merged.isNull() || seen.isNull() || drawn.isNull()) return edited;
+  for (int y = 0; y < merged.height(); ++y) {
+    const auto* before = reinterpret_cast<const QRgb*>(seen.constScanLine(y));
+    const auto* after = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+    auto* out = reinterpret_cast<QRgba64*>(merged.scanLine(y));
+    for (int x = 0; x < merged.width(); ++x)
+      if (before[x] != after[x]) out[x] = QRgba64::fromArgb32(qUnpremultiply(after[x]));
+  }
+  return merged;
+}
 
 }  // namespace
 
@@ -58,8 +87,10 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
                                                       : destination.absoluteFilePath();
   // The file keeps how it was encoded (a TIFF's compression, a JPEG's colour sampling): a
   // rewrite is neither several times larger nor coarser than what it replaces.
+  const bool deepCapable = format == ImageFormat::png || format == ImageFormat::tiff;
+  const QImage kept = deepCapable && QFileInfo::exists(finalPath) ? atDepthOf(image, finalPath) : image;
   const ImageSaveResult staged = ImageIOEncoding::writeWithImageIO(
-      image, NoClobberFile::stagingPath(finalPath), format, kLossyQuality, KeptImageEncoding::of(finalPath, format));
+      kept, NoClobberFile::stagingPath(finalPath), format, kLossyQuality, KeptImageEncoding::of(finalPath, format));
   if (!staged.ok()) return false;
   if (QFileInfo::exists(finalPath)) QFile::setPermissions(staged.path, QFile::permissions(finalPath));
   if (std::rename(QFile::encodeName(staged.path).constData(), QFile::encodeName(finalPath).constData()) != 0) {

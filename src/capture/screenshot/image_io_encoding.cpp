@@ -64,6 +64,7 @@ KeptImageEncoding KeptImageEncoding::of(const QString& path, ImageFormat format)
     // An uncompressed file stays as Qt's writer makes it.
     const auto compression = TiffImageWriter::compressionOf(path);
     if (compression && !(*compression == TiffImageWriter::Compression{})) kept.tiffCompression = compression;
+    if (TiffImageWriter::pageCount(path) > 1) kept.tiffPagesFrom = path;
   } else if (format == ImageFormat::jpeg) {
     kept.jpegSampling = JpegEncoder::chromaSamplingOf(path);
   }
@@ -131,8 +132,11 @@ ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination
     return result;
   }
   bool written = false;
-  if (format == ImageFormat::tiff && kept.tiffCompression) {
-    written = TiffImageWriter::write(image, staged, *kept.tiffCompression, &problem);
+  if (format == ImageFormat::tiff && (kept.tiffCompression || image.depth() == 64 || !kept.tiffPagesFrom.isEmpty())) {
+    // libtiff keeps what Qt's writer cannot: the compression, 16-bit samples and the other pages.
+    written = TiffImageWriter::write(image, staged, kept.tiffCompression.value_or(TiffImageWriter::Compression{}), &problem);
+    if (written && !kept.tiffPagesFrom.isEmpty())
+      written = TiffImageWriter::appendPages(kept.tiffPagesFrom, 1, staged, &problem);
   } else if (format == ImageFormat::heic || format == ImageFormat::avif) {
     written = HeifImageWriter::write(image, staged,
                                      format == ImageFormat::heic ? HeifImageWriter::Codec::hevc : HeifImageWriter::Codec::av1,

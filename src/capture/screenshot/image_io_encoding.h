@@ -34,6 +34,8 @@ struct ImageSaveResult {
 struct KeptImageEncoding {
   std::optional<TiffImageWriter::Compression> tiffCompression;
   std::optional<JpegEncoder::ChromaSampling> jpegSampling;
+  // A TIFF of several pages: the file whose pages after the first (the one edited) are kept.
+  QString tiffPagesFrom;
   // What the file at `path`, of `format`, was written with.
   static KeptImageEncoding of(const QString& path, ImageFormat format);
 };

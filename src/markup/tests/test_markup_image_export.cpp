@@ -220,6 +220,56 @@ class MarkupImageExportTest : public QObject {
     QCOMPARE(QImage(shot).size(), edited.size());
   }
 
+  // A one-rectangle edit saved in place writes what the file was, as ImageMagick reads it: every
+  // page, the bit depth and the compression; outside the rectangle (and on the other pages) the
+  // pixels are exactly what they were.
+  void aSaveInPlaceKeepsPagesAndDepth_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("make");  // ImageMagick's arguments before the file's name
+    const QStringList deep{"-size", "640x400", "gradient:#102030-#f0d0a0", "-depth", "16"};
+    const QStringList second{"-size", "640x400", "gradient:#80ff20-#2010f0", "-depth", "16"};
+    QTest::newRow("2-page LZW TIFF") << "Shot.tif" << (deep + second + QStringList{"-compress", "lzw"});
+    QTest::newRow("16-bit TIFF") << "Shot.tiff" << deep;
+    QTest::newRow("16-bit Deflate TIFF") << "Shot.tif" << (deep + QStringList{"-compress", "zip"});
+    QTest::newRow("16-bit PNG") << "Shot.png" << deep;
+  }
+  void aSaveInPlaceKeepsPagesAndDepth() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, make);
+    QTemporaryDir folder;
+    const QString shot = folder.filePath(name);
+    QCOMPARE(magick("convert", make + QStringList{shot}), QString());
+    const QString before = folder.filePath("before." + QFileInfo(name).suffix());
+    QVERIFY(QFile::copy(shot, before));
+    const QString layout = "%p:%z:%C:%wx%h;";
+    const QString described = magick("identify", {"-format", layout, shot});
+
+    QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(!edited.isNull());
+    const QRect area(100, 100, 120, 40);
+    QPainter(&edited).fillRect(area, QColor(240, 30, 30));
+    QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+
+    QCOMPARE(magick("identify", {"-format", layout, shot}), described);
+    const QColor drawn = loadImagePixels(shot).pixelColor(area.center());
+    QVERIFY2(drawn.red() > 230 && drawn.green() < 40, qPrintable(drawn.name()));
+    // Outside the rectangle: both covered a little beyond it, then compared exactly.
+    const QString cover = QStringLiteral("rectangle %1,%2 %3,%4")
+                              .arg(area.left() - 2)
+                              .arg(area.top() - 2)
+                              .arg(area.right() + 2)
+                              .arg(area.bottom() + 2);
+    const QString a = folder.filePath("a.miff"), b = folder.filePath("b.miff");
+    QCOMPARE(magick("convert", {before + "[0]", "-fill", "black", "-draw", cover, a}), QString());
+    QCOMPARE(magick("convert", {shot + "[0]", "-fill", "black", "-draw", cover, b}), QString());
+    QCOMPARE(magick("compare", {"-metric", "AE", a, b, "null:"}), QStringLiteral("0"));
+    const int pages = int(described.count(';'));
+    for (int page = 1; page < pages; ++page)
+      QCOMPARE(magick("compare", {"-metric", "AE", before + QStringLiteral("[%1]").arg(page),
+                                  shot + QStringLiteral("[%1]").arg(page), "null:"}),
+               QStringLiteral("0"));
+  }
+
   // A camera's JPEG stored on its side with an orientation tag: the editor and the preview get it
   // upright, as every other viewer shows it, and the saved file is upright for them too.
   void anOrientedJpegIsEditedAndSavedUpright() {
