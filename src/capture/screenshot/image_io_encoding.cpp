@@ -114,7 +114,8 @@ ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination
   }
   QString problem;
   std::function<bool(int fd, QString* error)> fill;
-  if (format == ImageFormat::png && PngEncoder::handles(image))
+  // A palette picture goes to Qt's writer, which keeps it a palette.
+  if (format == ImageFormat::png && PngEncoder::handles(image) && image.format() != QImage::Format_Indexed8)
     fill = [&](int fd, QString* error) { return PngEncoder::writeTo(fd, image, PngEncoder::Compression::fast, error); };
   else if (format == ImageFormat::jpeg && JpegEncoder::handles(image))
     fill = [&](int fd, QString* error) {
