@@ -1,4 +1,5 @@
 #include "platform/testing/test_registry.h"
+#include "markup/annotation_renderer.h"
 
 #include "markup/tests/markup_test_support.h"
 #include "markup/views/add_custom_crop_ratio_sheet.h"
@@ -49,6 +50,26 @@ class CropEditorTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // A crop dragged to fractional edges is written at the size the toolbar shows: 797 × 797, not
+  // the 798 × 798 its edges widened to whole pixels would make.
+  void theWrittenCropHasTheSizeShown() {
+    EditorHarness h({1000, 1000});
+    h.model().setCropRect(QRectF(10.4, 20.6, 797.3, 797.4));
+    QCOMPARE(h.model().outputWidthDraft(), QStringLiteral("797"));
+    QCOMPARE(h.model().outputHeightDraft(), QStringLiteral("797"));
+    const CropEditorModel::Result result = h.model().result();
+    QVERIFY(result.cropRect);
+    const std::optional<QImage> written =
+        AnnotationRenderer::render(h.model().displayImage(), {}, result.cropRect);
+    QVERIFY(written);
+    QCOMPARE(written->size(), QSize(797, 797));
+    // At the far edge the size still fits the picture.
+    h.model().setCropRect(QRectF(0.5, 0.5, 999.5, 999.5));
+    const std::optional<QImage> whole = AnnotationRenderer::render(h.model().displayImage(), {}, h.model().result().cropRect);
+    QVERIFY(whole);
+    QVERIFY(whole->width() <= 1000 && whole->height() <= 1000);
+  }
+
   void presetKeysRecordHistoryThatUndoAndRedoReplay() {
     EditorHarness h({1000, 500});
     const QRectF whole(0, 0, 1000, 500);
