@@ -1,5 +1,6 @@
 #include "platform/testing/test_registry.h"
 #include "markup/annotation_renderer.h"
+#include "ui/theme/theme_symbol.h"
 
 #include "markup/tests/markup_test_support.h"
 #include "markup/views/add_custom_crop_ratio_sheet.h"
@@ -68,6 +69,24 @@ class CropEditorTest : public QObject {
     const std::optional<QImage> whole = AnnotationRenderer::render(h.model().displayImage(), {}, h.model().result().cropRect);
     QVERIFY(whole);
     QVERIFY(whole->width() <= 1000 && whole->height() <= 1000);
+  }
+
+  // The output lock shows a drawn padlock, locked and open, never a character a font may lack.
+  void theOutputLockShowsASymbol() {
+    EditorHarness h({1000, 800});
+    h.model().setResizeOutputEnabled(true);
+    auto* lock = h.view->findChild<QToolButton*>(QStringLiteral("outputAspectLock"));
+    QVERIFY(lock);
+    QVERIFY(ThemeSymbol::exists(QStringLiteral("lock.fill")) && ThemeSymbol::exists(QStringLiteral("lock")));
+    for (int turn = 0; turn < 2; ++turn) {
+      QVERIFY(lock->text().isEmpty());
+      const QImage icon = lock->icon().pixmap(QSize(14, 14)).toImage();
+      int inked = 0;
+      for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) inked += qAlpha(icon.pixel(x, y)) > 128;
+      QVERIFY2(inked > 10, qPrintable(QString::number(inked)));
+      lock->click();
+    }
   }
 
   void presetKeysRecordHistoryThatUndoAndRedoReplay() {
