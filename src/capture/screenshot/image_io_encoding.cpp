@@ -9,6 +9,7 @@
 #include "capture/screenshot/image_encoder_tools.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
@@ -67,6 +68,8 @@ KeptImageEncoding KeptImageEncoding::of(const QString& path, ImageFormat format)
     if (TiffImageWriter::pageCount(path) > 1) kept.tiffPagesFrom = path;
   } else if (format == ImageFormat::jpeg) {
     kept.jpegSampling = JpegEncoder::chromaSamplingOf(path);
+  } else if (format == ImageFormat::png) {
+    kept.pngColourProfile = true;
   }
   return kept;
 }
@@ -114,8 +117,10 @@ ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination
   }
   QString problem;
   std::function<bool(int fd, QString* error)> fill;
-  // A palette picture goes to Qt's writer, which keeps it a palette.
-  if (format == ImageFormat::png && PngEncoder::handles(image) && image.format() != QImage::Format_Indexed8)
+  // A palette picture goes to Qt's writer, which keeps it a palette, and so does a rewrite of a
+  // picture with a colour profile, which Qt's writer keeps and ours does not.
+  if (format == ImageFormat::png && PngEncoder::handles(image) && image.format() != QImage::Format_Indexed8 &&
+      !(kept.pngColourProfile && image.colorSpace().isValid()))
     fill = [&](int fd, QString* error) { return PngEncoder::writeTo(fd, image, PngEncoder::Compression::fast, error); };
   else if (format == ImageFormat::jpeg && JpegEncoder::handles(image))
     fill = [&](int fd, QString* error) {

@@ -372,6 +372,27 @@ class MarkupImageExportTest : public QObject {
     }
   }
 
+  // A PNG's colour profile stays with it through a save in place.
+  void aSaveInPlaceKeepsAPngsColourProfile() {
+    QTemporaryDir folder;
+    const QString icc = folder.filePath("display.icc");
+    QFile profile(icc);
+    QVERIFY(profile.open(QIODevice::WriteOnly));
+    profile.write(QColorSpace(QColorSpace::DisplayP3).iccProfile());
+    profile.close();
+    const QString shot = folder.filePath("Shot.png");
+    QCOMPARE(magick("convert", {"-size", "320x200", "gradient:#203040-#e0c090", "-depth", "8", "-profile", icc, "PNG24:" + shot}), QString());
+    const QString before = folder.filePath("before.icc"), after = folder.filePath("after.icc");
+    QCOMPARE(magick("convert", {shot, before}), QString());
+    QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter(&edited).fillRect(QRect(20, 20, 60, 30), QColor(240, 30, 30));
+    QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+    const QString extracted = magick("convert", {shot, after});
+    QVERIFY2(extracted.isEmpty(), qPrintable(extracted));
+    QVERIFY(!contents(before).isEmpty());
+    QCOMPARE(QColorSpace::fromIccProfile(contents(after)), QColorSpace::fromIccProfile(contents(before)));
+  }
+
   // A camera's JPEG stored on its side with an orientation tag: the editor and the preview get it
   // upright, as every other viewer shows it, and the saved file is upright for them too.
   void anOrientedJpegIsEditedAndSavedUpright() {
