@@ -2,7 +2,9 @@
 
 #include "platform/media/heif_decoding.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtEndian>
@@ -36,7 +38,14 @@ std::optional<quint32> pngPixelsPerMetre(const QByteArray& bytes) {
 namespace CaptureImageDecoding {
 
 QImage decode(const QByteArray& bytes) {
-  QImage image = QImage::fromData(bytes);
+  // Turned upright by the file's own orientation (a camera's EXIF tag): what every other viewer
+  // shows, and what an edit is drawn on and saved as.
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);
+  QImage image = reader.read();
   if (image.isNull() && HeifDecoding::looksLikeHeif(bytes)) image = HeifDecoding::decode(bytes);
   return image;
 }

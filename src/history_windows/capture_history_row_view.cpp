@@ -346,6 +346,15 @@ CaptureHistoryRowView::CaptureHistoryRowView(const CaptureHistoryItem& item, Log
   connect(m_preview, &QAbstractButton::clicked, this, &CaptureHistoryRowView::preview);
   connect(m_trash, &QAbstractButton::clicked, this, &CaptureHistoryRowView::moveToTrash);
   connect(m_more, &QAbstractButton::clicked, this, [this] {
+    // A menu is a window of its own and takes no theme from the list: it wears the row's colours,
+    // dark on a dark theme.
+    const QPalette row = palette();
+    QPalette colours;  // every role set, so none falls back to the application's
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      for (int role = 0; role < QPalette::NColorRoles; ++role)
+        if (role != QPalette::NoRole)
+          colours.setColor(group, QPalette::ColorRole(role), row.color(group, QPalette::ColorRole(role)));
+    m_menu->setPalette(colours);
     m_menu->popup(m_more->mapToGlobal(QPoint(0, m_more->height())));
   });
   connect(&RecentCaptureThumbnailLoader::shared(), &RecentCaptureThumbnailLoader::thumbnailReady, this,

@@ -16,8 +16,8 @@ RecentCaptureRenameSheet::RecentCaptureRenameSheet(const LogManager::LogEvent& e
                                                    QWidget* parent)
     : RecentCaptureRenameSheet(
           CaptureHistorySheetSubject::forRecord(event, logManager), GuideWindowID::captureRename,
-          QStringLiteral("Renames the file on disk. You can still rename in the file manager\u2014Quillora will update "
-                         "the list automatically."),
+          QStringLiteral("Renames the file on disk. A rename in the file manager is followed too while the file "
+                         "stays in its folder; moved elsewhere it may leave the list."),
           parent) {}
 
 RecentCaptureRenameSheet::RecentCaptureRenameSheet(CaptureHistorySheetSubject subject, GuideWindowID windowID,
@@ -71,6 +71,11 @@ RecentCaptureRenameSheet::RecentCaptureRenameSheet(CaptureHistorySheetSubject su
       this, QStringLiteral("Rename"), QStringLiteral("renameButton"), tint, [this] { return canRename(); }, [this] { performRename(); });
   action->addWidget(m_button);
   column->addLayout(action);
+
+  // Escape is Cancel: the sheet closes and nothing is renamed.
+  auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  cancel->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(cancel, &QShortcut::activated, this, [this] { CaptureHistorySheetParts::closeGuideWindow(m_windowID); });
 
   refresh();
 }

@@ -54,6 +54,18 @@ std::optional<ResizeHandle> resizeHandle(QPointF point, const AnnotationObject& 
     if (hit(path->controlPoint.value_or(midpoint(path->start, path->end)))) return ResizeHandle::pathControl;
     return std::nullopt;
   }
+  if (dynamic_cast<const PixelateObject*>(&object)) {
+    // A redaction box is grabbed only from inside its own rectangle: boxes are laid over
+    // consecutive lines of text a few pixels apart, and a press just outside the last one
+    // starts the next box instead of shrinking the last off what it hides.
+    const QRectF r = object.bounds().normalized();
+    if (!r.contains(point)) return std::nullopt;
+    if (hit(r.topLeft())) return ResizeHandle::topLeft;
+    if (hit(r.topRight())) return ResizeHandle::topRight;
+    if (hit(r.bottomLeft())) return ResizeHandle::bottomLeft;
+    if (hit(r.bottomRight())) return ResizeHandle::bottomRight;
+    return std::nullopt;
+  }
   const qreal pad = 6 / clampedZoom(zoomScale);
   const QRectF r = object.bounds().adjusted(-pad, -pad, pad, pad);
   if (hit(r.topLeft())) return ResizeHandle::topLeft;

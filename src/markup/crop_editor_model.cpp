@@ -233,7 +233,17 @@ std::optional<QSize> CropEditorModel::resolvedOutputSize() const {
 CropEditorModel::Result CropEditorModel::result() const {
   Result result;
   if (m_didTransformImage) result.image = m_displayImage;
-  if (!isFullImage()) result.cropRect = m_cropRect;
+  if (!isFullImage()) {
+    // In whole pixels as the size fields show it (each side rounded): cut on fractional edges,
+    // the picture would be widened to whole pixels and come out a pixel larger than shown.
+    const QRectF r = m_cropRect.normalized();
+    const QSizeF image = imageSize();
+    const double x = std::clamp(std::round(r.x()), 0.0, std::max(0.0, image.width() - 1));
+    const double y = std::clamp(std::round(r.y()), 0.0, std::max(0.0, image.height() - 1));
+    const double w = std::clamp(std::round(r.width()), 1.0, std::max(1.0, image.width() - x));
+    const double h = std::clamp(std::round(r.height()), 1.0, std::max(1.0, image.height() - y));
+    result.cropRect = QRectF(x, y, w, h);
+  }
   result.outputSize = resolvedOutputSize();
   return result;
 }

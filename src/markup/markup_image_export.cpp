@@ -1,13 +1,19 @@
 #include "markup/markup_image_export.h"
 
 #include "capture/screenshot/image_io_encoding.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/no_clobber_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QColorSpace>
+#include <QImageReader>
+#include <QSet>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <cstdio>
 
 namespace {
@@ -16,6 +22,211 @@ constexpr double kLossyQuality = 0.92;
 
 // A dangling link still occupies its name.
 bool nameIsTaken(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
+
+// The edited picture at the depth of the file it replaces. The editor draws in 8 bits a sample:
+// from a 16-bit file every pixel the edit left alone takes the file's own value back, and only
+// what was drawn is widened, so the rest of the picture is exactly what it was.
+QImage atDepthOf(const QImage& edited, const QString& path) {
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  const QImage original = reader.read();
+  if (original.isNull() || original.depth() != 64) return edited;
+  if (original.size() != edited.size()) {
+    qlog(QStringLiteral("Quillora: the edit changed the picture's size; %1 is saved at 8 bits a sample").arg(path));
+    return edited;
+  }
+  QImage merged =
+      original.convertToFormat(original.hasAlphaChannel() ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
+  const QImage seen = original.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage drawn = edited.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (merged.isNull() || seen.isNull() || drawn.isNull()) return edited;
+  for (int y = 0; y < merged.height(); ++y) {
+    const auto* before = reinterpret_cast<const QRgb*>(seen.constScanLine(y));
+    const auto* after = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+    auto* out = reinterpret_cast<QRgba64*>(merged.scanLine(y));
+    for (int x = 0; x < merged.width(); ++x)
+      if (before[x] != after[x]) out[x] = QRgba64::fromArgb32(qUnpremultiply(after[x]));
+  }
+  return merged;
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+quint16 bigEndian16(const QByteArray& bytes, qsizetype at) {
+  return quint16((quint8(bytes.at(at)) << 8) | quint8(bytes.at(at + 1)));
+}
+
+// What a rewrite of a JPEG keeps of the file it replaces.
+struct JpegFacts {
+  std::optional<int> quality;  // as its luminance table was made, 1...100
+  bool grey = false;           // one component
+  QList<QByteArray> metadata;  // whole EXIF (APP1) and ICC profile (APP2) segments, in order
+};
+
+bool isKeptMetadata(const QByteArray& bytes, qsizetype at, quint8 marker) {
+  const QByteArray payload = bytes.mid(at + 4, 14);
+  return (marker == 0xe1 && payload.startsWith(QByteArray("Exif\0\0", 6))) ||
+         (marker == 0xe2 && payload.startsWith(QByteArray("ICC_PROFILE\0", 12)));
+}
+
+// The quality libjpeg's standard luminance table, scaled, comes closest to.
+int estimatedQuality(const quint16 table[64]) {
+  // The standard luminance table in the zig-zag order a file stores it in.
+  static constexpr int kStandard[64] = {16, 11, 12, 14, 12, 10, 16, 14,  13,  14,  18,  17,  16,  19,  24,  40,
+                                        26, 24, 22, 22, 24, 49, 35, 37,  29,  40,  58,  51,  61,  60,  57,  51,
+                                        56, 55, 64, 72, 92, 78, 64, 68,  87,  69,  55,  56,  80,  109, 81,  87,
+                                        95, 98, 103, 104, 103, 62, 77, 113, 121, 112, 100, 120, 92, 101, 103, 99};
+  int best = 92;
+  qint64 bestError = std::numeric_limits<qint64>::max();
+  for (int quality = 1; quality <= 100; ++quality) {
+    const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
+    qint64 error = 0;
+    for (int i = 0; i < 64; ++i) {
+      const int expected = std::clamp((kStandard[i] * scale + 50) / 100, 1, 255);
+      error += std::abs(expected - int(table[i]));
+    }
+    if (error < bestError) {
+      bestError = error;
+      best = quality;
+    }
+  }
+  return best;
+}
+
+JpegFacts jpegFacts(const QByteArray& bytes) {
+  JpegFacts facts;
+  if (!bytes.startsWith("\xff\xd8")) return facts;
+  qsizetype at = 2;
+  while (at + 4 <= bytes.size() && quint8(bytes.at(at)) == 0xff) {
+    const quint8 marker = quint8(bytes.at(at + 1));
+    if (marker == 0xd9 || marker == 0xda) break;  // the picture's data from here
+    const qsizetype length = bigEndian16(bytes, at + 2);
+    if (length < 2 || at + 2 + length > bytes.size()) break;
+    if (isKeptMetadata(bytes, at, marker)) facts.metadata.append(bytes.mid(at, 2 + length));
+    if (marker == 0xdb && !facts.quality) {
+      const quint8 precisionAndId = quint8(bytes.at(at + 4));
+      const bool wide = precisionAndId >> 4;
+      if ((precisionAndId & 0x0f) == 0 && length >= 3 + (wide ? 128 : 64)) {
+        quint16 table[64];
+        for (int i = 0; i < 64; ++i)
+          table[i] = wide ? bigEndian16(bytes, at + 5 + 2 * i) : quint8(bytes.at(at + 5 + i));
+        facts.quality = estimatedQuality(table);
+      }
+    }
+    if ((marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc) && length >= 8)
+      facts.grey = quint8(bytes.at(at + 9)) == 1;
+    at += 2 + length;
+  }
+  return facts;
+}
+
+// An EXIF segment as kept under an upright picture: its orientation says "as stored", and the
+// small preview a camera puts in it (the picture before the edit, which could still show what a
+// redaction hid) is blanked and unlinked.
+QByteArray uprightExif(QByteArray segment) {
+  constexpr qsizetype kTiff = 4 + 6;  // marker, length, "Exif\0\0"
+  if (segment.size() < kTiff + 8) return segment;
+  const bool little = segment.at(kTiff) == 'I';
+  const auto read16 = [&](qsizetype at) -> quint32 {
+    if (at < 0 || at + 2 > segment.size()) return 0;
+    const quint8 a = quint8(segment.at(at)), b = quint8(segment.at(at + 1));
+    return little ? (a | (b << 8)) : ((a << 8) | b);
+  };
+  const auto read32 = [&](qsizetype at) -> quint32 {
+    return little ? (read16(at) | (read16(at + 2) << 16)) : ((read16(at) << 16) | read16(at + 2));
+  };
+  const auto write16 = [&](qsizetype at, quint32 value) {
+    if (at < 0 || at + 2 > segment.size()) return;
+    segment[at] = char(little ? value & 0xff : (value >> 8) & 0xff);
+    segment[at + 1] = char(little ? (value >> 8) & 0xff : value & 0xff);
+  };
+  const auto write32 = [&](qsizetype at, quint32 value) {
+    write16(little ? at : at + 2, value & 0xffff);
+    write16(little ? at + 2 : at, value >> 16);
+  };
+  const qsizetype ifd0 = kTiff + read32(kTiff + 4);
+  const quint32 entries = read16(ifd0);
+  for (quint32 i = 0; i < entries; ++i) {
+    const qsizetype entry = ifd0 + 2 + 12 * qsizetype(i);
+    if (read16(entry) == 0x0112 && read16(entry + 2) == 3) write16(entry + 8, 1);
+  }
+  const qsizetype next = ifd0 + 2 + 12 * qsizetype(entries);
+  if (const quint32 ifd1Offset = read32(next); ifd1Offset != 0) {
+    const qsizetype ifd1 = kTiff + ifd1Offset;
+    quint32 thumbnail = 0, thumbnailLength = 0;
+    for (quint32 i = 0, count = read16(ifd1); i < count; ++i) {
+      const qsizetype entry = ifd1 + 2 + 12 * qsizetype(i);
+      if (read16(entry) == 0x0201) thumbnail = read32(entry + 8);
+      if (read16(entry) == 0x0202) thumbnailLength = read32(entry + 8);
+    }
+    if (thumbnail && thumbnailLength && kTiff + qsizetype(thumbnail) + qsizetype(thumbnailLength) <= segment.size())
+      segment.replace(kTiff + thumbnail, thumbnailLength, QByteArray(qsizetype(thumbnailLength), '\0'));
+    write32(next, 0);
+  }
+  return segment;
+}
+
+// The written JPEG with the original's EXIF and ICC segments in place of any it has, right after
+// its JFIF header.
+QByteArray withMetadata(const QByteArray& written, const QList<QByteArray>& metadata) {
+  if (!written.startsWith("\xff\xd8")) return written;
+  QByteArray head = written.left(2);
+  QByteArray rest;
+  qsizetype at = 2;
+  qsizetype insertAt = 2;
+  while (at + 4 <= written.size() && quint8(written.at(at)) == 0xff) {
+    const quint8 marker = quint8(written.at(at + 1));
+    if (marker == 0xda || marker == 0xd9) break;
+    const qsizetype length = bigEndian16(written, at + 2);
+    if (length < 2 || at + 2 + length > written.size()) break;
+    if (!isKeptMetadata(written, at, marker)) {
+      if (marker == 0xe0 && insertAt == head.size()) {
+        head.append(written.mid(at, 2 + length));
+        insertAt = head.size();
+      } else {
+        rest.append(written.mid(at, 2 + length));
+      }
+    }
+    at += 2 + length;
+  }
+  for (const QByteArray& segment : metadata)
+    head.append(segment.at(1) == char(0xe1) ? uprightExif(segment) : segment);
+  return head + rest + written.mid(at);
+}
+
+bool replaceContents(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return false;
+  const bool ok = file.write(bytes) == bytes.size();
+  file.close();
+  return ok && file.error() == QFileDevice::NoError;
+}
+
+// A palette PNG stays one when the edited picture has no more colours than a palette holds.
+QImage asPaletteWhereItFits(const QImage& image, const QString& path) {
+  const QByteArray bytes = fileBytes(path);
+  // The IHDR chunk comes first: its colour type is byte 25 of the file; 3 is a palette.
+  if (bytes.size() < 26 || !bytes.startsWith("\x89PNG") || quint8(bytes.at(25)) != 3) return image;
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  QList<QRgb> colours;
+  QSet<QRgb> seen;
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x) {
+      if (seen.contains(line[x])) continue;
+      if (seen.size() == 256) {
+        qlog(QStringLiteral("Quillora: the edit has more colours than a palette holds; %1 is saved as RGB").arg(path));
+        return image;
+      }
+      seen.insert(line[x]);
+      colours.append(line[x]);
+    }
+  }
+  return argb.convertToFormat(QImage::Format_Indexed8, colours, Qt::ThresholdDither | Qt::AvoidDither);
+}
 
 }  // namespace
 
@@ -58,9 +269,27 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
                                                       : destination.absoluteFilePath();
   // The file keeps how it was encoded (a TIFF's compression, a JPEG's colour sampling): a
   // rewrite is neither several times larger nor coarser than what it replaces.
+  const bool replacing = QFileInfo::exists(finalPath);
+  QImage kept = image;
+  double quality = kLossyQuality;
+  JpegFacts jpeg;
+  if (replacing && (format == ImageFormat::png || format == ImageFormat::tiff)) kept = atDepthOf(image, finalPath);
+  if (replacing && format == ImageFormat::png && kept.depth() != 64) kept = asPaletteWhereItFits(kept, finalPath);
+  if (replacing && format == ImageFormat::jpeg) {
+    // Its quality, its grey and its EXIF and colour profile: the profile goes back in as it was,
+    // so the picture is not handed on with a colour space of its own.
+    jpeg = jpegFacts(fileBytes(finalPath));
+    if (jpeg.quality) quality = *jpeg.quality / 100.0;
+    if (jpeg.grey) kept = kept.convertToFormat(QImage::Format_Grayscale8);
+    kept.setColorSpace(QColorSpace());
+  }
   const ImageSaveResult staged = ImageIOEncoding::writeWithImageIO(
-      image, NoClobberFile::stagingPath(finalPath), format, kLossyQuality, KeptImageEncoding::of(finalPath, format));
+      kept, NoClobberFile::stagingPath(finalPath), format, quality, KeptImageEncoding::of(finalPath, format));
   if (!staged.ok()) return false;
+  if (!jpeg.metadata.isEmpty() && !replaceContents(staged.path, withMetadata(fileBytes(staged.path), jpeg.metadata))) {
+    QFile::remove(staged.path);
+    return false;
+  }
   if (QFileInfo::exists(finalPath)) QFile::setPermissions(staged.path, QFile::permissions(finalPath));
   if (std::rename(QFile::encodeName(staged.path).constData(), QFile::encodeName(finalPath).constData()) != 0) {
     QFile::remove(staged.path);

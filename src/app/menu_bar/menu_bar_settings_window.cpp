@@ -104,12 +104,13 @@ void MenuBarManager::createSettingsWindow(SettingsTab tab) {
   // The view's toolbar row sits in the drawn title bar, after the window buttons.
   if (auto* settingsView = qobject_cast<SettingsWindowView*>(view))
     window->chrome()->titleBar()->setLeadingAccessory(settingsView->toolbar());
-  window->setMinimumSize(SettingsWindowFrame::minimumSize);
+  const QList<QRect> screens = m_services.screenAreas ? m_services.screenAreas() : QList<QRect>{};
+  // The window opens inside the screen at every interface scale, though smaller than it would be.
+  window->setMinimumSize(SettingsWindowFrame::minimumSizeOn(screens));
   window->setMaximumSize(SettingsWindowFrame::maximumSize);
   m_settingsWindow = window;
   m_isSuppressingSettingsFramePersistence = true;
 
-  const QList<QRect> screens = m_services.screenAreas ? m_services.screenAreas() : QList<QRect>{};
   const QRect frame = SettingsWindowFrame::restoredFrameForWindow(*m_services.defaults, window->minimumSize(),
                                                                    window->maximumSize(), screens);
   window->setFrameByCode(frame);

@@ -5,6 +5,7 @@
 #include "settings/store/app_settings.h"
 
 #include <QDBusError>
+#include <QMetaMethod>
 #include <algorithm>
 
 using namespace QuilloraAppIntents;
@@ -29,6 +30,8 @@ bool QuilloraActionsBusService::publish(QDBusConnection connection) {
     qlog(QStringLiteral("⚠️ App Shortcuts: could not register ") + objectPath);
     return false;
   }
+  // `dbus-send` without --print-reply sends a signal, not a call: each action is taken that way too.
+  connection.connect(QString(), objectPath, interfaceName, QString(), this, SLOT(takeSignal(QDBusMessage)));
   if (!connection.registerService(serviceName)) {
     qlog(QStringLiteral("⚠️ App Shortcuts: the name ") + serviceName + QStringLiteral(" is taken: ") +
          connection.lastError().message());
@@ -36,6 +39,28 @@ bool QuilloraActionsBusService::publish(QDBusConnection connection) {
     return false;
   }
   return true;
+}
+
+void QuilloraActionsBusService::takeSignal(const QDBusMessage& message) {
+  const QByteArray name = message.member().toLatin1();
+  const QVariantList arguments = message.arguments();
+  const QMetaObject* meta = metaObject();
+  for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+    const QMetaMethod method = meta->method(i);
+    if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Public) continue;
+    if (method.name() != name || method.parameterCount() != arguments.size()) continue;
+    if (arguments.isEmpty()) {
+      method.invoke(this, Qt::DirectConnection);
+      return;
+    }
+    if (arguments.size() == 1 && arguments.first().metaType() == QMetaType::fromType<QString>() &&
+        method.parameterMetaType(0) == QMetaType::fromType<QString>()) {
+      method.invoke(this, Qt::DirectConnection, Q_ARG(QString, arguments.first().toString()));
+      return;
+    }
+  }
+  qlog(QStringLiteral("🚫 App Shortcuts: no action takes the signal ") + message.member() + QStringLiteral(" (") +
+       message.signature() + QLatin1Char(')'));
 }
 
 void QuilloraActionsBusService::perform(const LaunchAction& action) {
@@ -47,7 +72,8 @@ void QuilloraActionsBusService::perform(const LaunchAction& action) {
 
 void QuilloraActionsBusService::refuse(const QString& what, const QString& value) {
   const QString message = QStringLiteral("Unknown %1 “%2”").arg(what, value);
-  if (calledFromDBus()) sendErrorReply(QDBusError::InvalidArgs, message);
+  if (calledFromDBus() && this->message().type() == QDBusMessage::MethodCallMessage)
+    sendErrorReply(QDBusError::InvalidArgs, message);
   qlog(QStringLiteral("🚫 App Shortcuts: ") + message);
 }
 
@@ -64,6 +90,8 @@ void QuilloraActionsBusService::hotkey(const char* action) {
     if (m_targets.executeAction) m_targets.executeAction(QString::fromLatin1(action));
   });
 }
+
+void QuilloraActionsBusService::TakeScreenshot() { TakeScreenshot(QString()); }
 
 void QuilloraActionsBusService::TakeScreenshot(const QString& mode) {
   const std::optional<ScreenshotMode> chosen = screenshotMode(mode.isEmpty() ? QStringLiteral("fullscreen") : mode);
@@ -97,7 +125,8 @@ void QuilloraActionsBusService::SetRecordingEngine(const QString& engine) {
 
 void QuilloraActionsBusService::SetRecordingTarget(const QString& target) {
   if (!targetRawValues().contains(target)) return refuse(QStringLiteral("recording target"), target);
-  if (setRecordingTarget(target, m_settings) || !calledFromDBus()) return;
+  if (setRecordingTarget(target, m_settings) || !calledFromDBus() || message().type() != QDBusMessage::MethodCallMessage)
+    return;
   // A known target the current settings do not offer: the caller hears why.
   sendErrorReply(QDBusError::NotSupported,
                  m_settings.allowedRecordingTargets(true).contains(target)

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QObject>
 #include <functional>
 
@@ -14,6 +15,8 @@ class AppSettings;
 // action's choices is answered with InvalidArgs and does nothing; a recording target the current
 // engine and display setup do not offer is answered with NotSupported; an accepted action is
 // answered before it runs. RunHotkeyAction takes the identifiers of the hot-key dispatcher only.
+// Each action is also taken as a signal of its name on that path and interface: what `dbus-send`
+// sends when it is not told to wait for an answer.
 class QuilloraActionsBusService : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "com.orbitalquarry.Quillora.Actions")
@@ -30,6 +33,8 @@ class QuilloraActionsBusService : public QObject, protected QDBusContext {
   void perform(const QuilloraAppIntents::LaunchAction& action);
 
  public slots:
+  // The default mode when called without one.
+  void TakeScreenshot();
   void TakeScreenshot(const QString& mode);
   void ToggleRecording();
   void ToggleCamera();
@@ -42,6 +47,10 @@ class QuilloraActionsBusService : public QObject, protected QDBusContext {
   void SetRecordingTarget(const QString& target);
   // Any hot-key action by its identifier ("screenshot_selection"), as its hot key runs it.
   void RunHotkeyAction(const QString& action);
+
+ private slots:
+  // An action sent as a signal: run as the call of that name with the signal's arguments.
+  void takeSignal(const QDBusMessage& message);
 
  private:
   void refuse(const QString& what, const QString& value);

@@ -9,6 +9,7 @@
 #include "capture/screenshot/image_encoder_tools.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
@@ -64,8 +65,11 @@ KeptImageEncoding KeptImageEncoding::of(const QString& path, ImageFormat format)
     // An uncompressed file stays as Qt's writer makes it.
     const auto compression = TiffImageWriter::compressionOf(path);
     if (compression && !(*compression == TiffImageWriter::Compression{})) kept.tiffCompression = compression;
+    if (TiffImageWriter::pageCount(path) > 1) kept.tiffPagesFrom = path;
   } else if (format == ImageFormat::jpeg) {
     kept.jpegSampling = JpegEncoder::chromaSamplingOf(path);
+  } else if (format == ImageFormat::png) {
+    kept.pngColourProfile = true;
   }
   return kept;
 }
@@ -113,7 +117,10 @@ ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination
   }
   QString problem;
   std::function<bool(int fd, QString* error)> fill;
-  if (format == ImageFormat::png && PngEncoder::handles(image))
+  // A palette picture goes to Qt's writer, which keeps it a palette, and so does a rewrite of a
+  // picture with a colour profile, which Qt's writer keeps and ours does not.
+  if (format == ImageFormat::png && PngEncoder::handles(image) && image.format() != QImage::Format_Indexed8 &&
+      !(kept.pngColourProfile && image.colorSpace().isValid()))
     fill = [&](int fd, QString* error) { return PngEncoder::writeTo(fd, image, PngEncoder::Compression::fast, error); };
   else if (format == ImageFormat::jpeg && JpegEncoder::handles(image))
     fill = [&](int fd, QString* error) {
@@ -131,8 +138,11 @@ ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination
     return result;
   }
   bool written = false;
-  if (format == ImageFormat::tiff && kept.tiffCompression) {
-    written = TiffImageWriter::write(image, staged, *kept.tiffCompression, &problem);
+  if (format == ImageFormat::tiff && (kept.tiffCompression || image.depth() == 64 || !kept.tiffPagesFrom.isEmpty())) {
+    // libtiff keeps what Qt's writer cannot: the compression, 16-bit samples and the other pages.
+    written = TiffImageWriter::write(image, staged, kept.tiffCompression.value_or(TiffImageWriter::Compression{}), &problem);
+    if (written && !kept.tiffPagesFrom.isEmpty())
+      written = TiffImageWriter::appendPages(kept.tiffPagesFrom, 1, staged, &problem);
   } else if (format == ImageFormat::heic || format == ImageFormat::avif) {
     written = HeifImageWriter::write(image, staged,
                                      format == ImageFormat::heic ? HeifImageWriter::Codec::hevc : HeifImageWriter::Codec::av1,

@@ -30,10 +30,15 @@ struct ImageSaveResult {
 };
 
 // What a rewrite keeps of the file it replaces (the markup editor's save in place): a TIFF's
-// compression and a JPEG's chroma sampling. Empty, as for a new file: TIFF uncompressed, JPEG 4:2:0.
+// compression and other pages, a JPEG's chroma sampling, a PNG's colour profile. Empty, as for a
+// new file: TIFF uncompressed, JPEG 4:2:0.
 struct KeptImageEncoding {
   std::optional<TiffImageWriter::Compression> tiffCompression;
   std::optional<JpegEncoder::ChromaSampling> jpegSampling;
+  // A TIFF of several pages: the file whose pages after the first (the one edited) are kept.
+  QString tiffPagesFrom;
+  // A PNG keeps the colour profile its picture carries (read from the file it replaces).
+  bool pngColourProfile = false;
   // What the file at `path`, of `format`, was written with.
   static KeptImageEncoding of(const QString& path, ImageFormat format);
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -63,6 +64,83 @@ std::optional<Compression> compressionOf(const QString& path) {
   return found;
 }
 
+int pageCount(const QString& path) {
+  const TiffHandle tiff = openTiff(path, "r");
+  if (!tiff) return 0;
+  return int(TIFFNumberOfDirectories(tiff.get()));
+}
+
+bool appendPages(const QString& source, int firstPage, const QString& path, QString* error) {
+  const auto fail = [error](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  const TiffHandle from = openTiff(source, "r");
+  if (!from) return fail(QStringLiteral("the original could not be read"));
+  const TiffHandle to = openTiff(path, "a");
+  if (!to) return fail(QStringLiteral("the file could not be opened"));
+  TIFF* in = from.get();
+  TIFF* out = to.get();
+  const int pages = int(TIFFNumberOfDirectories(in));
+  for (int page = firstPage; page < pages; ++page) {
+    if (!TIFFSetDirectory(in, tdir_t(page))) return fail(QStringLiteral("a page could not be read"));
+    // The page's own tags, then its compressed data as it was: its pixels stay exactly as stored.
+    const auto copy16 = [&](ttag_t tag) {
+      uint16_t value = 0;
+      if (TIFFGetField(in, tag, &value) == 1) TIFFSetField(out, tag, value);
+    };
+    const auto copy32 = [&](ttag_t tag) {
+      uint32_t value = 0;
+      if (TIFFGetField(in, tag, &value) == 1) TIFFSetField(out, tag, value);
+    };
+    const auto copyFloat = [&](ttag_t tag) {
+      float value = 0;
+      if (TIFFGetField(in, tag, &value) == 1) TIFFSetField(out, tag, value);
+    };
+    copy32(TIFFTAG_IMAGEWIDTH);
+    copy32(TIFFTAG_IMAGELENGTH);
+    for (ttag_t tag : {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_PHOTOMETRIC, TIFFTAG_PLANARCONFIG,
+                       TIFFTAG_COMPRESSION, TIFFTAG_PREDICTOR, TIFFTAG_FILLORDER, TIFFTAG_ORIENTATION,
+                       TIFFTAG_SAMPLEFORMAT, TIFFTAG_RESOLUTIONUNIT, TIFFTAG_SUBFILETYPE})
+      copy16(tag);
+    copyFloat(TIFFTAG_XRESOLUTION);
+    copyFloat(TIFFTAG_YRESOLUTION);
+    uint16_t extraCount = 0;
+    uint16_t* extra = nullptr;
+    if (TIFFGetField(in, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) == 1) TIFFSetField(out, TIFFTAG_EXTRASAMPLES, extraCount, extra);
+    uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    if (TIFFGetField(in, TIFFTAG_COLORMAP, &red, &green, &blue) == 1) TIFFSetField(out, TIFFTAG_COLORMAP, red, green, blue);
+    uint32_t tablesSize = 0;
+    void* tables = nullptr;
+    if (TIFFGetField(in, TIFFTAG_JPEGTABLES, &tablesSize, &tables) == 1) TIFFSetField(out, TIFFTAG_JPEGTABLES, tablesSize, tables);
+    uint32_t iccSize = 0;
+    void* icc = nullptr;
+    if (TIFFGetField(in, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1) TIFFSetField(out, TIFFTAG_ICCPROFILE, iccSize, icc);
+    const bool tiled = TIFFIsTiled(in);
+    if (tiled) {
+      copy32(TIFFTAG_TILEWIDTH);
+      copy32(TIFFTAG_TILELENGTH);
+    } else {
+      copy32(TIFFTAG_ROWSPERSTRIP);
+    }
+    const uint32_t chunks = tiled ? TIFFNumberOfTiles(in) : TIFFNumberOfStrips(in);
+    QByteArray buffer;
+    for (uint32_t chunk = 0; chunk < chunks; ++chunk) {
+      const uint64_t size = TIFFGetStrileByteCount(in, chunk);
+      buffer.resize(qsizetype(size));
+      const tmsize_t read = tiled ? TIFFReadRawTile(in, chunk, buffer.data(), tmsize_t(size))
+                                  : TIFFReadRawStrip(in, chunk, buffer.data(), tmsize_t(size));
+      if (read < 0) return fail(QStringLiteral("a page could not be read"));
+      const tmsize_t written = tiled ? TIFFWriteRawTile(out, chunk, buffer.data(), read)
+                                     : TIFFWriteRawStrip(out, chunk, buffer.data(), read);
+      if (written != read) return fail(QStringLiteral("the file could not be written"));
+    }
+    if (TIFFWriteDirectory(out) != 1) return fail(QStringLiteral("the file could not be written"));
+  }
+  if (TIFFFlush(out) != 1) return fail(QStringLiteral("the file could not be written"));
+  return true;
+}
+
 bool write(const QImage& image, const QString& path, const Compression& compression, QString* error) {
   const auto fail = [error](const QString& why) {
     if (error) *error = why;
@@ -70,7 +148,11 @@ bool write(const QImage& image, const QString& path, const Compression& compress
   };
   if (image.isNull()) return fail(QStringLiteral("the image is empty"));
   const bool alpha = translucent(image);
-  const QImage rows = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+  // A picture of 16 bits a sample (what a 16-bit file was read as) keeps them.
+  const bool deep = image.depth() == 64;
+  const uint16_t bits = deep ? 16 : 8;
+  const QImage rows = image.convertToFormat(deep ? QImage::Format_RGBA64
+                                                 : (alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888));
   if (rows.isNull()) return fail(QStringLiteral("out of memory"));
   const TiffHandle tiff = openTiff(path, "w");
   if (!tiff) return fail(QStringLiteral("the file could not be created"));
@@ -79,7 +161,7 @@ bool write(const QImage& image, const QString& path, const Compression& compress
   const uint16_t samples = alpha ? 4 : 3;
   TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(rows.width()));
   TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(rows.height()));
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
   TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
   TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
   TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
@@ -91,16 +173,24 @@ bool write(const QImage& image, const QString& path, const Compression& compress
   if (takesPredictor(chosen.scheme)) TIFFSetField(t, TIFFTAG_PREDICTOR, uint16_t(chosen.predictor));
   // Strips of about half a megabyte: LZW and Deflate start afresh with each strip, and libtiff's
   // default of 8 KB (two rows of a screenshot) compresses far worse than other writers do.
-  const qsizetype rowBytes = qsizetype(rows.width()) * samples;
+  const qsizetype rowBytes = qsizetype(rows.width()) * samples * (bits / 8);
   TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(std::max<qsizetype>(1, kStripBytes / rowBytes)));
   if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
     TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
     TIFFSetField(t, TIFFTAG_XRESOLUTION, float(std::round(image.dotsPerMeterX() * 0.0254)));
     TIFFSetField(t, TIFFTAG_YRESOLUTION, float(std::round(image.dotsPerMeterY() * 0.0254)));
   }
+  QByteArray line(rowBytes, Qt::Uninitialized);
   for (int y = 0; y < rows.height(); ++y) {
     // libtiff may encode the row in place (the predictor): it gets a copy.
-    QByteArray line(reinterpret_cast<const char*>(rows.constScanLine(y)), qsizetype(rows.width()) * samples);
+    if (deep) {
+      const auto* from = reinterpret_cast<const quint16*>(rows.constScanLine(y));
+      auto* to = reinterpret_cast<quint16*>(line.data());
+      for (int x = 0; x < rows.width(); ++x)
+        for (int c = 0; c < samples; ++c) to[x * samples + c] = from[x * 4 + c];
+    } else {
+      memcpy(line.data(), rows.constScanLine(y), size_t(rowBytes));
+    }
     if (TIFFWriteScanline(t, line.data(), uint32_t(y), 0) < 0)
       return fail(QStringLiteral("the file could not be written"));
   }

@@ -20,7 +20,15 @@ struct Compression {
 // The compression of the first image of the TIFF at `path`; none when libtiff cannot read it.
 std::optional<Compression> compressionOf(const QString& path);
 
-// Writes `image` at `path` as 8-bit RGB (RGBA with unassociated alpha when a pixel is translucent)
+// How many pages (directories) the TIFF at `path` has; 0 when libtiff cannot read it.
+int pageCount(const QString& path);
+
+// Appends the pages of `source` from `firstPage` on to the TIFF at `path`, each with its own tags
+// and its compressed data copied as it is, so that their pixels are exactly what they were.
+bool appendPages(const QString& source, int firstPage, const QString& path, QString* error = nullptr);
+
+// Writes `image` at `path` as 8-bit RGB (RGBA with unassociated alpha when a pixel is translucent;
+// 16 bits a sample for a picture of 16-bit samples)
 // at its resolution, compressed as asked; a scheme this libtiff cannot encode (JPEG inside a TIFF
 // among them) becomes LZW with the horizontal predictor. False with `error` set when it fails
 // (a full disk); what was left at `path` is the caller's to remove.

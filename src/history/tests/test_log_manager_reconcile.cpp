@@ -30,6 +30,37 @@ QStringList recordNames(const QList<LogManager::LogEvent>& events) {
 bool waitForRun(LogManager& manager, QSignalSpy& finished, int runs = 1) {
   return QTest::qWaitFor([&] { return finished.count() >= runs && !manager.isReconcilingCaptureHistory(); }, 5000);
 }
+// Another program saves over the capture the usual way (a new file renamed into place) and the
+// file is renamed at once after, before a run can see the new file in its place.
+bool outsideSaveThenRename(const QString& shot, const QString& renamed) {
+  QProcess convert;
+  convert.setStandardInputFile(QProcess::nullDevice());
+  const QString staged = QFileInfo(shot).absolutePath() + "/t";
+  convert.start(QStringLiteral("/usr/bin/convert"), {shot, QStringLiteral("-negate"), QStringLiteral("PNG:") + staged});
+  if (!convert.waitForFinished(30000) || convert.exitCode() != 0) return false;
+  return std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(shot).constData()) == 0 &&
+         std::rename(QFile::encodeName(shot).constData(), QFile::encodeName(renamed).constData()) == 0;
+}
+
+// Every record kept, each found at a file whose size it records.
+QString unkeptRecords(LogManager& manager, int expected) {
+  QStringList problems;
+  if (manager.events().size() != expected)
+    problems << QStringLiteral("%1 of %2 kept: %3").arg(manager.events().size()).arg(expected).arg(recordNames(manager.events()).join(", "));
+  for (const auto& event : manager.events()) {
+    const std::optional<QString> path = manager.resolvedFileURL(event);
+    if (!path) problems << event.fileName + " not found";
+    else if (QFileInfo(*path).size() != event.fileSize)
+      problems << QStringLiteral("%1: %2 recorded, %3 on disk").arg(event.fileName).arg(event.fileSize).arg(QFileInfo(*path).size());
+  }
+  return problems.join("; ");
+}
+
+QString writePicture(const QString& path, int seed) {
+  QImage picture(64 + seed, 48, QImage::Format_RGB32);
+  picture.fill(QColor(30 + 20 * seed, 140, 220 - 15 * seed));
+  return picture.save(path, "PNG") ? path : QString();
+}
 }  // namespace
 
 class LogManagerReconcileTest : public QObject {
@@ -289,6 +320,84 @@ class LogManagerReconcileTest : public QObject {
     QCOMPARE(recordNames(manager.events()), (QStringList{"Renamed.png", "Other.png"}));
     QCOMPARE(manager.events()[0].fileSize, QFileInfo(renamed).size());
     QCOMPARE(manager.resolvedFileURL(manager.events()[0]), std::optional<QString>(renamed));
+  }
+
+  // The three ways an outside save and a rename come too close together for a run to see the new
+  // file in its place, ten times each: with the application stopped meanwhile, both moves at once
+  // while it runs, and in ~/Documents after the record followed the file there.
+  void anOutsideSaveAndARenameTogetherKeepTheRecord_data() {
+    QTest::addColumn<QString>("door");
+    QTest::newRow("stopped") << "stopped";
+    QTest::newRow("running") << "running";
+    QTest::newRow("followed to Documents") << "documents";
+  }
+  void anOutsideSaveAndARenameTogetherKeepTheRecord() {
+    QFETCH(QString, door);
+    HistoryFixture f;
+    const QString documents = f.home.filePath("Documents");
+    QVERIFY(QDir().mkpath(documents));
+    QStringList files;
+    for (int i = 0; i < 5; ++i) files << writePicture(f.captures + QStringLiteral("/Shot %1.png").arg(i), i);
+    auto manager = std::make_unique<LogManager>(f.store, f.access(), Scheduler::main());
+    QStringList ids;
+    for (const QString& path : files) {
+      const auto added = manager->addEvent(path, Type::screenshot);
+      QVERIFY(added);
+      ids << added->id;
+    }
+    const auto fileOf = [&](const QString& id) -> std::optional<QString> {
+      for (const auto& event : manager->events())
+        if (event.id == id) return manager->resolvedFileURL(event);
+      return std::nullopt;
+    };
+    const auto start = [&] {
+      // A new start of the application: its first run is the one after the output folder is ready.
+      manager->flushWrites();
+      manager.reset();
+      manager = std::make_unique<LogManager>(f.store, f.access(), Scheduler::main());
+      QSignalSpy finished(manager.get(), &LogManager::isReconcilingChanged);
+      manager->finishInitializationAfterOutputAccess();
+      return waitForRun(*manager, finished);
+    };
+    if (door == "stopped") QVERIFY(start());
+    else QVERIFY(HistoryFixture::reconcileOnce(*manager));
+
+    for (int round = 0; round < 10; ++round) {
+      const int k = round % 5;
+      QString& shot = files[k];
+      if (door == "documents") {
+        // Moved to the other folder first, and followed there.
+        const QString folder = QFileInfo(shot).absolutePath() == documents ? f.captures : documents;
+        const QString moved = folder + "/" + QFileInfo(shot).fileName();
+        QVERIFY(QFile::rename(shot, moved));
+        shot = moved;
+        QVERIFY(HistoryFixture::reconcileOnce(*manager));
+        QVERIFY2(unkeptRecords(*manager, 5).isEmpty(), qPrintable(unkeptRecords(*manager, 5)));
+      }
+      const QString renamed = QFileInfo(shot).absolutePath() + QStringLiteral("/Renamed %1.png").arg(round);
+      QVERIFY(outsideSaveThenRename(shot, renamed));
+      shot = renamed;
+      if (door == "stopped") QVERIFY(start());
+      else QVERIFY(HistoryFixture::reconcileOnce(*manager));
+      const QString problems = unkeptRecords(*manager, 5);
+      QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(problems)));
+      QCOMPARE(fileOf(ids[k]), std::optional<QString>(renamed));
+    }
+  }
+
+  // A capture deleted while two other files appeared in its folder: which one, if any, took its
+  // place cannot be told, so the record goes and neither file is taken.
+  void aGoneRecordTakesNoFileWhenItCannotTellWhich() {
+    HistoryFixture f;
+    const QString shot = writePicture(f.captures + "/Shot.png", 1);
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    QVERIFY(manager.addEvent(shot, Type::screenshot));
+    QVERIFY(HistoryFixture::reconcileOnce(manager));
+    QVERIFY(QFile::remove(shot));
+    QVERIFY(!writePicture(f.captures + "/Other 1.png", 2).isEmpty());
+    QVERIFY(!writePicture(f.captures + "/Other 2.png", 3).isEmpty());
+    QVERIFY(HistoryFixture::reconcileOnce(manager));
+    QVERIFY(manager.events().isEmpty());
   }
 
   void storeRenameAndTrash() {

@@ -96,6 +96,36 @@ class CaptureHistoryRowsSessionTest : public QObject {
     QCOMPARE(dbusStringList(call.arguments.at(0)), QStringList({QUrl::fromLocalFile(shot).toString(QUrl::FullyEncoded)}));
   }
 
+  // The "…" menu wears the row's colours: on a dark theme it is dark, its items light.
+  void theMoreMenuWearsTheRowsColours() {
+    HistoryFixture f;
+    const QString shot = f.captures + "/Screenshot One.png";
+    QVERIFY(rowsTestImage().save(shot));
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    manager.addEvent(shot, LogManager::EventType::screenshot);
+    QWidget list;
+    QPalette dark = list.palette();
+    dark.setColor(QPalette::Window, QColor(30, 30, 32));
+    dark.setColor(QPalette::WindowText, QColor(235, 235, 235));
+    dark.setColor(QPalette::Base, QColor(24, 24, 26));
+    dark.setColor(QPalette::Text, QColor(235, 235, 235));
+    dark.setColor(QPalette::Button, QColor(44, 44, 46));
+    dark.setColor(QPalette::ButtonText, QColor(235, 235, 235));
+    list.setPalette(dark);
+    auto* row = new CaptureHistoryRowView(CaptureHistoryItem(manager.events().first()), manager, nullptr);
+    row->setParent(&list);
+    list.resize(480, 64);
+    row->resize(480, 64);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    row->moreButton()->click();
+    QTRY_VERIFY(row->moreMenu()->isVisible());
+    const QImage menu = row->moreMenu()->grab().toImage();
+    const QColor middle = menu.pixelColor(menu.width() - 4, menu.height() / 2);
+    row->moreMenu()->hide();
+    QVERIFY2(middle.lightness() < 90, qPrintable(middle.name()));
+  }
+
   void aTrashedRecordsRowIsDimmedAndOffersNoConversion() {
     HistoryFixture f;
     const QString movie = f.write("Recording Two.mp4", "not really a movie");

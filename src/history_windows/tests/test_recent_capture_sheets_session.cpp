@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QProcess>
 #include <QTest>
 #include <cmath>
 #include <cstdio>
@@ -227,6 +228,32 @@ class RecentCaptureSheetsSessionTest : public QObject {
     QVERIFY(!QFile::exists(a));
     manager.flushWrites();
     QVERIFY(HistoryFixture::read(f.store).contains("c.png"));
+  }
+
+  // Escape is Cancel: the sheet closes with the name typed and the file keeps its own; the sheet
+  // promises no more than the list can follow.
+  void escapeClosesTheRenameSheetAndRenamesNothing() {
+    HistoryFixture f;
+    const QString a = writeSheetShot(f.captures + "/a.png");
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    const LogManager::LogEvent event = *manager.addEvent(a, LogManager::EventType::screenshot);
+    CaptureHistorySheetContents::registerContents([&manager]() -> LogManager& { return manager; });
+    auto* sheet = openSheet<RecentCaptureRenameSheet>(GuideWindowID::captureRename,
+                                                      GuideWindowPayload::Case::captureRename, event);
+    QVERIFY(sheet);
+    for (const QLabel* label : sheet->findChildren<QLabel*>())
+      QVERIFY2(!label->text().contains("automatically"), qPrintable(label->text()));
+    sheet->nameField()->setText("Other");
+    QWidget* window = GuideWindowController::windowFor(GuideWindowID::captureRename);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    sheet->nameField()->setFocus();
+    QProcess key;
+    key.start("/usr/bin/xdotool", {"key", "--clearmodifiers", "Escape"});
+    QVERIFY(key.waitForFinished(10000));
+    QTRY_VERIFY(!GuideWindowController::openControllers().contains(GuideWindowID::captureRename));
+    QVERIFY(QFile::exists(a));
+    QVERIFY(!QFile::exists(f.captures + "/Other.png"));
   }
 
   void deleteMovesToTheTrashClosesAndTheRowGoes() {

@@ -2,6 +2,7 @@
 
 #include "markup/views/annotation_color_controls.h"
 #include "markup/views/annotation_color_panel_controller.h"
+#include "ui/theme/theme_paint.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>
@@ -38,6 +39,34 @@ class AnnotationColorControlsTest : public QObject {
     controls.setCurrentColor(*AnnotationColor::fromString("#123456"));
     QVERIFY(!ringPixels(white));
     QCOMPARE(controls.hexButton()->toolTip(), QString("Copy HEX Color"));
+  }
+
+  // A swatch of the bar's own colour (black under high contrast, white on a light bar) is still
+  // told apart from the bar: its edge makes 3:1 with it.
+  void aSwatchOfTheBarsColourKeepsAVisibleEdge_data() {
+    QTest::addColumn<QString>("color");
+    QTest::addColumn<QColor>("bar");
+    QTest::newRow("black on high contrast") << "black" << QColor(Qt::black);
+    QTest::newRow("white on a light bar") << "white" << QColor(246, 246, 246);
+    QTest::newRow("black on a dark bar") << "black" << QColor(30, 30, 30);
+  }
+  void aSwatchOfTheBarsColourKeepsAVisibleEdge() {
+    QFETCH(QString, color);
+    QFETCH(QColor, bar);
+    AnnotationColorControls controls(AnnotationColor::red(), 19, 3, QColor(Qt::blue));
+    QPalette palette = controls.palette();
+    palette.setColor(QPalette::Window, bar);
+    controls.setPalette(palette);
+    QAbstractButton* swatch = controls.swatchButton(*AnnotationColor::fromString(color));
+    QVERIFY(swatch);
+    QImage shot(swatch->size(), QImage::Format_ARGB32);
+    shot.fill(bar);
+    swatch->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    double best = 1;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        best = std::max(best, ThemePaint::contrastRatio(shot.pixelColor(x, y), bar));
+    QVERIFY2(best >= 3, qPrintable(QString::number(best)));
   }
 
   void paletteSymbolContrastsWithTheFill_data() {

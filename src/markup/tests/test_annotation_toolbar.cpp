@@ -2,7 +2,10 @@
 
 #include "markup/views/annotation_tool_shortcut_monitor.h"
 #include "markup/views/annotation_toolbar.h"
+#include "ui/theme/theme_paint.h"
 #include "ui/theme/views/themed_slider.h"
+
+#include <QAbstractButton>
 
 #include <QLineEdit>
 #include <QTest>
@@ -38,6 +41,43 @@ class TestAnnotationToolbar : public QObject {
     QTEST(range->lower, "lower");
     QTEST(range->upper, "upper");
     QTEST(range->step, "step");
+  }
+
+  // The chosen segment's label reads on its tinted fill, 4.5:1 at least, whatever the accent and
+  // the bar: a mid blue accent on the high-contrast theme's black bar, a light one on a light bar.
+  void theChosenSegmentsLabelReads_data() {
+    QTest::addColumn<QColor>("accent");
+    QTest::addColumn<QColor>("bar");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("blue on black") << QColor(0, 90, 200) << QColor(Qt::black) << QColor(Qt::white);
+    QTest::newRow("light blue on a light bar") << QColor(90, 170, 255) << QColor(246, 246, 246) << QColor(20, 20, 20);
+  }
+  void theChosenSegmentsLabelReads() {
+    QFETCH(QColor, accent);
+    QFETCH(QColor, bar);
+    QFETCH(QColor, text);
+    AnnotationToolbar toolbar(accent);
+    QPalette palette = toolbar.palette();
+    palette.setColor(QPalette::Window, bar);
+    palette.setColor(QPalette::WindowText, text);
+    toolbar.setPalette(palette);
+    AnnotationToolbarState state;
+    state.currentTool = AnnotationTool::pixelate;
+    state.redactionMode = RedactionMode::blur;
+    toolbar.setState(state);
+    QAbstractButton* chosen = nullptr;
+    for (auto* button : toolbar.optionsGroup()->findChildren<QAbstractButton*>())
+      if (button->text() == QStringLiteral("Blur")) chosen = button;
+    QVERIFY(chosen && chosen->isChecked());
+    QImage shot(chosen->size(), QImage::Format_ARGB32);
+    shot.fill(bar);
+    chosen->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor fill = shot.pixelColor(4, shot.height() / 2);
+    double best = 1;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 6; x < shot.width() - 6; ++x)
+        best = std::max(best, ThemePaint::contrastRatio(shot.pixelColor(x, y), fill));
+    QVERIFY2(best >= 4.5, qPrintable(QStringLiteral("%1 on %2").arg(best).arg(fill.name())));
   }
 
   void optionsFollowTheTool() {

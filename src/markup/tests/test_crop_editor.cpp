@@ -1,4 +1,6 @@
 #include "platform/testing/test_registry.h"
+#include "markup/annotation_renderer.h"
+#include "ui/theme/theme_symbol.h"
 
 #include "markup/tests/markup_test_support.h"
 #include "markup/views/add_custom_crop_ratio_sheet.h"
@@ -49,6 +51,44 @@ class CropEditorTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // A crop dragged to fractional edges is written at the size the toolbar shows: 797 × 797, not
+  // the 798 × 798 its edges widened to whole pixels would make.
+  void theWrittenCropHasTheSizeShown() {
+    EditorHarness h({1000, 1000});
+    h.model().setCropRect(QRectF(10.4, 20.6, 797.3, 797.4));
+    QCOMPARE(h.model().outputWidthDraft(), QStringLiteral("797"));
+    QCOMPARE(h.model().outputHeightDraft(), QStringLiteral("797"));
+    const CropEditorModel::Result result = h.model().result();
+    QVERIFY(result.cropRect);
+    const std::optional<QImage> written =
+        AnnotationRenderer::render(h.model().displayImage(), {}, result.cropRect);
+    QVERIFY(written);
+    QCOMPARE(written->size(), QSize(797, 797));
+    // At the far edge the size still fits the picture.
+    h.model().setCropRect(QRectF(0.5, 0.5, 999.5, 999.5));
+    const std::optional<QImage> whole = AnnotationRenderer::render(h.model().displayImage(), {}, h.model().result().cropRect);
+    QVERIFY(whole);
+    QVERIFY(whole->width() <= 1000 && whole->height() <= 1000);
+  }
+
+  // The output lock shows a drawn padlock, locked and open, never a character a font may lack.
+  void theOutputLockShowsASymbol() {
+    EditorHarness h({1000, 800});
+    h.model().setResizeOutputEnabled(true);
+    auto* lock = h.view->findChild<QToolButton*>(QStringLiteral("outputAspectLock"));
+    QVERIFY(lock);
+    QVERIFY(ThemeSymbol::exists(QStringLiteral("lock.fill")) && ThemeSymbol::exists(QStringLiteral("lock")));
+    for (int turn = 0; turn < 2; ++turn) {
+      QVERIFY(lock->text().isEmpty());
+      const QImage icon = lock->icon().pixmap(QSize(14, 14)).toImage();
+      int inked = 0;
+      for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) inked += qAlpha(icon.pixel(x, y)) > 128;
+      QVERIFY2(inked > 10, qPrintable(QString::number(inked)));
+      lock->click();
+    }
+  }
+
   void presetKeysRecordHistoryThatUndoAndRedoReplay() {
     EditorHarness h({1000, 500});
     const QRectF whole(0, 0, 1000, 500);

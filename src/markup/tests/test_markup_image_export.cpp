@@ -1,8 +1,10 @@
 #include "platform/testing/test_registry.h"
 #include "capture/screenshot/image_io_encoding.h"
+#include "history/capture_image_decoding.h"
 #include "markup/markup_image_export.h"
 #include "markup_test_support.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -217,6 +219,225 @@ class MarkupImageExportTest : public QObject {
     QVERIFY2(QFileInfo(shot).size() <= size * 6 / 5,
              qPrintable(QStringLiteral("%1 bytes, %2 before").arg(QFileInfo(shot).size()).arg(size)));
     QCOMPARE(QImage(shot).size(), edited.size());
+  }
+
+  // A one-rectangle edit saved in place writes what the file was, as ImageMagick reads it: every
+  // page, the bit depth and the compression; outside the rectangle (and on the other pages) the
+  // pixels are exactly what they were.
+  void aSaveInPlaceKeepsPagesAndDepth_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("make");  // ImageMagick's arguments before the file's name
+    const QStringList deep{"-size", "640x400", "gradient:#102030-#f0d0a0", "-depth", "16"};
+    const QStringList second{"-size", "640x400", "gradient:#80ff20-#2010f0", "-depth", "16"};
+    QTest::newRow("2-page LZW TIFF") << "Shot.tif" << (deep + second + QStringList{"-compress", "lzw"});
+    QTest::newRow("16-bit TIFF") << "Shot.tiff" << deep;
+    QTest::newRow("16-bit Deflate TIFF") << "Shot.tif" << (deep + QStringList{"-compress", "zip"});
+    QTest::newRow("16-bit PNG") << "Shot.png" << deep;
+  }
+  void aSaveInPlaceKeepsPagesAndDepth() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, make);
+    QTemporaryDir folder;
+    const QString shot = folder.filePath(name);
+    QCOMPARE(magick("convert", make + QStringList{shot}), QString());
+    const QString before = folder.filePath("before." + QFileInfo(name).suffix());
+    QVERIFY(QFile::copy(shot, before));
+    const QString layout = "%p:%z:%C:%wx%h;";
+    const QString described = magick("identify", {"-format", layout, shot});
+
+    QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(!edited.isNull());
+    const QRect area(100, 100, 120, 40);
+    QPainter(&edited).fillRect(area, QColor(240, 30, 30));
+    QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+
+    QCOMPARE(magick("identify", {"-format", layout, shot}), described);
+    const QColor drawn = loadImagePixels(shot).pixelColor(area.center());
+    QVERIFY2(drawn.red() > 230 && drawn.green() < 40, qPrintable(drawn.name()));
+    // Outside the rectangle: both covered a little beyond it, then compared exactly.
+    const QString cover = QStringLiteral("rectangle %1,%2 %3,%4")
+                              .arg(area.left() - 2)
+                              .arg(area.top() - 2)
+                              .arg(area.right() + 2)
+                              .arg(area.bottom() + 2);
+    const QString a = folder.filePath("a.miff"), b = folder.filePath("b.miff");
+    QCOMPARE(magick("convert", {before + "[0]", "-fill", "black", "-draw", cover, a}), QString());
+    QCOMPARE(magick("convert", {shot + "[0]", "-fill", "black", "-draw", cover, b}), QString());
+    QCOMPARE(magick("compare", {"-metric", "AE", a, b, "null:"}), QStringLiteral("0"));
+    const int pages = int(described.count(';'));
+    for (int page = 1; page < pages; ++page)
+      QCOMPARE(magick("compare", {"-metric", "AE", before + QStringLiteral("[%1]").arg(page),
+                                  shot + QStringLiteral("[%1]").arg(page), "null:"}),
+               QStringLiteral("0"));
+  }
+
+  // The same for what a palette PNG, a grey JPEG and a camera's JPEG are: the colour type, the
+  // quality the file was made at (as ImageMagick estimates it from its tables), the EXIF and the
+  // colour profile. A JPEG is encoded anew, so outside the rectangle it is close, not equal.
+  void aSaveInPlaceKeepsColourTypeQualityAndMetadata_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("make");
+    QTest::addColumn<QString>("layout");  // what identify reports, the same before and after
+    QTest::addColumn<bool>("withMetadata");
+    const QStringList picture{"-size", "640x400", "gradient:#203040-#e0c090"};
+    QTest::newRow("palette PNG") << "Shot.png" << (picture + QStringList{"-colors", "64", "-type", "Palette"})
+                                 << "%[type]:%[png:IHDR.color-type-orig]" << false;
+    QTest::newRow("grey JPEG") << "Shot.jpg" << (picture + QStringList{"-colorspace", "Gray", "-quality", "90"})
+                               << "%[colorspace]:%[channels]:%Q" << false;
+    QTest::newRow("quality-90 JPEG with EXIF and ICC")
+        << "Shot.jpeg" << (picture + QStringList{"-quality", "90", "-sampling-factor", "4:2:0"})
+        << "%[colorspace]:%Q:%[jpeg:sampling-factor]:%[EXIF:ImageDescription]:%[EXIF:Orientation]" << true;
+  }
+  void aSaveInPlaceKeepsColourTypeQualityAndMetadata() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, make);
+    QFETCH(QString, layout);
+    QFETCH(bool, withMetadata);
+    QTemporaryDir folder;
+    const QString shot = folder.filePath(name);
+    QStringList arguments = make;
+    if (withMetadata) {
+      const QString icc = folder.filePath("display.icc");
+      QFile profile(icc);
+      QVERIFY(profile.open(QIODevice::WriteOnly));
+      profile.write(QColorSpace(QColorSpace::DisplayP3).iccProfile());
+      profile.close();
+      arguments << "-profile" << icc;
+    }
+    QCOMPARE(magick("convert", arguments + QStringList{shot}), QString());
+    if (withMetadata) {
+      // EXIF after the start marker: ImageDescription "abc" and Orientation 1, and a small
+      // preview in a second directory (the picture before the edit).
+      const QByteArray thumbnail = QByteArray::fromHex("ffd8") + QByteArray(40, 'T') + QByteArray::fromHex("ffd9");
+      QByteArray tiff = QByteArray::fromHex("49492a0008000000");
+      tiff += QByteArray::fromHex("0200" "0e01" "0200" "04000000") + QByteArray("abc\0", 4) +
+              QByteArray::fromHex("1201" "0300" "01000000" "01000000") + QByteArray::fromHex("26000000");
+      tiff += QByteArray::fromHex("0200" "0102" "0400" "01000000" "44000000" "0202" "0400" "01000000") +
+              QByteArray(1, char(thumbnail.size())) + QByteArray::fromHex("000000") + QByteArray::fromHex("00000000");
+      QCOMPARE(tiff.size(), 0x44);
+      tiff += thumbnail;
+      const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+      QByteArray app1 = QByteArray::fromHex("ffe1");
+      app1.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xff)).append(exif);
+      QByteArray bytes = contents(shot);
+      bytes.insert(2, app1);
+      QFile file(shot);
+      QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write(bytes);
+    }
+    const QString before = folder.filePath("before." + QFileInfo(name).suffix());
+    QVERIFY(QFile::copy(shot, before));
+    const QString described = magick("identify", {"-format", layout, shot});
+    QVERIFY2(!described.contains("unknown", Qt::CaseInsensitive), qPrintable(described));
+
+    QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(!edited.isNull());
+    const QRect area(96, 96, 128, 48);
+    QPainter(&edited).fillRect(area, QColor(240, 30, 30));
+    QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+
+    const QString after = magick("identify", {"-format", layout, shot});
+    if (layout.contains("%Q")) {
+      // The quality is estimated: within one of what it was; the rest exactly as it was.
+      const int at = int(layout.split(':').indexOf("%Q"));
+      QStringList now = after.split(':'), was = described.split(':');
+      QVERIFY2(std::abs(now.takeAt(at).toInt() - was.takeAt(at).toInt()) <= 1,
+               qPrintable(after + " / " + described));
+      QCOMPARE(now, was);
+    } else {
+      QCOMPARE(after, described);
+    }
+    if (withMetadata) {
+      const QString iccBefore = folder.filePath("before.icc"), iccAfter = folder.filePath("after.icc");
+      QCOMPARE(magick("convert", {before, iccBefore}), QString());
+      QCOMPARE(magick("convert", {shot, iccAfter}), QString());
+      QVERIFY(!contents(iccBefore).isEmpty());
+      QCOMPARE(contents(iccAfter), contents(iccBefore));
+      // The preview of the picture before the edit is not carried along.
+      QVERIFY(!contents(shot).contains(QByteArray(40, 'T')));
+    }
+    const QString cover = QStringLiteral("rectangle %1,%2 %3,%4")
+                              .arg(area.left() - 8)
+                              .arg(area.top() - 8)
+                              .arg(area.right() + 8)
+                              .arg(area.bottom() + 8);
+    const QString a = folder.filePath("a.miff"), b = folder.filePath("b.miff");
+    QCOMPARE(magick("convert", {before, "-fill", "black", "-draw", cover, a}), QString());
+    QCOMPARE(magick("convert", {shot, "-fill", "black", "-draw", cover, b}), QString());
+    if (name.endsWith(".png")) {
+      QCOMPARE(magick("compare", {"-metric", "AE", a, b, "null:"}), QStringLiteral("0"));
+    } else {
+      const QString psnr = magick("compare", {"-metric", "PSNR", a, b, "null:"});
+      QVERIFY2(psnr.section(' ', 0, 0).toDouble() >= 38 || psnr.startsWith("inf"), qPrintable(psnr));
+    }
+  }
+
+  // A PNG's colour profile stays with it through a save in place.
+  void aSaveInPlaceKeepsAPngsColourProfile() {
+    QTemporaryDir folder;
+    const QString icc = folder.filePath("display.icc");
+    QFile profile(icc);
+    QVERIFY(profile.open(QIODevice::WriteOnly));
+    profile.write(QColorSpace(QColorSpace::DisplayP3).iccProfile());
+    profile.close();
+    const QString shot = folder.filePath("Shot.png");
+    QCOMPARE(magick("convert", {"-size", "320x200", "gradient:#203040-#e0c090", "-depth", "8", "-profile", icc, "PNG24:" + shot}), QString());
+    const QString before = folder.filePath("before.icc"), after = folder.filePath("after.icc");
+    QCOMPARE(magick("convert", {shot, before}), QString());
+    QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter(&edited).fillRect(QRect(20, 20, 60, 30), QColor(240, 30, 30));
+    QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+    const QString extracted = magick("convert", {shot, after});
+    QVERIFY2(extracted.isEmpty(), qPrintable(extracted));
+    QVERIFY(!contents(before).isEmpty());
+    QCOMPARE(QColorSpace::fromIccProfile(contents(after)), QColorSpace::fromIccProfile(contents(before)));
+  }
+
+  // A camera's JPEG stored on its side with an orientation tag: the editor and the preview get it
+  // upright, as every other viewer shows it, and the saved file is upright for them too.
+  void anOrientedJpegIsEditedAndSavedUpright() {
+    QTemporaryDir folder;
+    const QString source = folder.filePath("source.png");
+    QImage stored(401, 1080, QImage::Format_RGB32);
+    stored.fill(QColor(40, 90, 160));
+    QPainter(&stored).fillRect(QRect(0, 0, 100, 60), QColor(230, 40, 40));  // the stored top left
+    QVERIFY(stored.save(source, "PNG"));
+    const QString shot = folder.filePath("Photo.jpg");
+    QCOMPARE(magick("convert", {source, "-quality", "92", shot}), QString());
+    {
+      // An EXIF block right after the start marker: a little-endian TIFF header whose first
+      // directory holds one entry, Orientation (0x0112) = 6.
+      const QByteArray exif = QByteArray("Exif\0\0", 6) + QByteArray::fromHex("49492a0008000000") +
+                              QByteArray::fromHex("0100" "1201" "0300" "01000000" "06000000" "00000000");
+      QByteArray app1 = QByteArray::fromHex("ffe1");
+      app1.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xff)).append(exif);
+      QByteArray bytes = contents(shot);
+      bytes.insert(2, app1);
+      QFile file(shot);
+      QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write(bytes);
+    }
+    QCOMPARE(magick("identify", {"-format", "%[orientation] %wx%h", shot}), QStringLiteral("RightTop 401x1080"));
+
+    QImage edited = loadImagePixels(shot);
+    QCOMPARE(edited.size(), QSize(1080, 401));
+    // Turned a quarter clockwise, the stored top left is at the top right.
+    QVERIFY2(edited.pixelColor(1050, 40).red() > 180, qPrintable(edited.pixelColor(1050, 40).name()));
+    QCOMPARE(loadImageAtPointSize(shot).size(), QSize(1080, 401));
+    QPainter(&edited).fillRect(QRect(100, 300, 200, 60), Qt::black);
+    QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+
+    const QString orientation = magick("identify", {"-format", "%[orientation]", shot});
+    QVERIFY2(orientation == "TopLeft" || orientation == "Undefined", qPrintable(orientation));
+    const QString upright = folder.filePath("upright.png");
+    QCOMPARE(magick("convert", {shot, "-auto-orient", upright}), QString());
+    const QImage others(upright);
+    const QImage preview = loadImagePixels(shot);
+    QCOMPARE(others.size(), QSize(1080, 401));
+    QCOMPARE(preview.size(), others.size());
+    QVERIFY(others.pixelColor(1050, 40).red() > 180);
+    QVERIFY(others.pixelColor(200, 330).lightness() < 40);
+    QVERIFY(preview.pixelColor(200, 330).lightness() < 40);
   }
 
   void unwritableFolderWritesNothing() {

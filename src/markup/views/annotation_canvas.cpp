@@ -302,15 +302,18 @@ void AnnotationCanvas::drawSelection(QPainter& painter) {
     drawCounterDecoration(painter, *counter);
   else if (const auto* path = dynamic_cast<const PathEditableAnnotation*>(selected.get()))
     drawPathDecoration(painter, *path);
+  else if (dynamic_cast<const PixelateObject*>(selected.get()))
+    drawOutlineDecoration(painter, selected->bounds(), 0);  // its handles grab only inside it
   else
     drawOutlineDecoration(painter, selected->bounds());
   painter.restore();
 }
 
-void AnnotationCanvas::drawOutlineDecoration(QPainter& painter, const QRectF& bounds) {
+void AnnotationCanvas::drawOutlineDecoration(QPainter& painter, const QRectF& bounds, qreal padPoints) {
   const qreal zz = z();
   const QColor accent = accentColor();
-  const QRectF o = bounds.normalized().adjusted(-6 / zz, -6 / zz, 6 / zz, 6 / zz);
+  const qreal pad = padPoints / zz;
+  const QRectF o = bounds.normalized().adjusted(-pad, -pad, pad, pad);
   QPainterPath outline;
   outline.addRect(o);
   strokeDashed(painter, outline, canvasAlpha(accent, 0.78), 1 / zz, 4 / zz, 3 / zz);

@@ -117,7 +117,7 @@ class AnnotationCanvas : public QWidget, public AnnotationTextEditorDelegate {
   void drawObjects(QPainter& painter);
   void drawRedaction(QPainter& painter, const class PixelateObject& object);
   void drawSelection(QPainter& painter);
-  void drawOutlineDecoration(QPainter& painter, const QRectF& bounds);
+  void drawOutlineDecoration(QPainter& painter, const QRectF& bounds, qreal padPoints = 6);
   void drawPathDecoration(QPainter& painter, const class PathEditableAnnotation& path);
   void drawCounterDecoration(QPainter& painter, const class CounterObject& counter);
   void drawCreationPreview(QPainter& painter);

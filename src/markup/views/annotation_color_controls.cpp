@@ -1,5 +1,7 @@
 #include "markup/views/annotation_color_controls.h"
 
+#include "ui/theme/theme_paint.h"
+
 #include "markup/views/annotation_color_panel_controller.h"
 #include "markup/views/screen_color_sampler.h"
 
@@ -73,12 +75,23 @@ AnnotationColorControls::AnnotationColorControls(const AnnotationColor& color, q
       p.setBrush(entry.color());
       p.drawEllipse(circle);
       p.setBrush(Qt::NoBrush);
+      // A swatch the colour of what it sits on (black under high contrast, white on a light bar)
+      // keeps an edge that stands out from it, 3:1 at least.
+      const QColor background = palette().color(QPalette::Window);
+      if (ThemePaint::contrastRatio(entry.color(), background) < 3) {
+        const QColor edge = ThemePaint::contrastRatio(Qt::white, background) >= ThemePaint::contrastRatio(Qt::black, background)
+                                ? QColor(Qt::white)
+                                : QColor(Qt::black);
+        p.setPen(QPen(edge, 1));
+        p.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
+      } else {
+        p.setPen(QPen(withAlpha(Qt::black, 0.24), 0.5));
+        p.drawEllipse(circle);
+      }
       if (selected) {
         p.setPen(QPen(m_ringColor, 2));
         p.drawEllipse(circle);
       }
-      p.setPen(QPen(withAlpha(Qt::black, 0.24), 0.5));
-      p.drawEllipse(circle);
     }, this);
     swatch->setObjectName(QStringLiteral("swatch-") + entry.rawValue());
     swatch->setToolTip(entry.displayName());

@@ -3,6 +3,7 @@
 #include "guide_windows/layout/views/flow_layout.h"
 #include "markup/annotation_tool_shortcut.h"
 #include "markup/views/annotation_color_controls.h"
+#include "ui/theme/theme_paint.h"
 #include "ui/theme/theme_symbol.h"
 #include "ui/theme/views/themed_slider.h"
 
@@ -131,7 +132,11 @@ void MarkupToolbarButton::paintEvent(QPaintEvent*) {
     case Look::toggle:
       fill = on ? QColor(m_accent.red(), m_accent.green(), m_accent.blue(), 46) : primaryAt(this, 0.04);
       outline = primaryAt(this, 0.06);
-      ink = on ? m_accent : primaryAt(this, 0.82);
+      // The accent as the label of a chosen tool or segment, made to read on its tinted fill
+      // (a light accent on a light bar, the high-contrast theme's dark bar).
+      ink = on ? ThemePaint::readableText(
+                     m_accent, ThemePaint::composited(fill, palette().color(QPalette::Window).toRgb()))
+               : primaryAt(this, 0.82);
       break;
   }
   if (!isEnabled()) ink.setAlphaF(ink.alphaF() * 0.35);

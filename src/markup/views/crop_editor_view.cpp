@@ -3,12 +3,14 @@
 #include "markup/views/crop_area_view.h"
 #include "markup/views/crop_size_widgets.h"
 #include "markup/views/crop_toolbar.h"
+#include "ui/theme/theme_symbol.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,8 +188,10 @@ CropEditorView::CropEditorView(const QImage& sourceImage, std::optional<QRectF> 
   m_outputHeight->setObjectName(QStringLiteral("outputHeightField"));
   m_px = makeCropHintLabel(tr("px"), 11, bar);
   m_lock = new QToolButton(bar);
+  m_lock->setObjectName(QStringLiteral("outputAspectLock"));
   m_lock->setAutoRaise(true);
   m_lock->setFixedSize(20, 20);
+  m_lock->setIconSize(QSize(14, 14));
   for (QWidget* w : {static_cast<QWidget*>(m_outputWidth), static_cast<QWidget*>(m_times),
                      static_cast<QWidget*>(m_outputHeight), static_cast<QWidget*>(m_px), static_cast<QWidget*>(m_lock)}) {
     row->addWidget(w);
@@ -252,9 +256,21 @@ void CropEditorView::refresh() {
   const QSignalBlocker blockHeight(m_outputHeight);
   if (m_outputWidth->text() != m.outputWidthDraft()) m_outputWidth->setText(m.outputWidthDraft());
   if (m_outputHeight->text() != m.outputHeightDraft()) m_outputHeight->setText(m.outputHeightDraft());
-  m_lock->setText(m.outputAspectLocked() ? QStringLiteral("🔒") : QStringLiteral("🔓"));
+  // Drawn as a symbol: a padlock character is an empty box where no font has it.
+  m_lock->setIcon(lockSymbol(m.outputAspectLocked() ? QStringLiteral("lock.fill") : QStringLiteral("lock"),
+                             m_lock->palette().color(QPalette::ButtonText), m_lock->devicePixelRatioF()));
   m_lock->setToolTip(m.outputAspectLocked() ? tr("Keep crop aspect ratio") : tr("Allow custom output ratio"));
   m_revert->setVisible(!m.isFullImage());
+}
+
+QIcon CropEditorView::lockSymbol(const QString& name, const QColor& color, qreal scale) {
+  QPixmap pixmap(QSize(14, 14) * scale);
+  pixmap.setDevicePixelRatio(scale);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  ThemeSymbol::paint(painter, QRectF(0, 0, 14, 14), name, 12, color);
+  return QIcon(pixmap);
 }
 
 void CropEditorView::commit() { emit committed(m_model->result()); }

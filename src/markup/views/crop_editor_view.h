@@ -2,6 +2,7 @@
 
 #include "markup/crop_editor_model.h"
 
+#include <QIcon>
 #include <QWidget>
 
 class CropAreaView;
@@ -47,6 +48,8 @@ class CropEditorView : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // A named symbol as the lock button's icon.
+  static QIcon lockSymbol(const QString& name, const QColor& color, qreal scale);
   void refresh();
 
   CropEditorModel* m_model;

@@ -323,6 +323,10 @@ void ScreenshotMarkupEditorView::applyStyleToSelection() {
   const AnnotationObjectPtr selected = m_document->selectedObject();
   if (!selected) return;
   if (auto* pixelate = dynamic_cast<PixelateObject*>(selected.get())) {
+    // A box is converted only when it was picked with the select tool: the box just drawn is
+    // selected too, and picking Pixelate or Blur for the next one must not turn what already
+    // hides a line into something else.
+    if (m_state.currentTool != AnnotationTool::select) return;
     pixelate->blockSize = m_state.lineWidth;
     pixelate->mode = m_state.redactionMode;
     pixelate->setStyle(currentStyle());

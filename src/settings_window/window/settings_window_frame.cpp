@@ -82,12 +82,40 @@ QRect centred(QSize size, const QRect& area) {
   return frame;
 }
 
+QSize minimumSizeOn(const QList<QRect>& screenAreas) {
+  QSize minimum = minimumSize;
+  for (const QRect& area : screenAreas)
+    if (!area.isEmpty()) minimum = minimum.boundedTo(area.size());
+  return minimum;
+}
+
+QRect fittedOnScreen(const QRect& frame, const QList<QRect>& screenAreas) {
+  if (screenAreas.isEmpty()) return frame;
+  QRect area = screenAreas.first();
+  qint64 most = -1;
+  for (const QRect& candidate : screenAreas) {
+    const QRect common = candidate.intersected(frame);
+    const qint64 overlap = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+    if (overlap > most) {
+      most = overlap;
+      area = candidate;
+    }
+  }
+  if (area.isEmpty()) return frame;
+  QRect fitted(frame.topLeft(), frame.size().boundedTo(area.size()));
+  fitted.moveLeft(std::clamp(fitted.left(), area.left(), area.right() + 1 - fitted.width()));
+  fitted.moveTop(std::clamp(fitted.top(), area.top(), area.bottom() + 1 - fitted.height()));
+  return fitted;
+}
+
 QRect restoredFrameForWindow(const UserDefaults& defaults, QSize minimum, QSize maximum,
                              const QList<QRect>& screenAreas) {
-  if (const auto frame = restoredSettingsWindowFrame(defaults, minimum, maximum, screenAreas)) return *frame;
+  if (const auto frame = restoredSettingsWindowFrame(defaults, minimum, maximum, screenAreas))
+    return fittedOnScreen(*frame, screenAreas);
   const QRect area = screenAreas.isEmpty() ? QRect(QPoint(0, 0), defaultSize) : screenAreas.first();
-  if (const auto size = storedSettingsWindowSize(defaults, minimum, maximum)) return centred(*size, area);
-  return centred(fallbackSize(minimum, maximum), area);
+  if (const auto size = storedSettingsWindowSize(defaults, minimum, maximum))
+    return fittedOnScreen(centred(*size, area), screenAreas);
+  return fittedOnScreen(centred(fallbackSize(minimum, maximum), area), screenAreas);
 }
 
 void saveSettingsWindowFrame(AppSettings& settings, const QRect& frame) {

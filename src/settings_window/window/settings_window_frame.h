@@ -37,8 +37,14 @@ std::optional<QSize> storedSettingsWindowSize(const UserDefaults& defaults, QSiz
 QSize fallbackSize(QSize minimum, QSize maximum);
 // `size` centred on `area`.
 QRect centred(QSize size, const QRect& area);
+// The window's minimum size where every screen's available area holds it: a small screen at a
+// large interface scale (1920 × 1080 at twice the scale is 960 × 540) lowers it.
+QSize minimumSizeOn(const QList<QRect>& screenAreas);
+// `frame` inside the available area it covers most (the first area when it covers none): cut to
+// the area's size and moved in, so that its title bar is always on the screen.
+QRect fittedOnScreen(const QRect& frame, const QList<QRect>& screenAreas);
 // Where the window goes: the restored frame, else the stored size centred on the first screen
-// area, else the fallback size centred there.
+// area, else the fallback size centred there; fitted inside the screen's available area.
 QRect restoredFrameForWindow(const UserDefaults& defaults, QSize minimum, QSize maximum, const QList<QRect>& screenAreas);
 // Stores the frame as text, and its width and height as numbers.
 void saveSettingsWindowFrame(AppSettings& settings, const QRect& frame);

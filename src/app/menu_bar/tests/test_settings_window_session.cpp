@@ -137,6 +137,52 @@ class SettingsWindowSessionTest : public QObject {
     window->close();
   }
 
+  // At 1.5 and twice the interface scale a 1920 × 1080 screen is 1280 × 720 and 960 × 540: smaller
+  // than the window's usual size. It opens inside the screen's available area all the same, its
+  // drawn title bar on the screen. The scale is the process's, so a child of this test opens it.
+  void theWindowOpensInsideTheScreenAtLargeScales_data() {
+    QTest::addColumn<QString>("scale");
+    QTest::newRow("1.5×") << "1.5";
+    QTest::newRow("2×") << "2";
+  }
+  void theWindowOpensInsideTheScreenAtLargeScales() {
+    QFETCH(QString, scale);
+    const QString asked = qEnvironmentVariable("QUILLORA_TEST_SCALED_CHILD");
+    if (asked.isEmpty()) {
+      QProcess child;
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+      environment.insert(QStringLiteral("QUILLORA_TEST_SCALED_CHILD"), scale);
+      child.setProcessEnvironment(environment);
+      child.setProcessChannelMode(QProcess::MergedChannels);
+      child.setStandardInputFile(QProcess::nullDevice());
+      child.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("test_settings_window_session"),
+                   QStringLiteral("theWindowOpensInsideTheScreenAtLargeScales:") + QString::fromUtf8(QTest::currentDataTag())});
+      QVERIFY(child.waitForFinished(120000));
+      QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
+      return;
+    }
+    if (asked != scale) QSKIP("another scale runs in this child");
+    QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), scale.toDouble());
+    SettingsWindowWorld w;
+    QWidget* window = w.open();
+    QVERIFY(window);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QTRY_VERIFY2_WITH_TIMEOUT(area.contains(window->frameGeometry()) && area.contains(window->geometry()),
+                              qPrintable(QStringLiteral("window %1,%2 %3×%4 on %5,%6 %7×%8")
+                                             .arg(window->frameGeometry().x())
+                                             .arg(window->frameGeometry().y())
+                                             .arg(window->frameGeometry().width())
+                                             .arg(window->frameGeometry().height())
+                                             .arg(area.x())
+                                             .arg(area.y())
+                                             .arg(area.width())
+                                             .arg(area.height())),
+                              5000);
+    window->close();
+  }
+
   // The open window follows select notices; About is remembered as Support.
   void selectNoticesReachTheOpenWindow() {
     SettingsWindowWorld w;

@@ -54,6 +54,32 @@ class SettingsWindowFrameTest : public QObject {
     QCOMPARE(restoredFrameForWindow(*defaults, minimumSize, maximumSize, kTwoScreens), expected);
   }
 
+  // A screen smaller than the window's usual size (1920 × 1080 at 1.5 and twice the interface
+  // scale): the window, stored or not, opens inside its available area.
+  void aSmallScreenHoldsTheWholeWindow_data() {
+    QTest::addColumn<QString>("frameText");
+    QTest::addColumn<QRect>("area");
+    QTest::newRow("nothing stored, 1.5×") << "" << QRect(0, 0, 1280, 696);
+    QTest::newRow("nothing stored, 2×") << "" << QRect(0, 0, 960, 516);
+    QTest::newRow("stored high up, 2×") << "{{300, -200}, {1000, 800}}" << QRect(0, 24, 960, 516);
+    QTest::newRow("stored low down, 1.5×") << "{{200, 500}, {899, 751}}" << QRect(0, 0, 1280, 696);
+  }
+  void aSmallScreenHoldsTheWholeWindow() {
+    QFETCH(QString, frameText);
+    QFETCH(QRect, area);
+    auto defaults = UserDefaults::makeScratch();
+    if (!frameText.isEmpty()) defaults->set("QuilloraSettingsWindowFrame", frameText);
+    const QSize minimum = minimumSizeOn({area});
+    QVERIFY(minimum.width() <= area.width() && minimum.height() <= area.height());
+    const QRect frame = restoredFrameForWindow(*defaults, minimum, maximumSize, {area});
+    QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1,%2 %3×%4")
+                                                  .arg(frame.x())
+                                                  .arg(frame.y())
+                                                  .arg(frame.width())
+                                                  .arg(frame.height())));
+    QCOMPARE(minimumSizeOn(kTwoScreens), minimumSize);
+  }
+
   void onScreenMeansMoreThanEightyPixelsInside() {
     QVERIFY(isSettingsWindowFrameOnScreen(QRect(-818, 0, 899, 751), kTwoScreens));   // 81 inside
     QVERIFY(!isSettingsWindowFrameOnScreen(QRect(-819, 0, 899, 751), kTwoScreens));  // 80 inside

@@ -7,8 +7,8 @@ WebCaptureHistoryRenameSheet::WebCaptureHistoryRenameSheet(const WebCaptureHisto
                                                            WebCaptureHistoryStore& historyStore, QWidget* parent)
     : RecentCaptureRenameSheet(
           WebCaptureHistorySheetSubject::make(entry, historyStore), GuideWindowID::webCaptureRename,
-          QStringLiteral("Renames the file on disk. You can still rename in your file manager\u2014Quillora will update "
-                         "the list automatically."),
+          QStringLiteral("Renames the file on disk. A rename in your file manager is followed too while the file "
+                         "stays in its folder; moved elsewhere it may leave the list."),
           parent) {
   setObjectName(QStringLiteral("webCaptureHistoryRenameSheet"));
 }

@@ -1,0 +1,85 @@
+// The actions on the private test session's bus, called the way scripts and desktop files call
+// them: dbus-send with and without waiting for the answer.
+#include "platform/testing/test_registry.h"
+
+#include "app/shortcuts/quillora_actions_bus_service.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/test_environment.h"
+#include "platform/testing/test_scheduler.h"
+#include "settings/store/app_settings.h"
+
+#include <QDBusConnection>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+struct BusRig {
+  std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
+  NotificationCenter center;
+  TestScheduler scheduler;
+  AppSettings settings{*defaults, center, scheduler};
+  QStringList calls;
+  QuilloraAppIntents::Targets targets;
+
+  BusRig() {
+    targets.executeAction = [this](const QString& action) { calls << action; };
+  }
+};
+
+
+}  // namespace
+
+class QuilloraActionsBusSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { QUILLORA_REQUIRE_SESSION(); }
+
+  // With or without a mode, with or without waiting for the answer: each call takes one
+  // screenshot, the one asked for.
+  void takeScreenshotByEveryFormOfCall_data() {
+    QTest::addColumn<bool>("waitForAnswer");
+    QTest::addColumn<QStringList>("mode");
+    QTest::addColumn<QString>("taken");
+    QTest::newRow("answered, no mode") << true << QStringList{} << "screenshot_fullscreen";
+    QTest::newRow("not answered, no mode") << false << QStringList{} << "screenshot_fullscreen";
+    QTest::newRow("answered, selection") << true << QStringList{"string:selection"} << "screenshot_selection";
+    QTest::newRow("not answered, selection") << false << QStringList{"string:selection"} << "screenshot_selection";
+    QTest::newRow("not answered, unknown mode") << false << QStringList{"string:rm -rf"} << "";
+  }
+  void takeScreenshotByEveryFormOfCall() {
+    QFETCH(bool, waitForAnswer);
+    QFETCH(QStringList, mode);
+    QFETCH(QString, taken);
+    BusRig rig;
+    QuilloraActionsBusService service(rig.settings, rig.targets);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QVERIFY(service.publish(bus));
+    QStringList arguments{"--session", "--dest=" + QuilloraActionsBusService::serviceName};
+    if (waitForAnswer) arguments << "--print-reply";
+    arguments << QuilloraActionsBusService::objectPath
+              << QuilloraActionsBusService::interfaceName + QStringLiteral(".TakeScreenshot");
+    arguments << mode;
+    // The call is answered on this thread's event loop, so dbus-send runs beside it.
+    QProcess send;
+    send.setProcessChannelMode(QProcess::MergedChannels);
+    send.start(QStringLiteral("/usr/bin/dbus-send"), arguments);
+    QTRY_VERIFY_WITH_TIMEOUT(send.state() == QProcess::NotRunning, 10000);
+    const QString printed = QString::fromUtf8(send.readAll()).trimmed();
+    QCOMPARE(send.exitCode(), 0);
+    QVERIFY2(!printed.contains("Error"), qPrintable(printed));
+    if (taken.isEmpty()) {
+      QTest::qWait(300);
+      QVERIFY(rig.calls.isEmpty());
+    } else {
+      QTRY_COMPARE_WITH_TIMEOUT(rig.calls, QStringList{taken}, 5000);
+    }
+    bus.unregisterObject(QuilloraActionsBusService::objectPath);
+    bus.unregisterService(QuilloraActionsBusService::serviceName);
+  }
+};
+
+QUILLORA_TEST_MAIN(QuilloraActionsBusSessionTest)
+#include "test_quillora_actions_bus_session.moc"
