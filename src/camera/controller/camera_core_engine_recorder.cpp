@@ -100,8 +100,15 @@ void CameraCoreEngineRecorder::setCallbacks(CameraCoreRecorderCallbacks callback
   m_core->onStateChange = [this, alive, shared](const CameraCore::State& state) {
     // A camera that another program holds makes the engine interrupted until it is free again:
     // what the window shows follows (on the main thread: the snapshot waits for the engine's queue).
-    Scheduler::main().async([this, alive] {
-      if (alive.lock()) refreshCaptureStatus();
+    // On the engine's queue: its reports come in order.
+    const bool recording = state.kind == CameraCore::State::Case::recording ||
+                           state.kind == CameraCore::State::Case::finalizing;
+    const bool recordingEnded = m_engineWasRecording && !recording;
+    m_engineWasRecording = recording;
+    Scheduler::main().async([this, alive, recordingEnded] {
+      if (!alive.lock()) return;
+      refreshCaptureStatus();
+      if (recordingEnded) followCameraUseAfterRecording();
     });
     if (!shared->stateChanged) return;
     const QUrl file = state.kind == CameraCore::State::Case::recording ? QUrl::fromLocalFile(state.fileURL) : QUrl();
@@ -121,6 +128,28 @@ void CameraCoreEngineRecorder::setCallbacks(CameraCoreRecorderCallbacks callback
     m_core->onRecordingInterrupted = nullptr;
 }
 
+void CameraCoreEngineRecorder::setCameraShown(CameraCoreCameraSlot slot, bool shown) {
+  bool& current = m_cameraShown[slot == CameraCoreCameraSlot::primary ? 0 : 1];
+  if (current == shown) return;
+  current = shown;
+  if (slot == CameraCoreCameraSlot::primary) {
+    // Shown again: whoever shows the window starts the session (it knows what to announce).
+    if (!shown) m_core->stopSession();  // a recording keeps it until its end
+    return;
+  }
+  // Camera 2 joins or leaves the running session; with nothing running the choice waits.
+  if (isSessionInUse()) applyConfigurationAndStartSession();
+}
+
+void CameraCoreEngineRecorder::followCameraUseAfterRecording() {
+  if (!m_cameraShown[0]) {
+    m_core->stopSession();
+    return;
+  }
+  const bool camera2Wanted = m_cameraShown[1] && AppSettings::shared().cameraCoreSecondaryCameraID().has_value();
+  if (m_core->isDualCameraActive() != camera2Wanted && isSessionInUse()) applyConfigurationAndStartSession();
+}
+
 void CameraCoreEngineRecorder::applyConfigurationAndStartSession() {
   configureFromSettings();
   startSession();
@@ -128,7 +157,15 @@ void CameraCoreEngineRecorder::applyConfigurationAndStartSession() {
 }
 
 bool CameraCoreEngineRecorder::configureFromSettings() {
-  const CameraCoreConfiguration configuration = CameraCoreConfiguration::fromSettings(AppSettings::shared());
+  AppSettings& settings = AppSettings::shared();
+  CameraCoreConfiguration configuration = CameraCoreConfiguration::fromSettings(settings);
+  // Camera 2 is filmed only while its window shows it.
+  if (!m_cameraShown[1]) configuration.secondaryCameraDeviceID.reset();
+  // Camera 1's camera went away: it is waited for rather than replaced by the first one
+  // connected, unless the user chose another.
+  const auto stored = settings.cameraCoreCameraID();
+  if (const auto lost = m_core->lostCameraID(); lost && (!stored || stored->isEmpty() || *stored == *lost))
+    configuration.cameraDeviceID = lost;
   m_lastStartFailure = m_core->configure(configuration.audioEnabled, configuration.quality.resolution,
                                          configuration.quality.frameRate, configuration.cameraDeviceID,
                                          configuration.secondaryCameraDeviceID, std::nullopt,
