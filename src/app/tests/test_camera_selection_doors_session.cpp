@@ -31,6 +31,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QElapsedTimer>
+#include "platform/testing/session_tools.h"
+#include "app/startup_hooks.h"
 #include <QtTest>
 
 namespace {
@@ -110,6 +115,49 @@ CameraCorePreviewView* cameraWindowContent() {
   return nullptr;
 }
 
+int streamingCameras() {
+  int streaming = 0;
+  for (const auto& device : CameraDeviceRegistry::shared().devices())
+    if (device->isStreaming()) ++streaming;
+  return streaming;
+}
+
+bool cameraStreams(const QString& name) {
+  const auto device = CameraDeviceRegistry::shared().device(QStringLiteral("synthetic:") + name);
+  return device && device->isStreaming();
+}
+
+// What the window manager says of a window: "Normal" or "Iconic".
+QString windowManagerState(const QWidget* window) {
+  const QString text = SessionTools::output(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
+                                                                    QStringLiteral("WM_STATE")});
+  const auto match = QRegularExpression(QStringLiteral("window state: (\\w+)")).match(text);
+  return match.hasMatch() ? match.captured(1) : text;
+}
+
+// The window manager minimises the window, as its title bar's button or a key would.
+void minimiseWithTheWindowManager(const QWidget* window) {
+  SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(window->winId())});
+}
+
+// A method of the application's actions on the session bus, called as another program would;
+// the answer comes while this process runs its events.
+bool callActionsBus(const QString& method) {
+  QProcess gdbus;
+  gdbus.start(QStringLiteral("gdbus"),
+              {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+               QStringLiteral("com.orbitalquarry.Quillora"), QStringLiteral("--object-path"),
+               QStringLiteral("/com/orbitalquarry/Quillora/Actions"), QStringLiteral("--method"),
+               QStringLiteral("com.orbitalquarry.Quillora.Actions.") + method});
+  QElapsedTimer waited;
+  waited.start();
+  while (gdbus.state() != QProcess::NotRunning && waited.elapsed() < 10000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    gdbus.waitForFinished(20);
+  }
+  return gdbus.exitStatus() == QProcess::NormalExit && gdbus.exitCode() == 0;
+}
+
 }  // namespace
 
 class CameraSelectionDoorsSessionTest : public QObject {
@@ -129,6 +177,10 @@ class CameraSelectionDoorsSessionTest : public QObject {
     QVERIFY(hooks.installServices && hooks.prepareRecordingOutputAccess);
     hooks.installServices();
     hooks.prepareRecordingOutputAccess();
+    // The doors of a running copy: its global hot keys and its actions on the session bus.
+    QVERIFY(hooks.initializeHotkeys && hooks.updateAppShortcutParameters);
+    hooks.initializeHotkeys();
+    hooks.updateAppShortcutParameters();
   }
   void cleanupTestCase() {
     UserDefaults::synchronizeAll();
@@ -137,6 +189,7 @@ class CameraSelectionDoorsSessionTest : public QObject {
 
   void theRecordingTabChoosesTheCamerasTheWindowFilms() {
     AppSettings& settings = AppSettings::shared();
+    settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::multi);
     // The settings window's Recording tab, as the window makes it.
     std::unique_ptr<QWidget> page(SettingsWindowView::tabContentFactory()(SettingsTab::recording, settings));
     page->resize(900, 1200);
@@ -163,7 +216,8 @@ class CameraSelectionDoorsSessionTest : public QObject {
     // Its stage names the camera it films, not the first one connected.
     QTRY_COMPARE_WITH_TIMEOUT(stageLabel(cameraWindowContent()), QStringLiteral("B"), 3000);
 
-    // Camera 2 chosen in the same card, with the window open: the running camera takes it.
+    // Camera 2 chosen in the same card, with the window open in Multi: its window opens and the
+    // running camera takes it (in Single, one camera is filmed, as the Mode card says).
     QAbstractButton* optionA = nullptr;
     QTRY_VERIFY((optionA = cameraOption(page.get(), "camera2Column", QStringLiteral("synthetic:A"))));
     optionA->click();
@@ -189,6 +243,7 @@ class CameraSelectionDoorsSessionTest : public QObject {
     QCOMPARE(streams.at(0).toObject().value("width").toInt(), 640);   // Camera 1: B
     QCOMPARE(streams.at(1).toObject().value("width").toInt(), 1280);  // Camera 2: A
 
+    settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
     if (CameraCoreWindowHandle* window = RecordingManager::shared().cameraCoreWindowController()) window->orderOut();
   }
 
@@ -282,6 +337,74 @@ class CameraSelectionDoorsSessionTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(stageLabel(content), QStringLiteral("B"), 3000);
     cameraWindowNamed(QStringLiteral("CameraCore window"))->close();
     QTRY_VERIFY_WITH_TIMEOUT(!anyCameraStreams(), 5000);
+  }
+
+  // A minimised camera window films nothing; every door that shows the window brings it back
+  // from minimised and raised, and its camera with it. Camera 2 follows its own window the same
+  // way, and Single films one camera whatever Camera 2 is set to.
+  void aCameraIsOnOnlyWhileItsPictureIsOnScreen() {
+    AppSettings& settings = AppSettings::shared();
+    settings.setCameraCoreCameraID(QStringLiteral("synthetic:A"));
+    settings.setCameraCoreSecondaryCameraID(std::nullopt);
+    settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
+    RecordingManager& manager = RecordingManager::shared();
+    manager.openCameraCoreWindow(RecordingManager::RecordingSource::hotkey);
+    QWidget* window = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((window = cameraWindowNamed(QStringLiteral("CameraCore window"))), 5000);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_COMPARE_WITH_TIMEOUT(streamingCameras(), 1, 5000);
+
+    struct Door {
+      const char* name;
+      std::function<void()> open;
+    };
+    const std::vector<Door> doors{
+        {"Shift+Super+R",
+         [] { SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")}); }},
+        {"the actions bus", [] { QVERIFY(callActionsBus(QStringLiteral("ToggleRecording"))); }},
+        {"Open Capture Window",
+         [&manager] { manager.openCameraCoreWindow(RecordingManager::RecordingSource::showCaptureWindow); }},
+    };
+    for (const Door& door : doors) {
+      minimiseWithTheWindowManager(window);
+      QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(window), QStringLiteral("Iconic"), 3000);
+      QTRY_VERIFY2_WITH_TIMEOUT(streamingCameras() == 0, door.name, 1000);
+      door.open();
+      QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(window), QStringLiteral("Normal"), 3000);
+      QVERIFY2(!window->isMinimized(), door.name);
+      QTRY_VERIFY2_WITH_TIMEOUT(cameraStreams(QStringLiteral("A")) && streamingCameras() == 1, door.name, 3000);
+      QVERIFY(!manager.isRecording());
+    }
+
+    // Single with a Camera 2 set: one camera, as the Mode card says.
+    settings.setCameraCoreSecondaryCameraID(QStringLiteral("synthetic:B"));
+    QTest::qWait(1000);
+    QCOMPARE(streamingCameras(), 1);
+    QVERIFY(!cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window")));
+
+    // Multi: Camera 2's window and its camera; closed, minimised or restored, its camera follows.
+    std::unique_ptr<QWidget> page(SettingsWindowView::tabContentFactory()(SettingsTab::recording, settings));
+    page->show();
+    QTRY_VERIFY(page->findChild<CameraCoreModeCard*>());
+    page->findChild<CameraCoreModeCard*>()->chooseMode(CameraCoreCaptureMode::multi);
+    QWidget* second = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((second = cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window"))), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(cameraStreams(QStringLiteral("B")), 3000);
+    QVERIFY(QTest::qWaitForWindowExposed(second));
+    minimiseWithTheWindowManager(second);
+    QTRY_VERIFY_WITH_TIMEOUT(!cameraStreams(QStringLiteral("B")), 1000);
+    QVERIFY(cameraStreams(QStringLiteral("A")));
+    manager.openCameraCoreWindow(RecordingManager::RecordingSource::showCaptureWindow);
+    QTRY_VERIFY_WITH_TIMEOUT(!second->isMinimized() && cameraStreams(QStringLiteral("B")), 3000);
+    second->close();
+    QTRY_VERIFY(!cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window")));
+    QTRY_VERIFY_WITH_TIMEOUT(!cameraStreams(QStringLiteral("B")), 1000);
+    QVERIFY(cameraStreams(QStringLiteral("A")));
+
+    settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
+    settings.setCameraCoreSecondaryCameraID(std::nullopt);
+    window->close();
+    QTRY_VERIFY_WITH_TIMEOUT(streamingCameras() == 0, 5000);
   }
 
   // Multi with a Camera 2: its preview window opens beside the camera window, the user can close

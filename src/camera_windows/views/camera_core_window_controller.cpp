@@ -290,6 +290,10 @@ void CameraCoreWindowController::present() {
   NotificationCenter::defaultCenter().post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
   windowOnScreenChanged();
   if (m_session->role() == CameraCoreWindowRole::secondary) return;
+  // Its Camera 2 window comes back with it (from minimised too).
+  if (CameraCoreWindowHandle* second = m_recordingManager->cameraCoreSecondaryWindowController();
+      second && second != this && second->isWindowVisible())
+    second->present();
   startCameraForShownWindow();
   QPointer<CameraCoreWindowController> self(this);
   Scheduler::main().after(kCameraWindowAnnounceDelayMs, [self] {
