@@ -336,7 +336,8 @@ void CameraCoreWindowController::confirmAndAnnounce() {
 }
 
 void CameraCoreWindowController::windowDidBecomeKey() {
-  if (m_session->role() != CameraCoreWindowRole::primary) return;
+  // A late activation of a window closed meanwhile announces nothing.
+  if (m_session->role() != CameraCoreWindowRole::primary || !isWindowOnScreen()) return;
   qlog(QStringLiteral("📢 CameraCore: Window became key - posting backup notification"));
   NotificationCenter::defaultCenter().post(QStringLiteral("CameraCoreWindowShown"));
 }
