@@ -38,7 +38,13 @@
 #include "app/startup_hooks.h"
 #include <QtTest>
 
+#include "app/tests/camera_door_support.h"
+
 namespace {
+
+using CameraDoors::callActionsBus;
+using CameraDoors::cameraWindowNamed;
+using CameraDoors::stageLabel;
 
 // The synthetic cameras' fault switches, by name.
 QHash<QString, std::shared_ptr<SyntheticCamera::Control>>& cameraControls() {
@@ -74,14 +80,6 @@ QAbstractButton* cardOption(CameraCoreCaptureCard* card, const char* column, con
   return found ? found->findChild<QAbstractButton*>(QStringLiteral("option:") + id) : nullptr;
 }
 
-QWidget* cameraWindowNamed(const QString& accessibleLabel) {
-  for (QWidget* window : QApplication::topLevelWidgets())
-    if (window->objectName() == QLatin1String("cameraCoreWindow") && window->isVisible()) {
-      auto* bar = window->findChild<QWidget*>(QStringLiteral("immersiveTitleBar"));
-      if (bar && bar->accessibleName() == accessibleLabel) return window;
-    }
-  return nullptr;
-}
 
 // Pixels of a camera's picture (the synthetic one is a colour gradient), not of the grey notice.
 int colourfulPixels(const QImage& image) {
@@ -94,13 +92,6 @@ int colourfulPixels(const QImage& image) {
   return found;
 }
 
-// The name on the camera's stage: its one label that is neither the look's badge nor the status.
-QString stageLabel(CameraCorePreviewView* content) {
-  if (!content) return {};
-  for (QLabel* label : content->preview()->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
-    if (label != content->filterBadge() && label != content->statusLine() && label->isVisible()) return label->text();
-  return {};
-}
 
 QAbstractButton* cameraOption(QWidget* page, const char* column, const QString& id) {
   auto* card = page->findChild<CameraCoreCaptureCard*>();
@@ -108,11 +99,10 @@ QAbstractButton* cameraOption(QWidget* page, const char* column, const QString& 
   return found ? found->findChild<QAbstractButton*>(QStringLiteral("option:") + id) : nullptr;
 }
 
+// The camera window's content (never its Camera 2 window's, which has no recording buttons).
 CameraCorePreviewView* cameraWindowContent() {
-  for (QWidget* window : QApplication::topLevelWidgets())
-    if (window->objectName() == QLatin1String("cameraCoreWindow") && window->isVisible())
-      return window->findChild<CameraCorePreviewView*>();
-  return nullptr;
+  QWidget* window = cameraWindowNamed(QStringLiteral("CameraCore window"));
+  return window ? window->findChild<CameraCorePreviewView*>() : nullptr;
 }
 
 int streamingCameras() {
@@ -140,23 +130,6 @@ void minimiseWithTheWindowManager(const QWidget* window) {
   SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(window->winId())});
 }
 
-// A method of the application's actions on the session bus, called as another program would;
-// the answer comes while this process runs its events.
-bool callActionsBus(const QString& method) {
-  QProcess gdbus;
-  gdbus.start(QStringLiteral("gdbus"),
-              {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
-               QStringLiteral("com.orbitalquarry.Quillora"), QStringLiteral("--object-path"),
-               QStringLiteral("/com/orbitalquarry/Quillora/Actions"), QStringLiteral("--method"),
-               QStringLiteral("com.orbitalquarry.Quillora.Actions.") + method});
-  QElapsedTimer waited;
-  waited.start();
-  while (gdbus.state() != QProcess::NotRunning && waited.elapsed() < 10000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    gdbus.waitForFinished(20);
-  }
-  return gdbus.exitStatus() == QProcess::NormalExit && gdbus.exitCode() == 0;
-}
 
 }  // namespace
 
@@ -204,6 +177,8 @@ class CameraSelectionDoorsSessionTest : public QObject {
     changeDefault->click();
     QTRY_VERIFY(CameraCoreDefaultCameraPickerWindowController::current());
     CameraCoreDefaultCameraPickerWindowController::current()->close();
+    // The tab makes its cards again as the settings change: the option is looked up again.
+    QTRY_VERIFY((optionB = cameraOption(page.get(), "camera1Column", QStringLiteral("synthetic:B"))));
     optionB->click();
     QCOMPARE(settings.cameraCoreCameraID(), std::optional<QString>(QStringLiteral("synthetic:B")));
 
@@ -331,9 +306,30 @@ class CameraSelectionDoorsSessionTest : public QObject {
     QVERIFY(!content->preview()->isVisible());
     // A grab shows the notice on the black stage, nothing of A's last (colourful) picture.
     QCOMPARE(colourfulPixels(content->noCameraNotice()->parentWidget()->grab().toImage()), 0);
+    // No Start that could only fail.
+    QVERIFY(!content->startRecordingButton()->isEnabled());
+
+    // Another camera chosen meanwhile: it shows at once, and the busy one is not tried again.
+    {
+      LogCapture log;
+      const int triesOfB = cameraControls().value(QStringLiteral("B"))->streamsStarted;
+      QTRY_VERIFY((option = cameraOption(page.get(), "camera1Column", QStringLiteral("synthetic:A"))));
+      option->click();
+      QTRY_VERIFY_WITH_TIMEOUT(log.hasLine(QStringLiteral("📹 CameraCore: Using Camera 1: A")), 2000);
+      QTRY_VERIFY_WITH_TIMEOUT(content->preview()->isVisible() && !content->noCameraNotice()->isVisible(), 2000);
+      QTRY_COMPARE_WITH_TIMEOUT(stageLabel(content), QStringLiteral("A"), 2000);
+      QVERIFY(content->startRecordingButton()->isEnabled());
+      QTest::qWait(2500);
+      QCOMPARE(cameraControls().value(QStringLiteral("B"))->streamsStarted.load(), triesOfB);
+      QVERIFY(cameraStreams(QStringLiteral("A")) && !cameraStreams(QStringLiteral("B")));
+    }
+    QTRY_VERIFY((option = cameraOption(page.get(), "camera1Column", QStringLiteral("synthetic:B"))));
+    option->click();
+    QTRY_VERIFY_WITH_TIMEOUT(content->noCameraNotice()->isVisible(), 2000);
 
     cameraControls().value(QStringLiteral("B"))->busy = false;
     QTRY_VERIFY_WITH_TIMEOUT(content->preview()->isVisible() && !content->noCameraNotice()->isVisible(), 5000);
+    QVERIFY(content->startRecordingButton()->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(stageLabel(content), QStringLiteral("B"), 3000);
     cameraWindowNamed(QStringLiteral("CameraCore window"))->close();
     QTRY_VERIFY_WITH_TIMEOUT(!anyCameraStreams(), 5000);

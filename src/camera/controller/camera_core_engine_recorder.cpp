@@ -146,8 +146,8 @@ void CameraCoreEngineRecorder::followCameraUseAfterRecording() {
     m_core->stopSession();
     return;
   }
-  const bool camera2Wanted = m_cameraShown[1] && AppSettings::shared().cameraCoreSecondaryCameraID().has_value();
-  if (m_core->isDualCameraActive() != camera2Wanted && isSessionInUse()) applyConfigurationAndStartSession();
+  // Choices made while the recording ran (another camera, Camera 2's window closed) take effect.
+  if (isSessionInUse()) applyConfigurationAndStartSession();
 }
 
 void CameraCoreEngineRecorder::applyConfigurationAndStartSession() {
@@ -191,6 +191,12 @@ bool CameraCoreEngineRecorder::configureFromSettings() {
 }
 
 void CameraCoreEngineRecorder::startSession() {
+  // Whoever asks (a window's late start, a setting changed under a minimised window), a camera
+  // nobody sees stays off; a recording starts what it films itself.
+  if (!m_cameraShown[0]) {
+    qlog(QStringLiteral("🎥 CameraCore: Camera 1 is not on screen; the session stays off"));
+    return;
+  }
   if (auto failure = m_core->startSession()) {
     m_lastStartFailure = failure;
     qlog(QStringLiteral("⚠️ CameraCore: session start failed: ") + failure->description());

@@ -63,6 +63,7 @@ class CameraCoreEngineRecorder final : public CameraCoreRecorder {
   // Configures the engine from the settings (look, mirroring and loupe too); false on failure.
   bool configureFromSettings();
   void applyConfiguration() override { configureFromSettings(); }
+  // Only while Camera 1 is shown (setCameraShown); otherwise it stays off and says so.
   void startSession() override;
   void stopSession() override;
   bool isPrimarySessionRunning() override;

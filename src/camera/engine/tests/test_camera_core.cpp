@@ -328,6 +328,21 @@ class CameraCoreTest : public QObject {
     QCOMPARE(control->streamsStarted.load(), started);
   }
 
+  // A camera without the chosen size streams its own default; configuring it again (as every
+  // recording's start does) leaves its stream alone instead of restarting it.
+  void aCameraWithoutTheChosenSizeIsNotRestartedByAConfiguration() {
+    CameraRig rig;
+    rig.plug(QStringLiteral("A"), {QStringLiteral("640x480@30")});
+    const auto control = rig.controls[QStringLiteral("A")];
+    CameraCore core(rig.registry);
+    QVERIFY(!configureCore(core, kA));
+    QVERIFY(!core.startSession());
+    QCOMPARE(control->streamsStarted.load(), 1);
+    for (int i = 0; i < 3; ++i) QVERIFY(!configureCore(core, kA));
+    QCOMPARE(control->streamsStarted.load(), 1);
+    core.stopSession();
+  }
+
   // Camera 1 held by another program, and the user chooses another camera: the session is built
   // again with it at once, and the busy camera is not tried again (not even once it is free).
   void aChoiceWhileTheCameraIsBusyTakesTheNewCamera() {
