@@ -122,21 +122,24 @@ class CameraDoorWalkSessionTest : public QObject {
     if (settings().cameraCoreCaptureModeCase() != CameraCoreCaptureMode::multi || camera2 == camera1) camera2.reset();
     const bool shows1 = onScreen(primaryWindow());
     const bool shows2 = onScreen(secondaryWindow());
-    // A recording films the cameras it started with, whatever was chosen since.
-    QStringList recorded;
-    if (recording)
-      if (auto* window = dynamic_cast<CameraCoreWindowController*>(manager().cameraCoreWindowController())) {
-        const CameraCoreCaptureStatusSnapshot status = window->session().recorder().captureStatus();
-        recorded << status.primaryCameraName.value_or(QString()) << status.secondaryCameraName.value_or(QString());
-      }
+    // The cameras the engine films as Camera 1 and Camera 2: a window on screen shows their
+    // pictures (and names them), and a recording films the ones it started with, whatever was
+    // chosen since. A choice of a camera that is not connected leaves the engine on what it had.
+    QString filmed1, filmed2;
+    if (auto* window = dynamic_cast<CameraCoreWindowController*>(manager().cameraCoreWindowController())) {
+      const CameraCoreCaptureStatusSnapshot status = window->session().recorder().captureStatus();
+      filmed1 = status.primaryCameraName.value_or(QString());
+      filmed2 = status.secondaryCameraName.value_or(QString());
+    }
     for (const WalkCamera& c : m_cameras) {
       if (!streams(c.id())) continue;
-      const bool wanted = (c.id() == camera1 && shows1) || (c.id() == camera2 && shows2) || recorded.contains(c.name);
+      const bool wanted = (c.name == filmed1 && (shows1 || recording)) || (c.name == filmed2 && (shows2 || recording));
       if (!wanted)
-        return QStringLiteral("%1 streams with nothing showing or recording it (Camera 1 %2, window %3; Camera 2 %4, "
-                              "window %5; recording %6)")
-            .arg(c.name, camera1.value_or(QStringLiteral("-")), shows1 ? QStringLiteral("on screen") : QStringLiteral("off"),
-                 camera2.value_or(QStringLiteral("-")), shows2 ? QStringLiteral("on screen") : QStringLiteral("off"))
+        return QStringLiteral("%1 streams with nothing showing or recording it (Camera 1 %2 filming '%3', window %4; "
+                              "Camera 2 %5 filming '%6', window %7; recording %8)")
+            .arg(c.name, camera1.value_or(QStringLiteral("-")), filmed1,
+                 shows1 ? QStringLiteral("on screen") : QStringLiteral("off"), camera2.value_or(QStringLiteral("-")),
+                 filmed2, shows2 ? QStringLiteral("on screen") : QStringLiteral("off"))
             .arg(recording);
     }
     if (shows1 && !recording && available(camera1)) {

@@ -161,11 +161,15 @@ bool CameraCoreEngineRecorder::configureFromSettings() {
   CameraCoreConfiguration configuration = CameraCoreConfiguration::fromSettings(settings);
   // Camera 2 is filmed only while its window shows it.
   if (!m_cameraShown[1]) configuration.secondaryCameraDeviceID.reset();
-  // Camera 1's camera went away: it is waited for rather than replaced by the first one
-  // connected, unless the user chose another.
+  // Camera 1's camera went away, or the one chosen is not connected: it is waited for (the window
+  // says it is disconnected) rather than replaced by the first one connected.
   const auto stored = settings.cameraCoreCameraID();
-  if (const auto lost = m_core->lostCameraID(); lost && (!stored || stored->isEmpty() || *stored == *lost))
+  if (const auto lost = m_core->lostCameraID(); lost && (!stored || stored->isEmpty() || *stored == *lost)) {
     configuration.cameraDeviceID = lost;
+  } else if (stored && !stored->isEmpty() && configuration.cameraDeviceID != stored) {
+    m_core->waitForCamera(*stored);
+    configuration.cameraDeviceID = stored;
+  }
   m_lastStartFailure = m_core->configure(configuration.audioEnabled, configuration.quality.resolution,
                                          configuration.quality.frameRate, configuration.cameraDeviceID,
                                          configuration.secondaryCameraDeviceID, std::nullopt,

@@ -270,11 +270,12 @@ void CameraCore::installDeviceObservers() {
 CameraCoreOutcome CameraCore::startSession() {
   CameraCoreOutcome outcome;
   m_sessionQueue.sync([&] {
+    // Wanted even without a camera to start yet: the one chosen is started once it comes.
+    m_sessionWanted = true;
     if (!m_isConfigured) {
       outcome = CameraCoreFailure::of(CameraCoreError::notConfigured());
       return;
     }
-    m_sessionWanted = true;
     const auto sink = logSink();
     m_primarySource->ensureVideoConnection(sink);
     if (m_secondarySource) m_secondarySource->ensureVideoConnection(sink);
@@ -375,6 +376,10 @@ std::optional<QString> CameraCore::lostCameraID() {
   std::optional<QString> id;
   m_sessionQueue.sync([&] { id = m_lostPrimaryID; });
   return id;
+}
+
+void CameraCore::waitForCamera(const QString& uniqueID) {
+  m_sessionQueue.sync([&] { m_lostPrimaryID = uniqueID; });
 }
 
 bool CameraCore::isSessionWanted() {

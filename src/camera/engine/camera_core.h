@@ -136,6 +136,9 @@ class CameraCore {
   // Camera 1's camera that went away while in use and has not come back (nor been replaced by
   // the user's choice of another): the one to wait for, never to be swapped for another one.
   std::optional<QString> lostCameraID();
+  // The user's Camera 1 is not connected: the next configuration waits for it (the window says it
+  // is disconnected) instead of taking the first camera connected.
+  void waitForCamera(const QString& uniqueID);
 
   void setFilter(CameraCoreFilterID filter);  // returns at once
   // Return at once; the pipeline clamps (zoom 1.5…4.0, size 0.18…0.45, centre 0…1).
