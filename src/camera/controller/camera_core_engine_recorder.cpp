@@ -7,6 +7,7 @@
 #include "camera/model/camera_status_text.h"
 #include "camera/writer/camera_core_file_namer.h"
 #include "platform/foundation/log.h"
+#include "platform/media/camera_device_registry.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/standard_folders.h"
 #include "settings/store/app_settings.h"
@@ -166,7 +167,7 @@ bool CameraCoreEngineRecorder::configureFromSettings() {
   const auto stored = settings.cameraCoreCameraID();
   if (const auto lost = m_core->lostCameraID(); lost && (!stored || stored->isEmpty() || *stored == *lost)) {
     configuration.cameraDeviceID = lost;
-  } else if (stored && !stored->isEmpty() && configuration.cameraDeviceID != stored) {
+  } else if (stored && !stored->isEmpty() && !m_core->cameras().device(*stored)) {
     m_core->waitForCamera(*stored);
     configuration.cameraDeviceID = stored;
   }

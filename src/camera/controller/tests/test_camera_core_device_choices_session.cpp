@@ -110,6 +110,17 @@ class CameraCoreDeviceChoicesTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(controller.isPrimarySessionRunning(), 2000);
     QCOMPARE(recorder->core().configuredCameraName(), std::optional<QString>(QStringLiteral("A")));
     QVERIFY(!registry.device(QStringLiteral("synthetic:B"))->isStreaming());
+
+    // A choice of a camera that is not connected is waited for too, not replaced by B.
+    AppSettings::shared().setCameraCoreCameraID(QStringLiteral("synthetic:C"));
+    controller.applyConfigurationAndStartSession();
+    QTRY_VERIFY(!controller.isPrimarySessionRunning());
+    QVERIFY(!registry.device(QStringLiteral("synthetic:A"))->isStreaming());
+    QVERIFY(!registry.device(QStringLiteral("synthetic:B"))->isStreaming());
+    QTRY_COMPARE(controller.statusMessage(), std::optional<QString>(QStringLiteral("Camera disconnected.")));
+    plugCamera(registry, QStringLiteral("C"));
+    QTRY_VERIFY_WITH_TIMEOUT(controller.isPrimarySessionRunning(), 2000);
+    QCOMPARE(recorder->core().configuredCameraName(), std::optional<QString>(QStringLiteral("C")));
     controller.stopSession();
   }
 
