@@ -31,9 +31,20 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QElapsedTimer>
+#include "platform/testing/session_tools.h"
+#include "app/startup_hooks.h"
 #include <QtTest>
 
+#include "app/tests/camera_door_support.h"
+
 namespace {
+
+using CameraDoors::callActionsBus;
+using CameraDoors::cameraWindowNamed;
+using CameraDoors::stageLabel;
 
 // The synthetic cameras' fault switches, by name.
 QHash<QString, std::shared_ptr<SyntheticCamera::Control>>& cameraControls() {
@@ -69,14 +80,6 @@ QAbstractButton* cardOption(CameraCoreCaptureCard* card, const char* column, con
   return found ? found->findChild<QAbstractButton*>(QStringLiteral("option:") + id) : nullptr;
 }
 
-QWidget* cameraWindowNamed(const QString& accessibleLabel) {
-  for (QWidget* window : QApplication::topLevelWidgets())
-    if (window->objectName() == QLatin1String("cameraCoreWindow") && window->isVisible()) {
-      auto* bar = window->findChild<QWidget*>(QStringLiteral("immersiveTitleBar"));
-      if (bar && bar->accessibleName() == accessibleLabel) return window;
-    }
-  return nullptr;
-}
 
 // Pixels of a camera's picture (the synthetic one is a colour gradient), not of the grey notice.
 int colourfulPixels(const QImage& image) {
@@ -89,13 +92,6 @@ int colourfulPixels(const QImage& image) {
   return found;
 }
 
-// The name on the camera's stage: its one label that is neither the look's badge nor the status.
-QString stageLabel(CameraCorePreviewView* content) {
-  if (!content) return {};
-  for (QLabel* label : content->preview()->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
-    if (label != content->filterBadge() && label != content->statusLine() && label->isVisible()) return label->text();
-  return {};
-}
 
 QAbstractButton* cameraOption(QWidget* page, const char* column, const QString& id) {
   auto* card = page->findChild<CameraCoreCaptureCard*>();
@@ -103,12 +99,37 @@ QAbstractButton* cameraOption(QWidget* page, const char* column, const QString& 
   return found ? found->findChild<QAbstractButton*>(QStringLiteral("option:") + id) : nullptr;
 }
 
+// The camera window's content (never its Camera 2 window's, which has no recording buttons).
 CameraCorePreviewView* cameraWindowContent() {
-  for (QWidget* window : QApplication::topLevelWidgets())
-    if (window->objectName() == QLatin1String("cameraCoreWindow") && window->isVisible())
-      return window->findChild<CameraCorePreviewView*>();
-  return nullptr;
+  QWidget* window = cameraWindowNamed(QStringLiteral("CameraCore window"));
+  return window ? window->findChild<CameraCorePreviewView*>() : nullptr;
 }
+
+int streamingCameras() {
+  int streaming = 0;
+  for (const auto& device : CameraDeviceRegistry::shared().devices())
+    if (device->isStreaming()) ++streaming;
+  return streaming;
+}
+
+bool cameraStreams(const QString& name) {
+  const auto device = CameraDeviceRegistry::shared().device(QStringLiteral("synthetic:") + name);
+  return device && device->isStreaming();
+}
+
+// What the window manager says of a window: "Normal" or "Iconic".
+QString windowManagerState(const QWidget* window) {
+  const QString text = SessionTools::output(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
+                                                                    QStringLiteral("WM_STATE")});
+  const auto match = QRegularExpression(QStringLiteral("window state: (\\w+)")).match(text);
+  return match.hasMatch() ? match.captured(1) : text;
+}
+
+// The window manager minimises the window, as its title bar's button or a key would.
+void minimiseWithTheWindowManager(const QWidget* window) {
+  SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(window->winId())});
+}
+
 
 }  // namespace
 
@@ -129,6 +150,10 @@ class CameraSelectionDoorsSessionTest : public QObject {
     QVERIFY(hooks.installServices && hooks.prepareRecordingOutputAccess);
     hooks.installServices();
     hooks.prepareRecordingOutputAccess();
+    // The doors of a running copy: its global hot keys and its actions on the session bus.
+    QVERIFY(hooks.initializeHotkeys && hooks.updateAppShortcutParameters);
+    hooks.initializeHotkeys();
+    hooks.updateAppShortcutParameters();
   }
   void cleanupTestCase() {
     UserDefaults::synchronizeAll();
@@ -137,6 +162,7 @@ class CameraSelectionDoorsSessionTest : public QObject {
 
   void theRecordingTabChoosesTheCamerasTheWindowFilms() {
     AppSettings& settings = AppSettings::shared();
+    settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::multi);
     // The settings window's Recording tab, as the window makes it.
     std::unique_ptr<QWidget> page(SettingsWindowView::tabContentFactory()(SettingsTab::recording, settings));
     page->resize(900, 1200);
@@ -151,6 +177,8 @@ class CameraSelectionDoorsSessionTest : public QObject {
     changeDefault->click();
     QTRY_VERIFY(CameraCoreDefaultCameraPickerWindowController::current());
     CameraCoreDefaultCameraPickerWindowController::current()->close();
+    // The tab makes its cards again as the settings change: the option is looked up again.
+    QTRY_VERIFY((optionB = cameraOption(page.get(), "camera1Column", QStringLiteral("synthetic:B"))));
     optionB->click();
     QCOMPARE(settings.cameraCoreCameraID(), std::optional<QString>(QStringLiteral("synthetic:B")));
 
@@ -163,7 +191,8 @@ class CameraSelectionDoorsSessionTest : public QObject {
     // Its stage names the camera it films, not the first one connected.
     QTRY_COMPARE_WITH_TIMEOUT(stageLabel(cameraWindowContent()), QStringLiteral("B"), 3000);
 
-    // Camera 2 chosen in the same card, with the window open: the running camera takes it.
+    // Camera 2 chosen in the same card, with the window open in Multi: its window opens and the
+    // running camera takes it (in Single, one camera is filmed, as the Mode card says).
     QAbstractButton* optionA = nullptr;
     QTRY_VERIFY((optionA = cameraOption(page.get(), "camera2Column", QStringLiteral("synthetic:A"))));
     optionA->click();
@@ -189,6 +218,7 @@ class CameraSelectionDoorsSessionTest : public QObject {
     QCOMPARE(streams.at(0).toObject().value("width").toInt(), 640);   // Camera 1: B
     QCOMPARE(streams.at(1).toObject().value("width").toInt(), 1280);  // Camera 2: A
 
+    settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
     if (CameraCoreWindowHandle* window = RecordingManager::shared().cameraCoreWindowController()) window->orderOut();
   }
 
@@ -276,12 +306,101 @@ class CameraSelectionDoorsSessionTest : public QObject {
     QVERIFY(!content->preview()->isVisible());
     // A grab shows the notice on the black stage, nothing of A's last (colourful) picture.
     QCOMPARE(colourfulPixels(content->noCameraNotice()->parentWidget()->grab().toImage()), 0);
+    // No Start that could only fail.
+    QVERIFY(!content->startRecordingButton()->isEnabled());
+
+    // Another camera chosen meanwhile: it shows at once, and the busy one is not tried again.
+    {
+      LogCapture log;
+      const int triesOfB = cameraControls().value(QStringLiteral("B"))->streamsStarted;
+      QTRY_VERIFY((option = cameraOption(page.get(), "camera1Column", QStringLiteral("synthetic:A"))));
+      option->click();
+      QTRY_VERIFY_WITH_TIMEOUT(log.hasLine(QStringLiteral("📹 CameraCore: Using Camera 1: A")), 2000);
+      QTRY_VERIFY_WITH_TIMEOUT(content->preview()->isVisible() && !content->noCameraNotice()->isVisible(), 2000);
+      QTRY_COMPARE_WITH_TIMEOUT(stageLabel(content), QStringLiteral("A"), 2000);
+      QVERIFY(content->startRecordingButton()->isEnabled());
+      QTest::qWait(2500);
+      QCOMPARE(cameraControls().value(QStringLiteral("B"))->streamsStarted.load(), triesOfB);
+      QVERIFY(cameraStreams(QStringLiteral("A")) && !cameraStreams(QStringLiteral("B")));
+    }
+    QTRY_VERIFY((option = cameraOption(page.get(), "camera1Column", QStringLiteral("synthetic:B"))));
+    option->click();
+    QTRY_VERIFY_WITH_TIMEOUT(content->noCameraNotice()->isVisible(), 2000);
 
     cameraControls().value(QStringLiteral("B"))->busy = false;
     QTRY_VERIFY_WITH_TIMEOUT(content->preview()->isVisible() && !content->noCameraNotice()->isVisible(), 5000);
+    QVERIFY(content->startRecordingButton()->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(stageLabel(content), QStringLiteral("B"), 3000);
     cameraWindowNamed(QStringLiteral("CameraCore window"))->close();
     QTRY_VERIFY_WITH_TIMEOUT(!anyCameraStreams(), 5000);
+  }
+
+  // A minimised camera window films nothing; every door that shows the window brings it back
+  // from minimised and raised, and its camera with it. Camera 2 follows its own window the same
+  // way, and Single films one camera whatever Camera 2 is set to.
+  void aCameraIsOnOnlyWhileItsPictureIsOnScreen() {
+    AppSettings& settings = AppSettings::shared();
+    settings.setCameraCoreCameraID(QStringLiteral("synthetic:A"));
+    settings.setCameraCoreSecondaryCameraID(std::nullopt);
+    settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
+    RecordingManager& manager = RecordingManager::shared();
+    manager.openCameraCoreWindow(RecordingManager::RecordingSource::hotkey);
+    QWidget* window = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((window = cameraWindowNamed(QStringLiteral("CameraCore window"))), 5000);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_COMPARE_WITH_TIMEOUT(streamingCameras(), 1, 5000);
+
+    struct Door {
+      const char* name;
+      std::function<void()> open;
+    };
+    const std::vector<Door> doors{
+        {"Shift+Super+R",
+         [] { SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")}); }},
+        {"the actions bus", [] { QVERIFY(callActionsBus(QStringLiteral("ToggleRecording"))); }},
+        {"Open Capture Window",
+         [&manager] { manager.openCameraCoreWindow(RecordingManager::RecordingSource::showCaptureWindow); }},
+    };
+    for (const Door& door : doors) {
+      minimiseWithTheWindowManager(window);
+      QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(window), QStringLiteral("Iconic"), 3000);
+      QTRY_VERIFY2_WITH_TIMEOUT(streamingCameras() == 0, door.name, 1000);
+      door.open();
+      QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(window), QStringLiteral("Normal"), 3000);
+      QVERIFY2(!window->isMinimized(), door.name);
+      QTRY_VERIFY2_WITH_TIMEOUT(cameraStreams(QStringLiteral("A")) && streamingCameras() == 1, door.name, 3000);
+      QVERIFY(!manager.isRecording());
+    }
+
+    // Single with a Camera 2 set: one camera, as the Mode card says.
+    settings.setCameraCoreSecondaryCameraID(QStringLiteral("synthetic:B"));
+    QTest::qWait(1000);
+    QCOMPARE(streamingCameras(), 1);
+    QVERIFY(!cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window")));
+
+    // Multi: Camera 2's window and its camera; closed, minimised or restored, its camera follows.
+    std::unique_ptr<QWidget> page(SettingsWindowView::tabContentFactory()(SettingsTab::recording, settings));
+    page->show();
+    QTRY_VERIFY(page->findChild<CameraCoreModeCard*>());
+    page->findChild<CameraCoreModeCard*>()->chooseMode(CameraCoreCaptureMode::multi);
+    QWidget* second = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((second = cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window"))), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(cameraStreams(QStringLiteral("B")), 3000);
+    QVERIFY(QTest::qWaitForWindowExposed(second));
+    minimiseWithTheWindowManager(second);
+    QTRY_VERIFY_WITH_TIMEOUT(!cameraStreams(QStringLiteral("B")), 1000);
+    QVERIFY(cameraStreams(QStringLiteral("A")));
+    manager.openCameraCoreWindow(RecordingManager::RecordingSource::showCaptureWindow);
+    QTRY_VERIFY_WITH_TIMEOUT(!second->isMinimized() && cameraStreams(QStringLiteral("B")), 3000);
+    second->close();
+    QTRY_VERIFY(!cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window")));
+    QTRY_VERIFY_WITH_TIMEOUT(!cameraStreams(QStringLiteral("B")), 1000);
+    QVERIFY(cameraStreams(QStringLiteral("A")));
+
+    settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
+    settings.setCameraCoreSecondaryCameraID(std::nullopt);
+    window->close();
+    QTRY_VERIFY_WITH_TIMEOUT(streamingCameras() == 0, 5000);
   }
 
   // Multi with a Camera 2: its preview window opens beside the camera window, the user can close

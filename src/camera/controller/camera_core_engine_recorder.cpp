@@ -7,6 +7,7 @@
 #include "camera/model/camera_status_text.h"
 #include "camera/writer/camera_core_file_namer.h"
 #include "platform/foundation/log.h"
+#include "platform/media/camera_device_registry.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/standard_folders.h"
 #include "settings/store/app_settings.h"
@@ -100,8 +101,15 @@ void CameraCoreEngineRecorder::setCallbacks(CameraCoreRecorderCallbacks callback
   m_core->onStateChange = [this, alive, shared](const CameraCore::State& state) {
     // A camera that another program holds makes the engine interrupted until it is free again:
     // what the window shows follows (on the main thread: the snapshot waits for the engine's queue).
-    Scheduler::main().async([this, alive] {
-      if (alive.lock()) refreshCaptureStatus();
+    // On the engine's queue: its reports come in order.
+    const bool recording = state.kind == CameraCore::State::Case::recording ||
+                           state.kind == CameraCore::State::Case::finalizing;
+    const bool recordingEnded = m_engineWasRecording && !recording;
+    m_engineWasRecording = recording;
+    Scheduler::main().async([this, alive, recordingEnded] {
+      if (!alive.lock()) return;
+      refreshCaptureStatus();
+      if (recordingEnded) followCameraUseAfterRecording();
     });
     if (!shared->stateChanged) return;
     const QUrl file = state.kind == CameraCore::State::Case::recording ? QUrl::fromLocalFile(state.fileURL) : QUrl();
@@ -121,6 +129,28 @@ void CameraCoreEngineRecorder::setCallbacks(CameraCoreRecorderCallbacks callback
     m_core->onRecordingInterrupted = nullptr;
 }
 
+void CameraCoreEngineRecorder::setCameraShown(CameraCoreCameraSlot slot, bool shown) {
+  bool& current = m_cameraShown[slot == CameraCoreCameraSlot::primary ? 0 : 1];
+  if (current == shown) return;
+  current = shown;
+  if (slot == CameraCoreCameraSlot::primary) {
+    // Shown again: whoever shows the window starts the session (it knows what to announce).
+    if (!shown) m_core->stopSession();  // a recording keeps it until its end
+    return;
+  }
+  // Camera 2 joins or leaves the running session; with nothing running the choice waits.
+  if (isSessionInUse()) applyConfigurationAndStartSession();
+}
+
+void CameraCoreEngineRecorder::followCameraUseAfterRecording() {
+  if (!m_cameraShown[0]) {
+    m_core->stopSession();
+    return;
+  }
+  // Choices made while the recording ran (another camera, Camera 2's window closed) take effect.
+  if (isSessionInUse()) applyConfigurationAndStartSession();
+}
+
 void CameraCoreEngineRecorder::applyConfigurationAndStartSession() {
   configureFromSettings();
   startSession();
@@ -128,7 +158,19 @@ void CameraCoreEngineRecorder::applyConfigurationAndStartSession() {
 }
 
 bool CameraCoreEngineRecorder::configureFromSettings() {
-  const CameraCoreConfiguration configuration = CameraCoreConfiguration::fromSettings(AppSettings::shared());
+  AppSettings& settings = AppSettings::shared();
+  CameraCoreConfiguration configuration = CameraCoreConfiguration::fromSettings(settings);
+  // Camera 2 is filmed only while its window shows it.
+  if (!m_cameraShown[1]) configuration.secondaryCameraDeviceID.reset();
+  // Camera 1's camera went away, or the one chosen is not connected: it is waited for (the window
+  // says it is disconnected) rather than replaced by the first one connected.
+  const auto stored = settings.cameraCoreCameraID();
+  if (const auto lost = m_core->lostCameraID(); lost && (!stored || stored->isEmpty() || *stored == *lost)) {
+    configuration.cameraDeviceID = lost;
+  } else if (stored && !stored->isEmpty() && !m_core->cameras().device(*stored)) {
+    m_core->waitForCamera(*stored);
+    configuration.cameraDeviceID = stored;
+  }
   m_lastStartFailure = m_core->configure(configuration.audioEnabled, configuration.quality.resolution,
                                          configuration.quality.frameRate, configuration.cameraDeviceID,
                                          configuration.secondaryCameraDeviceID, std::nullopt,
@@ -154,6 +196,12 @@ bool CameraCoreEngineRecorder::configureFromSettings() {
 }
 
 void CameraCoreEngineRecorder::startSession() {
+  // Whoever asks (a window's late start, a setting changed under a minimised window), a camera
+  // nobody sees stays off; a recording starts what it films itself.
+  if (!m_cameraShown[0]) {
+    qlog(QStringLiteral("🎥 CameraCore: Camera 1 is not on screen; the session stays off"));
+    return;
+  }
   if (auto failure = m_core->startSession()) {
     m_lastStartFailure = failure;
     qlog(QStringLiteral("⚠️ CameraCore: session start failed: ") + failure->description());

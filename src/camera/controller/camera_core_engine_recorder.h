@@ -2,6 +2,7 @@
 
 #include "recording/camera_control/camera_core_recorder.h"
 #include "camera/devices/camera_core_capture_status.h"
+#include "camera/engine/camera_core_camera_slot.h"
 #include "camera/model/camera_core_error.h"
 #include "platform/media/audio_sample_buffer.h"
 
@@ -50,10 +51,19 @@ class CameraCoreEngineRecorder final : public CameraCoreRecorder {
   // Why the last configuration or session start failed; none after one that worked.
   std::optional<CameraCoreFailure> lastStartFailure() const { return m_lastStartFailure; }
 
+  // The rule every camera consumer of this engine follows: a camera streams only while a window
+  // shows its picture (on screen: mapped and not minimised) or a recording writes it. The windows
+  // report here whether they are on screen. Camera 1 not shown stops (at the recording's end
+  // when one is on); Camera 2 is part of the configuration only while its window shows it, so
+  // Single mode (no Camera 2 window) and a closed Camera 2 window leave it off.
+  void setCameraShown(CameraCoreCameraSlot slot, bool shown);
+  bool isCameraShown(CameraCoreCameraSlot slot) const { return m_cameraShown[slot == CameraCoreCameraSlot::primary ? 0 : 1]; }
+
   void applyConfigurationAndStartSession() override;
   // Configures the engine from the settings (look, mirroring and loupe too); false on failure.
   bool configureFromSettings();
   void applyConfiguration() override { configureFromSettings(); }
+  // Only while Camera 1 is shown (setCameraShown); otherwise it stays off and says so.
   void startSession() override;
   void stopSession() override;
   bool isPrimarySessionRunning() override;
@@ -88,6 +98,10 @@ class CameraCoreEngineRecorder final : public CameraCoreRecorder {
   void setStatusMessage(std::optional<QString> message);
   void setCaptureStatus(const CameraCoreCaptureStatusSnapshot& snapshot);
   void deviceAvailabilityChanged();
+  // Once a recording is over, the cameras nobody shows any more are let go.
+  void followCameraUseAfterRecording();
+  bool m_cameraShown[2] = {false, false};
+  bool m_engineWasRecording = false;  // the engine's queue
 
   std::optional<CameraCoreFailure> m_lastStartFailure;
   std::shared_ptr<CameraCoreRecorderCallbacks> m_callbacks;

@@ -181,7 +181,8 @@ std::variant<DocumentRaster, Outcome> rasterizeText(const QString& path, const Q
   // until the page is full, never whole. Other texts are read only as far as the page can show.
   std::optional<QString> rtfText;
   QByteArray bytes;
-  if (rtf) rtfText = CameraCoreRtfReader::plainText(file, kTextCharacters);
+  // An RTF's lines are capped as a plain text's are: only the page's worth is laid out.
+  if (rtf) rtfText = CameraCoreRtfReader::plainText(file, kTextCharacters, kTextLines);
   else bytes = file.read(kTextBytes);
   if (file.error() != QFileDevice::NoError) return documentFailure(Error::system, file.errorString());
 

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QIODevice>
 #include <QSet>
+#include <QStringDecoder>
 #include <algorithm>
 #include <vector>
 
@@ -61,6 +62,43 @@ class RtfBytes {
   qsizetype m_at = 0;
 };
 
+// Windows-1252's characters at 0x80-0x9F (where it differs from Latin-1); 0 where it has none.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The characters of one of the single-byte Windows code pages 1250-1258 (what "\ansicpg"
+// names; 1252 without it), by byte.
+class RtfCodePage {
+ public:
+  RtfCodePage() { select(1252); }
+  void select(long long codePage) {
+    if (codePage == m_codePage || codePage < 1250 || codePage > 1258) return;
+    m_codePage = int(codePage);
+    for (int byte = 0; byte < 256; ++byte) m_characters[byte] = char16_t(byte);
+    if (m_codePage == 1252) {
+      for (int byte = 0x80; byte < 0xA0; ++byte)
+        if (const char16_t mapped = kWindows1252High[byte - 0x80]) m_characters[byte] = mapped;
+      return;
+    }
+    const QByteArray name = "windows-" + QByteArray::number(m_codePage);
+    QStringDecoder decoder(name.constData());
+    if (!decoder.isValid()) return;  // no such converter here: read as Latin-1
+    for (int byte = 0x80; byte < 256; ++byte) {
+      const char one = char(byte);
+      const QString decoded = decoder.decode(QByteArrayView(&one, 1));
+      decoder.resetState();
+      if (decoded.size() == 1 && decoded[0] != QChar::ReplacementCharacter) m_characters[byte] = decoded[0].unicode();
+    }
+  }
+  QChar character(int byte) const { return QChar(m_characters[byte & 0xFF]); }
+
+ private:
+  int m_codePage = 0;
+  char16_t m_characters[256] = {};
+};
+
 int hexValue(int c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -70,20 +108,22 @@ int hexValue(int c) {
 
 }  // namespace
 
-std::optional<QString> plainText(const QByteArray& rtf, qsizetype maxCharacters) {
+std::optional<QString> plainText(const QByteArray& rtf, qsizetype maxCharacters, int maxLines) {
   QBuffer buffer;
   buffer.setData(rtf);
   if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
-  return plainText(buffer, maxCharacters);
+  return plainText(buffer, maxCharacters, maxLines);
 }
 
-std::optional<QString> plainText(QIODevice& device, qsizetype maxCharacters) {
+std::optional<QString> plainText(QIODevice& device, qsizetype maxCharacters, int maxLines) {
   RtfBytes rtf(device);
   while (rtf.peek() == ' ' || rtf.peek() == '\r' || rtf.peek() == '\n' || rtf.peek() == '\t') rtf.get();
   for (const char expected : {'{', '\\', 'r', 't', 'f'})
     if (rtf.get() != uchar(expected)) return std::nullopt;
   // The opening group's "\rtf1" is read on as a control word of that group.
   QString text;
+  int lines = 0;
+  RtfCodePage codePage;
   std::vector<RtfGroupState> stack{RtfGroupState{}, RtfGroupState{}};
   int pendingSkip = 0;  // fallback characters still to drop after a \uN
   bool destinationMarker = false;  // "\*" seen at the start of this group
@@ -94,6 +134,7 @@ std::optional<QString> plainText(QIODevice& device, qsizetype maxCharacters) {
       return;
     }
     text.append(c);
+    if (c == QLatin1Char('\n')) ++lines;
   };
   // Reads the rest of a control word whose first letters are `word`.
   const auto controlWord = [&](QByteArray word) {
@@ -121,8 +162,12 @@ std::optional<QString> plainText(QIODevice& device, qsizetype maxCharacters) {
       destinationMarker = false;
       return;
     }
-    if (word == "par" || word == "line" || word == "sect" || word == "page") {
+    if (word == "par" || word == "line" || word == "sect" || word == "page" || word == "row") {
       put(QChar('\n'));
+    } else if (word == "cell" || word == "nestcell") {
+      put(QChar('\t'));  // a table's cells stay apart
+    } else if (word == "ansicpg" && hasParameter) {
+      codePage.select(parameter);
     } else if (word == "tab") {
       put(QChar('\t'));
     } else if (word == "uc" && hasParameter) {
@@ -150,7 +195,7 @@ std::optional<QString> plainText(QIODevice& device, qsizetype maxCharacters) {
   };
   controlWord(QByteArrayLiteral("rtf"));
 
-  while (maxCharacters < 0 || text.size() < maxCharacters) {
+  while ((maxCharacters < 0 || text.size() < maxCharacters) && (maxLines < 0 || lines < maxLines)) {
     const int c = rtf.get();
     if (c < 0) break;
     if (c == '{') {
@@ -176,7 +221,7 @@ std::optional<QString> plainText(QIODevice& device, qsizetype maxCharacters) {
         if (high >= 0) rtf.get();
         const int low = high >= 0 ? hexValue(rtf.peek()) : -1;
         if (low >= 0) rtf.get();
-        if (high >= 0 && low >= 0) put(QChar(char16_t(high * 16 + low)));
+        if (high >= 0 && low >= 0) put(codePage.character(high * 16 + low));
       } else if (next == '\\' || next == '{' || next == '}') {
         put(QChar(char16_t(next)));
       } else if (next == '~') {
@@ -189,7 +234,7 @@ std::optional<QString> plainText(QIODevice& device, qsizetype maxCharacters) {
     } else if (c == '\r' || c == '\n') {
       // line ends in the source are not text
     } else {
-      put(QChar(char16_t(c)));
+      put(codePage.character(c));
     }
   }
   return text;

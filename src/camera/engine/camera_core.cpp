@@ -72,6 +72,8 @@ CameraCoreOutcome CameraCore::configure(bool wantsMic, CameraCoreResolution reso
     m_qualityResolution = resolution;
     m_qualityFrameRate = frameRate;
     m_cameraDeviceID = cameraDeviceID;
+    // Another camera chosen: the lost one is no longer waited for.
+    if (m_lostPrimaryID && cameraDeviceID != m_lostPrimaryID) m_lostPrimaryID.reset();
     m_secondaryCameraDeviceID = secondaryCameraDeviceID;
     if (secondaryCameraDeviceID && cameraDeviceID && *secondaryCameraDeviceID == *cameraDeviceID)
       m_secondaryCameraDeviceID.reset();
@@ -95,6 +97,8 @@ void CameraCore::noteAccess(const CameraCoreOutcome& outcome) {
 }
 
 std::shared_ptr<CameraDevice> CameraCore::findPrimaryDevice() const {
+  // A lost camera is waited for, never replaced by another.
+  if (m_lostPrimaryID) return m_cameras.device(*m_lostPrimaryID);
   // The user's Camera 1 when connected, else the first camera.
   QStringList ids;
   for (const auto& device : m_cameras.devices()) ids.append(device->uniqueID());
@@ -112,13 +116,27 @@ std::shared_ptr<CameraDevice> CameraCore::desiredSecondaryDevice() const {
 
 CameraCoreOutcome CameraCore::configureLocked() {
   if (!m_isConfigured) return configureSessionGraphLocked();
-  if (m_state.kind != State::Case::idle) {
+  const bool recordingBusy = m_state.kind == State::Case::recording || m_state.kind == State::Case::finalizing;
+  if (recordingBusy) {
     log(QStringLiteral("configureLocked: skipping quality update — session busy (%1)").arg(m_state.text()));
     return std::nullopt;
   }
   const auto primaryInput = m_primarySource->videoInput();
   const auto found = findPrimaryDevice();
   const bool primaryCameraChanged = !primaryInput || !found || found->uniqueID() != primaryInput->uniqueID();
+  if (m_state.kind != State::Case::idle) {
+    // Interrupted (a camera another program holds) or recovering: the camera that stopped is not
+    // the one to wait for once the user chose another. The session is built again with the new
+    // camera and the old one is no longer tried.
+    if (!primaryCameraChanged) {
+      log(QStringLiteral("configureLocked: skipping quality update — session busy (%1)").arg(m_state.text()));
+      return std::nullopt;
+    }
+    m_interruptedSlots[0] = false;
+    m_state = State::idle();
+    announceState();
+    return rebuildSessionGraphLocked();
+  }
   const auto desired = desiredSecondaryDevice();
   const auto secondaryInput = m_secondarySource ? m_secondarySource->videoInput() : nullptr;
   const std::optional<QString> currentSecondaryID =
@@ -172,6 +190,7 @@ CameraCoreOutcome CameraCore::configureSessionGraphLocked() {
     const bool noID = !m_cameraDeviceID || m_cameraDeviceID->isEmpty();
     return CameraCoreFailure::of(noID ? CameraCoreError::notConfigured() : CameraCoreError::noCameraDevice());
   }
+  m_lostPrimaryID.reset();
   log(QStringLiteral("📹 CameraCore: Using Camera 1: ") + device->localizedName());
   if (auto error = CameraCoreFormatSelection::configureDeviceFormat(*device, m_qualityResolution, m_qualityFrameRate,
                                                                     logSink()))
@@ -208,6 +227,8 @@ CameraCoreOutcome CameraCore::configureSecondaryLocked() {
 }
 
 void CameraCore::tearDownSecondaryLocked() {
+  // A busy Camera 2 that is let go is not tried again.
+  m_interruptedSlots[1] = false;
   if (m_secondarySource) {
     m_secondarySource->stopRunning(logSink());
     m_secondarySource->tearDown();
@@ -249,11 +270,12 @@ void CameraCore::installDeviceObservers() {
 CameraCoreOutcome CameraCore::startSession() {
   CameraCoreOutcome outcome;
   m_sessionQueue.sync([&] {
+    // Wanted even without a camera to start yet: the one chosen is started once it comes.
+    m_sessionWanted = true;
     if (!m_isConfigured) {
       outcome = CameraCoreFailure::of(CameraCoreError::notConfigured());
       return;
     }
-    m_sessionWanted = true;
     const auto sink = logSink();
     m_primarySource->ensureVideoConnection(sink);
     if (m_secondarySource) m_secondarySource->ensureVideoConnection(sink);
@@ -348,6 +370,16 @@ bool CameraCore::isSessionRunning() {
   bool running = false;
   m_sessionQueue.sync([&] { running = m_primarySource->isRunning(); });
   return running;
+}
+
+std::optional<QString> CameraCore::lostCameraID() {
+  std::optional<QString> id;
+  m_sessionQueue.sync([&] { id = m_lostPrimaryID; });
+  return id;
+}
+
+void CameraCore::waitForCamera(const QString& uniqueID) {
+  m_sessionQueue.sync([&] { m_lostPrimaryID = uniqueID; });
 }
 
 bool CameraCore::isSessionWanted() {
@@ -492,7 +524,7 @@ CameraCoreCaptureStatusSnapshot CameraCore::captureStatusSnapshot() {
     if (authorized) {
       // A camera another program holds is configured but cannot stream: it is tried again every
       // second, and meanwhile it is in use, not live.
-      if (m_isConfigured)
+      if (m_isConfigured && m_primarySource->isConfigured())
         snapshot.primaryAvailability =
             m_interruptedSlots[0] ? CameraCoreDeviceAvailability::inUse : CameraCoreDeviceAvailability::available;
       else if (!m_cameras.devices().empty() || (m_cameraDeviceID && !m_cameraDeviceID->isEmpty()))

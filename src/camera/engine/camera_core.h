@@ -133,6 +133,12 @@ class CameraCore {
   State state();
   QSize lastOverlayVideoFrameSize();
   std::optional<QString> configuredCameraName();  // Camera 1's device, when configured
+  // Camera 1's camera that went away while in use and has not come back (nor been replaced by
+  // the user's choice of another): the one to wait for, never to be swapped for another one.
+  std::optional<QString> lostCameraID();
+  // The user's Camera 1 is not connected: the next configuration waits for it (the window says it
+  // is disconnected) instead of taking the first camera connected.
+  void waitForCamera(const QString& uniqueID);
 
   void setFilter(CameraCoreFilterID filter);  // returns at once
   // Return at once; the pipeline clamps (zoom 1.5…4.0, size 0.18…0.45, centre 0…1).
@@ -271,6 +277,7 @@ class CameraCore {
   CameraCoreResolution m_qualityResolution = CameraCoreResolution::p720;
   CameraCoreFrameRate m_qualityFrameRate = CameraCoreFrameRate::fps30;
   std::optional<QString> m_cameraDeviceID;
+  std::optional<QString> m_lostPrimaryID;
   std::optional<QString> m_secondaryCameraDeviceID;
   std::optional<QString> m_microphoneDeviceID;
   CameraCoreCodec m_encodingCodec = CameraCoreCodec::h264;

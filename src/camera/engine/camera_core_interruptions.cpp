@@ -128,10 +128,12 @@ void CameraCore::handleDevicesChanged() {
     if (device->isConnected() && m_cameras.device(device->uniqueID())) continue;
     handleCameraLost(slot, device->localizedName());
   }
-  // A window that lost its only camera shows it again once a camera is back (plugged in again,
-  // or another one), rather than the last picture it had.
-  if (!m_primarySource->isConfigured() && captureWanted() && m_state.kind == State::Case::idle &&
-      !m_cameras.devices().empty()) {
+  // A window that lost its camera shows it again once that camera is back, rather than the last
+  // picture it had; another camera coming is only listed (the user chooses it).
+  const bool chosenCameraPresent =
+      m_cameraDeviceID && !m_cameraDeviceID->isEmpty() ? m_cameras.device(*m_cameraDeviceID) != nullptr
+                                                        : !m_cameras.devices().empty();
+  if (!m_primarySource->isConfigured() && captureWanted() && m_state.kind == State::Case::idle && chosenCameraPresent) {
     log(QStringLiteral("CameraCore: a camera is connected again; restarting the preview."));
     if (auto failure = configureSessionGraphLocked()) {
       log(QStringLiteral("Camera 1 reconnect/rebuild failed: ") + failure->description());
@@ -166,23 +168,18 @@ void CameraCore::handleCameraLost(CameraCoreCameraSlot slot, const QString& name
     }
   }
   const bool wasRunning = m_primarySource->isRunning() || (m_secondarySource && m_secondarySource->isRunning());
+  // The lost camera stays the chosen one: the window says it is disconnected in place of its
+  // picture rather than filming another camera, and the camera comes back when this one does
+  // (handleDevicesChanged). Whatever the window shows is then what a recording films.
+  if (const auto lost = m_primarySource->videoInput()) m_cameraDeviceID = m_lostPrimaryID = lost->uniqueID();
   m_primarySource->stopRunning(sink);
   m_primarySource->tearDown();
-  m_cameraDeviceID.reset();
   m_interruptedSlots[0] = false;
   if (m_secondarySource) {
     m_isConfigured = m_secondarySource->isConfigured();
     if (m_isConfigured && wasRunning && !m_secondarySource->isRunning()) m_secondarySource->startRunning(sink);
   } else {
     m_isConfigured = false;
-  }
-  if (m_state.kind == State::Case::idle && !m_cameras.devices().empty()) {
-    if (auto failure = configureSessionGraphLocked()) {
-      log(QStringLiteral("Camera 1 reconnect/rebuild failed: ") + failure->description());
-    } else if (wasRunning) {
-      m_primarySource->startRunning(sink);
-      if (m_secondarySource && m_secondarySource->isConfigured()) m_secondarySource->startRunning(sink);
-    }
   }
   if (onDeviceAvailabilityChange) onDeviceAvailabilityChange();
 }

@@ -14,6 +14,8 @@
 #include "ui/theme/views/modern_group_box.h"
 #include "ui/theme/views/themed_root.h"
 
+#include "ui/theme/theme_paint.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QShowEvent>
@@ -97,7 +99,9 @@ class CameraCardStatusBadge : public QWidget {
     p.setBrush(status);
     p.drawEllipse(dot, 4, 4);
     p.setFont(badgeFont());
-    p.setPen(status);
+    // The word reads on its capsule (the status colour's faint tint over the card) at 4.5:1, with
+    // room for the shades the card's own fill adds beneath it.
+    p.setPen(ThemePaint::readableText(status, ThemePaint::composited(a, theme.d.colors.cardBackground), 5.2));
     p.drawText(QRectF(12 + 12 + 8, 0, width() - 32, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
   }
 
@@ -143,10 +147,13 @@ class CameraSizeChip : public QPushButton {
     QColor stroke;
     QColor text = ThemeSystemColors::primary(theme.scheme);
     if (m_selected && !flat) {
+      // The engine's colour, deep enough for the white label to read on it at 4.5:1 (the
+      // gradient's lighter end too).
+      const QColor plateColour = ThemePaint::readableFill(accent, Qt::white, 0.8);
       QLinearGradient g(plate.topLeft(), plate.bottomRight());
-      QColor end = accent;
+      QColor end = plateColour;
       end.setAlphaF(0.8);
-      g.setColorAt(0, accent);
+      g.setColorAt(0, plateColour);
       g.setColorAt(1, end);
       fill = g;
       stroke = accent;

@@ -35,6 +35,14 @@ CameraOverlayManager::CameraOverlayManager(AppSettings& settings, NotificationCe
   m_requestAccess = [](std::function<void(bool)> answer) { answer(true); };
   for (const char* name : {"CameraSettingsChanged", "AppCoreCameraChanged", "AppCoreCameraPreviewChanged"})
     m_observers.add(QLatin1String(name), [this](const Notification&) { onSettingsChanged(); });
+  // Another camera chosen for the engine, by whichever door: the bubble shows it at once, so that
+  // the camera it shows is the one the recording lays in (and only one camera streams).
+  connect(&m_settings, &AppSettings::settingChanged, this, [this](SettingId id) {
+    if (id != SettingId::appCoreCameraDeviceID && id != SettingId::selectedCameraDeviceID) return;
+    if (!isOverlayVisible() || !currentEngineCameraEnabled() || engineCameraID() == m_shownCameraID) return;
+    qlog(QStringLiteral("📹 CameraOverlayManager: the engine's camera changed; the bubble follows"));
+    showOverlay();
+  });
   // The bubble's camera went away: another one (or the same, plugged in again) is taken if there.
   connect(m_service.get(), &CameraOverlayCaptureService::cameraChanged, this, [this] {
     QTimer::singleShot(0, this, &CameraOverlayManager::camerasChanged);
@@ -65,6 +73,11 @@ int CameraOverlayManager::framesPerSecond(const QString& text) {
 bool CameraOverlayManager::currentEngineCameraEnabled() const {
   return m_settings.recordingEngine() == QLatin1String("sc") ? m_settings.cameraEnabled()
                                                              : m_settings.appCoreCameraEnabled();
+}
+
+QString CameraOverlayManager::engineCameraID() const {
+  return m_settings.recordingEngine() == QLatin1String("sc") ? m_settings.selectedCameraDeviceID()
+                                                             : m_settings.appCoreCameraDeviceID();
 }
 
 bool CameraOverlayManager::isOverlayVisible() const {
@@ -104,8 +117,8 @@ void CameraOverlayManager::showOverlay() {
   const CameraCoreResolution resolution =
       m_settings.cameraResolution() == QLatin1String("1080p") ? CameraCoreResolution::p1080 : CameraCoreResolution::p720;
   const int fps = framesPerSecond(m_settings.cameraFPS());
-  const QString id = m_settings.recordingEngine() == QLatin1String("sc") ? m_settings.selectedCameraDeviceID()
-                                                                         : m_settings.appCoreCameraDeviceID();
+  const QString id = engineCameraID();
+  m_shownCameraID = id;
   const std::optional<QString> preferred = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
   QPointer<CameraOverlayManager> self(this);
   if (m_service->hasPermission()) {

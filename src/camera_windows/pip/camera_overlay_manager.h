@@ -51,6 +51,8 @@ class CameraOverlayManager : public QObject {
 
  private:
   bool currentEngineCameraEnabled() const;
+  // The camera the current engine records as its picture-in-picture: its bubble shows the same.
+  QString engineCameraID() const;
   void runShowTask(CameraCoreResolution resolution, int fps, std::optional<QString> preferred, bool justGranted);
   void presentWindow();
   void hideWindow();
@@ -61,6 +63,7 @@ class CameraOverlayManager : public QObject {
   std::unique_ptr<CameraOverlayCaptureService> m_service;
   std::unique_ptr<CameraOverlayWindowController> m_windowController;
   std::optional<quint32> m_overlayWindowNumber;
+  QString m_shownCameraID;  // the camera the last show asked for
   AccessRequest m_requestAccess;
   NotificationObserverSet m_observers;
 };

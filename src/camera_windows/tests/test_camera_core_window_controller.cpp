@@ -16,12 +16,17 @@
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/settings_card_windows.h"
+#include "ui/theme/tests/fixtures/pixel_contrast.h"
+#include "ui/windows/views/immersive_window_style.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
+#include <QCursor>
+#include <QDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -174,6 +179,54 @@ class CameraCoreWindowControllerTest : public QObject {
     QVERIFY(log.hasLine(QStringLiteral("🎥 CameraCore: Restarted camera session on window re-show")));
     QVERIFY(window->session().recorder().core().isSessionRunning());
     window->window()->close();
+  }
+
+  // The window's own buttons read on its black bar in every theme (3:1 at the least for a
+  // symbol), grabbed as drawn, with no pointer over them.
+  void titleBarButtonsReadInEveryTheme_data() {
+    QTest::addColumn<QString>("theme");
+    for (const char* theme : {"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"})
+      QTest::newRow(theme) << QString::fromLatin1(theme);
+  }
+  void titleBarButtonsReadInEveryTheme() {
+    QFETCH(QString, theme);
+    const QString before = settings().uiTheme();
+    settings().setUiTheme(theme);
+    auto restore = qScopeGuard([&] { settings().setUiTheme(before); });
+    CameraWindowRig rig;
+    auto window = rig.makeWindow();
+    window->present();
+    QVERIFY(QTest::qWaitForWindowExposed(window->window()));
+    QCursor::setPos(window->window()->geometry().bottomRight() + QPoint(200, 200));
+    QTest::qWait(100);
+    auto* bar = window->window()->findChild<QWidget*>(QStringLiteral("immersiveTitleBar"));
+    QVERIFY(bar);
+    const QImage grab = window->window()->grab().toImage();
+    const QRect barArea(bar->mapTo(window->window(), QPoint(0, 0)), bar->size());
+    grab.copy(barArea).save(QDir::temp().filePath(QStringLiteral("camera-title-bar-%1.png").arg(theme)));
+    const QColor background = PixelContrast::dominantColour(grab, barArea);
+    for (const char* name : {ImmersiveWindowButtons::close, ImmersiveWindowButtons::minimize, ImmersiveWindowButtons::zoom}) {
+      auto* button = bar->findChild<QWidget*>(QString::fromLatin1(name));
+      QVERIFY2(button && button->isVisible(), name);
+      const QRect area(button->mapTo(window->window(), QPoint(0, 0)), button->size());
+      const double contrast = PixelContrast::strongestContrast(grab, area, background);
+      QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1 on %2: %3:1").arg(QString::fromLatin1(name),
+                                                                                background.name())
+                                               .arg(contrast, 0, 'f', 2)));
+    }
+    window->window()->close();
+  }
+
+  // A window closed before it reached the screen announces nothing.
+  void aWindowClosedBeforeItIsShownIsNotAnnounced() {
+    CameraWindowRig rig;
+    LogCapture log;
+    auto window = rig.makeWindow();
+    window->present();
+    window->window()->close();
+    QTest::qWait(700);
+    QVERIFY(!rig.posted.contains(QStringLiteral("CameraCoreWindowShown")));
+    QVERIFY(!rig.manager.isCameraCoreWindowVisible());
   }
 
   void storedLookOutsideTheListIsNone() {

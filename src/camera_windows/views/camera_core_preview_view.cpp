@@ -336,7 +336,14 @@ void CameraCorePreviewView::refresh() {
   m_statusLine->setAccessibleName(plain);
   const bool recording = m_controller.state().kind == CameraCoreController::StateCase::recording;
   m_startButton->setVisible(!recording);
-  m_startButton->setEnabled(!recording);
+  // A camera that is busy, gone or refused can record nothing: no red Start that could only fail.
+  const bool canStart = !recording && !unavailable;
+  m_startButton->setEnabled(canStart);
+  if (canStart != m_startOffered) {
+    m_startOffered = canStart;
+    styleCameraRecordingButton(m_startButton, QStringLiteral("Start Recording"), QStringLiteral("record.circle.fill"),
+                               canStart ? SystemColors::red() : SystemColors::gray());
+  }
   m_pauseResumeButton->setVisible(recording);
   m_stopButton->setVisible(recording);
   if (m_controller.isRecordingPaused())

@@ -79,4 +79,5 @@ class CameraCorePreviewView : public QWidget {
   CameraCoreController::State m_lastAnnouncedState;
   QString m_shownCameraName;
   bool m_showsPicture = false;
+  bool m_startOffered = true;  // the Start button is drawn red (a camera that can record)
 };

@@ -34,6 +34,7 @@ CameraCoreWindowChrome::CameraCoreWindowChrome(CameraCoreWindowSession& session,
   options.accessibilityWindowLabel = CameraCoreWindowRoles::accessibilityWindowLabel(session.role());
   options.isPinned = session.isWindowPinned();
   options.onPinToggle = [this] { togglePin(); };
+  options.barBackground = QColor(Qt::black);  // the camera window is black in every theme
   QWidget* trailing = session.role() == CameraCoreWindowRole::primary ? makeToolButtons() : nullptr;
   m_chrome = new QuilloraImmersiveWindowChrome(options, content, nullptr, trailing, session.settings(), this);
   auto* stack = new QVBoxLayout(this);

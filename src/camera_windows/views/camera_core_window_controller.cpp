@@ -72,6 +72,8 @@ void CameraCoreWindow::resizeEvent(QResizeEvent* event) {
 void CameraCoreWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) m_controller.windowDidBecomeKey();
+  // Minimised or restored (by the window manager, or by one of our doors).
+  if (event->type() == QEvent::WindowStateChange) m_controller.windowOnScreenChanged();
 }
 
 void CameraCoreWindow::showEvent(QShowEvent* event) {
@@ -85,6 +87,7 @@ void CameraCoreWindow::showEvent(QShowEvent* event) {
 
 void CameraCoreWindow::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
+  m_controller.windowOnScreenChanged();
   if (m_excludedWindowId && !event->spontaneous()) {
     CaptureExclusionRegistry::shared().unregisterWindow(m_excludedWindowId);
     m_excludedWindowId = 0;
@@ -250,17 +253,55 @@ void CameraCoreWindowController::setPinned(bool pinned) {
   if (pinned && m_window && m_window->isVisible()) m_window->raise();
 }
 
+bool CameraCoreWindowController::isWindowOnScreen() const {
+  return m_window && m_window->isVisible() && !m_window->isMinimized();
+}
+
+CameraCoreCameraSlot CameraCoreWindowController::cameraSlot() const {
+  return m_session->role() == CameraCoreWindowRole::primary ? CameraCoreCameraSlot::primary
+                                                             : CameraCoreCameraSlot::secondary;
+}
+
+void CameraCoreWindowController::windowOnScreenChanged() {
+  CameraCoreEngineRecorder& recorder = m_session->recorder();
+  const bool wasShown = recorder.isCameraShown(cameraSlot());
+  const bool onScreen = isWindowOnScreen();
+  if (wasShown == onScreen) return;
+  qlog(QStringLiteral("🎥 CameraCore: %1 window %2").arg(displayName(cameraSlot()),
+                                                         onScreen ? QStringLiteral("on screen")
+                                                                  : QStringLiteral("off screen (camera off)")));
+  recorder.setCameraShown(cameraSlot(), onScreen);
+  // Restored from minimised: the camera comes back with its picture.
+  if (onScreen && m_session->role() == CameraCoreWindowRole::primary) startCameraForShownWindow();
+}
+
 void CameraCoreWindowController::present() {
   applyWindowLevel();
   if (m_window) {
-    // A pinned window comes forward without taking the focus.
+    // A pinned window comes forward without taking the focus; a minimised one is restored first
+    // (every door that shows the window brings it back), with the window manager's help.
+    const bool minimised = m_window->isMinimized();
     m_window->setAttribute(Qt::WA_ShowWithoutActivating, m_session->isWindowPinned());
+    if (minimised) m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
-    if (!m_session->isWindowPinned()) m_window->activateWindow();
+    if (!m_session->isWindowPinned() || minimised) m_window->activateWindow();
   }
   NotificationCenter::defaultCenter().post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
+  windowOnScreenChanged();
   if (m_session->role() == CameraCoreWindowRole::secondary) return;
+  // Its Camera 2 window comes back with it (from minimised too).
+  if (CameraCoreWindowHandle* second = m_recordingManager->cameraCoreSecondaryWindowController();
+      second && second != this && second->isWindowVisible())
+    second->present();
+  startCameraForShownWindow();
+  QPointer<CameraCoreWindowController> self(this);
+  Scheduler::main().after(kCameraWindowAnnounceDelayMs, [self] {
+    if (self) self->confirmAndAnnounce();
+  });
+}
+
+void CameraCoreWindowController::startCameraForShownWindow() {
   CameraCoreController& camera = m_session->cameraCoreController();
   if (!camera.isPrimarySessionRunning()) {
     // Cameras chosen while the window was closed were only stored: the session starts with them,
@@ -273,10 +314,6 @@ void CameraCoreWindowController::present() {
                                              {{QStringLiteral("intendedState"), true}});
     qlog(QStringLiteral("🎥 CameraCore: Restarted camera session on window re-show"));
   }
-  QPointer<CameraCoreWindowController> self(this);
-  Scheduler::main().after(kCameraWindowAnnounceDelayMs, [self] {
-    if (self) self->confirmAndAnnounce();
-  });
 }
 
 void CameraCoreWindowController::confirmAndAnnounce() {
@@ -285,20 +322,22 @@ void CameraCoreWindowController::confirmAndAnnounce() {
   const bool key = exists && m_window->isActiveWindow();
   const bool main = key;
   const bool listed = exists && QApplication::topLevelWidgets().contains(m_window.data()) && visible;
-  if (exists && (visible || key || main || listed)) {
-    qlog(QStringLiteral("📢 CameraCore: Window confirmed visible - posting notification (isVisible=") +
-         cameraWindowFlag(visible) + QStringLiteral(", isKey=") + cameraWindowFlag(key) + QStringLiteral(", isMain=") +
-         cameraWindowFlag(main) + QStringLiteral(", isInWindowList=") + cameraWindowFlag(listed) + QStringLiteral(")"));
-  } else {
-    qlog(QStringLiteral("⚠️ CameraCore: Window not visible after delay, posting notification anyway (windowExists=") +
+  if (!exists || !visible) {
+    // Closed (or never shown) before it reached the screen: nothing is announced.
+    qlog(QStringLiteral("⚠️ CameraCore: Window not visible after delay, not announced (windowExists=") +
          cameraWindowFlag(exists) + QStringLiteral(")"));
+    return;
   }
+  qlog(QStringLiteral("📢 CameraCore: Window confirmed visible - posting notification (isVisible=") +
+       cameraWindowFlag(visible) + QStringLiteral(", isKey=") + cameraWindowFlag(key) + QStringLiteral(", isMain=") +
+       cameraWindowFlag(main) + QStringLiteral(", isInWindowList=") + cameraWindowFlag(listed) + QStringLiteral(")"));
   m_recordingManager->setCameraCoreWindowVisible(true);
   NotificationCenter::defaultCenter().post(QStringLiteral("CameraCoreWindowShown"));
 }
 
 void CameraCoreWindowController::windowDidBecomeKey() {
-  if (m_session->role() != CameraCoreWindowRole::primary) return;
+  // A late activation of a window closed meanwhile announces nothing.
+  if (m_session->role() != CameraCoreWindowRole::primary || !isWindowOnScreen()) return;
   qlog(QStringLiteral("📢 CameraCore: Window became key - posting backup notification"));
   NotificationCenter::defaultCenter().post(QStringLiteral("CameraCoreWindowShown"));
 }

@@ -2,6 +2,7 @@
 
 #include "recording/camera_control/camera_core_window_handle.h"
 #include "camera_windows/camera_core_window_role.h"
+#include "camera/engine/camera_core_camera_slot.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -84,11 +85,18 @@ class CameraCoreWindowController : public QObject, public CameraCoreWindowHandle
   void performCloseTeardown() override;
 
   // What the window reports.
+  // Shown, hidden, minimised or restored: tells the engine whether this window's camera is on
+  // screen (minimised or hidden: its camera goes off; restored: it comes back).
+  void windowOnScreenChanged();
+  bool isWindowOnScreen() const;
   void windowShouldClose();
   void windowDidBecomeKey();
   void windowFrameChanged();
 
  private:
+  CameraCoreCameraSlot cameraSlot() const;
+  // Camera 1 starts for the camera window on screen, with the cameras chosen meanwhile.
+  void startCameraForShownWindow();
   void installContentView();
   void observeFinalizingForTeardown();
   void finishTeardown();

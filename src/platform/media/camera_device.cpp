@@ -160,7 +160,10 @@ void CameraDevice::unlockForConfiguration() {
   QMutexLocker lock(&m_mutex);
   m_locked = false;
   if (!liveLocked()) return;
-  const bool changed = m_activeFormat != m_streamFormat || m_minDuration != m_streamDuration;
+  // Without a format of its own the device streams its first (the default): that is no change.
+  const std::optional<CameraFormat> wanted =
+      m_activeFormat ? m_activeFormat : m_formats.empty() ? std::nullopt : std::optional<CameraFormat>(m_formats.front());
+  const bool changed = wanted != m_streamFormat || m_minDuration != m_streamDuration;
   if (!changed) return;
   if (m_consumers.size() > 1) {
     if (!m_waitingChangeLogged)

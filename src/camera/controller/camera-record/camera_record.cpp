@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
     if (forward) forward(line);
   };
 
+  // The tool films both chosen cameras, as the camera window and its Camera 2 window do.
+  recorder->setCameraShown(CameraCoreCameraSlot::primary, true);
+  recorder->setCameraShown(CameraCoreCameraSlot::secondary, true);
   recorder->applyConfigurationAndStartSession();
   if (const auto failure = recorder->lastStartFailure()) {
     printRecordLine(QStringLiteral("error: ") + failure->description());

@@ -60,9 +60,18 @@ class CameraCoreDeviceChoicesTest : public QObject {
     controller.selectPrimaryCamera(QStringLiteral("synthetic:A"));
     QVERIFY(!controller.isPrimarySessionRunning());
 
-    // In use (a window shows it): a new choice is applied at once.
+    // In use (the camera window shows it), with no Camera 2 window: Camera 2 stays off.
+    recorder->setCameraShown(CameraCoreCameraSlot::primary, true);
     controller.applyConfigurationAndStartSession();
     QVERIFY(controller.isPrimarySessionRunning());
+    QVERIFY(!recorder->core().isDualCameraActive());
+    // Its window shows it: it joins at once, and leaves with the window.
+    recorder->setCameraShown(CameraCoreCameraSlot::secondary, true);
+    QVERIFY(recorder->core().isDualCameraActive());
+    QTRY_VERIFY(recorder->core().isSecondarySessionRunning());
+    recorder->setCameraShown(CameraCoreCameraSlot::secondary, false);
+    QVERIFY(!recorder->core().isDualCameraActive());
+    recorder->setCameraShown(CameraCoreCameraSlot::secondary, true);
     QVERIFY(recorder->core().isDualCameraActive());
     controller.selectSecondaryCamera(std::nullopt);
     QCOMPARE(AppSettings::shared().cameraCoreSecondaryCameraID(), std::optional<QString>());
@@ -74,6 +83,45 @@ class CameraCoreDeviceChoicesTest : public QObject {
     controller.selectSecondaryCamera(QStringLiteral("synthetic:B"));
     QVERIFY(!controller.isPrimarySessionRunning());
     QVERIFY(!recorder->core().isDualCameraActive());
+  }
+
+  // Camera 1 unplugged while the window shows it: a recording's start (which configures the
+  // engine from the settings again) does not switch to the other camera; the window says the
+  // camera is disconnected until it comes back, and then shows it again.
+  void aLostCameraIsNotSwappedAtStart() {
+    CameraDeviceRegistry registry{{QStringLiteral("/nonexistent"), QString(), false}};
+    plugCamera(registry, QStringLiteral("A"));
+    plugCamera(registry, QStringLiteral("B"));
+    AppSettings::shared().setCameraCoreCameraID(QStringLiteral("synthetic:A"));
+    auto recorder = std::make_shared<CameraCoreEngineRecorder>(std::make_unique<CameraCore>(registry),
+                                                               CameraCoreEngineRecorder::Environment{});
+    CameraCoreController controller(recorder);
+    recorder->setCameraShown(CameraCoreCameraSlot::primary, true);
+    controller.applyConfigurationAndStartSession();
+    QVERIFY(controller.isPrimarySessionRunning());
+    registry.unplug(QStringLiteral("synthetic:A"));
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.isPrimarySessionRunning(), 3000);
+    // What a Start does first.
+    controller.applyConfigurationAndStartSession();
+    QVERIFY(!controller.isPrimarySessionRunning());
+    QVERIFY(!registry.device(QStringLiteral("synthetic:B"))->isStreaming());
+    QTRY_COMPARE(controller.statusMessage(), std::optional<QString>(QStringLiteral("Camera disconnected.")));
+    plugCamera(registry, QStringLiteral("A"));
+    QTRY_VERIFY_WITH_TIMEOUT(controller.isPrimarySessionRunning(), 2000);
+    QCOMPARE(recorder->core().configuredCameraName(), std::optional<QString>(QStringLiteral("A")));
+    QVERIFY(!registry.device(QStringLiteral("synthetic:B"))->isStreaming());
+
+    // A choice of a camera that is not connected is waited for too, not replaced by B.
+    AppSettings::shared().setCameraCoreCameraID(QStringLiteral("synthetic:C"));
+    controller.applyConfigurationAndStartSession();
+    QTRY_VERIFY(!controller.isPrimarySessionRunning());
+    QVERIFY(!registry.device(QStringLiteral("synthetic:A"))->isStreaming());
+    QVERIFY(!registry.device(QStringLiteral("synthetic:B"))->isStreaming());
+    QTRY_COMPARE(controller.statusMessage(), std::optional<QString>(QStringLiteral("Camera disconnected.")));
+    plugCamera(registry, QStringLiteral("C"));
+    QTRY_VERIFY_WITH_TIMEOUT(controller.isPrimarySessionRunning(), 2000);
+    QCOMPARE(recorder->core().configuredCameraName(), std::optional<QString>(QStringLiteral("C")));
+    controller.stopSession();
   }
 
   // The stored microphone is forgotten when its source leaves the sound server, and only then.

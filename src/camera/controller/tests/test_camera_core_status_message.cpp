@@ -12,8 +12,10 @@
 namespace {
 
 std::shared_ptr<CameraCoreEngineRecorder> statusRecorderOver(CameraDeviceRegistry& registry) {
-  return std::make_shared<CameraCoreEngineRecorder>(std::make_unique<CameraCore>(registry),
-                                                    CameraCoreEngineRecorder::Environment{});
+  auto recorder = std::make_shared<CameraCoreEngineRecorder>(std::make_unique<CameraCore>(registry),
+                                                             CameraCoreEngineRecorder::Environment{});
+  recorder->setCameraShown(CameraCoreCameraSlot::primary, true);  // as the camera window on screen does
+  return recorder;
 }
 
 }  // namespace

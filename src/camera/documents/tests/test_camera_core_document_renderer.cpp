@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 namespace {
@@ -256,6 +257,64 @@ class CameraCoreDocumentRendererTest : public QObject {
     QCOMPARE(CameraCoreRtfReader::plainText(R"({\rtf1{\*\generator x;}{\info{\title T}}A\par B\tab\'e9\uc1\u8364?C\\})"),
              std::optional<QString>(QStringLiteral("A\nB\t\u00e9\u20acC\\")));
     QCOMPARE(CameraCoreRtfReader::plainText("plain text"), std::nullopt);
+  }
+
+  // Ordinary documents read as unrtf (a Debian package) reads them: the words of each, in order,
+  // with cells and lines kept apart. A WordPad-style file in Windows-1252 (its curly quotes,
+  // dashes, ellipsis and euro sign sit at 0x80-0x9F), a table row, and files in other code pages.
+  void rtfTextMatchesUnrtf_data() {
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");  // what the reader gives, for the eye
+    QTest::newRow("WordPad, Windows-1252") << QByteArray(
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat{\\fonttbl{\\f0\\fnil\\fcharset0 Calibri;}}\n"
+        "{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \\pard\\f0\\fs22 \\'93Quoted\\'94 \\'96 dash \\'97 "
+        "em\\'85 \\'80 5 \\'91it\\'92s\\par\n"
+        "\\trowd\\cellx2000\\cellx4000\\intbl Cell one\\cell Cell two\\cell\\row\n"
+        "\\pard After the table\\par}")
+        << QStringLiteral("\u201cQuoted\u201d \u2013 dash \u2014 em\u2026 \u20ac 5 \u2018it\u2019s\n"
+                          "Cell one\tCell two\t\nAfter the table\n");
+    QTest::newRow("no code page: Windows-1252") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 \\'93A\\'94\\'85\\par}")
+                                                << QStringLiteral("\u201cA\u201d\u2026\n");
+    QTest::newRow("Windows-1251") << QByteArray(
+        "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2 "
+        "\\'ec\\'e8\\'f0\\par}")
+        << QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440\n");
+    QTest::newRow("Windows-1250") << QByteArray(
+        "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0\\fcharset238 Arial;}}\\f0 Za\\'bf\\'f3\\'b3\\'e6 g\\'ea\\'9cl\\'b9 "
+        "ja\\'9f\\'f1\\par}")
+        << QStringLiteral("Za\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105 ja\u017a\u0144\n");
+  }
+  void rtfTextMatchesUnrtf() {
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, expected);
+    const auto text = CameraCoreRtfReader::plainText(rtf);
+    QVERIFY(text);
+    QCOMPARE(*text, expected);
+    const QString unrtf = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
+    if (unrtf.isEmpty()) QSKIP("unrtf is not installed (scripts/bootstrap)");
+    const QString path = documentFixture(m_dir, QStringLiteral("compare.rtf"), rtf);
+    QProcess process;
+    process.start(unrtf, {QStringLiteral("--html"), path});
+    QVERIFY(process.waitForFinished(20000));
+    QString html = QString::fromUtf8(process.readAllStandardOutput());
+    // Its cells end in table tags and its characters come as entities.
+    html.replace(QStringLiteral("<td"), QStringLiteral(" <td"));
+    const QString theirs = QTextDocumentFragment::fromHtml(html).toPlainText().simplified();
+    QCOMPARE(text->simplified(), theirs);
+  }
+
+  // A long RTF is cut to the same number of lines as a plain text: 70,000 paragraphs are never
+  // all laid out.
+  void rtfLinesAreCappedAsPlainText() {
+    QByteArray many("{\\rtf1\\ansi ");
+    for (int i = 0; i < 70000; ++i) many += "Line\\par\n";
+    many += "}";
+    const auto text = CameraCoreRtfReader::plainText(many, 64 * 1024, 512);
+    QVERIFY(text);
+    QCOMPARE(text->count(QLatin1Char('\n')), 512);
+    const auto rendered =
+        CameraCoreDocumentThumbnailRenderer::render(documentFixture(m_dir, QStringLiteral("long.rtf"), many));
+    QVERIFY(rendered.result);
   }
 
   // A document larger than any memory: the reader takes its text from the start of the stream and

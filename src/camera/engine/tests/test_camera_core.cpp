@@ -328,6 +328,82 @@ class CameraCoreTest : public QObject {
     QCOMPARE(control->streamsStarted.load(), started);
   }
 
+  // A camera without the chosen size streams its own default; configuring it again (as every
+  // recording's start does) leaves its stream alone instead of restarting it.
+  void aCameraWithoutTheChosenSizeIsNotRestartedByAConfiguration() {
+    CameraRig rig;
+    rig.plug(QStringLiteral("A"), {QStringLiteral("640x480@30")});
+    const auto control = rig.controls[QStringLiteral("A")];
+    CameraCore core(rig.registry);
+    QVERIFY(!configureCore(core, kA));
+    QVERIFY(!core.startSession());
+    QCOMPARE(control->streamsStarted.load(), 1);
+    for (int i = 0; i < 3; ++i) QVERIFY(!configureCore(core, kA));
+    QCOMPARE(control->streamsStarted.load(), 1);
+    core.stopSession();
+  }
+
+  // Camera 1 held by another program, and the user chooses another camera: the session is built
+  // again with it at once, and the busy camera is not tried again (not even once it is free).
+  void aChoiceWhileTheCameraIsBusyTakesTheNewCamera() {
+    CameraRig rig;
+    rig.plug(QStringLiteral("D"), {QStringLiteral("640x480@30")});
+    rig.plug(QStringLiteral("A"), {QStringLiteral("1280x720@30")});
+    const auto busy = rig.controls[QStringLiteral("D")];
+    busy->busy = true;
+    CameraCore core(rig.registry);
+    FrameCounter frames;
+    frames.attach(core);
+    QVERIFY(!configureCore(core, QStringLiteral("synthetic:D")));
+    QVERIFY(!core.startSession());
+    QCOMPARE(core.state().kind, CameraCore::State::Case::interrupted);
+    QCOMPARE(core.captureStatusSnapshot().primaryAvailability, CameraCoreDeviceAvailability::inUse);
+
+    LogCapture log;
+    QVERIFY(!configureCore(core, kA));
+    QVERIFY(!core.startSession());
+    QVERIFY2(log.hasLine(QStringLiteral("📹 CameraCore: Using Camera 1: A")), qPrintable(log.lines().join('\n')));
+    QCOMPARE(core.configuredCameraName(), std::optional<QString>(QStringLiteral("A")));
+    QCOMPARE(core.state().kind, CameraCore::State::Case::idle);
+    QVERIFY(core.isSessionRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(frames.primary >= 3 && frames.width == 1280, 3000);
+    QCOMPARE(core.captureStatusSnapshot().primaryAvailability, CameraCoreDeviceAvailability::available);
+    const int tries = busy->streamsStarted;
+    busy->busy = false;
+    QTest::qWait(2500);
+    QCOMPARE(busy->streamsStarted.load(), tries);
+    QCOMPARE(core.configuredCameraName(), std::optional<QString>(QStringLiteral("A")));
+    core.stopSession();
+  }
+
+  // Camera 1 unplugged while it shows: no other camera is switched on in its place (the status
+  // says it is disconnected), and the same camera comes back when it is plugged in again.
+  void aLostCameraIsWaitedForNotReplaced() {
+    CameraRig rig;
+    rig.plug(QStringLiteral("A"), {QStringLiteral("1280x720@30")});
+    rig.plug(QStringLiteral("B"), {QStringLiteral("640x480@30")});
+    CameraCore core(rig.registry);
+    FrameCounter frames;
+    frames.attach(core);
+    QVERIFY(!configureCore(core, kA));
+    QVERIFY(!core.startSession());
+    QTRY_VERIFY_WITH_TIMEOUT(frames.primary >= 3, 3000);
+    rig.registry.unplug(kA);
+    QTRY_VERIFY_WITH_TIMEOUT(!core.configuredCameraName(), 3000);
+    QTest::qWait(500);
+    QVERIFY(!core.isSessionRunning());
+    QCOMPARE(rig.controls[QStringLiteral("B")]->streamsStarted.load(), 0);
+    QCOMPARE(core.captureStatusSnapshot().primaryAvailability, CameraCoreDeviceAvailability::disconnected);
+    QCOMPARE(core.lostCameraID(), std::optional<QString>(kA));
+
+    rig.plug(QStringLiteral("A"), {QStringLiteral("1280x720@30")});
+    QTRY_VERIFY_WITH_TIMEOUT(core.isSessionRunning(), 2000);
+    QCOMPARE(core.configuredCameraName(), std::optional<QString>(QStringLiteral("A")));
+    QVERIFY(!core.lostCameraID());
+    QCOMPARE(rig.controls[QStringLiteral("B")]->streamsStarted.load(), 0);
+    core.stopSession();
+  }
+
   // A window whose only camera was unplugged shows it again when it is plugged back in: the
   // session restarts and frames flow, instead of the last picture staying on screen.
   void aCameraPluggedBackInRestartsTheSession() {

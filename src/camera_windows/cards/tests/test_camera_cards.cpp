@@ -23,6 +23,7 @@
 #include "ui/theme/tests/fixtures/pixel_contrast.h"
 #include "ui/theme/theme_paint.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -212,8 +213,8 @@ class CameraCardsTest : public QObject {
     QVERIFY(!m_fixture->defaults->hasStoredValue(QStringLiteral("CameraCoreSecondaryCameraID")));
   }
 
-  // With a camera window open, Camera 2 goes through its camera controller: stored, and the
-  // running session restarted with it at once.
+  // With a camera window and its Camera 2 window open, Camera 2 goes through its camera
+  // controller: stored, and the running session restarted with it at once.
   void camera2GoesThroughTheOpenCameraWindow() {
     AppSettings& settings = AppSettings::shared();
     settings.setCameraCoreCameraID(QStringLiteral("synthetic:A"));
@@ -226,6 +227,9 @@ class CameraCardsTest : public QObject {
     };
     RecordingManager manager(*m_managerCenter, environment);
     CameraCoreCardServices::install({nullptr, &manager, m_catalog.get()});
+    // The camera window and, in Multi, its Camera 2 window on screen.
+    recorder->setCameraShown(CameraCoreCameraSlot::primary, true);
+    recorder->setCameraShown(CameraCoreCameraSlot::secondary, true);
     manager.presentCameraCoreWindow();
     CameraCoreController& controller = manager.cameraCoreWindowController()->cameraCoreController();
     QVERIFY(controller.isPrimarySessionRunning());
@@ -337,6 +341,49 @@ class CameraCardsTest : public QObject {
       const QColor fill = PixelContrast::dominantColour(grab, area);
       const double ratio = PixelContrast::strongestContrast(grab, area, fill);
       QVERIFY2(ratio + 0.05 >= 4.5, qPrintable(QStringLiteral("%1: %2:1 on %3").arg(text->objectName()).arg(ratio, 0, 'f', 2).arg(fill.name())));
+    }
+  }
+
+  // The selected size chip's label on its plate and the "Active" badge's word on its capsule
+  // read at 4.5:1 in every theme, in the screen engine's card and in AppCore's.
+  void chipsAndBadgesReadInEveryTheme_data() { selectedOptionsReadInEveryTheme_data(); }
+  void chipsAndBadgesReadInEveryTheme() {
+    QFETCH(QString, theme);
+    m_settings->setUiTheme(theme);
+    m_settings->setCameraEnabled(true);
+    m_settings->setAppCoreCameraEnabled(true);
+    m_settings->setCameraSizePreset(QString::fromLatin1(CameraCaptureCard::kSizeChoices[0].value));
+    for (CameraCaptureCard::Engine engine : {CameraCaptureCard::Engine::screen, CameraCaptureCard::Engine::appCore}) {
+      QWidget window;
+      ThemedRoot::install(&window, *m_settings);
+      auto* layout = new QVBoxLayout(&window);
+      auto* card = new CameraCaptureCard(engine);
+      layout->addWidget(card);
+      window.resize(640, 720);
+      window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&window));
+      QCoreApplication::processEvents();
+      const QImage grab = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+      grab.save(QDir::temp().filePath(QStringLiteral("camera-card-%1-%2.png").arg(theme).arg(int(engine))));
+      QList<QWidget*> parts;
+      for (QPushButton* chip : card->findChildren<QPushButton*>())
+        if (chip->objectName() == QStringLiteral("sizeChip:") + QString::fromLatin1(CameraCaptureCard::kSizeChoices[0].value))
+          parts << chip;
+      QWidget* badge = card->findChild<QWidget*>(QStringLiteral("cameraStatusBadge"));
+      if (badge && badge->isVisible()) parts << badge;
+      QVERIFY(!parts.isEmpty());
+      for (QWidget* part : parts) {
+        // The text's own strip: past the badge's dot, inside the chip's rounded plate.
+        QRect area(part->mapTo(&window, QPoint(0, 0)), part->size());
+        area = part == badge ? area.adjusted(32, 4, -4, -4) : area.adjusted(8, 4, -8, -6);
+        const QColor fill = PixelContrast::dominantColour(grab, area);
+        const double ratio = PixelContrast::strongestContrast(grab, area, fill);
+        QVERIFY2(ratio + 0.05 >= 4.5, qPrintable(QStringLiteral("%1 (%2): %3:1 on %4")
+                                                     .arg(part->objectName())
+                                                     .arg(engine == CameraCaptureCard::Engine::screen ? "screen" : "appcore")
+                                                     .arg(ratio, 0, 'f', 2)
+                                                     .arg(fill.name())));
+      }
     }
   }
 

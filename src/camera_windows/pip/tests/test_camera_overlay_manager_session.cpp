@@ -162,6 +162,24 @@ class CameraOverlayManagerSessionTest : public QObject {
     QVERIFY(!m_manager->windowController());
   }
 
+  // AppCore with its bubble on A: choosing B for AppCore switches the bubble to B, and A goes off.
+  void theBubbleFollowsTheEnginesCameraChoice() {
+    m_settings->setRecordingEngine(QStringLiteral("appcore"));
+    m_settings->setAppCoreCameraDeviceID(QStringLiteral("synthetic:A"));
+    m_settings->setAppCoreCameraEnabled(true);
+    m_fixture->center.post(QStringLiteral("AppCoreCameraChanged"));
+    QTRY_VERIFY(bubble() && bubble()->isVisible());
+    QTRY_VERIFY(m_a->isStreaming());
+    QVERIFY(!m_b->isStreaming());
+    m_settings->setAppCoreCameraDeviceID(QStringLiteral("synthetic:B"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_b->isStreaming(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_a->isStreaming(), 2000);
+    QCOMPARE(m_manager->service().videoInput(), m_b);
+    m_settings->setAppCoreCameraEnabled(false);
+    m_fixture->center.post(QStringLiteral("AppCoreCameraChanged"));
+    QTRY_VERIFY(!m_b->isStreaming());
+  }
+
   void deniedAccessShowsNothing() {
     m_manager->setAccessRequest([](std::function<void(bool)> answer) { answer(false); });
     LogCapture log;

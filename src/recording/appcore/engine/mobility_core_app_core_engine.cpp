@@ -450,6 +450,8 @@ void MobilityCoreAppCoreEngine::releaseAudioSources() {
 // the writers and the exclusion monitor it started are stopped, the files they created removed,
 // and every file already announced is reported as not saved, before the error reaches the facade.
 void MobilityCoreAppCoreEngine::abandonStart() {
+  // The picture-in-picture camera the start switched on goes off with it.
+  if (PipCameraFeed* camera = PipCameraFeed::installed()) camera->stop();
   releaseAudioSources();
   std::vector<std::shared_ptr<Pipeline>> built;
   std::shared_ptr<AppCoreAudioOnlyPipeline> audioOnly;

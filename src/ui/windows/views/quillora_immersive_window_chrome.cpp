@@ -1,6 +1,7 @@
 #include "ui/windows/views/quillora_immersive_window_chrome.h"
 
 #include "settings/store/app_settings.h"
+#include "ui/theme/theme_paint.h"
 #include "ui/theme/views/themed_root.h"
 #include "ui/windows/views/frameless_resize_edges.h"
 #include "ui/windows/views/immersive_window_style.h"
@@ -21,8 +22,23 @@
 
 namespace immersive_chrome_detail {
 
-// The bar's text and symbols: the primary text of the window's theme, asked at every paint.
-QColor titleBarForeground(const QWidget* widget) { return ThemeEnvironment::context(widget).d.colors.primaryText; }
+constexpr char kBarBackgroundProperty[] = "quilloraImmersiveBarBackground";
+
+// The bar's text and symbols: the primary text of the window's theme, asked at every paint. On a
+// bar of a fixed colour of its own, that text when it reads there (4.5:1), else white or black,
+// whichever reads better.
+QColor titleBarForeground(const QWidget* widget) {
+  const QColor themed = ThemeEnvironment::context(widget).d.colors.primaryText;
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    const QVariant background = w->property(kBarBackgroundProperty);
+    if (!background.isValid()) continue;
+    const QColor bar = background.value<QColor>();
+    if (ThemePaint::contrastRatio(themed, bar) >= 4.5) return themed;
+    return ThemePaint::contrastRatio(Qt::white, bar) >= ThemePaint::contrastRatio(Qt::black, bar) ? QColor(Qt::white)
+                                                                                                 : QColor(Qt::black);
+  }
+  return themed;
+}
 
 QFont headlineFont(const QWidget* widget) {
   QFont font = widget->font();
@@ -213,6 +229,7 @@ QuilloraImmersiveTitleBar::QuilloraImmersiveTitleBar(const QuilloraImmersiveBarO
     : QWidget(parent), m_options(options) {
   setObjectName(QStringLiteral("immersiveTitleBar"));
   setFixedHeight(kHeight);
+  if (options.barBackground) setProperty(kBarBackgroundProperty, *options.barBackground);
   setAccessibleName(accessibilityLabel(options));
   const WindowButtonLayout& buttons = WindowButtonLayouts::desktop();
 

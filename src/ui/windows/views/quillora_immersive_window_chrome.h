@@ -22,6 +22,9 @@ struct QuilloraImmersiveBarOptions {
   bool isPinned = false;
   std::function<void()> onPinToggle;                  // present: the bar shows a pin control
   std::optional<QColor> pinAccent;
+  // What the bar sits on when the window paints it itself whatever the theme (the camera
+  // window's black): its text and symbols are then chosen to be read on it.
+  std::optional<QColor> barBackground;
 };
 
 // Empty parts of a bar: a drag handle for the borderless-window mover; in a window the mover

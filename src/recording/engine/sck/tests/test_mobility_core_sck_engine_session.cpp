@@ -7,6 +7,7 @@
 #include "platform/testing/test_environment.h"
 #include "platform/testing/solid_colour_window.h"
 #include "recording/engine/core/mobility_core_capture_engine.h"
+#include "recording/engine/core/pip_camera_feed.h"
 #include "recording/engine/core/mobility_core_exclusive_lock.h"
 #include "recording/engine/core/tests/fixtures/recording_delegate_log.h"
 #include "recording/engine/sck/mobility_core_sck_engine_backend.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -356,9 +358,22 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
         if (index == 1) return QStringLiteral("injected failure");
         return std::nullopt;
       };
+      // The picture-in-picture camera the first stream started is let go too.
+      struct CountingCameraFeed final : PipCameraFeed {
+        std::atomic<int> setUps{0}, stops{0};
+        void setUp(const MobilityCoreOptions&, const QString&) override { ++setUps; }
+        void stop() override { ++stops; }
+        bool isDeliveringFrames() const override { return false; }
+        std::optional<PixelBuffer> latestFrame() const override { return std::nullopt; }
+      } camera;
+      PipCameraFeed* installedCamera = PipCameraFeed::installed();
+      PipCameraFeed::install(&camera);
+      auto uninstall = qScopeGuard([installedCamera] { PipCameraFeed::install(installedCamera); });
       SckRun run(hooks);
       run.facade.options().captureMicrophone = true;
       QVERIFY(!run.start(MobilityCoreCaptureMode::allDisplays()));
+      QVERIFY(camera.setUps > 0);
+      QVERIFY2(camera.stops >= 1, "the camera of a start that failed was left on");
       QCOMPARE(run.log.failures(), QStringList{QStringLiteral("fail:Failed to start screen stream (injected failure).")});
       QVERIFY(run.settle());
       QCOMPARE(run.files(), QStringList());

@@ -1,0 +1,296 @@
+// A seeded random walk over the doors of the CameraCore cameras, with the real start-up wiring and
+// two synthetic cameras: after every step, a camera streams only while a window on screen shows
+// it or a recording writes it, Camera 1's window on screen films the camera chosen for it, and
+// its stage names that camera. The seed is printed; QUILLORA_DOOR_WALK_SEED and
+// QUILLORA_DOOR_WALK_STEPS replay or lengthen a walk.
+#include "platform/testing/test_registry.h"
+
+#include "app/startup_hooks.h"
+#include "app/startup_wiring.h"
+#include "camera_windows/cards/camera_core_capture_cards.h"
+#include "camera/controller/camera_core_engine_recorder.h"
+#include "camera_windows/camera_core_window_session.h"
+#include "camera/pipeline/views/camera_core_filtered_preview_view.h"
+#include "camera_windows/views/camera_core_preview_view.h"
+#include "camera_windows/views/camera_core_window_controller.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/media/camera_device_registry.h"
+#include "platform/media/synthetic_camera.h"
+#include "platform/testing/session_tools.h"
+#include "platform/testing/test_environment.h"
+#include "recording/camera_control/camera_core_controller.h"
+#include "recording/camera_control/camera_core_window_handle.h"
+#include "recording/manager/recording_manager.h"
+#include "settings/store/app_settings.h"
+#include "settings_window/window/settings_window_view.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QLabel>
+#include <QMap>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include "app/tests/camera_door_support.h"
+
+namespace {
+
+using CameraDoors::callActionsBus;
+using CameraDoors::cameraWindowNamed;
+using CameraDoors::stageLabel;
+
+struct WalkCamera {
+  QString name;
+  std::shared_ptr<SyntheticCamera::Control> control = std::make_shared<SyntheticCamera::Control>();
+  bool plugged = false;
+  QString id() const { return QStringLiteral("synthetic:") + name; }
+};
+
+void plug(WalkCamera& camera) {
+  SyntheticCamera::Description description{camera.id(), camera.name, {}};
+  description.formats.push_back(*SyntheticCamera::parseFormat(QStringLiteral("640x480@30")));
+  CameraDeviceRegistry::shared().plug(SyntheticCamera::make(description, camera.control));
+  camera.plugged = true;
+}
+
+bool streams(const QString& id) {
+  const auto device = CameraDeviceRegistry::shared().device(id);
+  return device && device->isStreaming();
+}
+
+QWidget* primaryWindow() { return cameraWindowNamed(QStringLiteral("CameraCore window")); }
+QWidget* secondaryWindow() { return cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window")); }
+bool onScreen(const QWidget* window) { return window && window->isVisible() && !window->isMinimized(); }
+
+
+void runEvents(int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  } while (timer.elapsed() < ms);
+}
+
+
+}  // namespace
+
+class CameraDoorWalkSessionTest : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TestEnvironment::IsolatedHome> m_home;
+  WalkCamera m_cameras[2] = {{QStringLiteral("A")}, {QStringLiteral("B")}};
+  std::unique_ptr<QWidget> m_page;
+
+  AppSettings& settings() { return AppSettings::shared(); }
+  RecordingManager& manager() { return RecordingManager::shared(); }
+  WalkCamera* camera(const std::optional<QString>& id) {
+    for (WalkCamera& c : m_cameras)
+      if (id && c.id() == *id) return &c;
+    return nullptr;
+  }
+  bool available(const std::optional<QString>& id) {
+    const WalkCamera* c = camera(id);
+    return c && c->plugged && !c->control->busy;
+  }
+  CameraCoreController* controller() {
+    CameraCoreWindowHandle* window = manager().cameraCoreWindowController();
+    return window ? &window->cameraCoreController() : nullptr;
+  }
+  bool recordingOrEnding() {
+    CameraCoreController* c = controller();
+    return c && c->state().kind != CameraCoreController::StateCase::idle &&
+           c->state().kind != CameraCoreController::StateCase::interrupted;
+  }
+  CameraCorePreviewView* primaryContent() {
+    QWidget* window = primaryWindow();
+    return window ? window->findChild<CameraCorePreviewView*>() : nullptr;
+  }
+  QAbstractButton* cardOption(const char* column, const QString& id) {
+    auto* card = m_page->findChild<CameraCoreCaptureCard*>();
+    QWidget* found = card ? card->findChild<QWidget*>(QString::fromLatin1(column)) : nullptr;
+    return found ? found->findChild<QAbstractButton*>(QStringLiteral("option:") + id) : nullptr;
+  }
+
+  // What breaks the rule now, or nothing.
+  QString violation() {
+    const bool recording = recordingOrEnding();
+    const std::optional<QString> camera1 = settings().cameraCoreCameraID();
+    std::optional<QString> camera2 = settings().cameraCoreSecondaryCameraID();
+    if (settings().cameraCoreCaptureModeCase() != CameraCoreCaptureMode::multi || camera2 == camera1) camera2.reset();
+    const bool shows1 = onScreen(primaryWindow());
+    const bool shows2 = onScreen(secondaryWindow());
+    // The cameras the engine films as Camera 1 and Camera 2: a window on screen shows their
+    // pictures (and names them), and a recording films the ones it started with, whatever was
+    // chosen since. A choice of a camera that is not connected leaves the engine on what it had.
+    QString filmed1, filmed2;
+    if (auto* window = dynamic_cast<CameraCoreWindowController*>(manager().cameraCoreWindowController())) {
+      const CameraCoreCaptureStatusSnapshot status = window->session().recorder().captureStatus();
+      filmed1 = status.primaryCameraName.value_or(QString());
+      filmed2 = status.secondaryCameraName.value_or(QString());
+    }
+    for (const WalkCamera& c : m_cameras) {
+      if (!streams(c.id())) continue;
+      const bool wanted = (c.name == filmed1 && (shows1 || recording)) || (c.name == filmed2 && (shows2 || recording));
+      if (!wanted)
+        return QStringLiteral("%1 streams with nothing showing or recording it (Camera 1 %2 filming '%3', window %4; "
+                              "Camera 2 %5 filming '%6', window %7; recording %8)")
+            .arg(c.name, camera1.value_or(QStringLiteral("-")), filmed1,
+                 shows1 ? QStringLiteral("on screen") : QStringLiteral("off"), camera2.value_or(QStringLiteral("-")),
+                 filmed2, shows2 ? QStringLiteral("on screen") : QStringLiteral("off"))
+            .arg(recording);
+    }
+    if (shows1 && !recording && available(camera1)) {
+      if (!streams(*camera1)) return QStringLiteral("Camera 1 (%1) is shown and free but does not stream").arg(*camera1);
+      const QString label = stageLabel(primaryContent());
+      if (label != camera(camera1)->name) return QStringLiteral("the stage names '%1', Camera 1 is %2").arg(label, *camera1);
+    }
+    return {};
+  }
+
+  // The rule holds within two seconds of a step (streams stop and start on queues of their own).
+  void check(int step, const QString& door) {
+    QElapsedTimer waited;
+    waited.start();
+    QString broken;
+    while (!(broken = violation()).isEmpty() && waited.elapsed() < 2000) runEvents(20);
+    QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("step %1 (%2): %3").arg(step).arg(door, broken)));
+  }
+
+ private slots:
+  void initTestCase() {
+    QUILLORA_REQUIRE_SESSION();
+    m_home = std::make_unique<TestEnvironment::IsolatedHome>();
+    for (WalkCamera& c : m_cameras) plug(c);
+    settings().setRecordingEngine(QStringLiteral("cameracore"));
+    settings().setCameraCoreCodec(QStringLiteral("h264"));
+    settings().setCameraCoreAudioEnabled(false);
+    settings().setCameraCoreCameraID(m_cameras[0].id());
+    StartupHooks hooks = makeStartupHooks();
+    hooks.installServices();
+    hooks.prepareRecordingOutputAccess();
+    hooks.initializeHotkeys();
+    hooks.updateAppShortcutParameters();
+    m_page.reset(SettingsWindowView::tabContentFactory()(SettingsTab::recording, settings()));
+    m_page->resize(900, 1200);
+    m_page->show();
+  }
+  void cleanupTestCase() {
+    if (QWidget* window = primaryWindow()) window->close();
+    runEvents(500);
+    m_page.reset();
+    UserDefaults::synchronizeAll();
+    m_home.reset();
+  }
+
+  void theRuleHoldsAfterEveryStep() {
+    bool ok = false;
+    const quint32 seed = qEnvironmentVariableIntValue("QUILLORA_DOOR_WALK_SEED", &ok);
+    const quint32 used = ok ? seed : QRandomGenerator::global()->generate();
+    const int wantedSteps = qEnvironmentVariableIntValue("QUILLORA_DOOR_WALK_STEPS", &ok);
+    const int steps = ok && wantedSteps > 0 ? wantedSteps : 300;
+    qInfo("door walk: seed %u, %d steps (QUILLORA_DOOR_WALK_SEED=%u replays it)", used, steps, used);
+    QRandomGenerator random(used);
+    const auto pick = [&random](int n) { return int(random.bounded(n)); };
+
+    using Step = std::function<QString()>;  // does one thing, says what
+    const std::vector<std::pair<int, Step>> doors{
+        {6, [] {
+           SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+           return QStringLiteral("Shift+Super+R");
+         }},
+        {3, [] {
+           callActionsBus(QStringLiteral("ToggleRecording"));
+           return QStringLiteral("bus ToggleRecording");
+         }},
+        {5, [this] {
+           manager().openCameraCoreWindow(RecordingManager::RecordingSource::showCaptureWindow);
+           return QStringLiteral("Open Capture Window");
+         }},
+        {4, [] {
+           if (QWidget* window = primaryWindow()) window->close();
+           return QStringLiteral("close the camera window");
+         }},
+        {3, [] {
+           if (QWidget* window = secondaryWindow()) window->close();
+           return QStringLiteral("close the Camera 2 window");
+         }},
+        {5, [&pick] {
+           QWidget* window = pick(3) == 0 ? secondaryWindow() : primaryWindow();
+           if (!onScreen(window)) return QStringLiteral("minimise (nothing on screen)");
+           SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(window->winId())});
+           (void)QTest::qWaitFor([window] { return window->isMinimized(); }, 2000);
+           return QStringLiteral("minimise ") + window->findChild<QWidget*>(QStringLiteral("immersiveTitleBar"))->accessibleName();
+         }},
+        {5, [this, &pick] {
+           const QString id = m_cameras[pick(2)].id();
+           if (QAbstractButton* option = cardOption("camera1Column", id)) option->click();
+           return QStringLiteral("card: Camera 1 ") + id;
+         }},
+        {4, [this, &pick] {
+           const int which = pick(3);
+           const QString id = which == 2 ? QStringLiteral("none") : m_cameras[which].id();
+           if (QAbstractButton* option = cardOption("camera2Column", id)) option->click();
+           return QStringLiteral("card: Camera 2 ") + id;
+         }},
+        {4, [this, &pick] {
+           const bool multi = pick(2) == 0;
+           if (auto* mode = m_page->findChild<CameraCoreModeCard*>())
+             mode->chooseMode(multi ? CameraCoreCaptureMode::multi : CameraCoreCaptureMode::single);
+           return multi ? QStringLiteral("Multi") : QStringLiteral("Single");
+         }},
+        {3, [this] {
+           CameraCorePreviewView* content = primaryContent();
+           if (!content || !onScreen(primaryWindow()) || !content->startRecordingButton()->isVisible() ||
+               !content->startRecordingButton()->isEnabled())
+             return QStringLiteral("Start (not offered)");
+           content->startRecordingButton()->click();
+           (void)QTest::qWaitFor([this] { return recordingOrEnding(); }, 5000);
+           return QStringLiteral("Start Recording");
+         }},
+        {3, [this] {
+           CameraCorePreviewView* content = primaryContent();
+           if (!content || !content->stopButton()->isVisible()) return QStringLiteral("Stop (not offered)");
+           content->stopButton()->click();
+           (void)QTest::qWaitFor([this] { return !recordingOrEnding(); }, 20000);
+           return QStringLiteral("Stop");
+         }},
+        {3, [this, &pick] {
+           WalkCamera& c = m_cameras[pick(2)];
+           c.control->busy = !c.control->busy;
+           return QStringLiteral("%1 %2").arg(c.name, c.control->busy ? QStringLiteral("made busy") : QStringLiteral("freed"));
+         }},
+        {3, [this, &pick] {
+           WalkCamera& c = m_cameras[pick(2)];
+           if (c.plugged) {
+             CameraDeviceRegistry::shared().unplug(c.id());
+             c.plugged = false;
+             return c.name + QStringLiteral(" removed");
+           }
+           plug(c);
+           return c.name + QStringLiteral(" returned");
+         }},
+    };
+    int total = 0;
+    for (const auto& door : doors) total += door.first;
+    QMap<QString, int> taken;
+    for (int step = 1; step <= steps; ++step) {
+      int roll = pick(total);
+      std::size_t index = 0;
+      while (roll >= doors[index].first) roll -= doors[index++].first;
+      const QString door = doors[index].second();
+      ++taken[door];
+      runEvents(30);
+      check(step, door);
+      if (QTest::currentTestFailed()) return;
+    }
+    QStringList summary;
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it) summary << QStringLiteral("%1 ×%2").arg(it.key()).arg(it.value());
+    qInfo("door walk: %s", qPrintable(summary.join(QStringLiteral(", "))));
+  }
+};
+
+QUILLORA_TEST_MAIN(CameraDoorWalkSessionTest)
+#include "test_camera_door_walk_session.moc"
