@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
   QuilloraApp quillora(arguments);
   if (launchAction) quillora.setLaunchAction([action = *launchAction] { performLaunchAction(action); });
 
-  // SIGTERM at logout and SIGINT from a terminal finish a running recording's file (bounded),
-  // then run the clean-up (and release the lock).
+  // SIGTERM at logout, SIGINT from a terminal and SIGHUP when that terminal closes finish the
+  // work in flight (bounded), then run the clean-up (and release the lock).
   TerminationSignals terminationSignals;
   QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &quillora, [&quillora](int number) {
     qlog(QStringLiteral("🛑 Quillora: termination requested (signal %1)").arg(number));
