@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <QtTest>
 #include <csignal>
 #include <sys/stat.h>
@@ -306,19 +307,33 @@ class RecordingFaultsSessionTest : public QObject {
     QVERIFY(notices.filter(QStringLiteral("Screenshots Cancelled")).isEmpty());
   }
 
-  // Logout terminates the application 5 s into a recording: it finishes the file before it
-  // leaves (well within the session manager's patience) — a standard movie, listed once.
+  // Logout terminates the application 5 s into a recording (SIGTERM), or the terminal that
+  // started it closes (SIGHUP) or interrupts it (SIGINT): it finishes the file before it leaves
+  // (well within the session manager's patience) — a standard movie, listed once.
+  void terminationFinishesTheRecording_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("signalNumber");
+    for (const auto& [name, number] : {std::pair{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}}) {
+      QTest::addRow("screen engine %s", name) << QStringLiteral("sc") << QStringLiteral("MobilityCore") << number;
+      QTest::addRow("AppCore %s", name) << QStringLiteral("appcore") << QStringLiteral("AppCore") << number;
+    }
+  }
   void terminationFinishesTheRecording() {
+    QFETCH(QString, engine);
+    QFETCH(QString, label);
+    QFETCH(int, signalNumber);
     TestEnvironment::IsolatedHome home;
-    faultSeed(QStringLiteral("sc"));
+    faultSeed(engine);
+    const int noticesBefore = faultNotices().size();
     QuilloraAppProcess app;
-    QVERIFY2(faultStartRecording(app, QStringLiteral("MobilityCore")), qPrintable(app.log()));
+    QVERIFY2(faultStartRecording(app, label), qPrintable(app.log()));
     app.pump(5000);
-    QVERIFY(::kill(pid_t(app.processId()), SIGTERM) == 0);
+    QVERIFY(::kill(pid_t(app.processId()), signalNumber) == 0);
     QElapsedTimer sinceSignal;
     sinceSignal.start();
     QVERIFY2(app.waitForExit(10000), qPrintable(app.log()));
-    qInfo("the application left %lld ms after SIGTERM", sinceSignal.elapsed());
+    qInfo("the application left %lld ms after signal %d", sinceSignal.elapsed(), signalNumber);
     QVERIFY2(app.contains(QStringLiteral("✅ Quit: recording finished, quitting")), qPrintable(app.log()));
 
     const QStringList movies = faultMovies();
@@ -330,6 +345,58 @@ class RecordingFaultsSessionTest : public QObject {
         MediaTools::ffprobe(movies.first()).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
     QVERIFY2(seconds > 4.0, qPrintable(QString::number(seconds)));
     QCOMPARE(faultHistoryCount(QFileInfo(movies.first()).fileName()), 1);
+    QCOMPARE(faultNotices().mid(noticesBefore).filter(QStringLiteral("Recording Saved\n")).size(), 1);
+    QVERIFY(QDir(faultVideos()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+  }
+
+  // The hot key 3.5 s into a recording stops it, and again 0.3 s (or less) later, while that
+  // recording is still being saved, starts the next: the start waits for the save (and says so)
+  // instead of taking the stop's answer for itself. Every movie is listed once with one
+  // "Recording Saved", and nothing claims a file that is there was not saved, nor that the start
+  // failed.
+  void aStartDuringTheStopWaitsForIt_data() {
+    QTest::addColumn<int>("gapMs");
+    for (const int gap : {300, 100, 20}) QTest::addRow("+%d ms", gap) << gap;
+  }
+  void aStartDuringTheStopWaitsForIt() {
+    QFETCH(int, gapMs);
+    TestEnvironment::IsolatedHome home;
+    faultSeed(QStringLiteral("sc"));
+    const int noticesBefore = faultNotices().size();
+    QuilloraAppProcess app;
+    const QString started = QStringLiteral("✅ MobilityCore recording started successfully");
+    QVERIFY2(faultStartRecording(app, QStringLiteral("MobilityCore")), qPrintable(app.log()));
+    bool ok = false;
+    const int cycles = qEnvironmentVariableIntValue("QUILLORA_START_DURING_STOP_CYCLES", &ok);
+    const int runs = ok && cycles > 0 ? cycles : 4;
+    for (int cycle = 1; cycle <= runs; ++cycle) {
+      app.pump(3500);
+      faultHotKey(QStringLiteral("super+shift+r"));
+      QElapsedTimer sinceStop;
+      sinceStop.start();
+      while (sinceStop.elapsed() < gapMs) QThread::usleep(500);
+      faultHotKey(QStringLiteral("super+shift+r"));
+      QElapsedTimer waiting;
+      waiting.start();
+      while (app.count(started) < cycle + 1 && waiting.elapsed() < 30000 && app.processId() > 0) app.pump(100);
+      QVERIFY2(app.count(started) == cycle + 1,
+               qPrintable(faultNotices().mid(noticesBefore).join(QStringLiteral("\n--\n")) + QLatin1Char('\n') + app.log()));
+    }
+    app.pump(3500);
+    faultHotKey(QStringLiteral("super+shift+r"));
+    QTRY_COMPARE_WITH_TIMEOUT(faultNotices().mid(noticesBefore).filter(QStringLiteral("Recording Saved\n")).size(), runs + 1,
+                              30000);
+    app.pump(1000);
+    const QStringList notices = faultNotices().mid(noticesBefore);
+    qInfo("%lld of %d starts waited for the last save", qlonglong(notices.filter(QStringLiteral("Saving the last recording")).size()),
+          runs);
+    const QStringList movies = faultMovies();
+    QVERIFY2(movies.size() == runs + 1, qPrintable(movies.join(QLatin1Char('\n'))));
+    for (const QString& movie : movies) QVERIFY2(faultHistoryCount(QFileInfo(movie).fileName()) == 1, qPrintable(movie));
+    QCOMPARE(notices.filter(QStringLiteral("Recording Saved\n")).size(), runs + 1);
+    QVERIFY2(notices.filter(QStringLiteral("Recording Not Saved")).isEmpty(), qPrintable(notices.join(QStringLiteral("\n--\n"))));
+    QVERIFY2(notices.filter(QStringLiteral("Recording Failed")).isEmpty(), qPrintable(notices.join(QStringLiteral("\n--\n"))));
+    app.stop();
   }
 
   // Other programs' fragmented movies in the output folder are theirs: one that ffmpeg is still
