@@ -4,6 +4,7 @@
 #include "app/startup_wiring.h"
 #include "launcher/quick_action_forwarder.h"
 #include "platform/desktop/desktop_session.h"
+#include "platform/desktop/display_connection_loss.h"
 #include "platform/desktop/widgets_alert_presenter.h"
 #include "platform/desktop/widgets_file_chooser.h"
 #include "platform/foundation/log.h"
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
     qlog(QStringLiteral("🛑 Quillora: termination requested (signal %1)").arg(number));
     quillora.terminateAfterFinishingWork();
   });
+
+  // The display going away (the X server or the compositor ends with the session) ends the
+  // process from inside the toolkit; the same finishing runs first.
+  DisplayConnectionLoss::install([&quillora] { quillora.finishAfterLostDisplay(); });
 
   const int status = quillora.exec();
   FileChooser::install(nullptr);

@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QThread>
 #include <QtTest>
 #include <csignal>
@@ -121,6 +122,48 @@ void faultCheckKeptMovies() {
         QVERIFY(record.toObject().value(QStringLiteral("incomplete")).toBool());
   }
 }
+
+// An X server of the test's own (no window manager), so that it can go away as a display does
+// at the end of a session while the test's own desktop stays.
+class PrivateDisplay {
+ public:
+  PrivateDisplay() {
+    m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                            QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                            QStringLiteral("tcp")});
+    QElapsedTimer waiting;
+    waiting.start();
+    while (m_name.isEmpty() && waiting.elapsed() < 10000 && m_server.state() != QProcess::NotRunning) {
+      m_server.waitForReadyRead(100);
+      const QByteArray line = m_server.readAllStandardOutput().trimmed();
+      if (!line.isEmpty()) m_name = QLatin1Char(':') + QString::fromLatin1(line);
+    }
+  }
+  ~PrivateDisplay() { end(); }
+  QString name() const { return m_name; }
+  // The hot key, pressed on this display.
+  void key(const QString& keys) {
+    QProcess xdotool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_name);
+    xdotool.setProcessEnvironment(environment);
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+    xdotool.waitForFinished(10000);
+  }
+  // The server goes away, as at the end of a session (or when it crashes).
+  void end() {
+    if (m_server.state() == QProcess::NotRunning) return;
+    m_server.terminate();
+    if (!m_server.waitForFinished(5000)) {
+      m_server.kill();
+      m_server.waitForFinished(2000);
+    }
+  }
+
+ private:
+  QProcess m_server;
+  QString m_name;
+};
 
 }  // namespace
 
@@ -346,6 +389,54 @@ class RecordingFaultsSessionTest : public QObject {
     QVERIFY2(seconds > 4.0, qPrintable(QString::number(seconds)));
     QCOMPARE(faultHistoryCount(QFileInfo(movies.first()).fileName()), 1);
     QCOMPARE(faultNotices().mid(noticesBefore).filter(QStringLiteral("Recording Saved\n")).size(), 1);
+    QVERIFY(QDir(faultVideos()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+  }
+
+  // The display goes away 4 s into a recording (the X server ends with the session, or dies):
+  // the toolkit ends the process, but first the recording is stopped and its file finished as at
+  // a quit — a standard movie of the whole time, listed once, "Recording Saved" — and the clean-up
+  // that follows a quit runs.
+  void aLostDisplayFinishesTheRecording_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("screen engine") << QStringLiteral("sc") << QStringLiteral("MobilityCore");
+    QTest::newRow("AppCore") << QStringLiteral("appcore") << QStringLiteral("AppCore");
+  }
+  void aLostDisplayFinishesTheRecording() {
+    QFETCH(QString, engine);
+    QFETCH(QString, label);
+    TestEnvironment::IsolatedHome home;
+    faultSeed(engine);
+    PrivateDisplay display;
+    QVERIFY(!display.name().isEmpty());
+    const int noticesBefore = faultNotices().size();
+    const QByteArray sessionDisplay = qgetenv("DISPLAY");
+    qputenv("DISPLAY", display.name().toUtf8());
+    QuilloraAppProcess app;
+    qputenv("DISPLAY", sessionDisplay);
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    display.key(QStringLiteral("super+shift+r"));
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ ") + label + QStringLiteral(" recording started successfully"), 30000),
+             qPrintable(app.log()));
+    app.pump(4000);
+    display.end();
+    QVERIFY2(app.waitForExit(15000), qPrintable(app.log()));
+    QVERIFY2(app.contains(QStringLiteral("✅ Quit: recording finished, quitting")), qPrintable(app.log()));
+    QVERIFY2(app.contains(QStringLiteral("🔓 Single instance lock released")), qPrintable(app.log()));
+
+    const QStringList movies = faultMovies();
+    QCOMPARE(movies.size(), 1);
+    QVERIFY(!MediaTools::hasTopLevelBox(movies.first(), "moof"));
+    const MediaTools::FrameCount count = MediaTools::countFrames(movies.first());
+    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+    const double seconds =
+        MediaTools::ffprobe(movies.first()).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    qInfo("%s: %.2f s kept", qPrintable(label), seconds);
+    QVERIFY2(seconds > 3.5, qPrintable(QString::number(seconds)));
+    QCOMPARE(faultHistoryCount(QFileInfo(movies.first()).fileName()), 1);
+    const QStringList notices = faultNotices().mid(noticesBefore);
+    QCOMPARE(notices.filter(QStringLiteral("Recording Saved\n")).size() + notices.filter(QStringLiteral("Recording Stopped\n")).size(), 1);
+    QVERIFY2(notices.filter(QStringLiteral("Recording Failed")).isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
     QVERIFY(QDir(faultVideos()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
   }
 
