@@ -11,6 +11,7 @@
 #include "platform/testing/desktop_handler_log.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
+#include "platform/testing/tmpfs_mount.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -61,6 +62,14 @@ QStringList stillNoticeTitles() {
   for (const DBusMockCall& call : dbusMockCalls(kStillNotifications, kStillNotificationsPath, QStringLiteral("Notify")))
     titles << call.arguments.value(3).toString();
   return titles;
+}
+
+// The notices sent during the test, as "title\nbody".
+QStringList stillNotices() {
+  QStringList notices;
+  for (const DBusMockCall& call : dbusMockCalls(kStillNotifications, kStillNotificationsPath, QStringLiteral("Notify")))
+    notices << call.arguments.value(3).toString() + QLatin1Char('\n') + call.arguments.value(4).toString();
+  return notices;
 }
 
 void stillSeed(const QString& format) {
@@ -259,6 +268,38 @@ class StillFaultsSessionTest : public QObject {
       QVERIFY2(stillNoticeTitles().mid(noticesBefore).contains(notice), qPrintable(context));
       QVERIFY2(stillFiles(QStringLiteral(".*")).isEmpty(), qPrintable(stillFiles(QStringLiteral(".*")).join(QLatin1Char('\n'))));
     }
+  }
+
+  // The output folder's disk has free inodes but no free byte: the screenshot's notice says the
+  // disk is full (never "file missing"), and nothing half-written is left under a user's name.
+  void aFullDiskIsSaidAsSuch_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("full screen PNG") << QStringLiteral("super+shift+3") << QStringLiteral("PNG");
+    QTest::newRow("full screen TIFF") << QStringLiteral("super+shift+3") << QStringLiteral("TIFF");
+    QTest::newRow("all displays PNG") << QStringLiteral("super+shift+7") << QStringLiteral("PNG");
+  }
+  void aFullDiskIsSaidAsSuch() {
+    QFETCH(QString, keys);
+    QFETCH(QString, format);
+    TestEnvironment::IsolatedHome home;
+    TmpfsMount disk(stillVideos(), 8LL * 1024 * 1024);
+    if (!disk.isMounted()) QSKIP(qPrintable(disk.error()));
+    stillSeed(format);
+    QVERIFY(disk.fill());
+    const int noticesBefore = int(stillNoticeTitles().size());
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    stillHotKey({keys});
+    QTRY_VERIFY2_WITH_TIMEOUT(!stillNotices().mid(noticesBefore).filter(QStringLiteral("Screenshot Not Saved\n")).isEmpty(),
+                              qPrintable(stillNotices().mid(noticesBefore).join(QStringLiteral("\n--\n")) + QLatin1Char('\n') + app.log()),
+                              20000);
+    const QStringList failures = stillNotices().mid(noticesBefore).filter(QStringLiteral("Screenshot Not Saved\n"));
+    qInfo("%s", qPrintable(failures.join(QStringLiteral(" | "))));
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures.first().contains(QStringLiteral("the disk is full")), qPrintable(failures.first()));
+    QVERIFY(!failures.first().contains(QStringLiteral("file missing")));
+    QCOMPARE(stillFiles(), QStringList());
   }
 
   // A kill 300 or 800 ms into an AVIF or WebP save: the outside encoder does not outlive us by a
