@@ -332,6 +332,59 @@ class RecordingFaultsSessionTest : public QObject {
     app.stop();
   }
 
+  // The output folder is renamed ("mv", a file manager, a sync tool) 3 s into a recording: the
+  // recording goes on into the open file, and at the stop the movie is finished where its folder
+  // now is — a standard movie, listed there once — and the notice names that folder. Nothing is
+  // made again under the old name.
+  void aMovedOutputFolderKeepsTheRecordingWhereItNowIs() {
+    TestEnvironment::IsolatedHome home;
+    const QString folder = QDir::home().filePath(QStringLiteral("Recordings"));
+    const QString moved = QDir::home().filePath(QStringLiteral("Moved Recordings"));
+    QVERIFY(QDir().mkpath(folder));
+    faultSeed(QStringLiteral("sc"));
+    {
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
+                        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+      seed.set(QStringLiteral("RecordingOutputDirectoryPath"), folder);
+      QVERIFY(seed.synchronize());
+    }
+    const int noticesBefore = faultNotices().size();
+    QuilloraAppProcess app;
+    QVERIFY2(faultStartRecording(app, QStringLiteral("MobilityCore")), qPrintable(app.log()));
+    app.pump(3000);
+    QVERIFY(QFile::rename(folder, moved));
+    app.pump(3000);
+    faultHotKey(QStringLiteral("super+shift+r"));
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording"), 20000), qPrintable(app.log()));
+    app.pump(1000);
+    const QStringList notices = faultNotices().mid(noticesBefore).filter(QStringLiteral("Recording"));
+    qInfo("%s", qPrintable(notices.join(QStringLiteral(" | "))));
+    QVERIFY2(notices.filter(QStringLiteral("Not Saved")).isEmpty() && notices.filter(QStringLiteral("Failed")).isEmpty(),
+             qPrintable(notices.join(QLatin1Char('\n'))));
+    const QStringList saved = notices.filter(QStringLiteral("Recording Saved\n"));
+    QCOMPARE(saved.size(), 1);
+    QStringList said;
+    for (const QString& line : app.log().split(QLatin1Char('\n')))
+      if (line.contains(QLatin1String("MovieWriter")) || line.contains(QLatin1String("Files:"))) said << line;
+    QVERIFY2(saved.first().contains(moved), qPrintable(saved.first() + QLatin1Char('\n') + said.join(QLatin1Char('\n'))));
+    QVERIFY(!QFileInfo::exists(folder));  // never made again
+
+    const QStringList movies = QDir(moved).entryList({QStringLiteral("*.mov")}, QDir::Files);
+    QCOMPARE(movies.size(), 1);
+    const QString movie = QDir(moved).filePath(movies.first());
+    QVERIFY(!MediaTools::hasTopLevelBox(movie, "moof"));
+    const MediaTools::FrameCount count = MediaTools::countFrames(movie);
+    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+    const double seconds =
+        MediaTools::ffprobe(movie).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    QVERIFY2(seconds > 5.0, qPrintable(QString::number(seconds)));
+    QTRY_COMPARE_WITH_TIMEOUT(faultHistoryCount(movies.first()), 1, 5000);
+    for (const QJsonValue& record : faultHistory())
+      if (record.toObject().value(QStringLiteral("fileName")).toString() == movies.first())
+        QCOMPARE(QDir::cleanPath(record.toObject().value(QStringLiteral("saveLocation")).toString()), QDir::cleanPath(moved));
+    app.stop();
+  }
+
   // Escape on the pick of the window to record cancels the recording, and the notice says so.
   void escapeOnTheRecordingPickerSaysTheRecordingWasCancelled() {
     TestEnvironment::IsolatedHome home;

@@ -183,9 +183,15 @@ void RecordingManager::finalizeScreenRecordingStop(const EngineResult<QList<QUrl
     if (recordingFileIsUsable(file) && m_env.addRecordingToHistory) m_env.addRecordingToHistory(file);
   if (allUsable) {
     if (m_env.revealSavedFiles) m_env.revealSavedFiles(files);
-    const QString text = files.size() == 1
-                             ? QStringLiteral("Saved recording to ") + folderName
-                             : QStringLiteral("Saved %1 recordings to ").arg(files.size()) + folderName;
+    QString text = files.size() == 1 ? QStringLiteral("Saved recording to ") + folderName
+                                     : QStringLiteral("Saved %1 recordings to ").arg(files.size()) + folderName;
+    // Not in the output folder (it was renamed or moved while it recorded, and the writer
+    // finished the file where it went): the notice names the folder the file is really in.
+    const QString outputFolder = QDir::cleanPath(RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL());
+    const QString finishedIn = QDir::cleanPath(QFileInfo(files.first().toLocalFile()).absolutePath());
+    if (files.first().isLocalFile() && finishedIn != outputFolder)
+      text = files.size() == 1 ? QStringLiteral("Saved recording to ") + finishedIn
+                               : QStringLiteral("Saved %1 recordings to ").arg(files.size()) + finishedIn;
     if (m_env.showCaptureNotification) m_env.showCaptureNotification(QStringLiteral("Recording Saved"), text);
     appendRunEvent(QStringLiteral("completed"), summary);
     closeRun(QStringLiteral("Recording saved"));
