@@ -35,8 +35,9 @@ void onMessage(QtMsgType type, const QMessageLogContext& context, const QString&
 namespace DisplayConnectionLoss {
 
 bool isLostConnectionMessage(const QString& message) {
-  return message.startsWith(QLatin1String("The X11 connection broke")) ||
-         message.startsWith(QLatin1String("The Wayland connection broke"));
+  // Our windows are X11 ones (on Wayland through XWayland, which ends with the compositor). The
+  // Wayland plugin's own last words come from another place in its loop and are not taken.
+  return message.startsWith(QLatin1String("The X11 connection broke"));
 }
 
 void install(std::function<void()> finish) {

@@ -4,10 +4,10 @@
 
 #include <functional>
 
-// When the display server goes away (the X server dies, the compositor crashes, the session's
-// display is torn down), the toolkit's platform plugin ends the process on the spot: it only
-// warns "The X11 connection broke …" (or "The Wayland connection broke …") and calls exit from
-// inside the event loop, with no Qt event or signal first. That warning is the one moment left:
+// When the display server goes away (the X server dies, XWayland ends with the compositor, the
+// session's display is torn down), the toolkit's X11 platform plugin ends the process on the
+// spot: it only warns "The X11 connection broke …" and calls exit from inside the event loop,
+// with no Qt event or signal first. That warning is the one moment left:
 // `finish` runs there, on the main thread, once, before the plugin goes on to end the process.
 // What it may use: the event loop can still be run in a nested loop (the platform's own event
 // source is the one being dispatched and is not entered again), so timers, posted events, D-Bus
