@@ -4,6 +4,7 @@
 #include "app/startup_wiring.h"
 #include "launcher/quick_action_forwarder.h"
 #include "platform/desktop/desktop_session.h"
+#include "platform/desktop/display_connection_loss.h"
 #include "platform/desktop/widgets_alert_presenter.h"
 #include "platform/desktop/widgets_file_chooser.h"
 #include "platform/foundation/log.h"
@@ -54,13 +55,17 @@ int main(int argc, char** argv) {
   QuilloraApp quillora(arguments);
   if (launchAction) quillora.setLaunchAction([action = *launchAction] { performLaunchAction(action); });
 
-  // SIGTERM at logout and SIGINT from a terminal finish a running recording's file (bounded),
-  // then run the clean-up (and release the lock).
+  // SIGTERM at logout, SIGINT from a terminal and SIGHUP when that terminal closes finish the
+  // work in flight (bounded), then run the clean-up (and release the lock).
   TerminationSignals terminationSignals;
   QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &quillora, [&quillora](int number) {
     qlog(QStringLiteral("🛑 Quillora: termination requested (signal %1)").arg(number));
     quillora.terminateAfterFinishingWork();
   });
+
+  // The display going away (the X server or the compositor ends with the session) ends the
+  // process from inside the toolkit; the same finishing runs first.
+  DisplayConnectionLoss::install([&quillora] { quillora.finishAfterLostDisplay(); });
 
   const int status = quillora.exec();
   FileChooser::install(nullptr);

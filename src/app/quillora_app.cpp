@@ -10,12 +10,16 @@
 #include "settings/store/app_settings.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <utility>
 
 namespace {
+
+// Past the longest wait of the finishing (a recording's file, then its notices).
+constexpr int kLostDisplayBoundMs = 12000;
 
 QList<QUrl> urlsOf(const QStringList& arguments) {
   QList<QUrl> urls;
@@ -104,6 +108,24 @@ void QuilloraApp::finishWorkThenTerminate() {
   m_hooks.finishWorkBeforeQuit([self] {
     if (self) self->terminateNow();
   });
+}
+
+void QuilloraApp::finishAfterLostDisplay() {
+  qlog(QStringLiteral("⚠️ Quillora: the display connection is gone; finishing the work in flight before leaving"));
+  if (!m_terminated) {
+    QEventLoop loop;
+    // The finishing has its own bounds; this one only stops a loop nothing would end.
+    QTimer::singleShot(kLostDisplayBoundMs, &loop, &QEventLoop::quit);
+    terminateAfterFinishingWork();
+    // terminateNow() ends every running loop, this one included; it may have run already.
+    if (!m_terminated) loop.exec();
+    if (!m_terminated) terminateNow();
+  }
+  // What the end of the event loop runs after a quit: the working folders and outside tools
+  // that watch for it are cleared away, as they would be at any quit.
+  if (!QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection))
+    qlog(QStringLiteral("⚠️ Quillora: the clean-up that follows a quit could not be run"));
+  qlog(QStringLiteral("👋 Quillora: left after the display connection was lost"));
 }
 
 void QuilloraApp::terminateNow() {

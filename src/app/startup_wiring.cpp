@@ -56,6 +56,7 @@
 #include "hotkeys/hotkey_manager.h"
 #include "markup/views/recent_capture_preview_markup.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/pending_saves.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/standard_folders.h"
@@ -580,7 +581,8 @@ StartupHooks makeStartupHooks() {
   hooks.finishWorkBeforeQuit = [](std::function<void()> terminate) {
     // Screenshots under way are finished too, and the notices they (or a recording) posted.
     QuitWorkFinisher::OtherWork other;
-    other.stillsInProgress = [] { return ScreenshotManager::shared().stillsInProgress(); };
+    // A markup Save pressed counts as a still: its picture is what the user asked to keep.
+    other.stillsInProgress = [] { return ScreenshotManager::shared().stillsInProgress() + PendingSaves::count(); };
     other.noticesInFlight = [] { return UserNotificationCenter::current().requestsInFlight(); };
     QuitWorkFinisher::finishThen(RecordingManager::shared(), Scheduler::main(), std::move(terminate),
                                  QuitWorkFinisher::kDefaultBoundMs, std::move(other));

@@ -9,6 +9,7 @@
 #include "history_windows/recent_capture_playback_view.h"
 #include "history_windows/recent_capture_screenshot_zoom_view.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/pending_saves.h"
 #include "platform/media/audio_peaks.h"
 #include "ui/theme/theme_symbol.h"
 
@@ -169,11 +170,24 @@ void RecentCapturePreviewContent::saveEditedScreenshot(const QImage& image, bool
   // The history learns of the file even when this view has gone meanwhile (its window closed
   // during the save): the rewritten file is a new file on disk, which its record must name.
   const std::function<void(const QString&)> record = asCopy ? m_subject.recordEditedCopy : m_subject.recordInPlaceEdit;
-  QThreadPool::globalInstance()->start([self, generation, image, target, asCopy, record, write = editing.writeImage] {
+  writeEditedScreenshot(image, target, asCopy, record, editing.writeImage,
+                        [self, generation, asCopy](const std::optional<QString>& written) {
+                          if (self) self->finishSavingEditedScreenshot(generation, written, asCopy);
+                        });
+}
+
+void RecentCapturePreviewContent::writeEditedScreenshot(
+    const QImage& image, const QString& target, bool asCopy, std::function<void(const QString&)> record,
+    std::function<std::optional<QString>(const QImage&, const QString&, bool)> write,
+    std::function<void(const std::optional<QString>&)> done) {
+  // Held until the history has the file: a quit waits for it.
+  PendingSaves::Token pending = PendingSaves::begin();
+  QThreadPool::globalInstance()->start([image, target, asCopy, record = std::move(record), write = std::move(write),
+                                        done = std::move(done), pending = std::move(pending)] {
     const std::optional<QString> written = write(image, target, !asCopy);
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, written, asCopy, record] {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [written, record, done, pending] {
       if (written && record) record(*written);
-      if (self) self->finishSavingEditedScreenshot(generation, written, asCopy);
+      if (done) done(written);
     }, Qt::QueuedConnection);
   });
 }
@@ -388,11 +402,23 @@ QWidget* RecentCapturePreviewContent::makeScreenshotView() {
     host.image = m_screenshotImage;
     host.accent = m_subject.tint;
     host.canSaveInPlace = canSaveEditedScreenshotInPlace();
-    host.onSave = [self](const QImage& image) {
-      if (self) self->saveEditedScreenshot(image, false);
+    // A Save is the user's, not this view's: if the window has closed by the time the picture
+    // is rendered, the file it showed is written all the same (nothing is left to show it).
+    const std::optional<QString> file = m_subject.file();
+    auto writeWithoutView = [file, copyPath = editing.editedCopyPath, write = editing.writeImage,
+                             recordCopy = m_subject.recordEditedCopy,
+                             recordInPlace = m_subject.recordInPlaceEdit](const QImage& image, bool asCopy) {
+      if (!file || !write) return;
+      writeEditedScreenshot(image, asCopy ? copyPath(*file) : *file, asCopy, asCopy ? recordCopy : recordInPlace, write,
+                            {});
     };
-    host.onSaveCopy = [self](const QImage& image) {
+    host.onSave = [self, writeWithoutView](const QImage& image) {
+      if (self) self->saveEditedScreenshot(image, false);
+      else writeWithoutView(image, false);
+    };
+    host.onSaveCopy = [self, writeWithoutView](const QImage& image) {
       if (self) self->saveEditedScreenshot(image, true);
+      else writeWithoutView(image, true);
     };
     host.onCancel = [self] {
       if (self) self->setEditingScreenshot(false);

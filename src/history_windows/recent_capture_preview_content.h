@@ -83,6 +83,12 @@ class RecentCapturePreviewContent : public QWidget {
   bool canSaveEditedScreenshotInPlace() const;
   // Writes the edited image on a worker; a second save while one is written is ignored.
   void saveEditedScreenshot(const QImage& image, bool asCopy);
+  // Writes the edited picture to `target` on a worker, tells the history (`record`), then calls
+  // `done` on the main thread; needs no view, so a Save whose window has closed is still written.
+  static void writeEditedScreenshot(const QImage& image, const QString& target, bool asCopy,
+                                    std::function<void(const QString&)> record,
+                                    std::function<std::optional<QString>(const QImage&, const QString&, bool)> write,
+                                    std::function<void(const std::optional<QString>&)> done);
   bool isSavingScreenshot() const { return m_isSavingScreenshot; }
 
   // What is shown, for the hosts and tests.

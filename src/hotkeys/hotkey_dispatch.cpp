@@ -208,7 +208,8 @@ void HotkeyManager::toggleRecording() {
     invoke(t.showAudioOnlyWindow, "showAudioOnlyWindow");
     return;
   }
-  if (m_recording.isRecording())
+  // Pressed again while the recording is being saved: the next recording, once that is done.
+  if (m_recording.isRecording() && !m_recording.isStopInProgress())
     invoke(t.stopRecording, "stopRecording");
   else
     invoke(t.startScreenRecordingFromHotkey, "startScreenRecordingFromHotkey");

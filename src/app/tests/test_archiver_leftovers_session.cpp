@@ -64,7 +64,16 @@ class ArchiverLeftoversSessionTest : public QObject {
     QVERIFY(QDir(ArchiverStagingRegistry::recordsFolder()).entryList({"*.record"}, QDir::Files).isEmpty());
   }
 
+  // A logout (SIGTERM) or the closing of the terminal that started the application (SIGHUP)
+  // while an extraction writes: its working folder goes with it.
+  void aTerminatedExtractionTakesItsWorkingFolderAlong_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGINT") << int(SIGINT);
+  }
   void aTerminatedExtractionTakesItsWorkingFolderAlong() {
+    QFETCH(int, signalNumber);
     TestEnvironment::IsolatedHome home;
     const QString downloads = StandardFolders::downloads();  // the archiver's first destination
     QVERIFY(QDir().mkpath(downloads));
@@ -92,7 +101,7 @@ class ArchiverLeftoversSessionTest : public QObject {
     SessionTools::output("xdotool", {"type", "--delay", "10", "\"big.tar.gz\" \"small.tar.gz\""});
     SessionTools::output("xdotool", {"key", "Return"});
 
-    // SIGTERM (a logout) once tar has written 40 % of the big file into its working folder.
+    // The signal once tar has written 40 % of the big file into its working folder.
     QElapsedTimer clock;
     clock.start();
     QString working;
@@ -105,7 +114,7 @@ class ArchiverLeftoversSessionTest : public QObject {
       app.pump(10);
     }
     QVERIFY2(!working.isEmpty(), qPrintable(app.log()));
-    ::kill(pid_t(app.processId()), SIGTERM);
+    ::kill(pid_t(app.processId()), signalNumber);
     QVERIFY2(app.waitForExit(15000), qPrintable(app.log()));
     QVERIFY2(app.contains(QStringLiteral("👋 Quillora: exited cleanly")), qPrintable(app.log()));
 

@@ -21,6 +21,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QThread>
 #include <QtTest>
 #include <csignal>
 #include <sys/stat.h>
@@ -120,6 +122,48 @@ void faultCheckKeptMovies() {
         QVERIFY(record.toObject().value(QStringLiteral("incomplete")).toBool());
   }
 }
+
+// An X server of the test's own (no window manager), so that it can go away as a display does
+// at the end of a session while the test's own desktop stays.
+class PrivateDisplay {
+ public:
+  PrivateDisplay() {
+    m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                            QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                            QStringLiteral("tcp")});
+    QElapsedTimer waiting;
+    waiting.start();
+    while (m_name.isEmpty() && waiting.elapsed() < 10000 && m_server.state() != QProcess::NotRunning) {
+      m_server.waitForReadyRead(100);
+      const QByteArray line = m_server.readAllStandardOutput().trimmed();
+      if (!line.isEmpty()) m_name = QLatin1Char(':') + QString::fromLatin1(line);
+    }
+  }
+  ~PrivateDisplay() { end(); }
+  QString name() const { return m_name; }
+  // The hot key, pressed on this display.
+  void key(const QString& keys) {
+    QProcess xdotool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_name);
+    xdotool.setProcessEnvironment(environment);
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+    xdotool.waitForFinished(10000);
+  }
+  // The server goes away, as at the end of a session (or when it crashes).
+  void end() {
+    if (m_server.state() == QProcess::NotRunning) return;
+    m_server.terminate();
+    if (!m_server.waitForFinished(5000)) {
+      m_server.kill();
+      m_server.waitForFinished(2000);
+    }
+  }
+
+ private:
+  QProcess m_server;
+  QString m_name;
+};
 
 }  // namespace
 
@@ -288,6 +332,59 @@ class RecordingFaultsSessionTest : public QObject {
     app.stop();
   }
 
+  // The output folder is renamed ("mv", a file manager, a sync tool) 3 s into a recording: the
+  // recording goes on into the open file, and at the stop the movie is finished where its folder
+  // now is — a standard movie, listed there once — and the notice names that folder. Nothing is
+  // made again under the old name.
+  void aMovedOutputFolderKeepsTheRecordingWhereItNowIs() {
+    TestEnvironment::IsolatedHome home;
+    const QString folder = QDir::home().filePath(QStringLiteral("Recordings"));
+    const QString moved = QDir::home().filePath(QStringLiteral("Moved Recordings"));
+    QVERIFY(QDir().mkpath(folder));
+    faultSeed(QStringLiteral("sc"));
+    {
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
+                        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+      seed.set(QStringLiteral("RecordingOutputDirectoryPath"), folder);
+      QVERIFY(seed.synchronize());
+    }
+    const int noticesBefore = faultNotices().size();
+    QuilloraAppProcess app;
+    QVERIFY2(faultStartRecording(app, QStringLiteral("MobilityCore")), qPrintable(app.log()));
+    app.pump(3000);
+    QVERIFY(QFile::rename(folder, moved));
+    app.pump(3000);
+    faultHotKey(QStringLiteral("super+shift+r"));
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording"), 20000), qPrintable(app.log()));
+    app.pump(1000);
+    const QStringList notices = faultNotices().mid(noticesBefore).filter(QStringLiteral("Recording"));
+    qInfo("%s", qPrintable(notices.join(QStringLiteral(" | "))));
+    QVERIFY2(notices.filter(QStringLiteral("Not Saved")).isEmpty() && notices.filter(QStringLiteral("Failed")).isEmpty(),
+             qPrintable(notices.join(QLatin1Char('\n'))));
+    const QStringList saved = notices.filter(QStringLiteral("Recording Saved\n"));
+    QCOMPARE(saved.size(), 1);
+    QStringList said;
+    for (const QString& line : app.log().split(QLatin1Char('\n')))
+      if (line.contains(QLatin1String("MovieWriter")) || line.contains(QLatin1String("Files:"))) said << line;
+    QVERIFY2(saved.first().contains(moved), qPrintable(saved.first() + QLatin1Char('\n') + said.join(QLatin1Char('\n'))));
+    QVERIFY(!QFileInfo::exists(folder));  // never made again
+
+    const QStringList movies = QDir(moved).entryList({QStringLiteral("*.mov")}, QDir::Files);
+    QCOMPARE(movies.size(), 1);
+    const QString movie = QDir(moved).filePath(movies.first());
+    QVERIFY(!MediaTools::hasTopLevelBox(movie, "moof"));
+    const MediaTools::FrameCount count = MediaTools::countFrames(movie);
+    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+    const double seconds =
+        MediaTools::ffprobe(movie).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    QVERIFY2(seconds > 5.0, qPrintable(QString::number(seconds)));
+    QTRY_COMPARE_WITH_TIMEOUT(faultHistoryCount(movies.first()), 1, 5000);
+    for (const QJsonValue& record : faultHistory())
+      if (record.toObject().value(QStringLiteral("fileName")).toString() == movies.first())
+        QCOMPARE(QDir::cleanPath(record.toObject().value(QStringLiteral("saveLocation")).toString()), QDir::cleanPath(moved));
+    app.stop();
+  }
+
   // Escape on the pick of the window to record cancels the recording, and the notice says so.
   void escapeOnTheRecordingPickerSaysTheRecordingWasCancelled() {
     TestEnvironment::IsolatedHome home;
@@ -306,19 +403,33 @@ class RecordingFaultsSessionTest : public QObject {
     QVERIFY(notices.filter(QStringLiteral("Screenshots Cancelled")).isEmpty());
   }
 
-  // Logout terminates the application 5 s into a recording: it finishes the file before it
-  // leaves (well within the session manager's patience) — a standard movie, listed once.
+  // Logout terminates the application 5 s into a recording (SIGTERM), or the terminal that
+  // started it closes (SIGHUP) or interrupts it (SIGINT): it finishes the file before it leaves
+  // (well within the session manager's patience) — a standard movie, listed once.
+  void terminationFinishesTheRecording_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("signalNumber");
+    for (const auto& [name, number] : {std::pair{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}}) {
+      QTest::addRow("screen engine %s", name) << QStringLiteral("sc") << QStringLiteral("MobilityCore") << number;
+      QTest::addRow("AppCore %s", name) << QStringLiteral("appcore") << QStringLiteral("AppCore") << number;
+    }
+  }
   void terminationFinishesTheRecording() {
+    QFETCH(QString, engine);
+    QFETCH(QString, label);
+    QFETCH(int, signalNumber);
     TestEnvironment::IsolatedHome home;
-    faultSeed(QStringLiteral("sc"));
+    faultSeed(engine);
+    const int noticesBefore = faultNotices().size();
     QuilloraAppProcess app;
-    QVERIFY2(faultStartRecording(app, QStringLiteral("MobilityCore")), qPrintable(app.log()));
+    QVERIFY2(faultStartRecording(app, label), qPrintable(app.log()));
     app.pump(5000);
-    QVERIFY(::kill(pid_t(app.processId()), SIGTERM) == 0);
+    QVERIFY(::kill(pid_t(app.processId()), signalNumber) == 0);
     QElapsedTimer sinceSignal;
     sinceSignal.start();
     QVERIFY2(app.waitForExit(10000), qPrintable(app.log()));
-    qInfo("the application left %lld ms after SIGTERM", sinceSignal.elapsed());
+    qInfo("the application left %lld ms after signal %d", sinceSignal.elapsed(), signalNumber);
     QVERIFY2(app.contains(QStringLiteral("✅ Quit: recording finished, quitting")), qPrintable(app.log()));
 
     const QStringList movies = faultMovies();
@@ -330,6 +441,106 @@ class RecordingFaultsSessionTest : public QObject {
         MediaTools::ffprobe(movies.first()).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
     QVERIFY2(seconds > 4.0, qPrintable(QString::number(seconds)));
     QCOMPARE(faultHistoryCount(QFileInfo(movies.first()).fileName()), 1);
+    QCOMPARE(faultNotices().mid(noticesBefore).filter(QStringLiteral("Recording Saved\n")).size(), 1);
+    QVERIFY(QDir(faultVideos()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+  }
+
+  // The display goes away 4 s into a recording (the X server ends with the session, or dies):
+  // the toolkit ends the process, but first the recording is stopped and its file finished as at
+  // a quit — a standard movie of the whole time, listed once, "Recording Saved" — and the clean-up
+  // that follows a quit runs.
+  void aLostDisplayFinishesTheRecording_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("screen engine") << QStringLiteral("sc") << QStringLiteral("MobilityCore");
+    QTest::newRow("AppCore") << QStringLiteral("appcore") << QStringLiteral("AppCore");
+  }
+  void aLostDisplayFinishesTheRecording() {
+    QFETCH(QString, engine);
+    QFETCH(QString, label);
+    TestEnvironment::IsolatedHome home;
+    faultSeed(engine);
+    PrivateDisplay display;
+    QVERIFY(!display.name().isEmpty());
+    const int noticesBefore = faultNotices().size();
+    const QByteArray sessionDisplay = qgetenv("DISPLAY");
+    qputenv("DISPLAY", display.name().toUtf8());
+    QuilloraAppProcess app;
+    qputenv("DISPLAY", sessionDisplay);
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    display.key(QStringLiteral("super+shift+r"));
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ ") + label + QStringLiteral(" recording started successfully"), 30000),
+             qPrintable(app.log()));
+    app.pump(4000);
+    display.end();
+    QVERIFY2(app.waitForExit(15000), qPrintable(app.log()));
+    QVERIFY2(app.contains(QStringLiteral("✅ Quit: recording finished, quitting")), qPrintable(app.log()));
+    QVERIFY2(app.contains(QStringLiteral("🔓 Single instance lock released")), qPrintable(app.log()));
+
+    const QStringList movies = faultMovies();
+    QCOMPARE(movies.size(), 1);
+    QVERIFY(!MediaTools::hasTopLevelBox(movies.first(), "moof"));
+    const MediaTools::FrameCount count = MediaTools::countFrames(movies.first());
+    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+    const double seconds =
+        MediaTools::ffprobe(movies.first()).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    qInfo("%s: %.2f s kept", qPrintable(label), seconds);
+    QVERIFY2(seconds > 3.5, qPrintable(QString::number(seconds)));
+    QCOMPARE(faultHistoryCount(QFileInfo(movies.first()).fileName()), 1);
+    const QStringList notices = faultNotices().mid(noticesBefore);
+    QCOMPARE(notices.filter(QStringLiteral("Recording Saved\n")).size() + notices.filter(QStringLiteral("Recording Stopped\n")).size(), 1);
+    QVERIFY2(notices.filter(QStringLiteral("Recording Failed")).isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
+    QVERIFY(QDir(faultVideos()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+  }
+
+  // The hot key 3.5 s into a recording stops it, and again 0.3 s (or less) later, while that
+  // recording is still being saved, starts the next: the start waits for the save (and says so)
+  // instead of taking the stop's answer for itself. Every movie is listed once with one
+  // "Recording Saved", and nothing claims a file that is there was not saved, nor that the start
+  // failed.
+  void aStartDuringTheStopWaitsForIt_data() {
+    QTest::addColumn<int>("gapMs");
+    for (const int gap : {300, 100, 20}) QTest::addRow("+%d ms", gap) << gap;
+  }
+  void aStartDuringTheStopWaitsForIt() {
+    QFETCH(int, gapMs);
+    TestEnvironment::IsolatedHome home;
+    faultSeed(QStringLiteral("sc"));
+    const int noticesBefore = faultNotices().size();
+    QuilloraAppProcess app;
+    const QString started = QStringLiteral("✅ MobilityCore recording started successfully");
+    QVERIFY2(faultStartRecording(app, QStringLiteral("MobilityCore")), qPrintable(app.log()));
+    bool ok = false;
+    const int cycles = qEnvironmentVariableIntValue("QUILLORA_START_DURING_STOP_CYCLES", &ok);
+    const int runs = ok && cycles > 0 ? cycles : 4;
+    for (int cycle = 1; cycle <= runs; ++cycle) {
+      app.pump(3500);
+      faultHotKey(QStringLiteral("super+shift+r"));
+      QElapsedTimer sinceStop;
+      sinceStop.start();
+      while (sinceStop.elapsed() < gapMs) QThread::usleep(500);
+      faultHotKey(QStringLiteral("super+shift+r"));
+      QElapsedTimer waiting;
+      waiting.start();
+      while (app.count(started) < cycle + 1 && waiting.elapsed() < 30000 && app.processId() > 0) app.pump(100);
+      QVERIFY2(app.count(started) == cycle + 1,
+               qPrintable(faultNotices().mid(noticesBefore).join(QStringLiteral("\n--\n")) + QLatin1Char('\n') + app.log()));
+    }
+    app.pump(3500);
+    faultHotKey(QStringLiteral("super+shift+r"));
+    QTRY_COMPARE_WITH_TIMEOUT(faultNotices().mid(noticesBefore).filter(QStringLiteral("Recording Saved\n")).size(), runs + 1,
+                              30000);
+    app.pump(1000);
+    const QStringList notices = faultNotices().mid(noticesBefore);
+    qInfo("%lld of %d starts waited for the last save", qlonglong(notices.filter(QStringLiteral("Saving the last recording")).size()),
+          runs);
+    const QStringList movies = faultMovies();
+    QVERIFY2(movies.size() == runs + 1, qPrintable(movies.join(QLatin1Char('\n'))));
+    for (const QString& movie : movies) QVERIFY2(faultHistoryCount(QFileInfo(movie).fileName()) == 1, qPrintable(movie));
+    QCOMPARE(notices.filter(QStringLiteral("Recording Saved\n")).size(), runs + 1);
+    QVERIFY2(notices.filter(QStringLiteral("Recording Not Saved")).isEmpty(), qPrintable(notices.join(QStringLiteral("\n--\n"))));
+    QVERIFY2(notices.filter(QStringLiteral("Recording Failed")).isEmpty(), qPrintable(notices.join(QStringLiteral("\n--\n"))));
+    app.stop();
   }
 
   // Other programs' fragmented movies in the output folder are theirs: one that ffmpeg is still

@@ -11,6 +11,7 @@
 #include "platform/testing/desktop_handler_log.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
+#include "platform/testing/tmpfs_mount.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -39,9 +40,10 @@ const QString kStillNotificationsPath = QStringLiteral("/org/freedesktop/Notific
 
 QString stillVideos() { return QDir::home().filePath(QStringLiteral("Videos")); }
 
+// Hidden ones too: a staging file left behind is named ".Screenshot ….UUID.png".
 QStringList stillFiles(const QString& pattern = QStringLiteral("Screenshot*")) {
   QStringList files;
-  for (const QFileInfo& info : QDir(stillVideos()).entryInfoList({pattern}, QDir::Files, QDir::Name))
+  for (const QFileInfo& info : QDir(stillVideos()).entryInfoList({pattern}, QDir::Files | QDir::Hidden, QDir::Name))
     files << info.absoluteFilePath();
   return files;
 }
@@ -60,6 +62,14 @@ QStringList stillNoticeTitles() {
   for (const DBusMockCall& call : dbusMockCalls(kStillNotifications, kStillNotificationsPath, QStringLiteral("Notify")))
     titles << call.arguments.value(3).toString();
   return titles;
+}
+
+// The notices sent during the test, as "title\nbody".
+QStringList stillNotices() {
+  QStringList notices;
+  for (const DBusMockCall& call : dbusMockCalls(kStillNotifications, kStillNotificationsPath, QStringLiteral("Notify")))
+    notices << call.arguments.value(3).toString() + QLatin1Char('\n') + call.arguments.value(4).toString();
+  return notices;
 }
 
 void stillSeed(const QString& format) {
@@ -191,26 +201,36 @@ class StillFaultsSessionTest : public QObject {
  private slots:
   void initTestCase() { QUILLORA_REQUIRE_SESSION(); }
 
-  // Logout terminates the application 10, 40 or 100 ms after a screenshot hot key: the
-  // screenshot is saved all the same, each file decodes and is listed once, its notice is sent,
-  // and the application is gone within 3 s.
+  // Logout terminates the application 10, 40 or 100 ms after a screenshot hot key (SIGTERM), or
+  // the terminal that started it is closed (SIGHUP) or interrupted (SIGINT): the screenshot is
+  // saved all the same, each file decodes and is listed once, its notice is sent, and the
+  // application is gone within 3 s.
   void terminationFinishesTheStillsUnderWay_data() {
     QTest::addColumn<QString>("keys");
     QTest::addColumn<int>("files");
     QTest::addColumn<QString>("notice");
     QTest::addColumn<int>("delayMs");
-    for (const int delay : {10, 40, 100}) {
-      QTest::addRow("all displays +%d ms", delay) << QStringLiteral("super+shift+7") << 2
-                                                  << QStringLiteral("Multi-Display Capture Complete") << delay;
-      QTest::addRow("full screen +%d ms", delay) << QStringLiteral("super+shift+3") << 1
-                                                 << QStringLiteral("Screenshot Captured") << delay;
-    }
+    QTest::addColumn<int>("signalNumber");
+    const struct {
+      const char* name;
+      int number;
+      QList<int> delays;
+    } endings[] = {{"SIGTERM", SIGTERM, {10, 40, 100}}, {"SIGHUP", SIGHUP, {10, 40, 100}}, {"SIGINT", SIGINT, {40}}};
+    for (const auto& ending : endings)
+      for (const int delay : ending.delays) {
+        QTest::addRow("%s all displays +%d ms", ending.name, delay)
+            << QStringLiteral("super+shift+7") << 2 << QStringLiteral("Multi-Display Capture Complete") << delay
+            << ending.number;
+        QTest::addRow("%s full screen +%d ms", ending.name, delay)
+            << QStringLiteral("super+shift+3") << 1 << QStringLiteral("Screenshot Captured") << delay << ending.number;
+      }
   }
   void terminationFinishesTheStillsUnderWay() {
     QFETCH(QString, keys);
     QFETCH(int, files);
     QFETCH(QString, notice);
     QFETCH(int, delayMs);
+    QFETCH(int, signalNumber);
     for (int run = 1; run <= stillRuns(2); ++run) {
       TestEnvironment::IsolatedHome home;
       QuilloraAppProcess app;
@@ -220,7 +240,7 @@ class StillFaultsSessionTest : public QObject {
       QElapsedTimer sinceKey;
       sinceKey.start();
       stillWaitUntil(sinceKey, delayMs);
-      QVERIFY(::kill(pid_t(app.processId()), SIGTERM) == 0);
+      QVERIFY(::kill(pid_t(app.processId()), signalNumber) == 0);
       QElapsedTimer sinceSignal;
       sinceSignal.start();
       QVERIFY2(app.waitForExit(10000), qPrintable(app.log()));
@@ -232,8 +252,9 @@ class StillFaultsSessionTest : public QObject {
             line.contains(QLatin1String("Notification")) || line.contains(QLatin1String("Saved")) ||
             line.contains(QLatin1String("termination")))
           said << line;
-      const QString context = QStringLiteral("run %1: left %2 ms after SIGTERM\n").arg(run).arg(exitMs) + said.join(QLatin1Char('\n'));
-      qInfo("run %d: left %lld ms after SIGTERM", run, exitMs);
+      const QString context = QStringLiteral("run %1: left %2 ms after signal %3\n").arg(run).arg(exitMs).arg(signalNumber) +
+                              said.join(QLatin1Char('\n'));
+      qInfo("run %d: left %lld ms after signal %d", run, exitMs, signalNumber);
       QVERIFY2(exitMs < 3000, qPrintable(context));
 
       const QStringList saved = stillFiles();
@@ -245,7 +266,40 @@ class StillFaultsSessionTest : public QObject {
         QVERIFY2(stillHistoryCount(QFileInfo(path).fileName()) == 1, qPrintable(path + QLatin1Char('\n') + context));
       }
       QVERIFY2(stillNoticeTitles().mid(noticesBefore).contains(notice), qPrintable(context));
+      QVERIFY2(stillFiles(QStringLiteral(".*")).isEmpty(), qPrintable(stillFiles(QStringLiteral(".*")).join(QLatin1Char('\n'))));
     }
+  }
+
+  // The output folder's disk has free inodes but no free byte: the screenshot's notice says the
+  // disk is full (never "file missing"), and nothing half-written is left under a user's name.
+  void aFullDiskIsSaidAsSuch_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("full screen PNG") << QStringLiteral("super+shift+3") << QStringLiteral("PNG");
+    QTest::newRow("full screen TIFF") << QStringLiteral("super+shift+3") << QStringLiteral("TIFF");
+    QTest::newRow("all displays PNG") << QStringLiteral("super+shift+7") << QStringLiteral("PNG");
+  }
+  void aFullDiskIsSaidAsSuch() {
+    QFETCH(QString, keys);
+    QFETCH(QString, format);
+    TestEnvironment::IsolatedHome home;
+    TmpfsMount disk(stillVideos(), 8LL * 1024 * 1024);
+    if (!disk.isMounted()) QSKIP(qPrintable(disk.error()));
+    stillSeed(format);
+    QVERIFY(disk.fill());
+    const int noticesBefore = int(stillNoticeTitles().size());
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    stillHotKey({keys});
+    QTRY_VERIFY2_WITH_TIMEOUT(!stillNotices().mid(noticesBefore).filter(QStringLiteral("Screenshot Not Saved\n")).isEmpty(),
+                              qPrintable(stillNotices().mid(noticesBefore).join(QStringLiteral("\n--\n")) + QLatin1Char('\n') + app.log()),
+                              20000);
+    const QStringList failures = stillNotices().mid(noticesBefore).filter(QStringLiteral("Screenshot Not Saved\n"));
+    qInfo("%s", qPrintable(failures.join(QStringLiteral(" | "))));
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures.first().contains(QStringLiteral("the disk is full")), qPrintable(failures.first()));
+    QVERIFY(!failures.first().contains(QStringLiteral("file missing")));
+    QCOMPARE(stillFiles(), QStringList());
   }
 
   // A kill 300 or 800 ms into an AVIF or WebP save: the outside encoder does not outlive us by a

@@ -1,5 +1,6 @@
 #include "capture/screenshot/all_displays_capture.h"
 
+#include "capture/screenshot/screenshot_flow_support.h"
 #include "capture/screenshot/screenshot_manager.h"
 #include "history/log_manager.h"
 #include "platform/foundation/log.h"
@@ -140,7 +141,7 @@ void AllDisplaysCapture::reportAllDisplaysSave(const MultiDisplayImageSaveOutcom
   const bool partial = outcome.hasMissingFilesOnDisk || !failedCaptures.isEmpty();
   if (saved == 0) {
     qlog(QStringLiteral("❌ ") + door + QStringLiteral(": Multi-display save incomplete or file missing on disk"));
-    notifyInformation(QStringLiteral("Screenshot Not Saved"), QStringLiteral("Screenshot was not saved (file missing)."));
+    notifyInformation(QStringLiteral("Screenshot Not Saved"), ScreenshotFlow::writeFailedBody(outcome.errorNumber));
     return;
   }
   if (partial) qlog(QStringLiteral("❌ ") + door + QStringLiteral(": Multi-display save incomplete or file missing on disk"));

@@ -168,6 +168,7 @@ void DisplayCaptureEngine::saveImages(const QList<QPair<DisplayInfo, QImage>>& i
   QThreadPool::globalInstance()->start([=] {
     // One writer per display, concurrently; the results are checked in capture order.
     QList<QString> written(displays.size());
+    QList<int> errorNumbers(displays.size(), 0);
     QThreadPool pool;
     for (int i = 0; i < displays.size(); ++i) {
       pool.start([&, i] {
@@ -175,7 +176,8 @@ void DisplayCaptureEngine::saveImages(const QList<QPair<DisplayInfo, QImage>>& i
         const QString name = displayScreenshotFileName(display, stamp, format.fileExtension(), available);
         QString error;
         const QString path =
-            save(byID.value(display.displayID), QDir(directory).filePath(name), format, 100, quality, &error);
+            save(byID.value(display.displayID), QDir(directory).filePath(name), format, 100, quality, &error,
+                 &errorNumbers[i]);
         if (path.isEmpty()) {
           qlog(QStringLiteral("❌ Failed to save ") + display.intelligentName + QStringLiteral(": ") + error);
         } else {
@@ -194,6 +196,7 @@ void DisplayCaptureEngine::saveImages(const QList<QPair<DisplayInfo, QImage>>& i
       } else {
         outcome.hasMissingFilesOnDisk = true;
         outcome.missingDisplays.append(displays[i]);
+        if (outcome.errorNumber == 0) outcome.errorNumber = errorNumbers[i];
       }
     }
     scheduler->async([self, outcome, completion] {

@@ -26,6 +26,7 @@ struct MultiDisplayImageSaveOutcome {
   QList<QPair<DisplayInfo, QString>> savedURLs;  // in capture order
   bool hasMissingFilesOnDisk = false;
   QList<DisplayInfo> missingDisplays;
+  int errorNumber = 0;  // the errno of the first write that failed, 0 when none was told
 };
 
 // Still images of several displays at once and their files. Main thread; captures and saves run
@@ -38,8 +39,10 @@ class DisplayCaptureEngine : public QObject {
   using CaptureFunction = std::function<DisplayStill(quint32 displayID)>;
   using DisplayList = std::function<QList<DisplayInfo>()>;
   using Completion = std::function<void(const DisplayCaptureResult&)>;
+  // The path written; empty on failure, with the reason in `error` and the failed write's errno
+  // (0 when none) in `errorNumber`.
   using SaveFunction = std::function<QString(const QImage&, const QString& path, ImageFormat, int webPQuality,
-                                             double quality, QString* error)>;
+                                             double quality, QString* error, int* errorNumber)>;
 
   static DisplayCaptureEngine& shared();
   // availableDisplays numbers the files; captureTimeoutMs bounds a whole capture: displays that

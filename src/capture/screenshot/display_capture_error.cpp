@@ -14,7 +14,11 @@ DisplayCaptureError DisplayCaptureError::multipleCaptureFailed(const QStringList
 
 DisplayCaptureError DisplayCaptureError::alreadyCapturing() { return DisplayCaptureError(Kind::alreadyCapturing); }
 DisplayCaptureError DisplayCaptureError::noDisplaysSelected() { return DisplayCaptureError(Kind::noDisplaysSelected); }
-DisplayCaptureError DisplayCaptureError::saveFailed() { return DisplayCaptureError(Kind::saveFailed); }
+DisplayCaptureError DisplayCaptureError::saveFailed(int errorNumber) {
+  DisplayCaptureError error(Kind::saveFailed);
+  error.m_errorNumber = errorNumber;
+  return error;
+}
 
 QString DisplayCaptureError::description() const {
   switch (m_kind) {

@@ -13,11 +13,13 @@ class DisplayCaptureError {
   static DisplayCaptureError multipleCaptureFailed(const QStringList& errorDescriptions);
   static DisplayCaptureError alreadyCapturing();
   static DisplayCaptureError noDisplaysSelected();
-  static DisplayCaptureError saveFailed();
+  // `errorNumber`: the errno of the write that failed (ENOSPC: the disk is full), 0 when unknown.
+  static DisplayCaptureError saveFailed(int errorNumber = 0);
 
   Kind kind() const { return m_kind; }
   QString message() const { return m_message; }
   QStringList errorDescriptions() const { return m_errors; }
+  int errorNumber() const { return m_errorNumber; }
   QString description() const;
 
  private:
@@ -25,4 +27,5 @@ class DisplayCaptureError {
   Kind m_kind;
   QString m_message;
   QStringList m_errors;
+  int m_errorNumber = 0;
 };

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QImageWriter>
 
+#include <cerrno>
 #include <cmath>
 #include <functional>
 
@@ -33,7 +34,8 @@ QByteArray qtWriterName(ImageFormat format) {
 // Qt's quality scale, 0...100.
 int jpegQuality(double quality) { return static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100)); }
 
-bool writeWithQt(const QImage& image, const QString& path, ImageFormat format, double quality, QString* error) {
+bool writeWithQt(const QImage& image, const QString& path, ImageFormat format, double quality, QString* error,
+                 int* errorNumber) {
   // Encoded in memory first: some of Qt's writers (TIFF) seek while writing, which clears a
   // file's error state, and report success when a full disk refused their bytes. Written in one
   // go, the file's write says for certain whether everything arrived.
@@ -47,11 +49,14 @@ bool writeWithQt(const QImage& image, const QString& path, ImageFormat format, d
     return false;
   }
   QFile file(path);
+  errno = 0;
   if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+    *errorNumber = errno;
     if (error) *error = file.errorString();
     return false;
   }
   const bool ok = file.write(bytes) == bytes.size();
+  if (!ok) *errorNumber = errno;
   if (!ok && error) *error = file.errorString();
   file.close();
   return ok;
@@ -107,7 +112,12 @@ ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination
     return result;
   }
   const QString staged = NoClobberFile::stagingPath(destination);
-  const bool canCreate = writableTypeIdentifiers().contains(uti) && QDir(QFileInfo(destination).absolutePath()).exists();
+  if (!QDir(QFileInfo(destination).absolutePath()).exists()) {
+    qlog(QStringLiteral("Quillora: CGImageDestinationCreateWithURL failed (no folder, path=%1)").arg(destination));
+    result.error = DisplayCaptureError::saveFailed(ENOENT);
+    return result;
+  }
+  const bool canCreate = writableTypeIdentifiers().contains(uti);
   if (!canCreate) {
     qlog(QStringLiteral("Quillora: CGImageDestinationCreateWithURL failed (uti=%1, path=%2)").arg(uti, destination));
     result.error = DisplayCaptureError::imageEncodeFailed(
@@ -116,24 +126,38 @@ ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination
     return result;
   }
   QString problem;
+  // The errno of the write that failed, taken before any clean-up can change it: the notice
+  // tells a full disk from a missing file by it.
+  int failedWith = 0;
   std::function<bool(int fd, QString* error)> fill;
   // A palette picture goes to Qt's writer, which keeps it a palette, and so does a rewrite of a
   // picture with a colour profile, which Qt's writer keeps and ours does not.
   if (format == ImageFormat::png && PngEncoder::handles(image) && image.format() != QImage::Format_Indexed8 &&
       !(kept.pngColourProfile && image.colorSpace().isValid()))
-    fill = [&](int fd, QString* error) { return PngEncoder::writeTo(fd, image, PngEncoder::Compression::fast, error); };
+    fill = [&](int fd, QString* error) {
+      errno = 0;
+      const bool ok = PngEncoder::writeTo(fd, image, PngEncoder::Compression::fast, error);
+      if (!ok) failedWith = errno;
+      return ok;
+    };
   else if (format == ImageFormat::jpeg && JpegEncoder::handles(image))
     fill = [&](int fd, QString* error) {
-      return JpegEncoder::writeTo(fd, image, jpegQuality(quality), error,
-                                  kept.jpegSampling.value_or(JpegEncoder::ChromaSampling::s420));
+      errno = 0;
+      const bool ok = JpegEncoder::writeTo(fd, image, jpegQuality(quality), error,
+                                           kept.jpegSampling.value_or(JpegEncoder::ChromaSampling::s420));
+      if (!ok) failedWith = errno;
+      return ok;
     };
   if (fill) {
     // Our own PNG and JPEG writers fill the file in one go: into a hidden staging file that takes
     // the free name only once it is complete, so no moment shows a partial file under it.
+    errno = 0;
     result.path = NoClobberFile::createAtFreeName(destination, fill, &problem);
     if (result.path.isEmpty()) {
+      // Not the fill's own write: its sync or the move into place (their errno is still there).
+      if (failedWith == 0) failedWith = errno;
       qlog(QStringLiteral("Quillora: CGImageDestinationFinalize failed (uti=%1, path=%2)").arg(uti, destination));
-      result.error = DisplayCaptureError::saveFailed();
+      result.error = DisplayCaptureError::saveFailed(failedWith);
     }
     return result;
   }
@@ -148,17 +172,19 @@ ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination
                                      format == ImageFormat::heic ? HeifImageWriter::Codec::hevc : HeifImageWriter::Codec::av1,
                                      quality, &problem);
   } else {
-    written = writeWithQt(image, staged, format, quality, &problem);
+    written = writeWithQt(image, staged, format, quality, &problem, &failedWith);
   }
   if (written) {
+    errno = 0;
     result.path = NoClobberFile::publish(staged, destination, &problem);
     written = !result.path.isEmpty();
+    if (!written) failedWith = errno;
   }
   if (!written) {
     QFile::remove(staged);
     qlog(QStringLiteral("Quillora: CGImageDestinationFinalize failed (uti=%1, path=%2)").arg(uti, destination));
     result.path.clear();
-    result.error = DisplayCaptureError::saveFailed();
+    result.error = DisplayCaptureError::saveFailed(failedWith);
   }
   return result;
 }

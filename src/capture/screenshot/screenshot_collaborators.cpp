@@ -147,8 +147,9 @@ ScreenshotEnvironment ScreenshotEnvironment::standard() {
   env.captureWindowImage = [](quint32 windowID, bool includeShadow) {
     return ScreenshotImageHelpers::captureWindowImage(windowID, includeShadow);
   };
-  env.writeImage = [](const QImage& image, const QString& destination, const QString& format, QString* written) {
-    return ScreenshotImageHelpers::writeScreenshotImage(image, destination, format, written);
+  env.writeImage = [](const QImage& image, const QString& destination, const QString& format, QString* written,
+                      int* errorNumber) {
+    return ScreenshotImageHelpers::writeScreenshotImage(image, destination, format, written, errorNumber);
   };
   env.convertToWebP = [](const QImage& image, const QString& destination, const QString& label) {
     return ScreenshotImageHelpers::convertToWebPViaPNGBridge(image, destination, label);
@@ -194,10 +195,12 @@ void ScreenshotEnvironment::installDisplayPicker(DisplayPickerPresent present) {
 DisplayCaptureEngine& DisplayCaptureEngine::shared() {
   static auto* engine = new DisplayCaptureEngine(
       &displayStillOf,
-      [](const QImage& image, const QString& path, ImageFormat format, int webPQuality, double quality, QString* error) {
+      [](const QImage& image, const QString& path, ImageFormat format, int webPQuality, double quality, QString* error,
+         int* errorNumber) {
         const ImageSaveResult result = ImageIOEncoding::saveImage(image, path, format, webPQuality, quality);
         if (result.ok()) return result.path;
         if (error) *error = result.error->description();
+        if (errorNumber) *errorNumber = result.error->errorNumber();
         return QString();
       },
       [] { return DisplayLayoutAnalyzer::shared().availableDisplays(); },

@@ -30,6 +30,9 @@ inline bool hasContent(const QString& path) {
 
 inline QString notSavedTitle() { return QStringLiteral("Screenshot Not Saved"); }
 inline QString fileMissingBody() { return QStringLiteral("Screenshot was not saved (file missing)."); }
+// A write that failed, by its errno: a full disk is said as such; with no errno to tell, the file
+// is missing.
+QString writeFailedBody(int errorNumber);
 // A display that could not be captured, with the reason (a clause in lower case).
 inline QString captureFailedBody(const QString& reason) {
   return QStringLiteral("Screenshot was not saved: %1.").arg(reason);
@@ -41,7 +44,9 @@ inline QString conversionFailedBody() { return QStringLiteral("Screenshot was no
 inline void runOffInterfaceThread(std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); }
 
 // The final-format writer over an environment's encoders; safe on any thread.
+// `errorNumber` (when given): the failed write's errno, 0 when it succeeded or none was known.
 std::optional<QString> encodeFinalFormat(const ScreenshotEnvironment& environment, const QImage& image,
-                                         const QString& destination, const QString& label);
+                                         const QString& destination, const QString& label,
+                                         int* errorNumber = nullptr);
 
 }  // namespace ScreenshotFlow

@@ -31,9 +31,10 @@ ImageFormat formatFromText(const QString& format) {
 }  // namespace
 
 bool ScreenshotImageHelpers::writeScreenshotImage(const QImage& image, const QString& destination,
-                                                  const QString& format, QString* writtenPath) {
+                                                  const QString& format, QString* writtenPath, int* errorNumber) {
   const ImageSaveResult result = ImageIOEncoding::writeWithImageIO(image, destination, formatFromText(format), 1.0);
   if (writtenPath) *writtenPath = result.path;
+  if (errorNumber) *errorNumber = result.error ? result.error->errorNumber() : 0;
   return result.ok();
 }
 

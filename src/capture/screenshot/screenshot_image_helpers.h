@@ -26,9 +26,10 @@ class ScreenshotImageHelpers {
   ScreenshotImageHelpers() = delete;
 
   // "jpg"/"jpeg" JPEG, "tiff", "heic", "bmp", "avif"; any other text (also "png" and "webp") PNG.
-  // Lossy formats at full quality. False when the file could not be written.
+  // Lossy formats at full quality. False when the file could not be written, with the failed
+  // write's errno in `errorNumber` (0 when there was none to tell).
   static bool writeScreenshotImage(const QImage& image, const QString& destination, const QString& format,
-                                   QString* writtenPath = nullptr);
+                                   QString* writtenPath = nullptr, int* errorNumber = nullptr);
   // Through a PNG of the image held only in memory (EncoderBridgeImage). The path written, or none.
   static std::optional<QString> convertToWebPViaPNGBridge(const QImage& image, const QString& destination,
                                                           const QString& label = {});

@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/types.h>
 
@@ -31,8 +32,9 @@ using namespace ScreenshotFlow;
 namespace {
 
 // Copies the tool's staged file (on another file system, usually) into a hidden file beside the
-// destination and publishes that without replacing anything. The path written, or empty.
-QString publishStagedCopy(const QString& staged, const QString& destination, QString* error) {
+// destination and publishes that without replacing anything. The path written, or empty (with
+// the failed write's errno in `errorNumber`, 0 when none was told).
+QString publishStagedCopy(const QString& staged, const QString& destination, QString* error, int* errorNumber) {
   QFile source(staged);
   if (!source.open(QIODevice::ReadOnly)) {
     *error = source.errorString();
@@ -41,9 +43,16 @@ QString publishStagedCopy(const QString& staged, const QString& destination, QSt
   const QByteArray bytes = source.readAll();
   source.close();
   const QString beside = NoClobberFile::stagingPath(destination);
-  if (!AtomicFile::createExclusive(beside, bytes, error)) return {};  // it removes what it created
+  errno = 0;
+  if (!AtomicFile::createExclusive(beside, bytes, error)) {  // it removes what it created
+    *errorNumber = errno;
+    return {};
+  }
   const QString published = NoClobberFile::publish(beside, destination, error);
-  if (published.isEmpty()) QFile::remove(beside);
+  if (published.isEmpty()) {
+    *errorNumber = errno;
+    QFile::remove(beside);
+  }
   return published;
 }
 
@@ -175,10 +184,10 @@ void ScreenshotManager::handleInteractiveCaptureResult(int status, bool crashed,
     if (!image) {
       outcome.kind = InteractiveOutcome::Kind::invalid;
     } else if (!context.bridge) {
-      outcome.path = publishStagedCopy(context.toolOutputPath, context.finalPath, &outcome.error);
+      outcome.path = publishStagedCopy(context.toolOutputPath, context.finalPath, &outcome.error, &outcome.errorNumber);
       outcome.kind = outcome.path.isEmpty() ? InteractiveOutcome::Kind::publishFailed : InteractiveOutcome::Kind::saved;
-    } else if (const std::optional<QString> written =
-                   encodeFinalFormat(env, *image, context.finalPath, QStringLiteral("selection"))) {
+    } else if (const std::optional<QString> written = encodeFinalFormat(env, *image, context.finalPath,
+                                                                        QStringLiteral("selection"), &outcome.errorNumber)) {
       outcome.kind = InteractiveOutcome::Kind::saved;
       outcome.path = *written;
     } else {
@@ -202,7 +211,7 @@ void ScreenshotManager::finishInteractiveCapture(int status, const InteractiveOu
       qlog(QStringLiteral("❌ Failed to encode interactive screenshot as ") + QFileInfo(context.finalPath).suffix().toLower());
       entry(Level::error, QStringLiteral("convert"), QStringLiteral("writeImage failed for final format"),
             context.finalPath);
-      notify(notSavedTitle(), conversionFailedBody());
+      notify(notSavedTitle(), outcome.errorNumber ? writeFailedBody(outcome.errorNumber) : conversionFailedBody());
       SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("conversion write failed"));
       return;
     case InteractiveOutcome::Kind::publishFailed:
@@ -210,7 +219,7 @@ void ScreenshotManager::finishInteractiveCapture(int status, const InteractiveOu
            QStringLiteral(": ") + outcome.error);
       entry(Level::error, QStringLiteral("write.fail"), QStringLiteral("Write failed or verification failed"),
             context.finalPath);
-      notify(notSavedTitle(), fileMissingBody());
+      notify(notSavedTitle(), writeFailedBody(outcome.errorNumber));
       SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("failed"));
       return;
     case InteractiveOutcome::Kind::invalid:

@@ -20,6 +20,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+
 
 using namespace ScreenshotFlow;
 
@@ -106,15 +109,33 @@ QString ScreenshotManager::fileSizeDescription(const QString& path) {
   return QStringLiteral("size_bytes=") + QString::number(info.size());
 }
 
+QString ScreenshotFlow::writeFailedBody(int errorNumber) {
+  switch (errorNumber) {
+    case 0: return fileMissingBody();
+    case ENOSPC:
+    case EDQUOT: return captureFailedBody(QStringLiteral("the disk is full"));
+    case EROFS: return captureFailedBody(QStringLiteral("the disk is read-only"));
+    case ENOENT:
+    case ENOTDIR: return captureFailedBody(QStringLiteral("its folder is not there"));
+    case EACCES:
+    case EPERM: return captureFailedBody(QStringLiteral("its folder cannot be written to"));
+    default:
+      return captureFailedBody(QStringLiteral("the file could not be written (%1)")
+                                   .arg(QString::fromLocal8Bit(std::strerror(errorNumber))));
+  }
+}
+
 std::optional<QString> ScreenshotFlow::encodeFinalFormat(const ScreenshotEnvironment& env, const QImage& image,
-                                                         const QString& destination, const QString& label) {
+                                                         const QString& destination, const QString& label,
+                                                         int* errorNumber) {
+  if (errorNumber) *errorNumber = 0;
   const QString extension = QFileInfo(destination).suffix().toLower();
   if (extension == QLatin1String("webp")) return env.convertToWebP(image, destination, label);
   if (extension == QLatin1String("avif")) {
     if (env.avifEncoderAvailable()) return env.convertToAVIF(image, destination, label);
     if (env.builtInAVIFAvailable()) {
       QString written;
-      if (env.writeImage(image, destination, QStringLiteral("avif"), &written)) return written;
+      if (env.writeImage(image, destination, QStringLiteral("avif"), &written, errorNumber)) return written;
       return std::nullopt;
     }
     qlog(QStringLiteral("❌ AVIF encoder not found (") + label +
@@ -124,7 +145,7 @@ std::optional<QString> ScreenshotFlow::encodeFinalFormat(const ScreenshotEnviron
     return std::nullopt;
   }
   QString written;
-  if (env.writeImage(image, destination, extension, &written)) return written.isEmpty() ? destination : written;
+  if (env.writeImage(image, destination, extension, &written, errorNumber)) return written.isEmpty() ? destination : written;
   return std::nullopt;
 }
 
@@ -273,15 +294,17 @@ void ScreenshotManager::startDisplayStill(const DisplayStillRequest& request) {
       });
       return;
     }
-    const std::optional<QString> written = encodeFinalFormat(env, still.image, request.filePath, request.label);
-    env.scheduler->async([self, written, request, exitDetail, inProgress] {
-      if (self) self->finishDisplayStill(written, request);
+    int errorNumber = 0;
+    const std::optional<QString> written = encodeFinalFormat(env, still.image, request.filePath, request.label, &errorNumber);
+    env.scheduler->async([self, written, request, exitDetail, inProgress, errorNumber] {
+      if (self) self->finishDisplayStill(written, request, errorNumber);
       SubsystemDiagnosticsBuffer::endScreenshotCapture(exitDetail);
     });
   });
 }
 
-void ScreenshotManager::finishDisplayStill(const std::optional<QString>& written, const DisplayStillRequest& request) {
+void ScreenshotManager::finishDisplayStill(const std::optional<QString>& written, const DisplayStillRequest& request,
+                                           int errorNumber) {
   const bool full = request.label == QLatin1String("full");
   if (written) {
     qlog((full ? QStringLiteral("✅ Full screenshot saved (SCK): ") : QStringLiteral("✅ Screenshot saved (SCK): ")) +
@@ -304,7 +327,7 @@ void ScreenshotManager::finishDisplayStill(const std::optional<QString>& written
   entry(Level::error, QStringLiteral("write.fail"),
         full ? QStringLiteral("Write failed or verification failed") : QStringLiteral("Write or verification failed"),
         request.filePath);
-  notify(notSavedTitle(), fileMissingBody());
+  notify(notSavedTitle(), written ? fileMissingBody() : writeFailedBody(errorNumber));
 }
 
 // ---------------------------------------------------------------------------------------------

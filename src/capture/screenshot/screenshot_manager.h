@@ -70,7 +70,10 @@ struct ScreenshotEnvironment {
 
   // Encoders. Each writes under the destination's name or the next free one and reports the path.
   // They are called on worker threads.
-  std::function<bool(const QImage&, const QString& destination, const QString& format, QString* written)> writeImage;
+  // False when nothing was written; `errorNumber` then holds the failed write's errno (or 0).
+  std::function<bool(const QImage&, const QString& destination, const QString& format, QString* written,
+                     int* errorNumber)>
+      writeImage;
   std::function<std::optional<QString>(const QImage&, const QString& destination, const QString& label)> convertToWebP;
   std::function<std::optional<QString>(const QImage&, const QString& destination, const QString& label)> convertToAVIF;
   std::function<bool()> avifEncoderAvailable;
@@ -195,6 +198,7 @@ class ScreenshotManager : public QObject {
     Kind kind = Kind::invalid;
     QString path;   // saved: the published file
     QString error;  // publishFailed: why
+    int errorNumber = 0;  // conversionFailed, publishFailed: the failed write's errno, 0 when none was told
   };
   void handleInteractiveCaptureResult(int status, bool crashed, const InteractiveCaptureContext& context);
   void finishInteractiveCapture(int status, const InteractiveOutcome& outcome, const InteractiveCaptureContext& context);
@@ -207,10 +211,10 @@ class ScreenshotManager : public QObject {
   void finishChosenWindows(const QList<DisplayStill>& stills, const QList<std::optional<QString>>& written,
                            bool multiple);
   void startDisplayStill(const DisplayStillRequest& request);
-  void finishDisplayStill(const std::optional<QString>& written, const DisplayStillRequest& request);
+  void finishDisplayStill(const std::optional<QString>& written, const DisplayStillRequest& request, int errorNumber);
   void finishWindowScreenshot(quint32 windowID, bool captured, const std::optional<QString>& written,
                               const QString& filePath, const std::optional<QString>& baseName, bool feedback,
-                              const std::function<void(std::optional<QString>)>& done);
+                              const std::function<void(std::optional<QString>)>& done, int errorNumber);
 
   ScreenshotEnvironment m_env;
   std::shared_ptr<std::atomic<int>> m_stillsInProgress = std::make_shared<std::atomic<int>>(0);

@@ -70,10 +70,11 @@ void ScreenshotManager::captureWindowScreenshot(quint32 windowID, bool includeSh
     const std::optional<QImage> image = env.captureWindowImage(windowID, includeShadow);
     const bool captured = image && !image->isNull();
     std::optional<QString> written;
-    if (captured) written = encodeFinalFormat(env, *image, filePath, QStringLiteral("window"));
-    env.scheduler->async([self, windowID, captured, written, filePath, baseName, feedback, done, inProgress] {
+    int errorNumber = 0;
+    if (captured) written = encodeFinalFormat(env, *image, filePath, QStringLiteral("window"), &errorNumber);
+    env.scheduler->async([self, windowID, captured, written, filePath, baseName, feedback, done, inProgress, errorNumber] {
       if (self) {
-        self->finishWindowScreenshot(windowID, captured, written, filePath, baseName, feedback, done);
+        self->finishWindowScreenshot(windowID, captured, written, filePath, baseName, feedback, done, errorNumber);
         return;
       }
       if (!baseName) SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("window capture flow exit"));
@@ -84,7 +85,8 @@ void ScreenshotManager::captureWindowScreenshot(quint32 windowID, bool includeSh
 
 void ScreenshotManager::finishWindowScreenshot(quint32 windowID, bool captured, const std::optional<QString>& written,
                                                const QString& filePath, const std::optional<QString>& baseName,
-                                               bool feedback, const std::function<void(std::optional<QString>)>& done) {
+                                               bool feedback, const std::function<void(std::optional<QString>)>& done,
+                                               int errorNumber) {
   const QString id = QString::number(windowID);
   std::optional<QString> result;
   if (!captured) {
@@ -105,7 +107,7 @@ void ScreenshotManager::finishWindowScreenshot(quint32 windowID, bool captured, 
       qlog(QStringLiteral("❌ Window screenshot save failed or file missing on disk"));
       entry(Level::error, QStringLiteral("window.save.fail"), QStringLiteral("Save failed or verification failed"),
             filePath);
-      if (feedback) notify(notSavedTitle(), fileMissingBody());
+      if (feedback) notify(notSavedTitle(), written ? fileMissingBody() : writeFailedBody(errorNumber));
     }
   }
   if (!baseName) SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("window capture flow exit"));

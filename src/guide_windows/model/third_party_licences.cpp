@@ -88,6 +88,10 @@ const QList<ThirdPartyComponent>& components() {
                 "The X11 connection, screen capture and global hot keys use the XCB libraries and xkbcommon, licensed "
                 "under the MIT License.",
                 "https://xcb.freedesktop.org/"),
+      component("GLib", {"libglib-2.0"}, "LGPL-2.1-or-later",
+                "The event loop that notices when the display goes away runs on GLib, licensed under the GNU Lesser "
+                "General Public License version 2.1 or later.",
+                "https://gitlab.gnome.org/GNOME/glib"),
       component("GNU C Library", {"libc", "libm", "ld-linux", "libpthread", "libdl", "librt"}, "LGPL-2.1-or-later",
                 "Quillora runs on the GNU C Library, licensed under the GNU Lesser General Public License version 2.1 "
                 "or later.",

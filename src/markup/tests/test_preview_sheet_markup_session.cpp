@@ -1,4 +1,5 @@
 #include "platform/testing/test_registry.h"
+
 #include "guide_windows/views/guide_window_chrome.h"
 #include "guide_windows/views/guide_window_controller.h"
 #include "guide_windows/views/screenshot_preview_edit_control.h"
@@ -17,6 +18,7 @@
 #include "markup/views/recent_capture_preview_markup.h"
 #include "markup/views/screenshot_markup_editor_view.h"
 #include "markup/views/zoomable_scroll_container.h"
+#include "platform/foundation/pending_saves.h"
 #include "platform/foundation/scheduler.h"
 #include "settings/store/app_settings.h"
 
@@ -36,6 +38,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QToolButton>
 
@@ -350,6 +353,50 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QCOMPARE(rig.manager.events().size(), 1);
     QCOMPARE(rig.manager.events().first().fileName, QStringLiteral("Renamed.png"));
     QCOMPARE(rig.manager.events().first().fileSize, QFileInfo(renamed).size());
+  }
+
+  // A Save pressed just before the window closes (at once: before the editor's next turn; or
+  // while a large picture with three redaction boxes renders) is written all the same, and the
+  // history learns of the new file; until then it counts as a save a quit waits for.
+  void aSavePressedBeforeTheWindowClosesIsWritten_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<int>("closeAfterMs");
+    QTest::newRow("one rectangle, closed at once") << QSize(800, 500) << 0 << 0;
+    QTest::newRow("5000x3000, three boxes, closed while rendering") << QSize(5000, 3000) << 3 << 30;
+  }
+  void aSavePressedBeforeTheWindowClosesIsWritten() {
+    QFETCH(QSize, size);
+    QFETCH(int, boxes);
+    QFETCH(int, closeAfterMs);
+    QImage picture(size, QImage::Format_RGB32);
+    QRandomGenerator random(5);
+    for (int y = 0; y < picture.height(); ++y) {
+      auto* line = reinterpret_cast<quint32*>(picture.scanLine(y));
+      for (int x = 0; x < picture.width(); ++x) line[x] = random.generate() | 0xff000000u;
+    }
+    PreviewWindowRig rig;
+    QVERIFY(rig.open(picture));
+    ScreenshotMarkupEditorView* editor = rig.startEditing();
+    QVERIFY(editor);
+    QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::rectangle), Qt::LeftButton);
+    drag(editor->canvas(), QPoint(40, 40), QPoint(200, 160));
+    if (boxes > 0) QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::pixelate), Qt::LeftButton);
+    for (int i = 0; i < boxes; ++i)
+      drag(editor->canvas(), QPoint(60 + 90 * i, 200), QPoint(130 + 90 * i, 300));
+    QCOMPARE(editor->document().objects().size(), 1 + boxes);
+    const QByteArray before = HistoryFixture::read(rig.shot);
+    QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
+    QCOMPARE(PendingSaves::count(), 1);
+    if (closeAfterMs > 0) QTest::qWait(closeAfterMs);
+    QPointer<RecentCapturePreviewContent> content(rig.content());
+    rig.controller->close();
+    QTRY_VERIFY(!content);
+    QTRY_VERIFY_WITH_TIMEOUT(HistoryFixture::read(rig.shot) != before, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
+    const QImage saved = QImage(rig.shot).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(saved.size(), size);
+    QTRY_COMPARE(rig.manager.events().first().fileSize, QFileInfo(rig.shot).size());
   }
 
   // At the window's first size the editor shows every control, crops by button and key, and

@@ -106,6 +106,10 @@ ScreenshotMarkupEditorView::ScreenshotMarkupEditorView(const QImage& image, cons
 
 ScreenshotMarkupEditorView::~ScreenshotMarkupEditorView() {
   *m_alive = false;
+  // A Save pressed a moment before the window closed is still written: from the document as it
+  // stands (the next turn, which would have taken in open text, does not come for this view).
+  for (PressedSave& pressed : std::exchange(m_pressedSaves, {}))
+    renderInBackground(std::move(pressed.deliver), std::move(pressed.pending));
   delete m_monitor;
   // The views go before the document they show.
   delete m_cropEditor;
@@ -478,32 +482,43 @@ std::optional<QImage> ScreenshotMarkupEditorView::renderImage() const {
   return render(sourceImage(), m_document->objects(), m_document->cropRect(), m_outputSize);
 }
 
-void ScreenshotMarkupEditorView::renderInBackground(std::function<void(const QImage&)> deliver) {
+void ScreenshotMarkupEditorView::renderInBackground(std::function<void(const QImage&)> deliver,
+                                                    PendingSaves::Token pending) {
   if (!deliver) return;
   // A picture of several megapixels takes longer to render than a frame lasts: it is rendered
-  // from copies of the objects on a worker, and handed over on this thread.
+  // from copies of the objects on a worker, and handed over on this thread. The Save belongs to
+  // the user, not to this view: it is handed over even when the window has closed meanwhile.
   QList<AnnotationObjectPtr> objects;
   for (const AnnotationObjectPtr& object : m_document->objects())
     if (object) objects.append(object->duplicate());
-  QThreadPool::globalInstance()->start([alive = std::weak_ptr<bool>(m_alive), deliver = std::move(deliver),
+  QThreadPool::globalInstance()->start([deliver = std::move(deliver), pending = std::move(pending),
                                         source = sourceImage(), objects = std::move(objects),
                                         crop = m_document->cropRect(), output = m_outputSize] {
     std::optional<QImage> image = render(source, objects, crop, output);
     if (!image) return;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [alive, deliver, image = std::move(*image)] {
-      if (alive.lock()) deliver(image);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [deliver, pending, image = std::move(*image)] {
+      deliver(image);
     }, Qt::QueuedConnection);
+  });
+}
+
+void ScreenshotMarkupEditorView::pressSave(std::function<void(const QImage&)> deliver) {
+  if (!deliver) return;
+  m_pressedSaves.push_back(PressedSave{std::move(deliver), PendingSaves::begin()});
+  commitThenPerform([this] {
+    if (m_pressedSaves.empty()) return;
+    PressedSave pressed = std::move(m_pressedSaves.front());
+    m_pressedSaves.pop_front();
+    renderInBackground(std::move(pressed.deliver), std::move(pressed.pending));
   });
 }
 
 void ScreenshotMarkupEditorView::save() {
   if (!m_host.canSaveInPlace) return;
-  commitThenPerform([this] { renderInBackground(m_host.onSave); });
+  pressSave(m_host.onSave);
 }
 
-void ScreenshotMarkupEditorView::saveCopy() {
-  commitThenPerform([this] { renderInBackground(m_host.onSaveCopy); });
-}
+void ScreenshotMarkupEditorView::saveCopy() { pressSave(m_host.onSaveCopy); }
 
 void ScreenshotMarkupEditorView::copy() {
   commitThenPerform([this] {

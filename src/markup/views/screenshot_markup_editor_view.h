@@ -10,12 +10,14 @@
 #include "markup/views/annotation_tool_shortcut_monitor.h"
 #include "markup/views/annotation_toolbar.h"
 #include "markup/views/crop_editor_view.h"
+#include "platform/foundation/pending_saves.h"
 
 #include <QColor>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -117,7 +119,13 @@ class ScreenshotMarkupEditorView : public QWidget {
   void buildNormalMode();
   void leaveCropMode();
   void commitThenPerform(std::function<void()> action);
-  void renderInBackground(std::function<void(const QImage&)> deliver);
+  // Renders the document as it is now on a worker and hands the picture to `deliver` on the main
+  // thread, whether or not this view still exists then (`deliver` must not need it); `pending`
+  // is held until `deliver` has returned.
+  void renderInBackground(std::function<void(const QImage&)> deliver, PendingSaves::Token pending = {});
+  // A Save or Save Copy pressed: rendered at the next turn (once open text is in the document),
+  // or at once should this view go first.
+  void pressSave(std::function<void(const QImage&)> deliver);
   void storeWidth(AnnotationTool tool, qreal width);
   void applyStyleToSelection();
   void refresh();
@@ -149,4 +157,9 @@ class ScreenshotMarkupEditorView : public QWidget {
   QPointer<CropEditorView> m_cropEditor;
   QPointer<AnnotationToolShortcutMonitor> m_monitor;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+  struct PressedSave {
+    std::function<void(const QImage&)> deliver;
+    PendingSaves::Token pending;
+  };
+  std::deque<PressedSave> m_pressedSaves;  // in the order pressed
 };

@@ -9,6 +9,10 @@
 namespace {
 int pipeFds[2] = {-1, -1};
 
+// A logout's SIGTERM, a terminal's Ctrl+C, and the SIGHUP of the terminal that started us closing
+// (or of some logouts): each one a request to finish the work and leave, none a reason to lose it.
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
 void onSignal(int number) {
   const unsigned char byte = static_cast<unsigned char>(number);
   [[maybe_unused]] ssize_t n = ::write(pipeFds[1], &byte, 1);
@@ -26,11 +30,16 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  ::sigaction(SIGTERM, &action, nullptr);
-  ::sigaction(SIGINT, &action, nullptr);
+  for (const int number : kSignals) {
+    // Started under nohup (SIGHUP) or in the background of a script (SIGINT), the signal was
+    // ignored on purpose by whoever started us, and stays so.
+    struct sigaction before{};
+    if (number != SIGTERM && ::sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(number, &action, nullptr);
+    m_installed.push_back(number);
+  }
 }
 
 TerminationSignals::~TerminationSignals() {
-  ::signal(SIGTERM, SIG_DFL);
-  ::signal(SIGINT, SIG_DFL);
+  for (const int number : m_installed) ::signal(number, SIG_DFL);
 }

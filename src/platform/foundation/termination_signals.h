@@ -2,9 +2,11 @@
 
 #include <QObject>
 
+#include <vector>
+
 class QSocketNotifier;
 
-// Turns SIGTERM and SIGINT into a Qt signal on the main thread (through a self-pipe, the only
+// Turns SIGTERM, SIGINT and SIGHUP into a Qt signal on the main thread (through a self-pipe, the only
 // async-signal-safe way), so that a terminated application still runs its clean-up.
 class TerminationSignals : public QObject {
   Q_OBJECT
@@ -17,4 +19,5 @@ class TerminationSignals : public QObject {
 
  private:
   QSocketNotifier* m_notifier = nullptr;
+  std::vector<int> m_installed;
 };

@@ -230,6 +230,7 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
   void finish();
   void keepWhatWasWritten();
   bool fileWasRemoved() const;
+  bool followMovedFile();
   void checkFileStillThere();
   MovieWriterFailure removedFileFailure() const;
   bool rescueRemovedFile(const FragmentedMovieSalvage::Layout& layout);
@@ -255,7 +256,7 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
     }
   }
 
-  QString m_path;  // changes only when a removed file is rescued, on the finishing thread
+  QString m_path;  // changes only when a removed file is rescued or a moved one found, on the finishing thread
   mutable std::mutex m_pathMutex;
   MovieFileType m_type;
   int m_fd = -1;
@@ -513,6 +514,35 @@ bool MovieWriterEngine::fileWasRemoved() const {
   return m_fd >= 0 && ::fstat(m_fd, &status) == 0 && status.st_nlink == 0;
 }
 
+// The open file is the recording, whatever its name: when the name written to no longer leads to
+// it (its folder was renamed or moved), the kernel's name for the descriptor does, checked by its
+// identity. False when it cannot be found by any name (the old one is then never touched again).
+bool MovieWriterEngine::followMovedFile() {
+  struct stat opened {};
+  if (m_fd < 0 || ::fstat(m_fd, &opened) != 0) return false;
+  const auto same = [&opened](const QByteArray& name) {
+    struct stat named {};
+    return ::stat(name.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+  };
+  const QString before = path();
+  if (same(QFile::encodeName(before))) return true;
+  char buffer[4096];
+  const QByteArray link = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(m_fd);
+  const ssize_t length = ::readlink(link.constData(), buffer, sizeof buffer);
+  const QByteArray found = length > 0 && size_t(length) < sizeof buffer ? QByteArray(buffer, int(length)) : QByteArray();
+  if (found.isEmpty() || !found.startsWith('/') || !same(found)) {
+    qlog(QStringLiteral("⚠️ MovieWriter: %1 is no longer at its name and was not found under another")
+             .arg(QFileInfo(before).fileName()));
+    return false;
+  }
+  const QString now = QFile::decodeName(found);
+  qlog(QStringLiteral("📁 MovieWriter: %1 was moved with its folder; finishing it where it now is, %2")
+           .arg(QFileInfo(before).fileName(), QFileInfo(now).absolutePath()));
+  std::lock_guard lock(m_pathMutex);
+  m_path = now;
+  return true;
+}
+
 MovieWriterFailure MovieWriterEngine::removedFileFailure() const {
   MovieWriterFailure failure;
   failure.kind = MovieWriterFailure::Kind::folderRemoved;
@@ -546,6 +576,8 @@ void MovieWriterEngine::finish() {
     report(removed);
     fail(removed.detail);
   }
+  // Its folder renamed or moved meanwhile (a file manager, a sync tool): finished where it now is.
+  const bool named = m_status != MovieWriter::Status::writing || followMovedFile();
   const bool wrote = m_status == MovieWriter::Status::writing;
   if (!wrote && m_status == MovieWriter::Status::failed) keepWhatWasWritten();
   if (m_fd >= 0 && wrote) ::fsync(m_fd);
@@ -555,7 +587,10 @@ void MovieWriterEngine::finish() {
     timer.start();
     QString error;
     const QString staging = NoClobberFile::stagingPath(m_path);
-    if (!MovieRemux::finishFragmentedMovie(m_path, staging, m_type, m_metadata, &error)) {
+    if (!named) {
+      // The name is another file's now, or nobody's: nothing is rewritten by it.
+      qlog(QStringLiteral("⚠️ MovieWriter: Kept the fragmented movie, its file could not be found by name again"));
+    } else if (!MovieRemux::finishFragmentedMovie(m_path, staging, m_type, m_metadata, &error)) {
       qlog(QStringLiteral("⚠️ MovieWriter: Kept the fragmented movie, the final rewrite failed (") + error +
            QStringLiteral(")"));
     }

@@ -250,6 +250,8 @@ void RecordingManager::closeRun(const QString& finalMessage) {
     m_runEngine.reset();
     m_runTarget.reset();
   }
+  // Its file, history record and notice are done: a start that waited for them goes ahead.
+  startWaitingForStop();
 }
 
 bool RecordingManager::isStopInProgress() const {

@@ -106,6 +106,10 @@ class RecordingManager : public QObject, public RecordingActivity {
   bool isCaptureRunOpen() const;
   // A stop was asked for and its answer (the files, the notice, the history) is not in yet.
   bool isStopInProgress() const;
+  // A start asked for while the last recording was still being saved waits for that save, then
+  // goes ahead; a quit (or another stop) drops it.
+  bool hasStartWaitingForStop() const { return bool(m_startAfterStop); }
+  void dropStartWaitingForStop();
 
   // The open guide windows' controllers, each once, in the order they were first presented.
   void registerGuideWindowController(QObject* controller);
@@ -241,6 +245,9 @@ class RecordingManager : public QObject, public RecordingActivity {
   void finalizeInterruptedCameraCoreStop(const CameraCoreRecordingResult& result, const QString& reason);
   void appendRunEvent(const QString& phase, const QString& message);
   void closeRun(const QString& finalMessage);
+  // While a stop is under way: keeps `start` for when it is over, and true.
+  bool waitForTheStopUnderWay(std::function<void()> start);
+  void startWaitingForStop();
   void pauseOrResume(bool pause);
 
   void scheduleCameraCoreAutoStart();
@@ -300,6 +307,7 @@ class RecordingManager : public QObject, public RecordingActivity {
   bool m_captureRunStopInProgress = false;
 
   bool m_startAwaitingEngine = false;
+  std::function<void()> m_startAfterStop;
   std::optional<QString> m_interruptionReason;  // why the stop under way was not the user's
   std::optional<QString> m_cameraCoreInterruptionReason;  // the same for a camera recording
   std::optional<QString> m_runEngine;

@@ -39,6 +39,7 @@ void RecordingManager::startScreenRecording(RecordingSource source) {
     else qlog(QStringLiteral("🎙️ AppCore: The audio-only window is not available"));
     return;
   }
+  if (waitForTheStopUnderWay([this, source] { startScreenRecording(source); })) return;
   enum class Next { refuse, pick, askPermission } next;
   {
     std::lock_guard<std::mutex> lock(m_recordingLock);
@@ -62,7 +63,38 @@ void RecordingManager::startScreenRecording(RecordingSource source) {
   }
 }
 
+// The engine answers one request at a time: a start that went in while the last stop is still
+// writing its file would take that stop's answer for its own (and the stop's notice and history
+// record would be lost). It waits for the save instead, and says why nothing starts yet.
+bool RecordingManager::waitForTheStopUnderWay(std::function<void()> start) {
+  if (!isStopInProgress()) return false;
+  const bool first = !m_startAfterStop;
+  m_startAfterStop = std::move(start);
+  if (!first) return true;
+  qlog(QStringLiteral("⏳ RecordingManager: Saving the last recording; the new one starts once it is saved"));
+  if (m_env.showCaptureNotification)
+    m_env.showCaptureNotification(QStringLiteral("Saving the last recording…"),
+                                  QStringLiteral("The new recording starts as soon as it is saved."));
+  return true;
+}
+
+void RecordingManager::dropStartWaitingForStop() {
+  if (!std::exchange(m_startAfterStop, nullptr)) return;
+  qlog(QStringLiteral("🎬 RecordingManager: The start that waited for the last save is dropped"));
+}
+
+void RecordingManager::startWaitingForStop() {
+  std::function<void()> start = std::exchange(m_startAfterStop, nullptr);
+  if (!start) return;
+  qlog(QStringLiteral("🎬 RecordingManager: The last recording is saved; starting the one that waited"));
+  std::weak_ptr<bool> alive = m_alive;
+  scheduler().async([alive, start = std::move(start)] {
+    if (!alive.expired()) start();
+  });
+}
+
 void RecordingManager::startEngineRecording() {
+  if (waitForTheStopUnderWay([this] { startEngineRecording(); })) return;
   {
     std::lock_guard<std::mutex> lock(m_recordingLock);
     if (m_isRecording || m_startAwaitingEngine) return;

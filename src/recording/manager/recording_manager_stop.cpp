@@ -16,6 +16,8 @@
 #include <mutex>
 
 void RecordingManager::stopRecording() {
+  // A stop asked for while a start waits for the last save: the user changed their mind.
+  dropStartWaitingForStop();
   if (!m_isRecording) {
     qlog(QStringLiteral("🎬 Not currently recording"));
     return;
@@ -32,11 +34,17 @@ void RecordingManager::stopRecording() {
   }
   if (engine != QLatin1String("sc") && engine != QLatin1String("appcore")) return;
   const QString name = engine == QLatin1String("appcore") ? QStringLiteral("AppCore") : QStringLiteral("MobilityCore");
-  qlog(QStringLiteral("🎬 Stopping ") + name + QStringLiteral(" recording..."));
   {
     std::lock_guard<std::mutex> lock(m_captureRunLock);
+    // A second stop would replace the first one's answer with "cancelled": the file being
+    // written would be reported as not saved and never listed.
+    if (m_captureRunStopInProgress) {
+      qlog(QStringLiteral("🎬 ") + name + QStringLiteral(" recording is already stopping"));
+      return;
+    }
     m_captureRunStopInProgress = true;
   }
+  qlog(QStringLiteral("🎬 Stopping ") + name + QStringLiteral(" recording..."));
   appendRunEvent(QStringLiteral("stopping"), QStringLiteral("Stopping ") + name + QStringLiteral(" recording"));
   m_center.post(QStringLiteral("MobilityCoreRecordingOverlayCleared"));
   if (m_env.hideControlBar) m_env.hideControlBar();
@@ -175,9 +183,15 @@ void RecordingManager::finalizeScreenRecordingStop(const EngineResult<QList<QUrl
     if (recordingFileIsUsable(file) && m_env.addRecordingToHistory) m_env.addRecordingToHistory(file);
   if (allUsable) {
     if (m_env.revealSavedFiles) m_env.revealSavedFiles(files);
-    const QString text = files.size() == 1
-                             ? QStringLiteral("Saved recording to ") + folderName
-                             : QStringLiteral("Saved %1 recordings to ").arg(files.size()) + folderName;
+    QString text = files.size() == 1 ? QStringLiteral("Saved recording to ") + folderName
+                                     : QStringLiteral("Saved %1 recordings to ").arg(files.size()) + folderName;
+    // Not in the output folder (it was renamed or moved while it recorded, and the writer
+    // finished the file where it went): the notice names the folder the file is really in.
+    const QString outputFolder = QDir::cleanPath(RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL());
+    const QString finishedIn = QDir::cleanPath(QFileInfo(files.first().toLocalFile()).absolutePath());
+    if (files.first().isLocalFile() && finishedIn != outputFolder)
+      text = files.size() == 1 ? QStringLiteral("Saved recording to ") + finishedIn
+                               : QStringLiteral("Saved %1 recordings to ").arg(files.size()) + finishedIn;
     if (m_env.showCaptureNotification) m_env.showCaptureNotification(QStringLiteral("Recording Saved"), text);
     appendRunEvent(QStringLiteral("completed"), summary);
     closeRun(QStringLiteral("Recording saved"));

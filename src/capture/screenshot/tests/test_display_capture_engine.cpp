@@ -26,7 +26,7 @@ const DisplayInfo kRight = display(22, {1920, 0, 1920, 1080}, false, "Right Disp
 const DisplayInfo kAbove = display(33, {0, -1080, 1920, 1080}, false, "Top Display");
 
 QString saveWithEncoder(const QImage& image, const QString& path, ImageFormat format, int webP, double quality,
-                        QString* error) {
+                        QString* error, int*) {
   const ImageSaveResult result = ImageIOEncoding::saveImage(image, path, format, webP, quality);
   if (result.ok()) return result.path;
   if (error) *error = result.error->description();

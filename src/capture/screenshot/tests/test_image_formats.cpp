@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 #include <libheif/heif.h>
 
 #include "fixtures/full_disk.h"
@@ -329,16 +331,18 @@ class TestImageFormats : public QObject {
     QVERIFY(!QFile::exists(destination));
   }
 
-  void unwritableDestinationReportsTheEncoderText() {
+  // A destination whose folder is not there is a failed save with the system's reason (the
+  // notice says the folder is missing), not an encoder this system lacks.
+  void aMissingFolderIsAFailedSaveWithItsReason() {
     LogCapture log;
     const QString destination = m_home->filePath(QStringLiteral("missing/shot.png"));
     const ImageSaveResult saved = ImageIOEncoding::writeWithImageIO(testImage(), destination, ImageFormat::png, 1.0);
-    QCOMPARE(saved.error->description(),
-             QStringLiteral("Could not create image encoder for PNG (Lossless). Image I/O may not support this output "
-                            "type (UTI: public.png) on this system."));
-    QVERIFY(log.hasLine(QStringLiteral("Quillora: CGImageDestinationCreateWithURL failed (uti=public.png, path=%1)")
-                            .arg(destination)));
+    QVERIFY(saved.error && saved.error->kind() == DisplayCaptureError::Kind::saveFailed);
+    QCOMPARE(saved.error->errorNumber(), ENOENT);
+    QVERIFY(log.hasLine(QStringLiteral("Quillora: CGImageDestinationCreateWithURL failed (no folder, path=%1)").arg(destination)));
+    QVERIFY(!QFile::exists(destination));
   }
+
 
   void avifencQualityStaysWithinOneAndNinety_data() {
     QTest::addColumn<double>("quality");

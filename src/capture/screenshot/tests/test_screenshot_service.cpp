@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 const QRegularExpression kStampedName(R"(^Screenshot \d{4}-\d{2}-\d{2} at \d{2}\.\d{2}\.\d{2}( \d+)?\.png$)");
 }
@@ -128,7 +131,7 @@ class ScreenshotServiceTest : public QObject {
     g.folder = blocker.fileName() + "/Shots";
     g.service->takeScreenshotWithInstructions("full");
     QTRY_COMPARE(g.notifications.size(), 1);
-    QCOMPARE(g.notifications.first(), "Screenshot Not Saved|Screenshot was not saved (file missing).");
+    QCOMPARE(g.notifications.first(), "Screenshot Not Saved|Screenshot was not saved: its folder is not there.");
     QVERIFY(g.history.events().isEmpty());
   }
 
@@ -140,7 +143,10 @@ class ScreenshotServiceTest : public QObject {
       f.service->takeScreenshotWithInstructions("full");
       QTRY_COMPARE(f.notifications.size(), 1);
     }
-    QCOMPARE(f.notifications.first(), "Screenshot Not Saved|Screenshot was not saved (file missing).");
+    // The file size limit refused the bytes (EFBIG): said with the system's reason, not "missing".
+    QCOMPARE(f.notifications.first(),
+             "Screenshot Not Saved|Screenshot was not saved: the file could not be written (" +
+                 QString::fromLocal8Bit(std::strerror(EFBIG)) + ").");
     QCOMPARE(QDir(f.folder).entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(f.history.events().isEmpty());
     QTRY_VERIFY(SubsystemDiagnosticsBuffer::screenshot().lines().last().contains("full_display SCK flow exit"));

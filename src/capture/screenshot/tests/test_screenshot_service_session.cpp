@@ -219,7 +219,7 @@ class ScreenshotServiceSessionTest : public QObject {
     xdotool({"mousemove", "200", "200", "mousedown", "1", "mousemove", "260", "260", "mousemove", "300", "280",
              "mouseup", "1"});
     QTRY_COMPARE_WITH_TIMEOUT(f.notifications.size(), 1, 15000);
-    QCOMPARE(f.notifications.first(), "Screenshot Not Saved|Screenshot was not saved (file missing).");
+    QCOMPARE(f.notifications.first(), "Screenshot Not Saved|Screenshot was not saved: its folder is not there.");
     QVERIFY(log.contains("❌ Could not write screenshot "));
     QVERIFY(f.history.events().isEmpty());
     QVERIFY(SubsystemDiagnosticsBuffer::screenshot().lines().last().contains("failed"));

@@ -435,9 +435,11 @@ void MobilityCoreSCKEngine::reportInterruption(const QString& reason) {
 }
 
 void MobilityCoreSCKEngine::finishAndVerify(const std::shared_ptr<Pipeline>& pipeline) {
-  const QUrl url = pipeline->outputURL;
-  const QString name = QFileInfo(url.toLocalFile()).fileName();
   const Pipeline::FinishOutcome outcome = pipeline->finish();
+  // Where the writer finished it: its folder may have been moved while it recorded.
+  const QString finished = pipeline->writer && pipeline->writer->writer ? pipeline->writer->writer->path() : QString();
+  const QUrl url = finished.isEmpty() ? pipeline->outputURL : QUrl::fromLocalFile(finished);
+  const QString name = QFileInfo(url.toLocalFile()).fileName();
   const RecordingFrameCounts counts = pipeline->frameCounts();
   onMain([url, counts](MobilityCoreSCKEngine& engine) {
     if (engine.delegate) engine.delegate->captureEngineDidCountFrames(&MobilityCoreCaptureEngine::shared(), url, counts);

@@ -272,6 +272,45 @@ class TestRecordingManager : public QObject {
     QCOMPARE(rig.journalFrames.first().skipped, skipped);
   }
 
+  // A press while the last recording is being saved neither stops it twice nor starts the engine
+  // under the stop: the start waits for the save, says so, and goes ahead once the file is listed
+  // and "Recording Saved" told; a quit drops such a start.
+  void aStartDuringTheStopWaitsForTheSave() {
+    LogCapture log;
+    RecordingManagerRig rig;
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    rig.answerStart();
+    rig.notifications.clear();
+    rig.manager->stopRecording();
+    rig.manager->stopRecording();
+    QCOMPARE(rig.engine.stops.size(), 1);
+    QVERIFY(log.contains("🎬 MobilityCore recording is already stopping"));
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    QVERIFY(rig.engine.starts.isEmpty());
+    QVERIFY(rig.manager->hasStartWaitingForStop());
+    QCOMPARE(rig.notifications,
+             QStringList{"Saving the last recording… | The new recording starts as soon as it is saved."});
+    rig.answerStop(QList<QUrl>{rig.file(QStringLiteral("first.mov"), 4096)});
+    QCOMPARE(rig.notifications.last(), QStringLiteral("Recording Saved | Saved recording to Videos"));
+    QCOMPARE(rig.history.size(), 1);
+    rig.scheduler.runPending();
+    QCOMPARE(rig.engine.starts.size(), 1);
+    QVERIFY(!rig.manager->hasStartWaitingForStop());
+
+    // A waiting start that the quit drops never reaches the engine.
+    rig.answerStart();
+    rig.manager->stopRecording();
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    QVERIFY(rig.manager->hasStartWaitingForStop());
+    rig.manager->dropStartWaitingForStop();
+    rig.answerStop(QList<QUrl>{rig.file(QStringLiteral("second.mov"), 4096)});
+    rig.scheduler.runPending();
+    QVERIFY(rig.engine.starts.isEmpty());
+  }
+
   void stopFailureAndStopWhileIdle() {
     LogCapture log;
     RecordingManagerRig rig;

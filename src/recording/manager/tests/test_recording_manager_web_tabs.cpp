@@ -59,7 +59,7 @@ class RecordingManagerWebTabsTest : public QObject {
     QCOMPARE(rig.notifications.last(), QStringLiteral("Recording Not Saved | Recording was not saved (file missing)."));
     QCOMPARE(messages, (QList<std::optional<QString>>{QStringLiteral("Recording was not saved (file missing).")}));
     QCOMPARE(rig.run.last(), QStringLiteral("end: Verify failed"));
-    QCOMPARE(rig.history, QStringList{rig.home.filePath("first.mp4")});
+    QCOMPARE(rig.history, QStringList{coordinator->outputs[first].toLocalFile()});
     QVERIFY(!rig.manager->isRecording());
   }
 
