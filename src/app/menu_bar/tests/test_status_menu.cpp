@@ -235,7 +235,7 @@ class StatusMenuTest : public QObject {
   void multiWindowTextsNameTheCompanionShortcut() {
     MenuBarFixture f;
     StatusMenuBuilder builder(f.menuContext());
-    QVERIFY(builder.screenshotItemTooltip("screenshotMultipleWindows")->contains("Option + Window Screenshot shortcut"));
+    QVERIFY(builder.screenshotItemTooltip("screenshotMultipleWindows")->contains("Alt + Window Screenshot shortcut"));
     QCOMPARE(builder.multipleWindowsItemDescription(),
              QStringLiteral("Select up to 10 windows, then capture each as a separate screenshot"));
     f.companion = QStringLiteral("Ctrl+Alt+5");
