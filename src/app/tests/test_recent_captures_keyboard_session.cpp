@@ -23,7 +23,7 @@
 #include <QtTest>
 #include <memory>
 
-namespace {
+namespace RecentKeys {
 
 void closeGuideWindows() {
   const auto open = GuideWindowController::openControllers();
@@ -58,7 +58,7 @@ double edgeChange(const QImage& a, const QImage& b, const QRect& row) {
   return total ? double(hits) / total : 0;
 }
 
-}  // namespace
+}  // namespace RecentKeys
 
 class RecentCapturesKeyboardSessionTest : public QObject {
   Q_OBJECT
@@ -83,7 +83,7 @@ class RecentCapturesKeyboardSessionTest : public QObject {
     }
   }
   void cleanupTestCase() {
-    closeGuideWindows();
+    RecentKeys::closeGuideWindows();
     if (QWidget* window = MenuBarManager::shared().settingsWindow()) window->close();
     FitProbe::settle(200);
     m_home.reset();
@@ -102,18 +102,18 @@ class RecentCapturesKeyboardSessionTest : public QObject {
     FitProbe::settle(250);
     if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
 
-    for (int i = 0; i < 200 && QApplication::focusWidget() != list; ++i) press(Qt::Key_Tab);
+    for (int i = 0; i < 200 && QApplication::focusWidget() != list; ++i) RecentKeys::press(Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), list);
     list->scrollTo(list->model()->index(0, 0));
     FitProbe::settle(100);
 
     // Down moves the current row, Up back; the current row shows it while the list has the keyboard.
     const int first = list->currentIndex().row();
-    press(Qt::Key_Down);
+    RecentKeys::press(Qt::Key_Down);
     QCOMPARE(list->currentIndex().row(), first + 1);
-    press(Qt::Key_Up);
+    RecentKeys::press(Qt::Key_Up);
     QCOMPARE(list->currentIndex().row(), first);
-    press(Qt::Key_Down);
+    RecentKeys::press(Qt::Key_Down);
     const int row = list->currentIndex().row();
     QCOMPARE(row, first + 1);
     const QRect rowRect = list->visualRect(list->currentIndex());
@@ -127,18 +127,18 @@ class RecentCapturesKeyboardSessionTest : public QObject {
       current.save(dir + QStringLiteral("/recent-current.png"));
       notCurrent.save(dir + QStringLiteral("/recent-not-current.png"));
     }
-    QVERIFY2(edgeChange(current, notCurrent, rowRect) >= 0.9,
+    QVERIFY2(RecentKeys::edgeChange(current, notCurrent, rowRect) >= 0.9,
              qPrintable(QStringLiteral("the current row does not show (%1% of its edges change)")
-                            .arg(int(edgeChange(current, notCurrent, rowRect) * 100))));
+                            .arg(int(RecentKeys::edgeChange(current, notCurrent, rowRect) * 100))));
     const QString name = QFileInfo(m_files.at(2 - row)).fileName();  // newest first
     QCOMPARE(captures->liveRow()->rowData().displayName, name);
 
     // Delete asks; Escape keeps the file and gives the keyboard back to the list.
-    press(Qt::Key_Delete);
+    RecentKeys::press(Qt::Key_Delete);
     QTRY_VERIFY(GuideWindowController::windowFor(GuideWindowID::captureDelete));
     QWidget* prompt = GuideWindowController::windowFor(GuideWindowID::captureDelete);
     QTRY_VERIFY(prompt->isActiveWindow());
-    press(Qt::Key_Escape);
+    RecentKeys::press(Qt::Key_Escape);
     QTRY_VERIFY(!GuideWindowController::windowFor(GuideWindowID::captureDelete));
     for (const QString& file : std::as_const(m_files)) QVERIFY(QFileInfo::exists(file));
     QTRY_VERIFY(window->isActiveWindow());
@@ -147,18 +147,18 @@ class RecentCapturesKeyboardSessionTest : public QObject {
     // Shift+F10 and the Menu key open the row's menu; Escape closes it.
     for (const auto& [key, modifiers] : {std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)},
                                          std::pair{Qt::Key_Menu, Qt::KeyboardModifiers(Qt::NoModifier)}}) {
-      press(key, modifiers);
+      RecentKeys::press(key, modifiers);
       QTRY_COMPARE(QApplication::activePopupWidget(), captures->liveRow()->moreMenu());
-      press(Qt::Key_Escape);
+      RecentKeys::press(Qt::Key_Escape);
       QTRY_VERIFY(!QApplication::activePopupWidget());
       QCOMPARE(QApplication::focusWidget(), list);
     }
 
     // Return and Space preview the current row.
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
-      press(key);
+      RecentKeys::press(key);
       QTRY_VERIFY(GuideWindowController::windowFor(GuideWindowID::capturePreview));
-      closeGuideWindows();
+      RecentKeys::closeGuideWindows();
       window->activateWindow();
       QTRY_VERIFY(window->isActiveWindow());
       list->setFocus(Qt::TabFocusReason);
@@ -167,7 +167,7 @@ class RecentCapturesKeyboardSessionTest : public QObject {
     // Tab goes on to the current row's buttons.
     QList<QWidget*> reached;
     for (int i = 0; i < 3; ++i) {
-      press(Qt::Key_Tab);
+      RecentKeys::press(Qt::Key_Tab);
       reached << QApplication::focusWidget();
     }
     const QList<QWidget*> buttons{captures->liveRow()->previewButton(), captures->liveRow()->trashButton(),
