@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class CaptureHistoryRowView;
+class QKeyEvent;
 class LogManager;
 class WebCaptureHistoryStore;
 
@@ -39,7 +40,8 @@ class CaptureHistoryRowDelegate : public QStyledItemDelegate {
 };
 
 // The recent-captures list with its search applied, for the settings card to embed: drawn rows,
-// with one live row (real buttons and menu) over the hovered or focused row.
+// with one live row (real buttons and menu) over the hovered or focused row. From the keyboard
+// it is one Tab stop whose arrows move the current row, followed by that row's buttons.
 class CaptureHistoryListView : public QWidget {
   Q_OBJECT
  public:
@@ -62,6 +64,10 @@ class CaptureHistoryListView : public QWidget {
  private:
   void placeLiveRow();
   void publishOnScreenRows();
+  // Return and Space preview the current row, Delete asks to move it to the Trash, the Menu key
+  // and Shift+F10 open its menu: what its buttons do, from the keyboard.
+  bool currentRowKey(QKeyEvent* key);
+  void openMenu();
 
   CaptureHistoryListModel* m_model;
   CaptureHistoryRowDelegate* m_delegate;

@@ -342,6 +342,8 @@ CaptureHistoryRowView::CaptureHistoryRowView(const CaptureHistoryItem& item, Log
       m_more(new CaptureRowIconButton(QStringLiteral("ellipsis"), this)),
       m_menu(new QMenu(this)) {
   m_thumbnail->setCursor(Qt::PointingHandCursor);
+  // The preview button does the same for the keyboard.
+  m_thumbnail->setFocusPolicy(Qt::NoFocus);
   connect(m_thumbnail, &QAbstractButton::clicked, this, &CaptureHistoryRowView::preview);
   connect(m_preview, &QAbstractButton::clicked, this, &CaptureHistoryRowView::preview);
   connect(m_trash, &QAbstractButton::clicked, this, &CaptureHistoryRowView::moveToTrash);

@@ -220,6 +220,12 @@ CompactInfoPanel* makeFilePanel(const CaptureHistorySheetSubject& subject, int f
   return panel;
 }
 
+void closesOnEscape(QWidget* sheet, GuideWindowID id) {
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), sheet);
+  escape->setContext(Qt::WindowShortcut);
+  QObject::connect(escape, &QShortcut::activated, sheet, [id] { closeGuideWindow(id); });
+}
+
 void closeGuideWindow(GuideWindowID id, const std::function<void()>& then) {
   if (GuideWindowController* controller = GuideWindowController::openControllers().value(id)) {
     if (QWidget* window = controller->window(); window && window->isVisible()) controller->close();

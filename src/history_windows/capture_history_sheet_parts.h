@@ -58,6 +58,8 @@ CompactInfoPanel* makeFilePanel(const CaptureHistorySheetSubject& subject, int f
 
 // Closes the guide window of `id` when it is open and visible; then runs `then` when given.
 void closeGuideWindow(GuideWindowID id, const std::function<void()>& then = {});
+// Escape in the sheet's window cancels it: its window closes and nothing is done.
+void closesOnEscape(QWidget* sheet, GuideWindowID id);
 
 // The record's file, or none; `availableOnly` also refuses a file that lies in the Trash.
 std::optional<QString> resolvedFile(const LogManager::LogEvent& event, LogManager& logManager,

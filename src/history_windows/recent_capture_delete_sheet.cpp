@@ -39,6 +39,7 @@ RecentCaptureDeleteSheet::RecentCaptureDeleteSheet(CaptureHistorySheetSubject su
     : QWidget(parent), m_subject(std::move(subject)), m_windowID(wording.windowID) {
   using namespace CaptureHistorySheetParts;
   setObjectName(QStringLiteral("recentCaptureDeleteSheet"));
+  closesOnEscape(this, m_windowID);
   QVBoxLayout* column = makeSheetColumn(this);
   const QColor tint = m_subject.tint;
   const QColor red = recordingTint();

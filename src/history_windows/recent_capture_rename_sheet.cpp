@@ -25,6 +25,7 @@ RecentCaptureRenameSheet::RecentCaptureRenameSheet(CaptureHistorySheetSubject su
     : QWidget(parent), m_subject(std::move(subject)), m_windowID(windowID) {
   using namespace CaptureHistorySheetParts;
   setObjectName(QStringLiteral("recentCaptureRenameSheet"));
+  closesOnEscape(this, m_windowID);
   QVBoxLayout* column = makeSheetColumn(this);
   const QColor tint = m_subject.tint;
 

@@ -204,6 +204,12 @@ void HotkeyManager::saveHotkeys() {
   qlog(QStringLiteral("💾 HotkeyManager: Successfully saved %1 hotkeys").arg(m_hotkeys.size()));
 }
 
+void HotkeyManager::publishHeldElsewhereChange() {
+  emit heldElsewhereChanged();
+  // The menus show the keys that are ours: the same refresh as a changed table.
+  m_center.post(kDidChange, QVariant::fromValue<QObject*>(this));
+}
+
 void HotkeyManager::publishHotkeysChange() {
   setHotkeys(m_hotkeys);
   m_center.post(kDidChange, QVariant::fromValue<QObject*>(this));
@@ -328,7 +334,7 @@ std::optional<QString> HotkeyManager::savedShortcutDisplayString(const QString& 
 
 std::optional<QString> HotkeyManager::multiWindowCompanionShortcut() const {
   const auto it = m_hotkeys.constFind(HotkeyActions::window);
-  if (it == m_hotkeys.cend()) return std::nullopt;
+  if (it == m_hotkeys.cend() || isHeldElsewhere(HotkeyActions::multiWindow)) return std::nullopt;
   if (const auto companion = HotkeyActions::multiWindowCompanion(*it)) return companion->displayString();
   return std::nullopt;
 }

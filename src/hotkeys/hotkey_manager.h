@@ -79,6 +79,11 @@ class HotkeyManager : public QObject, public HotkeyRegistrationControl {
   // While a shortcut is being recorded, our own shortcuts are given back to the desktop.
   void setGrabsSuspended(bool suspended);
   QStringList registeredActions() const;
+  // The actions whose shortcut another application held when it was registered: the desktop
+  // gives it to that application, so it is shown as not ours (the row says so, the tray shows no
+  // key) until it is registered again.
+  bool isHeldElsewhere(const QString& action) const { return m_heldElsewhere.count(action) > 0; }
+  QStringList heldElsewhereActions() const;
   QList<quint32> modifierlessKeys() const;
   bool hasModifierlessMonitor() const { return bool(m_modifierlessMonitor); }
 
@@ -99,6 +104,7 @@ class HotkeyManager : public QObject, public HotkeyRegistrationControl {
 
  signals:
   void hotkeysChanged();
+  void heldElsewhereChanged();
 
  private:
   void hotkeyTriggered(const QString& action);
@@ -108,6 +114,9 @@ class HotkeyManager : public QObject, public HotkeyRegistrationControl {
   int expectedCompanionCount() const;
   int addMissingFactoryRows();
   void unregisterOne(const QString& action);
+  void noteHeldElsewhere(const QString& action, const QString& shortcut);
+  void announceHeldElsewhere();
+  void publishHeldElsewhereChange();
   void runBranch(const QString& action);
   void captureAllDisplays();
   void toggleRecording();
@@ -126,6 +135,7 @@ class HotkeyManager : public QObject, public HotkeyRegistrationControl {
 
   HotkeyTable m_hotkeys;
   std::map<QString, std::unique_ptr<GlobalHotkeyRegistration>> m_registeredHotkeys;
+  std::map<QString, QString> m_heldElsewhere;  // action → its shortcut as shown
   std::map<quint32, QString> m_modifierlessKeyCodeToAction;
   std::map<QString, quint32> m_modifierlessActionToKeyCode;
   std::unique_ptr<GlobalHotkeyRegistration> m_modifierlessMonitor;

@@ -23,6 +23,7 @@ HotkeyRecorder::HotkeyRecorder(const QString& action, HotkeyManager& manager, Sc
     : QObject(parent), m_action(action), m_manager(manager), m_scheduler(scheduler) {
   onHotkeyChanged = [this](const HotkeyConfig& config) { return m_manager.assignHotkey(m_action, config); };
   connect(&manager, &HotkeyManager::hotkeysChanged, this, &HotkeyRecorder::stateChanged);
+  connect(&manager, &HotkeyManager::heldElsewhereChanged, this, &HotkeyRecorder::stateChanged);
 }
 
 HotkeyRecorder::~HotkeyRecorder() {
@@ -123,6 +124,11 @@ void HotkeyRecorder::commitRecordedHotkey(bool allowConflict) {
     m_refusal = QStringLiteral("In use by another application");
     emit stateChanged();
   }
+}
+
+QString HotkeyRecorder::refusalText() const {
+  if (!m_refusal.isEmpty() || m_isRecording) return m_refusal;
+  return m_manager.isHeldElsewhere(m_action) ? QStringLiteral("In use by another application") : QString();
 }
 
 void HotkeyRecorder::showConflictAlert() {

@@ -33,8 +33,8 @@ class HotkeyRecorder : public QObject {
   // "Press keys..." while recording, else the current shortcut, or "None".
   QString fieldText() const;
   // "In use by another application" after a recorded shortcut was refused for that, until the
-  // next recording starts; else empty.
-  QString refusalText() const { return m_refusal; }
+  // next recording starts, and while the current one is held by another application; else empty.
+  QString refusalText() const;
   bool showingConflictAlert() const { return m_showingConflictAlert; }
   QString conflictingActionName() const { return m_conflictingActionName; }
 

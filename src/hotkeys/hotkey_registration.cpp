@@ -1,6 +1,7 @@
 // Registration of the binding table with the desktop, and which actions may be registered.
 #include "hotkeys/hotkey_manager.h"
 
+#include "hotkeys/capture_notifications.h"
 #include "platform/desktop/global_hotkey_facility.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
@@ -24,6 +25,7 @@ void HotkeyManager::start() {
   registerAllHotkeys();
   observeParkedCards();
   verifyHotkeyRegistration();
+  announceHeldElsewhere();
   qlog(QStringLiteral("🔥 HotkeyManager: Hotkey initialization complete - registered %1 hotkeys").arg(m_hotkeys.size()));
   for (auto it = m_hotkeys.cbegin(); it != m_hotkeys.cend(); ++it)
     qlog(QStringLiteral("🔥 HotkeyManager: Registered ") + it->displayString() + QStringLiteral(" for ") + it->displayName);
@@ -60,6 +62,7 @@ void HotkeyManager::registerHotkey(const QString& action, const HotkeyConfig& co
                                              GlobalHotkeyFacility::Precedence::normal, handler);
     else
       result.error = QStringLiteral("no desktop connection");
+    if (!result.registration && result.heldElsewhere) noteHeldElsewhere(action, config.displayString());
     if (result.registration) {
       m_registeredHotkeys[action] = std::move(result.registration);
       qlog(QStringLiteral("🔥 Registered hotkey: ") + config.displayString() + QStringLiteral(" for ") + config.displayName);
@@ -103,6 +106,7 @@ void HotkeyManager::registerMultiWindowCompanion(const HotkeyConfig& window) {
   else
     result.error = QStringLiteral("no desktop connection");
   if (!result.registration) {
+    if (result.heldElsewhere) noteHeldElsewhere(HotkeyActions::multiWindow, companion.displayString());
     qlog(QStringLiteral("❌ Failed to register companion hotkey: ") + companion.displayString() +
          QStringLiteral(" for Multi-Window Screenshot (") + result.error + QLatin1Char(')'));
     return;
@@ -112,7 +116,35 @@ void HotkeyManager::registerMultiWindowCompanion(const HotkeyConfig& window) {
        QStringLiteral(" for Multi-Window Screenshot"));
 }
 
+void HotkeyManager::noteHeldElsewhere(const QString& action, const QString& shortcut) {
+  m_heldElsewhere[action] = shortcut;
+  publishHeldElsewhereChange();
+}
+
+QStringList HotkeyManager::heldElsewhereActions() const {
+  QStringList out;
+  for (const auto& [action, shortcut] : m_heldElsewhere) out.append(action);
+  return out;
+}
+
+void HotkeyManager::announceHeldElsewhere() {
+  if (m_heldElsewhere.empty()) return;
+  QStringList named;
+  for (const auto& [action, shortcut] : m_heldElsewhere)
+    named << shortcut + QStringLiteral(" (") + HotkeyActions::displayName(action) + QLatin1Char(')');
+  const QString body = named.join(QStringLiteral(", ")) +
+                       (named.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are")) +
+                       QStringLiteral(" in use by another application and will not reach Quillora. Choose other "
+                                      "keys in Settings → Keyboard Shortcuts.");
+  qlog(QStringLiteral("⚠️ HotkeyManager: held by another application: ") + named.join(QStringLiteral(", ")));
+  if (m_targets.showCaptureNotification)
+    m_targets.showCaptureNotification(QStringLiteral("Keyboard Shortcuts In Use"), body);
+  else
+    showCaptureNotification(QStringLiteral("Keyboard Shortcuts In Use"), body);
+}
+
 void HotkeyManager::unregisterOne(const QString& action) {
+  if (m_heldElsewhere.erase(action) > 0) publishHeldElsewhereChange();
   if (m_registeredHotkeys.erase(action) > 0) qlog(QStringLiteral("🚫 Unregistered hotkey for action: ") + action);
   const auto it = m_modifierlessActionToKeyCode.find(action);
   if (it != m_modifierlessActionToKeyCode.end()) {

@@ -68,10 +68,10 @@ QList<RowSpec> buildIndexRows() {
                 {"selection", "area", "region", "crop"}, indexAlways);
   r << indexRow("screenshot_fullscreen", "Full Screen Screenshot", "Capture main display only", kScreenshotCard,
                 {"fullscreen", "full screen", "main display"}, indexAlways);
-  r << indexRow("screenshot_window", "Window Screenshot", "One window or multi-window with Option companion",
+  r << indexRow("screenshot_window", "Window Screenshot", "One window or multi-window with Alt companion",
                 kScreenshotCard,
-                {"multi window", "multi-window", "option window", "window mode", "multiple windows", "companion",
-                 "option companion"},
+                {"multi window", "multi-window", "alt window", "option window", "window mode", "multiple windows",
+                 "companion", "alt companion", "option companion"},
                 indexAlways);
   r << indexRow("screenshot_current_display", "Focus Display Screenshot", "Choose a display to capture",
                 kScreenshotCard, {"focus display", "display picker", "monitor picker", "multi display"},

@@ -133,6 +133,8 @@ MenuBarServices MenuBarServices::standard() {
   s.makeStatusItem = [] { return std::make_unique<SystemTrayStatusItem>(); };
 
   s.hotkey = [](const QString& action) -> std::optional<HotkeyConfig> {
+    // A key another application holds never reaches us: the item shows none.
+    if (HotkeyManager::shared().isHeldElsewhere(action)) return std::nullopt;
     const HotkeyTable& table = HotkeyManager::shared().hotkeys();
     const auto found = table.constFind(action);
     if (found == table.constEnd()) return std::nullopt;

@@ -1,7 +1,8 @@
 // The settings window driven by the keyboard alone, in each of the seven interface themes: on
 // every tab, Tab reaches the controls in the order a reader meets them, and each control it
-// reaches shows that it has the focus: an outline inside its rectangle that stands out at 3:1
-// from how the same pixels look without the focus.
+// reaches shows that it has the focus: an outline around its rectangle that stands out at 3:1
+// from how the same pixels look without the focus, and that leaves what the control shows (its
+// text, its box, its mark) as it was.
 #include "platform/testing/test_registry.h"
 
 #include "app/menu_bar/menu_bar_manager.h"
@@ -10,10 +11,14 @@
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
 #include "settings_window/window/settings_window_view.h"
+#include "ui/theme/views/themed_focus_ring.h"
 
 #include <QAbstractScrollArea>
 #include <QCursor>
 #include <QDir>
+#include <QProcess>
+#include <QHash>
+#include <QSet>
 #include <QScrollArea>
 #include <QtTest>
 #include <memory>
@@ -34,9 +39,10 @@ QWidget* pageOf(const QWidget* w) {
   return nullptr;
 }
 
-// Along the middle half of each side of `rect`, the share of lines across it that meet a pixel
-// changed by 3:1 between the two pictures within `depth` pixels of the edge: an outline, which
-// may follow a rounded or round control away from the corners.
+// Along the middle half of each side of `rect`, the share of lines out of it that meet a pixel
+// changed by 3:1 between the two pictures within `depth` pixels outside the edge: an outline,
+// which may follow a rounded or round control away from the corners. A side at the picture's
+// edge has no room for one and counts as drawn.
 struct Outline {
   double top = 0, bottom = 0, left = 0, right = 0;
   double weakest() const { return std::min({top, bottom, left, right}); }
@@ -44,17 +50,19 @@ struct Outline {
 
 Outline outlineBetween(const QImage& focused, const QImage& unfocused, const QRect& rect, int depth = 8) {
   auto changed = [&](int x, int y) {
+    if (!focused.rect().contains(x, y)) return false;
     return FitProbe::contrast(QColor(focused.pixel(x, y)), QColor(unfocused.pixel(x, y))) >= 3.0;
   };
   auto side = [&](bool horizontal, bool far) {
     const int length = horizontal ? rect.width() : rect.height();
     const int from = (horizontal ? rect.left() : rect.top()) + length / 4;
     const int to = (horizontal ? rect.right() : rect.bottom()) - length / 4;
-    const int reach = std::min(depth, (horizontal ? rect.height() : rect.width()) / 2);
+    const int edge = horizontal ? (far ? rect.bottom() + 1 : rect.top() - 1) : (far ? rect.right() + 1 : rect.left() - 1);
+    if (edge < 0 || edge >= (horizontal ? focused.height() : focused.width())) return 1.0;
     int hits = 0, total = 0;
     for (int along = from; along <= to; ++along, ++total) {
-      for (int in = 0; in < reach; ++in) {
-        const int across = horizontal ? (far ? rect.bottom() - in : rect.top() + in) : (far ? rect.right() - in : rect.left() + in);
+      for (int out = 0; out < depth; ++out) {
+        const int across = far ? edge + out : edge - out;
         if (horizontal ? changed(along, across) : changed(across, along)) {
           ++hits;
           break;
@@ -64,6 +72,53 @@ Outline outlineBetween(const QImage& focused, const QImage& unfocused, const QRe
     return total > 0 ? double(hits) / total : 1.0;
   };
   return {side(true, false), side(true, true), side(false, false), side(false, true)};
+}
+
+// What the focus changes of the control's own ink: the pixels inside `rect` that stand out at 3:1
+// from the control's commonest colour in the unfocused picture (its text, its box, its mark),
+// counted where the focused picture shows another shade there (2:1 apart: a control's own
+// focused tint behind its text changes its smoothed edges a little, a ring over it far more). The corners are left out (a rounded control
+// shows its surroundings there, which the ring may follow), and a text field's caret may change
+// one or two columns; anything more covers what the control shows.
+struct InkChange {
+  int ink = 0;
+  int changed = 0;
+  int columns = 0;
+};
+
+InkChange inkChangeBetween(const QImage& focused, const QImage& unfocused, const QRect& rect, double radius) {
+  QHash<QRgb, int> counts;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x) ++counts[unfocused.pixel(x, y)];
+  QRgb ground = 0;
+  int most = -1;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+    if (it.value() > most) most = it.value(), ground = it.key();
+  InkChange change;
+  QSet<int> columns;
+  // Outside the control's rounded body, by a pixel for the smoothing of its edge.
+  const double r = std::min({radius + 1.5, rect.width() / 2.0, rect.height() / 2.0});
+  auto inCorner = [&](int x, int y) {
+    const double px = x + 0.5, py = y + 0.5;
+    const double cx = std::clamp(px, rect.left() + r, rect.right() + 1 - r);
+    const double cy = std::clamp(py, rect.top() + r, rect.bottom() + 1 - r);
+    return std::hypot(px - cx, py - cy) > r - 2.5;
+  };
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+      if (inCorner(x, y)) continue;
+      const QRgb plain = unfocused.pixel(x, y);
+      if (FitProbe::contrast(QColor(plain), QColor(ground)) < 3.0) continue;
+      ++change.ink;
+      const QRgb shown = focused.pixel(x, y);
+      if (FitProbe::contrast(QColor(plain), QColor(shown)) >= 2.0) {
+        ++change.changed;
+        columns.insert(x);
+      }
+    }
+  }
+  change.columns = int(columns.size());
+  return change;
 }
 
 // Whether `b`, reached by Tab right after `a`, comes before it for a reader of the page: higher
@@ -162,6 +217,21 @@ class SettingsWindowFocusSessionTest : public QObject {
         w->setFocus(Qt::TabFocusReason);
         FitProbe::settle(20);
         const FocusTest::Outline outline = FocusTest::outlineBetween(focusedPicture, unfocusedPicture, full);
+        const QVariant asked = w->property(ThemedFocusRing::kRadiusProperty);
+        const double radius = !asked.isValid() ? 6.0 : asked.toDouble() < 0 ? std::min(full.width(), full.height()) / 2.0
+                                                                           : asked.toDouble();
+        const FocusTest::InkChange ink = FocusTest::inkChangeBetween(focusedPicture, unfocusedPicture, full, radius);
+        if (ink.columns > 2)
+          problems << QStringLiteral("%1 tab: the focus changes %2 of %3 pixels of what %4 shows, in %5 columns")
+                          .arg(name)
+                          .arg(ink.changed)
+                          .arg(ink.ink)
+                          .arg(FocusTest::describe(w))
+                          .arg(ink.columns);
+        if (const QString prefix = FocusTest::grabPrefix(theme, name); !prefix.isEmpty() && ink.columns > 2) {
+          focusedPicture.copy(full.adjusted(-10, -10, 10, 10)).save(prefix + QStringLiteral("-%1-ink-focused.png").arg(reached.size()));
+          unfocusedPicture.copy(full.adjusted(-10, -10, 10, 10)).save(prefix + QStringLiteral("-%1-ink-plain.png").arg(reached.size()));
+        }
         // A few whole windows per tab to look at.
         if (const QString prefix = FocusTest::grabPrefix(theme, name); !prefix.isEmpty() && reached.size() % 6 == 3)
           focusedPicture.save(prefix + QStringLiteral("-window-%1.png").arg(reached.size()));
@@ -175,8 +245,8 @@ class SettingsWindowFocusSessionTest : public QObject {
                           .arg(int(outline.right * 100));
           const QString prefix = FocusTest::grabPrefix(theme, name);
           if (!prefix.isEmpty()) {
-            focusedPicture.copy(full.adjusted(-6, -6, 6, 6)).save(prefix + QStringLiteral("-%1-focused.png").arg(reached.size()));
-            unfocusedPicture.copy(full.adjusted(-6, -6, 6, 6)).save(prefix + QStringLiteral("-%1-plain.png").arg(reached.size()));
+            focusedPicture.copy(full.adjusted(-10, -10, 10, 10)).save(prefix + QStringLiteral("-%1-focused.png").arg(reached.size()));
+            unfocusedPicture.copy(full.adjusted(-10, -10, 10, 10)).save(prefix + QStringLiteral("-%1-plain.png").arg(reached.size()));
           }
         }
       }
@@ -186,6 +256,37 @@ class SettingsWindowFocusSessionTest : public QObject {
     for (const QString& problem : std::as_const(problems)) qInfo().noquote() << theme << problem;
     QVERIFY2(problems.isEmpty(), qPrintable(QString::number(problems.size()) + QStringLiteral(" problems:\n") +
                                             problems.join(QLatin1Char('\n'))));
+  }
+
+  // Ctrl+Tab and Ctrl+Page Down step to the next tab, Ctrl+Shift+Tab and Ctrl+Page Up back,
+  // round the ends, from wherever the focus is in the window (typed by xdotool, as a user would).
+  void ctrlTabAndCtrlPageKeysSwitchTabs() {
+    MenuBarManager::shared().openSettingsWindow(SettingsTab::screenshots);
+    QWidget* window = MenuBarManager::shared().settingsWindow();
+    QVERIFY(window);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* view = window->findChild<SettingsWindowView*>();
+    QVERIFY(view);
+    QCOMPARE(view->selectedTab(), SettingsTab::screenshots);
+    auto type = [](const char* keys) {
+      QProcess xdotool;
+      xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
+      QVERIFY(xdotool.waitForFinished(10000));
+      QCOMPARE(xdotool.exitCode(), 0);
+    };
+    type("ctrl+Tab");
+    QTRY_COMPARE(view->selectedTab(), SettingsTab::recording);
+    type("ctrl+Next");
+    QTRY_COMPARE(view->selectedTab(), SettingsTab::saveLocation);
+    type("ctrl+shift+Tab");
+    QTRY_COMPARE(view->selectedTab(), SettingsTab::recording);
+    type("ctrl+Prior");
+    QTRY_COMPARE(view->selectedTab(), SettingsTab::screenshots);
+    type("ctrl+Prior");  // round the start to the last tab
+    QTRY_VERIFY(view->selectedTab() != SettingsTab::screenshots);
+    type("ctrl+Tab");
+    QTRY_COMPARE(view->selectedTab(), SettingsTab::screenshots);
   }
 
  private:

@@ -5,6 +5,7 @@
 
 #include "hotkeys/hotkey_recorder.h"
 #include "hotkeys/views/hotkey_recorder_view.h"
+#include "platform/desktop/tests/fixtures/other_client_key_grab.h"
 #include "platform/desktop/x11_global_hotkeys.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/test_environment.h"
@@ -26,35 +27,6 @@ void xdotool(const QStringList& args) {
   QVERIFY(p.waitForFinished(10000));
   QCOMPARE(p.exitCode(), 0);
 }
-
-// Another X client that takes a shortcut (Super+Shift+3 unless told) before we do, as a window
-// manager holds its own.
-class OtherClientGrab {
- public:
-  explicit OtherClientGrab(xcb_keysym_t keysym = '3', uint16_t mods = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4) {
-    m_c = xcb_connect(nullptr, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-    xcb_key_symbols_t* syms = xcb_key_symbols_alloc(m_c);
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(syms, keysym);
-    if (codes && codes[0] != XCB_NO_SYMBOL) {
-      xcb_generic_error_t* error = xcb_request_check(
-          m_c, xcb_grab_key_checked(m_c, 1, root, mods, codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-      m_ok = !error;
-      m_refused = error && error->error_code == 10;  // BadAccess: a client holds it already
-      std::free(error);
-    }
-    std::free(codes);
-    xcb_key_symbols_free(syms);
-  }
-  ~OtherClientGrab() { xcb_disconnect(m_c); }
-  bool ok() const { return m_ok; }
-  bool refused() const { return m_refused; }
-
- private:
-  xcb_connection_t* m_c;
-  bool m_ok = false;
-  bool m_refused = false;
-};
 
 struct SessionFixture : HotkeyFixture {
   X11GlobalHotkeys x11;

@@ -22,12 +22,27 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QShortcut>
 #include <QStackedWidget>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
+
+// The tab bar's focus is shown by the ring around it, and the current tab by its own look: the
+// style's focus frame inside the current tab would only draw over the tab's edges.
+class SettingsNativeTabBar final : public QTabBar {
+ public:
+  using QTabBar::QTabBar;
+
+ protected:
+  void initStyleOption(QStyleOptionTab* option, int tabIndex) const override {
+    QTabBar::initStyleOption(option, tabIndex);
+    option->state &= ~QStyle::State_HasFocus;
+  }
+};
 
 constexpr int kTabChangeAnnouncementDelayMs = 100;
 constexpr int kStripTopPadding = 6;
@@ -90,6 +105,23 @@ SettingsWindowView::SettingsWindowView(SettingsTab initialTab, AppSettings& sett
   setProperty(SettingsWindowTitleBarToolbar::kToolbarProperty, QVariant::fromValue<QObject*>(m_toolbar.data()));
   buildContainer();
   applyToolbarModifier();
+
+  // Ctrl+Tab and Ctrl+Page Down go to the next tab, Ctrl+Shift+Tab and Ctrl+Page Up to the
+  // previous one, round the end, wherever the keyboard's focus is in the window.
+  const auto step = [this](int by) {
+    const QList<SettingsTab> tabs = SettingsTabTitles::visibleTabs();
+    if (tabs.isEmpty()) return;
+    const qsizetype at = std::max<qsizetype>(0, tabs.indexOf(m_selectedTab));
+    assignSelectedTab(tabs.at((at + by + tabs.size()) % tabs.size()));
+  };
+  for (const auto& [keys, by] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                                 std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+                                 std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+                                 std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}}) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [step, by] { step(by); });
+  }
 
   m_observers.add(SettingsNotifications::selectSettingsTab(), [this](const Notification& notification) {
     const QVariant raw = notification.userInfo.value(SettingsNotifications::settingsTabRawValueKey());
@@ -255,7 +287,7 @@ void SettingsWindowView::buildContainer() {
   switch (m_tabBarStyle) {
     case QuilloraSettingsWindowTabBarStyle::standard:
     case QuilloraSettingsWindowTabBarStyle::glassy: {
-      m_nativeTabBar = new QTabBar(m_container);
+      m_nativeTabBar = new SettingsNativeTabBar(m_container);
       m_nativeTabBar->setObjectName(QStringLiteral("SettingsTabBar"));
       m_nativeTabBar->setDrawBase(false);
       m_nativeTabBar->setExpanding(false);

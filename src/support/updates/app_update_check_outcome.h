@@ -25,7 +25,10 @@ struct AppUpdateCheckFailure {
       case Kind::unexpectedStatus:
         return QStringLiteral("The update service returned status %1. You can check again.").arg(status);
       case Kind::missingCredential:
-        return QStringLiteral("The update credential is not configured. You can check again after it is set.");
+        // A fresh build without an update service: say so, and where one is set, not a fault.
+        return QStringLiteral("This build of Quillora has no update service: it is set when Quillora is built "
+                              "(QUILLORA_UPDATE_KEY) or in the SupportUpdateKey setting. Updates come from where you "
+                              "installed it.");
       case Kind::invalidAddress:
         return QStringLiteral("The update address is not valid. You can check again.");
       case Kind::timedOut:

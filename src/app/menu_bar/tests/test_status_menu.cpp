@@ -235,7 +235,7 @@ class StatusMenuTest : public QObject {
   void multiWindowTextsNameTheCompanionShortcut() {
     MenuBarFixture f;
     StatusMenuBuilder builder(f.menuContext());
-    QVERIFY(builder.screenshotItemTooltip("screenshotMultipleWindows")->contains("Option + Window Screenshot shortcut"));
+    QVERIFY(builder.screenshotItemTooltip("screenshotMultipleWindows")->contains("Alt + Window Screenshot shortcut"));
     QCOMPARE(builder.multipleWindowsItemDescription(),
              QStringLiteral("Select up to 10 windows, then capture each as a separate screenshot"));
     f.companion = QStringLiteral("Ctrl+Alt+5");
@@ -321,6 +321,20 @@ class StatusMenuTest : public QObject {
     QAction* microphone = StatusMenuItem::withIdentifier(menu.get(), "MicrophoneMenuItem");
     QVERIFY(microphone->isChecked());
     QVERIFY(microphone->isEnabled());
+    // On shows a check mark on its symbol (a white check on a dark badge, lower right); off not.
+    auto badge = [microphone] {
+      const QSize size = microphone->icon().availableSizes().value(0, QSize(32, 32));
+      const QImage image = microphone->icon().pixmap(size).toImage();
+      if (image.isNull()) return QColor(Qt::transparent);
+      return image.pixelColor(int(size.width() * 0.80), int(size.height() * 0.80));
+    };
+    QVERIFY2(badge().alpha() == 255 && badge().lightness() < 128, qPrintable(badge().name(QColor::HexArgb)));
+    f.settings->setRecordMicrophone(false);
+    builder.refreshMicrophoneItem(menu.get());
+    QVERIFY(!microphone->isChecked());
+    QVERIFY2(badge().alpha() < 255 || badge().lightness() >= 128, qPrintable(badge().name(QColor::HexArgb)));
+    f.settings->setRecordMicrophone(true);
+    builder.refreshMicrophoneItem(menu.get());
 
     f.settings->setRecordingEngine("appcore");
     QCOMPARE(f.settings->recordingEngine(), QStringLiteral("appcore"));

@@ -111,7 +111,7 @@ std::optional<QString> StatusMenuBuilder::screenshotItemTooltip(const QString& c
     const std::optional<QString> companion =
         m_context.multiWindowCompanionShortcut ? m_context.multiWindowCompanionShortcut() : std::nullopt;
     const QString shortcut =
-        companion && !companion->isEmpty() ? *companion : QStringLiteral("Option + Window Screenshot shortcut");
+        companion && !companion->isEmpty() ? *companion : QStringLiteral("Alt + Window Screenshot shortcut");
     return QStringLiteral("Add up to %1 windows in the panel • Done saves separate files • ").arg(kMultiWindowLimit) +
            shortcut + QStringLiteral(" • Quillora windows appear in the picker’s Quillora section when open");
   }

@@ -3,8 +3,12 @@
 #include "hotkeys/hotkey_config.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 
 namespace {
 
@@ -104,5 +108,50 @@ void setKeyEquivalent(QAction* item, const QString& key, const QStringList& modi
 void clearKeyEquivalent(QAction* item) { setKeyEquivalent(item, QString(), QStringList()); }
 
 void clearKey(QAction* item) { setKeyEquivalent(item, QString(), keyEquivalentModifiers(item)); }
+
+namespace {
+
+constexpr const char* kPlainIcon = "quilloraPlainIcon";
+
+// The symbol with a round check badge in its lower right corner: dark green, a white check and a
+// white edge, so that it reads on light and dark menus alike.
+QIcon checkedIcon(const QIcon& plain) {
+  const QSize size = plain.availableSizes().value(0, QSize(32, 32));
+  QPixmap pixmap = plain.pixmap(size);
+  if (pixmap.isNull()) {
+    pixmap = QPixmap(size);
+    pixmap.fill(Qt::transparent);
+  }
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double d = std::min(size.width(), size.height()) * 0.62;
+  const QRectF badge(size.width() - d, size.height() - d, d, d);
+  p.setPen(QPen(Qt::white, std::max(1.0, d / 10)));
+  p.setBrush(QColor(0x1a, 0x6e, 0x2e));
+  p.drawEllipse(badge.adjusted(0.5, 0.5, -0.5, -0.5));
+  QPainterPath check;
+  check.moveTo(badge.left() + d * 0.27, badge.top() + d * 0.52);
+  check.lineTo(badge.left() + d * 0.44, badge.top() + d * 0.69);
+  check.lineTo(badge.left() + d * 0.74, badge.top() + d * 0.34);
+  p.setPen(QPen(Qt::white, std::max(1.5, d / 7), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(check);
+  p.end();
+  return QIcon(pixmap);
+}
+
+void applyCheckMark(QAction* item) {
+  const QIcon plain = item->property(kPlainIcon).value<QIcon>();
+  item->setIcon(item->isCheckable() && item->isChecked() ? checkedIcon(plain) : plain);
+}
+
+}  // namespace
+
+void showsCheckMark(QAction* item) {
+  if (!item || item->property(kPlainIcon).isValid()) return;
+  item->setProperty(kPlainIcon, QVariant::fromValue(item->icon()));
+  QObject::connect(item, &QAction::toggled, item, [item] { applyCheckMark(item); });
+  applyCheckMark(item);
+}
 
 }  // namespace StatusMenuItem

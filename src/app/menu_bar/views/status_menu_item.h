@@ -36,4 +36,9 @@ void clearKeyEquivalent(QAction* item);
 // Empty key; the modifiers stay as they were.
 void clearKey(QAction* item);
 
+// An on/off item shows a check mark on its symbol while it is on, whatever the menu's style
+// does with the check of an item that has a symbol (most draw the symbol alone). Follows the
+// item's later changes.
+void showsCheckMark(QAction* item);
+
 }  // namespace StatusMenuItem

@@ -101,6 +101,7 @@ void StatusMenuBuilder::addCameraAndMicrophoneItems(QMenu* menu) const {
     camera->setData(QVariant());
     camera->setCheckable(true);
     camera->setChecked(settings.cameraEnabled());
+    StatusMenuItem::showsCheckMark(camera);
     if (tooltips)
       StatusMenuItem::setToolTip(camera, QStringLiteral("Enable or disable the camera picture-in-picture overlay for "
                                                         "screen recordings • Requires camera permission when first enabled"));
@@ -112,6 +113,7 @@ void StatusMenuBuilder::addCameraAndMicrophoneItems(QMenu* menu) const {
     camera->setData(QVariant());
     camera->setCheckable(true);
     camera->setChecked(settings.appCoreCameraEnabled());
+    StatusMenuItem::showsCheckMark(camera);
     if (tooltips)
       StatusMenuItem::setToolTip(camera, QStringLiteral("Enable or disable camera picture-in-picture for AppCore recordings"));
   }
@@ -126,6 +128,7 @@ QAction* StatusMenuBuilder::makeMicrophoneMenuItem(QMenu* menu) const {
                                   QStringLiteral("Includes microphone audio in the recording")},
                            SystemColors::green());
   item->setCheckable(true);
+  StatusMenuItem::showsCheckMark(item);
   if (isEngine(engine, "sc")) {
     item->setChecked(settings.recordMicrophone());
   } else if (isAppCoreAudioOnlyCapture(settings)) {

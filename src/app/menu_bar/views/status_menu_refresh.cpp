@@ -170,6 +170,7 @@ void StatusMenuBuilder::refreshMicrophoneItem(QMenu* menu) const {
   AppSettings& settings = *m_context.settings;
   const QString engine = settings.recordingEngine();
   item->setCheckable(true);
+  StatusMenuItem::showsCheckMark(item);
   if (engine == QLatin1String("sc")) {
     item->setChecked(settings.recordMicrophone());
     item->setEnabled(true);

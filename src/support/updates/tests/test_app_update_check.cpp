@@ -102,7 +102,9 @@ class AppUpdateCheckTest : public QObject {
     QTest::addColumn<QString>("text");
     const QString invalid = QStringLiteral("The update address is not valid. You can check again.");
     QTest::newRow("empty key") << "" << "a1b2c3d4" << ""
-                               << "The update credential is not configured. You can check again after it is set.";
+                               << "This build of Quillora has no update service: it is set when Quillora is built "
+                                  "(QUILLORA_UPDATE_KEY) or in the SupportUpdateKey setting. Updates come from where you "
+                                  "installed it.";
     QTest::newRow("code with a path") << "k" << "../admin" << "" << invalid;
     QTest::newRow("code with a query") << "k" << "a1?x=1" << "" << invalid;
     QTest::newRow("plain http origin") << "k" << "a1b2c3d4" << "http://127.0.0.1:9" << invalid;

@@ -3,9 +3,12 @@
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/views/themed_root.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPainter>
+#include <QScrollArea>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -18,8 +21,36 @@ ThemedFocusRing*& instance() {
   return ring;
 }
 
-// Drawn over the focused control as a sibling stacked just above it, so that it covers the
-// control's own children (a scroll area's bars) too; it never takes a click.
+// How far the ring reaches out of the control: a line, the ring, and a line against the control.
+constexpr int kReach = 6;
+
+// Whether `widget` is the viewport of a scroll area: what lies in it scrolls, and a ring drawn
+// outside it would stay put while its control scrolls away.
+bool isViewport(const QWidget* widget) {
+  const auto* area = qobject_cast<const QAbstractScrollArea*>(widget->parentWidget());
+  return area && area->viewport() == widget;
+}
+
+// The widget the ring is drawn in, so that no neighbour of the control or of its containers is
+// stacked above the ring or clips it: the control's window, or the nearest scrolled viewport
+// while the ring fits in it or the control is partly scrolled out of it (the viewport then cuts
+// both alike). A control wholly in sight at the very edge of a page that scrolls no further
+// gets its ring drawn over the scroll area's surroundings.
+QWidget* ringHost(QWidget* target) {
+  QWidget* host = target->parentWidget();
+  while (host && !host->isWindow() && host->parentWidget()) {
+    if (isViewport(host)) {
+      const QRect control(target->mapTo(host, QPoint(0, 0)), target->size());
+      const QRect around = control.adjusted(-kReach, -kReach, kReach, kReach);
+      if (host->rect().contains(around) || !host->rect().contains(control)) break;
+    }
+    host = host->parentWidget();
+  }
+  return host;
+}
+
+// Drawn around the focused control, outside its rectangle, so that it never covers what the
+// control shows; stacked above the control's neighbours. It never takes a click.
 class FocusRingOverlay final : public QWidget {
  public:
   explicit FocusRingOverlay(QWidget* parent) : QWidget(parent) {
@@ -35,9 +66,11 @@ class FocusRingOverlay final : public QWidget {
     if (!target) return;
     const ThemeContext ctx = ThemeEnvironment::context(target);
     const QVariant asked = target->property(ThemedFocusRing::kRadiusProperty);
+    // The control's own corner, grown by the ring's reach.
+    const QSize control = target->size();
     double radius = asked.isValid() ? asked.toDouble() : 6.0;
-    if (radius < 0) radius = std::min(width(), height()) / 2.0;
-    radius = std::min(radius, std::min(width(), height()) / 2.0);
+    if (radius < 0) radius = std::min(control.width(), control.height()) / 2.0;
+    radius = std::min(radius, std::min(control.width(), control.height()) / 2.0) + kReach;
     const QColor ring = ThemedFocusRing::ringColour(ctx);
     const QColor line = ThemedFocusRing::innerLineColour(ctx);
     QPainter p(this);
@@ -45,8 +78,8 @@ class FocusRingOverlay final : public QWidget {
     const QRectF bounds = QRectF(rect());
     // A line of the contrasting colour on each side of a three-pixel ring: whatever the control
     // and its surroundings are made of at its edge (a border of a pixel or two, a mid-toned
-    // track), part of the ring stands out from it. The inner line is two pixels wide so that it
-    // stays solid along a round control's curve.
+    // track), part of the ring stands out from it. The line against the control is two pixels
+    // wide so that it stays solid along a round control's curve.
     ThemePaint::innerStroke(p, bounds, radius, line, 1);
     ThemePaint::innerStroke(p, bounds.adjusted(1, 1, -1, -1), std::max(0.0, radius - 1), ring, 3);
     ThemePaint::innerStroke(p, bounds.adjusted(4, 4, -4, -4), std::max(0.0, radius - 4), line, 2);
@@ -111,17 +144,31 @@ void ThemedFocusRing::ring(QWidget* widget) {
     unring();
     m_target = widget;
     widget->installEventFilter(this);
+    // Its containers move the control too (a page scrolls), up to the window.
+    for (QWidget* w = widget->parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+      w->installEventFilter(this);
+      m_between << w;
+    }
   }
-  QWidget* parent = widget->parentWidget();
-  if (!m_overlay) m_overlay = new FocusRingOverlay(parent);
-  else if (m_overlay->parentWidget() != parent) m_overlay->setParent(parent);
-  static_cast<FocusRingOverlay*>(m_overlay.data())->target = widget;
+  // A control the keyboard reaches at the edge of a scrolled page comes in far enough for its
+  // ring to show too.
+  for (QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+    if (!isViewport(w)) continue;
+    if (auto* area = qobject_cast<QScrollArea*>(w->parentWidget()); area && area->widget() && area->widget()->isAncestorOf(widget))
+      area->ensureWidgetVisible(widget, kReach + 2, kReach + 2);
+    break;
+  }
   place();
 }
 
 void ThemedFocusRing::place() {
-  if (!m_overlay || !m_target) return;
-  m_overlay->setGeometry(m_target->geometry());
+  if (!m_target) return;
+  QWidget* host = ringHost(m_target);
+  if (!m_overlay) m_overlay = new FocusRingOverlay(host);
+  else if (m_overlay->parentWidget() != host) m_overlay->setParent(host);
+  static_cast<FocusRingOverlay*>(m_overlay.data())->target = m_target;
+  const QRect control(host ? m_target->mapTo(host, QPoint(0, 0)) : m_target->pos(), m_target->size());
+  m_overlay->setGeometry(control.adjusted(-kReach, -kReach, kReach, kReach));
   m_overlay->raise();
   m_overlay->setVisible(m_target->isVisible());
   m_overlay->update();
@@ -129,12 +176,17 @@ void ThemedFocusRing::place() {
 
 void ThemedFocusRing::unring() {
   if (m_target) m_target->removeEventFilter(this);
+  for (QWidget* between : std::as_const(m_between))
+    if (between) between->removeEventFilter(this);
+  m_between.clear();
   m_target = nullptr;
   if (m_overlay) m_overlay->hide();
 }
 
 bool ThemedFocusRing::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_target) {
+  const bool between = std::any_of(m_between.cbegin(), m_between.cend(),
+                                   [watched](const QPointer<QWidget>& w) { return w.data() == watched; });
+  if (watched == m_target || between) {
     switch (event->type()) {
       case QEvent::Move:
       case QEvent::Resize:

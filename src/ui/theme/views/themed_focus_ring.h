@@ -3,6 +3,7 @@
 #include "ui/theme/theme_context.h"
 
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -12,9 +13,10 @@ class QWidget;
 // focus of their own, and the platform's focus frames are too faint on the themes' surfaces
 // (under 3:1), so one watcher on the application draws it for every control, in the condition
 // the platform uses for its own frames (the keyboard has moved the focus in that window): a ring
-// just inside the focused control's edge, in the theme's focus colour between two thin lines of
-// a contrasting colour, so that it stands out at 3:1 from whatever the control and its
-// surroundings show at that edge, in every theme. Installed with the interface theme at start-up.
+// just outside the focused control's edge (it never covers what the control shows), in the
+// theme's focus colour between two thin lines of a contrasting colour, so that it stands out at
+// 3:1 from whatever the control and its surroundings show at that edge, in every theme.
+// Installed with the interface theme at start-up.
 class ThemedFocusRing final : public QObject {
   Q_OBJECT
  public:
@@ -51,4 +53,5 @@ class ThemedFocusRing final : public QObject {
 
   QPointer<QWidget> m_target;
   QPointer<QWidget> m_overlay;
+  QList<QPointer<QWidget>> m_between;  // from the control's parent up to the ring's host
 };

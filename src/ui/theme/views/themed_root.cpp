@@ -37,7 +37,9 @@ class ThemedRootInstaller final : public QObject {
     if (event->type() != QEvent::Polish || !m_settings) return false;
     if (auto* label = qobject_cast<QLabel*>(watched)) keepWrappedHeight(label);
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || !widget->isWindow() || ThemedRoot::of(widget)) return false;
+    // A window's own root: a dialog does not take its parent window's palette, so the root above
+    // it would leave it in the desktop's colours.
+    if (!widget || !widget->isWindow() || widget->property(kRootProperty).isValid()) return false;
     const QVariant optIn = widget->property("quilloraThemedRoot");
     const Qt::WindowType type = widget->windowType();
     const bool popup = type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop || qobject_cast<QMenu*>(widget);

@@ -1,0 +1,78 @@
+// The dialogs a settings page opens read as the pages do, in each of the seven interface themes:
+// text at 4.5:1 (7:1 under High Contrast) on their own surfaces, placeholders as titles.
+#include "platform/testing/test_registry.h"
+
+#include "app/menu_bar/menu_bar_manager.h"
+#include "app/startup_wiring.h"
+#include "app/tests/settings_window_fit_probe.h"
+#include "capture_targets/views/application_chooser.h"
+#include "platform/testing/test_environment.h"
+#include "settings/store/app_settings.h"
+
+#include <QLineEdit>
+#include <QtTest>
+#include <memory>
+
+class DialogContrastSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QUILLORA_REQUIRE_SESSION();
+    m_home = std::make_unique<TestEnvironment::IsolatedHome>();
+    m_hooks = makeStartupHooks();
+    m_hooks.installServices();
+    installInterfaceTheme();
+  }
+  void cleanupTestCase() {
+    if (QWidget* window = MenuBarManager::shared().settingsWindow()) window->close();
+    FitProbe::settle(200);
+    m_home.reset();
+  }
+
+  void theExclusionChooserReads_data() { FitProbe::addThemeRows(); }
+  void theExclusionChooserReads() {
+    QFETCH(QString, theme);
+    AppSettings::shared().setUiTheme(caseNamedOrFirst<QuilloraUITheme>(theme));
+    const double headerContrast = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
+    MenuBarManager::shared().openSettingsWindow(SettingsTab::screenshots);
+    QWidget* window = MenuBarManager::shared().settingsWindow();
+    QVERIFY(window);
+    QPointer<ApplicationChooser> chooser = ApplicationChooser::present(
+        window, QStringLiteral("Add Application"), QStringLiteral("Choose an application to leave out of screenshots."),
+        [](const std::optional<QString>&) {});
+    QVERIFY(chooser);
+    QVERIFY(QTest::qWaitForWindowExposed(chooser));
+    FitProbe::settle(300);
+    const QString dir = qEnvironmentVariable("QUILLORA_FOCUS_GRABS");
+    const QStringList problems =
+        FitProbe::inspect(chooser, headerContrast, dir.isEmpty() ? QString() : dir + QLatin1Char('/') + theme + QStringLiteral("-chooser"));
+    // The dialog wears the theme: High Contrast's dark surface, and a placeholder that reads on
+    // the field as a title does.
+    const QImage picture = chooser->grab().toImage();
+    const QColor surface = picture.pixelColor(picture.width() - 4, picture.height() / 2);
+    auto* search = chooser->findChild<QLineEdit*>(QStringLiteral("applicationChooserSearch"));
+    QVERIFY(search);
+    const QColor placeholder = search->palette().color(QPalette::PlaceholderText);
+    const QColor field = search->palette().color(QPalette::Base);
+    QStringList own;
+    if (theme == QLatin1String("highContrast") && surface.lightness() >= 128)
+      own << QStringLiteral("the dialog stays light (%1) under High Contrast").arg(surface.name());
+    if (FitProbe::contrast(placeholder, field) < headerContrast)
+      own << QStringLiteral("the placeholder %1 on %2 reads at %3:1")
+                 .arg(placeholder.name(), field.name())
+                 .arg(FitProbe::contrast(placeholder, field), 0, 'f', 2);
+    chooser->reject();
+    FitProbe::settle(100);
+    const QStringList all = problems + own;
+    for (const QString& problem : all) qInfo().noquote() << theme << problem;
+    QVERIFY2(all.isEmpty(), qPrintable(all.join(QLatin1Char('\n'))));
+  }
+
+ private:
+  std::unique_ptr<TestEnvironment::IsolatedHome> m_home;
+  StartupHooks m_hooks;
+};
+
+QUILLORA_TEST_MAIN(DialogContrastSessionTest)
+#include "test_dialog_contrast_session.moc"

@@ -1,0 +1,186 @@
+// Recent captures (Settings → Save Location) used from the keyboard alone, in the real settings
+// window: Tab reaches the list, the arrows move a current row that shows, Delete asks to move it
+// to the Trash (Escape keeps it), Shift+F10 and the Menu key open its menu, Return and Space
+// preview it, and Tab goes on to the row's own buttons.
+#include "platform/testing/test_registry.h"
+
+#include "app/menu_bar/menu_bar_manager.h"
+#include "app/startup_wiring.h"
+#include "app/tests/settings_window_fit_probe.h"
+#include "guide_windows/views/guide_window_controller.h"
+#include "history/log_manager.h"
+#include "history_windows/capture_history_list_view.h"
+#include "history_windows/capture_history_row_view.h"
+#include "platform/testing/test_environment.h"
+#include "settings/store/recording_output_directory_access.h"
+#include "settings/store/app_settings.h"
+
+#include <QAbstractButton>
+#include <QCursor>
+#include <QDir>
+#include <QListView>
+#include <QMenu>
+#include <QtTest>
+#include <memory>
+
+namespace RecentKeys {
+
+void closeGuideWindows() {
+  const auto open = GuideWindowController::openControllers();
+  for (GuideWindowController* controller : open) controller->close();
+  QTRY_VERIFY(GuideWindowController::openControllers().isEmpty());
+}
+
+// Keys go where the desktop sends them: to the active window.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWindow* window = QGuiApplication::focusWindow();
+  QVERIFY(window);
+  QTest::keyClick(window, key, modifiers);
+  FitProbe::settle(60);
+}
+
+// The share of the row's left and right edges (within 8 pixels) whose look changes by 3:1
+// between the two pictures: a current row that shows it is the current one.
+double edgeChange(const QImage& a, const QImage& b, const QRect& row) {
+  int hits = 0, total = 0;
+  for (int y = row.top() + row.height() / 4; y <= row.bottom() - row.height() / 4; ++y) {
+    for (const bool right : {false, true}) {
+      ++total;
+      for (int in = 0; in < 8; ++in) {
+        const int x = right ? row.right() - in : row.left() + in;
+        if (FitProbe::contrast(QColor(a.pixel(x, y)), QColor(b.pixel(x, y))) >= 3.0) {
+          ++hits;
+          break;
+        }
+      }
+    }
+  }
+  return total ? double(hits) / total : 0;
+}
+
+}  // namespace RecentKeys
+
+class RecentCapturesKeyboardSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QUILLORA_REQUIRE_SESSION();
+    m_home = std::make_unique<TestEnvironment::IsolatedHome>();
+    m_hooks = makeStartupHooks();
+    m_hooks.installServices();
+    installInterfaceTheme();
+    m_hooks.prepareRecordingOutputAccess();
+    QCursor::setPos(3800, 1060);  // a hovered row would take the live row away from the focus
+    const QDir folder(RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL());
+    for (int i = 1; i <= 3; ++i) {
+      const QString shot = folder.filePath(QStringLiteral("Screenshot 2025-03-14 at 09.2%1.00.png").arg(i));
+      QImage picture(320, 200, QImage::Format_RGB32);
+      picture.fill(QColor::fromHsv(i * 90, 200, 200));
+      QVERIFY(picture.save(shot));
+      QVERIFY(LogManager::shared().addEvent(shot, LogManager::EventType::screenshot));
+      m_files << shot;
+    }
+  }
+  void cleanupTestCase() {
+    RecentKeys::closeGuideWindows();
+    if (QWidget* window = MenuBarManager::shared().settingsWindow()) window->close();
+    FitProbe::settle(200);
+    m_home.reset();
+  }
+
+  void theListIsUsedFromTheKeyboard() {
+    MenuBarManager::shared().openSettingsWindow(SettingsTab::saveLocation);
+    QWidget* window = MenuBarManager::shared().settingsWindow();
+    QVERIFY(window);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* captures = window->findChild<CaptureHistoryListView*>();
+    QVERIFY(captures);
+    QListView* list = captures->listView();
+    QTRY_COMPARE(list->model()->rowCount(), 3);
+    FitProbe::settle(250);
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+
+    for (int i = 0; i < 200 && QApplication::focusWidget() != list; ++i) RecentKeys::press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), list);
+    list->scrollTo(list->model()->index(0, 0));
+    FitProbe::settle(100);
+
+    // Down moves the current row, Up back; the current row shows it while the list has the keyboard.
+    const int first = list->currentIndex().row();
+    RecentKeys::press(Qt::Key_Down);
+    QCOMPARE(list->currentIndex().row(), first + 1);
+    RecentKeys::press(Qt::Key_Up);
+    QCOMPARE(list->currentIndex().row(), first);
+    RecentKeys::press(Qt::Key_Down);
+    const int row = list->currentIndex().row();
+    QCOMPARE(row, first + 1);
+    const QRect rowRect = list->visualRect(list->currentIndex());
+    const QImage current = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    list->clearFocus();
+    FitProbe::settle(60);
+    const QImage notCurrent = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    list->setFocus(Qt::TabFocusReason);
+    FitProbe::settle(60);
+    if (const QString dir = qEnvironmentVariable("QUILLORA_FOCUS_GRABS"); !dir.isEmpty()) {
+      current.save(dir + QStringLiteral("/recent-current.png"));
+      notCurrent.save(dir + QStringLiteral("/recent-not-current.png"));
+    }
+    QVERIFY2(RecentKeys::edgeChange(current, notCurrent, rowRect) >= 0.9,
+             qPrintable(QStringLiteral("the current row does not show (%1% of its edges change)")
+                            .arg(int(RecentKeys::edgeChange(current, notCurrent, rowRect) * 100))));
+    const QString name = QFileInfo(m_files.at(2 - row)).fileName();  // newest first
+    QCOMPARE(captures->liveRow()->rowData().displayName, name);
+
+    // Delete asks; Escape keeps the file and gives the keyboard back to the list.
+    RecentKeys::press(Qt::Key_Delete);
+    QTRY_VERIFY(GuideWindowController::windowFor(GuideWindowID::captureDelete));
+    QWidget* prompt = GuideWindowController::windowFor(GuideWindowID::captureDelete);
+    QTRY_VERIFY(prompt->isActiveWindow());
+    RecentKeys::press(Qt::Key_Escape);
+    QTRY_VERIFY(!GuideWindowController::windowFor(GuideWindowID::captureDelete));
+    for (const QString& file : std::as_const(m_files)) QVERIFY(QFileInfo::exists(file));
+    QTRY_VERIFY(window->isActiveWindow());
+    QTRY_COMPARE(QApplication::focusWidget(), list);
+
+    // Shift+F10 and the Menu key open the row's menu; Escape closes it.
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)},
+                                         std::pair{Qt::Key_Menu, Qt::KeyboardModifiers(Qt::NoModifier)}}) {
+      RecentKeys::press(key, modifiers);
+      QTRY_COMPARE(QApplication::activePopupWidget(), captures->liveRow()->moreMenu());
+      RecentKeys::press(Qt::Key_Escape);
+      QTRY_VERIFY(!QApplication::activePopupWidget());
+      QCOMPARE(QApplication::focusWidget(), list);
+    }
+
+    // Return and Space preview the current row.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+      RecentKeys::press(key);
+      QTRY_VERIFY(GuideWindowController::windowFor(GuideWindowID::capturePreview));
+      RecentKeys::closeGuideWindows();
+      window->activateWindow();
+      QTRY_VERIFY(window->isActiveWindow());
+      list->setFocus(Qt::TabFocusReason);
+    }
+
+    // Tab goes on to the current row's buttons.
+    QList<QWidget*> reached;
+    for (int i = 0; i < 3; ++i) {
+      RecentKeys::press(Qt::Key_Tab);
+      reached << QApplication::focusWidget();
+    }
+    const QList<QWidget*> buttons{captures->liveRow()->previewButton(), captures->liveRow()->trashButton(),
+                                  captures->liveRow()->moreButton()};
+    QCOMPARE(reached, buttons);
+    QCOMPARE(captures->liveRow()->rowData().displayName, name);
+  }
+
+ private:
+  std::unique_ptr<TestEnvironment::IsolatedHome> m_home;
+  StartupHooks m_hooks;
+  QStringList m_files;
+};
+
+QUILLORA_TEST_MAIN(RecentCapturesKeyboardSessionTest)
+#include "test_recent_captures_keyboard_session.moc"

@@ -1,0 +1,109 @@
+// A hot key another X client holds before Quillora starts: the desktop gives that key to the
+// other client, so Quillora shows it as not its own (the Keyboard Shortcuts row says so, the
+// tray's item shows no key) and says once which keys it could not take.
+#include "platform/testing/test_registry.h"
+
+#include "app/menu_bar/menu_bar_manager.h"
+#include "app/menu_bar/views/status_menu_item.h"
+#include "app/startup_wiring.h"
+#include "app/tests/settings_window_fit_probe.h"
+#include "hotkeys/hotkey_manager.h"
+#include "hotkeys/hotkey_recorder.h"
+#include "hotkeys/views/hotkey_recorder_view.h"
+#include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
+#include "platform/desktop/tests/fixtures/other_client_key_grab.h"
+#include "platform/testing/test_environment.h"
+#include "settings/store/unpublished_settings.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QtTest>
+#include <memory>
+
+namespace RefusedKeys {
+
+const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
+const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
+
+QAction* itemFor(const QMenu* menu, const QString& command) {
+  for (QAction* item : menu->actions()) {
+    if (StatusMenuItem::command(item) == command) return item;
+    if (item->menu())
+      if (QAction* inner = itemFor(item->menu(), command)) return inner;
+  }
+  return nullptr;
+}
+
+HotkeyRecorderView* rowFor(QWidget* window, const QString& action) {
+  for (HotkeyRecorderView* view : window->findChildren<HotkeyRecorderView*>())
+    if (view->recorder().action() == action) return view;
+  return nullptr;
+}
+
+// The notices that name `text` in their title or body.
+int noticesNaming(const QString& text) {
+  int n = 0;
+  for (const DBusMockCall& call : dbusMockCalls(kNotifications, kNotificationsPath, QStringLiteral("Notify")))
+    if (call.arguments.value(3).toString().contains(text) || call.arguments.value(4).toString().contains(text)) ++n;
+  return n;
+}
+
+}  // namespace RefusedKeys
+
+class RefusedHotkeysSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QUILLORA_REQUIRE_SESSION(); }
+
+  void aKeyHeldBeforeStartIsShownAsNotOurs() {
+    TestEnvironment::IsolatedHome home;
+    OtherClientGrab holder('4', XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4);
+    QVERIFY(holder.ok());
+    clearDBusMockCalls(RefusedKeys::kNotifications, RefusedKeys::kNotificationsPath);
+
+    // Start-up's order: the tray first, then the hot keys.
+    StartupHooks hooks = makeStartupHooks();
+    hooks.installServices();
+    installInterfaceTheme();
+    hooks.prepareRecordingOutputAccess();
+    hooks.initializeMenuBar();
+    hooks.initializeHotkeys();
+    HotkeyManager& hotkeys = HotkeyManager::shared();
+    QCOMPARE(hotkeys.hotkeys().value(QStringLiteral("screenshot_selection")).displayString(),
+             QStringLiteral("Shift+Super+4"));
+    QVERIFY(!hotkeys.registeredActions().contains(QStringLiteral("screenshot_selection")));
+
+    // One notice names the key; the others were taken.
+    QTRY_COMPARE(RefusedKeys::noticesNaming(QStringLiteral("Shift+Super+4")), 1);
+    QCOMPARE(RefusedKeys::noticesNaming(QStringLiteral("Shift+Super+3")), 0);
+
+    // The tray's item shows no key; its neighbour keeps its own.
+    QTRY_VERIFY_WITH_TIMEOUT(MenuBarManager::shared().statusMenu(), 10000);
+    QMenu* menu = MenuBarManager::shared().statusMenu();
+    QTRY_VERIFY(RefusedKeys::itemFor(menu, QStringLiteral("screenshotSelection")));
+    QAction* selection = RefusedKeys::itemFor(menu, QStringLiteral("screenshotSelection"));
+    QAction* fullScreen = RefusedKeys::itemFor(menu, QStringLiteral("screenshotFullScreen"));
+    QVERIFY(selection && fullScreen);
+    QVERIFY2(StatusMenuItem::keyEquivalent(selection).isEmpty(), qPrintable(StatusMenuItem::keyEquivalent(selection)));
+    QCOMPARE(StatusMenuItem::keyEquivalent(fullScreen), QStringLiteral("3"));
+
+    // The Keyboard Shortcuts row says so under its keys.
+    MenuBarManager::shared().openSettingsWindow(SettingsTab::hotkeys);
+    QWidget* window = MenuBarManager::shared().settingsWindow();
+    QVERIFY(window);
+    QTRY_VERIFY(RefusedKeys::rowFor(window, QStringLiteral("screenshot_selection")));
+    HotkeyRecorderView* row = RefusedKeys::rowFor(window, QStringLiteral("screenshot_selection"));
+    QTRY_VERIFY(row->refusalLabel()->isVisible());
+    QCOMPARE(row->refusalLabel()->text(), QStringLiteral("In use by another application"));
+    HotkeyRecorderView* other = RefusedKeys::rowFor(window, QStringLiteral("screenshot_fullscreen"));
+    QVERIFY(other);
+    QVERIFY(!other->refusalLabel()->isVisible());
+
+    window->close();
+    FitProbe::settle(200);
+  }
+};
+
+QUILLORA_TEST_MAIN(RefusedHotkeysSessionTest)
+#include "test_refused_hotkeys_session.moc"
