@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -72,11 +71,6 @@ RecentCaptureRenameSheet::RecentCaptureRenameSheet(CaptureHistorySheetSubject su
       this, QStringLiteral("Rename"), QStringLiteral("renameButton"), tint, [this] { return canRename(); }, [this] { performRename(); });
   action->addWidget(m_button);
   column->addLayout(action);
-
-  // Escape is Cancel: the sheet closes and nothing is renamed.
-  auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  cancel->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(cancel, &QShortcut::activated, this, [this] { CaptureHistorySheetParts::closeGuideWindow(m_windowID); });
 
   refresh();
 }
