@@ -13,7 +13,9 @@ once and serves the pixels from mutter's own screen-cast API, as GNOME's
 backend does (see mutter_frames.py):
 
 - a screenshot is one frame of an area stream over every monitor, written as PNG
-  into the folder given on the command line, answered as its file: URI;
+  into the folder given on the command line (the session's Pictures folder) as GNOME
+  names it, the first free one of Screenshot.png, Screenshot-1.png, Screenshot-2.png, ...
+  (never over a file that is there), answered as its file: URI;
 - a screen cast records the chosen monitor (the primary one unless told
   otherwise; every monitor when several sources are allowed) or the focused
   window (the window source: what the user would pick in the desktop's chooser),
@@ -161,7 +163,6 @@ class Backend(shortcuts.GlobalShortcuts):
         self.monitor = ''
         self.calls = []
         self.sessions = {}
-        self.shots = itertools.count(1)
         self.init_global_shortcuts()
         self.control = Control(bus, self)
 
@@ -243,15 +244,13 @@ class Backend(shortcuts.GlobalShortcuts):
             print('mutter refused the screenshot: %s' % failure, flush=True)
             reply(dbus.UInt32(2), vardict())
             return
-        path = os.path.join(self.folder, 'Screenshot %d.png' % next(self.shots))
 
         def answer_with(png):
             cast.stop()
             response = 2
             results = vardict()
             if png and not request.closed:
-                with open(path, 'wb') as file:
-                    file.write(png)
+                path = self.write_screenshot(png)
                 response = 0
                 results = vardict({'uri': 'file://' + path})
             self.record('screenshot', 'Screenshot', app_id, options, response)
@@ -268,6 +267,19 @@ class Backend(shortcuts.GlobalShortcuts):
                              daemon=True).start()
 
         self.when_streams_ready(cast, streams_ready)
+
+    def write_screenshot(self, png):
+        '''Writes png under the first free name, as GNOME's shell does; returns its path.'''
+        for index in itertools.count():
+            name = 'Screenshot.png' if index == 0 else 'Screenshot-%d.png' % index
+            path = os.path.join(self.folder, name)
+            try:
+                descriptor = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644)
+            except FileExistsError:
+                continue
+            with os.fdopen(descriptor, 'wb') as file:
+                file.write(png)
+            return path
 
     # --- ScreenCast ---------------------------------------------------------
 

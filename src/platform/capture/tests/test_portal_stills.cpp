@@ -4,11 +4,14 @@
 #include "platform/capture/portal/portal_screenshot.h"
 #include "platform/capture/portal/portal_still_source.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <unistd.h>
 
 class TestPortalStills : public QObject {
   Q_OBJECT
@@ -79,6 +82,52 @@ class TestPortalStills : public QObject {
       QVERIFY2(!error.isEmpty(), qPrintable(uri));
     }
     QVERIFY(QFile::exists(text));
+  }
+
+  // The desktop's file for our request is told from what was there before by more than its
+  // name: a file moved or linked in under the answer's name, a link, a folder, or a file already
+  // there stays; only a file born after the request goes, in a listed folder and (by its birth
+  // time) in one that was not.
+  void removesOnlyWhatTheDesktopMadeAfterTheRequest() {
+    QTemporaryDir listed, unlisted;
+    const auto write = [](const QString& path) {
+      QFile file(path);
+      return file.open(QIODevice::WriteOnly) && file.write("png") == 3;
+    };
+    const QString old = listed.filePath(QStringLiteral("Screenshot.png"));
+    const QString users = listed.filePath(QStringLiteral("holiday.png"));
+    QVERIFY(write(old));
+    QVERIFY(write(users));
+    QVERIFY(write(unlisted.filePath(QStringLiteral("before.png"))));
+    QTest::qWait(20);  // past the filesystem clock's tick
+    const PortalScreenshot::FolderSnapshot snapshot({listed.path()});
+
+    const QString fresh = listed.filePath(QStringLiteral("Screenshot-1.png"));
+    const QString linked = listed.filePath(QStringLiteral("Screenshot-2.png"));
+    const QString symlink = listed.filePath(QStringLiteral("Screenshot-3.png"));
+    const QString elsewhere = unlisted.filePath(QStringLiteral("Screenshot.png"));
+    QVERIFY(write(fresh));
+    QVERIFY(QFile::link(users, symlink));
+    QVERIFY(::link(QFile::encodeName(users).constData(), QFile::encodeName(linked).constData()) == 0);
+    QVERIFY(QDir(listed.path()).mkdir(QStringLiteral("Screenshot-4.png")));
+    QVERIFY(write(elsewhere));
+
+    const auto uri = [](const QString& path) { return QUrl::fromLocalFile(path).toString(); };
+    QVERIFY(!PortalScreenshot::removeIfNew(uri(old), snapshot));
+    QVERIFY(!PortalScreenshot::removeIfNew(uri(linked), snapshot));
+    QVERIFY(!PortalScreenshot::removeIfNew(uri(symlink), snapshot));
+    QVERIFY(!PortalScreenshot::removeIfNew(uri(listed.filePath(QStringLiteral("Screenshot-4.png"))), snapshot));
+    QVERIFY(!PortalScreenshot::removeIfNew(uri(unlisted.filePath(QStringLiteral("before.png"))), snapshot));
+    QVERIFY(!PortalScreenshot::removeIfNew(QStringLiteral("https://localhost/Screenshot.png"), snapshot));
+    for (const QString& path : {old, users, linked, symlink, unlisted.filePath(QStringLiteral("before.png"))})
+      QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
+
+    QVERIFY(PortalScreenshot::removeIfNew(uri(fresh), snapshot));
+    QVERIFY(!QFile::exists(fresh));
+    QVERIFY(PortalScreenshot::removeIfNew(uri(elsewhere), snapshot));
+    QVERIFY(!QFile::exists(elsewhere));
+    // An answer's folder is listed before the next request.
+    QVERIFY(PortalScreenshot::answerFolders().contains(QFileInfo(unlisted.path()).canonicalFilePath()));
   }
 };
 
