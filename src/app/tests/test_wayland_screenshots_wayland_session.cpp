@@ -222,19 +222,50 @@ class WaylandScreenshotsSessionTest : public QObject {
   }
 
   // A window through the desktop's own chooser: the picture is the window, its size and colour.
+  // A window with a client-side shadow (GTK's on GNOME) keeps it transparent in a format with
+  // alpha, and loses it in one without: never a black frame.
+  void aWindowThroughTheDesktopsChooser_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<int>("shadow");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("png") << QStringLiteral("PNG") << QStringLiteral("png") << 0 << QSize(360, 240);
+    QTest::newRow("png, shadowed") << QStringLiteral("PNG") << QStringLiteral("png") << 24 << QSize(408, 288);
+    QTest::newRow("jpeg, shadowed") << QStringLiteral("JPEG") << QStringLiteral("jpg") << 24 << QSize(360, 240);
+  }
+
   void aWindowThroughTheDesktopsChooser() {
+    QFETCH(QString, format);
+    QFETCH(QString, extension);
+    QFETCH(int, shadow);
+    QFETCH(QSize, size);
     TestEnvironment::IsolatedHome home;
+    {
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
+                        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+      seed.set(QStringLiteral("ScreenshotFormat"), format);
+      QVERIFY(seed.synchronize());
+    }
     WaylandApp quillora(QStringLiteral("single"));
     QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
     NoticeLog notices;
     // Shown last, it has the focus: what this desktop's chooser offers.
-    WaylandColourWindow window(kRed, QSize(360, 240), QStringLiteral("window"));
+    WaylandColourWindow window(kRed, QSize(360, 240), QStringLiteral("window"), 0, shadow);
     QVERIFY(!window.waitUntilShown().isEmpty());
     QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("window")}));
-    QTRY_COMPARE_WITH_TIMEOUT(savedFiles(home.path(), QStringLiteral("Window Screenshot *.png")).size(), 1, 30000);
-    const QImage shot(savedFiles(home.path(), QStringLiteral("Window Screenshot *.png")).first());
-    QCOMPARE(shot.size(), QSize(360, 240));
-    QVERIFY(WaylandSession::isSolid(shot, shot.rect(), kRed));
+    const QString pattern = QStringLiteral("Window Screenshot *.") + extension;
+    QTRY_COMPARE_WITH_TIMEOUT(savedFiles(home.path(), pattern).size(), 1, 30000);
+    const QImage shot = QImage(savedFiles(home.path(), pattern).first()).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(shot.size(), size);
+    const QRect body = QRect(QPoint(0, 0), size).adjusted(size.width() > 360 ? shadow : 0, size.height() > 240 ? shadow : 0,
+                                                           size.width() > 360 ? -shadow : 0, size.height() > 240 ? -shadow : 0);
+    // A JPEG's edges blur a little into their neighbours.
+    const bool lossy = extension == QLatin1String("jpg");
+    QVERIFY(WaylandSession::isSolid(shot, lossy ? body.adjusted(2, 2, -2, -2) : body, kRed, lossy ? 8 : 2));
+    if (size.width() > 360) {
+      QCOMPARE(qAlpha(shot.pixel(0, 0)), 0);
+      QCOMPARE(qAlpha(shot.pixel(shot.width() - 1, shot.height() - 1)), 0);
+    }
     QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Window Screenshot Captured")).size(), 1, 5000);
   }
 

@@ -92,8 +92,10 @@ class PortalFrontEndWithout {
 class WaylandColourWindow {
  public:
   // With counterFps, the window draws that many new frames a second, a frame counter across its
-  // top (platform/testing/frame_counter_band.h).
-  WaylandColourWindow(QColor colour, const QSize& size, const QString& title, int counterFps = 0);
+  // top (platform/testing/frame_counter_band.h). With shadow, a client-side shadow as GTK draws
+  // one surrounds the colour: the surface is that many pixels larger on each side, transparent at
+  // its edge and half-transparent black next to the colour.
+  WaylandColourWindow(QColor colour, const QSize& size, const QString& title, int counterFps = 0, int shadow = 0);
   ~WaylandColourWindow();
   WaylandColourWindow(const WaylandColourWindow&) = delete;
   WaylandColourWindow& operator=(const WaylandColourWindow&) = delete;

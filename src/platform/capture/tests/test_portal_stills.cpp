@@ -1,6 +1,7 @@
 // The parts of the portal's stills that need no desktop: cutting a display out of the desktop's
 // picture, and reading only what an answer may name.
 #include "platform/testing/test_registry.h"
+#include "platform/capture/pipewire/pipewire_pixels.h"
 #include "platform/capture/portal/portal_screenshot.h"
 #include "platform/capture/portal/portal_still_source.h"
 
@@ -82,6 +83,38 @@ class TestPortalStills : public QObject {
       QVERIFY2(!error.isEmpty(), qPrintable(uri));
     }
     QVERIFY(QFile::exists(text));
+  }
+
+  // GNOME streams a window as BGRx with its alpha in the padding byte; other producers leave that
+  // byte constant or fill it at random, and a picture of theirs must stay opaque.
+  void tellsAlphaFromPadding_data() {
+    QTest::addColumn<QString>("padding");
+    QTest::addColumn<bool>("alpha");
+    QTest::newRow("all 255") << QStringLiteral("255") << false;
+    QTest::newRow("all 0") << QStringLiteral("0") << false;
+    QTest::newRow("at random") << QStringLiteral("random") << false;
+    QTest::newRow("a window's shadow") << QStringLiteral("shadow") << true;
+  }
+
+  void tellsAlphaFromPadding() {
+    QFETCH(QString, padding);
+    QFETCH(bool, alpha);
+    QImage picture(40, 30, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < picture.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+      for (int x = 0; x < picture.width(); ++x) {
+        const bool body = x >= 8 && x < 32 && y >= 8 && y < 22;
+        seed = seed * 1103515245u + 12345u;
+        if (padding == QLatin1String("shadow"))
+          row[x] = body ? qRgba(20, 60, 220, 255) : (x >= 4 && x < 36 ? qRgba(0, 0, 0, 128) : qRgba(0, 0, 0, 0));
+        else if (padding == QLatin1String("random"))
+          row[x] = qRgba(20, 60, 220, int(seed >> 24));
+        else
+          row[x] = qRgba(20, 60, 220, padding.toInt());
+      }
+    }
+    QCOMPARE(PipeWirePixels::paddingHoldsAlpha(picture), alpha);
   }
 
   // The desktop's file for our request is told from what was there before by more than its

@@ -202,6 +202,26 @@ class TestPortalStillsWaylandSession : public QObject {
     QVERIFY(none[0].failure && none[0].failure->kind == StillFailure::Kind::cancelled);
   }
 
+  // A window with a client-side shadow (GTK's, on GNOME) comes with it as the stream has it:
+  // transparent at its edge, half-transparent next to the window, never flattened to black.
+  void aWindowsShadowStaysTransparent() {
+    const QColor blue(20, 60, 220);
+    const int shadow = 24;
+    WaylandColourWindow window(blue, QSize(320, 240), QStringLiteral("shadowed window"), 0, shadow);
+    QVERIFY(!window.waitUntilShown().isEmpty());
+    const QList<StillPicture> stills = offThread([] { return StillSource::forSession().chosenWindows(false, 60000); });
+    QCOMPARE(stills.size(), 1);
+    QVERIFY2(stills[0].ok(), qPrintable(stills[0].failure ? stills[0].failure->message : QString()));
+    const QImage still = stills[0].image.convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(still.size(), QSize(320 + 2 * shadow, 240 + 2 * shadow));
+    QVERIFY(stills[0].image.hasAlphaChannel());
+    QCOMPARE(qAlpha(still.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(still.pixel(still.width() - 1, still.height() / 2)), 0);
+    const int ring = qAlpha(still.pixel(shadow - 2, still.height() / 2));
+    QVERIFY2(ring > 64 && ring < 192, qPrintable(QString::number(ring)));
+    QVERIFY(WaylandSession::isSolid(still, QRect(shadow, shadow, 320, 240), blue));
+  }
+
   // Our own excluded windows are off the screen while the desktop takes its picture, and back
   // afterwards.
   void excludedWindowsAreNotInTheDesktopsPicture() {
