@@ -186,6 +186,12 @@ bool setShortcutTrigger(const QString& id, const QString& trigger) {
   return control(QStringLiteral("SetTrigger"), {id, trigger}).type() == QDBusMessage::ReplyMessage;
 }
 
+bool setBindAnswer(const QString& kind) {
+  return control(QStringLiteral("SetBindAnswer"), {kind}).type() == QDBusMessage::ReplyMessage;
+}
+
+bool confirmShortcuts() { return control(QStringLiteral("ConfirmShortcuts"), {}).type() == QDBusMessage::ReplyMessage; }
+
 QMap<QString, QString> lastBoundShortcuts() {
   QMap<QString, QString> ids;
   const QJsonArray all = calls();

@@ -64,6 +64,11 @@ bool clearCalls();
 // bound it); the trigger the next binds give a shortcut ("" for none).
 bool activateShortcut(const QString& id);
 bool setShortcutTrigger(const QString& id, const QString& trigger);
+// What the next binds answer: "triggers" (the default), "without-triggers" (the shortcuts without
+// their keys, as KDE's does while its own window asks the user) or "empty" (none named).
+bool setBindAnswer(const QString& kind);
+// The user confirmed the shortcuts in the desktop's own window: ShortcutsChanged gives them keys.
+bool confirmShortcuts();
 // What the newest BindShortcuts call asked for: each id with its preferred trigger (empty when
 // there was none).
 QMap<QString, QString> lastBoundShortcuts();
