@@ -10,6 +10,7 @@
 #include "platform/testing/tmpfs_mount.h"
 
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QtTest>
 #include <csignal>
 
@@ -194,6 +195,45 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     QVERIFY(!expectOnePlayableMovie(3.0).isEmpty());
     QVERIFY(!MediaTools::hasTopLevelBox(movie, "moof"));
     QVERIFY2(faultMovieShowsClient(movie, where), "the movie does not show the desktop's own pictures");
+  }
+
+  // The user stops while the desktop's chooser is still open: the desktop's request and session
+  // are closed at once (its chooser goes), nothing is said and nothing is saved; the next
+  // recording starts as ever.
+  void aStopWhileTheChooserIsOpenClosesItAndSaysNothing() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main")));
+    QuilloraAppProcess app;
+    const KeptLog kept(app, QStringLiteral("quillora-stop-in-chooser"));
+    QVERIFY2(ready(app), qPrintable(app.log()));
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("hold")));
+    const auto called = [](const QString& method) {
+      int n = 0;
+      for (const QJsonValue& call : TestPortalBackend::calls())
+        n += call.toObject().value(QStringLiteral("portal")).toString() == QLatin1String("screencast") &&
+             call.toObject().value(QStringLiteral("method")).toString() == method;
+      return n;
+    };
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QTRY_COMPARE_WITH_TIMEOUT(called(QStringLiteral("Start")), 1, 30000);
+    app.pump(500);
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    // At once, not at the end of the wait for the desktop's answer.
+    QTRY_VERIFY_WITH_TIMEOUT(called(QStringLiteral("Request.Close")) == 1 && called(QStringLiteral("Session.Close")) == 1,
+                             5000);
+    qInfo("the desktop's chooser was closed %lld ms after the stop", qint64(sinceStop.elapsed()));
+    app.pump(3000);
+    QVERIFY2(notices().isEmpty(), qPrintable(notices().join(QLatin1Char('\n'))));
+    QVERIFY(movies().isEmpty());
+
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("approve")));
+    QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
+    app.pump(1000);
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log().right(4000)));
+    app.stop();
   }
 
   // Logout terminates the application mid-recording: it finishes the movie before it leaves.

@@ -72,6 +72,7 @@ QString outcomeText(const PortalRequest::Answer& answer) {
     case PortalRequest::Answer::Outcome::noService: return QStringLiteral("the desktop offers no global shortcuts");
     case PortalRequest::Answer::Outcome::timedOut: return QStringLiteral("the desktop did not answer");
     case PortalRequest::Answer::Outcome::success:
+    case PortalRequest::Answer::Outcome::withdrawn:
     case PortalRequest::Answer::Outcome::failed: break;
   }
   return answer.error.isEmpty() ? QStringLiteral("the portal failed") : answer.error;

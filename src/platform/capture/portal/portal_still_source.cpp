@@ -21,6 +21,7 @@ StillFailure::Kind failureKind(PortalRequest::Answer::Outcome outcome) {
     case PortalRequest::Answer::Outcome::noService: return StillFailure::Kind::noService;
     case PortalRequest::Answer::Outcome::timedOut: return StillFailure::Kind::timedOut;
     case PortalRequest::Answer::Outcome::success:
+    case PortalRequest::Answer::Outcome::withdrawn:
     case PortalRequest::Answer::Outcome::failed: break;
   }
   return StillFailure::Kind::failed;
