@@ -10,6 +10,8 @@
 #include "platform/testing/tmpfs_mount.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QtTest>
 #include <csignal>
@@ -233,6 +235,33 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     app.pump(1000);
     QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
     QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log().right(4000)));
+    app.stop();
+  }
+
+  // No sound server at all (no PulseAudio, no PipeWire's): a recording that asks for the
+  // microphone records the screen without sound, and a notice says the microphone was not found.
+  void withoutASoundServerTheRecordingHasNoSoundAndSaysWhy() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main"), {{QStringLiteral("RecordMicrophone"), true}}));
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(home.filePath(QStringLiteral("no-sound-server"))));
+    QuilloraAppProcess app;
+    qputenv("PULSE_SERVER", server);
+    const KeptLog kept(app, QStringLiteral("quillora-no-sound-server"));
+    QVERIFY2(ready(app), qPrintable(app.log()));
+    WaylandColourWindow client(kFaultClient, QSize(300, 200), QStringLiteral("client"));
+    QVERIFY(!showFaultClient(client).isEmpty());
+    QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
+    app.pump(2500);
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log().right(4000)));
+    const QStringList without = notices().filter(QStringLiteral("microphone was not found"));
+    QVERIFY2(without.size() == 1, qPrintable(notices().join(QLatin1Char('\n'))));
+    QVERIFY(notices().filter(QStringLiteral("Recording Failed")).isEmpty());
+    const QString movie = expectOnePlayableMovie(1.5);
+    QVERIFY(!movie.isEmpty());
+    for (const QJsonValue& stream : MediaTools::ffprobe(movie).value(QStringLiteral("streams")).toArray())
+      QVERIFY(stream.toObject().value(QStringLiteral("codec_type")).toString() != QLatin1String("audio"));
     app.stop();
   }
 
