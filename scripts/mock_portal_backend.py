@@ -13,7 +13,9 @@ once and serves the pixels from mutter's own screen-cast API, as GNOME's
 backend does (see mutter_frames.py):
 
 - a screenshot is one frame of an area stream over every monitor, written as PNG
-  into the folder given on the command line, answered as its file: URI;
+  into the folder given on the command line (the session's Pictures folder) as GNOME
+  names it, the first free one of Screenshot.png, Screenshot-1.png, Screenshot-2.png, ...
+  (never over a file that is there), answered as its file: URI;
 - a screen cast records the chosen monitor (the primary one unless told
   otherwise; every monitor when several sources are allowed) or the focused
   window (the window source: what the user would pick in the desktop's chooser),
@@ -26,8 +28,10 @@ interface com.orbitalquarry.QuilloraTest.Portal:
     SetAnswer(s portal, s answer)   portal "screenshot", "screencast",
                                     "globalshortcuts" or "all";
                                     answer "approve", "refuse" (the desktop says
-                                    no: response 2) or "cancel" (the user closed
-                                    the dialog: response 1)
+                                    no: response 2), "cancel" (the user closed
+                                    the dialog: response 1) or, for "screencast",
+                                    "hold" (the chooser stays open: Start answers
+                                    only once its request is closed)
     SetMonitor(s connector)         the monitor a single-source cast records
     StopSharing()                   ends every running screen cast as the desktop's
                                     "Stop sharing" does: mutter's streams stop and each
@@ -36,7 +40,10 @@ interface com.orbitalquarry.QuilloraTest.Portal:
                                     {"portal", "method", "app_id", "options",
                                     "response", "consent"}; consent is "asked"
                                     when the chooser would have been shown,
-                                    "restored" when restore data stood in for it
+                                    "restored" when restore data stood in for it. A held Start is
+                                    recorded when it comes (response -1), its
+                                    request's Close as method "Request.Close" and
+                                    a session's Close as "Session.Close"
     ClearCalls()
 
 Once the names are owned, "ready" is written to file descriptor 3 (when open).
@@ -68,7 +75,7 @@ CONTROL = 'com.orbitalquarry.QuilloraTest.Portal'
 CONTROL_PATH = '/com/orbitalquarry/QuilloraTest/Portal'
 PROPERTIES = 'org.freedesktop.DBus.Properties'
 
-RESPONSE = {'approve': 0, 'cancel': 1, 'refuse': 2}
+RESPONSE = {'approve': 0, 'cancel': 1, 'refuse': 2, 'hold': 0}
 # Source types and cursor modes as the portal numbers them.
 MONITOR, WINDOW = 1, 2
 HIDDEN, EMBEDDED, METADATA = 1, 2, 4
@@ -99,14 +106,17 @@ def vardict(values=None):
 class Request(dbus.service.Object):
     '''The request the front end may close while we answer; a closed request gets no answer.'''
 
-    def __init__(self, bus, path):
+    def __init__(self, bus, path, on_close=None):
         super().__init__(bus, path)
         self.closed = False
+        self.on_close = on_close
 
     @dbus.service.method(REQUEST, in_signature='', out_signature='')
     def Close(self):
         self.closed = True
         self.remove_from_connection()
+        if self.on_close:
+            self.on_close()
 
     def finish(self):
         if not self.closed:
@@ -125,6 +135,7 @@ class Session(dbus.service.Object):
 
     @dbus.service.method(SESSION, in_signature='', out_signature='')
     def Close(self):
+        self.backend.record('screencast', 'Session.Close', self.app_id, {}, 0)
         self.end()
 
     @dbus.service.signal(SESSION, signature='')
@@ -161,7 +172,6 @@ class Backend(shortcuts.GlobalShortcuts):
         self.monitor = ''
         self.calls = []
         self.sessions = {}
-        self.shots = itertools.count(1)
         self.init_global_shortcuts()
         self.control = Control(bus, self)
 
@@ -243,15 +253,13 @@ class Backend(shortcuts.GlobalShortcuts):
             print('mutter refused the screenshot: %s' % failure, flush=True)
             reply(dbus.UInt32(2), vardict())
             return
-        path = os.path.join(self.folder, 'Screenshot %d.png' % next(self.shots))
 
         def answer_with(png):
             cast.stop()
             response = 2
             results = vardict()
             if png and not request.closed:
-                with open(path, 'wb') as file:
-                    file.write(png)
+                path = self.write_screenshot(png)
                 response = 0
                 results = vardict({'uri': 'file://' + path})
             self.record('screenshot', 'Screenshot', app_id, options, response)
@@ -268,6 +276,19 @@ class Backend(shortcuts.GlobalShortcuts):
                              daemon=True).start()
 
         self.when_streams_ready(cast, streams_ready)
+
+    def write_screenshot(self, png):
+        '''Writes png under the first free name, as GNOME's shell does; returns its path.'''
+        for index in itertools.count():
+            name = 'Screenshot.png' if index == 0 else 'Screenshot-%d.png' % index
+            path = os.path.join(self.folder, name)
+            try:
+                descriptor = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644)
+            except FileExistsError:
+                continue
+            with os.fdopen(descriptor, 'wb') as file:
+                file.write(png)
+            return path
 
     # --- ScreenCast ---------------------------------------------------------
 
@@ -311,6 +332,17 @@ class Backend(shortcuts.GlobalShortcuts):
     def Start(self, handle, session_handle, app_id, parent_window, options, reply, error):
         session = self.sessions.get(str(session_handle))
         answer = self.answers['screencast']
+        if session and answer == 'hold':
+            # The chooser is open until the request is closed; a closed request's answer is
+            # dropped by the front end.
+            self.record('screencast', 'Start', app_id, options, -1, 'asked')
+
+            def closed():
+                self.record('screencast', 'Request.Close', app_id, {}, 1)
+                reply(dbus.UInt32(1), vardict())
+
+            session.held = Request(self.bus, handle, closed)
+            return
         if not session or answer != 'approve':
             response = RESPONSE[answer] if session else 2
             self.record('screencast', 'Start', app_id, options, response)

@@ -9,6 +9,13 @@ fires a shortcut when a test tells it to, as if the user had pressed its keys:
                                     session that bound it; false when none did
     SetTrigger(s id, s trigger)     the trigger_description the next binds give the id (""
                                     gives none; the default is its preferred trigger)
+    ConfirmShortcuts()              the user confirmed in the desktop's own window: every
+                                    session's shortcuts get their triggers, told by
+                                    ShortcutsChanged
+    SetBindAnswer(s kind)           what the next binds answer: "triggers" (the default),
+                                    "without-triggers" (each shortcut with its description
+                                    but no trigger_description, as KDE's does while its own
+                                    window asks the user) or "empty" (no shortcuts at all)
 
 Its requests are recorded like the others ({"portal": "globalshortcuts", ...}; a BindShortcuts
 call's options hold "shortcuts": [[id, {description, preferred_trigger}], ...]) and follow
@@ -32,6 +39,7 @@ class ShortcutsSession(dbus.service.Object):
         self.path = path
         self.owner = owner
         self.shortcuts = []  # [(id, {trigger_description, description})], as last bound
+        self.preferred = {}  # id -> the preferred trigger it was last bound with
 
     @dbus.service.method(SESSION, in_signature='', out_signature='')
     def Close(self):
@@ -62,6 +70,7 @@ class GlobalShortcuts(dbus.service.Object):
         self.shortcut_sessions = {}
         self.shortcut_triggers = {}
         self.shortcut_order = []  # session paths, oldest first
+        self.bind_answer = 'triggers'
 
     @staticmethod
     def global_shortcuts_properties():
@@ -88,10 +97,14 @@ class GlobalShortcuts(dbus.service.Object):
         given = []
         for shortcut_id, properties in asked:
             trigger = self.shortcut_triggers.get(shortcut_id, properties.get('preferred_trigger', ''))
-            given.append((shortcut_id, {'description': properties.get('description', ''),
-                                        'trigger_description': trigger}))
+            described = {'description': properties.get('description', '')}
+            if self.bind_answer == 'triggers':
+                described['trigger_description'] = trigger
+            given.append((shortcut_id, described))
         session.shortcuts = given
-        return dbus.UInt32(0), dbus.Dictionary({'shortcuts': shortcut_list(given)}, signature='sv')
+        session.preferred = {i: p.get('preferred_trigger', '') for i, p in asked}
+        answered = [] if self.bind_answer == 'empty' else given
+        return dbus.UInt32(0), dbus.Dictionary({'shortcuts': shortcut_list(answered)}, signature='sv')
 
     @dbus.service.method(GLOBAL_SHORTCUTS, in_signature='oo', out_signature='ua{sv}')
     def ListShortcuts(self, handle, session_handle):
@@ -107,6 +120,19 @@ class GlobalShortcuts(dbus.service.Object):
     @dbus.service.signal(GLOBAL_SHORTCUTS, signature='osta{sv}')
     def Deactivated(self, session_handle, shortcut_id, timestamp, options):
         pass
+
+    @dbus.service.signal(GLOBAL_SHORTCUTS, signature='oa(sa{sv})')
+    def ShortcutsChanged(self, session_handle, shortcuts):
+        pass
+
+    def confirm_shortcuts(self):
+        for path, session in self.shortcut_sessions.items():
+            confirmed = []
+            for shortcut_id, properties in session.shortcuts:
+                trigger = self.shortcut_triggers.get(shortcut_id, session.preferred.get(shortcut_id, ''))
+                confirmed.append((shortcut_id, dict(properties, trigger_description=trigger)))
+            session.shortcuts = confirmed
+            self.ShortcutsChanged(dbus.ObjectPath(path), shortcut_list(confirmed))
 
     def activate_shortcut(self, shortcut_id):
         for path in reversed(self.shortcut_order):
@@ -129,3 +155,13 @@ class GlobalShortcutsControl(dbus.service.Object):
     @dbus.service.method(CONTROL, in_signature='ss', out_signature='')
     def SetTrigger(self, shortcut_id, trigger):
         self.backend.shortcut_triggers[str(shortcut_id)] = str(trigger)
+
+    @dbus.service.method(CONTROL, in_signature='', out_signature='')
+    def ConfirmShortcuts(self):
+        self.backend.confirm_shortcuts()
+
+    @dbus.service.method(CONTROL, in_signature='s', out_signature='')
+    def SetBindAnswer(self, kind):
+        if kind not in ('triggers', 'without-triggers', 'empty'):
+            raise dbus.DBusException('unknown bind answer ' + kind, name='org.freedesktop.DBus.Error.InvalidArgs')
+        self.backend.bind_answer = str(kind)

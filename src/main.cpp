@@ -2,6 +2,7 @@
 #include "app/quillora_app.h"
 #include "app/shortcuts/quillora_actions_bus_service.h"
 #include "app/startup_wiring.h"
+#include "launcher/command_line_answers.h"
 #include "launcher/quick_action_forwarder.h"
 #include "platform/desktop/desktop_session.h"
 #include "platform/desktop/display_connection_loss.h"
@@ -17,6 +18,8 @@
 #include <optional>
 
 int main(int argc, char** argv) {
+  // --help and the like answer and exit: nothing of the application starts.
+  if (const std::optional<int> status = CommandLineAnswers::answer(argc, argv)) return *status;
   // `--action <name>` reaches a running copy before any of the toolkit starts.
   if (const std::optional<int> status = QuickActionForwarder::forwardFromCommandLine(argc, argv)) return *status;
   releaseAppliedRelocations();

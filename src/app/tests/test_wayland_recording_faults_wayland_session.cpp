@@ -10,6 +10,9 @@
 #include "platform/testing/tmpfs_mount.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QtTest>
 #include <csignal>
 
@@ -194,6 +197,72 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     QVERIFY(!expectOnePlayableMovie(3.0).isEmpty());
     QVERIFY(!MediaTools::hasTopLevelBox(movie, "moof"));
     QVERIFY2(faultMovieShowsClient(movie, where), "the movie does not show the desktop's own pictures");
+  }
+
+  // The user stops while the desktop's chooser is still open: the desktop's request and session
+  // are closed at once (its chooser goes), nothing is said and nothing is saved; the next
+  // recording starts as ever.
+  void aStopWhileTheChooserIsOpenClosesItAndSaysNothing() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main")));
+    QuilloraAppProcess app;
+    const KeptLog kept(app, QStringLiteral("quillora-stop-in-chooser"));
+    QVERIFY2(ready(app), qPrintable(app.log()));
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("hold")));
+    const auto called = [](const QString& method) {
+      int n = 0;
+      for (const QJsonValue& call : TestPortalBackend::calls())
+        n += call.toObject().value(QStringLiteral("portal")).toString() == QLatin1String("screencast") &&
+             call.toObject().value(QStringLiteral("method")).toString() == method;
+      return n;
+    };
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QTRY_COMPARE_WITH_TIMEOUT(called(QStringLiteral("Start")), 1, 30000);
+    app.pump(500);
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    // At once, not at the end of the wait for the desktop's answer.
+    QTRY_VERIFY_WITH_TIMEOUT(called(QStringLiteral("Request.Close")) == 1 && called(QStringLiteral("Session.Close")) == 1,
+                             5000);
+    qInfo("the desktop's chooser was closed %lld ms after the stop", qint64(sinceStop.elapsed()));
+    app.pump(3000);
+    QVERIFY2(notices().isEmpty(), qPrintable(notices().join(QLatin1Char('\n'))));
+    QVERIFY(movies().isEmpty());
+
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("approve")));
+    QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
+    app.pump(1000);
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log().right(4000)));
+    app.stop();
+  }
+
+  // No sound server at all (no PulseAudio, no PipeWire's): a recording that asks for the
+  // microphone records the screen without sound, and a notice says the microphone was not found.
+  void withoutASoundServerTheRecordingHasNoSoundAndSaysWhy() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main"), {{QStringLiteral("RecordMicrophone"), true}}));
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(home.filePath(QStringLiteral("no-sound-server"))));
+    QuilloraAppProcess app;
+    qputenv("PULSE_SERVER", server);
+    const KeptLog kept(app, QStringLiteral("quillora-no-sound-server"));
+    QVERIFY2(ready(app), qPrintable(app.log()));
+    WaylandColourWindow client(kFaultClient, QSize(300, 200), QStringLiteral("client"));
+    QVERIFY(!showFaultClient(client).isEmpty());
+    QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
+    app.pump(2500);
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log().right(4000)));
+    const QStringList without = notices().filter(QStringLiteral("microphone was not found"));
+    QVERIFY2(without.size() == 1, qPrintable(notices().join(QLatin1Char('\n'))));
+    QVERIFY(notices().filter(QStringLiteral("Recording Failed")).isEmpty());
+    const QString movie = expectOnePlayableMovie(1.5);
+    QVERIFY(!movie.isEmpty());
+    for (const QJsonValue& stream : MediaTools::ffprobe(movie).value(QStringLiteral("streams")).toArray())
+      QVERIFY(stream.toObject().value(QStringLiteral("codec_type")).toString() != QLatin1String("audio"));
+    app.stop();
   }
 
   // Logout terminates the application mid-recording: it finishes the movie before it leaves.

@@ -6,6 +6,7 @@
 
 #include "app/tests/app_bus_actions.h"
 #include "app/tests/quillora_app_process.h"
+#include "capture/screenshot/desktop_capture_notice.h"
 #include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/session_tools.h"
@@ -14,6 +15,10 @@
 #include "platform/testing/tray_host.h"
 #include "platform/testing/wayland_session.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonObject>
@@ -81,6 +86,26 @@ void expectTheDesktopsPixels(const QString& path, const QString& connector, cons
                                              .arg(QFileInfo(path).fileName())
                                              .arg(differing * 100)));
   if (!window.isEmpty()) QVERIFY(WaylandSession::isSolid(shot, window, kRed));
+}
+
+// The desktop's permission store, where the portal keeps its answer to "may this application take
+// screenshots?" (for an application outside a sandbox, under the empty id).
+QDBusMessage permissionStore(const QString& method, const QVariantList& arguments) {
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.impl.portal.PermissionStore"), QStringLiteral("/org/freedesktop/impl/portal/PermissionStore"),
+      QStringLiteral("org.freedesktop.impl.portal.PermissionStore"), method);
+  call.setArguments(arguments);
+  return QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+}
+
+// The kept answer for us: "yes", "no", or empty when none is kept.
+QString keptScreenshotAnswer() {
+  const QDBusMessage reply =
+      permissionStore(QStringLiteral("Lookup"), {QStringLiteral("screenshot"), QStringLiteral("screenshot")});
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+  QMap<QString, QStringList> permissions;
+  reply.arguments().constFirst().value<QDBusArgument>() >> permissions;
+  return permissions.value(QString()).value(0);
 }
 
 class WaylandApp {
@@ -222,20 +247,80 @@ class WaylandScreenshotsSessionTest : public QObject {
   }
 
   // A window through the desktop's own chooser: the picture is the window, its size and colour.
+  // A window with a client-side shadow (GTK's on GNOME) keeps it transparent in a format with
+  // alpha, and loses it in one without: never a black frame.
+  void aWindowThroughTheDesktopsChooser_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<int>("shadow");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("png") << QStringLiteral("PNG") << QStringLiteral("png") << 0 << QSize(360, 240);
+    QTest::newRow("png, shadowed") << QStringLiteral("PNG") << QStringLiteral("png") << 24 << QSize(408, 288);
+    QTest::newRow("jpeg, shadowed") << QStringLiteral("JPEG") << QStringLiteral("jpg") << 24 << QSize(360, 240);
+  }
+
   void aWindowThroughTheDesktopsChooser() {
+    QFETCH(QString, format);
+    QFETCH(QString, extension);
+    QFETCH(int, shadow);
+    QFETCH(QSize, size);
     TestEnvironment::IsolatedHome home;
+    {
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
+                        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+      seed.set(QStringLiteral("ScreenshotFormat"), format);
+      QVERIFY(seed.synchronize());
+    }
     WaylandApp quillora(QStringLiteral("single"));
     QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
     NoticeLog notices;
     // Shown last, it has the focus: what this desktop's chooser offers.
-    WaylandColourWindow window(kRed, QSize(360, 240), QStringLiteral("window"));
+    WaylandColourWindow window(kRed, QSize(360, 240), QStringLiteral("window"), 0, shadow);
     QVERIFY(!window.waitUntilShown().isEmpty());
     QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("window")}));
-    QTRY_COMPARE_WITH_TIMEOUT(savedFiles(home.path(), QStringLiteral("Window Screenshot *.png")).size(), 1, 30000);
-    const QImage shot(savedFiles(home.path(), QStringLiteral("Window Screenshot *.png")).first());
-    QCOMPARE(shot.size(), QSize(360, 240));
-    QVERIFY(WaylandSession::isSolid(shot, shot.rect(), kRed));
+    const QString pattern = QStringLiteral("Window Screenshot *.") + extension;
+    QTRY_COMPARE_WITH_TIMEOUT(savedFiles(home.path(), pattern).size(), 1, 30000);
+    const QImage shot = QImage(savedFiles(home.path(), pattern).first()).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(shot.size(), size);
+    const QRect body = QRect(QPoint(0, 0), size).adjusted(size.width() > 360 ? shadow : 0, size.height() > 240 ? shadow : 0,
+                                                           size.width() > 360 ? -shadow : 0, size.height() > 240 ? -shadow : 0);
+    // A JPEG's edges blur a little into their neighbours.
+    const bool lossy = extension == QLatin1String("jpg");
+    QVERIFY(WaylandSession::isSolid(shot, lossy ? body.adjusted(2, 2, -2, -2) : body, kRed, lossy ? 8 : 2));
+    if (size.width() > 360) {
+      QCOMPARE(qAlpha(shot.pixel(0, 0)), 0);
+      QCOMPARE(qAlpha(shot.pixel(shot.width() - 1, shot.height() - 1)), 0);
+    }
     QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Window Screenshot Captured")).size(), 1, 5000);
+  }
+
+  // A "Deny" the desktop keeps (GNOME asks once): the notice says how to be asked again, and the
+  // command it names forgets the kept answer, so that the next screenshot asks and is saved.
+  void aKeptDenyIsSaidAndCanBeForgotten() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(permissionStore(QStringLiteral("SetPermission"),
+                            {QStringLiteral("screenshot"), true, QStringLiteral("screenshot"), QString(),
+                             QStringList{QStringLiteral("no")}})
+                .type() == QDBusMessage::ReplyMessage);
+    QCOMPARE(keptScreenshotAnswer(), QStringLiteral("no"));
+    WaylandApp quillora(QStringLiteral("single"));
+    QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
+    NoticeLog notices;
+    QVERIFY(launcherAction(QStringLiteral("take-screenshot")));
+    QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Screenshot Not Saved")).size(), 1, 30000);
+    QVERIFY2(notices.titled(QStringLiteral("Screenshot Not Saved")).first().contains(
+                 QStringLiteral("run “quillora --reset-screenshot-permission” to be asked again")),
+             qPrintable(notices.all()));
+
+    QProcess reset;
+    reset.start(testBuildPath(QUILLORA_EXECUTABLE), {QStringLiteral("--reset-screenshot-permission")});
+    QVERIFY(reset.waitForFinished(10000));
+    QCOMPARE(reset.exitCode(), 0);
+    QVERIFY2(reset.readAllStandardOutput().contains("will ask again"), "the command did not say what it did");
+    QCOMPARE(keptScreenshotAnswer(), QString());
+    QVERIFY(launcherAction(QStringLiteral("take-screenshot")));
+    QTRY_COMPARE_WITH_TIMEOUT(screenshots(home.path()).size(), 1, 30000);
+    QCOMPARE(keptScreenshotAnswer(), QStringLiteral("yes"));  // asked, and allowed
   }
 
   // The desktop says no, or the user cancels its dialog: nothing is written, nothing is recorded,
@@ -243,7 +328,7 @@ class WaylandScreenshotsSessionTest : public QObject {
   void aRefusalOrACancelSavesNothingAndSaysWhy_data() {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("notice");
-    QTest::newRow("refused") << QStringLiteral("refuse") << QStringLiteral("The desktop did not allow the screenshot.");
+    QTest::newRow("refused") << QStringLiteral("refuse") << DesktopCaptureNotice::refused();
     QTest::newRow("cancelled") << QStringLiteral("cancel") << QStringLiteral("The screenshot was cancelled.");
   }
 

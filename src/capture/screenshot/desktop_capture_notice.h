@@ -7,7 +7,14 @@
 // a "Screenshot Not Saved" notice. Nothing is saved and nothing is recorded in those cases.
 namespace DesktopCaptureNotice {
 
-inline QString refused() { return QStringLiteral("The desktop did not allow the screenshot."); }
+// The desktop may keep a refusal (GNOME asks once and remembers a Deny, in the portal's
+// permission store, with no settings page for it): the notice says how to be asked again.
+inline QString refused() {
+  return QStringLiteral(
+      "The desktop did not allow the screenshot. If it remembers that answer (GNOME asks “Allow Applications to Take "
+      "Screenshots?” once), run “quillora --reset-screenshot-permission” to be asked again; on other desktops, allow "
+      "Quillora in the desktop's privacy settings.");
+}
 inline QString noService() { return QStringLiteral("This desktop offers no screenshot service."); }
 inline QString cancelled() { return QStringLiteral("The screenshot was cancelled."); }
 

@@ -4,6 +4,7 @@
 #include "capture/screenshot/screenshot_manager.h"
 
 #include "capture/screenshot/screenshot_flow_support.h"
+#include "capture/screenshot/screenshot_image_helpers.h"
 #include "history/screenshot_file_extension.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
@@ -37,7 +38,8 @@ void ScreenshotManager::captureChosenWindows(bool multiple) {
       const QString base = n > 1 ? QStringLiteral("Window Screenshot %1 of %2 ").arg(i + 1).arg(n) + stamp
                                  : QStringLiteral("Window Screenshot ") + stamp;
       const QString path = QDir(folder).filePath(sanitizedScreenshotFileName(base + QLatin1Char('.') + extension));
-      written.append(encodeFinalFormat(env, stills[i].image, path, QStringLiteral("window")));
+      const QImage still = ScreenshotImageHelpers::windowStillForFormat(stills[i].image, extension);
+      written.append(encodeFinalFormat(env, still, path, QStringLiteral("window")));
     }
     env.scheduler->async([self, stills, written, multiple, inProgress] {
       if (self) self->finishChosenWindows(stills, written, multiple);

@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +39,33 @@ bool ScreenshotImageHelpers::writeScreenshotImage(const QImage& image, const QSt
   if (writtenPath) *writtenPath = result.path;
   if (errorNumber) *errorNumber = result.error ? result.error->errorNumber() : 0;
   return result.ok();
+}
+
+QImage ScreenshotImageHelpers::windowStillForFormat(const QImage& still, const QString& extension) {
+  const QString format = extension.toLower();
+  if (!still.hasAlphaChannel() || (format != QLatin1String("jpeg") && format != QLatin1String("jpg") &&
+                                   format != QLatin1String("bmp")))
+    return still;
+  const QImage straight = still.convertToFormat(QImage::Format_ARGB32);
+  int left = straight.width(), top = straight.height(), right = -1, bottom = -1;
+  for (int y = 0; y < straight.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
+    for (int x = 0; x < straight.width(); ++x) {
+      if (qAlpha(row[x]) != 255) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  // Nothing opaque at all: the whole picture, over white.
+  const QRect body = right < 0 ? straight.rect() : QRect(QPoint(left, top), QPoint(right, bottom));
+  QImage flat(body.size(), QImage::Format_RGB32);
+  flat.fill(Qt::white);
+  QPainter painter(&flat);
+  painter.drawImage(QPoint(0, 0), straight, body);
+  painter.end();
+  return flat;
 }
 
 std::optional<QString> ScreenshotImageHelpers::convertToWebPViaPNGBridge(const QImage& image, const QString& destination,

@@ -41,5 +41,10 @@ class ScreenshotImageHelpers {
   // The decoded image of a usable still; none when the file is missing or does not decode.
   static std::optional<QImage> readUsableScreenshot(const QString& path);
   static std::optional<QImage> captureWindowImage(quint32 windowID, bool includeShadow);
+  // A window's still as the desktop gave it (GNOME's carry the client-side shadow, transparent)
+  // for a file of `extension`: whole where the format keeps alpha; for one that does not (jpeg,
+  // bmp) the shadow is cut away, to the rectangle of the window's opaque pixels, and what
+  // transparency is left inside it (rounded corners) lies over white instead of black.
+  static QImage windowStillForFormat(const QImage& still, const QString& extension);
   static std::optional<QImage> largestBitmapCGImage(const PlatformImage& image);
 };

@@ -243,6 +243,12 @@ void ScreenshotManager::takeFocusDisplayScreenshot() {
   }
   if (m_env.displayMode() != QLatin1String("multi")) {
     qlog(QStringLiteral("⚠️ Focus Display Screenshot requires Multi-Display Mode"));
+    // Asked for by a key or a command, it would otherwise do nothing at all.
+    if (m_env.showBlockedNotice)
+      m_env.showBlockedNotice(QStringLiteral("Focus Display Screenshot"),
+                              QStringLiteral("Focus Display Screenshot picks one of several displays and needs "
+                                             "Multi-Display Mode: choose it under Display Setup on the Recording tab "
+                                             "of the settings."));
     return;
   }
   qlog(QStringLiteral("🎯 Focus Display Screenshot — presenting picker"));

@@ -29,4 +29,8 @@ Grant request(const Request& request) {
   return grant;
 }
 
+void withdrawPending() {
+  if (DesktopSession::isWayland()) PortalCaptureShare::withdrawPending();
+}
+
 }  // namespace CaptureShare

@@ -42,7 +42,8 @@ struct Request {
 };
 
 struct Grant {
-  enum class Outcome { granted, refused, cancelled, noService, failed };
+  // withdrawn: the user stopped before the desktop answered (withdrawPending); nothing to say.
+  enum class Outcome { granted, refused, cancelled, noService, withdrawn, failed };
   Outcome outcome = Outcome::failed;
   QString reason;                  // a user's words when not granted
   QList<ShareableDisplay> displays;  // those the desktop shares, in the order asked
@@ -51,5 +52,9 @@ struct Grant {
 };
 
 Grant request(const Request& request);
+
+// Withdraws every request still waiting for the desktop (its chooser open): each closes its
+// portal request and session at once and comes back withdrawn. Any thread; nothing when none waits.
+void withdrawPending();
 
 }  // namespace CaptureShare

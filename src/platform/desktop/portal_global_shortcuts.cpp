@@ -72,6 +72,7 @@ QString outcomeText(const PortalRequest::Answer& answer) {
     case PortalRequest::Answer::Outcome::noService: return QStringLiteral("the desktop offers no global shortcuts");
     case PortalRequest::Answer::Outcome::timedOut: return QStringLiteral("the desktop did not answer");
     case PortalRequest::Answer::Outcome::success:
+    case PortalRequest::Answer::Outcome::withdrawn:
     case PortalRequest::Answer::Outcome::failed: break;
   }
   return answer.error.isEmpty() ? QStringLiteral("the portal failed") : answer.error;
@@ -107,7 +108,7 @@ struct PortalGlobalShortcuts::Worker {
 
   bool ensureSession(QString* failure) {
     if (!session.isEmpty()) return true;
-    const QVariantMap options{{QStringLiteral("session_handle_token"), PortalRequest::newToken()}};
+    const QVariantMap options{{QStringLiteral("session_handle_token"), QString::fromLatin1(kSessionToken)}};
     const PortalRequest::Answer answer =
         PortalRequest::call(kShortcutsInterface, QStringLiteral("CreateSession"), {}, options, kBindTimeoutMs);
     if (!answer.ok()) {
@@ -244,7 +245,9 @@ bool PortalGlobalShortcuts::usesFallback() const { return m_state == State::unav
 
 void PortalGlobalShortcuts::syncFallbacks() {
   for (auto& [key, entry] : m_entries) {
-    if (usesFallback()) {
+    const bool answeredWithoutKeys = m_state == State::bound && desktopTrigger(entry.purpose.id) &&
+                                     !desktopGaveKeys(entry.purpose.id);
+    if (usesFallback() || answeredWithoutKeys) {
       if (!entry.fallback) moveToFallback(entry);
     } else {
       entry.fallback.reset();
@@ -343,17 +346,28 @@ void PortalGlobalShortcuts::applyBind(const BindResult& result) {
     return;
   }
   m_state = State::bound;
-  syncFallbacks();
   m_failure.clear();
   m_asked = result.asked;
   m_triggers.clear();
+  // Every shortcut asked for has its answer: a trigger, or none (also when the answer left it out).
+  for (auto it = result.asked.cbegin(); it != result.asked.cend(); ++it) m_triggers.insert(it.key(), QString());
   takeTriggers(result.triggers);
-  qlog(QStringLiteral("⌨️ Global shortcuts: the desktop bound %1 shortcuts").arg(result.asked.size()));
+  syncFallbacks();
+  const QStringList withoutKeys = shortcutsWithoutKeys();
+  if (withoutKeys.isEmpty())
+    qlog(QStringLiteral("⌨️ Global shortcuts: the desktop bound %1 shortcuts").arg(result.asked.size()));
+  else
+    qlog(QStringLiteral("⌨️ Global shortcuts: the desktop bound %1 of %2 shortcuts; it gave no keys to %3 (it may be "
+                        "asking the user to confirm them)")
+             .arg(result.asked.size() - withoutKeys.size())
+             .arg(result.asked.size())
+             .arg(withoutKeys.join(QStringLiteral(", "))));
   emit changed();
 }
 
 void PortalGlobalShortcuts::takeTriggers(const QHash<QString, QString>& triggers) {
   for (auto it = triggers.cbegin(); it != triggers.cend(); ++it) {
+    if (!m_asked.contains(it.key())) continue;  // not one of ours
     m_triggers.insert(it.key(), it.value());
     const QString asked = m_asked.value(it.key());
     if (!it.value().isEmpty() && !asked.isEmpty() && !desktopGaveWhatWasAsked(it.key()))
@@ -418,5 +432,19 @@ void PortalGlobalShortcuts::onShortcutsChanged(const QDBusMessage& message) {
   if (arguments.size() < 2 || m_session.isEmpty() || arguments.at(0).value<QDBusObjectPath>().path() != m_session)
     return;
   takeTriggers(triggersOf(arguments.at(1)));
+  syncFallbacks();
   emit changed();
+}
+
+bool PortalGlobalShortcuts::desktopGaveKeys(const QString& id) const {
+  const std::optional<QString> given = desktopTrigger(id);
+  return m_state == State::bound && given && !given->isEmpty();
+}
+
+QStringList PortalGlobalShortcuts::shortcutsWithoutKeys() const {
+  QStringList ids;
+  if (m_state != State::bound) return ids;
+  for (const QString& id : shortcutIds())
+    if (desktopTrigger(id) && !desktopGaveKeys(id)) ids << id;
+  return ids;
 }

@@ -57,15 +57,26 @@ class PortalGlobalShortcuts : public QObject, public GlobalHotkeyFacility {
 
   State state() const { return m_state; }
   QString failureReason() const { return m_failure; }
+  // The session's handle token, the same at every start: a desktop that names what it keeps of an
+  // application's shortcuts after it (KDE's shortcut service) sees one application across starts,
+  // and asks the user again only about shortcuts that are new or changed.
+  static constexpr const char* kSessionToken = "quillora";
+
   // Whether the keys work whichever application is in front (false until the desktop answered).
   bool keysAreGlobal() const { return m_state == State::bound; }
+  // Whether the desktop gave this shortcut keys: only those are bound. One it answered without
+  // keys (KDE's, while its own window asks the user to confirm them) works, like the fallback's,
+  // only over our own windows until the desktop says it has keys.
+  bool desktopGaveKeys(const QString& id) const;
+  // The shortcuts the desktop answered about but gave no keys (in order of registration).
+  QStringList shortcutsWithoutKeys() const;
   bool isUnavailable() const { return m_state == State::unavailable; }
   // The identifiers of the shortcuts registered now, in order of registration.
   QStringList shortcutIds() const;
   // What we asked for, in the portal's trigger form ("LOGO+SHIFT+3").
   QString preferredTrigger(const QString& id) const;
-  // The desktop's description of the trigger it gave: empty when it gave none; none while it has
-  // not answered about this shortcut.
+  // The desktop's description of the trigger it gave: empty when it gave none (its answer carried
+  // no trigger for it, or did not name it); none while it has not answered about this shortcut.
   std::optional<QString> desktopTrigger(const QString& id) const;
   // Whether the desktop gave this shortcut exactly the keys we asked for.
   bool desktopGaveWhatWasAsked(const QString& id) const;

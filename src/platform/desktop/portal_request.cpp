@@ -81,8 +81,14 @@ bool meansNoService(const QString& errorName) {
 }
 
 Answer call(const QString& interface, const QString& method, const QVariantList& arguments, QVariantMap options,
-            int timeoutMs) {
+            int timeoutMs, const std::shared_ptr<const Withdrawal>& withdrawal) {
   Answer answer;
+  const auto withdrawn = [&answer] {
+    answer.outcome = Answer::Outcome::withdrawn;
+    answer.error = QStringLiteral("withdrawn before the desktop answered");
+    return answer;
+  };
+  if (withdrawal && withdrawal->isWithdrawn()) return withdrawn();
   if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
     answer.error = QStringLiteral("a portal request was made on the interface thread");
     return answer;
@@ -110,6 +116,14 @@ Answer call(const QString& interface, const QString& method, const QVariantList&
   QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
   QObject::connect(&receiver, &ResponseReceiver::done, &loop, &QEventLoop::quit);
   bound.start(std::max(1, timeoutMs));
+  // Another thread withdraws by a flag: looked at often enough that the desktop's dialog goes at once.
+  QTimer watch;
+  if (withdrawal) {
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+      if (withdrawal->isWithdrawn()) loop.quit();
+    });
+    watch.start(50);
+  }
 
   // The method's own reply (the request's path) comes first; the answer follows as a signal.
   QDBusPendingCallWatcher watcher(bus.asyncCall(message, std::max(1, timeoutMs)));
@@ -135,6 +149,10 @@ Answer call(const QString& interface, const QString& method, const QVariantList&
     answer.outcome = meansNoService(name) ? Answer::Outcome::noService : Answer::Outcome::failed;
     answer.error = watcher.error().message().isEmpty() ? name : watcher.error().message();
     return answer;
+  }
+  if (!receiver.answered && withdrawal && withdrawal->isWithdrawn()) {
+    closeRequest(bus, path);
+    return withdrawn();
   }
   if (!receiver.answered) {
     closeRequest(bus, path);

@@ -6,6 +6,9 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <atomic>
+#include <memory>
+
 // One call of a desktop-portal method that answers through a Request object: the caller names
 // the request (options["handle_token"]), subscribes to its Response signal before the call, and
 // the portal answers later with a response code and results. Everything here blocks the calling
@@ -23,6 +26,7 @@ struct Answer {
     refused,      // response 2: the desktop ended it (a refusal, or a failure of its own)
     noService,    // no portal on the bus, or it lacks the interface
     timedOut,     // no answer within the bound
+    withdrawn,    // we withdrew it (the user stopped what it was for): the request is closed
     failed        // the call itself failed (error says why)
   };
   Outcome outcome = Outcome::failed;
@@ -39,10 +43,23 @@ QDBusConnection bus();
 // A fresh token for handle_token / session_handle_token (letters, digits and '_' only).
 QString newToken();
 
+// A way to withdraw requests from another thread: the user stopped what they were for while the
+// desktop still asks (its chooser open). Every call made with it, waiting or later, returns at
+// once as withdrawn, its Request closed, so that the desktop's dialog goes with it.
+class Withdrawal {
+ public:
+  void withdraw() { m_withdrawn = true; }
+  bool isWithdrawn() const { return m_withdrawn; }
+
+ private:
+  std::atomic<bool> m_withdrawn{false};
+};
+
 // Calls `interface.method(arguments..., options)` on the portal, with options["handle_token"]
-// set, and waits at most timeoutMs for the Response. A request still open at the bound is closed.
+// set, and waits at most timeoutMs for the Response. A request still open at the bound, or
+// withdrawn meanwhile, is closed.
 Answer call(const QString& interface, const QString& method, const QVariantList& arguments, QVariantMap options,
-            int timeoutMs);
+            int timeoutMs, const std::shared_ptr<const Withdrawal>& withdrawal = {});
 
 // Whether an error name means that the portal, or this part of it, is not there.
 bool meansNoService(const QString& errorName);

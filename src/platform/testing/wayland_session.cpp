@@ -186,6 +186,12 @@ bool setShortcutTrigger(const QString& id, const QString& trigger) {
   return control(QStringLiteral("SetTrigger"), {id, trigger}).type() == QDBusMessage::ReplyMessage;
 }
 
+bool setBindAnswer(const QString& kind) {
+  return control(QStringLiteral("SetBindAnswer"), {kind}).type() == QDBusMessage::ReplyMessage;
+}
+
+bool confirmShortcuts() { return control(QStringLiteral("ConfirmShortcuts"), {}).type() == QDBusMessage::ReplyMessage; }
+
 QMap<QString, QString> lastBoundShortcuts() {
   QMap<QString, QString> ids;
   const QJsonArray all = calls();
@@ -202,13 +208,15 @@ QMap<QString, QString> lastBoundShortcuts() {
 
 }  // namespace TestPortalBackend
 
-WaylandColourWindow::WaylandColourWindow(QColor colour, const QSize& size, const QString& title, int counterFps)
+WaylandColourWindow::WaylandColourWindow(QColor colour, const QSize& size, const QString& title, int counterFps,
+                                         int shadow)
     : m_colour(colour), m_size(size), m_counterFps(counterFps) {
   m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   m_process.setStandardInputFile(QProcess::nullDevice());
   QStringList arguments{colour.name(QColor::HexRgb).mid(1), QString::number(size.width()),
                         QString::number(size.height()), title};
-  if (counterFps > 0) arguments << QString::number(counterFps);
+  if (counterFps > 0 || shadow > 0) arguments << QString::number(counterFps);
+  if (shadow > 0) arguments << QString::number(shadow);
   m_process.start(testBuildPath(QUILLORA_TEST_WAYLAND_WINDOW_PATH), arguments);
 }
 

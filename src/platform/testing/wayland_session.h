@@ -64,6 +64,11 @@ bool clearCalls();
 // bound it); the trigger the next binds give a shortcut ("" for none).
 bool activateShortcut(const QString& id);
 bool setShortcutTrigger(const QString& id, const QString& trigger);
+// What the next binds answer: "triggers" (the default), "without-triggers" (the shortcuts without
+// their keys, as KDE's does while its own window asks the user) or "empty" (none named).
+bool setBindAnswer(const QString& kind);
+// The user confirmed the shortcuts in the desktop's own window: ShortcutsChanged gives them keys.
+bool confirmShortcuts();
 // What the newest BindShortcuts call asked for: each id with its preferred trigger (empty when
 // there was none).
 QMap<QString, QString> lastBoundShortcuts();
@@ -92,8 +97,10 @@ class PortalFrontEndWithout {
 class WaylandColourWindow {
  public:
   // With counterFps, the window draws that many new frames a second, a frame counter across its
-  // top (platform/testing/frame_counter_band.h).
-  WaylandColourWindow(QColor colour, const QSize& size, const QString& title, int counterFps = 0);
+  // top (platform/testing/frame_counter_band.h). With shadow, a client-side shadow as GTK draws
+  // one surrounds the colour: the surface is that many pixels larger on each side, transparent at
+  // its edge and half-transparent black next to the colour.
+  WaylandColourWindow(QColor colour, const QSize& size, const QString& title, int counterFps = 0, int shadow = 0);
   ~WaylandColourWindow();
   WaylandColourWindow(const WaylandColourWindow&) = delete;
   WaylandColourWindow& operator=(const WaylandColourWindow&) = delete;

@@ -41,6 +41,16 @@ RecordingManager::RecordingManager(NotificationCenter& center, RecordingManagerE
       if (!alive.expired()) stopAfterInterruption(reason);
     });
   });
+  m_observers.add(QStringLiteral("MobilityCoreRecordingWithoutMicrophone"), [this, alive](const Notification& notification) {
+    const QString reason = notification.userInfo.value(QStringLiteral("reason")).toString();
+    scheduler().async([this, alive, reason] {
+      if (alive.expired()) return;
+      appendRunEvent(QStringLiteral("microphone"), QStringLiteral("Recording without sound: ") + reason);
+      if (m_env.showCaptureNotification)
+        m_env.showCaptureNotification(QStringLiteral("Recording Without Sound"),
+                                      QStringLiteral("Recording the screen without sound: ") + reason + QLatin1Char('.'));
+    });
+  });
   observeWorkspace();
 }
 

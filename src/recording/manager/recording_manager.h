@@ -308,6 +308,9 @@ class RecordingManager : public QObject, public RecordingActivity {
 
   bool m_startAwaitingEngine = false;
   std::function<void()> m_startAfterStop;
+  // The user stopped while the start still waited (on Wayland, for the desktop's chooser): the
+  // desktop's request was withdrawn, and the start's answer ends the run without a word.
+  bool m_stoppedBeforeStart = false;
   std::optional<QString> m_interruptionReason;  // why the stop under way was not the user's
   std::optional<QString> m_cameraCoreInterruptionReason;  // the same for a camera recording
   std::optional<QString> m_runEngine;

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -293,6 +294,17 @@ void RecordingManager::startCaptureEngine() {
 void RecordingManager::handleEngineStartResult(const std::optional<EngineFailure>& failure, const QString& label) {
   m_startAwaitingEngine = false;
   const bool appCore = runEngine() == QLatin1String("appcore");
+  const bool stoppedBeforeStart = std::exchange(m_stoppedBeforeStart, false);
+  if (failure && stoppedBeforeStart) {
+    // The user's stop: nothing was recorded, and there is nothing to tell.
+    qlog(QStringLiteral("🎬 ") + label + QStringLiteral(" recording stopped before it began (") + failure->description() +
+         QStringLiteral(")"));
+    setRecording(false);
+    if (m_env.endDiagnosticsSession)
+      m_env.endDiagnosticsSession(appCore, QStringLiteral("stopped before it began"), false);
+    closeRun(QStringLiteral("Recording stopped before it began"));
+    return;
+  }
   if (failure) {
     const QString desc = failure->description();
     recordStartFailure(label + QStringLiteral(" failed to start: ") + desc);
@@ -304,6 +316,13 @@ void RecordingManager::handleEngineStartResult(const std::optional<EngineFailure
     if (m_env.endDiagnosticsSession)
       m_env.endDiagnosticsSession(appCore, QStringLiteral("start failed (RecordingManager callback)"), true);
     if (m_env.showCaptureNotification) m_env.showCaptureNotification(QStringLiteral("Recording Failed"), desc);
+    return;
+  }
+  if (stoppedBeforeStart) {
+    // The desktop answered just as the user stopped: what started stops at once.
+    openCaptureRunIfNeeded(label + QStringLiteral(" recording started"));
+    setRecording(true);
+    stopRecording();
     return;
   }
   openCaptureRunIfNeeded(label + QStringLiteral(" recording started"));

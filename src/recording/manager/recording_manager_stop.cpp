@@ -1,5 +1,7 @@
 #include "recording/manager/recording_manager.h"
 
+#include "platform/capture/capture_share.h"
+
 #include "platform/foundation/capture_file_checks.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
@@ -34,6 +36,15 @@ void RecordingManager::stopRecording() {
   }
   if (engine != QLatin1String("sc") && engine != QLatin1String("appcore")) return;
   const QString name = engine == QLatin1String("appcore") ? QStringLiteral("AppCore") : QStringLiteral("MobilityCore");
+  if (m_startAwaitingEngine) {
+    // Nothing records yet: the desktop's chooser (or its question) goes at once, and the start's
+    // answer, withdrawn, ends the run quietly.
+    qlog(QStringLiteral("🎬 Stopping the ") + name + QStringLiteral(" recording before it began: withdrawing the request to the desktop"));
+    m_stoppedBeforeStart = true;
+    if (m_env.hideControlBar) m_env.hideControlBar();
+    CaptureShare::withdrawPending();
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(m_captureRunLock);
     // A second stop would replace the first one's answer with "cancelled": the file being

@@ -84,8 +84,8 @@ QRectF displayLocalSourceRect(const ToolkitMagnifierRenderRequest& request) {
 }
 
 void dropContentCache() {
+  // The desktop's still stays: it is asked for once per opening of the lens, not per zoom step.
   g_monitorsStale = true;
-  ToolkitMagnifierDesktopStill::drop();
 }
 
 void releaseWindowWatch() {

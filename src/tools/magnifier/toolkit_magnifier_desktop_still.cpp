@@ -1,20 +1,28 @@
 #include "tools/magnifier/toolkit_magnifier_desktop_still.h"
 
+#include "platform/capture/randr_monitors.h"
 #include "platform/capture/still_source.h"
 #include "platform/desktop/desktop_session.h"
 #include "platform/foundation/log.h"
 
-#include <QHash>
+#include <QRect>
 #include <atomic>
+#include <optional>
 
 namespace {
 
 std::atomic<bool> g_stale{true};
 
 // Touched only by jobs on the still-capture worker, which run one at a time.
-QHash<quint32, QImage>& stills() {
-  static QHash<quint32, QImage> kept;
-  return kept;
+struct Kept {
+  bool taken = false;
+  QImage desktop;  // X root pixels, the layout's bounds at its origin
+  QRect bounds;
+};
+
+Kept& kept() {
+  static Kept still;
+  return still;
 }
 
 }  // namespace
@@ -24,17 +32,28 @@ namespace ToolkitMagnifierDesktopStill {
 bool isUsed() { return DesktopSession::isWayland(); }
 
 QImage display(quint32 displayID) {
-  if (g_stale.exchange(false)) stills().clear();
-  const auto kept = stills().constFind(displayID);
-  if (kept != stills().cend()) return *kept;
-  StillSource& source = StillSource::forSession();
-  const StillPicture picture = source.display(displayID, source.answerTimeoutMs());
-  if (!picture.ok())
-    qlog(QStringLiteral("❌ Magnifier: the desktop gave no picture of display %1 (%2)")
-             .arg(displayID)
-             .arg(picture.failure ? picture.failure->message : QStringLiteral("empty")));
-  stills().insert(displayID, picture.ok() ? picture.image : QImage());
-  return stills().value(displayID);
+  Kept& still = kept();
+  if (g_stale.exchange(false)) still = {};
+  const std::vector<RandrMonitor> monitors = RandrMonitors::current();
+  if (!still.taken) {
+    still.taken = true;
+    still.bounds = {};
+    for (const RandrMonitor& monitor : monitors) still.bounds = still.bounds.united(monitor.geometry);
+    StillSource& source = StillSource::forSession();
+    const std::optional<StillPicture> picture = source.desktop(source.answerTimeoutMs());
+    if (picture && picture->ok() && picture->image.size() == still.bounds.size())
+      still.desktop = picture->image;
+    else
+      qlog(QStringLiteral("❌ Magnifier: the desktop gave no picture of itself (%1)")
+               .arg(picture && picture->failure ? picture->failure->message : QStringLiteral("none, or of another size")));
+  }
+  if (still.desktop.isNull()) return {};
+  for (const RandrMonitor& monitor : monitors)
+    if (monitor.displayID == displayID) {
+      const QRect inStill = monitor.geometry.translated(-still.bounds.topLeft()).intersected(still.desktop.rect());
+      return inStill.isEmpty() ? QImage() : still.desktop.copy(inStill);
+    }
+  return {};
 }
 
 void drop() { g_stale = true; }

@@ -453,9 +453,10 @@ class MenuBarManagerTest : public QObject {
     s.f.scheduler.runPending();
     QVERIFY(!log.contains("Resume ignored"));
     s.manager->stopRecording();
-    QVERIFY(!log.contains("Stopping MobilityCore recording"));
+    QVERIFY(!log.contains("Stopping MobilityCore recording") && !log.contains("Stopping the MobilityCore recording"));
     s.f.scheduler.runPending();
-    QVERIFY(log.contains("🎬 Stopping MobilityCore recording..."));
+    // No engine has answered the start here: the stop withdraws it.
+    QVERIFY(log.contains("🎬 Stopping the MobilityCore recording before it began"));
   }
 
   void bringToFrontFollowsTheEngine() {

@@ -131,6 +131,42 @@ class TestScreenshotImageHelpers : public QObject {
     QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList());
   }
 
+  // A window's still with its transparent shadow around it: kept whole where the format keeps
+  // alpha, cut to the window where it does not; an opaque still is never cut.
+  void aWindowsShadowGoesOnlyWhereAlphaCannotStay_data() {
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<bool>("shadowed");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("png keeps it") << QStringLiteral("png") << true << QSize(60, 50);
+    QTest::newRow("tiff keeps it") << QStringLiteral("tiff") << true << QSize(60, 50);
+    QTest::newRow("jpeg cuts it") << QStringLiteral("jpeg") << true << QSize(40, 30);
+    QTest::newRow("bmp cuts it") << QStringLiteral("bmp") << true << QSize(40, 30);
+    QTest::newRow("jpeg, no shadow") << QStringLiteral("jpeg") << false << QSize(60, 50);
+  }
+
+  void aWindowsShadowGoesOnlyWhereAlphaCannotStay() {
+    QFETCH(QString, extension);
+    QFETCH(bool, shadowed);
+    QFETCH(QSize, size);
+    QImage still(60, 50, QImage::Format_ARGB32);
+    still.fill(shadowed ? QColor(0, 0, 0, 0) : QColor(Qt::blue));
+    for (int y = 7; y < 43; ++y)
+      for (int x = 7; x < 53; ++x) still.setPixelColor(x, y, shadowed ? QColor(0, 0, 0, 100) : QColor(Qt::blue));
+    for (int y = 10; y < 40; ++y)
+      for (int x = 10; x < 50; ++x) still.setPixelColor(x, y, QColor(Qt::blue));
+    still.setPixelColor(10, 10, QColor(0, 0, 255, 0));  // a rounded corner
+    const QImage result = ScreenshotImageHelpers::windowStillForFormat(still, extension);
+    QCOMPARE(result.size(), size);
+    if (size == still.size()) {
+      QCOMPARE(result.pixelColor(0, 0), still.pixelColor(0, 0));
+      return;
+    }
+    QVERIFY(!result.hasAlphaChannel());
+    QCOMPARE(result.pixelColor(5, 5), QColor(Qt::blue));
+    QCOMPARE(result.pixelColor(0, 0), QColor(Qt::white));  // the corner, over white
+    QCOMPARE(result.pixelColor(39, 29), QColor(Qt::blue));
+  }
+
   void aStillIsUsableWhenItDecodesWhateverItsSize() {
     // A solid black 400×300 area is a PNG of a few hundred bytes, and a perfectly good screenshot.
     const QString plain = QDir(m_out).filePath(QStringLiteral("plain.png"));

@@ -43,6 +43,26 @@ class ScreenshotServiceTest : public QObject {
     QTRY_VERIFY(SubsystemDiagnosticsBuffer::screenshot().lines().last().contains("full_display SCK flow exit"));
   }
 
+  // Focus Display picks one of several displays: without Multi-Display Mode it says what to turn
+  // on, and nothing is taken or asked.
+  void focusDisplayWithoutMultiDisplayModeSaysWhatToTurnOn() {
+    ScreenshotFixture f;
+    f.displayMode = QStringLiteral("single");
+    f.service->takeFocusDisplayScreenshot();
+    QCOMPARE(f.blockedNotices.size(), 1);
+    QVERIFY2(f.blockedNotices.first().startsWith(QStringLiteral("Focus Display Screenshot|")) &&
+                 f.blockedNotices.first().contains(QStringLiteral("Multi-Display Mode")) &&
+                 f.blockedNotices.first().contains(QStringLiteral("Recording tab")),
+             qPrintable(f.blockedNotices.first()));
+    QCOMPARE(f.displayPickersShown, 0);
+    QVERIFY(f.files().isEmpty());
+    // With it, the picker.
+    f.displayMode = QStringLiteral("multi");
+    f.service->takeFocusDisplayScreenshot();
+    QCOMPARE(f.displayPickersShown, 1);
+    QCOMPARE(f.blockedNotices.size(), 1);
+  }
+
   void invalidTypesAreRefused_data() {
     QTest::addColumn<QString>("type");
     QTest::newRow("capitalised") << "Full";

@@ -11,6 +11,32 @@ int bytesPerPixel(PipeWirePixelFormat format) {
   return format == PipeWirePixelFormat::rgb || format == PipeWirePixelFormat::bgr ? 3 : 4;
 }
 
+bool hasAlpha(PipeWirePixelFormat format) {
+  switch (format) {
+    case PipeWirePixelFormat::bgra:
+    case PipeWirePixelFormat::rgba:
+    case PipeWirePixelFormat::argb:
+    case PipeWirePixelFormat::abgr: return true;
+    default: return false;
+  }
+}
+
+bool paddingHoldsAlpha(const QImage& picture) {
+  if (picture.format() != QImage::Format_RGB32 || picture.isNull()) return false;
+  // Read as stored: pixel() would say 255 for every RGB32 alpha.
+  const uint first = qAlpha(reinterpret_cast<const QRgb*>(picture.constScanLine(0))[0]);
+  bool varies = false;
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    for (int x = 0; x < picture.width(); ++x) {
+      const int a = qAlpha(row[x]);
+      if (qRed(row[x]) > a || qGreen(row[x]) > a || qBlue(row[x]) > a) return false;
+      varies = varies || uint(a) != first;
+    }
+  }
+  return varies;
+}
+
 // libyuv names a layout by its 32-bit word on a little-endian machine, last byte first: its
 // "ARGB" is B, G, R, A in memory, our BGRA.
 void copyToBGRA(const uint8_t* source, int sourceStride, PipeWirePixelFormat format, uint8_t* target, int targetStride,

@@ -11,6 +11,12 @@ enum class PipeWirePixelFormat { bgrx, bgra, rgbx, rgba, xrgb, argb, xbgr, abgr,
 namespace PipeWirePixels {
 
 int bytesPerPixel(PipeWirePixelFormat format);
+// Whether the fourth byte is alpha (not padding).
+bool hasAlpha(PipeWirePixelFormat format);
+// Whether the padding byte of a BGRx picture (an RGB32 image as toImage gives it) reads as
+// premultiplied alpha: not the same everywhere, and never below a colour channel. A padding
+// byte left constant or filled at random fails one or the other.
+bool paddingHoldsAlpha(const QImage& picture);
 
 // Copies `size` pixels of `format` at `source` (rows `sourceStride` apart) into BGRA at
 // `target`. 32-bit layouts with a padding byte give that byte as it was: nothing reads it.

@@ -62,7 +62,10 @@ constexpr uint32_t kPipeWireCursorMetaSize = sizeof(spa_meta_cursor) + sizeof(sp
 
 // The formats we take, for the stream's EnumFormat: one object with the linear modifier (DMA-BUF
 // a producer may offer instead of shared memory) and one without (shared memory).
-const spa_pod* pipeWireEnumFormat(spa_pod_builder* builder, bool dmaBuf, int maxFps) {
+//
+// With keepsAlpha, the layouts with alpha come first: a window's own stream carries its
+// client-side shadow, transparent, only in their alpha.
+const spa_pod* pipeWireEnumFormat(spa_pod_builder* builder, bool dmaBuf, int maxFps, bool keepsAlpha) {
   spa_pod_frame frame{};
   spa_pod_builder_push_object(builder, &frame, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat);
   spa_pod_builder_add(builder, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype,
@@ -70,8 +73,13 @@ const spa_pod* pipeWireEnumFormat(spa_pod_builder* builder, bool dmaBuf, int max
   spa_pod_builder_prop(builder, SPA_FORMAT_VIDEO_format, 0);
   spa_pod_frame choice{};
   spa_pod_builder_push_choice(builder, &choice, SPA_CHOICE_Enum, 0);
-  spa_pod_builder_id(builder, kPipeWireFormats[0].spa);  // the default
-  for (int i = 0; i < kPipeWireFormatCount; ++i) spa_pod_builder_id(builder, kPipeWireFormats[i].spa);
+  spa_video_format order[kPipeWireFormatCount];
+  int n = 0;
+  for (int pass = keepsAlpha ? 0 : 1; pass < 2; ++pass)
+    for (const PipeWireFormatMapping& mapping : kPipeWireFormats)
+      if (!keepsAlpha || PipeWirePixels::hasAlpha(mapping.ours) == (pass == 0)) order[n++] = mapping.spa;
+  spa_pod_builder_id(builder, order[0]);  // the default
+  for (int i = 0; i < n; ++i) spa_pod_builder_id(builder, order[i]);
   spa_pod_builder_pop(builder, &choice);
   if (dmaBuf) {
     spa_pod_builder_prop(builder, SPA_FORMAT_VIDEO_modifier, SPA_POD_PROP_FLAG_MANDATORY);
@@ -387,7 +395,8 @@ bool PipeWireStream::start(int remoteFd, quint32 nodeId, const Options& options,
 
   uint8_t buffer[2048];
   spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
-  const spa_pod* params[2] = {pipeWireEnumFormat(&builder, true, options.maxFps), pipeWireEnumFormat(&builder, false, options.maxFps)};
+  const spa_pod* params[2] = {pipeWireEnumFormat(&builder, true, options.maxFps, options.keepsAlpha),
+                              pipeWireEnumFormat(&builder, false, options.maxFps, options.keepsAlpha)};
   // A stream whose node goes away has ended: it is never moved to another one.
   const int connected = pw_stream_connect(
       d->stream, PW_DIRECTION_INPUT, nodeId,
@@ -404,7 +413,8 @@ void PipeWireStream::stop() {
   d->teardown();    // joins the stream's thread first: no handler runs after this
 }
 
-std::optional<PipeWireFrame> PipeWireStream::firstFrame(int remoteFd, quint32 nodeId, int timeoutMs, QString* error) {
+std::optional<PipeWireFrame> PipeWireStream::firstFrame(int remoteFd, quint32 nodeId, int timeoutMs, QString* error,
+                                                        bool keepsAlpha) {
   struct Waiter {
     QMutex lock;
     QSemaphore done;
@@ -415,13 +425,17 @@ std::optional<PipeWireFrame> PipeWireStream::firstFrame(int remoteFd, quint32 no
   auto waiter = std::make_shared<Waiter>();
   PipeWireStream stream;
   const bool started = stream.start(
-      remoteFd, nodeId, Options{},
-      [waiter](const PipeWireFrameView& view) {
+      remoteFd, nodeId, Options{.maxFps = 0, .keepsAlpha = keepsAlpha},
+      [waiter, keepsAlpha](const PipeWireFrameView& view) {
         if (!view.hasPicture()) return;
         QMutexLocker lock(&waiter->lock);
         if (waiter->finished) return;
         PipeWireFrame frame;
         frame.image = PipeWirePixels::toImage(view.pixels, view.stride, view.format, view.crop.size());
+        // Premultiplied, as compositors draw. GNOME's window streams are BGRx with the window's
+        // alpha in the padding byte, which other producers leave at 0 or 255 or fill at random.
+        if (keepsAlpha && (PipeWirePixels::hasAlpha(view.format) || PipeWirePixels::paddingHoldsAlpha(frame.image)))
+          frame.image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
         frame.crop = view.crop;
         frame.bufferSize = view.bufferSize;
         frame.sequence = view.sequence;

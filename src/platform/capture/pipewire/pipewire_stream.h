@@ -59,6 +59,8 @@ class PipeWireStream {
     // The most pictures per second the producer should send (0: as many as it likes). A
     // damage-driven producer sends fewer while the screen is still.
     int maxFps = 0;
+    // Layouts with alpha first (a window's transparent shadow is only in its alpha).
+    bool keepsAlpha = false;
   };
 
   PipeWireStream();
@@ -75,8 +77,10 @@ class PipeWireStream {
   bool usesDmaBuf() const;
 
   // The stream's first frame with a picture: starts, waits at most timeoutMs, stops. Blocking:
-  // not on the interface thread. Takes the descriptor over.
-  static std::optional<PipeWireFrame> firstFrame(int remoteFd, quint32 nodeId, int timeoutMs, QString* error);
+  // not on the interface thread. Takes the descriptor over. With keepsAlpha, a layout with alpha
+  // is asked for first and the frame keeps it (premultiplied ARGB32); else RGB32.
+  static std::optional<PipeWireFrame> firstFrame(int remoteFd, quint32 nodeId, int timeoutMs, QString* error,
+                                                 bool keepsAlpha = false);
 
  private:
   struct Private;

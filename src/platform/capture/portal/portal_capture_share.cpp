@@ -5,6 +5,7 @@
 #include "platform/foundation/log.h"
 
 #include <QDeadlineTimer>
+#include <QMutex>
 #include <QStringList>
 
 #include <algorithm>
@@ -26,8 +27,40 @@ ShareGrant shareFailed(ShareOutcome outcome, const QString& reason) {
   return grant;
 }
 
+// The withdrawals of the requests waiting for the desktop now.
+QMutex g_pendingLock;
+QList<std::weak_ptr<PortalRequest::Withdrawal>>& pendingWithdrawals() {
+  static QList<std::weak_ptr<PortalRequest::Withdrawal>> pending;
+  return pending;
+}
+
+// One request's withdrawal, listed while the request runs.
+class PendingShare {
+ public:
+  PendingShare() : m_withdrawal(std::make_shared<PortalRequest::Withdrawal>()) {
+    QMutexLocker lock(&g_pendingLock);
+    pendingWithdrawals().append(m_withdrawal);
+  }
+  ~PendingShare() {
+    QMutexLocker lock(&g_pendingLock);
+    pendingWithdrawals().removeIf([this](const std::weak_ptr<PortalRequest::Withdrawal>& weak) {
+      const auto listed = weak.lock();
+      return !listed || listed == m_withdrawal;
+    });
+  }
+  PendingShare(const PendingShare&) = delete;
+  PendingShare& operator=(const PendingShare&) = delete;
+  std::shared_ptr<const PortalRequest::Withdrawal> withdrawal() const { return m_withdrawal; }
+  bool isWithdrawn() const { return m_withdrawal->isWithdrawn(); }
+
+ private:
+  std::shared_ptr<PortalRequest::Withdrawal> m_withdrawal;
+};
+
 ShareGrant shareRefusedBy(const PortalRequest::Answer& answer, const QString& what) {
   switch (answer.outcome) {
+    case PortalRequest::Answer::Outcome::withdrawn:
+      return shareFailed(ShareOutcome::withdrawn, QStringLiteral("the recording was stopped before the desktop shared the screen"));
     case PortalRequest::Answer::Outcome::cancelled:
       return shareFailed(ShareOutcome::cancelled, QStringLiteral("the screen recording was cancelled"));
     case PortalRequest::Answer::Outcome::refused:
@@ -45,6 +78,12 @@ ShareGrant shareRefusedBy(const PortalRequest::Answer& answer, const QString& wh
 }
 
 }  // namespace
+
+void withdrawPending() {
+  QMutexLocker lock(&g_pendingLock);
+  for (const std::weak_ptr<PortalRequest::Withdrawal>& weak : pendingWithdrawals())
+    if (const auto withdrawal = weak.lock()) withdrawal->withdraw();
+}
 
 QString tokenTarget(const CaptureShare::Request& request) {
   using Windows = CaptureShare::Request::Windows;
@@ -104,14 +143,16 @@ ShareGrant request(const CaptureShare::Request& request, quint32 firstWindowID, 
   const QString target = tokenTarget(request);
   selection.restoreToken = tokens.token(target);
 
+  const PendingShare pending;
   std::shared_ptr<PortalScreenCast> cast;
   PortalRequest::Answer answer;
   for (;;) {
-    cast = std::make_shared<PortalScreenCast>(kAnswerTimeoutMs);
+    cast = std::make_shared<PortalScreenCast>(kAnswerTimeoutMs, pending.withdrawal());
     answer = cast->createSession();
     if (!answer.ok()) return shareRefusedBy(answer, QStringLiteral("the screen-cast session"));
     answer = cast->selectSources(selection);
     if (answer.ok()) break;
+    if (answer.outcome == PortalRequest::Answer::Outcome::withdrawn) return shareRefusedBy(answer, QString());
     // A token the desktop will not take is dropped, and the user asked afresh in a new session.
     const bool rejected = !selection.restoreToken.isEmpty() && answer.outcome == PortalRequest::Answer::Outcome::failed;
     if (!selection.restoreToken.isEmpty()) tokens.drop(target);
@@ -120,6 +161,10 @@ ShareGrant request(const CaptureShare::Request& request, quint32 firstWindowID, 
     selection.restoreToken.clear();
   }
   const PortalScreenCast::Started started = cast->start();
+  if (started.answer.outcome == PortalRequest::Answer::Outcome::withdrawn) {
+    qlog(QStringLiteral("🖥️ ScreenCast: withdrawn while the desktop's chooser was open; its request and session are closed"));
+    return shareRefusedBy(started.answer, QStringLiteral("the screen share"));
+  }
   if (!started.answer.ok()) {
     // The choice the token stood for is not the desktop's any more: the user is asked next time.
     if (!selection.restoreToken.isEmpty()) tokens.drop(target);
@@ -150,6 +195,9 @@ ShareGrant request(const CaptureShare::Request& request, quint32 firstWindowID, 
     }
   }
   tokens.keep(target, started.restoreToken);
+  // Stopped just as the desktop answered: the share ends here, unused.
+  if (pending.isWithdrawn())
+    return shareFailed(ShareOutcome::withdrawn, QStringLiteral("the recording was stopped before it began"));
 
   DesktopShareStream::Options options;
   options.drawsCursor = request.showsCursor && selection.cursorMode == PortalScreenCast::metadata;

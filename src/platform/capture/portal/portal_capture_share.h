@@ -20,6 +20,10 @@ CaptureShare::Grant request(const CaptureShare::Request& request, quint32 firstW
 CaptureShare::Grant request(const CaptureShare::Request& request, quint32 firstWindowID,
                             ScreenCastRestoreTokens& tokens);
 
+// Every request still waiting for the desktop returns withdrawn, its portal request and session
+// closed.
+void withdrawPending();
+
 // The restore token's target for a request: "monitor:" and the displays' names, or "window" /
 // "windows".
 QString tokenTarget(const CaptureShare::Request& request);

@@ -54,7 +54,8 @@ class PortalScreenCast::ClosedReceiver : public QObject {
   std::function<void()> m_closed;
 };
 
-PortalScreenCast::PortalScreenCast(int timeoutMs) : m_timeoutMs(timeoutMs) {}
+PortalScreenCast::PortalScreenCast(int timeoutMs, std::shared_ptr<const PortalRequest::Withdrawal> withdrawal)
+    : m_timeoutMs(timeoutMs), m_withdrawal(std::move(withdrawal)) {}
 
 PortalScreenCast::~PortalScreenCast() { close(); }
 
@@ -65,7 +66,7 @@ std::optional<uint> PortalScreenCast::availableCursorModes() { return property(Q
 PortalRequest::Answer PortalScreenCast::createSession() {
   QVariantMap options{{QStringLiteral("session_handle_token"), PortalRequest::newToken()}};
   PortalRequest::Answer answer =
-      PortalRequest::call(kInterface, QStringLiteral("CreateSession"), {}, options, m_timeoutMs);
+      PortalRequest::call(kInterface, QStringLiteral("CreateSession"), {}, options, m_timeoutMs, m_withdrawal);
   if (answer.ok()) {
     m_session = answer.results.value(QStringLiteral("session_handle")).toString();
     if (m_session.isEmpty()) {
@@ -85,13 +86,14 @@ PortalRequest::Answer PortalScreenCast::selectSources(const Selection& selection
     options.insert(QStringLiteral("persist_mode"), QVariant::fromValue<uint>(selection.persistMode));
   if (!selection.restoreToken.isEmpty()) options.insert(QStringLiteral("restore_token"), selection.restoreToken);
   return PortalRequest::call(kInterface, QStringLiteral("SelectSources"),
-                             {QVariant::fromValue(QDBusObjectPath(m_session))}, options, m_timeoutMs);
+                             {QVariant::fromValue(QDBusObjectPath(m_session))}, options, m_timeoutMs, m_withdrawal);
 }
 
 PortalScreenCast::Started PortalScreenCast::start() {
   Started started;
   started.answer = PortalRequest::call(kInterface, QStringLiteral("Start"),
-                                       {QVariant::fromValue(QDBusObjectPath(m_session)), QString()}, {}, m_timeoutMs);
+                                       {QVariant::fromValue(QDBusObjectPath(m_session)), QString()}, {}, m_timeoutMs,
+                                       m_withdrawal);
   if (!started.answer.ok()) return started;
   started.streams = streamsOf(started.answer.results);
   started.restoreToken = started.answer.results.value(QStringLiteral("restore_token")).toString();

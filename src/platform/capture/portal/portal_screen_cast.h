@@ -41,7 +41,9 @@ class PortalScreenCast {
     QString restoreToken;  // when the desktop keeps the choice (persistMode above 0)
   };
 
-  explicit PortalScreenCast(int timeoutMs);
+  // With a withdrawal, its requests come back withdrawn once it is withdrawn (the session is
+  // closed when this goes).
+  explicit PortalScreenCast(int timeoutMs, std::shared_ptr<const PortalRequest::Withdrawal> withdrawal = {});
   ~PortalScreenCast();  // closes the session
   PortalScreenCast(const PortalScreenCast&) = delete;
   PortalScreenCast& operator=(const PortalScreenCast&) = delete;
@@ -66,6 +68,7 @@ class PortalScreenCast {
 
  private:
   int m_timeoutMs;
+  std::shared_ptr<const PortalRequest::Withdrawal> m_withdrawal;
   QString m_session;  // the session's object path once created
   class ClosedReceiver;
   ClosedReceiver* m_closedReceiver = nullptr;  // lives on the interface thread

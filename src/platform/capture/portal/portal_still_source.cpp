@@ -21,6 +21,7 @@ StillFailure::Kind failureKind(PortalRequest::Answer::Outcome outcome) {
     case PortalRequest::Answer::Outcome::noService: return StillFailure::Kind::noService;
     case PortalRequest::Answer::Outcome::timedOut: return StillFailure::Kind::timedOut;
     case PortalRequest::Answer::Outcome::success:
+    case PortalRequest::Answer::Outcome::withdrawn:
     case PortalRequest::Answer::Outcome::failed: break;
   }
   return StillFailure::Kind::failed;
@@ -37,6 +38,20 @@ QRect desktopBoundsOf(const std::vector<RandrMonitor>& monitors) {
   QRect bounds;
   for (const RandrMonitor& monitor : monitors) bounds = bounds.united(monitor.geometry);
   return bounds;
+}
+
+// A window's frame in the layouts the rest reads: ARGB32 where some of it is not opaque (its
+// shadow), else RGB32.
+QImage windowPicture(const QImage& frame) {
+  if (frame.hasAlphaChannel()) {
+    const QImage straight = frame.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < straight.height(); ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
+      for (int x = 0; x < straight.width(); ++x)
+        if (qAlpha(row[x]) != 255) return straight;
+    }
+  }
+  return frame.convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -148,17 +163,15 @@ QList<StillPicture> PortalStillSource::chosenWindows(bool multiple, int timeoutM
       stills.append(StillPicture::failed(StillFailure::Kind::failed, error));
       continue;
     }
-    const std::optional<PipeWireFrame> frame =
-        PipeWireStream::firstFrame(fd, stream.nodeId, int(std::max<qint64>(1, deadline.remainingTime())), &error);
+    // With its alpha: a window's client-side shadow is transparent there, and stays so.
+    const std::optional<PipeWireFrame> frame = PipeWireStream::firstFrame(
+        fd, stream.nodeId, int(std::max<qint64>(1, deadline.remainingTime())), &error, true);
     if (!frame) {
       stills.append(StillPicture::failed(deadline.hasExpired() ? StillFailure::Kind::timedOut : StillFailure::Kind::failed,
                                          QStringLiteral("window frame: ") + error));
       continue;
     }
-    QImage image = frame->image;
-    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
-      image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    stills.append({image, std::nullopt});
+    stills.append({windowPicture(frame->image), std::nullopt});
   }
   cast.close();
   return stills;

@@ -1,14 +1,18 @@
 // The parts of the portal's stills that need no desktop: cutting a display out of the desktop's
 // picture, and reading only what an answer may name.
 #include "platform/testing/test_registry.h"
+#include "platform/capture/pipewire/pipewire_pixels.h"
 #include "platform/capture/portal/portal_screenshot.h"
 #include "platform/capture/portal/portal_still_source.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <unistd.h>
 
 class TestPortalStills : public QObject {
   Q_OBJECT
@@ -79,6 +83,84 @@ class TestPortalStills : public QObject {
       QVERIFY2(!error.isEmpty(), qPrintable(uri));
     }
     QVERIFY(QFile::exists(text));
+  }
+
+  // GNOME streams a window as BGRx with its alpha in the padding byte; other producers leave that
+  // byte constant or fill it at random, and a picture of theirs must stay opaque.
+  void tellsAlphaFromPadding_data() {
+    QTest::addColumn<QString>("padding");
+    QTest::addColumn<bool>("alpha");
+    QTest::newRow("all 255") << QStringLiteral("255") << false;
+    QTest::newRow("all 0") << QStringLiteral("0") << false;
+    QTest::newRow("at random") << QStringLiteral("random") << false;
+    QTest::newRow("a window's shadow") << QStringLiteral("shadow") << true;
+  }
+
+  void tellsAlphaFromPadding() {
+    QFETCH(QString, padding);
+    QFETCH(bool, alpha);
+    QImage picture(40, 30, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < picture.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+      for (int x = 0; x < picture.width(); ++x) {
+        const bool body = x >= 8 && x < 32 && y >= 8 && y < 22;
+        seed = seed * 1103515245u + 12345u;
+        if (padding == QLatin1String("shadow"))
+          row[x] = body ? qRgba(20, 60, 220, 255) : (x >= 4 && x < 36 ? qRgba(0, 0, 0, 128) : qRgba(0, 0, 0, 0));
+        else if (padding == QLatin1String("random"))
+          row[x] = qRgba(20, 60, 220, int(seed >> 24));
+        else
+          row[x] = qRgba(20, 60, 220, padding.toInt());
+      }
+    }
+    QCOMPARE(PipeWirePixels::paddingHoldsAlpha(picture), alpha);
+  }
+
+  // The desktop's file for our request is told from what was there before by more than its
+  // name: a file moved or linked in under the answer's name, a link, a folder, or a file already
+  // there stays; only a file born after the request goes, in a listed folder and (by its birth
+  // time) in one that was not.
+  void removesOnlyWhatTheDesktopMadeAfterTheRequest() {
+    QTemporaryDir listed, unlisted;
+    const auto write = [](const QString& path) {
+      QFile file(path);
+      return file.open(QIODevice::WriteOnly) && file.write("png") == 3;
+    };
+    const QString old = listed.filePath(QStringLiteral("Screenshot.png"));
+    const QString users = listed.filePath(QStringLiteral("holiday.png"));
+    QVERIFY(write(old));
+    QVERIFY(write(users));
+    QVERIFY(write(unlisted.filePath(QStringLiteral("before.png"))));
+    QTest::qWait(20);  // past the filesystem clock's tick
+    const PortalScreenshot::FolderSnapshot snapshot({listed.path()});
+
+    const QString fresh = listed.filePath(QStringLiteral("Screenshot-1.png"));
+    const QString linked = listed.filePath(QStringLiteral("Screenshot-2.png"));
+    const QString symlink = listed.filePath(QStringLiteral("Screenshot-3.png"));
+    const QString elsewhere = unlisted.filePath(QStringLiteral("Screenshot.png"));
+    QVERIFY(write(fresh));
+    QVERIFY(QFile::link(users, symlink));
+    QVERIFY(::link(QFile::encodeName(users).constData(), QFile::encodeName(linked).constData()) == 0);
+    QVERIFY(QDir(listed.path()).mkdir(QStringLiteral("Screenshot-4.png")));
+    QVERIFY(write(elsewhere));
+
+    const auto uri = [](const QString& path) { return QUrl::fromLocalFile(path).toString(); };
+    QVERIFY(!PortalScreenshot::removeIfNew(uri(old), snapshot));
+    QVERIFY(!PortalScreenshot::removeIfNew(uri(linked), snapshot));
+    QVERIFY(!PortalScreenshot::removeIfNew(uri(symlink), snapshot));
+    QVERIFY(!PortalScreenshot::removeIfNew(uri(listed.filePath(QStringLiteral("Screenshot-4.png"))), snapshot));
+    QVERIFY(!PortalScreenshot::removeIfNew(uri(unlisted.filePath(QStringLiteral("before.png"))), snapshot));
+    QVERIFY(!PortalScreenshot::removeIfNew(QStringLiteral("https://localhost/Screenshot.png"), snapshot));
+    for (const QString& path : {old, users, linked, symlink, unlisted.filePath(QStringLiteral("before.png"))})
+      QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
+
+    QVERIFY(PortalScreenshot::removeIfNew(uri(fresh), snapshot));
+    QVERIFY(!QFile::exists(fresh));
+    QVERIFY(PortalScreenshot::removeIfNew(uri(elsewhere), snapshot));
+    QVERIFY(!QFile::exists(elsewhere));
+    // An answer's folder is listed before the next request.
+    QVERIFY(PortalScreenshot::answerFolders().contains(QFileInfo(unlisted.path()).canonicalFilePath()));
   }
 };
 

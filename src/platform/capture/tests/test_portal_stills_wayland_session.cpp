@@ -11,6 +11,9 @@
 #include "platform/testing/test_environment.h"
 #include "platform/testing/wayland_session.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QJsonObject>
 #include <QTest>
 
@@ -58,6 +61,22 @@ int callsOf(const QString& method, const QString& key = {}, const QString& value
   return n;
 }
 
+// Where the session's desktop writes its screenshots, as GNOME's does.
+QString picturesFolder() { return QDir::home().filePath(QStringLiteral("Pictures")); }
+
+// Every file in the Pictures folder with a digest of its bytes.
+QMap<QString, QByteArray> picturesNow() {
+  QMap<QString, QByteArray> files;
+  const QDir folder(picturesFolder());
+  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    QFile file(folder.filePath(name));
+    files.insert(name, file.open(QIODevice::ReadOnly)
+                           ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()
+                           : QByteArray("unreadable"));
+  }
+  return files;
+}
+
 }  // namespace
 
 class TestPortalStillsWaylandSession : public QObject {
@@ -69,7 +88,12 @@ class TestPortalStillsWaylandSession : public QObject {
   void init() {
     QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("all"), QStringLiteral("approve")));
     QVERIFY(TestPortalBackend::clearCalls());
+    m_picturesBefore = picturesNow();
   }
+
+  // Whatever a still asked of the desktop, the copy of the whole desktop it wrote for us is gone
+  // and nothing else in Pictures changed.
+  void cleanup() { QCOMPARE(picturesNow(), m_picturesBefore); }
 
   // Each display's still is what mutter itself shows there: the native window where mutter has
   // it, and within 1 % of the pixels of mutter's own frame of that display; the whole desktop
@@ -99,6 +123,30 @@ class TestPortalStillsWaylandSession : public QObject {
     // One question to the desktop per still (and its access dialog at most once, the first time).
     QCOMPARE(callsOf(QStringLiteral("Screenshot")), 3);
     QVERIFY(callsOf(QStringLiteral("AccessDialog")) <= 1);
+  }
+
+  // The desktop writes its picture into Pictures, as GNOME's does, under the first free name:
+  // that file is ours and goes once read; a Screenshot.png the user had there keeps its bytes,
+  // and one made by anyone else while no request is out is left alone.
+  void theDesktopsFileGoesAndTheUsersStays() {
+    const QString users = QDir(picturesFolder()).filePath(QStringLiteral("Screenshot.png"));
+    QImage own(64, 48, QImage::Format_RGB32);
+    own.fill(QColor(1, 2, 3));
+    QVERIFY(own.save(users));
+    m_picturesBefore = picturesNow();
+    QCOMPARE(m_picturesBefore.size(), 1);
+
+    for (int round = 0; round < 2; ++round) {
+      const StillPicture still = displayStill(portalTestDisplays().value(0).id);
+      QVERIFY2(still.ok(), qPrintable(still.failure ? still.failure->message : QString()));
+      QCOMPARE(picturesNow(), m_picturesBefore);
+    }
+    const std::optional<StillPicture> wholeDesktop = offThread([] { return StillSource::forSession().desktop(60000); });
+    QVERIFY(wholeDesktop && wholeDesktop->ok());
+    QCOMPARE(picturesNow(), m_picturesBefore);
+    QCOMPARE(callsOf(QStringLiteral("Screenshot")), 3);
+    QVERIFY(QFile::remove(users));
+    m_picturesBefore = picturesNow();
   }
 
   // Two displays asked for at once (an all-displays capture) share one question to the desktop.
@@ -154,6 +202,26 @@ class TestPortalStillsWaylandSession : public QObject {
     QVERIFY(none[0].failure && none[0].failure->kind == StillFailure::Kind::cancelled);
   }
 
+  // A window with a client-side shadow (GTK's, on GNOME) comes with it as the stream has it:
+  // transparent at its edge, half-transparent next to the window, never flattened to black.
+  void aWindowsShadowStaysTransparent() {
+    const QColor blue(20, 60, 220);
+    const int shadow = 24;
+    WaylandColourWindow window(blue, QSize(320, 240), QStringLiteral("shadowed window"), 0, shadow);
+    QVERIFY(!window.waitUntilShown().isEmpty());
+    const QList<StillPicture> stills = offThread([] { return StillSource::forSession().chosenWindows(false, 60000); });
+    QCOMPARE(stills.size(), 1);
+    QVERIFY2(stills[0].ok(), qPrintable(stills[0].failure ? stills[0].failure->message : QString()));
+    const QImage still = stills[0].image.convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(still.size(), QSize(320 + 2 * shadow, 240 + 2 * shadow));
+    QVERIFY(stills[0].image.hasAlphaChannel());
+    QCOMPARE(qAlpha(still.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(still.pixel(still.width() - 1, still.height() / 2)), 0);
+    const int ring = qAlpha(still.pixel(shadow - 2, still.height() / 2));
+    QVERIFY2(ring > 64 && ring < 192, qPrintable(QString::number(ring)));
+    QVERIFY(WaylandSession::isSolid(still, QRect(shadow, shadow, 320, 240), blue));
+  }
+
   // Our own excluded windows are off the screen while the desktop takes its picture, and back
   // afterwards.
   void excludedWindowsAreNotInTheDesktopsPicture() {
@@ -194,6 +262,9 @@ class TestPortalStillsWaylandSession : public QObject {
     QCOMPARE(callsOf(QStringLiteral("Start"), QStringLiteral("consent"), QStringLiteral("asked")), 1);
     QCOMPARE(callsOf(QStringLiteral("Start"), QStringLiteral("consent"), QStringLiteral("restored")), 1);
   }
+
+ private:
+  QMap<QString, QByteArray> m_picturesBefore;
 };
 
 QUILLORA_TEST_MAIN(TestPortalStillsWaylandSession)

@@ -1,10 +1,12 @@
 // A native Wayland window of one solid colour, for the capture tests of the Wayland session: a
 // client of the compositor's own, not of XWayland, so that only the desktop can read its pixels.
 //
-//   quillora-test-wayland-window RRGGBB WIDTH HEIGHT TITLE [COUNTER_FPS]
+//   quillora-test-wayland-window RRGGBB WIDTH HEIGHT TITLE [COUNTER_FPS [SHADOW]]
 //
 // The compositor places it (xdg-shell windows cannot place themselves); it has no decorations,
-// so the window is exactly WIDTH x HEIGHT of the colour. With COUNTER_FPS it draws a new frame
+// so the window is exactly WIDTH x HEIGHT of the colour. With SHADOW (pixels), a client-side
+// shadow as GTK draws one surrounds that: the surface is SHADOW larger on each side, transparent
+// at its edge and half-transparent black next to the colour. With COUNTER_FPS it draws a new frame
 // at most that many times a second (each a whole interval after the last), each with the next number in a frame counter band across its top
 // (platform/testing/frame_counter_band.h), from 1. Prints "ready" once its first frame is
 // painted, then lives until it is terminated (SIGTERM ends it at once: the compositor drops the
@@ -17,13 +19,20 @@
 #include <QRasterWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 class ColourWindow : public QRasterWindow {
  public:
-  ColourWindow(QColor colour, int counterFps) : m_colour(colour), m_counterIntervalMs(counterFps > 0 ? 1000 / counterFps : 0) {
+  ColourWindow(QColor colour, int counterFps, int shadow)
+      : m_colour(colour), m_counterIntervalMs(counterFps > 0 ? 1000 / counterFps : 0), m_shadow(shadow) {
+    if (shadow > 0) {
+      QSurfaceFormat format = requestedFormat();
+      format.setAlphaBufferSize(8);
+      setFormat(format);
+    }
     m_next.setSingleShot(true);
     m_next.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_next, &QTimer::timeout, this, [this] { update(); });
@@ -32,7 +41,16 @@ class ColourWindow : public QRasterWindow {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.fillRect(QRect(QPoint(0, 0), size()), m_colour);
+    const QRect body = QRect(QPoint(0, 0), size()).adjusted(m_shadow, m_shadow, -m_shadow, -m_shadow);
+    if (m_shadow > 0) {
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      painter.fillRect(QRect(QPoint(0, 0), size()), Qt::transparent);
+      const int inner = std::max(1, m_shadow / 3);
+      painter.fillRect(body.adjusted(-inner, -inner, inner, inner), QColor(0, 0, 0, 128));
+      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    painter.fillRect(body, m_colour);
+    painter.translate(body.topLeft());
     if (m_counterIntervalMs > 0) {
       FrameCounterBand::draw(painter, ++m_counter);
       // The next frame a whole interval after this one, however late this one came: two frames
@@ -53,6 +71,7 @@ class ColourWindow : public QRasterWindow {
  private:
   QColor m_colour;
   int m_counterIntervalMs = 0;
+  int m_shadow = 0;
   QTimer m_next;
   quint32 m_counter = 0;
   bool m_announced = false;
@@ -61,8 +80,8 @@ class ColourWindow : public QRasterWindow {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5 && argc != 6) {
-    std::fprintf(stderr, "usage: %s RRGGBB WIDTH HEIGHT TITLE [COUNTER_FPS]\n", argv[0]);
+  if (argc < 5 || argc > 7) {
+    std::fprintf(stderr, "usage: %s RRGGBB WIDTH HEIGHT TITLE [COUNTER_FPS [SHADOW]]\n", argv[0]);
     return 2;
   }
   qputenv("QT_QPA_PLATFORM", "wayland");
@@ -79,14 +98,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bad colour or size\n");
     return 2;
   }
-  const int counterFps = argc == 6 ? QString::fromLatin1(argv[5]).toInt() : 0;
-  if (argc == 6 && (counterFps <= 0 || width < FrameCounterBand::kWidth || height < FrameCounterBand::kHeight)) {
+  // A counter rate of 0 draws no counter.
+  const int counterFps = argc >= 6 ? QString::fromLatin1(argv[5]).toInt() : 0;
+  const int shadow = argc == 7 ? QString::fromLatin1(argv[6]).toInt() : 0;
+  if (counterFps < 0 || shadow < 0 ||
+      (counterFps > 0 && (width < FrameCounterBand::kWidth || height < FrameCounterBand::kHeight))) {
     std::fprintf(stderr, "bad counter rate, or the window is too small for the counter\n");
     return 2;
   }
-  ColourWindow window(colour, counterFps);
+  ColourWindow window(colour, counterFps, shadow);
   window.setTitle(QString::fromLocal8Bit(argv[4]));
-  window.resize(width, height);
+  window.resize(width + 2 * shadow, height + 2 * shadow);
   window.setMinimumSize(window.size());
   window.setMaximumSize(window.size());
   window.show();

@@ -28,6 +28,12 @@ class MobilityCoreCaptureEngineDelegate {
     (void)engine;
     (void)reason;
   }
+  // The microphone asked for is not there (no sound server, no source): the recording goes on
+  // without sound. `reason` in a user's words. Once, as the recording starts.
+  virtual void captureEngineRecordsWithoutMicrophone(MobilityCoreCaptureEngine* engine, const QString& reason) {
+    (void)engine;
+    (void)reason;
+  }
   // The frames one file got against those its stream was asked for; once per file, before the
   // file is reported finalized.
   virtual void captureEngineDidCountFrames(MobilityCoreCaptureEngine* engine, const QUrl& url,

@@ -10,7 +10,10 @@ namespace {
 
 MobilityCoreError shareFailure(const CaptureShare::Grant& grant) {
   const QString reason = grant.reason.isEmpty() ? QStringLiteral("the desktop shared nothing") : grant.reason;
-  qlog(QStringLiteral("❌ Recording: the desktop did not share the screen - ") + reason);
+  if (grant.outcome == CaptureShare::Grant::Outcome::withdrawn)
+    qlog(QStringLiteral("🎬 Recording: ") + reason);
+  else
+    qlog(QStringLiteral("❌ Recording: the desktop did not share the screen - ") + reason);
   return MobilityCoreError::streamStartFailed(MobilityCoreError::engineError(reason));
 }
 

@@ -307,6 +307,15 @@ void QuilloraMobilityCoreIntegration::captureEngineRecordingInterrupted(Mobility
   });
 }
 
+void QuilloraMobilityCoreIntegration::captureEngineRecordsWithoutMicrophone(MobilityCoreCaptureEngine*,
+                                                                             const QString& reason) {
+  onMain([this, reason] {
+    appendLine(int(SubsystemDiagnosticsBuffer::Level::warning), QStringLiteral("engine.microphone"),
+               QStringLiteral("Recording without sound: ") + reason);
+    m_center.post(QStringLiteral("MobilityCoreRecordingWithoutMicrophone"), {}, {{QStringLiteral("reason"), reason}});
+  });
+}
+
 void QuilloraMobilityCoreIntegration::captureEngineDidCountFrames(MobilityCoreCaptureEngine*, const QUrl& url,
                                                                   const RecordingFrameCounts& counts) {
   onMain([this, url, counts] {

@@ -89,6 +89,7 @@ class QuilloraMobilityCoreIntegration final : public MobilityCoreCaptureEngineDe
   // Posted on the main thread as "MobilityCoreRecordingInterrupted" with the reason in the user
   // info ("reason"): the recording manager stops the recording and says why.
   void captureEngineRecordingInterrupted(MobilityCoreCaptureEngine* engine, const QString& reason) override;
+  void captureEngineRecordsWithoutMicrophone(MobilityCoreCaptureEngine* engine, const QString& reason) override;
   void captureEngineDidCountFrames(MobilityCoreCaptureEngine* engine, const QUrl& url,
                                    const RecordingFrameCounts& counts) override;
 

@@ -241,8 +241,23 @@ std::optional<EngineFailure> MobilityCoreSCKEngine::startWithContent(const Share
   }
   // The movie starts now: the desktop's answer (it may have asked the user) is not in it.
   const MediaTime t0 = MediaTime::hostNow();
-  if (options.captureMicrophone)
-    if (auto failure = setupMicrophone(t0)) return failure;
+  if (options.captureMicrophone) {
+    if (auto failure = setupMicrophone(t0)) {
+      const MobilityCoreError* error = failure->coreError();
+      if (!error || error->kind() != MobilityCoreError::Kind::micDeviceUnavailable) return failure;
+      // No sound input at all (no sound server, no source): the screen is recorded without
+      // sound, and the user is told, rather than losing the recording they went through the
+      // desktop's chooser for.
+      qlog(QStringLiteral("⚠️ MobilityCoreSCK: No microphone was found - recording without sound"));
+      options.captureMicrophone = false;
+      for (auto& entry : targets) entry.first.microphone = false;
+      onMain([](MobilityCoreSCKEngine& engine) {
+        if (engine.delegate)
+          engine.delegate->captureEngineRecordsWithoutMicrophone(&MobilityCoreCaptureEngine::shared(),
+                                                                QStringLiteral("the microphone was not found"));
+      });
+    }
+  }
 
   std::vector<std::shared_ptr<Pipeline>> built;
   for (const auto& [target, announcedID] : targets) {

@@ -61,23 +61,26 @@ void DesktopShortcutCaption::refresh() {
   using State = PortalGlobalShortcuts::State;
   const State state = m_desktop.state();
   const bool notGlobal = state == State::unavailable || state == State::failed;
-  m_command->setVisible(notGlobal);
-  m_copy->setVisible(notGlobal);
-  if (notGlobal) {
-    m_text->setText(QStringLiteral("Works only while a Quillora window has the focus. To run it from anywhere, bind this "
-                                   "command in your desktop's keyboard settings:"));
-    setVisible(true);
-    return;
-  }
-  // Only what the desktop was asked to bind has anything to show.
-  if (!m_desktop.shortcutIds().contains(m_action)) {
+  // Only what the desktop was asked to bind has anything to show, but where nothing is global.
+  if (!notGlobal && !m_desktop.shortcutIds().contains(m_action)) {
     setVisible(false);
     return;
   }
   const std::optional<QString> given = m_desktop.desktopTrigger(m_action);
-  if (!given) m_text->setText(QStringLiteral("On this desktop: waiting for the desktop to bind it…"));
-  else if (given->isEmpty())
-    m_text->setText(QStringLiteral("On this desktop: no keys yet. Choose them in your desktop's keyboard settings."));
+  // The desktop answered without keys for it: the same case as no global keys at all, until it
+  // gives some.
+  const bool noKeys = notGlobal || (state == State::bound && given && given->isEmpty());
+  m_command->setVisible(noKeys);
+  m_copy->setVisible(noKeys);
+  if (notGlobal)
+    m_text->setText(QStringLiteral("Works only while a Quillora window has the focus. To run it from anywhere, bind this "
+                                   "command in your desktop's keyboard settings:"));
+  else if (noKeys)
+    m_text->setText(QStringLiteral("On this desktop: no keys yet (the desktop may be waiting for you to confirm them). "
+                                   "Until then it works only while a Quillora window has the focus; to run it from "
+                                   "anywhere, bind this command in your desktop's keyboard settings:"));
+  else if (!given || state != State::bound)
+    m_text->setText(QStringLiteral("On this desktop: waiting for the desktop to bind it…"));
   else if (m_desktop.desktopGaveWhatWasAsked(m_action))
     m_text->setText(QStringLiteral("On this desktop: %1").arg(*given));
   else

@@ -13,9 +13,24 @@
 #include "tools/magnifier/toolkit_magnifier_overlay_controller.h"
 #include "tools/magnifier/toolkit_magnifier_state.h"
 
+#include <QDir>
+#include <QJsonObject>
 #include <QLabel>
 #include <QTest>
 #include <memory>
+
+namespace {
+
+int screenshotRequests() {
+  int n = 0;
+  for (const QJsonValue& call : TestPortalBackend::calls())
+    n += call.toObject().value(QStringLiteral("method")).toString() == QLatin1String("Screenshot");
+  return n;
+}
+
+QStringList picturesNow() { return QDir(QDir::home().filePath(QStringLiteral("Pictures"))).entryList(QDir::Files | QDir::Hidden); }
+
+}  // namespace
 
 class ToolkitMagnifierWaylandSessionTest : public QObject {
   Q_OBJECT
@@ -63,6 +78,48 @@ class ToolkitMagnifierWaylandSessionTest : public QObject {
     QVERIFY2(dark < lens.width() * lens.height() / 10, qPrintable(QStringLiteral("%1 black pixels in the lens").arg(dark)));
     state.setEnabled(false);
     QTRY_VERIFY(!controller.isActive());
+  }
+
+  // One lens opening, one question to the desktop: the zoom steps and the move to the other
+  // display all read the still it gave, and the desktop's file of it is gone.
+  void oneOpeningAsksTheDesktopOnce() {
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("all"), QStringLiteral("approve")));
+    QVERIFY(TestPortalBackend::clearCalls());
+    const QStringList before = picturesNow();
+    MagnifierSettingsRig rig;
+    ToolkitMagnifierState state(rig.create(), Scheduler::main());
+    ToolkitMagnifierOverlayController controller(state, Scheduler::main());
+    QPointF at(600, 500);
+    controller.setPointerSource([&at] { return std::optional<QPointF>(at); });
+    state.setZoomLevel(2);
+    state.setSize(200);
+    state.setEnabled(true);
+    QTRY_VERIFY(controller.isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.lastImage().isNull(), 30000);
+    for (const double zoom : {3.0, 4.0, 5.0}) {
+      state.setZoomLevel(zoom);
+      // The lens reads 200 points over the zoom (whole pixels, rounded outwards).
+      QTRY_VERIFY2_WITH_TIMEOUT(qAbs(controller.lastImage().width() - 200 / zoom) <= 2,
+                                qPrintable(QStringLiteral("at zoom %1 the lens read %2 pixels across")
+                                               .arg(zoom)
+                                               .arg(controller.lastImage().width())),
+                                10000);
+    }
+    at = QPointF(1920 + 600, 500);
+    QTest::qWait(500);
+    QVERIFY(!controller.lastImage().isNull());
+    QCOMPARE(screenshotRequests(), 1);
+    QCOMPARE(picturesNow(), before);
+    state.setEnabled(false);
+    QTRY_VERIFY(!controller.isActive());
+
+    // The next opening asks afresh.
+    state.setEnabled(true);
+    QTRY_VERIFY(controller.isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(screenshotRequests(), 2, 30000);
+    state.setEnabled(false);
+    QTRY_VERIFY(!controller.isActive());
+    QTRY_COMPARE(picturesNow(), before);
   }
 
   // What the lens cannot do here its controls say.

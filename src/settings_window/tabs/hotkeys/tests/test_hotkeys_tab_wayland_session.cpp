@@ -22,6 +22,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -75,6 +76,66 @@ class HotkeysTabWaylandSessionTest : public QObject {
 
  private slots:
   void initTestCase() { QUILLORA_REQUIRE_WAYLAND_SESSION(); }
+
+  void init() { QVERIFY(TestPortalBackend::setBindAnswer(QStringLiteral("triggers"))); }
+
+  // Every start names its session alike: the desktop sees one application, not a new one each
+  // time (KDE names what it keeps of an application's shortcuts after the token).
+  void everyStartUsesTheSameSessionToken() {
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("globalshortcuts"), QStringLiteral("approve")));
+    QVERIFY(TestPortalBackend::clearCalls());
+    for (int start = 0; start < 2; ++start) {
+      X11GlobalHotkeys x11;
+      PortalGlobalShortcuts desktop(&x11);
+      HotkeysTabTestRig rig(&desktop);
+      rig.manager->start();
+      QTRY_COMPARE_WITH_TIMEOUT(desktop.state(), PortalGlobalShortcuts::State::bound, 20000);
+    }
+    QStringList tokens;
+    for (const QJsonValue& call : TestPortalBackend::calls())
+      if (call.toObject().value(QStringLiteral("portal")).toString() == QLatin1String("globalshortcuts") &&
+          call.toObject().value(QStringLiteral("method")).toString() == QLatin1String("CreateSession"))
+        tokens << call.toObject().value(QStringLiteral("options")).toObject().value(QStringLiteral("session_handle_token")).toString();
+    QCOMPARE(tokens, (QStringList{QStringLiteral("quillora"), QStringLiteral("quillora")}));
+  }
+
+  // The desktop answers without keys (KDE's does while its own window asks the user to confirm
+  // them): nothing is said to be bound, each row gives its command as where no keys are global,
+  // and the tab says the desktop may be waiting for the user; once the user confirms, the rows
+  // say which keys it gave.
+  void anAnswerWithoutKeysBindsNothingUntilTheUserConfirms_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("shortcuts without triggers") << QStringLiteral("without-triggers");
+    QTest::newRow("no shortcuts named") << QStringLiteral("empty");
+  }
+
+  void anAnswerWithoutKeysBindsNothingUntilTheUserConfirms() {
+    QFETCH(QString, answer);
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("globalshortcuts"), QStringLiteral("approve")));
+    QVERIFY(TestPortalBackend::setBindAnswer(answer));
+    WaylandTabRig s;
+    HotkeysTabView* tab = s.open();
+    QVERIFY(tab);
+    QTRY_COMPARE_WITH_TIMEOUT(s.desktop.state(), PortalGlobalShortcuts::State::bound, 20000);
+    const QString action = QStringLiteral("screenshot_fullscreen");
+    QVERIFY(!s.desktop.desktopGaveKeys(action));
+    QCOMPARE(s.desktop.shortcutsWithoutKeys().size(), s.desktop.shortcutIds().size());
+    auto* notice = tab->findChild<DesktopShortcutsNotice*>();
+    QVERIFY(notice);
+    QTRY_VERIFY2(notice->text().contains(QStringLiteral("it may be waiting for you to confirm them")), qPrintable(notice->text()));
+    DesktopShortcutCaption* caption = s.caption(*tab, action);
+    QVERIFY(caption && caption->isVisibleTo(tab));
+    QVERIFY2(caption->text().startsWith(QStringLiteral("On this desktop: no keys yet")), qPrintable(caption->text()));
+    QVERIFY(!caption->text().contains(QStringLiteral("waiting for the desktop to bind it")));
+    QVERIFY(caption->copyButton()->isVisibleTo(tab));
+    QCOMPARE(caption->command(), QStringLiteral("quillora-action screenshot-fullscreen"));
+
+    QVERIFY(TestPortalBackend::confirmShortcuts());
+    QTRY_COMPARE_WITH_TIMEOUT(s.captionText(*tab, action), QStringLiteral("On this desktop: SHIFT+LOGO+3"), 10000);
+    QVERIFY(s.desktop.desktopGaveKeys(action));
+    QVERIFY(!caption->copyButton()->isVisibleTo(tab));
+    QTRY_VERIFY2(notice->text().startsWith(QStringLiteral("Your desktop binds these shortcuts. Each row")), qPrintable(notice->text()));
+  }
 
   void theDesktopBindsTheShortcutsAndTheRowsSayWhatItGave() {
     QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("globalshortcuts"), QStringLiteral("approve")));

@@ -29,14 +29,27 @@ void DesktopShortcutsNotice::refresh() {
   using State = PortalGlobalShortcuts::State;
   switch (m_desktop.state()) {
     case State::probing:
-    case State::binding:
       m_text->setText(QStringLiteral("Your desktop binds these shortcuts. Waiting for its answer…"));
       break;
-    case State::bound:
-      m_text->setText(QStringLiteral(
-          "Your desktop binds these shortcuts. Each row says which keys it gave the action; where they differ from "
-          "the row's, the desktop's keys are the ones that work. Change them in your desktop's keyboard settings."));
+    case State::binding:
+      m_text->setText(QStringLiteral("Your desktop binds these shortcuts. Waiting for its answer: it may be asking you to "
+                                     "confirm them in a window of its own…"));
       break;
+    case State::bound: {
+      const qsizetype withoutKeys = m_desktop.shortcutsWithoutKeys().size();
+      if (withoutKeys == 0) {
+        m_text->setText(QStringLiteral(
+            "Your desktop binds these shortcuts. Each row says which keys it gave the action; where they differ from "
+            "the row's, the desktop's keys are the ones that work. Change them in your desktop's keyboard settings."));
+        break;
+      }
+      m_text->setText(QStringLiteral(
+          "Your desktop binds these shortcuts, but has given no keys yet to %1 of them: it may be waiting for you to "
+          "confirm them in a window of its own or in its keyboard settings. Until it does, those work only while a "
+          "Quillora window has the focus; the command under each of those rows can be bound instead.")
+                          .arg(withoutKeys));
+      break;
+    }
     case State::unavailable:
       m_text->setText(QStringLiteral(
           "These keys cannot be global on this desktop: it gives applications no global shortcuts, and a Wayland "
