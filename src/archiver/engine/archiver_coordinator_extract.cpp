@@ -340,6 +340,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
   std::optional<ArchiverOperationError> failure;
   std::optional<qint64> expectedEntries = census ? std::optional<qint64>(census->entries) : need.entries;
   bool ranOutOfSpace = false;
+  bool filledTheDisk = false;
   QString warning;
   {
     ArchiverToolWatch::Options watching;
@@ -428,10 +429,18 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
       failure = ArchiverOperationError::from(ZipArchiveExtractor::extract(request, m_tools));
     }
     ranOutOfSpace = watch.ranOutOfSpace();
+    // Stopped "before the disk was full" only when it was: the tool found no room, or the disk
+    // was seen with less than a block free.
+    if (ranOutOfSpace) {
+      const std::optional<qint64> lowest = watch.lowestFree();
+      filledTheDisk = (lowest && *lowest < std::max<qint64>(block, 1)) ||
+                      (failure && failure->errorDescription().startsWith(QLatin1String("The disk is full")));
+    }
   }
   // What ended the run, most telling first: the space running out (the watch ended the tool),
   // the user's cancel, a destination that went away, then the tool's own verdict.
-  if (ranOutOfSpace) return abandon(ArchiverSystemError{archiverRanOutOfSpaceMessage(*free)});
+  if (ranOutOfSpace)
+    return abandon(ArchiverSystemError{filledTheDisk ? archiverFilledTheDiskMessage(*free) : archiverRanOutOfSpaceMessage(*free)});
   if (isCancelled()) return abandon(ArchiverEngineError::cancelled());
   if (std::optional<ArchiverOperationError> gone = archiverVanishedDestination(*staging)) return abandon(*gone);
   if (failure) {
