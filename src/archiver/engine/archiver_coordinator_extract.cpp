@@ -8,6 +8,7 @@
 #include "archiver/engine/archiver_space_estimate.h"
 #include "archiver/engine/archiver_tool_failure.h"
 #include "archiver/engine/archiver_tool_watch.h"
+#include "archiver/engine/archiver_tool_run.h"
 #include "archiver/engine/archiver_tool_table.h"
 #include "archiver/engine/archiver_line_accumulators.h"
 #include "archiver/engine/archiver_masked_arguments.h"
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -129,20 +131,35 @@ std::optional<ArchiverOperationError> archiverUnzipWarningFailure(const Archiver
   return std::nullopt;
 }
 
-// GNU tar's refusals of entries that would leave the destination: a name with "..", or an entry
-// a link of the archive stands on the way to ("evil" then "evil/file": tar makes such links last,
-// so the entry finds a file there). The entries, when every complaint is of these kinds; none
-// when anything else went wrong.
+// GNU tar's refusals of entries that would leave the destination: a name with "..", an entry a
+// link of the archive stands on the way to ("evil" then "evil/file": tar makes such links last,
+// so the entry finds a file there), or a hard link to a file outside (tar strips the target's
+// leading "/" or "../" and finds nothing of that name inside). The entries, when every complaint
+// is of these kinds; none when anything else went wrong.
 std::optional<QStringList> tarEntriesRefusedAsOutside(const QString& messages, const ArchiverExtractionStaging& staging) {
   static const QRegularExpression throughLink(QStringLiteral(R"(^\S*tar: (.+): Cannot (?:open|mkdir): Not a directory$)"));
   static const QRegularExpression upward(QStringLiteral(R"(^\S*tar: (.+): Member name contains '\.\.'$)"));
+  static const QRegularExpression hardLinkOut(
+      QStringLiteral(R"(^\S*tar: (.+): Cannot hard link to [‘`'].*[’']: No such file or directory$)"));
+  static const QRegularExpression strippedTargets(
+      QStringLiteral(R"(^\S*tar: Removing leading `[^']*' from hard link targets$)"));
   // Said along the way: the entries are extracted inside all the same.
   static const QRegularExpression harmless(QStringLiteral(
-      R"(^\S*tar: (?:Exiting with failure status due to previous errors|Removing leading `[^']*' from (?:member|hard link) names)$)"));
+      R"(^\S*tar: (?:Exiting with failure status due to previous errors|Removing leading `[^']*' from (?:member names|hard link targets))$)"));
+  const QStringList lines = messages.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  // A hard link that finds nothing is refused as leading outside only when tar had a target to
+  // strip; otherwise the archive itself is wrong.
+  const bool targetsStripped =
+      std::any_of(lines.begin(), lines.end(), [](const QString& line) { return strippedTargets.match(line).hasMatch(); });
   QStringList entries;
-  for (const QString& line : messages.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+  for (const QString& line : lines) {
     if (harmless.match(line).hasMatch()) continue;
     if (const QRegularExpressionMatch match = upward.match(line); match.hasMatch()) {
+      entries << match.captured(1);
+      continue;
+    }
+    if (const QRegularExpressionMatch match = hardLinkOut.match(line); match.hasMatch()) {
+      if (!targetsStripped) return std::nullopt;
       entries << match.captured(1);
       continue;
     }
@@ -172,30 +189,73 @@ class ArchiverMessageLog {
   QString m_text;
 };
 
-// Counts the entry lines a tool prints ("-v"), however its output is cut into pieces.
+// Counts the entry lines a tool prints ("-v"), however its output is cut into pieces, and keeps
+// the names printed more than once (an archive may hold several entries of one name).
 class ArchiverEntryLineCount {
  public:
   void feed(const QString& text) {
     QMutexLocker locker(&m_lock);
     for (const QChar c : text) {
-      if (c == QLatin1Char('\n')) {
-        if (m_lineHasText) ++m_lines;
-        m_lineHasText = false;
-      } else {
-        m_lineHasText = true;
+      if (c != QLatin1Char('\n')) {
+        m_line += c;
+        continue;
       }
+      endLine();
     }
   }
   qint64 lines() const {
     QMutexLocker locker(&m_lock);
-    return m_lines + (m_lineHasText ? 1 : 0);
+    return m_lines + (m_line.isEmpty() ? 0 : 1);
+  }
+  QStringList repeated() const {
+    QMutexLocker locker(&m_lock);
+    return m_repeated;
   }
 
  private:
+  void endLine() {
+    if (m_line.isEmpty()) return;
+    ++m_lines;
+    if (m_seen.contains(m_line)) {
+      if (!m_repeated.contains(m_line)) m_repeated << m_line;
+    } else {
+      m_seen.insert(m_line);
+    }
+    m_line.clear();
+  }
+
   mutable QMutex m_lock;
   qint64 m_lines = 0;
-  bool m_lineHasText = false;
+  QString m_line;
+  QSet<QString> m_seen;
+  QStringList m_repeated;
 };
+
+// Of the names an archive holds more than once, those with an entry after a symbolic link of the
+// same name: tar never writes through the link, and the later entry is dropped without a word.
+QStringList tarEntriesWrittenOverALink(const QString& archivePath, const QStringList& repeated, const ArchiverToolTable& tools) {
+  if (repeated.isEmpty()) return {};
+  // Only an archive with repeated names is listed again: its types are not in the names tar printed.
+  const ArchiverToolRun run = runCapturedTool(
+      tools.tar, {QStringLiteral("-tvf"), QFileInfo(archivePath).absoluteFilePath(), QStringLiteral("--no-unquote")},
+      archiverSystemToolEnvironment());
+  if (!run.succeeded()) return {};
+  static const QRegularExpression longLine(QStringLiteral(R"(^(\S)\S*\s+\S+\s+\S+\s+\S+\s+\S+\s(.*)$)"));
+  QSet<QString> linked;
+  QStringList over;
+  for (const QString& line : run.outputText.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const QRegularExpressionMatch match = longLine.match(line);
+    if (!match.hasMatch()) continue;
+    const bool symlink = match.captured(1) == QLatin1String("l");
+    const QString rest = match.captured(2);
+    for (const QString& name : repeated) {
+      if (symlink ? !rest.startsWith(name + QStringLiteral(" -> ")) : rest != name) continue;
+      if (linked.contains(name) && !over.contains(name)) over << name;
+      if (symlink) linked.insert(name);
+    }
+  }
+  return over;
+}
 
 }  // namespace
 
@@ -340,6 +400,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
   std::optional<ArchiverOperationError> failure;
   std::optional<qint64> expectedEntries = census ? std::optional<qint64>(census->entries) : need.entries;
   bool ranOutOfSpace = false;
+  bool filledTheDisk = false;
   QString warning;
   {
     ArchiverToolWatch::Options watching;
@@ -411,6 +472,11 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
           leftOut += *refused;
           failure.reset();
         }
+      if (!failure && !isCancelled())
+        if (const QStringList over = tarEntriesWrittenOverALink(job.archiveURL, entries->repeated(), m_tools); !over.isEmpty()) {
+          qlog(QStringLiteral("📦 Archiver: %1 entries would be written over a link of the archive: left out").arg(over.size()));
+          leftOut += over;
+        }
     } else {
       ZipArchiveExtractor::ExtractRequest request;
       request.archivePath = job.archiveURL;
@@ -428,10 +494,18 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
       failure = ArchiverOperationError::from(ZipArchiveExtractor::extract(request, m_tools));
     }
     ranOutOfSpace = watch.ranOutOfSpace();
+    // Stopped "before the disk was full" only when it was: the tool found no room, or the disk
+    // was seen with less than a block free.
+    if (ranOutOfSpace) {
+      const std::optional<qint64> lowest = watch.lowestFree();
+      filledTheDisk = (lowest && *lowest < std::max<qint64>(block, 1)) ||
+                      (failure && failure->errorDescription().startsWith(QLatin1String("The disk is full")));
+    }
   }
   // What ended the run, most telling first: the space running out (the watch ended the tool),
   // the user's cancel, a destination that went away, then the tool's own verdict.
-  if (ranOutOfSpace) return abandon(ArchiverSystemError{archiverRanOutOfSpaceMessage(*free)});
+  if (ranOutOfSpace)
+    return abandon(ArchiverSystemError{filledTheDisk ? archiverFilledTheDiskMessage(*free) : archiverRanOutOfSpaceMessage(*free)});
   if (isCancelled()) return abandon(ArchiverEngineError::cancelled());
   if (std::optional<ArchiverOperationError> gone = archiverVanishedDestination(*staging)) return abandon(*gone);
   if (failure) {

@@ -94,6 +94,13 @@ QString archiverRanOutOfSpaceMessage(qint64 available) {
       .arg(locale.formattedDataSize(std::max<qint64>(available, 0)));
 }
 
+QString archiverFilledTheDiskMessage(qint64 available) {
+  const QLocale locale;
+  return QStringLiteral("The disk is full: the archive unpacks to more than the %1 the destination had free. Nothing "
+                        "was placed, and what was written has been removed.")
+      .arg(locale.formattedDataSize(std::max<qint64>(available, 0)));
+}
+
 QStringList archiverEntriesThroughLinks(const QStringList& names, const QStringList& linkNames) {
   QStringList through;
   if (linkNames.isEmpty()) return through;

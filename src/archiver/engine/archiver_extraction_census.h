@@ -58,6 +58,8 @@ QString archiverCountedPastSpaceMessage(qint64 available);
 QString archiverArchiveLargerThanSpaceMessage(qint64 archiveBytes, qint64 available);
 // The end of a run stopped before it filled the disk.
 QString archiverRanOutOfSpaceMessage(qint64 available);
+// The end of a run that filled the disk before it could be stopped.
+QString archiverFilledTheDiskMessage(qint64 available);
 
 // Where a name listed in an archive lands in the destination: no leading "/" or "./", no
 // trailing "/", no "." or ".." components (the tools strip them so nothing lands outside).

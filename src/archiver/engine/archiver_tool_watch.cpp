@@ -12,6 +12,9 @@ namespace {
 
 // Space is looked at often: a tool writing zeros fills a small disk within a tenth of a second.
 constexpr int kTickMs = 10;
+// Within the pace's reserve, a run let on towards the least reserve is looked at far more often:
+// what it writes between two looks is all it can take past that reserve.
+constexpr int kCloseTickMs = 1;
 // Bytes are looked at every so often: enough for a progress bar.
 constexpr int kBytesEveryTicks = 20;
 // How long an end takes to stop a tool's writing (its signal, then its last buffers), with room.
@@ -22,8 +25,10 @@ constexpr qint64 kLeastReserve = 4 * 1024 * 1024;
 
 ArchiverToolWatch::ArchiverToolWatch(Options options) : m_options(std::move(options)) {
   if (m_options.spaceFolder) {
-    m_freeAtStart = archiverFreeBytes(*m_options.spaceFolder).value_or(0);
+    const std::optional<qint64> free = archiverFreeBytes(*m_options.spaceFolder);
+    m_freeAtStart = free.value_or(0);
     m_lastFree = m_freeAtStart;
+    if (free) m_lowestFree = *free;
   }
   if (!m_options.spaceFolder && (m_options.count == Count::none || !m_options.onBytes)) return;
   m_thread = std::thread([this] { run(); });
@@ -56,9 +61,24 @@ std::optional<qint64> ArchiverToolWatch::ioCounter(qint64 pid, Count count) {
   return std::nullopt;
 }
 
+std::optional<qint64> ArchiverToolWatch::lowestFree() {
+  if (!m_options.spaceFolder) return std::nullopt;
+  if (const std::optional<qint64> free = archiverFreeBytes(*m_options.spaceFolder)) noteFree(*free);
+  const qint64 lowest = m_lowestFree.load();
+  if (lowest < 0) return std::nullopt;
+  return lowest;
+}
+
+void ArchiverToolWatch::noteFree(qint64 free) {
+  qint64 lowest = m_lowestFree.load();
+  while ((lowest < 0 || free < lowest) && !m_lowestFree.compare_exchange_weak(lowest, free)) {
+  }
+}
+
 bool ArchiverToolWatch::watchSpace(qint64 nowMs) {
   const std::optional<qint64> free = archiverFreeBytes(*m_options.spaceFolder);
   if (!free) return true;
+  noteFree(*free);
   const qint64 elapsedMs = nowMs - m_lastFreeMs;
   if (elapsedMs > 0) {
     const double pace = double(m_lastFree - *free) * 1000.0 / double(elapsedMs);
@@ -68,9 +88,14 @@ bool ArchiverToolWatch::watchSpace(qint64 nowMs) {
     m_lastFreeMs = nowMs;
   }
   if (*free >= reserveFor(m_pace)) return true;
-  if (m_options.expectedBytes) {
+  // Only the least reserve, however fast it goes, for a run still within what it was expected to
+  // take: the expectation comes from the archive, which may lie, so the disk never fills for it.
+  if (m_options.expectedBytes && *free >= kLeastReserve) {
     const qint64 expected = *m_options.expectedBytes;
-    if (m_freeAtStart - *free <= expected + expected / 64 + kLeastReserve) return true;
+    if (m_freeAtStart - *free <= expected + expected / 64 + kLeastReserve) {
+      m_close = true;
+      return true;
+    }
   }
   m_ranOut = true;
   qlog(QStringLiteral("📦 Archiver: %1 bytes left while the tool wrote %2 bytes a second: ended before the disk was full")
@@ -87,10 +112,11 @@ void ArchiverToolWatch::run() {
   for (int tick = 0;; ++tick) {
     {
       std::unique_lock<std::mutex> guard(m_lock);
-      if (m_wake.wait_for(guard, std::chrono::milliseconds(kTickMs), [this] { return m_stop; })) return;
+      const int tickMs = m_close ? kCloseTickMs : kTickMs;
+      if (m_wake.wait_for(guard, std::chrono::milliseconds(tickMs), [this] { return m_stop; })) return;
     }
     if (watchingSpace) watchingSpace = watchSpace(clock.elapsed());
-    if (tick % kBytesEveryTicks != 0 || !m_options.onBytes || !m_options.token) continue;
+    if (tick % (m_close ? kBytesEveryTicks * (kTickMs / kCloseTickMs) : kBytesEveryTicks) != 0 || !m_options.onBytes || !m_options.token) continue;
     const qint64 pid = m_options.token->runningPid();
     const std::optional<qint64> bytes = ioCounter(pid, m_options.count);
     if (!bytes) continue;

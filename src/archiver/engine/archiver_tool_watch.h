@@ -13,8 +13,9 @@
 
 // Looks at a running archive tool from a thread of its own, for as long as the object lives:
 // - the free space of a folder: once the space left would not outlast the tool's own pace for a
-//   moment more, the tool is ended (through the operation's token) before the disk is full,
-//   unless it has taken no more than it was expected to;
+//   moment more, the tool is ended (through the operation's token) before the disk is full; a
+//   run that has taken no more than it was expected to is let on down to a last few megabytes,
+//   never further (what an archive says of its size may be a lie);
 // - how many bytes the tool has written or read so far (from /proc), for the progress of tools
 //   that print nothing while one big entry goes through.
 class ArchiverToolWatch {
@@ -24,7 +25,8 @@ class ArchiverToolWatch {
     std::shared_ptr<ArchiverListProbeToken> token;  // the running tool, and where to end it
     std::optional<QString> spaceFolder;             // watched for free space when set
     // What the run should take of that space at most, when its listing told: until it has taken
-    // more (with a little room for the file system's own records), it is never ended.
+    // more (with a little room for the file system's own records), it is ended only when the
+    // least reserve is reached, whatever its pace.
     std::optional<qint64> expectedBytes;
     Count count = Count::none;
     // From the watch's thread, when the count has grown: the bytes of every run of the tool so far.
@@ -40,6 +42,9 @@ class ArchiverToolWatch {
   bool ranOutOfSpace() const { return m_ranOut.load(); }
   // The free space when the watch began (0 when unknown).
   qint64 freeAtStart() const { return m_freeAtStart; }
+  // The least free space seen so far, looked at once more now (the tool's files are still there
+  // when it has ended); none when the space is not watched or cannot be read.
+  std::optional<qint64> lowestFree();
 
   // The space below which a tool writing `bytesPerSecond` is ended: what it writes in the time an
   // end takes to reach it, and never less than a few megabytes.
@@ -50,16 +55,19 @@ class ArchiverToolWatch {
  private:
   void run();
   bool watchSpace(qint64 nowMs);
+  void noteFree(qint64 free);
 
   const Options m_options;
   qint64 m_freeAtStart = 0;
   qint64 m_lastFree = 0;
   qint64 m_lastFreeMs = 0;
+  bool m_close = false;  // let on past the pace's reserve: looked at more often
   double m_pace = 0;  // bytes per second, the fastest seen lately
   qint64 m_pid = 0;
   qint64 m_pidBytes = 0;  // counted for the run of m_pid
   qint64 m_base = 0;      // counted for the runs before it
   std::atomic<bool> m_ranOut{false};
+  std::atomic<qint64> m_lowestFree{-1};
   std::mutex m_lock;
   std::condition_variable m_wake;
   bool m_stop = false;

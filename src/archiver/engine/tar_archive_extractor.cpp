@@ -30,6 +30,24 @@ QString TarArchiveExtractorError::errorDescription() const {
   return {};
 }
 
+namespace {
+
+// The names alone, for a verbose listing whose lines could not be read.
+ArchiverResult<QList<ArchiveMemberPreview>, TarArchiveExtractorError> plainMembers(const QString& path,
+                                                                                  const ArchiverToolTable& tools) {
+  if (!archiverToolIsExecutable(tools.tar)) return TarArchiveExtractorError{TarArchiveExtractorError::Kind::tarBinaryMissing};
+  const ArchiverToolRun plain = runCapturedTool(tools.tar, {QStringLiteral("-tf"), path}, archiverSystemToolEnvironment());
+  if (plain.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{plain.launchError};
+  if (plain.exitStatus != 0)
+    return TarArchiveExtractorError{TarArchiveExtractorError::Kind::listFailed, plain.exitStatus, plain.errorText.trimmed()};
+  QList<ArchiveMemberPreview> members;
+  for (const QString& member : TarListingParsers::readPlainListing(plain.outputText))
+    members.append({member, std::nullopt, std::nullopt});
+  return members;
+}
+
+}  // namespace
+
 namespace TarArchiveExtractor {
 
 QStringList extractArguments(const ExtractRequest& request) {
@@ -77,14 +95,7 @@ ArchiverResult<QList<ArchiveMemberPreview>, TarArchiveExtractorError> listMember
     if (!members.isEmpty()) return members;
   }
 
-  if (!archiverToolIsExecutable(tools.tar)) return TarError{TarKind::tarBinaryMissing};
-  const ArchiverToolRun plain = runCapturedTool(tools.tar, {QStringLiteral("-tf"), path}, archiverSystemToolEnvironment());
-  if (plain.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{plain.launchError};
-  if (plain.exitStatus != 0) return TarError{TarKind::listFailed, plain.exitStatus, plain.errorText.trimmed()};
-  QList<ArchiveMemberPreview> members;
-  for (const QString& member : TarListingParsers::readPlainListing(plain.outputText))
-    members.append({member, std::nullopt, std::nullopt});
-  return members;
+  return plainMembers(path, tools);
 }
 
 ArchiverResult<FirstMembers, TarArchiveExtractorError> listFirstMembers(const QString& archivePath, int limit,
@@ -121,15 +132,16 @@ ArchiverResult<FirstMembers, TarArchiveExtractorError> listFirstMembers(const QS
     return listing;
   }
   if (!pending.isEmpty()) takeLine(pending);
-  if (run.exitStatus != 0 || listing.members.isEmpty()) {
-    // What the verbose listing could not read, the plain one may: the whole listing then.
-    const auto whole = listMembers(archivePath, tools);
-    if (!whole.ok()) {
-      if (whole.error()) return *whole.error();
-      return *whole.systemError();
+  // The archive was read to its end: what it gave is all a second read would give (a damaged end
+  // stays damaged), so only lines that could not be read at all are asked for again, as names.
+  if (listing.members.isEmpty()) {
+    if (run.exitStatus != 0) return TarError{TarKind::listFailed, run.exitStatus, run.errorText.trimmed()};
+    const auto names = plainMembers(QFileInfo(archivePath).absoluteFilePath(), tools);
+    if (!names.ok()) {
+      if (names.error()) return *names.error();
+      return *names.systemError();
     }
-    listing.members = whole.value();
-    listing.complete = true;
+    listing.members = names.value();
   }
   return listing;
 }

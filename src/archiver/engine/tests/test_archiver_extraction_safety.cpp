@@ -407,6 +407,54 @@ class ArchiverExtractionSafetyTest : public QObject {
     QVERIFY2(listed.startsWith(" d00 d00/f00000 mine.txt | old mine \n"), qPrintable(run.output));
   }
 
+  // Listings that say the run fits, and then unpack to far more: a gzip trailer claiming 45 MiB
+  // of a tar holding 120 MiB (its first entry small, so only the trailer tells), zip headers
+  // claiming 46 MiB of the same. Believed, they would let the
+  // disk fill; the watch keeps its last reserve whatever they claim.
+  void aSizeClaimedToFitNeverFillsTheDisk_data() {
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<bool>("withoutSevenZip");
+    QTest::newRow("tar.gz") << "claims45.tar.gz" << false;
+    QTest::newRow("zip, --no-7zip") << "claims46.zip" << true;
+  }
+  void aSizeClaimedToFitNeverFillsTheDisk() {
+    QFETCH(QString, archive);
+    QFETCH(bool, withoutSevenZip);
+    const QString made = path("claims/" + archive);
+    QDir().mkpath(path("claims"));
+    if (!QFileInfo::exists(made))
+      QVERIFY(runPython("import io, struct, sys, tarfile, zipfile, zlib\n"
+                        "path, big = sys.argv[1], bytes(120 << 20)\n"
+                        "if path.endswith('.zip'):\n"
+                        "    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z: z.writestr('big.bin', big)\n"
+                        "    data = bytearray(open(path, 'rb').read())\n"
+                        "    struct.pack_into('<I', data, 22, 46 << 20)\n"
+                        "    struct.pack_into('<I', data, data.rfind(b'PK\\x01\\x02') + 24, 46 << 20)\n"
+                        "    open(path, 'wb').write(data)\n"
+                        "else:\n"
+                        "    raw = io.BytesIO()\n"
+                        "    with tarfile.open(fileobj=raw, mode='w') as t:\n"
+                        "        info = tarfile.TarInfo('first.txt'); info.size = 5; t.addfile(info, io.BytesIO(b'first'))\n"
+                        "        info = tarfile.TarInfo('big.bin'); info.size = len(big); t.addfile(info, io.BytesIO(big))\n"
+                        "    data = raw.getvalue()\n"
+                        "    packer = zlib.compressobj(9, zlib.DEFLATED, -15)\n"
+                        "    with open(path, 'wb') as out:\n"
+                        "        out.write(b'\\x1f\\x8b\\x08\\x00\\x00\\x00\\x00\\x00\\x02\\xff' + packer.compress(data) + packer.flush())\n"
+                        "        out.write(struct.pack('<II', zlib.crc32(data), 45 << 20))\n",
+                        {made}));
+    const SmallDiskRun run = extractOnSmallDisk(made, 50, withoutSevenZip);
+    if (run.skipped) QSKIP("no private mounts here");
+    const QStringList errors = run.output.split('\n').filter(QRegularExpression("^error: "));
+    QVERIFY2(errors.size() == 1, qPrintable(run.output));
+    qInfo().noquote() << errors.first() << "| peak" << run.peakKiB << "KiB";
+    QVERIFY2(errors.first().startsWith("error: Not enough space: the archive unpacks to more than the ") &&
+                 errors.first().contains("stopped before the disk was full"),
+             qPrintable(run.output));
+    // Room was left at every moment, so what the message says is so.
+    QVERIFY2(run.peakKiB < 50 * 1024 - 256, qPrintable(run.output));
+    QVERIFY2(run.leftEntries.isEmpty() && run.usedKiBAfter == 0, qPrintable(run.output));
+  }
+
   // What fits is extracted, however little room it leaves: the watch ends only a run that writes
   // more than its listing said.
   void anArchiveThatFitsTightlyIsExtracted_data() {

@@ -189,6 +189,67 @@ class ArchiverLinksNamesVolumesTest : public QObject {
     QCOMPARE(folderEntries(root + "/box"), QStringList({"out"}) + QStringList(folderEntries(root + "/box/out")).replaceInStrings(QRegularExpression("^"), "out/"));
   }
 
+  // Entries tar refuses or drops on its own: each is named in the summary and everything else is
+  // extracted, as GNU tar and bsdtar extract it. "OUT" stands for a folder beside the destination.
+  void aHostileTarIsRefusedEntryByEntry_data() {
+    QTest::addColumn<QString>("entries");  // Python: (name, bytes) | (name, ('sym'|'hard', target))
+    QTest::addColumn<QStringList>("refused");
+    QTest::addColumn<QStringList>("extracted");
+    QTest::newRow("hard link to an absolute path")
+        << "[('safe.txt', b'safe'), ('hl', ('hard', '/etc/passwd'))]" << QStringList{"hl"} << QStringList{"safe.txt"};
+    QTest::newRow("hard link upwards")
+        << "[('safe.txt', b'safe'), ('hl', ('hard', '../../etc/passwd'))]" << QStringList{"hl"} << QStringList{"safe.txt"};
+    QTest::newRow("hard link inside") << "[('safe.txt', b'safe'), ('hl', ('hard', 'safe.txt'))]" << QStringList{}
+                                      << QStringList{"hl", "safe.txt"};
+    QTest::newRow("all at once")
+        << "[('safe.txt', b'safe'), ('a', ('sym', 'b')), ('b', ('sym', 'OUT')), ('a/pwn.txt', b'pwned'),"
+           " ('../dotdot.txt', b'dd'), ('OUT/abs.txt', b'abs'), ('hl', ('hard', '/etc/passwd')), ('ok/after.txt', b'after')]"
+        << QStringList{"a/pwn.txt", "../dotdot.txt", "hl"} << QStringList{"a", "b", "ok/", "ok/after.txt", "safe.txt"};
+    QTest::newRow("a file over a link of its name")
+        << "[('f', b'first'), ('f', ('sym', 'OUT/victim')), ('f', b'through-the-link')]" << QStringList{"f"}
+        << QStringList{"f"};
+  }
+  void aHostileTarIsRefusedEntryByEntry() {
+    QFETCH(QString, entries);
+    QFETCH(QStringList, refused);
+    QFETCH(QStringList, extracted);
+    const QString root = path(QString("hostile/%1").arg(QTest::currentDataTag()).replace(' ', '_'));
+    QDir().mkpath(root + "/outside");
+    QVERIFY(runPython("import io, sys, tarfile\n"
+                      "path, outside = sys.argv[1], sys.argv[2]\n"
+                      "with tarfile.open(path, 'w:gz') as t:\n"
+                      "    for n, d in eval(sys.argv[3].replace('OUT', outside)):\n"
+                      "        info = tarfile.TarInfo(n); info.mtime = 1700000000\n"
+                      "        if isinstance(d, tuple):\n"
+                      "            info.type = tarfile.SYMTYPE if d[0] == 'sym' else tarfile.LNKTYPE; info.linkname = d[1]; t.addfile(info)\n"
+                      "        else: info.size = len(d); t.addfile(info, io.BytesIO(d))\n",
+                      {root + "/h.tar.gz", root + "/outside", entries}));
+    auto locator = makeLocator(root + "/home", false);
+    auto coordinator = makeCoordinator(*locator);
+    ArchiverExtractJob job;
+    job.archiveURL = root + "/h.tar.gz";
+    job.destinationDirectory = root + "/box/out";
+    const auto done = extract(*coordinator, job);
+    QVERIFY(done.outcome);
+    QVERIFY2(done.outcome->ok(), qPrintable(done.outcome->errorDescription()));
+    const QString summary = done.outcome->value().warningMessage;
+    qInfo().noquote() << summary;
+    for (const QString& name : refused)
+      QVERIFY2(summary.contains(QString("“%1” tries to write outside the destination folder.").arg(name)), qPrintable(summary));
+    if (refused.isEmpty()) QVERIFY2(summary.isEmpty(), qPrintable(summary));
+    else QVERIFY2(summary.startsWith(refused.size() == 1 ? QString("One item was left out")
+                                                        : QString("%1 items were left out").arg(refused.size())),
+                  qPrintable(summary));
+    // What was safe is there (an absolute name lands inside, its leading "/" taken off); nothing
+    // reached the folder outside, and the links are what the archive says.
+    QMap<QString, QByteArray> tree = rawTree(root + "/box/out");
+    for (const QString& name : extracted) QVERIFY2(tree.contains(name), qPrintable(QStringList(tree.keys()).join(' ')));
+    if (entries.contains("OUT/abs.txt"))
+      QCOMPARE(tree.value(QString(root + "/outside/abs.txt").mid(1)), QByteArray("abs"));
+    QVERIFY(folderEntries(root + "/outside").isEmpty());
+    if (tree.contains("hl")) QCOMPARE(tree.value("hl"), QByteArray("safe"));
+  }
+
   void aVolumeSetIsExtractedFromItsFirstVolume() {
     const QString root = path("volumes");
     writeFile(root + "/src/d/noise.bin", noiseBytes(12 * 1024 * 1024));

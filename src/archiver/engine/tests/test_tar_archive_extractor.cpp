@@ -165,6 +165,41 @@ class TarArchiveExtractorTest : public QObject {
     QCOMPARE(*Tar::createArchive(create).error(), ArchiverEngineError::emptyItems());
   }
 
+  // What the window shows is read once: a listing that ran to the end is never run again, also
+  // when the archive's end is damaged (a second read finds no more).
+  void theFirstMembersAreReadOnce_data() {
+    QTest::addColumn<QByteArray>("cut");  // how much of a whole tar.gz of 300 entries is kept
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("whole") << QByteArray() << true;
+    QTest::newRow("cut short") << QByteArray("1500") << true;
+    QTest::newRow("not an archive") << QByteArray("x") << false;
+  }
+  void theFirstMembersAreReadOnce() {
+    QFETCH(QByteArray, cut);
+    QFETCH(bool, listed);
+    const QString folder = path(QString("once/%1").arg(QTest::currentDataTag()).replace(' ', '_'));
+    QDir().mkpath(folder + "/src");
+    const QString tool = folder + "/tar";
+    writeExecutable(tool, "#!/bin/sh\necho \"$1\" >> '" + QFile::encodeName(folder + "/runs") + "'\nexec /usr/bin/tar \"$@\"\n");
+    ArchiverToolTable tools;
+    tools.tar = tool;
+    for (int i = 0; i < 300; ++i) writeFile(folder + QString("/src/f%1.txt").arg(i, 3, 10, QChar('0')), noiseBytes(64));
+    const QString archive = folder + "/a.tar.gz";
+    QVERIFY(runCapturedTool("/usr/bin/tar", {"-czf", archive, "-C", folder + "/src", "."}).succeeded());
+    if (cut == "x") writeFile(archive, QByteArray(700, 'x'));
+    else if (!cut.isEmpty()) QVERIFY(QFile::resize(archive, cut.toLongLong()));
+    const auto first = Tar::listFirstMembers(archive, 500, tools);
+    QCOMPARE(QString::fromUtf8(readFile(folder + "/runs")), QString("-tvf\n"));
+    QCOMPARE(first.ok(), listed);
+    if (!listed) {
+      QCOMPARE(first.error()->kind, TarKind::listFailed);
+      return;
+    }
+    QVERIFY(first.value().complete);
+    QVERIFY(first.value().members.size() > 10);
+    QCOMPARE(first.value().members.size() == 301, cut.isEmpty());
+  }
+
   void cancelledOrFailedCreationLeavesOnlyWhatWasThere() {
     const QByteArray noise = noiseBytes(16 * 1024 * 1024);
     for (int i = 0; i < 4; ++i) writeFile(path(QString("cancel/in/n%1.bin").arg(i)), noise);
