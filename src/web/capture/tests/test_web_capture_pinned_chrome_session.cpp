@@ -158,14 +158,15 @@ QString sectionsPage(bool sameHeading) {
       .arg(kBottomBarHeight);
 }
 
-// Tables below the fold whose header cells stick to the top, one after another under their own
-// headings, all with the same header; the header's first cell is wider than half the window.
+// Tables below the fold whose headers (`sticky`: the header cells or the whole header) stick to
+// the top, one after another under their own headings, all with the same header; the header's
+// first cell is wider than half the window.
 constexpr QRgb kTableHeaderColour = 0xffd2691e;
 constexpr int kTableTop = 3000;
 
 QRgb tableRowColour(int i) { return qRgb((i % 20) * 12, (i / 20) * 12, 160); }
 
-QString tablePage(int tables, int rowsPerTable) {
+QString tablePage(const QString& sticky, int tables, int rowsPerTable) {
   QString body;
   for (int t = 0; t < tables; ++t) {
     QString rows;
@@ -179,10 +180,11 @@ QString tablePage(int tables, int rowsPerTable) {
                 .arg(rows);
   }
   return QStringLiteral(
-             "<!doctype html><html><head><title>Table</title><style>thead th{position:sticky;top:0;background:#d2691e;"
+             "<!doctype html><html><head><title>Table</title><style>%1{position:sticky;top:0} thead th{background:#d2691e;"
              "height:30px} td{height:24px;font:14px sans-serif}</style></head><body style=\"margin:0\">"
-             "<div style=\"height:%1px;background:#eef\">Introduction</div>%2<div style=\"height:500px\"></div>"
+             "<div style=\"height:%2px;background:#eef\">Introduction</div>%3<div style=\"height:500px\"></div>"
              "</body></html>")
+      .arg(sticky)
       .arg(kTableTop)
       .arg(body);
 }
@@ -339,17 +341,19 @@ class TestWebCapturePinnedChromeSession : public QObject {
   // Each table's sticky header row, below the fold, stays at its table's top, also where every
   // table has the same header, and the rows follow it in order.
   void aStickyTableHeaderStaysAtTheTableTop_data() {
+    QTest::addColumn<QString>("sticky");
     QTest::addColumn<int>("tables");
     QTest::addColumn<int>("rowsPerTable");
-    QTest::newRow("one long table") << 1 << 400;
-    QTest::newRow("six tables with the same header") << 6 << 60;
+    QTest::newRow("one long table") << QStringLiteral("thead th") << 1 << 400;
+    QTest::newRow("six tables with the same header") << QStringLiteral("thead") << 6 << 60;
   }
   void aStickyTableHeaderStaysAtTheTableTop() {
+    QFETCH(QString, sticky);
     QFETCH(int, tables);
     QFETCH(int, rowsPerTable);
     TestEnvironment::IsolatedHome home;
     LoopbackHttpServer server;
-    server.routeHtml(QStringLiteral("/table"), tablePage(tables, rowsPerTable));
+    server.routeHtml(QStringLiteral("/table"), tablePage(sticky, tables, rowsPerTable));
     QString failure;
     const QImage ours = captured(server.url(QStringLiteral("/table")), &failure);
     QVERIFY2(!ours.isNull(), qPrintable(failure));
