@@ -204,6 +204,27 @@ QString railPage(const QString& place) {
       .arg(blocks, place);
 }
 
+// Fixed boxes inside a flattened layer (translateZ) and inside a card turned by 5°, below the fold:
+// each is placed in its transformed box, not in the viewport.
+constexpr QRgb kBadgeColour = 0xffff00ff;
+constexpr QRgb kCardColour = 0xff99ccff;
+constexpr QRgb kCardBoxColour = 0xffff8800;
+constexpr int kLayerTop = 2500;
+constexpr int kCardTop = 3100;
+
+QString transformedPage() {
+  return QStringLiteral(
+             "<!doctype html><html><head><title>Transformed</title></head><body style=\"margin:0\">"
+             "<div style=\"height:%1px\">Top</div>"
+             "<div style=\"transform:translateZ(0);position:relative;height:400px;margin-left:300px;width:500px;"
+             "background:#ddd\"><div style=\"position:fixed;top:10px;left:10px;width:100px;height:100px;"
+             "background:#ff00ff\"></div></div>"
+             "<div style=\"transform:rotate(5deg);margin:200px;height:300px;background:#99ccff\">"
+             "<div style=\"position:fixed;top:0;right:0;width:60px;height:60px;background:#ff8800\"></div>Card</div>"
+             "<div style=\"height:3000px\">Tail</div></body></html>")
+      .arg(kLayerTop);
+}
+
 QList<QPair<int, int>> bands(const QImage& image, int x, QRgb colour) {
   QList<QPair<int, int>> found;
   for (int y = 0; y < image.height(); ++y) {
@@ -409,6 +430,27 @@ class TestWebCapturePinnedChromeSession : public QObject {
     QVERIFY2(!ours.isNull(), qPrintable(failure));
     QCOMPARE(ours.height(), 6000);
     QCOMPARE(bandsText(bands(ours, ours.width() - 40, kRailColour)), drawn);
+  }
+
+  // A fixed box whose ancestor is transformed scrolls with that ancestor, which keeps its
+  // transform: the badge stays in its layer, the box in the turned card, and the card stays turned.
+  void aFixedBoxInsideATransformedBoxStaysWithIt() {
+    TestEnvironment::IsolatedHome home;
+    LoopbackHttpServer server;
+    server.routeHtml(QStringLiteral("/transformed"), transformedPage());
+    QString failure;
+    const QImage ours = captured(server.url(QStringLiteral("/transformed")), &failure);
+    QVERIFY2(!ours.isNull(), qPrintable(failure));
+    QCOMPARE(ours.height(), 6600);
+    QCOMPARE(bandsText(bands(ours, 360, kBadgeColour)), QStringLiteral("%1+100").arg(kLayerTop + 10));
+    // Turned by 5° about its centre, the card's top edge is 35 rows lower 400 px further right.
+    const QList<QPair<int, int>> left = bands(ours, 600, kCardColour), right = bands(ours, 1000, kCardColour);
+    QVERIFY2(!left.isEmpty() && !right.isEmpty() && right.first().first - left.first().first >= 25 &&
+                 std::abs(left.first().first - kCardTop) <= 10,
+             qPrintable(bandsText(left) + QStringLiteral(" | ") + bandsText(right)));
+    const QList<QPair<int, int>> box = bands(ours, 1035, kCardBoxColour);
+    QVERIFY2(box.size() == 1 && box.first().first > kCardTop && box.first().first < kCardTop + 100,
+             qPrintable(bandsText(box)));
   }
 
   // The sidebar's collapse button lies below the sidebar, never on the screen: the capture shows

@@ -253,6 +253,16 @@ var STASH = "data-quillora-capture-stash";
       e.style.overflowY = "visible";
     }
   }
+  // A fixed box under a transformed or filtered ancestor is placed in that ancestor and scrolls
+  // with it, as the user sees it: it is no chrome to pin, and the ancestor keeps its look.
+  function hasFixedContainingAncestor(element) {
+    for (var e = element.parentElement; e && e !== root; e = e.parentElement) {
+      var cs = getComputedStyle(e);
+      if (cs.transform !== "none" || cs.filter !== "none" || cs.perspective !== "none") return true;
+      if (/transform|perspective|filter/.test(cs.willChange)) return true;
+    }
+    return false;
+  }
   function removeTransforms(element) {
     var e = element.parentElement;
     for (var i = 0; e && e !== root && i < 12; i++, e = e.parentElement) {
@@ -369,6 +379,7 @@ var STASH = "data-quillora-capture-stash";
       }
       if (element.hasAttribute(PIN)) continue;
       if (position !== "fixed" && position !== "sticky") continue;
+      if (position === "fixed" && hasFixedContainingAncestor(element)) continue;
       if (isInFlowPinned(element)) {
         // Pinned inside a box that now scrolls with the page: it goes along with that box.
         savePin(element);
