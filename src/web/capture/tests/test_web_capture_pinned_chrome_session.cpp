@@ -126,21 +126,22 @@ BlockMatch bestShift(const QImage& ours, const QImage& theirs, int top) {
 }
 
 // Twelve sections of 1,550 px, each under a 50-px heading that sticks to the top while its
-// section scrolls by, and a bar that sticks to the bottom at the page's end.
+// section scrolls by, and a bar that sticks to the bottom at the page's end. The headings are
+// each section's own, or one text for all (as "Examples" in every section of a reference).
 constexpr QRgb kHeadingColour = 0xff8a2be2;
 constexpr QRgb kBottomBarColour = 0xff0a7f3f;
 constexpr int kSectionHeight = 1550;
 constexpr int kSections = 12;
 constexpr int kBottomBarHeight = 40;
 
-QString sectionsPage() {
+QString sectionsPage(bool sameHeading) {
   static const char* const colours[] = {"#f7e8d0", "#d8ecf3", "#e4f3d8", "#f3d8e9", "#ece4f7"};
   QString sections;
   for (int k = 0; k < kSections; ++k)
     sections += QStringLiteral(
                     "<section style=\"height:%1px;background:%2;margin:0\">"
                     "<h2 style=\"position:sticky;top:0;height:50px;margin:0;background:#8a2be2;color:#fff;"
-                    "font:bold 24px/50px sans-serif;padding-left:300px\">Section %3</h2>"
+                    "font:bold 24px/50px sans-serif;padding-left:300px\">%8</h2>"
                     "<p style=\"margin:20px 20px 20px 300px;font:16px sans-serif\">Text of section %3</p>"
                     "<div style=\"margin:40px 40px 40px 300px;width:%4px;height:80px;background:rgb(%5,%6,%7)\"></div></section>")
                     .arg(kSectionHeight)
@@ -149,50 +150,79 @@ QString sectionsPage() {
                     .arg(100 + 40 * k)
                     .arg((k * 40) % 200)
                     .arg((k * 90) % 200)
-                    .arg((k * 150) % 200);
+                    .arg((k * 150) % 200)
+                    .arg(sameHeading ? QStringLiteral("Examples") : QStringLiteral("Section %1").arg(k));
   return QStringLiteral("<!doctype html><html><head><title>Sections</title></head><body style=\"margin:0\">%1"
                         "<div style=\"position:sticky;bottom:0;height:%2px;background:#0a7f3f\"></div></body></html>")
       .arg(sections)
       .arg(kBottomBarHeight);
 }
 
-// A 400-row table below the fold whose header cells stick to the top; the header's first cell is
-// wider than half the window.
+// Tables below the fold whose headers (`sticky`: the header cells or the whole header) stick to
+// the top, one after another under their own headings, all with the same header; the header's
+// first cell is wider than half the window.
 constexpr QRgb kTableHeaderColour = 0xffd2691e;
 constexpr int kTableTop = 3000;
-constexpr int kTableRows = 400;
 
 QRgb tableRowColour(int i) { return qRgb((i % 20) * 12, (i / 20) * 12, 160); }
 
-QString tablePage() {
-  QString rows;
-  for (int i = 0; i < kTableRows; ++i)
-    rows += QStringLiteral("<tr><td>Row %1</td><td style=\"background:%2\">%1</td></tr>")
-                .arg(i)
-                .arg(QColor(tableRowColour(i)).name());
+QString tablePage(const QString& sticky, int tables, int rowsPerTable) {
+  QString body;
+  for (int t = 0; t < tables; ++t) {
+    QString rows;
+    for (int i = t * rowsPerTable; i < (t + 1) * rowsPerTable; ++i)
+      rows += QStringLiteral("<tr><td>Row %1</td><td style=\"background:%2\">%1</td></tr>")
+                  .arg(i)
+                  .arg(QColor(tableRowColour(i)).name());
+    if (t > 0) body += QStringLiteral("<h3 style=\"margin:0;height:40px;font:20px sans-serif\">Function %1</h3>").arg(t);
+    body += QStringLiteral("<table style=\"width:100%;border-collapse:collapse\"><thead><tr><th style=\"width:70%\">"
+                           "Parameter name</th><th>Value</th></tr></thead><tbody>%1</tbody></table>")
+                .arg(rows);
+  }
   return QStringLiteral(
-             "<!doctype html><html><head><title>Table</title><style>thead th{position:sticky;top:0;background:#d2691e;"
+             "<!doctype html><html><head><title>Table</title><style>%1{position:sticky;top:0} thead th{background:#d2691e;"
              "height:30px} td{height:24px;font:14px sans-serif}</style></head><body style=\"margin:0\">"
-             "<div style=\"height:%1px;background:#eef\">Introduction</div>"
-             "<table style=\"width:100%;border-collapse:collapse\"><thead><tr><th style=\"width:70%\">Name</th>"
-             "<th>Value</th></tr></thead><tbody>%2</tbody></table><div style=\"height:500px\"></div></body></html>")
+             "<div style=\"height:%2px;background:#eef\">Introduction</div>%3<div style=\"height:500px\"></div>"
+             "</body></html>")
+      .arg(sticky)
       .arg(kTableTop)
-      .arg(rows);
+      .arg(body);
 }
 
-// A floating rail held by the right edge, 200 px from the top, over six blocks of content.
+// A floating box 80 px wide held by the right edge, placed as `place` says, over six blocks of
+// content.
 constexpr QRgb kRailColour = 0xff1e90ff;
 
-QString railPage() {
+QString railPage(const QString& place) {
   QString blocks;
   for (int i = 0; i < 6; ++i)
     blocks += QStringLiteral("<div style=\"height:1000px;background:%1\">Block %2</div>")
                   .arg(QLatin1String(i % 2 ? "#f4f4f4" : "#dfe8f0"))
                   .arg(i);
   return QStringLiteral("<!doctype html><html><head><title>Rail</title></head><body style=\"margin:0\">%1"
-                        "<div style=\"position:fixed;right:0;top:200px;width:80px;height:300px;background:#1e90ff\">"
-                        "</div></body></html>")
-      .arg(blocks);
+                        "<div style=\"position:fixed;right:0;width:80px;background:#1e90ff;%2\"></div></body></html>")
+      .arg(blocks, place);
+}
+
+// Fixed boxes inside a flattened layer (translateZ) and inside a card turned by 5°, below the fold:
+// each is placed in its transformed box, not in the viewport.
+constexpr QRgb kBadgeColour = 0xffff00ff;
+constexpr QRgb kCardColour = 0xff99ccff;
+constexpr QRgb kCardBoxColour = 0xffff8800;
+constexpr int kLayerTop = 2500;
+constexpr int kCardTop = 3100;
+
+QString transformedPage() {
+  return QStringLiteral(
+             "<!doctype html><html><head><title>Transformed</title></head><body style=\"margin:0\">"
+             "<div style=\"height:%1px\">Top</div>"
+             "<div style=\"transform:translateZ(0);position:relative;height:400px;margin-left:300px;width:500px;"
+             "background:#ddd\"><div style=\"position:fixed;top:10px;left:10px;width:100px;height:100px;"
+             "background:#ff00ff\"></div></div>"
+             "<div style=\"transform:rotate(5deg);margin:200px;height:300px;background:#99ccff\">"
+             "<div style=\"position:fixed;top:0;right:0;width:60px;height:60px;background:#ff8800\"></div>Card</div>"
+             "<div style=\"height:3000px\">Tail</div></body></html>")
+      .arg(kLayerTop);
 }
 
 QList<QPair<int, int>> bands(const QImage& image, int x, QRgb colour) {
@@ -211,10 +241,9 @@ QString bandsText(const QList<QPair<int, int>>& found) {
   return parts.join(QLatin1Char(' '));
 }
 
-// The page captured whole by the probe at 1280 × 1000, as the application saves it.
-QImage captured(const QUrl& url, QString* err = nullptr) {
-  const WebCaptureProbeRun run = runWebCaptureProbe(
-      {url.toString(), QStringLiteral("--save"), QStringLiteral("--size"), QStringLiteral("1280x1000")});
+// The page captured whole by the probe at 1280 × 1000 or at `size`, as the application saves it.
+QImage captured(const QUrl& url, QString* err = nullptr, const QString& size = QStringLiteral("1280x1000")) {
+  const WebCaptureProbeRun run = runWebCaptureProbe({url.toString(), QStringLiteral("--save"), QStringLiteral("--size"), size});
   if (err) *err = run.failure();
   if (!run.succeeded()) return {};
   QImageReader::setAllocationLimit(0);
@@ -291,13 +320,19 @@ class TestWebCapturePinnedChromeSession : public QObject {
              qPrintable(notes.join(QLatin1Char('\n'))));
   }
 
-  // Every heading stays at the top of its own section, once; the bar held to the bottom ends the
-  // page, once; and the page keeps the rows a page-tall render gives it.
+  // Every heading stays at the top of its own section, once, whatever its text; the bar held to
+  // the bottom ends the page, once; and the page keeps the rows a page-tall render gives it.
+  void stickySectionHeadingsStayInTheirSections_data() {
+    QTest::addColumn<bool>("sameHeading");
+    QTest::newRow("each section's own heading") << false;
+    QTest::newRow("one heading text in every section") << true;
+  }
   void stickySectionHeadingsStayInTheirSections() {
+    QFETCH(bool, sameHeading);
     if (ChromiumReference::executable().isEmpty()) QSKIP("needs Debian's chromium (scripts/bootstrap installs it)");
     TestEnvironment::IsolatedHome home;
     LoopbackHttpServer server;
-    server.routeHtml(QStringLiteral("/sections"), sectionsPage());
+    server.routeHtml(QStringLiteral("/sections"), sectionsPage(sameHeading));
     const QUrl url = server.url(QStringLiteral("/sections"));
     QString failure;
     const QImage ours = captured(url, &failure);
@@ -324,44 +359,98 @@ class TestWebCapturePinnedChromeSession : public QObject {
     }
   }
 
-  // A table's sticky header row, below the fold, stays at the table's top, and the rows follow it
-  // in order.
+  // Each table's sticky header row, below the fold, stays at its table's top, also where every
+  // table has the same header, and the rows follow it in order.
+  void aStickyTableHeaderStaysAtTheTableTop_data() {
+    QTest::addColumn<QString>("sticky");
+    QTest::addColumn<int>("tables");
+    QTest::addColumn<int>("rowsPerTable");
+    QTest::newRow("one long table") << QStringLiteral("thead th") << 1 << 400;
+    QTest::newRow("six tables with the same header") << QStringLiteral("thead") << 6 << 60;
+  }
   void aStickyTableHeaderStaysAtTheTableTop() {
+    QFETCH(QString, sticky);
+    QFETCH(int, tables);
+    QFETCH(int, rowsPerTable);
     TestEnvironment::IsolatedHome home;
     LoopbackHttpServer server;
-    server.routeHtml(QStringLiteral("/table"), tablePage());
+    server.routeHtml(QStringLiteral("/table"), tablePage(sticky, tables, rowsPerTable));
     QString failure;
     const QImage ours = captured(server.url(QStringLiteral("/table")), &failure);
     QVERIFY2(!ours.isNull(), qPrintable(failure));
 
     const QList<QPair<int, int>> header = bands(ours, 6, kTableHeaderColour);
-    QVERIFY2(header.size() == 1 && std::abs(header.first().first - kTableTop) <= 2, qPrintable(bandsText(header)));
-    // The value column's cells, top to bottom: each row's colour once, in the table's order.
+    QVERIFY2(header.size() == tables && std::abs(header.first().first - kTableTop) <= 2, qPrintable(bandsText(header)));
+    // The value column's cells, top to bottom: each row's colour once, in the tables' order, every
+    // row below its own table's header and above the next table's.
     QHash<QRgb, int> rowOfColour;
-    for (int i = 0; i < kTableRows; ++i) rowOfColour.insert(tableRowColour(i), i);
+    for (int i = 0; i < tables * rowsPerTable; ++i) rowOfColour.insert(tableRowColour(i), i);
     QList<int> order, expected;
     const int x = ours.width() - 60;
     for (int y = 0; y < ours.height(); ++y) {
       const auto row = rowOfColour.constFind(ours.pixel(x, y));
       if (row == rowOfColour.cend() || (!order.isEmpty() && order.last() == *row)) continue;
-      QVERIFY2(y > header.first().first, qPrintable(QString::number(y)));
+      const int table = *row / rowsPerTable;
+      QVERIFY2(y > header[table].first && (table + 1 == tables || y < header[table + 1].first),
+               qPrintable(QStringLiteral("row %1 at %2; headers %3").arg(*row).arg(y).arg(bandsText(header))));
       order.append(*row);
       expected.append(int(expected.size()));
     }
     QCOMPARE(order, expected);
-    QCOMPARE(order.size(), kTableRows);
+    QCOMPARE(order.size(), tables * rowsPerTable);
   }
 
-  // A fixed rail in the middle of the right edge is drawn once, where the page shows it.
+  // A fixed box along the right edge is drawn once, where the window the user sees shows it (in
+  // a short window as in a tall one, placed in percentages and viewport units as in pixels), or
+  // at the page's end when its bottom inset holds it.
+  void aFixedRailIsDrawnOnceWhereThePageShowsIt_data() {
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("drawn");
+    const QString tall = QStringLiteral("1280x1000"), shortWindow = QStringLiteral("900x580");
+    QTest::newRow("from the top") << QStringLiteral("top:200px;height:300px") << tall << QStringLiteral("200+300");
+    QTest::newRow("from the top, short window") << QStringLiteral("top:200px;height:300px") << shortWindow
+                                                << QStringLiteral("200+300");
+    QTest::newRow("from the bottom, short window")
+        << QStringLiteral("bottom:100px;height:300px") << shortWindow << QStringLiteral("5600+300");
+    QTest::newRow("percentage top") << QStringLiteral("top:40%;height:300px") << tall << QStringLiteral("400+300");
+    QTest::newRow("centred by a transform") << QStringLiteral("top:50%;transform:translateY(-50%);height:240px") << tall
+                                            << QStringLiteral("380+240");
+    QTest::newRow("viewport-unit top") << QStringLiteral("top:30vh;height:200px") << tall << QStringLiteral("300+200");
+  }
   void aFixedRailIsDrawnOnceWhereThePageShowsIt() {
+    QFETCH(QString, place);
+    QFETCH(QString, size);
+    QFETCH(QString, drawn);
     TestEnvironment::IsolatedHome home;
     LoopbackHttpServer server;
-    server.routeHtml(QStringLiteral("/rail"), railPage());
+    server.routeHtml(QStringLiteral("/rail"), railPage(place));
     QString failure;
-    const QImage ours = captured(server.url(QStringLiteral("/rail")), &failure);
+    const QImage ours = captured(server.url(QStringLiteral("/rail")), &failure, size);
     QVERIFY2(!ours.isNull(), qPrintable(failure));
     QCOMPARE(ours.height(), 6000);
-    QCOMPARE(bandsText(bands(ours, ours.width() - 40, kRailColour)), QStringLiteral("200+300"));
+    QCOMPARE(bandsText(bands(ours, ours.width() - 40, kRailColour)), drawn);
+  }
+
+  // A fixed box whose ancestor is transformed scrolls with that ancestor, which keeps its
+  // transform: the badge stays in its layer, the box in the turned card, and the card stays turned.
+  void aFixedBoxInsideATransformedBoxStaysWithIt() {
+    TestEnvironment::IsolatedHome home;
+    LoopbackHttpServer server;
+    server.routeHtml(QStringLiteral("/transformed"), transformedPage());
+    QString failure;
+    const QImage ours = captured(server.url(QStringLiteral("/transformed")), &failure);
+    QVERIFY2(!ours.isNull(), qPrintable(failure));
+    QCOMPARE(ours.height(), 6600);
+    QCOMPARE(bandsText(bands(ours, 360, kBadgeColour)), QStringLiteral("%1+100").arg(kLayerTop + 10));
+    // Turned by 5° about its centre, the card's top edge is 35 rows lower 400 px further right.
+    const QList<QPair<int, int>> left = bands(ours, 600, kCardColour), right = bands(ours, 1000, kCardColour);
+    QVERIFY2(!left.isEmpty() && !right.isEmpty() && right.first().first - left.first().first >= 25 &&
+                 std::abs(left.first().first - kCardTop) <= 10,
+             qPrintable(bandsText(left) + QStringLiteral(" | ") + bandsText(right)));
+    const QList<QPair<int, int>> box = bands(ours, 1035, kCardBoxColour);
+    QVERIFY2(box.size() == 1 && box.first().first > kCardTop && box.first().first < kCardTop + 100,
+             qPrintable(bandsText(box)));
   }
 
   // The sidebar's collapse button lies below the sidebar, never on the screen: the capture shows

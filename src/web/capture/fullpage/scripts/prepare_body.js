@@ -105,6 +105,7 @@
 
   // 4. Sticky and fixed chrome: pinned into the document when asked, floating widgets hidden.
   if (hideStickyHeaders) {
+    if (!pinStickyHeaders) noteOnScreenPlaces();
     if (pinStickyHeaders && root.scrollHeight > window.innerHeight) {
       window.__quilloraReassertCapturePins = pinViewportChrome;
       pinViewportChrome();

@@ -95,10 +95,13 @@ var STASH = "data-quillora-capture-stash";
       !(isCornerLauncher(r) && r.width < 0.5 * w) && !hasHint(element) && isBottomAnchored(element, position, r);
   }
   // A chat launcher: a button-sized box held in the viewport's bottom-right corner. Any other
-  // fixed box, of whatever size and wherever it sits, is part of the page and drawn once.
+  // fixed box, of whatever size and wherever it sits, is part of the page and drawn once: in a
+  // short window a rail along the right edge reaches the corner too.
+  var launcherMaxSide = 160;
   function isViewportFixedWidget(position, r) {
     if (position !== "fixed" || isTopRegionFixed(position, r)) return false;
-    return isCornerLauncher(r) && r.width < 0.5 * window.innerWidth && r.width >= 48 && r.height >= 48;
+    return isCornerLauncher(r) && r.width < 0.5 * window.innerWidth && r.width >= 48 && r.height >= 48 &&
+      r.width <= launcherMaxSide && r.height <= launcherMaxSide;
   }
 
   function stashAndHide(element) {
@@ -130,10 +133,30 @@ var STASH = "data-quillora-capture-stash";
     }));
   }
   function important(element, name, value) { element.style.setProperty(name, value, "important"); }
+  // Where each fixed box sits in the window the user sees. The pins are made later, in a view
+  // enlarged to a tile's height, where a box placed by a percentage or a viewport unit sits
+  // elsewhere.
+  function noteOnScreenPlaces() {
+    var places = new WeakMap();
+    var all = document.querySelectorAll("*");
+    for (var i = 0; i < all.length; i++) {
+      if (getComputedStyle(all[i]).position !== "fixed") continue;
+      var r = all[i].getBoundingClientRect();
+      if (r.width > 0 && r.height > 0) places.set(all[i], { top: r.top, left: r.left });
+    }
+    window.__quilloraOnScreenPlaces = places;
+  }
+  function onScreenPlace(element, r) {
+    var places = window.__quilloraOnScreenPlaces;
+    var place = places && places.get(element);
+    return place || { top: r.top, left: r.left };
+  }
   // A fixed element made absolute keeps the box it had on the screen: its used size (an element
   // sized by its insets, top: 0 and bottom: 0, would otherwise shrink to its content), and its
   // place, measured after the change, since its containing block may be any positioned ancestor
-  // rather than the document.
+  // rather than the document. No transition runs meanwhile (the frozen motion gives every
+  // property one): the measure would read where the box was on its way from, a percentage inset
+  // resolved against the page-tall containing block.
   function pinToDocument(element, position, atScrollY) {
     var r = element.getBoundingClientRect();
     var offsets = scrollOffsets();
@@ -153,18 +176,29 @@ var STASH = "data-quillora-capture-stash";
     }
     var cs = getComputedStyle(element);
     var width = cs.width, height = cs.height;
+    // Held by its bottom inset, a box keeps its distance from the bottom edge; any other keeps
+    // the place the user saw.
+    var place = atScrollY === undefined ? onScreenPlace(element, r) : { top: r.top, left: r.left };
+    var transition = inline(element, "transition"), transitionPriority = element.style.getPropertyPriority("transition");
+    important(element, "transition", "none");
     element.setAttribute(PIN_MODE, "absolute");
     important(element, "position", "absolute");
-    important(element, "top", (r.top + offsets.y) + "px");
-    important(element, "left", (r.left + offsets.x) + "px");
+    important(element, "top", (place.top + offsets.y) + "px");
+    important(element, "left", (place.left + offsets.x) + "px");
     important(element, "right", "auto");
     important(element, "bottom", "auto");
     if (r.width > 0) important(element, "width", width);
     if (r.height > 0) important(element, "height", height);
     var moved = element.getBoundingClientRect();
-    var drift = moved.top + scrollOffsets().y - (r.top + offsets.y);
-    if (Math.abs(drift) >= 0.5) important(element, "top", (r.top + offsets.y - drift) + "px");
-    if (Math.abs(moved.left - r.left) >= 0.5) important(element, "left", (r.left + offsets.x + r.left - moved.left) + "px");
+    var drift = moved.top + scrollOffsets().y - (place.top + offsets.y);
+    if (Math.abs(drift) >= 0.5) important(element, "top", (place.top + offsets.y - drift) + "px");
+    if (Math.abs(moved.left - place.left) >= 0.5) {
+      important(element, "left", (place.left + offsets.x + place.left - moved.left) + "px");
+    }
+    // The box is where it stays before the page's own transition comes back.
+    element.getBoundingClientRect();
+    if (transition) element.style.setProperty("transition", transition, transitionPriority);
+    else element.style.removeProperty("transition");
   }
   // The page's style rules that cap a box's height by the viewport's (max-height: 100vh), in the
   // style sheets the page may read; read once per document.
@@ -218,6 +252,16 @@ var STASH = "data-quillora-capture-stash";
       e.style.overflowX = "visible";
       e.style.overflowY = "visible";
     }
+  }
+  // A fixed box under a transformed or filtered ancestor is placed in that ancestor and scrolls
+  // with it, as the user sees it: it is no chrome to pin, and the ancestor keeps its look.
+  function hasFixedContainingAncestor(element) {
+    for (var e = element.parentElement; e && e !== root; e = e.parentElement) {
+      var cs = getComputedStyle(e);
+      if (cs.transform !== "none" || cs.filter !== "none" || cs.perspective !== "none") return true;
+      if (/transform|perspective|filter/.test(cs.willChange)) return true;
+    }
+    return false;
   }
   function removeTransforms(element) {
     var e = element.parentElement;
@@ -296,8 +340,13 @@ var STASH = "data-quillora-capture-stash";
     }
   }
   function collapsedText(element) { return (element.innerText || "").replace(/\s+/g, " ").trim(); }
+  // Only a box taken off the flow to where the viewport held it can be a second copy of a
+  // header; a sticky one put back into the flow is drawn where its section puts it, whatever its
+  // text (a heading or a table's header that recurs in every section).
   function hideDuplicatePinnedHeaders() {
-    var pinned = document.querySelectorAll("[" + PIN + "]");
+    var pinned = Array.prototype.filter.call(document.querySelectorAll("[" + PIN + "]"), function (element) {
+      return element.getAttribute(PIN_MODE) !== "static";
+    });
     var wide = 0.6 * window.innerWidth;
     for (var i = 0; i < pinned.length; i++) {
       var first = pinned[i].getBoundingClientRect();
@@ -330,6 +379,7 @@ var STASH = "data-quillora-capture-stash";
       }
       if (element.hasAttribute(PIN)) continue;
       if (position !== "fixed" && position !== "sticky") continue;
+      if (position === "fixed" && hasFixedContainingAncestor(element)) continue;
       if (isInFlowPinned(element)) {
         // Pinned inside a box that now scrolls with the page: it goes along with that box.
         savePin(element);

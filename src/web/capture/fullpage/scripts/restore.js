@@ -82,6 +82,7 @@
   root.removeAttribute("data-quillora-capturing");
   delete window.__quilloraReassertCapturePins;
   delete window.__quilloraViewportCapped;
+  delete window.__quilloraOnScreenPlaces;
 
   // 6. The root's position.
   if (root.hasAttribute("data-quillora-root-position-stash")) {
