@@ -284,6 +284,8 @@ void HttpExchange::setPaused(bool paused) {
   m_paused = paused;
   if (paused) return;
   // What arrived meanwhile waits in the socket's buffer, and no new readyRead comes while it is full.
+  // The pause was ours, not the server's silence.
+  touch();
   QMetaObject::invokeMethod(this, [this] {
     if (!m_done && m_socket) readAvailable();
   }, Qt::QueuedConnection);
@@ -389,7 +391,7 @@ void HttpExchange::followRedirect() {
 }
 
 void HttpExchange::touch() {
-  if (m_idle && !m_done) m_idle->start(m_request.timeoutMs);
+  if (m_idle && !m_done && !m_paused) m_idle->start(m_request.timeoutMs);
 }
 
 void HttpExchange::fail(int networkError, const QString& why, bool timedOut, bool tooLarge) {
