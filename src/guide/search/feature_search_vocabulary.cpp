@@ -21,6 +21,8 @@ const VocabularyRow kItemPhraseRows[] = {
     {"web-recording", "record a web page; browser recording; recording browser; web recording"},
     {"web-capture", "web capture; full page screenshot; web page screenshot; capture a website"},
     {"active-display-recording", "active display; follow my mouse; second screen; record the screen i am on"},
+    // With another engine selected the AppCore card is where audio-only recording begins.
+    {"engine-appcore", "audio only; =audio only; record audio only"},
     {"appcore-audio-capture", "audio only; record audio; sound recording; audio recording; =audio only"},
     {"recognized-game-apps", "recognized game; record a game; game recording"},
     {"cameracore-filters", "live filters; camera filters; black and white; webcam effects"},

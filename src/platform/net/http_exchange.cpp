@@ -1,5 +1,7 @@
 #include "platform/net/http_exchange.h"
 
+#include <limits>
+
 #include <QLocale>
 #include <QMetaObject>
 #include <QNetworkCookie>
@@ -131,7 +133,9 @@ void HttpExchange::connectToServer() {
     return;
   }
   dropSocket();
-  m_parser.emplace(m_request.maxBodyBytes, m_request.method == "HEAD");
+  if (m_errorGrace) m_errorGrace->stop();
+  m_atHead = false;
+  m_parser.emplace(m_sink ? std::numeric_limits<qint64>::max() : m_request.maxBodyBytes, m_request.method == "HEAD");
   m_socket = new QSslSocket(this);
   // The heart of the bound: what we do not read stays in the kernel, whose window then stops
   // the sender.
@@ -207,15 +211,87 @@ void HttpExchange::onConnected() {
 void HttpExchange::onReadyRead() {
   if (m_done || !m_socket) return;
   touch();
+  readAvailable();
+}
+
+void HttpExchange::readAvailable() {
   // Read no more than arrived: the socket's buffer, not this loop, decides how much is held.
-  while (!m_done && m_socket->bytesAvailable() > 0) {
+  while (!m_done && !m_paused && m_socket && m_socket->bytesAvailable() > 0) {
     m_parser->feed(m_socket->read(kReadBufferBytes));
-    if (m_parser->finished()) {
-      onParsed();
-      return;
-    }
+    if (!takeParsed()) return;
   }
 }
+
+// Acts on what the parser has so far; false once this reply is over (finished, or sent on).
+bool HttpExchange::takeParsed() {
+  if (m_parser->headDone() && !m_atHead) {
+    m_atHead = true;
+    const int status = m_parser->status();
+    // What follows a redirect's head says nothing: its body may never end.
+    if (isRedirect(status) && m_parser->headers().contains("location")) {
+      saveCookies();
+      followRedirect();
+      return false;
+    }
+    if (status < 200 || status > 299) {
+      if (m_sink) {
+        finishAtStatus();
+        return false;
+      }
+      if (!m_errorGrace) {
+        m_errorGrace = new QTimer(this);
+        m_errorGrace->setSingleShot(true);
+        connect(m_errorGrace, &QTimer::timeout, this, &HttpExchange::finishAtStatus);
+      }
+      m_errorGrace->start(kErrorBodyGraceMs);
+    }
+  }
+  if (m_sink && m_atHead && m_parser->status() >= 200 && m_parser->status() <= 299) {
+    const QByteArray chunk = m_parser->takeBody();
+    if (!chunk.isEmpty() && !m_sink(chunk)) {
+      fail(QNetworkReply::OperationCanceledError, QStringLiteral("The received data could not be stored."));
+      return false;
+    }
+    if (m_done) return false;
+  }
+  if (m_parser->finished()) {
+    onParsed();
+    return false;
+  }
+  return true;
+}
+
+void HttpExchange::finishAtStatus() {
+  if (m_done) return;
+  saveCookies();
+  HttpsReply reply;
+  reply.status = m_parser->status();
+  reply.headers = m_parser->headers();
+  if (!m_sink) reply.body = m_parser->takeBody();
+  finish(reply);
+}
+
+void HttpExchange::saveCookies() {
+  if (!m_cookies) return;
+  const QByteArray setCookie = m_parser->headers().value("set-cookie");
+  if (!setCookie.isEmpty()) m_cookies->setCookiesFromUrl(QNetworkCookie::parseCookies(setCookie), m_request.url);
+}
+
+void HttpExchange::setSink(std::function<bool(const QByteArray&)> sink) { m_sink = std::move(sink); }
+
+void HttpExchange::setPaused(bool paused) {
+  if (m_paused == paused) return;
+  m_paused = paused;
+  if (paused) return;
+  // What arrived meanwhile waits in the socket's buffer, and no new readyRead comes while it is full.
+  // The pause was ours, not the server's silence.
+  touch();
+  QMetaObject::invokeMethod(this, [this] {
+    if (!m_done && m_socket) readAvailable();
+  }, Qt::QueuedConnection);
+}
+
+void HttpExchange::cancel() { fail(QNetworkReply::OperationCanceledError, QStringLiteral("The request was cancelled.")); }
 
 void HttpExchange::onSocketError() {
   if (m_done || !m_socket) return;
@@ -230,16 +306,15 @@ void HttpExchange::onSocketError() {
 
 void HttpExchange::onDisconnected() {
   if (m_done || !m_socket) return;
-  while (!m_done && m_socket->bytesAvailable() > 0) {
+  // The rest of the reply is in the socket's buffer now: it goes, paused or not.
+  m_paused = false;
+  while (!m_done && m_socket && m_socket->bytesAvailable() > 0) {
     m_parser->feed(m_socket->read(kReadBufferBytes));
-    if (m_parser->finished()) {
-      onParsed();
-      return;
-    }
+    if (!takeParsed()) return;
   }
-  if (m_done) return;
+  if (m_done || !m_socket) return;
   m_parser->close();
-  onParsed();
+  if (takeParsed()) onParsed();
 }
 
 void HttpExchange::onParsed() {
@@ -253,16 +328,19 @@ void HttpExchange::onParsed() {
     case HttpReplyParser::State::malformed:
       fail(QNetworkReply::ProtocolFailure, QStringLiteral("The server's reply could not be understood."));
       return;
-    case HttpReplyParser::State::cutShort:
-      fail(QNetworkReply::RemoteHostClosedError, QStringLiteral("The connection closed before the reply was complete."));
+    case HttpReplyParser::State::cutShort: {
+      HttpsReply reply;
+      reply.transportFailed = true;
+      reply.networkError = QNetworkReply::RemoteHostClosedError;
+      reply.errorString = QStringLiteral("The connection closed before the reply was complete.");
+      reply.cutShort = m_atHead;
+      finish(reply);
       return;
+    }
     case HttpReplyParser::State::complete:
       break;
   }
-  if (m_cookies) {
-    const QByteArray setCookie = m_parser->headers().value("set-cookie");
-    if (!setCookie.isEmpty()) m_cookies->setCookiesFromUrl(QNetworkCookie::parseCookies(setCookie), m_request.url);
-  }
+  saveCookies();
   if (isRedirect(m_parser->status()) && m_parser->headers().contains("location")) {
     followRedirect();
     return;
@@ -313,7 +391,7 @@ void HttpExchange::followRedirect() {
 }
 
 void HttpExchange::touch() {
-  if (m_idle && !m_done) m_idle->start(m_request.timeoutMs);
+  if (m_idle && !m_done && !m_paused) m_idle->start(m_request.timeoutMs);
 }
 
 void HttpExchange::fail(int networkError, const QString& why, bool timedOut, bool tooLarge) {
@@ -331,6 +409,7 @@ void HttpExchange::finish(const HttpsReply& reply) {
   m_done = true;
   if (m_idle) m_idle->stop();
   if (m_total) m_total->stop();
+  if (m_errorGrace) m_errorGrace->stop();
   dropSocket();
   emit finished(reply);
 }

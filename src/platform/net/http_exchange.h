@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/net/http_reply_parser.h"
 #include "platform/net/https_client.h"
 
@@ -18,7 +20,8 @@ class QTimer;
 // process-wide default TLS configuration; the proxy is the one Qt's network access would use.
 // Redirects are followed to an equally safe scheme only, and one that leaves the request's origin
 // (scheme, host or port) goes on without Authorization, Cookie, apikey and x-quillora-update-key.
-// finished() is emitted exactly once,
+// A redirect is acted on as soon as its head is in, and an error status's body (a reason, a few KB
+// at most) is waited for only briefly. finished() is emitted exactly once,
 // never from inside start().
 class HttpExchange final : public QObject {
   Q_OBJECT
@@ -28,6 +31,13 @@ class HttpExchange final : public QObject {
   ~HttpExchange() override;
 
   void start();
+  // Before start(): a 2xx body goes to `sink` as it arrives instead of into the reply, and any
+  // other status ends the reply at its head. The sink returning false ends the transfer.
+  void setSink(std::function<bool(const QByteArray&)> sink);
+  // With a sink: while paused nothing more is read, and the kernel's window holds the sender back.
+  void setPaused(bool paused);
+  // Completes as a cancelled transport failure; nothing once finished.
+  void cancel();
 
   // Scheme, host and port (the scheme's own port when the address names none) are the same.
   static bool sameOrigin(const QUrl& a, const QUrl& b);
@@ -37,6 +47,8 @@ class HttpExchange final : public QObject {
   // The socket's read buffer: the most a reply may hold in memory beyond its body.
   static constexpr qint64 kReadBufferBytes = 64 * 1024;
   static constexpr int kMaxRedirects = 20;
+  // How long the body of an error status may take to come before the status alone is reported.
+  static constexpr int kErrorBodyGraceMs = 1000;
 
  signals:
   void finished(const HttpsReply& reply);
@@ -48,6 +60,10 @@ class HttpExchange final : public QObject {
   void onSocketError();
   void onDisconnected();
   void onParsed();
+  void readAvailable();
+  bool takeParsed();
+  void finishAtStatus();
+  void saveCookies();
   void followRedirect();
   QByteArray requestHead() const;
   void touch();
@@ -64,4 +80,8 @@ class HttpExchange final : public QObject {
   bool m_viaHttpProxy = false;  // plain http sent to an HTTP proxy in absolute form
   int m_redirects = 0;
   bool m_done = false;
+  bool m_atHead = false;  // the current reply's head was acted on
+  bool m_paused = false;
+  std::function<bool(const QByteArray&)> m_sink;
+  QTimer* m_errorGrace = nullptr;
 };

@@ -68,8 +68,16 @@ HttpReplyParser::State HttpReplyParser::feed(QByteArrayView data) {
     }
     consume(end + 4);
     // An interim reply (100 Continue, 103 Early Hints) comes before the one that counts.
-    if (m_status >= 200) startBody();
-    else m_headers.clear();
+    if (m_status >= 200) {
+      startBody();
+    } else {
+      m_headers.clear();
+      m_interimBytes += end + 4;
+      if (++m_interims > kMaxInterimReplies || m_interimBytes > kMaxHeadBytes) {
+        m_state = State::malformed;
+        return m_state;
+      }
+    }
   }
   if (m_state == State::body) readBody();
   dropIfRefused();
@@ -122,6 +130,11 @@ bool HttpReplyParser::parseHead(QByteArrayView head) {
 
 void HttpReplyParser::startBody() {
   m_state = State::body;
+  m_headDone = true;
+  if (m_status < 200 || m_status > 299) {
+    m_errorBody = true;
+    m_limit = qMin(m_limit, kMaxErrorBodyBytes);
+  }
   if (m_bodyless || m_status == 204 || m_status == 304) {
     m_framing = Framing::none;
     m_state = State::complete;
@@ -136,7 +149,7 @@ void HttpReplyParser::startBody() {
   if (const auto length = m_headers.constFind("content-length"); length != m_headers.cend()) {
     m_remaining = declaredLength(*length);
     if (m_remaining < 0) m_state = State::malformed;
-    else if (m_remaining > m_limit) m_state = State::tooLarge;
+    else if (m_remaining > m_limit && !m_errorBody) m_state = State::tooLarge;
     else if (m_remaining == 0) m_state = State::complete;
     m_framing = Framing::length;
     return;
@@ -196,7 +209,7 @@ void HttpReplyParser::readChunks() {
         m_remaining = chunkSize(line);
         consume(end + 2);
         if (m_remaining < 0) m_state = State::malformed;
-        else if (m_remaining > m_limit - m_body.size()) m_state = State::tooLarge;
+        else if (m_remaining > m_limit - m_body.size() && !m_errorBody) m_state = State::tooLarge;
         else m_chunkStep = m_remaining == 0 ? ChunkStep::trailer : ChunkStep::data;
         break;
       }
@@ -221,6 +234,12 @@ void HttpReplyParser::readChunks() {
 }
 
 bool HttpReplyParser::keep(qsizetype count) {
+  if (m_errorBody && m_body.size() + count > m_limit) {
+    m_body.append(QByteArrayView(m_pending).first(qsizetype(m_limit - m_body.size())));
+    m_pending.clear();
+    m_state = State::complete;
+    return false;
+  }
   if (m_body.size() + count > m_limit) {
     m_state = State::tooLarge;
     return false;

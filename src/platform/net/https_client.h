@@ -11,8 +11,7 @@
 #include <functional>
 
 class HttpExchange;
-class QNetworkAccessManager;
-class QNetworkReply;
+class QNetworkCookieJar;
 
 struct HttpsRequest {
   QUrl url;
@@ -47,6 +46,7 @@ struct HttpsReply {
   int networkError = 0;
   bool timedOut = false;
   bool tooLarge = false;  // the body passed the request's maxBodyBytes
+  bool cutShort = false;  // the connection closed after the head, before the body was complete
   QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
   bool hasHeader(const QByteArray& name) const { return headers.contains(name.toLower()); }
 };
@@ -56,9 +56,8 @@ struct HttpsReply {
 // - standard: an in-memory cookie jar for the run, each cookie sent only to the origin that set it
 //   (OriginCookieJar).
 // Both: an idle and a total time-out per request, a cap on the size of a reply held in memory,
-// and redirects only to an equally safe scheme. send() reads its reply over a connection of its
-// own through a bounded buffer (HttpExchange); stream() goes through QNetworkAccessManager, whose
-// replies go to the sink as they come.
+// and redirects only to an equally safe scheme. Both read their reply over a connection of its
+// own through a bounded buffer (HttpExchange); stream() hands a body to the sink as it comes.
 // Certificates are verified; a client may add CAs through the process-wide default
 // configuration. The completion runs exactly once on the client's thread, also when the client
 // goes away first (then as a transport failure).
@@ -102,22 +101,9 @@ class HttpsClient final : public QObject {
   static void sendAndWait(const HttpsRequest& request, int maxWaitMs, Profile profile = Profile::ephemeral);
 
  private:
-  QNetworkReply* start(const HttpsRequest& request);
-  HttpsReply replyFrom(QNetworkReply* reply);
-  void watch(QNetworkReply* reply, const HttpsRequest& request);
-  void drain(QNetworkReply* reply);
-  bool endAtErrorStatus(QNetworkReply* reply);
-  void stop(QNetworkReply* reply, const QString& why);
-
   Profile m_profile;
-  QNetworkAccessManager* m_manager;
-  QHash<QNetworkReply*, Completion> m_pending;
-  QHash<quint64, QNetworkReply*> m_streams;
-  QHash<QNetworkReply*, DataSink> m_sinks;
-  QHash<QNetworkReply*, QString> m_stopped;  // replies we ended ourselves, and why
-  QSet<QNetworkReply*> m_paused;
-  QSet<QNetworkReply*> m_overTime;
-  QSet<QNetworkReply*> m_endedAtStatus;  // stream() replies outside 2xx, ended once their head came
+  QNetworkCookieJar* m_cookies;
+  QHash<quint64, HttpExchange*> m_streams;
   QHash<HttpExchange*, Completion> m_exchanges;  // send()
   quint64 m_nextStreamId = 1;
 };

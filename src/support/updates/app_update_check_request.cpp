@@ -121,11 +121,12 @@ struct ParsedVersion {
 
 // "1.2.3", "v1.2", "1.2-beta.3", "1.2 Beta 3", "2.0b4", "1.2-rc.1", and any of them with build
 // metadata ("0.2.0+build.5"), which names a build and does not order versions. Only the usual
-// pre-release words are read: "1e3" or "999.banana" is no version at all.
+// pre-release words are read, and a lone "a" or "b" only as in "2.0b4", joined to the numbers on
+// both sides: "1e3", "999.banana" or "999.a" is no version at all.
 std::optional<ParsedVersion> parseVersion(const QString& text) {
   static const QRegularExpression form(
-      QStringLiteral("^\\s*[vV]?(\\d+(?:\\.\\d+)*)(?:[-\\s.]*(alpha|beta|rc|pre|preview|a|b)[-\\s.]*(\\d+(?:\\.\\d+)*)?)?"
-                     "(?:\\+[0-9A-Za-z.-]+)?\\s*$"),
+      QStringLiteral("^\\s*[vV]?(\\d+(?:\\.\\d+)*)(?:[-\\s.]*(alpha|beta|rc|pre|preview)[-\\s.]*(\\d+(?:\\.\\d+)*)?"
+                     "|(a|b)(\\d+(?:\\.\\d+)*))?(?:\\+[0-9A-Za-z.-]+)?\\s*$"),
       QRegularExpression::CaseInsensitiveOption);
   const QRegularExpressionMatch match = form.match(text);
   if (!match.hasMatch()) return std::nullopt;
@@ -135,9 +136,10 @@ std::optional<ParsedVersion> parseVersion(const QString& text) {
     version.numbers << piece.toULongLong(&ok);
     if (!ok) return std::nullopt;
   }
-  version.prerelease = !match.captured(2).isEmpty();
-  if (!match.captured(3).isEmpty())
-    for (const QString& piece : match.captured(3).split(QLatin1Char('.'))) version.prereleaseNumbers << piece.toULongLong();
+  version.prerelease = !match.captured(2).isEmpty() || !match.captured(4).isEmpty();
+  const QString prereleaseNumbers = match.captured(2).isEmpty() ? match.captured(5) : match.captured(3);
+  if (!prereleaseNumbers.isEmpty())
+    for (const QString& piece : prereleaseNumbers.split(QLatin1Char('.'))) version.prereleaseNumbers << piece.toULongLong();
   return version;
 }
 

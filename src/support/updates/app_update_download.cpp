@@ -77,7 +77,8 @@ AppUpdateSaveError transportFailure(const HttpsReply& reply) {
     case QNetworkReply::TimeoutError: return AppUpdateSaveError::timedOut;
     case QNetworkReply::TooManyRedirectsError: return AppUpdateSaveError::tooManyRedirects;
     case QNetworkReply::InsecureRedirectError: return AppUpdateSaveError::insecureRedirect;
-    case QNetworkReply::ProtocolUnknownError: return AppUpdateSaveError::serverRefused;
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolFailure: return AppUpdateSaveError::serverRefused;
     default: break;
   }
   return AppUpdateSaveError::failed;
@@ -116,6 +117,8 @@ class AppUpdateDownloadJob final : public QObject {
     HttpsRequest request;
     request.url = m_url;
     request.timeoutMs = AppUpdateDownloadLimits::kIdleTimeoutMs;
+    // A slow download that keeps coming is cut only at the documented bound, not the client's.
+    request.totalTimeoutMs = AppUpdateDownloadLimits::kTotalTimeoutMs;
     request.addHeader("Cache-Control", "no-store");
     m_session = &updateDownloadSession();
     QPointer<AppUpdateDownloadJob> self(this);
@@ -159,8 +162,8 @@ class AppUpdateDownloadJob final : public QObject {
     m_session = nullptr;
     if (!m_failure) {
       // The file had begun to come: a connection lost now cut it short, it was not out of reach.
-      if (reply.transportFailed && m_received > 0 &&
-          transportFailure(reply) == AppUpdateSaveError::unreachable)
+      if (reply.cutShort || (reply.transportFailed && m_received > 0 &&
+                             transportFailure(reply) == AppUpdateSaveError::unreachable))
         m_failure = AppUpdateSaveError::cutShort;
       else if (reply.transportFailed) m_failure = transportFailure(reply);
       else if (reply.status < 200 || reply.status > 299) m_failure = AppUpdateSaveError::serverRefused;

@@ -122,8 +122,10 @@ class FeatureSearchEverydayQueriesTest : public QObject {
     };
     for (const auto& row : rows)
       QTest::newRow(row.first) << QString::fromUtf8(row.first) << QString::fromUtf8(row.second) << QString();
-    // Audio Only is a capture shape of AppCore's.
-    QTest::newRow("audio only") << "audio only" << "application-audio-capture" << "appcore";
+    // Audio Only is a capture shape of AppCore's: with AppCore selected its card sets it, before
+    // that (the default engine) the AppCore engine card is where it begins.
+    QTest::newRow("audio only") << "audio only" << "engine-appcore" << QString();
+    QTest::newRow("audio only, AppCore") << "audio only" << "application-audio-capture" << "appcore";
   }
   void leadsToTheCardThatSetsIt() {
     QFETCH(QString, query);

@@ -44,6 +44,16 @@ class HttpReplyParserTest : public QObject {
     QTest::newRow("error status keeps its body")
         << QByteArray("HTTP/1.0 503 Busy\r\nContent-Length: 4\r\n\r\nbusy") << false << false << State::complete << 503
         << QByteArray("busy");
+    // An error's body is only its reason: what passes the limit is left unread, and the status stands.
+    QTest::newRow("error status declared past the limit")
+        << QByteArray("HTTP/1.1 500 Oops\r\nContent-Length: 4194304\r\n\r\n") + QByteArray(40, 'e') << false << false
+        << State::complete << 500 << QByteArray(16, 'e');
+    QTest::newRow("error status, chunks past the limit")
+        << QByteArray("HTTP/1.1 502 Bad\r\nTransfer-Encoding: chunked\r\n\r\n20\r\n") + QByteArray(32, 'e') << false
+        << false << State::complete << 502 << QByteArray(16, 'e');
+    QTest::newRow("redirect, endless body")
+        << QByteArray("HTTP/1.1 302 Found\r\nLocation: /x\r\n\r\n") + QByteArray(40, 'r') << false << false
+        << State::complete << 302 << QByteArray(16, 'r');
 
     QTest::newRow("declared over the limit") << kOk + "Content-Length: 17\r\n\r\n" << false << false << State::tooLarge
                                              << 200 << QByteArray();
@@ -72,6 +82,9 @@ class HttpReplyParserTest : public QObject {
                                                 << State::malformed << 200 << QByteArray();
     QTest::newRow("folded header") << kOk + "X-A: 1\r\n 2\r\n\r\n" << false << false << State::malformed << 200
                                    << QByteArray();
+    QTest::newRow("endless interim replies")
+        << QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(HttpReplyParser::kMaxInterimReplies + 1) + kOk
+        << false << false << State::malformed << 100 << QByteArray();
     QTest::newRow("endless head") << kOk + "X-A: " + QByteArray(HttpReplyParser::kMaxHeadBytes, 'a') << false << false
                                   << State::malformed << 0 << QByteArray();
   }

@@ -16,6 +16,8 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
@@ -141,6 +143,55 @@ class HttpsClientTest : public QObject {
     QVERIFY(reply->timedOut);
     QCOMPARE(reply->errorString, QStringLiteral("The request took too long."));
     QCOMPARE(server.requestCount(QStringLiteral("/stall")), 1);
+  }
+
+  // An error's body is only its reason: it is read a few KB at most and briefly, and the status
+  // reaches the caller, not the body's size nor the total time-out.
+  void anErrorReplyReportsItsStatusAtOnce_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("dripping");  // one byte every 100 ms, never ending
+    QTest::newRow("500, 5 MiB") << 500 << false;
+    QTest::newRow("404, 5 MiB") << 404 << false;
+    QTest::newRow("300 without a Location, 5 MiB") << 300 << false;
+    QTest::newRow("500, dripping") << 500 << true;
+  }
+  void anErrorReplyReportsItsStatusAtOnce() {
+    QFETCH(int, status);
+    QFETCH(bool, dripping);
+    LoopbackHttpServer server(LoopbackHttpServer::Transport::tls);
+    LoopbackHttpServer::Response large = text(QByteArray(5 << 20, 'e'));
+    large.status = status;
+    server.route(QStringLiteral("/error"), large);
+    QSslServer drip;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    QFile certificate(qEnvironmentVariable("QUILLORA_TEST_TLS_CERT"));
+    QFile key(qEnvironmentVariable("QUILLORA_TEST_TLS_KEY"));
+    QVERIFY(certificate.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
+    configuration.setLocalCertificateChain(QSslCertificate::fromData(certificate.readAll()));
+    configuration.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec));
+    drip.setSslConfiguration(configuration);
+    connect(&drip, &QSslServer::pendingConnectionAvailable, this, [&] {
+      while (QTcpSocket* socket = drip.nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, status] {
+          if (!socket->readAll().contains("\r\n\r\n")) return;
+          socket->write(QByteArray("HTTP/1.1 ") + QByteArray::number(status) + " Oops\r\nContent-Type: text/plain\r\n\r\n");
+          auto* timer = new QTimer(socket);
+          connect(timer, &QTimer::timeout, socket, [socket] { socket->write("e"); });
+          timer->start(100);
+        });
+      }
+    });
+    QVERIFY(drip.listen(QHostAddress::LocalHost));
+    HttpsClient client(HttpsClient::Profile::ephemeral);
+    HttpsRequest request = dripping ? get(QUrl(QStringLiteral("https://localhost:%1/error").arg(drip.serverPort())))
+                                    : get(server.url(QStringLiteral("/error")));
+    request.totalTimeoutMs = 60000;
+    const auto reply = sendAndWait(client, request, 5000);
+    QVERIFY(reply);
+    QVERIFY2(!reply->transportFailed, qPrintable(reply->errorString));
+    QCOMPARE(reply->status, status);
+    QVERIFY(!reply->body.isEmpty());
+    QVERIFY2(reply->body.size() <= 8 * 1024, qPrintable(QString::number(reply->body.size())));
   }
 
   void aCertificateNobodyVouchedForIsRefused() {

@@ -168,6 +168,25 @@ class AppUpdateCheckTest : public QObject {
     QVERIFY(!cancelled->timedOut);
   }
 
+  // A server error whose body never ends is reported as the error it is, at once, and little of
+  // the body is read.
+  void aServerErrorWithAnEndlessBodyReportsItsStatus() {
+    StreamingTlsServer server;
+    const int port = server.start(-1, false, 500);
+    QVERIFY2(port > 0, qPrintable(server.error()));
+    UpdateServiceFixture f;
+    f.defaults().set(SupportServiceConfiguration::kOriginKey, QStringLiteral("https://localhost:%1").arg(port));
+    auto checker = f.makeChecker();
+    QElapsedTimer clock;
+    clock.start();
+    const auto outcome = runCheck(*checker, AppUpdateChannel::stable);
+    QVERIFY(outcome);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(outcome->connectionTestText().contains(QLatin1String("500")), qPrintable(outcome->connectionTestText()));
+    QTRY_VERIFY(server.sentBytes() >= 0);
+    QVERIFY2(server.sentBytes() < (1 << 20), qPrintable(QString::number(server.sentBytes())));
+  }
+
   // A 200 MB answer is not an update feed: the check stops reading at its limit, says the reply
   // could not be read, and holds none of it.
   void aHugeReplyIsRefusedWithoutBeingHeld_data() {

@@ -199,17 +199,26 @@ class AppUpdateDownloadTest : public QObject {
     QCOMPARE(downloadsEntries(), QStringList());
   }
 
-  // A transfer that breaks off, a body past any archive's size with none declared, and an error
-  // status whose body never ends: each says what happened, and the error's body is not read.
+  // A transfer that breaks off, an error status whose body never ends, a head or interim replies
+  // that never end, a refused redirect whose body never ends: each says what happened at once,
+  // and what never ends is not read.
   void aStreamedFailureNamesWhatHappened_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("mebibytes");
     QTest::addColumn<bool>("declared");
     QTest::addColumn<int>("closeAfter");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("cut short") << 200 << 2 << true << 1 << "The connection closed before the file was complete.";
-    QTest::newRow("500, endless") << 500 << -1 << false << -1 << "The server did not send the file.";
-    QTest::newRow("500, declared") << 500 << 4096 << true << -1 << "The server did not send the file.";
+    QTest::addColumn<QString>("flood");
+    const QString cut = QStringLiteral("The connection closed before the file was complete.");
+    const QString refused = QStringLiteral("The server did not send the file.");
+    QTest::newRow("cut short") << 200 << 2 << true << 1 << cut << QString();
+    QTest::newRow("cut short before the body") << 200 << 2 << true << 0 << cut << QString();
+    QTest::newRow("500, endless") << 500 << -1 << false << -1 << refused << QString();
+    QTest::newRow("500, declared") << 500 << 4096 << true << -1 << refused << QString();
+    QTest::newRow("endless head") << 200 << -1 << false << -1 << refused << "head";
+    QTest::newRow("endless 100 Continue") << 200 << -1 << false << -1 << refused << "continues";
+    QTest::newRow("to http, endless body") << 302 << -1 << false << -1
+                                           << "The server redirected to an address that is not secure." << "redirect";
   }
   void aStreamedFailureNamesWhatHappened() {
     QFETCH(int, status);
@@ -217,10 +226,11 @@ class AppUpdateDownloadTest : public QObject {
     QFETCH(bool, declared);
     QFETCH(int, closeAfter);
     QFETCH(QString, reason);
+    QFETCH(QString, flood);
     TestEnvironment::IsolatedHome home;
     UpdateServiceFixture f;
     StreamingTlsServer server;
-    const int port = server.start(mebibytes, declared, status, closeAfter);
+    const int port = server.start(mebibytes, declared, status, closeAfter, flood, QStringLiteral("http://127.0.0.1:9/x"));
     QVERIFY2(port > 0, qPrintable(server.error()));
     const auto outcome = std::make_shared<std::optional<AppUpdateSaveResult>>();
     QElapsedTimer clock;
@@ -232,11 +242,11 @@ class AppUpdateDownloadTest : public QObject {
     const qint64 tookMs = clock.elapsed();
     QCOMPARE((*outcome)->failureText(), QStringLiteral("The download failed. %1 You can check again.").arg(reason));
     QCOMPARE(downloadsEntries(), QStringList());
-    if (status != 200) {
+    if (closeAfter < 0) {
       QVERIFY2(tookMs < 2000, qPrintable(QString::number(tookMs)));
       QTRY_VERIFY(server.sentBytes() >= 0);
       QVERIFY2(server.sentBytes() < (1 << 20), qPrintable(QString::number(server.sentBytes())));
-      qInfo("status %d: failed after %lld ms, %lld body bytes sent", status, tookMs, server.sentBytes());
+      qInfo("status %d %s: failed after %lld ms, %lld bytes sent", status, qPrintable(flood), tookMs, server.sentBytes());
     }
   }
 

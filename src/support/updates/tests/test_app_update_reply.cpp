@@ -165,6 +165,9 @@ class AppUpdateReplyTest : public QObject {
     QTest::newRow("an exponent") << "1e3" << "0.1.0" << false;
     QTest::newRow("a word after a dot") << "999.banana" << "0.1.0" << false;
     QTest::newRow("a word after a dash") << "2.0-banana.1" << "0.1.0" << false;
+    QTest::newRow("a letter after a dot") << "999.a" << "0.1.0" << false;
+    QTest::newRow("a letter after a dot, short") << "2.b" << "0.1.0" << false;
+    QTest::newRow("a letter with no number") << "2.0b" << "0.1.0" << false;
     QTest::newRow("release candidate") << "0.2.0-rc.1" << "0.1.0" << true;
     QTest::newRow("alpha, spelt out") << "0.2.0 Alpha 1" << "0.1.0" << true;
     QTest::newRow("short beta") << "0.2.0b4" << "0.1.0" << true;
