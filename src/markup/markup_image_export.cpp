@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <limits>
 #include <cstdio>
 
@@ -123,9 +124,10 @@ JpegFacts jpegFacts(const QByteArray& bytes) {
   return facts;
 }
 
-// An EXIF segment as kept under an upright picture: its orientation says "as stored", and the
-// small preview a camera puts in it (the picture before the edit, which could still show what a
-// redaction hid) is blanked and unlinked.
+// An EXIF segment as kept under an upright picture: its orientation says "as stored", and it
+// carries nothing that could show the picture before the edit (what a redaction hid): the second
+// directory (the small preview, compressed or not) goes with every block it refers to, and so
+// does the maker's note, where cameras keep previews of their own.
 QByteArray uprightExif(QByteArray segment) {
   constexpr qsizetype kTiff = 4 + 6;  // marker, length, "Exif\0\0"
   if (segment.size() < kTiff + 8) return segment;
@@ -147,23 +149,76 @@ QByteArray uprightExif(QByteArray segment) {
     write16(little ? at : at + 2, value & 0xffff);
     write16(little ? at + 2 : at, value >> 16);
   };
+  const auto blank = [&](qint64 at, qint64 length) {
+    at = std::clamp<qint64>(at, 0, segment.size());
+    length = std::clamp<qint64>(length, 0, segment.size() - at);
+    if (length > 0) segment.replace(at, length, QByteArray(length, '\0'));
+  };
+  // Where an entry's values are: in the entry when they fit in four bytes, else where it points.
+  const auto valueSize = [](quint32 type) -> qint64 {
+    static constexpr qint64 kSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+    return type < std::size(kSizes) ? kSizes[type] : 0;
+  };
+  const auto valuesAt = [&](qsizetype entry) -> qint64 {
+    const qint64 length = valueSize(read16(entry + 2)) * qint64(read32(entry + 4));
+    return length <= 4 ? entry + 8 : kTiff + qint64(read32(entry + 8));
+  };
+  const auto valueOf = [&](qsizetype entry, quint32 index) -> qint64 {
+    const qint64 at = valuesAt(entry);
+    return read16(entry + 2) == 3 ? read16(at + 2 * index) : read32(at + 4 * index);
+  };
   const qsizetype ifd0 = kTiff + read32(kTiff + 4);
   const quint32 entries = read16(ifd0);
+  qsizetype exifIfd = 0;
   for (quint32 i = 0; i < entries; ++i) {
     const qsizetype entry = ifd0 + 2 + 12 * qsizetype(i);
     if (read16(entry) == 0x0112 && read16(entry + 2) == 3) write16(entry + 8, 1);
+    if (read16(entry) == 0x8769) exifIfd = kTiff + read32(entry + 8);
+  }
+  if (exifIfd > kTiff) {
+    const quint32 count = read16(exifIfd);
+    for (quint32 i = 0; i < count; ++i) {
+      const qsizetype entry = exifIfd + 2 + 12 * qsizetype(i);
+      if (read16(entry) != 0x927c) continue;
+      blank(valuesAt(entry), valueSize(read16(entry + 2)) * qint64(read32(entry + 4)));
+      // The entries after it, and the link to the next directory, move up one place.
+      const qsizetype end = exifIfd + 2 + 12 * qsizetype(count) + 4;
+      if (end > segment.size()) break;
+      segment.replace(entry, end - entry, segment.mid(entry + 12, end - entry - 12) + QByteArray(12, '\0'));
+      write16(exifIfd, count - 1);
+      break;
+    }
   }
   const qsizetype next = ifd0 + 2 + 12 * qsizetype(entries);
   if (const quint32 ifd1Offset = read32(next); ifd1Offset != 0) {
     const qsizetype ifd1 = kTiff + ifd1Offset;
-    quint32 thumbnail = 0, thumbnailLength = 0;
-    for (quint32 i = 0, count = read16(ifd1); i < count; ++i) {
+    const quint32 count = read16(ifd1);
+    qsizetype jpegAt = 0, jpegLength = 0, stripsAt = 0, stripLengths = 0, tilesAt = 0, tileLengths = 0;
+    for (quint32 i = 0; i < count; ++i) {
       const qsizetype entry = ifd1 + 2 + 12 * qsizetype(i);
-      if (read16(entry) == 0x0201) thumbnail = read32(entry + 8);
-      if (read16(entry) == 0x0202) thumbnailLength = read32(entry + 8);
+      switch (read16(entry)) {
+        case 0x0201: jpegAt = entry; break;
+        case 0x0202: jpegLength = entry; break;
+        case 0x0111: stripsAt = entry; break;
+        case 0x0117: stripLengths = entry; break;
+        case 0x0144: tilesAt = entry; break;
+        case 0x0145: tileLengths = entry; break;
+      }
     }
-    if (thumbnail && thumbnailLength && kTiff + qsizetype(thumbnail) + qsizetype(thumbnailLength) <= segment.size())
-      segment.replace(kTiff + thumbnail, thumbnailLength, QByteArray(qsizetype(thumbnailLength), '\0'));
+    const auto blankBlocks = [&](qsizetype places, qsizetype lengths) {
+      if (!places || !lengths) return;
+      const quint32 blocks = std::min(read32(places + 4), read32(lengths + 4));
+      for (quint32 k = 0; k < blocks && k < 65536; ++k) blank(kTiff + valueOf(places, k), valueOf(lengths, k));
+    };
+    blankBlocks(jpegAt, jpegLength);
+    blankBlocks(stripsAt, stripLengths);
+    blankBlocks(tilesAt, tileLengths);
+    for (quint32 i = 0; i < count; ++i) {
+      const qsizetype entry = ifd1 + 2 + 12 * qsizetype(i);
+      const qint64 length = valueSize(read16(entry + 2)) * qint64(read32(entry + 4));
+      if (length > 4) blank(valuesAt(entry), length);
+    }
+    blank(ifd1, 2 + 12 * qint64(count) + 4);
     write32(next, 0);
   }
   return segment;
