@@ -414,6 +414,8 @@ class LogManagerReconcileTest : public QObject {
     HistoryFixture f;
     const QString old = writePicture(f.captures + "/old-private.png", 4);
     QVERIFY(!old.isEmpty());
+    // The user's file is older than any check of recent changes would look at.
+    QTest::qWait(1100);
     const QString shot = writePicture(f.captures + "/Screenshot.png", 1);
     auto manager = std::make_unique<LogManager>(f.store, f.access(), Scheduler::main());
     QVERIFY(manager->addEvent(shot, Type::screenshot));
