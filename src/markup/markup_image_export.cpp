@@ -31,15 +31,29 @@ QImage atDepthOf(const QImage& edited, const QString& path) {
   QImageReader reader(path);
   reader.setAutoTransform(true);
   const QImage original = reader.read();
-  if (original.isNull() || original.depth() != 64) return edited;
+  const bool grey16 = original.format() == QImage::Format_Grayscale16;
+  if (original.isNull() || (original.depth() != 64 && !grey16)) return edited;
   if (original.size() != edited.size()) {
     qlog(QStringLiteral("Quillora: the edit changed the picture's size; %1 is saved at 8 bits a sample").arg(path));
     return edited;
   }
-  QImage merged =
-      original.convertToFormat(original.hasAlphaChannel() ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
   const QImage seen = original.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const QImage drawn = edited.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (grey16) {
+    // A 16-bit grey file stays one: what was drawn goes in as its grey, widened.
+    QImage merged = original;
+    if (merged.isNull() || seen.isNull() || drawn.isNull()) return edited;
+    for (int y = 0; y < merged.height(); ++y) {
+      const auto* before = reinterpret_cast<const QRgb*>(seen.constScanLine(y));
+      const auto* after = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+      auto* out = reinterpret_cast<quint16*>(merged.scanLine(y));
+      for (int x = 0; x < merged.width(); ++x)
+        if (before[x] != after[x]) out[x] = quint16(qGray(qUnpremultiply(after[x])) * 257);
+    }
+    return merged;
+  }
+  QImage merged =
+      original.convertToFormat(original.hasAlphaChannel() ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
   if (merged.isNull() || seen.isNull() || drawn.isNull()) return edited;
   for (int y = 0; y < merged.height(); ++y) {
     const auto* before = reinterpret_cast<const QRgb*>(seen.constScanLine(y));
@@ -329,7 +343,8 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
   double quality = kLossyQuality;
   JpegFacts jpeg;
   if (replacing && (format == ImageFormat::png || format == ImageFormat::tiff)) kept = atDepthOf(image, finalPath);
-  if (replacing && format == ImageFormat::png && kept.depth() != 64) kept = asPaletteWhereItFits(kept, finalPath);
+  if (replacing && format == ImageFormat::png && kept.depth() != 64 && kept.format() != QImage::Format_Grayscale16)
+    kept = asPaletteWhereItFits(kept, finalPath);
   if (replacing && format == ImageFormat::jpeg) {
     // Its quality, its grey and its EXIF and colour profile: the profile goes back in as it was,
     // so the picture is not handed on with a colour space of its own.
@@ -337,6 +352,18 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
     if (jpeg.quality) quality = *jpeg.quality / 100.0;
     if (jpeg.grey) kept = kept.convertToFormat(QImage::Format_Grayscale8);
     kept.setColorSpace(QColorSpace());
+    // A profile for another colour space (a CMYK file is written as RGB) would make every viewer
+    // read the new pixels wrongly: it goes.
+    const QByteArray written = jpeg.grey ? QByteArrayLiteral("GRAY") : QByteArrayLiteral("RGB ");
+    const auto isProfile = [](const QByteArray& segment) { return segment.at(1) == char(0xe2); };
+    const auto first = std::find_if(jpeg.metadata.cbegin(), jpeg.metadata.cend(), isProfile);
+    // Marker, length, "ICC_PROFILE\0", chunk number and count: the profile's header from 18,
+    // its colour space at 16 in it.
+    if (first != jpeg.metadata.cend() && first->mid(18 + 16, 4) != written) {
+      qlog(QStringLiteral("Quillora: the colour profile of %1 is for %2, not what is written; it is dropped")
+               .arg(finalPath, QString::fromLatin1(first->mid(18 + 16, 4)).trimmed()));
+      jpeg.metadata.removeIf(isProfile);
+    }
   }
   const ImageSaveResult staged = ImageIOEncoding::writeWithImageIO(
       kept, NoClobberFile::stagingPath(finalPath), format, quality, KeptImageEncoding::of(finalPath, format));

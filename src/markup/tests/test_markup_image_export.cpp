@@ -1,4 +1,5 @@
 #include "platform/testing/test_registry.h"
+#include "platform/testing/log_capture.h"
 #include "capture/screenshot/image_io_encoding.h"
 #include "history/capture_image_decoding.h"
 #include "markup/markup_image_export.h"
@@ -233,6 +234,8 @@ class MarkupImageExportTest : public QObject {
     QTest::newRow("16-bit TIFF") << "Shot.tiff" << deep;
     QTest::newRow("16-bit Deflate TIFF") << "Shot.tif" << (deep + QStringList{"-compress", "zip"});
     QTest::newRow("16-bit PNG") << "Shot.png" << deep;
+    QTest::newRow("16-bit grey PNG") << "Shot.png" << (deep + QStringList{"-colorspace", "Gray"});
+    QTest::newRow("16-bit grey TIFF") << "Shot.tif" << (deep + QStringList{"-colorspace", "Gray"});
   }
   void aSaveInPlaceKeepsPagesAndDepth() {
     QFETCH(QString, name);
@@ -242,7 +245,7 @@ class MarkupImageExportTest : public QObject {
     QCOMPARE(magick("convert", make + QStringList{shot}), QString());
     const QString before = folder.filePath("before." + QFileInfo(name).suffix());
     QVERIFY(QFile::copy(shot, before));
-    const QString layout = "%p:%z:%C:%wx%h;";
+    const QString layout = "%p:%z:%C:%[channels]:%wx%h;";
     const QString described = magick("identify", {"-format", layout, shot});
 
     QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -253,7 +256,10 @@ class MarkupImageExportTest : public QObject {
 
     QCOMPARE(magick("identify", {"-format", layout, shot}), described);
     const QColor drawn = loadImagePixels(shot).pixelColor(area.center());
-    QVERIFY2(drawn.red() > 230 && drawn.green() < 40, qPrintable(drawn.name()));
+    if (described.contains(":gray"))  // the red as its grey
+      QVERIFY2(std::abs(drawn.red() - qGray(240, 30, 30)) <= 1 && drawn.red() == drawn.blue(), qPrintable(drawn.name()));
+    else
+      QVERIFY2(drawn.red() > 230 && drawn.green() < 40, qPrintable(drawn.name()));
     // Outside the rectangle: both covered a little beyond it, then compared exactly.
     const QString cover = QStringLiteral("rectangle %1,%2 %3,%4")
                               .arg(area.left() - 2)
@@ -451,6 +457,35 @@ class MarkupImageExportTest : public QObject {
     QVERIFY(!saved.contains("MAKERNOTE"));
     QCOMPARE(magick("identify", {"-format", "%[EXIF:ImageDescription]", shot}), QStringLiteral("abc"));
     QVERIFY(!loadImagePixels(shot).isNull());
+  }
+
+  // A CMYK JPEG is written as RGB: its CMYK profile would make viewers read the new pixels as
+  // ink, so it is not carried along, and the save says so.
+  void aProfileForAnotherColourSpaceIsDropped() {
+    QTemporaryDir folder;
+    const QString shot = folder.filePath("Print.jpg");
+    QCOMPARE(magick("convert", {"-size", "320x200", "gradient:#203040-#e0c090", "-colorspace", "CMYK", shot}), QString());
+    // A profile's header as far as its colour space ("CMYK" at 16), in one chunk.
+    QByteArray header(128, '\0');
+    header.replace(12, 4, "prtr");
+    header.replace(16, 4, "CMYK");
+    header.replace(20, 4, "Lab ");
+    header.replace(36, 4, "acsp");
+    const QByteArray payload = QByteArray("ICC_PROFILE\0", 12) + QByteArray::fromHex("0101") + header;
+    QByteArray app2 = QByteArray::fromHex("ffe2");
+    app2.append(char((payload.size() + 2) >> 8)).append(char((payload.size() + 2) & 0xff)).append(payload);
+    QByteArray bytes = contents(shot);
+    bytes.insert(2, app2);
+    touch(shot, bytes);
+    QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(!edited.isNull());
+    QPainter(&edited).fillRect(QRect(20, 20, 60, 30), Qt::black);
+    LogCapture log;
+    QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+    QVERIFY(!contents(shot).contains("ICC_PROFILE"));
+    QCOMPARE(magick("identify", {"-format", "%[colorspace]", shot}), QStringLiteral("sRGB"));
+    QVERIFY(log.hasLine(QStringLiteral("Quillora: the colour profile of %1 is for CMYK, not what is written; it is dropped")
+                            .arg(QFileInfo(shot).canonicalFilePath())));
   }
 
   // A camera's JPEG stored on its side with an orientation tag: the editor and the preview get it
