@@ -107,21 +107,14 @@ class HistoryFileStore : public QObject {
     HistoryFileRecord checked;                // the record as the run saw it
     std::optional<HistoryFileRecord> result;  // what it becomes; none: dropped
     std::optional<QString> resolvedPath;      // where its file was found; none: unavailable
-    bool adopted = false;                     // its file was gone and it took one that appeared
   };
   struct ReconcileResult {
     QList<ReconcileOutcome> outcomes;
     bool changed = false;
   };
-  // The check of one run (any thread; reads and writes nothing of a store). `lastSeen`, when
-  // valid, is a moment at which every record's file was where its record says (the start of the
-  // previous run, or the last write of the history before the application started): a record
-  // whose file is gone takes the one file that has appeared in its folder since, unclaimed by
-  // any record, of its type (another program saved over the capture and it was renamed before a
-  // run could see the new file in its place).
+  // The check of one run (any thread; reads and writes nothing of a store).
   static ReconcileResult reconcileEvents(const QList<HistoryFileRecord>& events, const CaptureHistoryAccess& access,
-                                         const QString& outputDirectory, const HistoryFileStoreStyle& style,
-                                         const QDateTime& lastSeen = {});
+                                         const QString& outputDirectory, const HistoryFileStoreStyle& style);
 
  signals:
   void eventsChanged();
@@ -188,7 +181,6 @@ class HistoryFileStore : public QObject {
   bool m_reconcileInFlight = false;
   bool m_reconcileAgainWhenDone = false;
   std::optional<qint64> m_lastReconcileFinishedMs;  // on the scheduler's monotonic clock
-  QDateTime m_lastReconcileStarted;                 // wall clock: when the last applied run began
   bool m_pendingInitialReconcile = false;
   QHash<QString, CachedFile> m_fileCache;
   std::unique_ptr<HistoryFileWriter> m_writer;

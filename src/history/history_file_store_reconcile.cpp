@@ -7,10 +7,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QHash>
-#include <QSet>
 #include <QPointer>
 
 namespace {
@@ -56,45 +53,20 @@ void HistoryFileStore::startReconcile() {
   setReconciling(true);
   QPointer<HistoryFileStore> self(this);
   // The output folder is looked up here, on the main thread, once per run.
-  // Every file was where its record says when the previous run began; before the first run, when
-  // the history was last written (the application may have been stopped since).
-  const QDateTime lastSeen =
-      m_lastReconcileStarted.isValid() ? m_lastReconcileStarted : QFileInfo(m_storePath).lastModified();
-  const QDateTime started = QDateTime::currentDateTimeUtc();
   m_reconcileQueue->async([self, events = m_events, access = m_access, outputDirectory = m_access.outputDirectory(),
-                           hook = m_beforeReconcileHook, style = m_style, lastSeen, started] {
+                           hook = m_beforeReconcileHook, style = m_style] {
     if (hook) hook();
-    ReconcileResult result = reconcileEvents(events, access, outputDirectory, style, lastSeen);
-    Scheduler::main().async([self, result = std::move(result), started] {
-      if (!self) return;
-      self->m_lastReconcileStarted = started;
-      self->applyReconcileResult(result);
+    ReconcileResult result = reconcileEvents(events, access, outputDirectory, style);
+    Scheduler::main().async([self, result = std::move(result)] {
+      if (self) self->applyReconcileResult(result);
     });
   });
 }
 
-namespace {
-
-// Files of a folder that appeared (were created, or renamed into it) at `since` or later: visible
-// regular files, not links. A second of slack for file systems that keep coarse times.
-QStringList filesChangedSince(const QString& folder, const QDateTime& since) {
-  QStringList found;
-  const QDateTime from = since.addSecs(-1);
-  const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-  for (const QFileInfo& entry : entries) {
-    if (entry.isSymLink() || entry.isHidden() || entry.fileName().startsWith(QLatin1Char('.'))) continue;
-    if (entry.metadataChangeTime() >= from) found << entry.absoluteFilePath();
-  }
-  return found;
-}
-
-}  // namespace
-
 HistoryFileStore::ReconcileResult HistoryFileStore::reconcileEvents(const QList<HistoryFileRecord>& events,
                                                         const CaptureHistoryAccess& access,
                                                         const QString& outputDirectory,
-                                                        const HistoryFileStoreStyle& style,
-                                                        const QDateTime& lastSeen) {
+                                                        const HistoryFileStoreStyle& style) {
   const QString line = style.tag + style.storeName + QLatin1Char('.') + style.reconcileName;
   qlog(line + QStringLiteral(" begin count=") + QString::number(events.size()));
   ReconcileResult result;
@@ -168,53 +140,9 @@ HistoryFileStore::ReconcileResult HistoryFileStore::reconcileEvents(const QList<
     if (outcome.result) ++kept;
     result.outcomes.append(outcome);
   }
-  // A record whose file is gone takes the file that appeared in its folder since every file was
-  // last seen, when that is unambiguous: one such record of its type in the folder, one such
-  // file, claimed by no record. Another program saved over the capture (a new file renamed into
-  // place) and it was renamed again before a run could see it there.
-  if (lastSeen.isValid()) {
-    QSet<QString> claimed;
-    for (const HistoryFileRecord& event : events) claimed.insert(QDir::cleanPath(event.filePath()));
-    for (const ReconcileOutcome& outcome : std::as_const(result.outcomes))
-      if (outcome.resolvedPath) claimed.insert(QDir::cleanPath(*outcome.resolvedPath));
-    QHash<QString, QList<qsizetype>> goneByFolderAndType;
-    for (qsizetype i = 0; i < result.outcomes.size(); ++i) {
-      const ReconcileOutcome& outcome = result.outcomes.at(i);
-      if (outcome.result || !access.isProbeSafePath(outcome.checked.saveLocation)) continue;
-      const QString key = QDir::cleanPath(outcome.checked.saveLocation) + QLatin1Char('\n') +
-                          QFileInfo(outcome.checked.fileName).suffix().toLower();
-      goneByFolderAndType[key].append(i);
-    }
-    QHash<QString, QStringList> appeared;  // by folder
-    for (auto it = goneByFolderAndType.cbegin(); it != goneByFolderAndType.cend(); ++it) {
-      if (it.value().size() != 1) continue;
-      ReconcileOutcome& outcome = result.outcomes[it.value().first()];
-      const QString folder = QDir::cleanPath(outcome.checked.saveLocation);
-      if (!appeared.contains(folder)) appeared.insert(folder, filesChangedSince(folder, lastSeen));
-      const QString suffix = QFileInfo(outcome.checked.fileName).suffix().toLower();
-      QStringList candidates;
-      for (const QString& path : appeared.value(folder))
-        if (!claimed.contains(QDir::cleanPath(path)) && QFileInfo(path).suffix().toLower() == suffix &&
-            access.isProbeSafePath(path))
-          candidates << path;
-      if (candidates.size() != 1) continue;
-      const QString path = candidates.first();
-      HistoryFileRecord rewritten = outcome.checked;
-      rewritten.fileName = QFileInfo(path).fileName();
-      rewritten.saveLocation = QFileInfo(path).absolutePath();
-      bool ok = false;
-      const qint64 size = sizeAttribute(path, &ok);
-      if (ok) rewritten.fileSize = size;
-      const QByteArray bookmark = makeBookmark(path, access, &ok);
-      if (ok) rewritten.bookmarkData = bookmark;
-      qlog(line + QStringLiteral(" adopted ") + outcome.checked.fileName + QStringLiteral(" -> ") + rewritten.fileName);
-      outcome.result = rewritten;
-      outcome.resolvedPath = path;
-      outcome.adopted = true;
-      claimed.insert(QDir::cleanPath(path));
-      ++kept;
-    }
-  }
+  // A record whose file is gone takes no other file, however likely: a new file of its type in its
+  // folder may be the user's own (a statement saved there, an old file touched), and the record's
+  // trash button would then move that file. It goes, as a deleted capture does.
   if (kept != events.size()) result.changed = true;
   qlog(line + QStringLiteral(" end kept=") + QString::number(kept) +
        QStringLiteral(" changed=") + (result.changed ? QStringLiteral("true") : QStringLiteral("false")));
@@ -228,19 +156,12 @@ void HistoryFileStore::applyReconcileResult(const ReconcileResult& result) {
   // rewritten meanwhile (a rename, the migration) keeps its newer state.
   QHash<QString, const ReconcileOutcome*> outcomes;
   for (const ReconcileOutcome& outcome : result.outcomes) outcomes.insert(outcome.checked.id, &outcome);
-  // A file taken by a gone record may be one a record added meanwhile names: that record has it.
-  QSet<QString> addedMeanwhile;
-  for (const HistoryFileRecord& event : std::as_const(m_events))
-    if (!outcomes.contains(event.id)) addedMeanwhile.insert(QDir::cleanPath(event.filePath()));
   QList<HistoryFileRecord> merged;
   merged.reserve(m_events.size());
   for (const HistoryFileRecord& event : std::as_const(m_events)) {
     const ReconcileOutcome* outcome = outcomes.value(event.id);
     if (!outcome || !(outcome->checked == event)) {
       merged.append(event);
-    } else if (outcome->result && outcome->adopted &&
-               addedMeanwhile.contains(QDir::cleanPath(outcome->result->filePath()))) {
-      continue;
     } else if (outcome->result) {
       merged.append(*outcome->result);
       remember(event.id, outcome->resolvedPath);

@@ -58,12 +58,16 @@ std::optional<ResizeHandle> resizeHandle(QPointF point, const AnnotationObject& 
     // A redaction box is grabbed only from inside its own rectangle: boxes are laid over
     // consecutive lines of text a few pixels apart, and a press just outside the last one
     // starts the next box instead of shrinking the last off what it hides.
+    // Only the drawn handle grabs, not the wider zone other marks have: a press elsewhere inside
+    // its edge starts a new box.
     const QRectF r = object.bounds().normalized();
     if (!r.contains(point)) return std::nullopt;
-    if (hit(r.topLeft())) return ResizeHandle::topLeft;
-    if (hit(r.topRight())) return ResizeHandle::topRight;
-    if (hit(r.bottomLeft())) return ResizeHandle::bottomLeft;
-    if (hit(r.bottomRight())) return ResizeHandle::bottomRight;
+    const qreal drawn = kHandleRadiusPoints / clampedZoom(zoomScale);
+    const auto onHandle = [&](QPointF corner) { return pointDistance(corner, point) <= drawn; };
+    if (onHandle(r.topLeft())) return ResizeHandle::topLeft;
+    if (onHandle(r.topRight())) return ResizeHandle::topRight;
+    if (onHandle(r.bottomLeft())) return ResizeHandle::bottomLeft;
+    if (onHandle(r.bottomRight())) return ResizeHandle::bottomRight;
     return std::nullopt;
   }
   const qreal pad = 6 / clampedZoom(zoomScale);
@@ -170,7 +174,17 @@ void resizeObject(AnnotationObject& object, ResizeHandle handle, const ResizeOri
   } else if (auto* ellipse = dynamic_cast<EllipseObject*>(&object)) {
     ellipse->rect = n;
   } else if (auto* pixelate = dynamic_cast<PixelateObject*>(&object)) {
-    pixelate->rect = n;
+    // A dragged corner stops short of the opposite edges: a box never folds over or shrinks to a
+    // sliver that uncovers what it hid.
+    const QRectF o = b.normalized();
+    QRectF kept = o;
+    const bool left = handle == ResizeHandle::topLeft || handle == ResizeHandle::bottomLeft;
+    const bool top = handle == ResizeHandle::topLeft || handle == ResizeHandle::topRight;
+    if (left) kept.setLeft(std::min(o.left() + d.x(), o.right() - kMinimumRedactionSize));
+    else kept.setRight(std::max(o.right() + d.x(), o.left() + kMinimumRedactionSize));
+    if (top) kept.setTop(std::min(o.top() + d.y(), o.bottom() - kMinimumRedactionSize));
+    else kept.setBottom(std::max(o.bottom() + d.y(), o.top() + kMinimumRedactionSize));
+    pixelate->rect = kept;
   } else if (auto* freehand = dynamic_cast<FreehandObject*>(&object)) {
     if (!origin.freehandPoints || b.width() <= 0 || b.height() <= 0) return;
     const qreal sx = std::abs(n.width()) / b.width();

@@ -20,6 +20,11 @@ enum class CounterControl { remove, increment, decrement };
 // least 0.1), so the decorations keep their size on screen.
 namespace AnnotationCanvasGeometry {
 
+// A drawn corner handle's radius, in points on screen.
+constexpr qreal kHandleRadiusPoints = 4;
+// The smallest side a redaction box's resize leaves, in image units.
+constexpr qreal kMinimumRedactionSize = 10;
+
 qreal clampedZoom(qreal zoomScale);
 // How near a handle the pointer must be, in image units.
 qreal handleTolerance(qreal zoomScale);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <limits>
 #include <cstdio>
 
@@ -30,15 +31,29 @@ QImage atDepthOf(const QImage& edited, const QString& path) {
   QImageReader reader(path);
   reader.setAutoTransform(true);
   const QImage original = reader.read();
-  if (original.isNull() || original.depth() != 64) return edited;
+  const bool grey16 = original.format() == QImage::Format_Grayscale16;
+  if (original.isNull() || (original.depth() != 64 && !grey16)) return edited;
   if (original.size() != edited.size()) {
     qlog(QStringLiteral("Quillora: the edit changed the picture's size; %1 is saved at 8 bits a sample").arg(path));
     return edited;
   }
-  QImage merged =
-      original.convertToFormat(original.hasAlphaChannel() ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
   const QImage seen = original.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const QImage drawn = edited.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (grey16) {
+    // A 16-bit grey file stays one: what was drawn goes in as its grey, widened.
+    QImage merged = original;
+    if (merged.isNull() || seen.isNull() || drawn.isNull()) return edited;
+    for (int y = 0; y < merged.height(); ++y) {
+      const auto* before = reinterpret_cast<const QRgb*>(seen.constScanLine(y));
+      const auto* after = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+      auto* out = reinterpret_cast<quint16*>(merged.scanLine(y));
+      for (int x = 0; x < merged.width(); ++x)
+        if (before[x] != after[x]) out[x] = quint16(qGray(qUnpremultiply(after[x])) * 257);
+    }
+    return merged;
+  }
+  QImage merged =
+      original.convertToFormat(original.hasAlphaChannel() ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
   if (merged.isNull() || seen.isNull() || drawn.isNull()) return edited;
   for (int y = 0; y < merged.height(); ++y) {
     const auto* before = reinterpret_cast<const QRgb*>(seen.constScanLine(y));
@@ -123,9 +138,10 @@ JpegFacts jpegFacts(const QByteArray& bytes) {
   return facts;
 }
 
-// An EXIF segment as kept under an upright picture: its orientation says "as stored", and the
-// small preview a camera puts in it (the picture before the edit, which could still show what a
-// redaction hid) is blanked and unlinked.
+// An EXIF segment as kept under an upright picture: its orientation says "as stored", and it
+// carries nothing that could show the picture before the edit (what a redaction hid): the second
+// directory (the small preview, compressed or not) goes with every block it refers to, and so
+// does the maker's note, where cameras keep previews of their own.
 QByteArray uprightExif(QByteArray segment) {
   constexpr qsizetype kTiff = 4 + 6;  // marker, length, "Exif\0\0"
   if (segment.size() < kTiff + 8) return segment;
@@ -147,23 +163,76 @@ QByteArray uprightExif(QByteArray segment) {
     write16(little ? at : at + 2, value & 0xffff);
     write16(little ? at + 2 : at, value >> 16);
   };
+  const auto blank = [&](qint64 at, qint64 length) {
+    at = std::clamp<qint64>(at, 0, segment.size());
+    length = std::clamp<qint64>(length, 0, segment.size() - at);
+    if (length > 0) segment.replace(at, length, QByteArray(length, '\0'));
+  };
+  // Where an entry's values are: in the entry when they fit in four bytes, else where it points.
+  const auto valueSize = [](quint32 type) -> qint64 {
+    static constexpr qint64 kSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+    return type < std::size(kSizes) ? kSizes[type] : 0;
+  };
+  const auto valuesAt = [&](qsizetype entry) -> qint64 {
+    const qint64 length = valueSize(read16(entry + 2)) * qint64(read32(entry + 4));
+    return length <= 4 ? entry + 8 : kTiff + qint64(read32(entry + 8));
+  };
+  const auto valueOf = [&](qsizetype entry, quint32 index) -> qint64 {
+    const qint64 at = valuesAt(entry);
+    return read16(entry + 2) == 3 ? read16(at + 2 * index) : read32(at + 4 * index);
+  };
   const qsizetype ifd0 = kTiff + read32(kTiff + 4);
   const quint32 entries = read16(ifd0);
+  qsizetype exifIfd = 0;
   for (quint32 i = 0; i < entries; ++i) {
     const qsizetype entry = ifd0 + 2 + 12 * qsizetype(i);
     if (read16(entry) == 0x0112 && read16(entry + 2) == 3) write16(entry + 8, 1);
+    if (read16(entry) == 0x8769) exifIfd = kTiff + read32(entry + 8);
+  }
+  if (exifIfd > kTiff) {
+    const quint32 count = read16(exifIfd);
+    for (quint32 i = 0; i < count; ++i) {
+      const qsizetype entry = exifIfd + 2 + 12 * qsizetype(i);
+      if (read16(entry) != 0x927c) continue;
+      blank(valuesAt(entry), valueSize(read16(entry + 2)) * qint64(read32(entry + 4)));
+      // The entries after it, and the link to the next directory, move up one place.
+      const qsizetype end = exifIfd + 2 + 12 * qsizetype(count) + 4;
+      if (end > segment.size()) break;
+      segment.replace(entry, end - entry, segment.mid(entry + 12, end - entry - 12) + QByteArray(12, '\0'));
+      write16(exifIfd, count - 1);
+      break;
+    }
   }
   const qsizetype next = ifd0 + 2 + 12 * qsizetype(entries);
   if (const quint32 ifd1Offset = read32(next); ifd1Offset != 0) {
     const qsizetype ifd1 = kTiff + ifd1Offset;
-    quint32 thumbnail = 0, thumbnailLength = 0;
-    for (quint32 i = 0, count = read16(ifd1); i < count; ++i) {
+    const quint32 count = read16(ifd1);
+    qsizetype jpegAt = 0, jpegLength = 0, stripsAt = 0, stripLengths = 0, tilesAt = 0, tileLengths = 0;
+    for (quint32 i = 0; i < count; ++i) {
       const qsizetype entry = ifd1 + 2 + 12 * qsizetype(i);
-      if (read16(entry) == 0x0201) thumbnail = read32(entry + 8);
-      if (read16(entry) == 0x0202) thumbnailLength = read32(entry + 8);
+      switch (read16(entry)) {
+        case 0x0201: jpegAt = entry; break;
+        case 0x0202: jpegLength = entry; break;
+        case 0x0111: stripsAt = entry; break;
+        case 0x0117: stripLengths = entry; break;
+        case 0x0144: tilesAt = entry; break;
+        case 0x0145: tileLengths = entry; break;
+      }
     }
-    if (thumbnail && thumbnailLength && kTiff + qsizetype(thumbnail) + qsizetype(thumbnailLength) <= segment.size())
-      segment.replace(kTiff + thumbnail, thumbnailLength, QByteArray(qsizetype(thumbnailLength), '\0'));
+    const auto blankBlocks = [&](qsizetype places, qsizetype lengths) {
+      if (!places || !lengths) return;
+      const quint32 blocks = std::min(read32(places + 4), read32(lengths + 4));
+      for (quint32 k = 0; k < blocks && k < 65536; ++k) blank(kTiff + valueOf(places, k), valueOf(lengths, k));
+    };
+    blankBlocks(jpegAt, jpegLength);
+    blankBlocks(stripsAt, stripLengths);
+    blankBlocks(tilesAt, tileLengths);
+    for (quint32 i = 0; i < count; ++i) {
+      const qsizetype entry = ifd1 + 2 + 12 * qsizetype(i);
+      const qint64 length = valueSize(read16(entry + 2)) * qint64(read32(entry + 4));
+      if (length > 4) blank(valuesAt(entry), length);
+    }
+    blank(ifd1, 2 + 12 * qint64(count) + 4);
     write32(next, 0);
   }
   return segment;
@@ -274,7 +343,8 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
   double quality = kLossyQuality;
   JpegFacts jpeg;
   if (replacing && (format == ImageFormat::png || format == ImageFormat::tiff)) kept = atDepthOf(image, finalPath);
-  if (replacing && format == ImageFormat::png && kept.depth() != 64) kept = asPaletteWhereItFits(kept, finalPath);
+  if (replacing && format == ImageFormat::png && kept.depth() != 64 && kept.format() != QImage::Format_Grayscale16)
+    kept = asPaletteWhereItFits(kept, finalPath);
   if (replacing && format == ImageFormat::jpeg) {
     // Its quality, its grey and its EXIF and colour profile: the profile goes back in as it was,
     // so the picture is not handed on with a colour space of its own.
@@ -282,6 +352,18 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
     if (jpeg.quality) quality = *jpeg.quality / 100.0;
     if (jpeg.grey) kept = kept.convertToFormat(QImage::Format_Grayscale8);
     kept.setColorSpace(QColorSpace());
+    // A profile for another colour space (a CMYK file is written as RGB) would make every viewer
+    // read the new pixels wrongly: it goes.
+    const QByteArray written = jpeg.grey ? QByteArrayLiteral("GRAY") : QByteArrayLiteral("RGB ");
+    const auto isProfile = [](const QByteArray& segment) { return segment.at(1) == char(0xe2); };
+    const auto first = std::find_if(jpeg.metadata.cbegin(), jpeg.metadata.cend(), isProfile);
+    // Marker, length, "ICC_PROFILE\0", chunk number and count: the profile's header from 18,
+    // its colour space at 16 in it.
+    if (first != jpeg.metadata.cend() && first->mid(18 + 16, 4) != written) {
+      qlog(QStringLiteral("Quillora: the colour profile of %1 is for %2, not what is written; it is dropped")
+               .arg(finalPath, QString::fromLatin1(first->mid(18 + 16, 4)).trimmed()));
+      jpeg.metadata.removeIf(isProfile);
+    }
   }
   const ImageSaveResult staged = ImageIOEncoding::writeWithImageIO(
       kept, NoClobberFile::stagingPath(finalPath), format, quality, KeptImageEncoding::of(finalPath, format));

@@ -30,16 +30,32 @@ QStringList recordNames(const QList<LogManager::LogEvent>& events) {
 bool waitForRun(LogManager& manager, QSignalSpy& finished, int runs = 1) {
   return QTest::qWaitFor([&] { return finished.count() >= runs && !manager.isReconcilingCaptureHistory(); }, 5000);
 }
-// Another program saves over the capture the usual way (a new file renamed into place) and the
-// file is renamed at once after, before a run can see the new file in its place.
-bool outsideSaveThenRename(const QString& shot, const QString& renamed) {
+// Another program saves over the capture the usual way: a new file renamed into place.
+bool outsideSave(const QString& shot) {
   QProcess convert;
   convert.setStandardInputFile(QProcess::nullDevice());
   const QString staged = QFileInfo(shot).absolutePath() + "/t";
   convert.start(QStringLiteral("/usr/bin/convert"), {shot, QStringLiteral("-negate"), QStringLiteral("PNG:") + staged});
   if (!convert.waitForFinished(30000) || convert.exitCode() != 0) return false;
-  return std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(shot).constData()) == 0 &&
-         std::rename(QFile::encodeName(shot).constData(), QFile::encodeName(renamed).constData()) == 0;
+  return std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(shot).constData()) == 0;
+}
+bool renameFile(const QString& from, const QString& to) {
+  return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// A new start of the application: its first run is the one after the output folder is ready.
+bool restart(std::unique_ptr<LogManager>& manager, const HistoryFixture& f) {
+  manager->flushWrites();
+  manager.reset();
+  manager = std::make_unique<LogManager>(f.store, f.access(), Scheduler::main());
+  QSignalSpy finished(manager.get(), &LogManager::isReconcilingChanged);
+  manager->finishInitializationAfterOutputAccess();
+  return waitForRun(*manager, finished);
+}
+
+QByteArray contentsOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Every record kept, each found at a file whose size it records.
@@ -322,16 +338,17 @@ class LogManagerReconcileTest : public QObject {
     QCOMPARE(manager.resolvedFileURL(manager.events()[0]), std::optional<QString>(renamed));
   }
 
-  // The three ways an outside save and a rename come too close together for a run to see the new
-  // file in its place, ten times each: with the application stopped meanwhile, both moves at once
-  // while it runs, and in ~/Documents after the record followed the file there.
-  void anOutsideSaveAndARenameTogetherKeepTheRecord_data() {
+  // An outside save that a run saw at the record's own path, then a rename, ten times each: with
+  // the application stopped between the steps, while it runs, and in ~/Documents after the record
+  // followed the file there. Each step is proven (the same path, then the same file), so every
+  // record is kept.
+  void anOutsideSaveSeenBeforeARenameKeepsTheRecord_data() {
     QTest::addColumn<QString>("door");
     QTest::newRow("stopped") << "stopped";
     QTest::newRow("running") << "running";
     QTest::newRow("followed to Documents") << "documents";
   }
-  void anOutsideSaveAndARenameTogetherKeepTheRecord() {
+  void anOutsideSaveSeenBeforeARenameKeepsTheRecord() {
     QFETCH(QString, door);
     HistoryFixture f;
     const QString documents = f.home.filePath("Documents");
@@ -350,17 +367,8 @@ class LogManagerReconcileTest : public QObject {
         if (event.id == id) return manager->resolvedFileURL(event);
       return std::nullopt;
     };
-    const auto start = [&] {
-      // A new start of the application: its first run is the one after the output folder is ready.
-      manager->flushWrites();
-      manager.reset();
-      manager = std::make_unique<LogManager>(f.store, f.access(), Scheduler::main());
-      QSignalSpy finished(manager.get(), &LogManager::isReconcilingChanged);
-      manager->finishInitializationAfterOutputAccess();
-      return waitForRun(*manager, finished);
-    };
-    if (door == "stopped") QVERIFY(start());
-    else QVERIFY(HistoryFixture::reconcileOnce(*manager));
+    const auto run = [&] { return door == "stopped" ? restart(manager, f) : HistoryFixture::reconcileOnce(*manager); };
+    QVERIFY(run());
 
     for (int round = 0; round < 10; ++round) {
       const int k = round % 5;
@@ -374,15 +382,83 @@ class LogManagerReconcileTest : public QObject {
         QVERIFY(HistoryFixture::reconcileOnce(*manager));
         QVERIFY2(unkeptRecords(*manager, 5).isEmpty(), qPrintable(unkeptRecords(*manager, 5)));
       }
+      QVERIFY(outsideSave(shot));
+      QVERIFY(run());
       const QString renamed = QFileInfo(shot).absolutePath() + QStringLiteral("/Renamed %1.png").arg(round);
-      QVERIFY(outsideSaveThenRename(shot, renamed));
+      QVERIFY(renameFile(shot, renamed));
       shot = renamed;
-      if (door == "stopped") QVERIFY(start());
-      else QVERIFY(HistoryFixture::reconcileOnce(*manager));
+      QVERIFY(run());
       const QString problems = unkeptRecords(*manager, 5);
       QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(problems)));
       QCOMPARE(fileOf(ids[k]), std::optional<QString>(renamed));
     }
+  }
+
+  // A capture's file gone while another file of its type appeared in its folder (a new one, an
+  // old one whose attributes changed, or the capture saved over and renamed before any run saw
+  // it): nothing proves that file is the capture, so the record goes and the file is left alone,
+  // whether the application ran meanwhile or was stopped.
+  void aGoneRecordTakesNoFileItCannotProve_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("stopped");
+    for (const bool stopped : {false, true}) {
+      const char* when = stopped ? "stopped" : "running";
+      QTest::newRow(qPrintable(QStringLiteral("deleted, a new file: %1").arg(when))) << "new" << stopped;
+      QTest::newRow(qPrintable(QStringLiteral("deleted, an old file chmodded: %1").arg(when))) << "chmod" << stopped;
+      QTest::newRow(qPrintable(QStringLiteral("saved over and renamed at once: %1").arg(when))) << "save" << stopped;
+    }
+  }
+  void aGoneRecordTakesNoFileItCannotProve() {
+    QFETCH(QString, change);
+    QFETCH(bool, stopped);
+    HistoryFixture f;
+    const QString old = writePicture(f.captures + "/old-private.png", 4);
+    QVERIFY(!old.isEmpty());
+    // The user's file is older than any check of recent changes would look at.
+    QTest::qWait(1100);
+    const QString shot = writePicture(f.captures + "/Screenshot.png", 1);
+    auto manager = std::make_unique<LogManager>(f.store, f.access(), Scheduler::main());
+    QVERIFY(manager->addEvent(shot, Type::screenshot));
+    QVERIFY(HistoryFixture::reconcileOnce(*manager));
+    QCOMPARE(manager->events().size(), 1);
+    if (stopped) {
+      manager->flushWrites();
+      manager.reset();
+    }
+    // Past any slack a check of recent changes could allow.
+    QTest::qWait(1100);
+
+    QString foreign;
+    if (change == "new") {
+      QVERIFY(QFile::remove(shot));
+      foreign = writePicture(f.captures + "/bank-statement.png", 2);
+    } else if (change == "chmod") {
+      QVERIFY(QFile::remove(shot));
+      foreign = old;
+      QVERIFY(QFile::setPermissions(old, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    } else {
+      foreign = f.captures + "/Renamed.png";
+      QVERIFY(outsideSave(shot));
+      QVERIFY(renameFile(shot, foreign));
+    }
+    QVERIFY(!foreign.isEmpty());
+    const QByteArray bytes = contentsOf(foreign);
+    const QFileDevice::Permissions permissions = QFile::permissions(foreign);
+
+    if (stopped) {
+      manager = std::make_unique<LogManager>(f.store, f.access(), Scheduler::main());
+      QSignalSpy finished(manager.get(), &LogManager::isReconcilingChanged);
+      manager->finishInitializationAfterOutputAccess();
+      QVERIFY(waitForRun(*manager, finished));
+    } else {
+      QVERIFY(HistoryFixture::reconcileOnce(*manager));
+    }
+    QCOMPARE(recordNames(manager->events()), QStringList());
+    QCOMPARE(contentsOf(foreign), bytes);
+    QCOMPARE(QFile::permissions(foreign), permissions);
+    QVERIFY(QFile::exists(old));
+    manager->flushWrites();
+    QVERIFY(!HistoryFixture::read(f.store).contains(QFileInfo(foreign).fileName().toUtf8()));
   }
 
   // A capture deleted while two other files appeared in its folder: which one, if any, took its

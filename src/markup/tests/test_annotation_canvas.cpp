@@ -4,6 +4,7 @@
 #include "markup/annotation_canvas_geometry.h"
 #include "markup/arrow_object.h"
 #include "markup/counter_object.h"
+#include "markup/pixelate_object.h"
 #include "markup/rectangle_object.h"
 #include "markup/text_object.h"
 
@@ -146,6 +147,32 @@ class TestAnnotationCanvas : public QObject {
     // A short line: the start handle wins over the end.
     ArrowObject arrow({10, 10}, {12, 10}, MarkupStrokeStyle{});
     QCOMPARE(resizeHandle({11, 10}, arrow, 1), std::optional<ResizeHandle>(ResizeHandle::pathStart));
+  }
+
+  // A redaction box over a line of text 10 high: only its drawn handle grabs (a press a few
+  // pixels inside its corner is for the next box), and a corner dragged past the opposite edges
+  // stops there, leaving the box at least the smallest size.
+  void aRedactionBoxIsGrabbedOnItsDrawnHandleAndNeverCollapses_data() {
+    QTest::addColumn<qreal>("zoom");
+    QTest::newRow("1×") << 1.0;
+    QTest::newRow("1.5×") << 1.5;
+    QTest::newRow("2×") << 2.0;
+  }
+  void aRedactionBoxIsGrabbedOnItsDrawnHandleAndNeverCollapses() {
+    using namespace AnnotationCanvasGeometry;
+    QFETCH(qreal, zoom);
+    PixelateObject box(QRectF(40, 40, 260, 10), 12, RedactionMode::pixelate);
+    const qreal inside = (kHandleRadiusPoints + 1) / zoom;
+    QCOMPARE(resizeHandle({40 + inside, 50 - inside}, box, zoom), std::optional<ResizeHandle>());
+    QCOMPARE(resizeHandle({300 - inside, 40 + inside}, box, zoom), std::optional<ResizeHandle>());
+    QCOMPARE(resizeHandle({41, 49}, box, zoom), std::optional<ResizeHandle>(ResizeHandle::bottomLeft));
+    QCOMPARE(resizeHandle({39, 51}, box, zoom), std::optional<ResizeHandle>());
+
+    const auto origin = resizeOrigin(box);
+    resizeObject(box, ResizeHandle::bottomLeft, origin, {40, 50}, {440, 62});
+    QCOMPARE(box.bounds(), QRectF(300 - kMinimumRedactionSize, 40, kMinimumRedactionSize, 22));
+    resizeObject(box, ResizeHandle::topRight, origin, {300, 40}, {20, 30});
+    QCOMPARE(box.bounds(), QRectF(40, 30, kMinimumRedactionSize, 20));
   }
 
   void textBoxRuleKeepsTheMinimumAndTheOppositeEdges() {

@@ -1,4 +1,5 @@
 #include "platform/testing/test_registry.h"
+#include "platform/testing/log_capture.h"
 #include "capture/screenshot/image_io_encoding.h"
 #include "history/capture_image_decoding.h"
 #include "markup/markup_image_export.h"
@@ -233,6 +234,8 @@ class MarkupImageExportTest : public QObject {
     QTest::newRow("16-bit TIFF") << "Shot.tiff" << deep;
     QTest::newRow("16-bit Deflate TIFF") << "Shot.tif" << (deep + QStringList{"-compress", "zip"});
     QTest::newRow("16-bit PNG") << "Shot.png" << deep;
+    QTest::newRow("16-bit grey PNG") << "Shot.png" << (deep + QStringList{"-colorspace", "Gray"});
+    QTest::newRow("16-bit grey TIFF") << "Shot.tif" << (deep + QStringList{"-colorspace", "Gray"});
   }
   void aSaveInPlaceKeepsPagesAndDepth() {
     QFETCH(QString, name);
@@ -242,7 +245,7 @@ class MarkupImageExportTest : public QObject {
     QCOMPARE(magick("convert", make + QStringList{shot}), QString());
     const QString before = folder.filePath("before." + QFileInfo(name).suffix());
     QVERIFY(QFile::copy(shot, before));
-    const QString layout = "%p:%z:%C:%wx%h;";
+    const QString layout = "%p:%z:%C:%[channels]:%wx%h;";
     const QString described = magick("identify", {"-format", layout, shot});
 
     QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -253,7 +256,10 @@ class MarkupImageExportTest : public QObject {
 
     QCOMPARE(magick("identify", {"-format", layout, shot}), described);
     const QColor drawn = loadImagePixels(shot).pixelColor(area.center());
-    QVERIFY2(drawn.red() > 230 && drawn.green() < 40, qPrintable(drawn.name()));
+    if (described.contains(":gray"))  // the red as its grey
+      QVERIFY2(std::abs(drawn.red() - qGray(240, 30, 30)) <= 1 && drawn.red() == drawn.blue(), qPrintable(drawn.name()));
+    else
+      QVERIFY2(drawn.red() > 230 && drawn.green() < 40, qPrintable(drawn.name()));
     // Outside the rectangle: both covered a little beyond it, then compared exactly.
     const QString cover = QStringLiteral("rectangle %1,%2 %3,%4")
                               .arg(area.left() - 2)
@@ -391,6 +397,95 @@ class MarkupImageExportTest : public QObject {
     QVERIFY2(extracted.isEmpty(), qPrintable(extracted));
     QVERIFY(!contents(before).isEmpty());
     QCOMPARE(QColorSpace::fromIccProfile(contents(after)), QColorSpace::fromIccProfile(contents(before)));
+  }
+
+  // A JPEG whose EXIF holds an uncompressed preview (in one strip, in two whose places fit in
+  // their entry, or in two listed elsewhere) and a maker's note: after a save, none of those bytes
+  // is in the file, and the rest of the EXIF is kept.
+  void aKeptExifCarriesNoPreviewOfTheUneditedPicture_data() {
+    QTest::addColumn<int>("strips");
+    QTest::addColumn<int>("type");  // 3 short, 4 long
+    QTest::newRow("one strip") << 1 << 4;
+    QTest::newRow("two strips, places in the entry") << 2 << 3;
+    QTest::newRow("two strips, places listed apart") << 2 << 4;
+  }
+  void aKeptExifCarriesNoPreviewOfTheUneditedPicture() {
+    QFETCH(int, strips);
+    QFETCH(int, type);
+    const QByteArray preview("SECRET-UNREDACTED-PREVIEW");
+    const QByteArray note("MAKERNOTE-KEPT-PREVIEW");
+    const auto u16 = [](quint32 v) { return QByteArray(1, char(v & 0xff)) + QByteArray(1, char(v >> 8)); };
+    const auto u32 = [&](quint32 v) { return u16(v & 0xffff) + u16(v >> 16); };
+    const auto entry = [&](quint32 tag, quint32 kind, quint32 count, const QByteArray& value) {
+      return u16(tag) + u16(kind) + u32(count) + value.leftJustified(4, '\0', true);
+    };
+    // Header; IFD0 at 8 (description, link to the EXIF directory at 38); the EXIF directory (the
+    // maker's note at 200); IFD1 at 56; the strips' places and lengths at 100 and 108; the strips
+    // from 120.
+    const auto list = [&](quint32 a, quint32 b) { return type == 3 ? u16(a) + u16(b) : u32(a) + u32(b); };
+    const quint32 first = 120, second = first + quint32(preview.size());
+    const QByteArray places = strips == 1 ? u32(first) : list(first, second);
+    const QByteArray lengths = strips == 1 ? u32(quint32(preview.size())) : list(preview.size(), preview.size());
+    const bool apart = places.size() > 4;
+    QByteArray tiff = QByteArray("II*\0", 4) + u32(8);
+    tiff += u16(2) + entry(0x010e, 2, 4, QByteArray("abc\0", 4)) + entry(0x8769, 4, 1, u32(38)) + u32(56);
+    tiff += u16(1) + entry(0x927c, 7, quint32(note.size()), u32(200)) + u32(0);
+    tiff += u16(3) + entry(0x0103, 3, 1, u16(1)) + entry(0x0111, quint32(type), quint32(strips), apart ? u32(100) : places) +
+            entry(0x0117, quint32(type), quint32(strips), apart ? u32(108) : lengths) + u32(0);
+    QCOMPARE(tiff.size(), 98);
+    tiff = tiff.leftJustified(100, '\0');
+    if (apart) tiff += places + lengths;
+    tiff = tiff.leftJustified(120, '\0') + preview.repeated(strips);
+    tiff = tiff.leftJustified(200, '\0') + note;
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray app1 = QByteArray::fromHex("ffe1");
+    app1.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xff)).append(exif);
+
+    QTemporaryDir folder;
+    const QString shot = folder.filePath("Shot.jpg");
+    QCOMPARE(magick("convert", {"-size", "320x200", "gradient:#203040-#e0c090", "-quality", "90", shot}), QString());
+    QByteArray bytes = contents(shot);
+    bytes.insert(2, app1);
+    touch(shot, bytes);
+    QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(!edited.isNull());
+    QPainter(&edited).fillRect(QRect(20, 20, 60, 30), Qt::black);
+    QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+
+    const QByteArray saved = contents(shot);
+    QVERIFY(!saved.contains("SECRET"));
+    QVERIFY(!saved.contains("MAKERNOTE"));
+    QCOMPARE(magick("identify", {"-format", "%[EXIF:ImageDescription]", shot}), QStringLiteral("abc"));
+    QVERIFY(!loadImagePixels(shot).isNull());
+  }
+
+  // A CMYK JPEG is written as RGB: its CMYK profile would make viewers read the new pixels as
+  // ink, so it is not carried along, and the save says so.
+  void aProfileForAnotherColourSpaceIsDropped() {
+    QTemporaryDir folder;
+    const QString shot = folder.filePath("Print.jpg");
+    QCOMPARE(magick("convert", {"-size", "320x200", "gradient:#203040-#e0c090", "-colorspace", "CMYK", shot}), QString());
+    // A profile's header as far as its colour space ("CMYK" at 16), in one chunk.
+    QByteArray header(128, '\0');
+    header.replace(12, 4, "prtr");
+    header.replace(16, 4, "CMYK");
+    header.replace(20, 4, "Lab ");
+    header.replace(36, 4, "acsp");
+    const QByteArray payload = QByteArray("ICC_PROFILE\0", 12) + QByteArray::fromHex("0101") + header;
+    QByteArray app2 = QByteArray::fromHex("ffe2");
+    app2.append(char((payload.size() + 2) >> 8)).append(char((payload.size() + 2) & 0xff)).append(payload);
+    QByteArray bytes = contents(shot);
+    bytes.insert(2, app2);
+    touch(shot, bytes);
+    QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(!edited.isNull());
+    QPainter(&edited).fillRect(QRect(20, 20, 60, 30), Qt::black);
+    LogCapture log;
+    QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+    QVERIFY(!contents(shot).contains("ICC_PROFILE"));
+    QCOMPARE(magick("identify", {"-format", "%[colorspace]", shot}), QStringLiteral("sRGB"));
+    QVERIFY(log.hasLine(QStringLiteral("Quillora: the colour profile of %1 is for CMYK, not what is written; it is dropped")
+                            .arg(QFileInfo(shot).canonicalFilePath())));
   }
 
   // A camera's JPEG stored on its side with an orientation tag: the editor and the preview get it

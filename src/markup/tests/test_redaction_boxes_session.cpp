@@ -99,12 +99,15 @@ class RedactionBoxesSessionTest : public QObject {
 
   void boxesOverConsecutiveLinesEachStayWhereTheyWereDrawn_data() {
     QTest::addColumn<QString>("scale");
-    QTest::newRow("1×") << "1";
-    QTest::newRow("1.5×") << "1.5";
-    QTest::newRow("2×") << "2";
+    QTest::addColumn<bool>("touching");  // lines 10 apart, each press 1 px inside the last box's corner
+    for (const QString scale : {"1", "1.5", "2"}) {
+      QTest::newRow(qPrintable(scale + "×")) << scale << false;
+      QTest::newRow(qPrintable(scale + "×, touching lines")) << scale << true;
+    }
   }
   void boxesOverConsecutiveLinesEachStayWhereTheyWereDrawn() {
     QFETCH(QString, scale);
+    QFETCH(bool, touching);
     const QString asked = qEnvironmentVariable("QUILLORA_TEST_SCALED_CHILD");
     if (asked.isEmpty() && scale != QLatin1String("1")) {
       QProcess child;
@@ -132,16 +135,20 @@ class RedactionBoxesSessionTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(s.editor->state().currentTool, AnnotationTool::pixelate, 5000);
 
     // Lines of text 10 high, 12 apart: each box starts just below the corner of the one before,
-    // where that box's handle used to be grabbed. Every other box is drawn from the right end.
+    // where that box's handle used to be grabbed. Touching lines, 10 apart: each box starts 1 px
+    // inside the corner of the one before. Every other box is drawn from the right end.
     const qreal zoom = s.editor->zoomScale();
+    const qreal gap = touching ? 10 : 12;
+    const qreal inside = touching ? 1 : 0;
     QList<std::pair<QRectF, RedactionMode>> drawn;
     for (int line = 0; line < 8; ++line) {
-      const qreal top = 40 + line * 12;
+      const qreal top = 40 + line * gap;
       const QPointF left(40, top), right(300, top + 10);
+      const qreal pressed = line > 0 ? top - inside : top;
       if (line % 2 == 0)
-        s.drag(left, right);
+        s.drag({left.x() + inside, pressed}, right);
       else
-        s.drag({right.x(), left.y()}, {left.x(), right.y()});
+        s.drag({right.x() - inside, pressed}, {left.x(), right.y()});
       QTRY_VERIFY2_WITH_TIMEOUT(s.boxes().size() == line + 1,
                                 qPrintable(QStringLiteral("line %1 at zoom %2: %3 after %4")
                                                .arg(line)
@@ -167,7 +174,7 @@ class RedactionBoxesSessionTest : public QObject {
     s.click(blur);
     QTRY_COMPARE_WITH_TIMEOUT(s.editor->state().redactionMode, RedactionMode::blur, 5000);
     if (before != RedactionMode::blur) QVERIFY2(s.boxes() == drawn, qPrintable(describeBoxes(s.boxes())));
-    s.drag({40, 40 + 8 * 12}, {300, 50 + 8 * 12});
+    s.drag({40, 40 + 8 * gap}, {300, 50 + 8 * gap});
     QTRY_COMPARE_WITH_TIMEOUT(s.boxes().size(), 9, 5000);
     QCOMPARE(s.boxes().mid(0, 8), drawn);
     QCOMPARE(s.boxes().last().second, RedactionMode::blur);

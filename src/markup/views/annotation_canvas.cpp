@@ -127,6 +127,7 @@ void AnnotationCanvas::setCurrentTool(AnnotationTool tool) {
   if (tool == m_currentTool) return;
   m_currentTool = tool;
   setCursor(tool == AnnotationTool::select ? Qt::ArrowCursor : Qt::CrossCursor);
+  update();  // a redaction box's handles show with the selection tool only
 }
 
 void AnnotationCanvas::setCurrentStyle(const MarkupStrokeStyle& style) {
@@ -208,6 +209,19 @@ std::optional<ResizeHandle> AnnotationCanvas::textEditorResizeHandle(QPointF vie
   for (const auto& [corner, handle] : corners)
     if (QLineF(corner, viewPoint).length() <= 12) return handle;
   return std::nullopt;
+}
+
+// While boxes are being laid over lines of text, a press on the box just drawn starts the next
+// one: a grabbed corner there would pull that box off what it hides. Its corners are handles
+// only with the selection tool, and drawn only then.
+bool AnnotationCanvas::redactionHandlesShown(const AnnotationObject& object) const {
+  return !dynamic_cast<const PixelateObject*>(&object) || m_currentTool == AnnotationTool::select;
+}
+
+std::optional<ResizeHandle> AnnotationCanvas::selectedObjectHandle(QPointF imagePoint) const {
+  const AnnotationObjectPtr selected = m_document ? m_document->selectedObject() : nullptr;
+  if (!selected || !redactionHandlesShown(*selected)) return std::nullopt;
+  return Geo::resizeHandle(imagePoint, *selected, m_zoomScale);
 }
 
 // ---- Drawing ---------------------------------------------------------------------------------
@@ -303,13 +317,13 @@ void AnnotationCanvas::drawSelection(QPainter& painter) {
   else if (const auto* path = dynamic_cast<const PathEditableAnnotation*>(selected.get()))
     drawPathDecoration(painter, *path);
   else if (dynamic_cast<const PixelateObject*>(selected.get()))
-    drawOutlineDecoration(painter, selected->bounds(), 0);  // its handles grab only inside it
+    drawOutlineDecoration(painter, selected->bounds(), 0, redactionHandlesShown(*selected));
   else
     drawOutlineDecoration(painter, selected->bounds());
   painter.restore();
 }
 
-void AnnotationCanvas::drawOutlineDecoration(QPainter& painter, const QRectF& bounds, qreal padPoints) {
+void AnnotationCanvas::drawOutlineDecoration(QPainter& painter, const QRectF& bounds, qreal padPoints, bool handles) {
   const qreal zz = z();
   const QColor accent = accentColor();
   const qreal pad = padPoints / zz;
@@ -317,10 +331,11 @@ void AnnotationCanvas::drawOutlineDecoration(QPainter& painter, const QRectF& bo
   QPainterPath outline;
   outline.addRect(o);
   strokeDashed(painter, outline, canvasAlpha(accent, 0.78), 1 / zz, 4 / zz, 3 / zz);
+  if (!handles) return;
   for (QPointF corner : {o.topLeft(), o.topRight(), o.bottomLeft(), o.bottomRight()}) {
     painter.setBrush(canvasAlpha(accent, 0.18));
     painter.setPen(QPen(canvasAlpha(accent, 0.78), 1 / zz));
-    painter.drawEllipse(corner, 4 / zz, 4 / zz);
+    painter.drawEllipse(corner, Geo::kHandleRadiusPoints / zz, Geo::kHandleRadiusPoints / zz);
   }
 }
 
@@ -535,7 +550,7 @@ void AnnotationCanvas::pointerDown(QPointF v, Qt::KeyboardModifiers modifiers, i
 
   const AnnotationObjectPtr selected = m_document->selectedObject();
   if (selected) {
-    if (const auto handle = Geo::resizeHandle(p, *selected, m_zoomScale)) {
+    if (const auto handle = selectedObjectHandle(p)) {
       m_activeResizeHandle = handle;
       m_resizeOrigin = Geo::resizeOrigin(*selected);
       m_dragObjectID = selected->id();
@@ -756,11 +771,9 @@ void AnnotationCanvas::pointerHover(QPointF v) {
   }
   if (!m_document) return;
   const QPointF p = v / m_zoomScale;
-  if (const AnnotationObjectPtr selected = m_document->selectedObject()) {
-    if (const auto handle = Geo::resizeHandle(p, *selected, m_zoomScale)) {
-      setCursor(cursorShape(*handle));
-      return;
-    }
+  if (const auto handle = selectedObjectHandle(p)) {
+    setCursor(cursorShape(*handle));
+    return;
   }
   if (m_currentTool != AnnotationTool::select)
     setCursor(Qt::CrossCursor);

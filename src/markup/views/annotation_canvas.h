@@ -82,6 +82,8 @@ class AnnotationCanvas : public QWidget, public AnnotationTextEditorDelegate {
   bool handleCommandShortcut(QKeyEvent* event);
 
   std::optional<ResizeHandle> textEditorResizeHandle(QPointF viewPoint) const;
+  std::optional<ResizeHandle> selectedObjectHandle(QPointF imagePoint) const;
+  bool redactionHandlesShown(const AnnotationObject& object) const;
   static Qt::CursorShape cursorShape(ResizeHandle handle);
   // The end of a creation drag, squared or turned to 45 degrees while Shift is held.
   QPointF constrainedEnd(QPointF start, QPointF current) const;
@@ -117,7 +119,7 @@ class AnnotationCanvas : public QWidget, public AnnotationTextEditorDelegate {
   void drawObjects(QPainter& painter);
   void drawRedaction(QPainter& painter, const class PixelateObject& object);
   void drawSelection(QPainter& painter);
-  void drawOutlineDecoration(QPainter& painter, const QRectF& bounds, qreal padPoints = 6);
+  void drawOutlineDecoration(QPainter& painter, const QRectF& bounds, qreal padPoints = 6, bool handles = true);
   void drawPathDecoration(QPainter& painter, const class PathEditableAnnotation& path);
   void drawCounterDecoration(QPainter& painter, const class CounterObject& counter);
   void drawCreationPreview(QPainter& painter);
