@@ -147,6 +147,10 @@ class CameraDoorWalkSessionTest : public QObject {
       const QString label = stageLabel(primaryContent());
       if (label != camera(camera1)->name) return QStringLiteral("the stage names '%1', Camera 1 is %2").arg(label, *camera1);
     }
+    // A Camera 2 window on screen shows a live picture, never a frozen one.
+    if (shows2 && !recording && available(camera1) && available(camera2) && !streams(*camera2))
+      return QStringLiteral("Camera 2 (%1) is shown and free but does not stream (Camera 1 window %2)")
+          .arg(*camera2, shows1 ? QStringLiteral("on screen") : QStringLiteral("off"));
     return {};
   }
 

@@ -392,6 +392,14 @@ class CameraSelectionDoorsSessionTest : public QObject {
     QVERIFY(cameraStreams(QStringLiteral("A")));
     manager.openCameraCoreWindow(RecordingManager::RecordingSource::showCaptureWindow);
     QTRY_VERIFY_WITH_TIMEOUT(!second->isMinimized() && cameraStreams(QStringLiteral("B")), 3000);
+    // Camera 1 minimised ends the session both are filmed in: Camera 2's window goes down with it
+    // instead of staying on screen frozen, and both come back together.
+    minimiseWithTheWindowManager(window);
+    QTRY_VERIFY_WITH_TIMEOUT(streamingCameras() == 0, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(second), QStringLiteral("Iconic"), 2000);
+    manager.openCameraCoreWindow(RecordingManager::RecordingSource::showCaptureWindow);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isMinimized() && !second->isMinimized(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(cameraStreams(QStringLiteral("A")) && cameraStreams(QStringLiteral("B")), 3000);
     second->close();
     QTRY_VERIFY(!cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window")));
     QTRY_VERIFY_WITH_TIMEOUT(!cameraStreams(QStringLiteral("B")), 1000);

@@ -106,10 +106,16 @@ void CameraCoreEngineRecorder::setCallbacks(CameraCoreRecorderCallbacks callback
                            state.kind == CameraCore::State::Case::finalizing;
     const bool recordingEnded = m_engineWasRecording && !recording;
     m_engineWasRecording = recording;
-    Scheduler::main().async([this, alive, recordingEnded] {
+    const bool interrupted = state.kind == CameraCore::State::Case::interrupted;
+    const bool interruptionEnded = m_engineWasInterrupted && state.kind == CameraCore::State::Case::idle;
+    m_engineWasInterrupted = interrupted;
+    Scheduler::main().async([this, alive, recordingEnded, interruptionEnded] {
       if (!alive.lock()) return;
       refreshCaptureStatus();
       if (recordingEnded) followCameraUseAfterRecording();
+      // The engine skipped configurations while interrupted (Camera 2's window shown meanwhile):
+      // they take effect now, so that a window on screen is not left without its camera.
+      else if (interruptionEnded && isSessionInUse()) applyConfigurationAndStartSession();
     });
     if (!shared->stateChanged) return;
     const QUrl file = state.kind == CameraCore::State::Case::recording ? QUrl::fromLocalFile(state.fileURL) : QUrl();

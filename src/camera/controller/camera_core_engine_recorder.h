@@ -102,6 +102,7 @@ class CameraCoreEngineRecorder final : public CameraCoreRecorder {
   void followCameraUseAfterRecording();
   bool m_cameraShown[2] = {false, false};
   bool m_engineWasRecording = false;  // the engine's queue
+  bool m_engineWasInterrupted = false;  // likewise
 
   std::optional<CameraCoreFailure> m_lastStartFailure;
   std::shared_ptr<CameraCoreRecorderCallbacks> m_callbacks;

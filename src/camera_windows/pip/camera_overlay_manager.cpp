@@ -39,7 +39,7 @@ CameraOverlayManager::CameraOverlayManager(AppSettings& settings, NotificationCe
   // the camera it shows is the one the recording lays in (and only one camera streams).
   connect(&m_settings, &AppSettings::settingChanged, this, [this](SettingId id) {
     if (id != SettingId::appCoreCameraDeviceID && id != SettingId::selectedCameraDeviceID) return;
-    if (!isOverlayVisible() || !currentEngineCameraEnabled() || engineCameraID() == m_shownCameraID) return;
+    if (!isOverlayOnScreen() || !currentEngineCameraEnabled() || engineCameraID() == m_shownCameraID) return;
     qlog(QStringLiteral("📹 CameraOverlayManager: the engine's camera changed; the bubble follows"));
     showOverlay();
   });
@@ -50,8 +50,13 @@ CameraOverlayManager::CameraOverlayManager(AppSettings& settings, NotificationCe
 }
 
 void CameraOverlayManager::camerasChanged() {
-  if (!isOverlayVisible() || m_service->videoInput() || !currentEngineCameraEnabled()) return;
-  if (!m_service->cameraDevice(std::nullopt)) return;  // still none connected: the bubble says so
+  if (!isOverlayOnScreen() || m_service->videoInput() || !currentEngineCameraEnabled()) return;
+  const QString chosen = engineCameraID();
+  const std::shared_ptr<CameraDevice> device =
+      m_service->cameraDevice(chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen));
+  if (!device) return;  // still none connected: the bubble says so
+  // The chosen camera is waited for: filming another one would show someone who chose not to be.
+  if (!chosen.isEmpty() && device->uniqueID() != chosen) return;
   qlog(QStringLiteral("📹 CameraOverlayManager: a camera is available again; restarting the bubble's camera"));
   showOverlay();
 }
@@ -82,6 +87,34 @@ QString CameraOverlayManager::engineCameraID() const {
 
 bool CameraOverlayManager::isOverlayVisible() const {
   return m_windowController && m_windowController->window() && m_windowController->window()->isVisible();
+}
+
+bool CameraOverlayManager::isOverlayOnScreen() const {
+  return isOverlayVisible() && !m_windowController->window()->isMinimized();
+}
+
+bool CameraOverlayManager::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (m_windowController && watched == m_windowController->window() &&
+      (type == QEvent::WindowStateChange || type == QEvent::Show || type == QEvent::Hide))
+    bubbleOnScreenChanged();
+  return QObject::eventFilter(watched, event);
+}
+
+void CameraOverlayManager::bubbleOnScreenChanged() {
+  if (!isOverlayVisible()) return;  // hidden by hideOverlay, which lets the camera go itself
+  if (!isOverlayOnScreen()) {
+    if (m_stoppedWhileMinimised) return;
+    m_stoppedWhileMinimised = true;
+    qlog(QStringLiteral("📹 CameraOverlayManager: the bubble was minimised; its camera stops"));
+    m_service->stop();
+    return;
+  }
+  if (!m_stoppedWhileMinimised) return;
+  m_stoppedWhileMinimised = false;
+  if (!currentEngineCameraEnabled()) return;
+  qlog(QStringLiteral("📹 CameraOverlayManager: the bubble was restored; its camera starts again"));
+  showOverlay();
 }
 
 void CameraOverlayManager::onSettingsChanged() {
@@ -147,6 +180,12 @@ void CameraOverlayManager::runShowTask(CameraCoreResolution resolution, int fps,
       self->m_service->stop();
       return;
     }
+    // Minimised while the flow ran: the restore starts the camera again.
+    if (self->isOverlayVisible() && !self->isOverlayOnScreen()) {
+      self->m_stoppedWhileMinimised = true;
+      self->m_service->stop();
+      return;
+    }
     self->m_service->start([self, justGranted] {
       if (!self) return;
       if (!self->currentEngineCameraEnabled()) {
@@ -167,13 +206,18 @@ void CameraOverlayManager::presentWindow() {
   if (!m_windowController)
     m_windowController = std::make_unique<CameraOverlayWindowController>(*m_service, m_settings);
   m_windowController->present(CameraOverlayWindowController::primaryScreen(), 0, true);
-  if (QWidget* window = m_windowController->window()) m_overlayWindowNumber = static_cast<quint32>(window->winId());
+  m_stoppedWhileMinimised = false;
+  if (QWidget* window = m_windowController->window()) {
+    m_overlayWindowNumber = static_cast<quint32>(window->winId());
+    window->installEventFilter(this);  // a minimised bubble films nobody
+  }
   m_center.post(kShownNotification);
 }
 
 void CameraOverlayManager::hideWindow() {
   if (m_windowController && m_windowController->window()) m_windowController->window()->hide();
   m_overlayWindowNumber.reset();
+  m_stoppedWhileMinimised = false;
   m_windowController.reset();
   m_center.post(kHiddenNotification);
 }

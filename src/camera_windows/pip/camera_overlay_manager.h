@@ -36,6 +36,8 @@ class CameraOverlayManager : public QObject {
   CameraOverlayWindowController* windowController() const { return m_windowController.get(); }
   std::optional<quint32> overlayWindowNumber() const { return m_overlayWindowNumber; }
   bool isOverlayVisible() const;
+  // Shown and not minimised: only then does the bubble's camera run.
+  bool isOverlayOnScreen() const;
 
   void onSettingsChanged();
   void showOverlay();
@@ -49,7 +51,11 @@ class CameraOverlayManager : public QObject {
   // "CameraFPS" as a base-10 integer with an optional sign; anything else gives 30.
   static int framesPerSecond(const QString& text);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void bubbleOnScreenChanged();
   bool currentEngineCameraEnabled() const;
   // The camera the current engine records as its picture-in-picture: its bubble shows the same.
   QString engineCameraID() const;
@@ -64,6 +70,7 @@ class CameraOverlayManager : public QObject {
   std::unique_ptr<CameraOverlayWindowController> m_windowController;
   std::optional<quint32> m_overlayWindowNumber;
   QString m_shownCameraID;  // the camera the last show asked for
+  bool m_stoppedWhileMinimised = false;
   AccessRequest m_requestAccess;
   NotificationObserverSet m_observers;
 };

@@ -271,6 +271,12 @@ void CameraCoreWindowController::windowOnScreenChanged() {
                                                          onScreen ? QStringLiteral("on screen")
                                                                   : QStringLiteral("off screen (camera off)")));
   recorder.setCameraShown(cameraSlot(), onScreen);
+  // Camera 2 is filmed within Camera 1's session, which a minimised camera window ends: its window
+  // goes down with it rather than stay on screen with a frozen picture (and comes back with it).
+  if (!onScreen && m_window && m_window->isVisible() && m_session->role() == CameraCoreWindowRole::primary)
+    if (auto* second = dynamic_cast<CameraCoreWindowController*>(m_recordingManager->cameraCoreSecondaryWindowController());
+        second && second != this && second->isWindowOnScreen())
+      second->m_window->setWindowState(second->m_window->windowState() | Qt::WindowMinimized);
   // Restored from minimised: the camera comes back with its picture.
   if (onScreen && m_session->role() == CameraCoreWindowRole::primary) startCameraForShownWindow();
 }

@@ -10,6 +10,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/media/synthetic_camera.h"
 #include "platform/testing/log_capture.h"
+#include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/test_scheduler.h"
 #include "settings/store/app_settings.h"
@@ -17,6 +18,7 @@
 #include "ui/windows/tests/fixtures/x_session_tools.h"
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QtTest>
 
@@ -25,6 +27,14 @@ namespace {
 std::shared_ptr<CameraDevice> syntheticCamera(const QString& name) {
   return SyntheticCamera::make({.uniqueID = QStringLiteral("synthetic:") + name, .name = name,
                                 .formats = {*SyntheticCamera::parseFormat(QStringLiteral("1280x720@1-60"))}});
+}
+
+// What the window manager says of a window: "Normal" or "Iconic".
+QString windowManagerState(const QWidget* window) {
+  const QString text = SessionTools::output(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
+                                                                    QStringLiteral("WM_STATE")});
+  const auto match = QRegularExpression(QStringLiteral("window state: (\\w+)")).match(text);
+  return match.hasMatch() ? match.captured(1) : text;
 }
 
 QRectF visibleFrame() { return CameraOverlayWindowController::primaryScreen()->availableGeometry(); }
@@ -178,6 +188,69 @@ class CameraOverlayManagerSessionTest : public QObject {
     m_settings->setAppCoreCameraEnabled(false);
     m_fixture->center.post(QStringLiteral("AppCoreCameraChanged"));
     QTRY_VERIFY(!m_b->isStreaming());
+  }
+
+  // Minimised by the window manager, the bubble is off screen: its camera stops, and starts again
+  // when the bubble is restored, for the screen engine and the others alike.
+  void aMinimisedBubbleFilmsNobody_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("screen") << "sc";
+    QTest::newRow("appcore") << "appcore";
+  }
+  void aMinimisedBubbleFilmsNobody() {
+    QFETCH(QString, engine);
+    if (engine == QLatin1String("sc")) {
+      QVERIFY(showBubble());
+    } else {
+      m_settings->setRecordingEngine(engine);
+      m_settings->setAppCoreCameraDeviceID(QStringLiteral("synthetic:A"));
+      m_settings->setAppCoreCameraEnabled(true);
+      m_fixture->center.post(QStringLiteral("AppCoreCameraChanged"));
+      QTRY_VERIFY(bubble() && bubble()->isVisible());
+      QVERIFY(QTest::qWaitForWindowExposed(bubble()));
+    }
+    QTRY_VERIFY(m_a->isStreaming());
+    CameraOverlayBubbleWindow* window = bubble();
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(window->winId())});
+    QTRY_COMPARE(windowManagerState(window), QStringLiteral("Iconic"));
+    QTRY_VERIFY(!m_a->isStreaming());
+    QVERIFY(!m_b->isStreaming());
+    // A settings write or a camera coming while minimised starts nothing.
+    m_settings->setCameraMirrorEnabled(true);
+    m_manager->camerasChanged();
+    QTest::qWait(300);
+    QVERIFY(!m_a->isStreaming());
+    QCOMPARE(bubble(), window);
+
+    window->showNormal();
+    QTRY_COMPARE(windowManagerState(window), QStringLiteral("Normal"));
+    QTRY_VERIFY(m_a->isStreaming());
+    QVERIFY(!m_b->isStreaming());
+  }
+
+  // The chosen camera went away: the bubble says so and no other camera stands in for it; the
+  // chosen one plugged in again is filmed again.
+  void aLostCameraIsNotReplacedByAnother() {
+    m_settings->setRecordingEngine(QStringLiteral("appcore"));
+    m_settings->setAppCoreCameraDeviceID(QStringLiteral("synthetic:B"));
+    m_settings->setAppCoreCameraEnabled(true);
+    m_fixture->center.post(QStringLiteral("AppCoreCameraChanged"));
+    QTRY_VERIFY(bubble() && bubble()->isVisible());
+    QTRY_VERIFY(m_b->isStreaming());
+    m_connected = {m_a};
+    m_b->markDisconnected();
+    QTRY_VERIFY(bubble()->showsNoCameraNotice());
+    m_manager->camerasChanged();
+    QTest::qWait(400);
+    QVERIFY(!m_a->isStreaming());
+    QVERIFY(bubble()->showsNoCameraNotice());
+
+    m_b = syntheticCamera(QStringLiteral("B"));
+    m_connected = {m_a, m_b};
+    m_manager->camerasChanged();
+    QTRY_VERIFY(m_b->isStreaming());
+    QTRY_VERIFY(!bubble()->showsNoCameraNotice());
+    QVERIFY(!m_a->isStreaming());
   }
 
   void deniedAccessShowsNothing() {
