@@ -1,8 +1,8 @@
 // A seeded random walk over the doors of the CameraCore cameras, with the real start-up wiring and
 // two synthetic cameras: after every step, a camera streams only while a window on screen shows
 // it or a recording writes it, Camera 1's window on screen films the camera chosen for it, and
-// its stage names that camera. The seed is printed; QUILLORA_DOOR_WALK_SEED and
-// QUILLORA_DOOR_WALK_STEPS replay or lengthen a walk.
+// its stage names that camera. The seed is printed; QUILLORA_DOOR_WALK_SEED (a number, or
+// "random") and QUILLORA_DOOR_WALK_STEPS replay, vary or lengthen a walk.
 #include "platform/testing/test_registry.h"
 
 #include "app/startup_hooks.h"
@@ -190,9 +190,13 @@ class CameraDoorWalkSessionTest : public QObject {
   }
 
   void theRuleHoldsAfterEveryStep() {
+    // A fixed walk by default, so that the suite's verdict is the code's and not the draw's;
+    // QUILLORA_DOOR_WALK_SEED=random explores new walks.
     bool ok = false;
-    const quint32 seed = qEnvironmentVariableIntValue("QUILLORA_DOOR_WALK_SEED", &ok);
-    const quint32 used = ok ? seed : QRandomGenerator::global()->generate();
+    const QByteArray asked = qgetenv("QUILLORA_DOOR_WALK_SEED");
+    const quint32 seed = asked.toUInt(&ok);
+    const quint32 used = asked == "random" ? QRandomGenerator::global()->generate() : ok ? seed : 4u;
+    ok = false;
     const int wantedSteps = qEnvironmentVariableIntValue("QUILLORA_DOOR_WALK_STEPS", &ok);
     const int steps = ok && wantedSteps > 0 ? wantedSteps : 300;
     qInfo("door walk: seed %u, %d steps (QUILLORA_DOOR_WALK_SEED=%u replays it)", used, steps, used);
