@@ -405,20 +405,25 @@ class RecordingFaultsSessionTest : public QObject {
 
   // Logout terminates the application 5 s into a recording (SIGTERM), or the terminal that
   // started it closes (SIGHUP) or interrupts it (SIGINT): it finishes the file before it leaves
-  // (well within the session manager's patience) — a standard movie, listed once.
+  // (well within the session manager's patience) — a standard movie, listed once. A second
+  // signal while that runs (systemd follows a session scope's SIGTERM with SIGHUP) joins it.
   void terminationFinishesTheRecording_data() {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("label");
     QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("thenSignal");
     for (const auto& [name, number] : {std::pair{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}}) {
-      QTest::addRow("screen engine %s", name) << QStringLiteral("sc") << QStringLiteral("MobilityCore") << number;
-      QTest::addRow("AppCore %s", name) << QStringLiteral("appcore") << QStringLiteral("AppCore") << number;
+      QTest::addRow("screen engine %s", name) << QStringLiteral("sc") << QStringLiteral("MobilityCore") << number << 0;
+      QTest::addRow("AppCore %s", name) << QStringLiteral("appcore") << QStringLiteral("AppCore") << number << 0;
     }
+    QTest::newRow("screen engine SIGTERM then SIGHUP") << QStringLiteral("sc") << QStringLiteral("MobilityCore") << int(SIGTERM) << int(SIGHUP);
+    QTest::newRow("AppCore SIGTERM then SIGTERM") << QStringLiteral("appcore") << QStringLiteral("AppCore") << int(SIGTERM) << int(SIGTERM);
   }
   void terminationFinishesTheRecording() {
     QFETCH(QString, engine);
     QFETCH(QString, label);
     QFETCH(int, signalNumber);
+    QFETCH(int, thenSignal);
     TestEnvironment::IsolatedHome home;
     faultSeed(engine);
     const int noticesBefore = faultNotices().size();
@@ -428,6 +433,10 @@ class RecordingFaultsSessionTest : public QObject {
     QVERIFY(::kill(pid_t(app.processId()), signalNumber) == 0);
     QElapsedTimer sinceSignal;
     sinceSignal.start();
+    if (thenSignal != 0) {
+      QTest::qSleep(10);
+      QVERIFY(::kill(pid_t(app.processId()), thenSignal) == 0);
+    }
     QVERIFY2(app.waitForExit(10000), qPrintable(app.log()));
     qInfo("the application left %lld ms after signal %d", sinceSignal.elapsed(), signalNumber);
     QVERIFY2(app.contains(QStringLiteral("✅ Quit: recording finished, quitting")), qPrintable(app.log()));
@@ -448,16 +457,20 @@ class RecordingFaultsSessionTest : public QObject {
   // The display goes away 4 s into a recording (the X server ends with the session, or dies):
   // the toolkit ends the process, but first the recording is stopped and its file finished as at
   // a quit — a standard movie of the whole time, listed once, "Recording Saved" — and the clean-up
-  // that follows a quit runs.
+  // that follows a quit runs. At a logout SIGTERM usually comes first: the display going away
+  // then joins the finishing it started.
   void aLostDisplayFinishesTheRecording_data() {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("label");
-    QTest::newRow("screen engine") << QStringLiteral("sc") << QStringLiteral("MobilityCore");
-    QTest::newRow("AppCore") << QStringLiteral("appcore") << QStringLiteral("AppCore");
+    QTest::addColumn<bool>("terminatedFirst");
+    QTest::newRow("screen engine") << QStringLiteral("sc") << QStringLiteral("MobilityCore") << false;
+    QTest::newRow("AppCore") << QStringLiteral("appcore") << QStringLiteral("AppCore") << false;
+    QTest::newRow("screen engine, SIGTERM first") << QStringLiteral("sc") << QStringLiteral("MobilityCore") << true;
   }
   void aLostDisplayFinishesTheRecording() {
     QFETCH(QString, engine);
     QFETCH(QString, label);
+    QFETCH(bool, terminatedFirst);
     TestEnvironment::IsolatedHome home;
     faultSeed(engine);
     PrivateDisplay display;
@@ -472,6 +485,10 @@ class RecordingFaultsSessionTest : public QObject {
     QVERIFY2(app.waitForLine(QStringLiteral("✅ ") + label + QStringLiteral(" recording started successfully"), 30000),
              qPrintable(app.log()));
     app.pump(4000);
+    if (terminatedFirst) {
+      QVERIFY(::kill(pid_t(app.processId()), SIGTERM) == 0);
+      QTest::qSleep(50);
+    }
     display.end();
     QVERIFY2(app.waitForExit(15000), qPrintable(app.log()));
     QVERIFY2(app.contains(QStringLiteral("✅ Quit: recording finished, quitting")), qPrintable(app.log()));
