@@ -25,7 +25,10 @@
 #include <QThread>
 #include <QtTest>
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -508,6 +511,54 @@ class RecordingFaultsSessionTest : public QObject {
     QCOMPARE(notices.filter(QStringLiteral("Recording Saved\n")).size() + notices.filter(QStringLiteral("Recording Stopped\n")).size(), 1);
     QVERIFY2(notices.filter(QStringLiteral("Recording Failed")).isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
     QVERIFY(QDir(faultVideos()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+  }
+
+  // Started as `quillora 2>&1 | cat`, the closing terminal ends the reader and sends SIGHUP: the
+  // log lines of the finishing then go into a pipe no one reads, which must not end the process
+  // before the movie is finished.
+  void aClosedOutputPipeDoesNotCutTheFinishing() {
+    TestEnvironment::IsolatedHome home;
+    faultSeed(QStringLiteral("sc"));
+    const int noticesBefore = faultNotices().size();
+    int output[2];
+    QVERIFY(::pipe2(output, O_CLOEXEC) == 0);
+    QProcess app;
+    app.setProgram(testBuildPath(QUILLORA_EXECUTABLE));
+    app.setChildProcessModifier([writer = output[1]] {
+      ::dup2(writer, STDOUT_FILENO);
+      ::dup2(writer, STDERR_FILENO);
+    });
+    app.start();
+    ::close(output[1]);
+    QByteArray log;
+    const auto waitFor = [&](const QByteArray& fragment, int timeoutMs) {
+      QElapsedTimer waiting;
+      waiting.start();
+      while (!log.contains(fragment) && waiting.elapsed() < timeoutMs) {
+        pollfd reader{output[0], POLLIN, 0};
+        if (::poll(&reader, 1, 100) <= 0) continue;
+        char chunk[4096];
+        const ssize_t n = ::read(output[0], chunk, sizeof chunk);
+        if (n <= 0) break;
+        log.append(chunk, n);
+      }
+      return log.contains(fragment);
+    };
+    QVERIFY2(waitFor("✅ Hotkey verification complete", 20000), log.constData());
+    faultHotKey(QStringLiteral("super+shift+r"));
+    QVERIFY2(waitFor("✅ MobilityCore recording started successfully", 30000), log.constData());
+    QTest::qWait(4000);
+    ::close(output[0]);
+    QVERIFY(::kill(pid_t(app.processId()), SIGHUP) == 0);
+    QVERIFY(app.waitForFinished(15000));
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 0);
+
+    const QStringList movies = faultMovies();
+    QCOMPARE(movies.size(), 1);
+    QVERIFY(!MediaTools::hasTopLevelBox(movies.first(), "moof"));
+    QCOMPARE(faultHistoryCount(QFileInfo(movies.first()).fileName()), 1);
+    QCOMPARE(faultNotices().mid(noticesBefore).filter(QStringLiteral("Recording Saved\n")).size(), 1);
   }
 
   // The hot key 3.5 s into a recording stops it, and again 0.3 s (or less) later, while that
