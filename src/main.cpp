@@ -18,6 +18,7 @@
 #include <optional>
 
 int main(int argc, char** argv) {
+  TerminationSignals::surviveBrokenPipes();
   // --help and the like answer and exit: nothing of the application starts.
   if (const std::optional<int> status = CommandLineAnswers::answer(argc, argv)) return *status;
   // `--action <name>` reaches a running copy before any of the toolkit starts.

@@ -94,8 +94,11 @@ void QuilloraApp::requestTermination() {
 }
 
 void QuilloraApp::terminateAfterFinishingWork() {
-  if (m_terminated) return;
-  if (m_finishingWork || m_delegate.isSecondCopy() || !m_hooks.finishWorkBeforeQuit) {
+  // A later ending (the SIGHUP that follows a session's SIGTERM, the display going away at
+  // logout, a signal after Quit) joins the finishing under way: cutting it short would leave the
+  // movie unfinished. The finishing's own bound still ends it.
+  if (m_terminated || m_finishingWork) return;
+  if (m_delegate.isSecondCopy() || !m_hooks.finishWorkBeforeQuit) {
     terminateNow();
     return;
   }

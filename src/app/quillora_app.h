@@ -34,7 +34,7 @@ class QuilloraApp : public QObject {
   void requestTermination();
   // Termination that cannot be refused (SIGTERM at logout, SIGINT): quit protection is not
   // asked, but a recording still gets its file finished (bounded) before the application leaves.
-  // A second request while that runs leaves at once.
+  // A request while a finishing runs joins it.
   void terminateAfterFinishingWork();
   // Clean up and leave the event loop.
   void terminateNow();

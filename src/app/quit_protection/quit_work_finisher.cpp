@@ -18,7 +18,7 @@ bool cameraHasWork(const RecordingManager& recording) {
 
 void stopEverything(RecordingManager& recording) {
   // A start that waits for the last save would begin a new recording in the middle of the quit.
-  recording.dropStartWaitingForStop();
+  recording.dropStartWaitingForStop(QStringLiteral("Quillora is quitting."));
   if (recording.isRecording()) recording.stopRecording();
   const auto state = recording.cameraCoreState();
   if (state == RecordingManager::CameraCoreState::recording || state == RecordingManager::CameraCoreState::paused)

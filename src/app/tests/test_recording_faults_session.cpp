@@ -25,7 +25,10 @@
 #include <QThread>
 #include <QtTest>
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -405,20 +408,25 @@ class RecordingFaultsSessionTest : public QObject {
 
   // Logout terminates the application 5 s into a recording (SIGTERM), or the terminal that
   // started it closes (SIGHUP) or interrupts it (SIGINT): it finishes the file before it leaves
-  // (well within the session manager's patience) — a standard movie, listed once.
+  // (well within the session manager's patience) — a standard movie, listed once. A second
+  // signal while that runs (systemd follows a session scope's SIGTERM with SIGHUP) joins it.
   void terminationFinishesTheRecording_data() {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("label");
     QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("thenSignal");
     for (const auto& [name, number] : {std::pair{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}}) {
-      QTest::addRow("screen engine %s", name) << QStringLiteral("sc") << QStringLiteral("MobilityCore") << number;
-      QTest::addRow("AppCore %s", name) << QStringLiteral("appcore") << QStringLiteral("AppCore") << number;
+      QTest::addRow("screen engine %s", name) << QStringLiteral("sc") << QStringLiteral("MobilityCore") << number << 0;
+      QTest::addRow("AppCore %s", name) << QStringLiteral("appcore") << QStringLiteral("AppCore") << number << 0;
     }
+    QTest::newRow("screen engine SIGTERM then SIGHUP") << QStringLiteral("sc") << QStringLiteral("MobilityCore") << int(SIGTERM) << int(SIGHUP);
+    QTest::newRow("AppCore SIGTERM then SIGTERM") << QStringLiteral("appcore") << QStringLiteral("AppCore") << int(SIGTERM) << int(SIGTERM);
   }
   void terminationFinishesTheRecording() {
     QFETCH(QString, engine);
     QFETCH(QString, label);
     QFETCH(int, signalNumber);
+    QFETCH(int, thenSignal);
     TestEnvironment::IsolatedHome home;
     faultSeed(engine);
     const int noticesBefore = faultNotices().size();
@@ -428,6 +436,10 @@ class RecordingFaultsSessionTest : public QObject {
     QVERIFY(::kill(pid_t(app.processId()), signalNumber) == 0);
     QElapsedTimer sinceSignal;
     sinceSignal.start();
+    if (thenSignal != 0) {
+      QTest::qSleep(10);
+      QVERIFY(::kill(pid_t(app.processId()), thenSignal) == 0);
+    }
     QVERIFY2(app.waitForExit(10000), qPrintable(app.log()));
     qInfo("the application left %lld ms after signal %d", sinceSignal.elapsed(), signalNumber);
     QVERIFY2(app.contains(QStringLiteral("✅ Quit: recording finished, quitting")), qPrintable(app.log()));
@@ -448,16 +460,20 @@ class RecordingFaultsSessionTest : public QObject {
   // The display goes away 4 s into a recording (the X server ends with the session, or dies):
   // the toolkit ends the process, but first the recording is stopped and its file finished as at
   // a quit — a standard movie of the whole time, listed once, "Recording Saved" — and the clean-up
-  // that follows a quit runs.
+  // that follows a quit runs. At a logout SIGTERM usually comes first: the display going away
+  // then joins the finishing it started.
   void aLostDisplayFinishesTheRecording_data() {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("label");
-    QTest::newRow("screen engine") << QStringLiteral("sc") << QStringLiteral("MobilityCore");
-    QTest::newRow("AppCore") << QStringLiteral("appcore") << QStringLiteral("AppCore");
+    QTest::addColumn<bool>("terminatedFirst");
+    QTest::newRow("screen engine") << QStringLiteral("sc") << QStringLiteral("MobilityCore") << false;
+    QTest::newRow("AppCore") << QStringLiteral("appcore") << QStringLiteral("AppCore") << false;
+    QTest::newRow("screen engine, SIGTERM first") << QStringLiteral("sc") << QStringLiteral("MobilityCore") << true;
   }
   void aLostDisplayFinishesTheRecording() {
     QFETCH(QString, engine);
     QFETCH(QString, label);
+    QFETCH(bool, terminatedFirst);
     TestEnvironment::IsolatedHome home;
     faultSeed(engine);
     PrivateDisplay display;
@@ -472,6 +488,10 @@ class RecordingFaultsSessionTest : public QObject {
     QVERIFY2(app.waitForLine(QStringLiteral("✅ ") + label + QStringLiteral(" recording started successfully"), 30000),
              qPrintable(app.log()));
     app.pump(4000);
+    if (terminatedFirst) {
+      QVERIFY(::kill(pid_t(app.processId()), SIGTERM) == 0);
+      QTest::qSleep(50);
+    }
     display.end();
     QVERIFY2(app.waitForExit(15000), qPrintable(app.log()));
     QVERIFY2(app.contains(QStringLiteral("✅ Quit: recording finished, quitting")), qPrintable(app.log()));
@@ -491,6 +511,54 @@ class RecordingFaultsSessionTest : public QObject {
     QCOMPARE(notices.filter(QStringLiteral("Recording Saved\n")).size() + notices.filter(QStringLiteral("Recording Stopped\n")).size(), 1);
     QVERIFY2(notices.filter(QStringLiteral("Recording Failed")).isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
     QVERIFY(QDir(faultVideos()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+  }
+
+  // Started as `quillora 2>&1 | cat`, the closing terminal ends the reader and sends SIGHUP: the
+  // log lines of the finishing then go into a pipe no one reads, which must not end the process
+  // before the movie is finished.
+  void aClosedOutputPipeDoesNotCutTheFinishing() {
+    TestEnvironment::IsolatedHome home;
+    faultSeed(QStringLiteral("sc"));
+    const int noticesBefore = faultNotices().size();
+    int output[2];
+    QVERIFY(::pipe2(output, O_CLOEXEC) == 0);
+    QProcess app;
+    app.setProgram(testBuildPath(QUILLORA_EXECUTABLE));
+    app.setChildProcessModifier([writer = output[1]] {
+      ::dup2(writer, STDOUT_FILENO);
+      ::dup2(writer, STDERR_FILENO);
+    });
+    app.start();
+    ::close(output[1]);
+    QByteArray log;
+    const auto waitFor = [&](const QByteArray& fragment, int timeoutMs) {
+      QElapsedTimer waiting;
+      waiting.start();
+      while (!log.contains(fragment) && waiting.elapsed() < timeoutMs) {
+        pollfd reader{output[0], POLLIN, 0};
+        if (::poll(&reader, 1, 100) <= 0) continue;
+        char chunk[4096];
+        const ssize_t n = ::read(output[0], chunk, sizeof chunk);
+        if (n <= 0) break;
+        log.append(chunk, n);
+      }
+      return log.contains(fragment);
+    };
+    QVERIFY2(waitFor("✅ Hotkey verification complete", 20000), log.constData());
+    faultHotKey(QStringLiteral("super+shift+r"));
+    QVERIFY2(waitFor("✅ MobilityCore recording started successfully", 30000), log.constData());
+    QTest::qWait(4000);
+    ::close(output[0]);
+    QVERIFY(::kill(pid_t(app.processId()), SIGHUP) == 0);
+    QVERIFY(app.waitForFinished(15000));
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 0);
+
+    const QStringList movies = faultMovies();
+    QCOMPARE(movies.size(), 1);
+    QVERIFY(!MediaTools::hasTopLevelBox(movies.first(), "moof"));
+    QCOMPARE(faultHistoryCount(QFileInfo(movies.first()).fileName()), 1);
+    QCOMPARE(faultNotices().mid(noticesBefore).filter(QStringLiteral("Recording Saved\n")).size(), 1);
   }
 
   // The hot key 3.5 s into a recording stops it, and again 0.3 s (or less) later, while that

@@ -278,6 +278,9 @@ class StillFaultsSessionTest : public QObject {
     QTest::newRow("full screen PNG") << QStringLiteral("super+shift+3") << QStringLiteral("PNG");
     QTest::newRow("full screen TIFF") << QStringLiteral("super+shift+3") << QStringLiteral("TIFF");
     QTest::newRow("all displays PNG") << QStringLiteral("super+shift+7") << QStringLiteral("PNG");
+    QTest::newRow("full screen WebP") << QStringLiteral("super+shift+3") << QStringLiteral("WEBP");
+    QTest::newRow("full screen AVIF") << QStringLiteral("super+shift+3") << QStringLiteral("AVIF");
+    QTest::newRow("full screen HEIC") << QStringLiteral("super+shift+3") << QStringLiteral("HEIC");
   }
   void aFullDiskIsSaidAsSuch() {
     QFETCH(QString, keys);

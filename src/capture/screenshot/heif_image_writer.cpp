@@ -5,8 +5,11 @@
 #include <libheif/heif.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,13 +23,58 @@ bool failed(const heif_error& result, QString* error) {
   return true;
 }
 
+// libheif's own file writer does not look at the result of its writes: on a full disk it
+// reports success for a truncated file. Ours does, and keeps the errno for the notice.
+struct FileSink {
+  int fd = -1;
+  int errorNumber = 0;
+};
+
+heif_error writeToSink(heif_context*, const void* data, size_t size, void* userdata) {
+  auto* sink = static_cast<FileSink*>(userdata);
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(sink->fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      sink->errorNumber = n < 0 ? errno : ENOSPC;
+      return {heif_error_Encoding_error, heif_suberror_Cannot_write_output_data, "the file could not be written"};
+    }
+    bytes += n;
+    size -= size_t(n);
+  }
+  return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
+}
+
+bool writeFile(heif_context* context, const QString& path, QString* error, int* errorNumber) {
+  FileSink sink;
+  sink.fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (sink.fd < 0) {
+    if (errorNumber) *errorNumber = errno;
+    if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  }
+  heif_writer writer{};
+  writer.writer_api_version = 1;
+  writer.write = writeToSink;
+  bool ok = !failed(heif_context_write(context, &writer, &sink), error);
+  if (::close(sink.fd) != 0 && ok) {
+    sink.errorNumber = errno;
+    ok = false;
+  }
+  if (!ok && errorNumber) *errorNumber = sink.errorNumber;
+  if (!ok && sink.errorNumber && error) *error = QString::fromLocal8Bit(std::strerror(sink.errorNumber));
+  return ok;
+}
+
 }  // namespace
 
 namespace HeifImageWriter {
 
 bool hasEncoder(Codec codec) { return heif_have_encoder_for_format(compressionOf(codec)) != 0; }
 
-bool write(const QImage& source, const QString& path, Codec codec, double quality, QString* error) {
+bool write(const QImage& source, const QString& path, Codec codec, double quality, QString* error, int* errorNumber) {
+  if (errorNumber) *errorNumber = 0;
   if (source.isNull()) {
     if (error) *error = QStringLiteral("empty image");
     return false;
@@ -59,7 +107,7 @@ bool write(const QImage& source, const QString& path, Codec codec, double qualit
     const int rowBytes = width * (alpha ? 4 : 3);
     for (int y = 0; y < height; ++y) std::memcpy(plane + y * stride, image.constScanLine(y), rowBytes);
     if (failed(heif_context_encode_image(context, picture, encoder, nullptr, &handle), error)) break;
-    if (failed(heif_context_write_to_file(context, QFile::encodeName(path).constData()), error)) break;
+    if (!writeFile(context, path, error, errorNumber)) break;
     ok = true;
   } while (false);
   if (handle) heif_image_handle_release(handle);

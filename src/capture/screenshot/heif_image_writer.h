@@ -13,6 +13,8 @@ bool hasEncoder(Codec codec);
 
 // Writes one image at `path` (quality 0...1, lossy). On failure returns false with `error` set;
 // whatever libheif left at `path` is the caller's to remove.
-bool write(const QImage& image, const QString& path, Codec codec, double quality, QString* error = nullptr);
+// `errorNumber` (when given): the failed write's errno, 0 when none was known.
+bool write(const QImage& image, const QString& path, Codec codec, double quality, QString* error = nullptr,
+           int* errorNumber = nullptr);
 
 }  // namespace HeifImageWriter

@@ -170,7 +170,7 @@ ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination
   } else if (format == ImageFormat::heic || format == ImageFormat::avif) {
     written = HeifImageWriter::write(image, staged,
                                      format == ImageFormat::heic ? HeifImageWriter::Codec::hevc : HeifImageWriter::Codec::av1,
-                                     quality, &problem);
+                                     quality, &problem, &failedWith);
   } else {
     written = writeWithQt(image, staged, format, quality, &problem, &failedWith);
   }

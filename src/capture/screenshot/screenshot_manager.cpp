@@ -22,6 +22,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/statvfs.h>
 
 
 using namespace ScreenshotFlow;
@@ -125,10 +126,25 @@ QString ScreenshotFlow::writeFailedBody(int errorNumber) {
   }
 }
 
-std::optional<QString> ScreenshotFlow::encodeFinalFormat(const ScreenshotEnvironment& env, const QImage& image,
-                                                         const QString& destination, const QString& label,
-                                                         int* errorNumber) {
-  if (errorNumber) *errorNumber = 0;
+namespace {
+
+// The outside encoders (cwebp, avifenc) exit without an errno: when their file was not written,
+// a folder with no byte left or mounted read-only is why.
+int folderWriteErrno(const QString& destination) {
+  struct statvfs disk{};
+  if (::statvfs(QFile::encodeName(QFileInfo(destination).absolutePath()).constData(), &disk) != 0) return 0;
+  if (disk.f_flag & ST_RDONLY) return EROFS;
+  if (disk.f_bavail == 0) return ENOSPC;
+  return 0;
+}
+
+}  // namespace
+
+namespace ScreenshotFlow {
+namespace {
+
+std::optional<QString> encodeInFinalFormat(const ScreenshotEnvironment& env, const QImage& image,
+                                           const QString& destination, const QString& label, int* errorNumber) {
   const QString extension = QFileInfo(destination).suffix().toLower();
   if (extension == QLatin1String("webp")) return env.convertToWebP(image, destination, label);
   if (extension == QLatin1String("avif")) {
@@ -147,6 +163,19 @@ std::optional<QString> ScreenshotFlow::encodeFinalFormat(const ScreenshotEnviron
   QString written;
   if (env.writeImage(image, destination, extension, &written, errorNumber)) return written.isEmpty() ? destination : written;
   return std::nullopt;
+}
+
+}  // namespace
+}  // namespace ScreenshotFlow
+
+std::optional<QString> ScreenshotFlow::encodeFinalFormat(const ScreenshotEnvironment& env, const QImage& image,
+                                                         const QString& destination, const QString& label,
+                                                         int* errorNumber) {
+  int known = 0;
+  const std::optional<QString> written = encodeInFinalFormat(env, image, destination, label, &known);
+  if (!written && known == 0) known = folderWriteErrno(destination);
+  if (errorNumber) *errorNumber = known;
+  return written;
 }
 
 std::optional<QString> ScreenshotManager::writeFinalFormat(const QImage& image, const QString& destination,

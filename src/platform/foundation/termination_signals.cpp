@@ -13,6 +13,8 @@ int pipeFds[2] = {-1, -1};
 // (or of some logouts): each one a request to finish the work and leave, none a reason to lose it.
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
+void onBrokenPipe(int) {}
+
 void onSignal(int number) {
   const unsigned char byte = static_cast<unsigned char>(number);
   [[maybe_unused]] ssize_t n = ::write(pipeFds[1], &byte, 1);
@@ -38,6 +40,14 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     ::sigaction(number, &action, nullptr);
     m_installed.push_back(number);
   }
+}
+
+void TerminationSignals::surviveBrokenPipes() {
+  struct sigaction action{};
+  action.sa_handler = onBrokenPipe;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGPIPE, &action, nullptr);
 }
 
 TerminationSignals::~TerminationSignals() {

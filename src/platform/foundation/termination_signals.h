@@ -14,6 +14,11 @@ class TerminationSignals : public QObject {
   explicit TerminationSignals(QObject* parent = nullptr);
   ~TerminationSignals() override;
 
+  // Started as `quillora 2>&1 | cat`, a closed terminal ends the reader: a log line written then
+  // must fail (EPIPE), not end the process in the middle of finishing a recording. A handler
+  // rather than SIG_IGN, so that the programs we start get the default back at exec.
+  static void surviveBrokenPipes();
+
  signals:
   void terminationRequested(int signalNumber);
 

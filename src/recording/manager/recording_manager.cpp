@@ -231,6 +231,8 @@ void RecordingManager::openCaptureRunIfNeeded(const std::optional<QString>& note
     m_captureRunIsOpen = true;
     m_captureRunStopInProgress = false;
   }
+  // Another recording's run begins: a start kept for the end of the last stop would fire into it.
+  dropStartWaitingForStop(QStringLiteral("Another recording started."));
   const QString kind = currentCaptureRunKind();
   if (m_env.beginRun) m_env.beginRun(kind, note);
   logCaptureRunConfiguration(kind);

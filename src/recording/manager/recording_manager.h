@@ -107,9 +107,10 @@ class RecordingManager : public QObject, public RecordingActivity {
   // A stop was asked for and its answer (the files, the notice, the history) is not in yet.
   bool isStopInProgress() const;
   // A start asked for while the last recording was still being saved waits for that save, then
-  // goes ahead; a quit (or another stop) drops it.
+  // goes ahead; a quit (or another stop) drops it, and the notice says why (`why`), since the
+  // user was told it would start.
   bool hasStartWaitingForStop() const { return bool(m_startAfterStop); }
-  void dropStartWaitingForStop();
+  void dropStartWaitingForStop(const QString& why);
 
   // The open guide windows' controllers, each once, in the order they were first presented.
   void registerGuideWindowController(QObject* controller);

@@ -160,6 +160,7 @@ void RecordingManager::resetRecordingState() {
     m_captureRunIsOpen = false;
     m_captureRunStopInProgress = false;
   }
+  dropStartWaitingForStop(QStringLiteral("The recording state was reset."));
   if (m_env.endRun) m_env.endRun(QStringLiteral("Recording state reset"));
   if (!m_startAwaitingEngine) {
     m_runEngine.reset();

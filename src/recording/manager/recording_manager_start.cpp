@@ -79,9 +79,10 @@ bool RecordingManager::waitForTheStopUnderWay(std::function<void()> start) {
   return true;
 }
 
-void RecordingManager::dropStartWaitingForStop() {
+void RecordingManager::dropStartWaitingForStop(const QString& why) {
   if (!std::exchange(m_startAfterStop, nullptr)) return;
-  qlog(QStringLiteral("🎬 RecordingManager: The start that waited for the last save is dropped"));
+  qlog(QStringLiteral("🎬 RecordingManager: The start that waited for the last save is dropped: ") + why);
+  if (m_env.showCaptureNotification) m_env.showCaptureNotification(QStringLiteral("New Recording Not Started"), why);
 }
 
 void RecordingManager::startWaitingForStop() {

@@ -19,7 +19,7 @@
 
 void RecordingManager::stopRecording() {
   // A stop asked for while a start waits for the last save: the user changed their mind.
-  dropStartWaitingForStop();
+  dropStartWaitingForStop(QStringLiteral("It was stopped before it began."));
   if (!m_isRecording) {
     qlog(QStringLiteral("🎬 Not currently recording"));
     return;

@@ -237,13 +237,18 @@ void RecordingManager::endWebRecordingRun(const QString& finalMessage) {
     m_captureRunStopInProgress = false;
   }
   if (m_env.endRun) m_env.endRun(finalMessage);
+  // The tab's file is settled: a start that waited for it goes ahead now, not at some later stop.
+  startWaitingForStop();
 }
 
 void RecordingManager::finishWebRecordingTab(const std::optional<QUrl>& file, const WebRecordingCompletion& completion) {
   if (!file) {
     if (anyWebRecordingTabEngine()) {
-      std::lock_guard<std::mutex> lock(m_captureRunLock);
-      m_captureRunStopInProgress = false;
+      {
+        std::lock_guard<std::mutex> lock(m_captureRunLock);
+        m_captureRunStopInProgress = false;
+      }
+      startWaitingForStop();
     } else {
       if (m_env.appendRunEvent) m_env.appendRunEvent(kWebRunKind, QStringLiteral("failed"), QStringLiteral("No output file"));
       endWebRecordingRun(QStringLiteral("No files"));
@@ -295,8 +300,11 @@ void RecordingManager::finalizeWebRecordingOutputs(const QList<QUrl>& files, con
   const bool othersRecording = anyWebRecordingTabEngine();
   auto settleRun = [this, othersRecording](const QString& finalMessage) {
     if (othersRecording) {
-      std::lock_guard<std::mutex> lock(m_captureRunLock);
-      m_captureRunStopInProgress = false;
+      {
+        std::lock_guard<std::mutex> lock(m_captureRunLock);
+        m_captureRunStopInProgress = false;
+      }
+      startWaitingForStop();
     } else {
       endWebRecordingRun(finalMessage);
     }

@@ -300,12 +300,14 @@ class TestRecordingManager : public QObject {
     QCOMPARE(rig.engine.starts.size(), 1);
     QVERIFY(!rig.manager->hasStartWaitingForStop());
 
-    // A waiting start that the quit drops never reaches the engine.
+    // A waiting start that the quit drops never reaches the engine, and the promise that it
+    // would start is taken back.
     rig.answerStart();
     rig.manager->stopRecording();
     rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
     QVERIFY(rig.manager->hasStartWaitingForStop());
-    rig.manager->dropStartWaitingForStop();
+    rig.manager->dropStartWaitingForStop(QStringLiteral("Quillora is quitting."));
+    QCOMPARE(rig.notifications.last(), QStringLiteral("New Recording Not Started | Quillora is quitting."));
     rig.answerStop(QList<QUrl>{rig.file(QStringLiteral("second.mov"), 4096)});
     rig.scheduler.runPending();
     QVERIFY(rig.engine.starts.isEmpty());

@@ -29,6 +29,59 @@ struct WebTabsRig : RecordingManagerRig {
 class RecordingManagerWebTabsTest : public QObject {
   Q_OBJECT
  private slots:
+  // A screen recording asked for (another target's hot key) while a tab's file is being saved
+  // waits for that save; however the save ends, the start is run then or dropped with a notice,
+  // never kept to fire at some later, unrelated stop.
+  void aStartDuringATabsSaveIsRunOrDroppedWhenTheSaveEnds_data() {
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("starts");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("the tab's file is saved") << QStringLiteral("saved") << true << QString();
+    QTest::newRow("the tab left no file") << QStringLiteral("no file") << true << QString();
+    QTest::newRow("the state is reset") << QStringLiteral("reset") << false
+                                        << QStringLiteral("New Recording Not Started | The recording state was reset.");
+  }
+  void aStartDuringATabsSaveIsRunOrDroppedWhenTheSaveEnds() {
+    QFETCH(QString, ending);
+    QFETCH(bool, starts);
+    QFETCH(QString, notice);
+    WebTabsRig rig;
+    FakeWebRecordingHost window;
+    rig.manager->registerWebRecordingWindowController(window);
+    const QUuid tab = window.addTab();
+    rig.manager->beginWebRecordingForTab(tab, true, &window);
+    std::shared_ptr<FakeWebRecordingTabCoordinator> coordinator = rig.coordinators.first();
+    if (ending != QLatin1String("no file")) coordinator->outputs[tab] = rig.file(QStringLiteral("tab.mp4"), 4096);
+    coordinator->holdStops = true;
+    rig.manager->stopWebRecordingForTab(tab, &window);
+    QVERIFY(rig.manager->isStopInProgress());
+    rig.settings->setRecordingTarget(QStringLiteral("main"));
+    rig.manager->startEngineRecording();
+    QVERIFY(rig.manager->hasStartWaitingForStop());
+    rig.notifications.clear();
+    if (ending == QLatin1String("reset")) rig.manager->resetRecordingState();
+    coordinator->heldStops.takeFirst()();
+    rig.scheduler.runPending();
+    QVERIFY(!rig.manager->hasStartWaitingForStop());
+    QCOMPARE(rig.engine.starts.size(), starts ? 1 : 0);
+    if (!notice.isEmpty()) QVERIFY2(rig.notifications.contains(notice), qPrintable(rig.notifications.join(QLatin1Char('\n'))));
+    if (starts) {
+      rig.answerStart();
+      rig.manager->stopRecording();
+      rig.answerStop(QList<QUrl>{rig.file(QStringLiteral("screen.mov"), 4096)});
+    }
+    // A later recording of the user's own starts once and stops for good.
+    rig.manager->startEngineRecording();
+    rig.scheduler.runPending();
+    QCOMPARE(rig.engine.starts.size(), 1);
+    rig.answerStart();
+    rig.manager->stopRecording();
+    rig.answerStop(QList<QUrl>{rig.file(QStringLiteral("mine.mov"), 4096)});
+    rig.scheduler.runPending();
+    QVERIFY(rig.engine.starts.isEmpty());
+    QVERIFY(!rig.manager->isRecording());
+  }
+
   void oneRunCoversTheTabsUntilTheLastStops() {
     WebTabsRig rig;
     FakeWebRecordingHost window;
