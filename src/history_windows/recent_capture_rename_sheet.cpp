@@ -38,9 +38,7 @@ RecentCaptureRenameSheet::RecentCaptureRenameSheet(CaptureHistorySheetSubject su
   QFont bold = kind->font();
   bold.setBold(true);
   kind->setFont(bold);
-  QPalette kindPalette = kind->palette();
-  kindPalette.setColor(QPalette::WindowText, tint);
-  kind->setPalette(kindPalette);
+  useReadableTint(kind, tint);
   current->contentLayout()->addWidget(kind);
   if (path) {
     current->contentLayout()->addWidget(fileNameLabel(QFileInfo(*path).fileName(), current));

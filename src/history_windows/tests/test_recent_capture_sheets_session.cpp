@@ -13,7 +13,12 @@
 #include "history_windows/recent_capture_preview_sheet.h"
 #include "history_windows/recent_capture_rename_sheet.h"
 #include "history_windows/recent_capture_screenshot_zoom_view.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/test_scheduler.h"
+#include "settings/store/app_settings.h"
+#include "ui/theme/tests/fixtures/pixel_contrast.h"
 #include "platform/foundation/trash.h"
 #include "recording/appcore/views/waveform_lane_view.h"
 #include "ui/controls/views/compact_info_panel.h"
@@ -27,8 +32,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <cmath>
+#include <memory>
+#include <QPainter>
 #include <cstdio>
 
 namespace {
@@ -289,6 +297,68 @@ class RecentCaptureSheetsSessionTest : public QObject {
     QVERIFY(!again->trashButton()->isEnabled());
     QVERIFY(again->errorLabel()->isHidden());
   }
+
+  // The sheets are built before their window takes the theme, at its first polish: every label
+  // still reads on what it sits on, measured from the grab, in light and dark themes alike.
+  // QUILLORA_THEME_GRABS names a folder for the grabs.
+  void everySheetLabelIsReadableInEveryTheme_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<int>("sheet");
+    for (const char* theme : {"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"})
+      for (int sheet : {0, 1})
+        QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(theme, sheet ? "rename" : "trash")))
+            << QString::fromLatin1(theme) << sheet;
+  }
+  void everySheetLabelIsReadableInEveryTheme() {
+    QFETCH(QString, theme);
+    QFETCH(int, sheet);
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
+    NotificationCenter center;
+    TestScheduler scheduler;
+    AppSettings settings(*defaults, center, scheduler);
+    settings.setUiTheme(theme);
+    GuideWindowController::Environment environment;
+    environment.settings = &settings;
+    GuideWindowController::setEnvironment(environment);
+    const auto reset = qScopeGuard([] {
+      closeSheetWindows();
+      GuideWindowController::resetEnvironment();
+    });
+    HistoryFixture f;
+    const QString shot = writeSheetShot(f.captures + "/Readable.png");
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    const LogManager::LogEvent event = *manager.addEvent(shot, LogManager::EventType::screenshot);
+    CaptureHistorySheetContents::registerContents([&manager]() -> LogManager& { return manager; });
+    QWidget* content = sheet ? static_cast<QWidget*>(openSheet<RecentCaptureRenameSheet>(
+                                   GuideWindowID::captureRename, GuideWindowPayload::Case::captureRename, event))
+                             : static_cast<QWidget*>(openSheet<RecentCaptureDeleteSheet>(
+                                   GuideWindowID::captureDelete, GuideWindowPayload::Case::captureDelete, event));
+    QVERIFY(content);
+    QWidget* window = content->window();
+    QTest::qWait(50);
+    QImage grab(window->size(), QImage::Format_ARGB32_Premultiplied);
+    grab.fill(Qt::white);
+    {
+      QPainter painter(&grab);
+      painter.drawImage(0, 0, window->grab().toImage());
+    }
+    const QString grabs = qEnvironmentVariable("QUILLORA_THEME_GRABS");
+    if (!grabs.isEmpty())
+      grab.save(QDir(grabs).filePath(QStringLiteral("%1-sheet-%2.png").arg(sheet ? "rename" : "trash", theme)));
+    const double wanted = theme == "highContrast" ? 7.0 : 4.5;
+    int measured = 0;
+    for (QLabel* label : content->findChildren<QLabel*>()) {
+      if (!label->isVisibleTo(window) || label->text().trimmed().isEmpty()) continue;
+      const QRect area(label->mapTo(window, QPoint(0, 0)), label->size());
+      const double contrast = PixelContrast::strongestContrast(grab, area);
+      QVERIFY2(contrast >= wanted, qPrintable(QStringLiteral("\u201C%1\u201D: %2:1")
+                                                  .arg(label->text().left(40))
+                                                  .arg(contrast, 0, 'f', 2)));
+      ++measured;
+    }
+    QVERIFY(measured >= 3);
+  }
+
 };
 
 QUILLORA_TEST_MAIN(RecentCaptureSheetsSessionTest)
