@@ -10,6 +10,9 @@
 #include "hotkeys/hotkey_manager.h"
 #include "hotkeys/hotkey_recorder.h"
 #include "hotkeys/views/hotkey_recorder_view.h"
+#include "settings_window/tabs/hotkeys/views/hotkeys_tab_search_results_panel.h"
+#include "settings_window/tabs/hotkeys/views/hotkeys_tab_view.h"
+#include "settings_window/tabs/hotkeys/views/hotkeys_tab_search_bar.h"
 #include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/desktop/tests/fixtures/other_client_key_grab.h"
 #include "platform/testing/test_environment.h"
@@ -100,6 +103,24 @@ class RefusedHotkeysSessionTest : public QObject {
     HotkeyRecorderView* other = RefusedKeys::rowFor(window, QStringLiteral("screenshot_fullscreen"));
     QVERIFY(other);
     QVERIFY(!other->refusalLabel()->isVisible());
+
+    // So does its search result, typed for real; its neighbour's does not.
+    auto* tab = window->findChild<HotkeysTabView*>();
+    QVERIFY(tab);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    tab->searchBar()->field()->setFocus();
+    QProcess typing;
+    typing.start(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("type"), QStringLiteral("screenshot")});
+    QVERIFY(typing.waitForFinished(10000));
+    QTRY_VERIFY(tab->resultsPanel()->resultButton(QStringLiteral("screenshot_selection")));
+    QAbstractButton* found = tab->resultsPanel()->resultButton(QStringLiteral("screenshot_selection"));
+    auto* refusal = found->findChild<QWidget*>(QStringLiteral("hotkeySearchRefusal"));
+    QVERIFY(refusal);
+    QTRY_VERIFY(refusal->isVisibleTo(window));
+    QVERIFY(!tab->resultsPanel()->resultButton(QStringLiteral("screenshot_fullscreen"))
+                 ->findChild<QWidget*>(QStringLiteral("hotkeySearchRefusal")));
+    tab->searchBar()->field()->clear();
 
     window->close();
     FitProbe::settle(200);
