@@ -83,6 +83,10 @@ void RecentCaptureRenameSheet::prepareOnAppear() {
   if (m_subject.reconcile) m_subject.reconcile(true);
   if (const std::optional<QString> path = m_subject.file())
     m_field->setText(QFileInfo(*path).completeBaseName());
+  // Opened from the keyboard (the row's menu) as from the mouse, the name is what the user came
+  // to change: typing replaces it.
+  m_field->setFocus(Qt::OtherFocusReason);
+  m_field->selectAll();
   refresh();
 }
 

@@ -25,6 +25,7 @@
 #include "ui/theme/theme_symbol.h"
 #include "ui/theme/views/themed_buttons.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -262,6 +263,24 @@ class RecentCaptureSheetsSessionTest : public QObject {
     QTRY_VERIFY(!GuideWindowController::openControllers().contains(GuideWindowID::captureRename));
     QVERIFY(QFile::exists(a));
     QVERIFY(!QFile::exists(f.captures + "/Other.png"));
+  }
+
+  // The sheet opens with its name field focused and the name selected: keys typed (for real)
+  // replace it.
+  void typingInTheOpenedRenameSheetReplacesTheName() {
+    HistoryFixture f;
+    const QString a = writeSheetShot(f.captures + "/Old.png");
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    const LogManager::LogEvent event = *manager.addEvent(a, LogManager::EventType::screenshot);
+    CaptureHistorySheetContents::registerContents([&manager]() -> LogManager& { return manager; });
+    auto* sheet = openSheet<RecentCaptureRenameSheet>(GuideWindowID::captureRename,
+                                                      GuideWindowPayload::Case::captureRename, event);
+    QVERIFY(sheet);
+    QTRY_COMPARE(QApplication::focusWidget(), sheet->nameField());
+    QProcess key;
+    key.start("/usr/bin/xdotool", {"type", "New"});
+    QVERIFY(key.waitForFinished(10000));
+    QTRY_COMPARE(sheet->nameField()->text(), QStringLiteral("New"));
   }
 
   void deleteMovesToTheTrashClosesAndTheRowGoes() {
