@@ -19,6 +19,7 @@
 #include "platform/testing/test_scheduler.h"
 #include "settings/store/app_settings.h"
 #include "ui/theme/tests/fixtures/pixel_contrast.h"
+#include "ui/theme/views/themed_root.h"
 #include "platform/foundation/trash.h"
 #include "recording/appcore/views/waveform_lane_view.h"
 #include "ui/controls/views/compact_info_panel.h"
@@ -263,6 +264,46 @@ class RecentCaptureSheetsSessionTest : public QObject {
     QTRY_VERIFY(!GuideWindowController::openControllers().contains(GuideWindowID::captureRename));
     QVERIFY(QFile::exists(a));
     QVERIFY(!QFile::exists(f.captures + "/Other.png"));
+  }
+
+  // A sheet built before anything themes it, then given its theme as a window is at its first
+  // polish: its secondary text follows, rather than keeping the desktop's dark grey on black.
+  void aSheetThemedAfterItIsBuiltStillReads_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("highContrast") << QStringLiteral("highContrast");
+    QTest::newRow("modern") << QStringLiteral("modern");
+  }
+  void aSheetThemedAfterItIsBuiltStillReads() {
+    QFETCH(QString, theme);
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
+    NotificationCenter center;
+    TestScheduler scheduler;
+    AppSettings settings(*defaults, center, scheduler);
+    settings.setUiTheme(theme);
+    HistoryFixture f;
+    const QString shot = writeSheetShot(f.captures + "/Late.png");
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    const LogManager::LogEvent event = *manager.addEvent(shot, LogManager::EventType::screenshot);
+    RecentCaptureRenameSheet sheet(event, manager, nullptr);
+    ThemedRoot::install(&sheet, settings);
+    sheet.resize(640, 560);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    QImage grab(sheet.size(), QImage::Format_ARGB32_Premultiplied);
+    grab.fill(Qt::white);
+    {
+      QPainter painter(&grab);
+      painter.drawImage(0, 0, sheet.grab().toImage());
+    }
+    const double wanted = theme == "highContrast" ? 7.0 : 4.5;
+    for (QLabel* label : sheet.findChildren<QLabel*>()) {
+      if (!label->isVisibleTo(&sheet) || label->text().trimmed().isEmpty()) continue;
+      const QRect area(label->mapTo(&sheet, QPoint(0, 0)), label->size());
+      const double contrast = PixelContrast::strongestContrast(grab, area);
+      QVERIFY2(contrast >= wanted, qPrintable(QStringLiteral("\u201C%1\u201D: %2:1")
+                                                  .arg(label->text().left(40))
+                                                  .arg(contrast, 0, 'f', 2)));
+    }
   }
 
   // The sheet opens with its name field focused and the name selected: keys typed (for real)
