@@ -7,9 +7,13 @@
 #include "history_windows/capture_history_sheet_subject.h"
 #include "settings/store/system_colors.h"
 #include "ui/controls/views/compact_info_panel.h"
+#include "ui/theme/theme_paint.h"
 #include "ui/theme/views/themed_buttons.h"
+#include "ui/theme/views/themed_root.h"
 
 #include <QDir>
+#include <QEvent>
+#include <functional>
 #include <algorithm>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -33,16 +37,70 @@ QFont sizedFont(const QFont& base, double delta, bool bold = false) {
   return font;
 }
 
-QColor secondaryText(const QWidget* widget) {
-  QColor colour = widget->palette().color(QPalette::WindowText);
-  colour.setAlphaF(0.6);
-  return colour;
-}
-
 void setTextColour(QLabel* label, const QColor& colour) {
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, colour);
   label->setPalette(palette);
+}
+
+// A sheet is built before its window takes the theme (at its first showing), so a colour read
+// once at construction is the desktop's: the label takes its colour again whenever the palette it
+// inherits or the theme changes, deepened until it reads on the panel it sits on (4.5:1, 7:1
+// under high contrast).
+class ReadableTextFollower final : public QObject {
+ public:
+  ReadableTextFollower(QLabel* label, std::function<QColor(const QLabel*)> colour)
+      : QObject(label), m_label(label), m_colour(std::move(colour)) {
+    label->installEventFilter(this);
+    follow();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (watched == m_label && (type == QEvent::PaletteChange || type == QEvent::Polish || type == QEvent::ParentChange ||
+                               type == ThemedRoot::themeChangeEventType()))
+      follow();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QColor surface() const {
+    for (QWidget* w = m_label->parentWidget(); w; w = w->parentWidget())
+      if (auto* panel = qobject_cast<CompactInfoPanel*>(w)) return panel->surface();
+    const bool dark = ThemeEnvironment::colorScheme(m_label) == ColorScheme::dark;
+    return ThemePaint::composited(m_label->palette().color(QPalette::Window), dark ? Qt::black : Qt::white);
+  }
+
+  void follow() {
+    if (m_following) return;
+    m_following = true;
+    // Glyphs this small are anti-aliased through their stems, so their cores fall short of the
+    // colour they are drawn in: it is asked to read a step beyond what the reader must see.
+    const double ratio =
+        (ThemeEnvironment::context(m_label).profile() == QuilloraUIThemeChromeProfile::highContrast ? 7.0 : 4.5) + 1.0;
+    const QColor under = surface();
+    QColor wanted = ThemePaint::composited(m_colour(m_label), under);
+    if (ThemePaint::contrastRatio(wanted, under) < ratio) wanted = ThemePaint::readableText(wanted, under, ratio);
+    QPalette palette = m_label->palette();
+    bool changed = false;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+      if (palette.color(group, QPalette::WindowText) == wanted) continue;
+      palette.setColor(group, QPalette::WindowText, wanted);
+      changed = true;
+    }
+    if (changed) m_label->setPalette(palette);
+    m_following = false;
+  }
+
+  QLabel* m_label;
+  std::function<QColor(const QLabel*)> m_colour;
+  bool m_following = false;
+};
+
+// The theme's secondary text: the palette's placeholder colour, which the root sets for it.
+void useSecondaryText(QLabel* label) {
+  new ReadableTextFollower(label, [](const QLabel* l) { return l->palette().color(QPalette::PlaceholderText); });
 }
 
 }  // namespace
@@ -108,11 +166,15 @@ class ScrollAreaFiller : public QObject {
 
 void fillEnclosingScrollArea(QWidget* sheet) { new ScrollAreaFiller(sheet); }
 
+void useReadableTint(QLabel* label, const QColor& tint) {
+  new ReadableTextFollower(label, [tint](const QLabel*) { return tint; });
+}
+
 QLabel* captionLabel(const QString& text, bool secondary, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   label->setFont(sizedFont(label->font(), -2));
-  if (secondary) setTextColour(label, secondaryText(label));
+  if (secondary) useSecondaryText(label);
   return label;
 }
 
@@ -120,7 +182,7 @@ QLabel* subheadlineLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   label->setFont(sizedFont(label->font(), -1));
-  setTextColour(label, secondaryText(label));
+  useSecondaryText(label);
   return label;
 }
 
@@ -192,7 +254,7 @@ CompactInfoPanel* makeFilePanel(const CaptureHistorySheetSubject& subject, int f
     QFont bold = kind->font();
     bold.setBold(true);
     kind->setFont(bold);
-    setTextColour(kind, tint);
+    useReadableTint(kind, tint);
     kind->setObjectName(QStringLiteral("fileKindLabel"));
     panel->contentLayout()->addWidget(kind);
   }

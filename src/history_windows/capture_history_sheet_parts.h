@@ -36,6 +36,8 @@ void fillEnclosingScrollArea(QWidget* sheet);
 // Caption (smaller) and subheadline text, secondary (dimmed) where asked.
 QLabel* captionLabel(const QString& text, bool secondary = true, QWidget* parent = nullptr);
 QLabel* subheadlineLabel(const QString& text, QWidget* parent = nullptr);
+// Gives the label the tint, deepened where it would not read on its panel, as the theme changes.
+void useReadableTint(QLabel* label, const QColor& tint);
 // A wrapping explanation in the subheadline font, secondary style.
 QLabel* aboutText(const QString& text, QWidget* parent = nullptr);
 // A file name in the monospaced body font, selectable.

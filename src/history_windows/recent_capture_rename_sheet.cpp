@@ -38,9 +38,7 @@ RecentCaptureRenameSheet::RecentCaptureRenameSheet(CaptureHistorySheetSubject su
   QFont bold = kind->font();
   bold.setBold(true);
   kind->setFont(bold);
-  QPalette kindPalette = kind->palette();
-  kindPalette.setColor(QPalette::WindowText, tint);
-  kind->setPalette(kindPalette);
+  useReadableTint(kind, tint);
   current->contentLayout()->addWidget(kind);
   if (path) {
     current->contentLayout()->addWidget(fileNameLabel(QFileInfo(*path).fileName(), current));
@@ -85,6 +83,10 @@ void RecentCaptureRenameSheet::prepareOnAppear() {
   if (m_subject.reconcile) m_subject.reconcile(true);
   if (const std::optional<QString> path = m_subject.file())
     m_field->setText(QFileInfo(*path).completeBaseName());
+  // Opened from the keyboard (the row's menu) as from the mouse, the name is what the user came
+  // to change: typing replaces it.
+  m_field->setFocus(Qt::OtherFocusReason);
+  m_field->selectAll();
   refresh();
 }
 

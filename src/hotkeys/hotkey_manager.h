@@ -116,6 +116,8 @@ class HotkeyManager : public QObject, public HotkeyRegistrationControl {
   void unregisterOne(const QString& action);
   void noteHeldElsewhere(const QString& action, const QString& shortcut);
   void announceHeldElsewhere();
+  void announceHeldElsewhere(const std::map<QString, QString>& held);
+  void takeBackLostGrabs();
   void publishHeldElsewhereChange();
   void runBranch(const QString& action);
   void captureAllDisplays();

@@ -127,10 +127,12 @@ QStringList HotkeyManager::heldElsewhereActions() const {
   return out;
 }
 
-void HotkeyManager::announceHeldElsewhere() {
-  if (m_heldElsewhere.empty()) return;
+void HotkeyManager::announceHeldElsewhere() { announceHeldElsewhere(m_heldElsewhere); }
+
+void HotkeyManager::announceHeldElsewhere(const std::map<QString, QString>& held) {
+  if (held.empty()) return;
   QStringList named;
-  for (const auto& [action, shortcut] : m_heldElsewhere)
+  for (const auto& [action, shortcut] : held)
     named << shortcut + QStringLiteral(" (") + HotkeyActions::displayName(action) + QLatin1Char(')');
   const QString body = named.join(QStringLiteral(", ")) +
                        (named.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are")) +
@@ -215,7 +217,31 @@ void HotkeyManager::hotkeyTriggered(const QString& action) {
 
 void HotkeyManager::setGrabsSuspended(bool suspended) {
   m_grabsSuspended = suspended;
-  if (m_facility) m_facility->setSuspended(suspended);
+  if (!m_facility) return;
+  m_facility->setSuspended(suspended);
+  if (!suspended) takeBackLostGrabs();
+}
+
+// A key another application took while the recorder held ours is no longer ours: it is shown and
+// announced as one held at start-up is, and its registration, which no longer reaches us, goes.
+void HotkeyManager::takeBackLostGrabs() {
+  std::map<QString, QString> lost;
+  for (const auto& [action, registration] : m_registeredHotkeys) {
+    std::optional<HotkeyConfig> config;
+    if (action == HotkeyActions::multiWindow) config = HotkeyActions::multiWindowCompanion(m_hotkeys.value(HotkeyActions::window));
+    else if (m_hotkeys.contains(action)) config = m_hotkeys.value(action);
+    if (!config || config->modifiers.isEmpty()) continue;
+    const auto keysym = hotKeyKey(config->key);
+    if (keysym && m_facility->lostOnResume(*keysym, hotkeyModifierFlags(config->modifiers)))
+      lost[action] = config->displayString();
+  }
+  if (lost.empty()) return;
+  for (const auto& [action, shortcut] : lost) {
+    m_registeredHotkeys.erase(action);
+    m_heldElsewhere[action] = shortcut;
+  }
+  publishHeldElsewhereChange();
+  announceHeldElsewhere(lost);
 }
 
 QStringList HotkeyManager::registeredActions() const {

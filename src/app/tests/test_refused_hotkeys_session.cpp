@@ -10,6 +10,9 @@
 #include "hotkeys/hotkey_manager.h"
 #include "hotkeys/hotkey_recorder.h"
 #include "hotkeys/views/hotkey_recorder_view.h"
+#include "settings_window/tabs/hotkeys/views/hotkeys_tab_search_results_panel.h"
+#include "settings_window/tabs/hotkeys/views/hotkeys_tab_view.h"
+#include "settings_window/tabs/hotkeys/views/hotkeys_tab_search_bar.h"
 #include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/desktop/tests/fixtures/other_client_key_grab.h"
 #include "platform/testing/test_environment.h"
@@ -17,6 +20,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QtTest>
 #include <memory>
 
@@ -99,6 +103,81 @@ class RefusedHotkeysSessionTest : public QObject {
     HotkeyRecorderView* other = RefusedKeys::rowFor(window, QStringLiteral("screenshot_fullscreen"));
     QVERIFY(other);
     QVERIFY(!other->refusalLabel()->isVisible());
+
+    // So does its search result, typed for real; its neighbour's does not.
+    auto* tab = window->findChild<HotkeysTabView*>();
+    QVERIFY(tab);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    tab->searchBar()->field()->setFocus();
+    QProcess typing;
+    typing.start(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("type"), QStringLiteral("screenshot")});
+    QVERIFY(typing.waitForFinished(10000));
+    QTRY_VERIFY(tab->resultsPanel()->resultButton(QStringLiteral("screenshot_selection")));
+    QAbstractButton* found = tab->resultsPanel()->resultButton(QStringLiteral("screenshot_selection"));
+    auto* refusal = found->findChild<QWidget*>(QStringLiteral("hotkeySearchRefusal"));
+    QVERIFY(refusal);
+    QTRY_VERIFY(refusal->isVisibleTo(window));
+    QVERIFY(!tab->resultsPanel()->resultButton(QStringLiteral("screenshot_fullscreen"))
+                 ->findChild<QWidget*>(QStringLiteral("hotkeySearchRefusal")));
+    tab->searchBar()->field()->clear();
+
+    window->close();
+    FitProbe::settle(200);
+  }
+
+  // The other client takes a key while the recorder has given ours back to the desktop: when the
+  // recording ends (another row's new keys, pressed for real) that key is not ours, and it is
+  // shown and announced as one held at start-up is.
+  void aKeyTakenWhileRecordingIsShownAsNotOurs() {
+    TestEnvironment::IsolatedHome home;
+    clearDBusMockCalls(RefusedKeys::kNotifications, RefusedKeys::kNotificationsPath);
+    StartupHooks hooks = makeStartupHooks();
+    hooks.installServices();
+    installInterfaceTheme();
+    hooks.prepareRecordingOutputAccess();
+    hooks.initializeMenuBar();
+    hooks.initializeHotkeys();
+    HotkeyManager& hotkeys = HotkeyManager::shared();
+    QVERIFY(hotkeys.registeredActions().contains(QStringLiteral("screenshot_selection")));
+    QVERIFY(!hotkeys.isHeldElsewhere(QStringLiteral("screenshot_selection")));
+
+    MenuBarManager::shared().openSettingsWindow(SettingsTab::hotkeys);
+    QWidget* window = MenuBarManager::shared().settingsWindow();
+    QVERIFY(window);
+    QTRY_VERIFY(RefusedKeys::rowFor(window, QStringLiteral("screenshot_fullscreen")));
+    HotkeyRecorderView* row = RefusedKeys::rowFor(window, QStringLiteral("screenshot_fullscreen"));
+    QVERIFY(!row->refusalLabel()->isVisible());
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    row->recorder().startRecording();
+    QVERIFY(row->recorder().isRecording());
+
+    OtherClientGrab holder('4', XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4);
+    QVERIFY(holder.ok());
+    QProcess key;
+    key.start(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+shift+F9")});
+    QVERIFY(key.waitForFinished(10000));
+    QTRY_VERIFY(!row->recorder().isRecording());
+
+    QTRY_VERIFY(hotkeys.isHeldElsewhere(QStringLiteral("screenshot_selection")));
+    QVERIFY(!hotkeys.registeredActions().contains(QStringLiteral("screenshot_selection")));
+    QVERIFY(!hotkeys.isHeldElsewhere(QStringLiteral("screenshot_fullscreen")));
+    HotkeyRecorderView* selectionRow = RefusedKeys::rowFor(window, QStringLiteral("screenshot_selection"));
+    QVERIFY(selectionRow);
+    QTRY_VERIFY(selectionRow->refusalLabel()->isVisible());
+    QCOMPARE(selectionRow->refusalLabel()->text(), QStringLiteral("In use by another application"));
+    QVERIFY(!row->refusalLabel()->isVisible());
+
+    QTRY_COMPARE(RefusedKeys::noticesNaming(QStringLiteral("Shift+Super+4")), 1);
+    QCOMPARE(RefusedKeys::noticesNaming(QStringLiteral("Shift+Super+3")), 0);
+
+    QMenu* menu = MenuBarManager::shared().statusMenu();
+    QVERIFY(menu);
+    QTRY_VERIFY(StatusMenuItem::keyEquivalent(RefusedKeys::itemFor(menu, QStringLiteral("screenshotSelection"))).isEmpty());
+    QCOMPARE(hotkeys.hotkeys().value(QStringLiteral("screenshot_fullscreen")).displayString(),
+             QStringLiteral("Ctrl+Alt+Shift+F9"));
+    QVERIFY(hotkeys.registeredActions().contains(QStringLiteral("screenshot_fullscreen")));
 
     window->close();
     FitProbe::settle(200);

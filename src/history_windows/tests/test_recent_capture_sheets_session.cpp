@@ -13,13 +13,20 @@
 #include "history_windows/recent_capture_preview_sheet.h"
 #include "history_windows/recent_capture_rename_sheet.h"
 #include "history_windows/recent_capture_screenshot_zoom_view.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/test_scheduler.h"
+#include "settings/store/app_settings.h"
+#include "ui/theme/tests/fixtures/pixel_contrast.h"
+#include "ui/theme/views/themed_root.h"
 #include "platform/foundation/trash.h"
 #include "recording/appcore/views/waveform_lane_view.h"
 #include "ui/controls/views/compact_info_panel.h"
 #include "ui/theme/theme_symbol.h"
 #include "ui/theme/views/themed_buttons.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -27,8 +34,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <cmath>
+#include <memory>
+#include <QPainter>
 #include <cstdio>
 
 namespace {
@@ -256,6 +266,64 @@ class RecentCaptureSheetsSessionTest : public QObject {
     QVERIFY(!QFile::exists(f.captures + "/Other.png"));
   }
 
+  // A sheet built before anything themes it, then given its theme as a window is at its first
+  // polish: its secondary text follows, rather than keeping the desktop's dark grey on black.
+  void aSheetThemedAfterItIsBuiltStillReads_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("highContrast") << QStringLiteral("highContrast");
+    QTest::newRow("modern") << QStringLiteral("modern");
+  }
+  void aSheetThemedAfterItIsBuiltStillReads() {
+    QFETCH(QString, theme);
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
+    NotificationCenter center;
+    TestScheduler scheduler;
+    AppSettings settings(*defaults, center, scheduler);
+    settings.setUiTheme(theme);
+    HistoryFixture f;
+    const QString shot = writeSheetShot(f.captures + "/Late.png");
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    const LogManager::LogEvent event = *manager.addEvent(shot, LogManager::EventType::screenshot);
+    RecentCaptureRenameSheet sheet(event, manager, nullptr);
+    ThemedRoot::install(&sheet, settings);
+    sheet.resize(640, 560);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    QImage grab(sheet.size(), QImage::Format_ARGB32_Premultiplied);
+    grab.fill(Qt::white);
+    {
+      QPainter painter(&grab);
+      painter.drawImage(0, 0, sheet.grab().toImage());
+    }
+    const double wanted = theme == "highContrast" ? 7.0 : 4.5;
+    for (QLabel* label : sheet.findChildren<QLabel*>()) {
+      if (!label->isVisibleTo(&sheet) || label->text().trimmed().isEmpty()) continue;
+      const QRect area(label->mapTo(&sheet, QPoint(0, 0)), label->size());
+      const double contrast = PixelContrast::strongestContrast(grab, area);
+      QVERIFY2(contrast >= wanted, qPrintable(QStringLiteral("\u201C%1\u201D: %2:1")
+                                                  .arg(label->text().left(40))
+                                                  .arg(contrast, 0, 'f', 2)));
+    }
+  }
+
+  // The sheet opens with its name field focused and the name selected: keys typed (for real)
+  // replace it.
+  void typingInTheOpenedRenameSheetReplacesTheName() {
+    HistoryFixture f;
+    const QString a = writeSheetShot(f.captures + "/Old.png");
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    const LogManager::LogEvent event = *manager.addEvent(a, LogManager::EventType::screenshot);
+    CaptureHistorySheetContents::registerContents([&manager]() -> LogManager& { return manager; });
+    auto* sheet = openSheet<RecentCaptureRenameSheet>(GuideWindowID::captureRename,
+                                                      GuideWindowPayload::Case::captureRename, event);
+    QVERIFY(sheet);
+    QTRY_COMPARE(QApplication::focusWidget(), sheet->nameField());
+    QProcess key;
+    key.start("/usr/bin/xdotool", {"type", "New"});
+    QVERIFY(key.waitForFinished(10000));
+    QTRY_COMPARE(sheet->nameField()->text(), QStringLiteral("New"));
+  }
+
   void deleteMovesToTheTrashClosesAndTheRowGoes() {
     HistoryFixture f;
     const QString shot = writeSheetShot(f.captures + "/Doomed.png");
@@ -289,6 +357,68 @@ class RecentCaptureSheetsSessionTest : public QObject {
     QVERIFY(!again->trashButton()->isEnabled());
     QVERIFY(again->errorLabel()->isHidden());
   }
+
+  // The sheets are built before their window takes the theme, at its first polish: every label
+  // still reads on what it sits on, measured from the grab, in light and dark themes alike.
+  // QUILLORA_THEME_GRABS names a folder for the grabs.
+  void everySheetLabelIsReadableInEveryTheme_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<int>("sheet");
+    for (const char* theme : {"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"})
+      for (int sheet : {0, 1})
+        QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(theme, sheet ? "rename" : "trash")))
+            << QString::fromLatin1(theme) << sheet;
+  }
+  void everySheetLabelIsReadableInEveryTheme() {
+    QFETCH(QString, theme);
+    QFETCH(int, sheet);
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
+    NotificationCenter center;
+    TestScheduler scheduler;
+    AppSettings settings(*defaults, center, scheduler);
+    settings.setUiTheme(theme);
+    GuideWindowController::Environment environment;
+    environment.settings = &settings;
+    GuideWindowController::setEnvironment(environment);
+    const auto reset = qScopeGuard([] {
+      closeSheetWindows();
+      GuideWindowController::resetEnvironment();
+    });
+    HistoryFixture f;
+    const QString shot = writeSheetShot(f.captures + "/Readable.png");
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    const LogManager::LogEvent event = *manager.addEvent(shot, LogManager::EventType::screenshot);
+    CaptureHistorySheetContents::registerContents([&manager]() -> LogManager& { return manager; });
+    QWidget* content = sheet ? static_cast<QWidget*>(openSheet<RecentCaptureRenameSheet>(
+                                   GuideWindowID::captureRename, GuideWindowPayload::Case::captureRename, event))
+                             : static_cast<QWidget*>(openSheet<RecentCaptureDeleteSheet>(
+                                   GuideWindowID::captureDelete, GuideWindowPayload::Case::captureDelete, event));
+    QVERIFY(content);
+    QWidget* window = content->window();
+    QTest::qWait(50);
+    QImage grab(window->size(), QImage::Format_ARGB32_Premultiplied);
+    grab.fill(Qt::white);
+    {
+      QPainter painter(&grab);
+      painter.drawImage(0, 0, window->grab().toImage());
+    }
+    const QString grabs = qEnvironmentVariable("QUILLORA_THEME_GRABS");
+    if (!grabs.isEmpty())
+      grab.save(QDir(grabs).filePath(QStringLiteral("%1-sheet-%2.png").arg(sheet ? "rename" : "trash", theme)));
+    const double wanted = theme == "highContrast" ? 7.0 : 4.5;
+    int measured = 0;
+    for (QLabel* label : content->findChildren<QLabel*>()) {
+      if (!label->isVisibleTo(window) || label->text().trimmed().isEmpty()) continue;
+      const QRect area(label->mapTo(window, QPoint(0, 0)), label->size());
+      const double contrast = PixelContrast::strongestContrast(grab, area);
+      QVERIFY2(contrast >= wanted, qPrintable(QStringLiteral("\u201C%1\u201D: %2:1")
+                                                  .arg(label->text().left(40))
+                                                  .arg(contrast, 0, 'f', 2)));
+      ++measured;
+    }
+    QVERIFY(measured >= 3);
+  }
+
 };
 
 QUILLORA_TEST_MAIN(RecentCaptureSheetsSessionTest)

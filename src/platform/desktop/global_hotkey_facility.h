@@ -66,4 +66,11 @@ class GlobalHotkeyFacility {
   // While suspended every shortcut is released to the desktop (so that a shortcut recorder sees
   // it); resuming reserves them again.
   virtual void setSuspended(bool suspended) = 0;
+  // Whether the last resume could not reserve this shortcut again because another application
+  // took it while we were suspended: it stays registered but no longer reaches us.
+  virtual bool lostOnResume(quint32 keysym, quint8 modifiers) const {
+    (void)keysym;
+    (void)modifiers;
+    return false;
+  }
 };

@@ -235,6 +235,10 @@ void PortalGlobalShortcuts::setSuspended(bool suspended) {
   if (m_fallback) m_fallback->setSuspended(suspended);
 }
 
+bool PortalGlobalShortcuts::lostOnResume(quint32 keysym, quint8 modifiers) const {
+  return m_fallback && m_fallback->lostOnResume(keysym, modifiers);
+}
+
 void PortalGlobalShortcuts::unregister(int key) {
   if (m_entries.erase(key) == 0) return;
   if (m_state != State::unavailable) scheduleBind();

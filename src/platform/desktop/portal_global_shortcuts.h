@@ -54,6 +54,7 @@ class PortalGlobalShortcuts : public QObject, public GlobalHotkeyFacility {
                            ReleasedHandler onReleased) override;
   std::unique_ptr<GlobalHotkeyRegistration> addKeyDownMonitor(KeyDownHandler handler) override;
   void setSuspended(bool suspended) override;
+  bool lostOnResume(quint32 keysym, quint8 modifiers) const override;
 
   State state() const { return m_state; }
   QString failureReason() const { return m_failure; }

@@ -101,6 +101,26 @@ bool CompactInfoPanel::isClassic() const { return compactPanelClassic(this); }
 
 QRectF CompactInfoPanel::hairlineRect() const { return {14, double(m_header->geometry().bottom() + 1), width() - 28.0, 1}; }
 
+QColor CompactInfoPanel::fillColour() const {
+  const ColorScheme scheme = ThemeEnvironment::colorScheme(this);
+  const bool dark = scheme == ColorScheme::dark;
+  if (isClassic()) return compactPanelAlpha(m_accent, dark ? 0.16 : 0.11);
+  return compactPanelAlpha(ThemeSystemColors::controlBackground(scheme), dark ? 0.70 : 0.82);
+}
+
+QColor CompactInfoPanel::shadowColour() const {
+  const bool dark = ThemeEnvironment::colorScheme(this) == ColorScheme::dark;
+  return isClassic() ? compactPanelAlpha(m_accent, dark ? 0.18 : 0.12) : atPercent(Qt::black, dark ? 4 : 7);
+}
+
+QColor CompactInfoPanel::surface() const {
+  const QColor window = palette().color(QPalette::Window);
+  const bool dark = ThemeEnvironment::colorScheme(this) == ColorScheme::dark;
+  // The shadow lies under the whole panel, not only around it.
+  const QColor under = ThemePaint::composited(window, dark ? Qt::black : Qt::white);
+  return ThemePaint::composited(fillColour(), ThemePaint::composited(shadowColour(), under));
+}
+
 void CompactInfoPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -109,13 +129,11 @@ void CompactInfoPanel::paintEvent(QPaintEvent*) {
   const bool classic = isClassic();
   const QRectF panel = QRectF(rect()).adjusted(0, 0, 0, -1);
   const QPainterPath shape = ThemePaint::roundedRect(panel, 12);
-  if (classic) ThemePaint::shadow(p, shape, compactPanelAlpha(m_accent, dark ? 0.18 : 0.12), 5, 0, 1);
-  else ThemePaint::shadow(p, shape, atPercent(Qt::black, dark ? 4 : 7), 3, 0, 1);
+  ThemePaint::shadow(p, shape, shadowColour(), classic ? 5 : 3, 0, 1);
+  ThemePaint::fill(p, shape, fillColour());
   if (classic) {
-    ThemePaint::fill(p, shape, compactPanelAlpha(m_accent, dark ? 0.16 : 0.11));
     ThemePaint::innerStroke(p, panel, 12, compactPanelAlpha(m_accent, dark ? 0.48 : 0.38), 1);
   } else {
-    ThemePaint::fill(p, shape, compactPanelAlpha(ThemeSystemColors::controlBackground(scheme), dark ? 0.70 : 0.82));
     ThemePaint::innerStroke(p, panel, 12, compactPanelAlpha(ThemeSystemColors::separator(scheme), dark ? 0.42 : 0.55), 1);
   }
   const QColor hairline = classic ? compactPanelAlpha(m_accent, dark ? 0.22 : 0.28)

@@ -26,11 +26,16 @@ class CompactInfoPanel : public QWidget {
   bool isClassic() const;
   // The hairline under the header, in panel coordinates.
   QRectF hairlineRect() const;
+  // The opaque colour its content sits on, over the window's own.
+  QColor surface() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  QColor fillColour() const;
+  QColor shadowColour() const;
+
   QString m_icon;
   QColor m_accent;
   QLabel* m_title;

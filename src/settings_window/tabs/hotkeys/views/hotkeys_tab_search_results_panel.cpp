@@ -88,6 +88,13 @@ void HotkeysTabSearchResultsPanel::setResults(const QList<HotkeysTabSearchEntry>
     shortcut->setFont(mono);
     line->addWidget(shortcut);
     label->addLayout(line);
+    // The same word as the row: a key another application holds never reaches us, whatever it reads.
+    if (m_manager.isHeldElsewhere(entry.action)) {
+      auto* refusal = new SettingsText(QStringLiteral("In use by another application"), SettingsTextStyle::caption,
+                                       QFont::Normal, SettingsText::Tone::secondary);
+      refusal->setObjectName(QStringLiteral("hotkeySearchRefusal"));
+      label->addWidget(refusal);
+    }
     label->addWidget(new SettingsText(entry.cardTitle, SettingsTextStyle::caption, QFont::Normal, SettingsText::Tone::secondary));
     if (!entry.detail.isEmpty()) {
       auto* detail = new SettingsText(entry.detail, SettingsTextStyle::caption, QFont::Normal, SettingsText::Tone::tertiary);
