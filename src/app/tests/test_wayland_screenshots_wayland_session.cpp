@@ -25,6 +25,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 
 const QColor kRed(230, 40, 20);
@@ -68,6 +70,13 @@ class NoticeLog {
   const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
   const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
 };
+
+int portalCalls(const QString& method) {
+  int n = 0;
+  for (const QJsonValue& call : TestPortalBackend::calls())
+    n += call.toObject().value(QStringLiteral("method")).toString() == method;
+  return n;
+}
 
 QString history() {
   QFile file(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/QuilloraLogs/activity.json"));
@@ -353,6 +362,25 @@ class WaylandScreenshotsSessionTest : public QObject {
     QVERIFY2(notices.titled(QStringLiteral("Screenshot Not Saved")).size() == 3, qPrintable(notices.all()));
     QVERIFY(savedFiles(home.path(), QStringLiteral("*.png")).isEmpty());
     QVERIFY(!history().contains(QStringLiteral("Screenshot")));
+  }
+
+  // A quit while the desktop's chooser is open for a still: the request is closed (the chooser
+  // goes) and the process ends soon after, its bus name free for the next copy.
+  void aQuitWithTheChooserOpenEnds() {
+    TestEnvironment::IsolatedHome home;
+    WaylandApp quillora(QStringLiteral("single"));
+    QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
+    WaylandColourWindow window(kRed, QSize(360, 240), QStringLiteral("held"));
+    QVERIFY(!window.waitUntilShown().isEmpty());
+    QVERIFY(TestPortalBackend::clearCalls());
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("hold")));
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("window")}));
+    QTRY_COMPARE_WITH_TIMEOUT(portalCalls(QStringLiteral("Start")), 1, 20000);
+
+    QVERIFY(::kill(pid_t(quillora.app->processId()), SIGTERM) == 0);
+    QVERIFY2(quillora.app->waitForExit(5000), qPrintable(quillora.app->log().right(3000)));
+    QCOMPARE(portalCalls(QStringLiteral("Request.Close")), 1);
+    QVERIFY(savedFiles(home.path(), QStringLiteral("*.png")).isEmpty());
   }
 };
 
