@@ -382,6 +382,35 @@ class WaylandScreenshotsSessionTest : public QObject {
     QCOMPARE(portalCalls(QStringLiteral("Request.Close")), 1);
     QVERIFY(savedFiles(home.path(), QStringLiteral("*.png")).isEmpty());
   }
+
+  // Cancelling while the desktop's chooser is open for a window still closes the chooser at once;
+  // nothing is saved, and nothing says that the capture failed.
+  void aCancelWithTheChooserOpenWithdrawsIt_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("window") << QStringLiteral("window");
+    QTest::newRow("windows") << QStringLiteral("multiWindow");
+  }
+
+  void aCancelWithTheChooserOpenWithdrawsIt() {
+    QFETCH(QString, kind);
+    TestEnvironment::IsolatedHome home;
+    WaylandApp quillora(QStringLiteral("single"));
+    QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
+    WaylandColourWindow window(kRed, QSize(360, 240), QStringLiteral("held"));
+    QVERIFY(!window.waitUntilShown().isEmpty());
+    NoticeLog notices;
+    QVERIFY(TestPortalBackend::clearCalls());
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("hold")));
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {kind}));
+    QTRY_COMPARE_WITH_TIMEOUT(portalCalls(QStringLiteral("Start")), 1, 20000);
+
+    QVERIFY(launcherAction(QStringLiteral("cancel-selection")));
+    QTRY_COMPARE_WITH_TIMEOUT(portalCalls(QStringLiteral("Request.Close")), 1, 3000);
+    quillora.app->pump(1500);
+    for (const QString& line : notices.all().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+      QVERIFY2(line.endsWith(QStringLiteral("The screenshot was cancelled.")), qPrintable(notices.all()));
+    QVERIFY(savedFiles(home.path(), QStringLiteral("*.png")).isEmpty());
+  }
 };
 
 QUILLORA_TEST_MAIN(WaylandScreenshotsSessionTest)
