@@ -364,18 +364,31 @@ class WaylandScreenshotsSessionTest : public QObject {
     QVERIFY(!history().contains(QStringLiteral("Screenshot")));
   }
 
-  // A quit while the desktop's chooser is open for a still: the request is closed (the chooser
-  // goes) and the process ends soon after, its bus name free for the next copy.
-  void aQuitWithTheChooserOpenEnds() {
+  // A quit while the desktop still asks about a still (its window chooser, or its screenshot
+  // dialog): the request is closed, so the dialog goes and the desktop writes nothing, and the
+  // process ends soon after, its bus name free for the next copy.
+  void aQuitWhileTheDesktopAsksEnds_data() {
+    QTest::addColumn<QString>("portal");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("request");
+    QTest::newRow("window chooser") << QStringLiteral("screencast") << QStringLiteral("window") << QStringLiteral("Start");
+    QTest::newRow("screenshot") << QStringLiteral("screenshot") << QStringLiteral("fullscreen")
+                                << QStringLiteral("Screenshot");
+  }
+
+  void aQuitWhileTheDesktopAsksEnds() {
+    QFETCH(QString, portal);
+    QFETCH(QString, kind);
+    QFETCH(QString, request);
     TestEnvironment::IsolatedHome home;
     WaylandApp quillora(QStringLiteral("single"));
     QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
     WaylandColourWindow window(kRed, QSize(360, 240), QStringLiteral("held"));
     QVERIFY(!window.waitUntilShown().isEmpty());
     QVERIFY(TestPortalBackend::clearCalls());
-    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("hold")));
-    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("window")}));
-    QTRY_COMPARE_WITH_TIMEOUT(portalCalls(QStringLiteral("Start")), 1, 20000);
+    QVERIFY(TestPortalBackend::setAnswer(portal, QStringLiteral("hold")));
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {kind}));
+    QTRY_COMPARE_WITH_TIMEOUT(portalCalls(request), 1, 20000);
 
     QVERIFY(::kill(pid_t(quillora.app->processId()), SIGTERM) == 0);
     QVERIFY2(quillora.app->waitForExit(5000), qPrintable(quillora.app->log().right(3000)));
