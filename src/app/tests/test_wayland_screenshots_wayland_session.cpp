@@ -337,13 +337,17 @@ class WaylandScreenshotsSessionTest : public QObject {
   void aRefusalOrACancelSavesNothingAndSaysWhy_data() {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("notice");
-    QTest::newRow("refused") << QStringLiteral("refuse") << DesktopCaptureNotice::refused();
-    QTest::newRow("cancelled") << QStringLiteral("cancel") << QStringLiteral("The screenshot was cancelled.");
+    QTest::addColumn<QString>("windowNotice");  // the window chooser's refusal is no kept screenshot permission
+    QTest::newRow("refused") << QStringLiteral("refuse") << DesktopCaptureNotice::refused()
+                             << QStringLiteral("The desktop did not allow the window to be captured.");
+    QTest::newRow("cancelled") << QStringLiteral("cancel") << QStringLiteral("The screenshot was cancelled.")
+                               << QStringLiteral("The screenshot was cancelled.");
   }
 
   void aRefusalOrACancelSavesNothingAndSaysWhy() {
     QFETCH(QString, answer);
     QFETCH(QString, notice);
+    QFETCH(QString, windowNotice);
     TestEnvironment::IsolatedHome home;
     WaylandApp quillora(QStringLiteral("single"));
     QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
@@ -357,7 +361,7 @@ class WaylandScreenshotsSessionTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Screenshot Not Saved")), (QStringList{notice, notice}), 30000);
     QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("window")}));
     QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Screenshot Not Saved")),
-                              (QStringList{notice, notice, notice}), 30000);
+                              (QStringList{notice, notice, windowNotice}), 30000);
     quillora.app->pump(1000);
     QVERIFY2(notices.titled(QStringLiteral("Screenshot Not Saved")).size() == 3, qPrintable(notices.all()));
     QVERIFY(savedFiles(home.path(), QStringLiteral("*.png")).isEmpty());
