@@ -29,9 +29,10 @@ interface com.orbitalquarry.QuilloraTest.Portal:
                                     "globalshortcuts" or "all";
                                     answer "approve", "refuse" (the desktop says
                                     no: response 2), "cancel" (the user closed
-                                    the dialog: response 1) or, for "screencast",
-                                    "hold" (the chooser stays open: Start answers
-                                    only once its request is closed)
+                                    the dialog: response 1) or, for "screencast"
+                                    and "screenshot", "hold" (the dialog stays
+                                    open: Start or Screenshot answers only once
+                                    its request is closed, and writes nothing)
     SetMonitor(s connector)         the monitor a single-source cast records
     StopSharing()                   ends every running screen cast as the desktop's
                                     "Stop sharing" does: mutter's streams stop and each
@@ -40,8 +41,8 @@ interface com.orbitalquarry.QuilloraTest.Portal:
                                     {"portal", "method", "app_id", "options",
                                     "response", "consent"}; consent is "asked"
                                     when the chooser would have been shown,
-                                    "restored" when restore data stood in for it. A held Start is
-                                    recorded when it comes (response -1), its
+                                    "restored" when restore data stood in for it. A held Start or
+                                    Screenshot is recorded when it comes (response -1), its
                                     request's Close as method "Request.Close" and
                                     a session's Close as "Session.Close"
     ClearCalls()
@@ -238,6 +239,15 @@ class Backend(shortcuts.GlobalShortcuts):
                          async_callbacks=('reply', 'error'))
     def Screenshot(self, handle, app_id, parent_window, options, reply, error):
         answer = self.answers['screenshot']
+        if answer == 'hold':
+            self.record('screenshot', 'Screenshot', app_id, options, -1, 'asked')
+
+            def closed():
+                self.record('screenshot', 'Request.Close', app_id, {}, 1)
+                reply(dbus.UInt32(1), vardict())
+
+            self.held_screenshot = Request(self.bus, handle, closed)
+            return
         if answer != 'approve':
             self.record('screenshot', 'Screenshot', app_id, options, RESPONSE[answer])
             reply(dbus.UInt32(RESPONSE[answer]), vardict())

@@ -4,6 +4,7 @@
 #include "app/single_instance_manager.h"
 #include "app/startup_wiring.h"
 #include "app/instance_channel.h"
+#include "platform/desktop/portal_request.h"
 #include "platform/desktop/user_notification_center.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
@@ -107,6 +108,9 @@ void QuilloraApp::terminateAfterFinishingWork() {
 
 void QuilloraApp::finishWorkThenTerminate() {
   m_finishingWork = true;
+  // A quit stops what the desktop is still asking about: its dialogs go, and the work waiting on
+  // them ends now rather than holding the quit (and the process) open.
+  PortalRequest::withdrawAll();
   QPointer<QuilloraApp> self(this);
   m_hooks.finishWorkBeforeQuit([self] {
     if (self) self->terminateNow();
@@ -134,6 +138,7 @@ void QuilloraApp::finishAfterLostDisplay() {
 void QuilloraApp::terminateNow() {
   if (m_terminated) return;
   m_terminated = true;
+  PortalRequest::withdrawAll();
   m_delegate.applicationWillTerminate();
   QCoreApplication::exit(0);
 }

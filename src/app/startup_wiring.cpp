@@ -29,6 +29,7 @@
 #include "colour_vision/colour_vision_settings.h"
 #include "app/floating_toolkit_wiring.h"
 #include "hardware/hardware_detector.h"
+#include "platform/capture/portal/portal_still_source.h"
 #include "platform/desktop/user_notification_center.h"
 #include "platform/desktop/x11_taskbar_presence.h"
 #include "settings/store/app_settings.h"
@@ -216,6 +217,8 @@ HotkeyActionTargets startupHotkeyActionTargets() {
   targets.dismissWindowPicker = [] { WindowManagerOverlayController::shared().dismissPicker(); };
   targets.isRegionSelectionActive = [] { return MobilityCoreRegionSelector::shared().isSelectionPendingOrOpen(); };
   targets.cancelRegionSelection = [] { MobilityCoreRegionSelector::shared().cancelMultiRegionSelection(); };
+  targets.isDesktopWindowChoiceOpen = [] { return PortalStillSource::isChoosingWindows(); };
+  targets.withdrawDesktopWindowChoice = [] { PortalStillSource::withdrawWindowChoice(); };
 
   targets.openMediaStudioArchive = [] { openMediaStudioWindow(MediaStudioMode::archive); };
   // The hot key opens the launcher whatever its setting; the status menu checks the setting first.

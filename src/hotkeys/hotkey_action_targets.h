@@ -57,6 +57,8 @@ struct HotkeyActionTargets {
   Call<> dismissWindowPicker;
   Query isRegionSelectionActive;
   Call<> cancelRegionSelection;
+  Query isDesktopWindowChoiceOpen;  // the desktop's own window chooser, open for a still
+  Call<> withdrawDesktopWindowChoice;
 
   // Application windows and tools.
   Call<> activateApplication;  // brings the application to the front
@@ -85,7 +87,7 @@ struct HotkeyActionTargets {
   // A member added above must be added here too (the size check below the struct says so).
   template <class Visit>
   void forEachCall(Visit&& visit) const;
-  static constexpr int kCallCount = 47;
+  static constexpr int kCallCount = 49;
 };
 
 static_assert(sizeof(HotkeyActionTargets) == HotkeyActionTargets::kCallCount * sizeof(std::function<void()>),
@@ -124,6 +126,8 @@ void HotkeyActionTargets::forEachCall(Visit&& visit) const {
   QUILLORA_VISIT_CALL(dismissWindowPicker);
   QUILLORA_VISIT_CALL(isRegionSelectionActive);
   QUILLORA_VISIT_CALL(cancelRegionSelection);
+  QUILLORA_VISIT_CALL(isDesktopWindowChoiceOpen);
+  QUILLORA_VISIT_CALL(withdrawDesktopWindowChoice);
   QUILLORA_VISIT_CALL(activateApplication);
   QUILLORA_VISIT_CALL(openSettingsWindow);
   QUILLORA_VISIT_CALL(toggleFloatingToolkit);

@@ -266,6 +266,9 @@ void HotkeyManager::cancelSelection() {
   } else if (ask(m_targets.isRegionSelectionActive)) {
     invoke(m_targets.cancelRegionSelection, "cancelRegionSelection");
     qlog(QStringLiteral("🎯 HOTKEY: Region selection cancelled"));
+  } else if (ask(m_targets.isDesktopWindowChoiceOpen)) {
+    invoke(m_targets.withdrawDesktopWindowChoice, "withdrawDesktopWindowChoice");
+    qlog(QStringLiteral("🎯 HOTKEY: Desktop window chooser withdrawn"));
   } else {
     qlog(QStringLiteral("🎯 HOTKEY: No active selection to cancel"));
   }

@@ -25,6 +25,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 
 const QColor kRed(230, 40, 20);
@@ -68,6 +70,13 @@ class NoticeLog {
   const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
   const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
 };
+
+int portalCalls(const QString& method) {
+  int n = 0;
+  for (const QJsonValue& call : TestPortalBackend::calls())
+    n += call.toObject().value(QStringLiteral("method")).toString() == method;
+  return n;
+}
 
 QString history() {
   QFile file(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/QuilloraLogs/activity.json"));
@@ -328,13 +337,17 @@ class WaylandScreenshotsSessionTest : public QObject {
   void aRefusalOrACancelSavesNothingAndSaysWhy_data() {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("notice");
-    QTest::newRow("refused") << QStringLiteral("refuse") << DesktopCaptureNotice::refused();
-    QTest::newRow("cancelled") << QStringLiteral("cancel") << QStringLiteral("The screenshot was cancelled.");
+    QTest::addColumn<QString>("windowNotice");  // the window chooser's refusal is no kept screenshot permission
+    QTest::newRow("refused") << QStringLiteral("refuse") << DesktopCaptureNotice::refused()
+                             << QStringLiteral("The desktop did not allow the window to be captured.");
+    QTest::newRow("cancelled") << QStringLiteral("cancel") << QStringLiteral("The screenshot was cancelled.")
+                               << QStringLiteral("The screenshot was cancelled.");
   }
 
   void aRefusalOrACancelSavesNothingAndSaysWhy() {
     QFETCH(QString, answer);
     QFETCH(QString, notice);
+    QFETCH(QString, windowNotice);
     TestEnvironment::IsolatedHome home;
     WaylandApp quillora(QStringLiteral("single"));
     QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
@@ -348,11 +361,72 @@ class WaylandScreenshotsSessionTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Screenshot Not Saved")), (QStringList{notice, notice}), 30000);
     QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("window")}));
     QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Screenshot Not Saved")),
-                              (QStringList{notice, notice, notice}), 30000);
+                              (QStringList{notice, notice, windowNotice}), 30000);
     quillora.app->pump(1000);
     QVERIFY2(notices.titled(QStringLiteral("Screenshot Not Saved")).size() == 3, qPrintable(notices.all()));
     QVERIFY(savedFiles(home.path(), QStringLiteral("*.png")).isEmpty());
     QVERIFY(!history().contains(QStringLiteral("Screenshot")));
+  }
+
+  // A quit while the desktop still asks about a still (its window chooser, or its screenshot
+  // dialog): the request is closed, so the dialog goes and the desktop writes nothing, and the
+  // process ends soon after, its bus name free for the next copy.
+  void aQuitWhileTheDesktopAsksEnds_data() {
+    QTest::addColumn<QString>("portal");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("request");
+    QTest::newRow("window chooser") << QStringLiteral("screencast") << QStringLiteral("window") << QStringLiteral("Start");
+    QTest::newRow("screenshot") << QStringLiteral("screenshot") << QStringLiteral("fullscreen")
+                                << QStringLiteral("Screenshot");
+  }
+
+  void aQuitWhileTheDesktopAsksEnds() {
+    QFETCH(QString, portal);
+    QFETCH(QString, kind);
+    QFETCH(QString, request);
+    TestEnvironment::IsolatedHome home;
+    WaylandApp quillora(QStringLiteral("single"));
+    QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
+    WaylandColourWindow window(kRed, QSize(360, 240), QStringLiteral("held"));
+    QVERIFY(!window.waitUntilShown().isEmpty());
+    QVERIFY(TestPortalBackend::clearCalls());
+    QVERIFY(TestPortalBackend::setAnswer(portal, QStringLiteral("hold")));
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {kind}));
+    QTRY_COMPARE_WITH_TIMEOUT(portalCalls(request), 1, 20000);
+
+    QVERIFY(::kill(pid_t(quillora.app->processId()), SIGTERM) == 0);
+    QVERIFY2(quillora.app->waitForExit(5000), qPrintable(quillora.app->log().right(3000)));
+    QCOMPARE(portalCalls(QStringLiteral("Request.Close")), 1);
+    QVERIFY(savedFiles(home.path(), QStringLiteral("*.png")).isEmpty());
+  }
+
+  // Cancelling while the desktop's chooser is open for a window still closes the chooser at once;
+  // nothing is saved, and nothing says that the capture failed.
+  void aCancelWithTheChooserOpenWithdrawsIt_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("window") << QStringLiteral("window");
+    QTest::newRow("windows") << QStringLiteral("multiWindow");
+  }
+
+  void aCancelWithTheChooserOpenWithdrawsIt() {
+    QFETCH(QString, kind);
+    TestEnvironment::IsolatedHome home;
+    WaylandApp quillora(QStringLiteral("single"));
+    QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
+    WaylandColourWindow window(kRed, QSize(360, 240), QStringLiteral("held"));
+    QVERIFY(!window.waitUntilShown().isEmpty());
+    NoticeLog notices;
+    QVERIFY(TestPortalBackend::clearCalls());
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("hold")));
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {kind}));
+    QTRY_COMPARE_WITH_TIMEOUT(portalCalls(QStringLiteral("Start")), 1, 20000);
+
+    QVERIFY(launcherAction(QStringLiteral("cancel-selection")));
+    QTRY_COMPARE_WITH_TIMEOUT(portalCalls(QStringLiteral("Request.Close")), 1, 3000);
+    quillora.app->pump(1500);
+    for (const QString& line : notices.all().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+      QVERIFY2(line.endsWith(QStringLiteral("The screenshot was cancelled.")), qPrintable(notices.all()));
+    QVERIFY(savedFiles(home.path(), QStringLiteral("*.png")).isEmpty());
   }
 };
 

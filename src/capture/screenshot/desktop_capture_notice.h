@@ -15,6 +15,9 @@ inline QString refused() {
       "Screenshots?” once), run “quillora --reset-screenshot-permission” to be asked again; on other desktops, allow "
       "Quillora in the desktop's privacy settings.");
 }
+// A window is shared through the desktop's screen-cast chooser, whose refusal is no kept screenshot
+// permission: the reset command would change nothing there.
+inline QString windowRefused() { return QStringLiteral("The desktop did not allow the window to be captured."); }
 inline QString noService() { return QStringLiteral("This desktop offers no screenshot service."); }
 inline QString cancelled() { return QStringLiteral("The screenshot was cancelled."); }
 

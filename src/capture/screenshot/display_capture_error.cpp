@@ -23,8 +23,12 @@ DisplayCaptureError DisplayCaptureError::saveFailed(int errorNumber) {
 QString DisplayCaptureError::description() const {
   switch (m_kind) {
     case Kind::imageEncodeFailed: return m_message;
-    case Kind::multipleCaptureFailed:
-      return QStringLiteral("Failed to capture multiple displays: ") + m_errors.join(QStringLiteral(", "));
+    case Kind::multipleCaptureFailed: {
+      // Displays that failed for one reason (the desktop's one answer for all of them) say it once.
+      QStringList reasons = m_errors;
+      reasons.removeDuplicates();
+      return QStringLiteral("Failed to capture multiple displays: ") + reasons.join(QStringLiteral(", "));
+    }
     case Kind::alreadyCapturing: return QStringLiteral("A capture operation is already in progress");
     case Kind::noDisplaysSelected: return QStringLiteral("No displays selected for capture");
     case Kind::saveFailed: return QStringLiteral("Failed to save captured image");

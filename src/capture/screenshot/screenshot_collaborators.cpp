@@ -1,6 +1,7 @@
 // The application's real services behind the screenshot flows.
 #include "notifications/capture_save_completion_feedback.h"
 #include "capture/screenshot/all_displays_capture.h"
+#include "capture/screenshot/desktop_capture_notice.h"
 #include "capture/screenshot/display_capture_engine.h"
 #include "capture/screenshot/display_layout_analyzer.h"
 #include "capture/screenshot/image_io_encoding.h"
@@ -100,7 +101,10 @@ QList<DisplayStill> chosenWindowStills(bool multiple) {
       default: error.kind = SCKDisplayStillCaptureError::Kind::captureFailed; break;
     }
     error.message = picture.failure ? picture.failure->message : QStringLiteral("no picture");
-    stills.append(DisplayStill{{}, error.description(), error.userDescription(), error.notice()});
+    const QString notice = error.kind == SCKDisplayStillCaptureError::Kind::refusedByDesktop
+                               ? DesktopCaptureNotice::windowRefused()
+                               : error.notice();
+    stills.append(DisplayStill{{}, error.description(), error.userDescription(), notice});
   }
   return stills;
 }

@@ -66,6 +66,8 @@ class HotkeyDispatchTest : public QObject {
                                    << QStringList{"dismissWindowPicker"};
     QTest::newRow("cancel region") << "cancel_selection" << QStringList{"isRegionSelectionActive"}
                                    << QStringList{"cancelRegionSelection"};
+    QTest::newRow("cancel desktop chooser") << "cancel_selection" << QStringList{"isDesktopWindowChoiceOpen"}
+                                            << QStringList{"withdrawDesktopWindowChoice"};
     QTest::newRow("toolkit") << "floating_toolkit_toggle" << none << QStringList{"toggleFloatingToolkit"};
     QTest::newRow("archive") << "show_archiver" << none << QStringList{"openMediaStudioArchive"};
     QTest::newRow("magnifier unavailable") << "toggle_magnifier" << none << QStringList{};

@@ -15,6 +15,12 @@ namespace PortalRequest {
 
 namespace {
 
+std::atomic<bool> g_allWithdrawn{false};
+
+bool isWithdrawn(const std::shared_ptr<const Withdrawal>& withdrawal) {
+  return g_allWithdrawn || (withdrawal && withdrawal->isWithdrawn());
+}
+
 // Receives the Response of one request on the calling thread.
 class ResponseReceiver : public QObject {
   Q_OBJECT
@@ -56,10 +62,14 @@ void unsubscribe(QDBusConnection& bus, const QString& path, ResponseReceiver* re
 void closeRequest(QDBusConnection& bus, const QString& path) {
   QDBusMessage close = QDBusMessage::createMethodCall(kService, path, QStringLiteral("org.freedesktop.portal.Request"),
                                                       QStringLiteral("Close"));
-  bus.asyncCall(close);
+  // Waited for (briefly): at a quit the process may end right after, and a Close still queued
+  // then never leaves, which would leave the desktop's dialog open.
+  bus.call(close, QDBus::Block, 2000);
 }
 
 }  // namespace
+
+void withdrawAll() { g_allWithdrawn = true; }
 
 QDBusConnection bus() {
   // Kept for the life of the process (a portal session ends with its connection).
@@ -88,7 +98,7 @@ Answer call(const QString& interface, const QString& method, const QVariantList&
     answer.error = QStringLiteral("withdrawn before the desktop answered");
     return answer;
   };
-  if (withdrawal && withdrawal->isWithdrawn()) return withdrawn();
+  if (isWithdrawn(withdrawal)) return withdrawn();
   if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
     answer.error = QStringLiteral("a portal request was made on the interface thread");
     return answer;
@@ -118,12 +128,10 @@ Answer call(const QString& interface, const QString& method, const QVariantList&
   bound.start(std::max(1, timeoutMs));
   // Another thread withdraws by a flag: looked at often enough that the desktop's dialog goes at once.
   QTimer watch;
-  if (withdrawal) {
-    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-      if (withdrawal->isWithdrawn()) loop.quit();
-    });
-    watch.start(50);
-  }
+  QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+    if (isWithdrawn(withdrawal)) loop.quit();
+  });
+  watch.start(50);
 
   // The method's own reply (the request's path) comes first; the answer follows as a signal.
   QDBusPendingCallWatcher watcher(bus.asyncCall(message, std::max(1, timeoutMs)));
@@ -150,7 +158,7 @@ Answer call(const QString& interface, const QString& method, const QVariantList&
     answer.error = watcher.error().message().isEmpty() ? name : watcher.error().message();
     return answer;
   }
-  if (!receiver.answered && withdrawal && withdrawal->isWithdrawn()) {
+  if (!receiver.answered && isWithdrawn(withdrawal)) {
     closeRequest(bus, path);
     return withdrawn();
   }

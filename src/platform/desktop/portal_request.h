@@ -55,6 +55,10 @@ class Withdrawal {
   std::atomic<bool> m_withdrawn{false};
 };
 
+// Quitting: every request open now, or made later, is withdrawn as above. A request left open
+// would hold its worker thread in call(), and the process could not end while that waits.
+void withdrawAll();
+
 // Calls `interface.method(arguments..., options)` on the portal, with options["handle_token"]
 // set, and waits at most timeoutMs for the Response. A request still open at the bound, or
 // withdrawn meanwhile, is closed.

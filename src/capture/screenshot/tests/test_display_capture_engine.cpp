@@ -97,6 +97,14 @@ class DisplayCaptureEngineTest : public QObject {
     QVERIFY(progress.contains(1.0 / 3) && progress.contains(2.0 / 3) && progress.last() == 1.0);
   }
 
+  // One refusal for every display (the desktop answers once for all) is said once.
+  void oneReasonForSeveralDisplaysIsSaidOnce() {
+    const DisplayCaptureError error = DisplayCaptureError::multipleCaptureFailed(
+        {"the desktop did not allow the screenshot", "the desktop did not allow the screenshot", "display 22 failed"});
+    QCOMPARE(error.description(),
+             QStringLiteral("Failed to capture multiple displays: the desktop did not allow the screenshot, display 22 failed"));
+  }
+
   void aDisplayThatNeverAnswersDoesNotHoldTheEngine() {
     AllDisplaysFixture f;
     f.hanging = {22};

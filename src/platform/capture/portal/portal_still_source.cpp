@@ -14,14 +14,39 @@
 
 namespace {
 
+QMutex g_choiceLock;
+QList<std::weak_ptr<PortalRequest::Withdrawal>> g_choices;  // the window choices under way
+
+// Registered for as long as one window choice is under way.
+class WindowChoice {
+ public:
+  WindowChoice() : m_withdrawal(std::make_shared<PortalRequest::Withdrawal>()) {
+    QMutexLocker lock(&g_choiceLock);
+    g_choices.append(m_withdrawal);
+  }
+  ~WindowChoice() {
+    QMutexLocker lock(&g_choiceLock);
+    g_choices.removeIf([this](const std::weak_ptr<PortalRequest::Withdrawal>& weak) {
+      const auto held = weak.lock();
+      return !held || held == m_withdrawal;
+    });
+  }
+  WindowChoice(const WindowChoice&) = delete;
+  WindowChoice& operator=(const WindowChoice&) = delete;
+  std::shared_ptr<const PortalRequest::Withdrawal> withdrawal() const { return m_withdrawal; }
+
+ private:
+  std::shared_ptr<PortalRequest::Withdrawal> m_withdrawal;
+};
+
 StillFailure::Kind failureKind(PortalRequest::Answer::Outcome outcome) {
   switch (outcome) {
-    case PortalRequest::Answer::Outcome::cancelled: return StillFailure::Kind::cancelled;
+    case PortalRequest::Answer::Outcome::cancelled:
+    case PortalRequest::Answer::Outcome::withdrawn: return StillFailure::Kind::cancelled;
     case PortalRequest::Answer::Outcome::refused: return StillFailure::Kind::refused;
     case PortalRequest::Answer::Outcome::noService: return StillFailure::Kind::noService;
     case PortalRequest::Answer::Outcome::timedOut: return StillFailure::Kind::timedOut;
     case PortalRequest::Answer::Outcome::success:
-    case PortalRequest::Answer::Outcome::withdrawn:
     case PortalRequest::Answer::Outcome::failed: break;
   }
   return StillFailure::Kind::failed;
@@ -135,14 +160,28 @@ StillPicture PortalStillSource::window(quint32, int) {
                               QStringLiteral("on Wayland a window is chosen through the desktop, not by its X id"));
 }
 
+bool PortalStillSource::isChoosingWindows() {
+  QMutexLocker lock(&g_choiceLock);
+  for (const std::weak_ptr<PortalRequest::Withdrawal>& weak : g_choices)
+    if (const auto held = weak.lock(); held && !held->isWithdrawn()) return true;
+  return false;
+}
+
+void PortalStillSource::withdrawWindowChoice() {
+  QMutexLocker lock(&g_choiceLock);
+  for (const std::weak_ptr<PortalRequest::Withdrawal>& weak : g_choices)
+    if (const auto held = weak.lock()) held->withdraw();
+}
+
 QList<StillPicture> PortalStillSource::chosenWindows(bool multiple, int timeoutMs) {
   const QDeadlineTimer deadline(timeoutMs);
+  const WindowChoice choice;
   const std::optional<uint> types = PortalScreenCast::availableSourceTypes();
   if (!types) return {StillPicture::failed(StillFailure::Kind::noService, QStringLiteral("no screen-cast portal"))};
   if (!(*types & PortalScreenCast::window))
     return {StillPicture::failed(StillFailure::Kind::noService, QStringLiteral("the desktop cannot share a window"))};
 
-  PortalScreenCast cast(timeoutMs);
+  PortalScreenCast cast(timeoutMs, choice.withdrawal());
   PortalRequest::Answer answer = cast.createSession();
   if (!answer.ok()) return {failedAnswer(answer, QStringLiteral("screen-cast session"))};
   PortalScreenCast::Selection selection;

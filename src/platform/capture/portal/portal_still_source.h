@@ -28,6 +28,11 @@ class PortalStillSource : public StillSource {
   bool desktopChoosesWindows() const override { return true; }
   QList<StillPicture> chosenWindows(bool multiple, int timeoutMs) override;
 
+  // While the desktop's window chooser is open for a still, the user's cancel is ours to honour:
+  // withdrawing closes the chooser at once, and the still ends as cancelled.
+  static bool isChoosingWindows();
+  static void withdrawWindowChoice();
+
   // The part of a desktop picture that shows `display`, both rectangles in the desktop's layout
   // (desktopBounds: what the picture covers; a picture of another size is scaled, as a desktop
   // with scaled displays gives). Null when the display lies outside the picture.
