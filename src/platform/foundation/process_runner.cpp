@@ -334,9 +334,10 @@ ProcessResult ProcessRunner::runAndWait(const ProcessRequest& request) {
     if (withTerminal) drainTerminal();
   };
   const bool group = leadsGroup(request);
-  // A token is looked at every 20 ms; without one the wait only wakes to hand on output. A
-  // terminal is watched closely: a prompt is answered within a few milliseconds.
-  const qint64 wakeMs = withTerminal ? 5 : token ? 20 : 200;
+  // A token is looked at every 5 ms: a tool ended for want of space writes on until then, and a
+  // fast one fills megabytes in 20 ms. Without one the wait only wakes to hand on output. A
+  // terminal is watched as closely: a prompt is answered within a few milliseconds.
+  const qint64 wakeMs = withTerminal || token ? 5 : 200;
   while (process.state() != QProcess::NotRunning) {
     if (token && token->isCancelled()) {
       cancelled = true;

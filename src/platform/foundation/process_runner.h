@@ -14,7 +14,7 @@
 #include <optional>
 
 // Stops a child that runAndWait is waiting for, from any thread. Cancelling only raises the flag:
-// the waiting thread notices it within about 20 ms and ends its own child (SIGTERM, then SIGKILL
+// the waiting thread notices it within about 5 ms and ends its own child (SIGTERM, then SIGKILL
 // after the grace period), so no other thread ever signals a PID that may already be reaped and
 // reused. The flag stays raised: a run handed a cancelled token never starts its tool.
 class ProcessCancelToken {
