@@ -79,6 +79,14 @@ void faultSeed(const QString& engine, bool microphone = false, const QString& ta
   QVERIFY(seed.synchronize());
 }
 
+// Recordings go to `folder` instead of Videos.
+void faultSeedOutputFolder(const QString& folder) {
+  UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
+                    qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+  seed.set(QStringLiteral("RecordingOutputDirectoryPath"), folder);
+  QVERIFY(seed.synchronize());
+}
+
 void faultHotKey(const QString& keys) { SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}); }
 
 // Starts a recording with the hot key and waits until the engine records.
@@ -294,12 +302,7 @@ class RecordingFaultsSessionTest : public QObject {
     const QString folder = QDir::home().filePath(QStringLiteral("Recordings"));
     QVERIFY(QDir().mkpath(folder));
     faultSeed(QStringLiteral("sc"));
-    {
-      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
-                        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
-      seed.set(QStringLiteral("RecordingOutputDirectoryPath"), folder);
-      QVERIFY(seed.synchronize());
-    }
+    faultSeedOutputFolder(folder);
     const int noticesBefore = faultNotices().size();
     QuilloraAppProcess app;
     QVERIFY2(faultStartRecording(app, QStringLiteral("MobilityCore")), qPrintable(app.log()));
@@ -345,12 +348,7 @@ class RecordingFaultsSessionTest : public QObject {
     const QString moved = QDir::home().filePath(QStringLiteral("Moved Recordings"));
     QVERIFY(QDir().mkpath(folder));
     faultSeed(QStringLiteral("sc"));
-    {
-      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
-                        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
-      seed.set(QStringLiteral("RecordingOutputDirectoryPath"), folder);
-      QVERIFY(seed.synchronize());
-    }
+    faultSeedOutputFolder(folder);
     const int noticesBefore = faultNotices().size();
     QuilloraAppProcess app;
     QVERIFY2(faultStartRecording(app, QStringLiteral("MobilityCore")), qPrintable(app.log()));
