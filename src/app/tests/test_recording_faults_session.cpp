@@ -342,16 +342,24 @@ class RecordingFaultsSessionTest : public QObject {
   // recording goes on into the open file, and at the stop the movie is finished where its folder
   // now is — a standard movie, listed there once — and the notice names that folder. Nothing is
   // made again under the old name.
+  void aMovedOutputFolderKeepsTheRecordingWhereItNowIs_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("screen engine") << QStringLiteral("sc") << QStringLiteral("MobilityCore");
+    QTest::newRow("AppCore") << QStringLiteral("appcore") << QStringLiteral("AppCore");
+  }
   void aMovedOutputFolderKeepsTheRecordingWhereItNowIs() {
+    QFETCH(QString, engine);
+    QFETCH(QString, label);
     TestEnvironment::IsolatedHome home;
     const QString folder = QDir::home().filePath(QStringLiteral("Recordings"));
     const QString moved = QDir::home().filePath(QStringLiteral("Moved Recordings"));
     QVERIFY(QDir().mkpath(folder));
-    faultSeed(QStringLiteral("sc"));
+    faultSeed(engine);
     faultSeedOutputFolder(folder);
     const int noticesBefore = faultNotices().size();
     QuilloraAppProcess app;
-    QVERIFY2(faultStartRecording(app, QStringLiteral("MobilityCore")), qPrintable(app.log()));
+    QVERIFY2(faultStartRecording(app, label), qPrintable(app.log()));
     app.pump(3000);
     QVERIFY(QFile::rename(folder, moved));
     app.pump(3000);
@@ -370,7 +378,7 @@ class RecordingFaultsSessionTest : public QObject {
     QVERIFY2(saved.first().contains(moved), qPrintable(saved.first() + QLatin1Char('\n') + said.join(QLatin1Char('\n'))));
     QVERIFY(!QFileInfo::exists(folder));  // never made again
 
-    const QStringList movies = QDir(moved).entryList({QStringLiteral("*.mov")}, QDir::Files);
+    const QStringList movies = QDir(moved).entryList({QStringLiteral("*.mov"), QStringLiteral("*.mp4")}, QDir::Files);
     QCOMPARE(movies.size(), 1);
     const QString movie = QDir(moved).filePath(movies.first());
     QVERIFY(!MediaTools::hasTopLevelBox(movie, "moof"));
