@@ -30,6 +30,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fixtures/mini_session_manager.h"
+
 namespace {
 
 const QString kFaultNotifications = QStringLiteral("org.freedesktop.Notifications");
@@ -460,6 +462,38 @@ class RecordingFaultsSessionTest : public QObject {
     QVERIFY2(seconds > 4.0, qPrintable(QString::number(seconds)));
     QCOMPARE(faultHistoryCount(QFileInfo(movies.first()).fileName()), 1);
     QCOMPARE(faultNotices().mid(noticesBefore).filter(QStringLiteral("Recording Saved\n")).size(), 1);
+    QVERIFY(QDir(faultVideos()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+  }
+
+  // The desktop's session manager ends the session ("Shutdown", then "Immediately": save
+  // yourselves for a shutdown, then die) while a recording runs: the recording is finished, a
+  // standard movie listed once with one notice, before the application leaves.
+  void theSessionManagersEndFinishesTheRecording() {
+    TestEnvironment::IsolatedHome home;
+    faultSeed(QStringLiteral("sc"));
+    MiniSessionManager manager;
+    QVERIFY(!manager.address().isEmpty());
+    const int noticesBefore = faultNotices().size();
+    qputenv("SESSION_MANAGER", manager.address());
+    QuilloraAppProcess app;
+    qunsetenv("SESSION_MANAGER");
+    QVERIFY2(faultStartRecording(app, QStringLiteral("MobilityCore")), qPrintable(app.log()));
+    QTRY_COMPARE_WITH_TIMEOUT(manager.registered(), 1, 10000);
+    app.pump(3000);
+    manager.endSession();
+    QTRY_COMPARE_WITH_TIMEOUT(manager.toldToDie(), 1, 10000);
+    QVERIFY2(app.waitForExit(15000), qPrintable(app.log()));
+    QVERIFY2(app.contains(QStringLiteral("✅ Quit: recording finished, quitting")), qPrintable(app.log()));
+    QVERIFY2(app.contains(QStringLiteral("🔓 Single instance lock released")), qPrintable(app.log()));
+
+    const QStringList movies = faultMovies();
+    QCOMPARE(movies.size(), 1);
+    QVERIFY(!MediaTools::hasTopLevelBox(movies.first(), "moof"));
+    const MediaTools::FrameCount count = MediaTools::countFrames(movies.first());
+    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+    QCOMPARE(faultHistoryCount(QFileInfo(movies.first()).fileName()), 1);
+    const QStringList notices = faultNotices().mid(noticesBefore);
+    QCOMPARE(notices.filter(QStringLiteral("Recording Saved\n")).size() + notices.filter(QStringLiteral("Recording Stopped\n")).size(), 1);
     QVERIFY(QDir(faultVideos()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
   }
 
