@@ -30,7 +30,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "fixtures/mini_session_manager.h"
+#include "app/tests/fixtures/mini_session_manager.h"
+#include "app/tests/fixtures/private_display.h"
 
 namespace {
 
@@ -135,48 +136,6 @@ void faultCheckKeptMovies() {
         QVERIFY(record.toObject().value(QStringLiteral("incomplete")).toBool());
   }
 }
-
-// An X server of the test's own (no window manager), so that it can go away as a display does
-// at the end of a session while the test's own desktop stays.
-class PrivateDisplay {
- public:
-  PrivateDisplay() {
-    m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                            QStringLiteral("tcp")});
-    QElapsedTimer waiting;
-    waiting.start();
-    while (m_name.isEmpty() && waiting.elapsed() < 10000 && m_server.state() != QProcess::NotRunning) {
-      m_server.waitForReadyRead(100);
-      const QByteArray line = m_server.readAllStandardOutput().trimmed();
-      if (!line.isEmpty()) m_name = QLatin1Char(':') + QString::fromLatin1(line);
-    }
-  }
-  ~PrivateDisplay() { end(); }
-  QString name() const { return m_name; }
-  // The hot key, pressed on this display.
-  void key(const QString& keys) {
-    QProcess xdotool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), m_name);
-    xdotool.setProcessEnvironment(environment);
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
-    xdotool.waitForFinished(10000);
-  }
-  // The server goes away, as at the end of a session (or when it crashes).
-  void end() {
-    if (m_server.state() == QProcess::NotRunning) return;
-    m_server.terminate();
-    if (!m_server.waitForFinished(5000)) {
-      m_server.kill();
-      m_server.waitForFinished(2000);
-    }
-  }
-
- private:
-  QProcess m_server;
-  QString m_name;
-};
 
 }  // namespace
 
