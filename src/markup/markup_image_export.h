@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -31,3 +32,8 @@ enum class ImageWriteTarget {
 // file was completely written; `writtenPath` then holds the path written, which for a copy may
 // differ from `path`. On false nothing was written.
 bool writeImage(const QImage& image, const QString& path, ImageWriteTarget target, QString* writtenPath = nullptr);
+
+// What a save in place over `path` could not keep of the file as it is, in words for the user
+// ("its XMP metadata", "its 16 bits a colour sample"), for `image` as it would be written. Empty
+// when the rewrite keeps everything it knows the file to have. Reads the file; any thread.
+QStringList inPlaceSaveLosses(const QImage& image, const QString& path);
