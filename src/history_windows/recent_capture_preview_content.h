@@ -7,8 +7,10 @@
 
 #include <QColor>
 #include <QImage>
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -36,6 +38,9 @@ struct RecentCaptureScreenshotEditing {
   // Writes the image at `path` (in place: atomically over the file; else as a new file); the
   // path written, or none when nothing was written. Runs on a worker thread.
   std::function<std::optional<QString>(const QImage& image, const QString& path, bool inPlace)> writeImage;
+  // What a save in place of the image over `path` would lose of the file, in words for the user;
+  // empty when nothing. Runs on a worker thread. None: nothing is asked.
+  std::function<QStringList(const QImage& image, const QString& path)> inPlaceLosses;
 
   bool isInstalled() const { return makeEditor && knowsImageType && editedCopyPath && writeImage; }
   static void install(RecentCaptureScreenshotEditing editing);
@@ -81,8 +86,17 @@ class RecentCapturePreviewContent : public QWidget {
   bool hasAvailableFile() const;
   std::optional<double> previewHeightLimit() const;
   bool canSaveEditedScreenshotInPlace() const;
-  // Writes the edited image on a worker; a second save while one is written is ignored.
+  // Writes the edited image on a worker; a second save while one is written is ignored. A save
+  // in place that would lose something of the file (its metadata, its depth, ...) asks first and
+  // offers a copy instead (the default); Escape or closing the question cancels the save.
   void saveEditedScreenshot(const QImage& image, bool asCopy);
+  // The question asked before a save in place loses something, while it is open.
+  QMessageBox* lossQuestion() const { return m_lossQuestion; }
+  // A Save with no view left to ask (its window closed): a save in place that would lose
+  // something of the file is written as a copy beside it, which loses nothing, and logged.
+  static void saveUnattended(const QImage& image, const QString& file, bool asCopy,
+                             std::function<void(const QString&)> recordCopy,
+                             std::function<void(const QString&)> recordInPlace);
   // Writes the edited picture to `target` on a worker, tells the history (`record`), then calls
   // `done` on the main thread; needs no view, so a Save whose window has closed is still written.
   static void writeEditedScreenshot(const QImage& image, const QString& target, bool asCopy,
@@ -116,6 +130,9 @@ class RecentCapturePreviewContent : public QWidget {
  private:
   void loadPreview();
   void finishSavingEditedScreenshot(quint64 generation, const std::optional<QString>& written, bool asCopy);
+  void startWriting(const QImage& image, const QString& file, bool asCopy);
+  void askBeforeLosing(const QImage& image, const QString& file, const QStringList& lost);
+  void endSaving();
   void releasePreview();
   void resetForNewEvent();
   void endSession();
@@ -146,6 +163,10 @@ class RecentCapturePreviewContent : public QWidget {
   QPointer<QLabel> m_editErrorLabel;
   QPointer<QLabel> m_savingLabel;
   QPointer<QLabel> m_messageLabel;
+  QPointer<QMessageBox> m_lossQuestion;
+  // The edit and file the open question is about: written as a copy should this view go first.
+  QImage m_askedImage;
+  QString m_askedFile;
 };
 
 // The plain image preview: the image fitted into the space offered (enlarged too), centred on

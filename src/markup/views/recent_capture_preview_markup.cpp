@@ -24,6 +24,7 @@ void install() {
       return std::nullopt;
     return written;
   };
+  editing.inPlaceLosses = [](const QImage& image, const QString& path) { return inPlaceSaveLosses(image, path); };
   RecentCaptureScreenshotEditing::install(std::move(editing));
 }
 
