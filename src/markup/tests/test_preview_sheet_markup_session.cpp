@@ -530,6 +530,52 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QTRY_COMPARE(rig.manager.events().size(), 2);
   }
 
+  // The crop's bottom bar taking a second row (Revert to Original appearing under a handle drag,
+  // the output size shown) leaves the picture where it was on the screen, under the pointer.
+  void thePictureStaysStillWhenTheCropBarChangesRows() {
+    QImage capture(800, 500, QImage::Format_RGB32);
+    for (int y = 0; y < capture.height(); ++y)
+      for (int x = 0; x < capture.width(); ++x)
+        capture.setPixel(x, y, qRgb(40 + x * 200 / 800, 40 + y * 200 / 500, (x * 7 + y * 3) % 256));
+    PreviewWindowRig rig;
+    QVERIFY(rig.open(capture));
+    QWidget* window = rig.controller->window();
+    ScreenshotMarkupEditorView* editor = rig.startEditing();
+    QVERIFY(editor);
+    QTest::keyClick(editor->canvas(), Qt::Key_K, Qt::ControlModifier);
+    QTRY_VERIFY(editor->cropEditor() && editor->cropEditor()->isVisible());
+    CropEditorView* crop = editor->cropEditor();
+    CropAreaView* area = crop->cropArea();
+    QTest::qWait(100);
+    // What the screen shows of the picture's top left, which the drag below keeps inside the crop
+    // (and clear of its thirds).
+    const auto picture = [&] {
+      return QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
+    };
+    const auto shown = [&] {
+      const QPoint at = area->mapToGlobal(QPoint(24, 24));
+      return window->screen()->grabWindow(0, at.x(), at.y(), 60, 40).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QRect before = picture();
+    const QImage seen = shown();
+    const int barHeight = crop->height() - crop->cropArea()->parentWidget()->parentWidget()->height();
+
+    const QRect handles = area->viewRect().toAlignedRect();
+    drag(area, handles.bottomRight() - QPoint(1, 1), handles.bottomRight() - QPoint(160, 90));
+    QTRY_VERIFY(crop->revertButton()->isVisible());
+    QTest::qWait(100);
+    if (qEnvironmentVariableIsSet("MARKUP_TEST_GRABS")) window->grab().save("/tmp/crop-bar-revert.png");
+    QCOMPARE(picture(), before);
+    QVERIFY(shown() == seen);
+    QTest::mouseClick(crop->resizeOutputCheckBox(), Qt::LeftButton);
+    QTRY_VERIFY(crop->outputWidthField()->isVisible());
+    QTest::qWait(100);
+    if (qEnvironmentVariableIsSet("MARKUP_TEST_GRABS")) window->grab().save("/tmp/crop-bar-output.png");
+    QCOMPARE(picture(), before);
+    QVERIFY(shown() == seen);
+    QCOMPARE(crop->height() - crop->cropArea()->parentWidget()->parentWidget()->height(), barHeight);
+  }
+
   // At the window's first size the editor shows every control, crops by button and key, and
   // both "Fit" buttons fill their viewport.
   void theEditorAtTheWindowsDefaultSizeReachesEveryControl() {
