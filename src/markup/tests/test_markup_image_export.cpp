@@ -75,6 +75,42 @@ QImage screenLikeImage() {
   return image;
 }
 
+// An uncompressed RGB TIFF of one grey page whose EXIF directory holds the date it was taken,
+// as a camera or scanner writes it.
+QByteArray tiffWithExif(quint16 width, quint16 height) {
+  QByteArray bytes;
+  const auto u16 = [&](quint32 v) { bytes.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
+  const auto u32 = [&](quint32 v) { u16(v & 0xffff); u16(v >> 16); };
+  const auto entry = [&](quint16 tag, quint16 type, quint32 count, quint32 value) {
+    u16(tag), u16(type), u32(count);
+    if (type == 3 && count == 1) u16(value), u16(0);
+    else u32(value);
+  };
+  constexpr quint32 kEntries = 10, kIfd = 8, kBits = kIfd + 2 + 12 * kEntries + 4, kExif = kBits + 6,
+                    kDate = kExif + 2 + 12 + 4, kPixels = kDate + 20;
+  bytes.append("II*\0", 4);
+  u32(kIfd);
+  u16(kEntries);
+  entry(256, 3, 1, width);
+  entry(257, 3, 1, height);
+  entry(258, 3, 3, kBits);
+  entry(259, 3, 1, 1);
+  entry(262, 3, 1, 2);
+  entry(273, 4, 1, kPixels);
+  entry(277, 3, 1, 3);
+  entry(278, 3, 1, height);
+  entry(279, 4, 1, quint32(width) * height * 3);
+  entry(34665, 4, 1, kExif);
+  u32(0);
+  u16(8), u16(8), u16(8);
+  u16(1);
+  entry(36867, 2, 20, kDate);
+  u32(0);
+  bytes.append("2026:12:28 10:00:00\0", 20);
+  bytes.append(QByteArray(int(width) * height * 3, char(0x80)));
+  return bytes;
+}
+
 QStringList visibleFiles(const QString& folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
@@ -423,6 +459,8 @@ class MarkupImageExportTest : public QObject {
     QTest::newRow("8-bit grey TIFF") << "Shot.tif" << (picture + QStringList{"-colorspace", "Gray", "-depth", "8"})
                                      << "box" << "%[channels]" << "grey";
     QTest::newRow("RGB TIFF") << "Shot.tif" << picture << "box" << "%[channels]:%z:%[profiles]" << "";
+    QTest::newRow("TIFF with EXIF") << "Shot.tif" << QStringList{"@exif-tiff"} << "box"
+                                    << "%[EXIF:DateTimeOriginal]" << "EXIF";
   }
   void aSaveInPlaceNamesWhatItCannotKeep() {
     QFETCH(QString, name);
@@ -438,7 +476,10 @@ class MarkupImageExportTest : public QObject {
                "<?xpacket end=\"w\"?>");
     make.replaceInStrings("@xmp", xmp);
     const QString shot = folder.filePath(name);
-    QCOMPARE(magick("convert", make + QStringList{shot}), QString());
+    if (make == QStringList{"@exif-tiff"})
+      touch(shot, tiffWithExif(120, 80));
+    else
+      QCOMPARE(magick("convert", make + QStringList{shot}), QString());
     const QString described = magick("identify", {"-format", layout, shot});
 
     QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
