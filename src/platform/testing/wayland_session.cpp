@@ -252,13 +252,18 @@ QRect WaylandColourWindow::waitUntilShown(int timeoutMs) {
 namespace GnomeDesktop {
 namespace {
 
-// Where the chooser's Share button is: GNOME's portal centres its 520 × 300 dialog on the
-// primary display, the button at its top right. Its blue is GNOME's accent colour.
+// Where the chooser's parts are: GNOME's portal centres its dialog on the primary display, the
+// Share button at its top right (GNOME's accent blue once a row is picked, pale before), a
+// "Remember this selection" box above the list where the application asked to keep the choice.
 constexpr QPoint kShareButton(1172, 428);
 constexpr QPoint kShareProbe(1140, 420);  // inside the button, clear of its label
-constexpr QPoint kFirstRow(960, 540);
+constexpr QPoint kRememberProbe(862, 524);
+constexpr int kFirstRowX = 960;
+constexpr int kFirstRowY = 540;
+constexpr int kFirstRowBelowRememberY = 580;
 constexpr int kRowHeight = 56;
 const QColor kShareBlue(53, 132, 228);
+const QColor kSharePale(144, 183, 231);
 
 bool remoteInput(const QStringList& steps) {
   QProcess process;
@@ -299,20 +304,34 @@ bool click(QPoint at) {
 
 bool chooserIsShown() {
   const QImage frame = WaylandSession::mutterFrame(QStringLiteral("Meta-0"));
-  return !frame.isNull() && near(frame.pixel(kShareProbe), kShareBlue, 24);
+  if (frame.isNull()) return false;
+  const QRgb share = frame.pixel(kShareProbe);
+  return near(share, kShareBlue, 24) || near(share, kSharePale, 24);
 }
 
 bool shareInChooser(int row, int timeoutMs) {
   const QDeadlineTimer deadline(timeoutMs);
-  // The button is pale until a row is picked, except where the first is picked already
-  // (the displays' list).
-  while (!chooserIsShown()) {
+  QImage frame;
+  while (true) {
+    frame = WaylandSession::mutterFrame(QStringLiteral("Meta-0"));
+    if (!frame.isNull() && (near(frame.pixel(kShareProbe), kShareBlue, 24) || near(frame.pixel(kShareProbe), kSharePale, 24)))
+      break;
     if (deadline.hasExpired()) return false;
-    if (!click(kFirstRow + QPoint(0, row * kRowHeight))) return false;
+    QThread::msleep(100);
+  }
+  const int top = near(frame.pixel(kRememberProbe), kShareBlue, 24) ? kFirstRowBelowRememberY : kFirstRowY;
+  const QPoint at(kFirstRowX, top + row * kRowHeight);
+  // The button turns blue once the row is picked; a click GTK took for focus alone is repeated.
+  while (!near(frame.pixel(kShareProbe), kShareBlue, 24)) {
+    if (deadline.hasExpired() || !click(at)) return false;
+    QThread::msleep(300);
+    frame = WaylandSession::mutterFrame(QStringLiteral("Meta-0"));
+    if (frame.isNull()) return false;
+  }
+  if (row > 0) {
+    if (!click(at)) return false;
     QThread::msleep(300);
   }
-  if (row > 0 && !click(kFirstRow + QPoint(0, row * kRowHeight))) return false;
-  QThread::msleep(300);
   return click(kShareButton);
 }
 
