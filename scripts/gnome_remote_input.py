@@ -22,8 +22,7 @@ import dbus
 import dbus.mainloop.glib
 from gi.repository import GLib
 
-sys.path.insert(0, sys.path[0])
-import mutter_frames  # noqa: E402
+import mutter_frames  # beside this script
 
 REMOTE = 'org.gnome.Mutter.RemoteDesktop'
 REMOTE_PATH = '/org/gnome/Mutter/RemoteDesktop'
