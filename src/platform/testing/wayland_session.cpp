@@ -343,9 +343,12 @@ PortalRequestWatch::PortalRequestWatch(const QString& interface, const QString& 
                   {QStringLiteral("--session"),
                    QStringLiteral("type='method_call',destination='org.freedesktop.portal.Desktop',interface='%1',member='%2'")
                        .arg(interface, method)});
-  // dbus-monitor says nothing until a match arrives: give it a moment to be on the bus.
-  m_process.waitForStarted(5000);
-  QThread::msleep(300);
+  // It is watching once the bus has made it a monitor, which drops its name: NameLost, to it.
+  const QDeadlineTimer deadline(10000);
+  while (!m_seen.contains("member=NameLost") && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+    m_process.waitForReadyRead(100);
+    m_seen += m_process.readAllStandardOutput();
+  }
 }
 
 PortalRequestWatch::~PortalRequestWatch() {
