@@ -37,13 +37,13 @@ bool faultMovieShowsClient(const QString& movie, const QRect& where) {
   return !frame.isNull() && WaylandSession::isSolid(frame, where.adjusted(4, 4, -4, -4), kFaultClient, 16);
 }
 
-bool startRecording(QuilloraAppProcess& app) {
-  const int started = app.count(kStarted);
+bool startRecording(QuilloraAppProcess& app, const QString& startedLine = kStarted) {
+  const int started = app.count(startedLine);
   if (!callAppAction(QStringLiteral("ToggleRecording"))) return false;
   QElapsedTimer waiting;
   waiting.start();
-  while (app.count(kStarted) == started && waiting.elapsed() < 60000) app.pump(100);
-  return app.count(kStarted) > started;
+  while (app.count(startedLine) == started && waiting.elapsed() < 60000) app.pump(100);
+  return app.count(startedLine) > started;
 }
 
 // The one movie in the videos folder decodes cleanly with at least `seconds` of pictures.
@@ -240,9 +240,21 @@ class WaylandRecordingFaultsSessionTest : public QObject {
 
   // No sound server at all (no PulseAudio, no PipeWire's): a recording that asks for the
   // microphone records the screen without sound, and a notice says the microphone was not found.
+  void withoutASoundServerTheRecordingHasNoSoundAndSaysWhy_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("microphone");  // the engine's own setting for it
+    QTest::addColumn<QString>("started");
+    QTest::newRow("screen engine") << QStringLiteral("sc") << QStringLiteral("RecordMicrophone") << kStarted;
+    QTest::newRow("AppCore") << QStringLiteral("appcore") << QStringLiteral("AppCoreMicrophoneEnabled")
+                             << QStringLiteral("✅ AppCore recording started successfully");
+  }
+
   void withoutASoundServerTheRecordingHasNoSoundAndSaysWhy() {
+    QFETCH(QString, engine);
+    QFETCH(QString, microphone);
+    QFETCH(QString, started);
     TestEnvironment::IsolatedHome home;
-    QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main"), {{QStringLiteral("RecordMicrophone"), true}}));
+    QVERIFY(seed(engine, QStringLiteral("main"), {{microphone, true}}));
     const QByteArray server = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(home.filePath(QStringLiteral("no-sound-server"))));
     QuilloraAppProcess app;
@@ -251,7 +263,7 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     QVERIFY2(ready(app), qPrintable(app.log()));
     WaylandColourWindow client(kFaultClient, QSize(300, 200), QStringLiteral("client"));
     QVERIFY(!showFaultClient(client).isEmpty());
-    QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
+    QVERIFY2(startRecording(app, started), qPrintable(app.log().right(4000)));
     app.pump(2500);
     QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
     QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log().right(4000)));
