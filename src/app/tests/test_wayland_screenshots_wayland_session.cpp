@@ -397,6 +397,22 @@ class WaylandScreenshotsSessionTest : public QObject {
     QVERIFY(!history().contains(QStringLiteral("Screenshot")));
   }
 
+  // The lens reads the screen through the same permission: a refusal is said, with how to be
+  // asked again, once for the opening.
+  void theMagnifiersRefusalSaysHowToAllowIt() {
+    TestEnvironment::IsolatedHome home;
+    WaylandApp quillora(QStringLiteral("single"));
+    QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screenshot"), QStringLiteral("refuse")));
+    NoticeLog notices;
+    QVERIFY(callAppAction(QStringLiteral("ToggleMagnifier")));
+    QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Magnifier Not Available")),
+                              QStringList{DesktopCaptureNotice::magnifierRefused()}, 30000);
+    quillora.app->pump(1500);
+    QCOMPARE(notices.titled(QStringLiteral("Magnifier Not Available")).size(), 1);
+    QVERIFY(callAppAction(QStringLiteral("ToggleMagnifier")));
+  }
+
   // A quit while the desktop still asks about a still (its window chooser, or its screenshot
   // dialog): the request is closed, so the dialog goes and the desktop writes nothing, and the
   // process ends soon after, its bus name free for the next copy.
