@@ -277,6 +277,37 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     app.stop();
   }
 
+  // Asked for the main display, the user picks the other one in the desktop's chooser: that
+  // display is recorded, and the notice says which.
+  void anotherDisplayPickedInTheDesktopsChooserIsRecorded() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main")));
+    struct PickedMonitor {
+      PickedMonitor() { ok = TestPortalBackend::setMonitor(QStringLiteral("Meta-1")); }
+      ~PickedMonitor() { TestPortalBackend::setMonitor({}); }
+      bool ok = false;
+    } picked;
+    QVERIFY(picked.ok);
+    QuilloraAppProcess app;
+    const KeptLog kept(app, QStringLiteral("quillora-another-display"));
+    QVERIFY2(ready(app), qPrintable(app.log()));
+    WaylandColourWindow client(kFaultClient, QSize(300, 200), QStringLiteral("client"));
+    const QRect where = showFaultClient(client);
+    QVERIFY(!where.isEmpty());
+    QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
+    app.pump(2500);
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log().right(4000)));
+    const QStringList another = notices().filter(QStringLiteral("Recording Another Display"));
+    QVERIFY2(another.size() == 1 && another.first().contains(QStringLiteral("XWAYLAND1")),
+             qPrintable(notices().join(QLatin1Char('\n'))));
+    const QString movie = expectOnePlayableMovie(1.5);
+    QVERIFY(!movie.isEmpty());
+    // The first display's client is not in it: the second display is.
+    QVERIFY(!faultMovieShowsClient(movie, where));
+    app.stop();
+  }
+
   // Logout terminates the application mid-recording: it finishes the movie before it leaves.
   void terminationFinishesTheRecording() {
     TestEnvironment::IsolatedHome home;
