@@ -97,8 +97,12 @@ void expectTheDesktopsPixels(const QString& path, const QString& connector, cons
   if (!window.isEmpty()) QVERIFY(WaylandSession::isSolid(shot, window, kRed));
 }
 
-// What the desktop's screenshot folder (the session's Pictures folder) holds now.
-QStringList picturesNow() { return QDir(QDir::home().filePath(QStringLiteral("Pictures"))).entryList(QDir::Files | QDir::Hidden); }
+// What the desktop's screenshot folder (the session's Pictures folder, whatever HOME a test sets)
+// holds now.
+QStringList picturesNow() {
+  static const QString folder = qEnvironmentVariable("QUILLORA_TEST_SESSION_DIR") + QStringLiteral("/home/Pictures");
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
 
 // The desktop's permission store, where the portal keeps its answer to "may this application take
 // screenshots?" (for an application outside a sandbox, under the empty id).
@@ -342,6 +346,8 @@ class WaylandScreenshotsSessionTest : public QObject {
     WaylandApp quillora(QStringLiteral("single"));
     QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
     const QStringList before = picturesNow();
+    QVERIFY2(QFileInfo::exists(qEnvironmentVariable("QUILLORA_TEST_SESSION_DIR") + QStringLiteral("/home/Pictures")),
+             "the session has no Pictures folder");
     NoticeLog notices;
     QVERIFY(TestPortalBackend::clearCalls());
     QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screenshot"), QStringLiteral("late")));
