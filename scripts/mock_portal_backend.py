@@ -41,6 +41,9 @@ interface com.orbitalquarry.QuilloraTest.Portal:
                                     the Close; the front end drops the answer of a
                                     closed request)
     SetMonitor(s connector)         the monitor a single-source cast records
+    SetPickedColor(d r, d g, d b)   the colour the user picks in the desktop's colour
+                                    picker (Screenshot's PickColor, which follows the
+                                    "screenshot" answer); mid-grey until set
     StopSharing()                   ends every running screen cast as the desktop's
                                     "Stop sharing" does: mutter's streams stop and each
                                     session says Closed
@@ -180,6 +183,7 @@ class Backend(shortcuts.GlobalShortcuts):
         self.folder = folder
         self.answers = {'screenshot': 'approve', 'screencast': 'approve'}
         self.monitor = ''
+        self.picked_color = (0.5, 0.5, 0.5)
         self.calls = []
         self.sessions = {}
         self.init_global_shortcuts()
@@ -308,6 +312,27 @@ class Backend(shortcuts.GlobalShortcuts):
                              daemon=True).start()
 
         self.when_streams_ready(cast, streams_ready)
+
+    @dbus.service.method(SCREENSHOT, in_signature='ossa{sv}', out_signature='ua{sv}',
+                         async_callbacks=('reply', 'error'))
+    def PickColor(self, handle, app_id, parent_window, options, reply, error):
+        answer = self.answers['screenshot']
+        if answer in ('hold', 'late'):
+            # The picker stays open until the request is closed.
+            self.record('screenshot', 'PickColor', app_id, options, -1, 'asked')
+
+            def closed():
+                self.record('screenshot', 'Request.Close', app_id, {}, 1)
+                reply(dbus.UInt32(1), vardict())
+
+            self.held_pick = Request(self.bus, handle, closed)
+            return
+        response = RESPONSE[answer]
+        results = vardict()
+        if response == 0:
+            results = vardict({'color': dbus.Struct([dbus.Double(c) for c in self.picked_color], signature='ddd')})
+        self.record('screenshot', 'PickColor', app_id, options, response)
+        reply(dbus.UInt32(response), results)
 
     def write_screenshot(self, png):
         '''Writes png under the first free name, as GNOME's shell does; returns its path.'''
@@ -452,6 +477,10 @@ class Control(shortcuts.GlobalShortcutsControl):
     @dbus.service.method(CONTROL, in_signature='s', out_signature='')
     def SetMonitor(self, connector):
         self.backend.monitor = str(connector)
+
+    @dbus.service.method(CONTROL, in_signature='ddd', out_signature='')
+    def SetPickedColor(self, red, green, blue):
+        self.backend.picked_color = (float(red), float(green), float(blue))
 
     @dbus.service.method(CONTROL, in_signature='', out_signature='')
     def StopSharing(self):
