@@ -167,6 +167,11 @@ bool setMonitor(const QString& connector) {
   return control(QStringLiteral("SetMonitor"), {connector}).type() == QDBusMessage::ReplyMessage;
 }
 
+bool setPickedColour(QColor colour) {
+  return control(QStringLiteral("SetPickedColor"), {double(colour.redF()), double(colour.greenF()), double(colour.blueF())}).type() ==
+         QDBusMessage::ReplyMessage;
+}
+
 QJsonArray calls() {
   const QDBusMessage reply = control(QStringLiteral("Calls"), {});
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};

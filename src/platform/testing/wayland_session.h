@@ -55,6 +55,8 @@ namespace TestPortalBackend {
 // "cancel".
 bool setAnswer(const QString& portal, const QString& answer);
 bool setMonitor(const QString& connector);
+// What the user picks in the desktop's colour picker (PickColor) next.
+bool setPickedColour(QColor colour);
 // Ends every running screen cast as the desktop's "Stop sharing" does.
 bool stopSharing();
 // Every request it answered, oldest first (see the script for the fields).
