@@ -105,6 +105,33 @@ bool hasAudioStream(const QString& path) {
   return false;
 }
 
+// The start of each stream's last packet, after checking that every stream's times strictly
+// increase; empty when they do not (or the probe failed), with the reason in `error`.
+QList<double> lastPacketStarts(const QString& path, QString* error) {
+  QProcess probe;
+  probe.start(QStringLiteral("/usr/bin/ffprobe"),
+              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+               QStringLiteral("packet=stream_index,pts_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+  if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
+    *error = QStringLiteral("ffprobe failed");
+    return {};
+  }
+  QList<double> last;
+  for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> fields = line.trimmed().split(',');
+    if (fields.size() < 2) continue;
+    const int stream = fields[0].toInt();
+    const double start = fields[1].toDouble();
+    while (last.size() <= stream) last.append(-1);
+    if (start <= last[stream]) {
+      *error = QStringLiteral("stream %1 goes from %2 to %3").arg(stream).arg(last[stream]).arg(start);
+      return {};
+    }
+    last[stream] = start;
+  }
+  return last;
+}
+
 }  // namespace
 
 class TestWebRecordingTabRecordingSession : public QObject {
@@ -218,6 +245,42 @@ class TestWebRecordingTabRecordingSession : public QObject {
     QCOMPARE(decode.exitCode(), 0);
     QCOMPARE(decode.readAllStandardError(), QByteArray());
     QVERIFY(decode.readAllStandardOutput().trimmed().toInt() > 0);
+  }
+
+  // With the microphone on, the part kept of a recording cut by a full disk has its sound to the
+  // pictures' end and no further, every stream's times strictly increasing, and decodes without a
+  // complaint. A little room is left, so that the last fragment is cut off mid-write.
+  void aFullDiskKeepsTheSoundToThePicturesEnd() {
+    TmpfsVolume volume(16 * 1024 * 1024);
+    if (!volume.isMounted()) QSKIP("A volume that fills up needs root to mount a tmpfs");
+    MainRoadRig rig(volume.path());
+    LogCapture log;
+    QVERIFY(rig.pagesShown());
+    rig.model->requestRecording(rig.a);
+    if (rig.model->needsAudioTabSelection()) rig.model->confirmAudioTab(rig.a);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::recording, 15000);
+    QTest::qWait(3000);
+    QVERIFY(volume.fill(40 * 1024));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::idle, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("✅ WebRecording: saved [")), 30000);
+    const QStringList movies = rig.movies();
+    QCOMPARE(movies.size(), 1);
+    const QString movie = QDir(rig.folder).filePath(movies.first());
+    QVERIFY(hasAudioStream(movie));
+    QString error;
+    const QList<double> last = lastPacketStarts(movie, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(last.size(), 2);
+    qInfo("last picture at %.3f s, last sound at %.3f s", last[0], last[1]);
+    QVERIFY(last[0] >= 2.0);
+    QVERIFY2(std::abs(last[1] - last[0]) <= 0.05, qPrintable(QStringLiteral("%1 %2").arg(last[0]).arg(last[1])));
+    QProcess decode;
+    decode.start(QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-nostdin"),
+                                                     QStringLiteral("-i"), movie, QStringLiteral("-f"), QStringLiteral("null"),
+                                                     QStringLiteral("-")});
+    QVERIFY(decode.waitForFinished(60000));
+    QCOMPARE(decode.exitCode(), 0);
+    QCOMPARE(decode.readAllStandardError(), QByteArray());
   }
 
   void aLockHeldByAnotherProcessRefusesTheStart() {
