@@ -105,33 +105,6 @@ bool hasAudioStream(const QString& path) {
   return false;
 }
 
-// The start of each stream's last packet, after checking that every stream's times strictly
-// increase; empty when they do not (or the probe failed), with the reason in `error`.
-QList<double> lastPacketStarts(const QString& path, QString* error) {
-  QProcess probe;
-  probe.start(QStringLiteral("/usr/bin/ffprobe"),
-              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-               QStringLiteral("packet=stream_index,pts_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
-  if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
-    *error = QStringLiteral("ffprobe failed");
-    return {};
-  }
-  QList<double> last;
-  for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
-    const QList<QByteArray> fields = line.trimmed().split(',');
-    if (fields.size() < 2) continue;
-    const int stream = fields[0].toInt();
-    const double start = fields[1].toDouble();
-    while (last.size() <= stream) last.append(-1);
-    if (start <= last[stream]) {
-      *error = QStringLiteral("stream %1 goes from %2 to %3").arg(stream).arg(last[stream]).arg(start);
-      return {};
-    }
-    last[stream] = start;
-  }
-  return last;
-}
-
 }  // namespace
 
 class TestWebRecordingTabRecordingSession : public QObject {
@@ -268,7 +241,7 @@ class TestWebRecordingTabRecordingSession : public QObject {
     const QString movie = QDir(rig.folder).filePath(movies.first());
     QVERIFY(hasAudioStream(movie));
     QString error;
-    const QList<double> last = lastPacketStarts(movie, &error);
+    const QList<double> last = MediaTools::lastPacketStarts(movie, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(last.size(), 2);
     qInfo("last picture at %.3f s, last sound at %.3f s", last[0], last[1]);
