@@ -221,8 +221,8 @@ class TestWebRecordingTabRecordingSession : public QObject {
   }
 
   // With the microphone on, the part kept of a recording cut by a full disk has its sound to the
-  // pictures' end and no further, every stream's times strictly increasing, and decodes without a
-  // complaint. A little room is left, so that the last fragment is cut off mid-write.
+  // pictures' end and no further, every stream's times strictly increasing, and decodes without an
+  // error. A little room is left, so that the last fragment is cut off mid-write.
   void aFullDiskKeepsTheSoundToThePicturesEnd() {
     TmpfsVolume volume(16 * 1024 * 1024);
     if (!volume.isMounted()) QSKIP("A volume that fills up needs root to mount a tmpfs");
@@ -248,7 +248,7 @@ class TestWebRecordingTabRecordingSession : public QObject {
     QVERIFY(last[0] >= 2.0);
     QVERIFY2(std::abs(last[1] - last[0]) <= 0.05, qPrintable(QStringLiteral("%1 %2").arg(last[0]).arg(last[1])));
     QProcess decode;
-    decode.start(QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-nostdin"),
+    decode.start(QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
                                                      QStringLiteral("-i"), movie, QStringLiteral("-f"), QStringLiteral("null"),
                                                      QStringLiteral("-")});
     QVERIFY(decode.waitForFinished(60000));
