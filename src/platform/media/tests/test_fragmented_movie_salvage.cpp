@@ -9,6 +9,7 @@
 #include "platform/media/tests/fixtures/noisy_recording.h"
 #include "platform/testing/media_tools.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -226,6 +227,33 @@ class FragmentedMovieSalvageTest : public QObject {
              qPrintable(error));
     QVERIFY(!MediaTools::hasTopLevelBox(path, "moof"));
     verifyKeptPart(path, written);
+  }
+
+  // Sound that stopped seconds before the pictures did (its source went away) does not take the
+  // pictures after it along.
+  void soundThatStoppedEarlyKeepsThePicturesAfterIt() {
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("quiet"))));
+    NoisyRecording recording;
+    QVERIFY(recording.open(m_dir.filePath(QStringLiteral("quiet"))));
+    QVERIFY(recording.append(0.5));
+    QVERIFY(recording.append(3, false));
+    QFile file(recording.writer->path());
+    qint64 size = -1;
+    for (int i = 0; i < 100 && size != file.size(); ++i) {
+      size = file.size();
+      QTest::qWait(300);
+    }
+    const QString path = m_dir.filePath(QStringLiteral("quiet.mp4"));
+    QVERIFY(QFile::copy(recording.writer->path(), path));
+    recording.writer->cancelWriting();
+    QString error;
+    int pictures = 0;
+    for (const Packet& p : salvagePackets(path, &error))
+      if (p.stream == 0) ++pictures;
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(pictures > 45);
+    const FragmentedMovieSalvage::Layout layout = FragmentedMovieSalvage::scanFile(path);
+    QCOMPARE(layout.keptPictures, qint64(pictures));
   }
 
   // Cut before the first sample is whole: nothing to keep, and nothing is claimed.
