@@ -247,13 +247,9 @@ class TestWebRecordingTabRecordingSession : public QObject {
     qInfo("last picture at %.3f s, last sound at %.3f s", last[0], last[1]);
     QVERIFY(last[0] >= 2.0);
     QVERIFY2(std::abs(last[1] - last[0]) <= 0.05, qPrintable(QStringLiteral("%1 %2").arg(last[0]).arg(last[1])));
-    QProcess decode;
-    decode.start(QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
-                                                     QStringLiteral("-i"), movie, QStringLiteral("-f"), QStringLiteral("null"),
-                                                     QStringLiteral("-")});
-    QVERIFY(decode.waitForFinished(60000));
-    QCOMPARE(decode.exitCode(), 0);
-    QCOMPARE(decode.readAllStandardError(), QByteArray());
+    const MediaTools::FrameCount count = MediaTools::countFrames(movie);
+    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+    QVERIFY(count.frames.value(0) > 0 && count.frames.value(1) > 0);
   }
 
   void aLockHeldByAnotherProcessRefusesTheStart() {
