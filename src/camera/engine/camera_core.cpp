@@ -38,6 +38,7 @@ CameraCore::CameraCore(CameraDeviceRegistry& cameras)
 CameraCore::~CameraCore() {
   for (const auto& observer : m_deviceObservers) QObject::disconnect(observer);
   *m_alive = false;
+  m_writerOpenQ.waitForIdle(5000);
   m_sessionQueue.sync([this] {
     cancelWatchdog();
     releaseRecordingResources();  // a movie still being written is finished by its writer
@@ -310,7 +311,7 @@ void CameraCore::stopSession() {
 }
 
 void CameraCore::handleFrame(CameraCoreCameraSlot slot, const VideoSampleBuffer& frame) {
-  if (slot == CameraCoreCameraSlot::primary && m_state.kind == State::Case::recording && m_writerStarted) {
+  if (slot == CameraCoreCameraSlot::primary && m_state.kind == State::Case::recording && movieTakesFrames()) {
     // The frames the engine's queue lost while it was behind are lost to the recording, unless
     // they were captured in a pause.
     for (const MediaTime& lost : frame.droppedBefore)

@@ -10,7 +10,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMutex>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <cerrno>
@@ -91,6 +93,49 @@ struct RecordingRig {
   }
 };
 
+// The synthetic camera's frame numbers that one video track of a movie shows, in order (-1 for
+// a frame whose number cannot be read).
+QList<qint64> movieFrameNumbers(const QString& path, int track) {
+  const QJsonArray streams = MediaTools::ffprobe(path).value("streams").toArray();
+  int width = 0;
+  int videoTrack = 0;
+  for (const QJsonValue& stream : streams) {
+    if (stream.toObject().value("codec_type").toString() != "video") continue;
+    if (videoTrack++ == track) width = stream.toObject().value("width").toInt();
+  }
+  if (width <= 0) return {};
+  const int rows = 16;  // the number's row of blocks
+  QProcess ffmpeg;
+  ffmpeg.setStandardInputFile(QProcess::nullDevice());
+  ffmpeg.start("ffmpeg", {"-v", "error", "-i", path, "-map", QStringLiteral("0:v:%1").arg(track), "-vf",
+                          QStringLiteral("crop=iw:%1:0:0").arg(rows), "-fps_mode", "passthrough", "-pix_fmt", "bgra", "-f", "rawvideo", "-"});
+  QByteArray bytes;
+  while (ffmpeg.state() != QProcess::NotRunning || ffmpeg.bytesAvailable() > 0) {
+    if (!ffmpeg.waitForReadyRead(60000) && ffmpeg.state() != QProcess::NotRunning) break;
+    bytes += ffmpeg.readAllStandardOutput();
+  }
+  ffmpeg.waitForFinished(5000);
+  bytes += ffmpeg.readAllStandardOutput();
+  QList<qint64> numbers;
+  const qsizetype frameBytes = qsizetype(width) * rows * 4;
+  for (qsizetype at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
+    PixelBuffer frame = PixelBuffer::make(width, rows, PixelBuffer::Format::bgra);
+    for (int row = 0; row < rows; ++row)
+      memcpy(frame.data() + size_t(row) * frame.bytesPerRow(), bytes.constData() + at + qsizetype(row) * width * 4,
+             size_t(width) * 4);
+    numbers << SyntheticCamera::frameCounter(frame);
+  }
+  return numbers;
+}
+
+// The first place where a run of frame numbers skips or repeats one, or -1 when it counts up
+// one by one throughout.
+qsizetype firstGap(const QList<qint64>& numbers) {
+  for (qsizetype i = 0; i < numbers.size(); ++i)
+    if (numbers[i] < 0 || (i > 0 && numbers[i] != numbers[i - 1] + 1)) return i;
+  return -1;
+}
+
 }  // namespace
 
 // The recording lifecycle of the engine over synthetic cameras, with a test clock for the
@@ -132,6 +177,39 @@ class CameraCoreRecordingTest : public QObject {
                                           "stop: one.mov"}));
     QCOMPARE(rig.core->state(), CameraCore::State::idle());
     QVERIFY(!MediaTools::ffprobe(rig.dir.filePath("one.mov")).value("streams").toArray().isEmpty());
+  }
+
+  // An encoder slow to open loses none of the camera's frames: the movie, each track of it, counts
+  // the camera's frames one by one from its first.
+  void anEncoderSlowToOpenLosesNoFrames_data() {
+    QTest::addColumn<bool>("dual");
+    QTest::newRow("one camera") << false;
+    QTest::newRow("two cameras") << true;
+  }
+  void anEncoderSlowToOpenLosesNoFrames() {
+    QFETCH(bool, dual);
+    RecordingRig rig;
+    rig.plug("A", "640x360@30");
+    rig.plug("B", "640x360@30");
+    QVERIFY(!rig.configure(dual ? std::optional<QString>(QStringLiteral("synthetic:B")) : std::nullopt));
+    rig.core->setMirror(false);  // the numbers read left to right
+    QVERIFY(!rig.core->startSession());
+    rig.core->setWriterOpenDelay([] { QThread::msleep(500); });
+    rig.core->startRecording(rig.url("slow.mov"), rig.note("start"));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.answeredLine("start: slow.mov"), 10000);
+    QTest::qWait(700);
+    rig.core->stopRecording(rig.note("stop"), 15);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.answeredLine("stop: slow.mov"), 15000);
+    for (int track = 0; track < (dual ? 2 : 1); ++track) {
+      const QList<qint64> numbers = movieFrameNumbers(rig.dir.filePath("slow.mov"), track);
+      QVERIFY2(numbers.size() >= 20, qPrintable(QStringLiteral("track %1: %2 frames").arg(track).arg(numbers.size())));
+      const qsizetype gap = firstGap(numbers);
+      QVERIFY2(gap < 0, qPrintable(QStringLiteral("track %1 skips at frame %2: %3 then %4")
+                                       .arg(track)
+                                       .arg(gap)
+                                       .arg(gap > 0 ? numbers[gap - 1] : -1)
+                                       .arg(numbers.value(gap))));
+    }
   }
 
   // A stop before the camera delivered anything: both waiting completions fail, no file is left.
