@@ -76,6 +76,7 @@ CameraCoreOutcome CameraCore::configure(bool wantsMic, CameraCoreResolution reso
     // Another camera chosen: the lost one is no longer waited for.
     if (m_lostPrimaryID && cameraDeviceID != m_lostPrimaryID) m_lostPrimaryID.reset();
     m_secondaryCameraDeviceID = secondaryCameraDeviceID;
+    if (m_lostSecondaryID && secondaryCameraDeviceID != m_lostSecondaryID) m_lostSecondaryID.reset();
     if (secondaryCameraDeviceID && cameraDeviceID && *secondaryCameraDeviceID == *cameraDeviceID)
       m_secondaryCameraDeviceID.reset();
     m_microphoneDeviceID = microphoneDeviceID;

@@ -272,6 +272,8 @@ class CameraCore {
   bool captureWanted() const;
   void handleDevicesChanged();
   void handleCameraLost(CameraCoreCameraSlot slot, const QString& name);
+  // Camera 1 is back while a two-camera recording goes on without it: its track takes it again.
+  void resumePrimaryInRecordingLocked();
   void handleMicrophoneLost();
   void resumeCaptureIfConfigured();
   void installDeviceObservers();
@@ -289,6 +291,7 @@ class CameraCore {
   std::optional<QString> m_cameraDeviceID;
   std::optional<QString> m_lostPrimaryID;
   std::optional<QString> m_secondaryCameraDeviceID;
+  std::optional<QString> m_lostSecondaryID;  // Camera 2 that went away while in use
   std::optional<QString> m_microphoneDeviceID;
   CameraCoreCodec m_encodingCodec = CameraCoreCodec::h264;
   CameraCoreEncodingTier m_encodingTier = CameraCoreEncodingTier::medium;

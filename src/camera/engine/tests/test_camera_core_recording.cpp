@@ -212,6 +212,54 @@ class CameraCoreRecordingTest : public QObject {
     }
   }
 
+  // A camera pulled out of a two-camera recording and plugged back in is filmed again: its track
+  // goes on with the returned camera's frames (its counter starts over), the other track runs on,
+  // and while it is away the engine says it is disconnected.
+  void aCameraBackMidRecordingIsFilmedAgain_data() {
+    QTest::addColumn<QString>("pulled");
+    QTest::addColumn<int>("track");
+    QTest::newRow("Camera 1") << "A" << 0;
+    QTest::newRow("Camera 2") << "B" << 1;
+  }
+  void aCameraBackMidRecordingIsFilmedAgain() {
+    QFETCH(QString, pulled);
+    QFETCH(int, track);
+    RecordingRig rig;
+    rig.plug("A", "640x360@30");
+    rig.plug("B", "640x360@30");
+    QVERIFY(!rig.configure(QStringLiteral("synthetic:B")));
+    rig.core->setMirror(false);
+    QVERIFY(!rig.core->startSession());
+    rig.core->startRecording(rig.url("back.mov"), rig.note("start"));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.answeredLine("start: back.mov"), 10000);
+    QTest::qWait(600);
+    rig.registry.unplug("synthetic:" + pulled);
+    const auto availability = [&] {
+      const CameraCoreCaptureStatusSnapshot status = rig.core->captureStatusSnapshot();
+      return track == 0 ? status.primaryAvailability : status.secondaryAvailability;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(availability(), CameraCoreDeviceAvailability::disconnected, 3000);
+    QTest::qWait(300);
+    rig.plug(pulled, "640x360@30");
+    QTRY_COMPARE_WITH_TIMEOUT(rig.controls[pulled]->streamsStarted.load(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(availability(), CameraCoreDeviceAvailability::available, 3000);
+    QTest::qWait(800);
+    QCOMPARE(rig.core->state().kind, CameraCore::State::Case::recording);
+    rig.core->stopRecording(rig.note("stop"), 15);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.answeredLine("stop: back.mov"), 15000);
+    const QList<qint64> numbers = movieFrameNumbers(rig.dir.filePath("back.mov"), track);
+    const qsizetype restart = firstGap(numbers);
+    QVERIFY2(restart > 10 && numbers[restart] >= 0 && numbers[restart] < numbers[restart - 1],
+             qPrintable(QStringLiteral("the track never starts over: %1 frames, first break at %2")
+                            .arg(numbers.size())
+                            .arg(restart)));
+    // The returned camera's frames run on to the end of the movie.
+    QVERIFY2(numbers.size() - restart >= 15, qPrintable(QStringLiteral("%1 frames after the return").arg(numbers.size() - restart)));
+    QCOMPARE(firstGap(numbers.mid(restart)), qsizetype(-1));
+    const QList<qint64> other = movieFrameNumbers(rig.dir.filePath("back.mov"), 1 - track);
+    QVERIFY(other.size() > numbers.size() - restart);
+  }
+
   // A stop before the camera delivered anything: both waiting completions fail, no file is left.
   void aStopBeforeAnyFrameLeavesNoFile() {
     RecordingRig rig;
