@@ -84,7 +84,7 @@ CameraCoreOutcome CameraCore::configure(bool wantsMic, CameraCoreResolution reso
     m_encodingTier = encodingTier;
     outcome = configureLocked();
     noteAccess(outcome);
-    if (outcome) return;
+    // Watched also when the chosen camera is not connected yet: it is taken when it comes.
     installDeviceObservers();
   });
   return outcome;
