@@ -18,6 +18,7 @@
 #include "camera/pipeline/views/camera_core_filtered_preview_view.h"
 #include "camera_windows/views/camera_core_preview_view.h"
 #include "camera_windows/views/camera_core_window_controller.h"
+#include "platform/foundation/standard_folders.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/media/camera_device_registry.h"
 #include "platform/media/synthetic_camera.h"
@@ -33,6 +34,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QLabel>
@@ -358,6 +361,31 @@ class CameraDoorWalkSessionTest : public QObject {
            if (!picker) return QStringLiteral("picker (not shown)");
            picker->pick(id);
            return QStringLiteral("picker: Camera 1 ") + id;
+         }},
+        {2, [this] {
+           // A start that fails: the movies folder is a file for the moment of the start.
+           if (manager().isRecording()) return QStringLiteral("failed start (recording)");
+           const QString videos = StandardFolders::movies();
+           const QString aside = videos + QStringLiteral(".aside");
+           QDir().mkpath(videos);
+           if (!QDir().rename(videos, aside)) return QStringLiteral("failed start (no folder to move)");
+           QFile blocker(videos);
+           (void)blocker.open(QIODevice::WriteOnly);
+           blocker.close();
+           QString how = QStringLiteral("Shift+Super+R");
+           CameraCorePreviewView* content = primaryContent();
+           if (content && onScreen(primaryWindow()) && content->startRecordingButton()->isVisible() &&
+               content->startRecordingButton()->isEnabled()) {
+             how = QStringLiteral("Start Recording");
+             content->startRecordingButton()->click();
+           } else {
+             SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+           }
+           runEvents(1500);
+           const bool failed = !manager().isRecording() && !recordingOrEnding();
+           QFile::remove(videos);
+           QDir().rename(aside, videos);
+           return QStringLiteral("failed start by ") + how + (failed ? QString() : QStringLiteral(" (it started)"));
          }},
         {3, [this, &pick] {
            WalkCamera& c = m_cameras[pick(2)];
