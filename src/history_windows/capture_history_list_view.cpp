@@ -207,7 +207,7 @@ bool CaptureHistoryListView::currentRowAction(int row, KeyboardRows::Action acti
 
 void CaptureHistoryListView::openMenu() {
   QWidget* anchor = m_liveRow->moreButton();
-  m_liveRow->moreMenu()->popup(anchor->isVisible() ? anchor->mapToGlobal(QPoint(0, anchor->height()))
+  m_liveRow->popUpMoreMenu(anchor->isVisible() ? anchor->mapToGlobal(QPoint(0, anchor->height()))
                                                    : m_list->viewport()->mapToGlobal(m_list->visualRect(m_list->currentIndex()).center()));
 }
 
