@@ -20,6 +20,9 @@ Answer decide(const QuitProtectionVerdict& verdict, bool quitProtectionEnabled,
 // "🔵 Quit Blocked" while a colour-vision mode is on (the red siren reads as one of the colours
 // those users confuse), else "🚨 Quit Blocked".
 QString blockedTitle(const AppSettings& settings);
+// The symbol drawn before the title (our own drawing, which needs no emoji font): a warning
+// triangle, or a circle under the colour-vision modes.
+QString blockedSymbol(const AppSettings& settings);
 // "Auto-dismisses in 5s": the whole seconds of the duration, truncated toward zero.
 QString autoDismissText(double seconds);
 
