@@ -72,7 +72,7 @@ void CaptureHistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
   if (!index.isValid()) return;
   // The current row while the list has the keyboard: outlined along the row's own margins, where
   // neither its tile, texts nor buttons lie (the live row covers the rest).
-  if (option.state & QStyle::State_HasFocus) KeyboardRows::paintCurrentRow(*painter, option.widget, option.rect);
+  if (KeyboardRows::showsCurrentRow(option)) KeyboardRows::paintCurrentRow(*painter, option.widget, option.rect);
   if (index.row() == m_coveredRow) return;
   const CaptureHistoryItem& item = m_model.item(index.row());
   const CaptureHistoryRowData& data = m_model.rowData(index.row());

@@ -90,7 +90,7 @@ class ToolsQueueRowDelegate : public QStyledItemDelegate {
     }
     ThemeSymbol::paint(*painter, QRectF(removeRect(row)), QStringLiteral("xmark.circle.fill"), 14, palette.textSecondary);
     painter->restore();
-    if (option.state & QStyle::State_HasFocus) KeyboardRows::paintCurrentRow(*painter, option.widget, row);
+    if (KeyboardRows::showsCurrentRow(option)) KeyboardRows::paintCurrentRow(*painter, option.widget, row);
   }
 
   bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index) override {

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QStyleOptionViewItem>
 #include <QWidget>
 
 namespace KeyboardRows {
@@ -40,6 +41,10 @@ void paintCurrentRow(QPainter& painter, const QWidget* themed, const QRect& row)
   painter.setRenderHint(QPainter::Antialiasing);
   ThemePaint::innerStroke(painter, QRectF(row).adjusted(1, 1, -1, -1), 6, ThemedFocusRing::ringColour(ctx), 3);
   painter.restore();
+}
+
+bool showsCurrentRow(const QStyleOptionViewItem& option) {
+  return (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange);
 }
 
 namespace {
@@ -137,7 +142,7 @@ void KeyboardRowColumn::setCurrent(int row) {
   m_current = qBound(0, row, int(m_rows.size()) - 1);
   QWidget* current = m_rows.at(m_current);
   if (!current) return;
-  if (m_surface->hasFocus()) {
+  if (m_surface->hasFocus() && m_surface->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
     m_marker->setGeometry(current->geometry());
     m_marker->raise();
     m_marker->show();

@@ -10,6 +10,7 @@ class QAbstractItemView;
 class QKeyEvent;
 class QPainter;
 class QRect;
+class QStyleOptionViewItem;
 class QWidget;
 
 // What the keyboard asks of a list's current row, in every list of rows the same way: Return
@@ -24,6 +25,9 @@ Action actionOf(const QKeyEvent* key);
 // The current row outlined along its own margins (within 4 pixels of `row`'s edge), in the
 // theme's focus colour: where a row's tile, texts and buttons never lie.
 void paintCurrentRow(QPainter& painter, const QWidget* themed, const QRect& row);
+// Whether a delegate outlines the row it paints: the view's current row while the view has the
+// focus and the keyboard has moved the focus in its window (as the platform shows its focus).
+bool showsCurrentRow(const QStyleOptionViewItem& option);
 
 // A row action; false when the row offers none (the key then does what it would have done).
 using Act = std::function<bool(int row, Action action)>;
