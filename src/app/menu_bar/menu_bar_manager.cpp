@@ -20,8 +20,8 @@
 const QString MenuBarManager::autosaveName = QStringLiteral("com.orbitalquarry.Quillora.menu");
 const QString MenuBarManager::iconColorKey = QStringLiteral("QuilloraIconColor");
 const QString MenuBarManager::idleToolTip = QStringLiteral(
-    "Quillora - Screenshots & Recording\n\n📸 Full Screen: Captures main display only\n📸 Focus Display: Choose a "
-    "display to capture\n🔴 Recording: Starts screen recording");
+    "Quillora - Screenshots & Recording\n\n• Full Screen: Captures main display only\n• Focus Display: Choose a "
+    "display to capture\n• Recording: Starts screen recording");
 const QString MenuBarManager::iconDescription = QStringLiteral("Quillora Screenshots and Recording");
 
 namespace {
