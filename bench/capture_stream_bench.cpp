@@ -1,8 +1,10 @@
 // The display capture stream under load, for bench/capture-stream.
 //
 //   quillora_bench_capture_stream [--seconds 30] [--fps 60]      streams the display at the origin
-//   quillora_bench_capture_stream --pattern SECONDS [RATE]        shows a pattern moving RATE (60) times a second;
-//                                                                 SIGUSR1 makes it print "held N" (see runPattern)
+//   quillora_bench_capture_stream --pattern SECONDS [RATE [PER_COUNT [LOG]]]
+//                                    shows a pattern moving RATE (60) times a second with a counter
+//                                    that steps every PER_COUNT (4) of its pictures, each value's time on
+//                                    screen written to LOG; SIGUSR1 makes it print "held N" (see runPattern)
 //
 // The stream's frames go to a serial queue that only counts them (as a sink that writes would
 // first look at them), so what is measured is the capture itself. Prints one line:
@@ -46,7 +48,17 @@ int64_t monotonicNs() {
 // two of its frames (this process or the server starved of the processor) can be read twice by
 // a capture that missed nothing; those holds are counted, and SIGUSR1 prints "held N" (so far),
 // which tells a repeated frame the pattern caused from one the recorder did.
-int runPattern(int seconds, int rate) {
+//
+// A counter stands in the top-left corner, on top of the bars: COUNTER_BITS blocks of 48x48 pixels
+// along the top edge, white for a one, most significant first, so that it survives the encoder
+// and can be read back from a downscaled decode. It steps every `perCount` pictures: at twice the
+// capture rate and 4 pictures a step, each value stays for two capture ticks, so that a recorder
+// that keeps every tick keeps every value. How long each value really stayed (a starved pattern
+// catches up in a burst) goes to `log` as "VALUE NANOSECONDS" once the next one is up.
+constexpr int COUNTER_BITS = 20;
+constexpr int COUNTER_BLOCK = 48;
+
+int runPattern(int seconds, int rate, int perCount, const char* logPath) {
   struct sigaction asked {};
   asked.sa_handler = askHeld;
   sigemptyset(&asked.sa_mask);
@@ -67,6 +79,9 @@ int runPattern(int seconds, int rate) {
   const int64_t end = int64_t(at.tv_sec) * 1'000'000'000 + at.tv_nsec + int64_t(seconds) * 1'000'000'000;
   int64_t shownNs = 0;
   long long held = 0;
+  perCount = std::max(perCount, 1);
+  FILE* log = logPath ? std::fopen(logPath, "w") : nullptr;
+  int64_t counterSince = 0;
   for (int64_t frame = 0, next = end - int64_t(seconds) * 1'000'000'000; next < end; ++frame) {
     xcb_grab_server(c);
     const uint32_t black[] = {screen->black_pixel};
@@ -79,14 +94,31 @@ int runPattern(int seconds, int rate) {
       xcb_rectangle_t r{int16_t((frame * 12 + bar * 240) % 1920), int16_t(bar * 135), 200, 120};
       xcb_poly_fill_rectangle(c, window, gc, 1, &r);
     }
+    const int64_t counter = (frame / perCount) & ((1 << COUNTER_BITS) - 1);
+    xcb_change_gc(c, gc, XCB_GC_FOREGROUND, black);
+    xcb_rectangle_t strip{0, 0, COUNTER_BITS * COUNTER_BLOCK, COUNTER_BLOCK};
+    xcb_poly_fill_rectangle(c, window, gc, 1, &strip);
+    const uint32_t white[] = {screen->white_pixel};
+    xcb_change_gc(c, gc, XCB_GC_FOREGROUND, white);
+    for (int bit = 0; bit < COUNTER_BITS; ++bit) {
+      if (!((counter >> (COUNTER_BITS - 1 - bit)) & 1)) continue;
+      xcb_rectangle_t block{int16_t(bit * COUNTER_BLOCK), 0, COUNTER_BLOCK, COUNTER_BLOCK};
+      xcb_poly_fill_rectangle(c, window, gc, 1, &block);
+    }
     xcb_ungrab_server(c);
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     // The round trip's answer means the server has drawn it.
     const int64_t now = monotonicNs();
     if (shownNs && now - shownNs > 2 * interval) ++held;
     shownNs = now;
+    if (frame % perCount == 0) {
+      if (log && frame) std::fprintf(log, "%lld %lld\n", static_cast<long long>(counter ? counter - 1 : (1 << COUNTER_BITS) - 1),
+                                     static_cast<long long>(now - counterSince));
+      counterSince = now;
+    }
     if (g_heldAsked) {
       g_heldAsked = 0;
+      if (log) std::fflush(log);
       std::printf("held %lld\n", held);
       std::fflush(stdout);
     }
@@ -96,6 +128,7 @@ int runPattern(int seconds, int rate) {
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
     }
   }
+  if (log) std::fclose(log);
   xcb_disconnect(c);
   return 0;
 }
@@ -108,7 +141,8 @@ int main(int argc, char** argv) {
   int seconds = 30, fps = 60;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--pattern"))
-      return runPattern(std::atoi(argv[i + 1]), i + 2 < argc ? std::atoi(argv[i + 2]) : 60);
+      return runPattern(std::atoi(argv[i + 1]), i + 2 < argc ? std::atoi(argv[i + 2]) : 60,
+                        i + 3 < argc ? std::atoi(argv[i + 3]) : 4, i + 4 < argc ? argv[i + 4] : nullptr);
     if (!std::strcmp(argv[i], "--seconds")) seconds = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--fps")) fps = std::atoi(argv[i + 1]);
   }

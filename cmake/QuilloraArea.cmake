@@ -7,7 +7,9 @@
 # Tests whose file name ends in "_session.cpp" need the private X11/D-Bus/Pulse test session: CTest
 # starts one for each of them and labels them "session"; run by hand outside a session, they skip.
 # Those ending in "_wayland_session.cpp" get the Wayland kind of the session (mutter, PipeWire and
-# the desktop portal, scripts/test-session --wayland) and the label "wayland_session".
+# the desktop portal, scripts/test-session --wayland) and the label "wayland_session"; those ending
+# in "_gnome_session.cpp" GNOME's own desktop with its own portal (--wayland --desktop gnome) and
+# the label "gnome_session".
 
 function(quillora_warnings target)
   # Partly initialised aggregates (request structs with defaults) are idiomatic here.
@@ -25,7 +27,11 @@ endfunction()
 # manager, bus, sound server and HOME, so they run side by side like the others. Tests that do
 # share something outside their session take turns on it through a RESOURCE_LOCK named for it.
 function(quillora_register_test test exe test_name)
-  if(test_name MATCHES "_wayland_session$")
+  if(test_name MATCHES "_gnome_session$")
+    add_test(NAME ${test}
+             COMMAND "${PROJECT_SOURCE_DIR}/scripts/test-session" run --wayland --desktop gnome -- $<TARGET_FILE:${exe}> ${test_name})
+    set_tests_properties(${test} PROPERTIES LABELS gnome_session)
+  elseif(test_name MATCHES "_wayland_session$")
     add_test(NAME ${test}
              COMMAND "${PROJECT_SOURCE_DIR}/scripts/test-session" run --wayland -- $<TARGET_FILE:${exe}> ${test_name})
     set_tests_properties(${test} PROPERTIES LABELS wayland_session)

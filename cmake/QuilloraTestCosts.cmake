@@ -15,6 +15,7 @@ set(quillora_test_costs
   quillora_app_test_wayland_recordings_wayland_session 60
   quillora_app_test_wayland_recording_faults_wayland_session 35
   quillora_app_test_wayland_doors_wayland_session 30
+  quillora_app_test_wayland_recordings_gnome_session 60
   quillora_web_capture_test_web_capture_snapshot_session 67
   quillora_web_capture_test_web_capture_browser_session 64
   quillora_recording_engine_sck_test_active_display_session 62
@@ -64,6 +65,7 @@ set(quillora_real_time_tests
   quillora_app_test_wayland_recordings_wayland_session
   quillora_app_test_wayland_recording_faults_wayland_session
   quillora_app_test_wayland_doors_wayland_session
+  quillora_app_test_wayland_recordings_gnome_session
 )
 foreach(name IN LISTS quillora_real_time_tests)
   set(QUILLORA_TEST_PROCESSORS_${name} 2)

@@ -32,8 +32,18 @@ interface com.orbitalquarry.QuilloraTest.Portal:
                                     the dialog: response 1) or, for "screencast"
                                     and "screenshot", "hold" (the dialog stays
                                     open: Start or Screenshot answers only once
-                                    its request is closed, and writes nothing)
+                                    its request is closed, and writes nothing) or,
+                                    for "screenshot", "late" (the user allows it
+                                    LATE_S seconds later, after the application's
+                                    bound: the screenshot is written then even if
+                                    the request was closed meanwhile, as GNOME's
+                                    front end does, whose permission dialog outlives
+                                    the Close; the front end drops the answer of a
+                                    closed request)
     SetMonitor(s connector)         the monitor a single-source cast records
+    SetPickedColor(d r, d g, d b)   the colour the user picks in the desktop's colour
+                                    picker (Screenshot's PickColor, which follows the
+                                    "screenshot" answer); mid-grey until set
     StopSharing()                   ends every running screen cast as the desktop's
                                     "Stop sharing" does: mutter's streams stop and each
                                     session says Closed
@@ -76,12 +86,14 @@ CONTROL = 'com.orbitalquarry.QuilloraTest.Portal'
 CONTROL_PATH = '/com/orbitalquarry/QuilloraTest/Portal'
 PROPERTIES = 'org.freedesktop.DBus.Properties'
 
-RESPONSE = {'approve': 0, 'cancel': 1, 'refuse': 2, 'hold': 0}
+RESPONSE = {'approve': 0, 'cancel': 1, 'refuse': 2, 'hold': 0, 'late': 0}
 # Source types and cursor modes as the portal numbers them.
 MONITOR, WINDOW = 1, 2
 HIDDEN, EMBEDDED, METADATA = 1, 2, 4
 RESTORE_VENDOR = 'quillora-test'
 STREAM_WAIT_S = 10
+# Past the application's 60 s bound for a screenshot's answer.
+LATE_S = 65
 
 
 def plain(value):
@@ -171,6 +183,7 @@ class Backend(shortcuts.GlobalShortcuts):
         self.folder = folder
         self.answers = {'screenshot': 'approve', 'screencast': 'approve'}
         self.monitor = ''
+        self.picked_color = (0.5, 0.5, 0.5)
         self.calls = []
         self.sessions = {}
         self.init_global_shortcuts()
@@ -248,11 +261,24 @@ class Backend(shortcuts.GlobalShortcuts):
 
             self.held_screenshot = Request(self.bus, handle, closed)
             return
+        if answer == 'late':
+            self.record('screenshot', 'Screenshot', app_id, options, -1, 'asked')
+            # A Close is noted and changes nothing: the user's answer is still to come.
+            pending = Request(self.bus, handle, lambda: self.record('screenshot', 'Request.Close', app_id, {}, 1))
+
+            def allowed():
+                self.take_screenshot(app_id, options, reply, pending, written_if_closed=True)
+                return False
+
+            GLib.timeout_add_seconds(LATE_S, allowed)
+            return
         if answer != 'approve':
             self.record('screenshot', 'Screenshot', app_id, options, RESPONSE[answer])
             reply(dbus.UInt32(RESPONSE[answer]), vardict())
             return
-        request = Request(self.bus, handle)
+        self.take_screenshot(app_id, options, reply, Request(self.bus, handle))
+
+    def take_screenshot(self, app_id, options, reply, request, written_if_closed=False):
         try:
             cast = mutter_frames.Cast(self.bus)
             cast.record_area(*mutter_frames.desktop_area(self.bus))
@@ -268,7 +294,7 @@ class Backend(shortcuts.GlobalShortcuts):
             cast.stop()
             response = 2
             results = vardict()
-            if png and not request.closed:
+            if png and (written_if_closed or not request.closed):
                 path = self.write_screenshot(png)
                 response = 0
                 results = vardict({'uri': 'file://' + path})
@@ -286,6 +312,27 @@ class Backend(shortcuts.GlobalShortcuts):
                              daemon=True).start()
 
         self.when_streams_ready(cast, streams_ready)
+
+    @dbus.service.method(SCREENSHOT, in_signature='ossa{sv}', out_signature='ua{sv}',
+                         async_callbacks=('reply', 'error'))
+    def PickColor(self, handle, app_id, parent_window, options, reply, error):
+        answer = self.answers['screenshot']
+        if answer in ('hold', 'late'):
+            # The picker stays open until the request is closed.
+            self.record('screenshot', 'PickColor', app_id, options, -1, 'asked')
+
+            def closed():
+                self.record('screenshot', 'Request.Close', app_id, {}, 1)
+                reply(dbus.UInt32(1), vardict())
+
+            self.held_pick = Request(self.bus, handle, closed)
+            return
+        response = RESPONSE[answer]
+        results = vardict()
+        if response == 0:
+            results = vardict({'color': dbus.Struct([dbus.Double(c) for c in self.picked_color], signature='ddd')})
+        self.record('screenshot', 'PickColor', app_id, options, response)
+        reply(dbus.UInt32(response), results)
 
     def write_screenshot(self, png):
         '''Writes png under the first free name, as GNOME's shell does; returns its path.'''
@@ -430,6 +477,10 @@ class Control(shortcuts.GlobalShortcutsControl):
     @dbus.service.method(CONTROL, in_signature='s', out_signature='')
     def SetMonitor(self, connector):
         self.backend.monitor = str(connector)
+
+    @dbus.service.method(CONTROL, in_signature='ddd', out_signature='')
+    def SetPickedColor(self, red, green, blue):
+        self.backend.picked_color = (float(red), float(green), float(blue))
 
     @dbus.service.method(CONTROL, in_signature='', out_signature='')
     def StopSharing(self):

@@ -35,8 +35,8 @@ QImage cameraIconTinted(const QImage& symbol, const QColor& colour) {
 const QString CameraCoreIconManager::recordingToolTip = QStringLiteral("Recording in progress");
 const QString CameraCoreIconManager::pausedToolTip = QStringLiteral("Recording paused");
 const QString CameraCoreIconManager::normalToolTip = QStringLiteral(
-    "Quillora - Screenshots & Recording\n\n📸 Full Screen: Captures main display only\n📸 Focus Display: Choose a "
-    "display to capture\n🔴 Recording: Starts screen recording");
+    "Quillora - Screenshots & Recording\n\n• Full Screen: Captures main display only\n• Focus Display: Choose a "
+    "display to capture\n• Recording: Starts screen recording");
 const QString CameraCoreIconManager::normalDescription = QStringLiteral("Quillora Screenshots and Recording");
 
 CameraCoreIconManager::CameraCoreIconManager(Services services, QObject* parent)

@@ -2,13 +2,10 @@
 
 #include "history/recent_capture_thumbnails.h"
 #include "history_windows/capture_history_row_view.h"
-#include "ui/theme/theme_paint.h"
-#include "ui/theme/views/themed_focus_ring.h"
+#include "ui/theme/views/keyboard_rows.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QMenu>
 
 #include <QEvent>
@@ -75,13 +72,7 @@ void CaptureHistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
   if (!index.isValid()) return;
   // The current row while the list has the keyboard: outlined along the row's own margins, where
   // neither its tile, texts nor buttons lie (the live row covers the rest).
-  if (option.state & QStyle::State_HasFocus) {
-    const ThemeContext ctx = ThemeEnvironment::context(option.widget);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    ThemePaint::innerStroke(*painter, QRectF(option.rect).adjusted(1, 1, -1, -1), 6, ThemedFocusRing::ringColour(ctx), 3);
-    painter->restore();
-  }
+  if (KeyboardRows::showsCurrentRow(option)) KeyboardRows::paintCurrentRow(*painter, option.widget, option.rect);
   if (index.row() == m_coveredRow) return;
   const CaptureHistoryItem& item = m_model.item(index.row());
   const CaptureHistoryRowData& data = m_model.rowData(index.row());
@@ -125,7 +116,7 @@ CaptureHistoryListView::CaptureHistoryListView(LogManager& logManager, WebCaptur
   m_list->setResizeMode(QListView::Adjust);
   m_list->viewport()->setAutoFillBackground(false);
   m_list->viewport()->installEventFilter(this);
-  m_list->installEventFilter(this);
+  KeyboardRows::install(m_list, [this](int row, KeyboardRows::Action action) { return currentRowAction(row, action); });
   m_list->setAccessibleName(QStringLiteral("Recent captures"));
 
   m_liveRow = new CaptureHistoryRowView(CaptureHistoryItem(LogManager::LogEvent{}), logManager, m_model->historyStore(),
@@ -198,54 +189,29 @@ void CaptureHistoryListView::publishOnScreenRows() {
   RecentCaptureThumbnailLoader::shared().setOnScreen(ids);
 }
 
-bool CaptureHistoryListView::currentRowKey(QKeyEvent* key) {
-  const QModelIndex current = m_list->currentIndex();
-  if (!current.isValid()) return false;
-  const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-  const bool menu = (key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
-                    (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
-  const bool open = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space) &&
-                    modifiers == Qt::NoModifier;
-  const bool trash = key->key() == Qt::Key_Delete && modifiers == Qt::NoModifier;
-  if (!menu && !open && !trash) return false;
+bool CaptureHistoryListView::currentRowAction(int row, KeyboardRows::Action action) {
   // The keys act on the current row, whichever row the pointer rests on.
-  m_list->scrollTo(current);
-  showLiveRow(current.row());
-  if (menu) {
+  m_list->scrollTo(m_model->index(row));
+  showLiveRow(row);
+  if (action == KeyboardRows::Action::menu) {
     openMenu();
   } else if (!m_liveRow->rowData().isAvailable) {
     QApplication::beep();  // a capture no longer on disk offers neither
-  } else if (open) {
-    m_liveRow->preview();
-  } else {
+  } else if (action == KeyboardRows::Action::remove) {
     m_liveRow->moveToTrash();
+  } else {
+    m_liveRow->preview();
   }
   return true;
 }
 
 void CaptureHistoryListView::openMenu() {
   QWidget* anchor = m_liveRow->moreButton();
-  m_liveRow->moreMenu()->popup(anchor->isVisible() ? anchor->mapToGlobal(QPoint(0, anchor->height()))
+  m_liveRow->popUpMoreMenu(anchor->isVisible() ? anchor->mapToGlobal(QPoint(0, anchor->height()))
                                                    : m_list->viewport()->mapToGlobal(m_list->visualRect(m_list->currentIndex()).center()));
 }
 
 bool CaptureHistoryListView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_list) {
-    if (event->type() == QEvent::KeyPress && currentRowKey(static_cast<QKeyEvent*>(event))) return true;
-    // Shift+F10 may arrive as the desktop's context-menu request, and a right click asks the same.
-    if (event->type() == QEvent::ContextMenu) {
-      auto* request = static_cast<QContextMenuEvent*>(event);
-      const QModelIndex at = request->reason() == QContextMenuEvent::Mouse
-                                 ? m_list->indexAt(m_list->viewport()->mapFrom(m_list, request->pos()))
-                                 : m_list->currentIndex();
-      if (at.isValid()) {
-        m_list->setCurrentIndex(at);
-        showLiveRow(at.row());
-        openMenu();
-      }
-      return true;
-    }
-  }
   if (watched == m_list->viewport()) {
     switch (event->type()) {
       case QEvent::PaletteChange:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/capture_history_list_model.h"
+#include "ui/theme/views/keyboard_rows.h"
 
 #include <QListView>
 #include <QHash>
@@ -10,7 +11,6 @@
 #include <QWidget>
 
 class CaptureHistoryRowView;
-class QKeyEvent;
 class LogManager;
 class WebCaptureHistoryStore;
 
@@ -66,7 +66,7 @@ class CaptureHistoryListView : public QWidget {
   void publishOnScreenRows();
   // Return and Space preview the current row, Delete asks to move it to the Trash, the Menu key
   // and Shift+F10 open its menu: what its buttons do, from the keyboard.
-  bool currentRowKey(QKeyEvent* key);
+  bool currentRowAction(int row, KeyboardRows::Action action);
   void openMenu();
 
   CaptureHistoryListModel* m_model;

@@ -347,18 +347,8 @@ CaptureHistoryRowView::CaptureHistoryRowView(const CaptureHistoryItem& item, Log
   connect(m_thumbnail, &QAbstractButton::clicked, this, &CaptureHistoryRowView::preview);
   connect(m_preview, &QAbstractButton::clicked, this, &CaptureHistoryRowView::preview);
   connect(m_trash, &QAbstractButton::clicked, this, &CaptureHistoryRowView::moveToTrash);
-  connect(m_more, &QAbstractButton::clicked, this, [this] {
-    // A menu is a window of its own and takes no theme from the list: it wears the row's colours,
-    // dark on a dark theme.
-    const QPalette row = palette();
-    QPalette colours;  // every role set, so none falls back to the application's
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-      for (int role = 0; role < QPalette::NColorRoles; ++role)
-        if (role != QPalette::NoRole)
-          colours.setColor(group, QPalette::ColorRole(role), row.color(group, QPalette::ColorRole(role)));
-    m_menu->setPalette(colours);
-    m_menu->popup(m_more->mapToGlobal(QPoint(0, m_more->height())));
-  });
+  connect(m_more, &QAbstractButton::clicked, this,
+          [this] { popUpMoreMenu(m_more->mapToGlobal(QPoint(0, m_more->height()))); });
   connect(&RecentCaptureThumbnailLoader::shared(), &RecentCaptureThumbnailLoader::thumbnailReady, this,
           [this](const QString& id) {
             if (id == m_item.id()) update();
@@ -513,4 +503,17 @@ void CaptureHistoryRowView::convert() {
 void CaptureHistoryRowView::reveal() {
   if (const auto* event = m_item.logEvent()) m_logManager.revealInFinder(*event);
   else if (m_historyStore) m_historyStore->revealInFinder(*m_item.webEntry());
+}
+
+void CaptureHistoryRowView::popUpMoreMenu(const QPoint& at) {
+  // A menu is a window of its own and takes no theme from the list: it wears the row's colours,
+  // dark on a dark theme and under high contrast.
+  const QPalette row = palette();
+  QPalette colours;  // every role set, so none falls back to the application's
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+      if (role != QPalette::NoRole)
+        colours.setColor(group, QPalette::ColorRole(role), row.color(group, QPalette::ColorRole(role)));
+  m_menu->setPalette(colours);
+  m_menu->popup(at);
 }

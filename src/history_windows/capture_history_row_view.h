@@ -91,6 +91,8 @@ class CaptureHistoryRowView : public QWidget {
   CaptureRowIconButton* moreButton() const { return m_more; }
   // The more-actions menu as it stands for the item.
   QMenu* moreMenu() const { return m_menu; }
+  // Opens the "…" menu at `at` (global) in the row's colours, whichever door asks.
+  void popUpMoreMenu(const QPoint& at);
 
   void preview();
   void rename();

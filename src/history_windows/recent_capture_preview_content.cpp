@@ -8,6 +8,7 @@
 #include "history_windows/recent_capture_fullscreen_presenter.h"
 #include "history_windows/recent_capture_playback_view.h"
 #include "history_windows/recent_capture_screenshot_zoom_view.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/pending_saves.h"
 #include "platform/media/audio_peaks.h"
@@ -18,6 +19,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -83,6 +86,15 @@ RecentCapturePreviewContent::~RecentCapturePreviewContent() {
   if (m_onScreen) {
     RecentCaptureFullscreenPresenter::dismissPlayer(true);
     RecentCaptureFullscreenPresenter::dismissScreenshot();
+  }
+  // The question about a save in place goes with the view; the edit it was about is kept
+  // as a copy, the answer that loses nothing.
+  if (m_lossQuestion) {
+    m_lossQuestion->disconnect(this);
+    delete m_lossQuestion.data();
+    qlog(QStringLiteral("Quillora: the window closed while asked about saving over %1; the edit is saved as a copy")
+             .arg(m_askedFile));
+    saveUnattended(m_askedImage, m_askedFile, true, m_subject.recordEditedCopy, m_subject.recordInPlaceEdit);
   }
   // The views that observe the session go before it.
   delete m_shown.data();
@@ -160,11 +172,121 @@ void RecentCapturePreviewContent::saveEditedScreenshot(const QImage& image, bool
   if (!editing.isInstalled() || m_isSavingScreenshot) return;
   const std::optional<QString> path = m_subject.file();
   if (!path) return;  // the editor stays open, nothing is said
-  const QString target = asCopy ? editing.editedCopyPath(*path) : *path;
   // Encoding a large picture takes longer than a frame: it is written on a worker while the
   // editor stays as it is, and the outcome comes back here.
   m_isSavingScreenshot = true;
   if (m_savingLabel) m_savingLabel->show();
+  if (asCopy || !editing.inPlaceLosses) {
+    startWriting(image, *path, asCopy);
+    return;
+  }
+  // What the file would lose is read from it on a worker; only then is anything written.
+  QPointer<RecentCapturePreviewContent> self(this);
+  const QString file = *path;
+  const auto losses = editing.inPlaceLosses;
+  const auto recordCopy = m_subject.recordEditedCopy, recordInPlace = m_subject.recordInPlaceEdit;
+  const quint64 generation = m_generation;
+  QThreadPool::globalInstance()->start(
+      [self, generation, image, file, losses, recordCopy, recordInPlace, pending = PendingSaves::begin()] {
+        const QStringList lost = losses(image, file);
+        QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                  [self, generation, image, file, lost, recordCopy, recordInPlace, pending] {
+                                    // Gone, or showing another record: no one to ask about this file.
+                                    if (!self || self->m_generation != generation) {
+                                      if (self) self->endSaving();
+                                      saveUnattended(image, file, false, recordCopy, recordInPlace);
+                                    } else if (lost.isEmpty()) {
+                                      self->startWriting(image, file, false);
+                                    } else {
+                                      self->askBeforeLosing(image, file, lost);
+                                    }
+                                  },
+                                  Qt::QueuedConnection);
+      });
+}
+
+void RecentCapturePreviewContent::askBeforeLosing(const QImage& image, const QString& file, const QStringList& lost) {
+  auto* box = new QMessageBox(window());
+  box->setObjectName(QStringLiteral("inPlaceLossQuestion"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setIcon(QMessageBox::Warning);
+  box->setWindowTitle(tr("Save"));
+  box->setTextFormat(Qt::PlainText);
+  box->setText(tr("Saving over \u201c%1\u201d cannot keep everything the file has.").arg(QFileInfo(file).fileName()));
+  QString details = tr("It would lose:");
+  for (const QString& item : lost) details += QStringLiteral("\n\u2022 ") + item;
+  details += QStringLiteral("\n\n") + tr("Save Copy writes the edit to a new file beside it and leaves the original as it is.");
+  box->setInformativeText(details);
+  for (QLabel* label : box->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+  QPushButton* copy = box->addButton(tr("Save Copy"), QMessageBox::AcceptRole);
+  copy->setObjectName(QStringLiteral("inPlaceLossSaveCopy"));
+  QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+  cancel->setText(tr("Cancel"));
+  QPushButton* anyway = box->addButton(tr("Save Anyway"), QMessageBox::DestructiveRole);
+  anyway->setObjectName(QStringLiteral("inPlaceLossSaveAnyway"));
+  anyway->setAutoDefault(false);
+  box->setDefaultButton(copy);
+  box->setEscapeButton(cancel);
+  m_lossQuestion = box;
+  m_askedImage = image;
+  m_askedFile = file;
+  connect(box, &QMessageBox::finished, this, [this, box, copy, anyway] {
+    const QImage image = std::exchange(m_askedImage, {});
+    const QString file = std::exchange(m_askedFile, {});
+    m_lossQuestion = nullptr;
+    if (box->clickedButton() == copy) {
+      startWriting(image, file, true);
+    } else if (box->clickedButton() == anyway) {
+      qlog(QStringLiteral("Quillora: saving over %1, losing what it cannot keep, as asked").arg(file));
+      startWriting(image, file, false);
+    } else {
+      // Cancelled: nothing is written and the editor keeps the edit.
+      endSaving();
+    }
+  });
+  box->setWindowModality(Qt::WindowModal);
+  box->open();
+}
+
+void RecentCapturePreviewContent::endSaving() {
+  m_isSavingScreenshot = false;
+  if (m_savingLabel) m_savingLabel->hide();
+}
+
+void RecentCapturePreviewContent::saveUnattended(const QImage& image, const QString& file, bool asCopy,
+                                                 std::function<void(const QString&)> recordCopy,
+                                                 std::function<void(const QString&)> recordInPlace) {
+  const RecentCaptureScreenshotEditing editing = RecentCaptureScreenshotEditing::installed();
+  if (!editing.isInstalled()) return;
+  PendingSaves::Token pending = PendingSaves::begin();
+  QThreadPool::globalInstance()->start([image, file, asCopy, editing, recordCopy = std::move(recordCopy),
+                                        recordInPlace = std::move(recordInPlace), pending = std::move(pending)] {
+    bool copy = asCopy;
+    if (!copy && editing.inPlaceLosses) {
+      const QStringList lost = editing.inPlaceLosses(image, file);
+      if (!lost.isEmpty()) {
+        qlog(QStringLiteral("Quillora: saving over %1 would lose %2, and its window has closed; the edit is saved as a copy")
+                 .arg(file, lost.join(QStringLiteral(", "))));
+        copy = true;
+      }
+    }
+    const QString target = copy ? editing.editedCopyPath(file) : file;
+    int errorNumber = 0;
+    const std::optional<QString> written = editing.writeImage(image, target, !copy, &errorNumber);
+    if (!written) qlog(QStringLiteral("Quillora: the edit of %1 could not be saved").arg(file));
+    const auto record = copy ? recordCopy : recordInPlace;
+    // No view is left to say that it failed: a notice does.
+    QMetaObject::invokeMethod(QCoreApplication::instance(),
+                              [written, errorNumber, target, record, report = editing.reportWriteFailure, pending] {
+      if (written && record) record(*written);
+      if (!written && report) report(target, errorNumber);
+    }, Qt::QueuedConnection);
+  });
+}
+
+void RecentCapturePreviewContent::startWriting(const QImage& image, const QString& file, bool asCopy) {
+  const RecentCaptureScreenshotEditing& editing = RecentCaptureScreenshotEditing::installed();
+  const QString target = asCopy ? editing.editedCopyPath(file) : file;
   QPointer<RecentCapturePreviewContent> self(this);
   const quint64 generation = m_generation;
   // The history learns of the file even when this view has gone meanwhile (its window closed
@@ -411,15 +533,9 @@ QWidget* RecentCapturePreviewContent::makeScreenshotView() {
     // A Save is the user's, not this view's: if the window has closed by the time the picture
     // is rendered, the file it showed is written all the same (nothing is left to show it).
     const std::optional<QString> file = m_subject.file();
-    auto writeWithoutView = [file, copyPath = editing.editedCopyPath, write = editing.writeImage,
-                             report = editing.reportWriteFailure, recordCopy = m_subject.recordEditedCopy,
+    auto writeWithoutView = [file, recordCopy = m_subject.recordEditedCopy,
                              recordInPlace = m_subject.recordInPlaceEdit](const QImage& image, bool asCopy) {
-      if (!file || !write) return;
-      const QString target = asCopy ? copyPath(*file) : *file;
-      writeEditedScreenshot(image, target, asCopy, asCopy ? recordCopy : recordInPlace, write,
-                            [report, target](const std::optional<QString>& written, int errorNumber) {
-                              if (!written && report) report(target, errorNumber);
-                            });
+      if (file) saveUnattended(image, *file, asCopy, recordCopy, recordInPlace);
     };
     host.onSave = [self, writeWithoutView](const QImage& image) {
       if (self) self->saveEditedScreenshot(image, false);

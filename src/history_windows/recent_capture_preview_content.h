@@ -7,8 +7,10 @@
 
 #include <QColor>
 #include <QImage>
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -41,6 +43,9 @@ struct RecentCaptureScreenshotEditing {
   // Tells the user that a Save whose window has closed meanwhile could not be written (there is
   // no view left to say so). Interface thread; optional.
   std::function<void(const QString& path, int errorNumber)> reportWriteFailure;
+  // What a save in place of the image over `path` would lose of the file, in words for the user;
+  // empty when nothing. Runs on a worker thread. None: nothing is asked.
+  std::function<QStringList(const QImage& image, const QString& path)> inPlaceLosses;
 
   bool isInstalled() const { return makeEditor && knowsImageType && editedCopyPath && writeImage; }
   static void install(RecentCaptureScreenshotEditing editing);
@@ -86,8 +91,17 @@ class RecentCapturePreviewContent : public QWidget {
   bool hasAvailableFile() const;
   std::optional<double> previewHeightLimit() const;
   bool canSaveEditedScreenshotInPlace() const;
-  // Writes the edited image on a worker; a second save while one is written is ignored.
+  // Writes the edited image on a worker; a second save while one is written is ignored. A save
+  // in place that would lose something of the file (its metadata, its depth, ...) asks first and
+  // offers a copy instead (the default); Escape or closing the question cancels the save.
   void saveEditedScreenshot(const QImage& image, bool asCopy);
+  // The question asked before a save in place loses something, while it is open.
+  QMessageBox* lossQuestion() const { return m_lossQuestion; }
+  // A Save with no view left to ask (its window closed): a save in place that would lose
+  // something of the file is written as a copy beside it, which loses nothing, and logged.
+  static void saveUnattended(const QImage& image, const QString& file, bool asCopy,
+                             std::function<void(const QString&)> recordCopy,
+                             std::function<void(const QString&)> recordInPlace);
   // Writes the edited picture to `target` on a worker, tells the history (`record`), then calls
   // `done` on the main thread; needs no view, so a Save whose window has closed is still written.
   static void writeEditedScreenshot(const QImage& image, const QString& target, bool asCopy,
@@ -121,6 +135,9 @@ class RecentCapturePreviewContent : public QWidget {
  private:
   void loadPreview();
   void finishSavingEditedScreenshot(quint64 generation, const std::optional<QString>& written, bool asCopy);
+  void startWriting(const QImage& image, const QString& file, bool asCopy);
+  void askBeforeLosing(const QImage& image, const QString& file, const QStringList& lost);
+  void endSaving();
   void releasePreview();
   void resetForNewEvent();
   void endSession();
@@ -151,6 +168,10 @@ class RecentCapturePreviewContent : public QWidget {
   QPointer<QLabel> m_editErrorLabel;
   QPointer<QLabel> m_savingLabel;
   QPointer<QLabel> m_messageLabel;
+  QPointer<QMessageBox> m_lossQuestion;
+  // The edit and file the open question is about: written as a copy should this view go first.
+  QImage m_askedImage;
+  QString m_askedFile;
 };
 
 // The plain image preview: the image fitted into the space offered (enlarged too), centred on

@@ -119,6 +119,9 @@ class HotkeyManager : public QObject, public HotkeyRegistrationControl {
   void announceHeldElsewhere(const std::map<QString, QString>& held);
   void takeBackLostGrabs();
   void publishHeldElsewhereChange();
+  // A key the other application lets go of is taken again, a few seconds later at most.
+  void scheduleHeldElsewhereRetry();
+  void retryHeldElsewhere();
   void runBranch(const QString& action);
   void captureAllDisplays();
   void toggleRecording();
@@ -144,6 +147,7 @@ class HotkeyManager : public QObject, public HotkeyRegistrationControl {
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // handlers hold it weakly
   bool m_parkedSubscribed = false;
   bool m_grabsSuspended = false;
+  bool m_heldElsewhereRetryScheduled = false;
 
   static std::atomic<bool> s_parkedCardsAvailable;
 };

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int kHeldElsewhereRetryMs = 4000;
+
 bool onMainThread() {
   auto* app = QCoreApplication::instance();
   return !app || QThread::currentThread() == app->thread();
@@ -119,6 +121,41 @@ void HotkeyManager::registerMultiWindowCompanion(const HotkeyConfig& window) {
 void HotkeyManager::noteHeldElsewhere(const QString& action, const QString& shortcut) {
   m_heldElsewhere[action] = shortcut;
   publishHeldElsewhereChange();
+  scheduleHeldElsewhereRetry();
+}
+
+void HotkeyManager::scheduleHeldElsewhereRetry() {
+  if (m_heldElsewhereRetryScheduled || m_heldElsewhere.empty()) return;
+  m_heldElsewhereRetryScheduled = true;
+  std::weak_ptr<bool> alive = m_alive;
+  m_scheduler.after(kHeldElsewhereRetryMs, [this, alive] {
+    if (!alive.lock()) return;
+    m_heldElsewhereRetryScheduled = false;
+    retryHeldElsewhere();
+    scheduleHeldElsewhereRetry();
+  }, this);
+}
+
+// One look at the desktop per refused key; only a key now free is registered again.
+void HotkeyManager::retryHeldElsewhere() {
+  if (m_grabsSuspended || !m_facility) return;
+  const std::map<QString, QString> held = m_heldElsewhere;
+  bool taken = false;
+  for (const auto& [action, shortcut] : held) {
+    const bool companion = action == HotkeyActions::multiWindow;
+    std::optional<HotkeyConfig> config;
+    if (companion) config = HotkeyActions::multiWindowCompanion(m_hotkeys.value(HotkeyActions::window));
+    else if (m_hotkeys.contains(action)) config = m_hotkeys.value(action);
+    if (!config || isHeldByAnotherApplication(*config)) continue;
+    if (companion) registerMultiWindowCompanion(m_hotkeys.value(HotkeyActions::window));
+    else if (isActionAvailable(action)) registerHotkey(action, *config);
+    if (m_registeredHotkeys.count(action) > 0) {
+      m_heldElsewhere.erase(action);
+      taken = true;
+      qlog(QStringLiteral("🔥 HotkeyManager: ") + shortcut + QStringLiteral(" is free again and ours"));
+    }
+  }
+  if (taken) publishHeldElsewhereChange();
 }
 
 QStringList HotkeyManager::heldElsewhereActions() const {
@@ -241,6 +278,7 @@ void HotkeyManager::takeBackLostGrabs() {
     m_heldElsewhere[action] = shortcut;
   }
   publishHeldElsewhereChange();
+  scheduleHeldElsewhereRetry();
   announceHeldElsewhere(lost);
 }
 

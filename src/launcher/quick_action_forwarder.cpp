@@ -54,7 +54,13 @@ std::string knownNames() {
     if (!names.empty()) names += ", ";
     names += entry.name;
   }
-  for (std::string_view action : LaunchActionNames::hotkeyActions) names += ", " + LaunchActionNames::hotkeyName(action);
+  // A hot-key name the desktop file's actions already use is listed once.
+  for (std::string_view action : LaunchActionNames::hotkeyActions) {
+    const std::string name = LaunchActionNames::hotkeyName(action);
+    bool listed = false;
+    for (const LaunchActionNames::Entry& entry : LaunchActionNames::all) listed = listed || entry.name == name;
+    if (!listed) names += ", " + name;
+  }
   return names;
 }
 

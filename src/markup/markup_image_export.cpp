@@ -79,6 +79,12 @@ struct JpegFacts {
   std::optional<int> quality;  // as its luminance table was made, 1...100
   bool grey = false;           // one component
   QList<QByteArray> metadata;  // whole EXIF (APP1) and ICC profile (APP2) segments, in order
+  // What a rewrite cannot carry over.
+  bool xmp = false;          // APP1 "http://ns.adobe.com/xap/1.0/"
+  bool iptc = false;         // APP13 "Photoshop 3.0"
+  bool comment = false;      // COM
+  bool progressive = false;  // SOF2, SOF6, SOF10, SOF14
+  int components = 3;
 };
 
 bool isKeptMetadata(const QByteArray& bytes, qsizetype at, quint8 marker) {
@@ -121,6 +127,10 @@ JpegFacts jpegFacts(const QByteArray& bytes) {
     const qsizetype length = bigEndian16(bytes, at + 2);
     if (length < 2 || at + 2 + length > bytes.size()) break;
     if (isKeptMetadata(bytes, at, marker)) facts.metadata.append(bytes.mid(at, 2 + length));
+    const QByteArray payload = bytes.mid(at + 4, 29);
+    if (marker == 0xe1 && payload.startsWith("http://ns.adobe.com/xap/1.0/")) facts.xmp = true;
+    if (marker == 0xed && payload.startsWith("Photoshop 3.0")) facts.iptc = true;
+    if (marker == 0xfe && length > 2) facts.comment = true;
     if (marker == 0xdb && !facts.quality) {
       const quint8 precisionAndId = quint8(bytes.at(at + 4));
       const bool wide = precisionAndId >> 4;
@@ -131,8 +141,11 @@ JpegFacts jpegFacts(const QByteArray& bytes) {
         facts.quality = estimatedQuality(table);
       }
     }
-    if ((marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc) && length >= 8)
-      facts.grey = quint8(bytes.at(at + 9)) == 1;
+    if ((marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc) && length >= 8) {
+      facts.components = quint8(bytes.at(at + 9));
+      facts.grey = facts.components == 1;
+      facts.progressive = marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
+    }
     at += 2 + length;
   }
   return facts;
@@ -274,27 +287,93 @@ bool replaceContents(const QString& path, const QByteArray& bytes) {
   return ok && file.error() == QFileDevice::NoError;
 }
 
-// A palette PNG stays one when the edited picture has no more colours than a palette holds.
-QImage asPaletteWhereItFits(const QImage& image, const QString& path) {
-  const QByteArray bytes = fileBytes(path);
-  // The IHDR chunk comes first: its colour type is byte 25 of the file; 3 is a palette.
-  if (bytes.size() < 26 || !bytes.startsWith("\x89PNG") || quint8(bytes.at(25)) != 3) return image;
-  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+bool isProfile(const QByteArray& segment) { return segment.at(1) == char(0xe2); }
+
+// The colour space of a JPEG's profile when it is not the one a rewrite writes (a CMYK file is
+// written as RGB): every viewer would read the new pixels wrongly through it. Empty otherwise.
+QString foreignProfileSpace(const JpegFacts& jpeg) {
+  const QByteArray written = jpeg.grey ? QByteArrayLiteral("GRAY") : QByteArrayLiteral("RGB ");
+  const auto first = std::find_if(jpeg.metadata.cbegin(), jpeg.metadata.cend(), isProfile);
+  // Marker, length, "ICC_PROFILE\0", chunk number and count: the profile's header from 18,
+  // its colour space at 16 in it.
+  if (first == jpeg.metadata.cend() || first->mid(18 + 16, 4) == written) return {};
+  return QString::fromLatin1(first->mid(18 + 16, 4)).trimmed();
+}
+
+// A PNG's header and which of its chunks a rewrite cannot carry.
+struct PngFacts {
+  bool valid = false;
+  int bitDepth = 8;
+  int colourType = 2;  // 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA
+  bool interlaced = false;
+  QByteArray text;    // its tEXt, zTXt and iTXt chunks, whole, in order: a rewrite carries them
+  bool exif = false;  // eXIf
+};
+
+quint32 bigEndian32(const QByteArray& bytes, qsizetype at) {
+  return (quint32(bigEndian16(bytes, at)) << 16) | bigEndian16(bytes, at + 2);
+}
+
+PngFacts pngFacts(const QByteArray& bytes) {
+  PngFacts facts;
+  // The IHDR chunk comes first: bit depth at 24, colour type at 25, interlace at 28.
+  if (bytes.size() < 33 || !bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.mid(12, 4) != "IHDR") return facts;
+  facts.valid = true;
+  facts.bitDepth = quint8(bytes.at(24));
+  facts.colourType = quint8(bytes.at(25));
+  facts.interlaced = quint8(bytes.at(28)) != 0;
+  for (qsizetype at = 8; at + 12 <= bytes.size();) {
+    const qsizetype length = bigEndian32(bytes, at);
+    const QByteArray type = bytes.mid(at + 4, 4);
+    if (type == "IEND" || at + 12 + length > bytes.size()) break;
+    if (type == "tEXt" || type == "zTXt" || type == "iTXt") facts.text += bytes.mid(at, 12 + length);
+    if (type == "eXIf") facts.exif = true;
+    at += 12 + length;
+  }
+  return facts;
+}
+
+// The written PNG with `chunks` just before its end; unchanged when its end is not where a PNG's is.
+QByteArray withChunks(const QByteArray& written, const QByteArray& chunks) {
+  const QByteArray end = QByteArray::fromHex("0000000049454e44ae426082");
+  if (!written.endsWith(end)) return written;
+  return written.left(written.size() - end.size()) + chunks + end;
+}
+
+// The picture's colours in the order met, or none when there are more than a palette holds.
+std::optional<QList<QRgb>> paletteOf(const QImage& argb) {
   QList<QRgb> colours;
   QSet<QRgb> seen;
   for (int y = 0; y < argb.height(); ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
     for (int x = 0; x < argb.width(); ++x) {
       if (seen.contains(line[x])) continue;
-      if (seen.size() == 256) {
-        qlog(QStringLiteral("Quillora: the edit has more colours than a palette holds; %1 is saved as RGB").arg(path));
-        return image;
-      }
+      if (seen.size() == 256) return std::nullopt;
       seen.insert(line[x]);
       colours.append(line[x]);
     }
   }
-  return argb.convertToFormat(QImage::Format_Indexed8, colours, Qt::ThresholdDither | Qt::AvoidDither);
+  return colours;
+}
+
+// Whether the file holds 16 bits a sample, as a save in place keeps only at the same size.
+bool isDeep(const QString& path) {
+  QImageReader reader(path);
+  const QImage::Format format = reader.imageFormat();
+  return format == QImage::Format_Grayscale16 || format == QImage::Format_RGBX64 ||
+         format == QImage::Format_RGBA64 || format == QImage::Format_RGBA64_Premultiplied;
+}
+
+// A palette PNG stays one when the edited picture has no more colours than a palette holds.
+QImage asPaletteWhereItFits(const QImage& image, const QString& path) {
+  if (pngFacts(fileBytes(path)).colourType != 3) return image;
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  const std::optional<QList<QRgb>> colours = paletteOf(argb);
+  if (!colours) {
+    qlog(QStringLiteral("Quillora: the edit has more colours than a palette holds; %1 is saved as RGB").arg(path));
+    return image;
+  }
+  return argb.convertToFormat(QImage::Format_Indexed8, *colours, Qt::ThresholdDither | Qt::AvoidDither);
 }
 
 }  // namespace
@@ -360,14 +439,9 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
     kept.setColorSpace(QColorSpace());
     // A profile for another colour space (a CMYK file is written as RGB) would make every viewer
     // read the new pixels wrongly: it goes.
-    const QByteArray written = jpeg.grey ? QByteArrayLiteral("GRAY") : QByteArrayLiteral("RGB ");
-    const auto isProfile = [](const QByteArray& segment) { return segment.at(1) == char(0xe2); };
-    const auto first = std::find_if(jpeg.metadata.cbegin(), jpeg.metadata.cend(), isProfile);
-    // Marker, length, "ICC_PROFILE\0", chunk number and count: the profile's header from 18,
-    // its colour space at 16 in it.
-    if (first != jpeg.metadata.cend() && first->mid(18 + 16, 4) != written) {
+    if (const QString space = foreignProfileSpace(jpeg); !space.isEmpty()) {
       qlog(QStringLiteral("Quillora: the colour profile of %1 is for %2, not what is written; it is dropped")
-               .arg(finalPath, QString::fromLatin1(first->mid(18 + 16, 4)).trimmed()));
+               .arg(finalPath, space));
       jpeg.metadata.removeIf(isProfile);
     }
   }
@@ -379,6 +453,12 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
     QFile::remove(staged.path);
     return false;
   }
+  // A PNG's text entries (title, author, comments) are the user's words: they go back as they were.
+  if (const QByteArray text = format == ImageFormat::png ? pngFacts(fileBytes(finalPath)).text : QByteArray();
+      !text.isEmpty() && !replaceContents(staged.path, withChunks(fileBytes(staged.path), text))) {
+    QFile::remove(staged.path);
+    return false;
+  }
   if (QFileInfo::exists(finalPath)) QFile::setPermissions(staged.path, QFile::permissions(finalPath));
   if (std::rename(QFile::encodeName(staged.path).constData(), QFile::encodeName(finalPath).constData()) != 0) {
     if (errorNumber) *errorNumber = errno;
@@ -387,4 +467,56 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
   }
   if (writtenPath) *writtenPath = finalPath;
   return true;
+}
+
+QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
+  QStringList lost;
+  const QFileInfo file(path);
+  if (image.isNull() || !file.exists()) return lost;
+  const ImageFormat format = imageTypeForExtension(file.suffix()).value_or(ImageFormat::png);
+  const QString real = file.canonicalFilePath();
+  const auto sizeChanged = [&] {
+    QImageReader reader(real);
+    reader.setAutoTransform(true);
+    return reader.size().isValid() && reader.size() != image.size() &&
+           reader.size().transposed() != image.size();
+  };
+  if (format == ImageFormat::png) {
+    const PngFacts png = pngFacts(fileBytes(real));
+    if (!png.valid) return lost;
+    if (png.bitDepth == 16 && sizeChanged())
+      lost << QStringLiteral("its 16 bits a colour sample (the edit changed the picture's size)");
+    if (png.colourType == 3 && !paletteOf(image.convertToFormat(QImage::Format_ARGB32)))
+      lost << QStringLiteral("its palette (the edit has more than 256 colours)");
+    if ((png.colourType == 0 && png.bitDepth < 16) || png.colourType == 4)
+      lost << (png.colourType == 4 ? QStringLiteral("its grey with transparency (it is saved in colour)")
+                                   : QStringLiteral("its grey colour type (it is saved in colour)"));
+    if (png.interlaced) lost << QStringLiteral("its interlacing");
+    if (png.exif) lost << QStringLiteral("its EXIF metadata");
+  } else if (format == ImageFormat::jpeg) {
+    const JpegFacts jpeg = jpegFacts(fileBytes(real));
+    if (jpeg.components == 4) lost << QStringLiteral("its CMYK colours (it is saved as RGB)");
+    if (const QString space = foreignProfileSpace(jpeg); !space.isEmpty())
+      lost << QStringLiteral("its colour profile (made for %1)").arg(space);
+    if (jpeg.progressive) lost << QStringLiteral("its progressive encoding");
+    if (jpeg.xmp) lost << QStringLiteral("its XMP metadata");
+    if (jpeg.iptc) lost << QStringLiteral("its IPTC metadata");
+    if (jpeg.comment) lost << QStringLiteral("its comment");
+  } else if (format == ImageFormat::tiff) {
+    const std::optional<TiffImageWriter::FirstPage> page = TiffImageWriter::firstPageOf(real);
+    if (!page) return lost;
+    if (isDeep(real) && sizeChanged())
+      lost << QStringLiteral("its 16 bits a colour sample (the edit changed the picture's size)");
+    const bool grey = page->photometric <= 1;
+    if (page->photometric == 3) lost << QStringLiteral("its palette (it is saved in colour)");
+    else if (grey && page->bitsPerSample == 1) lost << QStringLiteral("its black and white (it is saved in colour)");
+    else if (grey && page->bitsPerSample < 16) lost << QStringLiteral("its grey colour type (it is saved in colour)");
+    else if (page->photometric == 5) lost << QStringLiteral("its CMYK colours (it is saved as RGB)");
+    if (page->exif) lost << QStringLiteral("its EXIF metadata");
+    if (page->gps) lost << QStringLiteral("its GPS location");
+    if (page->xmp) lost << QStringLiteral("its XMP metadata");
+    if (page->iptc) lost << QStringLiteral("its IPTC metadata");
+    if (page->profile) lost << QStringLiteral("its colour profile");
+  }
+  return lost;
 }

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -33,3 +34,8 @@ enum class ImageWriteTarget {
 // that failed (ENOSPC: the disk is full), 0 when there is none to tell.
 bool writeImage(const QImage& image, const QString& path, ImageWriteTarget target, QString* writtenPath = nullptr,
                 int* errorNumber = nullptr);
+
+// What a save in place over `path` could not keep of the file as it is, in words for the user
+// ("its XMP metadata", "its 16 bits a colour sample"), for `image` as it would be written. Empty
+// when the rewrite keeps everything it knows the file to have. Reads the file; any thread.
+QStringList inPlaceSaveLosses(const QImage& image, const QString& path);

@@ -20,8 +20,8 @@
 const QString MenuBarManager::autosaveName = QStringLiteral("com.orbitalquarry.Quillora.menu");
 const QString MenuBarManager::iconColorKey = QStringLiteral("QuilloraIconColor");
 const QString MenuBarManager::idleToolTip = QStringLiteral(
-    "Quillora - Screenshots & Recording\n\n📸 Full Screen: Captures main display only\n📸 Focus Display: Choose a "
-    "display to capture\n🔴 Recording: Starts screen recording");
+    "Quillora - Screenshots & Recording\n\n• Full Screen: Captures main display only\n• Focus Display: Choose a "
+    "display to capture\n• Recording: Starts screen recording");
 const QString MenuBarManager::iconDescription = QStringLiteral("Quillora Screenshots and Recording");
 
 namespace {
@@ -193,6 +193,7 @@ void MenuBarManager::updateStatusItemBadge() {
   if (symbol.isNull()) return;
   const QImage base = tintedStatusSymbol(symbol, Qt::white);
   const QColor fill = colorblindAdjustedNSColor(paused ? SystemColors::orange() : SystemColors::red());
+  m_statusItem->setThemeIconName({});  // the badge is ours to show
   m_statusItem->setImage(drawStatusBadge(base, paused, fill), paused ? kPausedDescription : kRecordingDescription);
   m_statusItem->setToolTip(paused ? QStringLiteral("Recording paused") : QStringLiteral("Recording in progress"));
 }
@@ -238,6 +239,12 @@ void MenuBarManager::applyIconColor() {
     updateStatusItemBadge();
     return;
   }
+  // The default icon is near-white, unreadable on a light panel: while the user keeps it, a panel
+  // that takes icon names paints our symbolic icon in its own foreground colour instead. A colour
+  // the user chose is shown as chosen.
+  const bool keptDefault = m_services.settings->uiTheme() == QLatin1String("essential") ||
+                           !m_services.defaults->hasStoredValue(iconColorKey);
+  m_statusItem->setThemeIconName(keptDefault ? QStringLiteral("quillora-symbolic") : QString());
   if (const std::optional<QImage> coloured = makeColoredStatusIcon()) {
     m_statusItem->setImage(*coloured, iconDescription);
   } else {

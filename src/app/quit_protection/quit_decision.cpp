@@ -27,9 +27,11 @@ Answer decide(const QuitProtectionVerdict& verdict, bool quitProtectionEnabled,
   return Answer::terminateNow;
 }
 
-QString blockedTitle(const AppSettings& settings) {
+QString blockedTitle(const AppSettings&) { return QStringLiteral("Quit Blocked"); }
+
+QString blockedSymbol(const AppSettings& settings) {
   const bool colourVision = settings.redGreenColorblindModeEnabled() || settings.blueYellowColorblindModeEnabled();
-  return colourVision ? QStringLiteral("🔵 Quit Blocked") : QStringLiteral("🚨 Quit Blocked");
+  return colourVision ? QStringLiteral("exclamationmark.circle.fill") : QStringLiteral("exclamationmark.triangle.fill");
 }
 
 QString autoDismissText(double seconds) {

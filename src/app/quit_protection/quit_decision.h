@@ -17,9 +17,12 @@ enum class Answer { terminateNow, cancel };
 Answer decide(const QuitProtectionVerdict& verdict, bool quitProtectionEnabled,
               const std::function<void(const QString& reason)>& explain);
 
-// "🔵 Quit Blocked" while a colour-vision mode is on (the red siren reads as one of the colours
-// those users confuse), else "🚨 Quit Blocked".
+// "Quit Blocked": the overlay's and the banner's title.
 QString blockedTitle(const AppSettings& settings);
+// The symbol drawn before the title (our own drawing, which needs no emoji font): a warning
+// triangle, or a circle while a colour-vision mode is on (the warning shape is what those users
+// are told apart by, not its colour).
+QString blockedSymbol(const AppSettings& settings);
 // "Auto-dismisses in 5s": the whole seconds of the duration, truncated toward zero.
 QString autoDismissText(double seconds);
 

@@ -108,8 +108,9 @@ std::optional<LaunchAction> launchAction(const QString& name) {
 QStringList launchActionNames() {
   QStringList names;
   for (const LaunchAction& action : launchActions()) names << action.name;
+  // A hot-key name the desktop file's actions already use is listed once.
   for (std::string_view action : LaunchActionNames::hotkeyActions)
-    names << QString::fromStdString(LaunchActionNames::hotkeyName(action));
+    if (const QString name = QString::fromStdString(LaunchActionNames::hotkeyName(action)); !names.contains(name)) names << name;
   return names;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/foundation/user_defaults.h"
 
 #include <QFile>
+#include <QMap>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariantMap>
@@ -14,10 +15,15 @@
 class CameraAppSeed {
  public:
   // False when the camera or the settings could not be written.
-  bool seed(const QVariantMap& settings, bool cameraConnected = true) {
+  // `moreCameras`: further synthetic cameras, by name, with their format line ("640x480@30").
+  bool seed(const QVariantMap& settings, bool cameraConnected = true, const QMap<QString, QByteArray>& moreCameras = {}) {
     if (cameraConnected) {
       QFile camera(m_cameras.filePath(QStringLiteral("A.camera")));
       if (!camera.open(QIODevice::WriteOnly) || camera.write("1280x720@30\n") < 0) return false;
+    }
+    for (auto more = moreCameras.begin(); more != moreCameras.end(); ++more) {
+      QFile camera(m_cameras.filePath(more.key() + QStringLiteral(".camera")));
+      if (!camera.open(QIODevice::WriteOnly) || camera.write(more.value() + "\n") < 0) return false;
     }
     qputenv("QUILLORA_TEST_SESSION", "1");
     qputenv("QUILLORA_SYNTHETIC_CAMERAS", m_cameras.path().toUtf8());

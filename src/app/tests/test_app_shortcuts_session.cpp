@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QRegularExpression>
 #include <QWidget>
 #include <utility>
@@ -113,7 +114,11 @@ class AppShortcutsSessionTest : public QObject {
       unknown.start(program, arguments);
       QVERIFY(unknown.waitForFinished(30000));  // a busy machine takes its time loading a copy
       QCOMPARE(unknown.exitCode(), 2);
-      QVERIFY(unknown.readAllStandardError().contains("one of: take-screenshot, toggle-recording"));
+      const QString said = QString::fromUtf8(unknown.readAllStandardError());
+      QVERIFY(said.contains(QStringLiteral("one of: take-screenshot, toggle-recording")));
+      // Each name once.
+      const QStringList names = said.section(QStringLiteral("one of: "), 1).section(QLatin1Char('\n'), 0, 0).trimmed().split(QStringLiteral(", "));
+      QVERIFY2(QSet<QString>(names.cbegin(), names.cend()).size() == names.size(), qPrintable(names.join(QLatin1Char(' '))));
     }
     QCOMPARE(app.count(QStringLiteral("🚀 QuilloraApp init() called")), 1);
   }

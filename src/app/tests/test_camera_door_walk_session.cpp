@@ -5,14 +5,20 @@
 // "random") and QUILLORA_DOOR_WALK_STEPS replay, vary or lengthen a walk.
 #include "platform/testing/test_registry.h"
 
+#include "app/menu_bar/menu_bar_manager.h"
 #include "app/startup_hooks.h"
 #include "app/startup_wiring.h"
+#include "camera/engine/camera_headless_capture_service.h"
+#include "camera_windows/pip/camera_overlay_capture_service.h"
+#include "camera_windows/pip/camera_overlay_manager.h"
+#include "camera_windows/views/camera_core_default_camera_picker.h"
 #include "camera_windows/cards/camera_core_capture_cards.h"
 #include "camera/controller/camera_core_engine_recorder.h"
 #include "camera_windows/camera_core_window_session.h"
 #include "camera/pipeline/views/camera_core_filtered_preview_view.h"
 #include "camera_windows/views/camera_core_preview_view.h"
 #include "camera_windows/views/camera_core_window_controller.h"
+#include "platform/foundation/standard_folders.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/media/camera_device_registry.h"
 #include "platform/media/synthetic_camera.h"
@@ -25,7 +31,11 @@
 #include "settings_window/window/settings_window_view.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QLabel>
@@ -66,6 +76,38 @@ QWidget* primaryWindow() { return cameraWindowNamed(QStringLiteral("CameraCore w
 QWidget* secondaryWindow() { return cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window")); }
 bool onScreen(const QWidget* window) { return window && window->isVisible() && !window->isMinimized(); }
 
+
+// A method of the application's actions on the session bus with one text argument.
+bool callActionsBusWith(const QString& method, const QString& argument) {
+  QProcess gdbus;
+  gdbus.start(QStringLiteral("gdbus"),
+              {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+               QStringLiteral("com.orbitalquarry.Quillora"), QStringLiteral("--object-path"),
+               QStringLiteral("/com/orbitalquarry/Quillora/Actions"), QStringLiteral("--method"),
+               QStringLiteral("com.orbitalquarry.Quillora.Actions.") + method, argument});
+  QElapsedTimer waited;
+  waited.start();
+  while (gdbus.state() != QProcess::NotRunning && waited.elapsed() < 10000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    gdbus.waitForFinished(10);
+  }
+  return gdbus.exitStatus() == QProcess::NormalExit && gdbus.exitCode() == 0;
+}
+
+// The tray menu's item, as the menu is when it opens: triggered when it is offered.
+bool triggerTrayItem(const QString& identifier) {
+  QMenu* menu = MenuBarManager::shared().statusMenu();
+  if (!menu) return false;
+  MenuBarManager::shared().menuWillOpen(menu);
+  for (QAction* action : menu->findChildren<QAction*>())
+    if (action->objectName() == identifier && action->isVisible() && action->isEnabled()) {
+      action->trigger();
+      MenuBarManager::shared().menuDidClose(menu);
+      return true;
+    }
+  MenuBarManager::shared().menuDidClose(menu);
+  return false;
+}
 
 void runEvents(int ms) {
   QElapsedTimer timer;
@@ -131,21 +173,37 @@ class CameraDoorWalkSessionTest : public QObject {
       filmed1 = status.primaryCameraName.value_or(QString());
       filmed2 = status.secondaryCameraName.value_or(QString());
     }
+    // The bubble's camera while the bubble is on screen, and the camera a screen recording lays in.
+    CameraOverlayManager& overlay = CameraOverlayManager::shared();
+    const auto bubbleInput = overlay.isOverlayOnScreen() ? overlay.service().videoInput() : nullptr;
+    const QString bubbleCamera = bubbleInput ? bubbleInput->localizedName() : QString();
+    const bool screenRecording = manager().isRecording() && !recording;
+    const auto insetInput = screenRecording ? CameraHeadlessCaptureService::shared().videoInput() : nullptr;
+    const QString insetCamera = insetInput ? insetInput->localizedName() : QString();
     for (const WalkCamera& c : m_cameras) {
       if (!streams(c.id())) continue;
-      const bool wanted = (c.name == filmed1 && (shows1 || recording)) || (c.name == filmed2 && (shows2 || recording));
+      const bool wanted = (c.name == filmed1 && (shows1 || recording)) || (c.name == filmed2 && (shows2 || recording)) ||
+                          c.name == bubbleCamera || c.name == insetCamera;
       if (!wanted)
         return QStringLiteral("%1 streams with nothing showing or recording it (Camera 1 %2 filming '%3', window %4; "
-                              "Camera 2 %5 filming '%6', window %7; recording %8)")
+                              "Camera 2 %5 filming '%6', window %7; recording %8; bubble '%9')")
             .arg(c.name, camera1.value_or(QStringLiteral("-")), filmed1,
                  shows1 ? QStringLiteral("on screen") : QStringLiteral("off"), camera2.value_or(QStringLiteral("-")),
                  filmed2, shows2 ? QStringLiteral("on screen") : QStringLiteral("off"))
-            .arg(recording);
+            .arg(recording)
+            .arg(bubbleCamera);
     }
     if (shows1 && !recording && available(camera1)) {
       if (!streams(*camera1)) return QStringLiteral("Camera 1 (%1) is shown and free but does not stream").arg(*camera1);
       const QString label = stageLabel(primaryContent());
       if (label != camera(camera1)->name) return QStringLiteral("the stage names '%1', Camera 1 is %2").arg(label, *camera1);
+    }
+    // The bubble films the engine's chosen camera, never another one.
+    if (!bubbleCamera.isEmpty()) {
+      const QString engine = settings().recordingEngine();
+      const QString chosen = engine == QLatin1String("sc") ? settings().selectedCameraDeviceID() : settings().appCoreCameraDeviceID();
+      if (!chosen.isEmpty() && camera(chosen) && bubbleCamera != camera(chosen)->name)
+        return QStringLiteral("the bubble films %1, the engine's camera is %2").arg(bubbleCamera, chosen);
     }
     // A Camera 2 window on screen shows a live picture, never a frozen one.
     if (shows2 && !recording && available(camera1) && available(camera2) && !streams(*camera2))
@@ -155,12 +213,16 @@ class CameraDoorWalkSessionTest : public QObject {
   }
 
   // The rule holds within two seconds of a step (streams stop and start on queues of their own).
+  QStringList m_trail;  // the doors taken so far, for a failure's story
   void check(int step, const QString& door) {
     QElapsedTimer waited;
     waited.start();
     QString broken;
     while (!(broken = violation()).isEmpty() && waited.elapsed() < 2000) runEvents(20);
-    QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("step %1 (%2): %3").arg(step).arg(door, broken)));
+    QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("step %1 (%2): %3\nafter: %4")
+                                              .arg(step)
+                                              .arg(door, broken, m_trail.mid(std::max<qsizetype>(0, m_trail.size() - 12))
+                                                                      .join(QStringLiteral(" → ")))));
   }
 
  private slots:
@@ -172,8 +234,15 @@ class CameraDoorWalkSessionTest : public QObject {
     settings().setCameraCoreCodec(QStringLiteral("h264"));
     settings().setCameraCoreAudioEnabled(false);
     settings().setCameraCoreCameraID(m_cameras[0].id());
+    // The other engines' bubble shows the camera once their camera is switched on.
+    settings().setSelectedCameraDeviceID(m_cameras[1].id());
+    settings().setAppCoreCameraDeviceID(m_cameras[0].id());
+    settings().setCameraPreviewEnabled(true);
+    settings().setRecordMicrophone(false);
+    settings().setAppCoreMicrophoneEnabled(false);
     StartupHooks hooks = makeStartupHooks();
     hooks.installServices();
+    if (hooks.initializeMenuBar) hooks.initializeMenuBar();
     hooks.prepareRecordingOutputAccess();
     hooks.initializeHotkeys();
     hooks.updateAppShortcutParameters();
@@ -265,6 +334,59 @@ class CameraDoorWalkSessionTest : public QObject {
            (void)QTest::qWaitFor([this] { return !recordingOrEnding(); }, 20000);
            return QStringLiteral("Stop");
          }},
+        {4, [this, &pick] {
+           static const char* engines[] = {"cameracore", "sc", "appcore"};
+           const QString engine = QString::fromLatin1(engines[pick(3)]);
+           // The engine changes only with its windows closed and nothing recording, as it says.
+           if (manager().isRecording()) return QStringLiteral("bus: engine ") + engine + QStringLiteral(" (recording)");
+           if (QWidget* window = primaryWindow()) window->close();
+           (void)QTest::qWaitFor([] { return !primaryWindow() && !secondaryWindow(); }, 2000);
+           callActionsBusWith(QStringLiteral("SetRecordingEngine"), engine);
+           return QStringLiteral("close, bus: engine ") + engine;
+         }},
+        {3, [] {
+           SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+c")});
+           runEvents(300);
+           return QStringLiteral("Shift+Super+C (bubble)");
+         }},
+        {3, [] {
+           return triggerTrayItem(QStringLiteral("CameraCoreOpenCaptureWindowItem"))
+                      ? QStringLiteral("tray: Open Capture Window")
+                      : QStringLiteral("tray: Open Capture Window (not offered)");
+         }},
+        {2, [this, &pick] {
+           const QString id = m_cameras[pick(2)].id();
+           CameraCoreDefaultCameraPickerWindowController::show(CameraCoreDefaultCameraPickerReason::changeDefault);
+           auto* picker = CameraCoreDefaultCameraPickerWindowController::current();
+           if (!picker) return QStringLiteral("picker (not shown)");
+           picker->pick(id);
+           return QStringLiteral("picker: Camera 1 ") + id;
+         }},
+        {2, [this] {
+           // A start that fails: the movies folder is a file for the moment of the start.
+           if (manager().isRecording()) return QStringLiteral("failed start (recording)");
+           const QString videos = StandardFolders::movies();
+           const QString aside = videos + QStringLiteral(".aside");
+           QDir().mkpath(videos);
+           if (!QDir().rename(videos, aside)) return QStringLiteral("failed start (no folder to move)");
+           QFile blocker(videos);
+           (void)blocker.open(QIODevice::WriteOnly);
+           blocker.close();
+           QString how = QStringLiteral("Shift+Super+R");
+           CameraCorePreviewView* content = primaryContent();
+           if (content && onScreen(primaryWindow()) && content->startRecordingButton()->isVisible() &&
+               content->startRecordingButton()->isEnabled()) {
+             how = QStringLiteral("Start Recording");
+             content->startRecordingButton()->click();
+           } else {
+             SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+           }
+           runEvents(1500);
+           const bool failed = !manager().isRecording() && !recordingOrEnding();
+           QFile::remove(videos);
+           QDir().rename(aside, videos);
+           return QStringLiteral("failed start by ") + how + (failed ? QString() : QStringLiteral(" (it started)"));
+         }},
         {3, [this, &pick] {
            WalkCamera& c = m_cameras[pick(2)];
            c.control->busy = !c.control->busy;
@@ -290,9 +412,12 @@ class CameraDoorWalkSessionTest : public QObject {
       while (roll >= doors[index].first) roll -= doors[index++].first;
       const QString door = doors[index].second();
       ++taken[door];
+      m_trail << door;
       runEvents(30);
       check(step, door);
       if (QTest::currentTestFailed()) return;
+      if (CameraOverlayManager::shared().isOverlayOnScreen()) ++taken[QStringLiteral("(after: bubble on screen)")];
+      if (manager().isRecording()) ++taken[QStringLiteral("(after: recording)")];
     }
     QStringList summary;
     for (auto it = taken.cbegin(); it != taken.cend(); ++it) summary << QStringLiteral("%1 ×%2").arg(it.key()).arg(it.value());

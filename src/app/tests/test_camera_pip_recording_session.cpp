@@ -80,6 +80,56 @@ bool cameraPiPBubbleInPlace(qint64 pid, QString* geometry) {
          geometry->contains(QStringLiteral("Width: 320")) && geometry->contains(QStringLiteral("Height: 180"));
 }
 
+// The synthetic camera's frame numbers read from the picture-in-picture in each frame of the movie:
+// the 32 blocks of the number's top row, a quarter of the camera's 16 pixels each at the medium
+// size, from the picture's left edge (from its right edge when mirrored), highest bit first.
+QList<qint64> insetFrameNumbers(const QString& path, QRect inset, bool mirrored) {
+  constexpr int kRows = 4;
+  QProcess ffmpeg;
+  ffmpeg.setStandardInputFile(QProcess::nullDevice());
+  ffmpeg.start(QStringLiteral("ffmpeg"),
+               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-map"),
+                QStringLiteral("0:v:0"), QStringLiteral("-vf"),
+                QStringLiteral("crop=%1:%2:%3:%4,format=gray").arg(inset.width()).arg(kRows).arg(inset.x()).arg(inset.y()),
+                QStringLiteral("-fps_mode"), QStringLiteral("passthrough"), QStringLiteral("-f"), QStringLiteral("rawvideo"),
+                QStringLiteral("-")});
+  QByteArray bytes;
+  while (ffmpeg.state() != QProcess::NotRunning || ffmpeg.bytesAvailable() > 0) {
+    if (!ffmpeg.waitForReadyRead(60000) && ffmpeg.state() != QProcess::NotRunning) break;
+    bytes += ffmpeg.readAllStandardOutput();
+  }
+  ffmpeg.waitForFinished(5000);
+  bytes += ffmpeg.readAllStandardOutput();
+  QList<qint64> numbers;
+  const qsizetype frameBytes = qsizetype(inset.width()) * kRows;
+  for (qsizetype at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
+    const auto* row = reinterpret_cast<const uchar*>(bytes.constData() + at) + inset.width() * 2;
+    qint64 value = 0;
+    // The rounded corner hides the highest bits (0 for any number below 2^28).
+    for (int bit = 4; bit < 32; ++bit) {
+      const int x = 4 * bit + 2;
+      if (row[mirrored ? inset.width() - 1 - x : x] > 128) value |= qint64(1) << (31 - bit);
+    }
+    numbers << value;
+  }
+  return numbers;
+}
+
+// How far a camera's frame numbers run through the movie's frames: each movie frame shows the
+// camera's newest frame, the same one again or up to a few later (the two clocks drift), and a
+// frame that breaks that ends the run. The longest run, in camera frames covered.
+qint64 longestNumberRun(const QList<qint64>& numbers) {
+  qint64 best = 0;
+  qsizetype start = 0;
+  for (qsizetype i = 1; i <= numbers.size(); ++i) {
+    const bool follows = i < numbers.size() && numbers[i] >= numbers[i - 1] && numbers[i] <= numbers[i - 1] + 3;
+    if (follows) continue;
+    best = std::max(best, numbers[i - 1] - numbers[start]);
+    start = i;
+  }
+  return best;
+}
+
 }  // namespace
 
 // A screen recording started from its hot key with the overlay camera on carries the synthetic
@@ -161,6 +211,45 @@ class CameraPiPRecordingSessionTest : public QObject {
     QVERIFY(cameraPiPNear(frame.at(1520, 855), frame.at(1510, 845)));
     QVERIFY(cameraPiPNear(frame.at(1919, 1079), frame.at(1910, 845)));
     QVERIFY(cameraPiPNear(frame.at(0, 0), frame.at(10, 10)));
+  }
+
+  // AppCore with two cameras: the recording's picture-in-picture is the camera chosen for the
+  // engine (and the bubble), read back from the movie by the frame numbers that camera draws in
+  // its top row (the other camera is 4:3, whose top row the 16:9 picture crops away).
+  void theAppCoreInsetIsTheChosenCamera() {
+    TestEnvironment::IsolatedHome home;
+    CameraAppSeed seed;
+    const QVariantMap settings{{QStringLiteral("RecordingEngine"), QStringLiteral("appcore")},
+                               {QStringLiteral("RecordingTarget"), QStringLiteral("main")},
+                               {QStringLiteral("AppCoreMicrophoneEnabled"), false},
+                               {QStringLiteral("AppCoreCameraDeviceID"), QStringLiteral("synthetic:B")},
+                               {QStringLiteral("CameraSizePreset"), QStringLiteral("medium")},
+                               {QStringLiteral("CameraPiPNormalizedX"), 0.95},
+                               {QStringLiteral("CameraPiPNormalizedY"), 0.05}};
+    QVERIFY(seed.seed(settings, false, {{QStringLiteral("A"), "640x480@30"}, {QStringLiteral("B"), "1280x720@30"}}));
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+c")});
+    QVERIFY2(app.waitForLine(QStringLiteral("📹 CameraPowerController[Hotkey]: Setting AppCore appCoreCameraEnabled -> true")),
+             qPrintable(app.log()));
+    QString geometry;
+    QTRY_VERIFY2_WITH_TIMEOUT(cameraPiPBubbleInPlace(app.processId(), &geometry), qPrintable(geometry), 10000);
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral(" recording started successfully")), qPrintable(app.log()));
+    QVERIFY2(app.waitForLine(QStringLiteral("📹 CameraPiPCompositor: Frame 1 - PiP: 320×180")), qPrintable(app.log()));
+    app.pump(3000);
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log()));
+    const QStringList movies = cameraPiPMovies();
+    QCOMPARE(movies.size(), 1);
+    const QRect inset(1520, 855, 320, 180);
+    qint64 best = 0;
+    for (bool mirrored : {false, true})
+      best = std::max(best, longestNumberRun(insetFrameNumbers(movies.first(), inset, mirrored)));
+    // B's frames in order through a good part of the movie (its moving bar hides the number in a
+    // few of them): a second at the least.
+    const qint64 frames = MediaTools::countFrames(movies.first()).frames.value(0);
+    QVERIFY2(best >= 30, qPrintable(QStringLiteral("B's numbers run over %1 of its frames (the movie has %2)").arg(best).arg(frames)));
   }
 
   // The camera and its preview already on when the application starts: the bubble comes up at

@@ -335,6 +335,42 @@ class CameraSelectionDoorsSessionTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!anyCameraStreams(), 5000);
   }
 
+  // Camera 2 unplugged while its window shows it: the window says it is disconnected in place of
+  // its picture (as Camera 1's does), no other camera is filmed in its place, and the same camera
+  // shows again once it is plugged back in.
+  void aLostCamera2SaysSoAndComesBack() {
+    AppSettings& settings = AppSettings::shared();
+    settings.setCameraCoreCameraID(QStringLiteral("synthetic:A"));
+    settings.setCameraCoreSecondaryCameraID(QStringLiteral("synthetic:B"));
+    settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::multi);
+    RecordingManager::shared().openCameraCoreWindow(RecordingManager::RecordingSource::hotkey);
+    QWidget* second = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((second = cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window"))), 5000);
+    auto* camera2 = second->findChild<CameraCorePreviewView*>();
+    QTRY_VERIFY_WITH_TIMEOUT(!camera2->preview()->latestImage().isNull() && camera2->preview()->isVisible(), 5000);
+
+    CameraDeviceRegistry::shared().unplug(QStringLiteral("synthetic:B"));
+    auto* title = camera2->noCameraNotice()->findChild<QLabel*>(QStringLiteral("cameraCoreNoticeTitle"));
+    QTRY_VERIFY_WITH_TIMEOUT(camera2->noCameraNotice()->isVisible(), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(title->text(), QStringLiteral("Camera disconnected."), 2000);
+    QVERIFY(!camera2->preview()->isVisible());
+    if (const QString dir = qEnvironmentVariable("QUILLORA_CAMERA_GRABS"); !dir.isEmpty())
+      second->grab().save(dir + QStringLiteral("/camera2-disconnected.png"));
+    QTest::qWait(500);
+    QVERIFY(cameraStreams(QStringLiteral("A")));
+    QCOMPARE(streamingCameras(), 1);
+
+    plugSyntheticCamera(QStringLiteral("B"), QStringLiteral("640x480@30"));
+    QTRY_VERIFY_WITH_TIMEOUT(cameraStreams(QStringLiteral("B")), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(camera2->preview()->isVisible() && !camera2->noCameraNotice()->isVisible(), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(stageLabel(camera2), QStringLiteral("B"), 2000);
+
+    settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
+    settings.setCameraCoreSecondaryCameraID(std::nullopt);
+    cameraWindowNamed(QStringLiteral("CameraCore window"))->close();
+    QTRY_VERIFY_WITH_TIMEOUT(streamingCameras() == 0, 5000);
+  }
+
   // A minimised camera window films nothing; every door that shows the window brings it back
   // from minimised and raised, and its camera with it. Camera 2 follows its own window the same
   // way, and Single films one camera whatever Camera 2 is set to.

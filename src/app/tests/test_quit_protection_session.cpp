@@ -51,7 +51,7 @@ int quitBanners() {
   int n = 0;
   for (const DBusMockCall& call : dbusMockCalls(QStringLiteral("org.freedesktop.Notifications"),
                                                 QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("Notify")))
-    if (call.arguments.value(3).toString() == QStringLiteral("🚨 Quit Blocked")) ++n;
+    if (call.arguments.value(3).toString() == QStringLiteral("Quit Blocked")) ++n;
   return n;
 }
 

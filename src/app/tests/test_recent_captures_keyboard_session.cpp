@@ -11,6 +11,7 @@
 #include "history/log_manager.h"
 #include "history_windows/capture_history_list_view.h"
 #include "history_windows/capture_history_row_view.h"
+#include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
 #include "settings/store/recording_output_directory_access.h"
 #include "settings/store/app_settings.h"
@@ -174,6 +175,45 @@ class RecentCapturesKeyboardSessionTest : public QObject {
                                   captures->liveRow()->moreButton()};
     QCOMPARE(reached, buttons);
     QCOMPARE(captures->liveRow()->rowData().displayName, name);
+  }
+
+  // The row's menu opened from the keyboard (the desktop's Shift+F10) wears the theme: its
+  // ground on the same side of mid-grey as the list's, in every theme.
+  void theRowMenuTakesTheTheme_data() { FitProbe::addThemeRows(); }
+  void theRowMenuTakesTheTheme() {
+    QFETCH(QString, theme);
+    AppSettings::shared().setUiTheme(caseNamedOrFirst<QuilloraUITheme>(theme));
+    MenuBarManager::shared().openSettingsWindow(SettingsTab::saveLocation);
+    QWidget* window = MenuBarManager::shared().settingsWindow();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* captures = window->findChild<CaptureHistoryListView*>();
+    QVERIFY(captures);
+    QListView* list = captures->listView();
+    QTRY_COMPARE(list->model()->rowCount(), 3);
+    FitProbe::settle(250);
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(list->model()->index(0, 0));
+    FitProbe::settle(60);
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("shift+F10")});
+    QMenu* menu = captures->liveRow()->moreMenu();
+    QTRY_COMPARE(QApplication::activePopupWidget(), menu);
+    FitProbe::settle(120);
+    const QImage shown = menu->grab().toImage();
+    const QImage behind = list->viewport()->grab().toImage();
+    if (const QString dir = qEnvironmentVariable("QUILLORA_FOCUS_GRABS"); !dir.isEmpty()) {
+      shown.save(dir + QStringLiteral("/%1-recent-menu.png").arg(theme));
+      window->grab().save(dir + QStringLiteral("/%1-recent-window.png").arg(theme));
+    }
+    RecentKeys::press(Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    const QColor ground = shown.pixelColor(shown.width() - 4, shown.height() / 2);
+    // The list's own ground: the commonest colour of its viewport's right margin.
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < behind.height(); ++y) ++counts[behind.pixel(behind.width() - 3, y)];
+    const QRgb listGround = std::max_element(counts.cbegin(), counts.cend()).key();
+    const bool menuDark = ground.lightness() < 128, listDark = QColor(listGround).lightness() < 128;
+    QVERIFY2(menuDark == listDark, qPrintable(QStringLiteral("menu %1 on a list of %2").arg(ground.name(), QColor(listGround).name())));
   }
 
  private:

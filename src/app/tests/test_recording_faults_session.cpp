@@ -675,10 +675,11 @@ class RecordingFaultsSessionTest : public QObject {
   }
 
   // A killed run leaves a fragmented movie; the next launch makes it a standard movie and lists
-  // it, once, however often the application starts again.
+  // it, once, however often the application starts again. Its sound (the microphone) reaches the
+  // pictures' end and no further, and every stream's times strictly increase.
   void aKilledRunsMovieIsRecoveredAtTheNextLaunch() {
     TestEnvironment::IsolatedHome home;
-    faultSeed(QStringLiteral("sc"));
+    faultSeed(QStringLiteral("sc"), true);
     {
       QuilloraAppProcess app;
       QVERIFY2(faultStartRecording(app, QStringLiteral("MobilityCore")), qPrintable(app.log()));
@@ -710,6 +711,12 @@ class RecordingFaultsSessionTest : public QObject {
         const MediaTools::FrameCount count = MediaTools::countFrames(movie);
         QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
         QVERIFY(count.frames.value(0) > 0);
+        QString error;
+        const QList<double> last = MediaTools::lastPacketStarts(movie, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(last.size(), 2);
+        qInfo("last picture at %.3f s, last sound at %.3f s", last[0], last[1]);
+        QVERIFY2(std::abs(last[1] - last[0]) <= 0.05, qPrintable(QStringLiteral("%1 %2").arg(last[0]).arg(last[1])));
       } else {
         app.pump(2000);
         QVERIFY(!app.contains(QStringLiteral("🗂️ Listed a recording")));

@@ -126,6 +126,42 @@ class RefusedHotkeysSessionTest : public QObject {
     FitProbe::settle(200);
   }
 
+  // The other client lets go of the key some time after start-up: within seconds it is ours, the
+  // row says nothing more, the tray shows the key, and the desktop refuses it to a third client.
+  void aKeyLetGoOfLaterBecomesOurs() {
+    TestEnvironment::IsolatedHome home;
+    auto holder = std::make_unique<OtherClientGrab>('4', XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4);
+    QVERIFY(holder->ok());
+    StartupHooks hooks = makeStartupHooks();
+    hooks.installServices();
+    installInterfaceTheme();
+    hooks.prepareRecordingOutputAccess();
+    hooks.initializeMenuBar();
+    hooks.initializeHotkeys();
+    HotkeyManager& hotkeys = HotkeyManager::shared();
+    QTRY_VERIFY(hotkeys.isHeldElsewhere(QStringLiteral("screenshot_selection")));
+    MenuBarManager::shared().openSettingsWindow(SettingsTab::hotkeys);
+    QWidget* window = MenuBarManager::shared().settingsWindow();
+    QVERIFY(window);
+    QTRY_VERIFY(RefusedKeys::rowFor(window, QStringLiteral("screenshot_selection")));
+    HotkeyRecorderView* row = RefusedKeys::rowFor(window, QStringLiteral("screenshot_selection"));
+    QTRY_VERIFY(row->refusalLabel()->isVisible());
+
+    holder.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(hotkeys.registeredActions().contains(QStringLiteral("screenshot_selection")), 15000);
+    QVERIFY(!hotkeys.isHeldElsewhere(QStringLiteral("screenshot_selection")));
+    QTRY_VERIFY(!row->refusalLabel()->isVisible());
+    QMenu* menu = MenuBarManager::shared().statusMenu();
+    QVERIFY(menu);
+    QTRY_COMPARE(StatusMenuItem::keyEquivalent(RefusedKeys::itemFor(menu, QStringLiteral("screenshotSelection"))),
+                 QStringLiteral("4"));
+    OtherClientGrab third('4', XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4);
+    QVERIFY2(third.refused(), "the desktop does not give the key to us");
+
+    window->close();
+    FitProbe::settle(200);
+  }
+
   // The other client takes a key while the recorder has given ours back to the desktop: when the
   // recording ends (another row's new keys, pressed for real) that key is not ours, and it is
   // shown and announced as one held at start-up is.

@@ -241,6 +241,22 @@ class WaylandDoorsSessionTest : public QObject {
     QVERIFY(callAppAction(QStringLiteral("ToggleMagnifier")));
   }
 
+  // The default icon is near-white, which a light panel does not show: while the user keeps it,
+  // the item names the symbolic icon installed with the application, which the panel paints in
+  // its own foreground colour; the picture stays for a panel that takes no names.
+  void theDefaultTrayIconIsOneThePanelPaints() {
+    TestEnvironment::IsolatedHome home;
+    StatusNotifierWatcher watcher;
+    QVERIFY(watcher.waitUntilReady());
+    std::unique_ptr<QuilloraAppProcess> quillora = wd::startSeededQuillora();
+    QVERIFY2(quillora->waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed"), 60000), qPrintable(quillora->log()));
+    QStringList items;
+    QTRY_VERIFY_WITH_TIMEOUT(!(items = watcher.items()).isEmpty(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(wd::itemProperty(items.first(), QStringLiteral("IconName")).toString(),
+                              QStringLiteral("quillora-symbolic"), 10000);
+    QVERIFY(!wd::itemIcon(items.first()).isNull());
+  }
+
   // With a panel that shows StatusNotifierItems, the tray icon is one: a coloured icon, a menu
   // over dbusmenu whose first entry takes a screenshot, and Activate opens the menu too.
   void theTrayIsAStatusNotifierItem() {
@@ -266,6 +282,8 @@ class WaylandDoorsSessionTest : public QObject {
       }
     QVERIFY2(opaque > icon.width() * icon.height() / 20, "the item's icon is blank");
     QVERIFY2(green > opaque / 2, qPrintable(QStringLiteral("%1 of %2 pixels in the icon's colour").arg(green).arg(opaque)));
+    // The colour the user chose is what the panel shows: no theme icon stands in for it.
+    QCOMPARE(wd::itemProperty(item, QStringLiteral("IconName")).toString(), QString());
 
     const QString menuPath = wd::itemProperty(item, QStringLiteral("Menu")).value<QDBusObjectPath>().path();
     QVERIFY2(!menuPath.isEmpty(), "the item has no menu");

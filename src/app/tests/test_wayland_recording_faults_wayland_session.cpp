@@ -37,13 +37,13 @@ bool faultMovieShowsClient(const QString& movie, const QRect& where) {
   return !frame.isNull() && WaylandSession::isSolid(frame, where.adjusted(4, 4, -4, -4), kFaultClient, 16);
 }
 
-bool startRecording(QuilloraAppProcess& app) {
-  const int started = app.count(kStarted);
+bool startRecording(QuilloraAppProcess& app, const QString& startedLine = kStarted) {
+  const int started = app.count(startedLine);
   if (!callAppAction(QStringLiteral("ToggleRecording"))) return false;
   QElapsedTimer waiting;
   waiting.start();
-  while (app.count(kStarted) == started && waiting.elapsed() < 60000) app.pump(100);
-  return app.count(kStarted) > started;
+  while (app.count(startedLine) == started && waiting.elapsed() < 60000) app.pump(100);
+  return app.count(startedLine) > started;
 }
 
 // The one movie in the videos folder decodes cleanly with at least `seconds` of pictures.
@@ -240,9 +240,21 @@ class WaylandRecordingFaultsSessionTest : public QObject {
 
   // No sound server at all (no PulseAudio, no PipeWire's): a recording that asks for the
   // microphone records the screen without sound, and a notice says the microphone was not found.
+  void withoutASoundServerTheRecordingHasNoSoundAndSaysWhy_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("microphone");  // the engine's own setting for it
+    QTest::addColumn<QString>("started");
+    QTest::newRow("screen engine") << QStringLiteral("sc") << QStringLiteral("RecordMicrophone") << kStarted;
+    QTest::newRow("AppCore") << QStringLiteral("appcore") << QStringLiteral("AppCoreMicrophoneEnabled")
+                             << QStringLiteral("✅ AppCore recording started successfully");
+  }
+
   void withoutASoundServerTheRecordingHasNoSoundAndSaysWhy() {
+    QFETCH(QString, engine);
+    QFETCH(QString, microphone);
+    QFETCH(QString, started);
     TestEnvironment::IsolatedHome home;
-    QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main"), {{QStringLiteral("RecordMicrophone"), true}}));
+    QVERIFY(seed(engine, QStringLiteral("main"), {{microphone, true}}));
     const QByteArray server = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(home.filePath(QStringLiteral("no-sound-server"))));
     QuilloraAppProcess app;
@@ -251,7 +263,7 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     QVERIFY2(ready(app), qPrintable(app.log()));
     WaylandColourWindow client(kFaultClient, QSize(300, 200), QStringLiteral("client"));
     QVERIFY(!showFaultClient(client).isEmpty());
-    QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
+    QVERIFY2(startRecording(app, started), qPrintable(app.log().right(4000)));
     app.pump(2500);
     QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
     QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log().right(4000)));
@@ -262,6 +274,37 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     QVERIFY(!movie.isEmpty());
     for (const QJsonValue& stream : MediaTools::ffprobe(movie).value(QStringLiteral("streams")).toArray())
       QVERIFY(stream.toObject().value(QStringLiteral("codec_type")).toString() != QLatin1String("audio"));
+    app.stop();
+  }
+
+  // Asked for the main display, the user picks the other one in the desktop's chooser: that
+  // display is recorded, and the notice says which.
+  void anotherDisplayPickedInTheDesktopsChooserIsRecorded() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main")));
+    struct PickedMonitor {
+      PickedMonitor() { ok = TestPortalBackend::setMonitor(QStringLiteral("Meta-1")); }
+      ~PickedMonitor() { TestPortalBackend::setMonitor({}); }
+      bool ok = false;
+    } picked;
+    QVERIFY(picked.ok);
+    QuilloraAppProcess app;
+    const KeptLog kept(app, QStringLiteral("quillora-another-display"));
+    QVERIFY2(ready(app), qPrintable(app.log()));
+    WaylandColourWindow client(kFaultClient, QSize(300, 200), QStringLiteral("client"));
+    const QRect where = showFaultClient(client);
+    QVERIFY(!where.isEmpty());
+    QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
+    app.pump(2500);
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log().right(4000)));
+    const QStringList another = notices().filter(QStringLiteral("Recording Another Display"));
+    QVERIFY2(another.size() == 1 && another.first().contains(QStringLiteral("XWAYLAND1")),
+             qPrintable(notices().join(QLatin1Char('\n'))));
+    const QString movie = expectOnePlayableMovie(1.5);
+    QVERIFY(!movie.isEmpty());
+    // The first display's client is not in it: the second display is.
+    QVERIFY(!faultMovieShowsClient(movie, where));
     app.stop();
   }
 

@@ -97,6 +97,13 @@ void expectTheDesktopsPixels(const QString& path, const QString& connector, cons
   if (!window.isEmpty()) QVERIFY(WaylandSession::isSolid(shot, window, kRed));
 }
 
+// What the desktop's screenshot folder (the session's Pictures folder, whatever HOME a test sets)
+// holds now.
+QStringList picturesNow() {
+  static const QString folder = qEnvironmentVariable("QUILLORA_TEST_SESSION_DIR") + QStringLiteral("/home/Pictures");
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
+
 // The desktop's permission store, where the portal keeps its answer to "may this application take
 // screenshots?" (for an application outside a sandbox, under the empty id).
 QDBusMessage permissionStore(const QString& method, const QVariantList& arguments) {
@@ -332,6 +339,34 @@ class WaylandScreenshotsSessionTest : public QObject {
     QCOMPARE(keptScreenshotAnswer(), QStringLiteral("yes"));  // asked, and allowed
   }
 
+  // The user allows the desktop's screenshot only after we stopped waiting for it: the desktop
+  // writes its picture of the whole desktop all the same, and that file goes once its answer comes.
+  void aLateAnswersFileIsRemoved() {
+    TestEnvironment::IsolatedHome home;
+    WaylandApp quillora(QStringLiteral("single"));
+    QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
+    const QStringList before = picturesNow();
+    QVERIFY2(QFileInfo::exists(qEnvironmentVariable("QUILLORA_TEST_SESSION_DIR") + QStringLiteral("/home/Pictures")),
+             "the session has no Pictures folder");
+    NoticeLog notices;
+    QVERIFY(TestPortalBackend::clearCalls());
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screenshot"), QStringLiteral("late")));
+    QVERIFY(launcherAction(QStringLiteral("take-screenshot")));
+    QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Screenshot Not Saved")).size(), 1, 75000);
+    const auto written = [] {
+      for (const QJsonValue& call : TestPortalBackend::calls())
+        if (call.toObject().value(QStringLiteral("method")).toString() == QLatin1String("Screenshot") &&
+            call.toObject().value(QStringLiteral("response")).toInt() == 0)
+          return true;
+      return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(written(), 30000);
+    quillora.app->pump(2000);
+    QVERIFY2(picturesNow() == before, qPrintable(picturesNow().join(QLatin1Char(' ')) + QStringLiteral("\n") +
+                                                 quillora.app->log().right(2000)));
+    QVERIFY(savedFiles(home.path(), QStringLiteral("*.png")).isEmpty());
+  }
+
   // The desktop says no, or the user cancels its dialog: nothing is written, nothing is recorded,
   // and the notice says why.
   void aRefusalOrACancelSavesNothingAndSaysWhy_data() {
@@ -366,6 +401,22 @@ class WaylandScreenshotsSessionTest : public QObject {
     QVERIFY2(notices.titled(QStringLiteral("Screenshot Not Saved")).size() == 3, qPrintable(notices.all()));
     QVERIFY(savedFiles(home.path(), QStringLiteral("*.png")).isEmpty());
     QVERIFY(!history().contains(QStringLiteral("Screenshot")));
+  }
+
+  // The lens reads the screen through the same permission: a refusal is said, with how to be
+  // asked again, once for the opening.
+  void theMagnifiersRefusalSaysHowToAllowIt() {
+    TestEnvironment::IsolatedHome home;
+    WaylandApp quillora(QStringLiteral("single"));
+    QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screenshot"), QStringLiteral("refuse")));
+    NoticeLog notices;
+    QVERIFY(callAppAction(QStringLiteral("ToggleMagnifier")));
+    QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Magnifier Not Available")),
+                              QStringList{DesktopCaptureNotice::magnifierRefused()}, 30000);
+    quillora.app->pump(1500);
+    QCOMPARE(notices.titled(QStringLiteral("Magnifier Not Available")).size(), 1);
+    QVERIFY(callAppAction(QStringLiteral("ToggleMagnifier")));
   }
 
   // A quit while the desktop still asks about a still (its window chooser, or its screenshot

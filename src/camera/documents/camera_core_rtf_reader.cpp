@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace CameraCoreRtfReader {
@@ -48,6 +49,15 @@ class RtfBytes {
   bool isDigit() {
     const int c = peek();
     return c >= '0' && c <= '9';
+  }
+  // Passes over `count` bytes (fewer at the end).
+  void skip(long long count) {
+    while (count > 0) {
+      if (m_at >= m_block.size() && !fill()) return;
+      const qsizetype step = qsizetype(std::min<long long>(count, m_block.size() - m_at));
+      m_at += step;
+      count -= step;
+    }
   }
 
  private:
@@ -126,9 +136,12 @@ std::optional<QString> plainText(QIODevice& device, qsizetype maxCharacters, int
   RtfCodePage codePage;
   std::vector<RtfGroupState> stack{RtfGroupState{}, RtfGroupState{}};
   int pendingSkip = 0;  // fallback characters still to drop after a \uN
+  // Groups opened past the deepest one followed: all they hold is hidden, until they close.
+  static constexpr size_t kMaxGroupDepth = 4096;
+  long long groupsPastDepth = 0;
   bool destinationMarker = false;  // "\*" seen at the start of this group
   const auto put = [&](QChar c) {
-    if (stack.back().skipping) return;
+    if (stack.back().skipping || groupsPastDepth > 0) return;
     if (pendingSkip > 0) {
       --pendingSkip;
       return;
@@ -154,8 +167,17 @@ std::optional<QString> plainText(QIODevice& device, qsizetype maxCharacters, int
       ++digits;
     }
     hasParameter = digits > 0;
+    // A number longer than any RTF parameter is no number we know.
+    const bool parameterInRange = digits <= 10;
     if (negative) parameter = -parameter;
     if (rtf.peek() == ' ') rtf.get();  // the delimiter belongs to the word
+
+    if (word == "bin") {
+      // Raw bytes follow the word's delimiter: none of them is RTF.
+      if (hasParameter && parameter > 0) rtf.skip(parameterInRange ? parameter : std::numeric_limits<long long>::max());
+      return;
+    }
+    if (groupsPastDepth > 0) return;  // hidden: nothing in it changes the groups followed
 
     if (destinationMarker || rtfSkippedDestinations().contains(word)) {
       stack.back().skipping = true;
@@ -173,8 +195,11 @@ std::optional<QString> plainText(QIODevice& device, qsizetype maxCharacters, int
     } else if (word == "uc" && hasParameter) {
       stack.back().unicodeSkip = int(std::max(0LL, std::min(parameter, 16LL)));
     } else if (word == "u" && hasParameter) {
+      // A signed 16-bit number (what most writers give) or an unsigned one; anything else names
+      // no UTF-16 unit, and the fallback that follows is the text.
+      if (!parameterInRange || parameter < -32768 || parameter > 65535) return;
       const long long code = parameter < 0 ? parameter + 65536 : parameter;
-      put(QChar(char16_t(code & 0xFFFF)));
+      put(QChar(char16_t(code)));
       pendingSkip = stack.back().unicodeSkip;
     } else if (word == "emdash") {
       put(QChar(0x2014));
@@ -199,12 +224,15 @@ std::optional<QString> plainText(QIODevice& device, qsizetype maxCharacters, int
     const int c = rtf.get();
     if (c < 0) break;
     if (c == '{') {
-      // A group inherits its parent's state; a very deep nesting is read as flat.
-      if (stack.size() < 4096) stack.push_back(stack.back());
+      // A group inherits its parent's state.
+      if (groupsPastDepth > 0 || stack.size() >= kMaxGroupDepth) ++groupsPastDepth;
+      else stack.push_back(stack.back());
       destinationMarker = false;
       pendingSkip = 0;
     } else if (c == '}') {
-      if (stack.size() > 1) stack.pop_back();
+      if (groupsPastDepth > 0) --groupsPastDepth;
+      else if (stack.size() > 1) stack.pop_back();
+      destinationMarker = false;
       pendingSkip = 0;
     } else if (c == '\\') {
       const int next = rtf.peek();
@@ -215,7 +243,7 @@ std::optional<QString> plainText(QIODevice& device, qsizetype maxCharacters, int
       }
       rtf.get();
       if (next == '*') {
-        destinationMarker = true;
+        destinationMarker = groupsPastDepth == 0;
       } else if (next == '\'') {
         const int high = hexValue(rtf.peek());
         if (high >= 0) rtf.get();

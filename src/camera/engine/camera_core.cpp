@@ -38,6 +38,7 @@ CameraCore::CameraCore(CameraDeviceRegistry& cameras)
 CameraCore::~CameraCore() {
   for (const auto& observer : m_deviceObservers) QObject::disconnect(observer);
   *m_alive = false;
+  m_writerOpenQ.waitForIdle(5000);
   m_sessionQueue.sync([this] {
     cancelWatchdog();
     releaseRecordingResources();  // a movie still being written is finished by its writer
@@ -75,6 +76,7 @@ CameraCoreOutcome CameraCore::configure(bool wantsMic, CameraCoreResolution reso
     // Another camera chosen: the lost one is no longer waited for.
     if (m_lostPrimaryID && cameraDeviceID != m_lostPrimaryID) m_lostPrimaryID.reset();
     m_secondaryCameraDeviceID = secondaryCameraDeviceID;
+    if (m_lostSecondaryID && secondaryCameraDeviceID != m_lostSecondaryID) m_lostSecondaryID.reset();
     if (secondaryCameraDeviceID && cameraDeviceID && *secondaryCameraDeviceID == *cameraDeviceID)
       m_secondaryCameraDeviceID.reset();
     m_microphoneDeviceID = microphoneDeviceID;
@@ -82,7 +84,7 @@ CameraCoreOutcome CameraCore::configure(bool wantsMic, CameraCoreResolution reso
     m_encodingTier = encodingTier;
     outcome = configureLocked();
     noteAccess(outcome);
-    if (outcome) return;
+    // Watched also when the chosen camera is not connected yet: it is taken when it comes.
     installDeviceObservers();
   });
   return outcome;
@@ -310,7 +312,7 @@ void CameraCore::stopSession() {
 }
 
 void CameraCore::handleFrame(CameraCoreCameraSlot slot, const VideoSampleBuffer& frame) {
-  if (slot == CameraCoreCameraSlot::primary && m_state.kind == State::Case::recording && m_writerStarted) {
+  if (slot == CameraCoreCameraSlot::primary && m_state.kind == State::Case::recording && movieTakesFrames()) {
     // The frames the engine's queue lost while it was behind are lost to the recording, unless
     // they were captured in a pause.
     for (const MediaTime& lost : frame.droppedBefore)

@@ -188,6 +188,9 @@ class CameraCore {
   // finish).
   void setClock(Scheduler* clock) { m_clock = clock; }
   void setFinishReportHold(std::function<void(std::function<void()> release)> hold) { m_finishReportHold = std::move(hold); }
+  // Tests: runs just before a recording's movie writer opens its encoders, on the thread that
+  // opens them (an encoder slow to open).
+  void setWriterOpenDelay(std::function<void()> delay) { m_writerOpenDelay = std::move(delay); }
 
   // Linux grants camera access unless opening a camera is refused (EACCES); the answer comes on
   // the main thread.
@@ -230,6 +233,13 @@ class CameraCore {
   void recordFrame(CameraCoreCameraSlot slot, const PixelBuffer& pixels, MediaTime captureTime);
   MediaTime movieTime(MediaTime captureTime) const;
   void startWriterOnFirstFrame();
+  // The writer's encoders are open (or failed to open): its feeders start, the start completes.
+  void completeWriterOpen();
+  // Waits for encoders still opening and completes their opening (a stop, an end meanwhile).
+  void settleWriterOpen();
+  // Camera 1's first frame has started the movie: frames go to its feeders (which hold them
+  // while the encoders open).
+  bool movieTakesFrames() const { return m_writerStarted || m_writerOpening; }
   // The writer's failure handler, for the writer of this recording.
   void watchWriterFailure(MovieWriter& writer);
   void handleWriterFailure(const QString& reason, const QString& detail);
@@ -262,6 +272,8 @@ class CameraCore {
   bool captureWanted() const;
   void handleDevicesChanged();
   void handleCameraLost(CameraCoreCameraSlot slot, const QString& name);
+  // Camera 1 is back while a two-camera recording goes on without it: its track takes it again.
+  void resumePrimaryInRecordingLocked();
   void handleMicrophoneLost();
   void resumeCaptureIfConfigured();
   void installDeviceObservers();
@@ -279,6 +291,7 @@ class CameraCore {
   std::optional<QString> m_cameraDeviceID;
   std::optional<QString> m_lostPrimaryID;
   std::optional<QString> m_secondaryCameraDeviceID;
+  std::optional<QString> m_lostSecondaryID;  // Camera 2 that went away while in use
   std::optional<QString> m_microphoneDeviceID;
   CameraCoreCodec m_encodingCodec = CameraCoreCodec::h264;
   CameraCoreEncodingTier m_encodingTier = CameraCoreEncodingTier::medium;
@@ -309,6 +322,7 @@ class CameraCore {
   static constexpr int maxPendingMicBuffers = 20;
   MediaTime m_recordingT0Host;
   bool m_writerStarted = false;
+  bool m_writerOpening = false;  // the encoders are opening on m_writerOpenQ
   bool m_drainingMicAtStop = false;  // a stop waits for the sound captured before it
   bool m_writerFailed = false;       // this recording's writer failed: it takes nothing more
   quint64 m_recordingSerial = 0;     // tells a late failure of an earlier recording's writer
@@ -330,10 +344,13 @@ class CameraCore {
   quint64 m_sessionGeneration = 0;
   Scheduler* m_clock = nullptr;
   std::function<void(std::function<void()>)> m_finishReportHold;
+  std::function<void()> m_writerOpenDelay;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
   // Declared last: destroyed first, after the destructor has drained it.
   SerialQueue m_audioQ{QStringLiteral("CameraCore.audioQueue")};
   // Where the cameras' pictures are converted and queued for the writer, beside the session queue.
   SerialQueue m_videoQ{QStringLiteral("CameraCore.videoQueue")};
   SerialQueue m_sessionQueue{QStringLiteral("CameraCore.sessionQueue")};
+  // Where a recording's encoders open, so that the session queue goes on taking frames.
+  SerialQueue m_writerOpenQ{QStringLiteral("CameraCore.writerOpenQueue")};
 };

@@ -1,6 +1,7 @@
 // What the engine does when a camera or the microphone stops delivering: interruptions (a camera
 // busy with another program), runtime errors, and devices that are unplugged.
 #include "camera/engine/camera_core.h"
+#include "camera/engine/camera_core_format_selection.h"
 
 #include "camera/writer/camera_core_dual_track_writer.h"
 #include "platform/foundation/scheduler.h"
@@ -129,18 +130,59 @@ void CameraCore::handleDevicesChanged() {
     handleCameraLost(slot, device->localizedName());
   }
   // A window that lost its camera shows it again once that camera is back, rather than the last
-  // picture it had; another camera coming is only listed (the user chooses it).
+  // picture it had; another camera coming is only listed (the user chooses it). A recording that
+  // was filming it films it again.
   const bool chosenCameraPresent =
       m_cameraDeviceID && !m_cameraDeviceID->isEmpty() ? m_cameras.device(*m_cameraDeviceID) != nullptr
                                                         : !m_cameras.devices().empty();
-  if (!m_primarySource->isConfigured() && captureWanted() && m_state.kind == State::Case::idle && chosenCameraPresent) {
-    log(QStringLiteral("CameraCore: a camera is connected again; restarting the preview."));
-    if (auto failure = configureSessionGraphLocked()) {
-      log(QStringLiteral("Camera 1 reconnect/rebuild failed: ") + failure->description());
+  const bool recording = m_state.kind == State::Case::recording;
+  if (!m_primarySource->isConfigured() && captureWanted() && chosenCameraPresent) {
+    if (m_state.kind == State::Case::idle) {
+      log(QStringLiteral("CameraCore: a camera is connected again; restarting the preview."));
+      if (auto failure = configureSessionGraphLocked()) {
+        log(QStringLiteral("Camera 1 reconnect/rebuild failed: ") + failure->description());
+        return;
+      }
+      resumeCaptureIfConfigured();
+    } else if (recording && m_dualTrackWriter) {
+      resumePrimaryInRecordingLocked();
+    }
+  }
+  if (m_lostSecondaryID && captureWanted() && (m_state.kind == State::Case::idle || recording) &&
+      !(m_secondarySource && m_secondarySource->isConfigured()) && m_cameras.device(*m_lostSecondaryID)) {
+    log(QStringLiteral("CameraCore: Camera 2 is connected again."));
+    m_lostSecondaryID.reset();
+    if (auto failure = configureSecondaryLocked()) {
+      log(QStringLiteral("Camera 2 reconnect failed: ") + failure->description());
+      tearDownSecondaryLocked();
       return;
     }
-    resumeCaptureIfConfigured();
+    if (m_secondarySource && m_secondarySource->isConfigured()) {
+      if (!m_secondarySource->isRunning()) m_secondarySource->startRunning(logSink());
+      if (recording && m_dualTrackWriter) m_dualTrackWriter->secondaryAppendEnabled = true;
+    }
+    refreshPreviewPresentersLocked();
   }
+}
+
+void CameraCore::resumePrimaryInRecordingLocked() {
+  const auto device = findPrimaryDevice();
+  if (!device) return;
+  log(QStringLiteral("CameraCore: Camera 1 is connected again; the recording films it again."));
+  m_lostPrimaryID.reset();
+  if (auto error = CameraCoreFormatSelection::configureDeviceFormat(*device, m_qualityResolution, m_qualityFrameRate,
+                                                                    logSink())) {
+    log(QStringLiteral("Camera 1 reconnect failed: ") + error->localizedDescription);
+    return;
+  }
+  if (auto failure = configureSource(*m_primarySource, device)) {
+    log(QStringLiteral("Camera 1 reconnect failed: ") + failure->description());
+    return;
+  }
+  m_isConfigured = true;
+  m_primarySource->startRunning(logSink());
+  m_dualTrackWriter->primaryAppendEnabled = true;
+  refreshPreviewPresentersLocked();
 }
 
 void CameraCore::handleCameraLost(CameraCoreCameraSlot slot, const QString& name) {
@@ -152,7 +194,9 @@ void CameraCore::handleCameraLost(CameraCoreCameraSlot slot, const QString& name
       if (m_secondarySource) m_secondarySource->appendToWriter = false;
       log(QStringLiteral("Camera 2 lost mid-record; continuing with Camera 1 + mic."));
     }
-    m_secondaryCameraDeviceID.reset();
+    // Camera 2 stays the chosen one: its window says it is disconnected, and it is filmed again
+    // (in the recording too) once it is back.
+    if (const auto lost = m_secondarySource ? m_secondarySource->videoInput() : nullptr) m_lostSecondaryID = lost->uniqueID();
     tearDownSecondaryLocked();
     m_interruptedSlots[1] = false;
     if (onDeviceAvailabilityChange) onDeviceAvailabilityChange();

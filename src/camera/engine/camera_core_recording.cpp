@@ -330,7 +330,7 @@ std::shared_ptr<MovieWriter> CameraCore::currentWriter() const {
 }
 
 void CameraCore::noteDroppedFrame(CameraCoreCameraSlot slot) {
-  if (m_state.kind != State::Case::recording || m_pauseTimeline.isPaused() || !m_writerStarted) return;
+  if (m_state.kind != State::Case::recording || m_pauseTimeline.isPaused() || !movieTakesFrames()) return;
   if (slot == CameraCoreCameraSlot::primary) ++m_primaryFramesNumbered;
   const auto& feeder = m_videoFeeders[slot == CameraCoreCameraSlot::primary ? 0 : 1];
   if (feeder) feeder->noteDropped();
@@ -340,38 +340,55 @@ void CameraCore::recordFrame(CameraCoreCameraSlot slot, const PixelBuffer& pixel
   if (m_state.kind != State::Case::recording || m_pauseTimeline.isPaused() || m_writerFailed) return;
   if (slot == CameraCoreCameraSlot::secondary) {
     if (!m_dualTrackWriter || !m_secondarySource || !m_secondarySource->appendToWriter) return;
-    if (!m_writerStarted || !m_dualTrackWriter->secondaryAppendEnabled) return;  // only Camera 1 starts the movie
+    // Only Camera 1 starts the movie; from then on Camera 2's frames wait with its own.
+    if (!movieTakesFrames() || !m_dualTrackWriter->secondaryAppendEnabled) return;
     if (m_videoFeeders[1]) m_videoFeeders[1]->append(pixels, movieTime(captureTime));
     return;
   }
   const MediaTime time = movieTime(captureTime);
-  if (m_dualTrackWriter) {
-    if (!m_writerStarted) startWriterOnFirstFrame();
-    if (!m_dualTrackWriter || !m_dualTrackWriter->primaryAppendEnabled) return;
-  } else if (m_writerBundle) {
-    if (!m_writerStarted) startWriterOnFirstFrame();
-    if (!m_writerBundle) return;
-  } else {
-    return;
-  }
-  if (!m_writerStarted || !m_videoFeeders[0]) return;
+  if (!m_dualTrackWriter && !m_writerBundle) return;
+  if (!movieTakesFrames()) startWriterOnFirstFrame();
+  if (m_dualTrackWriter && !m_dualTrackWriter->primaryAppendEnabled) return;
+  if (!movieTakesFrames() || !m_videoFeeders[0]) return;
   m_videoFeeders[0]->append(pixels, time, m_primaryFramesNumbered++);
 }
 
+// The encoders open on a queue of their own: the engine's queue goes on taking the camera's
+// frames meanwhile (the device keeps only a few waiting for it), and the feeders hold them until
+// the movie takes them.
 void CameraCore::startWriterOnFirstFrame() {
-  std::shared_ptr<MovieWriter> writer;
+  const std::shared_ptr<MovieWriter> writer = currentWriter();
+  if (!writer || m_writerOpening) return;
+  m_writerOpening = true;
+  std::function<void()> open;
+  if (auto dual = m_dualTrackWriter) open = [dual] { dual->start(); };
+  else if (auto bundle = m_writerBundle) open = [bundle] { bundle->startIfNeeded(); };
+  std::weak_ptr<bool> alive = m_alive;
+  m_writerOpenQ.async([this, alive, writer, open = std::move(open), delay = m_writerOpenDelay] {
+    if (delay) delay();
+    open();
+    const auto living = alive.lock();
+    if (!living || !*living) return;
+    m_sessionQueue.async([this, alive, writer] {
+      const auto still = alive.lock();
+      if (still && *still && m_writerOpening && currentWriter() == writer) completeWriterOpen();
+    });
+  });
+}
+
+void CameraCore::settleWriterOpen() {
+  if (!m_writerOpening) return;
+  m_writerOpenQ.sync([] {});
+  completeWriterOpen();
+}
+
+void CameraCore::completeWriterOpen() {
+  m_writerOpening = false;
+  const std::shared_ptr<MovieWriter> writer = currentWriter();
   QUrl url;
-  if (m_dualTrackWriter) {
-    m_dualTrackWriter->start();
-    writer = m_dualTrackWriter->writer;
-    url = m_dualTrackWriter->url;
-  } else if (m_writerBundle) {
-    m_writerBundle->startIfNeeded();
-    writer = m_writerBundle->writer;
-    url = m_writerBundle->url;
-  } else {
-    return;
-  }
+  if (m_dualTrackWriter) url = m_dualTrackWriter->url;
+  else if (m_writerBundle) url = m_writerBundle->url;
+  if (!writer) return;
   if (writer->status() != MovieWriter::Status::writing) {
     // A movie that cannot be opened is no recording: the start fails instead of reporting success.
     const QString error = writer->errorText().isEmpty() ? QStringLiteral("The movie could not be started.")
@@ -379,10 +396,17 @@ void CameraCore::startWriterOnFirstFrame() {
     log(QStringLiteral("⚠️ CameraCore: writer failed to start: ") + error);
     RecordingCompletion start = std::move(m_onDidStart);
     m_onDidStart = nullptr;
+    RecordingCompletion stop = std::move(m_onStopCompletion);
+    m_onStopCompletion = nullptr;
+    if (m_state.kind == State::Case::finalizing) {
+      cancelWatchdog();
+      m_attendedFinalizeID = 0;
+    }
     releaseRecordingResources();
     m_state = State::idle();
     announceState();
     if (start) start(CameraCoreRecordingOutcome::failed(CameraCoreError::recordingStartFailed(error)));
+    if (stop) stop(CameraCoreRecordingOutcome::failed(CameraCoreError::recordingStopFailed(error)));
     drainQueuedStart();
     return;
   }
@@ -443,6 +467,7 @@ void CameraCore::stopRecording(RecordingCompletion completion, double timeoutSec
 }
 
 void CameraCore::stopRecordingLocked(RecordingCompletion completion, double timeoutSeconds) {
+  settleWriterOpen();  // a movie whose encoders are opening is stopped once they are open
   auto complete = [&completion](const CameraCoreRecordingOutcome& outcome) {
     if (completion) completion(outcome);
   };
@@ -705,6 +730,10 @@ void CameraCore::hardResetCaptureGraph(const QString& reason) {
 }
 
 void CameraCore::releaseRecordingResources() {
+  if (m_writerOpening) {
+    m_writerOpenQ.sync([] {});  // the writer is not dropped while its encoders are opening
+    m_writerOpening = false;
+  }
   m_drainingMicAtStop = false;
   closeMicrophoneLocked();
   m_pendingMicBuffers.clear();
@@ -730,6 +759,7 @@ void CameraCore::drainQueuedStart() {
 }
 
 void CameraCore::finishRecordingUnattended(const CameraCoreError& startError) {
+  settleWriterOpen();
   if (m_state.kind != State::Case::recording) return;
   RecordingCompletion start = std::move(m_onDidStart);
   m_onDidStart = nullptr;

@@ -35,7 +35,10 @@ CameraHeadlessCaptureService::CameraHeadlessCaptureService(DeviceList devices, M
 }
 
 CameraHeadlessCaptureService::~CameraHeadlessCaptureService() {
-  m_sessionQueue->sync([this] { leaveStream(); });
+  m_sessionQueue->sync([this] {
+    m_alive.reset();  // on the queue that reads it: checks scheduled for a lost camera do nothing
+    leaveStream();
+  });
   m_generation.fetch_add(1);
   m_outputQueue->waitForIdle();
 }
@@ -82,36 +85,72 @@ std::optional<PlatformError> CameraHeadlessCaptureService::configure(CameraCoreR
       result = PlatformError{QStringLiteral("CameraHeadless"), -1, QStringLiteral("No camera is connected.")};
       return;
     }
-    PlatformError error;
-    if (!device->lockForConfiguration(&error)) {
-      result = error;
-      return;
-    }
-    std::vector<CameraFormat> formats = device->formats();
-    std::stable_sort(formats.begin(), formats.end(),
-                     [](const CameraFormat& a, const CameraFormat& b) { return a.width < b.width; });
-    if (!formats.empty()) {
-      const CameraFormat& widest = formats.back();
-      device->setActiveFormat(widest);
-      const double wanted = fps < 2 ? 1.0 : double(fps);
-      const double rate = CameraCoreFormatSelection::clampedFrameRate(widest, wanted);
-      if (rate != wanted)
-        qlog(QStringLiteral("⚠️ CameraHeadless: %1 fps is not offered by %2; using %3 fps")
-                 .arg(cameraRateText(wanted), widest.description(), cameraRateText(rate)));
-      const MediaTime duration = CameraCoreFormatSelection::frameDuration(widest, rate, headlessLog);
-      if (duration.isValid()) {
-        device->setActiveMinFrameDuration(duration);
-        device->setActiveMaxFrameDuration(duration);
-      }
-    }
-    device->unlockForConfiguration();
-    {
-      QMutexLocker locker(&m_inputMutex);
-      m_videoInput = device;
-    }
-    if (m_running.load()) joinStream();
+    m_fps = fps;
+    result = takeDevice(device);
+    if (!result && m_running.load()) joinStream();
   });
   return result;
+}
+
+std::optional<PlatformError> CameraHeadlessCaptureService::takeDevice(const std::shared_ptr<CameraDevice>& device) {
+  PlatformError error;
+  if (!device->lockForConfiguration(&error)) return error;
+  std::vector<CameraFormat> formats = device->formats();
+  std::stable_sort(formats.begin(), formats.end(),
+                   [](const CameraFormat& a, const CameraFormat& b) { return a.width < b.width; });
+  if (!formats.empty()) {
+    const CameraFormat& widest = formats.back();
+    device->setActiveFormat(widest);
+    const double wanted = m_fps < 2 ? 1.0 : double(m_fps);
+    const double rate = CameraCoreFormatSelection::clampedFrameRate(widest, wanted);
+    if (rate != wanted)
+      qlog(QStringLiteral("⚠️ CameraHeadless: %1 fps is not offered by %2; using %3 fps")
+               .arg(cameraRateText(wanted), widest.description(), cameraRateText(rate)));
+    const MediaTime duration = CameraCoreFormatSelection::frameDuration(widest, rate, headlessLog);
+    if (duration.isValid()) {
+      device->setActiveMinFrameDuration(duration);
+      device->setActiveMaxFrameDuration(duration);
+    }
+  }
+  device->unlockForConfiguration();
+  QMutexLocker locker(&m_inputMutex);
+  m_videoInput = device;
+  return std::nullopt;
+}
+
+// A camera that stopped delivering (pulled out, taken by another program) is looked for again
+// while the recording runs, and its stream joined again once it is back: the recording's picture
+// returns instead of staying away until the next recording.
+void CameraHeadlessCaptureService::watchForReturn(quint64 generation, std::weak_ptr<bool> alive) {
+  Scheduler::main().after(kReturnCheckMs, [this, alive, generation] {
+    if (!alive.lock()) return;
+    m_sessionQueue->async([this, alive, generation] {
+      if (alive.lock()) retryLostCamera(generation);
+    });
+  });
+}
+
+void CameraHeadlessCaptureService::retryLostCamera(quint64 generation) {
+  // Stopped, or another camera taken since: nothing to look for.
+  if (!m_running.load() || generation != m_generation.load()) return;
+  const std::shared_ptr<CameraDevice> lost = videoInput();
+  if (!lost) return;
+  std::shared_ptr<CameraDevice> back;
+  for (const auto& device : m_devices())
+    if (device && device->uniqueID() == lost->uniqueID() && device->isConnected()) back = device;
+  if (!back) {
+    watchForReturn(generation, m_alive);
+    return;
+  }
+  leaveStream();
+  if (const std::optional<PlatformError> error = takeDevice(back)) {
+    qlog(QStringLiteral("⚠️ CameraHeadless: %1 is back but cannot be opened: %2")
+             .arg(back->localizedName(), error->localizedDescription));
+    watchForReturn(m_generation.load(), m_alive);
+    return;
+  }
+  qlog(QStringLiteral("📹 CameraHeadless: %1 is back; filming it again").arg(back->localizedName()));
+  joinStream();
 }
 
 void CameraHeadlessCaptureService::joinStream() {
@@ -121,8 +160,9 @@ void CameraHeadlessCaptureService::joinStream() {
   PlatformError error;
   m_token = device->addConsumer(
       m_outputQueue.get(), [this, generation](const VideoSampleBuffer& frame) { intake(generation, frame); },
-      [name = device->localizedName()](const PlatformError& failure) {
+      [this, generation, alive = std::weak_ptr<bool>(m_alive), name = device->localizedName()](const PlatformError& failure) {
         qlog(QStringLiteral("⚠️ CameraHeadless: %1 stopped delivering: %2").arg(name, failure.localizedDescription));
+        watchForReturn(generation, alive);
       },
       &error);
   if (!m_token) qlog(QStringLiteral("⚠️ CameraHeadless: Could not start %1: %2").arg(device->localizedName(), error.localizedDescription));

@@ -59,6 +59,11 @@ class CameraHeadlessCaptureService : public PipCameraFeed {
   void intake(quint64 generation, const VideoSampleBuffer& frame);
   void joinStream();
   void leaveStream();
+  // Takes the camera at its widest format and the rate asked; session queue.
+  std::optional<PlatformError> takeDevice(const std::shared_ptr<CameraDevice>& device);
+  void watchForReturn(quint64 generation, std::weak_ptr<bool> alive);
+  void retryLostCamera(quint64 generation);
+  static constexpr int kReturnCheckMs = 500;
 
   DeviceList m_devices;
   MonotonicClock m_clock;
@@ -66,10 +71,13 @@ class CameraHeadlessCaptureService : public PipCameraFeed {
   std::unique_ptr<SerialQueue> m_outputQueue;
   // Session state: touched only on the session queue.
   std::shared_ptr<CameraDevice> m_videoInput;
+  int m_fps = 30;
   CameraDevice::Token m_token = 0;
   std::atomic<bool> m_running{false};
   std::atomic<quint64> m_generation{0};
   mutable QMutex m_inputMutex;  // m_videoInput for readers off the queue
+
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // session queue; weak in scheduled checks
 
   mutable QMutex m_latestLock;
   std::optional<PixelBuffer> m_latestPixelBuffer;

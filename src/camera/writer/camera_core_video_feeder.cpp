@@ -60,6 +60,10 @@ void CameraCoreVideoFeeder::start() {
   m_input->requestMediaDataWhenReady(m_work, [weak] {
     if (auto self = weak.lock()) self->drainReady();
   });
+  // Frames queued before the start go in now, not with the next frame.
+  m_work->async([weak] {
+    if (auto self = weak.lock()) self->drainReady();
+  });
 }
 
 void CameraCoreVideoFeeder::noteDropped() {

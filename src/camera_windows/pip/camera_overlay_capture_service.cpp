@@ -67,6 +67,12 @@ void CameraOverlayCaptureService::setHasPermission(bool granted) {
 }
 
 std::shared_ptr<CameraDevice> CameraOverlayCaptureService::cameraDevice(const std::optional<QString>& preferredId) const {
+  // A chosen camera that is not connected is waited for: the bubble never films another one.
+  if (preferredId && !preferredId->isEmpty()) {
+    for (const auto& device : m_devices())
+      if (device && device->uniqueID() == *preferredId && device->isConnected()) return device;
+    return nullptr;
+  }
   return preferredOrFirstCamera(m_devices(), preferredId);
 }
 
@@ -95,7 +101,12 @@ void CameraOverlayCaptureService::configure(CameraCoreResolution resolution, int
     const bool wasRunning = sessionRunning();
     releaseCamera();
     const std::shared_ptr<CameraDevice> device = cameraDevice(preferredDeviceId);
-    if (!device) return finish(PlatformError{QStringLiteral("CameraOverlay"), -1, QStringLiteral("No camera is connected.")});
+    if (!device) {
+      const bool chosen = preferredDeviceId && !preferredDeviceId->isEmpty() && !m_devices().empty();
+      return finish(PlatformError{QStringLiteral("CameraOverlay"), -1,
+                                  chosen ? QStringLiteral("The chosen camera is not connected.")
+                                         : QStringLiteral("No camera is connected.")});
+    }
     PlatformError error;
     if (!device->lockForConfiguration(&error)) return finish(error);
     if (const std::optional<CameraFormat> format = overlayFormat(device->formats(), resolution)) {

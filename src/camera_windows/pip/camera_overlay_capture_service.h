@@ -32,7 +32,8 @@ class CameraOverlayCaptureService : public QObject {
   bool hasPermission() const { return m_hasPermission; }
   void setHasPermission(bool granted);
 
-  // Replaces the camera (also while running): the preferred one, else the first camera; the
+  // Replaces the camera (also while running): the preferred one (none while it is not connected:
+  // the bubble waits for it), the first camera when none is preferred; the
   // format of the resolution's size (the widest when the camera lacks it) at 1/fps when one of
   // its ranges holds that rate. Completes on the main thread with the error that stopped it.
   void configure(CameraCoreResolution resolution, int fps, const std::optional<QString>& preferredDeviceId,

@@ -60,14 +60,16 @@ void CameraOverlayBubbleWindow::paintEvent(QPaintEvent*) {
   if (m_frame.isNull()) {
     painter.fillRect(rect(), QColor(0, 0, 0, 200));
     if (showsNoCameraNotice()) {
-      // No camera at all: say so rather than show an empty bubble.
+      // No camera to show: say so rather than show an empty bubble.
       QFont font = painter.font();
       font.setPixelSize(std::clamp(height() / 7, 11, 18));
       font.setWeight(QFont::DemiBold);
       painter.setFont(font);
       painter.setPen(QColor(255, 255, 255, 235));
+      // Other cameras connected: the chosen one is what is missing (and waited for).
+      const bool otherCameras = m_service.cameraDevice(std::nullopt) != nullptr;
       painter.drawText(QRectF(rect()).adjusted(8, 4, -8, -4), Qt::AlignCenter | Qt::TextWordWrap,
-                       QStringLiteral("No camera connected"));
+                       otherCameras ? QStringLiteral("Camera disconnected") : QStringLiteral("No camera connected"));
     }
     return;
   }

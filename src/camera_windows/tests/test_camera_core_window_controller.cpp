@@ -181,7 +181,7 @@ class CameraCoreWindowControllerTest : public QObject {
     window->window()->close();
   }
 
-  // The window's own buttons read on its black bar in every theme (3:1 at the least for a
+  // The window's buttons and tools read on its black bar in every theme (3:1 at the least for a
   // symbol), grabbed as drawn, with no pointer over them.
   void titleBarButtonsReadInEveryTheme_data() {
     QTest::addColumn<QString>("theme");
@@ -203,15 +203,20 @@ class CameraCoreWindowControllerTest : public QObject {
     QVERIFY(bar);
     const QImage grab = window->window()->grab().toImage();
     const QRect barArea(bar->mapTo(window->window(), QPoint(0, 0)), bar->size());
-    grab.copy(barArea).save(QDir::temp().filePath(QStringLiteral("camera-title-bar-%1.png").arg(theme)));
+    const QString grabs = qEnvironmentVariable("QUILLORA_CAMERA_GRABS", QDir::tempPath());
+    grab.copy(barArea).save(QDir(grabs).filePath(QStringLiteral("camera-title-bar-%1.png").arg(theme)));
     const QColor background = PixelContrast::dominantColour(grab, barArea);
-    for (const char* name : {ImmersiveWindowButtons::close, ImmersiveWindowButtons::minimize, ImmersiveWindowButtons::zoom}) {
-      auto* button = bar->findChild<QWidget*>(QString::fromLatin1(name));
+    // The window's own buttons and its tools on the bar (the document panel, the loupe, filters).
+    for (const char* name : {ImmersiveWindowButtons::close, ImmersiveWindowButtons::minimize, ImmersiveWindowButtons::zoom,
+                             "cameraCoreDocumentSidePanelButton", "cameraCoreVideoLoupeButton", "cameraCoreLiveFiltersButton"}) {
+      auto* button = window->window()->findChild<QWidget*>(QString::fromLatin1(name));
       QVERIFY2(button && button->isVisible(), name);
       const QRect area(button->mapTo(window->window(), QPoint(0, 0)), button->size());
-      const double contrast = PixelContrast::strongestContrast(grab, area, background);
-      QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1 on %2: %3:1").arg(QString::fromLatin1(name),
-                                                                                background.name())
+      // Against what lies around the glyph: the button's own face where it has one, else the bar.
+      const QColor face = PixelContrast::dominantColour(grab, area.adjusted(2, 2, -2, -2));
+      const double contrast = PixelContrast::strongestContrast(grab, area.adjusted(4, 4, -4, -4), face);
+      QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1 on %2 (bar %3): %4:1")
+                                               .arg(QString::fromLatin1(name), face.name(), background.name())
                                                .arg(contrast, 0, 'f', 2)));
     }
     window->window()->close();

@@ -258,9 +258,10 @@ bool CameraCorePreviewView::isCameraUnavailable() const {
 }
 
 bool CameraCorePreviewView::isSecondaryCameraUnavailable() const {
+  // A chosen Camera 2 that went away is not missing: the window says it is disconnected (as
+  // Camera 1's does) and shows it again when it is back.
   const auto availability = m_session.recorder().captureStatus().secondaryAvailability;
   return !m_session.settings().cameraCoreSecondaryCameraID() || m_deviceCatalog->videoDevices().isEmpty() ||
-         availability == CameraCoreDeviceAvailability::disconnected ||
          availability == CameraCoreDeviceAvailability::noneFound;
 }
 

@@ -11,6 +11,8 @@
 
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,6 +25,28 @@ QToolButton* cameraChromeToolButton(QWidget* parent, const QString& objectName) 
   button->setToolButtonStyle(Qt::ToolButtonIconOnly);
   button->setIconSize(QSize(14, 14));
   return button;
+}
+
+// The loupe's magnifying glass in the button's own text colour, so that it reads on the button's
+// face whatever the icon theme has (or lacks) under that name.
+QIcon magnifierIcon(const QPalette& palette) {
+  constexpr int kSize = 14;
+  constexpr qreal kScale = 2;
+  QPixmap pixmap(int(kSize * kScale), int(kSize * kScale));
+  pixmap.setDevicePixelRatio(kScale);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPen pen(palette.color(QPalette::ButtonText), 1.8);
+  pen.setCapStyle(Qt::RoundCap);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawEllipse(QRectF(1.5, 1.5, 8, 8));
+  pen.setWidthF(2.4);
+  painter.setPen(pen);
+  painter.drawLine(QPointF(8.6, 8.6), QPointF(12.4, 12.4));
+  painter.end();
+  return QIcon(pixmap);
 }
 
 }  // namespace
@@ -69,7 +93,7 @@ QWidget* CameraCoreWindowChrome::makeToolButtons() {
   }
   connect(m_sidePanelButton, &QToolButton::clicked, this, [this] { toggleDocumentSidePanel(); });
   m_loupeButton = cameraChromeToolButton(row, QStringLiteral("cameraCoreVideoLoupeButton"));
-  m_loupeButton->setIcon(QIcon::fromTheme(QStringLiteral("magnifyingglass")));
+  m_loupeButton->setIcon(magnifierIcon(m_loupeButton->palette()));
   m_loupeButton->setCheckable(true);
   connect(m_loupeButton, &QToolButton::clicked, this, [this] { toggleVideoLoupe(); });
   m_filtersButton = cameraChromeToolButton(row, QStringLiteral("cameraCoreLiveFiltersButton"));

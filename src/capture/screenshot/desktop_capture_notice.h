@@ -15,6 +15,14 @@ inline QString refused() {
       "Screenshots?” once), run “quillora --reset-screenshot-permission” to be asked again; on other desktops, allow "
       "Quillora in the desktop's privacy settings.");
 }
+// The magnifier reads the desktop through the same screenshot permission, so its refusal is undone
+// the same way.
+inline QString magnifierRefused() {
+  return QStringLiteral(
+      "The desktop did not allow the magnifier to read the screen. If it remembers that answer (GNOME asks “Allow "
+      "Applications to Take Screenshots?” once), run “quillora --reset-screenshot-permission” to be asked again; on "
+      "other desktops, allow Quillora in the desktop's privacy settings.");
+}
 // A window is shared through the desktop's screen-cast chooser, whose refusal is no kept screenshot
 // permission: the reset command would change nothing there.
 inline QString windowRefused() { return QStringLiteral("The desktop did not allow the window to be captured."); }

@@ -64,6 +64,26 @@ std::optional<Compression> compressionOf(const QString& path) {
   return found;
 }
 
+std::optional<FirstPage> firstPageOf(const QString& path) {
+  const TiffHandle tiff = openTiff(path, "r");
+  if (!tiff) return std::nullopt;
+  TIFF* t = tiff.get();
+  FirstPage page;
+  uint16_t value = 0;
+  if (TIFFGetFieldDefaulted(t, TIFFTAG_PHOTOMETRIC, &value) == 1) page.photometric = value;
+  if (TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &value) == 1) page.bitsPerSample = value;
+  if (TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &value) == 1) page.samplesPerPixel = value;
+  uint64_t offset = 0;
+  page.exif = TIFFGetField(t, TIFFTAG_EXIFIFD, &offset) == 1;
+  page.gps = TIFFGetField(t, TIFFTAG_GPSIFD, &offset) == 1;
+  uint32_t size = 0;
+  void* data = nullptr;
+  page.xmp = TIFFGetField(t, TIFFTAG_XMLPACKET, &size, &data) == 1 && size > 0;
+  page.iptc = TIFFGetField(t, TIFFTAG_RICHTIFFIPTC, &size, &data) == 1 && size > 0;
+  page.profile = TIFFGetField(t, TIFFTAG_ICCPROFILE, &size, &data) == 1 && size > 0;
+  return page;
+}
+
 int pageCount(const QString& path) {
   const TiffHandle tiff = openTiff(path, "r");
   if (!tiff) return 0;

@@ -20,6 +20,20 @@ struct Compression {
 // The compression of the first image of the TIFF at `path`; none when libtiff cannot read it.
 std::optional<Compression> compressionOf(const QString& path);
 
+// What the first page holds beyond its pixels' layout, as a rewrite of it would need to keep.
+struct FirstPage {
+  quint16 photometric = 2;  // 0/1 grey, 2 RGB, 3 palette, 5 CMYK, ...
+  quint16 bitsPerSample = 8;
+  quint16 samplesPerPixel = 3;
+  bool exif = false;     // an EXIF directory (camera settings, dates)
+  bool gps = false;      // a GPS directory
+  bool xmp = false;      // XMP packet
+  bool iptc = false;     // IPTC record
+  bool profile = false;  // ICC colour profile
+};
+// The first page of the TIFF at `path`; none when libtiff cannot read it.
+std::optional<FirstPage> firstPageOf(const QString& path);
+
 // How many pages (directories) the TIFF at `path` has; 0 when libtiff cannot read it.
 int pageCount(const QString& path);
 

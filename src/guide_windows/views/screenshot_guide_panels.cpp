@@ -4,6 +4,7 @@
 #include "ui/theme/views/informational_views.h"
 #include "ui/windows/views/all_workspaces_keeper.h"
 #include "ui/windows/views/quillora_borderless_window_movement_controller.h"
+#include "ui/windows/views/window_placement.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -27,10 +28,19 @@ QLabel* panelText(const QString& text, double pixelSize, QFont::Weight weight, b
   return label;
 }
 
+// Centred inside the available area, and cut to it: at a large interface scale (1920 × 1080 at
+// twice the scale is 960 × 540) the panel's usual size is taller than the screen.
+constexpr QSize kMinimumSize(820, 520);
+
 void centreOnPrimaryScreen(QWidget* panel) {
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    panel->move(area.center() - QPoint(panel->width() / 2, panel->height() / 2));
+    panel->setMinimumSize(kMinimumSize.boundedTo(screen->availableGeometry().size()));
+    WindowPlacement::centreOnScreen(panel, screen);
+    // Its title bar and borders too, once the desktop has put them around it.
+    if (!panel->property("quilloraFrameKept").toBool()) {
+      panel->setProperty("quilloraFrameKept", true);
+      WindowPlacement::keepFrameInsideScreen(panel);
+    }
   }
 }
 
@@ -48,7 +58,7 @@ void ScreenshotGuidePanelController::build() {
   panel->setAttribute(Qt::WA_DeleteOnClose, false);
   panel->setObjectName(GuideWindowIDs::rawValue(m_id) + QStringLiteral("Panel"));
   panel->setWindowTitle(GuideWindowIDs::title(m_id));
-  panel->setMinimumSize(820, 520);
+  panel->setMinimumSize(kMinimumSize);
   panel->resize(960, 720);
   if (m_viewFactory) {
     panel->setAttribute(Qt::WA_TranslucentBackground);

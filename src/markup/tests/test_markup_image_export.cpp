@@ -75,6 +75,42 @@ QImage screenLikeImage() {
   return image;
 }
 
+// An uncompressed RGB TIFF of one grey page whose EXIF directory holds the date it was taken,
+// as a camera or scanner writes it.
+QByteArray tiffWithExif(quint16 width, quint16 height) {
+  QByteArray bytes;
+  const auto u16 = [&](quint32 v) { bytes.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
+  const auto u32 = [&](quint32 v) { u16(v & 0xffff); u16(v >> 16); };
+  const auto entry = [&](quint16 tag, quint16 type, quint32 count, quint32 value) {
+    u16(tag), u16(type), u32(count);
+    if (type == 3 && count == 1) u16(value), u16(0);
+    else u32(value);
+  };
+  constexpr quint32 kEntries = 10, kIfd = 8, kBits = kIfd + 2 + 12 * kEntries + 4, kExif = kBits + 6,
+                    kDate = kExif + 2 + 12 + 4, kPixels = kDate + 20;
+  bytes.append("II*\0", 4);
+  u32(kIfd);
+  u16(kEntries);
+  entry(256, 3, 1, width);
+  entry(257, 3, 1, height);
+  entry(258, 3, 3, kBits);
+  entry(259, 3, 1, 1);
+  entry(262, 3, 1, 2);
+  entry(273, 4, 1, kPixels);
+  entry(277, 3, 1, 3);
+  entry(278, 3, 1, height);
+  entry(279, 4, 1, quint32(width) * height * 3);
+  entry(34665, 4, 1, kExif);
+  u32(0);
+  u16(8), u16(8), u16(8);
+  u16(1);
+  entry(36867, 2, 20, kDate);
+  u32(0);
+  bytes.append("2026:12:28 10:00:00\0", 20);
+  bytes.append(QByteArray(int(width) * height * 3, char(0x80)));
+  return bytes;
+}
+
 QStringList visibleFiles(const QString& folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
@@ -376,6 +412,93 @@ class MarkupImageExportTest : public QObject {
       const QString psnr = magick("compare", {"-metric", "PSNR", a, b, "null:"});
       QVERIFY2(psnr.section(' ', 0, 0).toDouble() >= 38 || psnr.startsWith("inf"), qPrintable(psnr));
     }
+  }
+
+  // What a save in place cannot keep is named before anything is written, and only that: each
+  // named feature is gone from the file once written anyway (as ImageMagick reads it), and a file
+  // nothing is named for comes back as it was.
+  void aSaveInPlaceNamesWhatItCannotKeep_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("make");
+    QTest::addColumn<QString>("edit");    // "box", "crop" (to a smaller size) or "noise" (every colour new)
+    QTest::addColumn<QString>("layout");  // what identify reports of the feature
+    QTest::addColumn<QString>("lost");    // a word of what is named; empty: nothing
+    const QStringList picture{"-size", "320x200", "gradient:#203040-#e0c090"};
+    const QStringList deep = picture + QStringList{"-depth", "16"};
+    QTest::newRow("RGB PNG") << "Shot.png" << (picture + QStringList{"-depth", "8"}) << "box"
+                             << "%[png:IHDR.color-type-orig]:%z" << "";
+    QTest::newRow("16-bit PNG, cropped") << "Shot.png" << deep << "crop" << "%z" << "16 bits";
+    QTest::newRow("16-bit TIFF, cropped") << "Shot.tif" << deep << "crop" << "%z" << "16 bits";
+    QTest::newRow("16-bit PNG, same size") << "Shot.png" << deep << "box" << "%z" << "";
+    QTest::newRow("palette PNG, too many colours")
+        << "Shot.png" << (picture + QStringList{"-colors", "64", "-type", "Palette"}) << "noise"
+        << "%[png:IHDR.color-type-orig]" << "palette";
+    QTest::newRow("palette PNG, colours fit")
+        << "Shot.png" << (picture + QStringList{"-colors", "64", "-type", "Palette"}) << "box"
+        << "%[png:IHDR.color-type-orig]" << "";
+    QTest::newRow("grey and alpha PNG")
+        << "Shot.png" << (picture + QStringList{"-colorspace", "Gray", "-alpha", "on", "-define", "png:color-type=4"})
+        << "box" << "%[png:IHDR.color-type-orig]" << "grey with transparency";
+    QTest::newRow("interlaced PNG") << "Shot.png" << (picture + QStringList{"-interlace", "PNG"}) << "box"
+                                    << "%[interlace]" << "interlacing";
+    // Kept: the text goes back as it was.
+    QTest::newRow("PNG with a comment") << "Shot.png" << (picture + QStringList{"-set", "comment", "hello"}) << "box"
+                                        << "%c" << "";
+    QTest::newRow("progressive JPEG") << "Shot.jpg" << (picture + QStringList{"-interlace", "JPEG"}) << "box"
+                                      << "%[interlace]" << "progressive";
+    QTest::newRow("JPEG with XMP") << "Shot.jpg" << (picture + QStringList{"-profile", "@xmp"}) << "box"
+                                   << "%[profiles]" << "XMP";
+    QTest::newRow("JPEG with a comment") << "Shot.jpg" << (picture + QStringList{"-set", "comment", "hello"}) << "box"
+                                         << "%c" << "comment";
+    QTest::newRow("CMYK JPEG") << "Shot.jpg" << (picture + QStringList{"-colorspace", "CMYK"}) << "box"
+                               << "%[colorspace]" << "CMYK";
+    QTest::newRow("baseline JPEG") << "Shot.jpg" << (picture + QStringList{"-quality", "90"}) << "box"
+                                   << "%[interlace]:%[colorspace]:%[profiles]" << "";
+    QTest::newRow("TIFF with XMP") << "Shot.tif" << (picture + QStringList{"-profile", "@xmp"}) << "box"
+                                   << "%[profiles]" << "XMP";
+    QTest::newRow("8-bit grey TIFF") << "Shot.tif" << (picture + QStringList{"-colorspace", "Gray", "-depth", "8"})
+                                     << "box" << "%[channels]" << "grey";
+    QTest::newRow("RGB TIFF") << "Shot.tif" << picture << "box" << "%[channels]:%z:%[profiles]" << "";
+    QTest::newRow("TIFF with EXIF") << "Shot.tif" << QStringList{"@exif-tiff"} << "box"
+                                    << "%[EXIF:DateTimeOriginal]" << "EXIF";
+  }
+  void aSaveInPlaceNamesWhatItCannotKeep() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, make);
+    QFETCH(QString, edit);
+    QFETCH(QString, layout);
+    QFETCH(QString, lost);
+    QTemporaryDir folder;
+    const QString xmp = folder.filePath("packet.xmp");
+    touch(xmp, "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+               "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+               "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" dc:format=\"image/jpeg\"/></rdf:RDF></x:xmpmeta>"
+               "<?xpacket end=\"w\"?>");
+    make.replaceInStrings("@xmp", xmp);
+    const QString shot = folder.filePath(name);
+    if (make == QStringList{"@exif-tiff"})
+      touch(shot, tiffWithExif(120, 80));
+    else
+      QCOMPARE(magick("convert", make + QStringList{shot}), QString());
+    const QString described = magick("identify", {"-format", layout, shot});
+
+    QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(!edited.isNull());
+    if (edit == "crop") edited = edited.copy(0, 0, 200, 120);
+    if (edit == "noise") edited = noiseImage(edited.width(), edited.height());
+    QPainter(&edited).fillRect(QRect(20, 20, 60, 30), QColor(240, 30, 30));
+
+    const QStringList named = inPlaceSaveLosses(edited, shot);
+    if (lost.isEmpty())
+      QVERIFY2(named.isEmpty(), qPrintable(named.join("; ")));
+    else
+      QVERIFY2(named.join("; ").contains(lost), qPrintable(named.join("; ")));
+    QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+    const QString after = magick("identify", {"-format", layout, shot});
+    if (lost.isEmpty())
+      QCOMPARE(after, described);
+    else
+      QVERIFY2(after != described, qPrintable(described + " kept"));
   }
 
   // A PNG's colour profile stays with it through a save in place.

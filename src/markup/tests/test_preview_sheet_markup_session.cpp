@@ -23,6 +23,7 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/testing/tmpfs_volume.h"
 #include "settings/store/app_settings.h"
+#include "ui/theme/views/themed_root.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -30,6 +31,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QFile>
+#include <QImageWriter>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
@@ -173,6 +176,16 @@ struct PreviewWindowRig {
 
   bool open(const QImage& image) {
     if (!image.save(shot, "PNG")) return false;
+    return openShot();
+  }
+  // A progressive JPEG: what a save in place cannot keep.
+  bool openProgressiveJpeg(const QImage& image) {
+    shot = files.captures + "/Shot.jpg";
+    QImageWriter writer(shot, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    return writer.write(image) && openShot();
+  }
+  bool openShot() {
     const auto event = manager.addEvent(shot, LogManager::EventType::screenshot);
     if (!event) return false;
     CaptureHistorySheetContents::registerContents([this]() -> LogManager& { return manager; });
@@ -449,6 +462,170 @@ class PreviewSheetMarkupSessionTest : public QObject {
     const QImage saved = QImage(rig.shot).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(saved.size(), size);
     QTRY_COMPARE(rig.manager.events().first().fileSize, QFileInfo(rig.shot).size());
+  }
+
+  // A save in place that would lose something of the file (a progressive JPEG's encoding) says
+  // so before writing and offers Save Copy, by the button and by Ctrl+S: Save Copy is the default
+  // (Return), Escape cancels and writes nothing, the destructive "Save Anyway" is never the
+  // default; a window closed while asked keeps the edit as a copy.
+  void aSaveInPlaceThatWouldLoseSomethingAsksFirst_data() {
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("outcome");  // "nothing", "copy" or "in place"
+    QTest::newRow("button, Escape") << false << "escape" << "nothing";
+    QTest::newRow("Ctrl+S, Escape") << true << "escape" << "nothing";
+    QTest::newRow("button, Return") << false << "return" << "copy";
+    QTest::newRow("Ctrl+S, Save Anyway") << true << "anyway" << "in place";
+    QTest::newRow("button, window closed while asked") << false << "close" << "copy";
+  }
+  void aSaveInPlaceThatWouldLoseSomethingAsksFirst() {
+    QFETCH(bool, byKey);
+    QFETCH(QString, answer);
+    QFETCH(QString, outcome);
+    // To look at: the question in the themes, as the application themes every window it opens.
+    if (qEnvironmentVariableIsSet("MARKUP_TEST_GRABS")) ThemedRoot::installOnEveryWindow(AppSettings::shared());
+    QRect text;
+    PreviewWindowRig rig;
+    QVERIFY(rig.openProgressiveJpeg(densityTaggedCapture(&text)));
+    const QByteArray before = HistoryFixture::read(rig.shot);
+    ScreenshotMarkupEditorView* editor = rig.startEditing();
+    QVERIFY(editor);
+    QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::rectangle), Qt::LeftButton);
+    drag(editor->canvas(), QPoint(40, 40), QPoint(200, 160));
+    if (byKey)
+      QTest::keyClick(editor->canvas(), Qt::Key_S, Qt::ControlModifier);
+    else
+      QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
+
+    QPointer<QMessageBox> box;
+    QTRY_VERIFY_WITH_TIMEOUT((box = rig.content()->lossQuestion()), 10000);
+    QTRY_VERIFY(box->isVisible());
+    QCOMPARE(HistoryFixture::read(rig.shot), before);  // nothing written while asking
+    QVERIFY2(box->informativeText().contains(QStringLiteral("progressive")), qPrintable(box->informativeText()));
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    auto* copy = box->findChild<QPushButton*>(QStringLiteral("inPlaceLossSaveCopy"));
+    auto* anyway = box->findChild<QPushButton*>(QStringLiteral("inPlaceLossSaveAnyway"));
+    QVERIFY(copy && anyway);
+    QCOMPARE(box->defaultButton(), copy);
+    QVERIFY(!anyway->isDefault() && !anyway->autoDefault());
+    QCOMPARE(box->escapeButton()->text(), QStringLiteral("Cancel"));
+    if (qEnvironmentVariableIsSet("MARKUP_TEST_GRABS")) {
+      AppSettings& settings = AppSettings::shared();
+      const QString was = settings.uiTheme();
+      for (const char* theme : {"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"}) {
+        settings.setUiTheme(QString::fromLatin1(theme));
+        QTest::qWait(200);
+        box->grab().save(QStringLiteral("/tmp/loss-question-%1.png").arg(QString::fromLatin1(theme)));
+      }
+      settings.setUiTheme(was);
+    }
+
+    QPointer<RecentCapturePreviewContent> content(rig.content());
+    if (answer == "escape") QTest::keyClick(box, Qt::Key_Escape);
+    if (answer == "return") QTest::keyClick(box, Qt::Key_Return);
+    if (answer == "anyway") QTest::mouseClick(anyway, Qt::LeftButton);
+    if (answer == "close") {
+      rig.controller->close();
+      QTRY_VERIFY(!content);
+    }
+    QTRY_VERIFY(!box);
+
+    const QString copyPath = rig.files.captures + "/Shot-edited.jpg";
+    if (outcome == "nothing") {
+      QTest::qWait(500);
+      QCOMPARE(HistoryFixture::read(rig.shot), before);
+      QVERIFY(!QFileInfo::exists(copyPath));
+      // The edit is still there to save another way.
+      QVERIFY(rig.editor());
+      QCOMPARE(rig.editor()->document().objects().size(), 1);
+      QVERIFY(!rig.content()->isSavingScreenshot());
+    } else if (outcome == "copy") {
+      QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(copyPath), 10000);
+      QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
+      QCOMPARE(HistoryFixture::read(rig.shot), before);
+      // The copy carries the rectangle: pixels far from the original's along its stroke.
+      const QImage written = QImage(copyPath).convertToFormat(QImage::Format_RGB32);
+      const QImage original = QImage(rig.shot).convertToFormat(QImage::Format_RGB32);
+      QCOMPARE(written.size(), original.size());
+      int marked = 0;
+      for (int y = 0; y < original.height(); ++y)
+        for (int x = 0; x < original.width(); ++x) {
+          const QRgb a = written.pixel(x, y), b = original.pixel(x, y);
+          marked += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 150;
+        }
+      QVERIFY2(marked > 200, qPrintable(QString::number(marked)));
+      QTRY_COMPARE(rig.manager.events().size(), 2);
+    } else {
+      QTRY_VERIFY_WITH_TIMEOUT(HistoryFixture::read(rig.shot) != before, 10000);
+      QVERIFY(!QFileInfo::exists(copyPath));
+    }
+  }
+
+  // A Save whose window closes before it could ask keeps the edit, as a copy beside the file.
+  void aSaveThatWouldLoseSomethingWithNoWindowLeftIsWrittenAsACopy() {
+    QRect text;
+    PreviewWindowRig rig;
+    QVERIFY(rig.openProgressiveJpeg(densityTaggedCapture(&text)));
+    const QByteArray before = HistoryFixture::read(rig.shot);
+    ScreenshotMarkupEditorView* editor = rig.startEditing();
+    QVERIFY(editor);
+    QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::rectangle), Qt::LeftButton);
+    drag(editor->canvas(), QPoint(40, 40), QPoint(200, 160));
+    QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
+    QPointer<RecentCapturePreviewContent> content(rig.content());
+    rig.controller->close();
+    QTRY_VERIFY(!content);
+    const QString copyPath = rig.files.captures + "/Shot-edited.jpg";
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(copyPath), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
+    QCOMPARE(HistoryFixture::read(rig.shot), before);
+    QTRY_COMPARE(rig.manager.events().size(), 2);
+  }
+
+  // The crop's bottom bar taking a second row (Revert to Original appearing under a handle drag,
+  // the output size shown) leaves the picture where it was on the screen, under the pointer.
+  void thePictureStaysStillWhenTheCropBarChangesRows() {
+    QImage capture(800, 500, QImage::Format_RGB32);
+    for (int y = 0; y < capture.height(); ++y)
+      for (int x = 0; x < capture.width(); ++x)
+        capture.setPixel(x, y, qRgb(40 + x * 200 / 800, 40 + y * 200 / 500, (x * 7 + y * 3) % 256));
+    PreviewWindowRig rig;
+    QVERIFY(rig.open(capture));
+    QWidget* window = rig.controller->window();
+    ScreenshotMarkupEditorView* editor = rig.startEditing();
+    QVERIFY(editor);
+    QTest::keyClick(editor->canvas(), Qt::Key_K, Qt::ControlModifier);
+    QTRY_VERIFY(editor->cropEditor() && editor->cropEditor()->isVisible());
+    CropEditorView* crop = editor->cropEditor();
+    CropAreaView* area = crop->cropArea();
+    QTest::qWait(100);
+    // What the screen shows of the picture's top left, which the drag below keeps inside the crop
+    // (and clear of its thirds).
+    const auto picture = [&] {
+      return QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
+    };
+    const auto shown = [&] {
+      const QPoint at = area->mapToGlobal(QPoint(24, 24));
+      return window->screen()->grabWindow(0, at.x(), at.y(), 60, 40).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QRect before = picture();
+    const QImage seen = shown();
+    const int barHeight = crop->height() - crop->cropArea()->parentWidget()->parentWidget()->height();
+
+    const QRect handles = area->viewRect().toAlignedRect();
+    drag(area, handles.bottomRight() - QPoint(1, 1), handles.bottomRight() - QPoint(160, 90));
+    QTRY_VERIFY(crop->revertButton()->isVisible());
+    QTest::qWait(100);
+    if (qEnvironmentVariableIsSet("MARKUP_TEST_GRABS")) window->grab().save("/tmp/crop-bar-revert.png");
+    QCOMPARE(picture(), before);
+    QVERIFY(shown() == seen);
+    QTest::mouseClick(crop->resizeOutputCheckBox(), Qt::LeftButton);
+    QTRY_VERIFY(crop->outputWidthField()->isVisible());
+    QTest::qWait(100);
+    if (qEnvironmentVariableIsSet("MARKUP_TEST_GRABS")) window->grab().save("/tmp/crop-bar-output.png");
+    QCOMPARE(picture(), before);
+    QVERIFY(shown() == seen);
+    QCOMPARE(crop->height() - crop->cropArea()->parentWidget()->parentWidget()->height(), barHeight);
   }
 
   // At the window's first size the editor shows every control, crops by button and key, and

@@ -67,14 +67,16 @@ class CropBottomBar : public QWidget {
 
   QSize minimumSizeHint() const override {
     const QMargins m = m_grid->contentsMargins();
-    const QSize left = m_left->minimumSizeHint(), right = m_right->minimumSizeHint();
+    const QSize left = m_left->minimumSizeHint().expandedTo(m_left->minimumSize()),
+                right = m_right->minimumSizeHint().expandedTo(m_right->minimumSize());
     const int height = m_stacked ? left.height() + m_grid->verticalSpacing() + right.height()
                                  : std::max(left.height(), right.height());
     return {std::max(left.width(), right.width()) + m.left() + m.right(), height + m.top() + m.bottom()};
   }
   QSize sizeHint() const override {
     const QMargins m = m_grid->contentsMargins();
-    const QSize left = m_left->sizeHint(), right = m_right->sizeHint();
+    const QSize left = m_left->sizeHint().expandedTo(m_left->minimumSize()),
+                right = m_right->sizeHint().expandedTo(m_right->minimumSize());
     if (m_stacked)
       return {std::max(left.width(), right.width()) + m.left() + m.right(),
               left.height() + m_grid->verticalSpacing() + right.height() + m.top() + m.bottom()};
@@ -95,9 +97,30 @@ class CropBottomBar : public QWidget {
  private:
   static constexpr int kSpacing = 12;
 
+  // A part's size with every control it may show: the rows are chosen for that, and each part
+  // is as tall as its tallest control, so a control shown or hidden (Revert to Original under a
+  // drag, the output size) changes neither the rows nor the bar's height, and the picture above
+  // stays where it is under the pointer.
+  static QSize widest(QWidget* part) {
+    QLayout* row = part->layout();
+    const QMargins m = row->contentsMargins();
+    int width = 0, height = 0, count = 0;
+    for (int i = 0; i < row->count(); ++i) {
+      QWidget* control = row->itemAt(i)->widget();
+      if (!control) continue;
+      const QSize hint = control->sizeHint().expandedTo(control->minimumSize()).boundedTo(control->maximumSize());
+      width += hint.width();
+      height = std::max(height, hint.height());
+      ++count;
+    }
+    return {width + row->spacing() * std::max(0, count - 1) + m.left() + m.right(), height + m.top() + m.bottom()};
+  }
   void rearrange() {
     const QMargins m = m_grid->contentsMargins();
-    const int oneRow = m_left->sizeHint().width() + kSpacing + m_right->sizeHint().width() + m.left() + m.right();
+    const QSize left = widest(m_left), right = widest(m_right);
+    for (auto [part, size] : {std::pair{m_left, left}, std::pair{m_right, right}})
+      if (part->minimumHeight() != size.height()) part->setMinimumHeight(size.height());
+    const int oneRow = left.width() + kSpacing + right.width() + m.left() + m.right();
     const bool stacked = oneRow > width();
     if (stacked != m_stacked) arrange(stacked);
   }

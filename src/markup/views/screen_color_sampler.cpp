@@ -2,7 +2,13 @@
 
 #include "platform/capture/still_capture_worker.h"
 #include "platform/capture/xcb_still_capture.h"
+#include "platform/desktop/desktop_session.h"
+#include "platform/desktop/portal_request.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
+
+#include <QDBusArgument>
+#include <QThread>
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -11,6 +17,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -56,12 +63,27 @@ class FrozenScreenWindow : public QWidget {
   std::function<void(std::optional<QColor>)> m_done;
 };
 
+// The desktop picker's answer, "color": red, green and blue from 0 to 1.
+std::optional<QColor> pickedColour(const QVariant& value) {
+  if (!value.canConvert<QDBusArgument>()) return std::nullopt;
+  const QDBusArgument argument = value.value<QDBusArgument>();
+  if (argument.currentSignature() != QLatin1String("(ddd)")) return std::nullopt;
+  double red = -1, green = -1, blue = -1;
+  argument.beginStructure();
+  argument >> red >> green >> blue;
+  argument.endStructure();
+  for (const double channel : {red, green, blue})
+    if (!std::isfinite(channel) || channel < 0 || channel > 1) return std::nullopt;
+  return QColor::fromRgbF(float(red), float(green), float(blue));
+}
+
 }  // namespace screen_color_sampler_detail
 
 ScreenColorSampler::ScreenColorSampler(QObject* parent) : QObject(parent) {}
 
 ScreenColorSampler::~ScreenColorSampler() {
   m_completion = nullptr;  // the owner is going away: nobody is left to tell
+  if (m_withdrawal) m_withdrawal->withdraw();
   for (const QPointer<QWidget>& window : m_windows) {
     if (window) window->close();
   }
@@ -72,6 +94,10 @@ void ScreenColorSampler::begin(Completion completion) {
   m_completion = std::move(completion);
   const quint64 generation = ++m_generation;
   QPointer<ScreenColorSampler> self(this);
+  if (DesktopSession::isWayland()) {
+    beginWithTheDesktop(generation);
+    return;
+  }
   auto answered = std::make_shared<std::atomic_bool>(false);
   auto deliver = [self, generation, answered](const QList<Shot>& shots) {
     if (answered->exchange(true) || !self || self->m_generation != generation || !self->m_completion) return;
@@ -97,6 +123,30 @@ void ScreenColorSampler::begin(Completion completion) {
   });
 }
 
+void ScreenColorSampler::beginWithTheDesktop(quint64 generation) {
+  // On Wayland only the desktop sees every window's pixels: its own picker (the portal's
+  // PickColor) lets the user pick, for as long as the user takes. A cancel here withdraws it.
+  auto withdrawal = std::make_shared<PortalRequest::Withdrawal>();
+  m_withdrawal = withdrawal;
+  QPointer<ScreenColorSampler> self(this);
+  QThread* asking = QThread::create([self = std::move(self), generation, withdrawal]() mutable {
+    const PortalRequest::Answer answer =
+        PortalRequest::call(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("PickColor"), {QString()},
+                            {}, kDesktopPickTimeoutMs, withdrawal);
+    std::optional<QColor> colour;
+    if (answer.ok()) colour = screen_color_sampler_detail::pickedColour(answer.results.value(QStringLiteral("color")));
+    if (!colour && answer.outcome != PortalRequest::Answer::Outcome::cancelled &&
+        answer.outcome != PortalRequest::Answer::Outcome::withdrawn)
+      qlog(QStringLiteral("❌ Colour picker: the desktop picked no colour (%1)")
+               .arg(answer.ok() ? QStringLiteral("its answer holds none") : answer.error));
+    Scheduler::main().async([self = std::move(self), generation, colour] {
+      if (self && self->m_generation == generation && self->m_completion) self->finish(colour);
+    });
+  });
+  connect(asking, &QThread::finished, asking, &QObject::deleteLater);
+  asking->start();
+}
+
 void ScreenColorSampler::show(const QList<Shot>& shots) {
   QPointer<ScreenColorSampler> self(this);
   const quint64 generation = m_generation;
@@ -114,6 +164,7 @@ void ScreenColorSampler::show(const QList<Shot>& shots) {
 
 void ScreenColorSampler::finish(std::optional<QColor> color) {
   ++m_generation;
+  if (const auto withdrawal = std::exchange(m_withdrawal, nullptr)) withdrawal->withdraw();
   const QList<QPointer<QWidget>> windows = std::exchange(m_windows, {});
   for (const QPointer<QWidget>& window : windows) {
     if (!window) continue;

@@ -208,9 +208,13 @@ bool XcbCaptureConnection::readBeneath(xcb_drawable_t drawable, const QRect& rec
   const size_t bytes = size_t(rect.width()) * size_t(rect.height()) * 4;
   if (!m_beneathSegment || m_beneathSegment->size < bytes) {
     if (m_beneathSegment) detachShmSegment(*m_beneathSegment);
-    // Room for a whole screen at once: the bar moving over a bigger window does not grow it again.
+    // Its pages are all made resident up front (see createShmSegment), so it is sized to what is
+    // read, not to the screen: a control bar's strip is a small fraction of a frame. It grows
+    // twofold (up to a screen), so a bar moved over ever bigger windows makes few new segments.
     const QRect screen = screenRect();
-    m_beneathSegment = createShmSegment(std::max(bytes, size_t(screen.width()) * size_t(screen.height()) * 4));
+    const size_t screenBytes = size_t(screen.width()) * size_t(screen.height()) * 4;
+    const size_t grown = m_beneathSegment ? std::min(2 * m_beneathSegment->size, screenBytes) : 0;
+    m_beneathSegment = createShmSegment(std::max({bytes, grown, size_t(256) * 1024}));
     if (!m_beneathSegment) return false;
   }
   return readInto(drawable, rect, *m_beneathSegment);

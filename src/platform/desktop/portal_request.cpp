@@ -40,6 +40,51 @@ class ResponseReceiver : public QObject {
   }
 };
 
+// Waits, on the interface thread, for the answer to a request its caller stopped waiting for.
+class LateListener : public QObject {
+  Q_OBJECT
+ public:
+  LateListener(QString path, LateAnswer late) : m_path(std::move(path)), m_late(std::move(late)) {}
+  QString path() const { return m_path; }
+  void begin() {
+    m_giveUp.setSingleShot(true);
+    connect(&m_giveUp, &QTimer::timeout, this, [this] {
+      QDBusConnection connection = bus();
+      connection.call(QDBusMessage::createMethodCall(kService, m_path, QStringLiteral("org.freedesktop.portal.Request"),
+                                                     QStringLiteral("Close")),
+                      QDBus::NoBlock);
+      end();
+    });
+    m_giveUp.start(kLateAnswerMs);
+  }
+ public slots:
+  void onResponse(uint code, const QVariantMap& values) {
+    if (m_done) return;
+    Answer answer;
+    answer.results = values;
+    answer.outcome = code == 0 ? Answer::Outcome::success
+                     : code == 1 ? Answer::Outcome::cancelled
+                                 : Answer::Outcome::refused;
+    m_late(answer);
+    end();
+  }
+
+ private:
+  static constexpr int kLateAnswerMs = 60 * 60 * 1000;
+  void end() {
+    if (m_done) return;
+    m_done = true;
+    m_giveUp.stop();
+    bus().disconnect(kService, m_path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"), this,
+                     SLOT(onResponse(uint,QVariantMap)));
+    deleteLater();
+  }
+  QString m_path;
+  LateAnswer m_late;
+  QTimer m_giveUp{this};
+  bool m_done = false;
+};
+
 // The request object the portal will create for this token: its path is fixed by our unique
 // name and the token, so the subscription is in place before the portal could answer.
 QString requestPath(const QDBusConnection& bus, const QString& token) {
@@ -49,7 +94,7 @@ QString requestPath(const QDBusConnection& bus, const QString& token) {
   return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
 }
 
-bool subscribe(QDBusConnection& bus, const QString& path, ResponseReceiver* receiver) {
+bool subscribe(QDBusConnection& bus, const QString& path, QObject* receiver) {
   return bus.connect(kService, path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"),
                      receiver, SLOT(onResponse(uint,QVariantMap)));
 }
@@ -91,7 +136,7 @@ bool meansNoService(const QString& errorName) {
 }
 
 Answer call(const QString& interface, const QString& method, const QVariantList& arguments, QVariantMap options,
-            int timeoutMs, const std::shared_ptr<const Withdrawal>& withdrawal) {
+            int timeoutMs, const std::shared_ptr<const Withdrawal>& withdrawal, LateAnswer late) {
   Answer answer;
   const auto withdrawn = [&answer] {
     answer.outcome = Answer::Outcome::withdrawn;
@@ -150,6 +195,16 @@ Answer call(const QString& interface, const QString& method, const QVariantList&
     }
   });
   loop.exec();
+  // Given up on but not withdrawn: the answer may still come, and is listened for before our own
+  // listening stops, so that none falls between.
+  const bool listenLate = late && !receiver.answered && !isWithdrawn(withdrawal) && !watcher.isError() &&
+                          QCoreApplication::instance();
+  if (listenLate) {
+    auto* listener = new LateListener(path, std::move(late));
+    listener->moveToThread(QCoreApplication::instance()->thread());
+    subscribe(bus, path, listener);
+    QMetaObject::invokeMethod(listener, &LateListener::begin, Qt::QueuedConnection);
+  }
   unsubscribe(bus, path, &receiver);
 
   if (watcher.isFinished() && watcher.isError() && !receiver.answered) {
@@ -163,7 +218,7 @@ Answer call(const QString& interface, const QString& method, const QVariantList&
     return withdrawn();
   }
   if (!receiver.answered) {
-    closeRequest(bus, path);
+    if (!listenLate) closeRequest(bus, path);
     answer.outcome = Answer::Outcome::timedOut;
     answer.error = QStringLiteral("the desktop gave no answer within %1 s").arg(timeoutMs / 1000.0);
     return answer;

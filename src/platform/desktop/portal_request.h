@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 // One call of a desktop-portal method that answers through a Request object: the caller names
@@ -59,11 +60,17 @@ class Withdrawal {
 // would hold its worker thread in call(), and the process could not end while that waits.
 void withdrawAll();
 
+// What to do with an answer that comes after the bound, on the interface thread.
+using LateAnswer = std::function<void(const Answer&)>;
+
 // Calls `interface.method(arguments..., options)` on the portal, with options["handle_token"]
-// set, and waits at most timeoutMs for the Response. A request still open at the bound, or
-// withdrawn meanwhile, is closed.
+// set, and waits at most timeoutMs for the Response. A request withdrawn meanwhile is closed. One
+// still open at the bound is closed too, unless `late` is given: then it stays open, and its
+// answer, should it come within an hour, goes to `late`. (A desktop may go on with a request we
+// closed while its dialog was up, and write what it was asked for all the same, with no answer
+// left to say where.)
 Answer call(const QString& interface, const QString& method, const QVariantList& arguments, QVariantMap options,
-            int timeoutMs, const std::shared_ptr<const Withdrawal>& withdrawal = {});
+            int timeoutMs, const std::shared_ptr<const Withdrawal>& withdrawal = {}, LateAnswer late = {});
 
 // Whether an error name means that the portal, or this part of it, is not there.
 bool meansNoService(const QString& errorName);

@@ -24,6 +24,10 @@ class StatusItem : public QObject {
   // The icon and its description for assistive technology.
   virtual void setImage(const QImage& image, const QString& accessibleDescription) = 0;
   virtual QImage image() const = 0;
+  // The icon's name in the desktop's icon theme (a "-symbolic" one, which a panel paints in its
+  // own foreground colour), offered beside the image to a panel that takes names; empty for none.
+  // Takes effect with the next image.
+  virtual void setThemeIconName(const QString& name) { (void)name; }
   virtual QString accessibleDescription() const = 0;
 
   virtual void setToolTip(const QString& toolTip) = 0;

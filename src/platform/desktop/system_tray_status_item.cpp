@@ -2,8 +2,34 @@
 
 #include <QCursor>
 #include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
 #include <QMenu>
 #include <QPixmap>
+
+namespace {
+
+// Our picture under a theme icon's name: a StatusNotifierItem host that looks the name up paints
+// the theme's icon (a symbolic one in the panel's colours); any other shows the picture.
+class NamedPictureEngine final : public QIconEngine {
+ public:
+  NamedPictureEngine(QPixmap picture, QString name) : m_picture(std::move(picture)), m_name(std::move(name)) {}
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+    painter->drawPixmap(rect, m_picture);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+    return m_picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {m_picture.size()}; }
+  QString iconName() override { return m_name; }
+  QIconEngine* clone() const override { return new NamedPictureEngine(m_picture, m_name); }
+
+ private:
+  QPixmap m_picture;
+  QString m_name;
+};
+
+}  // namespace
 
 SystemTrayStatusItem::SystemTrayStatusItem(QObject* parent) : StatusItem(parent) {
   connect(&m_tray, &QSystemTrayIcon::activated, this, &SystemTrayStatusItem::handleActivation);
@@ -24,7 +50,9 @@ void SystemTrayStatusItem::setVisible(bool visible) { m_tray.setVisible(visible)
 void SystemTrayStatusItem::setImage(const QImage& image, const QString& accessibleDescription) {
   m_image = image;
   m_description = accessibleDescription;
-  m_tray.setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+  if (image.isNull()) m_tray.setIcon(QIcon());
+  else if (m_themeIconName.isEmpty()) m_tray.setIcon(QIcon(QPixmap::fromImage(image)));
+  else m_tray.setIcon(QIcon(new NamedPictureEngine(QPixmap::fromImage(image), m_themeIconName)));
 }
 
 void SystemTrayStatusItem::setMenu(QMenu* menu) {

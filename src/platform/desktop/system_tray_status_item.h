@@ -21,6 +21,7 @@ class SystemTrayStatusItem final : public StatusItem {
   bool isVisible() const override { return m_tray.isVisible(); }
   void setImage(const QImage& image, const QString& accessibleDescription) override;
   QImage image() const override { return m_image; }
+  void setThemeIconName(const QString& name) override { m_themeIconName = name; }
   QString accessibleDescription() const override { return m_description; }
   void setToolTip(const QString& toolTip) override { m_tray.setToolTip(toolTip); }
   QString toolTip() const override { return m_tray.toolTip(); }
@@ -35,4 +36,5 @@ class SystemTrayStatusItem final : public StatusItem {
   QPointer<QMenu> m_menu;
   QImage m_image;
   QString m_description;
+  QString m_themeIconName;
 };

@@ -90,13 +90,13 @@ Outcome recoverOne(const UnfinishedMovieJournal::Abandoned& entry, Recovered* mo
     ::close(fd);
     return Outcome::done;  // finished after all
   }
-  if (!layout.hasMovieHeader || layout.completeFragments < 1) {
+  if (!layout.keepsSomething()) {
     ::close(fd);
-    qlog(QStringLiteral("⚠️ CrashLeftMovieRecovery: %1 holds no complete fragment, left as it is").arg(name));
+    qlog(QStringLiteral("⚠️ CrashLeftMovieRecovery: %1 holds no complete sample, left as it is").arg(name));
     return Outcome::done;
   }
-  if (!FragmentedMovieSalvage::trimToWholeFragments(fd, layout))
-    qlog(QStringLiteral("⚠️ CrashLeftMovieRecovery: Could not trim the cut-off fragment of %1 (%2)")
+  if (!FragmentedMovieSalvage::trimToKeptPart(fd, layout))
+    qlog(QStringLiteral("⚠️ CrashLeftMovieRecovery: Could not trim the cut-off samples of %1 (%2)")
              .arg(name, QString::fromLocal8Bit(strerror(errno))));
   ::close(fd);
   if (path != entry.path)

@@ -1,9 +1,12 @@
 #include "platform/media/fragmented_movie_salvage.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +16,23 @@ namespace {
 
 uint32_t salvageBigEndian32(const unsigned char* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+uint64_t salvageBigEndian64(const unsigned char* p) {
+  return (uint64_t(salvageBigEndian32(p)) << 32) | salvageBigEndian32(p + 4);
+}
+
+void salvagePut32(QByteArray* out, uint32_t value) {
+  const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+  out->append(bytes, 4);
+}
+
+QByteArray salvageBox(const char* type, const QByteArray& payload) {
+  QByteArray box;
+  salvagePut32(&box, uint32_t(8 + payload.size()));
+  box.append(type, 4);
+  box.append(payload);
+  return box;
 }
 
 bool salvageIsBoxType(const unsigned char* p) {
@@ -32,6 +52,409 @@ bool salvageReadAt(int fd, unsigned char* buffer, size_t length, int64_t offset)
   return true;
 }
 
+// A top-level box as found in the file; `size` is what its header declares.
+struct TopBox {
+  char type[4];
+  int64_t offset = 0;
+  int64_t size = 0;
+  int headerLength = 8;
+  bool whole = false;
+};
+
+// A box inside a box read into memory.
+struct Child {
+  const unsigned char* start = nullptr;  // the header
+  const unsigned char* payload = nullptr;
+  size_t size = 0;
+  size_t payloadLength = 0;
+  bool is(const char* type) const { return std::memcmp(start + 4, type, 4) == 0; }
+};
+
+bool salvageChildren(const unsigned char* p, size_t length, std::vector<Child>* out) {
+  size_t offset = 0;
+  while (offset < length) {
+    if (length - offset < 8) return false;
+    const unsigned char* header = p + offset;
+    uint64_t size = salvageBigEndian32(header);
+    size_t headerLength = 8;
+    if (size == 1) {
+      if (length - offset < 16) return false;
+      size = salvageBigEndian64(header + 8);
+      headerLength = 16;
+    } else if (size == 0) {
+      size = length - offset;
+    }
+    if (size < headerLength || size > length - offset) return false;
+    out->push_back({header, header + headerLength, size_t(size), size_t(size) - headerLength});
+    offset += size_t(size);
+  }
+  return true;
+}
+
+struct Track {
+  uint32_t timescale = 0;
+  bool picture = false;
+  uint32_t defaultDuration = 0;
+  uint32_t defaultSize = 0;
+  int64_t end = 0;  // decode time after its last sample so far
+};
+
+struct Trun {
+  QByteArray head;        // version, flags, and the fields before the entries (the count left out)
+  QByteArray entries;
+  int entryLength = 0;
+  uint32_t count = 0;
+  uint32_t kept = 0;
+};
+
+struct Traf {
+  uint32_t trackId = 0;
+  QByteArray boxes;  // tfhd and tfdt, as they are
+  std::vector<Trun> truns;
+};
+
+struct Sample {
+  int fragment = 0;
+  int traf = 0;
+  int trun = 0;
+  int64_t position = 0;
+  int64_t size = 0;
+  int64_t start = 0;  // decode time, in the track's timescale
+  int64_t duration = 0;
+  bool onDisk = false;
+};
+
+struct Fragment {
+  int64_t moofOffset = 0;
+  int64_t moofSize = 0;
+  int64_t dataStart = 0;  // where the "mdat" payload starts (or would)
+  int64_t dataEnd = 0;    // where the "mdat" ends (or would)
+  int dataHeaderLength = 8;
+  bool cut = false;       // its "mdat" runs past the end of the file (or is missing)
+  QByteArray mfhd;
+  std::vector<Traf> trafs;
+};
+
+bool readBox(int fd, const TopBox& box, QByteArray* out) {
+  if (box.size > 16 * 1024 * 1024) return false;  // tables, never that large
+  out->resize(int(box.size));
+  return salvageReadAt(fd, reinterpret_cast<unsigned char*>(out->data()), size_t(box.size), box.offset);
+}
+
+bool readMovieHeader(const QByteArray& moov, int headerLength, std::map<uint32_t, Track>* tracks) {
+  const auto* data = reinterpret_cast<const unsigned char*>(moov.constData());
+  std::vector<Child> top;
+  if (!salvageChildren(data + headerLength, size_t(moov.size() - headerLength), &top)) return false;
+  std::map<uint32_t, Track> found;
+  for (const Child& box : top) {
+    if (box.is("trak")) {
+      std::vector<Child> trak;
+      if (!salvageChildren(box.payload, box.payloadLength, &trak)) return false;
+      uint32_t id = 0;
+      Track track;
+      for (const Child& part : trak) {
+        if (part.is("tkhd") && part.payloadLength >= 24) {
+          id = salvageBigEndian32(part.payload + (part.payload[0] == 1 ? 20 : 12));
+        } else if (part.is("mdia")) {
+          std::vector<Child> mdia;
+          if (!salvageChildren(part.payload, part.payloadLength, &mdia)) return false;
+          for (const Child& media : mdia) {
+            if (media.is("mdhd") && media.payloadLength >= 24)
+              track.timescale = salvageBigEndian32(media.payload + (media.payload[0] == 1 ? 20 : 12));
+            else if (media.is("hdlr") && media.payloadLength >= 12)
+              track.picture = std::memcmp(media.payload + 8, "vide", 4) == 0;
+          }
+        }
+      }
+      if (id == 0 || track.timescale == 0) return false;
+      found[id] = track;
+    } else if (box.is("mvex")) {
+      std::vector<Child> mvex;
+      if (!salvageChildren(box.payload, box.payloadLength, &mvex)) return false;
+      for (const Child& trex : mvex) {
+        if (!trex.is("trex") || trex.payloadLength < 24) continue;
+        Track& track = found[salvageBigEndian32(trex.payload + 4)];
+        track.defaultDuration = salvageBigEndian32(trex.payload + 12);
+        track.defaultSize = salvageBigEndian32(trex.payload + 16);
+      }
+    }
+  }
+  for (const auto& [id, track] : found)
+    if (track.timescale == 0) return false;
+  *tracks = std::move(found);
+  return !tracks->empty();
+}
+
+// Reads one fragment's tables into `fragment` and its samples into `samples` (per track).
+bool readFragment(const QByteArray& moof, int headerLength, int index, Fragment* fragment,
+                  std::map<uint32_t, Track>* tracks, std::map<uint32_t, std::vector<Sample>>* samples) {
+  const auto* data = reinterpret_cast<const unsigned char*>(moof.constData());
+  std::vector<Child> parts;
+  if (!salvageChildren(data + headerLength, size_t(moof.size() - headerLength), &parts)) return false;
+  for (const Child& part : parts) {
+    if (part.is("mfhd")) {
+      fragment->mfhd = QByteArray(reinterpret_cast<const char*>(part.start), int(part.size));
+      continue;
+    }
+    if (!part.is("traf")) return false;  // tables of a kind these files never hold
+    std::vector<Child> boxes;
+    if (!salvageChildren(part.payload, part.payloadLength, &boxes) || boxes.empty() || !boxes[0].is("tfhd")) return false;
+    const Child& tfhd = boxes[0];
+    if (tfhd.payloadLength < 8) return false;
+    const uint32_t tfhdFlags = salvageBigEndian32(tfhd.payload) & 0xffffff;
+    Traf traf;
+    traf.trackId = salvageBigEndian32(tfhd.payload + 4);
+    const auto found = tracks->find(traf.trackId);
+    if (found == tracks->end()) return false;
+    Track& track = found->second;
+    size_t field = 8;
+    const auto take = [&](size_t length) -> const unsigned char* {
+      if (field + length > tfhd.payloadLength) return nullptr;
+      const unsigned char* at = tfhd.payload + field;
+      field += length;
+      return at;
+    };
+    int64_t base = fragment->moofOffset;
+    uint32_t defaultDuration = track.defaultDuration;
+    uint32_t defaultSize = track.defaultSize;
+    if (tfhdFlags & 0x1) {
+      const unsigned char* at = take(8);
+      if (!at) return false;
+      base = int64_t(salvageBigEndian64(at));
+    } else if (!(tfhdFlags & 0x20000)) {
+      return false;  // data placed after the previous track's: never written so here
+    }
+    if ((tfhdFlags & 0x2) && !take(4)) return false;
+    if (tfhdFlags & 0x8) {
+      const unsigned char* at = take(4);
+      if (!at) return false;
+      defaultDuration = salvageBigEndian32(at);
+    }
+    if (tfhdFlags & 0x10) {
+      const unsigned char* at = take(4);
+      if (!at) return false;
+      defaultSize = salvageBigEndian32(at);
+    }
+    traf.boxes.append(reinterpret_cast<const char*>(tfhd.start), int(tfhd.size));
+    int64_t time = track.end;
+    int64_t position = base;
+    std::vector<Sample>& trackSamples = (*samples)[traf.trackId];
+    for (size_t b = 1; b < boxes.size(); ++b) {
+      const Child& box = boxes[b];
+      if (box.is("tfdt")) {
+        if (box.payloadLength < 8) return false;
+        time = box.payload[0] == 1 ? (box.payloadLength < 12 ? -1 : int64_t(salvageBigEndian64(box.payload + 4)))
+                                   : int64_t(salvageBigEndian32(box.payload + 4));
+        if (time < 0) return false;
+        traf.boxes.append(reinterpret_cast<const char*>(box.start), int(box.size));
+        continue;
+      }
+      if (!box.is("trun") || box.payloadLength < 8) return false;
+      const uint32_t flags = salvageBigEndian32(box.payload) & 0xffffff;
+      Trun trun;
+      trun.count = salvageBigEndian32(box.payload + 4);
+      size_t at = 8;
+      if (flags & 0x1) {
+        if (at + 4 > box.payloadLength) return false;
+        position = base + int32_t(salvageBigEndian32(box.payload + at));
+        at += 4;
+      }
+      if (flags & 0x4) at += 4;
+      trun.entryLength = 4 * (((flags & 0x100) ? 1 : 0) + ((flags & 0x200) ? 1 : 0) + ((flags & 0x400) ? 1 : 0) +
+                              ((flags & 0x800) ? 1 : 0));
+      if (at > box.payloadLength || uint64_t(trun.count) * uint64_t(trun.entryLength) > box.payloadLength - at)
+        return false;
+      trun.head = QByteArray(reinterpret_cast<const char*>(box.payload), 4) +
+                  QByteArray(reinterpret_cast<const char*>(box.payload + 8), int(at - 8));
+      trun.entries = QByteArray(reinterpret_cast<const char*>(box.payload + at), int(trun.count) * trun.entryLength);
+      const unsigned char* entry = box.payload + at;
+      for (uint32_t i = 0; i < trun.count; ++i, entry += trun.entryLength) {
+        int field32 = 0;
+        const uint32_t duration = (flags & 0x100) ? salvageBigEndian32(entry + 4 * field32++) : defaultDuration;
+        const uint32_t size = (flags & 0x200) ? salvageBigEndian32(entry + 4 * field32++) : defaultSize;
+        Sample sample;
+        sample.fragment = index;
+        sample.traf = int(fragment->trafs.size());
+        sample.trun = int(traf.truns.size());
+        sample.position = position;
+        sample.size = size;
+        sample.start = time;
+        sample.duration = duration;
+        trackSamples.push_back(sample);
+        position += size;
+        time += duration;
+      }
+      traf.truns.push_back(std::move(trun));
+    }
+    track.end = time;
+    fragment->trafs.push_back(std::move(traf));
+  }
+  return true;
+}
+
+// The fragment's tables with only its kept samples, and a "mdat" header right behind them up to
+// `dataEnd`. The samples stay where they are: their places count from the fragment's start.
+bool rebuildFragment(const Fragment& fragment, int64_t dataEnd, QByteArray* out) {
+  QByteArray moof = fragment.mfhd;
+  for (const Traf& traf : fragment.trafs) {
+    QByteArray payload = traf.boxes;
+    bool any = false;
+    for (const Trun& trun : traf.truns) {
+      if (trun.kept == 0) continue;
+      any = true;
+      QByteArray body = trun.head.left(4);
+      salvagePut32(&body, trun.kept);
+      body.append(trun.head.mid(4));
+      body.append(trun.entries.left(int(trun.kept) * trun.entryLength));
+      payload.append(salvageBox("trun", body));
+    }
+    if (any) moof.append(salvageBox("traf", payload));
+  }
+  moof = salvageBox("moof", moof);
+  const int64_t dataSize = dataEnd - (fragment.moofOffset + moof.size());
+  if (moof.size() > fragment.moofSize || dataSize < 8 || dataSize > int64_t(std::numeric_limits<uint32_t>::max()))
+    return false;
+  salvagePut32(&moof, uint32_t(dataSize));
+  moof.append("mdat", 4);
+  *out = moof;
+  return true;
+}
+
+// Which samples stay: every track's samples up to its first one not wholly on disk; pictures up
+// to where the sound ends (when it ends first), and sound up to the end of the last picture kept.
+bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBox, Layout* layout) {
+  QByteArray moov;
+  std::map<uint32_t, Track> tracks;
+  if (!readBox(fd, moovBox, &moov) || !readMovieHeader(moov, moovBox.headerLength, &tracks)) return false;
+  std::vector<Fragment> fragments;
+  std::map<uint32_t, std::vector<Sample>> samples;
+  int64_t firstFragment = -1;
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const TopBox& box = boxes[i];
+    if (std::memcmp(box.type, "moof", 4) != 0) continue;
+    if (!box.whole) break;
+    if (firstFragment < 0) firstFragment = box.offset;
+    Fragment fragment;
+    fragment.moofOffset = box.offset;
+    fragment.moofSize = box.size;
+    const TopBox* data = i + 1 < boxes.size() && std::memcmp(boxes[i + 1].type, "mdat", 4) == 0 ? &boxes[i + 1] : nullptr;
+    if (data) {
+      fragment.dataHeaderLength = data->headerLength;
+      fragment.dataStart = data->offset + data->headerLength;
+      fragment.dataEnd = data->offset + data->size;
+      fragment.cut = !data->whole;
+    } else {
+      if (i + 1 < boxes.size()) return false;  // a fragment without its data, yet more follows
+      fragment.dataStart = box.offset + box.size + 8;
+      fragment.dataEnd = std::numeric_limits<int64_t>::max();
+      fragment.cut = true;
+    }
+    QByteArray moof;
+    if (!readBox(fd, box, &moof) ||
+        !readFragment(moof, box.headerLength, int(fragments.size()), &fragment, &tracks, &samples))
+      return false;
+    fragments.push_back(std::move(fragment));
+    if (fragments.back().cut) break;
+  }
+  if (fragments.empty()) return false;
+
+  // On disk: inside its fragment's data and before the end of the file.
+  for (auto& [id, list] : samples) {
+    for (Sample& sample : list) {
+      const Fragment& fragment = fragments[size_t(sample.fragment)];
+      const int64_t end = sample.position + sample.size;
+      if (sample.position < fragment.dataStart || end > fragment.dataEnd) {
+        if (!fragment.cut) return false;  // a whole fragment whose tables point elsewhere
+        continue;
+      }
+      sample.onDisk = end <= layout->fileSize;
+    }
+  }
+  std::map<uint32_t, size_t> kept;
+  const auto endOf = [&](uint32_t id, size_t count) {
+    const std::vector<Sample>& list = samples[id];
+    return count == 0 ? 0.0 : double(list[count - 1].start + list[count - 1].duration) / tracks[id].timescale;
+  };
+  bool pictures = false;
+  double pictureEnd = std::numeric_limits<double>::max();
+  double soundEnd = std::numeric_limits<double>::max();
+  for (auto& [id, list] : samples) {
+    size_t count = 0;
+    while (count < list.size() && list[count].onDisk) ++count;
+    kept[id] = count;
+    if (list.empty()) continue;
+    if (tracks[id].picture) {
+      pictures = true;
+      pictureEnd = std::min(pictureEnd, endOf(id, count));
+    } else {
+      soundEnd = std::min(soundEnd, endOf(id, count));
+    }
+  }
+  double keptEnd = 0;
+  if (pictures) {
+    // Sound that ended long before the pictures stopped coming (a source that went away) is no
+    // reason to lose them: only the lag of a fragment or two in writing is cut.
+    const double until = soundEnd < pictureEnd && pictureEnd - soundEnd <= 2.0 ? soundEnd : pictureEnd;
+    double lastPicture = 0;
+    for (auto& [id, list] : samples) {
+      if (!tracks[id].picture) continue;
+      size_t& count = kept[id];
+      while (count > 0 && double(list[count - 1].start) / tracks[id].timescale >= until) --count;
+      lastPicture = std::max(lastPicture, endOf(id, count));
+    }
+    // Sound ends within half a sound frame of the last picture's end.
+    for (auto& [id, list] : samples) {
+      if (tracks[id].picture) continue;
+      size_t& count = kept[id];
+      const double scale = tracks[id].timescale;
+      while (count > 0 && (list[count - 1].start + list[count - 1].duration / 2.0) / scale >= lastPicture) --count;
+    }
+    keptEnd = lastPicture;
+  } else {
+    for (const auto& [id, list] : samples) keptEnd = std::max(keptEnd, endOf(id, kept[id]));
+  }
+
+  // What each fragment keeps.
+  std::vector<int64_t> total(fragments.size(), 0);
+  std::vector<int64_t> keptIn(fragments.size(), 0);
+  std::vector<int64_t> keptDataEnd(fragments.size(), 0);
+  layout->keptSamples = 0;
+  layout->keptPictures = 0;
+  for (auto& [id, list] : samples) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      const Sample& sample = list[i];
+      ++total[size_t(sample.fragment)];
+      if (i >= kept[id]) continue;
+      ++keptIn[size_t(sample.fragment)];
+      ++fragments[size_t(sample.fragment)].trafs[size_t(sample.traf)].truns[size_t(sample.trun)].kept;
+      keptDataEnd[size_t(sample.fragment)] =
+          std::max(keptDataEnd[size_t(sample.fragment)], sample.position + sample.size);
+      ++layout->keptSamples;
+      if (tracks[id].picture) ++layout->keptPictures;
+    }
+  }
+  int last = -1;
+  for (size_t f = 0; f < fragments.size(); ++f)
+    if (keptIn[f] > 0) last = int(f);
+  layout->rewrites.clear();
+  layout->keptSeconds = keptEnd;
+  if (last < 0) {
+    layout->keepLength = firstFragment;
+    return true;
+  }
+  for (int f = 0; f <= last; ++f) {
+    const Fragment& fragment = fragments[size_t(f)];
+    const bool whole = !fragment.cut && keptIn[size_t(f)] == total[size_t(f)];
+    if (f == last) layout->keepLength = whole ? fragment.dataEnd : keptDataEnd[size_t(f)];
+    if (whole) continue;
+    Rewrite rewrite;
+    rewrite.offset = fragment.moofOffset;
+    if (!rebuildFragment(fragment, f == last ? layout->keepLength : fragment.dataEnd, &rewrite.bytes)) return false;
+    layout->rewrites.push_back(std::move(rewrite));
+  }
+  return true;
+}
+
 }  // namespace
 
 Layout scan(int fd) {
@@ -42,26 +465,36 @@ Layout scan(int fd) {
   int64_t offset = 0;
   bool openFragment = false;  // a "moof" whose "mdat" has not been seen whole yet
   bool first = true;
+  std::vector<TopBox> boxes;
+  TopBox moov;
   while (offset + 8 <= layout.fileSize) {
     unsigned char header[16];
     if (!salvageReadAt(fd, header, 8, offset)) break;
     if (!salvageIsBoxType(header + 4)) break;
     int64_t size = salvageBigEndian32(header);
-    int64_t headerLength = 8;
+    int headerLength = 8;
     if (size == 1) {
       if (offset + 16 > layout.fileSize || !salvageReadAt(fd, header + 8, 8, offset + 8)) break;
-      size = int64_t((uint64_t(salvageBigEndian32(header + 8)) << 32) | salvageBigEndian32(header + 12));
+      size = int64_t(salvageBigEndian64(header + 8));
       headerLength = 16;
     } else if (size == 0) {
       size = layout.fileSize - offset;  // runs to the end of the file
     }
-    if (size < headerLength || size > layout.fileSize - offset) break;  // cut off
+    if (size < headerLength) break;
     const auto typeIs = [&](const char* type) { return std::memcmp(header + 4, type, 4) == 0; };
     if (first) {
       if (!typeIs("ftyp")) break;
       layout.readable = true;
       first = false;
     }
+    TopBox box;
+    std::memcpy(box.type, header + 4, 4);
+    box.offset = offset;
+    box.size = size;
+    box.headerLength = headerLength;
+    box.whole = size <= layout.fileSize - offset;
+    boxes.push_back(box);
+    if (!box.whole) break;  // cut off
     const int64_t end = offset + size;
     if (typeIs("moof")) {
       layout.fragmented = true;
@@ -71,10 +504,20 @@ Layout scan(int fd) {
       openFragment = false;
       layout.keepLength = end;
     } else {
-      if (typeIs("moov")) layout.hasMovieHeader = true;
+      if (typeIs("moov")) {
+        layout.hasMovieHeader = true;
+        moov = box;
+      }
       if (!openFragment) layout.keepLength = end;
     }
     offset = end;
+  }
+  if (layout.readable && layout.fragmented && layout.hasMovieHeader) {
+    Layout planned = layout;
+    if (planKeptPart(fd, boxes, moov, &planned)) {
+      planned.samplesKnown = true;
+      return planned;
+    }
   }
   return layout;
 }
@@ -87,9 +530,23 @@ Layout scanFile(const QString& path) {
   return layout;
 }
 
-bool trimToWholeFragments(int fd, const Layout& layout) {
-  if (!layout.readable || layout.keepLength <= 0 || layout.keepLength >= layout.fileSize) return true;
-  if (::ftruncate(fd, off_t(layout.keepLength)) != 0) return false;
+bool trimToKeptPart(int fd, const Layout& layout) {
+  if (!layout.readable || layout.keepLength <= 0) return true;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return false;
+  if (layout.keepLength >= int64_t(info.st_size) && layout.rewrites.empty()) return true;
+  // Cut first: until the tables are rewritten, the old ones still describe every kept sample.
+  if (layout.keepLength < int64_t(info.st_size) && ::ftruncate(fd, off_t(layout.keepLength)) != 0) return false;
+  for (const Rewrite& rewrite : layout.rewrites) {
+    const char* bytes = rewrite.bytes.constData();
+    size_t done = 0;
+    while (done < size_t(rewrite.bytes.size())) {
+      const ssize_t n = ::pwrite(fd, bytes + done, size_t(rewrite.bytes.size()) - done, off_t(rewrite.offset + int64_t(done)));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += size_t(n);
+    }
+  }
   return ::fsync(fd) == 0;
 }
 

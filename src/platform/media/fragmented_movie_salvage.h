@@ -1,29 +1,51 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 // What can be kept of a fragmented movie whose writing ended without its finish (a full disk,
-// a killed process): the file read box by box from the start, up to the end of the last
-// fragment whose sample data is complete. Whatever follows (a fragment cut off mid-write) plays
-// nowhere and only makes decoders complain.
+// a killed process): every sample whose bytes are on disk, read from the fragments' own tables,
+// up to the last complete picture, and the sound under those pictures up to their end. A
+// fragment cut off mid-write keeps the samples that made it; whatever follows plays nowhere and
+// only makes decoders complain.
 namespace FragmentedMovieSalvage {
+
+// Bytes to put in place of a fragment's tables, at `offset` in the file.
+struct Rewrite {
+  int64_t offset = 0;
+  QByteArray bytes;
+};
 
 struct Layout {
   bool readable = false;     // the file starts like a movie (a "ftyp" box, then whole boxes)
   bool fragmented = false;   // it holds at least one "moof" box
   bool hasMovieHeader = false;
   int completeFragments = 0;  // "moof" boxes followed by a whole "mdat"
-  int64_t keepLength = 0;     // the end of the last whole fragment (or of the last whole box)
+  // The fragments' sample tables could be read: what is kept is counted in samples. Otherwise
+  // (tables of a kind these files never hold) only whole fragments are kept.
+  bool samplesKnown = false;
+  int64_t keptSamples = 0;
+  int64_t keptPictures = 0;
+  double keptSeconds = 0;      // the end of the kept pictures (of the sound when there are none)
+  int64_t keepLength = 0;      // where the kept part ends
+  std::vector<Rewrite> rewrites;  // fragments that lose samples get smaller tables
   int64_t fileSize = 0;
+
+  // Something playable remains once the file is cut to its kept part.
+  bool keepsSomething() const {
+    if (!readable || !hasMovieHeader) return false;
+    return samplesKnown ? keptSamples > 0 : completeFragments >= 1;
+  }
 };
 
-// Reads the top-level boxes of an open file (never moves its offset).
+// Reads the file's boxes and its fragments' tables (never moves the file's offset).
 Layout scan(int fd);
 Layout scanFile(const QString& path);
 
-// Cuts the file behind its last whole fragment. True when nothing needed cutting or the cut was
-// made and flushed; false (errno set) when the file could not be cut.
-bool trimToWholeFragments(int fd, const Layout& layout);
+// Cuts the file to its kept part and rewrites the tables of fragments that lose samples. True
+// when nothing needed doing or it was done and flushed; false (errno set) when it could not be.
+bool trimToKeptPart(int fd, const Layout& layout);
 
 }  // namespace FragmentedMovieSalvage

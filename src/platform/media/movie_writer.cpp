@@ -631,8 +631,9 @@ void MovieWriterEngine::finish() {
 }
 
 // The writer failed while writing: the file holds whole fragments up to the failure and maybe
-// the start of one more. That tail is cut away; the rest becomes a plain movie when the disk has
-// room for the rewrite, else it stays fragmented (which plays too). Without one whole fragment
+// the start of one more. Its samples that made it whole are kept (the sound up to the last
+// picture's end), the rest is cut away; what remains becomes a plain movie when the disk has
+// room for the rewrite, else it stays fragmented (which plays too). Without one whole sample
 // there is nothing to keep, and the file goes.
 void MovieWriterEngine::keepWhatWasWritten() {
   FFmpegSupport::closeFdIo(&m_io);  // what it still held cannot be written either
@@ -642,22 +643,21 @@ void MovieWriterEngine::keepWhatWasWritten() {
     if (dynamic_cast<MovieVideoEncoder*>(m_encoders[i].get())) videoStreams.push_back(i);
   // A removed file is kept only by reading it back elsewhere; its old name is never touched again
   // (another file may have it by now).
-  if (fileWasRemoved() && !(layout.readable && layout.hasMovieHeader && layout.completeFragments >= 1 &&
-                            rescueRemovedFile(layout))) {
+  if (fileWasRemoved() && !(layout.keepsSomething() && rescueRemovedFile(layout))) {
     closeOutput();
     qlog(QStringLiteral("🗑️ MovieWriter: Nothing of the removed recording could be kept"));
     return;
   }
   closeOutput();
   const QByteArray native = QFile::encodeName(m_path);
-  if (!layout.readable || !layout.hasMovieHeader || layout.completeFragments < 1) {
+  if (!layout.keepsSomething()) {
     ::unlink(native.constData());
-    qlog(QStringLiteral("🗑️ MovieWriter: Removed the failed recording, it holds no complete fragment"));
+    qlog(QStringLiteral("🗑️ MovieWriter: Removed the failed recording, it holds no complete sample"));
     return;
   }
   const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0 || !FragmentedMovieSalvage::trimToWholeFragments(fd, layout))
-    qlog(QStringLiteral("⚠️ MovieWriter: Could not trim the cut-off fragment (%1)").arg(QString::fromLocal8Bit(strerror(errno))));
+  if (fd < 0 || !FragmentedMovieSalvage::trimToKeptPart(fd, layout))
+    qlog(QStringLiteral("⚠️ MovieWriter: Could not trim the cut-off samples (%1)").arg(QString::fromLocal8Bit(strerror(errno))));
   if (fd >= 0) ::close(fd);
   // The encoder hands its first pictures over a while after the first sound: fragments of sound
   // alone are no recording worth keeping.
@@ -667,17 +667,17 @@ void MovieWriterEngine::keepWhatWasWritten() {
     if (stream >= packets.size() || packets[stream] == 0) pictureKept = false;
   if (!pictureKept) {
     ::unlink(native.constData());
-    qlog(QStringLiteral("🗑️ MovieWriter: Removed the failed recording, its complete fragments hold no picture"));
+    qlog(QStringLiteral("🗑️ MovieWriter: Removed the failed recording, its complete samples hold no picture"));
     return;
   }
   m_keptPartial = true;
   QString error;
   if (MovieRemux::finishFragmentedMovie(m_path, NoClobberFile::stagingPath(m_path), m_type, m_metadata, &error))
-    qlog(QStringLiteral("💾 MovieWriter: Kept %1 complete fragment(s) of the failed recording as a plain movie")
-             .arg(layout.completeFragments));
+    qlog(QStringLiteral("💾 MovieWriter: Kept the first %1 s of the failed recording as a plain movie")
+             .arg(layout.keptSeconds, 0, 'f', 2));
   else
-    qlog(QStringLiteral("💾 MovieWriter: Kept %1 complete fragment(s) of the failed recording as a fragmented movie (%2)")
-             .arg(layout.completeFragments)
+    qlog(QStringLiteral("💾 MovieWriter: Kept the first %1 s of the failed recording as a fragmented movie (%2)")
+             .arg(layout.keptSeconds, 0, 'f', 2)
              .arg(error));
 }
 
@@ -722,8 +722,8 @@ bool MovieWriterEngine::rescueRemovedFile(const FragmentedMovieSalvage::Layout& 
     std::lock_guard lock(m_pathMutex);
     m_path = target;
   }
-  qlog(QStringLiteral("💾 MovieWriter: Read back %1 complete fragment(s) of the removed %2 into %3")
-           .arg(layout.completeFragments)
+  qlog(QStringLiteral("💾 MovieWriter: Read back the first %1 s of the removed %2 into %3")
+           .arg(layout.keptSeconds, 0, 'f', 2)
            .arg(name, folder));
   return true;
 }

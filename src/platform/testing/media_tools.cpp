@@ -69,6 +69,31 @@ bool hasTopLevelBox(const QString& path, const QByteArray& type) {
   return false;
 }
 
+QList<double> lastPacketStarts(const QString& path, QString* error) {
+  QProcess probe;
+  probe.start(QStringLiteral("/usr/bin/ffprobe"),
+              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+               QStringLiteral("packet=stream_index,pts_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+  if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
+    *error = QStringLiteral("ffprobe failed");
+    return {};
+  }
+  QList<double> last;
+  for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> fields = line.trimmed().split(',');
+    if (fields.size() < 2) continue;
+    const int stream = fields[0].toInt();
+    const double start = fields[1].toDouble();
+    while (last.size() <= stream) last.append(-1);
+    if (start <= last[stream]) {
+      *error = QStringLiteral("stream %1 goes from %2 to %3").arg(stream).arg(last[stream]).arg(start);
+      return {};
+    }
+    last[stream] = start;
+  }
+  return last;
+}
+
 bool pactl(const QStringList& args, QString* out) {
   QProcess process;
   if (!runToEnd(process, QStringLiteral("/usr/bin/pactl"), args, 10000)) return false;

@@ -24,6 +24,10 @@ FrameCount countFrames(const QString& path);
 // Whether the movie has a top-level box of this type ("moof": the movie is still fragmented).
 bool hasTopLevelBox(const QString& path, const QByteArray& type);
 
+// The start (in seconds) of each stream's last packet, in stream order, once every stream's times
+// were found strictly increasing; empty when they are not (or the probe failed), the reason in `error`.
+QList<double> lastPacketStarts(const QString& path, QString* error);
+
 // Runs `pactl args`; true on exit status 0. `out` receives the trimmed standard output.
 bool pactl(const QStringList& args, QString* out = nullptr);
 

@@ -42,3 +42,10 @@ class IsolatedHome {
     if (!TestEnvironment::hasSession() || !TestEnvironment::hasWaylandSession())    \
       QSKIP("needs the Wayland test session (scripts/test-session run --wayland)"); \
   } while (false)
+
+// Tests whose file name ends in "_gnome_session" need GNOME's own desktop in that session.
+#define QUILLORA_REQUIRE_GNOME_SESSION()                                                           \
+  do {                                                                                             \
+    if (!TestEnvironment::hasWaylandSession() || qEnvironmentVariable("QUILLORA_TEST_DESKTOP") != "gnome") \
+      QSKIP("needs GNOME's test session (scripts/test-session run --wayland --desktop gnome)");   \
+  } while (false)

@@ -167,6 +167,11 @@ bool setMonitor(const QString& connector) {
   return control(QStringLiteral("SetMonitor"), {connector}).type() == QDBusMessage::ReplyMessage;
 }
 
+bool setPickedColour(QColor colour) {
+  return control(QStringLiteral("SetPickedColor"), {double(colour.redF()), double(colour.greenF()), double(colour.blueF())}).type() ==
+         QDBusMessage::ReplyMessage;
+}
+
 QJsonArray calls() {
   const QDBusMessage reply = control(QStringLiteral("Calls"), {});
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
@@ -244,6 +249,160 @@ QRect WaylandColourWindow::waitUntilShown(int timeoutMs) {
     // A counting window has its band across the top: the colour is below it.
     const QRect solid = m_counterFps > 0 ? where.adjusted(0, FrameCounterBand::kHeight, 0, 0) : where;
     if (where.size() == m_size && WaylandSession::isSolid(desktop, solid, m_colour)) return where;
+    QThread::msleep(100);
+  }
+  return {};
+}
+
+namespace GnomeDesktop {
+namespace {
+
+// Where the chooser's parts are: GNOME's portal centres its dialog on the primary display, the
+// Share button at its top right (GNOME's accent blue once a row is picked, pale before), a
+// "Remember this selection" box above the list where the application asked to keep the choice.
+constexpr QPoint kShareButton(1172, 428);
+constexpr QPoint kShareProbe(1140, 420);  // inside the button, clear of its label
+constexpr QPoint kRememberProbe(862, 524);
+constexpr int kFirstRowX = 960;
+constexpr int kFirstRowY = 540;
+constexpr int kFirstRowBelowRememberY = 580;
+constexpr int kRowHeight = 56;
+const QColor kShareBlue(53, 132, 228);
+const QColor kSharePale(144, 183, 231);
+
+bool remoteInput(const QStringList& steps) {
+  QProcess process;
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process.start(QStringLiteral("/usr/bin/python3"), QStringList{testBuildPath(QUILLORA_GNOME_REMOTE_INPUT_SCRIPT)} + steps);
+  if (!process.waitForFinished(20000)) {
+    process.kill();
+    process.waitForFinished(2000);
+    return false;
+  }
+  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+}  // namespace
+
+bool isRunning() { return qEnvironmentVariable("QUILLORA_TEST_DESKTOP") == QLatin1String("gnome"); }
+
+bool setScreenshotsAllowed(bool allow) {
+  const QString store = QStringLiteral("org.freedesktop.impl.portal.PermissionStore");
+  QDBusMessage call = QDBusMessage::createMethodCall(store, QStringLiteral("/org/freedesktop/impl/portal/PermissionStore"),
+                                                     store, allow ? QStringLiteral("SetPermission") : QStringLiteral("DeletePermission"));
+  if (allow)
+    call.setArguments({QStringLiteral("screenshot"), true, QStringLiteral("screenshot"), QString(),
+                       QStringList{QStringLiteral("yes")}});
+  else
+    call.setArguments({QStringLiteral("screenshot"), QStringLiteral("screenshot"), QString()});
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+  // Deleting what is not there is fine: nothing was allowed.
+  return reply.type() == QDBusMessage::ReplyMessage || (!allow && reply.type() == QDBusMessage::ErrorMessage);
+}
+
+bool pressKeys(const QStringList& keys) { return remoteInput(QStringList{QStringLiteral("key")} + keys); }
+
+bool click(QPoint at) {
+  return remoteInput({QStringLiteral("click"), QString::number(at.x()), QString::number(at.y())});
+}
+
+bool chooserIsShown() {
+  const QImage frame = WaylandSession::mutterFrame(QStringLiteral("Meta-0"));
+  if (frame.isNull()) return false;
+  const QRgb share = frame.pixel(kShareProbe);
+  return near(share, kShareBlue, 24) || near(share, kSharePale, 24);
+}
+
+bool shareInChooser(int row, int timeoutMs) {
+  const QDeadlineTimer deadline(timeoutMs);
+  QImage frame;
+  while (true) {
+    frame = WaylandSession::mutterFrame(QStringLiteral("Meta-0"));
+    if (!frame.isNull() && (near(frame.pixel(kShareProbe), kShareBlue, 24) || near(frame.pixel(kShareProbe), kSharePale, 24)))
+      break;
+    if (deadline.hasExpired()) return false;
+    QThread::msleep(100);
+  }
+  const int top = near(frame.pixel(kRememberProbe), kShareBlue, 24) ? kFirstRowBelowRememberY : kFirstRowY;
+  const QPoint at(kFirstRowX, top + row * kRowHeight);
+  // The button turns blue once the row is picked; a click GTK took for focus alone is repeated.
+  while (!near(frame.pixel(kShareProbe), kShareBlue, 24)) {
+    if (deadline.hasExpired() || !click(at)) return false;
+    QThread::msleep(300);
+    frame = WaylandSession::mutterFrame(QStringLiteral("Meta-0"));
+    if (frame.isNull()) return false;
+  }
+  if (row > 0) {
+    if (!click(at)) return false;
+    QThread::msleep(300);
+  }
+  return click(kShareButton);
+}
+
+}  // namespace GnomeDesktop
+
+PortalRequestWatch::PortalRequestWatch(const QString& interface, const QString& method) : m_method(method) {
+  m_process.setStandardInputFile(QProcess::nullDevice());
+  m_process.start(QStringLiteral("dbus-monitor"),
+                  {QStringLiteral("--session"),
+                   QStringLiteral("type='method_call',destination='org.freedesktop.portal.Desktop',interface='%1',member='%2'")
+                       .arg(interface, method)});
+  // It is watching once the bus has made it a monitor, which drops its name: NameLost, to it.
+  const QDeadlineTimer deadline(10000);
+  while (!m_seen.contains("member=NameLost") && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+    m_process.waitForReadyRead(100);
+    m_seen += m_process.readAllStandardOutput();
+  }
+}
+
+PortalRequestWatch::~PortalRequestWatch() {
+  if (m_process.state() == QProcess::NotRunning) return;
+  m_process.terminate();
+  if (!m_process.waitForFinished(3000)) {
+    m_process.kill();
+    m_process.waitForFinished(2000);
+  }
+}
+
+int PortalRequestWatch::count() {
+  // What was sent by now has reached the monitor once a call after it has had its answer.
+  QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+      QStringLiteral("GetId")));
+  QThread::msleep(200);
+  m_process.waitForReadyRead(100);
+  m_seen += m_process.readAllStandardOutput();
+  return int(m_seen.count(QStringLiteral("member=%1").arg(m_method).toUtf8()));
+}
+
+GtkColourWindow::GtkColourWindow(QColor colour, const QSize& size, const QString& title) : m_colour(colour), m_size(size) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
+  environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+  m_process.setProcessEnvironment(environment);
+  m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  m_process.setStandardInputFile(QProcess::nullDevice());
+  m_process.start(QStringLiteral("/usr/bin/python3"),
+                  {testBuildPath(QUILLORA_GTK_COLOUR_WINDOW_SCRIPT), title, QString::number(size.width()),
+                   QString::number(size.height()), colour.name(QColor::HexRgb).mid(1)});
+}
+
+GtkColourWindow::~GtkColourWindow() {
+  if (m_process.state() == QProcess::NotRunning) return;
+  m_process.terminate();  // by its PID: ours alone
+  if (!m_process.waitForFinished(5000)) {
+    m_process.kill();
+    m_process.waitForFinished(2000);
+  }
+}
+
+QRect GtkColourWindow::waitUntilShown(int timeoutMs) {
+  const QDeadlineTimer deadline(timeoutMs);
+  while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+    const QImage desktop = WaylandSession::mutterFrame();
+    const QRect where = WaylandSession::boundsOfColour(desktop, m_colour);
+    if (where.size() == m_size && WaylandSession::isSolid(desktop, where, m_colour)) return where;
     QThread::msleep(100);
   }
   return {};

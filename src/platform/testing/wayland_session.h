@@ -55,6 +55,8 @@ namespace TestPortalBackend {
 // "cancel".
 bool setAnswer(const QString& portal, const QString& answer);
 bool setMonitor(const QString& connector);
+// What the user picks in the desktop's colour picker (PickColor) next.
+bool setPickedColour(QColor colour);
 // Ends every running screen cast as the desktop's "Stop sharing" does.
 bool stopSharing();
 // Every request it answered, oldest first (see the script for the fields).
@@ -74,6 +76,63 @@ bool confirmShortcuts();
 QMap<QString, QString> lastBoundShortcuts();
 
 }  // namespace TestPortalBackend
+
+// GNOME's own desktop (scripts/test-session --wayland --desktop gnome): the shell with GNOME's
+// portal backends, whose dialogs tests answer with input sent through the compositor's
+// remote-desktop API (scripts/gnome_remote_input.py).
+namespace GnomeDesktop {
+
+// Whether this session is GNOME's (QUILLORA_TEST_DESKTOP=gnome).
+bool isRunning();
+// The screenshot permission as the user's earlier "Allow" leaves it in the permission store
+// (allow), or as none was ever given (the next still asks).
+bool setScreenshotsAllowed(bool allow);
+// Input through the compositor: keys by X keysym name ("Escape", "Return"), a left click at a
+// point in desktop pixels.
+bool pressKeys(const QStringList& keys);
+bool click(QPoint at);
+// Whether the screen-share chooser is on the desktop now (its Share button, as mutter's own
+// frame shows it).
+bool chooserIsShown();
+// Waits (bounded) for the chooser, picks its row-th entry (0: the first) and shares it.
+bool shareInChooser(int row = 0, int timeoutMs = 20000);
+
+}  // namespace GnomeDesktop
+
+// Every request a program sends the portal front end for one method while this lives
+// ("org.freedesktop.portal.Screenshot", "Screenshot"), read off the session bus by dbus-monitor:
+// what an application asked of the desktop, whichever backend answers.
+class PortalRequestWatch {
+ public:
+  PortalRequestWatch(const QString& interface, const QString& method);
+  ~PortalRequestWatch();
+  PortalRequestWatch(const PortalRequestWatch&) = delete;
+  PortalRequestWatch& operator=(const PortalRequestWatch&) = delete;
+  int count();
+
+ private:
+  QProcess m_process;
+  QString m_method;
+  QByteArray m_seen;
+};
+
+// A small GTK window of one colour (scripts/gtk_colour_window.py) on GDK_BACKEND=wayland, with the
+// client-side decoration and shadow GTK draws on GNOME; terminated by its PID when this goes.
+class GtkColourWindow {
+ public:
+  GtkColourWindow(QColor colour, const QSize& size, const QString& title);
+  ~GtkColourWindow();
+  GtkColourWindow(const GtkColourWindow&) = delete;
+  GtkColourWindow& operator=(const GtkColourWindow&) = delete;
+  // Waits (bounded) until mutter's frames show its colour at its size; where it is then.
+  QRect waitUntilShown(int timeoutMs = 20000);
+  QColor colour() const { return m_colour; }
+
+ private:
+  QProcess m_process;
+  QColor m_colour;
+  QSize m_size;
+};
 
 // The portal front end started again, for as long as this lives, with the session's backend
 // offering all its portals but those named ("org.freedesktop.impl.portal.GlobalShortcuts"): a

@@ -53,6 +53,16 @@ RecordingManager::RecordingManager(NotificationCenter& center, RecordingManagerE
                                       QStringLiteral("Recording the screen without sound: ") + reason + QLatin1Char('.'));
     });
   });
+  m_observers.add(QStringLiteral("MobilityCoreRecordingAnotherDisplay"), [this, alive](const Notification& notification) {
+    const QString display = notification.userInfo.value(QStringLiteral("display")).toString();
+    scheduler().async([this, alive, display] {
+      if (alive.expired()) return;
+      appendRunEvent(QStringLiteral("display"), QStringLiteral("Recording the display the desktop gave: ") + display);
+      if (m_env.showCaptureNotification)
+        m_env.showCaptureNotification(QStringLiteral("Recording Another Display"),
+                                      QStringLiteral("The desktop's chooser shared display %1, so that display is recorded.").arg(display));
+    });
+  });
   observeWorkspace();
 }
 

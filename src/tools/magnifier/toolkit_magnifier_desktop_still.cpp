@@ -1,5 +1,7 @@
 #include "tools/magnifier/toolkit_magnifier_desktop_still.h"
 
+#include "capture/screenshot/desktop_capture_notice.h"
+#include "notifications/notification_helper.h"
 #include "platform/capture/randr_monitors.h"
 #include "platform/capture/still_source.h"
 #include "platform/desktop/desktop_session.h"
@@ -43,9 +45,15 @@ QImage display(quint32 displayID) {
     const std::optional<StillPicture> picture = source.desktop(source.answerTimeoutMs());
     if (picture && picture->ok() && picture->image.size() == still.bounds.size())
       still.desktop = picture->image;
-    else
+    else {
       qlog(QStringLiteral("❌ Magnifier: the desktop gave no picture of itself (%1)")
                .arg(picture && picture->failure ? picture->failure->message : QStringLiteral("none, or of another size")));
+      // A lens over nothing says nothing by itself; a refusal the desktop may keep is said, with
+      // how to undo it (once per opening: the desktop is asked once per opening).
+      if (picture && picture->failure && picture->failure->kind == StillFailure::Kind::refused)
+        NotificationHelper::shared().showNotification(QStringLiteral("Magnifier Not Available"),
+                                                      DesktopCaptureNotice::magnifierRefused(), true);
+    }
   }
   if (still.desktop.isNull()) return {};
   for (const RandrMonitor& monitor : monitors)

@@ -435,9 +435,8 @@ bool WebRecordingCaptureEngine::checkWriterFailed() {
     const QStorageInfo volume(QFileInfo(m_outputURL->toLocalFile()).absolutePath());
     diskFull = volume.isValid() && volume.bytesAvailable() < 1024 * 1024;
   }
-  // What the stop keeps: the movie's whole fragments written before the failure.
-  const bool keepsPart =
-      m_outputURL && FragmentedMovieSalvage::scanFile(m_outputURL->toLocalFile()).completeFragments > 0;
+  // What the stop keeps: the movie's samples written whole before the failure.
+  const bool keepsPart = m_outputURL && FragmentedMovieSalvage::scanFile(m_outputURL->toLocalFile()).keepsSomething();
   qlog(QStringLiteral("❌ WebRecordingCaptureEngine: The movie can no longer be written (%1)%2%3")
            .arg(error.isEmpty() ? QStringLiteral("unknown") : error, diskFull ? QStringLiteral(": the disk is full") : QString(),
                 keepsPart ? QStringLiteral("; what was written is kept") : QString()));
@@ -679,8 +678,8 @@ void WebRecordingCaptureEngine::finishStop(std::function<void()> resume) {
   m_keptPartialURL.reset();
   m_finishedURL.reset();
   if (bundle->didStart && m_writerFailed.load()) {
-    // Cut short (a full disk): the writer keeps its whole fragments (and removes a file without
-    // any), which play; the rest of the recording never reached the disk.
+    // Cut short (a full disk): the writer keeps the samples that reached the disk whole (and
+    // removes a file without any), which play; the rest of the recording never got there.
     setState(MobilityCoreState::finalizing);
     m_hasFinalizingWork = true;
     bundle->markInputsFinished();

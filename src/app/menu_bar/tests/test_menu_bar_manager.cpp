@@ -90,6 +90,8 @@ class MenuBarManagerTest : public QObject {
     QVERIFY(item && item->exists());
     QCOMPARE(item->autosaveName(), QStringLiteral("com.orbitalquarry.Quillora.menu"));
     QCOMPARE(item->toolTip(), MenuBarManager::idleToolTip);
+    // Pictographs show as empty boxes where the desktop's fonts lack them.
+    for (const QChar c : item->toolTip()) QVERIFY2(!c.isSurrogate() && c.unicode() < 0x2600, qPrintable(item->toolTip()));
     QCOMPARE(item->accessibleDescription(), QStringLiteral("Quillora Screenshots and Recording"));
     QVERIFY(!item->image().isNull());
     QVERIFY(manager.hasPopulatedStatusMenu());

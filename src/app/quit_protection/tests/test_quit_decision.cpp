@@ -83,9 +83,10 @@ class QuitDecisionTest : public QObject {
     NotificationCenter center;
     TestScheduler scheduler;
     AppSettings settings(*defaults, center, scheduler);
-    QCOMPARE(QuitDecision::blockedTitle(settings), QStringLiteral("🚨 Quit Blocked"));
+    QCOMPARE(QuitDecision::blockedTitle(settings), QStringLiteral("Quit Blocked"));
+    QCOMPARE(QuitDecision::blockedSymbol(settings), QStringLiteral("exclamationmark.triangle.fill"));
     settings.setBlueYellowColorblindModeEnabled(true);
-    QCOMPARE(QuitDecision::blockedTitle(settings), QStringLiteral("🔵 Quit Blocked"));
+    QCOMPARE(QuitDecision::blockedSymbol(settings), QStringLiteral("exclamationmark.circle.fill"));
   }
 
   // An allowed quit with a recording still being written waits for it, but never for ever.

@@ -82,12 +82,12 @@ class QuitProtectionOverlayTest : public QObject {
     QVERIFY(first->isVisible());
     QCOMPARE(first->size(), QSize(400, 120));
     QVERIFY(first->windowFlags().testFlag(Qt::WindowTransparentForInput));
-    QCOMPARE(first->title(), QStringLiteral("🔵 Quit Blocked"));
+    QCOMPARE(first->title(), QStringLiteral("Quit Blocked"));
     QCOMPARE(first->dismissText(), QStringLiteral("Auto-dismisses in 1s"));
     QVERIFY(CaptureExclusionRegistry::shared().windows().contains(quint32(first->winId())));
 
     QCOMPARE(rig.center.delivered.size(), 2);
-    QCOMPARE(rig.center.delivered.first().title, QStringLiteral("🔵 Quit Blocked"));
+    QCOMPARE(rig.center.delivered.first().title, QStringLiteral("Quit Blocked"));
     QCOMPARE(rig.center.delivered.first().body, QStringLiteral("Recording in progress"));
     QCOMPARE(rig.log.entries().size(), 2);
     QCOMPARE(rig.log.entries().first().type, LogEntryType::failure);

@@ -29,6 +29,15 @@ class QuitProtectionOverlay : public QWidget {
   QString reason() const { return m_reason; }
   QString title() const;
   QString dismissText() const;
+  // Where the title (its symbol included), the reason and the countdown are drawn, in the
+  // window's coordinates; and the card behind them.
+  struct Layout {
+    QRectF card, symbol, title, reason, countdown;
+  };
+  Layout layout() const;
+  // Whether the card is drawn see-through with rounded corners and a shadow (a compositing
+  // manager shows what lies beneath), else as a plain opaque card filling the window.
+  bool isTranslucent() const { return m_translucent; }
   // Fades the window out and removes it.
   void dismiss();
 
@@ -43,4 +52,5 @@ class QuitProtectionOverlay : public QWidget {
   QVariantAnimation* m_fadeIn = nullptr;
   double m_contentOpacity = 0;
   bool m_dismissing = false;
+  bool m_translucent = true;
 };

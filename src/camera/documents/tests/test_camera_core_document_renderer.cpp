@@ -259,6 +259,41 @@ class CameraCoreDocumentRendererTest : public QObject {
     QCOMPARE(CameraCoreRtfReader::plainText("plain text"), std::nullopt);
   }
 
+  // Input that the reader must not take for text: raw binary data, groups nested past what it
+  // follows, and \u numbers outside UTF-16.
+  void rtfReaderEdges_data() {
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("text");
+    QByteArray binary(R"({\rtf1 A{\*\blipuid x}\bin6 )");
+    binary += QByteArray(R"(\par}{)", 6);
+    binary += "B}";
+    QTest::newRow("bin skips its bytes") << binary << QStringLiteral("AB");
+    QTest::newRow("bin0") << QByteArray(R"({\rtf1 A\bin0 B})") << QStringLiteral("AB");
+    QByteArray deep(R"({\rtf1 A)");
+    for (int i = 0; i < 5000; ++i) deep += "{";
+    deep += R"({\*\hidden secret}visible)";
+    for (int i = 0; i < 5000; ++i) deep += "}";
+    deep += "B}";
+    QTest::newRow("nested past the cap stays hidden") << deep << QStringLiteral("AB");
+    QByteArray deepSkip(R"({\rtf1 A)");
+    for (int i = 0; i < 4093; ++i) deepSkip += "{";
+    deepSkip += R"({\*\hidden x}{{y}}C)";
+    for (int i = 0; i < 4093; ++i) deepSkip += "}";
+    deepSkip += "B}";
+    QTest::newRow("a destination at the cap leaves its parent shown") << deepSkip << QStringLiteral("ACB");
+    QTest::newRow("u beyond 65535 keeps its fallback") << QByteArray(R"({\rtf1 A\u70000?B})") << QStringLiteral("A?B");
+    QTest::newRow("u below -32768 keeps its fallback") << QByteArray(R"({\rtf1 A\u-40000?B})") << QStringLiteral("A?B");
+    QTest::newRow("u of eleven digits keeps its fallback") << QByteArray(R"({\rtf1 A\u99999999999?B})") << QStringLiteral("A?B");
+    QTest::newRow("u negative in range") << QByteArray(R"({\rtf1 A\u-3913?B})") << QStringLiteral("A\uF0B7B");
+  }
+  void rtfReaderEdges() {
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, text);
+    const std::optional<QString> read = CameraCoreRtfReader::plainText(rtf);
+    QVERIFY(read);
+    QCOMPARE(*read, text);
+  }
+
   // Ordinary documents read as unrtf (a Debian package) reads them: the words of each, in order,
   // with cells and lines kept apart. A WordPad-style file in Windows-1252 (its curly quotes,
   // dashes, ellipsis and euro sign sit at 0x80-0x9F), a table row, and files in other code pages.

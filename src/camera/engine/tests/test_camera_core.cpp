@@ -404,6 +404,24 @@ class CameraCoreTest : public QObject {
     core.stopSession();
   }
 
+  // A window opened while its chosen camera is not connected films it once it is plugged in,
+  // although the engine never had that camera (no configuration ever succeeded).
+  void aCameraMissingFromTheStartIsTakenWhenItComes() {
+    CameraRig rig;
+    rig.plug(QStringLiteral("B"), {QStringLiteral("640x480@30")});
+    CameraCore core(rig.registry);
+    core.waitForCamera(kA);  // what the window's recorder asks of a chosen camera not connected
+    QVERIFY(configureCore(core, kA));
+    QVERIFY(core.startSession());
+    QTest::qWait(200);
+    QVERIFY(!core.isSessionRunning());
+    rig.plug(QStringLiteral("A"), {QStringLiteral("640x480@30")});
+    QTRY_VERIFY_WITH_TIMEOUT(core.isSessionRunning(), 2000);
+    QCOMPARE(core.configuredCameraName(), std::optional<QString>(QStringLiteral("A")));
+    QCOMPARE(rig.controls[QStringLiteral("B")]->streamsStarted.load(), 0);
+    core.stopSession();
+  }
+
   // A window whose only camera was unplugged shows it again when it is plugged back in: the
   // session restarts and frames flow, instead of the last picture staying on screen.
   void aCameraPluggedBackInRestartsTheSession() {

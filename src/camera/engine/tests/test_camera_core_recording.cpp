@@ -10,9 +10,12 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMutex>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -91,6 +94,49 @@ struct RecordingRig {
   }
 };
 
+// The synthetic camera's frame numbers that one video track of a movie shows, in order (-1 for
+// a frame whose number cannot be read).
+QList<qint64> movieFrameNumbers(const QString& path, int track) {
+  const QJsonArray streams = MediaTools::ffprobe(path).value("streams").toArray();
+  int width = 0;
+  int videoTrack = 0;
+  for (const QJsonValue& stream : streams) {
+    if (stream.toObject().value("codec_type").toString() != "video") continue;
+    if (videoTrack++ == track) width = stream.toObject().value("width").toInt();
+  }
+  if (width <= 0) return {};
+  const int rows = 16;  // the number's row of blocks
+  QProcess ffmpeg;
+  ffmpeg.setStandardInputFile(QProcess::nullDevice());
+  ffmpeg.start("ffmpeg", {"-v", "error", "-i", path, "-map", QStringLiteral("0:v:%1").arg(track), "-vf",
+                          QStringLiteral("crop=iw:%1:0:0").arg(rows), "-fps_mode", "passthrough", "-pix_fmt", "bgra", "-f", "rawvideo", "-"});
+  QByteArray bytes;
+  while (ffmpeg.state() != QProcess::NotRunning || ffmpeg.bytesAvailable() > 0) {
+    if (!ffmpeg.waitForReadyRead(60000) && ffmpeg.state() != QProcess::NotRunning) break;
+    bytes += ffmpeg.readAllStandardOutput();
+  }
+  ffmpeg.waitForFinished(5000);
+  bytes += ffmpeg.readAllStandardOutput();
+  QList<qint64> numbers;
+  const qsizetype frameBytes = qsizetype(width) * rows * 4;
+  for (qsizetype at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
+    PixelBuffer frame = PixelBuffer::make(width, rows, PixelBuffer::Format::bgra);
+    for (int row = 0; row < rows; ++row)
+      memcpy(frame.data() + size_t(row) * frame.bytesPerRow(), bytes.constData() + at + qsizetype(row) * width * 4,
+             size_t(width) * 4);
+    numbers << SyntheticCamera::frameCounter(frame);
+  }
+  return numbers;
+}
+
+// The first place where a run of frame numbers skips or repeats one, or -1 when it counts up
+// one by one throughout.
+qsizetype firstGap(const QList<qint64>& numbers) {
+  for (qsizetype i = 0; i < numbers.size(); ++i)
+    if (numbers[i] < 0 || (i > 0 && numbers[i] != numbers[i - 1] + 1)) return i;
+  return -1;
+}
+
 }  // namespace
 
 // The recording lifecycle of the engine over synthetic cameras, with a test clock for the
@@ -132,6 +178,89 @@ class CameraCoreRecordingTest : public QObject {
                                           "stop: one.mov"}));
     QCOMPARE(rig.core->state(), CameraCore::State::idle());
     QVERIFY(!MediaTools::ffprobe(rig.dir.filePath("one.mov")).value("streams").toArray().isEmpty());
+  }
+
+  // An encoder slow to open loses none of the camera's frames: the movie, each track of it, counts
+  // the camera's frames one by one from its first, through the time the encoders took to open.
+  void anEncoderSlowToOpenLosesNoFrames_data() {
+    QTest::addColumn<bool>("dual");
+    QTest::newRow("one camera") << false;
+    QTest::newRow("two cameras") << true;
+  }
+  void anEncoderSlowToOpenLosesNoFrames() {
+    QFETCH(bool, dual);
+    RecordingRig rig;
+    rig.plug("A", "640x360@30");
+    rig.plug("B", "640x360@30");
+    QVERIFY(!rig.configure(dual ? std::optional<QString>(QStringLiteral("synthetic:B")) : std::nullopt));
+    rig.core->setMirror(false);  // the numbers read left to right
+    QVERIFY(!rig.core->startSession());
+    rig.core->setWriterOpenDelay([] { QThread::msleep(500); });
+    rig.core->startRecording(rig.url("slow.mov"), rig.note("start"));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.answeredLine("start: slow.mov"), 10000);
+    QTest::qWait(700);
+    rig.core->stopRecording(rig.note("stop"), 15);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.answeredLine("stop: slow.mov"), 15000);
+    for (int track = 0; track < (dual ? 2 : 1); ++track) {
+      const QList<qint64> numbers = movieFrameNumbers(rig.dir.filePath("slow.mov"), track);
+      QVERIFY2(numbers.size() >= 20, qPrintable(QStringLiteral("track %1: %2 frames").arg(track).arg(numbers.size())));
+      // The frames that came while the encoders opened (half a second: 15) and a few after.
+      const qsizetype gap = firstGap(numbers.mid(0, 20));
+      QVERIFY2(gap < 0, qPrintable(QStringLiteral("track %1 skips at frame %2: %3 then %4")
+                                       .arg(track)
+                                       .arg(gap)
+                                       .arg(gap > 0 ? numbers[gap - 1] : -1)
+                                       .arg(numbers.value(gap))));
+    }
+  }
+
+  // A camera pulled out of a two-camera recording and plugged back in is filmed again: its track
+  // goes on with the returned camera's frames (its counter starts over), the other track runs on,
+  // and while it is away the engine says it is disconnected.
+  void aCameraBackMidRecordingIsFilmedAgain_data() {
+    QTest::addColumn<QString>("pulled");
+    QTest::addColumn<int>("track");
+    QTest::newRow("Camera 1") << "A" << 0;
+    QTest::newRow("Camera 2") << "B" << 1;
+  }
+  void aCameraBackMidRecordingIsFilmedAgain() {
+    QFETCH(QString, pulled);
+    QFETCH(int, track);
+    RecordingRig rig;
+    rig.plug("A", "640x360@30");
+    rig.plug("B", "640x360@30");
+    QVERIFY(!rig.configure(QStringLiteral("synthetic:B")));
+    rig.core->setMirror(false);
+    QVERIFY(!rig.core->startSession());
+    rig.core->startRecording(rig.url("back.mov"), rig.note("start"));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.answeredLine("start: back.mov"), 10000);
+    QTest::qWait(600);
+    rig.registry.unplug("synthetic:" + pulled);
+    const auto availability = [&] {
+      const CameraCoreCaptureStatusSnapshot status = rig.core->captureStatusSnapshot();
+      return track == 0 ? status.primaryAvailability : status.secondaryAvailability;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(availability(), CameraCoreDeviceAvailability::disconnected, 3000);
+    QTest::qWait(300);
+    rig.plug(pulled, "640x360@30");
+    QTRY_COMPARE_WITH_TIMEOUT(rig.controls[pulled]->streamsStarted.load(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(availability(), CameraCoreDeviceAvailability::available, 3000);
+    QTest::qWait(800);
+    QCOMPARE(rig.core->state().kind, CameraCore::State::Case::recording);
+    rig.core->stopRecording(rig.note("stop"), 15);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.answeredLine("stop: back.mov"), 15000);
+    const QList<qint64> numbers = movieFrameNumbers(rig.dir.filePath("back.mov"), track);
+    const qsizetype restart = firstGap(numbers);
+    QVERIFY2(restart > 10 && numbers[restart] >= 0 && numbers[restart] < numbers[restart - 1],
+             qPrintable(QStringLiteral("the track never starts over: %1 frames, first break at %2")
+                            .arg(numbers.size())
+                            .arg(restart)));
+    // The returned camera's frames run on to the end of the movie.
+    QVERIFY2(numbers.size() - restart >= 15, qPrintable(QStringLiteral("%1 frames after the return").arg(numbers.size() - restart)));
+    const QList<qint64> after = numbers.mid(restart);
+    QVERIFY(std::is_sorted(after.begin(), after.end()) && after.first() >= 0);
+    const QList<qint64> other = movieFrameNumbers(rig.dir.filePath("back.mov"), 1 - track);
+    QVERIFY(other.size() > numbers.size() - restart);
   }
 
   // A stop before the camera delivered anything: both waiting completions fail, no file is left.

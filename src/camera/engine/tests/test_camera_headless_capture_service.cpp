@@ -4,6 +4,7 @@
 #include "platform/testing/log_capture.h"
 #include "recording/engine/core/mobility_core_options.h"
 
+#include <QMutex>
 #include <QtTest>
 #include <atomic>
 
@@ -13,6 +14,7 @@ struct HeadlessRig {
   std::vector<std::shared_ptr<CameraDevice>> devices;
   std::vector<std::shared_ptr<SyntheticCamera::Control>> controls;
   std::shared_ptr<std::atomic<qint64>> now = std::make_shared<std::atomic<qint64>>(5'000'000'000);
+  QMutex mutex;  // the device list, read on the service's queue
 
   void addCamera(const QString& name, const QStringList& formats) {
     SyntheticCamera::Description description;
@@ -20,11 +22,15 @@ struct HeadlessRig {
     description.name = name;
     for (const QString& line : formats) description.formats.push_back(*SyntheticCamera::parseFormat(line));
     auto control = std::make_shared<SyntheticCamera::Control>();
+    QMutexLocker lock(&mutex);
     devices.push_back(SyntheticCamera::make(description, control));
     controls.push_back(control);
   }
   std::unique_ptr<CameraHeadlessCaptureService> service() {
-    auto list = [this] { return devices; };
+    auto list = [this] {
+      QMutexLocker lock(&mutex);
+      return devices;
+    };
     auto clock = [time = now] { return time->load(); };
     return std::make_unique<CameraHeadlessCaptureService>(list, clock);
   }
@@ -151,7 +157,9 @@ class CameraHeadlessCaptureServiceTest : public QObject {
     QVERIFY(log.contains("⚠️ CameraHeadless: 60.0 fps is not offered by 1920x1080"));
   }
 
-  void aCameraPulledMidRecordingAgesOut() {
+  // A camera pulled out mid-recording ages out of the picture-in-picture, and comes back into it
+  // once plugged in again.
+  void aCameraPulledMidRecordingAgesOutAndComesBack() {
     HeadlessRig rig;
     rig.addCamera(QStringLiteral("A"), {QStringLiteral("640x360@30")});
     auto service = rig.service();
@@ -162,6 +170,18 @@ class CameraHeadlessCaptureServiceTest : public QObject {
     rig.advance(1.1);
     QVERIFY(!service->latestFrame());
     QVERIFY(!service->isDeliveringFrames());
+
+    // Plugged back in: the recording's picture comes back from the same camera.
+    {
+      QMutexLocker lock(&rig.mutex);
+      rig.devices.clear();
+      rig.controls.clear();
+    }
+    rig.addCamera(QStringLiteral("A"), {QStringLiteral("640x360@30")});
+    QTRY_COMPARE_WITH_TIMEOUT(rig.controls[0]->streamsStarted.load(), 1, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(service->isDeliveringFrames(), 3000);
+    QCOMPARE(service->videoInput(), rig.devices[0]);
+    QVERIFY(SyntheticCamera::frameCounter(*service->latestFrame()) >= 0);
     service->stop();
   }
 };

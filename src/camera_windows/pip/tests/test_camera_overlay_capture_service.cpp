@@ -33,8 +33,18 @@ class CameraOverlayCaptureServiceTest : public QObject {
                         error = e;
                       });
     QTRY_VERIFY(configured);
+    // A chosen camera that is not connected is waited for, never replaced by another one.
+    QVERIFY(error);
+    QCOMPARE(error->localizedDescription, QStringLiteral("The chosen camera is not connected."));
+    QVERIFY(!service.videoInput());
+    configured = false;
+    service.configure(CameraCoreResolution::p720, 30, std::nullopt, [&](std::optional<PlatformError> e) {
+      configured = true;
+      error = e;
+    });
+    QTRY_VERIFY(configured);
     QVERIFY(!error);
-    QCOMPARE(service.videoInput(), a);  // an unknown id falls back to the first camera
+    QCOMPARE(service.videoInput(), a);  // none chosen: the first camera
     QCOMPARE(a->activeMinFrameDuration(), MediaTime(1, 30));
 
     bool started = false;

@@ -253,6 +253,30 @@ class CameraOverlayManagerSessionTest : public QObject {
     QVERIFY(!m_a->isStreaming());
   }
 
+  // A bubble opened while its chosen camera is not connected films no other camera: it waits for
+  // the chosen one and shows it once it is plugged in.
+  void aBubbleOpenedWithoutItsCameraWaitsForIt() {
+    m_settings->setRecordingEngine(QStringLiteral("appcore"));
+    m_settings->setAppCoreCameraDeviceID(QStringLiteral("synthetic:B"));
+    m_connected = {m_a};
+    m_b->markDisconnected();
+    m_settings->setAppCoreCameraEnabled(true);
+    m_fixture->center.post(QStringLiteral("AppCoreCameraChanged"));
+    QTRY_VERIFY(bubble() && bubble()->isVisible());
+    QTest::qWait(400);
+    QVERIFY(!m_a->isStreaming());
+    QVERIFY(bubble()->showsNoCameraNotice());
+    if (const QString dir = qEnvironmentVariable("QUILLORA_CAMERA_GRABS"); !dir.isEmpty())
+      bubble()->grab().save(dir + QStringLiteral("/bubble-waiting.png"));
+
+    m_b = syntheticCamera(QStringLiteral("B"));
+    m_connected = {m_a, m_b};
+    m_manager->camerasChanged();
+    QTRY_VERIFY(m_b->isStreaming());
+    QTRY_VERIFY(!bubble()->showsNoCameraNotice());
+    QVERIFY(!m_a->isStreaming());
+  }
+
   void deniedAccessShowsNothing() {
     m_manager->setAccessRequest([](std::function<void(bool)> answer) { answer(false); });
     LogCapture log;

@@ -16,6 +16,8 @@
 #include "ui/theme/views/themed_buttons.h"
 
 #include <QApplication>
+#include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -97,6 +99,56 @@ class InformationalGuidesSessionTest : public QObject {
     // Dismissing the identifier through the guide windows hides the panel.
     GuideWindowController::dismiss(GuideWindowID::screenshotAvailability);
     QVERIFY(!panel->isVisible());
+  }
+
+  // At 1.5 and twice the interface scale a 1920 × 1080 screen is 1280 × 720 and 960 × 540: the
+  // panel (960 × 720 where it fits) opens inside its available area all the same. The scale is
+  // the process's, so a child of this test opens it.
+  void theFormatPanelOpensInsideTheScreenAtLargeScales_data() {
+    QTest::addColumn<QString>("scale");
+    QTest::newRow("1.5×") << "1.5";
+    QTest::newRow("2×") << "2";
+  }
+  void theFormatPanelOpensInsideTheScreenAtLargeScales() {
+    QFETCH(QString, scale);
+    const QString asked = qEnvironmentVariable("QUILLORA_TEST_SCALED_CHILD");
+    if (asked.isEmpty()) {
+      QProcess child;
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+      environment.insert(QStringLiteral("QUILLORA_TEST_SCALED_CHILD"), scale);
+      child.setProcessEnvironment(environment);
+      child.setProcessChannelMode(QProcess::MergedChannels);
+      child.setStandardInputFile(QProcess::nullDevice());
+      child.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("test_informational_guides_session"),
+                   QStringLiteral("theFormatPanelOpensInsideTheScreenAtLargeScales:") +
+                       QString::fromUtf8(QTest::currentDataTag())});
+      QVERIFY(child.waitForFinished(120000));
+      QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
+      return;
+    }
+    if (asked != scale) QSKIP("another scale runs in this child");
+    GuideWindowRig rig;
+    auto& formats = ScreenshotFormatGuidePanelController::shared();
+    formats.present();
+    QWidget* panel = formats.panel();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    const QRect area = panel->screen()->availableGeometry();
+    QTRY_VERIFY2_WITH_TIMEOUT(area.contains(panel->frameGeometry()),
+                              qPrintable(QStringLiteral("panel %1,%2 %3×%4 on %5,%6 %7×%8")
+                                             .arg(panel->frameGeometry().x())
+                                             .arg(panel->frameGeometry().y())
+                                             .arg(panel->frameGeometry().width())
+                                             .arg(panel->frameGeometry().height())
+                                             .arg(area.x())
+                                             .arg(area.y())
+                                             .arg(area.width())
+                                             .arg(area.height())),
+                              5000);
+    if (qEnvironmentVariableIsSet("QUILLORA_TEST_GRABS"))
+      panel->grab().save(QStringLiteral("/tmp/format-panel-%1.png").arg(scale));
+    formats.close();
   }
 
   // The format panel: the cards without the heading under the panel's own title.

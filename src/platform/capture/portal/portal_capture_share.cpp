@@ -2,6 +2,7 @@
 
 #include "platform/capture/portal/desktop_share_stream.h"
 #include "platform/capture/portal/screen_cast_restore_tokens.h"
+#include "platform/capture/randr_monitors.h"
 #include "platform/foundation/log.h"
 
 #include <QDeadlineTimer>
@@ -188,6 +189,23 @@ ShareGrant request(const CaptureShare::Request& request, quint32 firstWindowID, 
       }
       order.append(matches[i]);
       displays.append(request.displays[i]);
+    }
+    // One display asked for, another picked in the desktop's chooser: the user's choice is what
+    // is recorded (the caller tells the user which).
+    if (order.isEmpty() && request.displays.size() == 1 && started.streams.size() == 1 && started.streams[0].position) {
+      for (const RandrMonitor& monitor : RandrMonitors::current()) {
+        if (monitor.geometry.topLeft() != *started.streams[0].position) continue;
+        ShareableDisplay chosen;
+        chosen.displayID = monitor.displayID;
+        chosen.name = monitor.name;
+        chosen.frame = monitor.geometry;
+        chosen.primary = monitor.primary;
+        qlog(QStringLiteral("🖥️ ScreenCast: the desktop's chooser shared display %1 in place of %2")
+                 .arg(chosen.name, request.displays[0].name));
+        order.append(0);
+        displays.append(chosen);
+        break;
+      }
     }
     if (order.isEmpty()) {
       tokens.drop(target);

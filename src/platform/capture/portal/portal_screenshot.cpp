@@ -9,6 +9,8 @@
 #include <QMutex>
 #include <QUrl>
 
+#include <memory>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -151,17 +153,26 @@ QImage readAnswer(const QString& uri, QString* error) {
 
 Result take(int timeoutMs) {
   Result result;
-  const FolderSnapshot before(answerFolders());
+  const auto before = std::make_shared<const FolderSnapshot>(answerFolders());
+  // Closing a request we gave up on does not stop the desktop: GNOME's portal, its permission
+  // dialog still up, takes the screenshot once the user answers, writes it, and answers nobody.
+  // So the request stays open, and the file its late answer names goes as any other.
+  const PortalRequest::LateAnswer late = [before](const PortalRequest::Answer& answer) {
+    if (!answer.ok()) return;
+    const QString uri = answer.results.value(QStringLiteral("uri")).toString();
+    if (removeIfNew(uri, *before))
+      qlog(QStringLiteral("📷 Screenshot portal: removed the desktop's late screenshot %1").arg(QUrl(uri).toLocalFile()));
+  };
   result.answer = PortalRequest::call(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"),
                                       {QString()},
                                       {{QStringLiteral("interactive"), false}, {QStringLiteral("modal"), false}},
-                                      timeoutMs);
+                                      timeoutMs, {}, late);
   if (!result.answer.ok()) return result;
   result.uri = result.answer.results.value(QStringLiteral("uri")).toString();
   QString error;
   result.image = readAnswer(result.uri, &error);
   // Read (or not readable): either way the desktop's copy of the whole desktop is not left behind.
-  result.removed = removeIfNew(result.uri, before);
+  result.removed = removeIfNew(result.uri, *before);
   if (result.image.isNull()) {
     result.answer.outcome = PortalRequest::Answer::Outcome::failed;
     result.answer.error = error;

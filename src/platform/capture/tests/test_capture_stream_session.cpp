@@ -469,6 +469,35 @@ class CaptureStreamSessionTest : public QObject {
     QVERIFY(stopAndWait(stream));
   }
 
+  // What lies beneath is read into memory sized to the excluded window: one that grows past it
+  // shows what is beneath all of it, not a stale or cut-off strip.
+  void anExcludedWindowThatGrowsShowsWhatLiesBeneathAllOfIt() {
+    const QColor yellow(240, 200, 0);
+    ColourWindowProcess background(testBuildPath(QUILLORA_COLOUR_WINDOW), yellow, QRect(100, 100, 1000, 700),
+                                   QStringLiteral("QuilloraBackgroundHelper"));
+    QVERIFY(background.waitUntilShown());
+    SolidColourWindow excluded(QColor(0, 0, 255));
+    QVERIFY(showExcluded(excluded, QRect(200, 200, 120, 60)));
+
+    SerialQueue queue(QStringLiteral("test.stream.beneath.grows"));
+    FrameLog log;
+    CaptureStream stream(CaptureContentFilter::forDisplay(displayNamed(m_content, QStringLiteral("M-1"))),
+                         withoutCursor(30));
+    QCOMPARE(startInto(stream, queue, log), QString());
+    QTRY_COMPARE(latestImage(log).pixelColor(260, 230), yellow);
+    excluded.setGeometry(QRect(200, 200, 800, 500));  // several times the first strip's memory
+    QTRY_COMPARE(excluded.geometry().size(), QSize(800, 500));
+    QTest::qWait(300);
+    const int resized = log.count();
+    QTRY_VERIFY(log.count() >= resized + 5);
+    const QImage grown = latestImage(log);
+    for (const QPoint& at : {QPoint(205, 205), QPoint(600, 450), QPoint(990, 690), QPoint(260, 230)})
+      QCOMPARE(grown.pixelColor(at), yellow);
+    CaptureExclusionRegistry::shared().unregisterWindow(quint32(excluded.winId()));
+    QTRY_COMPARE(latestImage(log).pixelColor(990, 690), QColor(0, 0, 255));  // it did cover all of that
+    QVERIFY(stopAndWait(stream));
+  }
+
   // A stream keeps what lies beneath an excluded window from frame to frame while nothing is
   // drawn there: a window beneath that repaints, and a window that moves in beneath, show in the
   // next frames all the same.

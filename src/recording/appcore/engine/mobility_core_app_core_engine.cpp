@@ -2,6 +2,7 @@
 
 #include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "platform/foundation/log.h"
+#include "platform/media/pulse_audio_connection.h"
 #include "recording/engine/core/recording_desktop_share.h"
 #include "platform/foundation/scheduler.h"
 #include "recording/appcore/app_core_audio_only_pipeline.h"
@@ -140,6 +141,24 @@ void MobilityCoreAppCoreEngine::runStart(MobilityCoreCaptureMode mode, StartComp
   finish(failure);
 }
 
+namespace {
+
+// Whether a sound server answers at all: without one there is neither a microphone nor the
+// screen's sound to record.
+bool soundServerAnswers() {
+  pa_threaded_mainloop* mainloop = nullptr;
+  pa_context* context = nullptr;
+  bool ready = PulseAudioConnection::open("Quillora sound check", &mainloop, &context, nullptr);
+  if (ready) {
+    PulseAudioConnection::MainloopLock lock(mainloop);
+    ready = PulseAudioConnection::waitUntilReady(mainloop, context, 3000, nullptr);
+  }
+  PulseAudioConnection::close(mainloop, context);
+  return ready;
+}
+
+}  // namespace
+
 std::optional<EngineFailure> MobilityCoreAppCoreEngine::startScreen(const MobilityCoreCaptureMode& mode) {
   m_exclusionMonitor.startMonitoring();
   targetSCWindow.reset();
@@ -161,11 +180,30 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startScreen(const Mobili
   // start of the streams once the pipelines are ready).
   const MediaTime anchor = MediaTime::hostNow();
   m_anchorNs.store(anchor.convertScale(MediaTime::kHostTimescale).value());
+  bool microphoneNotFound = false;
   if (options.captureMicrophone) {
     if (auto failure = setupMicrophone(anchor)) {
       qlog(QStringLiteral("⚠️ AppCore: Failed to setup microphone (%1). Continuing without mic.").arg(failure->description()));
       options.captureMicrophone = false;
+      const MobilityCoreError* error = failure->coreError();
+      microphoneNotFound = error && error->kind() == MobilityCoreError::Kind::micDeviceUnavailable;
     }
+  }
+  // No sound server (none running, or none reachable): the screen is recorded without sound, and
+  // the user is told, rather than losing the recording they went through the desktop's chooser for.
+  bool withoutSoundServer = false;
+  if ((microphoneNotFound || options.enableSystemAudioCapture) && !soundServerAnswers()) {
+    qlog(QStringLiteral("⚠️ AppCore: No sound server answers - recording without sound"));
+    options.enableSystemAudioCapture = false;
+    withoutSoundServer = true;
+  }
+  if (microphoneNotFound || withoutSoundServer) {
+    const QString reason = microphoneNotFound ? QStringLiteral("the microphone was not found")
+                                              : QStringLiteral("no sound server was found");
+    onMain([reason](MobilityCoreAppCoreEngine& engine) {
+      if (engine.delegate)
+        engine.delegate->captureEngineRecordsWithoutMicrophone(&MobilityCoreCaptureEngine::shared(), reason);
+    });
   }
   const bool window = std::holds_alternative<MobilityCoreCaptureMode::Window>(mode.value);
   if (window && (targetSCWindow || targetOwnAppRegionFallback)) return startWindowPipeline(*content, anchor);

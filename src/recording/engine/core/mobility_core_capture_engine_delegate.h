@@ -34,6 +34,12 @@ class MobilityCoreCaptureEngineDelegate {
     (void)engine;
     (void)reason;
   }
+  // The desktop's chooser shared another display than the one asked for, and that one is
+  // recorded (`name`, as the displays are named to the user). Once, as the recording starts.
+  virtual void captureEngineRecordsAnotherDisplay(MobilityCoreCaptureEngine* engine, const QString& name) {
+    (void)engine;
+    (void)name;
+  }
   // The frames one file got against those its stream was asked for; once per file, before the
   // file is reported finalized.
   virtual void captureEngineDidCountFrames(MobilityCoreCaptureEngine* engine, const QUrl& url,

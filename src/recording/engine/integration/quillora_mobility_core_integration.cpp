@@ -316,6 +316,14 @@ void QuilloraMobilityCoreIntegration::captureEngineRecordsWithoutMicrophone(Mobi
   });
 }
 
+void QuilloraMobilityCoreIntegration::captureEngineRecordsAnotherDisplay(MobilityCoreCaptureEngine*, const QString& name) {
+  onMain([this, name] {
+    appendLine(int(SubsystemDiagnosticsBuffer::Level::info), QStringLiteral("engine.display"),
+               QStringLiteral("Recording the display the desktop's chooser gave: ") + name);
+    m_center.post(QStringLiteral("MobilityCoreRecordingAnotherDisplay"), {}, {{QStringLiteral("display"), name}});
+  });
+}
+
 void QuilloraMobilityCoreIntegration::captureEngineDidCountFrames(MobilityCoreCaptureEngine*, const QUrl& url,
                                                                   const RecordingFrameCounts& counts) {
   onMain([this, url, counts] {

@@ -90,6 +90,8 @@ class QuilloraMobilityCoreIntegration final : public MobilityCoreCaptureEngineDe
   // info ("reason"): the recording manager stops the recording and says why.
   void captureEngineRecordingInterrupted(MobilityCoreCaptureEngine* engine, const QString& reason) override;
   void captureEngineRecordsWithoutMicrophone(MobilityCoreCaptureEngine* engine, const QString& reason) override;
+  // Posted as "MobilityCoreRecordingAnotherDisplay" with the display's name ("display").
+  void captureEngineRecordsAnotherDisplay(MobilityCoreCaptureEngine* engine, const QString& name) override;
   void captureEngineDidCountFrames(MobilityCoreCaptureEngine* engine, const QUrl& url,
                                    const RecordingFrameCounts& counts) override;
 

@@ -228,6 +228,17 @@ std::optional<EngineFailure> MobilityCoreSCKEngine::startWithContent(const Share
         const ShareableDisplay* granted = nullptr;
         for (const ShareableDisplay& display : shared.value())
           if (display.displayID == entry.first.display->displayID) granted = &display;
+        // One display asked for and another picked in the desktop's chooser: the user's choice.
+        if (!granted && wanted.size() == 1 && shared.value().size() == 1) {
+          granted = &shared.value().first();
+          qlog(QStringLiteral("🖥️ MobilityCoreSCK: The desktop's chooser gave display %1 in place of %2 - recording it")
+                   .arg(granted->name, entry.first.display->name));
+          const QString name = granted->name;
+          onMain([name](MobilityCoreSCKEngine& engine) {
+            if (engine.delegate)
+              engine.delegate->captureEngineRecordsAnotherDisplay(&MobilityCoreCaptureEngine::shared(), name);
+          });
+        }
         if (!granted) {
           qlog(QStringLiteral("⚠️ MobilityCoreSCK: The desktop did not share display %1 - not recorded")
                    .arg(entry.first.display->displayID));

@@ -3,6 +3,7 @@
 
 #include "archiver/interface/views/archiver_main_menu_controller.h"
 #include "platform/foundation/user_defaults.h"
+#include "settings/store/app_settings.h"
 #include "platform/testing/test_environment.h"
 #include "ui/kit/views/tools_mode_switcher.h"
 #include "tools/mediastudio/media_studio_session.h"
@@ -11,7 +12,10 @@
 #include "ui/windows/tests/fixtures/x_session_tools.h"
 #include "ui/windows/views/quillora_toolkit_window_pin_session.h"
 
+#include <QGuiApplication>
 #include <QMenu>
+#include <QProcess>
+#include <QScreen>
 #include <QMenuBar>
 #include <QtTest>
 
@@ -36,6 +40,66 @@ class TestMediaStudioWindowSession : public QObject {
 
  private slots:
   void initTestCase() { QUILLORA_REQUIRE_SESSION(); }
+
+  // At 1, 1.5 and twice the interface scale a 1920 × 1080 screen is 1920 × 1080, 1280 × 720 and
+  // 960 × 540: the window opens inside the screen's available area all the same, title bar and
+  // bottom on the screen. The scale is the process's, so a child of this test opens it.
+  void theWindowOpensInsideTheScreenAtEveryScale_data() {
+    QTest::addColumn<QString>("scale");
+    QTest::newRow("1×") << "1";
+    QTest::newRow("1.5×") << "1.5";
+    QTest::newRow("2×") << "2";
+  }
+  void theWindowOpensInsideTheScreenAtEveryScale() {
+    QFETCH(QString, scale);
+    const QString asked = qEnvironmentVariable("QUILLORA_TEST_SCALED_CHILD");
+    if (asked.isEmpty()) {
+      QProcess child;
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+      environment.insert(QStringLiteral("QUILLORA_TEST_SCALED_CHILD"), scale);
+      child.setProcessEnvironment(environment);
+      child.setProcessChannelMode(QProcess::MergedChannels);
+      child.setStandardInputFile(QProcess::nullDevice());
+      child.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("test_media_studio_window_session"),
+                   QStringLiteral("theWindowOpensInsideTheScreenAtEveryScale:") + QString::fromUtf8(QTest::currentDataTag())});
+      QVERIFY(child.waitForFinished(120000));
+      QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
+      return;
+    }
+    if (asked != scale) QSKIP("another scale runs in this child");
+    QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), scale.toDouble());
+    openMediaStudioWindow(MediaStudioMode::archive);
+    QWidget* window = mediaStudioWindow();
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+    QTest::qWait(300);
+    const QRect area = window->screen()->availableGeometry();
+    QTRY_VERIFY2_WITH_TIMEOUT(area.contains(window->frameGeometry()) && area.contains(window->geometry()),
+                              qPrintable(QStringLiteral("window %1,%2 %3×%4 on %5,%6 %7×%8")
+                                             .arg(window->frameGeometry().x())
+                                             .arg(window->frameGeometry().y())
+                                             .arg(window->frameGeometry().width())
+                                             .arg(window->frameGeometry().height())
+                                             .arg(area.x())
+                                             .arg(area.y())
+                                             .arg(area.width())
+                                             .arg(area.height())),
+                              5000);
+    // To look at: the window in every interface theme.
+    if (qEnvironmentVariableIsSet("QUILLORA_TEST_GRABS")) {
+      AppSettings& settings = AppSettings::shared();
+      const QString was = settings.uiTheme();
+      for (const char* theme : {"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"}) {
+        settings.setUiTheme(QString::fromLatin1(theme));
+        QTest::qWait(200);
+        window->grab().save(QStringLiteral("/tmp/media-studio-archive-%1-%2.png").arg(scale, QString::fromLatin1(theme)));
+      }
+      settings.setUiTheme(was);
+    }
+    window->close();
+  }
 
   void oneWindowServesEveryDoorAndShowsTheArchiverMenuOnlyInArchiveMode() {
     openMediaStudioWindow(MediaStudioMode::archive);

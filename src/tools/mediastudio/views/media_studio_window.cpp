@@ -173,7 +173,8 @@ MediaStudioHostView::MediaStudioHostView(MediaStudioSession& session, QuilloraTo
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_chrome);
-  setMinimumSize(640, 560);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  setMinimumSize(screen ? QSize(640, 560).boundedTo(screen->availableGeometry().size()) : QSize(640, 560));
 
   connect(&pinSession, &QuilloraToolkitWindowPinSession::isWindowPinnedChanged, this, [this](bool pinned) {
     m_chrome->titleBar()->setPinned(pinned);
@@ -230,7 +231,9 @@ MediaStudioWindow::MediaStudioWindow(MediaStudioSession& session, QuilloraToolki
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_host);
   setWindowTitle(session.windowTitle());
-  setMinimumSize(640, 560);
+  // Never taller or wider than the screen's available area (a large interface scale).
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  setMinimumSize(screen ? QSize(640, 560).boundedTo(screen->availableGeometry().size()) : QSize(640, 560));
   ToolkitWindowSizingBridge::install(m_host, ToolkitWindowTool::mediaStudio);
 }
 

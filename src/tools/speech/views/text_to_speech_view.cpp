@@ -7,6 +7,8 @@
 #include "ui/kit/views/toolkit_window_sizing_bridge.h"
 #include "ui/kit/views/tools_inspector_group.h"
 #include "ui/kit/views/tools_kit_style.h"
+#include "ui/theme/theme_paint.h"
+#include "ui/theme/views/themed_root.h"
 #include "ui/kit/views/tools_label.h"
 #include "ui/kit/views/tools_symbol_view.h"
 #include "tools/speech/text_to_speech_window_session.h"
@@ -60,8 +62,19 @@ class TextToSpeechStatusBadge : public QWidget {
 
  private:
   void recolour() {
-    m_symbol->setColour(speechGreen());
-    m_text->setColour(speechGreen());
+    // The word reads on the badge's own tint of green over the window.
+    const QuilloraSemanticThemeColors palette = toolsPalette(this);
+    const ThemeContext ctx = ThemeEnvironment::context(this);
+    QColor tint = speechGreen();
+    tint.setAlphaF(0.12f);
+    const QColor ground = ThemePaint::composited(palette.background, ctx.dark() ? Qt::black : Qt::white);
+    const QColor badge = ThemePaint::composited(tint, ground);
+    const double ratio = ctx.profile() == QuilloraUIThemeChromeProfile::highContrast ? 7.0 : 4.5;
+    const QColor word = ThemePaint::contrastRatio(speechGreen(), badge) >= ratio + 0.1
+                            ? speechGreen()
+                            : ThemePaint::readableText(speechGreen(), badge, ratio + 0.1);
+    m_symbol->setColour(word);
+    m_text->setColour(word);
   }
   ToolsSymbolView* m_symbol;
   ToolsLabel* m_text;
@@ -186,6 +199,8 @@ TextToSpeechView::TextToSpeechView(ToolkitScreenReaderPresenter& engine, TextToS
   moreVoices->setCursor(Qt::PointingHandCursor);
   moreVoices->setFont(toolsFont(moreVoices, ToolsTextStyle::caption));
   moreVoices->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); border: none; text-align: left; }"));
+  moreVoices->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+  m_moreVoices = moreVoices;
   auto* moreRow = new QHBoxLayout;
   moreRow->addWidget(moreVoices);
   moreRow->addStretch(1);
@@ -282,9 +297,37 @@ void TextToSpeechView::showVoiceAndSpeed() {
   m_voiceMenu->setAccessibleDescription(label);
   const QString speed = speedText(m_settings.screenReaderRateMultiplier());
   m_speedValue->setText(speed);
-  QPalette palette = m_speedValue->palette();
-  palette.setColor(QPalette::WindowText, speechGreen());
-  m_speedValue->setPalette(palette);
+  restyleColours();
   m_speedRow->setAccessibleDescription(speed);
   m_speedSlider->reload();
+}
+
+void TextToSpeechView::restyleColours() {
+  if (m_restyling) return;
+  m_restyling = true;
+  // Each colour kept to its hue and made to read on the theme's grounds.
+  QPalette speed = m_speedValue->palette();
+  speed.setColor(QPalette::WindowText, toolsReadableText(this, speechGreen()));
+  m_speedValue->setPalette(speed);
+  QPalette voice = m_voiceMenu->palette();
+  voice.setColor(QPalette::ButtonText, toolsReadableText(this, toolsPalette(this).textPrimary));
+  m_voiceMenu->setPalette(voice);
+  if (m_editor) {
+    QPalette script = m_editor->palette();
+    script.setColor(QPalette::Text, toolsReadableText(this, toolsPalette(this).textPrimary));
+    m_editor->setPalette(script);
+  }
+  if (m_moreVoices) {
+    m_moreVoices->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0 4px; text-align: left; }")
+                                    .arg(toolsReadableText(this, toolsPalette(this).accent).name()));
+    m_moreVoices->setMinimumWidth(m_moreVoices->sizeHint().width());
+  }
+  m_restyling = false;
+}
+
+bool TextToSpeechView::event(QEvent* event) {
+  const bool restyle = event->type() == QEvent::PaletteChange || event->type() == ThemedRoot::themeChangeEventType();
+  const bool handled = QWidget::event(event);
+  if (restyle && m_speedValue) restyleColours();
+  return handled;
 }

@@ -30,10 +30,12 @@ class TextToSpeechView : public QWidget {
   QuilloraImmersiveWindowChrome* chrome() const { return m_chrome; }
 
  protected:
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void restyleColours();
   void rebuildVoiceMenu();
   void showVoiceAndSpeed();
 
@@ -44,6 +46,8 @@ class TextToSpeechView : public QWidget {
   QPushButton* m_voiceMenu = nullptr;
   ThemedSlider* m_speedSlider = nullptr;
   QLabel* m_speedValue = nullptr;
+  QPushButton* m_moreVoices = nullptr;
+  bool m_restyling = false;
   QWidget* m_speedRow = nullptr;
   QWidget* m_speakingBadge = nullptr;
   QPlainTextEdit* m_editor = nullptr;

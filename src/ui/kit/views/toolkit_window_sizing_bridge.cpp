@@ -1,7 +1,10 @@
 #include "ui/kit/views/toolkit_window_sizing_bridge.h"
 
 #include <QEvent>
+#include <QScreen>
+#include <QWidget>
 #include <QSize>
+#include <algorithm>
 #include <cmath>
 
 ToolkitWindowSizingBridge* ToolkitWindowSizingBridge::install(QWidget* root, ToolkitWindowTool tool) {
@@ -39,11 +42,24 @@ void ToolkitWindowSizingBridge::setTool(ToolkitWindowTool tool) {
 void ToolkitWindowSizingBridge::applySizing(ToolkitWindowTool tool, QWidget* window) {
   if (!window) return;
   window = window->window();
-  const QSizeF minimum = ToolkitWindowSizing::minimumSize(tool);
+  QSizeF minimum = ToolkitWindowSizing::minimumSize(tool);
+  // A small screen at a large interface scale (1920 × 1080 at twice the scale is 960 × 540) holds
+  // the whole window all the same, though smaller than it would be.
+  const QScreen* screen = window->screen();
+  const QRect area = screen ? screen->availableGeometry() : QRect();
+  if (!area.isEmpty()) minimum = minimum.boundedTo(QSizeF(area.size()));
   window->setMinimumSize(int(std::ceil(minimum.width())), int(std::ceil(minimum.height())));
   // A frameless tool window's content is the whole window.
   if (const auto grown = ToolkitWindowSizing::grownContentSize(QSizeF(window->size()), minimum))
     window->resize(int(std::ceil(grown->width())), int(std::ceil(grown->height())));
+  if (area.isEmpty()) return;
+  if (!(window->size().width() <= area.width() && window->size().height() <= area.height()))
+    window->resize(window->size().boundedTo(area.size()));
+  const QRect frame = window->frameGeometry();
+  QPoint at = window->pos();
+  at.rx() += std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())) - frame.left();
+  at.ry() += std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())) - frame.top();
+  if (at != window->pos()) window->move(at);
 }
 
 bool ToolkitWindowSizingBridge::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,6 @@
 #include "ui/kit/views/tools_kit_style.h"
 
+#include "ui/theme/theme_paint.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QEvent>
@@ -27,6 +28,17 @@ QFont toolsFont(const QWidget* widget, ToolsTextStyle style, QFont::Weight weigh
 }
 
 QuilloraSemanticThemeColors toolsPalette(const QWidget* widget) { return ThemeEnvironment::context(widget).k; }
+
+QColor toolsReadableText(const QWidget* widget, const QColor& colour) {
+  const ThemeContext ctx = ThemeEnvironment::context(widget);
+  const double ratio = ctx.profile() == QuilloraUIThemeChromeProfile::highContrast ? 7.0 : 4.5;
+  const QColor ground = ThemePaint::composited(ctx.k.background, ctx.dark() ? Qt::black : Qt::white);
+  QColor text = colour;
+  for (const QColor& surface : {ground, ThemePaint::composited(ctx.k.surface1, ground), ThemePaint::composited(ctx.k.surface2, ground)})
+    if (ThemePaint::contrastRatio(ThemePaint::composited(text, surface), surface) < ratio)
+      text = ThemePaint::readableText(ThemePaint::composited(text, surface), surface, ratio);
+  return text;
+}
 
 double toolsControlStrokeWidth(const QWidget* widget) {
   return ThemeEnvironment::context(widget).d.borders.controlStrokeWidth;

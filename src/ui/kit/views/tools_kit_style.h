@@ -18,6 +18,9 @@ QFont toolsFont(const QWidget* widget, ToolsTextStyle style, QFont::Weight weigh
 // so that a theme or appearance change shows at the next paint.
 QuilloraSemanticThemeColors toolsPalette(const QWidget* widget);
 double toolsControlStrokeWidth(const QWidget* widget);
+// `colour` (its hue kept) darkened or lightened until text in it reads at 4.5:1, 7:1 under high
+// contrast, on the window's ground and on a panel's.
+QColor toolsReadableText(const QWidget* widget, const QColor& colour);
 
 // A rounded rectangle stroked inside its edge.
 void toolsStrokeInside(QPainter& painter, const QRectF& rect, double radius, const QColor& colour, double width);

@@ -38,6 +38,7 @@ void ToolsLabel::restyle() {
   if (m_foreground == Foreground::secondary) colour = palette.textSecondary;
   if (m_foreground == Foreground::tertiary) colour = palette.textMuted;
   if (m_colour) colour = *m_colour;
+  colour = toolsReadableText(this, colour);
   QPalette own = this->palette();
   own.setColor(QPalette::WindowText, colour);
   own.setColor(QPalette::Text, colour);

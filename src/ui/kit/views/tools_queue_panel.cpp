@@ -3,6 +3,7 @@
 #include "ui/kit/views/tools_empty_state.h"
 #include "ui/kit/views/tools_kit_style.h"
 #include "ui/theme/theme_symbol.h"
+#include "ui/theme/views/keyboard_rows.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -89,6 +90,7 @@ class ToolsQueueRowDelegate : public QStyledItemDelegate {
     }
     ThemeSymbol::paint(*painter, QRectF(removeRect(row)), QStringLiteral("xmark.circle.fill"), 14, palette.textSecondary);
     painter->restore();
+    if (KeyboardRows::showsCurrentRow(option)) KeyboardRows::paintCurrentRow(*painter, option.widget, row);
   }
 
   bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index) override {
@@ -96,9 +98,12 @@ class ToolsQueueRowDelegate : public QStyledItemDelegate {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton || !removeRect(option.rect).adjusted(-4, -4, 4, 4).contains(mouse->position().toPoint()))
       return false;
-    const int row = index.row();
-    QMetaObject::invokeMethod(this, [this, row] { m_onRemove(row); }, Qt::QueuedConnection);
+    remove(index.row());
     return true;
+  }
+
+  void remove(int row) {
+    QMetaObject::invokeMethod(this, [this, row] { m_onRemove(row); }, Qt::QueuedConnection);
   }
 
   std::function<const ToolsQueueItem*(int)> m_itemAt;
@@ -131,6 +136,12 @@ ToolsQueuePanel::ToolsQueuePanel(const QString& emptyTitle, const QString& empty
     return row >= 0 && row < m_items.size() ? &m_items.at(row) : nullptr;
   };
   m_list->setItemDelegate(delegate);
+  // Delete takes the current row out of the queue, as its remove symbol does.
+  KeyboardRows::install(m_list, [delegate](int row, KeyboardRows::Action action) {
+    if (action != KeyboardRows::Action::remove) return false;
+    delegate->remove(row);
+    return true;
+  });
   m_list->setUniformItemSizes(true);
   m_list->setSelectionMode(QAbstractItemView::NoSelection);
   m_list->setFrameShape(QFrame::NoFrame);
@@ -147,8 +158,12 @@ ToolsQueuePanel::ToolsQueuePanel(const QString& emptyTitle, const QString& empty
 }
 
 void ToolsQueuePanel::setItems(const QList<ToolsQueueItem>& items) {
+  const int current = m_list->currentIndex().row();
   m_items = items;
   m_model->setItems(items);
+  // The keyboard stays where it was: on the row that took the removed one's place.
+  if (m_list->hasFocus() && current >= 0 && !items.isEmpty())
+    m_list->setCurrentIndex(m_model->index(qMin(current, int(items.size()) - 1)));
   const bool empty = items.isEmpty();
   m_list->setHidden(empty);
   m_empty->setHidden(!empty);

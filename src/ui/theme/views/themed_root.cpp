@@ -4,6 +4,7 @@
 #include "settings/store/app_settings.h"
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/theme_system_colors.h"
+#include "ui/theme/views/option_group_keys.h"
 #include "ui/theme/views/reading_order_focus_chain.h"
 #include "ui/theme/views/themed_focus_ring.h"
 #include "ui/theme/views/wheel_focus_guard.h"
@@ -85,6 +86,7 @@ void ThemedRoot::installOnEveryWindow(AppSettings& settings) {
   WheelFocusGuard::install();
   ThemedFocusRing::install();
   ReadingOrderFocusChain::install();
+  OptionGroupKeys::install();
   for (QWidget* window : QApplication::topLevelWidgets()) {
     QEvent polish(QEvent::Polish);
     installer->eventFilter(window, &polish);

@@ -12,4 +12,9 @@ namespace WindowPlacement {
 // `screen` none: the primary screen. Nothing happens without a screen.
 void centreOnScreen(QWidget* window, const QScreen* screen = nullptr);
 
+// Once the window is shown and the window manager has framed it, its frame (title bar and
+// borders included) is moved, and cut where it must be, inside the available area of its screen;
+// the size is known only then. Watches the first two seconds on screen.
+void keepFrameInsideScreen(QWidget* window);
+
 }  // namespace WindowPlacement

@@ -252,6 +252,38 @@ class TestWebRecordingTabRecordingSession : public QObject {
     QVERIFY(!QFileInfo::exists(folder));  // never made again
   }
 
+  // With the microphone on, the part kept of a recording cut by a full disk has its sound to the
+  // pictures' end and no further, every stream's times strictly increasing, and decodes without an
+  // error. A little room is left, so that the last fragment is cut off mid-write.
+  void aFullDiskKeepsTheSoundToThePicturesEnd() {
+    TmpfsVolume volume(16 * 1024 * 1024);
+    if (!volume.isMounted()) QSKIP("A volume that fills up needs root to mount a tmpfs");
+    MainRoadRig rig(volume.path());
+    LogCapture log;
+    QVERIFY(rig.pagesShown());
+    rig.model->requestRecording(rig.a);
+    if (rig.model->needsAudioTabSelection()) rig.model->confirmAudioTab(rig.a);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::recording, 15000);
+    QTest::qWait(3000);
+    QVERIFY(volume.fill(40 * 1024));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::idle, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("✅ WebRecording: saved [")), 30000);
+    const QStringList movies = rig.movies();
+    QCOMPARE(movies.size(), 1);
+    const QString movie = QDir(rig.folder).filePath(movies.first());
+    QVERIFY(hasAudioStream(movie));
+    QString error;
+    const QList<double> last = MediaTools::lastPacketStarts(movie, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(last.size(), 2);
+    qInfo("last picture at %.3f s, last sound at %.3f s", last[0], last[1]);
+    QVERIFY(last[0] >= 2.0);
+    QVERIFY2(std::abs(last[1] - last[0]) <= 0.05, qPrintable(QStringLiteral("%1 %2").arg(last[0]).arg(last[1])));
+    const MediaTools::FrameCount count = MediaTools::countFrames(movie);
+    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+    QVERIFY(count.frames.value(0) > 0 && count.frames.value(1) > 0);
+  }
+
   void aLockHeldByAnotherProcessRefusesTheStart() {
     MainRoadRig rig;
     QVERIFY(rig.pagesShown());

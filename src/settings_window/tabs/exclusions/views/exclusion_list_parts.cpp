@@ -74,7 +74,7 @@ QWidget* emptyState(const QString& title, const QString& hint, QWidget* parent) 
   return box;
 }
 
-QWidget* listSurface(const QList<QWidget*>& rows, QWidget* parent) {
+QWidget* listSurface(const QList<QWidget*>& rows, QWidget* parent, KeyboardRows::Act act) {
   auto* surface = new ExclusionListSurface(parent);
   surface->setObjectName(QStringLiteral("exclusionList"));
   auto* column = new QVBoxLayout(surface);
@@ -83,6 +83,10 @@ QWidget* listSurface(const QList<QWidget*>& rows, QWidget* parent) {
   for (int i = 0; i < rows.size(); ++i) {
     column->addWidget(rows[i]);
     if (i + 1 < rows.size()) column->addWidget(new ExclusionRowDivider(surface));
+  }
+  if (act) {
+    new KeyboardRowColumn(surface, rows, std::move(act));
+    surface->setAccessibleName(QObject::tr("Applications"));
   }
   return surface;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture_targets/app_info.h"
+#include "ui/theme/views/keyboard_rows.h"
 
 #include <QAbstractButton>
 #include <QColor>

@@ -137,7 +137,13 @@ QWidget* makeRemovalListContent(const QList<AppInfo>& apps, bool isRecordingActi
   auto* holder = new QWidget(scroll);
   auto* holderColumn = new QVBoxLayout(holder);
   holderColumn->setContentsMargins(0, 0, 0, 0);
-  holderColumn->addWidget(ExclusionListParts::listSurface(rowViews, holder));
+  // Every row key asks to remove the row, as its trash button does.
+  holderColumn->addWidget(ExclusionListParts::listSurface(rowViews, holder, [rowViews](int row, KeyboardRows::Action action) {
+    QPushButton* remove = static_cast<RemoveApplicationRowView*>(rowViews.at(row))->removeButton();
+    if (action == KeyboardRows::Action::menu || !remove->isEnabled()) return false;
+    remove->click();
+    return true;
+  }));
   holderColumn->addStretch(1);
   scroll->setWidget(holder);
   return scroll;

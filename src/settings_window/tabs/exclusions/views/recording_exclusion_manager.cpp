@@ -112,6 +112,7 @@ RecordingExclusionManager::RecordingExclusionManager(AppSettings& settings, Reco
 
 RecordingExclusionManager::~RecordingExclusionManager() {
   if (m_clearAllAlert) m_clearAllAlert->reject();
+  if (m_rowRemovalAlert) m_rowRemovalAlert->reject();
 }
 
 void RecordingExclusionManager::showEvent(QShowEvent* event) {
@@ -181,6 +182,8 @@ void RecordingExclusionManager::rebuildNow() {
   const QList<AppInfo> apps = RecordingExclusions::addedApps(m_settings, *m_model);
   m_remove->setVisible(!apps.isEmpty());
   m_clearAllRow->setVisible(!apps.isEmpty());
+  // A switch turned from the keyboard rebuilds the list under it: the keyboard stays on its row.
+  const int keptRow = KeyboardRowColumn::focusedRowOf(m_listContent);
   if (m_listContent) {
     m_listContent->hide();
     m_listContent->deleteLater();
@@ -195,8 +198,31 @@ void RecordingExclusionManager::rebuildNow() {
         RecordingExclusions::setExcluded(m_settings, id, on);
       });
     }
-    m_listContent = ExclusionListParts::listSurface(rowViews, this);
+    m_listContent = ExclusionListParts::listSurface(rowViews, this, [this, rowViews](int row, KeyboardRows::Action action) {
+      auto* view = static_cast<ExclusionRowView*>(rowViews.at(row));
+      if (action == KeyboardRows::Action::open || action == KeyboardRows::Action::preview) {
+        view->excludeSwitch()->click();
+        return true;
+      }
+      return action == KeyboardRows::Action::remove && askRowRemoval(view->appInfo());
+    });
   }
   m_listSection->addWidget(m_listContent);
+  if (keptRow >= 0)
+    if (KeyboardRowColumn* column = KeyboardRowColumn::of(m_listContent)) column->focusRow(keptRow);
   applyRecordingState();
+}
+
+bool RecordingExclusionManager::askRowRemoval(const AppInfo& app) {
+  if (RecordingExclusions::isRecordingActive(m_recordingManager)) return false;  // nothing leaves while recording
+  if (m_rowRemovalAlert) m_rowRemovalAlert->reject();
+  QPointer<RecordingExclusionManager> self(this);
+  const QString id = app.bundleID;
+  m_rowRemovalAlert = ExclusionListParts::openDestructiveAlert(
+      this, tr("Remove Application"), ExclusionListParts::removalQuestion(app.name), tr("Remove"), [self, id] {
+        if (!self) return;
+        RecordingExclusions::confirmRemoval(self->m_settings, self->m_recordingManager, id);
+        self->m_model->loadAvailableApps();
+      });
+  return true;
 }

@@ -2,6 +2,8 @@
 
 #include "settings_window/tabs/exclusions/views/window_capture_exclusion_manager.h"
 
+#include "capture_targets/app_info.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -34,6 +36,7 @@ class RecordingExclusionManager : public QWidget {
   QList<ExclusionRowView*> rows() const;
   bool isShowingEmptyState() const;
   QMessageBox* clearAllAlert() const { return m_clearAllAlert; }
+  QMessageBox* rowRemovalAlert() const { return m_rowRemovalAlert; }
 
   void chooseApplication();
   void showClearAllConfirmation();
@@ -43,6 +46,8 @@ class RecordingExclusionManager : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // Delete on the keyboard's current row: the removal question (false when nothing can be removed).
+  bool askRowRemoval(const AppInfo& app);
   void scheduleRebuild();
   void applyRecordingState();
 
@@ -58,5 +63,6 @@ class RecordingExclusionManager : public QWidget {
   QVBoxLayout* m_listSection = nullptr;
   QWidget* m_listContent = nullptr;
   QPointer<QMessageBox> m_clearAllAlert;
+  QPointer<QMessageBox> m_rowRemovalAlert;
   bool m_rebuildQueued = false;
 };

@@ -56,6 +56,7 @@ WindowCaptureExclusionManager::WindowCaptureExclusionManager(AppSettings& settin
 
 WindowCaptureExclusionManager::~WindowCaptureExclusionManager() {
   if (m_clearAllAlert) m_clearAllAlert->reject();
+  if (m_rowRemovalAlert) m_rowRemovalAlert->reject();
 }
 
 void WindowCaptureExclusionManager::showEvent(QShowEvent* event) {
@@ -109,6 +110,8 @@ void WindowCaptureExclusionManager::rebuildNow() {
   const bool empty = m_settings.allAddedApps().isEmpty();
   m_remove->setVisible(!empty);
   m_clearAllRow->setVisible(!empty);
+  // A switch turned from the keyboard rebuilds the list under it: the keyboard stays on its row.
+  const int keptRow = KeyboardRowColumn::focusedRowOf(m_listContent);
   if (m_listContent) {
     m_listContent->hide();
     m_listContent->deleteLater();
@@ -123,7 +126,29 @@ void WindowCaptureExclusionManager::rebuildNow() {
         WindowCaptureExclusions::setExcluded(m_settings, id, on);
       });
     }
-    m_listContent = ExclusionListParts::listSurface(rowViews, this);
+    m_listContent = ExclusionListParts::listSurface(rowViews, this, [this, rowViews](int row, KeyboardRows::Action action) {
+      auto* view = static_cast<ExclusionRowView*>(rowViews.at(row));
+      if (action == KeyboardRows::Action::open || action == KeyboardRows::Action::preview) {
+        view->excludeSwitch()->click();
+        return true;
+      }
+      return action == KeyboardRows::Action::remove && askRowRemoval(view->appInfo());
+    });
   }
   m_listSection->addWidget(m_listContent);
+  if (keptRow >= 0)
+    if (KeyboardRowColumn* column = KeyboardRowColumn::of(m_listContent)) column->focusRow(keptRow);
+}
+
+bool WindowCaptureExclusionManager::askRowRemoval(const AppInfo& app) {
+  if (m_rowRemovalAlert) m_rowRemovalAlert->reject();
+  QPointer<WindowCaptureExclusionManager> self(this);
+  const QString id = app.bundleID;
+  m_rowRemovalAlert = ExclusionListParts::openDestructiveAlert(
+      this, tr("Remove Application"), ExclusionListParts::removalQuestion(app.name), tr("Remove"), [self, id] {
+        if (!self) return;
+        WindowCaptureExclusions::remove(self->m_settings, id);
+        self->m_model->loadAvailableApps();
+      });
+  return true;
 }

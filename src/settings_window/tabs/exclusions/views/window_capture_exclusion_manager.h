@@ -2,6 +2,8 @@
 
 #include "capture_targets/views/application_chooser.h"
 
+#include "capture_targets/app_info.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -39,6 +41,7 @@ class WindowCaptureExclusionManager : public QWidget {
   QList<ExclusionRowView*> rows() const;
   bool isShowingEmptyState() const;
   QMessageBox* clearAllAlert() const { return m_clearAllAlert; }
+  QMessageBox* rowRemovalAlert() const { return m_rowRemovalAlert; }
 
   void chooseApplication();
   void showClearAllConfirmation();
@@ -49,6 +52,8 @@ class WindowCaptureExclusionManager : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // Delete on the keyboard's current row: the removal question (false when nothing can be removed).
+  bool askRowRemoval(const AppInfo& app);
   void scheduleRebuild();
 
   AppSettings& m_settings;
@@ -61,5 +66,6 @@ class WindowCaptureExclusionManager : public QWidget {
   QVBoxLayout* m_listSection = nullptr;
   QWidget* m_listContent = nullptr;
   QPointer<QMessageBox> m_clearAllAlert;
+  QPointer<QMessageBox> m_rowRemovalAlert;
   bool m_rebuildQueued = false;
 };

@@ -16,6 +16,7 @@
 #include "ui/controls/views/settings_text.h"
 #include "capture/screenshot/image_encoder_tools.h"
 #include "tools/mediastudio/views/media_studio_window.h"
+#include "ui/theme/views/option_group_keys.h"
 #include "ui/theme/views/themed_buttons.h"
 #include "history/web_capture_history_store.h"
 
@@ -245,6 +246,8 @@ SettingsPopoutRecordingsAndScreenshotsCard::SettingsPopoutRecordingsAndScreensho
   m_useDefault->setObjectName(QStringLiteral("useDefaultRecordingsFolder"));
   buttons->addWidget(choose);
   buttons->addWidget(m_useDefault);
+  OptionGroupKeys::markAsAction(choose);
+  OptionGroupKeys::markAsAction(m_useDefault);
   column->addLayout(buttons);
   auto* chooseDefault = optionButton(tr("Choose Default Folder…"), accent, false, [this] { chooseFolder(true); });
   chooseDefault->setObjectName(QStringLiteral("chooseDefaultRecordingsFolder"));
@@ -415,6 +418,8 @@ SettingsPopoutRecentCapturesCard::SettingsPopoutRecentCapturesCard(AppSettings& 
   clear->setObjectName(QStringLiteral("recentCapturesClearAll"));
   actions->addWidget(batch);
   actions->addWidget(clear);
+  OptionGroupKeys::markAsAction(batch);
+  OptionGroupKeys::markAsAction(clear);
   column->addWidget(m_actions);
 
   m_search = new QLineEdit;

@@ -1,0 +1,138 @@
+// What the screen recording's H.264 encoder alone spends on a recording's frames: the recorder's
+// own encoder with the recorder's own settings, fed pictures already in memory (no capture, no
+// colour conversion, no file), so that bench/record-screen can read the recorder's cost against it.
+//
+//   quillora_bench_x264_floor --frames FILE.yuv --count N [--fps 60] [--bits-per-pixel 3] [--unpaced]
+//
+// FILE.yuv holds 1920x1080 I420 pictures one after the other (bench/record-screen grabs them off
+// the moving pattern first); they are handed to the encoder in turn, round and round, N in all,
+// each at its frame's time (as a live recording gives them) unless --unpaced. The packets go to
+// FFmpeg's null muxer. Prints one JSON object: frames, packets, the CPU seconds of the encoding
+// (reading the pictures in is left out) and the peak resident size.
+
+#include "platform/media/movie_encoders.h"
+#include "recording/engine/primitives/mc_writer_bundle.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+double cpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+int64_t monotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* path = nullptr;
+  long long count = 0;
+  int fps = 60;
+  int bitsPerPixel = 3;
+  bool paced = true;
+  for (int i = 1; i < argc; ++i) {
+    const bool more = i + 1 < argc;
+    if (!std::strcmp(argv[i], "--frames") && more) path = argv[++i];
+    else if (!std::strcmp(argv[i], "--count") && more) count = std::atoll(argv[++i]);
+    else if (!std::strcmp(argv[i], "--fps") && more) fps = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--bits-per-pixel") && more) bitsPerPixel = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--unpaced")) paced = false;
+    else {
+      std::fprintf(stderr, "x264-floor: unknown argument %s\n", argv[i]);
+      return 2;
+    }
+  }
+  constexpr int width = 1920, height = 1080;
+  constexpr size_t lumaSize = size_t(width) * height, frameSize = lumaSize * 3 / 2;
+  if (!path || count <= 0 || fps <= 0) {
+    std::fprintf(stderr, "x264-floor: --frames FILE and --count N are required\n");
+    return 2;
+  }
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (fd < 0 || fstat(fd, &info) != 0 || size_t(info.st_size) < frameSize) {
+    std::fprintf(stderr, "x264-floor: cannot read %s: %s\n", path, std::strerror(errno));
+    return 1;
+  }
+  const size_t pictures = size_t(info.st_size) / frameSize;
+  auto* data = static_cast<uint8_t*>(mmap(nullptr, pictures * frameSize, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0));
+  ::close(fd);
+  if (data == MAP_FAILED) {
+    std::fprintf(stderr, "x264-floor: cannot map %s\n", path);
+    return 1;
+  }
+  volatile uint8_t touched = 0;  // every page is in memory before the clock starts
+  for (size_t at = 0; at < pictures * frameSize; at += 4096) touched = touched + data[at];
+
+  AVFormatContext* format = nullptr;
+  if (avformat_alloc_output_context2(&format, nullptr, "null", nullptr) < 0 || !format) {
+    std::fprintf(stderr, "x264-floor: no null muxer\n");
+    return 1;
+  }
+  MovieVideoEncoder encoder;
+  QString error;
+  if (!encoder.open(format, mcVideoSettings(VideoCodec::h264, width, height, fps, bitsPerPixel, std::nullopt), &error) ||
+      avformat_write_header(format, nullptr) < 0) {
+    std::fprintf(stderr, "x264-floor: %s\n", qPrintable(error));
+    return 1;
+  }
+  AVFrame* frame = av_frame_alloc();
+  frame->format = AV_PIX_FMT_YUV420P;
+  frame->width = width;
+  frame->height = height;
+  frame->linesize[0] = width;
+  frame->linesize[1] = frame->linesize[2] = width / 2;
+
+  const double cpuBefore = cpuSeconds();
+  const int64_t start = monotonicNs();
+  bool ok = true;
+  for (long long i = 0; i < count && ok; ++i) {
+    if (paced) {
+      const int64_t due = start + i * 1'000'000'000 / fps;
+      timespec at{time_t(due / 1'000'000'000), long(due % 1'000'000'000)};
+      while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+      }
+    }
+    uint8_t* picture = data + size_t(i % (long long)pictures) * frameSize;
+    frame->data[0] = picture;
+    frame->data[1] = picture + lumaSize;
+    frame->data[2] = picture + lumaSize + lumaSize / 4;
+    ok = encoder.encodeConverted(frame, i * 600 / fps);
+  }
+  ok = ok && encoder.flush();
+  const double cpu = cpuSeconds() - cpuBefore;
+  const double wall = double(monotonicNs() - start) / 1e9;
+  av_write_trailer(format);
+  av_frame_free(&frame);
+  if (!ok) {
+    std::fprintf(stderr, "x264-floor: %s\n", qPrintable(encoder.lastError()));
+    return 1;
+  }
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  std::printf("{\"frames\": %lld, \"pictures\": %zu, \"packets\": %lld, \"cpuSeconds\": %.3f, \"wallSeconds\": %.3f, "
+              "\"peakRssKiB\": %ld, \"paced\": %s}\n",
+              count, pictures, static_cast<long long>(encoder.packetsWritten()), cpu, wall, u.ru_maxrss,
+              paced ? "true" : "false");
+  return 0;
+}

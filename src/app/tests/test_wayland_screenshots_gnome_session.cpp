@@ -1,0 +1,112 @@
+// Screenshots of the real application on GNOME's own desktop, driven through its doors (the
+// launcher's `quillora --action`, the session bus, a selection dragged with the pointer): each
+// picture is the shell's own, and the copy GNOME's screenshot service wrote into Pictures for it is
+// gone, while the user's own Screenshot.png there keeps its bytes.
+#include "platform/testing/test_registry.h"
+
+#include "app/tests/app_bus_actions.h"
+#include "app/tests/quillora_app_process.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/session_tools.h"
+#include "platform/testing/test_build_paths.h"
+#include "platform/testing/test_environment.h"
+#include "platform/testing/wayland_session.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+const QColor kGnomeRed(230, 40, 20);
+
+// What the application saved ("Screenshot <date>.png" and the like), anywhere in HOME.
+QStringList savedScreenshots() {
+  QStringList paths;
+  QDirIterator it(QDir::homePath(), {QStringLiteral("*Screenshot *.png")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) paths << it.next();
+  paths.sort();
+  return paths;
+}
+
+QMap<QString, QByteArray> picturesFolderNow() {
+  QMap<QString, QByteArray> files;
+  const QDir folder(QDir::home().filePath(QStringLiteral("Pictures")));
+  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    QFile file(folder.filePath(name));
+    files.insert(name, file.open(QIODevice::ReadOnly)
+                           ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()
+                           : QByteArray("unreadable"));
+  }
+  return files;
+}
+
+}  // namespace
+
+class WaylandScreenshotsGnomeSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QUILLORA_REQUIRE_GNOME_SESSION();
+    QVERIFY(GnomeDesktop::setScreenshotsAllowed(true));
+  }
+
+  // Full screen from the launcher, then a selection over the frozen still: the shell's pixels each
+  // time, and Pictures as the user left it.
+  void fullScreenAndSelectionAreTheShellsPixels() {
+    QImage own(64, 48, QImage::Format_RGB32);
+    own.fill(QColor(1, 2, 3));
+    QVERIFY(own.save(QDir::home().filePath(QStringLiteral("Pictures/Screenshot.png"))));
+    const QMap<QString, QByteArray> pictures = picturesFolderNow();
+    WaylandColourWindow window(kGnomeRed, QSize(400, 300), QStringLiteral("gnome screenshots"));
+    const QRect where = window.waitUntilShown();
+    QVERIFY2(!where.isEmpty() && where.right() < 1920, "the window is not on the first display");
+    {
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+      seed.set(QStringLiteral("DisplayMode"), QStringLiteral("single"));
+      seed.set(QStringLiteral("ShowInformationNotes"), false);
+      QVERIFY(seed.synchronize());
+    }
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed"), 60000), qPrintable(app.log()));
+
+    QProcess launcher;
+    launcher.start(testBuildPath(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), QStringLiteral("take-screenshot")});
+    QVERIFY(launcher.waitForFinished(30000) && launcher.exitCode() == 0);
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Full screenshot saved")), qPrintable(app.log().right(3000)));
+    QTRY_COMPARE_WITH_TIMEOUT(savedScreenshots().size(), 1, 10000);
+    const QImage full(savedScreenshots().first());
+    const double fullDiffering = WaylandSession::differingFraction(full, WaylandSession::mutterFrame(QStringLiteral("Meta-0")));
+    QVERIFY2(fullDiffering <= 0.01, qPrintable(QStringLiteral("full screen: %1 % of pixels differ").arg(fullDiffering * 100)));
+    QVERIFY(WaylandSession::isSolid(full, where, kGnomeRed));
+    QCOMPARE(picturesFolderNow(), pictures);
+    QFile::remove(savedScreenshots().first());
+
+    const QImage reference = WaylandSession::mutterFrame(QStringLiteral("Meta-0"));
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("selection")}));
+    QTRY_VERIFY_WITH_TIMEOUT(!SessionTools::visibleWindowsTitled(QStringLiteral("quillora-screencapture selection")).isEmpty(),
+                             30000);
+    const QRect drag(where.topLeft() - QPoint(50, 40), where.center());
+    QCOMPARE(QProcess::execute(QStringLiteral("/usr/bin/xdotool"),
+                               {QStringLiteral("mousemove"), QString::number(drag.left()), QString::number(drag.top()),
+                                QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                                QString::number(drag.left() + 20), QString::number(drag.top() + 20),
+                                QStringLiteral("mousemove"), QString::number(drag.right()), QString::number(drag.bottom()),
+                                QStringLiteral("mouseup"), QStringLiteral("1")}),
+             0);
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Screenshot saved: ")), qPrintable(app.log().right(3000)));
+    QTRY_COMPARE_WITH_TIMEOUT(savedScreenshots().size(), 1, 10000);
+    const QImage shot(savedScreenshots().first());
+    QVERIFY(qAbs(shot.width() - drag.width()) <= 2 && qAbs(shot.height() - drag.height()) <= 2);
+    const double differing = WaylandSession::differingFraction(shot, reference.copy(QRect(drag.topLeft(), shot.size())));
+    QVERIFY2(differing <= 0.01, qPrintable(QStringLiteral("selection: %1 % of pixels differ").arg(differing * 100)));
+    QCOMPARE(picturesFolderNow(), pictures);
+    app.stop();
+  }
+};
+
+QUILLORA_TEST_MAIN(WaylandScreenshotsGnomeSessionTest)
+#include "test_wayland_screenshots_gnome_session.moc"

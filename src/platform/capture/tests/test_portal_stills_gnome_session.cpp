@@ -1,0 +1,144 @@
+// Stills on GNOME's own desktop: gnome-shell with GNOME's portal backends, whose screenshot service
+// writes its picture into Pictures and whose chooser the test answers through the compositor's
+// remote-desktop input. The pictures must be the compositor's own, and nothing of them may stay
+// behind on disk.
+#include "platform/testing/test_registry.h"
+#include "platform/capture/randr_monitors.h"
+#include "platform/capture/still_source.h"
+#include "platform/testing/test_environment.h"
+#include "platform/testing/wayland_session.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <future>
+
+namespace {
+
+struct GnomeTestDisplay {
+  quint32 id = 0;
+  QRect geometry;
+  QString connector;
+};
+
+// XWayland's monitors and the shell's, matched by where they are: Meta-0 at the origin.
+QList<GnomeTestDisplay> gnomeTestDisplays() {
+  QList<GnomeTestDisplay> result;
+  for (const RandrMonitor& monitor : RandrMonitors::current())
+    result.append({monitor.displayID, monitor.geometry,
+                   monitor.geometry.x() == 0 ? QStringLiteral("Meta-0") : QStringLiteral("Meta-1")});
+  std::sort(result.begin(), result.end(),
+            [](const GnomeTestDisplay& a, const GnomeTestDisplay& b) { return a.geometry.x() < b.geometry.x(); });
+  return result;
+}
+
+QString gnomePictures() { return QDir::home().filePath(QStringLiteral("Pictures")); }
+
+QMap<QString, QByteArray> gnomePicturesNow() {
+  QMap<QString, QByteArray> files;
+  const QDir folder(gnomePictures());
+  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    QFile file(folder.filePath(name));
+    files.insert(name, file.open(QIODevice::ReadOnly)
+                           ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()
+                           : QByteArray("unreadable"));
+  }
+  return files;
+}
+
+QString failureOf(const StillPicture& still) { return still.failure ? still.failure->message : QStringLiteral("no picture"); }
+
+}  // namespace
+
+class TestPortalStillsGnomeSession : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QUILLORA_REQUIRE_GNOME_SESSION();
+    // The user allowed screenshots once before; a file of their own is in Pictures under the name
+    // GNOME gives its first screenshot.
+    QVERIFY(GnomeDesktop::setScreenshotsAllowed(true));
+    QImage own(64, 48, QImage::Format_RGB32);
+    own.fill(QColor(1, 2, 3));
+    QVERIFY(own.save(QDir(gnomePictures()).filePath(QStringLiteral("Screenshot.png"))));
+    m_pictures = gnomePicturesNow();
+    QCOMPARE(m_pictures.size(), 1);
+  }
+
+  // Whatever a still asked of the desktop, the copy of the desktop its service wrote for us is
+  // gone, and the user's own Screenshot.png keeps its bytes.
+  void cleanup() { QCOMPARE(gnomePicturesNow(), m_pictures); }
+
+  // Each display, the whole desktop and a selection of it are what the shell itself shows.
+  void stillsAreTheShellsOwnPixels() {
+    const QColor red(230, 40, 20);
+    WaylandColourWindow window(red, QSize(400, 300), QStringLiteral("gnome stills"));
+    const QRect where = window.waitUntilShown();
+    QVERIFY2(!where.isEmpty(), "the Wayland window never showed in the shell's frames");
+    const QList<GnomeTestDisplay> all = gnomeTestDisplays();
+    QCOMPARE(all.size(), 2);
+
+    for (const GnomeTestDisplay& display : all) {
+      const StillPicture still = std::async(std::launch::async, [&display] {
+        StillSource& source = StillSource::forSession();
+        return source.display(display.id, source.answerTimeoutMs());
+      }).get();
+      QVERIFY2(still.ok(), qPrintable(failureOf(still)));
+      QCOMPARE(still.image.size(), display.geometry.size());
+      const double differing =
+          WaylandSession::differingFraction(still.image, WaylandSession::mutterFrame(display.connector));
+      QVERIFY2(differing <= 0.01, qPrintable(QStringLiteral("%1: %2 % of pixels differ").arg(display.connector).arg(differing * 100)));
+      QCOMPARE(gnomePicturesNow(), m_pictures);
+    }
+
+    const std::optional<StillPicture> desktop =
+        std::async(std::launch::async, [] { return StillSource::forSession().desktop(60000); }).get();
+    QVERIFY(desktop);
+    QVERIFY2(desktop->ok(), qPrintable(failureOf(*desktop)));
+    QCOMPARE(desktop->image.size(), QSize(3840, 1080));
+    const QImage reference = WaylandSession::mutterFrame();
+    const double differing = WaylandSession::differingFraction(desktop->image, reference);
+    QVERIFY2(differing <= 0.01, qPrintable(QStringLiteral("all displays: %1 % of pixels differ").arg(differing * 100)));
+    // A selection drawn over it: the window and some desktop around it.
+    const QRect selection = where.adjusted(-100, -50, 100, 50) & desktop->image.rect();
+    QVERIFY(WaylandSession::differingFraction(desktop->image.copy(selection), reference.copy(selection)) <= 0.01);
+    QVERIFY(WaylandSession::isSolid(desktop->image, where, red));
+  }
+
+  // A GTK window chosen in GNOME's chooser comes without the black its transparent shadow would
+  // flatten to: the corner is transparent, or the picture is the window alone.
+  void aGtkWindowStillHasNoBlackBorder() {
+    QVERIFY(StillSource::forSession().desktopChoosesWindows());
+    const QColor blue(20, 56, 220);
+    GtkColourWindow window(blue, QSize(320, 240), QStringLiteral("gtk still"));
+    const QRect where = window.waitUntilShown();
+    QVERIFY2(!where.isEmpty(), "the GTK window never showed in the shell's frames");
+    std::future<QList<StillPicture>> stills =
+        std::async(std::launch::async, [] { return StillSource::forSession().chosenWindows(false, 60000); });
+    QVERIFY(GnomeDesktop::shareInChooser(0));
+    const QList<StillPicture> got = stills.get();
+    QCOMPARE(got.size(), 1);
+    QVERIFY2(got[0].ok(), qPrintable(failureOf(got[0])));
+    const QImage still = got[0].image.convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!WaylandSession::boundsOfColour(still, blue).isEmpty());
+    for (const QPoint corner : {QPoint(0, 0), QPoint(still.width() - 1, 0), QPoint(0, still.height() - 1),
+                                QPoint(still.width() - 1, still.height() - 1)}) {
+      const QRgb pixel = still.pixel(corner);
+      const bool black = qAlpha(pixel) == 255 && qMax(qMax(qRed(pixel), qGreen(pixel)), qBlue(pixel)) < 24;
+      QVERIFY2(!black, qPrintable(QStringLiteral("a black corner at (%1, %2) of a %3x%4 still")
+                                      .arg(corner.x())
+                                      .arg(corner.y())
+                                      .arg(still.width())
+                                      .arg(still.height())));
+    }
+  }
+
+ private:
+  QMap<QString, QByteArray> m_pictures;
+};
+
+QUILLORA_TEST_MAIN(TestPortalStillsGnomeSession)
+#include "test_portal_stills_gnome_session.moc"

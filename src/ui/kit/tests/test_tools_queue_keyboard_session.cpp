@@ -1,0 +1,97 @@
+// A tool's file queue used from the keyboard alone, with the desktop's own keys (xdotool): Tab
+// reaches the list, the arrows move a current row that shows, Delete takes that row out of the
+// queue as its remove symbol does, and the keyboard stays on the row that took its place.
+#include "platform/testing/test_registry.h"
+#include "platform/testing/session_tools.h"
+#include "platform/testing/test_environment.h"
+#include "ui/kit/views/tools_queue_panel.h"
+#include "ui/theme/views/themed_focus_ring.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace QueueKeys {
+
+void key(const QString& keys) {
+  SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+  QTest::qWait(120);
+}
+
+// The share of a row's left edge (within 6 pixels) that differs between the two pictures.
+double leftEdgeChange(const QImage& a, const QImage& b, const QRect& row) {
+  int hits = 0, total = 0;
+  for (int y = row.top() + row.height() / 4; y <= row.bottom() - row.height() / 4; ++y, ++total)
+    for (int x = row.left(); x < row.left() + 6; ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) {
+        ++hits;
+        break;
+      }
+  return total ? double(hits) / total : 0;
+}
+
+}  // namespace QueueKeys
+
+class ToolsQueueKeyboardSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QUILLORA_REQUIRE_SESSION();
+    ThemedFocusRing::install();
+  }
+
+  void deleteTakesTheCurrentRowOutOfTheQueue() {
+    QList<ToolsQueueItem> items;
+    for (const char* title : {"first.png", "second.png", "third.png"})
+      items << ToolsQueueItem{QUuid::createUuid(), QString::fromLatin1(title), std::nullopt};
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Add Files"), &window);
+    column->addWidget(before);
+    QStringList removed;
+    ToolsQueuePanel* panel = nullptr;
+    panel = new ToolsQueuePanel(QStringLiteral("Nothing queued"), QString(), [&](const ToolsQueueItem& item) {
+      removed << item.title;
+      QList<ToolsQueueItem> rest = panel->items();
+      rest.removeAll(item);
+      panel->setItems(rest);
+    });
+    column->addWidget(panel);
+    panel->setItems(items);
+    window.resize(420, 300);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    before->setFocus(Qt::TabFocusReason);
+
+    QListView* list = panel->list();
+    QueueKeys::key(QStringLiteral("Tab"));
+    QCOMPARE(QApplication::focusWidget(), list);
+    QueueKeys::key(QStringLiteral("Down"));
+    QCOMPARE(list->currentIndex().row(), 1);
+
+    // The current row shows while the list has the keyboard.
+    const QRect row = list->visualRect(list->currentIndex());
+    const QImage current = list->viewport()->grab().toImage();
+    before->setFocus(Qt::TabFocusReason);
+    QTest::qWait(60);
+    const QImage notCurrent = list->viewport()->grab().toImage();
+    if (const QString dir = qEnvironmentVariable("QUILLORA_FOCUS_GRABS"); !dir.isEmpty())
+      current.save(dir + QStringLiteral("/queue-current.png"));
+    QVERIFY2(QueueKeys::leftEdgeChange(current, notCurrent, row) >= 0.9, "the current row does not show");
+    list->setFocus(Qt::TabFocusReason);
+
+    QueueKeys::key(QStringLiteral("Delete"));
+    QTRY_COMPARE(removed, QStringList{QStringLiteral("second.png")});
+    QCOMPARE(QApplication::focusWidget(), list);
+    QCOMPARE(list->currentIndex().row(), 1);
+    QueueKeys::key(QStringLiteral("Delete"));
+    QTRY_COMPARE(removed, (QStringList{QStringLiteral("second.png"), QStringLiteral("third.png")}));
+    QCOMPARE(panel->items().size(), 1);
+  }
+};
+
+QUILLORA_TEST_MAIN(ToolsQueueKeyboardSessionTest)
+#include "test_tools_queue_keyboard_session.moc"

@@ -1,0 +1,103 @@
+#include "ui/theme/views/option_group_keys.h"
+
+#include "ui/theme/views/themed_buttons.h"
+#include "ui/theme/views/themed_root.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMenu>
+#include <QPointer>
+
+namespace {
+
+// The policy an option had before it left the Tab order.
+constexpr const char* kOwnPolicy = "quilloraOptionOwnFocusPolicy";
+constexpr const char* kAction = "quilloraOptionIsAction";
+
+QLayout* layoutHolding(QLayout* layout, const QWidget* widget) {
+  if (!layout) return nullptr;
+  if (layout->indexOf(const_cast<QWidget*>(widget)) >= 0) return layout;
+  for (int i = 0; i < layout->count(); ++i)
+    if (QLayout* found = layoutHolding(layout->itemAt(i)->layout(), widget)) return found;
+  return nullptr;
+}
+
+void setInTabOrder(SelectableOptionButton* option, bool in) {
+  const QVariant own = option->property(kOwnPolicy);
+  if (in) {
+    if (own.isValid()) {
+      option->setFocusPolicy(Qt::FocusPolicy(own.toInt()));
+      option->setProperty(kOwnPolicy, QVariant());
+    }
+  } else if (!own.isValid() && (option->focusPolicy() & Qt::TabFocus)) {
+    option->setProperty(kOwnPolicy, int(option->focusPolicy()));
+    option->setFocusPolicy(Qt::ClickFocus);
+  }
+}
+
+}  // namespace
+
+void OptionGroupKeys::install() {
+  static QPointer<OptionGroupKeys> filter;
+  if (filter || !qApp) return;
+  filter = new OptionGroupKeys(qApp);
+  qApp->installEventFilter(filter);
+}
+
+void OptionGroupKeys::markAsAction(QWidget* button) { button->setProperty(kAction, true); }
+
+QList<SelectableOptionButton*> OptionGroupKeys::groupOf(const SelectableOptionButton* option) {
+  const QWidget* parent = option ? option->parentWidget() : nullptr;
+  QLayout* layout = parent ? layoutHolding(parent->layout(), option) : nullptr;
+  if (!layout) return {};
+  QList<SelectableOptionButton*> group;
+  int chosen = 0;
+  for (int i = 0; i < layout->count(); ++i) {
+    auto* member = qobject_cast<SelectableOptionButton*>(layout->itemAt(i)->widget());
+    if (!member || member->isHidden()) continue;
+    if (member->property(kAction).toBool()) return {};
+    group << member;
+    if (member->isSelected()) ++chosen;
+  }
+  if (group.size() < 2 || chosen != 1) return {};
+  return group;
+}
+
+void OptionGroupKeys::applyTabStops(QWidget* window) {
+  for (SelectableOptionButton* option : window->findChildren<SelectableOptionButton*>()) {
+    const QList<SelectableOptionButton*> group = groupOf(option);
+    setInTabOrder(option, group.isEmpty() || option->isSelected());
+  }
+}
+
+bool OptionGroupKeys::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+  auto* widget = static_cast<QWidget*>(watched);
+  if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    QWidget* window = widget->window();
+    if (!qobject_cast<QMenu*>(window) && ThemedRoot::of(window)) applyTabStops(window);
+    return false;
+  }
+  auto* option = qobject_cast<SelectableOptionButton*>(widget);
+  if (!option || modifiers != Qt::NoModifier) return false;
+  const bool back = key->key() == Qt::Key_Left || key->key() == Qt::Key_Up;
+  const bool forward = key->key() == Qt::Key_Right || key->key() == Qt::Key_Down;
+  if (!back && !forward) return false;
+  const QList<SelectableOptionButton*> group = groupOf(option);
+  if (group.isEmpty()) return false;
+  // Right-to-left rows read the other way.
+  const bool mirrored = option->layoutDirection() == Qt::RightToLeft && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right);
+  const int step = (forward != mirrored) ? 1 : -1;
+  for (qsizetype i = group.indexOf(option) + step; i >= 0 && i < group.size(); i += step) {
+    SelectableOptionButton* next = group.at(i);
+    if (!next->isEnabled()) continue;
+    next->setFocus(Qt::TabFocusReason);
+    next->click();
+    return true;
+  }
+  return true;  // at the group's end the arrow stays on its option
+}
