@@ -92,9 +92,17 @@ RecentCapturePreviewContent::~RecentCapturePreviewContent() {
   if (m_lossQuestion) {
     m_lossQuestion->disconnect(this);
     delete m_lossQuestion.data();
-    qlog(QStringLiteral("Quillora: the window closed while asked about saving over %1; the edit is saved as a copy")
-             .arg(m_askedFile));
-    saveUnattended(m_askedImage, m_askedFile, true, m_subject.recordEditedCopy, m_subject.recordInPlaceEdit);
+    // Not beside a file that went to the Trash or away meanwhile: that would bring it back.
+    const std::optional<QString> file = m_subject.availableFile();
+    if (file && QFileInfo::exists(*file)) {
+      qlog(QStringLiteral("Quillora: the window closed while asked about saving over %1; the edit is saved as a copy")
+               .arg(*file));
+      saveUnattended(m_askedImage, *file, true, m_subject.recordEditedCopy, m_subject.recordInPlaceEdit);
+    } else {
+      qlog(QStringLiteral("Quillora: the window closed while asked about saving over %1, which is gone or in the "
+                          "Trash; the edit is not saved")
+               .arg(m_askedFile));
+    }
   }
   // The views that observe the session go before it.
   delete m_shown.data();
@@ -230,22 +238,58 @@ void RecentCapturePreviewContent::askBeforeLosing(const QImage& image, const QSt
   m_lossQuestion = box;
   m_askedImage = image;
   m_askedFile = file;
+  QPointer<RecentCapturePreviewContent> self(this);
+  m_askedPending = PendingSaves::awaitingAnswer([self] {
+    if (self) self->answerForQuit();
+  });
   connect(box, &QMessageBox::finished, this, [this, box, copy, anyway] {
     const QImage image = std::exchange(m_askedImage, {});
-    const QString file = std::exchange(m_askedFile, {});
+    const QString asked = std::exchange(m_askedFile, {});
+    // Let go only once the writing holds its own token.
+    const PendingSaves::Token held = std::exchange(m_askedPending, {});
     m_lossQuestion = nullptr;
-    if (box->clickedButton() == copy) {
-      startWriting(image, file, true);
-    } else if (box->clickedButton() == anyway) {
-      qlog(QStringLiteral("Quillora: saving over %1, losing what it cannot keep, as asked").arg(file));
-      startWriting(image, file, false);
-    } else {
+    const bool asCopy = box->clickedButton() == copy;
+    if (!asCopy && box->clickedButton() != anyway) {
       // Cancelled: nothing is written and the editor keeps the edit.
       endSaving();
+      return;
     }
+    const std::optional<QString> file = currentFileForAnswer(asked);
+    if (!file) return;
+    if (!asCopy) qlog(QStringLiteral("Quillora: saving over %1, losing what it cannot keep, as asked").arg(*file));
+    startWriting(image, *file, asCopy);
   });
   box->setWindowModality(Qt::WindowModal);
   box->open();
+}
+
+std::optional<QString> RecentCapturePreviewContent::currentFileForAnswer(const QString& asked) {
+  const std::optional<QString> file = m_subject.availableFile();
+  if (file && QFileInfo::exists(*file)) {
+    if (QFileInfo(*file).absoluteFilePath() != QFileInfo(asked).absoluteFilePath())
+      qlog(QStringLiteral("Quillora: %1 was renamed to %2 while asked; the edit follows it").arg(asked, *file));
+    return file;
+  }
+  qlog(QStringLiteral("Quillora: %1 is gone or in the Trash; the edit is not saved").arg(asked));
+  endSaving();
+  m_screenshotEditError = tr("The edit was not saved: the file was moved to the Trash or is no longer there.");
+  if (m_editErrorLabel) CaptureHistorySheetParts::showError(m_editErrorLabel, m_screenshotEditError);
+  return std::nullopt;
+}
+
+void RecentCapturePreviewContent::answerForQuit() {
+  if (!m_lossQuestion) return;
+  QMessageBox* box = m_lossQuestion;
+  box->disconnect(this);
+  m_lossQuestion = nullptr;
+  delete box;
+  const QImage image = std::exchange(m_askedImage, {});
+  const QString asked = std::exchange(m_askedFile, {});
+  const PendingSaves::Token held = std::exchange(m_askedPending, {});
+  const std::optional<QString> file = currentFileForAnswer(asked);
+  if (!file) return;
+  qlog(QStringLiteral("Quillora: quitting while asked about saving over %1; the edit is saved as a copy").arg(*file));
+  startWriting(image, *file, true);
 }
 
 void RecentCapturePreviewContent::endSaving() {
