@@ -1,5 +1,6 @@
 #include "markup/markup_image_export.h"
 
+#include "capture/screenshot/heif_image_writer.h"
 #include "capture/screenshot/image_io_encoding.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/no_clobber_file.h"
@@ -509,6 +510,19 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
     if (page->xmp) lost << QStringLiteral("its XMP metadata");
     if (page->iptc) lost << QStringLiteral("its IPTC metadata");
     if (page->profile) lost << QStringLiteral("its colour profile");
+  } else if (format == ImageFormat::heic) {
+    // A rewrite is one 8-bit picture and nothing else.
+    const std::optional<HeifImageWriter::FileFacts> heif = HeifImageWriter::factsOf(real);
+    if (!heif) return lost;
+    if (heif->topLevelImages > 1)
+      lost << QStringLiteral("its other images (%1 besides the one shown)").arg(heif->topLevelImages - 1);
+    if (heif->lumaBits > 8) lost << QStringLiteral("its %1 bits a colour sample").arg(heif->lumaBits);
+    if (heif->depth) lost << QStringLiteral("its depth map");
+    if (heif->auxiliary) lost << QStringLiteral("its auxiliary images");
+    if (heif->exif) lost << QStringLiteral("its EXIF metadata");
+    if (heif->xmp) lost << QStringLiteral("its XMP metadata");
+    if (heif->otherMetadata) lost << QStringLiteral("its other metadata");
+    if (heif->iccProfile) lost << QStringLiteral("its colour profile");
   }
   return lost;
 }

@@ -1,5 +1,6 @@
 #include "platform/testing/test_registry.h"
 #include "platform/testing/log_capture.h"
+#include "capture/screenshot/heif_image_writer.h"
 #include "capture/screenshot/image_io_encoding.h"
 #include "history/capture_image_decoding.h"
 #include "markup/markup_image_export.h"
@@ -12,6 +13,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +30,9 @@ void touch(const QString& path, const QByteArray& bytes = "x") {
   QVERIFY(file.open(QIODevice::WriteOnly));
   file.write(bytes);
 }
+
+// The picture the tables below make their files from.
+QStringList picture8() { return {"-size", "320x200", "gradient:#203040-#e0c090"}; }
 
 QByteArray contents(const QString& path) {
   QFile file(path);
@@ -461,6 +466,16 @@ class MarkupImageExportTest : public QObject {
     QTest::newRow("RGB TIFF") << "Shot.tif" << picture << "box" << "%[channels]:%z:%[profiles]" << "";
     QTest::newRow("TIFF with EXIF") << "Shot.tif" << QStringList{"@exif-tiff"} << "box"
                                     << "%[EXIF:DateTimeOriginal]" << "EXIF";
+    // HEIC by heif-enc, from PNG or JPEG pictures made as above; read back by heif-info.
+    QTest::newRow("HEIC") << "Shot.heic" << QStringList{"@heif", "8.png"} << "box" << "@heif-info" << "";
+    QTest::newRow("HEIC with two images") << "Shot.heic" << QStringList{"@heif", "8.png", "8.png"} << "box"
+                                          << "@heif-info" << "other images";
+    QTest::newRow("10-bit HEIC") << "Shot.heic" << QStringList{"@heif", "-b", "10", "16.png"} << "box"
+                                 << "@heif-info" << "10 bits";
+    QTest::newRow("HEIC with EXIF") << "Shot.heic" << QStringList{"@heif", "exif.jpg"} << "box" << "@heif-info"
+                                    << "EXIF";
+    QTest::newRow("HEIC with XMP") << "Shot.heic" << QStringList{"@heif", "xmp.jpg"} << "box" << "@heif-info"
+                                   << "XMP";
   }
   void aSaveInPlaceNamesWhatItCannotKeep() {
     QFETCH(QString, name);
@@ -476,11 +491,60 @@ class MarkupImageExportTest : public QObject {
                "<?xpacket end=\"w\"?>");
     make.replaceInStrings("@xmp", xmp);
     const QString shot = folder.filePath(name);
-    if (make == QStringList{"@exif-tiff"})
+    // What heif-info says of the images, their depth and their metadata.
+    const auto heifInfo = [](const QString& path) {
+      const auto lines = [&](const QStringList& arguments) {
+        QProcess process;
+        process.start(QStringLiteral("heif-info"), arguments + QStringList{path});
+        process.waitForFinished(30000);
+        return QString::fromUtf8(process.readAllStandardOutput()).split('\n');
+      };
+      QStringList kept;
+      for (const QString& line : lines({}))
+        if (line.startsWith("image:") || line.contains("Exif") || line.contains("XMP"))
+          kept << line.trimmed().remove(QRegularExpression(" \\(id=\\d+\\)"));
+      // The primary's depth: its decoder configuration comes first.
+      for (const QString& line : lines({"-d"}))
+        if (line.contains("bit_depth_luma")) {
+          kept << line.trimmed();
+          break;
+        }
+      return kept.join('\n');
+    };
+    if (make == QStringList{"@exif-tiff"}) {
       touch(shot, tiffWithExif(120, 80));
-    else
+    } else if (make.first() == "@heif") {
+      if (!HeifImageWriter::hasEncoder(HeifImageWriter::Codec::hevc) ||
+          QStandardPaths::findExecutable("heif-enc").isEmpty() || QStandardPaths::findExecutable("heif-info").isEmpty())
+        QSKIP("no HEVC encoder or heif-enc here");
+      QCOMPARE(magick("convert", picture8() + QStringList{"-depth", "8", folder.filePath("8.png")}), QString());
+      QCOMPARE(magick("convert", picture8() + QStringList{"-depth", "16", folder.filePath("16.png")}), QString());
+      QCOMPARE(magick("convert", picture8() + QStringList{"-profile", xmp, folder.filePath("xmp.jpg")}), QString());
+      QCOMPARE(magick("convert", picture8() + QStringList{folder.filePath("exif.jpg")}), QString());
+      {
+        const QByteArray exif = QByteArray("Exif\0\0", 6) + QByteArray::fromHex("49492a0008000000") +
+                                QByteArray::fromHex("0100" "1201" "0300" "01000000" "01000000" "00000000");
+        QByteArray app1 = QByteArray::fromHex("ffe1");
+        app1.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xff)).append(exif);
+        QByteArray bytes = contents(folder.filePath("exif.jpg"));
+        bytes.insert(2, app1);
+        touch(folder.filePath("exif.jpg"), bytes);
+      }
+      QStringList arguments = make.mid(1);
+      for (QString& argument : arguments)
+        if (argument.contains('.')) argument = folder.filePath(argument);
+      QProcess encode;
+      encode.setProcessChannelMode(QProcess::MergedChannels);
+      encode.start(QStringLiteral("heif-enc"), arguments + QStringList{"-o", shot});
+      QVERIFY(encode.waitForFinished(60000));
+      QVERIFY2(encode.exitCode() == 0 && QFileInfo::exists(shot), encode.readAll().constData());
+    } else {
       QCOMPARE(magick("convert", make + QStringList{shot}), QString());
-    const QString described = magick("identify", {"-format", layout, shot});
+    }
+    const auto describe = [&](const QString& path) {
+      return layout == "@heif-info" ? heifInfo(path) : magick("identify", {"-format", layout, path});
+    };
+    const QString described = describe(shot);
 
     QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QVERIFY(!edited.isNull());
@@ -494,7 +558,7 @@ class MarkupImageExportTest : public QObject {
     else
       QVERIFY2(named.join("; ").contains(lost), qPrintable(named.join("; ")));
     QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
-    const QString after = magick("identify", {"-format", layout, shot});
+    const QString after = describe(shot);
     if (lost.isEmpty())
       QCOMPARE(after, described);
     else
