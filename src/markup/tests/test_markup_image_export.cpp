@@ -466,6 +466,31 @@ class MarkupImageExportTest : public QObject {
     QTest::newRow("RGB TIFF") << "Shot.tif" << picture << "box" << "%[channels]:%z:%[profiles]" << "";
     QTest::newRow("TIFF with EXIF") << "Shot.tif" << QStringList{"@exif-tiff"} << "box"
                                     << "%[EXIF:DateTimeOriginal]" << "EXIF";
+    // The file's bytes decide, not its name.
+    QTest::newRow("JPEG named .png") << "Shot.png" << (picture + QStringList{"@as", "JPEG"}) << "box" << "%m"
+                                     << "own format (it is JPEG";
+    QTest::newRow("PNG named .jpg") << "Shot.jpg" << (picture + QStringList{"@as", "PNG"}) << "box" << "%m"
+                                    << "own format (it is PNG";
+    // Its frames after the first, and further images after a JPEG's end, named by their markers.
+    QTest::newRow("animated PNG") << "Shot.png" << (picture + QStringList{"@chunk", "acTL"}) << "box" << "@chunks"
+                                  << "animation";
+    QTest::newRow("JPEG with more images") << "Shot.jpg" << (picture + QStringList{"@chunk", "MPF"}) << "box"
+                                           << "@chunks" << "further images";
+    QTest::newRow("32-bit float TIFF")
+        << "Shot.tif"
+        << (picture + QStringList{"-depth", "32", "-define", "quantum:format=floating-point", "-compress", "zip"})
+        << "box" << "%z" << "floating-point";
+    QTest::newRow("TIFF with a description") << "Shot.tif" << (picture + QStringList{"-set", "comment", "hello"})
+                                             << "box" << "%c" << "description";
+    // Kept: the file's own resolution, and a JPEG's density without a unit stays one.
+    QTest::newRow("TIFF at 72 dpi") << "Shot.tif" << (picture + QStringList{"-density", "72", "-units", "PixelsPerInch"})
+                                    << "box" << "%x %y %U" << "";
+    QTest::newRow("PNG at 72 dpi") << "Shot.png" << (picture + QStringList{"-density", "72", "-units", "PixelsPerInch"})
+                                   << "box" << "%[fx:round(resolution.x)] %U" << "";
+    QTest::newRow("PNG with gamma 1.0") << "Shot.png" << (picture + QStringList{"-set", "gamma", "1.0"}) << "box"
+                                        << "%[gamma]" << "";
+    QTest::newRow("JPEG density 72, no unit")
+        << "Shot.jpg" << (picture + QStringList{"-density", "72", "-units", "Undefined"}) << "box" << "%x %y %U" << "";
     // HEIC by heif-enc, from PNG or JPEG pictures made as above; read back by heif-info.
     QTest::newRow("HEIC") << "Shot.heic" << QStringList{"@heif", "8.png"} << "box" << "@heif-info" << "";
     QTest::newRow("HEIC with two images") << "Shot.heic" << QStringList{"@heif", "8.png", "8.png"} << "box"
@@ -538,15 +563,68 @@ class MarkupImageExportTest : public QObject {
       encode.start(QStringLiteral("heif-enc"), arguments + QStringList{"-o", shot});
       QVERIFY(encode.waitForFinished(60000));
       QVERIFY2(encode.exitCode() == 0 && QFileInfo::exists(shot), encode.readAll().constData());
+    } else if (const qsizetype as = make.indexOf("@as"); as >= 0) {
+      QCOMPARE(magick("convert", make.mid(0, as) + QStringList{make.at(as + 1) + ":" + shot}), QString());
+    } else if (const qsizetype chunk = make.indexOf("@chunk"); chunk >= 0) {
+      // A chunk (PNG) or segment (JPEG) of that name right after the header.
+      QCOMPARE(magick("convert", make.mid(0, chunk) + QStringList{shot}), QString());
+      QByteArray bytes = contents(shot);
+      const QByteArray type = make.at(chunk + 1).toLatin1();
+      if (name.endsWith(".png")) {
+        QByteArray data = QByteArray::fromHex("0000000200000000");  // two frames, played for ever
+        QByteArray body = type + data;
+        QByteArray inserted = QByteArray::fromHex("00000008") + body;
+        quint32 crc = 0xffffffffu;
+        for (const char byte : body) {
+          crc ^= quint8(byte);
+          for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        crc ^= 0xffffffffu;
+        for (int shift : {24, 16, 8, 0}) inserted.append(char((crc >> shift) & 0xff));
+        bytes.insert(8 + 25, inserted);
+      } else {
+        const QByteArray payload = type + QByteArray("\0", 1) + QByteArray::fromHex("4d4d002a00000008");
+        QByteArray app2 = QByteArray::fromHex("ffe2");
+        app2.append(char((payload.size() + 2) >> 8)).append(char((payload.size() + 2) & 0xff)).append(payload);
+        bytes.insert(2, app2);
+      }
+      touch(shot, bytes);
     } else {
       QCOMPARE(magick("convert", make + QStringList{shot}), QString());
     }
+    // The names of a PNG's chunks or a JPEG's segments before its picture data.
+    const auto chunks = [](const QString& path) {
+      const QByteArray bytes = contents(path);
+      QStringList names;
+      if (bytes.startsWith("\x89PNG")) {
+        for (qsizetype at = 8; at + 8 <= bytes.size();) {
+          const quint32 length = (quint32(quint8(bytes.at(at))) << 24) | (quint8(bytes.at(at + 1)) << 16) |
+                                 (quint8(bytes.at(at + 2)) << 8) | quint8(bytes.at(at + 3));
+          names << QString::fromLatin1(bytes.mid(at + 4, 4));
+          at += 12 + qsizetype(length);
+        }
+      } else {
+        for (qsizetype at = 2; at + 4 <= bytes.size() && quint8(bytes.at(at)) == 0xff;) {
+          const quint8 marker = quint8(bytes.at(at + 1));
+          if (marker == 0xda) break;
+          names << QString::number(marker, 16) + ":" + QString::fromLatin1(bytes.mid(at + 4, 4));
+          at += 2 + ((quint8(bytes.at(at + 2)) << 8) | quint8(bytes.at(at + 3)));
+        }
+      }
+      names.removeDuplicates();
+      return names.join(' ');
+    };
     const auto describe = [&](const QString& path) {
-      return layout == "@heif-info" ? heifInfo(path) : magick("identify", {"-format", layout, path});
+      if (layout == "@heif-info") return heifInfo(path);
+      if (layout == "@chunks") return chunks(path);
+      return magick("identify", {"-format", layout, path});
     };
     const QString described = describe(shot);
 
     QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // As the editor renders it: at the screen's resolution, not the file's.
+    edited.setDotsPerMeterX(3780);
+    edited.setDotsPerMeterY(3780);
     QVERIFY(!edited.isNull());
     if (edit == "crop") edited = edited.copy(0, 0, 200, 120);
     if (edit == "noise") edited = noiseImage(edited.width(), edited.height());
