@@ -315,7 +315,7 @@ void RecentCapturePreviewContent::saveUnattended(const QImage& image, const QStr
       }
     }
     const QString target = copy ? editing.editedCopyPath(file) : file;
-    const std::optional<QString> written = editing.writeImage(image, target, !copy);
+    const std::optional<QString> written = editing.writeImage(image, target, !copy, file);
     if (!written) qlog(QStringLiteral("Quillora: the edit of %1 could not be saved").arg(file));
     const auto record = copy ? recordCopy : recordInPlace;
     QMetaObject::invokeMethod(QCoreApplication::instance(), [written, record, pending] {
@@ -332,7 +332,10 @@ void RecentCapturePreviewContent::startWriting(const QImage& image, const QStrin
   // The history learns of the file even when this view has gone meanwhile (its window closed
   // during the save): the rewritten file is a new file on disk, which its record must name.
   const std::function<void(const QString&)> record = asCopy ? m_subject.recordEditedCopy : m_subject.recordInPlaceEdit;
-  writeEditedScreenshot(image, target, asCopy, record, editing.writeImage,
+  const auto write = [write = editing.writeImage, file](const QImage& picture, const QString& to, bool inPlace) {
+    return write(picture, to, inPlace, file);
+  };
+  writeEditedScreenshot(image, target, asCopy, record, write,
                         [self, generation, asCopy](const std::optional<QString>& written) {
                           if (self) self->finishSavingEditedScreenshot(generation, written, asCopy);
                         });

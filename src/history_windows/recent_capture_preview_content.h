@@ -36,9 +36,12 @@ struct RecentCaptureScreenshotEditing {
   std::function<bool(const QString& extension)> knowsImageType;
   // The free "-edited" name beside a file.
   std::function<QString(const QString& path)> editedCopyPath;
-  // Writes the image at `path` (in place: atomically over the file; else as a new file); the
-  // path written, or none when nothing was written. Runs on a worker thread.
-  std::function<std::optional<QString>(const QImage& image, const QString& path, bool inPlace)> writeImage;
+  // Writes the image at `path` (in place: atomically over the file; else as a new file that keeps
+  // what it can of `original`, the file edited); the path written, or none when nothing was
+  // written. Runs on a worker thread.
+  std::function<std::optional<QString>(const QImage& image, const QString& path, bool inPlace,
+                                       const QString& original)>
+      writeImage;
   // What a save in place of the image over `path` would lose of the file, in words for the user;
   // empty when nothing. Runs on a worker thread. None: nothing is asked.
   std::function<QStringList(const QImage& image, const QString& path)> inPlaceLosses;

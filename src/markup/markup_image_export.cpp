@@ -458,10 +458,13 @@ QString editedCopyURL(const QString& sourcePath) {
   return candidate;
 }
 
-bool writeImage(const QImage& image, const QString& path, ImageWriteTarget target, QString* writtenPath) {
+bool writeImage(const QImage& image, const QString& path, ImageWriteTarget target, QString* writtenPath,
+                const QString& keepingFrom) {
   if (image.isNull() || path.isEmpty()) return false;
   const ImageFormat format = imageTypeForExtension(QFileInfo(path).suffix()).value_or(ImageFormat::png);
-  if (target == ImageWriteTarget::newCopy) {
+  const bool asCopy = target == ImageWriteTarget::newCopy;
+  if (asCopy && (keepingFrom.isEmpty() || !QFileInfo::exists(keepingFrom) ||
+                 imageTypeForExtension(QFileInfo(keepingFrom).suffix()) != format)) {
     const ImageSaveResult result = ImageIOEncoding::writeWithImageIO(image, path, format, kLossyQuality);
     if (!result.ok()) return false;
     if (writtenPath) *writtenPath = result.path;
@@ -470,36 +473,40 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
 
   // In place: write a hidden file beside the original, then rename it over the original in one
   // step. A link is followed so that the file it names is updated and the link stays a link.
+  // A copy of a file is written the same way, keeping what the original has, and published under
+  // the first free name beside it.
   const QFileInfo destination(path);
-  const QString finalPath = destination.exists()      ? destination.canonicalFilePath()
+  const QString finalPath = asCopy                    ? destination.absoluteFilePath()
+                            : destination.exists()    ? destination.canonicalFilePath()
                             : destination.isSymLink() ? destination.symLinkTarget()
                                                       : destination.absoluteFilePath();
+  const QString source = asCopy ? QFileInfo(keepingFrom).canonicalFilePath() : finalPath;
   // The file keeps how it was encoded (a TIFF's compression, a JPEG's colour sampling): a
   // rewrite is neither several times larger nor coarser than what it replaces.
-  const bool replacing = QFileInfo::exists(finalPath);
+  const bool replacing = QFileInfo::exists(source);
   QImage kept = image;
   double quality = kLossyQuality;
   JpegFacts jpeg;
-  if (replacing && (format == ImageFormat::png || format == ImageFormat::tiff)) kept = atDepthOf(image, finalPath);
+  if (replacing && (format == ImageFormat::png || format == ImageFormat::tiff)) kept = atDepthOf(image, source);
   // Its own resolution, not the editor's.
   if (replacing && format == ImageFormat::tiff) {
-    if (const auto page = TiffImageWriter::firstPageOf(finalPath); page && page->dotsPerMeterX > 0) {
+    if (const auto page = TiffImageWriter::firstPageOf(source); page && page->dotsPerMeterX > 0) {
       kept.setDotsPerMeterX(qRound(page->dotsPerMeterX));
       kept.setDotsPerMeterY(qRound(page->dotsPerMeterY));
     }
   }
   if (replacing && format == ImageFormat::png) {
-    if (const PngFacts png = pngFacts(fileBytes(finalPath)); png.dotsPerMeterX > 0 && png.dotsPerMeterY > 0) {
+    if (const PngFacts png = pngFacts(fileBytes(source)); png.dotsPerMeterX > 0 && png.dotsPerMeterY > 0) {
       kept.setDotsPerMeterX(int(png.dotsPerMeterX));
       kept.setDotsPerMeterY(int(png.dotsPerMeterY));
     }
   }
   if (replacing && format == ImageFormat::png && kept.depth() != 64 && kept.format() != QImage::Format_Grayscale16)
-    kept = asPaletteWhereItFits(kept, finalPath);
+    kept = asPaletteWhereItFits(kept, source);
   if (replacing && format == ImageFormat::jpeg) {
     // Its quality, its grey and its EXIF and colour profile: the profile goes back in as it was,
     // so the picture is not handed on with a colour space of its own.
-    jpeg = jpegFacts(fileBytes(finalPath));
+    jpeg = jpegFacts(fileBytes(source));
     if (jpeg.quality) quality = *jpeg.quality / 100.0;
     if (jpeg.grey) kept = kept.convertToFormat(QImage::Format_Grayscale8);
     kept.setColorSpace(QColorSpace());
@@ -507,12 +514,12 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
     // read the new pixels wrongly: it goes.
     if (const QString space = foreignProfileSpace(jpeg); !space.isEmpty()) {
       qlog(QStringLiteral("Quillora: the colour profile of %1 is for %2, not what is written; it is dropped")
-               .arg(finalPath, space));
+               .arg(source, space));
       jpeg.metadata.removeIf(isProfile);
     }
   }
   const ImageSaveResult staged = ImageIOEncoding::writeWithImageIO(
-      kept, NoClobberFile::stagingPath(finalPath), format, quality, KeptImageEncoding::of(finalPath, format));
+      kept, NoClobberFile::stagingPath(finalPath), format, quality, KeptImageEncoding::of(source, format));
   if (!staged.ok()) return false;
   if ((!jpeg.metadata.isEmpty() || !jpeg.jfif.isEmpty()) &&
       !replaceContents(staged.path, withMetadata(fileBytes(staged.path), jpeg.metadata, jpeg.jfif))) {
@@ -520,16 +527,25 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
     return false;
   }
   // A PNG's text entries (title, author, comments) are the user's words: they go back as they were.
-  if (const QByteArray text = format == ImageFormat::png ? pngFacts(fileBytes(finalPath)).text : QByteArray();
+  if (const QByteArray text = format == ImageFormat::png ? pngFacts(fileBytes(source)).text : QByteArray();
       !text.isEmpty() && !replaceContents(staged.path, withChunks(fileBytes(staged.path), text))) {
     QFile::remove(staged.path);
     return false;
   }
-  if (const PngFacts original = format == ImageFormat::png ? pngFacts(fileBytes(finalPath)) : PngFacts();
+  if (const PngFacts original = format == ImageFormat::png ? pngFacts(fileBytes(source)) : PngFacts();
       !original.gamma.isEmpty() &&
       !replaceContents(staged.path, withGamma(fileBytes(staged.path), original))) {
     QFile::remove(staged.path);
     return false;
+  }
+  if (asCopy) {
+    const QString published = NoClobberFile::publish(staged.path, finalPath);
+    if (published.isEmpty()) {
+      QFile::remove(staged.path);
+      return false;
+    }
+    if (writtenPath) *writtenPath = published;
+    return true;
   }
   if (QFileInfo::exists(finalPath)) QFile::setPermissions(staged.path, QFile::permissions(finalPath));
   if (std::rename(QFile::encodeName(staged.path).constData(), QFile::encodeName(finalPath).constData()) != 0) {

@@ -269,18 +269,23 @@ class MarkupImageExportTest : public QObject {
   void aSaveInPlaceKeepsPagesAndDepth_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("make");  // ImageMagick's arguments before the file's name
+    QTest::addColumn<bool>("asCopy");  // written as the "-edited" copy of the file
     const QStringList deep{"-size", "640x400", "gradient:#102030-#f0d0a0", "-depth", "16"};
     const QStringList second{"-size", "640x400", "gradient:#80ff20-#2010f0", "-depth", "16"};
-    QTest::newRow("2-page LZW TIFF") << "Shot.tif" << (deep + second + QStringList{"-compress", "lzw"});
-    QTest::newRow("16-bit TIFF") << "Shot.tiff" << deep;
-    QTest::newRow("16-bit Deflate TIFF") << "Shot.tif" << (deep + QStringList{"-compress", "zip"});
-    QTest::newRow("16-bit PNG") << "Shot.png" << deep;
-    QTest::newRow("16-bit grey PNG") << "Shot.png" << (deep + QStringList{"-colorspace", "Gray"});
-    QTest::newRow("16-bit grey TIFF") << "Shot.tif" << (deep + QStringList{"-colorspace", "Gray"});
+    for (const bool asCopy : {false, true}) {
+      const QString door = asCopy ? QStringLiteral(", copy") : QString();
+      QTest::newRow(qPrintable(QStringLiteral("2-page LZW TIFF") + door)) << "Shot.tif" << (deep + second + QStringList{"-compress", "lzw"}) << asCopy;
+      QTest::newRow(qPrintable(QStringLiteral("16-bit TIFF") + door)) << "Shot.tiff" << deep << asCopy;
+      QTest::newRow(qPrintable(QStringLiteral("16-bit Deflate TIFF") + door)) << "Shot.tif" << (deep + QStringList{"-compress", "zip"}) << asCopy;
+      QTest::newRow(qPrintable(QStringLiteral("16-bit PNG") + door)) << "Shot.png" << deep << asCopy;
+      QTest::newRow(qPrintable(QStringLiteral("16-bit grey PNG") + door)) << "Shot.png" << (deep + QStringList{"-colorspace", "Gray"}) << asCopy;
+      QTest::newRow(qPrintable(QStringLiteral("16-bit grey TIFF") + door)) << "Shot.tif" << (deep + QStringList{"-colorspace", "Gray"}) << asCopy;
+    }
   }
   void aSaveInPlaceKeepsPagesAndDepth() {
     QFETCH(QString, name);
     QFETCH(QStringList, make);
+    QFETCH(bool, asCopy);
     QTemporaryDir folder;
     const QString shot = folder.filePath(name);
     QCOMPARE(magick("convert", make + QStringList{shot}), QString());
@@ -293,10 +298,16 @@ class MarkupImageExportTest : public QObject {
     QVERIFY(!edited.isNull());
     const QRect area(100, 100, 120, 40);
     QPainter(&edited).fillRect(area, QColor(240, 30, 30));
-    QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+    // A copy keeps of the file what a save in place keeps.
+    QString written = shot;
+    if (asCopy)
+      QVERIFY(writeImage(edited, editedCopyURL(shot), ImageWriteTarget::newCopy, &written, shot));
+    else
+      QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+    if (asCopy) QCOMPARE(contents(shot), contents(before));
 
-    QCOMPARE(magick("identify", {"-format", layout, shot}), described);
-    const QColor drawn = loadImagePixels(shot).pixelColor(area.center());
+    QCOMPARE(magick("identify", {"-format", layout, written}), described);
+    const QColor drawn = loadImagePixels(written).pixelColor(area.center());
     if (described.contains(":gray"))  // the red as its grey
       QVERIFY2(std::abs(drawn.red() - qGray(240, 30, 30)) <= 1 && drawn.red() == drawn.blue(), qPrintable(drawn.name()));
     else
@@ -309,12 +320,12 @@ class MarkupImageExportTest : public QObject {
                               .arg(area.bottom() + 2);
     const QString a = folder.filePath("a.miff"), b = folder.filePath("b.miff");
     QCOMPARE(magick("convert", {before + "[0]", "-fill", "black", "-draw", cover, a}), QString());
-    QCOMPARE(magick("convert", {shot + "[0]", "-fill", "black", "-draw", cover, b}), QString());
+    QCOMPARE(magick("convert", {written + "[0]", "-fill", "black", "-draw", cover, b}), QString());
     QCOMPARE(magick("compare", {"-metric", "AE", a, b, "null:"}), QStringLiteral("0"));
     const int pages = int(described.count(';'));
     for (int page = 1; page < pages; ++page)
       QCOMPARE(magick("compare", {"-metric", "AE", before + QStringLiteral("[%1]").arg(page),
-                                  shot + QStringLiteral("[%1]").arg(page), "null:"}),
+                                  written + QStringLiteral("[%1]").arg(page), "null:"}),
                QStringLiteral("0"));
   }
 
@@ -326,20 +337,25 @@ class MarkupImageExportTest : public QObject {
     QTest::addColumn<QStringList>("make");
     QTest::addColumn<QString>("layout");  // what identify reports, the same before and after
     QTest::addColumn<bool>("withMetadata");
+    QTest::addColumn<bool>("asCopy");  // written as the "-edited" copy of the file
     const QStringList picture{"-size", "640x400", "gradient:#203040-#e0c090"};
-    QTest::newRow("palette PNG") << "Shot.png" << (picture + QStringList{"-colors", "64", "-type", "Palette"})
-                                 << "%[type]:%[png:IHDR.color-type-orig]" << false;
-    QTest::newRow("grey JPEG") << "Shot.jpg" << (picture + QStringList{"-colorspace", "Gray", "-quality", "90"})
-                               << "%[colorspace]:%[channels]:%Q" << false;
-    QTest::newRow("quality-90 JPEG with EXIF and ICC")
-        << "Shot.jpeg" << (picture + QStringList{"-quality", "90", "-sampling-factor", "4:2:0"})
-        << "%[colorspace]:%Q:%[jpeg:sampling-factor]:%[EXIF:ImageDescription]:%[EXIF:Orientation]" << true;
+    for (const bool asCopy : {false, true}) {
+      const QString door = asCopy ? QStringLiteral(", copy") : QString();
+      QTest::newRow(qPrintable(QStringLiteral("palette PNG") + door)) << "Shot.png" << (picture + QStringList{"-colors", "64", "-type", "Palette"})
+                                   << "%[type]:%[png:IHDR.color-type-orig]" << false << asCopy;
+      QTest::newRow(qPrintable(QStringLiteral("grey JPEG") + door)) << "Shot.jpg" << (picture + QStringList{"-colorspace", "Gray", "-quality", "90"})
+                                 << "%[colorspace]:%[channels]:%Q" << false << asCopy;
+      QTest::newRow(qPrintable(QStringLiteral("quality-90 JPEG with EXIF and ICC") + door))
+          << "Shot.jpeg" << (picture + QStringList{"-quality", "90", "-sampling-factor", "4:2:0"})
+          << "%[colorspace]:%Q:%[jpeg:sampling-factor]:%[EXIF:ImageDescription]:%[EXIF:Orientation]" << true << asCopy;
+    }
   }
   void aSaveInPlaceKeepsColourTypeQualityAndMetadata() {
     QFETCH(QString, name);
     QFETCH(QStringList, make);
     QFETCH(QString, layout);
     QFETCH(bool, withMetadata);
+    QFETCH(bool, asCopy);
     QTemporaryDir folder;
     const QString shot = folder.filePath(name);
     QStringList arguments = make;
@@ -381,9 +397,15 @@ class MarkupImageExportTest : public QObject {
     QVERIFY(!edited.isNull());
     const QRect area(96, 96, 128, 48);
     QPainter(&edited).fillRect(area, QColor(240, 30, 30));
-    QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+    // A copy keeps of the file what a save in place keeps.
+    QString written = shot;
+    if (asCopy)
+      QVERIFY(writeImage(edited, editedCopyURL(shot), ImageWriteTarget::newCopy, &written, shot));
+    else
+      QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+    if (asCopy) QCOMPARE(contents(shot), contents(before));
 
-    const QString after = magick("identify", {"-format", layout, shot});
+    const QString after = magick("identify", {"-format", layout, written});
     if (layout.contains("%Q")) {
       // The quality is estimated: within one of what it was; the rest exactly as it was.
       const int at = int(layout.split(':').indexOf("%Q"));
@@ -397,11 +419,11 @@ class MarkupImageExportTest : public QObject {
     if (withMetadata) {
       const QString iccBefore = folder.filePath("before.icc"), iccAfter = folder.filePath("after.icc");
       QCOMPARE(magick("convert", {before, iccBefore}), QString());
-      QCOMPARE(magick("convert", {shot, iccAfter}), QString());
+      QCOMPARE(magick("convert", {written, iccAfter}), QString());
       QVERIFY(!contents(iccBefore).isEmpty());
       QCOMPARE(contents(iccAfter), contents(iccBefore));
       // The preview of the picture before the edit is not carried along.
-      QVERIFY(!contents(shot).contains(QByteArray(40, 'T')));
+      QVERIFY(!contents(written).contains(QByteArray(40, 'T')));
     }
     const QString cover = QStringLiteral("rectangle %1,%2 %3,%4")
                               .arg(area.left() - 8)
@@ -410,7 +432,7 @@ class MarkupImageExportTest : public QObject {
                               .arg(area.bottom() + 8);
     const QString a = folder.filePath("a.miff"), b = folder.filePath("b.miff");
     QCOMPARE(magick("convert", {before, "-fill", "black", "-draw", cover, a}), QString());
-    QCOMPARE(magick("convert", {shot, "-fill", "black", "-draw", cover, b}), QString());
+    QCOMPARE(magick("convert", {written, "-fill", "black", "-draw", cover, b}), QString());
     if (name.endsWith(".png")) {
       QCOMPARE(magick("compare", {"-metric", "AE", a, b, "null:"}), QStringLiteral("0"));
     } else {

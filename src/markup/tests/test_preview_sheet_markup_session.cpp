@@ -340,10 +340,11 @@ class PreviewSheetMarkupSessionTest : public QObject {
     auto gate = std::make_shared<QSemaphore>();
     auto writing = std::make_shared<std::atomic<bool>>(false);
     RecentCaptureScreenshotEditing held = real;
-    held.writeImage = [real, gate, writing](const QImage& image, const QString& path, bool inPlace) {
+    held.writeImage = [real, gate, writing](const QImage& image, const QString& path, bool inPlace,
+                                            const QString& original) {
       writing->store(true);
       gate->acquire();
-      return real.writeImage(image, path, inPlace);
+      return real.writeImage(image, path, inPlace, original);
     };
     RecentCaptureScreenshotEditing::install(held);
     ScreenshotMarkupEditorView* editor = rig.startEditing();

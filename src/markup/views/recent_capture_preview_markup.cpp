@@ -18,9 +18,11 @@ void install() {
   };
   editing.knowsImageType = [](const QString& extension) { return imageTypeForExtension(extension).has_value(); };
   editing.editedCopyPath = [](const QString& path) { return editedCopyURL(path); };
-  editing.writeImage = [](const QImage& image, const QString& path, bool inPlace) -> std::optional<QString> {
+  editing.writeImage = [](const QImage& image, const QString& path, bool inPlace,
+                          const QString& original) -> std::optional<QString> {
     QString written;
-    if (!writeImage(image, path, inPlace ? ImageWriteTarget::inPlace : ImageWriteTarget::newCopy, &written))
+    if (!writeImage(image, path, inPlace ? ImageWriteTarget::inPlace : ImageWriteTarget::newCopy, &written,
+                    original))
       return std::nullopt;
     return written;
   };
