@@ -582,6 +582,9 @@ StartupHooks makeStartupHooks() {
            QuitDecision::Answer::terminateNow;
   };
   hooks.finishWorkBeforeQuit = [](std::function<void()> terminate) {
+    // A Save waiting on the question about what it would lose cannot wait for an answer: it is
+    // written as a copy beside the original, the answer that loses nothing, and the quit waits for it.
+    PendingSaves::settleForQuit();
     // Screenshots under way are finished too, and the notices they (or a recording) posted.
     QuitWorkFinisher::OtherWork other;
     // A markup Save pressed counts as a still: its picture is what the user asked to keep.

@@ -92,9 +92,17 @@ RecentCapturePreviewContent::~RecentCapturePreviewContent() {
   if (m_lossQuestion) {
     m_lossQuestion->disconnect(this);
     delete m_lossQuestion.data();
-    qlog(QStringLiteral("Quillora: the window closed while asked about saving over %1; the edit is saved as a copy")
-             .arg(m_askedFile));
-    saveUnattended(m_askedImage, m_askedFile, true, m_subject.recordEditedCopy, m_subject.recordInPlaceEdit);
+    // Not beside a file that went to the Trash or away meanwhile: that would bring it back.
+    const std::optional<QString> file = m_subject.availableFile();
+    if (file && QFileInfo::exists(*file)) {
+      qlog(QStringLiteral("Quillora: the window closed while asked about saving over %1; the edit is saved as a copy")
+               .arg(*file));
+      saveUnattended(m_askedImage, *file, true, m_subject.recordEditedCopy, m_subject.recordInPlaceEdit);
+    } else {
+      qlog(QStringLiteral("Quillora: the window closed while asked about saving over %1, which is gone or in the "
+                          "Trash; the edit is not saved")
+               .arg(m_askedFile));
+    }
   }
   // The views that observe the session go before it.
   delete m_shown.data();
@@ -230,22 +238,58 @@ void RecentCapturePreviewContent::askBeforeLosing(const QImage& image, const QSt
   m_lossQuestion = box;
   m_askedImage = image;
   m_askedFile = file;
+  QPointer<RecentCapturePreviewContent> self(this);
+  m_askedPending = PendingSaves::awaitingAnswer([self] {
+    if (self) self->answerForQuit();
+  });
   connect(box, &QMessageBox::finished, this, [this, box, copy, anyway] {
     const QImage image = std::exchange(m_askedImage, {});
-    const QString file = std::exchange(m_askedFile, {});
+    const QString asked = std::exchange(m_askedFile, {});
+    // Let go only once the writing holds its own token.
+    const PendingSaves::Token held = std::exchange(m_askedPending, {});
     m_lossQuestion = nullptr;
-    if (box->clickedButton() == copy) {
-      startWriting(image, file, true);
-    } else if (box->clickedButton() == anyway) {
-      qlog(QStringLiteral("Quillora: saving over %1, losing what it cannot keep, as asked").arg(file));
-      startWriting(image, file, false);
-    } else {
+    const bool asCopy = box->clickedButton() == copy;
+    if (!asCopy && box->clickedButton() != anyway) {
       // Cancelled: nothing is written and the editor keeps the edit.
       endSaving();
+      return;
     }
+    const std::optional<QString> file = currentFileForAnswer(asked);
+    if (!file) return;
+    if (!asCopy) qlog(QStringLiteral("Quillora: saving over %1, losing what it cannot keep, as asked").arg(*file));
+    startWriting(image, *file, asCopy);
   });
   box->setWindowModality(Qt::WindowModal);
   box->open();
+}
+
+std::optional<QString> RecentCapturePreviewContent::currentFileForAnswer(const QString& asked) {
+  const std::optional<QString> file = m_subject.availableFile();
+  if (file && QFileInfo::exists(*file)) {
+    if (QFileInfo(*file).absoluteFilePath() != QFileInfo(asked).absoluteFilePath())
+      qlog(QStringLiteral("Quillora: %1 was renamed to %2 while asked; the edit follows it").arg(asked, *file));
+    return file;
+  }
+  qlog(QStringLiteral("Quillora: %1 is gone or in the Trash; the edit is not saved").arg(asked));
+  endSaving();
+  m_screenshotEditError = tr("The edit was not saved: the file was moved to the Trash or is no longer there.");
+  if (m_editErrorLabel) CaptureHistorySheetParts::showError(m_editErrorLabel, m_screenshotEditError);
+  return std::nullopt;
+}
+
+void RecentCapturePreviewContent::answerForQuit() {
+  if (!m_lossQuestion) return;
+  QMessageBox* box = m_lossQuestion;
+  box->disconnect(this);
+  m_lossQuestion = nullptr;
+  delete box;
+  const QImage image = std::exchange(m_askedImage, {});
+  const QString asked = std::exchange(m_askedFile, {});
+  const PendingSaves::Token held = std::exchange(m_askedPending, {});
+  const std::optional<QString> file = currentFileForAnswer(asked);
+  if (!file) return;
+  qlog(QStringLiteral("Quillora: quitting while asked about saving over %1; the edit is saved as a copy").arg(*file));
+  startWriting(image, *file, true);
 }
 
 void RecentCapturePreviewContent::endSaving() {
@@ -272,7 +316,7 @@ void RecentCapturePreviewContent::saveUnattended(const QImage& image, const QStr
     }
     const QString target = copy ? editing.editedCopyPath(file) : file;
     int errorNumber = 0;
-    const std::optional<QString> written = editing.writeImage(image, target, !copy, &errorNumber);
+    const std::optional<QString> written = editing.writeImage(image, target, !copy, file, &errorNumber);
     if (!written) qlog(QStringLiteral("Quillora: the edit of %1 could not be saved").arg(file));
     const auto record = copy ? recordCopy : recordInPlace;
     // No view is left to say that it failed: a notice does.
@@ -292,9 +336,13 @@ void RecentCapturePreviewContent::startWriting(const QImage& image, const QStrin
   // The history learns of the file even when this view has gone meanwhile (its window closed
   // during the save): the rewritten file is a new file on disk, which its record must name.
   const std::function<void(const QString&)> record = asCopy ? m_subject.recordEditedCopy : m_subject.recordInPlaceEdit;
+  const auto write = [write = editing.writeImage, file](const QImage& picture, const QString& to, bool inPlace,
+                                                        int* errorNumber) {
+    return write(picture, to, inPlace, file, errorNumber);
+  };
   // A failure is told in the editor while it is open; once it has gone (its window closed, the
   // editing ended) a notice tells it instead.
-  writeEditedScreenshot(image, target, asCopy, record, editing.writeImage,
+  writeEditedScreenshot(image, target, asCopy, record, write,
                         [self, generation, asCopy, target, report = editing.reportWriteFailure](
                             const std::optional<QString>& written, int errorNumber) {
                           const bool editorShowsIt = self && generation == self->m_generation && self->m_isEditingScreenshot;

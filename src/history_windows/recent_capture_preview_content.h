@@ -4,6 +4,7 @@
 #include "history/playback/recent_capture_playback_session.h"
 #include "history/recent_capture_screenshot_zoom_state.h"
 #include "history_windows/capture_history_sheet_subject.h"
+#include "platform/foundation/pending_saves.h"
 
 #include <QColor>
 #include <QImage>
@@ -35,10 +36,12 @@ struct RecentCaptureScreenshotEditing {
   std::function<bool(const QString& extension)> knowsImageType;
   // The free "-edited" name beside a file.
   std::function<QString(const QString& path)> editedCopyPath;
-  // Writes the image at `path` (in place: atomically over the file; else as a new file); the
-  // path written, or none when nothing was written (`errorNumber`: the errno of the write that
-  // failed, 0 when there is none to tell). Runs on a worker thread.
-  std::function<std::optional<QString>(const QImage& image, const QString& path, bool inPlace, int* errorNumber)>
+  // Writes the image at `path` (in place: atomically over the file; else as a new file that keeps
+  // what it can of `original`, the file edited); the path written, or none when nothing was
+  // written (`errorNumber`: the errno of the write that failed, 0 when there is none to tell).
+  // Runs on a worker thread.
+  std::function<std::optional<QString>(const QImage& image, const QString& path, bool inPlace,
+                                       const QString& original, int* errorNumber)>
       writeImage;
   // Tells the user that a Save whose window has closed meanwhile could not be written (there is
   // no view left to say so). Interface thread; optional.
@@ -137,6 +140,11 @@ class RecentCapturePreviewContent : public QWidget {
   void finishSavingEditedScreenshot(quint64 generation, const std::optional<QString>& written, bool asCopy);
   void startWriting(const QImage& image, const QString& file, bool asCopy);
   void askBeforeLosing(const QImage& image, const QString& file, const QStringList& lost);
+  // The subject's file as it is now (renamed, moved to the Trash, gone while asked); none, with
+  // the edit kept and a notice shown, when there is no longer a file to save.
+  std::optional<QString> currentFileForAnswer(const QString& asked);
+  // A quit while asked: the question goes and the edit is written as a copy.
+  void answerForQuit();
   void endSaving();
   void releasePreview();
   void resetForNewEvent();
@@ -172,6 +180,8 @@ class RecentCapturePreviewContent : public QWidget {
   // The edit and file the open question is about: written as a copy should this view go first.
   QImage m_askedImage;
   QString m_askedFile;
+  // Counts the Save as pending while asked; a quit answers for the user with a copy.
+  PendingSaves::Token m_askedPending;
 };
 
 // The plain image preview: the image fitted into the space offered (enlarged too), centred on

@@ -1,5 +1,6 @@
 #include "markup/markup_image_export.h"
 
+#include "capture/screenshot/heif_image_writer.h"
 #include "capture/screenshot/image_io_encoding.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/no_clobber_file.h"
@@ -84,7 +85,11 @@ struct JpegFacts {
   bool iptc = false;         // APP13 "Photoshop 3.0"
   bool comment = false;      // COM
   bool progressive = false;  // SOF2, SOF6, SOF10, SOF14
+  bool moreImages = false;   // APP2 "MPF": further images after its end (a gain map, a preview)
   int components = 3;
+  // Its JFIF header rebuilt without a thumbnail (which would show the picture before the edit):
+  // the density and its unit (none: only the pixels' aspect) as the file had them.
+  QByteArray jfif;
 };
 
 bool isKeptMetadata(const QByteArray& bytes, qsizetype at, quint8 marker) {
@@ -131,6 +136,9 @@ JpegFacts jpegFacts(const QByteArray& bytes) {
     if (marker == 0xe1 && payload.startsWith("http://ns.adobe.com/xap/1.0/")) facts.xmp = true;
     if (marker == 0xed && payload.startsWith("Photoshop 3.0")) facts.iptc = true;
     if (marker == 0xfe && length > 2) facts.comment = true;
+    if (marker == 0xe2 && payload.startsWith(QByteArray("MPF\0", 4))) facts.moreImages = true;
+    if (marker == 0xe0 && length >= 16 && payload.startsWith(QByteArray("JFIF\0", 5)) && facts.jfif.isEmpty())
+      facts.jfif = QByteArray::fromHex("ffe00010") + bytes.mid(at + 4, 12) + QByteArray(2, '\0');
     if (marker == 0xdb && !facts.quality) {
       const quint8 precisionAndId = quint8(bytes.at(at + 4));
       const bool wide = precisionAndId >> 4;
@@ -253,7 +261,7 @@ QByteArray uprightExif(QByteArray segment) {
 
 // The written JPEG with the original's EXIF and ICC segments in place of any it has, right after
 // its JFIF header.
-QByteArray withMetadata(const QByteArray& written, const QList<QByteArray>& metadata) {
+QByteArray withMetadata(const QByteArray& written, const QList<QByteArray>& metadata, const QByteArray& jfif) {
   if (!written.startsWith("\xff\xd8")) return written;
   QByteArray head = written.left(2);
   QByteArray rest;
@@ -266,7 +274,7 @@ QByteArray withMetadata(const QByteArray& written, const QList<QByteArray>& meta
     if (length < 2 || at + 2 + length > written.size()) break;
     if (!isKeptMetadata(written, at, marker)) {
       if (marker == 0xe0 && insertAt == head.size()) {
-        head.append(written.mid(at, 2 + length));
+        head.append(jfif.isEmpty() ? written.mid(at, 2 + length) : jfif);
         insertAt = head.size();
       } else {
         rest.append(written.mid(at, 2 + length));
@@ -308,6 +316,12 @@ struct PngFacts {
   bool interlaced = false;
   QByteArray text;    // its tEXt, zTXt and iTXt chunks, whole, in order: a rewrite carries them
   bool exif = false;  // eXIf
+  bool animated = false;  // acTL: the frames after the first
+  QByteArray gamma;       // its gAMA chunk, whole
+  bool colourChunks = false;  // sRGB or iCCP, which readers prefer to gAMA
+  // pHYs in dots a metre; 0 when it has none.
+  quint32 dotsPerMeterX = 0;
+  quint32 dotsPerMeterY = 0;
 };
 
 quint32 bigEndian32(const QByteArray& bytes, qsizetype at) {
@@ -328,6 +342,13 @@ PngFacts pngFacts(const QByteArray& bytes) {
     if (type == "IEND" || at + 12 + length > bytes.size()) break;
     if (type == "tEXt" || type == "zTXt" || type == "iTXt") facts.text += bytes.mid(at, 12 + length);
     if (type == "eXIf") facts.exif = true;
+    if (type == "acTL") facts.animated = true;
+    if (type == "gAMA") facts.gamma = bytes.mid(at, 12 + length);
+    if (type == "sRGB" || type == "iCCP") facts.colourChunks = true;
+    if (type == "pHYs" && length == 9 && quint8(bytes.at(at + 16)) == 1) {
+      facts.dotsPerMeterX = bigEndian32(bytes, at + 8);
+      facts.dotsPerMeterY = bigEndian32(bytes, at + 12);
+    }
     at += 12 + length;
   }
   return facts;
@@ -338,6 +359,25 @@ QByteArray withChunks(const QByteArray& written, const QByteArray& chunks) {
   const QByteArray end = QByteArray::fromHex("0000000049454e44ae426082");
   if (!written.endsWith(end)) return written;
   return written.left(written.size() - end.size()) + chunks + end;
+}
+
+// The written PNG with the original's gamma chunk in place of any it has, right after the
+// header; and, where the original had only a gamma, no sRGB or ICC chunk of the
+// writer's that readers would take over it.
+QByteArray withGamma(const QByteArray& written, const PngFacts& original) {
+  if (original.gamma.isEmpty() || !written.startsWith("\x89PNG\r\n\x1a\n")) return written;
+  QByteArray out = written.left(8);
+  for (qsizetype at = 8; at + 12 <= written.size();) {
+    const qsizetype length = bigEndian32(written, at);
+    if (at + 12 + length > written.size()) return written;
+    const QByteArray chunk = written.mid(at, 12 + length);
+    const QByteArray type = chunk.mid(4, 4);
+    const bool overridden = (type == "sRGB" || type == "iCCP") && !original.colourChunks;
+    if (type != "gAMA" && !overridden) out += chunk;
+    if (type == "IHDR") out += original.gamma;
+    at += 12 + length;
+  }
+  return out;
 }
 
 // The picture's colours in the order met, or none when there are more than a palette holds.
@@ -376,6 +416,25 @@ QImage asPaletteWhereItFits(const QImage& image, const QString& path) {
   return argb.convertToFormat(QImage::Format_Indexed8, *colours, Qt::ThresholdDither | Qt::AvoidDither);
 }
 
+// The format the file's own bytes are in, whatever its name says; none for any other.
+std::optional<ImageFormat> formatOfContent(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray head = file.read(32);
+  if (head.startsWith("\x89PNG\r\n\x1a\n")) return ImageFormat(ImageFormat::png);
+  if (head.startsWith("\xff\xd8\xff")) return ImageFormat(ImageFormat::jpeg);
+  if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4)))
+    return ImageFormat(ImageFormat::tiff);
+  if (head.mid(4, 4) == "ftyp") {
+    const QByteArray brand = head.mid(8, 4);
+    if (brand == "avif" || brand == "avis") return ImageFormat(ImageFormat::avif);
+    return ImageFormat(ImageFormat::heic);
+  }
+  if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP") return ImageFormat(ImageFormat::webp);
+  if (head.startsWith("BM")) return ImageFormat(ImageFormat::bmp);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<ImageFormat> imageTypeForExtension(const QString& extension) {
@@ -400,7 +459,7 @@ QString editedCopyURL(const QString& sourcePath) {
 }
 
 bool writeImage(const QImage& image, const QString& path, ImageWriteTarget target, QString* writtenPath,
-                int* errorNumber) {
+                int* errorNumber, const QString& keepingFrom) {
   if (errorNumber) *errorNumber = 0;
   const auto failedWith = [errorNumber](const ImageSaveResult& result) {
     if (errorNumber && result.error) *errorNumber = result.error->errorNumber();
@@ -408,7 +467,9 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
   };
   if (image.isNull() || path.isEmpty()) return false;
   const ImageFormat format = imageTypeForExtension(QFileInfo(path).suffix()).value_or(ImageFormat::png);
-  if (target == ImageWriteTarget::newCopy) {
+  const bool asCopy = target == ImageWriteTarget::newCopy;
+  if (asCopy && (keepingFrom.isEmpty() || !QFileInfo::exists(keepingFrom) ||
+                 imageTypeForExtension(QFileInfo(keepingFrom).suffix()) != format)) {
     const ImageSaveResult result = ImageIOEncoding::writeWithImageIO(image, path, format, kLossyQuality);
     if (!result.ok()) return failedWith(result);
     if (writtenPath) *writtenPath = result.path;
@@ -417,23 +478,40 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
 
   // In place: write a hidden file beside the original, then rename it over the original in one
   // step. A link is followed so that the file it names is updated and the link stays a link.
+  // A copy of a file is written the same way, keeping what the original has, and published under
+  // the first free name beside it.
   const QFileInfo destination(path);
-  const QString finalPath = destination.exists()      ? destination.canonicalFilePath()
+  const QString finalPath = asCopy                    ? destination.absoluteFilePath()
+                            : destination.exists()    ? destination.canonicalFilePath()
                             : destination.isSymLink() ? destination.symLinkTarget()
                                                       : destination.absoluteFilePath();
+  const QString source = asCopy ? QFileInfo(keepingFrom).canonicalFilePath() : finalPath;
   // The file keeps how it was encoded (a TIFF's compression, a JPEG's colour sampling): a
   // rewrite is neither several times larger nor coarser than what it replaces.
-  const bool replacing = QFileInfo::exists(finalPath);
+  const bool replacing = QFileInfo::exists(source);
   QImage kept = image;
   double quality = kLossyQuality;
   JpegFacts jpeg;
-  if (replacing && (format == ImageFormat::png || format == ImageFormat::tiff)) kept = atDepthOf(image, finalPath);
+  if (replacing && (format == ImageFormat::png || format == ImageFormat::tiff)) kept = atDepthOf(image, source);
+  // Its own resolution, not the editor's.
+  if (replacing && format == ImageFormat::tiff) {
+    if (const auto page = TiffImageWriter::firstPageOf(source); page && page->dotsPerMeterX > 0) {
+      kept.setDotsPerMeterX(qRound(page->dotsPerMeterX));
+      kept.setDotsPerMeterY(qRound(page->dotsPerMeterY));
+    }
+  }
+  if (replacing && format == ImageFormat::png) {
+    if (const PngFacts png = pngFacts(fileBytes(source)); png.dotsPerMeterX > 0 && png.dotsPerMeterY > 0) {
+      kept.setDotsPerMeterX(int(png.dotsPerMeterX));
+      kept.setDotsPerMeterY(int(png.dotsPerMeterY));
+    }
+  }
   if (replacing && format == ImageFormat::png && kept.depth() != 64 && kept.format() != QImage::Format_Grayscale16)
-    kept = asPaletteWhereItFits(kept, finalPath);
+    kept = asPaletteWhereItFits(kept, source);
   if (replacing && format == ImageFormat::jpeg) {
     // Its quality, its grey and its EXIF and colour profile: the profile goes back in as it was,
     // so the picture is not handed on with a colour space of its own.
-    jpeg = jpegFacts(fileBytes(finalPath));
+    jpeg = jpegFacts(fileBytes(source));
     if (jpeg.quality) quality = *jpeg.quality / 100.0;
     if (jpeg.grey) kept = kept.convertToFormat(QImage::Format_Grayscale8);
     kept.setColorSpace(QColorSpace());
@@ -441,23 +519,42 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
     // read the new pixels wrongly: it goes.
     if (const QString space = foreignProfileSpace(jpeg); !space.isEmpty()) {
       qlog(QStringLiteral("Quillora: the colour profile of %1 is for %2, not what is written; it is dropped")
-               .arg(finalPath, space));
+               .arg(source, space));
       jpeg.metadata.removeIf(isProfile);
     }
   }
   const ImageSaveResult staged = ImageIOEncoding::writeWithImageIO(
-      kept, NoClobberFile::stagingPath(finalPath), format, quality, KeptImageEncoding::of(finalPath, format));
+      kept, NoClobberFile::stagingPath(finalPath), format, quality, KeptImageEncoding::of(source, format));
   if (!staged.ok()) return failedWith(staged);
-  if (!jpeg.metadata.isEmpty() && !replaceContents(staged.path, withMetadata(fileBytes(staged.path), jpeg.metadata))) {
+  if ((!jpeg.metadata.isEmpty() || !jpeg.jfif.isEmpty()) &&
+      !replaceContents(staged.path, withMetadata(fileBytes(staged.path), jpeg.metadata, jpeg.jfif))) {
     if (errorNumber) *errorNumber = errno;
     QFile::remove(staged.path);
     return false;
   }
   // A PNG's text entries (title, author, comments) are the user's words: they go back as they were.
-  if (const QByteArray text = format == ImageFormat::png ? pngFacts(fileBytes(finalPath)).text : QByteArray();
+  if (const QByteArray text = format == ImageFormat::png ? pngFacts(fileBytes(source)).text : QByteArray();
       !text.isEmpty() && !replaceContents(staged.path, withChunks(fileBytes(staged.path), text))) {
+    if (errorNumber) *errorNumber = errno;
     QFile::remove(staged.path);
     return false;
+  }
+  if (const PngFacts original = format == ImageFormat::png ? pngFacts(fileBytes(source)) : PngFacts();
+      !original.gamma.isEmpty() &&
+      !replaceContents(staged.path, withGamma(fileBytes(staged.path), original))) {
+    if (errorNumber) *errorNumber = errno;
+    QFile::remove(staged.path);
+    return false;
+  }
+  if (asCopy) {
+    const QString published = NoClobberFile::publish(staged.path, finalPath);
+    if (published.isEmpty()) {
+      if (errorNumber) *errorNumber = errno;
+      QFile::remove(staged.path);
+      return false;
+    }
+    if (writtenPath) *writtenPath = published;
+    return true;
   }
   if (QFileInfo::exists(finalPath)) QFile::setPermissions(staged.path, QFile::permissions(finalPath));
   if (std::rename(QFile::encodeName(staged.path).constData(), QFile::encodeName(finalPath).constData()) != 0) {
@@ -475,6 +572,12 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
   if (image.isNull() || !file.exists()) return lost;
   const ImageFormat format = imageTypeForExtension(file.suffix()).value_or(ImageFormat::png);
   const QString real = file.canonicalFilePath();
+  // A file is written in the format its name says: one whose bytes are another format loses that.
+  if (const std::optional<ImageFormat> content = formatOfContent(real); content != format) {
+    lost << QStringLiteral("its own format (it is %1 inside; it would be saved as %2)")
+                .arg(content ? content->rawValue().toUpper() : QStringLiteral("another format"), format.rawValue().toUpper());
+    return lost;
+  }
   const auto sizeChanged = [&] {
     QImageReader reader(real);
     reader.setAutoTransform(true);
@@ -493,6 +596,7 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
                                    : QStringLiteral("its grey colour type (it is saved in colour)"));
     if (png.interlaced) lost << QStringLiteral("its interlacing");
     if (png.exif) lost << QStringLiteral("its EXIF metadata");
+    if (png.animated) lost << QStringLiteral("its animation (only the first frame is kept)");
   } else if (format == ImageFormat::jpeg) {
     const JpegFacts jpeg = jpegFacts(fileBytes(real));
     if (jpeg.components == 4) lost << QStringLiteral("its CMYK colours (it is saved as RGB)");
@@ -502,10 +606,15 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
     if (jpeg.xmp) lost << QStringLiteral("its XMP metadata");
     if (jpeg.iptc) lost << QStringLiteral("its IPTC metadata");
     if (jpeg.comment) lost << QStringLiteral("its comment");
+    if (jpeg.moreImages) lost << QStringLiteral("the further images stored after the picture");
   } else if (format == ImageFormat::tiff) {
     const std::optional<TiffImageWriter::FirstPage> page = TiffImageWriter::firstPageOf(real);
     if (!page) return lost;
-    if (isDeep(real) && sizeChanged())
+    if (page->sampleFormat == 3)
+      lost << QStringLiteral("its floating-point colour samples");
+    else if (page->bitsPerSample > 16)
+      lost << QStringLiteral("its %1 bits a colour sample").arg(page->bitsPerSample);
+    else if (isDeep(real) && sizeChanged())
       lost << QStringLiteral("its 16 bits a colour sample (the edit changed the picture's size)");
     const bool grey = page->photometric <= 1;
     if (page->photometric == 3) lost << QStringLiteral("its palette (it is saved in colour)");
@@ -517,6 +626,20 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
     if (page->xmp) lost << QStringLiteral("its XMP metadata");
     if (page->iptc) lost << QStringLiteral("its IPTC metadata");
     if (page->profile) lost << QStringLiteral("its colour profile");
+    if (page->description) lost << QStringLiteral("its description");
+  } else if (format == ImageFormat::heic) {
+    // A rewrite is one 8-bit picture and nothing else.
+    const std::optional<HeifImageWriter::FileFacts> heif = HeifImageWriter::factsOf(real);
+    if (!heif) return lost;
+    if (heif->topLevelImages > 1)
+      lost << QStringLiteral("its other images (%1 besides the one shown)").arg(heif->topLevelImages - 1);
+    if (heif->lumaBits > 8) lost << QStringLiteral("its %1 bits a colour sample").arg(heif->lumaBits);
+    if (heif->depth) lost << QStringLiteral("its depth map");
+    if (heif->auxiliary) lost << QStringLiteral("its auxiliary images");
+    if (heif->exif) lost << QStringLiteral("its EXIF metadata");
+    if (heif->xmp) lost << QStringLiteral("its XMP metadata");
+    if (heif->otherMetadata) lost << QStringLiteral("its other metadata");
+    if (heif->iccProfile) lost << QStringLiteral("its colour profile");
   }
   return lost;
 }

@@ -32,8 +32,10 @@ enum class ImageWriteTarget {
 // file was completely written; `writtenPath` then holds the path written, which for a copy may
 // differ from `path`. On false nothing was written, and `errorNumber` holds the errno of the write
 // that failed (ENOSPC: the disk is full), 0 when there is none to tell.
+// A copy given `keepingFrom` (the file it is an edit of, of the same type) keeps of it what a save
+// in place would: depth, palette, pages, quality, metadata.
 bool writeImage(const QImage& image, const QString& path, ImageWriteTarget target, QString* writtenPath = nullptr,
-                int* errorNumber = nullptr);
+                int* errorNumber = nullptr, const QString& keepingFrom = {});
 
 // What a save in place over `path` could not keep of the file as it is, in words for the user
 // ("its XMP metadata", "its 16 bits a colour sample"), for `image` as it would be written. Empty

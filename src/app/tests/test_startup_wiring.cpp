@@ -25,6 +25,7 @@
 #include "hotkeys/hotkey_manager.h"
 #include "platform/desktop/x11_taskbar_presence.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/pending_saves.h"
 #include "recording/engine/core/mobility_core_capture_engine.h"
 #include "recording/engine/core/pip_camera_feed.h"
 #include "recording/engine/core/recording_target_windows.h"
@@ -48,6 +49,7 @@
 
 #include <QCoreApplication>
 #include <QMenu>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -65,6 +67,28 @@ class StartupWiringTest : public QObject {
   void cleanupTestCase() {
     UserDefaults::synchronizeAll();
     m_home.reset();
+  }
+
+  // A Save held by a question to the user cannot wait for the answer at a quit: the quit answers
+  // it (the save starts writing) and waits for that writing before it ends the process.
+  void aQuitSettlesASaveWaitingOnAnAnswer() {
+    PendingSaves::Token writing;
+    bool settled = false;
+    PendingSaves::Token asked = PendingSaves::awaitingAnswer([&] {
+      settled = true;
+      writing = PendingSaves::begin();
+      asked.reset();
+      QTimer::singleShot(300, [&] { writing.reset(); });
+    });
+    QCOMPARE(PendingSaves::count(), 1);
+    bool terminated = false;
+    QVERIFY(m_hooks.finishWorkBeforeQuit);
+    m_hooks.finishWorkBeforeQuit([&] { terminated = true; });
+    QVERIFY(settled);
+    QVERIFY(!terminated);
+    QTRY_VERIFY_WITH_TIMEOUT(terminated, 10000);
+    QVERIFY(!writing);
+    QCOMPARE(PendingSaves::count(), 0);
   }
 
   void everyStepOfThisBuildIsWired() {

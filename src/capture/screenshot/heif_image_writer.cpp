@@ -5,6 +5,7 @@
 #include <libheif/heif.h>
 
 #include <algorithm>
+#include <vector>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -70,6 +71,37 @@ bool writeFile(heif_context* context, const QString& path, QString* error, int* 
 }  // namespace
 
 namespace HeifImageWriter {
+
+std::optional<FileFacts> factsOf(const QString& path) {
+  heif_context* context = heif_context_alloc();
+  heif_image_handle* primary = nullptr;
+  std::optional<FileFacts> facts;
+  if (heif_context_read_from_file(context, QFile::encodeName(path).constData(), nullptr).code == heif_error_Ok &&
+      heif_context_get_primary_image_handle(context, &primary).code == heif_error_Ok) {
+    FileFacts found;
+    found.topLevelImages = heif_context_get_number_of_top_level_images(context);
+    found.lumaBits = heif_image_handle_get_luma_bits_per_pixel(primary);
+    const int blocks = heif_image_handle_get_number_of_metadata_blocks(primary, nullptr);
+    std::vector<heif_item_id> ids(size_t(std::max(blocks, 0)));
+    if (blocks > 0) heif_image_handle_get_list_of_metadata_block_IDs(primary, nullptr, ids.data(), blocks);
+    for (const heif_item_id id : ids) {
+      const QByteArray type = heif_image_handle_get_metadata_type(primary, id);
+      const QByteArray content = heif_image_handle_get_metadata_content_type(primary, id);
+      if (type == "Exif") found.exif = true;
+      else if (content == "application/rdf+xml") found.xmp = true;
+      else found.otherMetadata = true;
+    }
+    const heif_color_profile_type profile = heif_image_handle_get_color_profile_type(primary);
+    found.iccProfile = profile == heif_color_profile_type_rICC || profile == heif_color_profile_type_prof;
+    found.depth = heif_image_handle_has_depth_image(primary) != 0;
+    found.auxiliary = heif_image_handle_get_number_of_auxiliary_images(
+                          primary, LIBHEIF_AUX_IMAGE_FILTER_OMIT_ALPHA | LIBHEIF_AUX_IMAGE_FILTER_OMIT_DEPTH) > 0;
+    facts = found;
+  }
+  if (primary) heif_image_handle_release(primary);
+  heif_context_free(context);
+  return facts;
+}
 
 bool hasEncoder(Codec codec) { return heif_have_encoder_for_format(compressionOf(codec)) != 0; }
 

@@ -81,6 +81,18 @@ std::optional<FirstPage> firstPageOf(const QString& path) {
   page.xmp = TIFFGetField(t, TIFFTAG_XMLPACKET, &size, &data) == 1 && size > 0;
   page.iptc = TIFFGetField(t, TIFFTAG_RICHTIFFIPTC, &size, &data) == 1 && size > 0;
   page.profile = TIFFGetField(t, TIFFTAG_ICCPROFILE, &size, &data) == 1 && size > 0;
+  if (TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLEFORMAT, &value) == 1) page.sampleFormat = value;
+  char* description = nullptr;
+  page.description = TIFFGetField(t, TIFFTAG_IMAGEDESCRIPTION, &description) == 1 && description && *description;
+  float x = 0, y = 0;
+  uint16_t unit = RESUNIT_INCH;
+  TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (TIFFGetField(t, TIFFTAG_XRESOLUTION, &x) == 1 && TIFFGetField(t, TIFFTAG_YRESOLUTION, &y) == 1 && x > 0 &&
+      y > 0 && unit != RESUNIT_NONE) {
+    const double perMetre = unit == RESUNIT_CENTIMETER ? 100.0 : 1 / 0.0254;
+    page.dotsPerMeterX = x * perMetre;
+    page.dotsPerMeterY = y * perMetre;
+  }
   return page;
 }
 

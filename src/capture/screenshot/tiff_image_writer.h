@@ -30,6 +30,11 @@ struct FirstPage {
   bool xmp = false;      // XMP packet
   bool iptc = false;     // IPTC record
   bool profile = false;  // ICC colour profile
+  quint16 sampleFormat = 1;  // 1 unsigned integers, 2 signed, 3 floating point
+  bool description = false;  // ImageDescription
+  // Its resolution in dots a metre, when it has one.
+  double dotsPerMeterX = 0;
+  double dotsPerMeterY = 0;
 };
 // The first page of the TIFF at `path`; none when libtiff cannot read it.
 std::optional<FirstPage> firstPageOf(const QString& path);

@@ -1,5 +1,6 @@
 #include "platform/testing/test_registry.h"
 #include "platform/testing/log_capture.h"
+#include "capture/screenshot/heif_image_writer.h"
 #include "capture/screenshot/image_io_encoding.h"
 #include "history/capture_image_decoding.h"
 #include "markup/markup_image_export.h"
@@ -12,6 +13,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +30,9 @@ void touch(const QString& path, const QByteArray& bytes = "x") {
   QVERIFY(file.open(QIODevice::WriteOnly));
   file.write(bytes);
 }
+
+// The picture the tables below make their files from.
+QStringList picture8() { return {"-size", "320x200", "gradient:#203040-#e0c090"}; }
 
 QByteArray contents(const QString& path) {
   QFile file(path);
@@ -264,18 +269,23 @@ class MarkupImageExportTest : public QObject {
   void aSaveInPlaceKeepsPagesAndDepth_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("make");  // ImageMagick's arguments before the file's name
+    QTest::addColumn<bool>("asCopy");  // written as the "-edited" copy of the file
     const QStringList deep{"-size", "640x400", "gradient:#102030-#f0d0a0", "-depth", "16"};
     const QStringList second{"-size", "640x400", "gradient:#80ff20-#2010f0", "-depth", "16"};
-    QTest::newRow("2-page LZW TIFF") << "Shot.tif" << (deep + second + QStringList{"-compress", "lzw"});
-    QTest::newRow("16-bit TIFF") << "Shot.tiff" << deep;
-    QTest::newRow("16-bit Deflate TIFF") << "Shot.tif" << (deep + QStringList{"-compress", "zip"});
-    QTest::newRow("16-bit PNG") << "Shot.png" << deep;
-    QTest::newRow("16-bit grey PNG") << "Shot.png" << (deep + QStringList{"-colorspace", "Gray"});
-    QTest::newRow("16-bit grey TIFF") << "Shot.tif" << (deep + QStringList{"-colorspace", "Gray"});
+    for (const bool asCopy : {false, true}) {
+      const QString door = asCopy ? QStringLiteral(", copy") : QString();
+      QTest::newRow(qPrintable(QStringLiteral("2-page LZW TIFF") + door)) << "Shot.tif" << (deep + second + QStringList{"-compress", "lzw"}) << asCopy;
+      QTest::newRow(qPrintable(QStringLiteral("16-bit TIFF") + door)) << "Shot.tiff" << deep << asCopy;
+      QTest::newRow(qPrintable(QStringLiteral("16-bit Deflate TIFF") + door)) << "Shot.tif" << (deep + QStringList{"-compress", "zip"}) << asCopy;
+      QTest::newRow(qPrintable(QStringLiteral("16-bit PNG") + door)) << "Shot.png" << deep << asCopy;
+      QTest::newRow(qPrintable(QStringLiteral("16-bit grey PNG") + door)) << "Shot.png" << (deep + QStringList{"-colorspace", "Gray"}) << asCopy;
+      QTest::newRow(qPrintable(QStringLiteral("16-bit grey TIFF") + door)) << "Shot.tif" << (deep + QStringList{"-colorspace", "Gray"}) << asCopy;
+    }
   }
   void aSaveInPlaceKeepsPagesAndDepth() {
     QFETCH(QString, name);
     QFETCH(QStringList, make);
+    QFETCH(bool, asCopy);
     QTemporaryDir folder;
     const QString shot = folder.filePath(name);
     QCOMPARE(magick("convert", make + QStringList{shot}), QString());
@@ -288,10 +298,16 @@ class MarkupImageExportTest : public QObject {
     QVERIFY(!edited.isNull());
     const QRect area(100, 100, 120, 40);
     QPainter(&edited).fillRect(area, QColor(240, 30, 30));
-    QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+    // A copy keeps of the file what a save in place keeps.
+    QString written = shot;
+    if (asCopy)
+      QVERIFY(writeImage(edited, editedCopyURL(shot), ImageWriteTarget::newCopy, &written, nullptr, shot));
+    else
+      QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+    if (asCopy) QCOMPARE(contents(shot), contents(before));
 
-    QCOMPARE(magick("identify", {"-format", layout, shot}), described);
-    const QColor drawn = loadImagePixels(shot).pixelColor(area.center());
+    QCOMPARE(magick("identify", {"-format", layout, written}), described);
+    const QColor drawn = loadImagePixels(written).pixelColor(area.center());
     if (described.contains(":gray"))  // the red as its grey
       QVERIFY2(std::abs(drawn.red() - qGray(240, 30, 30)) <= 1 && drawn.red() == drawn.blue(), qPrintable(drawn.name()));
     else
@@ -304,12 +320,12 @@ class MarkupImageExportTest : public QObject {
                               .arg(area.bottom() + 2);
     const QString a = folder.filePath("a.miff"), b = folder.filePath("b.miff");
     QCOMPARE(magick("convert", {before + "[0]", "-fill", "black", "-draw", cover, a}), QString());
-    QCOMPARE(magick("convert", {shot + "[0]", "-fill", "black", "-draw", cover, b}), QString());
+    QCOMPARE(magick("convert", {written + "[0]", "-fill", "black", "-draw", cover, b}), QString());
     QCOMPARE(magick("compare", {"-metric", "AE", a, b, "null:"}), QStringLiteral("0"));
     const int pages = int(described.count(';'));
     for (int page = 1; page < pages; ++page)
       QCOMPARE(magick("compare", {"-metric", "AE", before + QStringLiteral("[%1]").arg(page),
-                                  shot + QStringLiteral("[%1]").arg(page), "null:"}),
+                                  written + QStringLiteral("[%1]").arg(page), "null:"}),
                QStringLiteral("0"));
   }
 
@@ -321,20 +337,25 @@ class MarkupImageExportTest : public QObject {
     QTest::addColumn<QStringList>("make");
     QTest::addColumn<QString>("layout");  // what identify reports, the same before and after
     QTest::addColumn<bool>("withMetadata");
+    QTest::addColumn<bool>("asCopy");  // written as the "-edited" copy of the file
     const QStringList picture{"-size", "640x400", "gradient:#203040-#e0c090"};
-    QTest::newRow("palette PNG") << "Shot.png" << (picture + QStringList{"-colors", "64", "-type", "Palette"})
-                                 << "%[type]:%[png:IHDR.color-type-orig]" << false;
-    QTest::newRow("grey JPEG") << "Shot.jpg" << (picture + QStringList{"-colorspace", "Gray", "-quality", "90"})
-                               << "%[colorspace]:%[channels]:%Q" << false;
-    QTest::newRow("quality-90 JPEG with EXIF and ICC")
-        << "Shot.jpeg" << (picture + QStringList{"-quality", "90", "-sampling-factor", "4:2:0"})
-        << "%[colorspace]:%Q:%[jpeg:sampling-factor]:%[EXIF:ImageDescription]:%[EXIF:Orientation]" << true;
+    for (const bool asCopy : {false, true}) {
+      const QString door = asCopy ? QStringLiteral(", copy") : QString();
+      QTest::newRow(qPrintable(QStringLiteral("palette PNG") + door)) << "Shot.png" << (picture + QStringList{"-colors", "64", "-type", "Palette"})
+                                   << "%[type]:%[png:IHDR.color-type-orig]" << false << asCopy;
+      QTest::newRow(qPrintable(QStringLiteral("grey JPEG") + door)) << "Shot.jpg" << (picture + QStringList{"-colorspace", "Gray", "-quality", "90"})
+                                 << "%[colorspace]:%[channels]:%Q" << false << asCopy;
+      QTest::newRow(qPrintable(QStringLiteral("quality-90 JPEG with EXIF and ICC") + door))
+          << "Shot.jpeg" << (picture + QStringList{"-quality", "90", "-sampling-factor", "4:2:0"})
+          << "%[colorspace]:%Q:%[jpeg:sampling-factor]:%[EXIF:ImageDescription]:%[EXIF:Orientation]" << true << asCopy;
+    }
   }
   void aSaveInPlaceKeepsColourTypeQualityAndMetadata() {
     QFETCH(QString, name);
     QFETCH(QStringList, make);
     QFETCH(QString, layout);
     QFETCH(bool, withMetadata);
+    QFETCH(bool, asCopy);
     QTemporaryDir folder;
     const QString shot = folder.filePath(name);
     QStringList arguments = make;
@@ -376,9 +397,15 @@ class MarkupImageExportTest : public QObject {
     QVERIFY(!edited.isNull());
     const QRect area(96, 96, 128, 48);
     QPainter(&edited).fillRect(area, QColor(240, 30, 30));
-    QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+    // A copy keeps of the file what a save in place keeps.
+    QString written = shot;
+    if (asCopy)
+      QVERIFY(writeImage(edited, editedCopyURL(shot), ImageWriteTarget::newCopy, &written, nullptr, shot));
+    else
+      QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+    if (asCopy) QCOMPARE(contents(shot), contents(before));
 
-    const QString after = magick("identify", {"-format", layout, shot});
+    const QString after = magick("identify", {"-format", layout, written});
     if (layout.contains("%Q")) {
       // The quality is estimated: within one of what it was; the rest exactly as it was.
       const int at = int(layout.split(':').indexOf("%Q"));
@@ -392,11 +419,11 @@ class MarkupImageExportTest : public QObject {
     if (withMetadata) {
       const QString iccBefore = folder.filePath("before.icc"), iccAfter = folder.filePath("after.icc");
       QCOMPARE(magick("convert", {before, iccBefore}), QString());
-      QCOMPARE(magick("convert", {shot, iccAfter}), QString());
+      QCOMPARE(magick("convert", {written, iccAfter}), QString());
       QVERIFY(!contents(iccBefore).isEmpty());
       QCOMPARE(contents(iccAfter), contents(iccBefore));
       // The preview of the picture before the edit is not carried along.
-      QVERIFY(!contents(shot).contains(QByteArray(40, 'T')));
+      QVERIFY(!contents(written).contains(QByteArray(40, 'T')));
     }
     const QString cover = QStringLiteral("rectangle %1,%2 %3,%4")
                               .arg(area.left() - 8)
@@ -405,7 +432,7 @@ class MarkupImageExportTest : public QObject {
                               .arg(area.bottom() + 8);
     const QString a = folder.filePath("a.miff"), b = folder.filePath("b.miff");
     QCOMPARE(magick("convert", {before, "-fill", "black", "-draw", cover, a}), QString());
-    QCOMPARE(magick("convert", {shot, "-fill", "black", "-draw", cover, b}), QString());
+    QCOMPARE(magick("convert", {written, "-fill", "black", "-draw", cover, b}), QString());
     if (name.endsWith(".png")) {
       QCOMPARE(magick("compare", {"-metric", "AE", a, b, "null:"}), QStringLiteral("0"));
     } else {
@@ -461,6 +488,41 @@ class MarkupImageExportTest : public QObject {
     QTest::newRow("RGB TIFF") << "Shot.tif" << picture << "box" << "%[channels]:%z:%[profiles]" << "";
     QTest::newRow("TIFF with EXIF") << "Shot.tif" << QStringList{"@exif-tiff"} << "box"
                                     << "%[EXIF:DateTimeOriginal]" << "EXIF";
+    // The file's bytes decide, not its name.
+    QTest::newRow("JPEG named .png") << "Shot.png" << (picture + QStringList{"@as", "JPEG"}) << "box" << "%m"
+                                     << "own format (it is JPEG";
+    QTest::newRow("PNG named .jpg") << "Shot.jpg" << (picture + QStringList{"@as", "PNG"}) << "box" << "%m"
+                                    << "own format (it is PNG";
+    // Its frames after the first, and further images after a JPEG's end, named by their markers.
+    QTest::newRow("animated PNG") << "Shot.png" << (picture + QStringList{"@chunk", "acTL"}) << "box" << "@chunks"
+                                  << "animation";
+    QTest::newRow("JPEG with more images") << "Shot.jpg" << (picture + QStringList{"@chunk", "MPF"}) << "box"
+                                           << "@chunks" << "further images";
+    QTest::newRow("32-bit float TIFF")
+        << "Shot.tif"
+        << (picture + QStringList{"-depth", "32", "-define", "quantum:format=floating-point", "-compress", "zip"})
+        << "box" << "%z" << "floating-point";
+    QTest::newRow("TIFF with a description") << "Shot.tif" << (picture + QStringList{"-set", "comment", "hello"})
+                                             << "box" << "%c" << "description";
+    // Kept: the file's own resolution, and a JPEG's density without a unit stays one.
+    QTest::newRow("TIFF at 72 dpi") << "Shot.tif" << (picture + QStringList{"-density", "72", "-units", "PixelsPerInch"})
+                                    << "box" << "%x %y %U" << "";
+    QTest::newRow("PNG at 72 dpi") << "Shot.png" << (picture + QStringList{"-density", "72", "-units", "PixelsPerInch"})
+                                   << "box" << "%[fx:round(resolution.x)] %U" << "";
+    QTest::newRow("PNG with gamma 1.0") << "Shot.png" << (picture + QStringList{"-set", "gamma", "1.0"}) << "box"
+                                        << "%[gamma]" << "";
+    QTest::newRow("JPEG density 72, no unit")
+        << "Shot.jpg" << (picture + QStringList{"-density", "72", "-units", "Undefined"}) << "box" << "%x %y %U" << "";
+    // HEIC by heif-enc, from PNG or JPEG pictures made as above; read back by heif-info.
+    QTest::newRow("HEIC") << "Shot.heic" << QStringList{"@heif", "8.png"} << "box" << "@heif-info" << "";
+    QTest::newRow("HEIC with two images") << "Shot.heic" << QStringList{"@heif", "8.png", "8.png"} << "box"
+                                          << "@heif-info" << "other images";
+    QTest::newRow("10-bit HEIC") << "Shot.heic" << QStringList{"@heif", "-b", "10", "16.png"} << "box"
+                                 << "@heif-info" << "10 bits";
+    QTest::newRow("HEIC with EXIF") << "Shot.heic" << QStringList{"@heif", "exif.jpg"} << "box" << "@heif-info"
+                                    << "EXIF";
+    QTest::newRow("HEIC with XMP") << "Shot.heic" << QStringList{"@heif", "xmp.jpg"} << "box" << "@heif-info"
+                                   << "XMP";
   }
   void aSaveInPlaceNamesWhatItCannotKeep() {
     QFETCH(QString, name);
@@ -476,13 +538,115 @@ class MarkupImageExportTest : public QObject {
                "<?xpacket end=\"w\"?>");
     make.replaceInStrings("@xmp", xmp);
     const QString shot = folder.filePath(name);
-    if (make == QStringList{"@exif-tiff"})
+    // What heif-info says of the images, their depth and their metadata.
+    const auto heifInfo = [](const QString& path) {
+      const auto lines = [&](const QStringList& arguments) {
+        QProcess process;
+        process.start(QStringLiteral("heif-info"), arguments + QStringList{path});
+        process.waitForFinished(30000);
+        return QString::fromUtf8(process.readAllStandardOutput()).split('\n');
+      };
+      QStringList kept;
+      for (const QString& line : lines({}))
+        if (line.startsWith("image:") || line.contains("Exif") || line.contains("XMP"))
+          kept << line.trimmed().remove(QRegularExpression(" \\(id=\\d+\\)"));
+      // The primary's depth: its decoder configuration comes first.
+      for (const QString& line : lines({"-d"}))
+        if (line.contains("bit_depth_luma")) {
+          kept << line.trimmed();
+          break;
+        }
+      return kept.join('\n');
+    };
+    if (make == QStringList{"@exif-tiff"}) {
       touch(shot, tiffWithExif(120, 80));
-    else
+    } else if (make.first() == "@heif") {
+      if (!HeifImageWriter::hasEncoder(HeifImageWriter::Codec::hevc) ||
+          QStandardPaths::findExecutable("heif-enc").isEmpty() || QStandardPaths::findExecutable("heif-info").isEmpty())
+        QSKIP("no HEVC encoder or heif-enc here");
+      QCOMPARE(magick("convert", picture8() + QStringList{"-depth", "8", folder.filePath("8.png")}), QString());
+      QCOMPARE(magick("convert", picture8() + QStringList{"-depth", "16", folder.filePath("16.png")}), QString());
+      QCOMPARE(magick("convert", picture8() + QStringList{"-profile", xmp, folder.filePath("xmp.jpg")}), QString());
+      QCOMPARE(magick("convert", picture8() + QStringList{folder.filePath("exif.jpg")}), QString());
+      {
+        const QByteArray exif = QByteArray("Exif\0\0", 6) + QByteArray::fromHex("49492a0008000000") +
+                                QByteArray::fromHex("0100" "1201" "0300" "01000000" "01000000" "00000000");
+        QByteArray app1 = QByteArray::fromHex("ffe1");
+        app1.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xff)).append(exif);
+        QByteArray bytes = contents(folder.filePath("exif.jpg"));
+        bytes.insert(2, app1);
+        touch(folder.filePath("exif.jpg"), bytes);
+      }
+      QStringList arguments = make.mid(1);
+      for (QString& argument : arguments)
+        if (argument.contains('.')) argument = folder.filePath(argument);
+      QProcess encode;
+      encode.setProcessChannelMode(QProcess::MergedChannels);
+      encode.start(QStringLiteral("heif-enc"), arguments + QStringList{"-o", shot});
+      QVERIFY(encode.waitForFinished(60000));
+      QVERIFY2(encode.exitCode() == 0 && QFileInfo::exists(shot), encode.readAll().constData());
+    } else if (const qsizetype as = make.indexOf("@as"); as >= 0) {
+      QCOMPARE(magick("convert", make.mid(0, as) + QStringList{make.at(as + 1) + ":" + shot}), QString());
+    } else if (const qsizetype chunk = make.indexOf("@chunk"); chunk >= 0) {
+      // A chunk (PNG) or segment (JPEG) of that name right after the header.
+      QCOMPARE(magick("convert", make.mid(0, chunk) + QStringList{shot}), QString());
+      QByteArray bytes = contents(shot);
+      const QByteArray type = make.at(chunk + 1).toLatin1();
+      if (name.endsWith(".png")) {
+        QByteArray data = QByteArray::fromHex("0000000200000000");  // two frames, played for ever
+        QByteArray body = type + data;
+        QByteArray inserted = QByteArray::fromHex("00000008") + body;
+        quint32 crc = 0xffffffffu;
+        for (const char byte : body) {
+          crc ^= quint8(byte);
+          for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        crc ^= 0xffffffffu;
+        for (int shift : {24, 16, 8, 0}) inserted.append(char((crc >> shift) & 0xff));
+        bytes.insert(8 + 25, inserted);
+      } else {
+        const QByteArray payload = type + QByteArray("\0", 1) + QByteArray::fromHex("4d4d002a00000008");
+        QByteArray app2 = QByteArray::fromHex("ffe2");
+        app2.append(char((payload.size() + 2) >> 8)).append(char((payload.size() + 2) & 0xff)).append(payload);
+        bytes.insert(2, app2);
+      }
+      touch(shot, bytes);
+    } else {
       QCOMPARE(magick("convert", make + QStringList{shot}), QString());
-    const QString described = magick("identify", {"-format", layout, shot});
+    }
+    // The names of a PNG's chunks or a JPEG's segments before its picture data.
+    const auto chunks = [](const QString& path) {
+      const QByteArray bytes = contents(path);
+      QStringList names;
+      if (bytes.startsWith("\x89PNG")) {
+        for (qsizetype at = 8; at + 8 <= bytes.size();) {
+          const quint32 length = (quint32(quint8(bytes.at(at))) << 24) | (quint8(bytes.at(at + 1)) << 16) |
+                                 (quint8(bytes.at(at + 2)) << 8) | quint8(bytes.at(at + 3));
+          names << QString::fromLatin1(bytes.mid(at + 4, 4));
+          at += 12 + qsizetype(length);
+        }
+      } else {
+        for (qsizetype at = 2; at + 4 <= bytes.size() && quint8(bytes.at(at)) == 0xff;) {
+          const quint8 marker = quint8(bytes.at(at + 1));
+          if (marker == 0xda) break;
+          names << QString::number(marker, 16) + ":" + QString::fromLatin1(bytes.mid(at + 4, 4));
+          at += 2 + ((quint8(bytes.at(at + 2)) << 8) | quint8(bytes.at(at + 3)));
+        }
+      }
+      names.removeDuplicates();
+      return names.join(' ');
+    };
+    const auto describe = [&](const QString& path) {
+      if (layout == "@heif-info") return heifInfo(path);
+      if (layout == "@chunks") return chunks(path);
+      return magick("identify", {"-format", layout, path});
+    };
+    const QString described = describe(shot);
 
     QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // As the editor renders it: at the screen's resolution, not the file's.
+    edited.setDotsPerMeterX(3780);
+    edited.setDotsPerMeterY(3780);
     QVERIFY(!edited.isNull());
     if (edit == "crop") edited = edited.copy(0, 0, 200, 120);
     if (edit == "noise") edited = noiseImage(edited.width(), edited.height());
@@ -494,7 +658,7 @@ class MarkupImageExportTest : public QObject {
     else
       QVERIFY2(named.join("; ").contains(lost), qPrintable(named.join("; ")));
     QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
-    const QString after = magick("identify", {"-format", layout, shot});
+    const QString after = describe(shot);
     if (lost.isEmpty())
       QCOMPARE(after, described);
     else

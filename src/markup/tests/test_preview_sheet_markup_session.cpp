@@ -342,10 +342,11 @@ class PreviewSheetMarkupSessionTest : public QObject {
     auto gate = std::make_shared<QSemaphore>();
     auto writing = std::make_shared<std::atomic<bool>>(false);
     RecentCaptureScreenshotEditing held = real;
-    held.writeImage = [real, gate, writing](const QImage& image, const QString& path, bool inPlace, int* errorNumber) {
+    held.writeImage = [real, gate, writing](const QImage& image, const QString& path, bool inPlace,
+                                            const QString& original, int* errorNumber) {
       writing->store(true);
       gate->acquire();
-      return real.writeImage(image, path, inPlace, errorNumber);
+      return real.writeImage(image, path, inPlace, original, errorNumber);
     };
     RecentCaptureScreenshotEditing::install(held);
     ScreenshotMarkupEditorView* editor = rig.startEditing();
@@ -384,10 +385,11 @@ class PreviewSheetMarkupSessionTest : public QObject {
     auto gate = std::make_shared<QSemaphore>();
     auto writing = std::make_shared<std::atomic<bool>>(false);
     RecentCaptureScreenshotEditing held = real;
-    held.writeImage = [real, gate, writing](const QImage& image, const QString& path, bool inPlace, int* errorNumber) {
+    held.writeImage = [real, gate, writing](const QImage& image, const QString& path, bool inPlace,
+                                            const QString& original, int* errorNumber) {
       writing->store(true);
       gate->acquire();
-      return real.writeImage(image, path, inPlace, errorNumber);
+      return real.writeImage(image, path, inPlace, original, errorNumber);
     };
     RecentCaptureScreenshotEditing::install(held);
     ScreenshotMarkupEditorView* editor = rig.startEditing();
@@ -477,6 +479,14 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QTest::newRow("button, Return") << false << "return" << "copy";
     QTest::newRow("Ctrl+S, Save Anyway") << true << "anyway" << "in place";
     QTest::newRow("button, window closed while asked") << false << "close" << "copy";
+    // A quit cannot wait for an answer: the Save counts as pending and is written as a copy.
+    QTest::newRow("button, quit while asked") << false << "quit" << "copy";
+    // The answer is for the file as it is by then: a rename is followed, a file moved to the
+    // Trash is not brought back, neither over its old name nor as a copy beside it.
+    QTest::newRow("renamed while asked, Save Anyway") << false << "rename, anyway" << "renamed in place";
+    QTest::newRow("renamed while asked, Save Copy") << false << "rename, return" << "renamed copy";
+    QTest::newRow("trashed while asked, Save Anyway") << false << "trash, anyway" << "refused";
+    QTest::newRow("trashed while asked, Save Copy") << false << "trash, return" << "refused";
   }
   void aSaveInPlaceThatWouldLoseSomethingAsksFirst() {
     QFETCH(bool, byKey);
@@ -521,17 +531,52 @@ class PreviewSheetMarkupSessionTest : public QObject {
     }
 
     QPointer<RecentCapturePreviewContent> content(rig.content());
-    if (answer == "escape") QTest::keyClick(box, Qt::Key_Escape);
-    if (answer == "return") QTest::keyClick(box, Qt::Key_Return);
-    if (answer == "anyway") QTest::mouseClick(anyway, Qt::LeftButton);
+    // While asked, the Save is one a quit must wait for.
+    QCOMPARE(PendingSaves::count(), 1);
+    const QString renamed = rig.files.captures + "/Moved.jpg";
+    if (answer.startsWith("rename")) {
+      QVERIFY(QFile::rename(rig.shot, renamed));
+      rig.manager.requestReconcile(true);
+      QTRY_COMPARE_WITH_TIMEOUT(rig.manager.resolvedFileURL(rig.manager.events().first()).value_or(QString()),
+                                renamed, 10000);
+    }
+    if (answer.startsWith("trash")) {
+      QVERIFY(!rig.manager.moveToTrash(rig.manager.events().first()));
+      QVERIFY(!QFileInfo::exists(rig.shot));
+    }
+    if (answer.endsWith("escape")) QTest::keyClick(box, Qt::Key_Escape);
+    if (answer.endsWith("return") && box) QTest::keyClick(box, Qt::Key_Return);
+    if (answer.endsWith("anyway") && box) QTest::mouseClick(anyway, Qt::LeftButton);
     if (answer == "close") {
       rig.controller->close();
       QTRY_VERIFY(!content);
     }
+    if (answer == "quit") PendingSaves::settleForQuit();
     QTRY_VERIFY(!box);
 
     const QString copyPath = rig.files.captures + "/Shot-edited.jpg";
-    if (outcome == "nothing") {
+    if (outcome == "refused") {
+      QTest::qWait(500);
+      QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
+      QVERIFY(!QFileInfo::exists(rig.shot));
+      QVERIFY(!QFileInfo::exists(copyPath));
+      QCOMPARE(QDir(rig.files.captures).entryList(QDir::Files | QDir::Hidden), QStringList());
+      if (content && content->isVisible()) {
+        QVERIFY(!content->isSavingScreenshot());
+        QVERIFY(content->screenshotEditError());
+      }
+    } else if (outcome == "renamed in place") {
+      QTRY_VERIFY_WITH_TIMEOUT(HistoryFixture::read(renamed) != before, 10000);
+      QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
+      QVERIFY(!QFileInfo::exists(rig.shot));
+      QVERIFY(!QFileInfo::exists(copyPath));
+    } else if (outcome == "renamed copy") {
+      QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(rig.files.captures + "/Moved-edited.jpg"), 10000);
+      QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
+      QCOMPARE(HistoryFixture::read(renamed), before);
+      QVERIFY(!QFileInfo::exists(rig.shot));
+      QVERIFY(!QFileInfo::exists(copyPath));
+    } else if (outcome == "nothing") {
       QTest::qWait(500);
       QCOMPARE(HistoryFixture::read(rig.shot), before);
       QVERIFY(!QFileInfo::exists(copyPath));

@@ -32,9 +32,10 @@ void install() {
   editing.knowsImageType = [](const QString& extension) { return imageTypeForExtension(extension).has_value(); };
   editing.editedCopyPath = [](const QString& path) { return editedCopyURL(path); };
   editing.writeImage = [](const QImage& image, const QString& path, bool inPlace,
-                          int* errorNumber) -> std::optional<QString> {
+                          const QString& original, int* errorNumber) -> std::optional<QString> {
     QString written;
-    if (!writeImage(image, path, inPlace ? ImageWriteTarget::inPlace : ImageWriteTarget::newCopy, &written, errorNumber))
+    if (!writeImage(image, path, inPlace ? ImageWriteTarget::inPlace : ImageWriteTarget::newCopy, &written,
+                    errorNumber, original))
       return std::nullopt;
     return written;
   };
