@@ -1,6 +1,7 @@
 // Guide windows against the real X server and window manager: one window per identifier, the
 // title bar and edit control, pinning (xprop as the window manager's record), frames kept across
 // resizes (xdotool as the user) and the Quick Setup baseline.
+#include "platform/testing/scaled_test_child.h"
 #include "platform/testing/test_registry.h"
 #include "platform/testing/session_tools.h"
 
@@ -203,22 +204,7 @@ class GuideWindowControllerSessionTest : public QObject {
   // at first, opens inside the screen's available area, its title bar on the screen. The scale is
   // the process's, so a child of this test opens the window.
   void aWindowOpensInsideItsScreenAtTwiceTheScale() {
-    if (!qEnvironmentVariableIsSet("QUILLORA_TEST_SCALED_CHILD")) {
-      QProcess child;
-      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-      environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-      environment.insert(QStringLiteral("QUILLORA_TEST_SCALED_CHILD"), QStringLiteral("1"));
-      child.setProcessEnvironment(environment);
-      child.setProcessChannelMode(QProcess::MergedChannels);
-      child.setStandardInputFile(QProcess::nullDevice());
-      child.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("test_guide_window_controller_session"),
-                   QStringLiteral("aWindowOpensInsideItsScreenAtTwiceTheScale")});
-      QVERIFY(child.waitForFinished(120000));
-      QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
-      return;
-    }
-    QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
+    QUILLORA_RUN_AT_SCALE("test_guide_window_controller_session", QStringLiteral("2"));
     GuideWindowRig rig;
     GuideWindowController* controller = GuideWindowController::show(GuideWindowID::capturePreview, previewOf("A"));
     QVERIFY(exposed(controller));

@@ -1,6 +1,7 @@
 // Redaction boxes laid over consecutive lines of text through the X server (xdotool), at the
 // interface scales people run: each press makes a new box and no earlier box moves or changes
 // its kind. The scale is the process's, so 1.5 and 2 run in children of this test.
+#include "platform/testing/scaled_test_child.h"
 #include "platform/testing/test_registry.h"
 
 #include "markup/annotation_document.h"
@@ -108,24 +109,7 @@ class RedactionBoxesSessionTest : public QObject {
   void boxesOverConsecutiveLinesEachStayWhereTheyWereDrawn() {
     QFETCH(QString, scale);
     QFETCH(bool, touching);
-    const QString asked = qEnvironmentVariable("QUILLORA_TEST_SCALED_CHILD");
-    if (asked.isEmpty() && scale != QLatin1String("1")) {
-      QProcess child;
-      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-      environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
-      environment.insert(QStringLiteral("QUILLORA_TEST_SCALED_CHILD"), scale);
-      child.setProcessEnvironment(environment);
-      child.setProcessChannelMode(QProcess::MergedChannels);
-      child.setStandardInputFile(QProcess::nullDevice());
-      child.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("test_redaction_boxes_session"),
-                   QStringLiteral("boxesOverConsecutiveLinesEachStayWhereTheyWereDrawn:") + QString::fromUtf8(QTest::currentDataTag())});
-      QVERIFY(child.waitForFinished(120000));
-      QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
-      return;
-    }
-    if (!asked.isEmpty() && asked != scale) QSKIP("another scale runs in this child");
-    QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), scale.toDouble());
+    QUILLORA_RUN_AT_SCALE("test_redaction_boxes_session", scale);
 
     RedactionEditor s;
     QVERIFY(QTest::qWaitForWindowExposed(s.editor.get()));

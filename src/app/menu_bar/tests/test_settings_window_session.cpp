@@ -1,5 +1,6 @@
 // The settings window and the display observer against the real X server and window manager,
 // with xdotool and xrandr as the user's hand.
+#include "platform/testing/scaled_test_child.h"
 #include "platform/testing/test_registry.h"
 #include "platform/testing/session_tools.h"
 #include "app/menu_bar/menu_bar_manager.h"
@@ -147,24 +148,7 @@ class SettingsWindowSessionTest : public QObject {
   }
   void theWindowOpensInsideTheScreenAtLargeScales() {
     QFETCH(QString, scale);
-    const QString asked = qEnvironmentVariable("QUILLORA_TEST_SCALED_CHILD");
-    if (asked.isEmpty()) {
-      QProcess child;
-      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-      environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
-      environment.insert(QStringLiteral("QUILLORA_TEST_SCALED_CHILD"), scale);
-      child.setProcessEnvironment(environment);
-      child.setProcessChannelMode(QProcess::MergedChannels);
-      child.setStandardInputFile(QProcess::nullDevice());
-      child.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("test_settings_window_session"),
-                   QStringLiteral("theWindowOpensInsideTheScreenAtLargeScales:") + QString::fromUtf8(QTest::currentDataTag())});
-      QVERIFY(child.waitForFinished(120000));
-      QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
-      return;
-    }
-    if (asked != scale) QSKIP("another scale runs in this child");
-    QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), scale.toDouble());
+    QUILLORA_RUN_AT_SCALE("test_settings_window_session", scale);
     SettingsWindowWorld w;
     QWidget* window = w.open();
     QVERIFY(window);

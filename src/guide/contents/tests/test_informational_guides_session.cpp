@@ -1,5 +1,6 @@
 // The informational guides as the running application opens them: by identifier through the
 // guide window controller, and the screenshot guides' panels.
+#include "platform/testing/scaled_test_child.h"
 #include "platform/testing/test_registry.h"
 
 #include "guide/contents/guide_window_contents.h"
@@ -111,24 +112,7 @@ class InformationalGuidesSessionTest : public QObject {
   }
   void theFormatPanelOpensInsideTheScreenAtLargeScales() {
     QFETCH(QString, scale);
-    const QString asked = qEnvironmentVariable("QUILLORA_TEST_SCALED_CHILD");
-    if (asked.isEmpty()) {
-      QProcess child;
-      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-      environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
-      environment.insert(QStringLiteral("QUILLORA_TEST_SCALED_CHILD"), scale);
-      child.setProcessEnvironment(environment);
-      child.setProcessChannelMode(QProcess::MergedChannels);
-      child.setStandardInputFile(QProcess::nullDevice());
-      child.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("test_informational_guides_session"),
-                   QStringLiteral("theFormatPanelOpensInsideTheScreenAtLargeScales:") +
-                       QString::fromUtf8(QTest::currentDataTag())});
-      QVERIFY(child.waitForFinished(120000));
-      QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
-      return;
-    }
-    if (asked != scale) QSKIP("another scale runs in this child");
+    QUILLORA_RUN_AT_SCALE("test_informational_guides_session", scale);
     GuideWindowRig rig;
     auto& formats = ScreenshotFormatGuidePanelController::shared();
     formats.present();

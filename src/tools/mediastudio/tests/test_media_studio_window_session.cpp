@@ -1,4 +1,5 @@
 // The Media Studio window as its doors open it: one window, its modes, the archiver's menu bar.
+#include "platform/testing/scaled_test_child.h"
 #include "platform/testing/test_registry.h"
 
 #include "archiver/interface/views/archiver_main_menu_controller.h"
@@ -52,24 +53,7 @@ class TestMediaStudioWindowSession : public QObject {
   }
   void theWindowOpensInsideTheScreenAtEveryScale() {
     QFETCH(QString, scale);
-    const QString asked = qEnvironmentVariable("QUILLORA_TEST_SCALED_CHILD");
-    if (asked.isEmpty()) {
-      QProcess child;
-      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-      environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
-      environment.insert(QStringLiteral("QUILLORA_TEST_SCALED_CHILD"), scale);
-      child.setProcessEnvironment(environment);
-      child.setProcessChannelMode(QProcess::MergedChannels);
-      child.setStandardInputFile(QProcess::nullDevice());
-      child.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("test_media_studio_window_session"),
-                   QStringLiteral("theWindowOpensInsideTheScreenAtEveryScale:") + QString::fromUtf8(QTest::currentDataTag())});
-      QVERIFY(child.waitForFinished(120000));
-      QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
-      return;
-    }
-    if (asked != scale) QSKIP("another scale runs in this child");
-    QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), scale.toDouble());
+    QUILLORA_RUN_AT_SCALE("test_media_studio_window_session", scale);
     openMediaStudioWindow(MediaStudioMode::archive);
     QWidget* window = mediaStudioWindow();
     QVERIFY(window);
