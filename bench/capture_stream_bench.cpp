@@ -33,6 +33,10 @@ namespace {
 volatile std::sig_atomic_t g_heldAsked = 0;
 
 void askHeld(int) { g_heldAsked = 1; }
+// SIGUSR2 takes the pattern off the screen and puts it back: over everything, it would hide a
+// desktop's own dialogs (GNOME's screen-share chooser) from whoever has to answer them.
+volatile std::sig_atomic_t g_toggleAsked = 0;
+void askToggle(int) { g_toggleAsked = 1; }
 
 int64_t monotonicNs() {
   timespec now{};
@@ -63,6 +67,11 @@ int runPattern(int seconds, int rate, int perCount, const char* logPath) {
   asked.sa_handler = askHeld;
   sigemptyset(&asked.sa_mask);
   sigaction(SIGUSR1, &asked, nullptr);
+  struct sigaction toggle {};
+  toggle.sa_handler = askToggle;
+  sigemptyset(&toggle.sa_mask);
+  sigaction(SIGUSR2, &toggle, nullptr);
+  bool mapped = true;
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(c)) return 1;
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
@@ -115,6 +124,13 @@ int runPattern(int seconds, int rate, int perCount, const char* logPath) {
       if (log && frame) std::fprintf(log, "%lld %lld\n", static_cast<long long>(counter ? counter - 1 : (1 << COUNTER_BITS) - 1),
                                      static_cast<long long>(now - counterSince));
       counterSince = now;
+    }
+    if (g_toggleAsked) {
+      g_toggleAsked = 0;
+      mapped = !mapped;
+      if (mapped) xcb_map_window(c, window);
+      else xcb_unmap_window(c, window);
+      xcb_flush(c);
     }
     if (g_heldAsked) {
       g_heldAsked = 0;

@@ -3,10 +3,13 @@
 // colour conversion, no file), so that bench/record-screen can read the recorder's cost against it.
 //
 //   quillora_bench_x264_floor --frames FILE.yuv --count N [--fps 60] [--bits-per-pixel 3] [--unpaced]
+//                             [--repeat K]
 //
 // FILE.yuv holds 1920x1080 I420 pictures one after the other (bench/record-screen grabs them off
 // the moving pattern first); they are handed to the encoder in turn, round and round, N in all,
-// each at its frame's time (as a live recording gives them) unless --unpaced. The packets go to
+// each at its frame's time (as a live recording gives them) unless --unpaced; with --repeat K each
+// picture is handed K times in a row (a still screen's ticks repeat the picture before them: what
+// such a repeat costs the encoder). The packets go to
 // FFmpeg's null muxer. Prints one JSON object: frames, packets, the CPU seconds of the encoding
 // (reading the pictures in is left out) and the peak resident size.
 
@@ -22,6 +25,7 @@ extern "C" {
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +54,7 @@ int main(int argc, char** argv) {
   int fps = 60;
   int bitsPerPixel = 3;
   bool paced = true;
+  long long repeat = 1;
   for (int i = 1; i < argc; ++i) {
     const bool more = i + 1 < argc;
     if (!std::strcmp(argv[i], "--frames") && more) path = argv[++i];
@@ -57,6 +62,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--fps") && more) fps = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--bits-per-pixel") && more) bitsPerPixel = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--unpaced")) paced = false;
+    else if (!std::strcmp(argv[i], "--repeat") && more) repeat = std::max(1LL, std::atoll(argv[++i]));
     else {
       std::fprintf(stderr, "x264-floor: unknown argument %s\n", argv[i]);
       return 2;
@@ -113,7 +119,7 @@ int main(int argc, char** argv) {
       while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
       }
     }
-    uint8_t* picture = data + size_t(i % (long long)pictures) * frameSize;
+    uint8_t* picture = data + size_t(i / repeat % (long long)pictures) * frameSize;
     frame->data[0] = picture;
     frame->data[1] = picture + lumaSize;
     frame->data[2] = picture + lumaSize + lumaSize / 4;
@@ -131,8 +137,8 @@ int main(int argc, char** argv) {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   std::printf("{\"frames\": %lld, \"pictures\": %zu, \"packets\": %lld, \"cpuSeconds\": %.3f, \"wallSeconds\": %.3f, "
-              "\"peakRssKiB\": %ld, \"paced\": %s}\n",
+              "\"peakRssKiB\": %ld, \"paced\": %s, \"repeat\": %lld}\n",
               count, pictures, static_cast<long long>(encoder.packetsWritten()), cpu, wall, u.ru_maxrss,
-              paced ? "true" : "false");
+              paced ? "true" : "false", repeat);
   return 0;
 }

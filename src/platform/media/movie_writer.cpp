@@ -34,11 +34,22 @@ extern "C" {
 }
 
 namespace {
-// Pictures wait converted for the encoder (see I420FramePool): enough for the half second or so
-// an encoder takes to warm up at 60 fps, at 3 MB a 1080p frame. Of those, only a few may still be
-// their producers' buffers (a picture that needs scaling, or one the pool had no frame for).
+// Pictures wait converted for the encoder (see I420FramePool), so that however far it falls
+// behind (as every one does while it warms up, and on a loaded machine) the capture's own few
+// buffers are free again at once and it never skips a tick for want of one. The queue holds up
+// to 48 pictures (0.8 s at 60 fps, 150 MB at 1080p, taken only as deep as the backlog gets), or
+// fewer large ones within that memory, never fewer than 16; an input whose pictures cannot be
+// converted as they are queued keeps 16. Of those, only a few may still be their producers'
+// buffers (a picture that needs scaling, or one the pool had no frame for).
 constexpr int kVideoQueueCapacity = 16;
+constexpr int kConvertedQueueCapacity = 48;
+constexpr size_t kConvertedQueueBytes = size_t(150) << 20;
 constexpr int kHeldPictureCapacity = 6;
+
+int convertedQueueCapacity(int width, int height) {
+  const size_t frameBytes = std::max<size_t>(1, size_t(width) * size_t(height) * 3 / 2);
+  return int(std::clamp<size_t>(kConvertedQueueBytes / frameBytes, kVideoQueueCapacity, kConvertedQueueCapacity));
+}
 constexpr int kAudioQueueCapacity = 24;
 constexpr auto kPumpInterval = std::chrono::milliseconds(10);
 // How often a writer looks whether its file is still there and by the same name (a folder removed
@@ -382,8 +393,10 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
     s->accepting = !s->finished;
     if (m_types[i] == MediaType::video) {
       const AVCodecContext* codec = m_encoders[i]->codec();
-      if (codec->pix_fmt == AV_PIX_FMT_YUV420P)
-        s->converter = std::make_shared<I420FramePool>(codec->width, codec->height, kVideoQueueCapacity + 2);
+      if (codec->pix_fmt == AV_PIX_FMT_YUV420P) {
+        s->capacity = convertedQueueCapacity(codec->width, codec->height);
+        s->converter = std::make_shared<I420FramePool>(codec->width, codec->height, s->capacity + 2);
+      }
     }
   }
   for (auto& encoder : m_encoders) encoder->setMuxLock(&m_muxMutex);

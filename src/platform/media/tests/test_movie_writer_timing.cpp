@@ -163,8 +163,9 @@ class MovieWriterTimingTest : public QObject {
 
   // A picture of the movie's size is converted as it is queued, so the caller's buffer (a capture's
   // shared memory) is free again as soon as the append returns, however far the encoder is
-  // behind; and the queue holds the half second an encoder takes to warm up. A picture that needs
-  // scaling is still held until it is encoded, and the movie shows both kinds.
+  // behind; and the queue holds more than the half second an encoder takes to warm up at 60 fps
+  // (a capture with its few buffers otherwise skips ticks whenever the encoder falls behind). A
+  // picture that needs scaling is still held until it is encoded, and the movie shows both kinds.
   void queuedPicturesLetGoOfTheCallersBuffer() {
     QTemporaryDir dir;
     auto [writer, video, error] = startedPictureMovie(dir, 1280, 720, 60);
@@ -175,7 +176,8 @@ class MovieWriterTimingTest : public QObject {
       return std::make_pair(memory, PixelBuffer::wrapBGRA(reinterpret_cast<uint8_t*>(memory->data()), width, height,
                                                           width * 4, memory));
     };
-    for (int i = 0; i < 16; ++i) {
+    constexpr int queued = 48;
+    for (int i = 0; i < queued; ++i) {
       auto [memory, picture] = paint(1280, 720, 0xff2060d0u);
       // Back to back, faster than any encoder takes them: the queue must have room for all.
       QVERIFY2(video->appendPixelBuffer(picture, MediaTime(i * 10LL, 600)), qPrintable(QString::number(i)));
@@ -183,14 +185,14 @@ class MovieWriterTimingTest : public QObject {
       QVERIFY2(memory.use_count() == 1, qPrintable(QStringLiteral("picture %1 is still held").arg(i)));
     }
     auto [scaledMemory, scaled] = paint(640, 360, 0xffd0a020u);
-    appendWhenReady(video, [&, &scaled = scaled] { return video->appendPixelBuffer(scaled, MediaTime(160, 600)); });
+    appendWhenReady(video, [&, &scaled = scaled] { return video->appendPixelBuffer(scaled, MediaTime(queued * 10LL, 600)); });
     scaled = PixelBuffer();
     video->markAsFinished();
     QVERIFY(finishedWithin(*writer, std::chrono::seconds(60)));
     QCOMPARE(writer->status(), MovieWriter::Status::completed);
     QCOMPARE(scaledMemory.use_count(), 1L);
 
-    for (const auto& [at, expected] : {std::pair{0.1, 0xff2060d0u}, std::pair{0.26, 0xffd0a020u}}) {
+    for (const auto& [at, expected] : {std::pair{0.4, 0xff2060d0u}, std::pair{(queued - 0.4) / 60.0, 0xffd0a020u}}) {
       const auto frame = VideoFrameGrabber::frame(writer->path(), {at}, QSize(1280, 720));
       QVERIFY2(frame, qPrintable(QStringLiteral("no frame at %1 s of %2").arg(at).arg(writer->path())));
       const QRgb got = reinterpret_cast<const QRgb*>(frame->pixels.constData())[720 / 2 * 1280 + 640];
