@@ -146,6 +146,12 @@ class CameraDoorWalkSessionTest : public QObject {
     return c && c->state().kind != CameraCoreController::StateCase::idle &&
            c->state().kind != CameraCoreController::StateCase::interrupted;
   }
+  // A recording runs, or one asked for is not answered yet (handed to the engine, waiting for the
+  // last one's save, or that save still under way).
+  bool recordingOrPending() {
+    return manager().isRecording() || manager().isStartAwaitingEngine() || manager().hasStartWaitingForStop() ||
+           manager().isStopInProgress() || recordingOrEnding();
+  }
   CameraCorePreviewView* primaryContent() {
     QWidget* window = primaryWindow();
     return window ? window->findChild<CameraCorePreviewView*>() : nullptr;
@@ -198,10 +204,16 @@ class CameraDoorWalkSessionTest : public QObject {
       const QString label = stageLabel(primaryContent());
       if (label != camera(camera1)->name) return QStringLiteral("the stage names '%1', Camera 1 is %2").arg(label, *camera1);
     }
-    // The bubble films the engine's chosen camera, never another one.
+    // The bubble is the current engine's, with its switch on, and films its chosen camera, never
+    // another one; the camera engine has none.
+    const QString engine = settings().recordingEngine();
+    const bool screenEngine = engine == QLatin1String("sc");
+    const bool bubbleEngine = screenEngine || engine == QLatin1String("appcore");
+    const bool engineCameraOn = screenEngine ? settings().cameraEnabled() : bubbleEngine && settings().appCoreCameraEnabled();
+    if (overlay.isOverlayVisible() && !engineCameraOn)
+      return QStringLiteral("the bubble is shown, the engine %1 has %2").arg(engine, bubbleEngine ? QStringLiteral("its camera off") : QStringLiteral("no bubble"));
     if (!bubbleCamera.isEmpty()) {
-      const QString engine = settings().recordingEngine();
-      const QString chosen = engine == QLatin1String("sc") ? settings().selectedCameraDeviceID() : settings().appCoreCameraDeviceID();
+      const QString chosen = screenEngine ? settings().selectedCameraDeviceID() : settings().appCoreCameraDeviceID();
       if (!chosen.isEmpty() && camera(chosen) && bubbleCamera != camera(chosen)->name)
         return QStringLiteral("the bubble films %1, the engine's camera is %2").arg(bubbleCamera, chosen);
     }
@@ -363,8 +375,10 @@ class CameraDoorWalkSessionTest : public QObject {
            return QStringLiteral("picker: Camera 1 ") + id;
          }},
         {2, [this] {
-           // A start that fails: the movies folder is a file for the moment of the start.
-           if (manager().isRecording()) return QStringLiteral("failed start (recording)");
+           // A start that fails: the movies folder is a file for the moment of the start. A start
+           // still pending would be the one to meet it, so its answer is waited for first.
+           (void)QTest::qWaitFor([this] { return !recordingOrPending(); }, 20000);
+           if (recordingOrPending()) return QStringLiteral("failed start (recording)");
            const QString videos = StandardFolders::movies();
            const QString aside = videos + QStringLiteral(".aside");
            QDir().mkpath(videos);
@@ -382,7 +396,9 @@ class CameraDoorWalkSessionTest : public QObject {
              SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
            }
            runEvents(1500);
-           const bool failed = !manager().isRecording() && !recordingOrEnding();
+           (void)QTest::qWaitFor([this] { return !manager().isStartAwaitingEngine() && !manager().hasStartWaitingForStop(); },
+                                 10000);
+           const bool failed = !recordingOrPending();
            QFile::remove(videos);
            QDir().rename(aside, videos);
            return QStringLiteral("failed start by ") + how + (failed ? QString() : QStringLiteral(" (it started)"));

@@ -500,6 +500,74 @@ class CameraSelectionDoorsSessionTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!anyCameraStreams(), 5000);
     settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
   }
+
+  // The camera window closed while it records and opened again while that recording is saved:
+  // once it is saved, the window on screen still films its camera.
+  void aWindowOpenedAgainWhileItsRecordingIsSavedKeepsItsCamera() {
+    AppSettings& settings = AppSettings::shared();
+    settings.setCameraCoreCameraID(QStringLiteral("synthetic:A"));
+    settings.setCameraCoreSecondaryCameraID(std::nullopt);
+    settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
+    RecordingManager& manager = RecordingManager::shared();
+    manager.openCameraCoreWindow(RecordingManager::RecordingSource::hotkey);
+    QTRY_VERIFY_WITH_TIMEOUT(cameraWindowContent() && cameraStreams(QStringLiteral("A")), 5000);
+    CameraCorePreviewView* content = cameraWindowContent();
+    QTRY_VERIFY_WITH_TIMEOUT(content->startRecordingButton()->isVisible() && content->startRecordingButton()->isEnabled(), 5000);
+    content->startRecordingButton()->click();
+    CameraCoreController& camera = manager.cameraCoreWindowController()->cameraCoreController();
+    QTRY_COMPARE_WITH_TIMEOUT(camera.state().kind, CameraCoreController::StateCase::recording, 5000);
+    QTest::qWait(1000);
+    cameraWindowNamed(QStringLiteral("CameraCore window"))->close();
+    manager.openCameraCoreWindow(RecordingManager::RecordingSource::showCaptureWindow);
+    QVERIFY(camera.state().kind != CameraCoreController::StateCase::idle);  // still being saved
+    QTRY_COMPARE_WITH_TIMEOUT(camera.state().kind, CameraCoreController::StateCase::idle, 20000);
+    QTest::qWait(500);
+    QWidget* window = cameraWindowNamed(QStringLiteral("CameraCore window"));
+    QVERIFY(window && window->isVisible() && !window->isMinimized());
+    QTRY_VERIFY_WITH_TIMEOUT(cameraStreams(QStringLiteral("A")), 2000);
+    QTest::qWait(1000);
+    QVERIFY(cameraStreams(QStringLiteral("A")));
+    window->close();
+    QTRY_VERIFY_WITH_TIMEOUT(streamingCameras() == 0, 5000);
+  }
+
+  // Camera 2 chosen while the camera window is minimised: its window goes down beside it (no
+  // picture on screen that cannot come), nothing streams, and both come back together.
+  void aCamera2ChosenBesideAMinimisedWindowWaitsWithIt() {
+    AppSettings& settings = AppSettings::shared();
+    settings.setCameraCoreCameraID(QStringLiteral("synthetic:A"));
+    settings.setCameraCoreSecondaryCameraID(std::nullopt);
+    settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::multi);
+    RecordingManager& manager = RecordingManager::shared();
+    manager.openCameraCoreWindow(RecordingManager::RecordingSource::hotkey);
+    QWidget* window = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((window = cameraWindowNamed(QStringLiteral("CameraCore window"))), 5000);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY_WITH_TIMEOUT(cameraStreams(QStringLiteral("A")), 5000);
+    minimiseWithTheWindowManager(window);
+    QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(window), QStringLiteral("Iconic"), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(streamingCameras() == 0, 1000);
+
+    std::unique_ptr<QWidget> page(SettingsWindowView::tabContentFactory()(SettingsTab::recording, settings));
+    page->show();
+    QAbstractButton* option = nullptr;
+    QTRY_VERIFY((option = cameraOption(page.get(), "camera2Column", QStringLiteral("synthetic:B"))));
+    option->click();
+    QWidget* second = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((second = cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window"))), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(second), QStringLiteral("Iconic"), 3000);
+    QTest::qWait(500);
+    QVERIFY(second->isMinimized());
+    QCOMPARE(streamingCameras(), 0);
+
+    manager.openCameraCoreWindow(RecordingManager::RecordingSource::showCaptureWindow);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isMinimized() && !second->isMinimized(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(cameraStreams(QStringLiteral("A")) && cameraStreams(QStringLiteral("B")), 3000);
+    settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
+    settings.setCameraCoreSecondaryCameraID(std::nullopt);
+    window->close();
+    QTRY_VERIFY_WITH_TIMEOUT(streamingCameras() == 0, 5000);
+  }
 };
 
 QUILLORA_TEST_MAIN(CameraSelectionDoorsSessionTest)

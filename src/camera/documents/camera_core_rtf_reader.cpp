@@ -24,7 +24,9 @@ const QSet<QByteArray>& rtfSkippedDestinations() {
       "headerl", "headerr",  "headerf",    "footerl", "footerr",   "footerf",    "fldinst", "themedata",
       "datastore", "xmlnstbl", "listtable", "listoverridetable", "rsidtbl", "generator", "latentstyles",
       "filetbl", "revtbl",   "pgdsctbl",   "colorschememapping", "mmathPr", "footnote", "annotation",
-      "nonshppict", "bkmkstart", "bkmkend", "private", "expandedcolortbl"};
+      "nonshppict", "bkmkstart", "bkmkend", "private", "expandedcolortbl",
+      // index and table-of-contents entries: their text is for the index, not the page
+      "xe", "tc", "tcn"};
   return names;
 }
 
@@ -139,7 +141,6 @@ std::optional<QString> plainText(QIODevice& device, qsizetype maxCharacters, int
   // Groups opened past the deepest one followed: all they hold is hidden, until they close.
   static constexpr size_t kMaxGroupDepth = 4096;
   long long groupsPastDepth = 0;
-  bool destinationMarker = false;  // "\*" seen at the start of this group
   const auto put = [&](QChar c) {
     if (stack.back().skipping || groupsPastDepth > 0) return;
     if (pendingSkip > 0) {
@@ -179,9 +180,8 @@ std::optional<QString> plainText(QIODevice& device, qsizetype maxCharacters, int
     }
     if (groupsPastDepth > 0) return;  // hidden: nothing in it changes the groups followed
 
-    if (destinationMarker || rtfSkippedDestinations().contains(word)) {
+    if (rtfSkippedDestinations().contains(word)) {
       stack.back().skipping = true;
-      destinationMarker = false;
       return;
     }
     if (word == "par" || word == "line" || word == "sect" || word == "page" || word == "row") {
@@ -192,7 +192,7 @@ std::optional<QString> plainText(QIODevice& device, qsizetype maxCharacters, int
       codePage.select(parameter);
     } else if (word == "tab") {
       put(QChar('\t'));
-    } else if (word == "uc" && hasParameter) {
+    } else if (word == "uc" && hasParameter && parameterInRange) {
       stack.back().unicodeSkip = int(std::max(0LL, std::min(parameter, 16LL)));
     } else if (word == "u" && hasParameter) {
       // A signed 16-bit number (what most writers give) or an unsigned one; anything else names
@@ -227,12 +227,10 @@ std::optional<QString> plainText(QIODevice& device, qsizetype maxCharacters, int
       // A group inherits its parent's state.
       if (groupsPastDepth > 0 || stack.size() >= kMaxGroupDepth) ++groupsPastDepth;
       else stack.push_back(stack.back());
-      destinationMarker = false;
       pendingSkip = 0;
     } else if (c == '}') {
       if (groupsPastDepth > 0) --groupsPastDepth;
       else if (stack.size() > 1) stack.pop_back();
-      destinationMarker = false;
       pendingSkip = 0;
     } else if (c == '\\') {
       const int next = rtf.peek();
@@ -243,7 +241,8 @@ std::optional<QString> plainText(QIODevice& device, qsizetype maxCharacters, int
       }
       rtf.get();
       if (next == '*') {
-        destinationMarker = groupsPastDepth == 0;
+        // A destination a reader may not know: all its group holds is hidden, whatever follows.
+        if (groupsPastDepth == 0) stack.back().skipping = true;
       } else if (next == '\'') {
         const int high = hexValue(rtf.peek());
         if (high >= 0) rtf.get();

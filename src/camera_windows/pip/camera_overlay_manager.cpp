@@ -38,6 +38,12 @@ CameraOverlayManager::CameraOverlayManager(AppSettings& settings, NotificationCe
   // Another camera chosen for the engine, by whichever door: the bubble shows it at once, so that
   // the camera it shows is the one the recording lays in (and only one camera streams).
   connect(&m_settings, &AppSettings::settingChanged, this, [this](SettingId id) {
+    // Another engine: the bubble takes its camera and its switch (or closes, under an engine
+    // that has none).
+    if (id == SettingId::recordingEngine) {
+      onSettingsChanged();
+      return;
+    }
     if (id != SettingId::appCoreCameraDeviceID && id != SettingId::selectedCameraDeviceID) return;
     if (!isOverlayOnScreen() || !currentEngineCameraEnabled() || engineCameraID() == m_shownCameraID) return;
     qlog(QStringLiteral("📹 CameraOverlayManager: the engine's camera changed; the bubble follows"));
@@ -75,14 +81,29 @@ int CameraOverlayManager::framesPerSecond(const QString& text) {
   return ok ? value : 30;
 }
 
+CameraOverlayManager::BubbleEngine CameraOverlayManager::bubbleEngine() const {
+  const QString engine = m_settings.recordingEngine();
+  if (engine == QLatin1String("sc")) return BubbleEngine::screen;
+  if (engine == QLatin1String("appcore")) return BubbleEngine::appCore;
+  return BubbleEngine::none;
+}
+
 bool CameraOverlayManager::currentEngineCameraEnabled() const {
-  return m_settings.recordingEngine() == QLatin1String("sc") ? m_settings.cameraEnabled()
-                                                             : m_settings.appCoreCameraEnabled();
+  switch (bubbleEngine()) {
+    case BubbleEngine::screen: return m_settings.cameraEnabled();
+    case BubbleEngine::appCore: return m_settings.appCoreCameraEnabled();
+    case BubbleEngine::none: break;
+  }
+  return false;
 }
 
 QString CameraOverlayManager::engineCameraID() const {
-  return m_settings.recordingEngine() == QLatin1String("sc") ? m_settings.selectedCameraDeviceID()
-                                                             : m_settings.appCoreCameraDeviceID();
+  switch (bubbleEngine()) {
+    case BubbleEngine::screen: return m_settings.selectedCameraDeviceID();
+    case BubbleEngine::appCore: return m_settings.appCoreCameraDeviceID();
+    case BubbleEngine::none: break;
+  }
+  return {};
 }
 
 bool CameraOverlayManager::isOverlayVisible() const {
@@ -119,7 +140,13 @@ void CameraOverlayManager::bubbleOnScreenChanged() {
 
 void CameraOverlayManager::onSettingsChanged() {
   bool wantShown = false;
-  if (m_settings.recordingEngine() == QLatin1String("sc")) {
+  const BubbleEngine engine = bubbleEngine();
+  if (engine == BubbleEngine::none) {
+    // The camera window is this engine's picture of the camera: no bubble films beside it.
+    if (m_windowController || isOverlayVisible()) hideOverlay();
+    return;
+  }
+  if (engine == BubbleEngine::screen) {
     if (!m_settings.cameraEnabled()) {
       if (m_settings.cameraPiPEnabled()) m_settings.setCameraPiPEnabled(false);
       hideOverlay();
@@ -139,7 +166,15 @@ void CameraOverlayManager::onSettingsChanged() {
     wantShown = true;
   }
   if (wantShown) {
-    if (!isOverlayVisible()) showOverlay();
+    if (!isOverlayVisible()) {
+      showOverlay();
+    } else if (isOverlayOnScreen() && engineCameraID() != m_shownCameraID) {
+      // Shown for another engine's camera (the engine changed): it films this engine's one.
+      qlog(QStringLiteral("📹 CameraOverlayManager: the bubble follows the engine's camera"));
+      showOverlay();
+    } else {
+      camerasChanged();  // without its camera: taken now if it is back
+    }
   } else if (isOverlayVisible()) {
     hideOverlay();
   }

@@ -56,6 +56,9 @@ class CameraOverlayManager : public QObject {
 
  private:
   void bubbleOnScreenChanged();
+  // The engines whose recordings lay in the bubble's camera; any other has no bubble.
+  enum class BubbleEngine { none, screen, appCore };
+  BubbleEngine bubbleEngine() const;
   bool currentEngineCameraEnabled() const;
   // The camera the current engine records as its picture-in-picture: its bubble shows the same.
   QString engineCameraID() const;

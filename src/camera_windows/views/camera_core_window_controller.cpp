@@ -283,6 +283,18 @@ void CameraCoreWindowController::windowOnScreenChanged() {
 
 void CameraCoreWindowController::present() {
   applyWindowLevel();
+  // Camera 2 is filmed within Camera 1's session, which is off while the camera window is
+  // minimised: a Camera 2 window opened meanwhile goes down beside it, as it would have with it,
+  // rather than show a picture that cannot come.
+  if (auto* first = dynamic_cast<CameraCoreWindowController*>(m_recordingManager->cameraCoreWindowController());
+      m_window && m_session->role() == CameraCoreWindowRole::secondary && first && first != this && first->m_window &&
+      first->m_window->isVisible() && first->m_window->isMinimized()) {
+    m_window->setWindowState(m_window->windowState() | Qt::WindowMinimized);
+    m_window->show();
+    NotificationCenter::defaultCenter().post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
+    windowOnScreenChanged();
+    return;
+  }
   if (m_window) {
     // A pinned window comes forward without taking the focus; a minimised one is restored first
     // (every door that shows the window brings it back), with the window manager's help.
@@ -388,6 +400,7 @@ void CameraCoreWindowController::performCloseTeardown() {
           qlog(QStringLiteral("⚠️ CameraCore close-teardown: stopRecording failed: ") + result.errorDescription);
         manager->setRecording(false);
         if (manager->environment().updateCameraCoreRecordingBadge) manager->environment().updateCameraCoreRecordingBadge();
+        if (self && self->keepsCameraForReopenedWindow()) return;
         camera->stopSession();
         if (!self) return;
         announceCameraPowerOff(*manager);
@@ -410,8 +423,16 @@ void CameraCoreWindowController::observeFinalizingForTeardown() {
     if (camera->state().kind != CameraCoreController::StateCase::idle) return;
     disconnect(m_finalizingObserver);
     m_finalizingObserver = {};
-    finishTeardown();
+    if (!keepsCameraForReopenedWindow()) finishTeardown();
   });
+}
+
+bool CameraCoreWindowController::keepsCameraForReopenedWindow() {
+  // Opened again while the recording was being saved: the camera stays on for the window.
+  if (!isWindowOnScreen()) return false;
+  m_isPerformingCloseTeardown = false;
+  startCameraForShownWindow();
+  return true;
 }
 
 void CameraCoreWindowController::finishTeardown() {

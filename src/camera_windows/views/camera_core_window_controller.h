@@ -99,6 +99,9 @@ class CameraCoreWindowController : public QObject, public CameraCoreWindowHandle
   void startCameraForShownWindow();
   void installContentView();
   void observeFinalizingForTeardown();
+  // The close's teardown, due once the recording is saved, is dropped when the window is on
+  // screen again by then (true): its camera is kept on.
+  bool keepsCameraForReopenedWindow();
   void finishTeardown();
   void confirmAndAnnounce();
   void saveFrame();

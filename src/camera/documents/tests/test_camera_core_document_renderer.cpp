@@ -285,6 +285,8 @@ class CameraCoreDocumentRendererTest : public QObject {
     QTest::newRow("u below -32768 keeps its fallback") << QByteArray(R"({\rtf1 A\u-40000?B})") << QStringLiteral("A?B");
     QTest::newRow("u of eleven digits keeps its fallback") << QByteArray(R"({\rtf1 A\u99999999999?B})") << QStringLiteral("A?B");
     QTest::newRow("u negative in range") << QByteArray(R"({\rtf1 A\u-3913?B})") << QStringLiteral("A\uF0B7B");
+    QTest::newRow("uc of eleven digits keeps the skip it had")
+        << QByteArray(R"({\rtf1 A\uc99999999999 \u8364?BCDEFGHIJKLMNOPQRSTUV})") << QStringLiteral("A\u20acBCDEFGHIJKLMNOPQRSTUV");
   }
   void rtfReaderEdges() {
     QFETCH(QByteArray, rtf);
@@ -318,6 +320,11 @@ class CameraCoreDocumentRendererTest : public QObject {
         "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0\\fcharset238 Arial;}}\\f0 Za\\'bf\\'f3\\'b3\\'e6 g\\'ea\\'9cl\\'b9 "
         "ja\\'9f\\'f1\\par}")
         << QStringLiteral("Za\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105 ja\u017a\u0144\n");
+    // A destination marked as one the reader may skip, and index and contents entries, are not
+    // the page's text.
+    QTest::newRow("hidden destinations") << QByteArray(
+        "{\\rtf1\\ansi A{\\* skipped}B{\\xe{\\v Index entry}}C{\\tc Heading \\tcl2}D{\\tcn Other}E\\par}")
+        << QStringLiteral("ABCDE\n");
   }
   void rtfTextMatchesUnrtf() {
     QFETCH(QByteArray, rtf);

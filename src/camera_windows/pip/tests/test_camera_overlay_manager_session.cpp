@@ -160,16 +160,82 @@ class CameraOverlayManagerSessionTest : public QObject {
     QVERIFY(!m_manager->windowController());
   }
 
-  void otherEnginesFollowTheirOwnCameraSwitch() {
+  // The camera engine has no bubble (its camera window is the picture): AppCore's switch shows
+  // nothing under it.
+  void anEngineWithoutABubbleShowsNone() {
     m_settings->setRecordingEngine(QStringLiteral("cameracore"));
     m_settings->setAppCoreCameraDeviceID(QStringLiteral("synthetic:B"));
     m_settings->setAppCoreCameraEnabled(true);
     m_fixture->center.post(QStringLiteral("AppCoreCameraChanged"));
+    m_manager->camerasChanged();
+    QTest::qWait(300);
+    QVERIFY(!m_manager->windowController());
+    QVERIFY(!m_a->isStreaming());
+    QVERIFY(!m_b->isStreaming());
+  }
+
+  // At every change of engine the bubble takes the new engine's camera and switch: the screen
+  // engine's bubble on A becomes AppCore's on B, goes when the engine has no bubble or its switch
+  // is off, and comes back on the engine's camera.
+  void theBubbleFollowsTheEngine() {
+    m_settings->setSelectedCameraDeviceID(QStringLiteral("synthetic:A"));
+    m_settings->setAppCoreCameraDeviceID(QStringLiteral("synthetic:B"));
+    m_settings->setAppCoreCameraEnabled(true);
+    QVERIFY(showBubble());
+    QTRY_VERIFY(m_a->isStreaming());
+
+    m_settings->setRecordingEngine(QStringLiteral("appcore"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_b->isStreaming(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_a->isStreaming(), 2000);
+    QCOMPARE(m_manager->service().videoInput(), m_b);
+
+    m_settings->setRecordingEngine(QStringLiteral("cameracore"));
+    QVERIFY(!m_manager->windowController());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_b->isStreaming(), 2000);
+
+    m_settings->setRecordingEngine(QStringLiteral("sc"));
+    QTRY_VERIFY(bubble() && bubble()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(m_a->isStreaming(), 2000);
+    QVERIFY(!m_b->isStreaming());
+
+    m_settings->setCameraEnabled(false);
+    QVERIFY(!m_manager->windowController());
+    m_settings->setAppCoreCameraEnabled(false);
+    m_settings->setRecordingEngine(QStringLiteral("appcore"));
+    QTest::qWait(300);
+    QVERIFY(!m_manager->windowController());
+    QVERIFY(!m_a->isStreaming() && !m_b->isStreaming());
+  }
+
+  // The bubble without its camera under one engine, and the camera back while another engine
+  // was chosen: the bubble shows it once its engine is back.
+  void aCameraBackUnderAnotherEngineIsTakenAtTheEngineChange() {
+    m_settings->setSelectedCameraDeviceID(QStringLiteral("synthetic:A"));
+    m_settings->setAppCoreCameraDeviceID(QStringLiteral("synthetic:B"));
+    m_settings->setRecordingEngine(QStringLiteral("appcore"));
+    m_settings->setAppCoreCameraEnabled(true);
+    m_fixture->center.post(QStringLiteral("AppCoreCameraChanged"));
     QTRY_VERIFY(bubble() && bubble()->isVisible());
     QTRY_VERIFY(m_b->isStreaming());
-    m_settings->setAppCoreCameraEnabled(false);
-    m_fixture->center.post(QStringLiteral("AppCoreCameraChanged"));
-    QVERIFY(!m_manager->windowController());
+    m_connected = {m_a};
+    m_b->markDisconnected();
+    QTRY_VERIFY(bubble()->showsNoCameraNotice());
+
+    m_settings->setCameraEnabled(true);
+    m_settings->setCameraPreviewEnabled(true);
+    m_settings->setRecordingEngine(QStringLiteral("sc"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_a->isStreaming(), 2000);
+    QTRY_VERIFY(!bubble()->showsNoCameraNotice());
+    m_b = syntheticCamera(QStringLiteral("B"));
+    m_connected = {m_a, m_b};
+    m_manager->camerasChanged();
+    QTest::qWait(300);
+    QVERIFY(!m_b->isStreaming());
+
+    m_settings->setRecordingEngine(QStringLiteral("appcore"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_b->isStreaming(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_a->isStreaming(), 2000);
+    QTRY_VERIFY(!bubble()->showsNoCameraNotice());
   }
 
   // AppCore with its bubble on A: choosing B for AppCore switches the bubble to B, and A goes off.

@@ -389,7 +389,7 @@ QString MobilityCoreAppCoreEngine::Pipeline::cutShortReason() const {
 
 MobilityCoreAppCoreEngine::Pipeline::FinishOutcome MobilityCoreAppCoreEngine::Pipeline::finish() {
   using Level = SubsystemDiagnosticsBuffer::Level;
-  const QString path = writer->url.toLocalFile();
+  const QString path = writer->writer->path();  // where the file is now, also in a moved folder
   const bool keep = canSaveOutput();
   sink->stopMonitoring();
   const auto writerFailed = [this] { return writer->writer->status() == MovieWriter::Status::failed; };

@@ -187,7 +187,7 @@ void AppCoreSink::checkHealth() {
              .arg(m_pending.size())
              .arg(maxPendingFrames)
              .arg(QString::number(fill, 'f', 0)));
-  const QStorageInfo storage(QFileInfo(writer->url.toLocalFile()).absolutePath());
+  const QStorageInfo storage(QFileInfo(writer->writer->path()).absolutePath());
   if (!storage.isValid()) {
     qlog(QStringLiteral("⚠️ AppCoreSink Health: Cannot check disk space - the folder's volume cannot be read"));
   } else if (storage.bytesAvailable() >= 0) {
@@ -208,7 +208,8 @@ bool AppCoreSink::finish() {
   };
   const MovieWriter::Status status = writer->writer->status();
   if (status == MovieWriter::Status::completed) {
-    const QString path = writer->url.toLocalFile();
+    // Where the writer finished it: its folder may have been renamed or moved while it recorded.
+    const QString path = writer->writer->path();
     const QFileInfo info(path);
     if (!info.exists()) {
       qlog(QStringLiteral("❌ AppCoreSink: File does not exist at ") + path);

@@ -23,8 +23,9 @@ struct SinkFixture {
   MCPauseTimeline timeline;
   std::shared_ptr<AppCoreSink> sink;
 
-  SinkFixture() {
-    auto bundle = makeWriterBundle(QUrl::fromLocalFile(QDir(home.path()).filePath(QStringLiteral("sink.mov"))), false, 64,
+  explicit SinkFixture(const QString& folder = {}) {
+    const QDir dir(folder.isEmpty() ? home.path() : folder);
+    auto bundle = makeWriterBundle(QUrl::fromLocalFile(dir.filePath(QStringLiteral("sink.mov"))), false, 64,
                                    48, 30, VideoCodec::h264, 48000, 3, 256000, false, false, std::nullopt);
     if (!bundle) return;
     AppCoreSink::Request request;
@@ -166,6 +167,32 @@ class AppCoreSinkTest : public QObject {
     LogCapture log;
     QVERIFY(!f.sink->finish());
     QVERIFY(log.contains(QStringLiteral("❌ AppCoreSink: File does not exist at ")));
+  }
+
+  // The output folder renamed while it records: the writer finishes the file where the folder now
+  // is, and that file is the one confirmed.
+  void finishConfirmsTheFileInAMovedFolder() {
+    TestEnvironment::IsolatedHome home;
+    const QString folder = QDir(home.path()).filePath(QStringLiteral("Recordings"));
+    const QString moved = QDir(home.path()).filePath(QStringLiteral("Moved"));
+    QVERIFY(QDir().mkpath(folder));
+    SinkFixture f(folder);
+    QVERIFY(f.sink);
+    f.sink->start();
+    for (int i = 0; i < 5; ++i) f.videoQ.sync([&] { f.sink->handleFrame(f.frame(64, 48, 100.1 + i / 30.0)); });
+    QTRY_COMPARE_WITH_TIMEOUT(f.sink->frameCount.load(), qint64(5), 10000);
+    QVERIFY(QFile::rename(folder, moved));
+    for (int i = 5; i < 10; ++i) f.videoQ.sync([&] { f.sink->handleFrame(f.frame(64, 48, 100.1 + i / 30.0)); });
+    QTRY_COMPARE_WITH_TIMEOUT(f.sink->frameCount.load(), qint64(10), 10000);
+    f.sink->writer->markInputsFinished();
+    QSemaphore done;
+    f.sink->writer->finishAsync([&] { done.release(); });
+    QVERIFY(done.tryAcquire(1, 30000));
+    LogCapture log;
+    QVERIFY2(f.sink->finish(), qPrintable(log.lines().join(QLatin1Char('\n'))));
+    QVERIFY(log.contains(QStringLiteral("✅ AppCoreSink: Successfully finished writing - sink.mov")));
+    QVERIFY(QFileInfo(QDir(moved).filePath(QStringLiteral("sink.mov"))).size() > 0);
+    QVERIFY(!QFileInfo::exists(folder));
   }
 };
 
