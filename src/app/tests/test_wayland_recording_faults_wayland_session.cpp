@@ -238,6 +238,71 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     app.stop();
   }
 
+  // Where closing the desktop's chooser would crash its portal (GNOME's backend), a stop or a quit
+  // while it is open closes neither the request nor the session: the chooser stays, and once the
+  // user answered it the session is closed at once, with nothing recorded, said or saved.
+  void aStopOrQuitLeavesAFragileDesktopsChooserOpenUntilAnswered_data() {
+    QTest::addColumn<bool>("quit");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("stop, then shared") << false << QStringLiteral("approve");
+    QTest::newRow("stop, then cancelled") << false << QStringLiteral("cancel");
+    QTest::newRow("quit, then shared") << true << QStringLiteral("approve");
+  }
+
+  void aStopOrQuitLeavesAFragileDesktopsChooserOpenUntilAnswered() {
+    QFETCH(bool, quit);
+    QFETCH(QString, answer);
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main")));
+    QVERIFY(TestPortalBackend::actAsGnome(true));
+    const auto restore = qScopeGuard([] {
+      TestPortalBackend::actAsGnome(false);
+      TestPortalBackend::answerHeld(QStringLiteral("cancel"));
+      TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("approve"));
+    });
+    QuilloraAppProcess app;
+    const KeptLog kept(app, QStringLiteral("quillora-stop-in-fragile-chooser"));
+    QVERIFY2(ready(app), qPrintable(app.log()));
+    QVERIFY(TestPortalBackend::clearCalls());
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("hold")));
+    const auto called = [](const QString& method) {
+      int n = 0;
+      for (const QJsonValue& call : TestPortalBackend::calls())
+        n += call.toObject().value(QStringLiteral("portal")).toString() == QLatin1String("screencast") &&
+             call.toObject().value(QStringLiteral("method")).toString() == method;
+      return n;
+    };
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QTRY_COMPARE_WITH_TIMEOUT(called(QStringLiteral("Start")), 1, 30000);
+    app.pump(500);
+    if (quit)
+      QVERIFY(::kill(pid_t(app.processId()), SIGTERM) == 0);
+    else
+      QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    app.pump(3000);
+    QCOMPARE(called(QStringLiteral("Request.Close")), 0);
+    QCOMPARE(called(QStringLiteral("Session.Close")), 0);
+    QVERIFY(TestPortalBackend::answerHeld(answer));
+    QTRY_COMPARE_WITH_TIMEOUT(called(QStringLiteral("Session.Close")), 1, 5000);
+    QCOMPARE(called(QStringLiteral("Request.Close")), 0);
+    app.pump(2000);
+    // (The tray's absence may be told meanwhile, the session bus's tray host being slow.)
+    QStringList said = notices();
+    said.removeIf([](const QString& notice) { return notice.startsWith(QLatin1String("Quillora Is Running")); });
+    QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
+    QVERIFY(movies().isEmpty());
+    if (quit) {
+      QVERIFY2(app.waitForExit(10000), qPrintable(app.log().right(4000)));
+      return;
+    }
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("approve")));
+    QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
+    app.pump(1000);
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log().right(4000)));
+    app.stop();
+  }
+
   // No sound server at all (no PulseAudio, no PipeWire's): a recording that asks for the
   // microphone records the screen without sound, and a notice says the microphone was not found.
   void withoutASoundServerTheRecordingHasNoSoundAndSaysWhy_data() {

@@ -163,7 +163,10 @@ ShareGrant request(const CaptureShare::Request& request, quint32 firstWindowID, 
   }
   const PortalScreenCast::Started started = cast->start();
   if (started.answer.outcome == PortalRequest::Answer::Outcome::withdrawn) {
-    qlog(QStringLiteral("🖥️ ScreenCast: withdrawn while the desktop's chooser was open; its request and session are closed"));
+    qlog(started.answer.leftOpen
+             ? QStringLiteral("🖥️ ScreenCast: withdrawn while the desktop's chooser was open; it stays until answered, "
+                              "as closing it would crash the desktop's portal")
+             : QStringLiteral("🖥️ ScreenCast: withdrawn while the desktop's chooser was open; its request and session are closed"));
     return shareRefusedBy(started.answer, QStringLiteral("the screen share"));
   }
   if (!started.answer.ok()) {
