@@ -238,6 +238,52 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     app.stop();
   }
 
+  // The desktop's refusal is a failure the notice explains; the user's own Cancel in its chooser
+  // is no failure and says nothing. Either way nothing is saved.
+  void aRefusedOrCancelledShareSaysOnlyWhatFailed_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("notice");  // empty: none
+    QTest::newRow("refused") << QStringLiteral("sc") << QStringLiteral("refuse")
+                             << QStringLiteral("the desktop did not allow the screen recording");
+    QTest::newRow("cancelled") << QStringLiteral("sc") << QStringLiteral("cancel") << QString();
+    QTest::newRow("AppCore cancelled") << QStringLiteral("appcore") << QStringLiteral("cancel") << QString();
+  }
+
+  void aRefusedOrCancelledShareSaysOnlyWhatFailed() {
+    QFETCH(QString, engine);
+    QFETCH(QString, answer);
+    QFETCH(QString, notice);
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seed(engine, QStringLiteral("main")));
+    QuilloraAppProcess app;
+    const KeptLog kept(app, QStringLiteral("quillora-share-") + answer);
+    QVERIFY2(ready(app), qPrintable(app.log()));
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), answer));
+    const auto restore = qScopeGuard([] { TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("approve")); });
+    clearNotices();
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QElapsedTimer waiting;
+    waiting.start();
+    const auto answered = [&app] {
+      return app.contains(QStringLiteral("recording failed to start")) ||
+             app.contains(QStringLiteral("recording cancelled in the desktop's chooser"));
+    };
+    while (!answered() && waiting.elapsed() < 30000) app.pump(100);
+    QVERIFY2(answered(), qPrintable(app.log().right(4000)));
+    app.pump(2000);
+    QStringList said = notices();
+    said.removeIf([](const QString& line) { return line.startsWith(QLatin1String("Quillora Is Running")); });
+    if (notice.isEmpty()) {
+      QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
+    } else {
+      QCOMPARE(said.size(), 1);
+      QVERIFY2(said.first().contains(notice), qPrintable(said.first()));
+    }
+    QVERIFY(movies().isEmpty());
+    app.stop();
+  }
+
   // Where closing the desktop's chooser would crash its portal (GNOME's backend), a stop or a quit
   // while it is open closes neither the request nor the session: the chooser stays, and once the
   // user answered it the session is closed at once, with nothing recorded, said or saved.
