@@ -389,10 +389,20 @@ class WaylandRecordingFaultsSessionTest : public QObject {
   }
 
   // Asked for the main display, the user picks the other one in the desktop's chooser: that
-  // display is recorded, and the notice says which.
+  // display is recorded, and the notice says which. The choice is kept for that display: the next
+  // recording of the main display asks again and records the main display.
+  void anotherDisplayPickedInTheDesktopsChooserIsRecorded_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("started");
+    QTest::newRow("screen engine") << QStringLiteral("sc") << kStarted;
+    QTest::newRow("AppCore") << QStringLiteral("appcore") << QStringLiteral("✅ AppCore recording started successfully");
+  }
+
   void anotherDisplayPickedInTheDesktopsChooserIsRecorded() {
+    QFETCH(QString, engine);
+    QFETCH(QString, started);
     TestEnvironment::IsolatedHome home;
-    QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main")));
+    QVERIFY(seed(engine, QStringLiteral("main")));
     struct PickedMonitor {
       PickedMonitor() { ok = TestPortalBackend::setMonitor(QStringLiteral("Meta-1")); }
       ~PickedMonitor() { TestPortalBackend::setMonitor({}); }
@@ -405,7 +415,9 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     WaylandColourWindow client(kFaultClient, QSize(300, 200), QStringLiteral("client"));
     const QRect where = showFaultClient(client);
     QVERIFY(!where.isEmpty());
-    QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
+    QVERIFY(TestPortalBackend::clearCalls());
+    clearNotices();
+    QVERIFY2(startRecording(app, started), qPrintable(app.log().right(4000)));
     app.pump(2500);
     QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
     QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log().right(4000)));
@@ -416,6 +428,23 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     QVERIFY(!movie.isEmpty());
     // The first display's client is not in it: the second display is.
     QVERIFY(!faultMovieShowsClient(movie, where));
+    QFile::remove(movie);
+
+    // The main display again, the user's pick the main display this time.
+    QVERIFY(TestPortalBackend::setMonitor({}));
+    clearNotices();
+    QVERIFY2(startRecording(app, started), qPrintable(app.log().right(4000)));
+    app.pump(2500);
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QElapsedTimer saving;
+    saving.start();
+    while (app.count(QStringLiteral("📢 Notification sent: Recording Saved")) < 2 && saving.elapsed() < 30000) app.pump(100);
+    QVERIFY2(app.count(QStringLiteral("📢 Notification sent: Recording Saved")) == 2, qPrintable(app.log().right(4000)));
+    QCOMPARE(screenCastConsents(), (QStringList{QStringLiteral("asked"), QStringLiteral("asked")}));
+    QVERIFY2(notices().filter(QStringLiteral("Recording Another Display")).isEmpty(), qPrintable(notices().join(QLatin1Char('\n'))));
+    const QString again = expectOnePlayableMovie(1.5);
+    QVERIFY(!again.isEmpty());
+    QVERIFY2(faultMovieShowsClient(again, where), "the main display was not recorded");
     app.stop();
   }
 
