@@ -48,7 +48,10 @@ class LateListener : public QObject {
  public:
   LateListener(QString path, LateAnswer late, std::function<void()> settled, bool closeAtGiveUp)
       : m_path(std::move(path)), m_late(std::move(late)), m_settled(std::move(settled)), m_closeAtGiveUp(closeAtGiveUp) {
-    if (!m_closeAtGiveUp) ++g_leftOpen;
+    // What a quit waits for: a session's request (a screen-share chooser), which our leaving would
+    // close. A screenshot's question may never be answered at all, and holds no quit.
+    m_holdsQuit = !m_closeAtGiveUp && m_settled;
+    if (m_holdsQuit) ++g_leftOpen;
   }
   QString path() const { return m_path; }
   void begin() {
@@ -82,7 +85,7 @@ class LateListener : public QObject {
     m_done = true;
     m_giveUp.stop();
     if (m_settled) m_settled();
-    if (!m_closeAtGiveUp) --g_leftOpen;
+    if (m_holdsQuit) --g_leftOpen;
     bus().disconnect(kService, m_path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"), this,
                      SLOT(onResponse(uint,QVariantMap)));
     deleteLater();
@@ -91,6 +94,7 @@ class LateListener : public QObject {
   LateAnswer m_late;
   std::function<void()> m_settled;
   bool m_closeAtGiveUp = true;
+  bool m_holdsQuit = false;
   QTimer m_giveUp{this};
   bool m_done = false;
 };

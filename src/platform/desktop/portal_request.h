@@ -69,8 +69,9 @@ using LateAnswer = std::function<void(const Answer&)>;
 // is up. GNOME's does not: its backend crashes, and every other application's screen share ends
 // with it. There an unanswered request is left open instead, its dialog up until the user answers.
 bool closesOpenDialogsSafely();
-// How many requests are left open so now, their dialogs up: the process must not end before
-// they are answered, as its leaving closes them (and crashes that portal) all the same.
+// How many session requests (a screen-share chooser: those given `settled`) are left open so now,
+// their dialogs up: the process must not end before they are answered, as its leaving closes them
+// (and crashes that portal) all the same.
 int leftOpenCount();
 
 // Calls `interface.method(arguments..., options)` on the portal, with options["handle_token"]
