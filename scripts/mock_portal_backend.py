@@ -39,7 +39,9 @@ interface com.orbitalquarry.QuilloraTest.Portal:
                                     the request was closed meanwhile, as GNOME's
                                     front end does, whose permission dialog outlives
                                     the Close; the front end drops the answer of a
-                                    closed request)
+                                    closed request) or "silent" (the screenshot is
+                                    written at once and never answered, as GNOME's
+                                    backend does just after it restarted)
     SetMonitor(s connector)         the monitor a single-source cast records
     SetPickedColor(d r, d g, d b)   the colour the user picks in the desktop's colour
                                     picker (Screenshot's PickColor, which follows the
@@ -47,6 +49,11 @@ interface com.orbitalquarry.QuilloraTest.Portal:
     StopSharing()                   ends every running screen cast as the desktop's
                                     "Stop sharing" does: mutter's streams stop and each
                                     session says Closed
+    ActAsGnome(b acting)            owns (or gives up) the name of GNOME's backend, whose
+                                    portal crashes when a request or session is closed while
+                                    its dialog is up: the application must leave them open
+    AnswerHeld(s answer)            answers every held Start as the user would in the chooser
+                                    ("approve" with no streams, "cancel", "refuse")
     Calls() -> s                    every request so far, as a JSON list of
                                     {"portal", "method", "app_id", "options",
                                     "response", "consent"}; consent is "asked"
@@ -76,6 +83,9 @@ import mutter_frames  # noqa: E402
 import mock_portal_global_shortcuts as shortcuts  # noqa: E402
 
 BUS_NAME = 'org.freedesktop.impl.portal.desktop.quilloratest'
+# The name GNOME's backend goes by, which the application takes as a backend that must not have
+# a request closed while its dialog is up.
+GNOME_BUS_NAME = 'org.freedesktop.impl.portal.desktop.gnome'
 PORTAL_PATH = '/org/freedesktop/portal/desktop'
 SCREENSHOT = 'org.freedesktop.impl.portal.Screenshot'
 SCREEN_CAST = 'org.freedesktop.impl.portal.ScreenCast'
@@ -86,7 +96,7 @@ CONTROL = 'com.orbitalquarry.QuilloraTest.Portal'
 CONTROL_PATH = '/com/orbitalquarry/QuilloraTest/Portal'
 PROPERTIES = 'org.freedesktop.DBus.Properties'
 
-RESPONSE = {'approve': 0, 'cancel': 1, 'refuse': 2, 'hold': 0, 'late': 0}
+RESPONSE = {'approve': 0, 'cancel': 1, 'refuse': 2, 'hold': 0, 'late': 0, 'silent': 0}
 # Source types and cursor modes as the portal numbers them.
 MONITOR, WINDOW = 1, 2
 HIDDEN, EMBEDDED, METADATA = 1, 2, 4
@@ -272,6 +282,17 @@ class Backend(shortcuts.GlobalShortcuts):
 
             GLib.timeout_add_seconds(LATE_S, allowed)
             return
+        if answer == 'silent':
+            self.record('screenshot', 'Screenshot', app_id, options, -1, 'asked')
+            pending = Request(self.bus, handle, lambda: self.record('screenshot', 'Request.Close', app_id, {}, 1))
+
+            def written():
+                # The answer is never sent.
+                self.take_screenshot(app_id, options, lambda *_: None, pending, written_if_closed=True)
+                return False
+
+            GLib.timeout_add(400, written)
+            return
         if answer != 'approve':
             self.record('screenshot', 'Screenshot', app_id, options, RESPONSE[answer])
             reply(dbus.UInt32(RESPONSE[answer]), vardict())
@@ -399,6 +420,8 @@ class Backend(shortcuts.GlobalShortcuts):
                 reply(dbus.UInt32(1), vardict())
 
             session.held = Request(self.bus, handle, closed)
+            session.held_reply = reply
+            session.held_app_id = app_id
             return
         if not session or answer != 'approve':
             response = RESPONSE[answer] if session else 2
@@ -463,6 +486,7 @@ class Control(shortcuts.GlobalShortcutsControl):
     def __init__(self, bus, backend):
         super().__init__(bus, CONTROL_PATH)
         self.backend = backend
+        self.gnome_name = None
 
     @dbus.service.method(CONTROL, in_signature='ss', out_signature='')
     def SetAnswer(self, portal, answer):
@@ -488,6 +512,25 @@ class Control(shortcuts.GlobalShortcutsControl):
             self.backend.record('screencast', 'StopSharing', session.app_id, {}, 0)
             session.Closed()
             session.end()
+
+    @dbus.service.method(CONTROL, in_signature='b', out_signature='')
+    def ActAsGnome(self, acting):
+        if acting and not self.gnome_name:
+            self.gnome_name = dbus.service.BusName(GNOME_BUS_NAME, self.backend.bus, do_not_queue=True)
+        elif not acting and self.gnome_name:
+            del self.gnome_name
+            self.gnome_name = None
+
+    @dbus.service.method(CONTROL, in_signature='s', out_signature='')
+    def AnswerHeld(self, answer):
+        for session in list(self.backend.sessions.values()):
+            held = getattr(session, 'held', None)
+            if not held or held.closed:
+                continue
+            response = RESPONSE[str(answer)]
+            self.backend.record('screencast', 'Start', session.held_app_id, {}, response, 'asked')
+            held.finish()
+            session.held_reply(dbus.UInt32(response), vardict())
 
     @dbus.service.method(CONTROL, in_signature='', out_signature='s')
     def Calls(self):

@@ -140,5 +140,22 @@ void QuilloraApp::terminateNow() {
   m_terminated = true;
   PortalRequest::withdrawAll();
   m_delegate.applicationWillTerminate();
-  QCoreApplication::exit(0);
+  exitOnceTheDesktopAnswered();
+}
+
+void QuilloraApp::exitOnceTheDesktopAnswered() {
+  // A dialog of the desktop's left open (its portal crashes when one is closed while up) would be
+  // closed by our leaving all the same: the process waits for the user's answer first.
+  if (PortalRequest::leftOpenCount() == 0) {
+    QCoreApplication::exit(0);
+    return;
+  }
+  qlog(QStringLiteral("👋 Quillora: leaving once the desktop's open dialog is answered"));
+  auto* poll = new QTimer(this);
+  connect(poll, &QTimer::timeout, this, [poll] {
+    if (PortalRequest::leftOpenCount() > 0) return;
+    poll->stop();
+    QCoreApplication::exit(0);
+  });
+  poll->start(100);
 }

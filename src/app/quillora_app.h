@@ -38,6 +38,7 @@ class QuilloraApp : public QObject {
   void terminateAfterFinishingWork();
   // Clean up and leave the event loop.
   void terminateNow();
+  void exitOnceTheDesktopAnswered();
   // The display connection is gone and the platform is about to end the process: the same
   // finishing as for SIGTERM, in a nested event loop (bounded), then the clean-up that normally
   // follows the event loop's end. Returns once all that is done.

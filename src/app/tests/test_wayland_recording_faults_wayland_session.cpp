@@ -238,6 +238,117 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     app.stop();
   }
 
+  // The desktop's refusal is a failure the notice explains; the user's own Cancel in its chooser
+  // is no failure and says nothing. Either way nothing is saved.
+  void aRefusedOrCancelledShareSaysOnlyWhatFailed_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("notice");  // empty: none
+    QTest::newRow("refused") << QStringLiteral("sc") << QStringLiteral("refuse")
+                             << QStringLiteral("the desktop did not allow the screen recording");
+    QTest::newRow("cancelled") << QStringLiteral("sc") << QStringLiteral("cancel") << QString();
+    QTest::newRow("AppCore cancelled") << QStringLiteral("appcore") << QStringLiteral("cancel") << QString();
+  }
+
+  void aRefusedOrCancelledShareSaysOnlyWhatFailed() {
+    QFETCH(QString, engine);
+    QFETCH(QString, answer);
+    QFETCH(QString, notice);
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seed(engine, QStringLiteral("main")));
+    QuilloraAppProcess app;
+    const KeptLog kept(app, QStringLiteral("quillora-share-") + answer);
+    QVERIFY2(ready(app), qPrintable(app.log()));
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), answer));
+    const auto restore = qScopeGuard([] { TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("approve")); });
+    clearNotices();
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QElapsedTimer waiting;
+    waiting.start();
+    const auto answered = [&app] {
+      return app.contains(QStringLiteral("recording failed to start")) ||
+             app.contains(QStringLiteral("recording cancelled in the desktop's chooser"));
+    };
+    while (!answered() && waiting.elapsed() < 30000) app.pump(100);
+    QVERIFY2(answered(), qPrintable(app.log().right(4000)));
+    app.pump(2000);
+    QStringList said = notices();
+    said.removeIf([](const QString& line) { return line.startsWith(QLatin1String("Quillora Is Running")); });
+    if (notice.isEmpty()) {
+      QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
+    } else {
+      QCOMPARE(said.size(), 1);
+      QVERIFY2(said.first().contains(notice), qPrintable(said.first()));
+    }
+    QVERIFY(movies().isEmpty());
+    app.stop();
+  }
+
+  // Where closing the desktop's chooser would crash its portal (GNOME's backend), a stop or a quit
+  // while it is open closes neither the request nor the session: the chooser stays, and once the
+  // user answered it the session is closed at once, with nothing recorded, said or saved.
+  void aStopOrQuitLeavesAFragileDesktopsChooserOpenUntilAnswered_data() {
+    QTest::addColumn<bool>("quit");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("stop, then shared") << false << QStringLiteral("approve");
+    QTest::newRow("stop, then cancelled") << false << QStringLiteral("cancel");
+    QTest::newRow("quit, then shared") << true << QStringLiteral("approve");
+  }
+
+  void aStopOrQuitLeavesAFragileDesktopsChooserOpenUntilAnswered() {
+    QFETCH(bool, quit);
+    QFETCH(QString, answer);
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main")));
+    QVERIFY(TestPortalBackend::actAsGnome(true));
+    const auto restore = qScopeGuard([] {
+      TestPortalBackend::actAsGnome(false);
+      TestPortalBackend::answerHeld(QStringLiteral("cancel"));
+      TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("approve"));
+    });
+    QuilloraAppProcess app;
+    const KeptLog kept(app, QStringLiteral("quillora-stop-in-fragile-chooser"));
+    QVERIFY2(ready(app), qPrintable(app.log()));
+    QVERIFY(TestPortalBackend::clearCalls());
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("hold")));
+    const auto called = [](const QString& method) {
+      int n = 0;
+      for (const QJsonValue& call : TestPortalBackend::calls())
+        n += call.toObject().value(QStringLiteral("portal")).toString() == QLatin1String("screencast") &&
+             call.toObject().value(QStringLiteral("method")).toString() == method;
+      return n;
+    };
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QTRY_COMPARE_WITH_TIMEOUT(called(QStringLiteral("Start")), 1, 30000);
+    app.pump(500);
+    if (quit)
+      QVERIFY(::kill(pid_t(app.processId()), SIGTERM) == 0);
+    else
+      QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    app.pump(3000);
+    QCOMPARE(called(QStringLiteral("Request.Close")), 0);
+    QCOMPARE(called(QStringLiteral("Session.Close")), 0);
+    QVERIFY(TestPortalBackend::answerHeld(answer));
+    QTRY_COMPARE_WITH_TIMEOUT(called(QStringLiteral("Session.Close")), 1, 5000);
+    QCOMPARE(called(QStringLiteral("Request.Close")), 0);
+    app.pump(2000);
+    // (The tray's absence may be told meanwhile, the session bus's tray host being slow.)
+    QStringList said = notices();
+    said.removeIf([](const QString& notice) { return notice.startsWith(QLatin1String("Quillora Is Running")); });
+    QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
+    QVERIFY(movies().isEmpty());
+    if (quit) {
+      QVERIFY2(app.waitForExit(10000), qPrintable(app.log().right(4000)));
+      return;
+    }
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("approve")));
+    QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
+    app.pump(1000);
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log().right(4000)));
+    app.stop();
+  }
+
   // No sound server at all (no PulseAudio, no PipeWire's): a recording that asks for the
   // microphone records the screen without sound, and a notice says the microphone was not found.
   void withoutASoundServerTheRecordingHasNoSoundAndSaysWhy_data() {
@@ -278,10 +389,20 @@ class WaylandRecordingFaultsSessionTest : public QObject {
   }
 
   // Asked for the main display, the user picks the other one in the desktop's chooser: that
-  // display is recorded, and the notice says which.
+  // display is recorded, and the notice says which. The choice is kept for that display: the next
+  // recording of the main display asks again and records the main display.
+  void anotherDisplayPickedInTheDesktopsChooserIsRecorded_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("started");
+    QTest::newRow("screen engine") << QStringLiteral("sc") << kStarted;
+    QTest::newRow("AppCore") << QStringLiteral("appcore") << QStringLiteral("✅ AppCore recording started successfully");
+  }
+
   void anotherDisplayPickedInTheDesktopsChooserIsRecorded() {
+    QFETCH(QString, engine);
+    QFETCH(QString, started);
     TestEnvironment::IsolatedHome home;
-    QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main")));
+    QVERIFY(seed(engine, QStringLiteral("main")));
     struct PickedMonitor {
       PickedMonitor() { ok = TestPortalBackend::setMonitor(QStringLiteral("Meta-1")); }
       ~PickedMonitor() { TestPortalBackend::setMonitor({}); }
@@ -294,7 +415,9 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     WaylandColourWindow client(kFaultClient, QSize(300, 200), QStringLiteral("client"));
     const QRect where = showFaultClient(client);
     QVERIFY(!where.isEmpty());
-    QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
+    QVERIFY(TestPortalBackend::clearCalls());
+    clearNotices();
+    QVERIFY2(startRecording(app, started), qPrintable(app.log().right(4000)));
     app.pump(2500);
     QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
     QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log().right(4000)));
@@ -305,6 +428,23 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     QVERIFY(!movie.isEmpty());
     // The first display's client is not in it: the second display is.
     QVERIFY(!faultMovieShowsClient(movie, where));
+    QFile::remove(movie);
+
+    // The main display again, the user's pick the main display this time.
+    QVERIFY(TestPortalBackend::setMonitor({}));
+    clearNotices();
+    QVERIFY2(startRecording(app, started), qPrintable(app.log().right(4000)));
+    app.pump(2500);
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QElapsedTimer saving;
+    saving.start();
+    while (app.count(QStringLiteral("📢 Notification sent: Recording Saved")) < 2 && saving.elapsed() < 30000) app.pump(100);
+    QVERIFY2(app.count(QStringLiteral("📢 Notification sent: Recording Saved")) == 2, qPrintable(app.log().right(4000)));
+    QCOMPARE(screenCastConsents(), (QStringList{QStringLiteral("asked"), QStringLiteral("asked")}));
+    QVERIFY2(notices().filter(QStringLiteral("Recording Another Display")).isEmpty(), qPrintable(notices().join(QLatin1Char('\n'))));
+    const QString again = expectOnePlayableMovie(1.5);
+    QVERIFY(!again.isEmpty());
+    QVERIFY2(faultMovieShowsClient(again, where), "the main display was not recorded");
     app.stop();
   }
 

@@ -7,9 +7,14 @@
 #include "platform/testing/frame_counter_band.h"
 #include "platform/testing/test_environment.h"
 
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSet>
 #include <QtTest>
+#include <csignal>
+#include <optional>
 
 namespace {
 
@@ -18,6 +23,13 @@ using namespace WaylandRecordingSupport;
 const QColor kGnomeClient(40, 110, 200);
 constexpr int kGnomeCounterFps = 10;
 constexpr int kGnomeSeconds = 20;
+
+// The process of GNOME's portal backend now (0: none owns its name).
+qint64 gnomePortalPid() {
+  const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(
+      QStringLiteral("org.freedesktop.impl.portal.desktop.gnome"));
+  return pid.isValid() ? qint64(pid.value()) : 0;
+}
 
 }  // namespace
 
@@ -72,38 +84,78 @@ class WaylandRecordingsGnomeSessionTest : public QObject {
     app.stop();
   }
 
-  // A stop while GNOME's chooser is up takes it down within a second, and nothing is said or saved.
-  void aStopDuringTheChooserClosesItAndSaysNothing() {
+  // A stop, a quit or a cancel of the window still while GNOME's chooser is up must not close it:
+  // GNOME's portal crashes in a Close then, ending every other application's screen share. The
+  // chooser stays until answered; the share it gives is ended at once, with nothing said or saved,
+  // the portal lives on, and the next recording starts as ever.
+  void aStopDuringTheChooserLeavesGnomesPortalRunning_data() {
+    QTest::addColumn<QString>("door");
+    QTest::newRow("recording stopped") << QStringLiteral("stop");
+    QTest::newRow("window still cancelled") << QStringLiteral("cancel-selection");
+    QTest::newRow("quit") << QStringLiteral("quit");
+  }
+
+  void aStopDuringTheChooserLeavesGnomesPortalRunning() {
+    QFETCH(QString, door);
     TestEnvironment::IsolatedHome home;
     QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main")));
     QuilloraAppProcess app;
     const KeptLog kept(app, QStringLiteral("quillora-gnome-stop-in-chooser"));
     QVERIFY2(ready(app), qPrintable(app.log()));
-    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    WaylandColourWindow client(kGnomeClient, QSize(400, 300), QStringLiteral("held"));
+    QVERIFY(!client.waitUntilShown().isEmpty());
+    clearNotices();
+    if (door == QLatin1String("cancel-selection"))
+      QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("window")}));
+    else
+      QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
     QElapsedTimer waiting;
     waiting.start();
     while (!GnomeDesktop::chooserIsShown() && waiting.elapsed() < 30000) app.pump(100);
     QVERIFY2(GnomeDesktop::chooserIsShown(), "GNOME's chooser never showed");
+    const qint64 portal = gnomePortalPid();
+    QVERIFY(portal > 0);
 
-    QElapsedTimer sinceStop;
-    sinceStop.start();
-    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
-    qint64 goneBy = -1;
-    while (sinceStop.elapsed() < 10000) {
-      const qint64 at = sinceStop.elapsed();
-      if (!GnomeDesktop::chooserIsShown()) {
-        goneBy = at;
-        break;
-      }
-      app.pump(50);
+    if (door == QLatin1String("stop")) {
+      QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    } else if (door == QLatin1String("quit")) {
+      QVERIFY(::kill(pid_t(app.processId()), SIGTERM) == 0);
+    } else {
+      QProcess launcher;
+      launcher.start(testBuildPath(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), door});
+      QVERIFY(launcher.waitForFinished(30000) && launcher.exitCode() == 0);
     }
-    QVERIFY2(goneBy >= 0, "the chooser was still up 10 s after the stop");
-    qInfo("the chooser was gone in a frame taken %lld ms after the stop", goneBy);
-    QVERIFY2(goneBy <= 1000, qPrintable(QString::number(goneBy)));
     app.pump(3000);
-    QVERIFY2(notices().isEmpty(), qPrintable(notices().join(QLatin1Char('\n'))));
+    QCOMPARE(gnomePortalPid(), portal);
+    QVERIFY2(GnomeDesktop::chooserIsShown(), "the chooser was taken down, which crashes GNOME 43's portal");
+    QVERIFY2(GnomeDesktop::shareInChooser(0), "the chooser could not be answered");
+    app.pump(3000);
+    QCOMPARE(gnomePortalPid(), portal);
+    QStringList said = notices();
+    said.removeIf([](const QString& notice) {
+      return notice.startsWith(QLatin1String("Quillora Is Running")) || notice.contains(QLatin1String("was cancelled"));
+    });
+    QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
     QVERIFY(movies().isEmpty());
-    app.stop();
+    QVERIFY2(!app.log().contains(QLatin1String("recording started successfully")), qPrintable(app.log().right(4000)));
+
+    std::optional<QuilloraAppProcess> again;
+    if (door == QLatin1String("quit")) {
+      QVERIFY2(app.waitForExit(15000), qPrintable(app.log().right(4000)));
+      QVERIFY2(ready(again.emplace()), qPrintable(again->log()));
+    }
+    QuilloraAppProcess& next = again ? *again : app;
+    // The portal that lived on shares again at once.
+    const QString started = QStringLiteral("✅ MobilityCore recording started successfully");
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QVERIFY2(GnomeDesktop::shareInChooser(0), "GNOME's chooser never showed for the next recording");
+    QVERIFY2(next.waitForLine(started, 60000), qPrintable(next.log().right(4000)));
+    next.pump(2000);
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QVERIFY2(next.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 60000),
+             qPrintable(next.log().right(4000)));
+    QCOMPARE(gnomePortalPid(), portal);
+    next.stop();
   }
 };
 

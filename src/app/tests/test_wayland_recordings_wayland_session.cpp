@@ -189,6 +189,31 @@ class WaylandRecordingsSessionTest : public QObject {
     QCOMPARE(screenCastConsents(), QStringList{QStringLiteral("asked")});
     app.stop();
   }
+
+  // A region drawn on the main display while the user picks the other display in the desktop's
+  // chooser: the other display's stream does not hold the region, so nothing is recorded from it
+  // and the notice says why.
+  void aRegionIsNeverCutOutOfAnotherDisplaysStream() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("region")));
+    QVERIFY(TestPortalBackend::setMonitor(QStringLiteral("Meta-1")));
+    const auto restore = qScopeGuard([] { TestPortalBackend::setMonitor({}); });
+    QuilloraAppProcess app;
+    const KeptLog kept(app, QStringLiteral("quillora-region-other-display"));
+    QVERIFY2(ready(app), qPrintable(app.log()));
+    clearNotices();
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QVERIFY(app.waitForLine(QStringLiteral("📺 MobilityCoreRegionSelector: Created overlays on 2 screen(s)")));
+    app.pump(500);
+    drag(app, QPoint(300, 300), QPoint(700, 600));
+    QVERIFY2(app.waitForLine(QStringLiteral("recording failed to start"), 60000), qPrintable(app.log().right(4000)));
+    app.pump(1500);
+    const QStringList failed = notices().filter(QStringLiteral("Recording Failed"));
+    QVERIFY2(failed.size() == 1 && failed.first().contains(QStringLiteral("where the region was drawn")),
+             qPrintable(notices().join(QLatin1Char('\n'))));
+    QVERIFY(movies().isEmpty());
+    app.stop();
+  }
 };
 
 QUILLORA_TEST_MAIN(WaylandRecordingsSessionTest)

@@ -367,6 +367,32 @@ class WaylandScreenshotsSessionTest : public QObject {
     QVERIFY(savedFiles(home.path(), QStringLiteral("*.png")).isEmpty());
   }
 
+  // The desktop writes its picture of the whole desktop and never answers: once we stop waiting,
+  // that file goes all the same, and the notice blames the desktop's silence, not the display.
+  void anUnansweredRequestsFileIsRemovedAndTheNoticeSaysSo() {
+    TestEnvironment::IsolatedHome home;
+    WaylandApp quillora(QStringLiteral("single"));
+    QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
+    // One answered first: the desktop's folder is known from its answer, as Pictures is at home.
+    QVERIFY(launcherAction(QStringLiteral("take-screenshot")));
+    QTRY_COMPARE_WITH_TIMEOUT(screenshots(home.path()).size(), 1, 30000);
+    quillora.app->pump(1000);
+    const QStringList before = picturesNow();
+    NoticeLog notices;
+    QVERIFY(TestPortalBackend::clearCalls());
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screenshot"), QStringLiteral("silent")));
+    const auto restore = qScopeGuard([] { TestPortalBackend::setAnswer(QStringLiteral("screenshot"), QStringLiteral("approve")); });
+    QVERIFY(launcherAction(QStringLiteral("take-screenshot")));
+    QTRY_VERIFY_WITH_TIMEOUT(picturesNow() != before, 20000);  // written, unanswered
+    QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Screenshot Not Saved")).size(), 1, 75000);
+    const QString said = notices.titled(QStringLiteral("Screenshot Not Saved")).constFirst();
+    QVERIFY2(said.contains(QLatin1String("the desktop did not answer in time")), qPrintable(said));
+    QVERIFY2(!said.contains(QLatin1String("display")), qPrintable(said));
+    QVERIFY2(picturesNow() == before, qPrintable(picturesNow().join(QLatin1Char(' ')) + QStringLiteral("\n") +
+                                                 quillora.app->log().right(2000)));
+    QCOMPARE(screenshots(home.path()).size(), 1);
+  }
+
   // The desktop says no, or the user cancels its dialog: nothing is written, nothing is recorded,
   // and the notice says why.
   void aRefusalOrACancelSavesNothingAndSaysWhy_data() {

@@ -49,6 +49,7 @@ DisplayStillResult displayResultOf(const StillPicture& picture, quint32 displayI
     switch (picture.failure->kind) {
       case StillFailure::Kind::displayNotFound: kind = Kind::displayNotFound; break;
       case StillFailure::Kind::timedOut: kind = Kind::frameTimedOut; break;
+      case StillFailure::Kind::unanswered: kind = Kind::desktopDidNotAnswer; break;
       case StillFailure::Kind::refused: kind = Kind::refusedByDesktop; break;
       case StillFailure::Kind::cancelled: kind = Kind::cancelledByUser; break;
       case StillFailure::Kind::noService: kind = Kind::noCaptureService; break;
@@ -90,6 +91,7 @@ QString SCKDisplayStillCaptureError::description() const {
     case Kind::refusedByDesktop: return QStringLiteral("The desktop refused the screenshot (") + message + QLatin1Char(')');
     case Kind::cancelledByUser: return QStringLiteral("The screenshot was cancelled in the desktop's dialog (") + message + QLatin1Char(')');
     case Kind::noCaptureService: return QStringLiteral("No screenshot service on this desktop (") + message + QLatin1Char(')');
+    case Kind::desktopDidNotAnswer: return QStringLiteral("The desktop did not answer the screenshot request (") + message + QLatin1Char(')');
   }
   return {};
 }
@@ -114,6 +116,7 @@ QString SCKDisplayStillCaptureError::userDescription() const {
     case Kind::refusedByDesktop: return QStringLiteral("the desktop did not allow the screenshot");
     case Kind::cancelledByUser: return QStringLiteral("the screenshot was cancelled");
     case Kind::noCaptureService: return QStringLiteral("this desktop offers no screenshot service");
+    case Kind::desktopDidNotAnswer: return QStringLiteral("the desktop did not answer in time");
   }
   return {};
 }

@@ -24,7 +24,7 @@ struct SCKDisplayStillCaptureError {
   enum class Kind {
     displayNotFound, noImageBuffer, cgImageConversionFailed, frameTimedOut, captureFailed,
     // The desktop's own answers where only the desktop reads the screen (the portal).
-    refusedByDesktop, cancelledByUser, noCaptureService
+    refusedByDesktop, cancelledByUser, noCaptureService, desktopDidNotAnswer
   };
   Kind kind = Kind::captureFailed;
   quint32 displayID = 0;

@@ -98,6 +98,7 @@ QList<DisplayStill> chosenWindowStills(bool multiple) {
       case StillFailure::Kind::cancelled: error.kind = SCKDisplayStillCaptureError::Kind::cancelledByUser; break;
       case StillFailure::Kind::noService: error.kind = SCKDisplayStillCaptureError::Kind::noCaptureService; break;
       case StillFailure::Kind::timedOut: error.kind = SCKDisplayStillCaptureError::Kind::frameTimedOut; break;
+      case StillFailure::Kind::unanswered: error.kind = SCKDisplayStillCaptureError::Kind::desktopDidNotAnswer; break;
       default: error.kind = SCKDisplayStillCaptureError::Kind::captureFailed; break;
     }
     error.message = picture.failure ? picture.failure->message : QStringLiteral("no picture");

@@ -112,6 +112,8 @@ bool ScreenshotManager::launchTool(const InteractiveCaptureContext& context) {
     entry(Level::error, QStringLiteral("screencapture.launch"), QStringLiteral("Failed to start screencapture process"),
           error);
     SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("launch failed"));
+    // The user pressed for a selection and sees none: say so (a missing or broken installation).
+    notify(notSavedTitle(), QStringLiteral("Screenshot was not saved: the selection tool quillora-screencapture could not be started."));
     return false;
   }
   m_tool = std::move(process);

@@ -9,7 +9,8 @@
 struct StillFailure {
   enum class Kind {
     displayNotFound,  // no such display now
-    timedOut,         // no answer within the bound
+    timedOut,         // no picture within the bound
+    unanswered,       // the desktop did not answer its request within the bound
     refused,          // the desktop did not allow it
     cancelled,        // the user cancelled the desktop's dialog
     noService,        // this desktop offers no way to read the screen

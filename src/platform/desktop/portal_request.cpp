@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
@@ -16,6 +17,7 @@ namespace PortalRequest {
 namespace {
 
 std::atomic<bool> g_allWithdrawn{false};
+std::atomic<int> g_leftOpen{0};
 
 bool isWithdrawn(const std::shared_ptr<const Withdrawal>& withdrawal) {
   return g_allWithdrawn || (withdrawal && withdrawal->isWithdrawn());
@@ -44,15 +46,22 @@ class ResponseReceiver : public QObject {
 class LateListener : public QObject {
   Q_OBJECT
  public:
-  LateListener(QString path, LateAnswer late) : m_path(std::move(path)), m_late(std::move(late)) {}
+  LateListener(QString path, LateAnswer late, std::function<void()> settled, bool closeAtGiveUp)
+      : m_path(std::move(path)), m_late(std::move(late)), m_settled(std::move(settled)), m_closeAtGiveUp(closeAtGiveUp) {
+    // What a quit waits for: a session's request (a screen-share chooser), which our leaving would
+    // close. A screenshot's question may never be answered at all, and holds no quit.
+    m_holdsQuit = !m_closeAtGiveUp && m_settled;
+    if (m_holdsQuit) ++g_leftOpen;
+  }
   QString path() const { return m_path; }
   void begin() {
     m_giveUp.setSingleShot(true);
     connect(&m_giveUp, &QTimer::timeout, this, [this] {
       QDBusConnection connection = bus();
-      connection.call(QDBusMessage::createMethodCall(kService, m_path, QStringLiteral("org.freedesktop.portal.Request"),
-                                                     QStringLiteral("Close")),
-                      QDBus::NoBlock);
+      if (m_closeAtGiveUp)
+        connection.call(QDBusMessage::createMethodCall(kService, m_path, QStringLiteral("org.freedesktop.portal.Request"),
+                                                       QStringLiteral("Close")),
+                        QDBus::NoBlock);
       end();
     });
     m_giveUp.start(kLateAnswerMs);
@@ -65,7 +74,7 @@ class LateListener : public QObject {
     answer.outcome = code == 0 ? Answer::Outcome::success
                      : code == 1 ? Answer::Outcome::cancelled
                                  : Answer::Outcome::refused;
-    m_late(answer);
+    if (m_late) m_late(answer);
     end();
   }
 
@@ -75,12 +84,17 @@ class LateListener : public QObject {
     if (m_done) return;
     m_done = true;
     m_giveUp.stop();
+    if (m_settled) m_settled();
+    if (m_holdsQuit) --g_leftOpen;
     bus().disconnect(kService, m_path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"), this,
                      SLOT(onResponse(uint,QVariantMap)));
     deleteLater();
   }
   QString m_path;
   LateAnswer m_late;
+  std::function<void()> m_settled;
+  bool m_closeAtGiveUp = true;
+  bool m_holdsQuit = false;
   QTimer m_giveUp{this};
   bool m_done = false;
 };
@@ -116,6 +130,17 @@ void closeRequest(QDBusConnection& bus, const QString& path) {
 
 void withdrawAll() { g_allWithdrawn = true; }
 
+int leftOpenCount() { return g_leftOpen; }
+
+bool closesOpenDialogsSafely() {
+  // GNOME's backend crashes in its Close while its dialog is up (seen with GNOME 43). It runs
+  // wherever the desktop is GNOME; another desktop may still hand its portal to GNOME's backend.
+  const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+  if (desktops.contains(QStringLiteral("GNOME"), Qt::CaseInsensitive)) return false;
+  const QDBusConnectionInterface* names = bus().interface();
+  return !names || !names->isServiceRegistered(QStringLiteral("org.freedesktop.impl.portal.desktop.gnome")).value();
+}
+
 QDBusConnection bus() {
   // Kept for the life of the process (a portal session ends with its connection).
   static const auto* connection = new QDBusConnection(
@@ -136,7 +161,8 @@ bool meansNoService(const QString& errorName) {
 }
 
 Answer call(const QString& interface, const QString& method, const QVariantList& arguments, QVariantMap options,
-            int timeoutMs, const std::shared_ptr<const Withdrawal>& withdrawal, LateAnswer late) {
+            int timeoutMs, const std::shared_ptr<const Withdrawal>& withdrawal, LateAnswer late,
+            std::function<void()> settled) {
   Answer answer;
   const auto withdrawn = [&answer] {
     answer.outcome = Answer::Outcome::withdrawn;
@@ -196,11 +222,15 @@ Answer call(const QString& interface, const QString& method, const QVariantList&
   });
   loop.exec();
   // Given up on but not withdrawn: the answer may still come, and is listened for before our own
-  // listening stops, so that none falls between.
-  const bool listenLate = late && !receiver.answered && !isWithdrawn(withdrawal) && !watcher.isError() &&
-                          QCoreApplication::instance();
+  // listening stops, so that none falls between. Where closing the desktop's dialog would crash
+  // its portal, a withdrawn request is listened for too, and left open.
+  const bool unanswered = !receiver.answered && !watcher.isError();
+  const bool withdrawnNow = unanswered && isWithdrawn(withdrawal);
+  const bool leaveOpen = unanswered && QCoreApplication::instance() && !closesOpenDialogsSafely();
+  const bool listenLate = unanswered && QCoreApplication::instance() && ((late && !withdrawnNow) || leaveOpen);
   if (listenLate) {
-    auto* listener = new LateListener(path, std::move(late));
+    auto* listener = new LateListener(path, withdrawnNow && !late ? LateAnswer{} : std::move(late), std::move(settled),
+                                      !leaveOpen);
     listener->moveToThread(QCoreApplication::instance()->thread());
     subscribe(bus, path, listener);
     QMetaObject::invokeMethod(listener, &LateListener::begin, Qt::QueuedConnection);
@@ -213,8 +243,9 @@ Answer call(const QString& interface, const QString& method, const QVariantList&
     answer.error = watcher.error().message().isEmpty() ? name : watcher.error().message();
     return answer;
   }
+  answer.leftOpen = leaveOpen;
   if (!receiver.answered && isWithdrawn(withdrawal)) {
-    closeRequest(bus, path);
+    if (!leaveOpen) closeRequest(bus, path);
     return withdrawn();
   }
   if (!receiver.answered) {

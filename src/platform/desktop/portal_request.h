@@ -33,6 +33,8 @@ struct Answer {
   Outcome outcome = Outcome::failed;
   QVariantMap results;
   QString error;
+  // Unanswered, yet not closed: the desktop's dialog stays up (see closesOpenDialogsSafely()).
+  bool leftOpen = false;
   bool ok() const { return outcome == Outcome::success; }
 };
 
@@ -63,14 +65,26 @@ void withdrawAll();
 // What to do with an answer that comes after the bound, on the interface thread.
 using LateAnswer = std::function<void(const Answer&)>;
 
+// Whether the desktop's portal survives our closing a request (or its session) while its dialog
+// is up. GNOME's does not: its backend crashes, and every other application's screen share ends
+// with it. There an unanswered request is left open instead, its dialog up until the user answers.
+bool closesOpenDialogsSafely();
+// How many session requests (a screen-share chooser: those given `settled`) are left open so now,
+// their dialogs up: the process must not end before they are answered, as its leaving closes them
+// (and crashes that portal) all the same.
+int leftOpenCount();
+
 // Calls `interface.method(arguments..., options)` on the portal, with options["handle_token"]
 // set, and waits at most timeoutMs for the Response. A request withdrawn meanwhile is closed. One
 // still open at the bound is closed too, unless `late` is given: then it stays open, and its
 // answer, should it come within an hour, goes to `late`. (A desktop may go on with a request we
 // closed while its dialog was up, and write what it was asked for all the same, with no answer
-// left to say where.)
+// left to say where.) Where closing is not safe, no unanswered request is closed, withdrawn or
+// not: the answer.leftOpen one's answer goes to `late` (unless it was withdrawn and no `late` is
+// given), and `settled` runs on the interface thread once it came or was given up on.
 Answer call(const QString& interface, const QString& method, const QVariantList& arguments, QVariantMap options,
-            int timeoutMs, const std::shared_ptr<const Withdrawal>& withdrawal = {}, LateAnswer late = {});
+            int timeoutMs, const std::shared_ptr<const Withdrawal>& withdrawal = {}, LateAnswer late = {},
+            std::function<void()> settled = {});
 
 // Whether an error name means that the portal, or this part of it, is not there.
 bool meansNoService(const QString& errorName);

@@ -182,6 +182,14 @@ bool stopSharing() { return control(QStringLiteral("StopSharing"), {}).type() ==
 
 bool clearCalls() { return control(QStringLiteral("ClearCalls"), {}).type() == QDBusMessage::ReplyMessage; }
 
+bool actAsGnome(bool acting) {
+  return control(QStringLiteral("ActAsGnome"), {acting}).type() == QDBusMessage::ReplyMessage;
+}
+
+bool answerHeld(const QString& answer) {
+  return control(QStringLiteral("AnswerHeld"), {answer}).type() == QDBusMessage::ReplyMessage;
+}
+
 bool activateShortcut(const QString& id) {
   const QDBusMessage reply = control(QStringLiteral("Activate"), {id});
   return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();

@@ -62,6 +62,11 @@ bool stopSharing();
 // Every request it answered, oldest first (see the script for the fields).
 QJsonArray calls();
 bool clearCalls();
+// Takes (or gives up) the bus name of GNOME's backend, whose portal crashes when a request or
+// session is closed while its dialog is up; and answers every held Start as the user would
+// ("approve", "cancel", "refuse").
+bool actAsGnome(bool acting);
+bool answerHeld(const QString& answer);
 // The desktop's global shortcuts: fires one as if its keys were pressed (false when no session
 // bound it); the trigger the next binds give a shortcut ("" for none).
 bool activateShortcut(const QString& id);

@@ -296,6 +296,16 @@ void RecordingManager::handleEngineStartResult(const std::optional<EngineFailure
   m_startAwaitingEngine = false;
   const bool appCore = runEngine() == QLatin1String("appcore");
   const bool stoppedBeforeStart = std::exchange(m_stoppedBeforeStart, false);
+  const bool cancelled =
+      failure && failure->coreError() && failure->coreError()->kind() == MobilityCoreError::Kind::cancelledByUser;
+  if (failure && cancelled && !stoppedBeforeStart) {
+    // The user's own Cancel in the desktop's chooser: nothing failed, and nothing needs saying.
+    qlog(QStringLiteral("🎬 ") + label + QStringLiteral(" recording cancelled in the desktop's chooser"));
+    setRecording(false);
+    if (m_env.endDiagnosticsSession) m_env.endDiagnosticsSession(appCore, QStringLiteral("cancelled"), false);
+    closeRun(QStringLiteral("Recording cancelled"));
+    return;
+  }
   if (failure && stoppedBeforeStart) {
     // The user's stop: nothing was recorded, and there is nothing to tell.
     qlog(QStringLiteral("🎬 ") + label + QStringLiteral(" recording stopped before it began (") + failure->description() +

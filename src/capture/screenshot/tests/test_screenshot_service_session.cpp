@@ -260,6 +260,18 @@ class ScreenshotServiceSessionTest : public QObject {
     QVERIFY(f.files().isEmpty());
   }
 
+  // The selection tool missing from the installation: the user is told, not only the log.
+  void aMissingSelectionToolIsTold() {
+    ScreenshotFixture f;
+    QVERIFY(QFile::remove(toolPath()));
+    f.service->takeScreenshotWithInstructions("selection");
+    QTRY_COMPARE_WITH_TIMEOUT(f.notifications.size(), 1, 10000);
+    QVERIFY2(f.notifications.first().startsWith("Screenshot Not Saved|") &&
+                 f.notifications.first().contains("quillora-screencapture could not be started"),
+             qPrintable(f.notifications.first()));
+    QVERIFY(f.files().isEmpty());
+  }
+
   void aRefusedToolPathRunsNothing() {
     ScreenshotFixture f;
     ScreenshotEnvironment env = f.service->environment();

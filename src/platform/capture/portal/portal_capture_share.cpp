@@ -163,7 +163,10 @@ ShareGrant request(const CaptureShare::Request& request, quint32 firstWindowID, 
   }
   const PortalScreenCast::Started started = cast->start();
   if (started.answer.outcome == PortalRequest::Answer::Outcome::withdrawn) {
-    qlog(QStringLiteral("🖥️ ScreenCast: withdrawn while the desktop's chooser was open; its request and session are closed"));
+    qlog(started.answer.leftOpen
+             ? QStringLiteral("🖥️ ScreenCast: withdrawn while the desktop's chooser was open; it stays until answered, "
+                              "as closing it would crash the desktop's portal")
+             : QStringLiteral("🖥️ ScreenCast: withdrawn while the desktop's chooser was open; its request and session are closed"));
     return shareRefusedBy(started.answer, QStringLiteral("the screen share"));
   }
   if (!started.answer.ok()) {
@@ -175,7 +178,8 @@ ShareGrant request(const CaptureShare::Request& request, quint32 firstWindowID, 
            .arg(started.streams.size())
            .arg(selection.restoreToken.isEmpty() ? QStringLiteral("asked") : QStringLiteral("offered its kept choice")));
 
-  // Which stream is which target.
+  // Which stream is which target; the kept choice goes under the target it stands for.
+  QString keptAs = target;
   QList<int> order;
   QList<ShareableDisplay> displays;
   if (windows) {
@@ -200,6 +204,18 @@ ShareGrant request(const CaptureShare::Request& request, quint32 firstWindowID, 
         chosen.name = monitor.name;
         chosen.frame = monitor.geometry;
         chosen.primary = monitor.primary;
+        if (!selection.restoreToken.isEmpty()) {
+          // A kept choice that stands for another display (as an older run kept it) is nobody's
+          // pick now: forgotten, and the user asked.
+          qlog(QStringLiteral("⚠️ ScreenCast: the kept choice for %1 shares display %2; asking again")
+                   .arg(request.displays[0].name, chosen.name));
+          tokens.drop(target);
+          cast->close();
+          return PortalCaptureShare::request(request, firstWindowID, tokens);
+        }
+        CaptureShare::Request picked = request;
+        picked.displays = {chosen};
+        keptAs = tokenTarget(picked);
         qlog(QStringLiteral("🖥️ ScreenCast: the desktop's chooser shared display %1 in place of %2")
                  .arg(chosen.name, request.displays[0].name));
         order.append(0);
@@ -212,7 +228,7 @@ ShareGrant request(const CaptureShare::Request& request, quint32 firstWindowID, 
       return shareFailed(ShareOutcome::failed, QStringLiteral("the desktop shared another display than the one to record"));
     }
   }
-  tokens.keep(target, started.restoreToken);
+  tokens.keep(keptAs, started.restoreToken);
   // Stopped just as the desktop answered: the share ends here, unused.
   if (pending.isWithdrawn())
     return shareFailed(ShareOutcome::withdrawn, QStringLiteral("the recording was stopped before it began"));

@@ -1,5 +1,7 @@
 #include "platform/capture/portal/portal_screen_cast.h"
 
+#include "platform/foundation/log.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -29,6 +31,13 @@ std::optional<uint> property(const QString& name) {
 }
 
 // A pair of integers, as the portal sends positions and sizes ((ii)).
+void closeSession(const QString& session) {
+  QDBusMessage close = QDBusMessage::createMethodCall(PortalRequest::kService, session,
+                                                      QStringLiteral("org.freedesktop.portal.Session"),
+                                                      QStringLiteral("Close"));
+  PortalRequest::bus().asyncCall(close);
+}
+
 std::optional<std::pair<int, int>> pairOf(const QVariant& value) {
   if (!value.canConvert<QDBusArgument>()) return std::nullopt;
   const QDBusArgument argument = value.value<QDBusArgument>();
@@ -85,15 +94,29 @@ PortalRequest::Answer PortalScreenCast::selectSources(const Selection& selection
   if (selection.persistMode != doNotPersist)
     options.insert(QStringLiteral("persist_mode"), QVariant::fromValue<uint>(selection.persistMode));
   if (!selection.restoreToken.isEmpty()) options.insert(QStringLiteral("restore_token"), selection.restoreToken);
-  return PortalRequest::call(kInterface, QStringLiteral("SelectSources"),
-                             {QVariant::fromValue(QDBusObjectPath(m_session))}, options, m_timeoutMs, m_withdrawal);
+  PortalRequest::Answer answer =
+      PortalRequest::call(kInterface, QStringLiteral("SelectSources"), {QVariant::fromValue(QDBusObjectPath(m_session))},
+                          options, m_timeoutMs, m_withdrawal, {}, closerOfSession());
+  if (answer.leftOpen) m_session.clear();
+  return answer;
+}
+
+std::function<void()> PortalScreenCast::closerOfSession() const {
+  // A request left open with its dialog up: its session is closed only once the desktop answered
+  // (whatever the user picked is not recorded), as closing it before would take the dialog down
+  // the way that crashes the desktop's portal.
+  return [session = m_session] {
+    qlog(QStringLiteral("🖥️ ScreenCast: the desktop answered a request we had stopped waiting for; its session is closed"));
+    closeSession(session);
+  };
 }
 
 PortalScreenCast::Started PortalScreenCast::start() {
   Started started;
   started.answer = PortalRequest::call(kInterface, QStringLiteral("Start"),
                                        {QVariant::fromValue(QDBusObjectPath(m_session)), QString()}, {}, m_timeoutMs,
-                                       m_withdrawal);
+                                       m_withdrawal, {}, closerOfSession());
+  if (started.answer.leftOpen) m_session.clear();
   if (!started.answer.ok()) return started;
   started.streams = streamsOf(started.answer.results);
   started.restoreToken = started.answer.results.value(QStringLiteral("restore_token")).toString();
@@ -141,10 +164,7 @@ void PortalScreenCast::close() {
     m_closedReceiver = nullptr;
   }
   if (m_session.isEmpty()) return;
-  QDBusMessage close = QDBusMessage::createMethodCall(PortalRequest::kService, m_session,
-                                                      QStringLiteral("org.freedesktop.portal.Session"),
-                                                      QStringLiteral("Close"));
-  PortalRequest::bus().asyncCall(close);
+  closeSession(m_session);
   m_session.clear();
 }
 

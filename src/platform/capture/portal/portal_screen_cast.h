@@ -67,6 +67,7 @@ class PortalScreenCast {
   static QList<Stream> streamsOf(const QVariantMap& results);
 
  private:
+  std::function<void()> closerOfSession() const;
   int m_timeoutMs;
   std::shared_ptr<const PortalRequest::Withdrawal> m_withdrawal;
   QString m_session;  // the session's object path once created

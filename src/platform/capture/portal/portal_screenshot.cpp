@@ -122,6 +122,29 @@ bool removeIfNew(const QString& uri, const FolderSnapshot& snapshot) {
   return true;
 }
 
+int removeUnansweredScreenshots(const FolderSnapshot& snapshot) {
+  // GNOME's portal, once its backend restarted, may write the picture and never answer: what it
+  // wrote is its own screenshot file, made after the request, where its answers go (Pictures, the
+  // home folder as its fallback, a folder an earlier answer named), never the temporary folder,
+  // which other programs share.
+  int removed = 0;
+  QFileInfoList candidates;
+  for (const QString& folder : answerFolders())
+    if (canonicalFolder(folder) != canonicalFolder(QDir::tempPath()))
+      candidates += QDir(folder).entryInfoList({QStringLiteral("Screenshot*.png")}, QDir::Files | QDir::Hidden);
+  for (const QFileInfo& file : candidates) {
+    if (!snapshot.isNew(file.filePath())) continue;
+    if (::unlink(QFile::encodeName(file.filePath()).constData()) != 0) {
+      qlog(QStringLiteral("❌ Screenshot portal: could not remove the desktop's unanswered copy %1 (%2)")
+               .arg(file.filePath(), QString::fromLocal8Bit(strerror(errno))));
+      continue;
+    }
+    qlog(QStringLiteral("📷 Screenshot portal: removed %1, written for a request the desktop never answered").arg(file.filePath()));
+    ++removed;
+  }
+  return removed;
+}
+
 QImage readAnswer(const QString& uri, QString* error) {
   const QUrl url(uri);
   if (!url.isLocalFile()) {
@@ -167,6 +190,7 @@ Result take(int timeoutMs) {
                                       {QString()},
                                       {{QStringLiteral("interactive"), false}, {QStringLiteral("modal"), false}},
                                       timeoutMs, {}, late);
+  if (result.answer.outcome == PortalRequest::Answer::Outcome::timedOut) removeUnansweredScreenshots(*before);
   if (!result.answer.ok()) return result;
   result.uri = result.answer.results.value(QStringLiteral("uri")).toString();
   QString error;

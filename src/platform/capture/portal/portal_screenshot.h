@@ -63,5 +63,8 @@ class FolderSnapshot {
 QStringList answerFolders();
 // Removes the desktop's file when `snapshot` shows it is new; says whether it did.
 bool removeIfNew(const QString& uri, const FolderSnapshot& snapshot);
+// Removes the desktop's screenshot files in its answer folders that `snapshot` shows are new, for a request
+// it never answered; how many.
+int removeUnansweredScreenshots(const FolderSnapshot& snapshot);
 
 }  // namespace PortalScreenshot

@@ -45,7 +45,7 @@ StillFailure::Kind failureKind(PortalRequest::Answer::Outcome outcome) {
     case PortalRequest::Answer::Outcome::withdrawn: return StillFailure::Kind::cancelled;
     case PortalRequest::Answer::Outcome::refused: return StillFailure::Kind::refused;
     case PortalRequest::Answer::Outcome::noService: return StillFailure::Kind::noService;
-    case PortalRequest::Answer::Outcome::timedOut: return StillFailure::Kind::timedOut;
+    case PortalRequest::Answer::Outcome::timedOut: return StillFailure::Kind::unanswered;
     case PortalRequest::Answer::Outcome::success:
     case PortalRequest::Answer::Outcome::failed: break;
   }
@@ -114,7 +114,7 @@ StillPicture PortalStillSource::sharedScreenshot(int timeoutMs) {
   }
   if (!taker) {
     if (!pending->done.tryAcquire(1, std::max(1, timeoutMs)))
-      return StillPicture::failed(StillFailure::Kind::timedOut, QStringLiteral("the desktop gave no screenshot in time"));
+      return StillPicture::failed(StillFailure::Kind::unanswered, QStringLiteral("the desktop gave no screenshot in time"));
     pending->done.release();  // for the next one waiting
     return pending->result;
   }

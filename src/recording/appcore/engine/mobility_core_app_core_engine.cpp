@@ -272,6 +272,11 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startWindowPipeline(cons
     if (!display) return EngineFailure(MobilityCoreError::streamStartFailed());
     auto shared = RecordingDesktopShare::shareDisplays({*display}, true, int(options.fps));
     if (!shared) return shared.failure();
+    // The region is of this display: another one's stream does not hold it.
+    if (shared.value().first().displayID != display->displayID)
+      return EngineFailure(MobilityCoreError::streamStartFailed(MobilityCoreError::engineError(
+          QStringLiteral("the desktop's chooser shared display %1, not %2, where the region is")
+              .arg(shared.value().first().name, display->name))));
     request.kind = AppCorePipelineRequest::Kind::ownRegion;
     request.display = shared.value().first();
     request.windowID = fallback.windowID;
@@ -304,6 +309,16 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startDisplayPipelines(co
   // The desktop's leave for every display, asked once.
   auto shared = RecordingDesktopShare::shareDisplays(displays, true, int(options.fps));
   if (!shared) return shared.failure();
+  // One display asked for and another picked in the desktop's chooser: the user's choice, told.
+  if (displays.size() == 1 && shared.value().size() == 1 && shared.value().first().displayID != displays.first().displayID) {
+    const QString name = shared.value().first().name;
+    qlog(QStringLiteral("🖥️ AppCore: The desktop's chooser gave display %1 in place of %2 - recording it")
+             .arg(name, displays.first().name));
+    onMain([name](MobilityCoreAppCoreEngine& engine) {
+      if (engine.delegate)
+        engine.delegate->captureEngineRecordsAnotherDisplay(&MobilityCoreCaptureEngine::shared(), name);
+    });
+  }
   auto built = makePipelines(shared.value(), content, anchor);
   if (!built) return built.failure();
   {

@@ -75,6 +75,7 @@ QString MobilityCoreError::description() const {
     case Kind::displayNotFound: return QStringLiteral("Display not found for the specified region.");
     case Kind::activeDisplayRequiresMultipleDisplays: return QStringLiteral("Active Display requires at least two displays.");
     case Kind::recordingCutShort: return QStringLiteral("Recording stopped: ") + m_reason;
+    case Kind::cancelledByUser: return QStringLiteral("The screen recording was cancelled.");
   }
   return {};
 }

@@ -30,6 +30,7 @@ class MobilityCoreError {
     displayNotFound,
     activeDisplayRequiresMultipleDisplays,
     recordingCutShort,
+    cancelledByUser,  // in the desktop's own dialog: nothing to tell
   };
 
   static MobilityCoreError writerInitializationFailed(std::optional<PlatformError> underlying = std::nullopt);

@@ -12,7 +12,10 @@ MobilityCoreError shareFailure(const CaptureShare::Grant& grant) {
   const QString reason = grant.reason.isEmpty() ? QStringLiteral("the desktop shared nothing") : grant.reason;
   if (grant.outcome == CaptureShare::Grant::Outcome::withdrawn)
     qlog(QStringLiteral("🎬 Recording: ") + reason);
-  else
+  else if (grant.outcome == CaptureShare::Grant::Outcome::cancelled) {
+    qlog(QStringLiteral("🎬 Recording: the user cancelled the desktop's chooser"));
+    return MobilityCoreError::make(MobilityCoreError::Kind::cancelledByUser);
+  } else
     qlog(QStringLiteral("❌ Recording: the desktop did not share the screen - ") + reason);
   return MobilityCoreError::streamStartFailed(MobilityCoreError::engineError(reason));
 }

@@ -230,6 +230,12 @@ std::optional<EngineFailure> MobilityCoreSCKEngine::startWithContent(const Share
           if (display.displayID == entry.first.display->displayID) granted = &display;
         // One display asked for and another picked in the desktop's chooser: the user's choice.
         if (!granted && wanted.size() == 1 && shared.value().size() == 1) {
+          // A region belongs to the display it was drawn on: cut out of another's stream it
+          // would show whatever lies there.
+          if (entry.first.region)
+            return EngineFailure(MobilityCoreError::streamStartFailed(MobilityCoreError::engineError(
+                QStringLiteral("the desktop's chooser shared display %1, not %2, where the region was drawn")
+                    .arg(shared.value().first().name, entry.first.display->name))));
           granted = &shared.value().first();
           qlog(QStringLiteral("🖥️ MobilityCoreSCK: The desktop's chooser gave display %1 in place of %2 - recording it")
                    .arg(granted->name, entry.first.display->name));
