@@ -11,16 +11,21 @@
 #include "settings/store/app_settings.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
+#include <memory>
 #include <utility>
 
 namespace {
 
 // Past the longest wait of the finishing (a recording's file, then its notices).
 constexpr int kLostDisplayBoundMs = 12000;
+// How long a quit waits for the user to answer a desktop dialog it may not close; a logout's own
+// grace before it kills what is left is longer (systemd's is 90 s).
+constexpr int kDesktopAnswerQuitBoundMs = 30000;
 
 QList<QUrl> urlsOf(const QStringList& arguments) {
   QList<QUrl> urls;
@@ -145,15 +150,21 @@ void QuilloraApp::terminateNow() {
 
 void QuilloraApp::exitOnceTheDesktopAnswered() {
   // A dialog of the desktop's left open (its portal crashes when one is closed while up) would be
-  // closed by our leaving all the same: the process waits for the user's answer first.
+  // closed by our leaving all the same: the process waits for the user's answer first, but a
+  // quit is a quit — after a while (a logout's own grace is longer) it leaves regardless.
   if (PortalRequest::leftOpenCount() == 0) {
     QCoreApplication::exit(0);
     return;
   }
-  qlog(QStringLiteral("👋 Quillora: leaving once the desktop's open dialog is answered"));
+  qlog(QStringLiteral("👋 Quillora: leaving once the desktop's open dialog is answered (at most %1 s)")
+           .arg(kDesktopAnswerQuitBoundMs / 1000));
   auto* poll = new QTimer(this);
-  connect(poll, &QTimer::timeout, this, [poll] {
-    if (PortalRequest::leftOpenCount() > 0) return;
+  auto waited = std::make_shared<QElapsedTimer>();
+  waited->start();
+  connect(poll, &QTimer::timeout, this, [poll, waited] {
+    if (PortalRequest::leftOpenCount() > 0 && !waited->hasExpired(kDesktopAnswerQuitBoundMs)) return;
+    if (PortalRequest::leftOpenCount() > 0)
+      qlog(QStringLiteral("⚠️ Quillora: the desktop's dialog is still unanswered; leaving anyway"));
     poll->stop();
     QCoreApplication::exit(0);
   });

@@ -349,6 +349,39 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     app.stop();
   }
 
+  // A quit still ends when nobody answers the chooser it may not close: it waits a bounded while
+  // for the answer, then leaves (a logout would kill it otherwise, with the work's state unknown).
+  void aQuitLeavesEvenIfTheFragileChooserIsNeverAnswered() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main")));
+    QVERIFY(TestPortalBackend::actAsGnome(true));
+    const auto restore = qScopeGuard([] {
+      TestPortalBackend::actAsGnome(false);
+      TestPortalBackend::answerHeld(QStringLiteral("cancel"));
+      TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("approve"));
+    });
+    QuilloraAppProcess app;
+    const KeptLog kept(app, QStringLiteral("quillora-quit-with-chooser-unanswered"));
+    QVERIFY2(ready(app), qPrintable(app.log()));
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("hold")));
+    QVERIFY(TestPortalBackend::clearCalls());
+    const auto chooserShown = [] {
+      for (const QJsonValue& call : TestPortalBackend::calls())
+        if (call.toObject().value(QStringLiteral("portal")).toString() == QLatin1String("screencast") &&
+            call.toObject().value(QStringLiteral("method")).toString() == QLatin1String("Start"))
+          return true;
+      return false;
+    };
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QTRY_VERIFY_WITH_TIMEOUT(chooserShown(), 30000);
+    app.pump(500);
+    QVERIFY(::kill(pid_t(app.processId()), SIGTERM) == 0);
+    QVERIFY2(app.waitForExit(60000), qPrintable(app.log().right(4000)));
+    QVERIFY2(app.log().contains(QStringLiteral("the desktop's dialog is still unanswered; leaving anyway")),
+             qPrintable(app.log().right(4000)));
+    QVERIFY(movies().isEmpty());
+  }
+
   // No sound server at all (no PulseAudio, no PipeWire's): a recording that asks for the
   // microphone records the screen without sound, and a notice says the microphone was not found.
   void withoutASoundServerTheRecordingHasNoSoundAndSaysWhy_data() {
