@@ -6,6 +6,7 @@
 #include "launcher/quick_action_forwarder.h"
 #include "platform/desktop/desktop_session.h"
 #include "platform/desktop/display_connection_loss.h"
+#include "platform/desktop/session_manager_end.h"
 #include "platform/desktop/widgets_alert_presenter.h"
 #include "platform/desktop/widgets_file_chooser.h"
 #include "platform/foundation/log.h"
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
   // The display going away (the X server or the compositor ends with the session) ends the
   // process from inside the toolkit; the same finishing runs first.
   DisplayConnectionLoss::install([&quillora] { quillora.finishAfterLostDisplay(); });
+  // The session manager's end of the session reaches us as a quit: the same finishing.
+  SessionManagerEnd::install([&quillora] { quillora.terminateAfterFinishingWork(); });
 
   const int status = quillora.exec();
   FileChooser::install(nullptr);

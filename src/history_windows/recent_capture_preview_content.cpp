@@ -271,11 +271,15 @@ void RecentCapturePreviewContent::saveUnattended(const QImage& image, const QStr
       }
     }
     const QString target = copy ? editing.editedCopyPath(file) : file;
-    const std::optional<QString> written = editing.writeImage(image, target, !copy);
+    int errorNumber = 0;
+    const std::optional<QString> written = editing.writeImage(image, target, !copy, &errorNumber);
     if (!written) qlog(QStringLiteral("Quillora: the edit of %1 could not be saved").arg(file));
     const auto record = copy ? recordCopy : recordInPlace;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [written, record, pending] {
+    // No view is left to say that it failed: a notice does.
+    QMetaObject::invokeMethod(QCoreApplication::instance(),
+                              [written, errorNumber, target, record, report = editing.reportWriteFailure, pending] {
       if (written && record) record(*written);
+      if (!written && report) report(target, errorNumber);
     }, Qt::QueuedConnection);
   });
 }
@@ -288,24 +292,30 @@ void RecentCapturePreviewContent::startWriting(const QImage& image, const QStrin
   // The history learns of the file even when this view has gone meanwhile (its window closed
   // during the save): the rewritten file is a new file on disk, which its record must name.
   const std::function<void(const QString&)> record = asCopy ? m_subject.recordEditedCopy : m_subject.recordInPlaceEdit;
+  // A failure is told in the editor while it is open; once it has gone (its window closed, the
+  // editing ended) a notice tells it instead.
   writeEditedScreenshot(image, target, asCopy, record, editing.writeImage,
-                        [self, generation, asCopy](const std::optional<QString>& written) {
+                        [self, generation, asCopy, target, report = editing.reportWriteFailure](
+                            const std::optional<QString>& written, int errorNumber) {
+                          const bool editorShowsIt = self && generation == self->m_generation && self->m_isEditingScreenshot;
                           if (self) self->finishSavingEditedScreenshot(generation, written, asCopy);
+                          if (!written && !editorShowsIt && report) report(target, errorNumber);
                         });
 }
 
 void RecentCapturePreviewContent::writeEditedScreenshot(
     const QImage& image, const QString& target, bool asCopy, std::function<void(const QString&)> record,
-    std::function<std::optional<QString>(const QImage&, const QString&, bool)> write,
-    std::function<void(const std::optional<QString>&)> done) {
+    std::function<std::optional<QString>(const QImage&, const QString&, bool, int*)> write,
+    std::function<void(const std::optional<QString>&, int errorNumber)> done) {
   // Held until the history has the file: a quit waits for it.
   PendingSaves::Token pending = PendingSaves::begin();
   QThreadPool::globalInstance()->start([image, target, asCopy, record = std::move(record), write = std::move(write),
                                         done = std::move(done), pending = std::move(pending)] {
-    const std::optional<QString> written = write(image, target, !asCopy);
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [written, record, done, pending] {
+    int errorNumber = 0;
+    const std::optional<QString> written = write(image, target, !asCopy, &errorNumber);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [written, errorNumber, record, done, pending] {
       if (written && record) record(*written);
-      if (done) done(written);
+      if (done) done(written, errorNumber);
     }, Qt::QueuedConnection);
   });
 }

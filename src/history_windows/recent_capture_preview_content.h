@@ -36,8 +36,13 @@ struct RecentCaptureScreenshotEditing {
   // The free "-edited" name beside a file.
   std::function<QString(const QString& path)> editedCopyPath;
   // Writes the image at `path` (in place: atomically over the file; else as a new file); the
-  // path written, or none when nothing was written. Runs on a worker thread.
-  std::function<std::optional<QString>(const QImage& image, const QString& path, bool inPlace)> writeImage;
+  // path written, or none when nothing was written (`errorNumber`: the errno of the write that
+  // failed, 0 when there is none to tell). Runs on a worker thread.
+  std::function<std::optional<QString>(const QImage& image, const QString& path, bool inPlace, int* errorNumber)>
+      writeImage;
+  // Tells the user that a Save whose window has closed meanwhile could not be written (there is
+  // no view left to say so). Interface thread; optional.
+  std::function<void(const QString& path, int errorNumber)> reportWriteFailure;
   // What a save in place of the image over `path` would lose of the file, in words for the user;
   // empty when nothing. Runs on a worker thread. None: nothing is asked.
   std::function<QStringList(const QImage& image, const QString& path)> inPlaceLosses;
@@ -101,8 +106,8 @@ class RecentCapturePreviewContent : public QWidget {
   // `done` on the main thread; needs no view, so a Save whose window has closed is still written.
   static void writeEditedScreenshot(const QImage& image, const QString& target, bool asCopy,
                                     std::function<void(const QString&)> record,
-                                    std::function<std::optional<QString>(const QImage&, const QString&, bool)> write,
-                                    std::function<void(const std::optional<QString>&)> done);
+                                    std::function<std::optional<QString>(const QImage&, const QString&, bool, int*)> write,
+                                    std::function<void(const std::optional<QString>&, int errorNumber)> done);
   bool isSavingScreenshot() const { return m_isSavingScreenshot; }
 
   // What is shown, for the hosts and tests.

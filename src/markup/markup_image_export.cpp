@@ -399,12 +399,18 @@ QString editedCopyURL(const QString& sourcePath) {
   return candidate;
 }
 
-bool writeImage(const QImage& image, const QString& path, ImageWriteTarget target, QString* writtenPath) {
+bool writeImage(const QImage& image, const QString& path, ImageWriteTarget target, QString* writtenPath,
+                int* errorNumber) {
+  if (errorNumber) *errorNumber = 0;
+  const auto failedWith = [errorNumber](const ImageSaveResult& result) {
+    if (errorNumber && result.error) *errorNumber = result.error->errorNumber();
+    return false;
+  };
   if (image.isNull() || path.isEmpty()) return false;
   const ImageFormat format = imageTypeForExtension(QFileInfo(path).suffix()).value_or(ImageFormat::png);
   if (target == ImageWriteTarget::newCopy) {
     const ImageSaveResult result = ImageIOEncoding::writeWithImageIO(image, path, format, kLossyQuality);
-    if (!result.ok()) return false;
+    if (!result.ok()) return failedWith(result);
     if (writtenPath) *writtenPath = result.path;
     return true;
   }
@@ -441,8 +447,9 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
   }
   const ImageSaveResult staged = ImageIOEncoding::writeWithImageIO(
       kept, NoClobberFile::stagingPath(finalPath), format, quality, KeptImageEncoding::of(finalPath, format));
-  if (!staged.ok()) return false;
+  if (!staged.ok()) return failedWith(staged);
   if (!jpeg.metadata.isEmpty() && !replaceContents(staged.path, withMetadata(fileBytes(staged.path), jpeg.metadata))) {
+    if (errorNumber) *errorNumber = errno;
     QFile::remove(staged.path);
     return false;
   }
@@ -454,6 +461,7 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
   }
   if (QFileInfo::exists(finalPath)) QFile::setPermissions(staged.path, QFile::permissions(finalPath));
   if (std::rename(QFile::encodeName(staged.path).constData(), QFile::encodeName(finalPath).constData()) != 0) {
+    if (errorNumber) *errorNumber = errno;
     QFile::remove(staged.path);
     return false;
   }

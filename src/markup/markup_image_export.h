@@ -30,8 +30,10 @@ enum class ImageWriteTarget {
 // Encodes the image as the extension's type (PNG when it names none; JPEG and HEIC at quality
 // 0.92); in place, a TIFF keeps its compression and a JPEG its chroma sampling. True when the
 // file was completely written; `writtenPath` then holds the path written, which for a copy may
-// differ from `path`. On false nothing was written.
-bool writeImage(const QImage& image, const QString& path, ImageWriteTarget target, QString* writtenPath = nullptr);
+// differ from `path`. On false nothing was written, and `errorNumber` holds the errno of the write
+// that failed (ENOSPC: the disk is full), 0 when there is none to tell.
+bool writeImage(const QImage& image, const QString& path, ImageWriteTarget target, QString* writtenPath = nullptr,
+                int* errorNumber = nullptr);
 
 // What a save in place over `path` could not keep of the file as it is, in words for the user
 // ("its XMP metadata", "its 16 bits a colour sample"), for `image` as it would be written. Empty

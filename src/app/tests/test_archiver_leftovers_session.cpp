@@ -3,6 +3,7 @@
 // (the killing itself is tested with archiver-cli in the archiver's own tests).
 #include "platform/testing/test_registry.h"
 
+#include "app/tests/fixtures/private_display.h"
 #include "app/tests/quillora_app_process.h"
 #include "archiver/engine/archiver_staging_registry.h"
 #include "archiver/engine/tests/archiver_runner_fixtures.h"
@@ -14,7 +15,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <optional>
 
 #include <csignal>
 
@@ -64,17 +68,32 @@ class ArchiverLeftoversSessionTest : public QObject {
     QVERIFY(QDir(ArchiverStagingRegistry::recordsFolder()).entryList({"*.record"}, QDir::Files).isEmpty());
   }
 
-  // A logout (SIGTERM) or the closing of the terminal that started the application (SIGHUP)
-  // while an extraction writes: its working folder goes with it.
+  // A logout (SIGTERM), the closing of the terminal that started the application (SIGHUP) or
+  // the display going away with the session while an extraction writes: its working folder goes
+  // with it.
   void aTerminatedExtractionTakesItsWorkingFolderAlong_data() {
-    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("signalNumber");  // 0: the display is lost instead
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGHUP") << int(SIGHUP);
     QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("display lost") << 0;
   }
   void aTerminatedExtractionTakesItsWorkingFolderAlong() {
     QFETCH(int, signalNumber);
     TestEnvironment::IsolatedHome home;
+    // The display that goes away is one of the test's own, with a window manager for the
+    // archive window's focus; the application and every xdotool call go to it.
+    std::optional<PrivateDisplay> display;
+    QProcess windowManager;
+    const QByteArray sessionDisplay = qgetenv("DISPLAY");
+    const auto restoreDisplay = qScopeGuard([sessionDisplay] { qputenv("DISPLAY", sessionDisplay); });
+    if (signalNumber == 0) {
+      display.emplace();
+      QVERIFY(!display->name().isEmpty());
+      qputenv("DISPLAY", display->name().toUtf8());
+      windowManager.start(QStringLiteral("openbox"), {});
+      QVERIFY(windowManager.waitForStarted());
+    }
     const QString downloads = StandardFolders::downloads();  // the archiver's first destination
     QVERIFY(QDir().mkpath(downloads));
     const qint64 size = 160 * 1024 * 1024;
@@ -114,9 +133,12 @@ class ArchiverLeftoversSessionTest : public QObject {
       app.pump(10);
     }
     QVERIFY2(!working.isEmpty(), qPrintable(app.log()));
-    ::kill(pid_t(app.processId()), signalNumber);
+    if (display) display->end();
+    else ::kill(pid_t(app.processId()), signalNumber);
     QVERIFY2(app.waitForExit(15000), qPrintable(app.log()));
-    QVERIFY2(app.contains(QStringLiteral("👋 Quillora: exited cleanly")), qPrintable(app.log()));
+    QVERIFY2(app.contains(display ? QStringLiteral("👋 Quillora: left after the display connection was lost")
+                                  : QStringLiteral("👋 Quillora: exited cleanly")),
+             qPrintable(app.log()));
 
     // A second after the exit, with nothing started again to sweep: nothing of ours is left.
     QTest::qWait(1000);

@@ -30,6 +30,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/tests/fixtures/mini_session_manager.h"
+#include "app/tests/fixtures/private_display.h"
+
 namespace {
 
 const QString kFaultNotifications = QStringLiteral("org.freedesktop.Notifications");
@@ -133,48 +136,6 @@ void faultCheckKeptMovies() {
         QVERIFY(record.toObject().value(QStringLiteral("incomplete")).toBool());
   }
 }
-
-// An X server of the test's own (no window manager), so that it can go away as a display does
-// at the end of a session while the test's own desktop stays.
-class PrivateDisplay {
- public:
-  PrivateDisplay() {
-    m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                            QStringLiteral("tcp")});
-    QElapsedTimer waiting;
-    waiting.start();
-    while (m_name.isEmpty() && waiting.elapsed() < 10000 && m_server.state() != QProcess::NotRunning) {
-      m_server.waitForReadyRead(100);
-      const QByteArray line = m_server.readAllStandardOutput().trimmed();
-      if (!line.isEmpty()) m_name = QLatin1Char(':') + QString::fromLatin1(line);
-    }
-  }
-  ~PrivateDisplay() { end(); }
-  QString name() const { return m_name; }
-  // The hot key, pressed on this display.
-  void key(const QString& keys) {
-    QProcess xdotool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), m_name);
-    xdotool.setProcessEnvironment(environment);
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
-    xdotool.waitForFinished(10000);
-  }
-  // The server goes away, as at the end of a session (or when it crashes).
-  void end() {
-    if (m_server.state() == QProcess::NotRunning) return;
-    m_server.terminate();
-    if (!m_server.waitForFinished(5000)) {
-      m_server.kill();
-      m_server.waitForFinished(2000);
-    }
-  }
-
- private:
-  QProcess m_server;
-  QString m_name;
-};
 
 }  // namespace
 
@@ -342,16 +303,24 @@ class RecordingFaultsSessionTest : public QObject {
   // recording goes on into the open file, and at the stop the movie is finished where its folder
   // now is — a standard movie, listed there once — and the notice names that folder. Nothing is
   // made again under the old name.
+  void aMovedOutputFolderKeepsTheRecordingWhereItNowIs_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("screen engine") << QStringLiteral("sc") << QStringLiteral("MobilityCore");
+    QTest::newRow("AppCore") << QStringLiteral("appcore") << QStringLiteral("AppCore");
+  }
   void aMovedOutputFolderKeepsTheRecordingWhereItNowIs() {
+    QFETCH(QString, engine);
+    QFETCH(QString, label);
     TestEnvironment::IsolatedHome home;
     const QString folder = QDir::home().filePath(QStringLiteral("Recordings"));
     const QString moved = QDir::home().filePath(QStringLiteral("Moved Recordings"));
     QVERIFY(QDir().mkpath(folder));
-    faultSeed(QStringLiteral("sc"));
+    faultSeed(engine);
     faultSeedOutputFolder(folder);
     const int noticesBefore = faultNotices().size();
     QuilloraAppProcess app;
-    QVERIFY2(faultStartRecording(app, QStringLiteral("MobilityCore")), qPrintable(app.log()));
+    QVERIFY2(faultStartRecording(app, label), qPrintable(app.log()));
     app.pump(3000);
     QVERIFY(QFile::rename(folder, moved));
     app.pump(3000);
@@ -370,7 +339,7 @@ class RecordingFaultsSessionTest : public QObject {
     QVERIFY2(saved.first().contains(moved), qPrintable(saved.first() + QLatin1Char('\n') + said.join(QLatin1Char('\n'))));
     QVERIFY(!QFileInfo::exists(folder));  // never made again
 
-    const QStringList movies = QDir(moved).entryList({QStringLiteral("*.mov")}, QDir::Files);
+    const QStringList movies = QDir(moved).entryList({QStringLiteral("*.mov"), QStringLiteral("*.mp4")}, QDir::Files);
     QCOMPARE(movies.size(), 1);
     const QString movie = QDir(moved).filePath(movies.first());
     QVERIFY(!MediaTools::hasTopLevelBox(movie, "moof"));
@@ -452,6 +421,38 @@ class RecordingFaultsSessionTest : public QObject {
     QVERIFY2(seconds > 4.0, qPrintable(QString::number(seconds)));
     QCOMPARE(faultHistoryCount(QFileInfo(movies.first()).fileName()), 1);
     QCOMPARE(faultNotices().mid(noticesBefore).filter(QStringLiteral("Recording Saved\n")).size(), 1);
+    QVERIFY(QDir(faultVideos()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+  }
+
+  // The desktop's session manager ends the session ("Shutdown", then "Immediately": save
+  // yourselves for a shutdown, then die) while a recording runs: the recording is finished, a
+  // standard movie listed once with one notice, before the application leaves.
+  void theSessionManagersEndFinishesTheRecording() {
+    TestEnvironment::IsolatedHome home;
+    faultSeed(QStringLiteral("sc"));
+    MiniSessionManager manager;
+    QVERIFY(!manager.address().isEmpty());
+    const int noticesBefore = faultNotices().size();
+    qputenv("SESSION_MANAGER", manager.address());
+    QuilloraAppProcess app;
+    qunsetenv("SESSION_MANAGER");
+    QVERIFY2(faultStartRecording(app, QStringLiteral("MobilityCore")), qPrintable(app.log()));
+    QTRY_COMPARE_WITH_TIMEOUT(manager.registered(), 1, 10000);
+    app.pump(3000);
+    manager.endSession();
+    QTRY_COMPARE_WITH_TIMEOUT(manager.toldToDie(), 1, 10000);
+    QVERIFY2(app.waitForExit(15000), qPrintable(app.log()));
+    QVERIFY2(app.contains(QStringLiteral("✅ Quit: recording finished, quitting")), qPrintable(app.log()));
+    QVERIFY2(app.contains(QStringLiteral("🔓 Single instance lock released")), qPrintable(app.log()));
+
+    const QStringList movies = faultMovies();
+    QCOMPARE(movies.size(), 1);
+    QVERIFY(!MediaTools::hasTopLevelBox(movies.first(), "moof"));
+    const MediaTools::FrameCount count = MediaTools::countFrames(movies.first());
+    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+    QCOMPARE(faultHistoryCount(QFileInfo(movies.first()).fileName()), 1);
+    const QStringList notices = faultNotices().mid(noticesBefore);
+    QCOMPARE(notices.filter(QStringLiteral("Recording Saved\n")).size() + notices.filter(QStringLiteral("Recording Stopped\n")).size(), 1);
     QVERIFY(QDir(faultVideos()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
   }
 

@@ -4,6 +4,7 @@
 // nothing of the screen is left where it does not belong.
 #include "platform/testing/test_registry.h"
 
+#include "app/tests/fixtures/private_display.h"
 #include "app/tests/quillora_app_process.h"
 
 #include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
@@ -266,6 +267,40 @@ class StillFaultsSessionTest : public QObject {
         QVERIFY2(stillHistoryCount(QFileInfo(path).fileName()) == 1, qPrintable(path + QLatin1Char('\n') + context));
       }
       QVERIFY2(stillNoticeTitles().mid(noticesBefore).contains(notice), qPrintable(context));
+      QVERIFY2(stillFiles(QStringLiteral(".*")).isEmpty(), qPrintable(stillFiles(QStringLiteral(".*")).join(QLatin1Char('\n'))));
+    }
+  }
+
+  // The display goes away (the X server ends with the session) while a full-screen still taken
+  // from it is being saved: the still is saved, decodes and is listed once with its notice, and
+  // the application leaves with no hidden file of ours behind.
+  void aLostDisplayFinishesTheStillUnderWay() {
+    for (int run = 1; run <= stillRuns(2); ++run) {
+      TestEnvironment::IsolatedHome home;
+      PrivateDisplay display;
+      QVERIFY(!display.name().isEmpty());
+      const QByteArray sessionDisplay = qgetenv("DISPLAY");
+      qputenv("DISPLAY", display.name().toUtf8());
+      QuilloraAppProcess app;
+      qputenv("DISPLAY", sessionDisplay);
+      QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+      const int noticesBefore = int(stillNoticeTitles().size());
+      display.key(QStringLiteral("super+shift+3"));
+      // Taken from the display at once; the display ends while it is encoded and written.
+      QVERIFY2(app.waitForLine(QStringLiteral("🎯 HOTKEY: "), 10000), qPrintable(app.log()));
+      app.pump(100);
+      display.end();
+      QVERIFY2(app.waitForExit(15000), qPrintable(app.log()));
+      QVERIFY2(app.contains(QStringLiteral("🔓 Single instance lock released")), qPrintable(app.log()));
+
+      const QStringList saved = stillFiles();
+      QVERIFY2(saved.size() == 1, qPrintable(saved.join(QLatin1Char('\n')) + QLatin1Char('\n') + app.log()));
+      QImageReader reader(saved.first());
+      QVERIFY2(!reader.read().isNull(), qPrintable(reader.errorString()));
+      QCOMPARE(stillHistoryCount(QFileInfo(saved.first()).fileName()), 1);
+      QVERIFY2(stillNoticeTitles().mid(noticesBefore).contains(QStringLiteral("Screenshot Captured")),
+               qPrintable(stillNoticeTitles().mid(noticesBefore).join(QLatin1Char('\n'))));
+      QTest::qWait(1000);
       QVERIFY2(stillFiles(QStringLiteral(".*")).isEmpty(), qPrintable(stillFiles(QStringLiteral(".*")).join(QLatin1Char('\n'))));
     }
   }

@@ -28,8 +28,10 @@ void ScreenshotManager::captureChosenWindows(bool multiple) {
   runOffInterfaceThread([self, env, multiple, folder, stamp, extension, inProgress] {
     const QList<DisplayStill> stills = env.captureChosenWindows(multiple);
     QList<std::optional<QString>> written;
+    QList<int> errors;  // each failed write's errno, 0 when none was known
     const int n = int(stills.size());
     for (int i = 0; i < n; ++i) {
+      errors.append(0);
       if (!stills[i].ok()) {
         written.append(std::nullopt);
         continue;
@@ -39,17 +41,18 @@ void ScreenshotManager::captureChosenWindows(bool multiple) {
                                  : QStringLiteral("Window Screenshot ") + stamp;
       const QString path = QDir(folder).filePath(sanitizedScreenshotFileName(base + QLatin1Char('.') + extension));
       const QImage still = ScreenshotImageHelpers::windowStillForFormat(stills[i].image, extension);
-      written.append(encodeFinalFormat(env, still, path, QStringLiteral("window")));
+      written.append(encodeFinalFormat(env, still, path, QStringLiteral("window"), &errors[i]));
     }
-    env.scheduler->async([self, stills, written, multiple, inProgress] {
-      if (self) self->finishChosenWindows(stills, written, multiple);
+    env.scheduler->async([self, stills, written, errors, multiple, inProgress] {
+      if (self) self->finishChosenWindows(stills, written, errors, multiple);
       else SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("window capture flow exit"));
     });
   });
 }
 
 void ScreenshotManager::finishChosenWindows(const QList<DisplayStill>& stills,
-                                            const QList<std::optional<QString>>& written, bool multiple) {
+                                            const QList<std::optional<QString>>& written, const QList<int>& errors,
+                                            bool multiple) {
   QStringList saved;
   for (qsizetype i = 0; i < stills.size(); ++i) {
     if (!stills[i].ok()) {
@@ -83,7 +86,7 @@ void ScreenshotManager::finishChosenWindows(const QList<DisplayStill>& stills,
     // Why there is no picture: the desktop's own answer when it gave one.
     const DisplayStill first = stills.value(0);
     const QString body = !first.notice.isEmpty() ? first.notice
-                         : first.ok()            ? fileMissingBody()
+                         : first.ok()            ? writeFailedBody(errors.value(0))
                                                  : QStringLiteral("Failed to capture the selected window");
     notify(first.ok() || !first.notice.isEmpty() ? notSavedTitle() : QStringLiteral("Screenshot Failed"), body);
   }

@@ -33,6 +33,8 @@ inline QString fileMissingBody() { return QStringLiteral("Screenshot was not sav
 // A write that failed, by its errno: a full disk is said as such; with no errno to tell, the file
 // is missing.
 QString writeFailedBody(int errorNumber);
+// Why a write failed, by its errno, as a clause in lower case ("the disk is full").
+QString writeFailureReason(int errorNumber);
 // A display that could not be captured, with the reason (a clause in lower case).
 inline QString captureFailedBody(const QString& reason) {
   return QStringLiteral("Screenshot was not saved: %1.").arg(reason);

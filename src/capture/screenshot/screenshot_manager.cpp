@@ -111,18 +111,21 @@ QString ScreenshotManager::fileSizeDescription(const QString& path) {
 }
 
 QString ScreenshotFlow::writeFailedBody(int errorNumber) {
+  return errorNumber == 0 ? fileMissingBody() : captureFailedBody(writeFailureReason(errorNumber));
+}
+
+QString ScreenshotFlow::writeFailureReason(int errorNumber) {
   switch (errorNumber) {
-    case 0: return fileMissingBody();
+    case 0: return QStringLiteral("the file could not be written");
     case ENOSPC:
-    case EDQUOT: return captureFailedBody(QStringLiteral("the disk is full"));
-    case EROFS: return captureFailedBody(QStringLiteral("the disk is read-only"));
+    case EDQUOT: return QStringLiteral("the disk is full");
+    case EROFS: return QStringLiteral("the disk is read-only");
     case ENOENT:
-    case ENOTDIR: return captureFailedBody(QStringLiteral("its folder is not there"));
+    case ENOTDIR: return QStringLiteral("its folder is not there");
     case EACCES:
-    case EPERM: return captureFailedBody(QStringLiteral("its folder cannot be written to"));
+    case EPERM: return QStringLiteral("its folder cannot be written to");
     default:
-      return captureFailedBody(QStringLiteral("the file could not be written (%1)")
-                                   .arg(QString::fromLocal8Bit(std::strerror(errorNumber))));
+      return QStringLiteral("the file could not be written (%1)").arg(QString::fromLocal8Bit(std::strerror(errorNumber)));
   }
 }
 

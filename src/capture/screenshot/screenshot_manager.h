@@ -209,7 +209,7 @@ class ScreenshotManager : public QObject {
   void presentWindowPicker(bool includeShadow, bool multiple);
   void captureChosenWindows(bool multiple);
   void finishChosenWindows(const QList<DisplayStill>& stills, const QList<std::optional<QString>>& written,
-                           bool multiple);
+                           const QList<int>& errors, bool multiple);
   void startDisplayStill(const DisplayStillRequest& request);
   void finishDisplayStill(const std::optional<QString>& written, const DisplayStillRequest& request, int errorNumber);
   void finishWindowScreenshot(quint32 windowID, bool captured, const std::optional<QString>& written,

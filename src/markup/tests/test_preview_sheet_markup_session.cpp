@@ -18,8 +18,10 @@
 #include "markup/views/recent_capture_preview_markup.h"
 #include "markup/views/screenshot_markup_editor_view.h"
 #include "markup/views/zoomable_scroll_container.h"
+#include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/foundation/pending_saves.h"
 #include "platform/foundation/scheduler.h"
+#include "platform/testing/tmpfs_volume.h"
 #include "settings/store/app_settings.h"
 #include "ui/theme/views/themed_root.h"
 
@@ -340,10 +342,10 @@ class PreviewSheetMarkupSessionTest : public QObject {
     auto gate = std::make_shared<QSemaphore>();
     auto writing = std::make_shared<std::atomic<bool>>(false);
     RecentCaptureScreenshotEditing held = real;
-    held.writeImage = [real, gate, writing](const QImage& image, const QString& path, bool inPlace) {
+    held.writeImage = [real, gate, writing](const QImage& image, const QString& path, bool inPlace, int* errorNumber) {
       writing->store(true);
       gate->acquire();
-      return real.writeImage(image, path, inPlace);
+      return real.writeImage(image, path, inPlace, errorNumber);
     };
     RecentCaptureScreenshotEditing::install(held);
     ScreenshotMarkupEditorView* editor = rig.startEditing();
@@ -366,6 +368,56 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QCOMPARE(rig.manager.events().size(), 1);
     QCOMPARE(rig.manager.events().first().fileName, QStringLiteral("Renamed.png"));
     QCOMPARE(rig.manager.events().first().fileSize, QFileInfo(renamed).size());
+  }
+
+  // A save in place whose window has closed meets a full disk: with no view left to say so, a
+  // notice does, with the reason; the picture the user had is untouched.
+  void aSaveWhoseWindowClosedSaysSoWhenTheDiskIsFull() {
+    TmpfsVolume volume(4 * 1024 * 1024);
+    if (!volume.isMounted()) QSKIP("A volume that fills up needs root to mount a tmpfs");
+    QRect text;
+    PreviewWindowRig rig;
+    rig.shot = volume.path() + QStringLiteral("/Shot.png");
+    QVERIFY(rig.open(densityTaggedCapture(&text)));
+    const RecentCaptureScreenshotEditing real = RecentCaptureScreenshotEditing::installed();
+    const auto restore = qScopeGuard([real] { RecentCaptureScreenshotEditing::install(real); });
+    auto gate = std::make_shared<QSemaphore>();
+    auto writing = std::make_shared<std::atomic<bool>>(false);
+    RecentCaptureScreenshotEditing held = real;
+    held.writeImage = [real, gate, writing](const QImage& image, const QString& path, bool inPlace, int* errorNumber) {
+      writing->store(true);
+      gate->acquire();
+      return real.writeImage(image, path, inPlace, errorNumber);
+    };
+    RecentCaptureScreenshotEditing::install(held);
+    ScreenshotMarkupEditorView* editor = rig.startEditing();
+    QVERIFY(editor);
+    QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::rectangle), Qt::LeftButton);
+    drag(editor->canvas(), QPoint(40, 40), QPoint(200, 160));
+    const QByteArray before = HistoryFixture::read(rig.shot);
+    clearDBusMockCalls(QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"));
+    QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(writing->load(), 10000);
+    QPointer<RecentCapturePreviewContent> content(rig.content());
+    rig.controller->close();
+    QTRY_VERIFY(!content);
+    QVERIFY(volume.fill(0));
+    gate->release();
+    QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
+    const auto notices = [] {
+      QStringList said;
+      for (const DBusMockCall& call : dbusMockCalls(QStringLiteral("org.freedesktop.Notifications"),
+                                                    QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("Notify")))
+        said << call.arguments.value(3).toString() + QStringLiteral(" | ") + call.arguments.value(4).toString();
+      return said;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!notices().isEmpty(), 10000);
+    QTest::qWait(300);  // and no second one
+    QCOMPARE(notices(), QStringList{QStringLiteral("Edited Screenshot Not Saved | The edited screenshot Shot.png was not "
+                                                 "saved: the disk is full.")});
+    QCOMPARE(HistoryFixture::read(rig.shot), before);
+    QCOMPARE(QDir(volume.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral(".filler"), QStringLiteral("Shot.png")}));
   }
 
   // A Save pressed just before the window closes (at once: before the editor's next turn; or

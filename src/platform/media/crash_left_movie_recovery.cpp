@@ -29,10 +29,44 @@ MovieFileType recoveryFileType(const QString& path) {
 
 enum class Outcome { recovered, leftForLater, done };
 
+int openMovie(const QString& path) {
+  return ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+}
+
+// Where the movie's folder went when it was renamed after the run ended: the folder beside the
+// old one that is the same directory (device and inode). Only a candidate: the file found there
+// must still prove itself ours. Empty when there is none (a folder moved elsewhere is not looked
+// for: nothing but a search of every folder could find it).
+QString movedFolderCandidate(const UnfinishedMovieJournal::Abandoned& entry) {
+  if (entry.folderDevice == 0) return {};
+  const QFileInfo movie(entry.path);
+  const QString folder = movie.absolutePath();
+  struct stat now {};
+  if (::stat(QFile::encodeName(folder).constData(), &now) == 0 && now.st_dev == entry.folderDevice &&
+      now.st_ino == entry.folderInode)
+    return {};  // the folder is where it was; the file itself is gone
+  const QDir parent = QFileInfo(folder).dir();
+  for (const QString& sibling : parent.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+    const QString candidate = parent.filePath(sibling);
+    struct stat status {};
+    if (::lstat(QFile::encodeName(candidate).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        status.st_dev == entry.folderDevice && status.st_ino == entry.folderInode)
+      return QDir(candidate).filePath(movie.fileName());
+  }
+  return {};
+}
+
 Outcome recoverOne(const UnfinishedMovieJournal::Abandoned& entry, Recovered* movie) {
-  const QString name = QFileInfo(entry.path).fileName();
-  const QByteArray native = QFile::encodeName(entry.path);
-  const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+  QString path = entry.path;
+  const QString name = QFileInfo(path).fileName();
+  int fd = openMovie(path);
+  if (fd < 0 && errno == ENOENT) {
+    if (const QString moved = movedFolderCandidate(entry); !moved.isEmpty()) {
+      fd = openMovie(moved);
+      if (fd >= 0) path = moved;
+      else errno = ENOENT;
+    }
+  }
   if (fd < 0) {
     if (errno != ENOENT)
       qlog(QStringLiteral("⚠️ CrashLeftMovieRecovery: Cannot open %1 (%2), left as it is")
@@ -40,9 +74,7 @@ Outcome recoverOne(const UnfinishedMovieJournal::Abandoned& entry, Recovered* mo
     return Outcome::done;  // moved or removed since: nothing of ours is there any more
   }
   struct stat status {};
-  const bool same = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_dev == entry.device &&
-                    status.st_ino == entry.inode && status.st_uid == ::getuid();
-  if (!same) {
+  if (::fstat(fd, &status) != 0 || !UnfinishedMovieJournal::holds(entry, fd)) {
     ::close(fd);
     qlog(QStringLiteral("ℹ️ CrashLeftMovieRecovery: %1 is no longer the recording that was started there, left as it is")
              .arg(name));
@@ -67,10 +99,13 @@ Outcome recoverOne(const UnfinishedMovieJournal::Abandoned& entry, Recovered* mo
     qlog(QStringLiteral("⚠️ CrashLeftMovieRecovery: Could not trim the cut-off samples of %1 (%2)")
              .arg(name, QString::fromLocal8Bit(strerror(errno))));
   ::close(fd);
+  if (path != entry.path)
+    qlog(QStringLiteral("📁 CrashLeftMovieRecovery: %1 was found in its renamed folder, %2")
+             .arg(name, QFileInfo(path).absolutePath()));
   QString error;
-  movie->path = entry.path;
-  movie->rewritten = MovieRemux::finishFragmentedMovie(entry.path, NoClobberFile::stagingPath(entry.path),
-                                                       recoveryFileType(entry.path), {}, &error);
+  movie->path = path;
+  movie->rewritten = MovieRemux::finishFragmentedMovie(path, NoClobberFile::stagingPath(path),
+                                                       recoveryFileType(path), {}, &error);
   if (movie->rewritten)
     qlog(QStringLiteral("💾 CrashLeftMovieRecovery: %1 was left by a run that ended early; rewritten as a standard movie")
              .arg(name));

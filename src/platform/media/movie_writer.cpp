@@ -41,7 +41,8 @@ constexpr int kVideoQueueCapacity = 16;
 constexpr int kHeldPictureCapacity = 6;
 constexpr int kAudioQueueCapacity = 24;
 constexpr auto kPumpInterval = std::chrono::milliseconds(10);
-// How often a writer looks whether its file is still there (a folder removed while recording).
+// How often a writer looks whether its file is still there and by the same name (a folder removed
+// or moved while recording).
 constexpr int64_t kFileCheckIntervalMs = 500;
 
 std::mutex& rescueMutex() {
@@ -114,7 +115,11 @@ struct MovieWriterInput::State {
 class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine> {
  public:
   MovieWriterEngine(QString path, MovieFileType type, int fd)
-      : m_path(std::move(path)), m_type(type), m_fd(fd), m_mark(UnfinishedMovieJournal::mark(m_path, fd)) {}
+      : m_path(std::move(path)),
+        m_type(type),
+        m_fd(fd),
+        m_tag(UnfinishedMovieJournal::newTag()),
+        m_mark(UnfinishedMovieJournal::mark(m_path, fd, m_tag)) {}
   ~MovieWriterEngine() { closeOutput(); }
 
   bool start(const std::vector<std::shared_ptr<MovieWriterInput>>& inputs, const MovieMetadata& metadata);
@@ -230,7 +235,7 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
   void finish();
   void keepWhatWasWritten();
   bool fileWasRemoved() const;
-  bool followMovedFile();
+  bool followMovedFile(bool quiet = false);
   void checkFileStillThere();
   MovieWriterFailure removedFileFailure() const;
   bool rescueRemovedFile(const FragmentedMovieSalvage::Layout& layout);
@@ -256,11 +261,14 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
     }
   }
 
-  QString m_path;  // changes only when a removed file is rescued or a moved one found, on the finishing thread
+  QString m_path;  // changes only when a removed file is rescued or a moved one found, on the writing threads
   mutable std::mutex m_pathMutex;
   MovieFileType m_type;
   int m_fd = -1;
   std::atomic<int64_t> m_lastFileCheckMs{0};
+  // Written into the movie behind its header and kept in the mark: what tells our unfinished
+  // movie from another program's written over it in place.
+  QByteArray m_tag;
   // Held while the file is this writer's unfinished recording (what a crash recovery may take up).
   std::unique_ptr<UnfinishedMovieJournal::Mark> m_mark;
   MovieMetadata m_metadata;
@@ -357,6 +365,13 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
   rc = avformat_write_header(m_format, nullptr);
   if (rc < 0) {
     fail(QStringLiteral("cannot write the movie header: ") + FFmpegSupport::errorText(rc));
+    return false;
+  }
+  const QByteArray tagBox = UnfinishedMovieJournal::tagBox(m_tag);
+  avio_write(m_io, reinterpret_cast<const unsigned char*>(tagBox.constData()), int(tagBox.size()));
+  avio_flush(m_io);
+  if (m_io->error < 0) {
+    fail(QStringLiteral("cannot write the movie header: ") + FFmpegSupport::errorText(m_io->error));
     return false;
   }
   m_status = MovieWriter::Status::writing;
@@ -516,8 +531,9 @@ bool MovieWriterEngine::fileWasRemoved() const {
 
 // The open file is the recording, whatever its name: when the name written to no longer leads to
 // it (its folder was renamed or moved), the kernel's name for the descriptor does, checked by its
-// identity. False when it cannot be found by any name (the old one is then never touched again).
-bool MovieWriterEngine::followMovedFile() {
+// identity. The mark follows it, so that a crash recovery would look there too. False when it
+// cannot be found by any name (the old one is then never touched again).
+bool MovieWriterEngine::followMovedFile(bool quiet) {
   struct stat opened {};
   if (m_fd < 0 || ::fstat(m_fd, &opened) != 0) return false;
   const auto same = [&opened](const QByteArray& name) {
@@ -531,15 +547,19 @@ bool MovieWriterEngine::followMovedFile() {
   const ssize_t length = ::readlink(link.constData(), buffer, sizeof buffer);
   const QByteArray found = length > 0 && size_t(length) < sizeof buffer ? QByteArray(buffer, int(length)) : QByteArray();
   if (found.isEmpty() || !found.startsWith('/') || !same(found)) {
-    qlog(QStringLiteral("⚠️ MovieWriter: %1 is no longer at its name and was not found under another")
-             .arg(QFileInfo(before).fileName()));
+    if (!quiet)
+      qlog(QStringLiteral("⚠️ MovieWriter: %1 is no longer at its name and was not found under another")
+               .arg(QFileInfo(before).fileName()));
     return false;
   }
   const QString now = QFile::decodeName(found);
-  qlog(QStringLiteral("📁 MovieWriter: %1 was moved with its folder; finishing it where it now is, %2")
+  qlog(QStringLiteral("📁 MovieWriter: %1 was moved with its folder; it is now written where it is, %2")
            .arg(QFileInfo(before).fileName(), QFileInfo(now).absolutePath()));
-  std::lock_guard lock(m_pathMutex);
-  m_path = now;
+  {
+    std::lock_guard lock(m_pathMutex);
+    m_path = now;
+  }
+  if (m_mark) m_mark->moveTo(now);
   return true;
 }
 
@@ -558,7 +578,11 @@ void MovieWriterEngine::checkFileStillThere() {
   const int64_t now = steadyMs();
   int64_t last = m_lastFileCheckMs.load();
   if (now - last < kFileCheckIntervalMs || !m_lastFileCheckMs.compare_exchange_strong(last, now)) return;
-  if (m_status != MovieWriter::Status::writing || failure() || !fileWasRemoved()) return;
+  if (m_status != MovieWriter::Status::writing || failure()) return;
+  if (!fileWasRemoved()) {
+    followMovedFile(true);
+    return;
+  }
   const MovieWriterFailure removed = removedFileFailure();
   qlog(QStringLiteral("⚠️ MovieWriter: ") + removed.detail);
   report(removed);
@@ -684,7 +708,7 @@ bool MovieWriterEngine::rescueRemovedFile(const FragmentedMovieSalvage::Layout& 
              .arg(name, folder, QString::fromLocal8Bit(strerror(errno))));
     return false;
   }
-  m_mark = UnfinishedMovieJournal::mark(target, fd);
+  m_mark = UnfinishedMovieJournal::mark(target, fd, m_tag);  // the copy carries the same tag
   if (!copyPrefix(m_fd, fd, layout.keepLength)) {
     qlog(QStringLiteral("❌ MovieWriter: Cannot keep the removed %1 in %2 (%3)")
              .arg(name, folder, QString::fromLocal8Bit(strerror(errno))));

@@ -8,9 +8,11 @@
 #include "recording/engine/core/mobility_core_capture_engine.h"
 #include "recording/engine/core/recording_integration_bridge.h"
 #include "settings/store/app_settings.h"
+#include "settings/store/recording_output_directory_access.h"
 #include "settings/store/recording_presets_store.h"
 #include "settings/store/settings_keys_displays.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <QThread>
@@ -313,6 +315,17 @@ QString RecordingManager::describeRecordedFile(const QUrl& url) {
   const QFileInfo info(path);
   const QString size = info.exists() && info.isFile() ? QString::number(info.size()) : QStringLiteral("unknown");
   return QStringLiteral("path=") + path + QStringLiteral(" size_bytes=") + size;
+}
+
+QString RecordingManager::savedRecordingsText(const QList<QUrl>& files) {
+  const QString outputFolder = QDir::cleanPath(RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL());
+  QString folder = QFileInfo(outputFolder).fileName();
+  if (!files.isEmpty() && files.first().isLocalFile()) {
+    const QString finishedIn = QDir::cleanPath(QFileInfo(files.first().toLocalFile()).absolutePath());
+    if (finishedIn != outputFolder) folder = finishedIn;
+  }
+  return files.size() == 1 ? QStringLiteral("Saved recording to ") + folder
+                           : QStringLiteral("Saved %1 recordings to ").arg(files.size()) + folder;
 }
 
 QString RecordingManager::describeRecordedFiles(const QList<QUrl>& urls) {

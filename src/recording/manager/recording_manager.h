@@ -103,6 +103,10 @@ class RecordingManager : public QObject, public RecordingActivity {
   void recordStartFailure(const QString& message, const std::optional<QString>& kind = std::nullopt);
   static QString describeRecordedFile(const QUrl& url);
   static QString describeRecordedFiles(const QList<QUrl>& urls);
+  // "Saved recording to Videos": the output folder by name, or the folder the files are really
+  // in when that is another (the output folder was renamed or moved while they recorded, and the
+  // writer finished them where it went).
+  static QString savedRecordingsText(const QList<QUrl>& files);
   bool isCaptureRunOpen() const;
   // A stop was asked for and its answer (the files, the notice, the history) is not in yet.
   bool isStopInProgress() const;

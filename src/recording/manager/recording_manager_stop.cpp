@@ -186,7 +186,6 @@ void RecordingManager::finalizeScreenRecordingStop(const EngineResult<QList<QUrl
       break;
     }
   }
-  const QString folderName = QFileInfo(QDir::cleanPath(RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL())).fileName();
   const QString summary = describeRecordedFiles(files);
   appendRunEvent(QStringLiteral("verify"), summary);
   // Usable files of a partly failed stop still reach the history.
@@ -194,15 +193,7 @@ void RecordingManager::finalizeScreenRecordingStop(const EngineResult<QList<QUrl
     if (recordingFileIsUsable(file) && m_env.addRecordingToHistory) m_env.addRecordingToHistory(file);
   if (allUsable) {
     if (m_env.revealSavedFiles) m_env.revealSavedFiles(files);
-    QString text = files.size() == 1 ? QStringLiteral("Saved recording to ") + folderName
-                                     : QStringLiteral("Saved %1 recordings to ").arg(files.size()) + folderName;
-    // Not in the output folder (it was renamed or moved while it recorded, and the writer
-    // finished the file where it went): the notice names the folder the file is really in.
-    const QString outputFolder = QDir::cleanPath(RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL());
-    const QString finishedIn = QDir::cleanPath(QFileInfo(files.first().toLocalFile()).absolutePath());
-    if (files.first().isLocalFile() && finishedIn != outputFolder)
-      text = files.size() == 1 ? QStringLiteral("Saved recording to ") + finishedIn
-                               : QStringLiteral("Saved %1 recordings to ").arg(files.size()) + finishedIn;
+    const QString text = savedRecordingsText(files);
     if (m_env.showCaptureNotification) m_env.showCaptureNotification(QStringLiteral("Recording Saved"), text);
     appendRunEvent(QStringLiteral("completed"), summary);
     closeRun(QStringLiteral("Recording saved"));

@@ -292,8 +292,6 @@ void RecordingManager::stopAllWebRecordingTabs(WebRecordingBrowserHost& host, We
 }
 
 void RecordingManager::finalizeWebRecordingOutputs(const QList<QUrl>& files, const WebRecordingCompletion& completion) {
-  const QString folderName =
-      QFileInfo(QDir::cleanPath(RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL())).fileName();
   QList<QUrl> usable;
   for (const QUrl& file : files)
     if (recordingFileIsUsable(file)) usable << file;
@@ -313,8 +311,7 @@ void RecordingManager::finalizeWebRecordingOutputs(const QList<QUrl>& files, con
     for (const QUrl& file : usable)
       if (m_env.addRecordingToHistory) m_env.addRecordingToHistory(file);
     if (m_env.revealSavedFiles) m_env.revealSavedFiles(usable);
-    const QString body = usable.size() == 1 ? QStringLiteral("Saved recording to ") + folderName
-                                            : QStringLiteral("Saved %1 recordings to ").arg(usable.size()) + folderName;
+    const QString body = savedRecordingsText(usable);
     if (m_env.showCaptureNotification) m_env.showCaptureNotification(QStringLiteral("Recording Saved"), body);
     QStringList names;
     for (const QUrl& file : usable) names << QLatin1Char('"') + QFileInfo(file.toLocalFile()).fileName() + QLatin1Char('"');

@@ -75,6 +75,13 @@ AudioSampleBuffer soundBefore(const AudioSampleBuffer& buffer, MediaTime end) {
   return buffer.withSamples(std::vector<float>(samples.begin(), samples.begin() + long(keep * buffer.channels())));
 }
 
+// Where the writer finished the movie it was started at `started`: its folder may have been
+// renamed or moved while it recorded.
+QUrl finishedURL(const MCWriterBundle& bundle, const QUrl& started) {
+  const QString path = bundle.writer ? bundle.writer->path() : QString();
+  return path.isEmpty() ? started : QUrl::fromLocalFile(path);
+}
+
 }  // namespace webrecordingcapture
 
 using namespace webrecordingcapture;
@@ -590,7 +597,9 @@ void WebRecordingCaptureEngine::stopAndReturnOutputURL(std::function<void(const 
     const bool failed = self->checkWriterFailed();
     const std::optional<QUrl> url = self->m_outputURL;
     Scheduler::main().async([self, url, failed, completion] {
-      self->stop([self, url, failed, completion] { completion(failed ? self->m_keptPartialURL : url); });
+      self->stop([self, url, failed, completion] {
+        completion(failed ? self->m_keptPartialURL : self->m_finishedURL ? self->m_finishedURL : url);
+      });
     });
   });
 }
@@ -667,6 +676,7 @@ void WebRecordingCaptureEngine::finishStop(std::function<void()> resume) {
   m_lockedTabID.reset();
 
   m_keptPartialURL.reset();
+  m_finishedURL.reset();
   if (bundle->didStart && m_writerFailed.load()) {
     // Cut short (a full disk): the writer keeps the samples that reached the disk whole (and
     // removes a file without any), which play; the rest of the recording never got there.
@@ -674,7 +684,8 @@ void WebRecordingCaptureEngine::finishStop(std::function<void()> resume) {
     m_hasFinalizingWork = true;
     bundle->markInputsFinished();
     std::shared_ptr<WebRecordingCaptureEngine> self = shared_from_this();
-    bundle->finishAsync([self, bundle, url, resume] {
+    bundle->finishAsync([self, bundle, started = url, resume] {
+      const QUrl url = finishedURL(*bundle, started);
       const bool kept = bundle->writer->keptPartialMovie();
       const QString writerError = bundle->writer->errorText();
       self->m_captureQueue->async([self, url, kept, writerError, resume] {
@@ -752,11 +763,13 @@ void WebRecordingCaptureEngine::closeWriter(std::shared_ptr<MCWriterBundle> bund
 void WebRecordingCaptureEngine::finalizeInBackground(std::shared_ptr<MCWriterBundle> bundle, QUrl url, bool recordedAudio,
                                                      std::function<void()> resume) {
   std::shared_ptr<WebRecordingCaptureEngine> self = shared_from_this();
-  bundle->finishAsync([self, bundle, url, recordedAudio, resume] {
+  bundle->finishAsync([self, bundle, started = url, recordedAudio, resume] {
+    const QUrl url = finishedURL(*bundle, started);
     const MovieWriter::Status status = bundle->writer->status();
     const QString writerError = bundle->writer->errorText();
-    self->m_captureQueue->async([self, resume] {
+    self->m_captureQueue->async([self, url, resume] {
       self->resetCaptureState();
+      self->m_finishedURL = url;
       self->setState(MobilityCoreState::idle);
       resume();
     });

@@ -157,6 +157,9 @@ class WebRecordingCaptureEngine final : public WebRecordingMicSampleConsumer,
   // The file a stop kept of a recording cut short; set on the capture queue before the stop's
   // completion is posted.
   std::optional<QUrl> m_keptPartialURL;
+  // Where a stop finished the movie: its folder may have been moved while it recorded. Set like
+  // m_keptPartialURL.
+  std::optional<QUrl> m_finishedURL;
   std::shared_ptr<MCWriterBundle> m_writerBundle;
   std::shared_ptr<MCAudioFeeder> m_audioFeeder;
   bool m_recordsAudio = false;

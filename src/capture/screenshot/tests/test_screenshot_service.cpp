@@ -1,4 +1,5 @@
 #include "platform/testing/test_registry.h"
+#include "platform/testing/tmpfs_volume.h"
 #include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "platform/testing/log_capture.h"
 #include "fixtures/full_disk.h"
@@ -170,6 +171,20 @@ class ScreenshotServiceTest : public QObject {
     QCOMPARE(QDir(f.folder).entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(f.history.events().isEmpty());
     QTRY_VERIFY(SubsystemDiagnosticsBuffer::screenshot().lines().last().contains("full_display SCK flow exit"));
+  }
+
+  // The desktop chooses the window (Wayland): a still it gave that cannot be written on a full
+  // disk says so, as every other still does.
+  void aChosenWindowOnAFullDiskSaysTheDiskIsFull() {
+    TmpfsVolume volume(1024 * 1024);
+    if (!volume.isMounted()) QSKIP("A volume that fills up needs root to mount a tmpfs");
+    ScreenshotFixture f(true);
+    f.folder = volume.path();
+    QVERIFY(volume.fill(0));
+    f.service->takeWindowScreenshot(false);
+    QTRY_COMPARE(f.notifications, QStringList{"Screenshot Not Saved|Screenshot was not saved: the disk is full."});
+    QCOMPARE(QDir(f.folder).entryList(QDir::Files), QStringList());
+    QVERIFY(f.history.events().isEmpty());
   }
 
   void finalFormatsAndTheirExtensions_data() {

@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kChildFolder = "QUILLORA_TEST_RECOVERY_FOLDER";
 constexpr const char* kChildJournal = "QUILLORA_TEST_RECOVERY_JOURNAL";
+constexpr const char* kChildReady = "QUILLORA_TEST_RECOVERY_READY";
 
 QByteArray recoveryMd5(const QString& path) {
   QFile file(path);
@@ -68,51 +69,28 @@ class CrashLeftMovieRecoveryTest : public QObject {
     UnfinishedMovieJournal::setFolder(QString());
   }
 
-  // A run killed mid-recording leaves two marked movies. One is then replaced by another
-  // program's fragmented movie, the other is open in another program: neither is touched. Once
+  // A run killed mid-recording leaves three marked movies. One is then replaced by another
+  // program's fragmented movie, one is written over in place by another program (the same file,
+  // so the same device and inode), the third is open in another program: none is touched. Once
   // that program has let go, the recording is rewritten as a standard movie and reported once;
-  // the file that took the other's place keeps every byte.
+  // the files that took the others' places keep every byte.
   void onlyAbandonedMarkedRecordingsAreRecovered() {
-    if (qEnvironmentVariableIsSet(kChildFolder)) {
-      // The child: two recordings, written until it is killed.
-      UnfinishedMovieJournal::setFolder(qEnvironmentVariable(kChildJournal));
-      const QString folder = qEnvironmentVariable(kChildFolder);
-      NoisyRecording first;
-      NoisyRecording second;
-      QVERIFY(first.open(folder));
-      QVERIFY(second.open(folder));
-      for (;;) {
-        QVERIFY(first.append(0.5));
-        QVERIFY(second.append(0.5));
-        if (FragmentedMovieSalvage::scanFile(first.writer->path()).completeFragments >= 2 &&
-            FragmentedMovieSalvage::scanFile(second.writer->path()).completeFragments >= 2) {
-          QFile ready(folder + QStringLiteral("/../ready"));
-          QVERIFY(ready.open(QIODevice::WriteOnly));
-        }
-      }
-    }
+    if (runChildIfAsked()) return;
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("Videos"));
     const QString journal = dir.filePath(QStringLiteral("journal"));
     QVERIFY(QDir().mkpath(folder));
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kChildFolder), folder);
-    environment.insert(QString::fromLatin1(kChildJournal), journal);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("test_crash_left_movie_recovery"), QStringLiteral("onlyAbandonedMarkedRecordingsAreRecovered")});
-    QVERIFY(child.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("ready"))) || child.state() != QProcess::Running,
-                             60000);
-    QVERIFY2(child.state() == QProcess::Running, child.readAllStandardOutput().constData());
+    startKilledRun(&child, {folder, folder, folder}, journal, dir.filePath(QStringLiteral("ready")),
+                   QStringLiteral("onlyAbandonedMarkedRecordingsAreRecovered"));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("ready"))));
     ::kill(pid_t(child.processId()), SIGKILL);
     QVERIFY(child.waitForFinished());
     const QString ours = QDir(folder).filePath(QStringLiteral("movie.mp4"));
     const QString replaced = QDir(folder).filePath(QStringLiteral("movie_2.mp4"));
+    const QString overwritten = QDir(folder).filePath(QStringLiteral("movie_3.mp4"));
     QVERIFY(MediaTools::hasTopLevelBox(ours, "moof"));
-    QCOMPARE(recoveryRecords(journal), 2);
+    QCOMPARE(recoveryRecords(journal), 3);
 
     // Another program's fragmented movie takes the second one's place.
     const QString foreign = dir.filePath(QStringLiteral("foreign.mp4"));
@@ -120,6 +98,21 @@ class CrashLeftMovieRecoveryTest : public QObject {
     QVERIFY(QFile::remove(replaced));
     QVERIFY(QFile::rename(foreign, replaced));
     const QByteArray replacedMd5 = recoveryMd5(replaced);
+    // Another program writes its own fragmented movie in place over the third.
+    const ino_t overwrittenInode = recoveryInode(overwritten);
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("testsrc=duration=3:size=160x120:rate=10"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+                  QStringLiteral("-g"), QStringLiteral("5"), QStringLiteral("-movflags"),
+                  QStringLiteral("frag_keyframe+empty_moov"), QStringLiteral("-f"), QStringLiteral("mp4"), overwritten});
+    QVERIFY(ffmpeg.waitForFinished(30000));
+    QCOMPARE(ffmpeg.exitCode(), 0);
+    QCOMPARE(recoveryInode(overwritten), overwrittenInode);
+    QVERIFY(MediaTools::hasTopLevelBox(overwritten, "moof"));
+    const QByteArray overwrittenMd5 = recoveryMd5(overwritten);
     // And another program reads the first one.
     QProcess holder;
     holder.setStandardInputFile(ours);
@@ -133,6 +126,7 @@ class CrashLeftMovieRecoveryTest : public QObject {
     QCOMPARE(recoveryMd5(ours), oursMd5);
     QCOMPARE(recoveryInode(ours), oursInode);
     QCOMPARE(recoveryMd5(replaced), replacedMd5);
+    QCOMPARE(recoveryMd5(overwritten), overwrittenMd5);
     QCOMPARE(recoveryRecords(journal), 1);  // the open one waits for a later start
 
     holder.kill();
@@ -146,10 +140,96 @@ class CrashLeftMovieRecoveryTest : public QObject {
     QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
     QVERIFY(count.frames.value(0) > 0);
     QCOMPARE(recoveryMd5(replaced), replacedMd5);
+    QCOMPARE(recoveryMd5(overwritten), overwrittenMd5);
     QCOMPARE(recoveryRecords(journal), 0);
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no staging file left
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3);  // no staging file left
     QVERIFY(CrashLeftMovieRecovery::recover().isEmpty());
     UnfinishedMovieJournal::setFolder(QString());
+  }
+
+  // The folder of a recording is renamed while a run writes it, another one's after the run was
+  // killed: both movies are recovered where they now are.
+  void recoversAMovieWhoseFolderWasRenamed() {
+    if (runChildIfAsked()) return;
+    QTemporaryDir dir;
+    const QString during = dir.filePath(QStringLiteral("During"));
+    const QString after = dir.filePath(QStringLiteral("After"));
+    const QString journal = dir.filePath(QStringLiteral("journal"));
+    QVERIFY(QDir().mkpath(during));
+    QVERIFY(QDir().mkpath(after));
+    QProcess child;
+    const QString ready = dir.filePath(QStringLiteral("ready"));
+    startKilledRun(&child, {during, after}, journal, ready, QStringLiteral("recoversAMovieWhoseFolderWasRenamed"));
+    QVERIFY(QFile::exists(ready));
+    QVERIFY(QDir().rename(during, during + QStringLiteral(" (moved)")));
+    // Killed once its writer has seen the move (it looks twice a second).
+    QTRY_VERIFY_WITH_TIMEOUT(recordsMention(journal, QStringLiteral("During (moved)")), 10000);
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished());
+    QVERIFY(QDir().rename(after, after + QStringLiteral(" (moved)")));
+
+    UnfinishedMovieJournal::setFolder(journal);
+    QStringList found;
+    for (const CrashLeftMovieRecovery::Recovered& movie : CrashLeftMovieRecovery::recover()) {
+      QVERIFY(movie.rewritten);
+      const MediaTools::FrameCount count = MediaTools::countFrames(movie.path);
+      QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+      found.append(movie.path);
+    }
+    found.sort();
+    QCOMPARE(found, QStringList({QDir(after + QStringLiteral(" (moved)")).filePath(QStringLiteral("movie.mp4")),
+                                 QDir(during + QStringLiteral(" (moved)")).filePath(QStringLiteral("movie.mp4"))}));
+    QCOMPARE(recoveryRecords(journal), 0);
+    UnfinishedMovieJournal::setFolder(QString());
+  }
+
+ private:
+  static bool recordsMention(const QString& journal, const QString& text) {
+    for (const QFileInfo& record : QDir(journal).entryInfoList({QStringLiteral("*.record")}, QDir::Files)) {
+      QFile file(record.absoluteFilePath());
+      if (file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).contains(text)) return true;
+    }
+    return false;
+  }
+
+  // The child of a test: one recording into each folder listed, written until it is killed;
+  // the ready file appears once each holds two whole fragments. True in the child (never returns
+  // on success).
+  static bool runChildIfAsked() {
+    if (!qEnvironmentVariableIsSet(kChildFolder)) return false;
+    UnfinishedMovieJournal::setFolder(qEnvironmentVariable(kChildJournal));
+    std::vector<std::unique_ptr<NoisyRecording>> recordings;
+    for (const QString& folder : qEnvironmentVariable(kChildFolder).split(QLatin1Char('\n'))) {
+      recordings.push_back(std::make_unique<NoisyRecording>());
+      if (!recordings.back()->open(folder)) ::_exit(3);
+    }
+    for (;;) {
+      bool ready = true;
+      for (const auto& recording : recordings) {
+        if (!recording->append(0.5)) ::_exit(4);
+        ready = ready && FragmentedMovieSalvage::scanFile(recording->writer->path()).completeFragments >= 2;
+      }
+      if (ready) {
+        QFile file(qEnvironmentVariable(kChildReady));
+        if (!file.open(QIODevice::WriteOnly)) ::_exit(5);
+      }
+    }
+  }
+
+  // Starts this test function again as a child writing into `folders` and waits until it is
+  // ready (or gone).
+  static void startKilledRun(QProcess* child, const QStringList& folders, const QString& journal, const QString& ready,
+                             const QString& function) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kChildFolder), folders.join(QLatin1Char('\n')));
+    environment.insert(QString::fromLatin1(kChildJournal), journal);
+    environment.insert(QString::fromLatin1(kChildReady), ready);
+    child->setProcessEnvironment(environment);
+    child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("test_crash_left_movie_recovery"), function});
+    QVERIFY(child->waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ready) || child->state() != QProcess::Running, 60000);
+    QVERIFY2(child->state() == QProcess::Running, child->readAllStandardOutput().constData());
   }
 };
 

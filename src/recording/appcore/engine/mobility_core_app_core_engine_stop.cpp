@@ -115,8 +115,10 @@ void MobilityCoreAppCoreEngine::runStop(std::function<void()> completion) {
 }
 
 void MobilityCoreAppCoreEngine::finalizePipeline(const std::shared_ptr<Pipeline>& pipeline) {
-  const QUrl url = pipeline->outputURL;
   const Pipeline::FinishOutcome outcome = pipeline->finish();
+  // Where the writer finished it: its folder may have been moved while it recorded.
+  const QString finished = pipeline->writer && pipeline->writer->writer ? pipeline->writer->writer->path() : QString();
+  const QUrl url = finished.isEmpty() ? pipeline->outputURL : QUrl::fromLocalFile(finished);
   const RecordingFrameCounts counts = pipeline->frameCounts();
   if (counts.skipped > 0) {
     qlog(QStringLiteral("⚠️ AppCore Pipeline: Dropped %1 frames during recording (%2)").arg(counts.skipped).arg(counts.summary()));

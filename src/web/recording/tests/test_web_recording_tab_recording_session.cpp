@@ -51,6 +51,8 @@ struct MainRoadRig : WebRecordingFixture {
   std::vector<std::unique_ptr<QWidget>> frames;
   QUuid a;
   QUuid b;
+  QStringList notices;  // "title | body"
+  QStringList history;
 
   explicit MainRoadRig(const QString& outputFolder = {}) {
     folder = outputFolder.isEmpty() ? QDir::homePath() + QStringLiteral("/Movies") : outputFolder;
@@ -60,7 +62,10 @@ struct MainRoadRig : WebRecordingFixture {
     settings->setRecordingTarget(QStringLiteral("webRecording"));
     settings->setRecordMicrophone(true);
     server.routeHtml(QStringLiteral("/canvas.html"), QString::fromUtf8(kRecordedCanvasPage));
-    manager = std::make_unique<RecordingManager>(center, realTabRecordingEnvironment(settings.get(), folder));
+    RecordingManagerEnvironment env = realTabRecordingEnvironment(settings.get(), folder);
+    env.showCaptureNotification = [this](const QString& title, const QString& body) { notices << title + QStringLiteral(" | ") + body; };
+    env.addRecordingToHistory = [this](const QUrl& url) { history << url.toLocalFile(); };
+    manager = std::make_unique<RecordingManager>(center, env);
     bookmarks = std::make_unique<WebRecordingBookmarkStore>(*defaults);
     store = std::make_unique<WebRecordingSessionStore>(*defaults, QUuid::createUuid(), false);
     WebRecordingViewModel::Services services;
@@ -218,6 +223,33 @@ class TestWebRecordingTabRecordingSession : public QObject {
     QCOMPARE(decode.exitCode(), 0);
     QCOMPARE(decode.readAllStandardError(), QByteArray());
     QVERIFY(decode.readAllStandardOutput().trimmed().toInt() > 0);
+  }
+
+  // The output folder is renamed while a tab records: the movie is finished where the folder
+  // went, listed there, and the notice names that folder.
+  void aMovedFolderKeepsTheTabRecordingWhereItNowIs() {
+    const QString folder = QDir::home().filePath(QStringLiteral("Tab Recordings"));
+    const QString moved = QDir::home().filePath(QStringLiteral("Moved Tab Recordings"));
+    MainRoadRig rig(folder);
+    QVERIFY(rig.pagesShown());
+    rig.settings->setRecordMicrophone(false);
+    rig.model->requestRecording(rig.a);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::recording, 15000);
+    QTest::qWait(2000);
+    QVERIFY(QDir().rename(folder, moved));
+    QTest::qWait(1500);
+    rig.manager->stopWebRecordingForTab(rig.a, &rig.window);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::idle, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.notices.isEmpty(), 30000);
+    QCOMPARE(rig.notices, QStringList{QStringLiteral("Recording Saved | Saved recording to ") + moved});
+    const QStringList movies = QDir(moved).entryList({QStringLiteral("*.mp4")}, QDir::Files);
+    QCOMPARE(movies.size(), 1);
+    const QString movie = QDir(moved).filePath(movies.first());
+    QCOMPARE(rig.history, QStringList{movie});
+    QVERIFY(!MediaTools::hasTopLevelBox(movie, "moof"));
+    const MediaTools::FrameCount count = MediaTools::countFrames(movie);
+    QVERIFY2(count.ok && count.errors.isEmpty() && count.frames.value(0) > 0, qPrintable(count.errors));
+    QVERIFY(!QFileInfo::exists(folder));  // never made again
   }
 
   // With the microphone on, the part kept of a recording cut by a full disk has its sound to the
