@@ -716,7 +716,8 @@ class RecordingFaultsSessionTest : public QObject {
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(last.size(), 2);
         qInfo("last picture at %.3f s, last sound at %.3f s", last[0], last[1]);
-        QVERIFY2(std::abs(last[1] - last[0]) <= 0.05, qPrintable(QStringLiteral("%1 %2").arg(last[0]).arg(last[1])));
+        // Sound no further than the pictures (it may end before them: it comes late).
+        QVERIFY2(last[1] <= last[0] + 0.05, qPrintable(QStringLiteral("%1 %2").arg(last[0]).arg(last[1])));
       } else {
         app.pump(2000);
         QVERIFY(!app.contains(QStringLiteral("🗂️ Listed a recording")));

@@ -92,7 +92,7 @@ Outcome recoverOne(const UnfinishedMovieJournal::Abandoned& entry, Recovered* mo
   }
   if (!layout.keepsSomething()) {
     ::close(fd);
-    qlog(QStringLiteral("⚠️ CrashLeftMovieRecovery: %1 holds no complete sample, left as it is").arg(name));
+    qlog(QStringLiteral("⚠️ CrashLeftMovieRecovery: %1 holds nothing to keep, left as it is").arg(name));
     return Outcome::done;
   }
   if (!FragmentedMovieSalvage::trimToKeptPart(fd, layout))

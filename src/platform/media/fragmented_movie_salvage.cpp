@@ -191,6 +191,8 @@ bool readFragment(const QByteArray& moof, int headerLength, int index, Fragment*
   const auto* data = reinterpret_cast<const unsigned char*>(moof.constData());
   std::vector<Child> parts;
   if (!salvageChildren(data + headerLength, size_t(moof.size() - headerLength), &parts)) return false;
+  const uint64_t dataRoom = uint64_t(std::max<int64_t>(0, fragment->dataEnd - fragment->dataStart));
+  uint64_t sampleCount = 0;
   for (const Child& part : parts) {
     if (part.is("mfhd")) {
       fragment->mfhd = QByteArray(reinterpret_cast<const char*>(part.start), int(part.size));
@@ -256,7 +258,8 @@ bool readFragment(const QByteArray& moof, int headerLength, int index, Fragment*
       size_t at = 8;
       if (flags & 0x1) {
         if (at + 4 > box.payloadLength) return false;
-        position = base + int32_t(salvageBigEndian32(box.payload + at));
+        if (__builtin_add_overflow(base, int64_t(int32_t(salvageBigEndian32(box.payload + at))), &position))
+          return false;
         at += 4;
       }
       if (flags & 0x4) at += 4;
@@ -264,6 +267,10 @@ bool readFragment(const QByteArray& moof, int headerLength, int index, Fragment*
                               ((flags & 0x800) ? 1 : 0));
       if (at > box.payloadLength || uint64_t(trun.count) * uint64_t(trun.entryLength) > box.payloadLength - at)
         return false;
+      // Every sample takes at least a byte of the fragment's data: a count the data could not
+      // hold is no table of ours (and would cost memory per sample it claims).
+      sampleCount += trun.count;
+      if (sampleCount > dataRoom) return false;
       trun.head = QByteArray(reinterpret_cast<const char*>(box.payload), 4) +
                   QByteArray(reinterpret_cast<const char*>(box.payload + 8), int(at - 8));
       trun.entries = QByteArray(reinterpret_cast<const char*>(box.payload + at), int(trun.count) * trun.entryLength);
@@ -281,8 +288,9 @@ bool readFragment(const QByteArray& moof, int headerLength, int index, Fragment*
         sample.start = time;
         sample.duration = duration;
         trackSamples.push_back(sample);
-        position += size;
-        time += duration;
+        if (__builtin_add_overflow(position, int64_t(size), &position) ||
+            __builtin_add_overflow(time, int64_t(duration), &time))
+          return false;
       }
       traf.truns.push_back(std::move(trun));
     }
@@ -320,12 +328,14 @@ bool rebuildFragment(const Fragment& fragment, int64_t dataEnd, QByteArray* out)
   return true;
 }
 
-// Which samples stay: every track's samples up to its first one not wholly on disk; pictures up
-// to where the sound ends (when it ends first), and sound up to the end of the last picture kept.
+// Which samples stay: every track's samples up to its first one not wholly on disk, and of the
+// sound no more than reaches the end of the last picture kept.
 bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBox, Layout* layout) {
   QByteArray moov;
   std::map<uint32_t, Track> tracks;
   if (!readBox(fd, moovBox, &moov) || !readMovieHeader(moov, moovBox.headerLength, &tracks)) return false;
+  for (const auto& [id, track] : tracks)
+    if (track.picture) layout->pictureTrack = true;
   std::vector<Fragment> fragments;
   std::map<uint32_t, std::vector<Sample>> samples;
   int64_t firstFragment = -1;
@@ -345,14 +355,25 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
       fragment.cut = !data->whole;
     } else {
       if (i + 1 < boxes.size()) return false;  // a fragment without its data, yet more follows
-      fragment.dataStart = box.offset + box.size + 8;
-      fragment.dataEnd = std::numeric_limits<int64_t>::max();
-      fragment.cut = true;
+      break;  // its data not begun: none of its samples is on disk
     }
+    // Tables that cannot be read (or point outside a whole fragment's data) end what is kept:
+    // the fragments before them stay as they are.
+    const std::map<uint32_t, Track> tracksBefore = tracks;
+    std::map<uint32_t, size_t> samplesBefore;
+    for (const auto& [id, list] : samples) samplesBefore[id] = list.size();
     QByteArray moof;
-    if (!readBox(fd, box, &moof) ||
-        !readFragment(moof, box.headerLength, int(fragments.size()), &fragment, &tracks, &samples))
-      return false;
+    bool usable = readBox(fd, box, &moof) &&
+                  readFragment(moof, box.headerLength, int(fragments.size()), &fragment, &tracks, &samples);
+    for (auto& [id, list] : samples) {
+      for (size_t s = samplesBefore[id]; usable && !fragment.cut && s < list.size(); ++s)
+        usable = list[s].position >= fragment.dataStart && list[s].position + list[s].size <= fragment.dataEnd;
+    }
+    if (!usable) {
+      tracks = tracksBefore;
+      for (auto& [id, list] : samples) list.resize(samplesBefore[id]);
+      break;
+    }
     fragments.push_back(std::move(fragment));
     if (fragments.back().cut) break;
   }
@@ -363,10 +384,7 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
     for (Sample& sample : list) {
       const Fragment& fragment = fragments[size_t(sample.fragment)];
       const int64_t end = sample.position + sample.size;
-      if (sample.position < fragment.dataStart || end > fragment.dataEnd) {
-        if (!fragment.cut) return false;  // a whole fragment whose tables point elsewhere
-        continue;
-      }
+      if (sample.position < fragment.dataStart || end > fragment.dataEnd) continue;
       sample.onDisk = end <= layout->fileSize;
     }
   }
@@ -376,32 +394,19 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
     return count == 0 ? 0.0 : double(list[count - 1].start + list[count - 1].duration) / tracks[id].timescale;
   };
   bool pictures = false;
-  double pictureEnd = std::numeric_limits<double>::max();
-  double soundEnd = std::numeric_limits<double>::max();
   for (auto& [id, list] : samples) {
     size_t count = 0;
     while (count < list.size() && list[count].onDisk) ++count;
     kept[id] = count;
-    if (list.empty()) continue;
-    if (tracks[id].picture) {
-      pictures = true;
-      pictureEnd = std::min(pictureEnd, endOf(id, count));
-    } else {
-      soundEnd = std::min(soundEnd, endOf(id, count));
-    }
+    if (!list.empty() && tracks[id].picture) pictures = true;
   }
   double keptEnd = 0;
   if (pictures) {
-    // Sound that ended long before the pictures stopped coming (a source that went away) is no
-    // reason to lose them: only the lag of a fragment or two in writing is cut.
-    const double until = soundEnd < pictureEnd && pictureEnd - soundEnd <= 2.0 ? soundEnd : pictureEnd;
+    // Every picture that reached the disk stays, however early the sound stopped or however late
+    // it came (a microphone's sound arrives late and in bursts): only sound past them is cut.
     double lastPicture = 0;
-    for (auto& [id, list] : samples) {
-      if (!tracks[id].picture) continue;
-      size_t& count = kept[id];
-      while (count > 0 && double(list[count - 1].start) / tracks[id].timescale >= until) --count;
-      lastPicture = std::max(lastPicture, endOf(id, count));
-    }
+    for (auto& [id, list] : samples)
+      if (tracks[id].picture) lastPicture = std::max(lastPicture, endOf(id, kept[id]));
     // Sound ends within half a sound frame of the last picture's end.
     for (auto& [id, list] : samples) {
       if (tracks[id].picture) continue;

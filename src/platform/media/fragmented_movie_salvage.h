@@ -26,6 +26,7 @@ struct Layout {
   // The fragments' sample tables could be read: what is kept is counted in samples. Otherwise
   // (tables of a kind these files never hold) only whole fragments are kept.
   bool samplesKnown = false;
+  bool pictureTrack = false;  // the movie has pictures (known with the samples)
   int64_t keptSamples = 0;
   int64_t keptPictures = 0;
   double keptSeconds = 0;      // the end of the kept pictures (of the sound when there are none)
@@ -33,10 +34,12 @@ struct Layout {
   std::vector<Rewrite> rewrites;  // fragments that lose samples get smaller tables
   int64_t fileSize = 0;
 
-  // Something playable remains once the file is cut to its kept part.
+  // Something playable remains once the file is cut to its kept part: a movie with pictures
+  // keeps at least one of them (sound alone is no recording of it).
   bool keepsSomething() const {
     if (!readable || !hasMovieHeader) return false;
-    return samplesKnown ? keptSamples > 0 : completeFragments >= 1;
+    if (!samplesKnown) return completeFragments >= 1;
+    return pictureTrack ? keptPictures > 0 : keptSamples > 0;
   }
 };
 

@@ -665,7 +665,7 @@ void MovieWriterEngine::keepWhatWasWritten() {
   const QByteArray native = QFile::encodeName(m_path);
   if (!layout.keepsSomething()) {
     ::unlink(native.constData());
-    qlog(QStringLiteral("🗑️ MovieWriter: Removed the failed recording, it holds no complete sample"));
+    qlog(QStringLiteral("🗑️ MovieWriter: Removed the failed recording, it holds no complete picture (or, without pictures, sample)"));
     return;
   }
   const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);

@@ -230,7 +230,8 @@ std::optional<EngineFailure> WebRecordingCaptureEngine::runStart(const QUuid& ta
   const QString folder = options.outputDirectory.toLocalFile();
   const QUrl requested = QUrl::fromLocalFile(
       QDir(folder).filePath(outputFileName(tabTitle, options.container, QDateTime::currentDateTimeUtc())));
-  m_targetFrameInterval = 1.0 / double(std::clamp<qint64>(options.fps, 1, 120));
+  m_frameRate = int32_t(std::clamp<qint64>(options.fps, 1, 120));
+  m_targetFrameInterval = 1.0 / double(m_frameRate);
   m_targetFrameIntervalShared = m_targetFrameInterval;
   auto made = makeWriterBundle(requested, options.container == MobilityCoreContainer::mp4, view.width, view.height,
                                options.fps, options.codec, options.audioSampleRate, options.bitRatePerPixel,
@@ -435,8 +436,10 @@ bool WebRecordingCaptureEngine::checkWriterFailed() {
     const QStorageInfo volume(QFileInfo(m_outputURL->toLocalFile()).absolutePath());
     diskFull = volume.isValid() && volume.bytesAvailable() < 1024 * 1024;
   }
-  // What the stop keeps: the movie's samples written whole before the failure.
-  const bool keepsPart = m_outputURL && FragmentedMovieSalvage::scanFile(m_outputURL->toLocalFile()).keepsSomething();
+  // What the stop keeps: the movie's pictures written whole before the failure, where the file
+  // now is (its folder may have been renamed).
+  const QString written = m_writerBundle->writer->path();
+  const bool keepsPart = !written.isEmpty() && FragmentedMovieSalvage::scanFile(written).keepsSomething();
   qlog(QStringLiteral("❌ WebRecordingCaptureEngine: The movie can no longer be written (%1)%2%3")
            .arg(error.isEmpty() ? QStringLiteral("unknown") : error, diskFull ? QStringLiteral(": the disk is full") : QString(),
                 keepsPart ? QStringLiteral("; what was written is kept") : QString()));
@@ -468,10 +471,20 @@ void WebRecordingCaptureEngine::appendVideoFrame(const PixelBuffer& buffer) {
   const MCPauseTimeline::Snapshot pause = m_pauseTimeline.snapshot();
   const MediaTime paused = pause.totalPausedHost.isValid() && pause.totalPausedHost.seconds() > 0 ? pause.totalPausedHost
                                                                                                 : MediaTime::zero();
-  const MediaTime time = mcRetimedTime(MediaTime::hostNow(), m_recordingT0Host, paused);
-  // Two frames within one tick of the movie's 1/600 s clock would share a time, which the file
-  // cannot hold: the later one shows nothing new and is dropped.
-  if (m_lastVideoTime && !(*m_lastVideoTime < time)) return;
+  const MediaTime taken = mcRetimedTime(MediaTime::hostNow(), m_recordingT0Host, paused);
+  // The page hands its frames over in bursts a few milliseconds apart: each goes into its slot
+  // of the recording's frame grid, so the movie plays at its frame rate. A frame whose slot is
+  // taken moves to the next one when that is less than a frame after it came (the picture stays
+  // with its sound); else it shows nothing the one before did not and is dropped.
+  int64_t slot = std::llround(taken.seconds() * m_frameRate);
+  if (m_lastVideoTime) {
+    const int64_t lastSlot = std::llround(m_lastVideoTime->seconds() * m_frameRate);
+    if (slot <= lastSlot) {
+      slot = lastSlot + 1;
+      if (double(slot) - taken.seconds() * m_frameRate > 1.0) return;
+    }
+  }
+  const MediaTime time(slot, m_frameRate);
   if (m_writerBundle->videoAdaptor && m_writerBundle->videoAdaptor->appendPixelBuffer(buffer, time)) {
     m_lastVideoTime = time;
     m_lastVideoFrame = buffer;
@@ -616,7 +629,9 @@ void WebRecordingCaptureEngine::runStop(std::function<void()> resume) {
   const MediaTime now = MediaTime::hostNow();
   const MCPauseTimeline::Snapshot pause = m_pauseTimeline.snapshot();
   const MediaTime end = pause.isPaused ? m_pauseTimeline.pauseStartedHost().value_or(now) : now;
-  m_closingVideoTime = mcRetimedTime(end, m_recordingT0Host, pause.totalPausedHost);
+  // On the frame grid, as every picture is.
+  m_closingVideoTime = MediaTime(
+      std::llround(mcRetimedTime(end, m_recordingT0Host, pause.totalPausedHost).seconds() * m_frameRate), m_frameRate);
 
   if (m_writerStarted && m_writerBundle && m_audioFeeder && m_micCoordinator && m_lockedTabID) {
     // The sound of the last moments before the stop is still on its way (the sound server's

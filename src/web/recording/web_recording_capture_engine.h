@@ -178,6 +178,7 @@ class WebRecordingCaptureEngine final : public WebRecordingMicSampleConsumer,
   quint64 m_drainGeneration = 0;
   std::vector<std::function<void()>> m_stopWaiters;
   std::deque<AudioSampleBuffer> m_pendingMicBuffers;
+  int32_t m_frameRate = 30;  // pictures are stamped on its grid
   double m_targetFrameInterval = 1.0 / 30.0;
   std::atomic<double> m_targetFrameIntervalShared{1.0 / 30.0};
   bool m_snapshotInFlight = false;

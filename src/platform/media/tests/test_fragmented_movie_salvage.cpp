@@ -1,5 +1,6 @@
 // A recording cut off at a byte (a full disk, a killed process) keeps every sample that reached
-// the disk whole: pictures up to the last complete one, sound up to their end and no further,
+// the disk whole: pictures up to the last complete one, sound up to their end and no further
+// (however late it came),
 // every track's times strictly increasing, decoding without a complaint, fragmented as it was
 // left and rewritten as a plain movie alike.
 
@@ -11,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QtEndian>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,10 +65,11 @@ struct TopBox {
   qint64 size = 0;
 };
 
-QList<TopBox> salvageTopBoxes(const QByteArray& bytes) {
+// The boxes from `from` to `to` (one box's children, or the file's top level).
+QList<TopBox> salvageBoxes(const QByteArray& bytes, qint64 from, qint64 to) {
   QList<TopBox> boxes;
-  qint64 offset = 0;
-  while (offset + 8 <= bytes.size()) {
+  qint64 offset = from;
+  while (offset + 8 <= to) {
     const auto* p = reinterpret_cast<const uchar*>(bytes.constData() + offset);
     const qint64 size = (qint64(p[0]) << 24) | (qint64(p[1]) << 16) | (qint64(p[2]) << 8) | qint64(p[3]);
     if (size < 8) break;
@@ -73,6 +77,67 @@ QList<TopBox> salvageTopBoxes(const QByteArray& bytes) {
     offset += size;
   }
   return boxes;
+}
+
+QList<TopBox> salvageTopBoxes(const QByteArray& bytes) { return salvageBoxes(bytes, 0, bytes.size()); }
+
+// Where the payloads of the first track's tables in the fragment at `moof` start.
+QMap<QByteArray, qint64> firstTrackTables(const QByteArray& bytes, const TopBox& moof) {
+  QMap<QByteArray, qint64> tables;
+  for (const TopBox& part : salvageBoxes(bytes, moof.offset + 8, moof.offset + moof.size)) {
+    if (part.type != "traf") continue;
+    for (const TopBox& table : salvageBoxes(bytes, part.offset + 8, part.offset + part.size))
+      if (!tables.contains(table.type)) tables[table.type] = table.offset + 8;
+    break;
+  }
+  return tables;
+}
+
+// Bytes the writer has left once it has had everything it can write: the file stops growing
+// between fragments.
+QByteArray settledMovie(const QString& path) {
+  QFile file(path);
+  qint64 size = -1;
+  for (int i = 0; i < 100 && size != file.size(); ++i) {
+    size = file.size();
+    QTest::qWait(300);
+  }
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+  QFile::remove(path);
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+int pictureCount(const QString& path) {
+  QString error;
+  int pictures = 0;
+  for (const Packet& p : salvagePackets(path, &error))
+    if (p.stream == 0) ++pictures;
+  return pictures;
+}
+
+// What ffmpeg makes of a cut file when told to copy it as it is.
+int ffmpegCopyPictures(const QString& cut, const QString& copy) {
+  QFile::remove(copy);
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-nostdin"),
+                                                   QStringLiteral("-i"), cut, QStringLiteral("-c"), QStringLiteral("copy"), copy});
+  if (!ffmpeg.waitForFinished(60000) || !QFile::exists(copy)) return 0;
+  return pictureCount(copy);
+}
+
+// Scans the file and cuts it to its kept part, as a failed writer or a later start does.
+FragmentedMovieSalvage::Layout salvage(const QString& path, bool* trimmed) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return {};
+  const FragmentedMovieSalvage::Layout layout = FragmentedMovieSalvage::scan(fd);
+  *trimmed = !layout.keepsSomething() || FragmentedMovieSalvage::trimToKeptPart(fd, layout);
+  ::close(fd);
+  return layout;
 }
 
 QString decodeComplaints(const QString& path) {
@@ -87,8 +152,9 @@ QString decodeComplaints(const QString& path) {
 }
 
 // What a kept part must be: `frames` pictures, every stream's times strictly increasing, the
-// sound ending within one sound frame (1024 samples at 48 kHz) of the pictures' end, no complaint.
-void verifyKeptPart(const QString& path, int frames) {
+// sound ending no more than one sound frame (1024 samples at 48 kHz) past the pictures' end, no
+// complaint.
+void verifyKeptPart(const QString& path, int frames, bool sound = true) {
   QString error;
   const QList<Packet> packets = salvagePackets(path, &error);
   QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -105,8 +171,8 @@ void verifyKeptPart(const QString& path, int frames) {
     ++counts[packet.stream];
   }
   QCOMPARE(counts[0], frames);
-  QVERIFY2(counts[1] > 0, "no sound kept");
-  QVERIFY2(std::abs(ends[1] - ends[0]) <= 1024.0 / 48000 + 0.001,
+  QVERIFY2(!sound || counts[1] > 0, "no sound kept");
+  QVERIFY2(ends[1] <= ends[0] + 1024.0 / 48000 + 0.001,
            qPrintable(QStringLiteral("sound ends at %1, pictures at %2").arg(ends[1]).arg(ends[0])));
   const QString complaints = decodeComplaints(path);
   QVERIFY2(complaints.isEmpty(), qPrintable(complaints));
@@ -121,6 +187,9 @@ class FragmentedMovieSalvageTest : public QObject {
   QByteArray m_movie;  // a fragmented recording as the writer leaves it between fragments
   QList<Packet> m_packets;
   QList<TopBox> m_boxes;
+  // A microphone's sound coming in bursts up to a second and a half behind the pictures.
+  QByteArray m_late;
+  QList<Packet> m_latePackets;
 
  private slots:
   void initTestCase() {
@@ -150,10 +219,22 @@ class FragmentedMovieSalvageTest : public QObject {
     m_boxes = salvageTopBoxes(m_movie);
     QCOMPARE(m_boxes.last().type, QByteArray("mdat"));
     QCOMPARE(m_boxes.last().offset + m_boxes.last().size, qint64(m_movie.size()));
+
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("late"))));
+    NoisyRecording late;
+    QVERIFY(late.open(m_dir.filePath(QStringLiteral("late"))));
+    QVERIFY(late.append(3.5, true, 45));
+    m_late = settledMovie(late.writer->path());
+    late.writer->cancelWriting();
+    const QString lateCopy = m_dir.filePath(QStringLiteral("late.mp4"));
+    QVERIFY(writeBytes(lateCopy, m_late));
+    m_latePackets = salvagePackets(lateCopy, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(std::count_if(m_latePackets.begin(), m_latePackets.end(), [](const Packet& p) { return p.stream == 0; }) > 60);
   }
 
   // Cut at a byte relative to one fragment's boxes: the kept part holds every picture whose bytes
-  // made it (less those past the sound's end), and more than the whole fragments before the cut
+  // made it, and more than the whole fragments before the cut
   // when the cut falls inside the fragment's data.
   void aCutRecordingKeepsEverySampleWrittenWhole_data() {
     QTest::addColumn<int>("fragment");  // counted from the end: 1 is the last one
@@ -187,14 +268,11 @@ class FragmentedMovieSalvageTest : public QObject {
                                         }))->offset;
 
     // What was written whole before the cut, and before the cut fragment.
-    double soundEnd = 0;
-    for (const Packet& p : m_packets)
-      if (p.stream == 1 && p.position + p.size <= cut) soundEnd = std::max(soundEnd, p.end);
     int written = 0;
     int inWholeFragments = 0;
     for (const Packet& p : m_packets) {
       if (p.stream != 0) continue;
-      if (p.position + p.size <= cut && p.start < soundEnd) ++written;
+      if (p.position + p.size <= cut) ++written;
       if (p.position < fragmentStart) ++inWholeFragments;
     }
     qInfo("%d pictures written whole, %d in whole fragments", written, inWholeFragments);
@@ -254,6 +332,141 @@ class FragmentedMovieSalvageTest : public QObject {
     QVERIFY(pictures > 45);
     const FragmentedMovieSalvage::Layout layout = FragmentedMovieSalvage::scanFile(path);
     QCOMPARE(layout.keptPictures, qint64(pictures));
+  }
+
+  // Wherever a recording whose sound came late and in bursts is cut, every picture written whole
+  // stays: never fewer than the whole fragments before the cut held, nor fewer than ffmpeg's copy
+  // of the same cut takes (less a frame or two it may take half-written).
+  void lateBurstySoundLosesNoPicture_data() {
+    QTest::addColumn<double>("share");  // of the samples, in file order, after which it is cut
+    QTest::addColumn<double>("into");   // of the next sample's bytes
+    for (int i = 1; i <= 16; ++i)
+      for (const double into : {0.0, 0.5})
+        QTest::newRow(qPrintable(QStringLiteral("%1 % of the samples, %2 % into the next").arg(i * 6 - 1).arg(into * 100)))
+            << (i * 6 - 1) / 100.0 << into;
+  }
+  void lateBurstySoundLosesNoPicture() {
+    QFETCH(double, share);
+    QFETCH(double, into);
+    QList<Packet> inFile = m_latePackets;
+    std::sort(inFile.begin(), inFile.end(), [](const Packet& a, const Packet& b) { return a.position < b.position; });
+    const qsizetype index = std::min<qsizetype>(inFile.size() - 2, qsizetype(share * double(inFile.size())));
+    const Packet& last = inFile[index];
+    const Packet& next = inFile[index + 1];
+    const qint64 cut = into == 0 ? last.position + last.size : next.position + qint64(into * double(next.size));
+    const QList<TopBox> boxes = salvageTopBoxes(m_late);
+    qint64 wholeEnd = 0;  // the end of the last fragment wholly before the cut
+    for (const TopBox& b : boxes)
+      if (b.type == "mdat" && b.offset + b.size <= cut) wholeEnd = b.offset + b.size;
+    int written = 0;
+    int inWholeFragments = 0;
+    for (const Packet& p : m_latePackets) {
+      if (p.stream != 0) continue;
+      if (p.position + p.size <= cut) ++written;
+      if (p.position + p.size <= wholeEnd) ++inWholeFragments;
+    }
+    const QString path = m_dir.filePath(QStringLiteral("late-cut.mp4"));
+    QVERIFY(writeBytes(path, m_late.left(int(cut))));
+    const int peer = ffmpegCopyPictures(path, m_dir.filePath(QStringLiteral("late-peer.mp4")));
+    bool trimmed = false;
+    const FragmentedMovieSalvage::Layout layout = salvage(path, &trimmed);
+    QVERIFY(trimmed);
+    qInfo("kept %lld pictures; %d written whole, %d in whole fragments, %d in ffmpeg's copy", qlonglong(layout.keptPictures),
+          written, inWholeFragments, peer);
+    QCOMPARE(layout.keptPictures, qint64(written));
+    QVERIFY(layout.keptPictures >= inWholeFragments);
+    QVERIFY(layout.keptPictures >= peer - 2);
+    QCOMPARE(layout.keepsSomething(), written > 0);
+    if (written > 0) verifyKeptPart(path, written, false);
+  }
+
+  // Tables no writer of ours makes (a damaged file): the scan neither aborts nor takes memory for
+  // every sample a table claims, and keeps at least the whole fragments before the damaged one.
+  void aDamagedTableKeepsTheWholeFragmentsBeforeIt_data() {
+    QTest::addColumn<QByteArray>("damage");
+    QTest::addColumn<bool>("cut");  // the damaged fragment is the one cut off, else more follow
+    for (const bool cut : {true, false}) {
+      const char* where = cut ? ", cut off" : ", more after it";
+      QTest::newRow(qPrintable(QStringLiteral("countless samples without entries%1").arg(QLatin1String(where))))
+          << QByteArray("count") << cut;
+      QTest::newRow(qPrintable(QStringLiteral("data far before the fragment%1").arg(QLatin1String(where))))
+          << QByteArray("offset") << cut;
+      QTest::newRow(qPrintable(QStringLiteral("data at the end of the range%1").arg(QLatin1String(where))))
+          << QByteArray("base") << cut;
+      QTest::newRow(qPrintable(QStringLiteral("a start time at the end of the range%1").arg(QLatin1String(where))))
+          << QByteArray("time") << cut;
+    }
+  }
+  void aDamagedTableKeepsTheWholeFragmentsBeforeIt() {
+    QFETCH(QByteArray, damage);
+    QFETCH(bool, cut);
+    QList<TopBox> moofs;
+    for (const TopBox& b : m_boxes)
+      if (b.type == "moof") moofs.append(b);
+    const TopBox& moof = moofs[moofs.size() - 2];
+    const TopBox& data = *std::next(std::find_if(m_boxes.begin(), m_boxes.end(), [&](const TopBox& b) { return b.offset == moof.offset; }));
+    QByteArray bytes = m_movie;
+    const QMap<QByteArray, qint64> tables = firstTrackTables(bytes, moof);
+    QVERIFY(tables.contains("tfhd") && tables.contains("tfdt") && tables.contains("trun"));
+    auto* at = reinterpret_cast<uchar*>(bytes.data());
+    if (damage == "count") {
+      qToBigEndian<quint32>(0x000001, at + tables["trun"]);
+      qToBigEndian<quint32>(0xffffffff, at + tables["trun"] + 4);
+    } else if (damage == "offset") {
+      QCOMPARE(qFromBigEndian<quint32>(at + tables["trun"]) & 0x1, 1u);
+      qToBigEndian<qint32>(std::numeric_limits<qint32>::min(), at + tables["trun"] + 8);
+    } else if (damage == "base") {
+      // Its defaults (duration, size, flags) give way to a base offset and the flags: same size.
+      QCOMPARE(qFromBigEndian<quint32>(at + tables["tfhd"]), 0x020038u);
+      qToBigEndian<quint32>(0x000021, at + tables["tfhd"]);
+      const quint32 flags = qFromBigEndian<quint32>(at + tables["tfhd"] + 16);
+      qToBigEndian<quint64>(0x7ffffffffffffff0ULL, at + tables["tfhd"] + 8);
+      qToBigEndian<quint32>(flags, at + tables["tfhd"] + 16);
+    } else {
+      QCOMPARE(int(at[tables["tfdt"]]), 1);
+      qToBigEndian<quint64>(0x7ffffffffffffff0ULL, at + tables["tfdt"] + 4);
+    }
+    if (cut) bytes.truncate(int(data.offset + data.size / 2));
+    int before = 0;
+    for (const Packet& p : m_packets)
+      if (p.stream == 0 && p.position < moof.offset) ++before;
+
+    const QString path = m_dir.filePath(QStringLiteral("damaged.mp4"));
+    QVERIFY(writeBytes(path, bytes));
+    bool trimmed = false;
+    const FragmentedMovieSalvage::Layout layout = salvage(path, &trimmed);
+    QVERIFY(trimmed);
+    QVERIFY(layout.keepsSomething());
+    QVERIFY2(pictureCount(path) >= before, qPrintable(QStringLiteral("%1 of %2 pictures").arg(pictureCount(path)).arg(before)));
+    QVERIFY2(decodeComplaints(path).isEmpty(), qPrintable(decodeComplaints(path)));
+  }
+
+  // A recording whose first fragments hold sound alone (the encoder hands its first pictures over
+  // later), cut inside the next one's tables: it keeps nothing, though whole sound reached the disk.
+  void soundWithoutAPictureKeepsNothing() {
+    QList<TopBox> moofs;
+    for (const TopBox& b : m_boxes)
+      if (b.type == "moof") moofs.append(b);
+    // No pictures in the fragments up to the first that holds sound.
+    QByteArray bytes = m_movie;
+    qsizetype withSound = 0;
+    for (; withSound + 1 < moofs.size(); ++withSound) {
+      const qint64 trun = firstTrackTables(bytes, moofs[withSound])["trun"];
+      QVERIFY(trun > 0);
+      qToBigEndian<quint32>(0, reinterpret_cast<uchar*>(bytes.data()) + trun + 4);
+      int trafs = 0;
+      for (const TopBox& part : salvageBoxes(bytes, moofs[withSound].offset + 8, moofs[withSound].offset + moofs[withSound].size))
+        trafs += part.type == "traf";
+      if (trafs > 1) break;
+    }
+    bytes.truncate(int(moofs[withSound + 1].offset + 16));
+    const QString path = m_dir.filePath(QStringLiteral("sound-alone.mp4"));
+    QVERIFY(writeBytes(path, bytes));
+    const FragmentedMovieSalvage::Layout layout = FragmentedMovieSalvage::scanFile(path);
+    QVERIFY(layout.samplesKnown);
+    QVERIFY(layout.keptSamples > 0);
+    QCOMPARE(layout.keptPictures, 0);
+    QVERIFY(!layout.keepsSomething());
   }
 
   // Cut before the first sample is whole: nothing to keep, and nothing is claimed.

@@ -130,7 +130,7 @@ class TestWebRecordingCaptureEngine : public QObject {
     QCOMPARE(startEngine(*engine, rig.tab, std::nullopt, true).has_value(), false);
     auto tickAndSettle = [&] {
       engine->captureTick();
-      QTest::qWait(60);
+      QTest::qWait(200);  // a frame of the recording: each tick's picture has a slot of its own
       engine->captureQueue().waitForIdle(2000);
     };
     const QString line = QStringLiteral(

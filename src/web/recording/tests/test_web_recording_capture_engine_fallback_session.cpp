@@ -129,7 +129,8 @@ struct FallbackRig : WebRecordingFixture {
 
   static void tick(WebRecordingCaptureEngine& engine) {
     engine.captureTick();
-    QTest::qWait(60);
+    // A frame of the 10 fps recording: each tick's picture has a slot of the frame grid to itself.
+    QTest::qWait(100);
     engine.captureQueue().waitForIdle(2000);
   }
 

@@ -110,6 +110,16 @@ bool hasAudioStream(const QString& path) {
   return false;
 }
 
+// What ffmpeg says while decoding the whole movie (its times not increasing, damaged pictures).
+QString decodeWarnings(const QString& path) {
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("warning"),
+                                                   QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("null"),
+                                                   QStringLiteral("-")});
+  if (!ffmpeg.waitForFinished(60000)) return QStringLiteral("ffmpeg did not finish");
+  return QString::fromUtf8(ffmpeg.readAllStandardError()).trimmed();
+}
+
 }  // namespace
 
 class TestWebRecordingTabRecordingSession : public QObject {
@@ -148,6 +158,16 @@ class TestWebRecordingTabRecordingSession : public QObject {
     for (const QString& movie : movies)
       if (hasAudioStream(QDir(rig.folder).filePath(movie))) ++withSound;
     QCOMPARE(withSound, 1);
+    // Pictures on the recording's frame grid: they play at its rate and decode without a complaint.
+    for (const QString& movie : movies) {
+      const QString path = QDir(rig.folder).filePath(movie);
+      const QString warnings = decodeWarnings(path);
+      QVERIFY2(warnings.isEmpty(), qPrintable(movie + QStringLiteral(": ") + warnings));
+      const QJsonObject video = MediaTools::ffprobe(path)[QStringLiteral("streams")].toArray().first().toObject();
+      QCOMPARE(video[QStringLiteral("codec_type")].toString(), QStringLiteral("video"));
+      QVERIFY2(video[QStringLiteral("r_frame_rate")].toString() != QStringLiteral("600/1"),
+               qPrintable(video[QStringLiteral("r_frame_rate")].toString()));
+    }
     const QString lockFile = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(QStringLiteral("com.quillora.capture.lock"));
     QCOMPARE(QProcess::execute(QStringLiteral("/usr/bin/flock"), {QStringLiteral("-n"), lockFile, QStringLiteral("true")}), 0);
   }
@@ -252,9 +272,9 @@ class TestWebRecordingTabRecordingSession : public QObject {
     QVERIFY(!QFileInfo::exists(folder));  // never made again
   }
 
-  // With the microphone on, the part kept of a recording cut by a full disk has its sound to the
-  // pictures' end and no further, every stream's times strictly increasing, and decodes without an
-  // error. A little room is left, so that the last fragment is cut off mid-write.
+  // With the microphone on, the part kept of a recording cut by a full disk keeps its pictures
+  // and its sound no further than their end (the microphone's comes late: it may end before),
+  // every stream's times strictly increasing, and decodes without an error. A little room is left, so that the last fragment is cut off mid-write.
   void aFullDiskKeepsTheSoundToThePicturesEnd() {
     TmpfsVolume volume(16 * 1024 * 1024);
     if (!volume.isMounted()) QSKIP("A volume that fills up needs root to mount a tmpfs");
@@ -278,7 +298,7 @@ class TestWebRecordingTabRecordingSession : public QObject {
     QCOMPARE(last.size(), 2);
     qInfo("last picture at %.3f s, last sound at %.3f s", last[0], last[1]);
     QVERIFY(last[0] >= 2.0);
-    QVERIFY2(std::abs(last[1] - last[0]) <= 0.05, qPrintable(QStringLiteral("%1 %2").arg(last[0]).arg(last[1])));
+    QVERIFY2(last[1] <= last[0] + 0.05, qPrintable(QStringLiteral("%1 %2").arg(last[0]).arg(last[1])));
     const MediaTools::FrameCount count = MediaTools::countFrames(movie);
     QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
     QVERIFY(count.frames.value(0) > 0 && count.frames.value(1) > 0);
