@@ -167,6 +167,8 @@ TextToSpeechView::TextToSpeechView(ToolkitScreenReaderPresenter& engine, TextToS
   m_editor = new QPlainTextEdit(m_engine.draftText());
   m_editor->setObjectName(QStringLiteral("scriptEditor"));
   m_editor->setAccessibleName(QStringLiteral("Script text"));
+  // A script has no use for tab characters: Tab moves on, as everywhere else in the window.
+  m_editor->setTabChangesFocus(true);
   m_editor->setMinimumHeight(140);
   m_editor->setMaximumHeight(280);
   m_editor->setFrameShape(QFrame::NoFrame);
