@@ -96,7 +96,7 @@ TextToSpeechView::TextToSpeechView(ToolkitScreenReaderPresenter& engine, TextToS
   rows->setSpacing(16);
 
   auto* intro = new ToolsLabel(
-      QStringLiteral("Type or paste text below, or use Read Selection for highlighted text in the front app. Voices are "
+      QStringLiteral("Type or paste text below, or use Read Selection for text selected in any window. Voices are "
                      "installed on this computer \u2014 nothing is sent off-device."),
       ToolsTextStyle::subheadline, QFont::Normal, ToolsLabel::Foreground::secondary);
   intro->setWordWrap(true);
@@ -183,7 +183,7 @@ TextToSpeechView::TextToSpeechView(ToolkitScreenReaderPresenter& engine, TextToS
   actionRow->setSpacing(12);
   auto* readSelection = new QPushButton(QStringLiteral("Read Selection"));
   readSelection->setObjectName(QStringLiteral("readSelectionButton"));
-  readSelection->setAccessibleDescription(QStringLiteral("Speaks the text selected in the front application."));
+  readSelection->setAccessibleDescription(QStringLiteral("Speaks the text selected in any window."));
   auto* play = new QPushButton(QStringLiteral("Play"));
   play->setObjectName(QStringLiteral("playButton"));
   play->setAccessibleName(QStringLiteral("Play text in the editor"));
