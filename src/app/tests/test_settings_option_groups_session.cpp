@@ -195,6 +195,32 @@ class SettingsOptionGroupsSessionTest : public QObject {
     QVERIFY2(met.contains(QStringLiteral("chooseDefaultRecordingsFolder")), qPrintable(met.join(QStringLiteral(", "))));
   }
 
+  // Return presses the focused button, as Space does, even where the card has a Return of its own
+  // (choosing the recordings folder).
+  void returnPressesTheFocusedButton() {
+    OptionKeys::CountingChooser chooser;
+    FileChooser::install(&chooser);
+    auto restore = qScopeGuard([] { FileChooser::install(nullptr); });
+    SelectableOptionButton* button = nullptr;
+    QWidget* window = nullptr;
+    for (const auto& [tab, name] : FitProbe::windowTabs()) {
+      MenuBarManager::shared().openSettingsWindow(tab);
+      FitProbe::settle(250);
+      window = MenuBarManager::shared().settingsWindow();
+      button = window->findChild<SelectableOptionButton*>(QStringLiteral("chooseDefaultRecordingsFolder"));
+      if (button && button->isVisible()) break;
+    }
+    QVERIFY(button && button->isVisible());
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    for (const QString& key : {QStringLiteral("space"), QStringLiteral("Return"), QStringLiteral("KP_Enter")}) {
+      button->setFocus(Qt::TabFocusReason);
+      OptionKeys::press(key);
+      QTRY_COMPARE(chooser.titles, QStringList{QStringLiteral("Choose Default Folder")});
+      chooser.titles.clear();
+    }
+  }
+
   // Choosing a theme rebuilds the row of themes in the new look: the keyboard stays on the theme
   // just chosen, so the arrows go on through the themes, step after step.
   void theArrowsGoOnThroughTheThemes() {

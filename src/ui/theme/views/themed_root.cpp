@@ -8,6 +8,7 @@
 #include "ui/theme/views/reading_order_focus_chain.h"
 #include "ui/theme/views/themed_focus_ring.h"
 #include "ui/theme/views/themed_indicator_style.h"
+#include "ui/theme/views/return_presses_button.h"
 #include "ui/theme/views/wheel_focus_guard.h"
 
 #include <QApplication>
@@ -89,6 +90,7 @@ void ThemedRoot::installOnEveryWindow(AppSettings& settings) {
   ReadingOrderFocusChain::install();
   OptionGroupKeys::install();
   ThemedIndicatorStyle::install();
+  ReturnPressesButton::install();
   for (QWidget* window : QApplication::topLevelWidgets()) {
     QEvent polish(QEvent::Polish);
     installer->eventFilter(window, &polish);
