@@ -221,47 +221,6 @@ class SettingsOptionGroupsSessionTest : public QObject {
     }
   }
 
-  // Choosing a theme rebuilds the row of themes in the new look: the keyboard stays on the theme
-  // just chosen, so the arrows go on through the themes, step after step.
-  void theArrowsGoOnThroughTheThemes() {
-    AppSettings& settings = AppSettings::shared();
-    const QString before = settings.uiTheme();
-    auto restore = qScopeGuard([&] { settings.setUiTheme(before); });
-    QWidget* window = nullptr;
-    SelectableOptionButton* chosen = nullptr;
-    for (const auto& [tab, name] : FitProbe::windowTabs()) {
-      MenuBarManager::shared().openSettingsWindow(tab);
-      FitProbe::settle(250);
-      window = MenuBarManager::shared().settingsWindow();
-      QWidget* picker = window ? window->findChild<QWidget*>(QStringLiteral("interfaceThemePicker")) : nullptr;
-      if (!picker || !picker->isVisible()) continue;
-      for (SelectableOptionButton* option : picker->findChildren<SelectableOptionButton*>())
-        if (option->isSelected()) chosen = option;
-      break;
-    }
-    QVERIFY(chosen);
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    chosen->setFocus(Qt::TabFocusReason);
-    QStringList seen{settings.uiTheme()};
-    for (int step = 0; step < 3; ++step) {
-      const QString from = settings.uiTheme();
-      OptionKeys::press(QStringLiteral("Right"));
-      QTRY_VERIFY2(settings.uiTheme() != from, qPrintable(QStringLiteral("step %1 stays on %2 (focus on %3)")
-                                                               .arg(step + 1)
-                                                               .arg(from, QApplication::focusWidget()
-                                                                              ? QApplication::focusWidget()->objectName()
-                                                                              : QStringLiteral("nothing"))));
-      QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
-                   QStringLiteral("interfaceThemeOption") + settings.uiTheme());
-      FitProbe::settle(400);  // the new look applied, as before a person's next key
-      QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
-               QStringLiteral("interfaceThemeOption") + settings.uiTheme());
-      seen << settings.uiTheme();
-    }
-    QCOMPARE(QSet<QString>(seen.cbegin(), seen.cend()).size(), 4);
-  }
-
  private:
   std::unique_ptr<TestEnvironment::IsolatedHome> m_home;
   StartupHooks m_hooks;

@@ -290,11 +290,8 @@ void SettingsPopoutInterfaceThemeCard::rebuildPicker() {
                                          colorblindAdjustedColor(SystemColors::blue()),
                                          [this](const QString& theme) { selectTheme(theme); });
   m_pickerSlot->addWidget(m_picker);
-  // Shown now, not when the layout gets round to it: a hidden button cannot take the focus, and
-  // the arrow keys choosing theme after theme need it on the one just chosen.
-  m_picker->show();
   if (QWidget* again = focusedName.isEmpty() ? nullptr : m_picker->findChild<QWidget*>(focusedName))
-    again->setFocus(Qt::TabFocusReason);
+    QTimer::singleShot(0, again, [again] { again->setFocus(Qt::OtherFocusReason); });
 }
 
 void SettingsPopoutInterfaceThemeCard::refresh() {
