@@ -186,6 +186,7 @@ void DiagnosticsWindowController::buildWindow() {
   m_text = new QPlainTextEdit(m_window);
   m_text->setObjectName(QStringLiteral("diagnosticsText"));
   m_text->setReadOnly(true);
+  m_text->setTabChangesFocus(true);
   m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

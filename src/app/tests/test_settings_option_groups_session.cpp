@@ -6,12 +6,14 @@
 #include "app/menu_bar/menu_bar_manager.h"
 #include "app/startup_wiring.h"
 #include "app/tests/settings_window_fit_probe.h"
+#include "platform/foundation/file_chooser.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
 #include "ui/theme/views/themed_buttons.h"
 
 #include <QCursor>
+#include <QScopeGuard>
 #include <QtTest>
 #include <memory>
 
@@ -48,6 +50,37 @@ QList<QList<SelectableOptionButton*>> optionRows(QWidget* window) {
       groups << row;
   return groups;
 }
+
+// The controls Tab reaches from the top of the window's page, in order.
+QList<QWidget*> tabWalk() {
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+  QList<QWidget*> reached;
+  for (int i = 0; i < 150; ++i) {
+    press(QStringLiteral("Tab"));
+    QWidget* w = QApplication::focusWidget();
+    if (!w || reached.contains(w)) break;
+    reached << w;
+  }
+  return reached;
+}
+
+// Which options of `window` are chosen, as one line.
+QString chosen(QWidget* window) {
+  QStringList out;
+  for (const SelectableOptionButton* o : window->findChildren<SelectableOptionButton*>())
+    if (o->isSelected()) out << (o->objectName().isEmpty() ? o->text() : o->objectName());
+  return out.join(QStringLiteral(", "));
+}
+
+// Counts the panels asked for and cancels each.
+class CountingChooser final : public FileChooser {
+ public:
+  void choose(const FileChooserRequest& request, Completion completion) override {
+    titles << request.title;
+    completion({});
+  }
+  QStringList titles;
+};
 
 QString names(const QList<SelectableOptionButton*>& options) {
   QStringList out;
@@ -89,14 +122,7 @@ class SettingsOptionGroupsSessionTest : public QObject {
     for (const auto& [tab, name] : FitProbe::windowTabs()) {
       MenuBarManager::shared().openSettingsWindow(tab);
       FitProbe::settle(250);
-      if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
-      QList<QWidget*> reached;
-      for (int i = 0; i < 150; ++i) {
-        OptionKeys::press(QStringLiteral("Tab"));
-        QWidget* w = QApplication::focusWidget();
-        if (!w || reached.contains(w)) break;
-        reached << w;
-      }
+      const QList<QWidget*> reached = OptionKeys::tabWalk();
       for (const QList<SelectableOptionButton*>& group : OptionKeys::optionRows(window)) {
         QList<SelectableOptionButton*> stops;
         for (SelectableOptionButton* option : group)
@@ -123,6 +149,76 @@ class SettingsOptionGroupsSessionTest : public QObject {
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     QVERIFY2(groupsMet >= 3, qPrintable(QStringLiteral("only %1 groups of options met").arg(groupsMet)));
     QVERIFY(arrowsTried);
+  }
+
+  // A button that acts (opens a chooser, turns one setting on or off) stands in no group, whatever
+  // its neighbours: Tab stops at it and an arrow key on it presses nothing.
+  void anActionIsItsOwnTabStopAndNoArrowPressesIt() {
+    OptionKeys::CountingChooser chooser;
+    FileChooser::install(&chooser);
+    auto restore = qScopeGuard([] { FileChooser::install(nullptr); });
+    const QStringList actions{QStringLiteral("chooseRecordingsFolder"), QStringLiteral("useDefaultRecordingsFolder"),
+                              QStringLiteral("chooseDefaultRecordingsFolder"), QStringLiteral("revealSavedFileOption"),
+                              QStringLiteral("saveInAppBrowserCapturesInFolderOption"),
+                              QStringLiteral("recentCapturesBatchConvert")};
+    MenuBarManager::shared().openSettingsWindow(SettingsTab::screenshots);
+    QWidget* window = MenuBarManager::shared().settingsWindow();
+    QVERIFY(window);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QStringList problems, met;
+    for (const auto& [tab, name] : FitProbe::windowTabs()) {
+      MenuBarManager::shared().openSettingsWindow(tab);
+      FitProbe::settle(250);
+      const QList<QWidget*> reached = OptionKeys::tabWalk();
+      for (const QString& action : actions) {
+        auto* button = window->findChild<SelectableOptionButton*>(action);
+        if (!button || !button->isVisible() || met.contains(action)) continue;
+        met << action;
+        if (!reached.contains(button)) problems << QStringLiteral("%1 tab: Tab never stops at %2").arg(name, button->text());
+        const QString before = OptionKeys::chosen(window);
+        const int windows = QApplication::topLevelWidgets().count();
+        for (const QString& key : {QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Up"), QStringLiteral("Left")}) {
+          button->setFocus(Qt::TabFocusReason);
+          OptionKeys::press(key);
+          const QString after = OptionKeys::chosen(window);
+          if (after != before || !chooser.titles.isEmpty() || QApplication::topLevelWidgets().count() != windows) {
+            problems << QStringLiteral("%1 tab: %2 on %3 acts (chosen now: %4; chooser: %5)")
+                            .arg(name, key, button->text(), after, chooser.titles.join(QLatin1Char('/')));
+            chooser.titles.clear();
+            break;
+          }
+        }
+      }
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    QVERIFY2(met.contains(QStringLiteral("chooseDefaultRecordingsFolder")), qPrintable(met.join(QStringLiteral(", "))));
+  }
+
+  // Return presses the focused button, as Space does, even where the card has a Return of its own
+  // (choosing the recordings folder).
+  void returnPressesTheFocusedButton() {
+    OptionKeys::CountingChooser chooser;
+    FileChooser::install(&chooser);
+    auto restore = qScopeGuard([] { FileChooser::install(nullptr); });
+    SelectableOptionButton* button = nullptr;
+    QWidget* window = nullptr;
+    for (const auto& [tab, name] : FitProbe::windowTabs()) {
+      MenuBarManager::shared().openSettingsWindow(tab);
+      FitProbe::settle(250);
+      window = MenuBarManager::shared().settingsWindow();
+      button = window->findChild<SelectableOptionButton*>(QStringLiteral("chooseDefaultRecordingsFolder"));
+      if (button && button->isVisible()) break;
+    }
+    QVERIFY(button && button->isVisible());
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    for (const QString& key : {QStringLiteral("space"), QStringLiteral("Return"), QStringLiteral("KP_Enter")}) {
+      button->setFocus(Qt::TabFocusReason);
+      OptionKeys::press(key);
+      QTRY_COMPARE(chooser.titles, QStringList{QStringLiteral("Choose Default Folder")});
+      chooser.titles.clear();
+    }
   }
 
  private:

@@ -14,6 +14,7 @@
 #include "ui/theme/views/modern_group_box.h"
 #include "ui/theme/views/themed_buttons.h"
 #include "ui/theme/views/themed_root.h"
+#include "ui/theme/views/option_group_keys.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -187,12 +188,14 @@ QWidget* CameraCoreCaptureCard::buildColumn(bool primary) {
   const std::optional<QString> own = primary ? settings.cameraCoreCameraID() : settings.cameraCoreSecondaryCameraID();
   const std::optional<QString> other = primary ? settings.cameraCoreSecondaryCameraID() : settings.cameraCoreCameraID();
   const QColor tint = coreCardTint(this);
+  QList<SelectableOptionButton*> group;
   if (!primary) {
     auto* none = cameraOption(QStringLiteral("None"), std::nullopt, !own, false, QStringLiteral("video.slash"), tint, column);
     none->setObjectName(QStringLiteral("option:none"));
     none->setAccessibleName(title + QStringLiteral(", None"));
     connect(none, &QAbstractButton::clicked, this, [this] { selectSecondary(std::nullopt); });
     options->addWidget(none);
+    group << none;
   }
   const QList<CameraCoreDeviceInfo> devices = m_catalog->videoDevices();
   if (devices.isEmpty()) {
@@ -216,7 +219,9 @@ QWidget* CameraCoreCaptureCard::buildColumn(bool primary) {
       else selectSecondary(id);
     });
     options->addWidget(option);
+    group << option;
   }
+  OptionGroupKeys::formGroup(group);
   return column;
 }
 
@@ -271,6 +276,7 @@ CameraCoreModeCard::CameraCoreModeCard(QWidget* parent) : CameraCoreRecordingDim
     options->addWidget(option, 1);
     m_options[i] = option;
   }
+  OptionGroupKeys::formGroup({m_options[0], m_options[1]});
   stack->addLayout(options);
   m_caption = cameraCardLabel(QString(), 0, QFont::Normal, true, content);
   m_caption->setObjectName(QStringLiteral("modeCaption"));

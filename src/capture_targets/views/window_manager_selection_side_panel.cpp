@@ -5,6 +5,7 @@
 #include "settings/store/app_settings.h"
 #include "ui/theme/views/themed_buttons.h"
 #include "ui/theme/views/themed_root.h"
+#include "ui/theme/views/option_group_keys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -294,6 +295,7 @@ void WindowManagerSelectionSidePanel::rebuild() {
     group->setAccessibleName(tr("Microphone slot"));
     group->setLayout(segments);
     QPointer<WindowManagerOverlayModel> weak(&model);
+    QList<SelectableOptionButton*> micSlots;
     for (int slot = 1; slot <= qMax(1, n); ++slot) {
       auto* option = new SelectableOptionButton(QString::number(slot), group);
       option->setObjectName(QStringLiteral("microphoneSlot%1").arg(slot));
@@ -301,7 +303,9 @@ void WindowManagerSelectionSidePanel::rebuild() {
       option->setSelected(model.micSelectionIndex() == slot);
       connect(option, &SelectableOptionButton::clicked, this, [weak, slot] { if (weak) weak->setMicSelectionIndex(slot); });
       segments->addWidget(option);
+      micSlots << option;
     }
+    OptionGroupKeys::formGroup(micSlots);
     section->addWidget(group);
     column->addLayout(section);
   }

@@ -6,6 +6,7 @@
 #include "hotkeys/hotkey_recorder.h"
 #include "hotkeys/views/hotkey_recorder_view.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -42,6 +43,26 @@ class HotkeyRecorderViewTest : public QObject {
              (HotkeyConfig{QStringLiteral("k"), {QStringLiteral("control"), QStringLiteral("shift")},
                            QStringLiteral("camera_toggle"), QStringLiteral("Toggle Camera")}));
     QTRY_COMPARE(field->text(), QStringLiteral("Ctrl+Shift+K"));
+  }
+
+  // A refusal shows under the key field with room for the field's focus ring (it reaches 6 px out
+  // of its control), which would otherwise cover the refusal's first line.
+  void theRefusalKeepsClearOfTheFieldsFocusRing() {
+    HotkeyFixture f;
+    auto& m = f.make();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new HotkeyRecorderView(QStringLiteral("camera_toggle"), m, f.scheduler, &window);
+    layout->addWidget(view);
+    auto* refusal = view->findChild<QLabel*>(QStringLiteral("hotkeyRefusal"));
+    QVERIFY(refusal);
+    refusal->setText(QStringLiteral("In use by another application"));
+    refusal->setVisible(true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* field = view->findChildren<QPushButton*>().first();
+    const int gap = refusal->mapTo(view, QPoint(0, 0)).y() - (field->mapTo(view, QPoint(0, 0)).y() + field->height());
+    QVERIFY2(gap >= 6, qPrintable(QStringLiteral("%1 px between the field and the refusal").arg(gap)));
   }
 };
 

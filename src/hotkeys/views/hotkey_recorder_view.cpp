@@ -60,7 +60,8 @@ HotkeyRecorderView::HotkeyRecorderView(const QString& action, HotkeyManager& man
     : QWidget(parent), m_recorder(new HotkeyRecorder(action, manager, scheduler, this)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
+  // Room for the key field's focus ring (6 px out of the field) above a refusal.
+  column->setSpacing(8);
   auto* layout = new QHBoxLayout;
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);

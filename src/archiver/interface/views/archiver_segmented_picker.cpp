@@ -3,6 +3,7 @@
 #include "colour_vision/colour_vision_mapping.h"
 #include "ui/theme/views/themed_buttons.h"
 #include "ui/theme/views/themed_root.h"
+#include "ui/theme/views/option_group_keys.h"
 
 #include <QHBoxLayout>
 
@@ -24,6 +25,7 @@ ArchiverSegmentedPicker::ArchiverSegmentedPicker(const QStringList& titles, cons
     row->addWidget(segment, 1);
     m_segments.append(segment);
   }
+  OptionGroupKeys::formGroup(m_segments);
 }
 
 bool ArchiverSegmentedPicker::event(QEvent* event) {

@@ -8,6 +8,7 @@
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
 #include "ui/theme/views/themed_buttons.h"
+#include "ui/theme/views/option_group_keys.h"
 
 #include <QVBoxLayout>
 
@@ -31,6 +32,7 @@ CameraCoreCaptureSettingsGuide::CameraCoreCaptureSettingsGuide(AppSettings& sett
 
   auto* buttons = new QVBoxLayout;
   buttons->setSpacing(8);
+  QList<SelectableOptionButton*> group;
   for (const CameraCoreFilterID filter : allCameraCoreFilterIDs()) {
     const QString name = ::displayName(filter);
     auto* button = new SelectableOptionButton;
@@ -49,7 +51,9 @@ CameraCoreCaptureSettingsGuide::CameraCoreCaptureSettingsGuide(AppSettings& sett
     connect(button, &QAbstractButton::clicked, this, [this, filter] { choose(filter); });
     m_buttons.insert(filter, button);
     buttons->addWidget(button);
+    group << button;
   }
+  OptionGroupKeys::formGroup(group);
   column->addLayout(buttons);
 
   auto* layout = new QVBoxLayout(this);

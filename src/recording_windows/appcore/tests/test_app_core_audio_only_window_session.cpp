@@ -11,6 +11,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_scheduler.h"
 #include "settings/store/app_settings.h"
+#include "colour_vision/colour_vision_settings.h"
 #include "ui/theme/tests/fixtures/pixel_contrast.h"
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/views/themed_buttons.h"
@@ -21,6 +22,8 @@
 #include "ui/windows/views/quillora_window_pin_control.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QDir>
 #include <QHash>
 #include <QPainter>
@@ -209,6 +212,51 @@ class AppCoreAudioOnlyWindowSessionTest : public QObject {
       const QRect area(part->mapTo(window, QPoint(0, 0)), part->size());
       const double contrast = PixelContrast::strongestContrast(grab, area);
       QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1: %2:1").arg(part->objectName()).arg(contrast, 0, 'f', 2)));
+    }
+  }
+
+  // The window is black in every theme, so what it draws must read on black whatever the theme
+  // makes of its colours (Essential turns them near-black): the level and the waveform at 3:1 at
+  // least. And nothing touches the window's edges: the controls and their focus rings keep a
+  // margin.
+  void theLevelReadsAndTheControlsKeepAMarginInEveryTheme_data() { titleAndWindowButtonsAreReadableInEveryTheme_data(); }
+  void theLevelReadsAndTheControlsKeepAMarginInEveryTheme() {
+    QFETCH(QString, theme);
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
+    NotificationCenter center;
+    TestScheduler scheduler;
+    AppSettings settings(*defaults, center, scheduler);
+    settings.setUiTheme(theme);
+    useSettingsForColorVision(settings);
+    auto restore = qScopeGuard([] { setColorVisionSettingsSource({}); });
+    AudioOnlyWindowRig rig;
+    AppCoreAudioOnlyWindow* window = rig.controller->window();
+    ThemedRoot::install(window, settings);
+    rig.controller->showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* meter = window->findChild<LevelMeter*>();
+    QVERIFY(meter);
+    meter->setLevel(1);
+    QImage grab(window->size(), QImage::Format_ARGB32_Premultiplied);
+    grab.fill(Qt::white);
+    {
+      QPainter painter(&grab);
+      painter.drawImage(0, 0, window->grab().toImage());
+    }
+    const QColor black = grab.pixelColor(window->width() / 2, window->height() - 2);
+    const QRect level(meter->mapTo(window, QPoint(0, 0)), meter->size());
+    const double contrast = PixelContrast::strongestContrast(grab, level, black);
+    QVERIFY2(contrast >= 3, qPrintable(QStringLiteral("the level at %1:1 on %2").arg(contrast, 0, 'f', 2).arg(black.name())));
+
+    const QRect inside = window->rect().adjusted(12, 0, -12, -12);
+    for (QWidget* part : window->findChildren<QWidget*>()) {
+      const bool control = qobject_cast<QAbstractButton*>(part) || qobject_cast<QLabel*>(part);
+      if (!control || !part->isVisible() || part->window() != window || part->mapTo(window, QPoint(0, 0)).y() < 60) continue;
+      const QRect area(part->mapTo(window, QPoint(0, 0)), part->size());
+      QVERIFY2(inside.contains(area), qPrintable(QStringLiteral("%1 at %2,%3 %4×%5 in a %6×%7 window")
+                                                     .arg(part->objectName().isEmpty() ? part->metaObject()->className() : part->objectName())
+                                                     .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height())
+                                                     .arg(window->width()).arg(window->height())));
     }
   }
 

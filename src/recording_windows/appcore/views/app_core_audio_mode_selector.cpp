@@ -9,6 +9,7 @@
 #include "ui/theme/theme_system_colors.h"
 #include "ui/theme/views/themed_buttons.h"
 #include "ui/theme/views/themed_root.h"
+#include "ui/theme/views/option_group_keys.h"
 
 #include <QGraphicsOpacityEffect>
 #include <algorithm>
@@ -100,6 +101,7 @@ AppCoreAudioModeSelector::AppCoreAudioModeSelector(AppSettings& settings, std::f
     m_badges.push_back(badge);
     m_subtitles.push_back(subtitle);
   }
+  OptionGroupKeys::formGroup(QList<SelectableOptionButton*>(m_buttons.cbegin(), m_buttons.cend()));
   stack->addLayout(options);
   m_lockLine = new QLabel(QStringLiteral("🔒 Audio mode selection is locked while recording."), this);
   stack->addWidget(m_lockLine);

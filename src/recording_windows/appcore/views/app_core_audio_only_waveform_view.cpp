@@ -7,6 +7,7 @@
 #include "recording/appcore/views/waveform_lane_view.h"
 #include "recording/appcore/waveform_lane_geometry.h"
 #include "settings/store/system_colors.h"
+#include "ui/theme/theme_paint.h"
 #include "ui/theme/views/themed_buttons.h"
 
 #include <QFontDatabase>
@@ -97,6 +98,21 @@ GlassyButton* audioOnlyButton(const QString& title, const QColor& color, QWidget
   return button;
 }
 
+// The window is black in every theme (its 92 % black over the lightest desktop is #141414), but a
+// theme may turn the accent colours dark (Essential makes them near-black): a graphic drawn in
+// one is lightened toward white until it reads at 3:1 on that black.
+QColor readableOnBlack(const QColor& color) {
+  const QColor black(20, 20, 20);
+  QColor shown = color.toRgb();
+  for (int step = 1; step <= 10 && ThemePaint::contrastRatio(shown, black) < 3; ++step) {
+    const double t = step / 10.0;
+    const QColor c = color.toRgb();
+    shown = QColor::fromRgbF(float(c.redF() + (1 - c.redF()) * t), float(c.greenF() + (1 - c.greenF()) * t),
+                             float(c.blueF() + (1 - c.blueF()) * t), c.alphaF());
+  }
+  return shown;
+}
+
 QWidget* audioOnlyTimeColumn(QWidget* parent, QLabel* time, QLabel* device) {
   auto* column = new QWidget(parent);
   auto* stack = new QVBoxLayout(column);
@@ -125,7 +141,7 @@ AppCoreAudioOnlyWaveformView::AppCoreAudioOnlyWaveformView(AppCoreAudioWaveformM
   laneStack->setSpacing(12);
   m_lane = new WaveformLaneView(laneArea);
   m_lane->setTitle(QStringLiteral("Microphone"));
-  m_lane->setColor(colorblindAdjustedColor(SystemColors::orange()));
+  m_lane->setColor(readableOnBlack(colorblindAdjustedColor(SystemColors::orange())));
   m_lane->setOnSeekFraction([this](double fraction) { seekToFraction(fraction); });
   laneStack->addWidget(m_lane, 1);
   stack->addWidget(laneArea, 1);
@@ -138,8 +154,12 @@ AppCoreAudioOnlyWaveformView::AppCoreAudioOnlyWaveformView(AppCoreAudioWaveformM
   divider->setPalette(dividerPalette);
   stack->addWidget(divider);
 
-  m_rows = new QStackedWidget(this);
-  m_rows->setContentsMargins(16, 16, 16, 16);
+  // The margin is the holder's: a stacked widget lays its rows over its whole rectangle.
+  auto* rowsHolder = new QWidget(this);
+  auto* rowsLayout = new QVBoxLayout(rowsHolder);
+  rowsLayout->setContentsMargins(16, 12, 16, 16);
+  m_rows = new QStackedWidget(rowsHolder);
+  rowsLayout->addWidget(m_rows);
   const QColor red = colorblindAdjustedColor(SystemColors::red());
   const QColor orange = colorblindAdjustedColor(SystemColors::orange());
 
@@ -194,7 +214,7 @@ AppCoreAudioOnlyWaveformView::AppCoreAudioOnlyWaveformView(AppCoreAudioWaveformM
   m_rows->addWidget(m_finishedRow);
   m_rows->addWidget(waitingRow);
   m_rows->addWidget(recordingRow);
-  stack->addWidget(m_rows);
+  stack->addWidget(rowsHolder);
 
   m_shownURL = m_model.finalizedURL();
   connect(&m_model, &AppCoreAudioWaveformModel::changed, this, &AppCoreAudioOnlyWaveformView::refresh);
@@ -244,7 +264,7 @@ void AppCoreAudioOnlyWaveformView::refresh() {
   m_elapsed->setText(formatElapsedTime(m_model.elapsed()));
   QColor grey(Qt::gray);
   grey.setAlphaF(0.6);
-  m_dot->color = m_model.isPaused() ? grey : colorblindAdjustedColor(SystemColors::red());
+  m_dot->color = m_model.isPaused() ? grey : readableOnBlack(colorblindAdjustedColor(SystemColors::red()));
   m_dot->update();
   m_pauseResume->setText(m_model.isPaused() ? QStringLiteral("Resume") : QStringLiteral("Pause"));
   m_pauseResume->setColor(colorblindAdjustedColor(SystemColors::orange()));

@@ -8,6 +8,7 @@
 #include "ui/controls/views/compact_info_panel.h"
 #include "ui/controls/views/settings_text.h"
 #include "ui/theme/views/themed_buttons.h"
+#include "ui/theme/views/option_group_keys.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -67,6 +68,7 @@ AllDisplaysAudioTargetPicker::AllDisplaysAudioTargetPicker(AppSettings& settings
   m_everyFile->setToolTip(tr("Same audio track on each file"));
   modes->addWidget(m_oneFile);
   modes->addWidget(m_everyFile);
+  OptionGroupKeys::formGroup({m_oneFile, m_everyFile});
   column->addLayout(modes);
 
   m_status = new QWidget(this);
@@ -202,6 +204,7 @@ void AllDisplaysAudioTargetPicker::refresh() {
       grid->addWidget(tile, int(i / columns), int(i % columns));
       m_tiles << tile;
     }
+    OptionGroupKeys::formGroup(m_tiles);
     m_builtColumns = columns;
   }
   m_grid->setVisible(!m_tiles.isEmpty());

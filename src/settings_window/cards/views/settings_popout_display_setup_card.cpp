@@ -10,6 +10,7 @@
 #include "ui/controls/views/settings_text.h"
 #include "ui/theme/views/modern_group_box.h"
 #include "ui/theme/views/themed_buttons.h"
+#include "ui/theme/views/option_group_keys.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -73,6 +74,7 @@ QWidget* SettingsPopoutDisplaySetupCard::buildContent() {
   m_multi = makeButton("Multi-Display Mode", QStringLiteral("multi"));
   row->addWidget(m_single);
   row->addWidget(m_multi);
+  OptionGroupKeys::formGroup({m_single, m_multi});
   column->addLayout(row);
 
   const bool single = mode == QLatin1String("single");

@@ -17,6 +17,7 @@
 #include "recording/presets/recording_preset_catalog.h"
 #include "ui/theme/theme_symbol.h"
 #include "ui/theme/views/themed_buttons.h"
+#include "ui/theme/views/option_group_keys.h"
 
 #include <QHBoxLayout>
 #include <QTimer>
@@ -136,6 +137,7 @@ QWidget* SettingsPopoutEngineAndQualityCard::engineSection() {
   for (QWidget* button : {static_cast<QWidget*>(mobility), static_cast<QWidget*>(appCore),
                           static_cast<QWidget*>(cameraCore)})
     row->addWidget(button);
+  OptionGroupKeys::formGroup({mobility, appCore, cameraCore});
   mobility->setObjectName(QStringLiteral("EngineOption.sc"));
   appCore->setObjectName(QStringLiteral("EngineOption.appcore"));
   cameraCore->setObjectName(QStringLiteral("EngineOption.cameracore"));
@@ -150,6 +152,7 @@ QWidget* SettingsPopoutEngineAndQualityCard::qualitySection() {
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(sectionHeader(tr("Recording Quality"), section));
   QHBoxLayout* row = optionRow();
+  QList<SelectableOptionButton*> buttons;
   QStringList options{QStringLiteral("High"), QStringLiteral("Medium"), QStringLiteral("Low")};
   if (m_isAtLeast4K()) options.prepend(QStringLiteral("Ultra"));
   const QString current = effectiveRecordingQuality(m_settings);
@@ -159,7 +162,9 @@ QWidget* SettingsPopoutEngineAndQualityCard::qualitySection() {
                                 [settings, option] { setEffectiveRecordingQuality(*settings, option); });
     button->setObjectName(QStringLiteral("QualityOption.") + option);
     row->addWidget(button);
+    buttons << button;
   }
+  OptionGroupKeys::formGroup(buttons);
   column->addLayout(row);
   return section;
 }
@@ -200,6 +205,7 @@ QWidget* SettingsPopoutEngineAndQualityCard::formatSection() {
   mp4->setObjectName(QStringLiteral("FormatOption.MP4"));
   containers->addWidget(mov);
   containers->addWidget(mp4);
+  OptionGroupKeys::formGroup({mov, mp4});
   optionsColumn->addLayout(containers);
   if (showsCodecChoice) {
     QHBoxLayout* codecs = optionRow();
@@ -211,6 +217,7 @@ QWidget* SettingsPopoutEngineAndQualityCard::formatSection() {
     h265->setObjectName(QStringLiteral("FormatOption.H265"));
     codecs->addWidget(h264);
     codecs->addWidget(h265);
+    OptionGroupKeys::formGroup({h264, h265});
     optionsColumn->addLayout(codecs);
   }
   setLocked(options, !canChangeEngineAndQuality());

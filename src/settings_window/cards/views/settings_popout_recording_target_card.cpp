@@ -17,6 +17,7 @@
 #include "ui/theme/views/modern_group_box.h"
 #include "ui/theme/views/settings_card_host.h"
 #include "ui/theme/views/themed_buttons.h"
+#include "ui/theme/views/option_group_keys.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -108,6 +109,7 @@ QWidget* SettingsPopoutRecordingTargetCard::buildGroupContent() {
   const QStringList pickTargets{QStringLiteral("window"), QStringLiteral("multiWindow"), QStringLiteral("region"),
                                 QStringLiteral("multiRegion")};
   QList<QHBoxLayout*> rows{optionRow(), optionRow(), optionRow()};
+  QList<SelectableOptionButton*> targetButtons;
   const auto entries = RecordingTargetCatalog::allowedTargetSet(m_settings.allowedTargetsForSettings());
   for (const auto& entry : entries) {
     const QString key = entry.first;
@@ -120,7 +122,9 @@ QWidget* SettingsPopoutRecordingTargetCard::buildGroupContent() {
         !m_settings.allDisplaysDuplicateAudioToAllFiles() && m_settings.showMenuTooltips())
       button->setToolTip(recordingAudioTargetDescription(m_settings.allDisplaysAudioDisplayID()));
     rows[rowIndex]->addWidget(button);
+    targetButtons << button;
   }
+  OptionGroupKeys::formGroup(targetButtons);
   auto* targets = new QVBoxLayout;
   targets->setSpacing(8);
   for (QHBoxLayout* row : rows) {

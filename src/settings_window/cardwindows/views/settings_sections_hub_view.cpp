@@ -12,6 +12,7 @@
 #include "ui/kit/views/tools_label.h"
 #include "ui/kit/views/tools_section_header.h"
 #include "ui/theme/views/themed_buttons.h"
+#include "ui/theme/views/option_group_keys.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -83,6 +84,7 @@ SettingsSectionsHubView::SettingsSectionsHubView(SettingsCardSliceWindows& cards
     (category == Category::fullSettings ? m_fullSettings : m_sectionWindows) = segment;
   }
   m_sectionWindows->setGraphicsEffect(new QGraphicsOpacityEffect(m_sectionWindows));
+  OptionGroupKeys::formGroup({m_fullSettings, m_sectionWindows});
   pickerColumn->addLayout(segments);
   m_caption = new ToolsLabel(QString(), ToolsTextStyle::caption, QFont::Normal, ToolsLabel::Foreground::secondary);
   m_caption->setObjectName(QStringLiteral("SettingsSectionsHubCaption"));

@@ -8,6 +8,7 @@
 #include "ui/theme/theme_system_colors.h"
 #include "ui/theme/views/themed_buttons.h"
 #include "ui/theme/views/themed_root.h"
+#include "ui/theme/views/option_group_keys.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -74,6 +75,7 @@ SettingsMenuAppearancePickerContent::SettingsMenuAppearancePickerContent(Selecti
     options->addWidget(button, 1);
     m_buttons << button;
   }
+  OptionGroupKeys::formGroup(m_buttons);
   stack->addLayout(options);
 
   m_preview = new QWidget(this);

@@ -6,6 +6,7 @@
 #include "settings_window/menu_page/views/settings_window_style_sheet_view.h"
 #include "guide_windows/layout/views/feature_guide_anchor.h"
 #include "ui/theme/views/themed_buttons.h"
+#include "ui/theme/views/option_group_keys.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -62,6 +63,7 @@ QWidget* SettingsWindowStyleSheetView::buildToolkitSection() {
     choices->addWidget(button, 1);
     m_layoutButtons << button;
   }
+  OptionGroupKeys::formGroup(m_layoutButtons);
   layoutColumn->addLayout(choices);
   detail->addWidget(layoutControl);
   SettingsText* layoutCaption = addCaption(detail, QStringLiteral("floatingToolkit"));

@@ -16,6 +16,7 @@
 #include "ui/theme/views/themed_buttons.h"
 #include "ui/theme/views/themed_root.h"
 #include "ui/theme/views/themed_slider.h"
+#include "ui/theme/views/option_group_keys.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -175,6 +176,7 @@ void SettingsWindowStyleSheetView::addChoiceRow(QVBoxLayout* layout, const QStri
     row->addWidget(button, 1);
     buttons << button;
   }
+  OptionGroupKeys::formGroup(buttons);
   layout->addWidget(holder);
   m_choices.insert(anchorId, buttons);
   m_refreshers.push_back([buttons, choices, get] {

@@ -3,6 +3,8 @@
 
 #include "tools/conversion/tests/conversion_test_support.h"
 #include "tools/conversion/views/batch_capture_history_picker_sheet.h"
+#include "ui/theme/tests/fixtures/theme_test_rig.h"
+#include "ui/theme/theme_paint.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -62,6 +64,36 @@ class TestBatchCaptureHistoryPickerSheet : public QObject {
     QVERIFY(saysSo);
     QVERIFY(!buttonTitled(empty, QStringLiteral("Add"))->isEnabled());
     QVERIFY(!buttonTitled(empty, QStringLiteral("Select All"))->isEnabled());
+  }
+
+  // The rows' text (kind, file name, date) reads on the list in every theme: 4.5:1 at least, 7:1
+  // under High Contrast.
+  void theRowsReadInEveryTheme_data() {
+    QTest::addColumn<QString>("theme");
+    for (const char* theme : {"modern", "classic", "folio", "terrace", "performance", "essential", "highContrast"})
+      QTest::newRow(theme) << QString::fromLatin1(theme);
+  }
+  void theRowsReadInEveryTheme() {
+    QFETCH(QString, theme);
+    ConversionFixture f;
+    f.addShot(QStringLiteral("alpha.png"));
+    ThemeTestRig rig(theme);
+    BatchCaptureHistoryPickerContext context;
+    BatchCaptureHistoryPickerModel::Collaborators collaborators;
+    collaborators.logManager = f.log.get();
+    collaborators.webStore = [&f] { return &f.web; };
+    collaborators.webCaptureNetworkEnabled = [] { return true; };
+    collaborators.closePicker = [] {};
+    auto* sheet = rig.add(new BatchCaptureHistoryPickerSheet(context, collaborators));
+    rig.show({600, 500});
+    auto* list = sheet->findChild<QListWidget*>(QStringLiteral("batchPickerList"));
+    QVERIFY(list && list->count() == 1);
+    const QColor base = list->palette().color(QPalette::Base);
+    const QBrush brush = list->item(0)->foreground();
+    const QColor text = brush.style() == Qt::NoBrush ? list->palette().color(QPalette::Text) : brush.color();
+    const double needed = theme == QLatin1String("highContrast") ? 7 : 4.5;
+    const double contrast = ThemePaint::contrastRatio(text, base);
+    QVERIFY2(contrast >= needed, qPrintable(QStringLiteral("%1 on %2: %3:1").arg(text.name(), base.name()).arg(contrast, 0, 'f', 2)));
   }
 };
 

@@ -164,7 +164,8 @@ QListWidgetItem* BatchCaptureHistoryPickerSheet::makeRow(const CaptureHistoryIte
     if (image.isNull()) thumbnails.request(item.id(), *path, true);
     else row->setIcon(QIcon(QPixmap::fromImage(image)));
   }
-  if (!grid) row->setForeground(QBrush(item.accentColor()));
+  // The text keeps the list's own colour: the kinds' accents read under 4.5:1 on light lists and
+  // on High Contrast's.
   return row;
 }
 

@@ -12,6 +12,7 @@
 #include "ui/theme/views/themed_buttons.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QTest>
 
 class TestBatchModeView : public QObject {
@@ -34,6 +35,13 @@ class TestBatchModeView : public QObject {
     BatchModeView view(collaborators);
     view.show();
     QVERIFY(!view.actionBar()->runButton()->isEnabled());  // nothing queued
+    // The empty queue points at the button that fills it, by the name it shows.
+    const QString choose = view.actionBar()->chooseButton()->text();
+    QStringList hints;
+    for (const QLabel* label : view.findChildren<QLabel*>())
+      if (label->isVisible() && label->text().contains(QLatin1String("queue"))) hints << label->text();
+    QVERIFY2(!hints.isEmpty() && hints.join(QLatin1Char(' ')).contains(choose),
+             qPrintable(hints.join(QLatin1Char('|')) + QStringLiteral(" does not name ") + choose));
 
     session.configure(MediaStudioMode::batch, std::nullopt, QList<CaptureHistoryItem>{CaptureHistoryItem(f.log->events().first())});
     QCOMPARE(view.model().imageQueue().size(), 1);

@@ -13,6 +13,7 @@
 #include "ui/windows/tests/fixtures/x_session_tools.h"
 #include "ui/windows/views/quillora_toolkit_window_pin_session.h"
 
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QProcess>
@@ -136,6 +137,32 @@ class TestMediaStudioWindowSession : public QObject {
     QTRY_VERIFY(ArchiverMainMenuController::shared().isActive());
     window->close();
     QVERIFY(!ArchiverMainMenuController::shared().isActive());
+  }
+
+  // The modes are switched as a window's tabs are, from whatever control has the keyboard: the
+  // output format list (which pages through its formats) keeps its format.
+  void ctrlTabAndCtrlPageKeysSwitchTheModeFromAnyControl() {
+    openMediaStudioWindow(MediaStudioMode::batch);
+    QWidget* window = mediaStudioWindow();
+    QVERIFY(window);
+    window->activateWindow();
+    QTRY_VERIFY(window->isActiveWindow());
+    MediaStudioHostView* host = studioHost();
+    auto* format = host->batchMode()->findChild<QComboBox*>();
+    QVERIFY(format);
+    const struct {
+      const char* keys;
+      MediaStudioMode::Value mode;
+    } steps[] = {{"ctrl+Next", MediaStudioMode::archive}, {"ctrl+Prior", MediaStudioMode::batch},
+                 {"ctrl+Tab", MediaStudioMode::archive}, {"ctrl+shift+Tab", MediaStudioMode::batch}};
+    for (const auto& step : steps) {
+      if (MediaStudioSession::shared().mode() == MediaStudioMode::batch) format->setFocus(Qt::TabFocusReason);
+      const int formatBefore = format->currentIndex();
+      QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(step.keys)});
+      QTRY_VERIFY2(MediaStudioSession::shared().mode() == MediaStudioMode(step.mode), step.keys);
+      QCOMPARE(format->currentIndex(), formatBefore);
+    }
+    window->close();
   }
 
   void aWindowClosedWhilePinnedComesBackAboveOthers() {

@@ -51,7 +51,7 @@ BatchModeView::BatchModeView(BatchModeModel::Collaborators collaborators, QWidge
   m_layout->setSpacing(16);
 
   m_queue = new ToolsQueuePanel(
-      QStringLiteral("No images queued"), QStringLiteral("Use Add from history to queue screenshots and web captures."),
+      QStringLiteral("No images queued"), QStringLiteral("Use Add images\u2026 to queue screenshots and web captures."),
       [this](const ToolsQueueItem& item) { m_model->removeQueuedItem(item.id); },
       [this](const ToolsQueueItem& row) -> QPixmap {
         const std::optional<CaptureHistoryItem> item = m_model->queuedItem(row.id);

@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace media_studio_window_detail {
@@ -183,6 +184,18 @@ MediaStudioHostView::MediaStudioHostView(MediaStudioSession& session, QuilloraTo
   connect(m_switcher, &ToolsModeSwitcher::selectionChosen, this, [this](int key) {
     m_session.setMode(key == 1 ? MediaStudioMode::archive : MediaStudioMode::batch);
   });
+  // Ctrl+Tab and Ctrl+Page Down go to the next mode, Ctrl+Shift+Tab and Ctrl+Page Up to the
+  // previous one, as between a window's tabs, wherever the keyboard's focus is in the window:
+  // before any control (a list that pages, a format list) takes the keys for itself.
+  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    // Two modes: the next and the previous are the other one.
+    connect(shortcut, &QShortcut::activated, this, [this] {
+      m_session.setMode(m_session.mode() == MediaStudioMode::archive ? MediaStudioMode::batch : MediaStudioMode::archive);
+    });
+  }
   connect(&session, &MediaStudioSession::modeChanged, this, [this] {
     refreshMode();
     if (m_session.mode() == MediaStudioMode::archive) m_archive->modeShown();

@@ -7,6 +7,7 @@
 #include "platform/foundation/window_frame_string.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
+#include "settings/store/app_settings.h"
 #include "fixtures/xkb_bell_counter.h"
 #include "tools/speech/text_to_speech_window_session.h"
 #include "tools/speech/toolkit_screen_reader_presenter.h"
@@ -16,7 +17,10 @@
 #include "ui/windows/views/quillora_immersive_window_chrome.h"
 
 #include <QElapsedTimer>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -205,6 +209,61 @@ class TextToSpeechWindowSessionTest : public QObject {
     QVERIFY(!speaking->isVisible());
     const double rms = recording.loudestRms();
     QVERIFY2(rms > 300, qPrintable(QString::number(rms)));
+  }
+
+  // The window from the keyboard alone, under the platform slider and under High Contrast's own:
+  // Tab goes Voice, Speed, on to the script and out of it again; the arrows, the page keys, Home
+  // and End move the speed.
+  void theKeyboardReachesTheSpeedAndLeavesTheScript_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("platform slider") << QStringLiteral("modern");
+    QTest::newRow("high contrast slider") << QStringLiteral("highContrast");
+  }
+  void theKeyboardReachesTheSpeedAndLeavesTheScript() {
+    QFETCH(QString, theme);
+    AppSettings& settings = AppSettings::shared();
+    const QString themeBefore = settings.uiTheme();
+    const double rateBefore = settings.screenReaderRateMultiplier();
+    auto restore = qScopeGuard([&] {
+      settings.setUiTheme(themeBefore);
+      settings.setScreenReaderRateMultiplier(rateBefore);
+    });
+    settings.setUiTheme(theme);
+    settings.setScreenReaderRateMultiplier(1.0);
+    TextToSpeechWindowController* controller = openReaderWindow();
+    QWidget* window = controller->window();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto key = [](const char* name) {
+      SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QLatin1String(name)});
+      QTest::qWait(60);
+    };
+    auto* voice = controller->view()->findChild<QWidget*>(QStringLiteral("voiceMenu"));
+    auto* speed = controller->view()->findChild<QWidget*>(QStringLiteral("speedSlider"));
+    auto* script = controller->view()->findChild<QPlainTextEdit*>(QStringLiteral("scriptEditor"));
+    QVERIFY(voice && speed && script);
+    script->setFocus(Qt::TabFocusReason);
+    const QString text = script->toPlainText();
+    key("Tab");
+    QTRY_VERIFY2(QApplication::focusWidget() != script, "Tab stays in the script");
+    QCOMPARE(script->toPlainText(), text);
+    key("shift+Tab");
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(script));
+
+    voice->setFocus(Qt::TabFocusReason);
+    key("Tab");
+    QTRY_VERIFY2(speed->isAncestorOf(QApplication::focusWidget()),
+                 qPrintable(QStringLiteral("Tab from Voice goes to ") +
+                            (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("nothing"))));
+    const struct {
+      const char* key;
+      double rate;
+    } moves[] = {{"Right", 1.05}, {"Up", 1.1}, {"Left", 1.05}, {"End", 2.0}, {"Page_Down", 1.85}, {"Home", 0.5}, {"Down", 0.5}};
+    for (const auto& move : moves) {
+      key(move.key);
+      QTRY_VERIFY2(std::abs(settings.screenReaderRateMultiplier() - move.rate) < 0.011,
+                   qPrintable(QStringLiteral("%1: speed %2, not %3").arg(QLatin1String(move.key)).arg(settings.screenReaderRateMultiplier()).arg(move.rate)));
+    }
   }
 
   void escapeAndMinimisingStopSpeech() {

@@ -96,7 +96,7 @@ TextToSpeechView::TextToSpeechView(ToolkitScreenReaderPresenter& engine, TextToS
   rows->setSpacing(16);
 
   auto* intro = new ToolsLabel(
-      QStringLiteral("Type or paste text below, or use Read Selection for highlighted text in the front app. Voices are "
+      QStringLiteral("Type or paste text below, or use Read Selection for text selected in any window. Voices are "
                      "installed on this computer \u2014 nothing is sent off-device."),
       ToolsTextStyle::subheadline, QFont::Normal, ToolsLabel::Foreground::secondary);
   intro->setWordWrap(true);
@@ -167,6 +167,8 @@ TextToSpeechView::TextToSpeechView(ToolkitScreenReaderPresenter& engine, TextToS
   m_editor = new QPlainTextEdit(m_engine.draftText());
   m_editor->setObjectName(QStringLiteral("scriptEditor"));
   m_editor->setAccessibleName(QStringLiteral("Script text"));
+  // A script has no use for tab characters: Tab moves on, as everywhere else in the window.
+  m_editor->setTabChangesFocus(true);
   m_editor->setMinimumHeight(140);
   m_editor->setMaximumHeight(280);
   m_editor->setFrameShape(QFrame::NoFrame);
@@ -181,7 +183,7 @@ TextToSpeechView::TextToSpeechView(ToolkitScreenReaderPresenter& engine, TextToS
   actionRow->setSpacing(12);
   auto* readSelection = new QPushButton(QStringLiteral("Read Selection"));
   readSelection->setObjectName(QStringLiteral("readSelectionButton"));
-  readSelection->setAccessibleDescription(QStringLiteral("Speaks the text selected in the front application."));
+  readSelection->setAccessibleDescription(QStringLiteral("Speaks the text selected in any window."));
   auto* play = new QPushButton(QStringLiteral("Play"));
   play->setObjectName(QStringLiteral("playButton"));
   play->setAccessibleName(QStringLiteral("Play text in the editor"));

@@ -9,6 +9,7 @@
 #include "ui/theme/views/themed_buttons.h"
 #include "ui/theme/views/themed_root.h"
 #include "ui/windows/views/quillora_outside_click_dismiss_monitor.h"
+#include "ui/theme/views/option_group_keys.h"
 
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
@@ -256,6 +257,7 @@ SettingsWindowMenuOffOnRow::SettingsWindowMenuOffOnRow(const QString& title, con
   m_on->setAccessibleName(title + QStringLiteral(", On"));
   buttons->addWidget(m_off, 1);
   buttons->addWidget(m_on, 1);
+  OptionGroupKeys::formGroup({m_off, m_on});
   stack->addLayout(buttons);
   m_blurb = new SettingsText(blurb, SettingsTextStyle::caption, QFont::Normal, SettingsText::Tone::secondary, this);
   m_blurb->setVisible(!blurb.isEmpty());

@@ -1,6 +1,5 @@
 #include "ui/kit/views/tools_action_bar.h"
 
-#include "ui/theme/views/option_group_keys.h"
 #include "ui/theme/views/themed_buttons.h"
 
 #include <QHBoxLayout>
@@ -19,7 +18,6 @@ SelectableOptionButton* actionBarButton(const QString& title, const QColor& acce
   button->setShowsAccentFill(true);
   button->setAccessibleName(title);
   button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  OptionGroupKeys::markAsAction(button);
   return button;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/kit/views/tools_mode_switcher.h"
 
 #include "ui/theme/views/themed_buttons.h"
+#include "ui/theme/views/option_group_keys.h"
 
 #include <QHBoxLayout>
 
@@ -31,6 +32,7 @@ ToolsModeSwitcher::ToolsModeSwitcher(QList<Mode> modes, int selection, const QSt
     row->addWidget(segment);
     m_segments.append(segment);
   }
+  OptionGroupKeys::formGroup(m_segments);
   // In a header the row keeps its ideal width instead of filling the space.
   setSizePolicy(header ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

@@ -5,23 +5,17 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLayout>
 #include <QMenu>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace {
 
 // The policy an option had before it left the Tab order.
 constexpr const char* kOwnPolicy = "quilloraOptionOwnFocusPolicy";
-constexpr const char* kAction = "quilloraOptionIsAction";
-
-QLayout* layoutHolding(QLayout* layout, const QWidget* widget) {
-  if (!layout) return nullptr;
-  if (layout->indexOf(const_cast<QWidget*>(widget)) >= 0) return layout;
-  for (int i = 0; i < layout->count(); ++i)
-    if (QLayout* found = layoutHolding(layout->itemAt(i)->layout(), widget)) return found;
-  return nullptr;
-}
+constexpr const char* kGroup = "quilloraOptionGroup";
+constexpr const char* kGroupIndex = "quilloraOptionGroupIndex";
 
 void setInTabOrder(SelectableOptionButton* option, bool in) {
   const QVariant own = option->property(kOwnPolicy);
@@ -45,22 +39,29 @@ void OptionGroupKeys::install() {
   qApp->installEventFilter(filter);
 }
 
-void OptionGroupKeys::markAsAction(QWidget* button) { button->setProperty(kAction, true); }
+void OptionGroupKeys::formGroup(const QList<SelectableOptionButton*>& options) {
+  static quint64 lastGroup = 0;
+  const quint64 group = ++lastGroup;
+  for (qsizetype i = 0; i < options.size(); ++i) {
+    options.at(i)->setProperty(kGroup, group);
+    options.at(i)->setProperty(kGroupIndex, int(i));
+  }
+}
 
 QList<SelectableOptionButton*> OptionGroupKeys::groupOf(const SelectableOptionButton* option) {
-  const QWidget* parent = option ? option->parentWidget() : nullptr;
-  QLayout* layout = parent ? layoutHolding(parent->layout(), option) : nullptr;
-  if (!layout) return {};
+  const QVariant id = option ? option->property(kGroup) : QVariant();
+  if (!id.isValid()) return {};
   QList<SelectableOptionButton*> group;
   int chosen = 0;
-  for (int i = 0; i < layout->count(); ++i) {
-    auto* member = qobject_cast<SelectableOptionButton*>(layout->itemAt(i)->widget());
-    if (!member || member->isHidden()) continue;
-    if (member->property(kAction).toBool()) return {};
+  for (SelectableOptionButton* member : option->window()->findChildren<SelectableOptionButton*>()) {
+    if (member->property(kGroup) != id || member->isHidden()) continue;
     group << member;
     if (member->isSelected()) ++chosen;
   }
   if (group.size() < 2 || chosen != 1) return {};
+  std::sort(group.begin(), group.end(), [](const QObject* a, const QObject* b) {
+    return a->property(kGroupIndex).toInt() < b->property(kGroupIndex).toInt();
+  });
   return group;
 }
 

@@ -7,6 +7,8 @@
 #include "ui/theme/views/option_group_keys.h"
 #include "ui/theme/views/reading_order_focus_chain.h"
 #include "ui/theme/views/themed_focus_ring.h"
+#include "ui/theme/views/themed_indicator_style.h"
+#include "ui/theme/views/return_presses_button.h"
 #include "ui/theme/views/wheel_focus_guard.h"
 
 #include <QApplication>
@@ -87,6 +89,8 @@ void ThemedRoot::installOnEveryWindow(AppSettings& settings) {
   ThemedFocusRing::install();
   ReadingOrderFocusChain::install();
   OptionGroupKeys::install();
+  ThemedIndicatorStyle::install();
+  ReturnPressesButton::install();
   for (QWidget* window : QApplication::topLevelWidgets()) {
     QEvent polish(QEvent::Polish);
     installer->eventFilter(window, &polish);

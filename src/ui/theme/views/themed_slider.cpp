@@ -1,9 +1,11 @@
 #include "ui/theme/views/themed_slider.h"
 
 #include "ui/theme/theme_paint.h"
+#include "ui/theme/views/themed_focus_ring.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSlider>
@@ -34,6 +36,8 @@ ModernGradientSlider::ModernGradientSlider(DoubleBinding value, double lower, do
       m_onEditingChanged(std::move(onEditingChanged)) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(int(kCustomThumb));
+  setFocusPolicy(Qt::StrongFocus);
+  ThemedFocusRing::setRadius(this, ThemedFocusRing::kRound);
 }
 
 QSize ModernGradientSlider::sizeHint() const { return {200, int(kCustomThumb)}; }
@@ -101,6 +105,32 @@ void ModernGradientSlider::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
+void ModernGradientSlider::keyPressEvent(QKeyEvent* event) {
+  if (!(m_upper > m_lower) || !m_value.set || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+    return QWidget::keyPressEvent(event);
+  const double step = m_step && *m_step > 0 ? *m_step : (m_upper - m_lower) / 100;
+  // A tenth of the range, in whole steps.
+  const double page = std::max(step, std::round((m_upper - m_lower) / 10 / step) * step);
+  const bool mirrored = layoutDirection() == Qt::RightToLeft;
+  switch (event->key()) {
+    case Qt::Key_Left: stepBy(mirrored ? step : -step); break;
+    case Qt::Key_Right: stepBy(mirrored ? -step : step); break;
+    case Qt::Key_Down: stepBy(-step); break;
+    case Qt::Key_Up: stepBy(step); break;
+    case Qt::Key_PageDown: stepBy(-page); break;
+    case Qt::Key_PageUp: stepBy(page); break;
+    case Qt::Key_Home: m_value.set(m_lower); break;
+    case Qt::Key_End: m_value.set(m_upper); break;
+    default: return QWidget::keyPressEvent(event);
+  }
+  update();
+}
+
+void ModernGradientSlider::stepBy(double amount) {
+  const double now = m_value.get ? m_value.get() : m_lower;
+  m_value.set(sliderClampedValue(sliderSteppedValue(now + amount, m_step), m_lower, m_upper));
+}
+
 void ModernGradientSlider::dragTo(double x) {
   if (!m_dragging) {
     if (m_onEditingChanged) m_onEditingChanged(true);
@@ -148,6 +178,10 @@ void ThemedSlider::rebuild() {
     m_platform = new QSlider(Qt::Horizontal, this);
     const int steps = m_step && *m_step > 0 ? int(std::floor((m_upper - m_lower) / *m_step + 1e-9)) : kContinuousSteps;
     m_platform->setRange(0, std::max(0, steps));
+    // The keys move as the high-contrast slider's do: a step (a hundredth of a continuous
+    // range), and a tenth of the range a page.
+    if (!(m_step && *m_step > 0)) m_platform->setSingleStep(kContinuousSteps / 100);
+    m_platform->setPageStep(std::max(1, int(std::lround(steps / 10.0))));
     connect(m_platform, &QSlider::sliderPressed, this, [this] { m_onEditingChanged(true); });
     connect(m_platform, &QSlider::sliderReleased, this, [this] { m_onEditingChanged(false); });
     connect(m_platform, &QSlider::valueChanged, this, [this](int position) {
@@ -155,6 +189,8 @@ void ThemedSlider::rebuild() {
     });
     layout()->addWidget(m_platform);
   }
+  // Tab and a click on the wrapper reach the slider shown now.
+  setFocusProxy(m_custom ? static_cast<QWidget*>(m_custom) : m_platform);
   if (m_platform) {
     QPalette palette = m_platform->palette();
     palette.setColor(QPalette::Highlight, ctx.k.sliderFill);

@@ -10,7 +10,8 @@
 
 // The high-contrast theme's own slider: a capsule track, a flat fill to the thumb's centre and a
 // round thumb. Dragging the thumb edits (telling the callback when it begins and ends); a tap
-// anywhere sets the value at once without telling it.
+// anywhere sets the value at once without telling it. From the keyboard it is one Tab stop: the
+// arrows move one step, Page Up and Page Down a tenth of the range, Home and End to the ends.
 class ModernGradientSlider : public QWidget {
   Q_OBJECT
  public:
@@ -25,9 +26,11 @@ class ModernGradientSlider : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void dragTo(double x);
+  void stepBy(double amount);
   void endDrag();
 
   DoubleBinding m_value;

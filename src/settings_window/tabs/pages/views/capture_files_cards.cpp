@@ -155,6 +155,7 @@ SettingsPopoutFileFormatCard::SettingsPopoutFileFormatCard(AppSettings& settings
     m_options.insert(format, button);
     buttons << button;
   }
+  OptionGroupKeys::formGroup(buttons);
   m_rows = new GridOptionRows;
   m_rows->setButtons(buttons);
   column->addWidget(m_rows);
@@ -246,8 +247,6 @@ SettingsPopoutRecordingsAndScreenshotsCard::SettingsPopoutRecordingsAndScreensho
   m_useDefault->setObjectName(QStringLiteral("useDefaultRecordingsFolder"));
   buttons->addWidget(choose);
   buttons->addWidget(m_useDefault);
-  OptionGroupKeys::markAsAction(choose);
-  OptionGroupKeys::markAsAction(m_useDefault);
   column->addLayout(buttons);
   auto* chooseDefault = optionButton(tr("Choose Default Folder…"), accent, false, [this] { chooseFolder(true); });
   chooseDefault->setObjectName(QStringLiteral("chooseDefaultRecordingsFolder"));
@@ -418,8 +417,6 @@ SettingsPopoutRecentCapturesCard::SettingsPopoutRecentCapturesCard(AppSettings& 
   clear->setObjectName(QStringLiteral("recentCapturesClearAll"));
   actions->addWidget(batch);
   actions->addWidget(clear);
-  OptionGroupKeys::markAsAction(batch);
-  OptionGroupKeys::markAsAction(clear);
   column->addWidget(m_actions);
 
   m_search = new QLineEdit;

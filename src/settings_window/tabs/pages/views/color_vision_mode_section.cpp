@@ -10,6 +10,7 @@
 #include "settings_window/tabs/pages/color_vision_section_rules.h"
 #include "ui/theme/views/themed_buttons.h"
 #include "ui/theme/views/themed_root.h"
+#include "ui/theme/views/option_group_keys.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -93,6 +94,7 @@ ColorVisionModeAppearanceSection::ColorVisionModeAppearanceSection(AppSettings& 
   m_blueYellow->setAccessibleName(QStringLiteral("Blue–yellow color vision mode"));
   m_blueYellow->setToolTip(QStringLiteral("Adjusts blue and yellow colors throughout the app"));
   for (SelectableOptionButton* button : {m_off, m_redGreen, m_blueYellow}) modes->addWidget(button);
+  OptionGroupKeys::formGroup({m_off, m_redGreen, m_blueYellow});
   top->addLayout(modes);
 
   m_preview = new QWidget;

@@ -26,6 +26,7 @@
 #include "ui/controls/views/toggle_row.h"
 #include "ui/theme/views/themed_buttons.h"
 #include "web/browser/web_capture_browser_theme.h"
+#include "ui/theme/views/option_group_keys.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -110,6 +111,7 @@ InterfaceThemePickerRow::InterfaceThemePickerRow(const QStringList& themes, cons
                                                  QWidget* parent)
     : QWidget(parent), m_themes(themes) {
   setObjectName(QStringLiteral("interfaceThemePicker"));
+  QList<SelectableOptionButton*> inOrder;
   for (const QString& theme : themes) {
     const QString name = InterfaceThemeSummary::themeDisplayName(theme);
     SelectableOptionButton* button =
@@ -120,7 +122,9 @@ InterfaceThemePickerRow::InterfaceThemePickerRow(const QStringList& themes, cons
     button->setAccessibleName(name + QStringLiteral(" interface theme"));
     markOptionSelected(button, theme == selected);
     m_buttons.insert(theme, button);
+    inOrder << button;
   }
+  OptionGroupKeys::formGroup(inOrder);
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   arrange(Arrangement::regular);
 }

@@ -11,6 +11,7 @@
 #include "ui/controls/views/settings_text.h"
 #include "ui/theme/views/modern_group_box.h"
 #include "ui/theme/views/themed_buttons.h"
+#include "ui/theme/views/option_group_keys.h"
 
 #include <QHBoxLayout>
 #include <QTimer>
@@ -81,6 +82,7 @@ AppCoreAudioSettingsView::AppCoreAudioSettingsView(AppSettings& settings, const 
   m_audioOnly->setAccessibleDescription(tr("Capture"));
   segments->addWidget(m_screen);
   segments->addWidget(m_audioOnly);
+  OptionGroupKeys::formGroup({m_screen, m_audioOnly});
   shape->addLayout(segments);
   shape->addWidget(captionText(tr("Audio Only records microphone audio as waveforms — no screen is captured. "
                                   "Application audio is configured for screen recording above.")));

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QObject>
+
+// Return and Enter press the focused push button, as Space does, in every themed window (as on
+// this desktop's dialogs, where the focused button is the one Return presses): before a window's
+// own Return (a card's "choose", a dialog's default button) takes the key. Check boxes and other
+// toggles keep Space alone. One filter on the application; installed with the interface theme.
+class ReturnPressesButton final : public QObject {
+  Q_OBJECT
+ public:
+  static void install();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  using QObject::QObject;
+};

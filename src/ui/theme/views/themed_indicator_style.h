@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QProxyStyle>
+
+// The application's style with check boxes every theme can show: the platform style draws a
+// box's edge from the window colour, darker still, which vanishes on the dark themes' near-black
+// windows. The box is drawn in the window's own text colour instead, so its edge and its mark
+// stand out from the window and the field behind it at far more than 3:1 in every theme, and
+// everything else is left to the platform style. Installed with the interface theme at start-up.
+class ThemedIndicatorStyle final : public QProxyStyle {
+  Q_OBJECT
+ public:
+  static void install();
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+
+ private:
+  using QProxyStyle::QProxyStyle;
+};
