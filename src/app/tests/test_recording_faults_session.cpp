@@ -15,6 +15,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,7 @@
 #include <QThread>
 #include <QtTest>
 #include <csignal>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -422,6 +424,97 @@ class RecordingFaultsSessionTest : public QObject {
     QCOMPARE(faultHistoryCount(QFileInfo(movies.first()).fileName()), 1);
     QCOMPARE(faultNotices().mid(noticesBefore).filter(QStringLiteral("Recording Saved\n")).size(), 1);
     QVERIFY(QDir(faultVideos()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+  }
+
+  // A start asked for once the quit has begun — by the hot key while the recording the quit
+  // stops is still being finished, or through `quillora --action` while a screenshot asked for
+  // just before is being saved — is refused and says why: no recording starts, no movie or unfinished-movie
+  // mark is left, the application leaves cleanly, and the screenshot is either saved and listed
+  // or not there at all.
+  void aStartAfterTheQuitBeganIsRefused_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<bool>("recordingFirst");
+    for (const auto& [name, number] : {std::pair{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}}) {
+      QTest::addRow("screen engine recording, %s", name) << QStringLiteral("sc") << QStringLiteral("MobilityCore") << number << true;
+      QTest::addRow("AppCore recording, %s", name) << QStringLiteral("appcore") << QStringLiteral("AppCore") << number << true;
+      QTest::addRow("screen engine screenshot, %s", name) << QStringLiteral("sc") << QStringLiteral("MobilityCore") << number << false;
+      QTest::addRow("AppCore screenshot, %s", name) << QStringLiteral("appcore") << QStringLiteral("AppCore") << number << false;
+    }
+  }
+  void aStartAfterTheQuitBeganIsRefused() {
+    QFETCH(QString, engine);
+    QFETCH(QString, label);
+    QFETCH(int, signalNumber);
+    QFETCH(bool, recordingFirst);
+    TestEnvironment::IsolatedHome home;
+    faultSeed(engine);
+    const int noticesBefore = faultNotices().size();
+    // The launcher's exit code; none when it did not leave in time, having become the application
+    // itself (the first one had gone).
+    const auto action = [](const QString& name) -> std::optional<int> {
+      QProcess launcher;
+      launcher.setProcessChannelMode(QProcess::MergedChannels);
+      launcher.start(testBuildPath(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), name});
+      if (!launcher.waitForFinished(20000)) {
+        launcher.kill();
+        launcher.waitForFinished(3000);
+        qInfo("quillora --action %s did not leave:\n%s", qPrintable(name), launcher.readAll().right(3000).constData());
+        return std::nullopt;
+      }
+      if (launcher.exitCode() != 0)
+        qInfo("quillora --action %s: exit %d\n%s", qPrintable(name), launcher.exitCode(), launcher.readAll().constData());
+      return launcher.exitCode();
+    };
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    const QString started = QStringLiteral("✅ ") + label + QStringLiteral(" recording started successfully");
+    if (recordingFirst) {
+      QCOMPARE(action(QStringLiteral("toggle-recording")), std::optional<int>(0));
+      QVERIFY2(app.waitForLine(started, 30000), qPrintable(app.log()));
+      app.pump(3000);
+      QVERIFY(::kill(pid_t(app.processId()), signalNumber) == 0);
+      app.pump(50);
+    } else {
+      QCOMPARE(action(QStringLiteral("capture-all-displays")), std::optional<int>(0));
+      QVERIFY(::kill(pid_t(app.processId()), signalNumber) == 0);
+    }
+    // A recording finishes in well under the time a launcher takes to start: the hot key asks
+    // while it does. A quit about to end no longer answers the bus (the launcher says so and
+    // fails); one that answers refuses.
+    std::optional<int> late = 0;
+    if (recordingFirst) faultHotKey(QStringLiteral("super+shift+r"));
+    else late = action(QStringLiteral("toggle-recording"));
+    QVERIFY2(late, qPrintable(app.log()));
+    QVERIFY2(app.waitForExit(15000), qPrintable(app.log()));
+    QVERIFY2(app.exitedCleanly(), qPrintable(app.log()));
+
+    QCOMPARE(app.count(started), recordingFirst ? 1 : 0);
+    const QStringList notices = faultNotices().mid(noticesBefore);
+    // The start reached the application (a screen-engine recording may be finished, and the
+    // application gone, before the hot key is pressed).
+    const bool asked = *late == 0 && app.count(QStringLiteral("🎯 Screen Recording triggered from")) > (recordingFirst ? 1 : 0);
+    qInfo(asked ? "the start reached the quitting application" : "the application had left before the start");
+    if (asked)
+      QVERIFY2(notices.contains(QStringLiteral("New Recording Not Started\nQuillora is quitting.")),
+               qPrintable(notices.join(QStringLiteral("\n--\n")) + QLatin1Char('\n') + app.log()));
+    const QStringList movies = faultMovies();
+    QVERIFY2(movies.size() == (recordingFirst ? 1 : 0), qPrintable(movies.join(QLatin1Char('\n'))));
+    for (const QString& movie : movies) {
+      QVERIFY(!MediaTools::hasTopLevelBox(movie, "moof"));
+      QCOMPARE(faultHistoryCount(QFileInfo(movie).fileName()), 1);
+    }
+    QVERIFY(QDir(faultVideos()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+    const QDir marks(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Quillora/UnfinishedRecordings"));
+    QVERIFY2(marks.entryList(QDir::Files | QDir::Hidden).isEmpty(), qPrintable(marks.entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' '))));
+    QDirIterator stills(home.path(), {QStringLiteral("Screenshot *"), QStringLiteral(".*Screenshot*")},
+                        QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (stills.hasNext()) {
+      const QFileInfo still(stills.next());
+      QVERIFY2(!still.fileName().startsWith(QLatin1Char('.')), qPrintable(still.absoluteFilePath()));
+      QVERIFY2(still.size() > 0 && faultHistoryCount(still.fileName()) == 1, qPrintable(still.absoluteFilePath()));
+    }
   }
 
   // The desktop's session manager ends the session ("Shutdown", then "Immediately": save
