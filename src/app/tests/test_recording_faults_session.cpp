@@ -770,7 +770,15 @@ class RecordingFaultsSessionTest : public QObject {
   // A killed run leaves a fragmented movie; the next launch makes it a standard movie and lists
   // it, once, however often the application starts again. Its sound (the microphone) reaches the
   // pictures' end and no further, and every stream's times strictly increase.
+  // A second name given to the killed run's movie (a hard link elsewhere) is another file's
+  // name as well: whatever recovery does to its own name, the other one keeps every byte.
+  void aKilledRunsMovieIsRecoveredAtTheNextLaunch_data() {
+    QTest::addColumn<bool>("hardLinked");
+    QTest::newRow("alone") << false;
+    QTest::newRow("with another name") << true;
+  }
   void aKilledRunsMovieIsRecoveredAtTheNextLaunch() {
+    QFETCH(bool, hardLinked);
     TestEnvironment::IsolatedHome home;
     faultSeed(QStringLiteral("sc"), true);
     {
@@ -793,6 +801,17 @@ class RecordingFaultsSessionTest : public QObject {
     const QString name = QFileInfo(movie).fileName();
     QVERIFY(MediaTools::hasTopLevelBox(movie, "moof"));
     QCOMPARE(faultHistoryCount(name), 0);
+    const QString otherName = home.path() + QStringLiteral("/Elsewhere/take.mov");
+    const auto digest = [](const QString& path) {
+      QFile file(path);
+      return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    };
+    QByteArray otherBytes;
+    if (hardLinked) {
+      QVERIFY(QDir().mkpath(QFileInfo(otherName).absolutePath()));
+      QVERIFY(::link(QFile::encodeName(movie).constData(), QFile::encodeName(otherName).constData()) == 0);
+      otherBytes = digest(otherName);
+    }
 
     for (int launch = 1; launch <= 2; ++launch) {
       QuilloraAppProcess app;
@@ -819,6 +838,10 @@ class RecordingFaultsSessionTest : public QObject {
     }
     QCOMPARE(faultMovies(), QStringList{movie});  // no staging file or copy left beside it
     QCOMPARE(QDir(faultVideos()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    if (hardLinked) {
+      QCOMPARE(digest(otherName), otherBytes);
+      QVERIFY(MediaTools::hasTopLevelBox(otherName, "moof"));
+    }
   }
 };
 
