@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 #include <csignal>
@@ -260,7 +261,17 @@ class RecordingFaultsSessionTest : public QObject {
   // recorded until then is read back from the file the writer still held into the folder the
   // next recording would go to (Videos): a movie that decodes, at least 2 s long, listed once as
   // incomplete.
+  // Moved to another disk (a copy, then a delete), it is gone the same way: the notice says the
+  // folder was moved or removed, and where what was recorded is kept.
+  void aRemovedOutputFolderStopsTheRecordingAndKeepsWhatWasRecorded_data() {
+    QTest::addColumn<bool>("movedAway");
+    QTest::newRow("rm -rf") << false;
+    QTest::newRow("mv to another file system") << true;
+  }
   void aRemovedOutputFolderStopsTheRecordingAndKeepsWhatWasRecorded() {
+    QFETCH(bool, movedAway);
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/quillora-moved-XXXXXX"));
+    QVERIFY(elsewhere.isValid());
     TestEnvironment::IsolatedHome home;
     const QString folder = QDir::home().filePath(QStringLiteral("Recordings"));
     QVERIFY(QDir().mkpath(folder));
@@ -272,7 +283,8 @@ class RecordingFaultsSessionTest : public QObject {
     app.pump(3000);
     QVERIFY(!QDir(folder).entryList({QStringLiteral("*.mov")}, QDir::Files).isEmpty());
     QProcess remove;
-    remove.start(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("--"), folder});
+    if (movedAway) remove.start(QStringLiteral("mv"), {QStringLiteral("--"), folder, elsewhere.filePath(QStringLiteral("Rec"))});
+    else remove.start(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("--"), folder});
     QVERIFY(remove.waitForFinished(10000) && remove.exitCode() == 0);
     QElapsedTimer sinceRemoved;
     sinceRemoved.start();
@@ -284,7 +296,7 @@ class RecordingFaultsSessionTest : public QObject {
     const QStringList failures = faultNotices().mid(noticesBefore).filter(QStringLiteral("Recording Failed\n"));
     QCOMPARE(failures.size(), 1);
     qInfo("%s", qPrintable(failures.first()));
-    QVERIFY2(failures.first().contains(QStringLiteral("the folder %1 was removed").arg(folder)) &&
+    QVERIFY2(failures.first().contains(QStringLiteral("the folder %1 was moved or removed").arg(folder)) &&
                  failures.first().contains(QStringLiteral("saved to Videos")),
              qPrintable(failures.first()));
     QVERIFY(!QFileInfo::exists(folder));  // never made again
