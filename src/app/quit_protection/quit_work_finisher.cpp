@@ -99,7 +99,7 @@ void poll(const std::shared_ptr<Wait>& wait) {
 
 bool hasUnfinishedWork(const RecordingManager& recording) {
   // A stop under way is not over before its files reached the history.
-  return recording.isRecording() || recording.isStopInProgress() || recording.hasWebRecordingTabInProgress() ||
+  return recording.isRecording() || recording.isStartAwaitingEngine() || recording.isStopInProgress() || recording.hasWebRecordingTabInProgress() ||
          recording.hasWebRecordingFinalizingWork() || cameraHasWork(recording) || recording.isScreenEngineFinalizing();
 }
 

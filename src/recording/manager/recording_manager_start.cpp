@@ -313,7 +313,9 @@ void RecordingManager::startCaptureEngine() {
 void RecordingManager::handleEngineStartResult(const std::optional<EngineFailure>& failure, const QString& label) {
   m_startAwaitingEngine = false;
   const bool appCore = runEngine() == QLatin1String("appcore");
-  const bool stoppedBeforeStart = std::exchange(m_stoppedBeforeStart, false);
+  // A start that was already asked of the engine when a quit began is work in flight: its
+  // answer ends it at once, as a stop before it began would.
+  const bool stoppedBeforeStart = std::exchange(m_stoppedBeforeStart, false) || m_startRefusal.has_value();
   if (failure && stoppedBeforeStart) {
     // The user's stop: nothing was recorded, and there is nothing to tell.
     qlog(QStringLiteral("🎬 ") + label + QStringLiteral(" recording stopped before it began (") + failure->description() +

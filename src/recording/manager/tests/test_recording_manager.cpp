@@ -337,6 +337,18 @@ class TestRecordingManager : public QObject {
     QCOMPARE(rig.notifications.filter(QStringLiteral("New Recording Not Started | Quillora is quitting.")).size(), 4);
   }
 
+  // A start the engine was already asked for when the quit began ends as soon as it answers.
+  void aStartAnsweredDuringAQuitEndsAtOnce() {
+    RecordingManagerRig rig;
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    QVERIFY(rig.manager->isStartAwaitingEngine());
+    rig.manager->refuseStartsForQuit(QStringLiteral("Quillora is quitting."));
+    rig.answerStart();
+    rig.scheduler.runPending();
+    QCOMPARE(rig.engine.stops.size(), 1);
+  }
+
   void stopFailureAndStopWhileIdle() {
     LogCapture log;
     RecordingManagerRig rig;
