@@ -17,8 +17,6 @@ bool cameraHasWork(const RecordingManager& recording) {
 }
 
 void stopEverything(RecordingManager& recording) {
-  // A start that waits for the last save would begin a new recording in the middle of the quit.
-  recording.dropStartWaitingForStop(QStringLiteral("Quillora is quitting."));
   if (recording.isRecording()) recording.stopRecording();
   const auto state = recording.cameraCoreState();
   if (state == RecordingManager::CameraCoreState::recording || state == RecordingManager::CameraCoreState::paused)
@@ -68,6 +66,11 @@ bool holds(Part& part, bool pending, qint64 now, const QString& finished, const 
 
 void poll(const std::shared_ptr<Wait>& wait) {
   const qint64 now = wait->scheduler->monotonicMs();
+  // A screenshot asked for while the recording finishes is kept too, within the same bound.
+  if (!wait->stills.waiting && wait->stills.deadline == 0 && countOf(wait->other.stillsInProgress) > 0) {
+    qlog(QStringLiteral("⏳ Quit: waiting for a screenshot asked for during the quit to be saved"));
+    wait->stills = {true, now + kStillsBoundMs};
+  }
   const bool recordings =
       holds(wait->recordings, recordingsPending(*wait), now, QStringLiteral("✅ Quit: recording finished, quitting"),
             QStringLiteral("⚠️ Quit: recording still finishing after the wait, quitting anyway"));
@@ -96,12 +99,15 @@ void poll(const std::shared_ptr<Wait>& wait) {
 
 bool hasUnfinishedWork(const RecordingManager& recording) {
   // A stop under way is not over before its files reached the history.
-  return recording.isRecording() || recording.isStopInProgress() || recording.hasWebRecordingTabInProgress() ||
+  return recording.isRecording() || recording.isStartAwaitingEngine() || recording.isStopInProgress() || recording.hasWebRecordingTabInProgress() ||
          recording.hasWebRecordingFinalizingWork() || cameraHasWork(recording) || recording.isScreenEngineFinalizing();
 }
 
 void finishThen(RecordingManager& recording, Scheduler& scheduler, std::function<void()> done, int boundMs,
                 OtherWork other) {
+  // A start from here on (or the one waiting for the last save) would begin a recording the quit
+  // leaves running, whatever door it came by.
+  recording.refuseStartsForQuit(QStringLiteral("Quillora is quitting."));
   const bool recordings = hasUnfinishedWork(recording);
   const int stills = countOf(other.stillsInProgress);
   if (!recordings && stills == 0 && countOf(other.noticesInFlight) == 0) {

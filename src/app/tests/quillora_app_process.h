@@ -69,6 +69,11 @@ class QuilloraAppProcess {
   }
   QString log() const { return m_lines.join(QLatin1Char('\n')); }
   qint64 processId() const { return m_process.processId(); }
+  // Ended by itself with status 0 (not by a crash or a signal).
+  bool exitedCleanly() const {
+    return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit &&
+           m_process.exitCode() == 0;
+  }
   // Whether the process has a file whose name holds `fragment` mapped (a shared library it loaded).
   bool maps(const QString& fragment) const {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(processId()));

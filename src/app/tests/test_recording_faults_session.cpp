@@ -15,6 +15,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -22,9 +23,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 #include <csignal>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -258,7 +261,17 @@ class RecordingFaultsSessionTest : public QObject {
   // recorded until then is read back from the file the writer still held into the folder the
   // next recording would go to (Videos): a movie that decodes, at least 2 s long, listed once as
   // incomplete.
+  // Moved to another disk (a copy, then a delete), it is gone the same way: the notice says the
+  // folder was moved or removed, and where what was recorded is kept.
+  void aRemovedOutputFolderStopsTheRecordingAndKeepsWhatWasRecorded_data() {
+    QTest::addColumn<bool>("movedAway");
+    QTest::newRow("rm -rf") << false;
+    QTest::newRow("mv to another file system") << true;
+  }
   void aRemovedOutputFolderStopsTheRecordingAndKeepsWhatWasRecorded() {
+    QFETCH(bool, movedAway);
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/quillora-moved-XXXXXX"));
+    QVERIFY(elsewhere.isValid());
     TestEnvironment::IsolatedHome home;
     const QString folder = QDir::home().filePath(QStringLiteral("Recordings"));
     QVERIFY(QDir().mkpath(folder));
@@ -270,7 +283,8 @@ class RecordingFaultsSessionTest : public QObject {
     app.pump(3000);
     QVERIFY(!QDir(folder).entryList({QStringLiteral("*.mov")}, QDir::Files).isEmpty());
     QProcess remove;
-    remove.start(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("--"), folder});
+    if (movedAway) remove.start(QStringLiteral("mv"), {QStringLiteral("--"), folder, elsewhere.filePath(QStringLiteral("Rec"))});
+    else remove.start(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("--"), folder});
     QVERIFY(remove.waitForFinished(10000) && remove.exitCode() == 0);
     QElapsedTimer sinceRemoved;
     sinceRemoved.start();
@@ -282,7 +296,7 @@ class RecordingFaultsSessionTest : public QObject {
     const QStringList failures = faultNotices().mid(noticesBefore).filter(QStringLiteral("Recording Failed\n"));
     QCOMPARE(failures.size(), 1);
     qInfo("%s", qPrintable(failures.first()));
-    QVERIFY2(failures.first().contains(QStringLiteral("the folder %1 was removed").arg(folder)) &&
+    QVERIFY2(failures.first().contains(QStringLiteral("the folder %1 was moved or removed").arg(folder)) &&
                  failures.first().contains(QStringLiteral("saved to Videos")),
              qPrintable(failures.first()));
     QVERIFY(!QFileInfo::exists(folder));  // never made again
@@ -422,6 +436,97 @@ class RecordingFaultsSessionTest : public QObject {
     QCOMPARE(faultHistoryCount(QFileInfo(movies.first()).fileName()), 1);
     QCOMPARE(faultNotices().mid(noticesBefore).filter(QStringLiteral("Recording Saved\n")).size(), 1);
     QVERIFY(QDir(faultVideos()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+  }
+
+  // A start asked for once the quit has begun — by the hot key while the recording the quit
+  // stops is still being finished, or through `quillora --action` while a screenshot asked for
+  // just before is being saved — is refused and says why: no recording starts, no movie or unfinished-movie
+  // mark is left, the application leaves cleanly, and the screenshot is either saved and listed
+  // or not there at all.
+  void aStartAfterTheQuitBeganIsRefused_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<bool>("recordingFirst");
+    for (const auto& [name, number] : {std::pair{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}}) {
+      QTest::addRow("screen engine recording, %s", name) << QStringLiteral("sc") << QStringLiteral("MobilityCore") << number << true;
+      QTest::addRow("AppCore recording, %s", name) << QStringLiteral("appcore") << QStringLiteral("AppCore") << number << true;
+      QTest::addRow("screen engine screenshot, %s", name) << QStringLiteral("sc") << QStringLiteral("MobilityCore") << number << false;
+      QTest::addRow("AppCore screenshot, %s", name) << QStringLiteral("appcore") << QStringLiteral("AppCore") << number << false;
+    }
+  }
+  void aStartAfterTheQuitBeganIsRefused() {
+    QFETCH(QString, engine);
+    QFETCH(QString, label);
+    QFETCH(int, signalNumber);
+    QFETCH(bool, recordingFirst);
+    TestEnvironment::IsolatedHome home;
+    faultSeed(engine);
+    const int noticesBefore = faultNotices().size();
+    // The launcher's exit code; none when it did not leave in time, having become the application
+    // itself (the first one had gone).
+    const auto action = [](const QString& name) -> std::optional<int> {
+      QProcess launcher;
+      launcher.setProcessChannelMode(QProcess::MergedChannels);
+      launcher.start(testBuildPath(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), name});
+      if (!launcher.waitForFinished(20000)) {
+        launcher.kill();
+        launcher.waitForFinished(3000);
+        qInfo("quillora --action %s did not leave:\n%s", qPrintable(name), launcher.readAll().right(3000).constData());
+        return std::nullopt;
+      }
+      if (launcher.exitCode() != 0)
+        qInfo("quillora --action %s: exit %d\n%s", qPrintable(name), launcher.exitCode(), launcher.readAll().constData());
+      return launcher.exitCode();
+    };
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    const QString started = QStringLiteral("✅ ") + label + QStringLiteral(" recording started successfully");
+    if (recordingFirst) {
+      QCOMPARE(action(QStringLiteral("toggle-recording")), std::optional<int>(0));
+      QVERIFY2(app.waitForLine(started, 30000), qPrintable(app.log()));
+      app.pump(3000);
+      QVERIFY(::kill(pid_t(app.processId()), signalNumber) == 0);
+      app.pump(50);
+    } else {
+      QCOMPARE(action(QStringLiteral("capture-all-displays")), std::optional<int>(0));
+      QVERIFY(::kill(pid_t(app.processId()), signalNumber) == 0);
+    }
+    // A recording finishes in well under the time a launcher takes to start: the hot key asks
+    // while it does. A quit about to end no longer answers the bus (the launcher says so and
+    // fails); one that answers refuses.
+    std::optional<int> late = 0;
+    if (recordingFirst) faultHotKey(QStringLiteral("super+shift+r"));
+    else late = action(QStringLiteral("toggle-recording"));
+    QVERIFY2(late, qPrintable(app.log()));
+    QVERIFY2(app.waitForExit(15000), qPrintable(app.log()));
+    QVERIFY2(app.exitedCleanly(), qPrintable(app.log()));
+
+    QCOMPARE(app.count(started), recordingFirst ? 1 : 0);
+    const QStringList notices = faultNotices().mid(noticesBefore);
+    // The start reached the application (a screen-engine recording may be finished, and the
+    // application gone, before the hot key is pressed).
+    const bool asked = *late == 0 && app.count(QStringLiteral("🎯 Screen Recording triggered from")) > (recordingFirst ? 1 : 0);
+    qInfo(asked ? "the start reached the quitting application" : "the application had left before the start");
+    if (asked)
+      QVERIFY2(notices.contains(QStringLiteral("New Recording Not Started\nQuillora is quitting.")),
+               qPrintable(notices.join(QStringLiteral("\n--\n")) + QLatin1Char('\n') + app.log()));
+    const QStringList movies = faultMovies();
+    QVERIFY2(movies.size() == (recordingFirst ? 1 : 0), qPrintable(movies.join(QLatin1Char('\n'))));
+    for (const QString& movie : movies) {
+      QVERIFY(!MediaTools::hasTopLevelBox(movie, "moof"));
+      QCOMPARE(faultHistoryCount(QFileInfo(movie).fileName()), 1);
+    }
+    QVERIFY(QDir(faultVideos()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+    const QDir marks(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Quillora/UnfinishedRecordings"));
+    QVERIFY2(marks.entryList(QDir::Files | QDir::Hidden).isEmpty(), qPrintable(marks.entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' '))));
+    QDirIterator stills(home.path(), {QStringLiteral("Screenshot *"), QStringLiteral(".*Screenshot*")},
+                        QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (stills.hasNext()) {
+      const QFileInfo still(stills.next());
+      QVERIFY2(!still.fileName().startsWith(QLatin1Char('.')), qPrintable(still.absoluteFilePath()));
+      QVERIFY2(still.size() > 0 && faultHistoryCount(still.fileName()) == 1, qPrintable(still.absoluteFilePath()));
+    }
   }
 
   // The desktop's session manager ends the session ("Shutdown", then "Immediately": save
@@ -677,7 +782,15 @@ class RecordingFaultsSessionTest : public QObject {
   // A killed run leaves a fragmented movie; the next launch makes it a standard movie and lists
   // it, once, however often the application starts again. Its sound (the microphone) reaches the
   // pictures' end and no further, and every stream's times strictly increase.
+  // A second name given to the killed run's movie (a hard link elsewhere) is another file's
+  // name as well: whatever recovery does to its own name, the other one keeps every byte.
+  void aKilledRunsMovieIsRecoveredAtTheNextLaunch_data() {
+    QTest::addColumn<bool>("hardLinked");
+    QTest::newRow("alone") << false;
+    QTest::newRow("with another name") << true;
+  }
   void aKilledRunsMovieIsRecoveredAtTheNextLaunch() {
+    QFETCH(bool, hardLinked);
     TestEnvironment::IsolatedHome home;
     faultSeed(QStringLiteral("sc"), true);
     {
@@ -700,6 +813,17 @@ class RecordingFaultsSessionTest : public QObject {
     const QString name = QFileInfo(movie).fileName();
     QVERIFY(MediaTools::hasTopLevelBox(movie, "moof"));
     QCOMPARE(faultHistoryCount(name), 0);
+    const QString otherName = home.path() + QStringLiteral("/Elsewhere/take.mov");
+    const auto digest = [](const QString& path) {
+      QFile file(path);
+      return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    };
+    QByteArray otherBytes;
+    if (hardLinked) {
+      QVERIFY(QDir().mkpath(QFileInfo(otherName).absolutePath()));
+      QVERIFY(::link(QFile::encodeName(movie).constData(), QFile::encodeName(otherName).constData()) == 0);
+      otherBytes = digest(otherName);
+    }
 
     for (int launch = 1; launch <= 2; ++launch) {
       QuilloraAppProcess app;
@@ -727,6 +851,10 @@ class RecordingFaultsSessionTest : public QObject {
     }
     QCOMPARE(faultMovies(), QStringList{movie});  // no staging file or copy left beside it
     QCOMPARE(QDir(faultVideos()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    if (hardLinked) {
+      QCOMPARE(digest(otherName), otherBytes);
+      QVERIFY(MediaTools::hasTopLevelBox(otherName, "moof"));
+    }
   }
 };
 

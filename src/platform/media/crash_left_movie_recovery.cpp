@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -56,6 +57,39 @@ QString movedFolderCandidate(const UnfinishedMovieJournal::Abandoned& entry) {
   return {};
 }
 
+// A new file at `copy` holding the first `layout.keepLength` bytes of `fd`, open for reading
+// and writing; -1 (errno set) when it cannot be made.
+int copyOfKeptPart(int fd, const FragmentedMovieSalvage::Layout& layout, const QString& copy) {
+  const QByteArray native = QFile::encodeName(copy);
+  const int out = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (out < 0) return -1;
+  QByteArray buffer(1 << 20, Qt::Uninitialized);
+  off_t offset = 0;
+  const off_t end = layout.keepLength > 0 ? off_t(layout.keepLength) : off_t(layout.fileSize);
+  while (offset < end) {
+    const ssize_t got = ::pread(fd, buffer.data(), size_t(std::min<off_t>(buffer.size(), end - offset)), offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    ssize_t put = 0;
+    while (put < got) {
+      const ssize_t w = ::pwrite(out, buffer.constData() + put, size_t(got - put), offset + put);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) break;
+      put += w;
+    }
+    if (put < got) break;
+    offset += got;
+  }
+  if (offset < end || ::fsync(out) != 0) {
+    const int saved = offset < end && errno == 0 ? EIO : errno;
+    ::close(out);
+    ::unlink(native.constData());
+    errno = saved;
+    return -1;
+  }
+  return out;
+}
+
 Outcome recoverOne(const UnfinishedMovieJournal::Abandoned& entry, Recovered* movie) {
   QString path = entry.path;
   const QString name = QFileInfo(path).fileName();
@@ -95,17 +129,40 @@ Outcome recoverOne(const UnfinishedMovieJournal::Abandoned& entry, Recovered* mo
     qlog(QStringLiteral("⚠️ CrashLeftMovieRecovery: %1 holds nothing to keep, left as it is").arg(name));
     return Outcome::done;
   }
-  if (!FragmentedMovieSalvage::trimToKeptPart(fd, layout))
+  // A movie with another name (a hard link) is that name's too: its bytes are never cut in
+  // place. The kept part is cut in a copy of ours, and the rewrite reads that copy.
+  int readFd = fd;
+  QString copy;
+  if (status.st_nlink > 1) {
+    copy = NoClobberFile::stagingPath(path);
+    readFd = copyOfKeptPart(fd, layout, copy);
+    if (readFd < 0) {
+      qlog(QStringLiteral("⚠️ CrashLeftMovieRecovery: Could not copy %1, which has another name, to finish it (%2)")
+               .arg(name, QString::fromLocal8Bit(strerror(errno))));
+      readFd = fd;
+      copy.clear();
+    }
+  }
+  if (copy.isEmpty() && status.st_nlink > 1) {
+    qlog(QStringLiteral("ℹ️ CrashLeftMovieRecovery: %1 has another name; its cut-off samples are left in place").arg(name));
+  } else if (!FragmentedMovieSalvage::trimToKeptPart(readFd, layout)) {
     qlog(QStringLiteral("⚠️ CrashLeftMovieRecovery: Could not trim the cut-off samples of %1 (%2)")
              .arg(name, QString::fromLocal8Bit(strerror(errno))));
-  ::close(fd);
+  }
   if (path != entry.path)
     qlog(QStringLiteral("📁 CrashLeftMovieRecovery: %1 was found in its renamed folder, %2")
              .arg(name, QFileInfo(path).absolutePath()));
   QString error;
   movie->path = path;
-  movie->rewritten = MovieRemux::finishFragmentedMovie(path, NoClobberFile::stagingPath(path),
-                                                       recoveryFileType(path), {}, &error);
+  // The file checked above is the one read and the one replaced: another renamed to its name
+  // meanwhile is left alone.
+  movie->rewritten = MovieRemux::finishFragmentedMovieFrom(readFd, status, path, NoClobberFile::stagingPath(path),
+                                                           recoveryFileType(path), {}, &error);
+  if (!copy.isEmpty()) {
+    ::unlink(QFile::encodeName(copy).constData());
+    ::close(readFd);
+  }
+  ::close(fd);
   if (movie->rewritten)
     qlog(QStringLiteral("💾 CrashLeftMovieRecovery: %1 was left by a run that ended early; rewritten as a standard movie")
              .arg(name));

@@ -95,16 +95,14 @@ std::vector<int64_t> packetCounts(const QString& path) {
   return counts;
 }
 
-bool finishFragmentedMovie(const QString& source, const QString& staging, MovieFileType type,
-                           const MovieMetadata& metadata, QString* error) {
+namespace {
+
+// Copies what `sourceUrl` reads into `staging` and puts it at `source` while `source` is still
+// `original`.
+bool finishFrom(const QByteArray& sourceUrl, const struct stat& original, const QString& source,
+                const QString& staging, MovieFileType type, const MovieMetadata& metadata, QString* error) {
   InputCloser in;
   const QByteArray sourceNative = QFile::encodeName(source);
-  struct stat original {};
-  if (::lstat(sourceNative.constData(), &original) != 0 || !S_ISREG(original.st_mode)) {
-    *error = QStringLiteral("the recording is gone");
-    return false;
-  }
-  const QByteArray sourceUrl = "file:" + sourceNative;
   int rc = avformat_open_input(&in.ctx, sourceUrl.constData(), nullptr, nullptr);
   if (rc < 0 || (rc = avformat_find_stream_info(in.ctx, nullptr)) < 0) {
     *error = QStringLiteral("cannot read the recording: ") + errorText(rc);
@@ -193,6 +191,31 @@ bool finishFragmentedMovie(const QString& source, const QString& staging, MovieF
   if (ok && !replaceIfUnchanged(stagingNative, sourceNative, original, error)) ok = false;
   if (!ok) ::unlink(stagingNative.constData());
   return ok;
+}
+
+}  // namespace
+
+bool finishFragmentedMovie(const QString& source, const QString& staging, MovieFileType type,
+                           const MovieMetadata& metadata, QString* error) {
+  const QByteArray sourceNative = QFile::encodeName(source);
+  struct stat original {};
+  if (::lstat(sourceNative.constData(), &original) != 0 || !S_ISREG(original.st_mode)) {
+    *error = QStringLiteral("the recording is gone");
+    return false;
+  }
+  return finishFrom("file:" + sourceNative, original, source, staging, type, metadata, error);
+}
+
+bool finishFragmentedMovieFrom(int readFd, const struct stat& expected, const QString& source, const QString& staging,
+                               MovieFileType type, const MovieMetadata& metadata, QString* error) {
+  struct stat now {};
+  if (::lstat(QFile::encodeName(source).constData(), &now) != 0 || !sameFile(now, expected)) {
+    *error = QStringLiteral("another file took the recording's place");
+    return false;
+  }
+  // Read through the descriptor itself: a file renamed to `source` meanwhile is never the one read.
+  const QByteArray url = "file:/proc/self/fd/" + QByteArray::number(readFd);
+  return finishFrom(url, expected, source, staging, type, metadata, error);
 }
 
 }  // namespace MovieRemux

@@ -7,6 +7,7 @@
 #include <vector>
 
 struct AVFormatContext;
+struct stat;
 
 // The clean-finish step of the movie writer: copies every packet of the fragmented movie at
 // `source` into a new, exclusively created `staging` file as a plain movie with its header
@@ -18,6 +19,11 @@ namespace MovieRemux {
 
 bool finishFragmentedMovie(const QString& source, const QString& staging, MovieFileType type,
                            const MovieMetadata& metadata, QString* error);
+// The same for a recording already checked and open: reads the movie from `readFd` and puts the
+// copy at `source` only while `source` is still the file `expected` describes (device and inode),
+// from the first look to the move.
+bool finishFragmentedMovieFrom(int readFd, const struct stat& expected, const QString& source, const QString& staging,
+                               MovieFileType type, const MovieMetadata& metadata, QString* error);
 
 // Packets per stream of a movie, or an empty list when it cannot be read to its end.
 std::vector<int64_t> packetCounts(const QString& path);

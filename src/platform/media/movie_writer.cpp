@@ -580,7 +580,10 @@ MovieWriterFailure MovieWriterEngine::removedFileFailure() const {
   MovieWriterFailure failure;
   failure.kind = MovieWriterFailure::Kind::folderRemoved;
   failure.folder = QFileInfo(path()).absolutePath();
-  failure.detail = QStringLiteral("the file was removed with its folder ") + failure.folder;
+  struct stat folder {};
+  failure.folderGone = ::stat(QFile::encodeName(failure.folder).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode);
+  failure.detail = failure.folderGone ? QStringLiteral("the file went away with its folder (moved or removed) ") + failure.folder
+                                      : QStringLiteral("the file was removed from its folder ") + failure.folder;
   return failure;
 }
 
@@ -767,7 +770,9 @@ QString MovieWriterFailure::reason() const {
     case Kind::diskFull: return QStringLiteral("the disk is full");
     case Kind::fileTooLarge: return QStringLiteral("the file grew too large for its disk");
     case Kind::storageGone: return QStringLiteral("the disk or folder it was saved to is no longer available");
-    case Kind::folderRemoved: return QStringLiteral("the folder %1 was removed").arg(folder);
+    case Kind::folderRemoved:
+      return folderGone ? QStringLiteral("the folder %1 was moved or removed").arg(folder)
+                        : QStringLiteral("its file was removed from the folder %1").arg(folder);
     case Kind::writeFailed: return QStringLiteral("the file could not be written");
     case Kind::encoderFailed: return QStringLiteral("the video could not be encoded");
   }

@@ -46,7 +46,10 @@ struct MovieWriterFailure {
   enum class Kind { diskFull, fileTooLarge, storageGone, folderRemoved, writeFailed, encoderFailed };
   Kind kind = Kind::writeFailed;
   QString detail;  // the technical text, as errorText() gives it
-  QString folder;  // folderRemoved: the folder that went away
+  QString folder;  // folderRemoved: the folder the file was in
+  // folderRemoved: the folder went away as a whole. Moved to another disk (a copy, then a
+  // delete) looks no different from removed, so the reason says both.
+  bool folderGone = true;
 
   // The reason in a user's words, to follow "Recording stopped: " ("the disk is full").
   QString reason() const;

@@ -115,6 +115,10 @@ class RecordingManager : public QObject, public RecordingActivity {
   // user was told it would start.
   bool hasStartWaitingForStop() const { return bool(m_startAfterStop); }
   void dropStartWaitingForStop(const QString& why);
+  // A quit has begun: from here on every start, by any door, is refused and says why (`why`); the
+  // one waiting for the last save is dropped. A recording begun now would outlive the process.
+  void refuseStartsForQuit(const QString& why);
+  bool refusesStarts() const { return m_startRefusal.has_value(); }
 
   // The open guide windows' controllers, each once, in the order they were first presented.
   void registerGuideWindowController(QObject* controller);
@@ -230,6 +234,8 @@ class RecordingManager : public QObject, public RecordingActivity {
   QString runTarget() const;
 
   void presentTargetPicker(const QString& engine, RecordingSource source);
+  // Whether a start is refused now (the quit under way); says so once per start.
+  bool refusedStart();
   void beginRecordingForEngine(const QString& engine, RecordingSource source);
   void startCaptureEngine();
   void handleEngineStartResult(const std::optional<EngineFailure>& failure, const QString& label);
@@ -313,6 +319,7 @@ class RecordingManager : public QObject, public RecordingActivity {
 
   bool m_startAwaitingEngine = false;
   std::function<void()> m_startAfterStop;
+  std::optional<QString> m_startRefusal;  // why no start is taken any more (the quit under way)
   // The user stopped while the start still waited (on Wayland, for the desktop's chooser): the
   // desktop's request was withdrawn, and the start's answer ends the run without a word.
   bool m_stoppedBeforeStart = false;

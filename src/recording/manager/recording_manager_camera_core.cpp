@@ -110,6 +110,7 @@ void RecordingManager::cameraCoreDiagnostics(bool error, const QString& tag, con
 }
 
 void RecordingManager::beginCameraCoreCaptureSession(CameraCoreController& controller, CameraCoreErrorCallback onError) {
+  if (refusedStart()) return;
   if (controller.state().kind != CameraCoreController::StateCase::idle) {
     const QString message = QStringLiteral("Camera not ready");
     qlog(QStringLiteral("⚠️ CameraCore: beginCameraCoreCaptureSession — ") + message);

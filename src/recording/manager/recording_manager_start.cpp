@@ -23,6 +23,7 @@ bool isScreenEngine(const QString& engine) {
 
 void RecordingManager::startScreenRecording(RecordingSource source) {
   qlog(QStringLiteral("🎯 Screen Recording triggered from: ") + recordingSourceName(source));
+  if (refusedStart()) return;
   AppSettings& s = settings();
   const QString engine = s.recordingEngine();
   const QString target = s.recordingTarget();
@@ -85,7 +86,21 @@ void RecordingManager::dropStartWaitingForStop(const QString& why) {
   if (m_env.showCaptureNotification) m_env.showCaptureNotification(QStringLiteral("New Recording Not Started"), why);
 }
 
+void RecordingManager::refuseStartsForQuit(const QString& why) {
+  m_startRefusal = why;
+  dropStartWaitingForStop(why);
+}
+
+bool RecordingManager::refusedStart() {
+  if (!m_startRefusal) return false;
+  qlog(QStringLiteral("🚫 RecordingManager: New recording not started: ") + *m_startRefusal);
+  if (m_env.showCaptureNotification)
+    m_env.showCaptureNotification(QStringLiteral("New Recording Not Started"), *m_startRefusal);
+  return true;
+}
+
 void RecordingManager::startWaitingForStop() {
+  if (m_startRefusal) return dropStartWaitingForStop(*m_startRefusal);
   std::function<void()> start = std::exchange(m_startAfterStop, nullptr);
   if (!start) return;
   qlog(QStringLiteral("🎬 RecordingManager: The last recording is saved; starting the one that waited"));
@@ -96,6 +111,7 @@ void RecordingManager::startWaitingForStop() {
 }
 
 void RecordingManager::startEngineRecording() {
+  if (refusedStart()) return;
   if (waitForTheStopUnderWay([this] { startEngineRecording(); })) return;
   {
     std::lock_guard<std::mutex> lock(m_recordingLock);
@@ -225,6 +241,8 @@ void RecordingManager::presentTargetPicker(const QString& engine, RecordingSourc
 }
 
 void RecordingManager::beginRecordingForEngine(const QString& engine, RecordingSource source) {
+  // A picker answered after the quit began.
+  if (refusedStart()) return;
   const AppSettings& s = settings();
   const QString target = s.recordingTarget();
   // Stop, pause and finalisation follow the recording as it was started, whatever the settings
@@ -295,7 +313,9 @@ void RecordingManager::startCaptureEngine() {
 void RecordingManager::handleEngineStartResult(const std::optional<EngineFailure>& failure, const QString& label) {
   m_startAwaitingEngine = false;
   const bool appCore = runEngine() == QLatin1String("appcore");
-  const bool stoppedBeforeStart = std::exchange(m_stoppedBeforeStart, false);
+  // A start that was already asked of the engine when a quit began is work in flight: its
+  // answer ends it at once, as a stop before it began would.
+  const bool stoppedBeforeStart = std::exchange(m_stoppedBeforeStart, false) || m_startRefusal.has_value();
   const bool cancelled =
       failure && failure->coreError() && failure->coreError()->kind() == MobilityCoreError::Kind::cancelledByUser;
   if (failure && cancelled && !stoppedBeforeStart) {

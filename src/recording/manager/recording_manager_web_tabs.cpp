@@ -124,6 +124,7 @@ void RecordingManager::beginWebRecordingForTab(const QUuid& tab, bool includeAud
     if (completion) completion(message);
   };
   if (!host) return fail(QStringLiteral("Recording Browser window is unavailable."));
+  if (m_startRefusal) return fail(*m_startRefusal);
   const QString title = webRecordingTabTitle(tab, *host);
   AppSettings& s = settings();
   std::optional<QString> refusal;

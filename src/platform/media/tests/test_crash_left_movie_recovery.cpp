@@ -1,6 +1,7 @@
 #include "platform/testing/test_registry.h"
 #include "platform/media/crash_left_movie_recovery.h"
 #include "platform/media/fragmented_movie_salvage.h"
+#include "platform/media/movie_remux.h"
 #include "platform/media/tests/fixtures/noisy_recording.h"
 #include "platform/media/unfinished_movie_journal.h"
 #include "platform/testing/media_tools.h"
@@ -15,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -181,6 +184,40 @@ class CrashLeftMovieRecoveryTest : public QObject {
                                  QDir(during + QStringLiteral(" (moved)")).filePath(QStringLiteral("movie.mp4"))}));
     QCOMPARE(recoveryRecords(journal), 0);
     UnfinishedMovieJournal::setFolder(QString());
+  }
+
+  // The recording was checked through its open descriptor; another file renamed to its name
+  // before the rewrite is neither read nor replaced.
+  void theRewriteNeverTakesAFileRenamedIntoThePlace() {
+    if (runChildIfAsked()) return;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Videos"));
+    const QString journal = dir.filePath(QStringLiteral("journal"));
+    QVERIFY(QDir().mkpath(folder));
+    QProcess child;
+    const QString ready = dir.filePath(QStringLiteral("ready"));
+    startKilledRun(&child, {folder}, journal, ready, QStringLiteral("theRewriteNeverTakesAFileRenamedIntoThePlace"));
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished());
+    const QString movie = QDir(folder).filePath(QStringLiteral("movie.mp4"));
+    const int fd = ::open(QFile::encodeName(movie).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    struct stat checked {};
+    QVERIFY(::fstat(fd, &checked) == 0);
+    // Another program's file, a fragmented movie too, takes the name.
+    const QString other = dir.filePath(QStringLiteral("other.mp4"));
+    QVERIFY(QFile::copy(movie, other));
+    QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(movie).constData()) == 0);
+    const QByteArray before = recoveryMd5(movie);
+    QString error;
+    const bool rewritten = MovieRemux::finishFragmentedMovieFrom(fd, checked, movie, QDir(folder).filePath(QStringLiteral(".movie.mp4")),
+                                                                 MovieFileType::mpeg4, {}, &error);
+    ::close(fd);
+    QVERIFY(!rewritten);
+    qInfo("%s", qPrintable(error));
+    QCOMPARE(recoveryMd5(movie), before);
+    QVERIFY(MediaTools::hasTopLevelBox(movie, "moof"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("movie.mp4")});
   }
 
  private:

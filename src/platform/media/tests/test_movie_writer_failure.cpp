@@ -73,13 +73,17 @@ class MovieWriterFailureTest : public QObject {
   // folder; the writer goes on into the file it still holds, and its finish reads all of it back
   // into the rescue folder, as a plain movie with every frame. Without a rescue folder nothing
   // can be kept, and the finish says so rather than claim a movie.
+  // The file alone removed (its folder still there) is told as that.
   void aRemovedFolderIsNoticedAndItsMovieKeptElsewhere_data() {
     QTest::addColumn<bool>("rescue");
-    QTest::newRow("rescue folder") << true;
-    QTest::newRow("none") << false;
+    QTest::addColumn<bool>("fileOnly");
+    QTest::newRow("rescue folder") << true << false;
+    QTest::newRow("none") << false << false;
+    QTest::newRow("the file alone, rescue folder") << true << true;
   }
   void aRemovedFolderIsNoticedAndItsMovieKeptElsewhere() {
     QFETCH(bool, rescue);
+    QFETCH(bool, fileOnly);
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("Recordings"));
     const QString fallback = dir.filePath(QStringLiteral("Videos"));
@@ -88,19 +92,20 @@ class MovieWriterFailureTest : public QObject {
     NoisyRecording recording;
     QVERIFY(recording.open(folder));
     QVERIFY(recording.append(1));
-    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(fileOnly ? QFile::remove(recording.writer->path()) : QDir(folder).removeRecursively());
     QElapsedTimer sinceRemoved;
     sinceRemoved.start();
     QTRY_COMPARE_WITH_TIMEOUT(recording.failureCalls.load(), 1, 5000);
     qInfo("told %lld ms after the removal", sinceRemoved.elapsed());
     QCOMPARE(recording.failure->kind, MovieWriterFailure::Kind::folderRemoved);
-    QCOMPARE(recording.failure->reason(), QStringLiteral("the folder %1 was removed").arg(folder));
+    QCOMPARE(recording.failure->reason(), fileOnly ? QStringLiteral("its file was removed from the folder %1").arg(folder)
+                                                   : QStringLiteral("the folder %1 was moved or removed").arg(folder));
     QVERIFY(recording.append(1));  // still taken: the stop decides where the recording ends
     recording.finish();
     MovieWriter::setRescueFolderProvider(nullptr);
     QCOMPARE(recording.failureCalls.load(), 1);
     QCOMPARE(recording.writer->status(), MovieWriter::Status::failed);
-    QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(QFileInfo::exists(folder), fileOnly);
     if (!rescue) {
       QVERIFY(!recording.writer->keptPartialMovie());
       QVERIFY(QDir(fallback).isEmpty());

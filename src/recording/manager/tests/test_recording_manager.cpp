@@ -313,6 +313,42 @@ class TestRecordingManager : public QObject {
     QVERIFY(rig.engine.starts.isEmpty());
   }
 
+  // Once a quit has begun no door starts a recording: the hot key, the audio-only window's start
+  // and the start that waited for the last save are each refused and say why.
+  void onceAQuitBeganNothingStarts() {
+    RecordingManagerRig rig;
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    rig.answerStart();
+    rig.manager->stopRecording();
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    QVERIFY(rig.manager->hasStartWaitingForStop());
+    rig.notifications.clear();
+    rig.manager->refuseStartsForQuit(QStringLiteral("Quillora is quitting."));
+    QVERIFY(!rig.manager->hasStartWaitingForStop());
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.manager->startEngineRecording();
+    rig.answerStop(QList<QUrl>{rig.file(QStringLiteral("last.mov"), 4096)});
+    rig.scheduler.runPending();
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::menu);
+    rig.scheduler.runPending();
+    QVERIFY(rig.engine.starts.isEmpty());  // the first start's request was answered above
+    QVERIFY(!rig.manager->isRecording() && !rig.manager->isStartAwaitingEngine());
+    QCOMPARE(rig.notifications.filter(QStringLiteral("New Recording Not Started | Quillora is quitting.")).size(), 4);
+  }
+
+  // A start the engine was already asked for when the quit began ends as soon as it answers.
+  void aStartAnsweredDuringAQuitEndsAtOnce() {
+    RecordingManagerRig rig;
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    QVERIFY(rig.manager->isStartAwaitingEngine());
+    rig.manager->refuseStartsForQuit(QStringLiteral("Quillora is quitting."));
+    rig.answerStart();
+    rig.scheduler.runPending();
+    QCOMPARE(rig.engine.stops.size(), 1);
+  }
+
   void stopFailureAndStopWhileIdle() {
     LogCapture log;
     RecordingManagerRig rig;

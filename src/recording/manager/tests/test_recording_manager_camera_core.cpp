@@ -228,6 +228,17 @@ class RecordingManagerCameraCoreTest : public QObject {
     QCOMPARE(failing.run.last(), QStringLiteral("end: Start failed"));
     QCOMPARE(failing.cameraDiagnostics.last(), QStringLiteral("end start failed"));
   }
+
+  // The camera window's Start during a quit never reaches the camera.
+  void aStartDuringAQuitIsRefused() {
+    CameraCoreRig rig;
+    rig.manager->presentCameraCoreWindow();
+    rig.manager->refuseStartsForQuit(QStringLiteral("Quillora is quitting."));
+    rig.manager->beginCameraCoreCaptureSession(rig.window->controller);
+    QVERIFY(rig.recorder->starts.isEmpty());
+    QVERIFY(!rig.manager->isRecording());
+    QVERIFY(rig.notifications.contains(QStringLiteral("New Recording Not Started | Quillora is quitting.")));
+  }
 };
 
 QUILLORA_TEST_MAIN(RecordingManagerCameraCoreTest)

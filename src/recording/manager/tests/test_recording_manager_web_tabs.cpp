@@ -82,6 +82,20 @@ class RecordingManagerWebTabsTest : public QObject {
     QVERIFY(!rig.manager->isRecording());
   }
 
+  // A tab's Record during a quit is answered with the reason and reaches no tab engine.
+  void aTabsStartDuringAQuitIsRefused() {
+    WebTabsRig rig;
+    FakeWebRecordingHost window;
+    rig.manager->registerWebRecordingWindowController(window);
+    const QUuid tab = window.addTab();
+    rig.manager->refuseStartsForQuit(QStringLiteral("Quillora is quitting."));
+    std::optional<QString> answer;
+    rig.manager->beginWebRecordingForTab(tab, true, &window, [&](const std::optional<QString>& message) { answer = message; });
+    QCOMPARE(answer, std::optional<QString>(QStringLiteral("Quillora is quitting.")));
+    QVERIFY(rig.coordinators.isEmpty());
+    QVERIFY(!rig.manager->hasWebRecordingTabInProgress());
+  }
+
   void oneRunCoversTheTabsUntilTheLastStops() {
     WebTabsRig rig;
     FakeWebRecordingHost window;
