@@ -293,6 +293,8 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     QTest::newRow("stop, then shared") << false << QStringLiteral("approve");
     QTest::newRow("stop, then cancelled") << false << QStringLiteral("cancel");
     QTest::newRow("quit, then shared") << true << QStringLiteral("approve");
+    // Nobody answers: a quit is still a quit, after a bounded wait for the answer.
+    QTest::newRow("quit, never answered") << true << QString();
   }
 
   void aStopOrQuitLeavesAFragileDesktopsChooserOpenUntilAnswered() {
@@ -328,6 +330,13 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     app.pump(3000);
     QCOMPARE(called(QStringLiteral("Request.Close")), 0);
     QCOMPARE(called(QStringLiteral("Session.Close")), 0);
+    if (answer.isEmpty()) {
+      QVERIFY2(app.waitForExit(60000), qPrintable(app.log().right(4000)));
+      QVERIFY2(app.log().contains(QStringLiteral("the desktop's dialog is still unanswered; leaving anyway")),
+               qPrintable(app.log().right(4000)));
+      QVERIFY(movies().isEmpty());
+      return;
+    }
     QVERIFY(TestPortalBackend::answerHeld(answer));
     QTRY_COMPARE_WITH_TIMEOUT(called(QStringLiteral("Session.Close")), 1, 5000);
     QCOMPARE(called(QStringLiteral("Request.Close")), 0);
@@ -347,39 +356,6 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
     QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log().right(4000)));
     app.stop();
-  }
-
-  // A quit still ends when nobody answers the chooser it may not close: it waits a bounded while
-  // for the answer, then leaves (a logout would kill it otherwise, with the work's state unknown).
-  void aQuitLeavesEvenIfTheFragileChooserIsNeverAnswered() {
-    TestEnvironment::IsolatedHome home;
-    QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main")));
-    QVERIFY(TestPortalBackend::actAsGnome(true));
-    const auto restore = qScopeGuard([] {
-      TestPortalBackend::actAsGnome(false);
-      TestPortalBackend::answerHeld(QStringLiteral("cancel"));
-      TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("approve"));
-    });
-    QuilloraAppProcess app;
-    const KeptLog kept(app, QStringLiteral("quillora-quit-with-chooser-unanswered"));
-    QVERIFY2(ready(app), qPrintable(app.log()));
-    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("hold")));
-    QVERIFY(TestPortalBackend::clearCalls());
-    const auto chooserShown = [] {
-      for (const QJsonValue& call : TestPortalBackend::calls())
-        if (call.toObject().value(QStringLiteral("portal")).toString() == QLatin1String("screencast") &&
-            call.toObject().value(QStringLiteral("method")).toString() == QLatin1String("Start"))
-          return true;
-      return false;
-    };
-    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
-    QTRY_VERIFY_WITH_TIMEOUT(chooserShown(), 30000);
-    app.pump(500);
-    QVERIFY(::kill(pid_t(app.processId()), SIGTERM) == 0);
-    QVERIFY2(app.waitForExit(60000), qPrintable(app.log().right(4000)));
-    QVERIFY2(app.log().contains(QStringLiteral("the desktop's dialog is still unanswered; leaving anyway")),
-             qPrintable(app.log().right(4000)));
-    QVERIFY(movies().isEmpty());
   }
 
   // No sound server at all (no PulseAudio, no PipeWire's): a recording that asks for the

@@ -214,6 +214,31 @@ struct PreviewWindowRig {
 
 }  // namespace
 
+// The editing's writes wait at a gate until released, so that a test acts while one is under
+// way; the editing installed before comes back when it goes.
+struct HeldWrites {
+  HeldWrites() : real(RecentCaptureScreenshotEditing::installed()) {
+    RecentCaptureScreenshotEditing held = real;
+    held.writeImage = [real = real, gate = gate, started = started](const QImage& image, const QString& path,
+                                                                   bool inPlace, const QString& original,
+                                                                   int* errorNumber) {
+      started->store(true);
+      gate->acquire();
+      return real.writeImage(image, path, inPlace, original, errorNumber);
+    };
+    RecentCaptureScreenshotEditing::install(held);
+  }
+  ~HeldWrites() { RecentCaptureScreenshotEditing::install(real); }
+  HeldWrites(const HeldWrites&) = delete;
+  HeldWrites& operator=(const HeldWrites&) = delete;
+  bool writing() const { return started->load(); }
+  void release() const { gate->release(); }
+
+  const RecentCaptureScreenshotEditing real;
+  const std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
+  const std::shared_ptr<std::atomic<bool>> started = std::make_shared<std::atomic<bool>>(false);
+};
+
 class PreviewSheetMarkupSessionTest : public QObject {
   Q_OBJECT
  private slots:
@@ -337,29 +362,18 @@ class PreviewSheetMarkupSessionTest : public QObject {
     PreviewWindowRig rig;
     QVERIFY(rig.open(densityTaggedCapture(&text)));
     // The write waits until the window has gone.
-    const RecentCaptureScreenshotEditing real = RecentCaptureScreenshotEditing::installed();
-    const auto restore = qScopeGuard([real] { RecentCaptureScreenshotEditing::install(real); });
-    auto gate = std::make_shared<QSemaphore>();
-    auto writing = std::make_shared<std::atomic<bool>>(false);
-    RecentCaptureScreenshotEditing held = real;
-    held.writeImage = [real, gate, writing](const QImage& image, const QString& path, bool inPlace,
-                                            const QString& original, int* errorNumber) {
-      writing->store(true);
-      gate->acquire();
-      return real.writeImage(image, path, inPlace, original, errorNumber);
-    };
-    RecentCaptureScreenshotEditing::install(held);
+    const HeldWrites held;
     ScreenshotMarkupEditorView* editor = rig.startEditing();
     QVERIFY(editor);
     QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::rectangle), Qt::LeftButton);
     drag(editor->canvas(), QPoint(40, 40), QPoint(200, 160));
     const QByteArray before = HistoryFixture::read(rig.shot);
     QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(writing->load(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(held.writing(), 10000);
     QPointer<RecentCapturePreviewContent> content(rig.content());
     rig.controller->close();
     QTRY_VERIFY(!content);
-    gate->release();
+    held.release();
     QTRY_VERIFY_WITH_TIMEOUT(HistoryFixture::read(rig.shot) != before, 10000);
 
     QTRY_COMPARE(rig.manager.events().first().fileSize, QFileInfo(rig.shot).size());
@@ -380,18 +394,7 @@ class PreviewSheetMarkupSessionTest : public QObject {
     PreviewWindowRig rig;
     rig.shot = volume.path() + QStringLiteral("/Shot.png");
     QVERIFY(rig.open(densityTaggedCapture(&text)));
-    const RecentCaptureScreenshotEditing real = RecentCaptureScreenshotEditing::installed();
-    const auto restore = qScopeGuard([real] { RecentCaptureScreenshotEditing::install(real); });
-    auto gate = std::make_shared<QSemaphore>();
-    auto writing = std::make_shared<std::atomic<bool>>(false);
-    RecentCaptureScreenshotEditing held = real;
-    held.writeImage = [real, gate, writing](const QImage& image, const QString& path, bool inPlace,
-                                            const QString& original, int* errorNumber) {
-      writing->store(true);
-      gate->acquire();
-      return real.writeImage(image, path, inPlace, original, errorNumber);
-    };
-    RecentCaptureScreenshotEditing::install(held);
+    const HeldWrites held;
     ScreenshotMarkupEditorView* editor = rig.startEditing();
     QVERIFY(editor);
     QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::rectangle), Qt::LeftButton);
@@ -399,12 +402,12 @@ class PreviewSheetMarkupSessionTest : public QObject {
     const QByteArray before = HistoryFixture::read(rig.shot);
     clearDBusMockCalls(QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"));
     QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(writing->load(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(held.writing(), 10000);
     QPointer<RecentCapturePreviewContent> content(rig.content());
     rig.controller->close();
     QTRY_VERIFY(!content);
     QVERIFY(volume.fill(0));
-    gate->release();
+    held.release();
     QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
     const auto notices = [] {
       QStringList said;
